@@ -1,0 +1,22 @@
+#include "app/KQoConsole.h"
+
+#include "foundation/KLogger.h"
+
+KQoConsole::KQoConsole()
+{
+    KUtility::KwriteLog (K_LOG_INFO, "Console->Console: Starting Pembra System");
+    setSize (800, 600);
+}
+
+KQoConsole::~KQoConsole()
+{
+    KUtility::KwriteLog (K_LOG_INFO, "Console->~Console: Exiting Console Application");
+}
+
+void KQoConsole::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xffd3d3d3));
+    g.setColour (juce::Colours::darkgrey);
+    g.setFont (24.0f);
+    g.drawText ("Vostra Console", getLocalBounds(), juce::Justification::centred);
+}

@@ -1,0 +1,42 @@
+#include "app/KQoConsoleWindow.h"
+#include "foundation/KSystemSettings.h"
+#include "ui/widgets/TapviewLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The application object: makes the main window at start and deletes it at the end. */
+class PembraApplication : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "Vostra Console"; }
+    const juce::String getApplicationVersion() override { return "4.6.6"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        KUtility::KinstallLookAndFeelFactory();
+        mainWindow = std::make_unique<KQoConsoleWindow>();
+        mainWindow->ksetPendingProjectFromCommandLine (getCommandLineParameterArray());
+    }
+
+    void shutdown() override
+    {
+        mainWindow.reset();
+        KUtility::KreleaseSystemSettingsObjects();
+    }
+
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow == nullptr || mainWindow->kisQuitConfirmed())
+            quit();
+        else
+            mainWindow->closeButtonPressed();
+    }
+
+private:
+    std::unique_ptr<KQoConsoleWindow> mainWindow;
+};
+
+START_JUCE_APPLICATION (PembraApplication)

@@ -1,0 +1,21 @@
+# Shared settings of the project's own targets.
+
+function(console_configure_target target)
+  target_compile_features(${target} PUBLIC cxx_std_17)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  endif()
+endfunction()
+
+# console_add_test_suite(<name> SOURCES ... [LIBRARIES ...])
+# One GoogleTest executable per top-level folder, discovered by CTest when the tests run
+# (not at build time, so building needs no display).
+function(console_add_test_suite name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  console_configure_target(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} console_test_support GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} REUSE_FROM console_test_support)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()

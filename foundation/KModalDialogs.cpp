@@ -1,0 +1,95 @@
+#include "foundation/KModalDialogs.h"
+
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+
+namespace
+{
+    // Rows of the interface text table.
+    constexpr int kTextOk = 79;
+    constexpr int kTextCancel = 80;
+    constexpr int kTextYes = 81;
+    constexpr int kTextNo = 82;
+    constexpr int kTextApplicationInformation = 83;
+    constexpr int kTextPleaseSelect = 85;
+    constexpr int kTextWarningDetected = 341;
+
+    KDialogHandler* dialogHandler = nullptr;
+
+    KDialogAnswer ask (KDialogRequest request)
+    {
+        if (dialogHandler == nullptr)
+        {
+            KUtility::KwriteLogText (K_LOG_WARNING, "KUtility->KshowDialog: No dialog handler, answering no: " + request.message);
+            return {};
+        }
+        return dialogHandler->KshowDialog (request);
+    }
+
+    KDialogRequest makeRequest (KDialogKind kind, int titleRow, std::initializer_list<int> buttonRows, const juce::String& message)
+    {
+        KDialogRequest request;
+        request.kind = kind;
+        request.title = KUtility::KgetLocalizedText (titleRow);
+        request.message = message;
+        for (auto row : buttonRows)
+            request.buttons.add (KUtility::KgetLocalizedText (row));
+        return request;
+    }
+}
+
+namespace KUtility
+{
+    void KsetDialogHandler (KDialogHandler* handler) { dialogHandler = handler; }
+    KDialogHandler* KgetDialogHandler() { return dialogHandler; }
+
+    bool KshowWarningOkCancelBox (const juce::String& message)
+    {
+        return ask (makeRequest (KDialogKind::warningOkCancel, kTextWarningDetected, { kTextOk, kTextCancel }, message)).button == 0;
+    }
+
+    bool KshowOkCancelBox (const juce::String& message)
+    {
+        return ask (makeRequest (KDialogKind::okCancel, kTextPleaseSelect, { kTextOk, kTextCancel }, message)).button == 0;
+    }
+
+    bool KshowYesNoBox (const juce::String& message)
+    {
+        return ask (makeRequest (KDialogKind::yesNo, kTextPleaseSelect, { kTextYes, kTextNo }, message)).button == 0;
+    }
+
+    bool KshowYesCancelBox (const juce::String& message)
+    {
+        return ask (makeRequest (KDialogKind::yesCancel, kTextPleaseSelect, { kTextYes, kTextCancel }, message)).button == 0;
+    }
+
+    int KshowYesNoCancelBox (const juce::String& message)
+    {
+        switch (ask (makeRequest (KDialogKind::yesNoCancel, kTextPleaseSelect, { kTextYes, kTextNo, kTextCancel }, message)).button)
+        {
+            case 0: return 1;
+            case 1: return 2;
+            default: return 0;
+        }
+    }
+
+    void KshowInformationBox (const juce::String& message)
+    {
+        ask (makeRequest (KDialogKind::information, kTextApplicationInformation, { kTextOk }, message));
+    }
+
+    bool KshowTextInputBox (const juce::String& title, const juce::String& message, juce::String& text, bool password)
+    {
+        auto request = makeRequest (KDialogKind::textInput, kTextPleaseSelect, { kTextOk, kTextCancel }, message);
+        request.title = title;
+        request.text = text;
+        request.password = password;
+
+        const auto answer = ask (request);
+        if (answer.button != 0)
+            return false;
+
+        text = answer.text;
+        return true;
+    }
+}

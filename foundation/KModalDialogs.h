@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The kinds of box the model can ask for. */
+enum class KDialogKind
+{
+    warningOkCancel,
+    okCancel,
+    yesNo,
+    yesCancel,
+    yesNoCancel,
+    information,
+    textInput
+};
+
+/** One question for the user, with its localised title and buttons (left to right). */
+struct KDialogRequest
+{
+    KDialogKind kind = KDialogKind::information;
+    juce::String title;
+    juce::String message;
+    juce::StringArray buttons;
+    juce::String text;       ///< the text-input box's initial text
+    bool password = false;   ///< the text-input box hides what is typed
+};
+
+/** The user's answer: the index of the pressed button (left to right), or -1 when the box
+    was closed without one; the text-input box also gives the entered text. */
+struct KDialogAnswer
+{
+    int button = -1;
+    juce::String text;
+};
+
+/** The dialog seam: the core asks its questions through this, the user-interface layer
+    installs the real alert windows and tests install a scripted answerer. */
+class KDialogHandler
+{
+public:
+    virtual ~KDialogHandler() = default;
+
+    /** Shows the box and returns the answer; for a non-blocking box the answer is ignored.
+        Message thread. */
+    virtual KDialogAnswer KshowDialog (const KDialogRequest& request) = 0;
+};
+
+namespace KUtility
+{
+    /** Installs the handler (not owned; null removes it). Without one every question gets the
+        negative answer and is logged. Message thread. */
+    void KsetDialogHandler (KDialogHandler* handler);
+    KDialogHandler* KgetDialogHandler();
+
+    /** "Warning Detected." with Ok and Cancel: true for Ok. */
+    bool KshowWarningOkCancelBox (const juce::String& message);
+
+    /** "Please Select" with Ok and Cancel: true for Ok. */
+    bool KshowOkCancelBox (const juce::String& message);
+
+    /** "Please Select" with Yes and No: true for Yes. */
+    bool KshowYesNoBox (const juce::String& message);
+
+    /** "Please Select" with Yes and Cancel: true for Yes. */
+    bool KshowYesCancelBox (const juce::String& message);
+
+    /** "Please Select" with Yes, No and Cancel: 1 for Yes, 2 for No, 0 for Cancel. */
+    int KshowYesNoCancelBox (const juce::String& message);
+
+    /** "Application Information" with Ok; does not wait. */
+    void KshowInformationBox (const juce::String& message);
+
+    /** A text field with Ok and Cancel: true for Ok with the entered text in text; otherwise
+        false and text unchanged. */
+    bool KshowTextInputBox (const juce::String& title, const juce::String& message, juce::String& text, bool password);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "foundation/KLookAndFeelSeam.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <memory>
+
+class KCalvoriaDeviceID;
+
+/** Number of language columns of the localised tables and of the per-language settings. */
+inline constexpr int kNumLanguages = 7;
+
+/** Number of remembered recent project files. */
+inline constexpr int kNumRecentProjects = 10;
+
+/** The console's preferences and the process-wide values every subsystem shares. One
+    instance, reached through KUtility::KgetSystemSettings; the first access applies the
+    defaults. Fields are written on the message thread; the logger and the device services
+    read a few of them (logToFile, appDataFolder, localIPAddresses, offlineTolerance) from
+    their own threads. */
+class KSystemSettings
+{
+public:
+    KSystemSettings();
+    ~KSystemSettings();
+
+    // --- values fixed at start-up and owned objects (transient) ---
+    std::unique_ptr<KCalvoriaDeviceID> systemDeviceID;
+    bool webBrowserEnabled = false;
+    bool modified = false;
+
+    // --- stored preferences (file keys in KSettingsFile) ---
+    bool superUser = false;
+    bool factoryMode = false;
+    bool supportMode = false;
+    bool noNetworkInterface = false;
+    bool displayStartup = false;
+    bool advanceManagement = false;
+    bool skipDante = false;
+    std::atomic<bool> logToFile { false };
+    bool logDspDebug = false;
+    bool nativeControlStringEnabled = false;
+    int language = 0;
+    int region = 0;
+    juce::String appDataFolder;
+    juce::String userDirectory;
+    juce::String appName;
+    juce::String appTitle;
+    juce::String appVersion;
+    juce::String lastUsedIP;
+    juce::String lastUsedMAC;
+    int lastControlWidth = 0;
+    int lastControlHeight = 0;
+    std::array<juce::String, kNumRecentProjects> recentProjects;
+    juce::String calvoriaBrandTreeState;
+    juce::String calvoriaTypeTreeState;
+    juce::String dspTreeState;
+    juce::String ctlTreeState;
+    juce::String controlTreeState;
+    juce::StringArray localIPAddresses;
+    bool advanceProperty = false;
+    int editingSimplifyCount = 0;
+    int offlineTolerance = 0;
+    bool fullParamRead = false;
+    int dspPeriodicRead = 0;
+    int thirdPartyPeriodicRead = 0;
+    std::array<juce::String, kNumLanguages> selectedFont;
+    std::array<int, kNumLanguages> fontSize {};
+
+    // --- shared look-and-feels, made by KUtility::KcreateLookAndFeels ---
+    std::unique_ptr<KFontLookAndFeel> lookAndFeel;
+    std::unique_ptr<juce::LookAndFeel> tapviewLookAndFeel;
+    std::unique_ptr<juce::LookAndFeel> tapviewSmallLabelLookAndFeel;
+    std::unique_ptr<juce::LookAndFeel> tapviewMediumLabelLookAndFeel;
+    std::unique_ptr<juce::LookAndFeel> tapviewLargeLabelLookAndFeel;
+
+    // --- run-time values, never stored ---
+    juce::String luaDriverListVersion;
+    juce::Array<int> luaDriverIds;
+    juce::File lastBrowseFolder;
+
+    /** The language as a safe column index: a value outside 0..6 (a hand-edited settings
+        file) counts as English. */
+    int KgetLanguageIndex() const noexcept;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (KSystemSettings)
+};
+
+namespace KUtility
+{
+    /** The one settings instance; the first call applies the defaults. */
+    KSystemSettings& KgetSystemSettings();
+
+    /** Applies the defaults; runs once, at the first access. */
+    void KinitializeSystemSettings();
+
+    /** Deletes the identity record and the five look-and-feels, in that order. */
+    void KreleaseSystemSettingsObjects();
+
+    const juce::String& KgetLanguageFontName();
+    int KgetLanguageFontSize();
+    juce::StringArray KgetInstalledFontNames();
+
+    /** Stores a typeface for the current language and applies it; false when the name is
+        empty, unchanged or there is no look-and-feel yet. */
+    bool KsetLanguageFontName (const juce::String& name);
+
+    /** Stores a font-size option for the current language and applies it; false when it is
+        unchanged or there is no look-and-feel yet. */
+    bool KsetLanguageFontSize (int option);
+
+    /** Lets the look-and-feel pick the preferred installed typeface of the language. */
+    void KpickPreferredLanguageFont();
+
+    /** Appends each Lua driver identifier that the target does not hold yet, in order. */
+    void KcopyLuaDriverIdsTo (juce::Array<int>& target);
+}

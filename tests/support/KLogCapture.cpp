@@ -1,0 +1,53 @@
+#include "tests/support/KLogCapture.h"
+
+#include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
+
+namespace KTest
+{
+    KLogCapture::KLogCapture (int level)
+        : previousLevel (gLogLevel.load()),
+          previousLogToFile (KUtility::KgetSystemSettings().logToFile.load())
+    {
+        KUtility::kresetLogFile();
+        gLogLevel = level;
+        KUtility::KgetSystemSettings().logToFile = true;
+    }
+
+    KLogCapture::~KLogCapture()
+    {
+        KUtility::KgetSystemSettings().logToFile = previousLogToFile;
+        gLogLevel = previousLevel;
+        KUtility::kresetLogFile();
+    }
+
+    juce::File KLogCapture::KgetLogFile() const
+    {
+        return appData.KgetAppDataFolder().getChildFile (KUtility::kLogFileName);
+    }
+
+    juce::String KLogCapture::KgetText() const
+    {
+        return KgetLogFile().loadFileAsString();
+    }
+
+    juce::StringArray KLogCapture::KgetMessages() const
+    {
+        juce::StringArray messages;
+        for (const auto& line : juce::StringArray::fromLines (KgetText()))
+        {
+            // "YYYY-MM-DD hh:mm:ss.mmm *LEVEL  * text"
+            if (line.length() >= 35 && line[24] == '*' && line[32] == '*')
+                messages.add (line.substring (34));
+        }
+        return messages;
+    }
+
+    bool KLogCapture::Kcontains (const juce::String& fragment) const
+    {
+        for (const auto& m : KgetMessages())
+            if (m.contains (fragment))
+                return true;
+        return false;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tests/support/KTestEnvironment.h"
+
+namespace KTest
+{
+    /** Switches file logging on at a chosen level into a temporary application data folder and
+        reads back what was written. Restores the level, the switch and the folder afterwards. */
+    class KLogCapture
+    {
+    public:
+        explicit KLogCapture (int level = 4);
+        ~KLogCapture();
+
+        /** The raw bytes of the log file. */
+        juce::String KgetText() const;
+
+        /** The texts of the lines (after the time stamp and level), in order. */
+        juce::StringArray KgetMessages() const;
+
+        /** True when some line's text contains the fragment. */
+        bool Kcontains (const juce::String& fragment) const;
+
+        juce::File KgetLogFile() const;
+
+        const KTemporaryAppData& KgetAppData() const noexcept { return appData; }
+
+    private:
+        KTemporaryAppData appData;
+        int previousLevel;
+        bool previousLogToFile;
+        JUCE_DECLARE_NON_COPYABLE (KLogCapture)
+    };
+}

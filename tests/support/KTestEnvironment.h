@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace KTest
+{
+    /** A fresh temporary folder that is deleted with this object. */
+    class KTemporaryFolder
+    {
+    public:
+        KTemporaryFolder();
+        ~KTemporaryFolder();
+
+        const juce::File& KgetFolder() const noexcept { return folder; }
+
+    private:
+        juce::File folder;
+        JUCE_DECLARE_NON_COPYABLE (KTemporaryFolder)
+    };
+
+    /** Points HOME at a fresh temporary folder and the settings' application data folder at a
+        folder inside it, for the lifetime of this object; both are restored afterwards. */
+    class KTemporaryAppData
+    {
+    public:
+        KTemporaryAppData();
+        ~KTemporaryAppData();
+
+        /** The temporary home folder. */
+        const juce::File& KgetHome() const noexcept { return home.KgetFolder(); }
+
+        /** The application data folder inside it (made). */
+        const juce::File& KgetAppDataFolder() const noexcept { return appData; }
+
+    private:
+        KTemporaryFolder home;
+        juce::File appData;
+        juce::String previousHome;
+        bool hadHome = false;
+        juce::String previousAppDataFolder;
+        JUCE_DECLARE_NON_COPYABLE (KTemporaryAppData)
+    };
+
+    /** An output stream that accepts a number of bytes and then fails every write. */
+    class KFailingOutputStream : public juce::OutputStream
+    {
+    public:
+        explicit KFailingOutputStream (size_t bytesBeforeFailure = 0) : allowance (bytesBeforeFailure) {}
+
+        void flush() override {}
+        bool setPosition (juce::int64) override { return false; }
+        juce::int64 getPosition() override { return (juce::int64) written.getDataSize(); }
+        bool write (const void* data, size_t numBytes) override;
+
+        const juce::MemoryOutputStream& KgetWritten() const noexcept { return written; }
+
+    private:
+        size_t allowance;
+        juce::MemoryOutputStream written;
+    };
+}

@@ -1,0 +1,116 @@
+#include "ui/widgets/KLookAndFeel.h"
+
+#include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
+
+float gFontScale = 1.0f;
+float gFontHeight30 = 30.0f;
+float gFontHeight18 = 18.0f;
+float gFontHeight15 = 15.0f;
+float gFontHeight12 = 12.0f;
+float gFontHeight11 = 11.0f;
+float gFontHeight10 = 10.0f;
+
+namespace
+{
+    constexpr int kCandidatesPerLanguage = 3;
+    constexpr float kScaleOfOption[] = { 1.3f, 1.0f, 0.9f, 0.8f, 1.2f, 1.1f };
+
+    const char* const gPreferredFontNames[kNumLanguages * kCandidatesPerLanguage] = {
+        "Arial Unicode MS", "Arial", "Times New Roman",
+        "Arial Unicode MS", "Microsoft YaHei", "KaiTi",
+        "Arial Unicode MS", "Microsoft YaHei", "KaiTi",
+        "Arial", "Courier New", "Times New Roman",
+        "Arial", "Times New Roman", "Courier",
+        "Arial", "Times New Roman", "Courier",
+        "Arial", "Times New Roman", "Courier",
+    };
+
+    // Every preferred typeface goes with font-size option 2.
+    constexpr int gPreferredFontScaleType = 2;
+
+    // Typefaces of a Linux desktop that show the same scripts, tried after the preferred ones.
+    const char* const kLinuxFallbackLatin[] = { "Liberation Sans", "DejaVu Sans", "Noto Sans" };
+    const char* const kLinuxFallbackChinese[] = { "Noto Sans CJK SC", "Noto Sans CJK TC", "WenQuanYi Zen Hei", "DejaVu Sans" };
+
+    juce::StringArray candidatesFor (int language)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < kCandidatesPerLanguage; ++i)
+            names.add (gPreferredFontNames[language * kCandidatesPerLanguage + i]);
+
+        if (language == 1 || language == 2)
+            for (auto* n : kLinuxFallbackChinese) names.add (n);
+        else
+            for (auto* n : kLinuxFallbackLatin) names.add (n);
+
+        return names;
+    }
+}
+
+KLookAndFeel::KLookAndFeel()
+    : installedFontNames (juce::Font::findAllTypefaceNames())
+{
+    if (! kpickPerferredFonts())
+        KUtility::KwriteLog (K_LOG_WARNING, "KLookAndFeel::KLookAndFeel: Preferred font not found. Use system default font");
+}
+
+void KLookAndFeel::KsetFontScaleType (int option)
+{
+    fontScaleType = option;
+
+    if (option >= 0 && option < (int) std::size (kScaleOfOption))
+        gFontScale = kScaleOfOption[option];
+
+    gFontHeight30 = 30.0f * gFontScale;
+    gFontHeight18 = 18.0f * gFontScale;
+    gFontHeight15 = 15.0f * gFontScale;
+    gFontHeight12 = 12.0f * gFontScale;
+    gFontHeight11 = 11.0f * gFontScale;
+    gFontHeight10 = 10.0f * gFontScale;
+}
+
+bool KLookAndFeel::KsetDefaultFontTypeFaceName (const juce::String& name)
+{
+    if (! installedFontNames.contains (name))
+        return false;
+
+    KUtility::KwriteLogText (K_LOG_INFO, "KLookAndFeel::KsetDefaultFontTypeFaceName: Switching font for language :"
+                                             + juce::String (KUtility::KgetSystemSettings().language)
+                                             + " Font name :" + name);
+    currentFontName = name;
+    setDefaultSansSerifTypefaceName (name);
+    juce::Typeface::clearTypefaceCache();
+    return true;
+}
+
+bool KLookAndFeel::kpickPerferredFonts()
+{
+    const auto language = KUtility::KgetSystemSettings().KgetLanguageIndex();
+
+    for (const auto& name : candidatesFor (language))
+    {
+        if (! installedFontNames.contains (name))
+            continue;
+
+        KUtility::KwriteLogText (K_LOG_INFO, "KLookAndFeel::kpickPerferredFonts: Pick preferred font for language :"
+                                                 + juce::String (language) + " Font name :" + name);
+        currentFontName = name;
+        KsetFontScaleType (gPreferredFontScaleType);
+        setDefaultSansSerifTypefaceName (name);
+        juce::Typeface::clearTypefaceCache();
+        return true;
+    }
+
+    return false;
+}
+
+namespace KUtility
+{
+    float KgetFontSizeForScaleOption (int option)
+    {
+        if (option >= 0 && option < (int) std::size (kScaleOfOption))
+            return 15.0f * kScaleOfOption[option];
+        return 15.0f * 0.9f;
+    }
+}
