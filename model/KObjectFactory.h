@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/KBaseObject.h"
+
+#include <functional>
+#include <memory>
+
+/** Makes an object of one class; receives the factory's extra argument (the class decides
+    whether it uses it, as its row of the object ID table says). */
+using KObjectConstructor = std::function<std::unique_ptr<KBaseObject> (void* extra)>;
+
+/** The registry behind KBaseObject::KcreateObject. The object ID table names the class of
+    every object ID; each subsystem registers the constructors of its own classes at start-up
+    (the core's model, devices and proxies; the user-interface layer its views and editors).
+    A row whose class is not registered builds nothing, as a reserved ID does.
+
+    Registration happens on the message thread before objects are built; building may then run
+    on any thread (proxy managers build from their network threads). */
+namespace KObjectFactory
+{
+    /** Registers (or replaces) the constructor of a class of the object ID table. */
+    void KregisterConstructor (const juce::String& className, KObjectConstructor constructor);
+
+    /** Removes a class's constructor (tests). */
+    void KunregisterConstructor (const juce::String& className);
+
+    bool KisRegistered (const juce::String& className);
+
+    /** The test behind the special view row 501303: true when the model handed as extra is a
+        control button whose button text asks for the custom button view. The control-page
+        subsystem installs it; by default no model asks for it. */
+    void KsetCustomButtonTest (std::function<bool (void* extra)> test);
+
+    /** Class names of the two views of row 501303. */
+    inline constexpr const char* kControlButtonViewClass = "KGUIControlButtonComponent";
+    inline constexpr const char* kCustomButtonViewClass = "KGUICustomButtonComponent";
+}
+
+/** The hook the factory calls for containers that the table gives registries (the container
+    classes implement it). */
+class KUniqueRegistryOwner
+{
+public:
+    virtual ~KUniqueRegistryOwner() = default;
+
+    /** Gives the object a new unique-name set and/or 16-bit ID allocator. */
+    virtual void KcreateUniqueRegistries (bool names, bool ids) = 0;
+};
