@@ -1,3 +1,4 @@
+#include "app/KNativeDisplay.h"
 #include "app/KQoConsoleWindow.h"
 #include "foundation/KSystemSettings.h"
 #include "ui/widgets/TapviewLookAndFeel.h"
@@ -39,4 +40,13 @@ private:
     std::unique_ptr<KQoConsoleWindow> mainWindow;
 };
 
-START_JUCE_APPLICATION (PembraApplication)
+juce::JUCEApplicationBase* juce_CreateApplication() { return new PembraApplication(); }
+
+int main (int argc, char* argv[])
+{
+    // Before the framework connects to the display and caches its window-manager atoms.
+    KNativeDisplay::KprepareForWindows();
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

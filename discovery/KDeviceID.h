@@ -1,31 +1,173 @@
 #pragma once
 
+#include "foundation/KNetworkAddress.h"
+
 #include <juce_core/juce_core.h>
 
-#include <array>
+#include <map>
 
-/** What one device on the network reports about itself. The base of one identity class
-    per device family; records are held by proxies, discovered devices and the settings
-    (the console's own identity). */
+/** What one device on the network reports about itself (device ID, names, firmware
+    version, MAC, IP configuration, preset hashes) plus a little console-side status (status
+    word, status flags, progress). The base of one identity class per device family; each
+    family writes the same element shape under its own element name, base attributes first.
+
+    Records are owned by value or unique_ptr by whoever holds them (a reply parser, a proxy,
+    a discovered device, the settings). There is no lock: one thread uses a record at a time,
+    and the proxy managers copy records under their own lock.
+
+    Invariant: after any change of IP or mask through the setters or the reader, the
+    broadcast bytes are (IP AND mask) OR (NOT mask) byte by byte and the broadcast text is
+    their dotted form; the IP text is the dotted form of the IP bytes. */
 class KDeviceID
 {
 public:
-    KDeviceID() = default;
-    virtual ~KDeviceID() = default;
+    /** Preset numbers that can carry a hash: 0 .. kNumPresetHashes - 1. */
+    static constexpr int kNumPresetHashes = 200;
 
+    /** Status-flag bit meaning that an operation with progress is running. */
+    static constexpr juce::uint32 kProgressFlag = 0x1;
+
+    KDeviceID();
+    virtual ~KDeviceID();
+
+    // --- XML (known-device file, system-device file) ---
+
+    /** Reads the record from an element through KloadXMLAttribute. Always true. */
+    virtual bool KloadXML (const juce::XmlElement& element);
+
+    /** Reads this class's attributes; the tag name plays no part. Every attribute field is
+        overwritten: a missing attribute gives its reading default (DHCP false, zero
+        addresses, empty texts), a bad MAC or IP text gives zero bytes, a missing or empty
+        preset-hash attribute removes that entry. Then the IP text and the broadcast address
+        are recomputed. Status and progress are kept. Always true. */
+    virtual bool KloadXMLAttribute (const juce::XmlElement& element);
+
+    /** Writes the whole element: LF, start tag, the attributes, end of the start tag, LF, end
+        tag. False at the first failed write; what was written stays in the stream. */
+    virtual bool KsaveXML (juce::OutputStream& stream);
+
+    /** Writes this class's attributes, each as a blank, the name, "=" and the quoted value,
+        in a fixed order. False at the first failed write. */
+    virtual bool KsaveXMLAttribute (juce::OutputStream& stream);
+
+    // --- comparing and copying reported information ---
+
+    /** True when device ID, name, model name, version, MAC, IP, gateway, subnet mask and
+        DHCP are equal (texts case-sensitive). Preset hashes, status and progress do not
+        count. Family overrides also require the other record to be of their class. */
+    virtual bool KisEqual (const KDeviceID& other) const;
+
+    /** Copies device ID, names, version, IP and broadcast texts, MAC, IP, gateway, subnet
+        mask, broadcast bytes and DHCP; with keepLocal false also replaces the preset hashes
+        by the source's. Status and progress are never copied. */
+    virtual void KcopyFrom (const KDeviceID& source, bool keepLocal);
+
+    /** The firmware version text. */
+    virtual const juce::String& KgetVersion() const;
+
+    // --- addresses ---
+
+    /** Recomputes the broadcast bytes from IP and subnet mask and their dotted text. */
+    void KupdateBroadcastAddress();
+
+    /** Stores the IP bytes and their dotted text, then updates the broadcast address. */
+    void KsetIPAddress (const KIPv4Bytes& address);
+
+    /** Stores the mask, then updates the broadcast address. */
+    void KsetSubnetMask (const KIPv4Bytes& mask);
+
+    /** Stores the gateway only. */
+    void KsetGateway (const KIPv4Bytes& gateway);
+
+    // --- preset hashes ---
+
+    /** Stores the hash under the number, replacing an earlier one; numbers of
+        kNumPresetHashes and above are ignored. */
+    void KsetPresetHash (juce::uint16 presetNumber, const juce::String& hash);
+
+    /** The stored hash, or the empty text when the number has none. */
+    juce::String KgetPresetHash (juce::int16 presetNumber) const;
+
+    /** Every stored hash by preset number, ascending. */
+    const std::map<juce::uint16, juce::String>& KgetPresetHashes() const noexcept { return presetHashes; }
+
+    // --- console-side status ---
+
+    /** Sets the progress flag and stores text and fraction (0.0 to 1.0). */
+    void KsetProgress (const juce::String& text, double fraction);
+
+    /** Clears the progress flag, the fraction and the text. */
+    void KclearProgress();
+
+    void KsetStatus (juce::uint32 status) noexcept { statusWord = status; }
+
+    /** With on true: when no bit of the mask is set, sets the mask's bits and gives true;
+        else false and no change. With on false: when any bit of the mask is set, clears the
+        mask's bits and gives true; else false. */
+    bool KsetStatusFlags (juce::uint32 mask, bool on);
+
+    // --- plain getters and setters ---
+
+    juce::uint64 KgetDeviceID() const noexcept { return deviceID; }
+    const juce::String& KgetName() const noexcept { return name; }
+    const juce::String& KgetModelName() const noexcept { return modelName; }
+    const juce::String& KgetIPText() const noexcept { return ipText; }
+    const juce::String& KgetBroadcastText() const noexcept { return broadcastText; }
+    const KMACBytes& KgetMAC() const noexcept { return mac; }
+    const KIPv4Bytes& KgetIPAddress() const noexcept { return ip; }
+    const KIPv4Bytes& KgetGateway() const noexcept { return gateway; }
+    const KIPv4Bytes& KgetSubnetMask() const noexcept { return subnetMask; }
+    const KIPv4Bytes& KgetBroadcastAddress() const noexcept { return broadcast; }
+    juce::uint8 KgetDHCP() const noexcept { return dhcp; }
+    juce::uint32 KgetStatus() const noexcept { return statusWord; }
+    juce::uint32 KgetStatusFlags() const noexcept { return statusFlags; }
+    const juce::String& KgetProgressText() const noexcept { return progressText; }
+    double KgetProgressFraction() const noexcept { return progressFraction; }
+
+    /** For the code that fills a record from a reply or imposes the console's own MAC:
+        the device ID of the processor families is the MAC read as a 48-bit number. */
+    void KsetDeviceID (juce::uint64 id) noexcept { deviceID = id; }
+    void KsetName (const juce::String& text) { name = text; }
+    void KsetModelName (const juce::String& text) { modelName = text; }
+    void KsetVersion (const juce::String& text) { version = text; }
+    void KsetMAC (const KMACBytes& address) noexcept { mac = address; }
+    void KsetDHCP (juce::uint8 on) noexcept { dhcp = on; }
+
+protected:
+    /** Writes LF, "<" and the element name, the attributes through KsaveXMLAttribute, then
+        ">", LF and the end tag; the shape of every family's element. */
+    bool ksaveXMLElement (juce::OutputStream& stream, const char* elementName);
+
+    /** Writes one attribute as a single piece: blank, name, "=", quoted value (as given:
+        the caller escapes texts). */
+    static bool kwriteAttribute (juce::OutputStream& stream, const char* attributeName, const juce::String& value);
+
+    /** Reads a dotted IPv4 attribute; missing or bad gives 0.0.0.0. */
+    static KIPv4Bytes kreadIPAttribute (const juce::XmlElement& element, const char* attributeName);
+
+    /** The signed 64-bit decimal rule (leading blanks, optional sign, digits up to the first
+        other character, none give 0), wrapping modulo 2^64, so that the unsigned decimal the
+        writers use reads back unchanged. */
+    static juce::uint64 kparse64BitText (const juce::String& text);
+
+private:
     juce::uint64 deviceID = 0;
     juce::String name;
     juce::String modelName;
     juce::String version;
     juce::String ipText;
-    juce::String broadcastText { "255.255.255.255" };
-    std::array<juce::uint8, 6> mac {};
-    std::array<juce::uint8, 4> ip {};
-    std::array<juce::uint8, 4> gateway {};
-    std::array<juce::uint8, 4> subnetMask {};
-    std::array<juce::uint8, 4> broadcast { 255, 255, 255, 255 };
+    juce::String broadcastText;
+    KMACBytes mac {};
+    KIPv4Bytes ip {};
+    KIPv4Bytes gateway {};
+    KIPv4Bytes subnetMask {};
+    KIPv4Bytes broadcast {};
     juce::uint8 dhcp = 1;
+    std::map<juce::uint16, juce::String> presetHashes;
+    juce::uint32 statusWord = 0;
+    juce::uint32 statusFlags = 0;
+    juce::String progressText;
+    double progressFraction = 0.0;
 
-private:
-    JUCE_LEAK_DETECTOR (KDeviceID)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDeviceID)
 };

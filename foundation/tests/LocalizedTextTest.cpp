@@ -1,1 +1,154 @@
+#include "foundation/KLocalizedText.h"
+#include "foundation/KSystemSettings.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    enum Column { english = 0, simplifiedChinese, traditionalChinese, german, italian, french, spanish };
+
+    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+    /** Every test starts and ends with all three tables in English. */
+    class LocalizedText : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { setAll (english); }
+        void TearDown() override { setAll (english); }
+
+        static void setAll (int column)
+        {
+            KUtility::KsetTextLanguage (column);
+            KUtility::KsetMessageLanguage (column);
+            KUtility::KsetShortTextLanguage (column);
+        }
+    };
+
+    using Lookup = const juce::String& (*) (int);
+    using Setter = void (*) (int);
+
+    struct Table
+    {
+        const char* name;
+        Lookup lookup;
+        Setter setLanguage;
+        int rows;
+        const char* unknown;
+    };
+
+    const Table kTables[] = {
+        { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1001, "*** Unknown ***" },
+        { "messages", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 510, "*** Unknown Message ***" },
+        { "status", KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, "*** Unknown Message ***" },
+    };
+}
+
+TEST_F (LocalizedText, RowsOutsideATableGiveItsUnknownText)
+{
+    for (const auto& t : kTables)
+    {
+        SCOPED_TRACE (t.name);
+        for (int column = english; column <= spanish; ++column)
+        {
+            t.setLanguage (column);
+            EXPECT_EQ (juce::String (t.unknown), t.lookup (t.rows));
+            EXPECT_EQ (juce::String (t.unknown), t.lookup (t.rows + 1000));
+            EXPECT_EQ (juce::String (t.unknown), t.lookup (-1));
+            EXPECT_EQ (juce::String (t.unknown), t.lookup (std::numeric_limits<int>::min()));
+            EXPECT_NE (juce::String (t.unknown), t.lookup (t.rows - 1));
+        }
+    }
+}
+
+TEST_F (LocalizedText, TableSizesAreFixed)
+{
+    EXPECT_EQ (1001, KUtility::kNumInterfaceTexts);
+    EXPECT_EQ (510, KUtility::kNumMessageTexts);
+    EXPECT_EQ (231, KUtility::kNumShortTexts);
+}
+
+TEST_F (LocalizedText, EmptyEntryFallsBackToEnglish)
+{
+    KUtility::KsetTextLanguage (simplifiedChinese);
+    EXPECT_EQ (utf8 ("\xe7\xbd\x91\xe7\xbb\x9c\xe6\xa8\xa1\xe5\xbc\x8f"), KUtility::KgetLocalizedText (0));
+    EXPECT_EQ ("Clear", KUtility::KgetLocalizedText (35));
+
+    KUtility::KsetTextLanguage (italian);
+    EXPECT_EQ ("Firma : ", KUtility::KgetLocalizedText (569));
+    EXPECT_EQ ("Network View", KUtility::KgetLocalizedText (0));
+
+    KUtility::KsetTextLanguage (french);
+    EXPECT_EQ ("Language Setup", KUtility::KgetLocalizedText (714));
+}
+
+TEST_F (LocalizedText, RowEmptyInEveryColumnGivesEmptyText)
+{
+    for (int column = english; column <= spanish; ++column)
+    {
+        KUtility::KsetTextLanguage (column);
+        EXPECT_TRUE (KUtility::KgetLocalizedText (1000).isEmpty());
+        EXPECT_TRUE (KUtility::KgetLocalizedText (107).isEmpty());
+    }
+    KUtility::KsetMessageLanguage (german);
+    EXPECT_TRUE (KUtility::KgetLocalizedMessageText (509).isEmpty());
+}
+
+TEST_F (LocalizedText, EachTableHasItsOwnLanguage)
+{
+    KUtility::KsetMessageLanguage (german);
+
+    EXPECT_EQ ("Bitte wählen Sie das Projekt aus, das geöffnet werden soll", KUtility::KgetLocalizedMessageText (0));
+    EXPECT_EQ ("Network View", KUtility::KgetLocalizedText (0));
+    EXPECT_EQ ("Device not Online.", KUtility::KgetLocalizedShortText (0));
+}
+
+TEST_F (LocalizedText, ColumnOutsideTheTableCountsAsEnglish)
+{
+    for (int column : { -1, 7, 100 })
+    {
+        SCOPED_TRACE (column);
+        setAll (column);
+        EXPECT_EQ (0, gTextLanguage.load());
+        EXPECT_EQ ("Network View", KUtility::KgetLocalizedText (0));
+        EXPECT_EQ ("Device not Online.", KUtility::KgetLocalizedShortText (0));
+    }
+}
+
+TEST_F (LocalizedText, LookupsReturnTheStoredObject)
+{
+    EXPECT_EQ (&KUtility::KgetLocalizedText (9), &KUtility::KgetLocalizedText (9));
+    EXPECT_EQ (&KUtility::KgetLocalizedText (5000), &KUtility::KgetLocalizedText (1001));
+
+    // The message and status tables keep separate unknown texts of equal content.
+    EXPECT_NE (&KUtility::KgetLocalizedMessageText (510), &KUtility::KgetLocalizedShortText (231));
+}
+
+TEST_F (LocalizedText, PreferenceChangeWaitsForTheNextStart)
+{
+    auto& settings = KUtility::KgetSystemSettings();
+    const auto previous = settings.language;
+
+    settings.language = french; // as the general preference screen does
+    EXPECT_EQ ("Network View", KUtility::KgetLocalizedText (0));
+    settings.language = previous;
+}
+
+TEST_F (LocalizedText, LookupsAreSafeWhileTheLanguageChanges)
+{
+    std::atomic<bool> stop { false };
+    std::thread reader ([&stop] {
+        while (! stop)
+        {
+            const auto& text = KUtility::KgetLocalizedText (0);
+            ASSERT_TRUE (text == "Network View" || text == "Netzwerk");
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+        KUtility::KsetTextLanguage (i % 2 == 0 ? german : english);
+
+    stop = true;
+    reader.join();
+}

@@ -8,8 +8,9 @@ namespace KTest
 {
     KTemporaryFolder::KTemporaryFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("console_test_", "", false))
+                      .getChildFile ("console_test_" + juce::Uuid().toString()))
     {
+        // A unique name: test processes run in parallel and must never share a folder.
         folder.createDirectory();
     }
 

@@ -1,0 +1,30 @@
+// Kept free of framework headers: Xlib's macros clash with the framework's names.
+#include "app/KNativeDisplay.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+namespace KNativeDisplay
+{
+    void KprepareForWindows()
+    {
+        static bool prepared = false;
+        if (prepared || std::getenv ("DISPLAY") == nullptr)
+            return;
+
+        ::Display* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+
+        const char* const names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                      "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE" };
+        for (auto* name : names)
+            XInternAtom (display, name, False);
+
+        // The connection stays open for the life of the process: a bare server resets, and so
+        // forgets its atoms, when its last client disconnects.
+        XSync (display, False);
+        prepared = true;
+    }
+}

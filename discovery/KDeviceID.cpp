@@ -1,0 +1,240 @@
+#include "discovery/KDeviceID.h"
+
+#include "discovery/KDeviceIDXmlNames.h"
+#include "foundation/KTextConversions.h"
+
+#include <cwctype>
+
+namespace
+{
+    juce::String presetHashAttributeName (int presetNumber)
+    {
+        return KDeviceIDXml::kPresetHashPrefix + juce::String (presetNumber);
+    }
+}
+
+KDeviceID::KDeviceID()
+    : broadcastText ("255.255.255.255"),
+      broadcast { 255, 255, 255, 255 }
+{
+}
+
+KDeviceID::~KDeviceID() = default;
+
+bool KDeviceID::KloadXML (const juce::XmlElement& element)
+{
+    return KloadXMLAttribute (element);
+}
+
+bool KDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
+{
+    using namespace KDeviceIDXml;
+
+    deviceID = kparse64BitText (element.getStringAttribute (kID));
+    name = element.getStringAttribute (kName);
+    modelName = element.getStringAttribute (kModelName);
+    version = element.getStringAttribute (kVersion);
+
+    // A bad text leaves zero bytes, so the result is not needed.
+    KUtility::KconvertMACTextToBytes (element.getStringAttribute (kMAC), mac.data());
+    ip = kreadIPAttribute (element, kIP);
+    gateway = kreadIPAttribute (element, kGateway);
+    subnetMask = kreadIPAttribute (element, kSubnetMask);
+
+    // Only the decimal form that the writer uses: "TRUE" reads as 0.
+    dhcp = (juce::uint8) element.getIntAttribute (kDHCP, 0);
+
+    for (int n = 0; n < kNumPresetHashes; ++n)
+    {
+        const auto hash = element.getStringAttribute (presetHashAttributeName (n));
+        if (hash.isNotEmpty())
+            presetHashes[(juce::uint16) n] = hash;
+        else
+            presetHashes.erase ((juce::uint16) n);
+    }
+
+    ipText = KUtility::KconvertIPBytesToText (ip.data());
+    KupdateBroadcastAddress();
+    return true;
+}
+
+bool KDeviceID::KsaveXML (juce::OutputStream& stream)
+{
+    return ksaveXMLElement (stream, KDeviceIDXml::kDeviceElement);
+}
+
+bool KDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
+{
+    using namespace KDeviceIDXml;
+
+    if (! kwriteAttribute (stream, kID, juce::String (deviceID)))
+        return false;
+    if (name.isNotEmpty() && ! kwriteAttribute (stream, kName, KUtility::KescapeXMLText (name)))
+        return false;
+    if (modelName.isNotEmpty() && ! kwriteAttribute (stream, kModelName, KUtility::KescapeXMLText (modelName)))
+        return false;
+    if (version.isNotEmpty() && ! kwriteAttribute (stream, kVersion, KUtility::KescapeXMLText (version)))
+        return false;
+
+    if (! kwriteAttribute (stream, kMAC, KUtility::KconvertMACBytesToText (mac.data()))
+        || ! kwriteAttribute (stream, kIP, KUtility::KconvertIPBytesToText (ip.data()))
+        || ! kwriteAttribute (stream, kGateway, KUtility::KconvertIPBytesToText (gateway.data()))
+        || ! kwriteAttribute (stream, kSubnetMask, KUtility::KconvertIPBytesToText (subnetMask.data()))
+        || ! kwriteAttribute (stream, kDHCP, juce::String ((int) dhcp)))
+        return false;
+
+    // Hashes come from device replies; escaping keeps a stray quote or "<" from breaking the
+    // whole known-device file (hex digests are written unchanged either way).
+    for (const auto& [number, hash] : presetHashes)
+        if (! kwriteAttribute (stream, presetHashAttributeName (number).toRawUTF8(), KUtility::KescapeXMLText (hash)))
+            return false;
+
+    return true;
+}
+
+bool KDeviceID::KisEqual (const KDeviceID& other) const
+{
+    return deviceID == other.deviceID
+        && name == other.name
+        && modelName == other.modelName
+        && version == other.version
+        && mac == other.mac
+        && ip == other.ip
+        && gateway == other.gateway
+        && subnetMask == other.subnetMask
+        && dhcp == other.dhcp;
+}
+
+void KDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
+{
+    deviceID = source.deviceID;
+    name = source.name;
+    modelName = source.modelName;
+    version = source.version;
+    ipText = source.ipText;
+    broadcastText = source.broadcastText;
+    mac = source.mac;
+    ip = source.ip;
+    gateway = source.gateway;
+    subnetMask = source.subnetMask;
+    broadcast = source.broadcast;
+    dhcp = source.dhcp;
+
+    // The hashes of presets the console stored itself survive a refresh from a reply.
+    if (! keepLocal)
+        presetHashes = source.presetHashes;
+}
+
+const juce::String& KDeviceID::KgetVersion() const
+{
+    return version;
+}
+
+void KDeviceID::KupdateBroadcastAddress()
+{
+    for (size_t i = 0; i < broadcast.size(); ++i)
+        broadcast[i] = (juce::uint8) ((ip[i] & subnetMask[i]) | (juce::uint8) ~subnetMask[i]);
+
+    broadcastText = KUtility::KconvertIPBytesToText (broadcast.data());
+}
+
+void KDeviceID::KsetIPAddress (const KIPv4Bytes& address)
+{
+    ip = address;
+    ipText = KUtility::KconvertIPBytesToText (ip.data());
+    KupdateBroadcastAddress();
+}
+
+void KDeviceID::KsetSubnetMask (const KIPv4Bytes& mask)
+{
+    subnetMask = mask;
+    KupdateBroadcastAddress();
+}
+
+void KDeviceID::KsetGateway (const KIPv4Bytes& address)
+{
+    gateway = address;
+}
+
+void KDeviceID::KsetPresetHash (juce::uint16 presetNumber, const juce::String& hash)
+{
+    if (presetNumber >= kNumPresetHashes)
+        return;
+
+    presetHashes[presetNumber] = hash;
+}
+
+juce::String KDeviceID::KgetPresetHash (juce::int16 presetNumber) const
+{
+    if (presetNumber < 0)
+        return {};
+
+    const auto found = presetHashes.find ((juce::uint16) presetNumber);
+    return found != presetHashes.end() ? found->second : juce::String();
+}
+
+void KDeviceID::KsetProgress (const juce::String& text, double fraction)
+{
+    statusFlags |= kProgressFlag;
+    progressText = text;
+    progressFraction = fraction;
+}
+
+void KDeviceID::KclearProgress()
+{
+    statusFlags &= ~kProgressFlag;
+    progressFraction = 0.0;
+    progressText.clear();
+}
+
+bool KDeviceID::KsetStatusFlags (juce::uint32 mask, bool on)
+{
+    if (on)
+    {
+        if ((statusFlags & mask) != 0)
+            return false;
+        statusFlags |= mask;
+        return true;
+    }
+
+    if ((statusFlags & mask) == 0)
+        return false;
+    statusFlags &= ~mask;
+    return true;
+}
+
+bool KDeviceID::ksaveXMLElement (juce::OutputStream& stream, const char* elementName)
+{
+    return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + elementName)
+        && KsaveXMLAttribute (stream)
+        && KUtility::KwriteStringToStream (stream, juce::String (">\n</") + elementName + ">");
+}
+
+bool KDeviceID::kwriteAttribute (juce::OutputStream& stream, const char* attributeName, const juce::String& value)
+{
+    return KUtility::KwriteStringToStream (stream, juce::String (" ") + attributeName + "=\"" + value + "\"");
+}
+
+KIPv4Bytes KDeviceID::kreadIPAttribute (const juce::XmlElement& element, const char* attributeName)
+{
+    KIPv4Bytes bytes {};
+    KUtility::KconvertIPTextToBytes (element.getStringAttribute (attributeName), bytes.data());
+    return bytes;
+}
+
+juce::uint64 KDeviceID::kparse64BitText (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (! p.isEmpty() && std::iswspace ((wint_t) *p))
+        ++p;
+
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+
+    juce::uint64 value = 0;
+    while (*p >= '0' && *p <= '9')
+        value = value * 10 + (juce::uint64) (p.getAndAdvance() - '0');
+
+    return negative ? (juce::uint64) 0 - value : value;
+}
