@@ -1,0 +1,20 @@
+#include "export/KDXFImageReference.h"
+
+#include "foundation/KDXFExportContext.h"
+
+namespace KUtility
+{
+    KDXFImageEntry& KaddDXFImageReference (KDXFExportContext& context, const juce::String& imageName, int& handleCounter)
+    {
+        auto entry = std::make_unique<KDXFImageEntry>();
+        entry->name = imageName;
+        entry->handle = handleCounter++;
+        entry->data = 0;
+        return *context.imageReferences.add (std::move (entry));
+    }
+
+    void KwriteDXFImageFiles (KDXFExportContext& context, juce::OutputStream& stream)
+    {
+        juce::ignoreUnused (context, stream);
+    }
+}

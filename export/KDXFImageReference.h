@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class KDXFExportContext;
+
+/** One image used by a DXF drawing, owned by the export context's imageReferences. */
+struct KDXFImageEntry
+{
+    juce::String name; ///< name of the image
+    int handle = 0;    ///< handle of its image definition in the drawing
+    juce::int32 data = 0; ///< always 0 when registered
+
+    JUCE_LEAK_DETECTOR (KDXFImageEntry)
+};
+
+namespace KUtility
+{
+    /** Appends an entry for the image to the context's imageReferences, with the counter's
+        value as its handle, then increments the counter. The list owns the entry; the
+        returned reference stays valid until the drawing writer empties the list. Message
+        thread. */
+    KDXFImageEntry& KaddDXFImageReference (KDXFExportContext& context, const juce::String& imageName, int& handleCounter);
+
+    /** Reader of the context's imageReferences when a drawing is written: the image
+        definitions go to the stream and the image files into the folder named after the
+        context's drawingPath with "_images" appended. For now it writes nothing: the drawing
+        writer that defines the image records is not part of the build yet. */
+    void KwriteDXFImageFiles (KDXFExportContext& context, juce::OutputStream& stream);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+struct KDXFImageEntry;
+
+/** What the writers of one DXF drawing share: where the drawing lies, where the page being
+    written is placed, the origin of the object being drawn and the images met so far.
+    One process-wide instance, reached through KgetInstance; message thread only, one export
+    at a time, no lock. */
+class KDXFExportContext
+{
+public:
+    /** Every field at its default: empty texts, pageOffsetX 50, the rest 0 or false, no
+        image references. */
+    KDXFExportContext();
+    ~KDXFExportContext();
+
+    /** The one instance, made on first use and destroyed at exit. */
+    static KDXFExportContext& KgetInstance();
+
+    /** Left edge of the first page of a drawing, and its top; also the gap between pages. */
+    static constexpr int kPageStart = 50;
+
+    juce::String folderPath;              ///< folder of the drawing file being written
+    juce::String drawingPath;             ///< drawing file path without its extension
+    int pageOffsetX = kPageStart;         ///< where the next page is drawn; kPageStart between drawings
+    int pageWidth = 0;                    ///< width of the page being drawn
+    int originX = 0;                      ///< origin of the container or component being drawn
+    int originY = 0;
+    bool separateFiles = false;           ///< every page into a file of its own
+    juce::String exportPath;              ///< path chosen for an export into separate files
+    juce::OwnedArray<KDXFImageEntry> imageReferences; ///< images of the drawing in the order met; emptied when it is finished
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDXFExportContext)
+};

@@ -1,0 +1,95 @@
+#include "foundation/KNetworkChecks.h"
+
+#include "foundation/KLocalizedText.h"
+#include "foundation/KNetworkAddress.h"
+
+namespace
+{
+    bool isMulticast (juce::uint8 firstByte) { return firstByte >= 224 && firstByte <= 239; }
+
+    bool isUnusableLocalAddress (const juce::String& text)
+    {
+        for (const auto* unusable : KUtility::kUnusableLocalAddresses)
+            if (text == unusable)
+                return true;
+        return false;
+    }
+
+    bool isZeroAddress (const juce::uint8* bytes)
+    {
+        return bytes == nullptr || (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0);
+    }
+}
+
+namespace KUtility
+{
+    void KgetLocalIPAddressList (juce::StringArray& addresses)
+    {
+        addresses.clear();
+
+        juce::Array<juce::IPAddress> found;
+        juce::IPAddress::findAllAddresses (found, false);
+
+        for (const auto& ip : found)
+        {
+            const auto text = ip.toString();
+            if (isUnusableLocalAddress (text))
+                continue;
+
+            juce::uint8 bytes[4] = {};
+            KconvertIPTextToBytes (text, bytes);
+            if (isMulticast (bytes[0]))
+                continue;
+
+            addresses.add (text);
+        }
+    }
+
+    bool KisAddressInLocalSubnet (const juce::uint8* address, const juce::StringArray& addresses, const juce::uint8* mask)
+    {
+        if (address == nullptr || mask == nullptr)
+        {
+            jassertfalse; // both must point to four bytes
+            return false;
+        }
+
+        for (const auto& text : addresses)
+        {
+            juce::uint8 listed[4] = {};
+            KconvertIPTextToBytes (text, listed);
+
+            bool sameSubnet = true;
+            for (int k = 0; k < 4; ++k)
+                sameSubnet = sameSubnet && (address[k] & mask[k]) == (listed[k] & mask[k]);
+
+            if (sameSubnet)
+                return true;
+        }
+
+        return false;
+    }
+
+    bool KvalidateNetworkSettings (const juce::uint8* address, const juce::uint8* gateway, const juce::uint8* mask,
+                                   bool dhcp, juce::String& message)
+    {
+        if (dhcp)
+            return true;
+
+        if (isZeroAddress (address) || isZeroAddress (gateway) || isZeroAddress (mask))
+        {
+            message = KgetLocalizedMessageText (kMessageZeroAddress);
+            return false;
+        }
+
+        for (int k = 0; k < 4; ++k)
+        {
+            if ((address[k] & mask[k]) != (gateway[k] & mask[k]))
+            {
+                message = KgetLocalizedMessageText (kMessageGatewayOutsideSegment);
+                return false;
+            }
+        }
+
+        return true;
+    }
+}

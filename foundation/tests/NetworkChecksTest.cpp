@@ -1,0 +1,99 @@
+#include "foundation/KLocalizedText.h"
+#include "foundation/KNetworkAddress.h"
+#include "foundation/KNetworkChecks.h"
+#include "tests/support/KGTestJuce.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+    using Bytes = std::array<juce::uint8, 4>;
+
+    std::string dotted (const Bytes& b)
+    {
+        return std::to_string (b[0]) + "." + std::to_string (b[1]) + "." + std::to_string (b[2]) + "." + std::to_string (b[3]);
+    }
+}
+
+TEST (NetworkChecks, StaticConfigurationIsCheckedForZeroesAndSegment)
+{
+    struct Case { Bytes address, gateway, mask; bool dhcp; int messageRow; };
+    const Case cases[] = {
+        { { 192, 168, 1, 10 }, { 192, 168, 1, 1 }, { 255, 255, 255, 0 }, false, 0 },
+        { { 192, 168, 1, 10 }, { 192, 168, 2, 1 }, { 255, 255, 255, 0 }, false, 352 },
+        { { 192, 168, 1, 10 }, { 192, 168, 2, 1 }, { 255, 255, 0, 0 }, false, 0 },
+        { { 192, 168, 1, 10 }, { 192, 168, 1, 1 }, { 0, 0, 0, 0 }, false, 351 },
+        { { 0, 0, 0, 0 }, { 192, 168, 1, 1 }, { 255, 255, 255, 0 }, false, 351 },
+        { { 192, 168, 1, 10 }, { 0, 0, 0, 0 }, { 255, 255, 255, 0 }, false, 351 },
+        { { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, true, 0 },
+        { { 192, 168, 1, 10 }, { 10, 0, 0, 1 }, { 255, 255, 255, 0 }, true, 0 },
+        // the mask is not checked for being a mask; all ones demands equal addresses
+        { { 10, 0, 0, 5 }, { 10, 0, 0, 5 }, { 255, 255, 255, 255 }, false, 0 },
+        { { 10, 0, 0, 5 }, { 10, 0, 0, 6 }, { 255, 255, 255, 255 }, false, 352 },
+        { { 10, 0, 0, 5 }, { 10, 0, 0, 6 }, { 0, 0, 0, 1 }, false, 352 },
+        { { 10, 0, 0, 5 }, { 10, 0, 0, 7 }, { 0, 0, 0, 1 }, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (dotted (c.address) + " via " + dotted (c.gateway) + " / " + dotted (c.mask) + (c.dhcp ? " DHCP" : ""));
+        juce::String message ("untouched");
+        const bool ok = KUtility::KvalidateNetworkSettings (c.address.data(), c.gateway.data(), c.mask.data(), c.dhcp, message);
+
+        EXPECT_EQ (c.messageRow == 0, ok);
+        EXPECT_EQ (c.messageRow == 0 ? juce::String ("untouched") : KUtility::KgetLocalizedMessageText (c.messageRow), message);
+    }
+
+    EXPECT_EQ ("IP or gateway or subnet mask address cannot be 0.0.0.0. Please fix the issue and try again.",
+               KUtility::KgetLocalizedMessageText (351));
+    EXPECT_EQ ("IP and gateway need to be on the same network segment. Please fix the issue and try again.",
+               KUtility::KgetLocalizedMessageText (352));
+}
+
+TEST (NetworkChecks, SubnetMembershipUnderTheMask)
+{
+    const juce::StringArray list { "10.0.0.7", "192.168.1.20" };
+
+    struct Case { Bytes address; juce::StringArray addresses; Bytes mask; bool inSubnet; };
+    const Case cases[] = {
+        { { 192, 168, 1, 99 }, list, { 255, 255, 255, 0 }, true },
+        { { 10, 0, 200, 1 }, list, { 255, 255, 0, 0 }, true },
+        { { 10, 0, 200, 1 }, list, { 255, 255, 255, 0 }, false },
+        { { 172, 16, 0, 1 }, list, { 255, 0, 0, 0 }, false },
+        { { 172, 16, 0, 1 }, list, { 0, 0, 0, 0 }, true },
+        { { 192, 168, 1, 20 }, list, { 255, 255, 255, 255 }, true },
+        { { 192, 168, 1, 21 }, list, { 255, 255, 255, 255 }, false },
+        { { 1, 2, 3, 4 }, {}, { 0, 0, 0, 0 }, false },
+        // a text that is no address counts as 0.0.0.0
+        { { 0, 0, 0, 9 }, { "not an address" }, { 255, 255, 255, 0 }, true },
+        { { 0, 0, 1, 9 }, { "not an address" }, { 255, 255, 255, 0 }, false },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE ("case " + std::to_string (i));
+        const auto& c = cases[i];
+        EXPECT_EQ (c.inSubnet, KUtility::KisAddressInLocalSubnet (c.address.data(), c.addresses, c.mask.data()));
+    }
+}
+
+TEST (NetworkChecks, LocalAddressListHoldsOnlyUsableIPv4Texts)
+{
+    juce::StringArray addresses { "stale entry" };
+    KUtility::KgetLocalIPAddressList (addresses);
+
+    // Whatever this machine's interfaces are, the list holds dotted IPv4 texts other than
+    // the loopback, unspecified and multicast addresses.
+    EXPECT_FALSE (addresses.contains ("stale entry"));
+    for (const auto& text : addresses)
+    {
+        SCOPED_TRACE (text.toStdString());
+        juce::uint8 bytes[4] = {};
+        EXPECT_TRUE (KUtility::KconvertIPTextToBytes (text, bytes));
+        EXPECT_NE ("127.0.0.1", text);
+        EXPECT_NE ("0.0.0.0", text);
+        EXPECT_FALSE (bytes[0] >= 224 && bytes[0] <= 239);
+    }
+}
