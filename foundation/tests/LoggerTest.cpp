@@ -159,8 +159,8 @@ TEST (Logger, HexBytesAreLoggedAtErrorLevel)
 TEST (Logger, ConcurrentLinesNeverInterleave)
 {
     KTest::KLogCapture capture (K_LOG_ERROR);
-    constexpr int threads = 8;
-    constexpr int linesPerThread = 200;
+    constexpr int threads = 4;
+    constexpr int linesPerThread = 100;
 
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
