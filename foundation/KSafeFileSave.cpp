@@ -95,6 +95,10 @@ namespace KUtility
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent)
     {
+        // A null target would put the temporary file at the root of the file system.
+        if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
+            return K_SAVE_TEMPORARY_FILE_FAILED;
+
         const auto temporary = KgetTemporarySaveFile (target, kindFileName);
         std::lock_guard<std::mutex> lock (saveLockFor (temporary));
 

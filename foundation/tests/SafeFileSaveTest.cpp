@@ -179,6 +179,9 @@ TEST_F (SafeFileSave, TemporaryFileThatCannotBeMadeFailsTheSave)
                KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
     EXPECT_EQ ("old content", target().loadFileAsString());
     EXPECT_TRUE (temporary().isDirectory());
+
+    EXPECT_EQ (K_SAVE_TEMPORARY_FILE_FAILED,
+               KUtility::KsaveEnvelopedXMLFile (juce::File(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
 }
 
 TEST_F (SafeFileSave, ReadOnlyFolderFailsTheSave)
