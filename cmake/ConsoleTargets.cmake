@@ -24,3 +24,21 @@ function(console_add_test_suite name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()
+
+# console_add_folder(<library> [TESTS <suite>] [GUI] [TEST_LIBRARIES ...])
+# Adds every .cpp of the calling folder to <library>, and every .cpp of its tests/ folder to
+# one test suite. Globbing keeps the lists out of the way when several people add files.
+function(console_add_folder library)
+  cmake_parse_arguments(ARG "GUI" "TESTS" "TEST_LIBRARIES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  target_sources(${library} PRIVATE ${sources})
+
+  if(ARG_TESTS AND CONSOLE_BUILD_TESTS)
+    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+    set(gui)
+    if(ARG_GUI)
+      set(gui GUI)
+    endif()
+    console_add_test_suite(${ARG_TESTS} ${gui} SOURCES ${tests} LIBRARIES ${library} ${ARG_TEST_LIBRARIES})
+  endif()
+endfunction()

@@ -1,0 +1,154 @@
+#include "foundation/KSafeFileSave.h"
+
+#include "foundation/KLogger.h"
+#include "foundation/KXmlEnvelope.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace
+{
+    // Matches the buffer of the framework's file output stream.
+    constexpr size_t kSaveBufferSize = 32768;
+
+    // One lock per temporary file: two saves of the same kind would otherwise write into the
+    // same temporary file at once. Locks are never removed; there are only a few kinds.
+    std::mutex& saveLockFor (const juce::File& temporary)
+    {
+        static std::mutex registryMutex;
+        static std::map<juce::String, std::unique_ptr<std::mutex>> locks;
+
+        std::lock_guard<std::mutex> registryLock (registryMutex);
+        auto& lock = locks[temporary.getFullPathName()];
+        if (lock == nullptr)
+            lock = std::make_unique<std::mutex>();
+        return *lock;
+    }
+
+    KSaveResult writeTemporaryFile (const juce::File& temporary, int documentType,
+                                    const KUtility::KXmlContentWriter& writeContent)
+    {
+        if (temporary.existsAsFile())
+            temporary.deleteFile();
+
+        if (temporary.create().failed() || ! temporary.existsAsFile())
+            return K_SAVE_TEMPORARY_FILE_FAILED;
+
+        auto stream = temporary.createOutputStream (kSaveBufferSize);
+        if (stream == nullptr || stream->failedToOpen())
+            return K_SAVE_TEMPORARY_FILE_FAILED;
+
+        if (! KUtility::KwriteXMLFileHeader (*stream, documentType))
+            return K_SAVE_HEADER_FAILED;
+
+        if (writeContent != nullptr && ! writeContent (*stream))
+            return K_SAVE_CONTENT_FAILED;
+
+        if (! KUtility::KwriteXMLFileFooter (*stream))
+            return K_SAVE_FOOTER_FAILED;
+
+        // The stream accepts bytes into its buffer and does not record a short write when it
+        // empties it, so the size on the disk is what proves the file complete.
+        const auto bytesWritten = stream->getPosition();
+        stream->flush();
+        const bool flushed = stream->getStatus().wasOk();
+        stream.reset();
+
+        if (! flushed || temporary.getSize() != bytesWritten)
+            return K_SAVE_FLUSH_FAILED;
+
+        return K_SAVE_OK;
+    }
+
+    // A suffix is appended to a file name; it must stay a plain name part.
+    bool isSafeFileSuffix (const juce::String& suffix)
+    {
+        if (suffix.contains (".."))
+            return false;
+
+        for (auto p = suffix.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+            const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                              || c == '.' || c == '-' || c == '_';
+            if (! allowed)
+                return false;
+        }
+
+        return true;
+    }
+
+    juce::File backupFile (const juce::File& projectFile, int number)
+    {
+        return juce::File (projectFile.getFullPathName() + KXmlNames::kBackupInfix + juce::String (number));
+    }
+}
+
+namespace KUtility
+{
+    juce::File KgetTemporarySaveFile (const juce::File& target, const juce::String& kindFileName)
+    {
+        return target.getParentDirectory().getChildFile (KXmlNames::kTemporaryPrefix + kindFileName);
+    }
+
+    KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
+                                       int documentType, const KXmlContentWriter& writeContent)
+    {
+        // A null target would put the temporary file at the root of the file system.
+        if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
+            return K_SAVE_TEMPORARY_FILE_FAILED;
+
+        const auto temporary = KgetTemporarySaveFile (target, kindFileName);
+        std::lock_guard<std::mutex> lock (saveLockFor (temporary));
+
+        auto result = writeTemporaryFile (temporary, documentType, writeContent);
+
+        // rename(2) replaces the target in one step: at every moment the target holds either
+        // its old or its new content. (juce::File::moveFileTo deletes the target first.)
+        if (result == K_SAVE_OK
+            && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            result = K_SAVE_MOVE_FAILED;
+
+        if (result != K_SAVE_OK && temporary.existsAsFile())
+            temporary.deleteFile();
+
+        return result;
+    }
+
+    void KbackupProjectFile (const juce::File& projectFile)
+    {
+        for (int n = KXmlNames::kNumProjectBackups; n >= 2; --n)
+        {
+            const auto older = backupFile (projectFile, n);
+            const auto newer = backupFile (projectFile, n - 1);
+
+            if (older.exists())
+                older.deleteFile();
+            if (newer.exists())
+                newer.moveFileTo (older);
+        }
+
+        const auto newest = backupFile (projectFile, 1);
+        if (newest.exists())
+            newest.deleteFile();
+
+        projectFile.copyFileTo (newest);
+    }
+
+    void KcopyFileWithSuffix (const juce::File& file, const juce::String& suffix)
+    {
+        if (! isSafeFileSuffix (suffix))
+        {
+            KwriteLogText (K_LOG_ERROR, "KUtility::KcopyFileWithSuffix: Refused a version suffix that is not a plain "
+                                        "name; no copy made of " + file.getFullPathName());
+            return;
+        }
+
+        const juce::File copy (file.getFullPathName() + "_" + suffix);
+        if (copy.exists())
+            copy.deleteFile();
+
+        file.copyFileTo (copy);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** The first step of a save through a temporary file that failed, so that each saver can
+    log it in its own words. */
+enum KSaveResult : int
+{
+    K_SAVE_OK = 0,
+    K_SAVE_TEMPORARY_FILE_FAILED, ///< the temporary file could not be made or opened
+    K_SAVE_HEADER_FAILED,
+    K_SAVE_CONTENT_FAILED,
+    K_SAVE_FOOTER_FAILED,
+    K_SAVE_FLUSH_FAILED,          ///< buffered bytes did not all reach the disk
+    K_SAVE_MOVE_FAILED            ///< the temporary file could not replace the target
+};
+
+namespace KUtility
+{
+    /** Writes the content between the envelope header and footer; false when a write failed. */
+    using KXmlContentWriter = std::function<bool (juce::OutputStream&)>;
+
+    /** The temporary file of a save: "temp_" and the fixed file name of the document kind,
+        in the target's own folder, so that the final rename never crosses file systems. */
+    juce::File KgetTemporarySaveFile (const juce::File& target, const juce::String& kindFileName);
+
+    /** Saves an enveloped document: makes the temporary file anew, writes the header with the
+        document kind, the content and the footer, flushes it to the disk and renames it onto
+        the target in one atomic step. On any failure the target keeps its previous content
+        and the temporary file is removed. Saves that share a temporary file are serialised
+        (any thread); the writer must not save the same kind again from inside. Logs
+        nothing: the caller logs the failed step it is given. */
+    KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
+                                       int documentType, const KXmlContentWriter& writeContent);
+
+    /** Before a project file is overwritten: moves "<path>_Backup_1" and "_2" one number up
+        (the former third copy is lost) and copies the project file to "<path>_Backup_1".
+        Failures are ignored; a missing project file only shifts the copies. */
+    void KbackupProjectFile (const juce::File& projectFile);
+
+    /** Copies the file to "<path>_<suffix>", replacing a file there. The suffix comes from
+        the version text of a file being opened, so only letters, digits, '.', '-' and '_'
+        without ".." are accepted; another suffix is refused and logged. Failures are
+        otherwise ignored. */
+    void KcopyFileWithSuffix (const juce::File& file, const juce::String& suffix);
+}

@@ -1,0 +1,44 @@
+#include "tests/support/KXmlLint.h"
+
+#include <cstdlib>
+
+namespace KTest
+{
+    namespace
+    {
+        juce::File findXmllint()
+        {
+            const char* path = std::getenv ("PATH");
+            for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "", ":", ""))
+            {
+                const auto candidate = juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile ("xmllint")
+                                                                           : juce::File();
+                if (candidate.existsAsFile())
+                    return candidate;
+            }
+            return {};
+        }
+    }
+
+    KXmlLintResult KcheckWithXmllint (const juce::File& file, juce::String& diagnostics)
+    {
+        const auto xmllint = findXmllint();
+        if (xmllint == juce::File())
+            return KXmlLintResult::unavailable;
+
+        juce::ChildProcess process;
+        if (! process.start (juce::StringArray { xmllint.getFullPathName(), "--noout", file.getFullPathName() },
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return KXmlLintResult::unavailable;
+
+        diagnostics = process.readAllProcessOutput();
+        if (! process.waitForProcessToFinish (10000))
+        {
+            process.kill();
+            diagnostics << "xmllint did not finish";
+            return KXmlLintResult::malformed;
+        }
+
+        return process.getExitCode() == 0 ? KXmlLintResult::wellFormed : KXmlLintResult::malformed;
+    }
+}
