@@ -1,0 +1,246 @@
+#include "foundation/KZipArchives.h"
+
+#include <limits>
+
+namespace
+{
+    constexpr int kStrongestCompression = 9;
+
+    // The path under which the framework unpacks an entry on this platform.
+    juce::String unpackPathOf (const juce::ZipFile::ZipEntry& entry)
+    {
+        return entry.filename.replaceCharacter ('\\', '/');
+    }
+
+    bool staysInsideFolder (const juce::String& path, const juce::File& folder)
+    {
+        if (path.isEmpty())
+            return true; // the framework skips entries without a name
+
+        // An absolute path (also "~/...") or any ".." part is refused outright, even where
+        // it would resolve back inside; the final check catches what the parts do not show.
+        if (juce::File::isAbsolutePath (path))
+            return false;
+
+        juce::StringArray parts;
+        parts.addTokens (path, "/", "");
+        if (parts.contains (".."))
+            return false;
+
+        return folder.getChildFile (path).isAChildOf (folder);
+    }
+
+    // Reads the entry to its end and compares the byte count with the size in the directory:
+    // the framework's own unpacking writes a damaged entry short and still reports success.
+    bool entryReadsWhole (juce::ZipFile& zip, int index)
+    {
+        const auto* entry = zip.getEntry (index);
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+        if (entry == nullptr || in == nullptr)
+            return false;
+
+        constexpr int chunkSize = 32768;
+        juce::HeapBlock<char> chunk (chunkSize);
+        juce::int64 total = 0;
+
+        for (;;)
+        {
+            const auto got = in->read (chunk.get(), chunkSize);
+            if (got <= 0)
+                break;
+            total += got;
+            if (total > entry->uncompressedSize)
+                return false;
+        }
+        return total == entry->uncompressedSize;
+    }
+
+    // Every entry is checked before the first byte is written, so a refused archive leaves
+    // the target folder as it was.
+    bool isSafeToUnpack (juce::ZipFile& zip, const juce::File& folder)
+    {
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto* entry = zip.getEntry (i);
+            const auto path = unpackPathOf (*entry);
+
+            if (! staysInsideFolder (path, folder))
+                return false;
+
+            // A link could point anywhere, and whoever later writes into the unpacked folder
+            // (the spreadsheet exporter does) would write through it.
+            if (entry->isSymbolicLink)
+                return false;
+
+            if (path.isNotEmpty() && ! path.endsWithChar ('/') && ! entryReadsWhole (zip, i))
+                return false;
+        }
+        return true;
+    }
+
+    bool readEntryInto (juce::ZipFile& zip, int index, juce::MemoryBlock& output)
+    {
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+        if (in == nullptr)
+            return false;
+
+        // The length comes from the archive's directory; one read takes it as an int.
+        const auto length = in->getTotalLength();
+        if (length <= 0 || length > std::numeric_limits<int>::max())
+            return false;
+
+        if (output.getSize() < (size_t) length)
+            output.setSize ((size_t) length);
+
+        return in->read (output.getData(), (int) length) == (int) length;
+    }
+
+    bool writeSingleEntryArchive (const juce::String& archivePath, const juce::File& fileToAdd,
+                                  const juce::String& entryName)
+    {
+        if (fileToAdd.getFullPathName().isEmpty() || ! fileToAdd.existsAsFile())
+            return false;
+
+        if (! juce::File::isAbsolutePath (archivePath))
+            return false;
+
+        juce::FileOutputStream out { juce::File (archivePath) };
+        if (out.failedToOpen())
+            return false;
+
+        // The stream opens at the end of an existing file; an archive written behind old
+        // bytes would not be the archive that was asked for.
+        if (! out.setPosition (0) || out.truncate().failed())
+            return false;
+
+        juce::ZipFile::Builder builder;
+        builder.addFile (fileToAdd, kStrongestCompression, entryName);
+        if (! builder.writeToStream (out, nullptr))
+            return false;
+
+        // The builder does not check its writes; the stream's status does.
+        out.flush();
+        return out.getStatus().wasOk();
+    }
+}
+
+bool KUtility::KunzipMemoryToFolder (const void* data, juce::uint32 size, const juce::File& targetFolder)
+{
+    try
+    {
+        if (data == nullptr || targetFolder.getFullPathName().isEmpty())
+            return false;
+
+        juce::MemoryInputStream stream (data, size, false);
+        juce::ZipFile zip (stream);
+
+        // Bytes that are no archive give no entries, as does an archive without any: neither
+        // is what a caller that unpacks expects.
+        if (zip.getNumEntries() == 0)
+            return false;
+
+        if (! isSafeToUnpack (zip, targetFolder))
+            return false;
+
+        return zip.uncompressTo (targetFolder, true).wasOk();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool KUtility::KisValidZipData (const void* data, juce::uint32 size)
+{
+    try
+    {
+        if (data == nullptr)
+            return false;
+
+        juce::MemoryInputStream stream (data, size, false);
+        juce::ZipFile zip (stream);
+        return zip.getNumEntries() > 0;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool KUtility::KunzipFirstEntryFromMemory (const void* data, juce::uint32 size, juce::MemoryBlock& output)
+{
+    try
+    {
+        if (data == nullptr)
+            return false;
+
+        juce::MemoryInputStream stream (data, size, false);
+        juce::ZipFile zip (stream);
+        return zip.getNumEntries() > 0 && readEntryInto (zip, 0, output);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool KUtility::KunzipEntryFromMemory (const void* data, juce::uint32 size, const juce::String& entryName,
+                                      juce::MemoryBlock& output)
+{
+    try
+    {
+        if (data == nullptr)
+            return false;
+
+        juce::MemoryInputStream stream (data, size, false);
+        juce::ZipFile zip (stream);
+        const auto index = zip.getIndexOfFileName (entryName, false);
+        return index >= 0 && readEntryInto (zip, index, output);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+juce::StringArray KUtility::KgetZipEntryNames (const juce::File& zipFile)
+{
+    juce::StringArray names;
+    try
+    {
+        if (zipFile.getFullPathName().isEmpty() || ! zipFile.existsAsFile())
+            return names;
+
+        juce::ZipFile zip (zipFile);
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            names.add (zip.getEntry (i)->filename);
+    }
+    catch (...)
+    {
+    }
+    return names;
+}
+
+bool KUtility::KzipSingleFile (const juce::String& archivePath, const juce::File& fileToAdd)
+{
+    try
+    {
+        return writeSingleEntryArchive (archivePath, fileToAdd, fileToAdd.getFileName());
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool KUtility::KzipFile (const juce::String& archivePath, const juce::File& fileToAdd)
+{
+    try
+    {
+        return writeSingleEntryArchive (archivePath, fileToAdd, kZipFileEntryName);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
