@@ -1,0 +1,23 @@
+#include "dsp/KUniqueAudioIOBufferID.h"
+
+#include "foundation/KLogger.h"
+
+KUniqueAudioIOBufferID* gActiveAudioIOBufferID = nullptr;
+
+KUniqueAudioIOBufferID::KUniqueAudioIOBufferID (std::vector<KIOBufferRange> kindRanges, int firstReserved)
+    : numbering ("KUniqueAudioIOBufferID", std::move (kindRanges), firstReserved)
+{
+    jassert (numbering.KgetKindCount() == kNumKinds);
+}
+
+juce::uint16 KUniqueAudioIOBufferID::KgetNextIOBufferID()
+{
+    if (gActiveAudioIOBufferID == nullptr)
+    {
+        jassertfalse; // buffer numbers are drawn only while a compile has set its allocator
+        KUtility::KwriteLog (K_LOG_ERROR, "KUniqueAudioIOBufferID::KgetNextIOBufferID: No active allocator");
+        return kNoIOBufferID;
+    }
+
+    return gActiveAudioIOBufferID->numbering.KtakeGeneralNumber();
+}
