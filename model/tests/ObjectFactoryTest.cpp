@@ -1,3 +1,4 @@
+#include "foundation/KLogger.h"
 #include "model/KBaseObject.h"
 #include "model/KObjectFactory.h"
 #include "tests/support/KLogCapture.h"

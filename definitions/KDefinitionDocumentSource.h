@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <functional>
+
+/** Where the definition libraries get their compiled-in documents and how they test the
+    envelope of a definition user file.
+
+    The libraries ask for a document by its resource name ("KelvanIOConf_xml") through one
+    installable lookup. Until one is installed every name is unknown, so every compiled-in
+    load reports that it cannot parse the (empty) document. Start-up installs a lookup into
+    the program's resource table; tests install one that serves small fixture documents. */
+
+/** The bytes of one compiled-in document. Not owned: they must stay valid until the lookup's
+    caller returns. A null pointer means that no resource has the name. */
+struct KDefinitionDocumentBytes
+{
+    const char* data = nullptr;
+    size_t size = 0;
+};
+
+/** Answers the bytes of the resource of that name; null data when there is none. */
+using KDefinitionDocumentLookup = std::function<KDefinitionDocumentBytes (const char* resourceName)>;
+
+namespace KUtility
+{
+    /** Installs the lookup used by every later compiled-in load; an empty function restores
+        the default, which knows no name. Message thread, before the libraries load. */
+    void KsetDefinitionDocumentLookup (KDefinitionDocumentLookup lookup);
+
+    /** The text of the compiled-in document of that name: its bytes up to the first zero byte
+        or its size, whichever comes first; empty when no resource has the name (or the name
+        is null). Bytes that are not UTF-8 are taken one character per byte. */
+    juce::String KgetDefinitionDocumentText (const char* resourceName);
+
+    /** The XML_TYPE of a definition user file's KELVAN_HEADER, as the shared header reader
+        gives it: 0 when the file is missing or a folder, does not parse, is not rooted in
+        KELVAN (any case) or has no KELVAN_HEADER (any case); 99 when XML_CONSOLE_APP is
+        present and is neither "PembraConsole" nor "CalConsole". Logs nothing. */
+    int KreadDefinitionFileXMLType (const juce::File& file);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <memory>
+
+class KObjectDefinition;
+class KObjectDefinitionLibrary;
+
+/** The manager's libraries, in construction order (destroyed in reverse). This is not the
+    library kind index that callers pass to KgetDefinitionIDList. */
+enum KDefinitionLibraryMember : int
+{
+    K_LIBRARY_IO = 0,
+    K_LIBRARY_LINK,
+    K_LIBRARY_DEVICE_MODEL,
+    K_LIBRARY_DEVICE_PROCESSOR,
+    K_LIBRARY_IO_BOARD,
+    K_LIBRARY_CONTROL,
+    K_LIBRARY_CONTAINER,
+    K_LIBRARY_EDITOR,
+    K_LIBRARY_MINI_PANEL,
+    K_LIBRARY_AW_DSP,
+    K_LIBRARY_DSP,
+    K_LIBRARY_CTL,
+    K_LIBRARY_SYSTEM_COMPONENT,
+    K_LIBRARY_CALVORIA_DEVICE,
+    K_LIBRARY_PEMBRA_DEVICE,
+    K_LIBRARY_THIRD_PARTY_CONTROL,
+    K_LIBRARY_GENERIC_CONTROL,
+    K_LIBRARY_GENERIC_PROTOCOL,
+    K_LIBRARY_LUA_DRIVER,
+    K_NUM_DEFINITION_LIBRARIES
+};
+
+/** The one place where the system finds definitions: one library per kind, filled at
+    start-up from the compiled-in documents (KDefinitionDocumentSource.h) in a fixed order,
+    and lookups by ID and by name over all kinds in fixed orders.
+
+    The process-wide instance is KgetInstance(); tests make their own. The manager owns its
+    libraries and they own their records, so every pointer handed out stays valid until the
+    libraries are cleared or the manager is destroyed; callers keep plain pointers and
+    accept null.
+
+    Threads: loading and every change run on the message thread; lookups also run on network
+    threads. The manager takes no lock of its own (the library maps guard themselves). */
+class KDefinitionLibraryManager
+{
+public:
+    /** All libraries constructed, empty. */
+    KDefinitionLibraryManager();
+    ~KDefinitionLibraryManager();
+
+    /** The process-wide manager, made on first use, destroyed at exit. */
+    static KDefinitionLibraryManager& KgetInstance();
+
+    /** Loads the compiled-in documents into their libraries in the fixed order, then the
+        user file "CustomGenericProtocolConf.xml" into the generic protocol library. The first
+        load that fails ends the sequence: false, and the later documents stay unloaded (the
+        failing library has logged why). */
+    bool KloadAllLibraries();
+
+    /** The definition of that ID from the first library that has it, asked in the fixed
+        by-ID order (the Lua driver library is not asked); null with a warning otherwise. */
+    KObjectDefinition* KgetDefinition (int id) const;
+
+    /** The definition of that NAME (by its 64-bit hash) from the first library that has it,
+        in the fixed by-name order; null with a warning otherwise. */
+    KObjectDefinition* KgetDefinitionByName (const juce::String& name) const;
+
+    /** The IDs held by the library of that kind index (0 IO, 1 link, 2 device model, 3 device
+        processor, 4 IO board, 5 control, 6 container, 7 editor, 8 mini panel, 9 DSP, 10 CTL,
+        11 system component, 12 Calvoria device, 13 Pembra device, 14 3rd-party control,
+        15 generic control, 16 generic protocol, 17 AW DSP) in its ID-map order; empty for
+        any other index. */
+    juce::Array<int> KgetDefinitionIDList (int libraryKindIndex) const;
+
+    /** Clears every library, in member order. Pointers handed out become invalid. */
+    void KclearAllLibraries();
+
+    /** One library, for the kinds' own operations that the manager forwards. The member
+        must be below K_NUM_DEFINITION_LIBRARIES. */
+    KObjectDefinitionLibrary& KgetLibrary (KDefinitionLibraryMember member) const;
+
+private:
+    std::array<std::unique_ptr<KObjectDefinitionLibrary>, K_NUM_DEFINITION_LIBRARIES> libraries;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDefinitionLibraryManager)
+};

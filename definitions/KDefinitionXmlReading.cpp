@@ -1,0 +1,57 @@
+#include "definitions/KDefinitionXmlReading.h"
+
+#include "definitions/KDefinitionXmlNames.h"
+#include "foundation/KTextConversions.h"
+
+namespace KDefinitionXml
+{
+    // The framework's parser already has every leniency the documents need (the definition
+    // tests pin each case down), so the documents go to it unchanged. Should a later version
+    // of the parser turn stricter, this is the one place to add a tolerant pre-pass.
+    std::unique_ptr<juce::XmlElement> KparseDocument (const juce::String& text, juce::String& parseError)
+    {
+        juce::XmlDocument document (text);
+        auto root = document.getDocumentElement();
+        parseError = root == nullptr ? document.getLastParseError() : juce::String();
+        return root;
+    }
+
+    std::unique_ptr<juce::XmlElement> KparseDocument (const juce::File& file, juce::String& parseError)
+    {
+        juce::XmlDocument document (file);
+        auto root = document.getDocumentElement();
+        parseError = root == nullptr ? document.getLastParseError() : juce::String();
+        return root;
+    }
+
+    bool KhasTagName (const juce::XmlElement* element, const char* tagName)
+    {
+        // XmlElement::hasTagName asserts on a case difference, which these documents have.
+        return element != nullptr && ! element->isTextElement()
+                 && element->getTagName().equalsIgnoreCase (tagName);
+    }
+
+    int KgetIntegerAttribute (const juce::XmlElement& element, const char* name, int defaultValue)
+    {
+        if (! element.hasAttribute (name))
+            return defaultValue;
+
+        return KUtility::KparseLeadingInteger (element.getStringAttribute (name));
+    }
+
+    bool KgetFlagAttribute (const juce::XmlElement& element, const char* name)
+    {
+        return element.getStringAttribute (name) == KDefinitionXmlNames::kFlagTrue;
+    }
+
+    juce::String KgetTextAttribute (const juce::XmlElement& element, const char* name)
+    {
+        return element.getStringAttribute (name);
+    }
+
+    bool KwriteAttribute (juce::OutputStream& stream, const char* name, const juce::String& value)
+    {
+        return KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\""
+                                                           + KUtility::KescapeXMLText (value) + "\"");
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** The reading and writing rules that every definition loader and writer of this folder
+    follows. Pure functions: no state, no log line, safe on any thread. */
+namespace KDefinitionXml
+{
+    /** Parses a definition document. The documents rely on a lenient reader: a closing tag
+        closes the innermost open element whatever its name, quoted attribute values may hold
+        '<' and '>', attributes may follow each other without a blank, a repeated attribute
+        counts once (the first), and comments may stand before the XML declaration.
+        Returns the root element, or null with the parser's error text in parseError. */
+    std::unique_ptr<juce::XmlElement> KparseDocument (const juce::String& text, juce::String& parseError);
+
+    /** The same for a file (UTF-8, with or without byte-order mark). */
+    std::unique_ptr<juce::XmlElement> KparseDocument (const juce::File& file, juce::String& parseError);
+
+    /** Whether the element's tag is the name, compared without regard to case; false for
+        null and for text elements. */
+    bool KhasTagName (const juce::XmlElement* element, const char* tagName);
+
+    /** An integer attribute: the leading decimal number of its text (white space, sign,
+        digits; 0 without digits, clamped to 32 bits); the default when the attribute is
+        absent. The first occurrence of a repeated attribute counts. */
+    int KgetIntegerAttribute (const juce::XmlElement& element, const char* name, int defaultValue = 0);
+
+    /** A flag attribute: true only when its text is exactly "TRUE". */
+    bool KgetFlagAttribute (const juce::XmlElement& element, const char* name);
+
+    /** A text attribute: its text, empty when absent. */
+    juce::String KgetTextAttribute (const juce::XmlElement& element, const char* name);
+
+    /** Writes ' NAME="value"' with the value escaped for XML, in one write; the write's
+        result. */
+    bool KwriteAttribute (juce::OutputStream& stream, const char* name, const juce::String& value);
+}

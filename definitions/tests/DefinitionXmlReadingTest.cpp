@@ -1,0 +1,159 @@
+#include "definitions/KDefinitionDocumentSource.h"
+#include "definitions/KDefinitionXmlReading.h"
+#include "definitions/tests/KFixtureDocuments.h"
+#include "tests/support/KGTestJuce.h"
+#include "tests/support/KTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace
+{
+    std::unique_ptr<juce::XmlElement> element (const juce::String& text)
+    {
+        juce::String error;
+        auto e = KDefinitionXml::KparseDocument (text, error);
+        EXPECT_NE (nullptr, e) << error;
+        return e;
+    }
+}
+
+TEST (DefinitionXmlReading, IntegerAttributeIsTheLeadingDecimalNumber)
+{
+    struct Case { const char* xml; int defaultValue; int expected; };
+    const Case cases[] = {
+        { "<D V=\"42\"/>", 0, 42 },
+        { "<D V=\"  42\"/>", 0, 42 },
+        { "<D V=\"-7\"/>", 0, -7 },
+        { "<D V=\"+8\"/>", 0, 8 },
+        { "<D V=\"12abc\"/>", 0, 12 },
+        { "<D V=\"0x10\"/>", 0, 0 },
+        { "<D V=\"abc\"/>", 5, 0 },    // present without digits: 0, not the default
+        { "<D V=\"\"/>", 5, 0 },
+        { "<D/>", 5, 5 },              // absent: the default
+        { "<D v=\"3\"/>", 9, 9 },      // attribute names are matched exactly
+        { "<D V=\"99999999999\"/>", 0, INT_MAX },
+        { "<D V=\"-99999999999\"/>", 0, INT_MIN },
+        { "<D V=\"4\" V=\"6\"/>", 0, 4 }, // the first occurrence counts
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.xml);
+        const auto e = element (c.xml);
+        ASSERT_NE (nullptr, e);
+        EXPECT_EQ (c.expected, KDefinitionXml::KgetIntegerAttribute (*e, "V", c.defaultValue));
+    }
+}
+
+TEST (DefinitionXmlReading, FlagIsTrueOnlyForExactlyTRUE)
+{
+    struct Case { const char* xml; bool expected; };
+    const Case cases[] = {
+        { "<D F=\"TRUE\"/>", true },
+        { "<D F=\"true\"/>", false },
+        { "<D F=\"True\"/>", false },
+        { "<D F=\"1\"/>", false },
+        { "<D F=\" TRUE\"/>", false },
+        { "<D F=\"\"/>", false },
+        { "<D/>", false },
+        { "<D f=\"TRUE\"/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.xml);
+        const auto e = element (c.xml);
+        ASSERT_NE (nullptr, e);
+        EXPECT_EQ (c.expected, KDefinitionXml::KgetFlagAttribute (*e, "F"));
+    }
+}
+
+TEST (DefinitionXmlReading, TagNamesIgnoreCaseAndTextElementsNeverMatch)
+{
+    const auto e = element ("<Definition>text<definition/></Definition>");
+    ASSERT_NE (nullptr, e);
+    EXPECT_TRUE (KDefinitionXml::KhasTagName (e.get(), "DEFINITION"));
+    EXPECT_FALSE (KDefinitionXml::KhasTagName (e.get(), "LIBRARY"));
+    EXPECT_FALSE (KDefinitionXml::KhasTagName (nullptr, "DEFINITION"));
+    ASSERT_TRUE (e->getFirstChildElement()->isTextElement());
+    EXPECT_FALSE (KDefinitionXml::KhasTagName (e->getFirstChildElement(), ""));
+    EXPECT_TRUE (KDefinitionXml::KhasTagName (e->getChildElement (1), "DEFINITION"));
+}
+
+TEST (DefinitionXmlReading, WrittenAttributeIsOneEscapedWrite)
+{
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (KDefinitionXml::KwriteAttribute (out, "DESC", "a&b \"c\" 'd' <e>"));
+    EXPECT_EQ (" DESC=\"a&amp;b &quot;c&quot; &apos;d&apos; &lt;e&gt;\"", out.toString());
+
+    KTest::KFailingOutputStream failing (0);
+    EXPECT_FALSE (KDefinitionXml::KwriteAttribute (failing, "ID", "1"));
+}
+
+TEST (DefinitionDocumentSource, TextEndsAtTheZeroByteOrTheSize)
+{
+    static const char withZero[] = { '<', 'A', '/', '>', 0, '<', 'B', '/', '>' };
+    static const char withoutZero[] = { '<', 'A', '/', '>', '<', 'B' };
+    static const char latin1[] = { '<', 'A', ' ', 'N', '=', '"', (char) 0xE9, '"', '/', '>', 0 };
+
+    KUtility::KsetDefinitionDocumentLookup ([] (const char* name) -> KDefinitionDocumentBytes
+    {
+        const juce::String n (name);
+        if (n == "zero")       return { withZero, sizeof (withZero) };
+        if (n == "sized")      return { withoutZero, 4 };
+        if (n == "latin1")     return { latin1, sizeof (latin1) };
+        if (n == "empty")      return { withZero, 0 };
+        return {};
+    });
+
+    EXPECT_EQ ("<A/>", KUtility::KgetDefinitionDocumentText ("zero"));
+    EXPECT_EQ ("<A/>", KUtility::KgetDefinitionDocumentText ("sized"));
+    EXPECT_EQ (juce::String ("<A N=\"") + juce::String::charToString (0xE9) + "\"/>",
+               KUtility::KgetDefinitionDocumentText ("latin1"));
+    EXPECT_EQ ("", KUtility::KgetDefinitionDocumentText ("empty"));
+    EXPECT_EQ ("", KUtility::KgetDefinitionDocumentText ("unknown"));
+    EXPECT_EQ ("", KUtility::KgetDefinitionDocumentText (nullptr));
+
+    KUtility::KsetDefinitionDocumentLookup ({});
+    EXPECT_EQ ("", KUtility::KgetDefinitionDocumentText ("zero"));
+}
+
+TEST (DefinitionDocumentSource, UserFileTypeComesFromTheFirstKelvanHeader)
+{
+    KTest::KTemporaryFolder folder;
+    const auto& dir = folder.KgetFolder();
+
+    struct Case { const char* label; const char* content; int expected; };
+    const Case cases[] = {
+        { "type 4", "<?xml version=\"1.0\"?>\r\n<KELVAN><KELVAN_HEADER XML_TYPE=\"4\" XML_MOD_TIME=\"x\"/></KELVAN>", 4 },
+        { "type 1", "<KELVAN><KELVAN_HEADER XML_TYPE=\"1\"/></KELVAN>", 1 },
+        { "names in other case", "<kelvan><Kelvan_Header XML_TYPE=\"4\"/></kelvan>", 4 },
+        { "header not first child", "<KELVAN><LIBRARY/><KELVAN_HEADER XML_TYPE=\"4\"/></KELVAN>", 4 },
+        { "two headers", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/><KELVAN_HEADER XML_TYPE=\"1\"/></KELVAN>", 4 },
+        { "no header", "<KELVAN><LIBRARY/></KELVAN>", 0 },
+        { "type missing", "<KELVAN><KELVAN_HEADER/></KELVAN>", 0 },
+        { "type not a number", "<KELVAN><KELVAN_HEADER XML_TYPE=\"four\"/></KELVAN>", 0 },
+        { "other root", "<PROJECT><KELVAN_HEADER XML_TYPE=\"4\"/></PROJECT>", 0 },
+        { "not XML", "this is not a document", 0 },
+        { "unterminated", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/>", 0 },
+        { "empty file", "", 0 },
+        { "this console", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"PembraConsole\"/></KELVAN>", 4 },
+        { "other console of the family", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"CalConsole\"/></KELVAN>", 4 },
+        { "console name in other case", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"pembraconsole\"/></KELVAN>", 99 },
+        { "foreign application", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"Other\"/></KELVAN>", 99 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = dir.getChildFile ("file.xml");
+        ASSERT_TRUE (file.replaceWithText (c.content));
+        EXPECT_EQ (c.expected, KUtility::KreadDefinitionFileXMLType (file));
+    }
+
+    EXPECT_EQ (0, KUtility::KreadDefinitionFileXMLType (dir.getChildFile ("missing.xml")));
+    EXPECT_EQ (0, KUtility::KreadDefinitionFileXMLType (dir));
+    EXPECT_EQ (0, KUtility::KreadDefinitionFileXMLType (juce::File()));
+}
