@@ -1,7 +1,7 @@
 #include "definitions/KDefinitionDocumentSource.h"
 
-#include "definitions/KDefinitionXmlNames.h"
-#include "definitions/KDefinitionXmlReading.h"
+#include "foundation/KResources.h"
+#include "foundation/KXmlEnvelope.h"
 
 #include <limits>
 #include <mutex>
@@ -14,9 +14,17 @@ namespace
         KDefinitionDocumentLookup lookup;
     };
 
+    // The program's own resource table, until something else is installed.
+    KDefinitionDocumentBytes lookUpResourceTable (const char* resourceName)
+    {
+        int size = 0;
+        const char* data = KUtility::KgetNamedResource (resourceName, size);
+        return { data, data != nullptr ? (size_t) juce::jmax (0, size) : 0 };
+    }
+
     LookupHolder& holder()
     {
-        static LookupHolder h;
+        static LookupHolder h { {}, lookUpResourceTable };
         return h;
     }
 }
@@ -27,7 +35,7 @@ namespace KUtility
     {
         auto& h = holder();
         const std::lock_guard<std::mutex> guard (h.lock);
-        h.lookup = std::move (lookup);
+        h.lookup = lookup ? std::move (lookup) : KDefinitionDocumentLookup (lookUpResourceTable);
     }
 
     juce::String KgetDefinitionDocumentText (const char* resourceName)
@@ -68,35 +76,8 @@ namespace KUtility
 
     int KreadDefinitionFileXMLType (const juce::File& file)
     {
-        using namespace KDefinitionXmlNames;
-
-        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-            return 0;
-
-        juce::String parseError;
-        const auto root = KDefinitionXml::KparseDocument (file, parseError);
-        if (! KDefinitionXml::KhasTagName (root.get(), kTagKelvan))
-            return 0;
-
-        const juce::XmlElement* header = nullptr;
-        for (auto* child : root->getChildIterator())
-        {
-            if (KDefinitionXml::KhasTagName (child, kTagKelvanHeader))
-            {
-                header = child;
-                break;
-            }
-        }
-
-        if (header == nullptr)
-            return 0;
-
-        const int type = header->getIntAttribute (kAttributeXmlType);
-        const auto application = header->getStringAttribute (kAttributeXmlConsoleApp);
-
-        if (application.isEmpty() || application == "CalConsole" || application == "PembraConsole")
-            return type;
-
-        return 99;
+        juce::String application, version;
+        int edition = 0;
+        return KreadXMLFileHeader (file, application, version, edition);
     }
 }

@@ -9,9 +9,8 @@
     envelope of a definition user file.
 
     The libraries ask for a document by its resource name ("KelvanIOConf_xml") through one
-    installable lookup. Until one is installed every name is unknown, so every compiled-in
-    load reports that it cannot parse the (empty) document. Start-up installs a lookup into
-    the program's resource table; tests install one that serves small fixture documents. */
+    installable lookup, by default the program's resource table; tests install one that
+    serves small fixture documents. */
 
 /** The bytes of one compiled-in document. Not owned: they must stay valid until the lookup's
     caller returns. A null pointer means that no resource has the name. */
@@ -27,7 +26,7 @@ using KDefinitionDocumentLookup = std::function<KDefinitionDocumentBytes (const 
 namespace KUtility
 {
     /** Installs the lookup used by every later compiled-in load; an empty function restores
-        the default, which knows no name. Message thread, before the libraries load. */
+        the default, the resource table. Message thread, before the libraries load. */
     void KsetDefinitionDocumentLookup (KDefinitionDocumentLookup lookup);
 
     /** The text of the compiled-in document of that name: its bytes up to the first zero byte
@@ -35,9 +34,7 @@ namespace KUtility
         is null). Bytes that are not UTF-8 are taken one character per byte. */
     juce::String KgetDefinitionDocumentText (const char* resourceName);
 
-    /** The XML_TYPE of a definition user file's KELVAN_HEADER, as the shared header reader
-        gives it: 0 when the file is missing or a folder, does not parse, is not rooted in
-        KELVAN (any case) or has no KELVAN_HEADER (any case); 99 when XML_CONSOLE_APP is
-        present and is neither "PembraConsole" nor "CalConsole". Logs nothing. */
+    /** The XML_TYPE of a definition user file's header (KUtility::KreadXMLFileHeader): 0 for
+        an unreadable file, 99 for another application's. Logs nothing. */
     int KreadDefinitionFileXMLType (const juce::File& file);
 }
