@@ -44,6 +44,12 @@ namespace KXmlNames
     inline constexpr const char* kBackupInfix = "_Backup_";
     inline constexpr int kNumProjectBackups = 3;
 
+    // --- system device file ---
+    inline constexpr const char* kSystemDeviceFileName = "SystemDevice.xml";
+    inline constexpr const char* kSystemDeviceResource = "SystemDevice_xml";
+    inline constexpr const char* kDevice = "DEVICE";
+    inline constexpr const char* kModelName = "MODEL_NAME";
+
     // --- settings file ---
     inline constexpr const char* kSettingsFileName = "Settings.xml";
     inline constexpr const char* kSystemSettings = "SYSTEM_SETTINGS";
