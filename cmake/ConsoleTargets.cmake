@@ -20,7 +20,6 @@ function(console_add_test_suite name)
   endif()
   console_configure_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} console_test_support GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} REUSE_FROM console_test_support)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()

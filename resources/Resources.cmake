@@ -20,7 +20,7 @@ add_custom_command(
   VERBATIM)
 
 target_sources(console_core PRIVATE ${_text_output})
-set_source_files_properties(${_text_output} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+set_source_files_properties(${_text_output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The compiled-in resources: every file under resources/embedded (sub-folders only organise
 # them) becomes one entry of the resource table. The list of files is written at configure
@@ -41,4 +41,4 @@ add_custom_command(
   VERBATIM)
 
 target_sources(console_core PRIVATE ${_resource_output})
-set_source_files_properties(${_resource_output} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+set_source_files_properties(${_resource_output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -44,7 +44,7 @@ namespace
         };
     }
 
-    std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+    std::unique_ptr<juce::XmlElement> parseSmallDefinition (const juce::String& text)
     {
         juce::String error;
         auto e = KDefinitionXml::KparseDocument (text, error);
@@ -158,7 +158,7 @@ TEST (SmallDefinitions, ControlTemplateAndPembraOnly)
 
 TEST (SmallDefinitions, RefusedRecordReadsNoOwnAttributes)
 {
-    const auto e = parse ("<DEFINITION ID=\"0\" WIDTH=\"5\" HEIGHT=\"6\" TEMPLATE=\"T\" PEMBRA_ONLY=\"TRUE\"/>");
+    const auto e = parseSmallDefinition ("<DEFINITION ID=\"0\" WIDTH=\"5\" HEIGHT=\"6\" TEMPLATE=\"T\" PEMBRA_ONLY=\"TRUE\"/>");
     KMiniPanelDefinition panel;
     KControlDefinition control;
     EXPECT_EQ (0, panel.KloadXML (e.get()));
@@ -172,7 +172,7 @@ TEST (SmallDefinitions, RefusedRecordReadsNoOwnAttributes)
 
 TEST (SmallDefinitions, OwnAttributesAreNeitherSavedNorCopiedNorReset)
 {
-    const auto e = parse ("<DEFINITION ID=\"112001\" NAME=\"CONTROL_METER\" DESC=\"Meter\" CAT1=\"CONTROL\" CAT2=\"LEVEL\""
+    const auto e = parseSmallDefinition ("<DEFINITION ID=\"112001\" NAME=\"CONTROL_METER\" DESC=\"Meter\" CAT1=\"CONTROL\" CAT2=\"LEVEL\""
                           " TEMPLATE=\"MeterTemplate_xml\" PEMBRA_ONLY=\"TRUE\" WIDTH=\"3\" HEIGHT=\"4\"/>");
     KControlDefinition control;
     KMiniPanelDefinition panel;

@@ -7,7 +7,7 @@
 
 namespace
 {
-    juce::String saved (KDeviceID& record)
+    juce::String savedBaseRecord (KDeviceID& record)
     {
         juce::MemoryOutputStream stream;
         EXPECT_TRUE (record.KsaveXML (stream));
@@ -22,7 +22,7 @@ namespace
     }
 
     /** Reads an element given as text into the record. */
-    void load (KDeviceID& record, const juce::String& xml)
+    void loadBaseRecord (KDeviceID& record, const juce::String& xml)
     {
         if (auto element = parsed (xml))
         {
@@ -50,11 +50,11 @@ namespace
         r.KsetProgress ("Loading", 0.5);
     }
 
-    const char* const kNewRecord =
+    const char* const kNewBaseRecord =
         "\n<DEVICE ID=\"0\" MAC=\"00-00-00-00-00-00\" IP=\"0.0.0.0\" GATEWAY=\"0.0.0.0\""
         " SUBNET_MASK=\"0.0.0.0\" DHCP=\"1\">\n</DEVICE>";
 
-    const char* const kFilledRecord =
+    const char* const kFilledBaseRecord =
         "\n<DEVICE ID=\"2272611484757\" NAME=\"Stage &amp; &quot;Left&quot;\" MODEL_NAME=\"CX-4\""
         " VERSION=\"1.2.3\" MAC=\"02-11-22-33-44-55\" IP=\"192.168.1.20\" GATEWAY=\"192.168.1.1\""
         " SUBNET_MASK=\"255.255.255.0\" DHCP=\"0\" PRESET_HASH_0=\"d41d8cd98f00b204e9800998ecf8427e\""
@@ -74,21 +74,21 @@ TEST (DeviceID, NewRecordHoldsTheDefaults)
 TEST (DeviceID, NewRecordIsWrittenByteExact)
 {
     KDeviceID r;
-    EXPECT_EQ (juce::String (kNewRecord), saved (r));
+    EXPECT_EQ (juce::String (kNewBaseRecord), savedBaseRecord (r));
 }
 
 TEST (DeviceID, FilledRecordIsWrittenByteExactWithoutStatusOrProgress)
 {
     KDeviceID r;
     fill (r);
-    EXPECT_EQ (juce::String (kFilledRecord), saved (r));
+    EXPECT_EQ (juce::String (kFilledBaseRecord), savedBaseRecord (r));
 }
 
 TEST (DeviceID, EveryFailedWriteEndsTheSaveWithFalse)
 {
     KDeviceID r;
     fill (r);
-    const auto golden = juce::String (kFilledRecord);
+    const auto golden = juce::String (kFilledBaseRecord);
     const auto size = (size_t) golden.getNumBytesAsUTF8();
 
     for (size_t allowance = 0; allowance < size; ++allowance)
@@ -109,7 +109,7 @@ TEST (DeviceID, WrittenRecordReadsBackEqual)
     fill (original);
 
     KDeviceID copy;
-    load (copy, saved (original));
+    loadBaseRecord (copy, savedBaseRecord (original));
 
     EXPECT_TRUE (copy.KisEqual (original));
     EXPECT_EQ ("Stage & \"Left\"", copy.KgetName());
@@ -134,7 +134,7 @@ TEST (DeviceID, NamesWithMarkupCharactersSurviveARoundTrip)
         original.KsetPresetHash (7, juce::String::fromUTF8 (text));
 
         KDeviceID copy;
-        load (copy, saved (original));
+        loadBaseRecord (copy, savedBaseRecord (original));
         EXPECT_EQ (juce::String::fromUTF8 (text), copy.KgetName());
         EXPECT_EQ (juce::String::fromUTF8 (text), copy.KgetModelName());
         EXPECT_EQ (juce::String::fromUTF8 (text), copy.KgetVersion());
@@ -146,7 +146,7 @@ TEST (DeviceID, MissingAttributesResetToTheReadingDefaults)
 {
     KDeviceID r;
     fill (r);
-    load (r, "<DEVICE/>");
+    loadBaseRecord (r, "<DEVICE/>");
 
     EXPECT_EQ (0u, r.KgetDeviceID());
     EXPECT_EQ ("", r.KgetName());
@@ -211,7 +211,7 @@ TEST (DeviceID, BadAddressTextsReadAsZeroBytes)
 TEST (DeviceID, AddressTextsOfEitherMACFormRead)
 {
     KDeviceID r;
-    load (r, "<DEVICE MAC=\"00:00:00:00:00:65\" IP=\"192.168.0.21\"/>");
+    loadBaseRecord (r, "<DEVICE MAC=\"00:00:00:00:00:65\" IP=\"192.168.0.21\"/>");
     EXPECT_EQ ((KMACBytes { 0, 0, 0, 0, 0, 0x65 }), r.KgetMAC());
     EXPECT_EQ ((KIPv4Bytes { 192, 168, 0, 21 }), r.KgetIPAddress());
     EXPECT_EQ ("192.168.0.21", r.KgetIPText());
@@ -229,7 +229,7 @@ TEST (DeviceID, DHCPReadsTheDecimalByteOnly)
     {
         SCOPED_TRACE (c.attribute);
         KDeviceID r;
-        load (r, juce::String ("<DEVICE ") + c.attribute + "/>");
+        loadBaseRecord (r, juce::String ("<DEVICE ") + c.attribute + "/>");
         EXPECT_EQ (c.dhcp, r.KgetDHCP());
     }
 }
@@ -255,7 +255,7 @@ TEST (DeviceID, DeviceIDTextReadsBackWhatTheWriterWrites)
     {
         SCOPED_TRACE (c.text);
         KDeviceID r;
-        load (r, juce::String ("<DEVICE ID=\"") + c.text + "\"/>");
+        loadBaseRecord (r, juce::String ("<DEVICE ID=\"") + c.text + "\"/>");
         EXPECT_EQ (c.id, r.KgetDeviceID());
     }
 
@@ -265,7 +265,7 @@ TEST (DeviceID, DeviceIDTextReadsBackWhatTheWriterWrites)
         SCOPED_TRACE (id);
         KDeviceID original, copy;
         original.KsetDeviceID (id);
-        load (copy, saved (original));
+        loadBaseRecord (copy, savedBaseRecord (original));
         EXPECT_EQ (id, copy.KgetDeviceID());
     }
 }
@@ -300,7 +300,7 @@ TEST (DeviceID, BroadcastFollowsIPAndMask)
         EXPECT_EQ (c.broadcast, maskFirst.KgetBroadcastAddress());
 
         KDeviceID read;
-        load (read, "<DEVICE IP=\"" + KUtility::KconvertIPBytesToText (c.ip.data()) + "\" SUBNET_MASK=\""
+        loadBaseRecord (read, "<DEVICE IP=\"" + KUtility::KconvertIPBytesToText (c.ip.data()) + "\" SUBNET_MASK=\""
                         + KUtility::KconvertIPBytesToText (c.mask.data()) + "\"/>");
         EXPECT_EQ (c.broadcast, read.KgetBroadcastAddress());
         EXPECT_EQ (juce::String (c.text), read.KgetBroadcastText());
@@ -322,7 +322,7 @@ TEST (DeviceID, PresetHashesKeepToNumbersBelow200)
     EXPECT_EQ ("", r.KgetPresetHash (6));
     EXPECT_EQ ("", r.KgetPresetHash (-1));
     EXPECT_EQ (2u, r.KgetPresetHashes().size());
-    EXPECT_FALSE (saved (r).contains ("PRESET_HASH_200"));
+    EXPECT_FALSE (savedBaseRecord (r).contains ("PRESET_HASH_200"));
 }
 
 TEST (DeviceID, ReadingPresetHashesReplacesRemovesAndIgnoresOutOfRange)
@@ -332,7 +332,7 @@ TEST (DeviceID, ReadingPresetHashesReplacesRemovesAndIgnoresOutOfRange)
     r.KsetPresetHash (6, "held too");
     r.KsetPresetHash (7, "replaced");
 
-    load (r, "<DEVICE PRESET_HASH_5=\"\" PRESET_HASH_7=\"fresh\" PRESET_HASH_0=\"zero\""
+    loadBaseRecord (r, "<DEVICE PRESET_HASH_5=\"\" PRESET_HASH_7=\"fresh\" PRESET_HASH_0=\"zero\""
              " PRESET_HASH_200=\"out\" PRESET_HASH_-1=\"neg\"/>");
 
     const std::map<juce::uint16, juce::String> expected { { 0, "zero" }, { 7, "fresh" } };

@@ -9,7 +9,6 @@
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
     constexpr int kColumns = 7;
 
@@ -43,7 +42,7 @@ namespace
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.row);
-            EXPECT_EQ (utf8 (c.english), lookup (c.row));
+            EXPECT_EQ (KTest::utf8 (c.english), lookup (c.row));
         }
     }
 }
@@ -119,7 +118,7 @@ TEST (LocalizedTextTables, GivenTranslations)
     {
         SCOPED_TRACE (juce::String (c.row) + " column " + juce::String (c.column));
         c.set (c.column);
-        EXPECT_EQ (utf8 (c.text), c.lookup (c.row));
+        EXPECT_EQ (KTest::utf8 (c.text), c.lookup (c.row));
         c.set (0);
     }
 }

@@ -9,7 +9,6 @@ namespace
 {
     enum Column { english = 0, simplifiedChinese, traditionalChinese, german, italian, french, spanish };
 
-    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
     /** Every test starts and ends with all three tables in English. */
     class LocalizedText : public ::testing::Test
@@ -72,7 +71,7 @@ TEST_F (LocalizedText, TableSizesAreFixed)
 TEST_F (LocalizedText, EmptyEntryFallsBackToEnglish)
 {
     KUtility::KsetTextLanguage (simplifiedChinese);
-    EXPECT_EQ (utf8 ("\xe7\xbd\x91\xe7\xbb\x9c\xe6\xa8\xa1\xe5\xbc\x8f"), KUtility::KgetLocalizedText (0));
+    EXPECT_EQ (KTest::utf8 ("\xe7\xbd\x91\xe7\xbb\x9c\xe6\xa8\xa1\xe5\xbc\x8f"), KUtility::KgetLocalizedText (0));
     EXPECT_EQ ("Clear", KUtility::KgetLocalizedText (35));
 
     KUtility::KsetTextLanguage (italian);

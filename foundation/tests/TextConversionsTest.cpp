@@ -13,7 +13,6 @@ namespace
         return block;
     }
 
-    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
     struct TextCase
     {
@@ -25,7 +24,7 @@ namespace
 TEST (TextConversions, WriteStringToStreamWritesExactlyTheUtf8Bytes)
 {
     juce::MemoryOutputStream out;
-    ASSERT_TRUE (KUtility::KwriteStringToStream (out, utf8 ("a\xc3\xa9\n")));
+    ASSERT_TRUE (KUtility::KwriteStringToStream (out, KTest::utf8 ("a\xc3\xa9\n")));
     ASSERT_EQ (4u, out.getDataSize());
     EXPECT_EQ (0, std::memcmp (out.getData(), "a\xc3\xa9\n", 4));
 
@@ -46,7 +45,7 @@ TEST (TextConversions, XmlEscapingReplacesFiveCharactersAmpersandFirst)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.in);
-        EXPECT_EQ (utf8 (c.out), KUtility::KescapeXMLText (utf8 (c.in)));
+        EXPECT_EQ (KTest::utf8 (c.out), KUtility::KescapeXMLText (KTest::utf8 (c.in)));
     }
 }
 
@@ -65,7 +64,7 @@ TEST (TextConversions, Unquoting)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.in);
-        EXPECT_EQ (utf8 (c.out), KUtility::KunquoteText (utf8 (c.in)));
+        EXPECT_EQ (KTest::utf8 (c.out), KUtility::KunquoteText (KTest::utf8 (c.in)));
     }
 }
 
@@ -94,7 +93,7 @@ TEST (TextConversions, HexDumps)
     EXPECT_EQ ("0a ff 00 7b", KUtility::KconvertMemoryBlockToHexText (juce::MemoryBlock (data, 4)));
     EXPECT_EQ ("", KUtility::KconvertMemoryBlockToHexText ({}));
 
-    EXPECT_EQ ("41 c3 a9", KUtility::KconvertStringToHexText (utf8 ("A\xc3\xa9")));
+    EXPECT_EQ ("41 c3 a9", KUtility::KconvertStringToHexText (KTest::utf8 ("A\xc3\xa9")));
     EXPECT_EQ ("", KUtility::KconvertStringToHexText ({}));
 }
 
@@ -154,8 +153,8 @@ TEST (TextConversions, LengthAndBlankValidators)
     EXPECT_TRUE (KUtility::KisAtMost32Characters (juce::String::repeatedString ("a", 32)));
     EXPECT_FALSE (KUtility::KisAtMost32Characters (juce::String::repeatedString ("a", 33)));
     // characters, not bytes: 32 three-byte characters still pass
-    EXPECT_TRUE (KUtility::KisAtMost32Characters (juce::String::repeatedString (utf8 ("\xe4\xb8\xad"), 32)));
-    EXPECT_FALSE (KUtility::KisAtMost32Characters (juce::String::repeatedString (utf8 ("\xe4\xb8\xad"), 33)));
+    EXPECT_TRUE (KUtility::KisAtMost32Characters (juce::String::repeatedString (KTest::utf8 ("\xe4\xb8\xad"), 32)));
+    EXPECT_FALSE (KUtility::KisAtMost32Characters (juce::String::repeatedString (KTest::utf8 ("\xe4\xb8\xad"), 33)));
 
     EXPECT_TRUE (KUtility::KisBlankText (""));
     EXPECT_TRUE (KUtility::KisBlankText (" \t\n\v\f\r"));
@@ -191,8 +190,8 @@ TEST (TextConversions, NameAndAttributeValidatorsListOffendingCharacters)
     EXPECT_FALSE (KUtility::KisValidNameText ("a b_c d", invalid));
     EXPECT_EQ (" _ ", invalid);
 
-    EXPECT_FALSE (KUtility::KisValidNameText (utf8 ("Caf\xc3\xa9!"), invalid));
-    EXPECT_EQ (utf8 ("\xc3\xa9!"), invalid);
+    EXPECT_FALSE (KUtility::KisValidNameText (KTest::utf8 ("Caf\xc3\xa9!"), invalid));
+    EXPECT_EQ (KTest::utf8 ("\xc3\xa9!"), invalid);
 
     invalid = "untouched";
     EXPECT_TRUE (KUtility::KisValidAttributeText ("name-1", invalid));

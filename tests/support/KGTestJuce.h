@@ -7,6 +7,12 @@
 
 #include <ostream>
 
+namespace KTest
+{
+    /** A string literal read as UTF-8 (source files are UTF-8). */
+    inline juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+}
+
 namespace juce
 {
     template <size_t N>
