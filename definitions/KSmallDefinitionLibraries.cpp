@@ -1,5 +1,6 @@
 #include "definitions/KSmallDefinitionLibraries.h"
 
+#include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KSmallDefinitions.h"
 
 KIODefinitionLibrary::KIODefinitionLibrary() = default;
@@ -55,8 +56,7 @@ KDSPDefinitionLibrary::~KDSPDefinitionLibrary() = default;
 
 bool KDSPDefinitionLibrary::kloadComponentDefinition (const juce::XmlElement* element)
 {
-    // Plain records until KDSPModuleDefinition exists.
-    return kloadStandardDefinition (std::make_unique<KObjectDefinition>(), element, "KDSPDefinitionLibrary");
+    return kloadStandardDefinition (std::make_unique<KDSPModuleDefinition>(), element, "KDSPDefinitionLibrary");
 }
 
 KCTLDefinitionLibrary::KCTLDefinitionLibrary() = default;
@@ -64,8 +64,7 @@ KCTLDefinitionLibrary::~KCTLDefinitionLibrary() = default;
 
 bool KCTLDefinitionLibrary::kloadComponentDefinition (const juce::XmlElement* element)
 {
-    // Plain records until KDSPModuleDefinition exists.
-    return kloadStandardDefinition (std::make_unique<KObjectDefinition>(), element, "KCTLDefinitionLibrary");
+    return kloadStandardDefinition (std::make_unique<KDSPModuleDefinition>(), element, "KCTLDefinitionLibrary");
 }
 
 KSystemComponentDefinitionLibrary::KSystemComponentDefinitionLibrary() = default;

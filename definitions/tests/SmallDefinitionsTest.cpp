@@ -1,3 +1,4 @@
+#include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KSmallDefinitionLibraries.h"
 #include "definitions/KSmallDefinitions.h"
@@ -36,8 +37,8 @@ namespace
             libraryCase<KContainerDefinitionLibrary, KContainerDefinition> ("KContainerDefinitionLibrary"),
             libraryCase<KEditorDefinitionLibrary, KEditorDefinition> ("KEditorDefinitionLibrary"),
             libraryCase<KMiniPanelDefinitionLibrary, KMiniPanelDefinition> ("KMiniPanelDefinitionLibrary"),
-            libraryCase<KDSPDefinitionLibrary, KObjectDefinition> ("KDSPDefinitionLibrary"),
-            libraryCase<KCTLDefinitionLibrary, KObjectDefinition> ("KCTLDefinitionLibrary"),
+            libraryCase<KDSPDefinitionLibrary, KDSPModuleDefinition> ("KDSPDefinitionLibrary"),
+            libraryCase<KCTLDefinitionLibrary, KDSPModuleDefinition> ("KCTLDefinitionLibrary"),
             libraryCase<KSystemComponentDefinitionLibrary, KSystemComponentDefinition> ("KSystemComponentDefinitionLibrary"),
             libraryCase<KCalvoriaDeviceDefinitionLibrary, KObjectDefinition> ("KCalvoriaDeviceDefinitionLibrary"),
             libraryCase<KAWDSPDefinitionLibrary, KObjectDefinition> ("KAWDSPDefinitionLibrary"),
