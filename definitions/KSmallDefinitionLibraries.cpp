@@ -1,5 +1,6 @@
 #include "definitions/KSmallDefinitionLibraries.h"
 
+#include "definitions/KAWDSPModuleDefinition.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KSmallDefinitions.h"
 
@@ -89,6 +90,5 @@ KAWDSPDefinitionLibrary::~KAWDSPDefinitionLibrary() = default;
 
 bool KAWDSPDefinitionLibrary::kloadComponentDefinition (const juce::XmlElement* element)
 {
-    // Plain records until KAWDSPModuleDefinition exists.
-    return kloadStandardDefinition (std::make_unique<KObjectDefinition>(), element, "KAWDSPDefinitionLibrary");
+    return kloadStandardDefinition (std::make_unique<KAWDSPModuleDefinition>(), element, "KAWDSPDefinitionLibrary");
 }

@@ -1,3 +1,4 @@
+#include "definitions/KAWDSPModuleDefinition.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KSmallDefinitionLibraries.h"
@@ -41,7 +42,7 @@ namespace
             libraryCase<KCTLDefinitionLibrary, KDSPModuleDefinition> ("KCTLDefinitionLibrary"),
             libraryCase<KSystemComponentDefinitionLibrary, KSystemComponentDefinition> ("KSystemComponentDefinitionLibrary"),
             libraryCase<KCalvoriaDeviceDefinitionLibrary, KObjectDefinition> ("KCalvoriaDeviceDefinitionLibrary"),
-            libraryCase<KAWDSPDefinitionLibrary, KObjectDefinition> ("KAWDSPDefinitionLibrary"),
+            libraryCase<KAWDSPDefinitionLibrary, KAWDSPModuleDefinition> ("KAWDSPDefinitionLibrary"),
         };
     }
 
