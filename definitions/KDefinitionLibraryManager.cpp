@@ -1,5 +1,6 @@
 #include "definitions/KDefinitionLibraryManager.h"
 
+#include "definitions/KHardwareDefinitionLibraries.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/KPlainDefinitionLibrary.h"
@@ -18,8 +19,8 @@ namespace
         {
             case K_LIBRARY_IO:                  return std::make_unique<KIODefinitionLibrary>();
             case K_LIBRARY_LINK:                return std::make_unique<KLinkDefinitionLibrary>();
-            case K_LIBRARY_DEVICE_MODEL:        return std::make_unique<KPlainDefinitionLibrary> ("KDeviceModelDefinitionLibrary");
-            case K_LIBRARY_DEVICE_PROCESSOR:    return std::make_unique<KPlainDefinitionLibrary> ("KDeviceProcessorDefinitionLibrary");
+            case K_LIBRARY_DEVICE_MODEL:        return std::make_unique<KDeviceModelDefinitionLibrary>();
+            case K_LIBRARY_DEVICE_PROCESSOR:    return std::make_unique<KDeviceProcessorDefinitionLibrary>();
             case K_LIBRARY_IO_BOARD:            return std::make_unique<KPlainDefinitionLibrary> ("KIOBoardDefinitionLibrary");
             case K_LIBRARY_CONTROL:             return std::make_unique<KControlDefinitionLibrary>();
             case K_LIBRARY_CONTAINER:           return std::make_unique<KContainerDefinitionLibrary>();
@@ -157,6 +158,13 @@ juce::Array<int> KDefinitionLibraryManager::KgetDefinitionIDList (int libraryKin
         return {};
 
     return KgetLibrary (kLibraryOfKindIndex[libraryKindIndex]).KgetDefinitionIDList();
+}
+
+KDeviceModelDefinition* KDefinitionLibraryManager::KgetDeviceModelEntry (juce::int16 bootID) const
+{
+    auto* models = dynamic_cast<KDeviceModelDefinitionLibrary*> (&KgetLibrary (K_LIBRARY_DEVICE_MODEL));
+    jassert (models != nullptr); // createLibrary makes the device model library of that class
+    return models != nullptr ? models->KgetDefinitionByBootID (bootID) : nullptr;
 }
 
 void KDefinitionLibraryManager::KclearAllLibraries()
