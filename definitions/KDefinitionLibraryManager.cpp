@@ -21,7 +21,7 @@ namespace
             case K_LIBRARY_LINK:                return std::make_unique<KLinkDefinitionLibrary>();
             case K_LIBRARY_DEVICE_MODEL:        return std::make_unique<KDeviceModelDefinitionLibrary>();
             case K_LIBRARY_DEVICE_PROCESSOR:    return std::make_unique<KDeviceProcessorDefinitionLibrary>();
-            case K_LIBRARY_IO_BOARD:            return std::make_unique<KPlainDefinitionLibrary> ("KIOBoardDefinitionLibrary");
+            case K_LIBRARY_IO_BOARD:            return std::make_unique<KIOBoardDefinitionLibrary>();
             case K_LIBRARY_CONTROL:             return std::make_unique<KControlDefinitionLibrary>();
             case K_LIBRARY_CONTAINER:           return std::make_unique<KContainerDefinitionLibrary>();
             case K_LIBRARY_EDITOR:              return std::make_unique<KEditorDefinitionLibrary>();

@@ -1,6 +1,7 @@
 #include "definitions/KHardwareDefinitionLibraries.h"
 
 #include "definitions/KDeviceModelDefinition.h"
+#include "definitions/KIOBoardDefinition.h"
 #include "foundation/KLogger.h"
 
 KDeviceModelDefinitionLibrary::KDeviceModelDefinitionLibrary() = default;
@@ -48,4 +49,12 @@ KDeviceProcessorDefinitionLibrary::~KDeviceProcessorDefinitionLibrary() = defaul
 bool KDeviceProcessorDefinitionLibrary::kloadComponentDefinition (const juce::XmlElement* element)
 {
     return kloadStandardDefinition (std::make_unique<KDeviceProcessorDefinition>(), element, "KDeviceProcessorDefinitionLibrary");
+}
+
+KIOBoardDefinitionLibrary::KIOBoardDefinitionLibrary() = default;
+KIOBoardDefinitionLibrary::~KIOBoardDefinitionLibrary() = default;
+
+bool KIOBoardDefinitionLibrary::kloadComponentDefinition (const juce::XmlElement* element)
+{
+    return kloadStandardDefinition (std::make_unique<KIOBoardDefinition>(), element, "KIOBoardDefinitionLibrary");
 }

@@ -46,3 +46,16 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDeviceProcessorDefinitionLibrary)
 };
+
+/** The IO boards; records of class KIOBoardDefinition. */
+class KIOBoardDefinitionLibrary : public KObjectDefinitionLibrary
+{
+public:
+    KIOBoardDefinitionLibrary();
+    ~KIOBoardDefinitionLibrary() override;
+
+    bool kloadComponentDefinition (const juce::XmlElement* element) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KIOBoardDefinitionLibrary)
+};
