@@ -69,6 +69,8 @@ namespace KDefinitionXmlNames
     inline constexpr const char* kAttributeControlDriverType = "CTL_DRIVER_TYPE";
     inline constexpr const char* kAttributeControlProtocol = "CTL_PCOL";
     inline constexpr const char* kAttributeDante = "DANTE";
+    inline constexpr const char* kNoCardDescription = "None";
+    inline constexpr const char* kCustomMasterCard = "CARD_CUSTOM_MASTER";
 
     // Device definitions of both families.
     inline constexpr const char* kAttributeProcessor = "PROCESSOR";

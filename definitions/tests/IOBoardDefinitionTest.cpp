@@ -77,7 +77,6 @@ TEST_F (IOBoardDefinitionTest, FixtureBoardsLoadQuietly)
     const auto& out = board ("CARD_4_OUT");
     EXPECT_EQ ("4 Line Outputs", out.KgetOrderText()); // no SKU: DESC
     EXPECT_TRUE (out.KgetAffiliates().isEmpty());
-
 }
 
 TEST_F (IOBoardDefinitionTest, AffiliatesKeepEveryToken)
