@@ -3,6 +3,7 @@
 #include "definitions/KHardwareDefinitionLibraries.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
+#include "definitions/KPembraDeviceDefinitionLibrary.h"
 #include "definitions/KPlainDefinitionLibrary.h"
 #include "definitions/KSmallDefinitionLibraries.h"
 #include "foundation/KLogger.h"
@@ -12,8 +13,10 @@
 namespace
 {
     // The library of each member. A kind that gets its own library class replaces its
-    // stand-in here; its typed operations then reach it through KgetLibrary.
-    std::unique_ptr<KObjectDefinitionLibrary> createLibrary (KDefinitionLibraryMember member)
+    // stand-in here; its typed operations then reach it through KgetLibrary. The device
+    // libraries get the manager, in which their definitions look up models, processors and
+    // IO boards while they load.
+    std::unique_ptr<KObjectDefinitionLibrary> createLibrary (KDefinitionLibraryMember member, KDefinitionLibraryManager* manager)
     {
         switch (member)
         {
@@ -31,7 +34,7 @@ namespace
             case K_LIBRARY_CTL:                 return std::make_unique<KCTLDefinitionLibrary>();
             case K_LIBRARY_SYSTEM_COMPONENT:    return std::make_unique<KSystemComponentDefinitionLibrary>();
             case K_LIBRARY_CALVORIA_DEVICE:     return std::make_unique<KCalvoriaDeviceDefinitionLibrary>();
-            case K_LIBRARY_PEMBRA_DEVICE:       return std::make_unique<KPlainDefinitionLibrary> ("KPembraDeviceDefinitionLibrary");
+            case K_LIBRARY_PEMBRA_DEVICE:       return std::make_unique<KPembraDeviceDefinitionLibrary> (manager);
             case K_LIBRARY_THIRD_PARTY_CONTROL: return std::make_unique<KControlDefinitionLibrary>();
             case K_LIBRARY_GENERIC_CONTROL:     return std::make_unique<KControlDefinitionLibrary>();
             case K_LIBRARY_GENERIC_PROTOCOL:    return std::make_unique<KPlainDefinitionLibrary> ("KGenericProtocolDefinitionLibrary");
@@ -102,7 +105,7 @@ namespace
 KDefinitionLibraryManager::KDefinitionLibraryManager()
 {
     for (int member = 0; member < K_NUM_DEFINITION_LIBRARIES; ++member)
-        libraries[(size_t) member] = createLibrary ((KDefinitionLibraryMember) member);
+        libraries[(size_t) member] = createLibrary ((KDefinitionLibraryMember) member, this);
 }
 
 KDefinitionLibraryManager::~KDefinitionLibraryManager()

@@ -74,6 +74,7 @@ namespace KDefinitionXmlNames
 
     // Device definitions of both families.
     inline constexpr const char* kAttributeProcessor = "PROCESSOR";
+    inline constexpr const char* kNoProcessor = "NO_PROCESSOR";
     inline constexpr const char* kAttributeInstallOnly = "INSTALL_ONLY";
     inline constexpr const char* kAttributeNetworkGPIOAvailable = "NETWORK_GPIO_AVAILABLE";
     inline constexpr const char* kAttributeNetworkLogicType = "NETWORK_LOGIC_TYPE";

@@ -18,7 +18,7 @@ namespace
         { "KelvanIOConf_xml", K_LIBRARY_IO, 280000, "LOCAL_AUDIO_IO" },
         { "KelvanLinkConf_xml", K_LIBRARY_LINK, 90000, "AUDIO_LINK" },
         { "KelvanDeviceModelComponentConf_xml", K_LIBRARY_DEVICE_MODEL, 240000, "MODEL" },
-        { "KelvanDeviceProcessorConf_xml", K_LIBRARY_DEVICE_PROCESSOR, 610000, "PROCESSOR" },
+        { "KelvanDeviceProcessorConf_xml", K_LIBRARY_DEVICE_PROCESSOR, 610000, "NO_PROCESSOR" }, // the device documents name it by default
         { "KelvanIOBoardConf_xml", K_LIBRARY_IO_BOARD, 600000, "CARD_4_MIC" },
         { "KelvanControlComponentConf_xml", K_LIBRARY_CONTROL, 112000, "CONTROL_FADER" },
         { "KelvanContainerConf_xml", K_LIBRARY_CONTAINER, 130001, "PROJECT_CONTAINER" },
