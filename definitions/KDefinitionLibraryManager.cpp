@@ -33,7 +33,7 @@ namespace
             case K_LIBRARY_DSP:                 return std::make_unique<KDSPDefinitionLibrary>();
             case K_LIBRARY_CTL:                 return std::make_unique<KCTLDefinitionLibrary>();
             case K_LIBRARY_SYSTEM_COMPONENT:    return std::make_unique<KSystemComponentDefinitionLibrary>();
-            case K_LIBRARY_CALVORIA_DEVICE:     return std::make_unique<KCalvoriaDeviceDefinitionLibrary>();
+            case K_LIBRARY_CALVORIA_DEVICE:     return std::make_unique<KCalvoriaDeviceDefinitionLibrary> (manager);
             case K_LIBRARY_PEMBRA_DEVICE:       return std::make_unique<KPembraDeviceDefinitionLibrary> (manager);
             case K_LIBRARY_THIRD_PARTY_CONTROL: return std::make_unique<KControlDefinitionLibrary>();
             case K_LIBRARY_GENERIC_CONTROL:     return std::make_unique<KControlDefinitionLibrary>();

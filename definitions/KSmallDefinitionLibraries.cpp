@@ -1,6 +1,7 @@
 #include "definitions/KSmallDefinitionLibraries.h"
 
 #include "definitions/KAWDSPModuleDefinition.h"
+#include "definitions/KCalvoriaDeviceDefinition.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KSmallDefinitions.h"
 
@@ -76,13 +77,16 @@ bool KSystemComponentDefinitionLibrary::kloadComponentDefinition (const juce::Xm
     return kloadStandardDefinition (std::make_unique<KSystemComponentDefinition>(), element, "KSystemComponentDefinitionLibrary");
 }
 
-KCalvoriaDeviceDefinitionLibrary::KCalvoriaDeviceDefinitionLibrary() = default;
+KCalvoriaDeviceDefinitionLibrary::KCalvoriaDeviceDefinitionLibrary (KDefinitionLibraryManager* ownerManager)
+    : owner (ownerManager)
+{
+}
+
 KCalvoriaDeviceDefinitionLibrary::~KCalvoriaDeviceDefinitionLibrary() = default;
 
 bool KCalvoriaDeviceDefinitionLibrary::kloadComponentDefinition (const juce::XmlElement* element)
 {
-    // Plain records until KCalvoriaDeviceDefinition exists.
-    return kloadStandardDefinition (std::make_unique<KObjectDefinition>(), element, "KCalvoriaDeviceDefinitionLibrary");
+    return kloadStandardDefinition (std::make_unique<KCalvoriaDeviceDefinition> (owner), element, "KCalvoriaDeviceDefinitionLibrary");
 }
 
 KAWDSPDefinitionLibrary::KAWDSPDefinitionLibrary() = default;

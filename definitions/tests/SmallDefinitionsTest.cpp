@@ -1,4 +1,5 @@
 #include "definitions/KAWDSPModuleDefinition.h"
+#include "definitions/KCalvoriaDeviceDefinition.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KSmallDefinitionLibraries.h"
@@ -41,7 +42,7 @@ namespace
             libraryCase<KDSPDefinitionLibrary, KDSPModuleDefinition> ("KDSPDefinitionLibrary"),
             libraryCase<KCTLDefinitionLibrary, KDSPModuleDefinition> ("KCTLDefinitionLibrary"),
             libraryCase<KSystemComponentDefinitionLibrary, KSystemComponentDefinition> ("KSystemComponentDefinitionLibrary"),
-            libraryCase<KCalvoriaDeviceDefinitionLibrary, KObjectDefinition> ("KCalvoriaDeviceDefinitionLibrary"),
+            libraryCase<KCalvoriaDeviceDefinitionLibrary, KCalvoriaDeviceDefinition> ("KCalvoriaDeviceDefinitionLibrary"),
             libraryCase<KAWDSPDefinitionLibrary, KAWDSPModuleDefinition> ("KAWDSPDefinitionLibrary"),
         };
     }
