@@ -1,7 +1,9 @@
 #include "definitions/KDefinitionLibraryManager.h"
 
+#include "definitions/KHardwareDefinitionLibraries.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
+#include "definitions/KPembraDeviceDefinitionLibrary.h"
 #include "definitions/KPlainDefinitionLibrary.h"
 #include "definitions/KSmallDefinitionLibraries.h"
 #include "foundation/KLogger.h"
@@ -11,16 +13,18 @@
 namespace
 {
     // The library of each member. A kind that gets its own library class replaces its
-    // stand-in here; its typed operations then reach it through KgetLibrary.
-    std::unique_ptr<KObjectDefinitionLibrary> createLibrary (KDefinitionLibraryMember member)
+    // stand-in here; its typed operations then reach it through KgetLibrary. The device
+    // libraries get the manager, in which their definitions look up models, processors and
+    // IO boards while they load.
+    std::unique_ptr<KObjectDefinitionLibrary> createLibrary (KDefinitionLibraryMember member, KDefinitionLibraryManager* manager)
     {
         switch (member)
         {
             case K_LIBRARY_IO:                  return std::make_unique<KIODefinitionLibrary>();
             case K_LIBRARY_LINK:                return std::make_unique<KLinkDefinitionLibrary>();
-            case K_LIBRARY_DEVICE_MODEL:        return std::make_unique<KPlainDefinitionLibrary> ("KDeviceModelDefinitionLibrary");
-            case K_LIBRARY_DEVICE_PROCESSOR:    return std::make_unique<KPlainDefinitionLibrary> ("KDeviceProcessorDefinitionLibrary");
-            case K_LIBRARY_IO_BOARD:            return std::make_unique<KPlainDefinitionLibrary> ("KIOBoardDefinitionLibrary");
+            case K_LIBRARY_DEVICE_MODEL:        return std::make_unique<KDeviceModelDefinitionLibrary>();
+            case K_LIBRARY_DEVICE_PROCESSOR:    return std::make_unique<KDeviceProcessorDefinitionLibrary>();
+            case K_LIBRARY_IO_BOARD:            return std::make_unique<KIOBoardDefinitionLibrary>();
             case K_LIBRARY_CONTROL:             return std::make_unique<KControlDefinitionLibrary>();
             case K_LIBRARY_CONTAINER:           return std::make_unique<KContainerDefinitionLibrary>();
             case K_LIBRARY_EDITOR:              return std::make_unique<KEditorDefinitionLibrary>();
@@ -29,8 +33,8 @@ namespace
             case K_LIBRARY_DSP:                 return std::make_unique<KDSPDefinitionLibrary>();
             case K_LIBRARY_CTL:                 return std::make_unique<KCTLDefinitionLibrary>();
             case K_LIBRARY_SYSTEM_COMPONENT:    return std::make_unique<KSystemComponentDefinitionLibrary>();
-            case K_LIBRARY_CALVORIA_DEVICE:     return std::make_unique<KCalvoriaDeviceDefinitionLibrary>();
-            case K_LIBRARY_PEMBRA_DEVICE:       return std::make_unique<KPlainDefinitionLibrary> ("KPembraDeviceDefinitionLibrary");
+            case K_LIBRARY_CALVORIA_DEVICE:     return std::make_unique<KCalvoriaDeviceDefinitionLibrary> (manager);
+            case K_LIBRARY_PEMBRA_DEVICE:       return std::make_unique<KPembraDeviceDefinitionLibrary> (manager);
             case K_LIBRARY_THIRD_PARTY_CONTROL: return std::make_unique<KControlDefinitionLibrary>();
             case K_LIBRARY_GENERIC_CONTROL:     return std::make_unique<KControlDefinitionLibrary>();
             case K_LIBRARY_GENERIC_PROTOCOL:    return std::make_unique<KPlainDefinitionLibrary> ("KGenericProtocolDefinitionLibrary");
@@ -101,7 +105,7 @@ namespace
 KDefinitionLibraryManager::KDefinitionLibraryManager()
 {
     for (int member = 0; member < K_NUM_DEFINITION_LIBRARIES; ++member)
-        libraries[(size_t) member] = createLibrary ((KDefinitionLibraryMember) member);
+        libraries[(size_t) member] = createLibrary ((KDefinitionLibraryMember) member, this);
 }
 
 KDefinitionLibraryManager::~KDefinitionLibraryManager()
@@ -157,6 +161,13 @@ juce::Array<int> KDefinitionLibraryManager::KgetDefinitionIDList (int libraryKin
         return {};
 
     return KgetLibrary (kLibraryOfKindIndex[libraryKindIndex]).KgetDefinitionIDList();
+}
+
+KDeviceModelDefinition* KDefinitionLibraryManager::KgetDeviceModelEntry (juce::int16 bootID) const
+{
+    auto* models = dynamic_cast<KDeviceModelDefinitionLibrary*> (&KgetLibrary (K_LIBRARY_DEVICE_MODEL));
+    jassert (models != nullptr); // createLibrary makes the device model library of that class
+    return models != nullptr ? models->KgetDefinitionByBootID (bootID) : nullptr;
 }
 
 void KDefinitionLibraryManager::KclearAllLibraries()

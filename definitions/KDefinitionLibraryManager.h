@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+class KDeviceModelDefinition;
 class KObjectDefinition;
 class KObjectDefinitionLibrary;
 
@@ -75,6 +76,10 @@ public:
         15 generic control, 16 generic protocol, 17 AW DSP) in its ID-map order; empty for
         any other index. */
     juce::Array<int> KgetDefinitionIDList (int libraryKindIndex) const;
+
+    /** The device model of that boot ID from the device model library's boot-ID map, or
+        null. The device definitions ask it while they load. */
+    KDeviceModelDefinition* KgetDeviceModelEntry (juce::int16 bootID) const;
 
     /** Clears every library, in member order. Pointers handed out become invalid. */
     void KclearAllLibraries();

@@ -49,6 +49,44 @@ namespace KDefinitionXml
         return element.getStringAttribute (name);
     }
 
+    juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name)
+    {
+        return (juce::uint16) (KgetIntegerAttribute (element, name, 0) & 0xffff);
+    }
+
+    juce::uint16 KparseHexText (const juce::String& text)
+    {
+        // Unsigned accumulation: a long text shifts its high digits out instead of overflowing.
+        juce::uint32 value = 0;
+        for (auto c : text)
+        {
+            const int digit = juce::CharacterFunctions::getHexDigitValue (c);
+            if (digit >= 0)
+                value = (value << 4) | (juce::uint32) digit;
+        }
+        return (juce::uint16) (value & 0xffff);
+    }
+
+    juce::uint16 KgetHexAttribute (const juce::XmlElement& element, const char* name)
+    {
+        return KparseHexText (element.getStringAttribute (name));
+    }
+
+    juce::StringArray KsplitListText (const juce::String& text, bool quotesKeepBlanks)
+    {
+        juce::StringArray tokens;
+        tokens.addTokens (text, " \t\r\n", quotesKeepBlanks ? "\"" : "");
+        return tokens;
+    }
+
+    juce::Array<int> KsplitIntegerList (const juce::String& text)
+    {
+        juce::Array<int> values;
+        for (const auto& token : KsplitListText (text, false))
+            values.add (KUtility::KparseLeadingInteger (token));
+        return values;
+    }
+
     bool KwriteAttribute (juce::OutputStream& stream, const char* name, const juce::String& value)
     {
         return KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\""

@@ -33,6 +33,26 @@ namespace KDefinitionXml
     /** A text attribute: its text, empty when absent. */
     juce::String KgetTextAttribute (const juce::XmlElement& element, const char* name);
 
+    /** An unsigned 16-bit attribute: the integer reading's low 16 bits; 0 when absent. */
+    juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name);
+
+    /** A boot ID text: its hexadecimal digits in order, every other character skipped, low 16
+        bits kept ("0x5021" and "5021" both give 0x5021; a text without digits gives 0). */
+    juce::uint16 KparseHexText (const juce::String& text);
+
+    /** KparseHexText of the attribute's text; 0 when absent. */
+    juce::uint16 KgetHexAttribute (const juce::XmlElement& element, const char* name);
+
+    /** Cuts a list text at every blank, tab, carriage return and line feed. Every separator
+        ends a token, so two in a row, or one at either end, give an empty token; an empty
+        text gives no token. With quotesKeepBlanks a part between double quotes is not cut
+        (the quotes stay in the token, as the framework's tokeniser leaves them). */
+    juce::StringArray KsplitListText (const juce::String& text, bool quotesKeepBlanks);
+
+    /** KsplitListText without quoting, each token read by its leading decimal number (0 for
+        an empty token or one without digits). */
+    juce::Array<int> KsplitIntegerList (const juce::String& text);
+
     /** Writes ' NAME="value"' with the value escaped for XML, in one write; the write's
         result. */
     bool KwriteAttribute (juce::OutputStream& stream, const char* name, const juce::String& value);

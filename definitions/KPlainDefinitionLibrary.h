@@ -2,8 +2,8 @@
 
 #include "definitions/KObjectDefinitionLibrary.h"
 
-/** Stands in the library manager for a kind whose own library class is not built yet (device
-    models, processors, IO boards, Pembra devices, generic protocols, Lua drivers): it loads
+/** Stands in the library manager for a kind whose own library class is not built yet (generic
+    protocols, Lua drivers): it loads
     that kind's documents as plain KObjectDefinition records with the standard load, and logs
     refusals under the class name given at construction, the name of the library it stands
     for. Ownership and threads as KObjectDefinitionLibrary. */

@@ -1,5 +1,8 @@
 #include "definitions/KSmallDefinitionLibraries.h"
 
+#include "definitions/KAWDSPModuleDefinition.h"
+#include "definitions/KCalvoriaDeviceDefinition.h"
+#include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KSmallDefinitions.h"
 
 KIODefinitionLibrary::KIODefinitionLibrary() = default;
@@ -55,8 +58,7 @@ KDSPDefinitionLibrary::~KDSPDefinitionLibrary() = default;
 
 bool KDSPDefinitionLibrary::kloadComponentDefinition (const juce::XmlElement* element)
 {
-    // Plain records until KDSPModuleDefinition exists.
-    return kloadStandardDefinition (std::make_unique<KObjectDefinition>(), element, "KDSPDefinitionLibrary");
+    return kloadStandardDefinition (std::make_unique<KDSPModuleDefinition>(), element, "KDSPDefinitionLibrary");
 }
 
 KCTLDefinitionLibrary::KCTLDefinitionLibrary() = default;
@@ -64,8 +66,7 @@ KCTLDefinitionLibrary::~KCTLDefinitionLibrary() = default;
 
 bool KCTLDefinitionLibrary::kloadComponentDefinition (const juce::XmlElement* element)
 {
-    // Plain records until KDSPModuleDefinition exists.
-    return kloadStandardDefinition (std::make_unique<KObjectDefinition>(), element, "KCTLDefinitionLibrary");
+    return kloadStandardDefinition (std::make_unique<KDSPModuleDefinition>(), element, "KCTLDefinitionLibrary");
 }
 
 KSystemComponentDefinitionLibrary::KSystemComponentDefinitionLibrary() = default;
@@ -76,13 +77,16 @@ bool KSystemComponentDefinitionLibrary::kloadComponentDefinition (const juce::Xm
     return kloadStandardDefinition (std::make_unique<KSystemComponentDefinition>(), element, "KSystemComponentDefinitionLibrary");
 }
 
-KCalvoriaDeviceDefinitionLibrary::KCalvoriaDeviceDefinitionLibrary() = default;
+KCalvoriaDeviceDefinitionLibrary::KCalvoriaDeviceDefinitionLibrary (KDefinitionLibraryManager* ownerManager)
+    : owner (ownerManager)
+{
+}
+
 KCalvoriaDeviceDefinitionLibrary::~KCalvoriaDeviceDefinitionLibrary() = default;
 
 bool KCalvoriaDeviceDefinitionLibrary::kloadComponentDefinition (const juce::XmlElement* element)
 {
-    // Plain records until KCalvoriaDeviceDefinition exists.
-    return kloadStandardDefinition (std::make_unique<KObjectDefinition>(), element, "KCalvoriaDeviceDefinitionLibrary");
+    return kloadStandardDefinition (std::make_unique<KCalvoriaDeviceDefinition> (owner), element, "KCalvoriaDeviceDefinitionLibrary");
 }
 
 KAWDSPDefinitionLibrary::KAWDSPDefinitionLibrary() = default;
@@ -90,6 +94,5 @@ KAWDSPDefinitionLibrary::~KAWDSPDefinitionLibrary() = default;
 
 bool KAWDSPDefinitionLibrary::kloadComponentDefinition (const juce::XmlElement* element)
 {
-    // Plain records until KAWDSPModuleDefinition exists.
-    return kloadStandardDefinition (std::make_unique<KObjectDefinition>(), element, "KAWDSPDefinitionLibrary");
+    return kloadStandardDefinition (std::make_unique<KAWDSPModuleDefinition>(), element, "KAWDSPDefinitionLibrary");
 }

@@ -2,15 +2,15 @@
 
 #include "definitions/KObjectDefinitionLibrary.h"
 
+class KDefinitionLibraryManager;
+
 /** The libraries of the kinds whose load is the standard one: each creates its record class
     for a DEFINITION element, lets it read the element and adds it; a refused element is
     logged as "<library class>->kloadComponentDefinition: Invalid definition detected!!
     Skipping definition!" and ends the document's load. Owned by the library manager;
     message thread for loading, lookups from any thread (KObjectDefinitionLibrary).
 
-    The module and Calvoria device records come with their own kinds; until then these four
-    libraries keep plain KObjectDefinition records, and the record class is named in one line
-    of each library's kloadComponentDefinition. */
+    The record class of each library is named in one line of its kloadComponentDefinition. */
 
 /** The IO point kinds; records of class KIODefinition. */
 class KIODefinitionLibrary : public KObjectDefinitionLibrary
@@ -129,16 +129,21 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KSystemComponentDefinitionLibrary)
 };
 
-/** The Calvoria devices; records of class KCalvoriaDeviceDefinition. */
+/** The Calvoria devices; records of class KCalvoriaDeviceDefinition, which look their device
+    model up while they load. */
 class KCalvoriaDeviceDefinitionLibrary : public KObjectDefinitionLibrary
 {
 public:
-    KCalvoriaDeviceDefinitionLibrary();
+    /** owner: the manager the definitions find their device models in (not owned); null for
+        the process-wide manager. */
+    explicit KCalvoriaDeviceDefinitionLibrary (KDefinitionLibraryManager* owner = nullptr);
     ~KCalvoriaDeviceDefinitionLibrary() override;
 
     bool kloadComponentDefinition (const juce::XmlElement* element) override;
 
 private:
+    KDefinitionLibraryManager* owner;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDeviceDefinitionLibrary)
 };
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "definitions/KObjectDefinition.h"
+#include "definitions/KConnectivityObjectDefinition.h"
+#include "definitions/KDragableDefinition.h"
 
 /** The record classes of the small definition kinds: IO point kinds, link kinds, editors,
     containers, system components, mini panels and control components. Made and owned by
     their kind libraries (KSmallDefinitionLibraries.h); message thread.
 
-    The container, system component and mini panel records belong on the connectivity layer,
-    and the control record on the dragable layer, which come with the device definitions.
-    Until then they sit on KObjectDefinition; each names its base once (its `Base` alias and
-    base-class clause), so the layer slots in there without touching the loaders. */
+    The container, system component and mini panel records sit on the connectivity layer
+    (their IO points and palette data), the control record on the dragable layer; each keeps
+    its base's saving, copying and resetting. */
 
 /** An IO point kind; reads only the common attributes. */
 class KIODefinition : public KObjectDefinition
@@ -45,7 +45,7 @@ private:
 };
 
 /** A container; adds nothing to its base's attributes. */
-class KContainerDefinition : public KObjectDefinition
+class KContainerDefinition : public KConnectivityObjectDefinition
 {
 public:
     KContainerDefinition();
@@ -56,7 +56,7 @@ private:
 };
 
 /** A system component; adds nothing to its base's attributes. */
-class KSystemComponentDefinition : public KObjectDefinition
+class KSystemComponentDefinition : public KConnectivityObjectDefinition
 {
 public:
     KSystemComponentDefinition();
@@ -68,7 +68,7 @@ private:
 
 /** A mini panel: adds the panel's WIDTH and HEIGHT (0 when absent). They are read only;
     saving, copying and resetting leave them to the base. */
-class KMiniPanelDefinition : public KObjectDefinition
+class KMiniPanelDefinition : public KConnectivityObjectDefinition
 {
 public:
     KMiniPanelDefinition();
@@ -81,7 +81,7 @@ public:
     int KgetHeight() const noexcept { return height; }
 
 private:
-    using Base = KObjectDefinition;
+    using Base = KConnectivityObjectDefinition;
 
     int width = 0;
     int height = 0;
@@ -92,7 +92,7 @@ private:
 /** A control component: adds its page TEMPLATE (empty when absent) and whether it is for
     Pembra devices only (PEMBRA_ONLY exactly "TRUE"). They are read only; saving, copying and
     resetting leave them to the base. */
-class KControlDefinition : public KObjectDefinition
+class KControlDefinition : public KDragableDefinition
 {
 public:
     KControlDefinition();
@@ -106,7 +106,7 @@ public:
     bool KisPembraOnly() const noexcept { return pembraOnly; }
 
 private:
-    using Base = KObjectDefinition;
+    using Base = KDragableDefinition;
 
     juce::String templateName;
     bool pembraOnly = false;

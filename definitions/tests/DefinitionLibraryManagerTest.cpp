@@ -1,4 +1,7 @@
+#include "definitions/KCalvoriaDeviceDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KIOBoardDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/KSmallDefinitions.h"
@@ -18,7 +21,7 @@ namespace
         { "KelvanIOConf_xml", K_LIBRARY_IO, 280000, "LOCAL_AUDIO_IO" },
         { "KelvanLinkConf_xml", K_LIBRARY_LINK, 90000, "AUDIO_LINK" },
         { "KelvanDeviceModelComponentConf_xml", K_LIBRARY_DEVICE_MODEL, 240000, "MODEL" },
-        { "KelvanDeviceProcessorConf_xml", K_LIBRARY_DEVICE_PROCESSOR, 610000, "PROCESSOR" },
+        { "KelvanDeviceProcessorConf_xml", K_LIBRARY_DEVICE_PROCESSOR, 610000, "NO_PROCESSOR" }, // the device documents name it by default
         { "KelvanIOBoardConf_xml", K_LIBRARY_IO_BOARD, 600000, "CARD_4_MIC" },
         { "KelvanControlComponentConf_xml", K_LIBRARY_CONTROL, 112000, "CONTROL_FADER" },
         { "KelvanContainerConf_xml", K_LIBRARY_CONTAINER, 130001, "PROJECT_CONTAINER" },
@@ -317,6 +320,31 @@ TEST_F (DefinitionLibraryManagerTest, ClearEmptiesEveryLibrary)
     for (int member = 0; member < K_NUM_DEFINITION_LIBRARIES; ++member)
         EXPECT_TRUE (manager.KgetLibrary ((KDefinitionLibraryMember) member).KgetDefinitionIDList().isEmpty()) << member;
     EXPECT_EQ (nullptr, manager.KgetDefinition (280000));
+}
+
+TEST_F (DefinitionLibraryManagerTest, DevicesLinkToTheHardwareLoadedBeforeThem)
+{
+    serveAllDocuments();
+    documents.KsetFromFixture ("KelvanDeviceModelComponentConf_xml", "models.xml");
+    documents.KsetFromFixture ("KelvanDeviceProcessorConf_xml", "processors.xml");
+    documents.KsetFromFixture ("KelvanIOBoardConf_xml", "ioboards.xml");
+    documents.KsetFromFixture ("KelvanCalvoriaDeviceComponentConf_xml", "calvoria.xml");
+    documents.KsetFromFixture ("KelvanPembraDeviceComponentConf_xml", "pembra.xml");
+    ASSERT_TRUE (manager.KloadAllLibraries());
+
+    auto* pembra = dynamic_cast<KPembraDeviceDefinition*> (manager.KgetDefinition (701037));
+    ASSERT_NE (nullptr, pembra);
+    EXPECT_EQ (manager.KgetDeviceModelEntry (0x5021), pembra->KgetDeviceModel());
+    EXPECT_EQ (manager.KgetDefinitionByName ("SHARC_21489"), pembra->KgetProcessor());
+    EXPECT_EQ ("4 Mic/Line Inputs", pembra->KgetSlotOptions (7, 2).descriptions[1]);
+    EXPECT_NE (nullptr, dynamic_cast<KIOBoardDefinition*> (manager.KgetDefinition (600002)));
+
+    auto* calvoria = dynamic_cast<KCalvoriaDeviceDefinition*> (manager.KgetDefinitionByName ("CALVORIA_DSP_8"));
+    ASSERT_NE (nullptr, calvoria);
+    EXPECT_EQ (manager.KgetDefinition (240000), calvoria->KgetDeviceModel());
+
+    // The third-party device document loads into the same library.
+    EXPECT_NE (nullptr, dynamic_cast<KPembraDeviceDefinition*> (manager.KgetDefinition (900001)));
 }
 
 TEST (DefinitionLibraryManager, OneProcessWideInstance)

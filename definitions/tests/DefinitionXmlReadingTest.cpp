@@ -92,6 +92,86 @@ TEST (DefinitionXmlReading, WrittenAttributeIsOneEscapedWrite)
     EXPECT_FALSE (KDefinitionXml::KwriteAttribute (failing, "ID", "1"));
 }
 
+TEST (DefinitionXmlReading, HexTextTakesItsHexDigitsAndKeepsTheLow16Bits)
+{
+    struct Case { const char* text; int expected; };
+    const Case cases[] = {
+        { "0x5021", 0x5021 },
+        { "5021", 0x5021 },     // a decimal-looking text is read as hexadecimal
+        { "0X4001", 0x4001 },
+        { "0xabCD", 0xabcd },
+        { "0x 40-01", 0x4001 }, // every other character is skipped
+        { "0x12345", 0x2345 },  // low 16 bits
+        { "0x123456789abcdef0", 0xdef0 },
+        { "", 0 },
+        { "xyz", 0 },
+        { "0x", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (c.expected, (int) KDefinitionXml::KparseHexText (c.text));
+    }
+
+    EXPECT_EQ (0x5021, (int) KDefinitionXml::KgetHexAttribute (*element ("<D BOOT_ID=\"0x5021\"/>"), "BOOT_ID"));
+    EXPECT_EQ (0, (int) KDefinitionXml::KgetHexAttribute (*element ("<D/>"), "BOOT_ID"));
+}
+
+TEST (DefinitionXmlReading, UInt16AttributeKeepsTheLow16Bits)
+{
+    struct Case { const char* xml; int expected; };
+    const Case cases[] = {
+        { "<D V=\"65535\"/>", 65535 },
+        { "<D V=\"65536\"/>", 0 },
+        { "<D V=\"65537\"/>", 1 },
+        { "<D V=\"-1\"/>", 65535 },
+        { "<D V=\"x\"/>", 0 },
+        { "<D/>", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.xml);
+        EXPECT_EQ (c.expected, (int) KDefinitionXml::KgetUInt16Attribute (*element (c.xml), "V"));
+    }
+}
+
+TEST (DefinitionXmlReading, ListTextIsCutAtEverySeparator)
+{
+    struct Case { const char* text; bool quotes; juce::StringArray expected; };
+    const Case cases[] = {
+        { "A B", false, { "A", "B" } },
+        { "A\tB\r\nC", false, { "A", "B", "", "C" } },  // CR LF are two separators
+        { "A  B", false, { "A", "", "B" } },
+        { " A ", false, { "", "A", "" } },
+        { "", false, {} },
+        { " ", false, { "", "" } },
+        { "\"Model A\" B", true, { "\"Model A\"", "B" } },
+        { "\"Model A\" B", false, { "\"Model", "A\"", "B" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (c.expected, KDefinitionXml::KsplitListText (c.text, c.quotes));
+    }
+}
+
+TEST (DefinitionXmlReading, IntegerListReadsEveryTokenEmptyOnesAsZero)
+{
+    struct Case { const char* text; juce::Array<int> expected; };
+    const Case cases[] = {
+        { "0 1 2", { 0, 1, 2 } },
+        { "0 1 2 ", { 0, 1, 2, 0 } },
+        { "600002  600003", { 600002, 0, 600003 } },
+        { "7x -3 abc", { 7, -3, 0 } },
+        { "", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (c.expected, KDefinitionXml::KsplitIntegerList (c.text));
+    }
+}
+
 TEST (DefinitionDocumentSource, TextEndsAtTheZeroByteOrTheSize)
 {
     static const char withZero[] = { '<', 'A', '/', '>', 0, '<', 'B', '/', '>' };

@@ -1,3 +1,6 @@
+#include "definitions/KAWDSPModuleDefinition.h"
+#include "definitions/KCalvoriaDeviceDefinition.h"
+#include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KSmallDefinitionLibraries.h"
 #include "definitions/KSmallDefinitions.h"
@@ -36,11 +39,11 @@ namespace
             libraryCase<KContainerDefinitionLibrary, KContainerDefinition> ("KContainerDefinitionLibrary"),
             libraryCase<KEditorDefinitionLibrary, KEditorDefinition> ("KEditorDefinitionLibrary"),
             libraryCase<KMiniPanelDefinitionLibrary, KMiniPanelDefinition> ("KMiniPanelDefinitionLibrary"),
-            libraryCase<KDSPDefinitionLibrary, KObjectDefinition> ("KDSPDefinitionLibrary"),
-            libraryCase<KCTLDefinitionLibrary, KObjectDefinition> ("KCTLDefinitionLibrary"),
+            libraryCase<KDSPDefinitionLibrary, KDSPModuleDefinition> ("KDSPDefinitionLibrary"),
+            libraryCase<KCTLDefinitionLibrary, KDSPModuleDefinition> ("KCTLDefinitionLibrary"),
             libraryCase<KSystemComponentDefinitionLibrary, KSystemComponentDefinition> ("KSystemComponentDefinitionLibrary"),
-            libraryCase<KCalvoriaDeviceDefinitionLibrary, KObjectDefinition> ("KCalvoriaDeviceDefinitionLibrary"),
-            libraryCase<KAWDSPDefinitionLibrary, KObjectDefinition> ("KAWDSPDefinitionLibrary"),
+            libraryCase<KCalvoriaDeviceDefinitionLibrary, KCalvoriaDeviceDefinition> ("KCalvoriaDeviceDefinitionLibrary"),
+            libraryCase<KAWDSPDefinitionLibrary, KAWDSPModuleDefinition> ("KAWDSPDefinitionLibrary"),
         };
     }
 
@@ -173,7 +176,7 @@ TEST (SmallDefinitions, RefusedRecordReadsNoOwnAttributes)
 TEST (SmallDefinitions, OwnAttributesAreNeitherSavedNorCopiedNorReset)
 {
     const auto e = parseSmallDefinition ("<DEFINITION ID=\"112001\" NAME=\"CONTROL_METER\" DESC=\"Meter\" CAT1=\"CONTROL\" CAT2=\"LEVEL\""
-                          " TEMPLATE=\"MeterTemplate_xml\" PEMBRA_ONLY=\"TRUE\" WIDTH=\"3\" HEIGHT=\"4\"/>");
+                          " MANUFACTURER=\"Kelvan\" TEMPLATE=\"MeterTemplate_xml\" PEMBRA_ONLY=\"TRUE\" WIDTH=\"3\" HEIGHT=\"4\"/>");
     KControlDefinition control;
     KMiniPanelDefinition panel;
     ASSERT_EQ (112001, control.KloadXML (e.get()));
@@ -181,7 +184,9 @@ TEST (SmallDefinitions, OwnAttributesAreNeitherSavedNorCopiedNorReset)
 
     juce::MemoryOutputStream out;
     ASSERT_TRUE (control.KsaveXMLAttribute (out));
-    EXPECT_EQ (" ID=\"112001\" NAME=\"CONTROL_METER\" DESC=\"Meter\" CAT1=\"CONTROL\" CAT2=\"LEVEL\"", out.toString());
+    // The manufacturer layer's attributes are written; the control's own are not.
+    EXPECT_EQ (" ID=\"112001\" NAME=\"CONTROL_METER\" DESC=\"Meter\" CAT1=\"CONTROL\" CAT2=\"LEVEL\""
+               " MANUFACTURER=\"Kelvan\" OEM=\"\" REGION=\"\"", out.toString());
 
     KControlDefinition controlCopy;
     KMiniPanelDefinition panelCopy;
@@ -198,4 +203,41 @@ TEST (SmallDefinitions, OwnAttributesAreNeitherSavedNorCopiedNorReset)
     EXPECT_TRUE (control.KisPembraOnly());
     EXPECT_EQ (3, panel.KgetWidth());
     EXPECT_EQ (4, panel.KgetHeight());
+}
+
+TEST (SmallDefinitions, ComponentKindsReadTheirPaletteAndIOLayers)
+{
+    KTest::KFixtureDocuments documents;
+    documents.KsetFromFixture ("KelvanSystemComponentConf_xml", "system.xml");
+    documents.KsetFromFixture ("KelvanMiniPanelConf_xml", "minipanel.xml");
+    documents.KsetFromFixture ("KelvanControlComponentConf_xml", "control.xml");
+    KSystemComponentDefinitionLibrary systemLibrary;
+    KMiniPanelDefinitionLibrary panelLibrary;
+    KControlDefinitionLibrary controlLibrary;
+    ASSERT_TRUE (systemLibrary.KloadLibraryXML ("KelvanSystemComponentConf_xml"));
+    ASSERT_TRUE (panelLibrary.KloadLibraryXML ("KelvanMiniPanelConf_xml"));
+    ASSERT_TRUE (controlLibrary.KloadLibraryXML ("KelvanControlComponentConf_xml"));
+
+    auto* audioIn = dynamic_cast<KSystemComponentDefinition*> (systemLibrary.KgetDefinition (70000));
+    ASSERT_NE (nullptr, audioIn);
+    EXPECT_EQ ("Kelvan", audioIn->KgetManufacturer());
+    EXPECT_EQ ("SysAudioIn_png", audioIn->KgetImage());
+    EXPECT_EQ ("SCHEMATIC", audioIn->KgetDragType());
+    EXPECT_EQ (1, audioIn->KgetIOObjectID (1, 4, 0));
+    EXPECT_EQ ("Input", audioIn->KgetIOPointLabel (1, 4, 0, 0));
+
+    auto* note = dynamic_cast<KSystemComponentDefinition*> (systemLibrary.KgetDefinition (78000));
+    ASSERT_NE (nullptr, note);
+    EXPECT_FALSE (note->KisGroupUsed (1));
+    EXPECT_EQ (9, note->KgetDisplayOrder());
+
+    auto* panel = dynamic_cast<KMiniPanelDefinition*> (panelLibrary.KgetDefinition (210001));
+    ASSERT_NE (nullptr, panel);
+    EXPECT_EQ ("CTL_SCHEMATIC", panel->KgetDragType());
+    EXPECT_EQ (1, panel->KgetDisplayOrder());
+
+    auto* meter = dynamic_cast<KControlDefinition*> (controlLibrary.KgetDefinition (112001));
+    ASSERT_NE (nullptr, meter);
+    EXPECT_EQ ("Meter_png", meter->KgetImage());
+    EXPECT_EQ ("CONTROL_PAGE", meter->KgetDragType());
 }
