@@ -88,7 +88,9 @@ void KBaseContainer::KcopyChildrenInto (KBaseContainer* target)
     if (targetObject == nullptr)
         return;
 
-    for (auto* child : children)
+    // A snapshot, so that copying into this container itself cannot walk its own copies.
+    const juce::Array<KBaseObject*> originals (children.begin(), children.size());
+    for (auto* child : originals)
     {
         std::unique_ptr<KBaseObject> clone (KBaseObject::KcreateObject (child->KgetObjectID(), targetObject, nullptr));
         if (clone == nullptr)

@@ -589,3 +589,11 @@ TEST_F (BaseContainerTest, SizeAttributesAndPredefinedSizes)
     EXPECT_EQ (0, container.KgetContainerKind());
     EXPECT_FALSE (container.KisDrawingPage());
 }
+
+TEST_F (BaseContainerTest, CopyingIntoItselfCopiesEachChildOnce)
+{
+    add ("A");
+    add ("B");
+    container.KcopyChildrenInto (&container);
+    EXPECT_EQ (4, container.KgetNumChildren());
+}
