@@ -1,12 +1,16 @@
 #include "model/KCoreObjectRegistration.h"
 
+#include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"
+#include "project/KProjectObjectRegistration.h"
 
 namespace KObjectFactory
 {
     void KregisterCoreObjects()
     {
         // Each subsystem of the core adds its registration function here as its classes are
-        // built (for example KregisterProjectObjects() for the containers).
+        // built.
+        KregisterModelObjects();
+        KregisterProjectObjects();
     }
 }

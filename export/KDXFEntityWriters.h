@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The value lines and the entity writers of a DXF drawing that the document containers use
+    for their page frame and title block: lines, square or rounded rectangles and multi-line
+    texts. Every line of a DXF file is written as a line feed followed by the line's text.
+
+    Entities take their handle from the drawing's handle counter and increment it. A colour
+    is 0xRRGGBB written as the true-colour group 420; kDXFNoColour leaves the group out so
+    that the entity takes its layer's colour.
+
+    Each writer returns false as soon as a write to the stream fails (the rest of the entity is
+    then not written). Message thread, one drawing at a time. */
+namespace KUtility
+{
+    /** The colour argument that writes no colour group (opaque black). */
+    inline constexpr juce::uint32 kDXFNoColour = 0xff000000;
+
+    /** A line feed and the text as it is (also used for group codes and constants). */
+    bool KwriteDXFText (juce::OutputStream& stream, const juce::String& text);
+
+    /** A line feed and the integer in decimal. */
+    bool KwriteDXFInteger (juce::OutputStream& stream, int value);
+
+    /** A line feed and the real in general notation with six significant digits, without
+        trailing zeros (12.5, 100, 1234.57, 1.23e-05). */
+    bool KwriteDXFDouble (juce::OutputStream& stream, float value);
+
+    /** A line feed and every character as "\U+" with four upper-case hexadecimal digits of the
+        low 16 bits of its code point (Ab gives \U+0041\U+0062). */
+    bool KwriteDXFUnicodeText (juce::OutputStream& stream, const juce::String& text);
+
+    /** LINE from (x1, y1) to (x2, y2). */
+    bool KwriteDXFLine (juce::OutputStream& stream, int& handleCounter, int x1, int y1, int x2, int y2, juce::uint32 colour);
+
+    /** Closed LWPOLYLINE of the box whose top-left corner is (x, y), reaching right to
+        x + width and down to y - height: four vertices for radius 0, else eight with a
+        quarter-circle bulge on each corner. */
+    bool KwriteDXFRoundedRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height,
+                                    juce::uint16 cornerRadius, juce::uint32 colour);
+
+    /** MTEXT of the text in the box whose top-left corner is (x, y): inserted at the box's
+        vertical middle and, by the attachment point, at its left edge (4), its centre (5) or
+        its right edge (any other value). */
+    bool KwriteDXFMText (juce::OutputStream& stream, int& handleCounter, const juce::String& text, int boxWidth, int boxHeight,
+                         float textHeight, int attachment, juce::uint32 colour, int x, int y);
+}

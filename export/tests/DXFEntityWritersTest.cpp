@@ -1,0 +1,104 @@
+#include "export/KDXFEntityWriters.h"
+#include "tests/support/KDXFEntityReader.h"
+#include "tests/support/KGTestJuce.h"
+#include "tests/support/KTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using KUtility::kDXFNoColour;
+
+TEST (DXFEntityWriters, ValueForms)
+{
+    struct Case { float value; const char* text; };
+    const Case cases[] = { { 12.5f, "12.5" }, { 1234.567f, "1234.57" }, { 100.0f, "100" }, { 7.0f, "7" },
+                           { 0.0000123f, "1.23e-05" }, { -3.25f, "-3.25" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (KUtility::KwriteDXFDouble (out, c.value));
+        EXPECT_EQ ("\n" + juce::String (c.text), out.toString());
+    }
+
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (KUtility::KwriteDXFInteger (out, -42));
+    EXPECT_TRUE (KUtility::KwriteDXFUnicodeText (out, "Ab"));
+    EXPECT_EQ ("\n-42\n\\U+0041\\U+0062", out.toString());
+}
+
+TEST (DXFEntityWriters, LineWithAndWithoutColour)
+{
+    juce::MemoryOutputStream out;
+    int handles = 1000;
+    EXPECT_TRUE (KUtility::KwriteDXFLine (out, handles, 1, 2, 30, -4, kDXFNoColour));
+    EXPECT_TRUE (KUtility::KwriteDXFLine (out, handles, 0, 0, 5, 5, 0xff0000));
+    EXPECT_EQ (1002, handles);
+
+    EXPECT_EQ ("\n0\nLINE\n5\n1000\n100\nAcDbEntity\n100\nAcDbLine\n10\n1\n20\n2\n11\n30\n21\n-4"
+               "\n0\nLINE\n5\n1001\n100\nAcDbEntity\n420\n16711680\n100\nAcDbLine\n10\n0\n20\n0\n11\n5\n21\n5",
+               out.toString());
+}
+
+TEST (DXFEntityWriters, SquareAndRoundedRectangles)
+{
+    juce::MemoryOutputStream out;
+    int handles = 7;
+    EXPECT_TRUE (KUtility::KwriteDXFRoundedRectangle (out, handles, 10, 100, 40, 20, 0, kDXFNoColour));
+    EXPECT_TRUE (KUtility::KwriteDXFRoundedRectangle (out, handles, 10, 100, 40, 20, 5, kDXFNoColour));
+
+    const auto entities = KTest::KreadDXFEntities (out.toString());
+    ASSERT_EQ (2u, entities.size());
+
+    const auto& square = entities[0];
+    EXPECT_EQ ("LWPOLYLINE", square.name);
+    EXPECT_EQ ("7", square.KgetValue ("5"));
+    EXPECT_EQ ("4", square.KgetValue ("90"));
+    EXPECT_EQ ("1", square.KgetValue ("70"));
+    EXPECT_EQ ("0.0", square.KgetValue ("43"));
+    EXPECT_EQ (juce::StringArray ({ "10", "50", "50", "10" }), square.KgetValues ("10"));
+    EXPECT_EQ (juce::StringArray ({ "100", "100", "80", "80" }), square.KgetValues ("20"));
+    EXPECT_TRUE (square.KgetValues ("42").isEmpty());
+
+    const auto& rounded = entities[1];
+    EXPECT_EQ ("8", rounded.KgetValue ("90"));
+    EXPECT_EQ (juce::StringArray ({ "10", "15", "45", "50", "50", "45", "15", "10" }), rounded.KgetValues ("10"));
+    EXPECT_EQ (juce::StringArray ({ "95", "100", "100", "95", "85", "80", "80", "85" }), rounded.KgetValues ("20"));
+    EXPECT_EQ (4, rounded.KgetValues ("42").size());
+    EXPECT_EQ ("-0.4142135623730951", rounded.KgetValue ("42"));
+    // The bulge follows the first vertex of each corner.
+    EXPECT_EQ ("42", rounded.groups[8].code);
+}
+
+TEST (DXFEntityWriters, MTextInsertionByAttachment)
+{
+    struct Case { int attachment; const char* x; };
+    for (const auto& c : { Case { 4, "100" }, Case { 5, "125" }, Case { 6, "150" } })
+    {
+        SCOPED_TRACE (c.attachment);
+        juce::MemoryOutputStream out;
+        int handles = 1;
+        EXPECT_TRUE (KUtility::KwriteDXFMText (out, handles, "Hi", 50, 21, 7.0f, c.attachment, kDXFNoColour, 100, 300));
+        const auto entities = KTest::KreadDXFEntities (out.toString());
+        ASSERT_EQ (1u, entities.size());
+        const auto& e = entities[0];
+        EXPECT_EQ ("MTEXT", e.name);
+        EXPECT_EQ ("AcDbMText", e.KgetValues ("100")[1]);
+        EXPECT_EQ (juce::String (c.x), e.KgetValue ("10"));
+        EXPECT_EQ ("290", e.KgetValue ("20"));
+        EXPECT_EQ ("7", e.KgetValue ("40"));
+        EXPECT_EQ ("50", e.KgetValue ("41"));
+        EXPECT_EQ (juce::String (c.attachment), e.KgetValue ("71"));
+        EXPECT_EQ ("\\U+0048\\U+0069", e.KgetValue ("1"));
+        EXPECT_EQ ("1.0", e.KgetValue ("44"));
+    }
+}
+
+TEST (DXFEntityWriters, FailedWriteIsReported)
+{
+    int handles = 1;
+    KTest::KFailingOutputStream early (0), late (40);
+    EXPECT_FALSE (KUtility::KwriteDXFLine (early, handles, 0, 0, 1, 1, kDXFNoColour));
+    EXPECT_FALSE (KUtility::KwriteDXFRoundedRectangle (late, handles, 0, 0, 1, 1, 3, kDXFNoColour));
+    KTest::KFailingOutputStream text (30);
+    EXPECT_FALSE (KUtility::KwriteDXFMText (text, handles, "Long enough text", 5, 5, 1.0f, 4, kDXFNoColour, 0, 0));
+}

@@ -1,0 +1,12 @@
+#include "model/KModelObjectRegistration.h"
+
+#include "model/KComponentEditingAttributes.h"
+#include "model/KObjectFactory.h"
+
+namespace KObjectFactory
+{
+    void KregisterModelObjects()
+    {
+        KregisterConstructor ("KComponentEditingAttributes", [] (void*) { return std::make_unique<KComponentEditingAttributes>(); });
+    }
+}

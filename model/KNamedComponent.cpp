@@ -1,0 +1,151 @@
+#include "model/KNamedComponent.h"
+
+#include "dsp/KBOMData.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+#include "foundation/KScriptText.h"
+#include "foundation/KTextConversions.h"
+#include "model/KObjectXmlNames.h"
+#include "project/KBaseContainer.h"
+#include "ui/editors/KObjectPropertyList.h"
+
+namespace
+{
+    constexpr int kPropertyName = 1;
+    constexpr int kMessageEmptyName = 90;
+    constexpr int kMessageNameUsed = 155;
+    constexpr const char* kInitialName = "Name";
+}
+
+KNamedComponent::KNamedComponent() = default;
+KNamedComponent::~KNamedComponent() = default;
+
+void KNamedComponent::KobjectInitialize()
+{
+    name = kInitialName;
+    KSizableComponent::KobjectInitialize();
+}
+
+void KNamedComponent::KobjectClone (KBaseObject* clone, bool flag)
+{
+    KSizableComponent::KobjectClone (clone, flag);
+    if (clone == nullptr)
+        return;
+
+    if (auto* named = dynamic_cast<KNamedComponent*> (clone))
+        named->name = name;
+    else
+        KUtility::KwriteLog (K_LOG_ERROR, "KNamedComponent::KobjectClone: Invalid object type!");
+}
+
+bool KNamedComponent::KloadXMLAttribute (const juce::XmlElement& element)
+{
+    if (! KSizableComponent::KloadXMLAttribute (element))
+        return false;
+
+    name = element.getStringAttribute (KObjectXml::NAME);
+    return true;
+}
+
+bool KNamedComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
+{
+    if (! KSizableComponent::KsaveXMLAttribute (stream, b, c))
+        return false;
+
+    return name.isEmpty() || kwriteAttribute (stream, KObjectXml::NAME, KUtility::KescapeXMLText (name));
+}
+
+bool KNamedComponent::KgetPropertyData (KObjectPropertyList& list, bool allowed1, bool allowed2)
+{
+    if (! KSizableComponent::KgetPropertyData (list, allowed1, allowed2))
+        return false;
+
+    list.KsetProperty (kPropertyName, ! (allowed1 && allowed2 && KisEditable()), name);
+    return true;
+}
+
+bool KNamedComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (KSizableComponent::KsetPropertyData (propertyNumber, value))
+        return true;
+
+    if (propertyNumber != kPropertyName)
+        return false;
+
+    const auto newName = value.toString();
+    if (newName == name)
+        return false;
+
+    if (newName.isEmpty())
+    {
+        KshowLocalisedMessage (KUtility::KgetLocalizedMessageText (kMessageEmptyName));
+        return false;
+    }
+
+    if (! KreplaceName (newName))
+    {
+        KshowLocalisedMessage (KUtility::KgetLocalizedMessageText (kMessageNameUsed));
+        return false;
+    }
+
+    KsetModifiedAndNotifyParent (true);
+    return true;
+}
+
+void KNamedComponent::KfillBOMList (KBOMData* record, bool add, bool& added, juce::OwnedArray<KBOMData>& records,
+                                    bool mainItem, int& firstCounter, int& secondCounter)
+{
+    if (record == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KNamedComponent::KfillBOMList: null bomData");
+        added = false;
+        return;
+    }
+
+    record->name = &name;
+    KSizableComponent::KfillBOMList (record, add, added, records, mainItem, firstCounter, secondCounter);
+}
+
+bool KNamedComponent::KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                                         int& pageIndex, int& objectCounter)
+{
+    if (! KSizableComponent::KgenerateWebFiles (page, script, pageMap, pageIndex, objectCounter))
+        return false;
+
+    // Line feeds become blanks as the page shows the label on one line; the rest is escaped so
+    // that no name can end the string literal or the script element.
+    const auto label = KUtility::KescapeJavaScriptText (KUtility::KreplaceNewLinesWithSpaces (name));
+    return KUtility::KwriteStringToStream (*script, "objLabel:\"" + label + "\",\n");
+}
+
+bool KNamedComponent::KreplaceName (const juce::String& newName)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (newName == name)
+        return true;
+
+    auto* container = dynamic_cast<KBaseContainer*> (KgetParent());
+    if (container == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KNamedComponent::KreplaceName: Error container is null");
+        return false;
+    }
+
+    if (! container->KreserveChildName (newName))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KNamedComponent::KreplaceName: Cannot use name :" + newName + " in container");
+        return false;
+    }
+
+    if (! container->KreleaseChildName (name))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KNamedComponent::KreplaceName: Cannot release name :" + name + " in container");
+        return false;
+    }
+
+    name = newName;
+    return true;
+}

@@ -1,0 +1,718 @@
+#include "project/KBaseContainer.h"
+
+#include "dsp/KUniqueID.h"
+#include "dsp/KUniqueName.h"
+#include "foundation/KDXFExportContext.h"
+#include "foundation/KLogger.h"
+#include "foundation/KTextConversions.h"
+#include "model/KNamedComponent.h"
+#include "model/KObjectXmlNames.h"
+#include "model/io/KConnectionAccess.h"
+#include "pages/KControlBaseComponent.h"
+#include "project/KContainerEditingAttributes.h"
+
+#include <algorithm>
+
+namespace
+{
+    constexpr int kEditingAttributesObjectID = 231001;
+    constexpr int kDanteIOFirstObjectID = 70015;
+    constexpr int kDanteIOSecondObjectID = 70016;
+    constexpr int kDanteTransmitterObjectID = 70019;
+    constexpr int kDanteReceiverObjectID = 70020;
+    constexpr int kBehaviourOutput = 1;
+    constexpr int kBehaviourInOut = 2;
+
+    // Points of a component that containers look at.
+    constexpr int kMaximumPoints = 256;
+
+    int objectIDFor (const juce::XmlElement& element)
+    {
+        const int objectID = KUtility::KparseLeadingInteger (element.getStringAttribute (KObjectXml::DEF_ID));
+        if (objectID != kDanteIOFirstObjectID && objectID != kDanteIOSecondObjectID)
+            return objectID;
+
+        // Older files name the Dante IO kind only by its definition name.
+        const auto name = element.getStringAttribute (KObjectXml::DEF_NAME);
+        if (name == "SYSTEM_DANTE_IO_TRANSMITTER")
+            return kDanteTransmitterObjectID;
+        if (name == "SYSTEM_DANTE_IO_RECEIVER")
+            return kDanteReceiverObjectID;
+        return objectID;
+    }
+
+    KLinkAccess* findLink (KBaseObject* child, int pointIndex, juce::uint16 destinationID, int destinationIndex, bool inOut)
+    {
+        auto* component = dynamic_cast<KConnectivityAccess*> (child);
+        if (component == nullptr || pointIndex < 0)
+            return nullptr;
+
+        const int count = inOut ? component->KgetNumInputPoints() : component->KgetNumOutputPoints();
+        if (pointIndex >= count)
+            return nullptr;
+
+        auto* point = inOut ? component->KgetInputPoint (pointIndex) : component->KgetOutputPoint (pointIndex);
+        if (point == nullptr || point->KgetBehaviour() != (inOut ? kBehaviourInOut : kBehaviourOutput))
+            return nullptr;
+
+        const int links = inOut ? point->KgetNumInOutSourceLinks() : point->KgetNumOutputLinks();
+        for (int i = 0; i < links; ++i)
+        {
+            auto* link = inOut ? point->KgetInOutSourceLink (i) : point->KgetOutputLink (i);
+            if (link != nullptr && link->KgetDestinationComponentID() == destinationID
+                && link->KgetDestinationIndex() == destinationIndex)
+                return link;
+        }
+
+        return nullptr;
+    }
+}
+
+KBaseContainer::KBaseContainer() : idRegistry (std::make_unique<KUnique16BitID>()) {}
+
+KBaseContainer::~KBaseContainer()
+{
+    children.clear (true);
+    editingAttributes.reset();
+    secondIDRegistry.reset();
+    nameRegistry.reset();
+    childByID.clear();
+}
+
+//==============================================================================
+void KBaseContainer::KcopyChildrenInto (KBaseContainer* target)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    auto* targetObject = target != nullptr ? target->kgetModelObject() : nullptr;
+    if (targetObject == nullptr)
+        return;
+
+    // A snapshot, so that copying into this container itself cannot walk its own copies.
+    const juce::Array<KBaseObject*> originals (children.begin(), children.size());
+    for (auto* child : originals)
+    {
+        std::unique_ptr<KBaseObject> clone (KBaseObject::KcreateObject (child->KgetObjectID(), targetObject, nullptr));
+        if (clone == nullptr)
+            continue;
+
+        child->KobjectClone (clone.get(), true);
+
+        auto* childContainer = dynamic_cast<KBaseContainer*> (child);
+        auto* cloneContainer = dynamic_cast<KBaseContainer*> (clone.get());
+        if (childContainer != nullptr && cloneContainer != nullptr)
+            childContainer->KcopyChildrenInto (cloneContainer);
+
+        target->KaddChild (clone.release());
+    }
+
+    target->KupdateChildParentContainer();
+    target->KreConnectChildComponentLinks();
+}
+
+bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
+{
+    auto* self = kgetModelObject();
+    if (self == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_INFO, "KBaseContainer->KloadContainerXML: Non Base Object passed in. Invalid object!");
+        return false;
+    }
+
+    for (auto* childElement : element.getChildIterator())
+    {
+        if (! kisAcceptedChildTag (childElement->getTagName()) || ! childElement->hasAttribute (KObjectXml::DEF_ID))
+            continue;
+
+        const int objectID = objectIDFor (*childElement);
+        if (objectID == kNoObjectID)
+            continue;
+
+        std::unique_ptr<KBaseObject> child (KBaseObject::KcreateObject (objectID, self, nullptr));
+        if (child == nullptr)
+            return false;
+
+        if (auto* childContainer = dynamic_cast<KBaseContainer*> (child.get()); childContainer != nullptr && deviceID != 0)
+            childContainer->KsetDeviceID (deviceID);
+
+        if (! child->KloadXML (*childElement))
+            return false;
+
+        if (auto* control = dynamic_cast<KControlBaseComponent*> (child.get()))
+        {
+            if (deviceID == 0 && control->KgetNumParameterIDs() > 0)
+                deviceID = control->KgetParameterDeviceID (0);
+
+            control->KremapToNewDevice (deviceID, 0);
+            if (! control->KrebindFromControlData (deviceID))
+                control->KsetControlDeviceID (deviceID);
+        }
+
+        KaddChild (child.release());
+    }
+
+    for (auto* attributesElement : element.getChildIterator())
+    {
+        if (! attributesElement->getTagName().equalsIgnoreCase (KObjectXml::EDIT_ATTR))
+            continue;
+
+        editingAttributes.reset();
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (kEditingAttributesObjectID, nullptr, nullptr));
+        std::unique_ptr<KContainerEditingAttributes> attributes (dynamic_cast<KContainerEditingAttributes*> (made.get()));
+        if (attributes != nullptr)
+            made.release();
+
+        if (attributes == nullptr || ! attributes->KloadXMLAttribute (*attributesElement))
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer->KloadXML: Error loading Editing Attriubte!");
+            return false;
+        }
+
+        editingAttributes = std::move (attributes);
+    }
+
+    if (! KreConnectChildComponentLinks())
+    {
+        KUtility::KwriteLog (K_LOG_INFO, "KBaseContainer->KloadContainerXML: Error re-connecting all links");
+        return false;
+    }
+
+    return true;
+}
+
+bool KBaseContainer::KsaveContainerXML (juce::OutputStream& stream, int a, int b, int c)
+{
+    for (auto* child : children)
+        if (child == nullptr || ! child->KsaveXML (stream, a, b, c))
+            return false;
+
+    return editingAttributes == nullptr || editingAttributes->KsaveXML (stream, a, b, c);
+}
+
+bool KBaseContainer::KloadContainerXMLFromResource (const juce::String& resourceName)
+{
+    KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer->KloadContainerXMLFromResource: Not implemented for resource:" + resourceName);
+    return false;
+}
+
+bool KBaseContainer::KloadContainerXMLFromDataBuffer (const void*, size_t)
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer->KloadContainerXMLFromDataBuffer: Not implemented");
+    return false;
+}
+
+bool KBaseContainer::KcreateObjectEditor (KBaseObject*, int&, juce::OwnedArray<KBaseObject>&)
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer->KcreateObjectEditor: No Editor defined for object!");
+    return false;
+}
+
+bool KBaseContainer::KcreateObjectControlPanel (KBaseObject*, int&, juce::OwnedArray<KBaseObject>&)
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer->KcreateObjectControlPanel: No Control Panel defined for object!");
+    return false;
+}
+
+KBaseObject* KBaseContainer::KcreateObjectEditorForChild (KBaseObject*, KBaseObject*)
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer->KcreateObjectEditorForChild: No Editor defined for object!");
+    return nullptr;
+}
+
+bool KBaseContainer::KacceptsContainerMask (int)
+{
+    return false;
+}
+
+KBaseObject* KBaseContainer::KgetChildByID (juce::uint16 id)
+{
+    const auto found = childByID.find (id);
+    return found != childByID.end() ? found->second : nullptr;
+}
+
+juce::String KBaseContainer::KgetChildNameByID (juce::uint16 id)
+{
+    if (auto* named = dynamic_cast<KNamedComponent*> (KgetChildByID (id)))
+        return named->KgetName();
+
+    return {};
+}
+
+void KBaseContainer::KsetContainerSize (int width, int height)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (width == containerWidth && height == containerHeight)
+        return;
+
+    containerWidth = width;
+    containerHeight = height;
+    kcallListeners (containerListeners, [width, height] (KContainerListener& l) { l.KcontainerResized (width, height); });
+}
+
+void KBaseContainer::KaddChild (KBaseObject* child)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (child == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer::KaddChild: trying to add null child");
+        return;
+    }
+
+    // Owning the same object twice would delete it twice.
+    if (children.contains (child))
+    {
+        jassertfalse;
+        KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer::KaddChild: child already in container. Ignored!");
+        return;
+    }
+
+    if (nameRegistry != nullptr)
+    {
+        if (auto* named = dynamic_cast<KNamedComponent*> (child))
+        {
+            auto name = named->KgetName();
+            while (nameRegistry->KhasName (name))
+                name = nameRegistry->KgetUniqueName (name);
+
+            named->KsetName (name);
+            nameRegistry->KaddName (name);
+        }
+    }
+
+    const auto id = child->KgetComponentID();
+    if (id != 0)
+    {
+        if (idRegistry->KisIDInUse (id, child))
+            KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer::KaddChild: duplicate child compID. Cannot add to ID list :" + juce::String (id));
+        else
+            idRegistry->KaddID (id, child);
+    }
+    else
+    {
+        child->KsetComponentID (idRegistry->KgetNextID (child));
+    }
+
+    const auto finalID = child->KgetComponentID();
+    if (childByID.find (finalID) != childByID.end())
+        KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer::KaddChild: duplicate child compID :" + juce::String (finalID));
+    else
+        childByID[finalID] = child;
+
+    children.add (child);
+
+    if (child->KgetDisplayOrder() < 0)
+        child->KsetDisplayOrder (++highestOrder);
+    else
+        highestOrder = juce::jmax (highestOrder, child->KgetDisplayOrder());
+
+    kcallListeners (containerListeners, [child] (KContainerListener& l) { l.KchildAdded (child); });
+}
+
+void KBaseContainer::KremoveChildByID (juce::uint16 id)
+{
+    if (auto* child = KgetChildByID (id))
+        KremoveChild (child);
+}
+
+void KBaseContainer::KremoveChild (KBaseObject* child)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (child == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer::KremoveChild: trying to remove null child");
+        return;
+    }
+
+    // Deleting an object that another owner holds would free it twice.
+    if (! children.contains (child))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer::KremoveChild: object is not a child of this container. Ignored!");
+        return;
+    }
+
+    if (auto* sizable = dynamic_cast<KSizableComponent*> (child))
+        sizable->KdisconnectLinks();
+
+    if (nameRegistry != nullptr)
+        if (auto* named = dynamic_cast<KNamedComponent*> (child))
+            nameRegistry->KremoveName (named->KgetName());
+
+    kforgetChildIDs (child);
+    children.removeObject (child, false); // KaddChild never holds a child twice
+    KcompactChildOrder();
+
+    kcallListeners (removalListeners, [child] (KContainerListener& l) { l.KchildRemoved (child); });
+
+    // Deleted after the listeners were told; a child with its keep flag set is held elsewhere.
+    std::unique_ptr<KBaseObject> removed (child->KgetKeepFlag() ? nullptr : child);
+}
+
+void KBaseContainer::kforgetChildIDs (KBaseObject* child)
+{
+    // Only the holder of an ID releases it: a twin added with a duplicate ID leaves the ID of
+    // the child that holds it alone.
+    idRegistry->KremoveID (child->KgetComponentID(), child);
+
+    for (auto it = childByID.begin(); it != childByID.end();)
+        it = it->second == child ? childByID.erase (it) : std::next (it);
+}
+
+void KBaseContainer::KremoveAllChildren()
+{
+    const juce::Array<KBaseObject*> snapshot (children.begin(), children.size());
+    for (auto* child : snapshot)
+        KremoveChild (child);
+}
+
+KBaseObject* KBaseContainer::KcreateDefaultChild()
+{
+    return nullptr;
+}
+
+//==============================================================================
+KBaseObject* KBaseContainer::KgetChildByOrder (int& order)
+{
+    for (auto* child : children)
+    {
+        if (child->KgetDisplayOrder() == order)
+        {
+            order = child->KgetDisplayOrder() + 1;
+            return child;
+        }
+    }
+
+    ++order;
+    return nullptr;
+}
+
+int KBaseContainer::KcompactChildOrder()
+{
+    const int n = children.size();
+
+    // A stable sort keeps array order among equal indexes.
+    juce::Array<KBaseObject*> ordered;
+    for (auto* child : children)
+        if (child->KgetDisplayOrder() >= 0)
+            ordered.add (child);
+        else
+            child->KsetDisplayOrder (child->KgetDisplayOrder() + n);
+
+    std::stable_sort (ordered.begin(), ordered.end(),
+                      [] (const KBaseObject* a, const KBaseObject* b) { return a->KgetDisplayOrder() < b->KgetDisplayOrder(); });
+
+    for (int k = 0; k < ordered.size(); ++k)
+        ordered.getUnchecked (k)->KsetDisplayOrder (k);
+
+    highestOrder = n - 1;
+    return n - 1;
+}
+
+int KBaseContainer::KsetChildOrder (KBaseObject* child, int order)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    for (auto* other : children)
+        if (other != child && other->KgetDisplayOrder() >= order)
+            other->KsetDisplayOrder (other->KgetDisplayOrder() + 1);
+
+    if (! children.contains (child))
+        return children.size();
+
+    child->KsetDisplayOrder (order);
+    return order;
+}
+
+int KBaseContainer::KbringChildToFront (juce::uint16 id)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    auto* child = KgetChildByID (id);
+    if (child == nullptr)
+        return children.size();
+
+    child->KsetDisplayOrder (++highestOrder);
+    return highestOrder;
+}
+
+void KBaseContainer::KsendChildToBack (juce::uint16 id)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    KBaseObject* target = nullptr;
+    for (auto* child : children)
+        if (child->KgetComponentID() == id)
+            target = child;
+
+    for (auto* child : children)
+        if (child != target && child->KgetDisplayOrder() >= 0)
+            child->KsetDisplayOrder (child->KgetDisplayOrder() + 1);
+
+    if (target != nullptr)
+        target->KsetDisplayOrder (0);
+}
+
+void KBaseContainer::KsetChildrenModified (bool flag)
+{
+    for (auto* child : children)
+        if (auto* component = dynamic_cast<KComponent*> (child))
+            component->KsetModifiedWithChildren (flag);
+}
+
+//==============================================================================
+juce::String KBaseContainer::KgetUniqueChildName (const juce::String& name) const
+{
+    if (nameRegistry == nullptr)
+        return name;
+
+    auto unique = name;
+    while (nameRegistry->KhasName (unique))
+        unique = nameRegistry->KgetUniqueName (unique);
+    return unique;
+}
+
+bool KBaseContainer::KreserveChildName (const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (nameRegistry == nullptr)
+        return true;
+
+    if (nameRegistry->KhasName (name))
+        return false;
+
+    nameRegistry->KaddName (name);
+    return true;
+}
+
+bool KBaseContainer::KreleaseChildName (const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (nameRegistry == nullptr)
+        return true;
+
+    if (! nameRegistry->KhasName (name))
+        return false;
+
+    nameRegistry->KremoveName (name);
+    return true;
+}
+
+void KBaseContainer::KcreateUniqueRegistries (bool names, bool ids)
+{
+    if (names)
+        nameRegistry = std::make_unique<KUniqueName>();
+
+    if (ids)
+        secondIDRegistry = std::make_unique<KUnique16BitID>();
+}
+
+//==============================================================================
+void KBaseContainer::KgetPredefinedSizes (int& count, juce::StringArray& names, juce::Array<int>& widths,
+                                          juce::Array<int>& heights, bool& apply) const
+{
+    count = predefinedSizeNames.size();
+    names = predefinedSizeNames;
+    widths = predefinedWidths;
+    heights = predefinedHeights;
+    apply = predefinedSizesApply;
+}
+
+void KBaseContainer::KsetPredefinedSizes (const juce::StringArray& names, const juce::Array<int>& widths,
+                                          const juce::Array<int>& heights, bool apply)
+{
+    jassert (names.size() == widths.size() && names.size() == heights.size());
+    predefinedSizeNames = names;
+    predefinedWidths = widths;
+    predefinedHeights = heights;
+    predefinedSizesApply = apply;
+}
+
+void KBaseContainer::KaddContainerListener (KContainerListener* listener)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    if (listener != nullptr)
+        containerListeners.addIfNotAlreadyThere (listener);
+}
+
+void KBaseContainer::KremoveContainerListener (KContainerListener* listener)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    containerListeners.removeFirstMatchingValue (listener);
+}
+
+void KBaseContainer::KaddRemovalListener (KContainerListener* listener)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    if (listener != nullptr)
+        removalListeners.addIfNotAlreadyThere (listener);
+}
+
+void KBaseContainer::KremoveRemovalListener (KContainerListener* listener)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    removalListeners.removeFirstMatchingValue (listener);
+}
+
+//==============================================================================
+bool KBaseContainer::KsaveContainerSizeAttributes (juce::OutputStream& stream)
+{
+    return KUtility::KwriteStringToStream (stream, juce::String (" ") + KObjectXml::CONTAINER_WIDTH + "=\"" + juce::String (containerWidth) + "\"")
+        && KUtility::KwriteStringToStream (stream, juce::String (" ") + KObjectXml::CONTAINER_HEIGHT + "=\"" + juce::String (containerHeight) + "\"");
+}
+
+bool KBaseContainer::KloadContainerSizeAttributes (const juce::XmlElement& element)
+{
+    containerWidth = element.getIntAttribute (KObjectXml::CONTAINER_WIDTH, 0);
+    containerHeight = element.getIntAttribute (KObjectXml::CONTAINER_HEIGHT, 0);
+    return true;
+}
+
+void KBaseContainer::KupdateChildParentContainer()
+{
+    auto* self = dynamic_cast<KComponent*> (this);
+    if (self == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer::KupdateChildParentContainer: Invalid parent container object!");
+        return;
+    }
+
+    for (auto* child : children)
+        if (dynamic_cast<KConnectivityAccess*> (child) != nullptr)
+            if (auto* component = dynamic_cast<KComponent*> (child))
+                component->KsetOwnerComponent (self);
+}
+
+bool KBaseContainer::KreConnectChildComponentLinks()
+{
+    bool allConnected = true;
+    for (auto* child : children)
+    {
+        auto* component = dynamic_cast<KConnectivityAccess*> (child);
+        if (component == nullptr || component->KreConnectComponentLinks())
+            continue;
+
+        allConnected = false;
+        const auto* named = dynamic_cast<KNamedComponent*> (child);
+        KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer::KreConnectChildComponentLinks: Error connecting component ID:"
+                                                  + juce::String (child->KgetComponentID()) + " Component Name:"
+                                                  + (named != nullptr ? named->KgetName() : juce::String()));
+    }
+
+    return allConnected;
+}
+
+bool KBaseContainer::KcheckLinkTagName (const juce::String& tagName, const KIOPointAccess* excludedPoint)
+{
+    for (auto* child : children)
+    {
+        auto* component = dynamic_cast<KConnectivityAccess*> (child);
+        if (component == nullptr)
+            continue;
+
+        const int points = juce::jmin (component->KgetNumOutputPoints(), kMaximumPoints);
+        for (int i = 0; i < points; ++i)
+        {
+            auto* point = component->KgetOutputPoint (i);
+            if (point == nullptr || point == excludedPoint)
+                continue;
+
+            if (point->KgetBehaviour() != kBehaviourOutput)
+            {
+                KUtility::KwriteLog (K_LOG_ERROR, "KIO::KcheckLinkTagName: Trying to check name tag for an input point");
+                return false;
+            }
+
+            for (int l = 0; l < point->KgetNumOutputLinks(); ++l)
+                if (auto* link = point->KgetOutputLink (l); link != nullptr && link->KhasTagName() && link->KgetTagName() == tagName)
+                    return false;
+        }
+    }
+
+    return true;
+}
+
+KLinkAccess* KBaseContainer::KfindOutputLink (juce::uint16 componentID, int pointIndex, juce::uint16 destinationID, int destinationIndex)
+{
+    for (auto* child : children)
+        if (child->KgetComponentID() == componentID)
+            if (auto* link = findLink (child, pointIndex, destinationID, destinationIndex, false))
+                return link;
+
+    return nullptr;
+}
+
+KLinkAccess* KBaseContainer::KfindInOutLink (juce::uint16 componentID, int pointIndex, juce::uint16 destinationID, int destinationIndex)
+{
+    for (auto* child : children)
+        if (child->KgetComponentID() == componentID)
+            if (auto* link = findLink (child, pointIndex, destinationID, destinationIndex, true))
+                return link;
+
+    return nullptr;
+}
+
+bool KBaseContainer::KexportChildrenDXF (juce::OutputStream& stream, juce::Point<int>& offset, const juce::Point<int>& size, int& handleCounter)
+{
+    auto& context = KDXFExportContext::KgetInstance();
+    context.originX = offset.x;
+    context.originY = offset.y;
+
+    for (int k = 0;; ++k)
+    {
+        KBaseObject* child = nullptr;
+        for (auto* c : children)
+            if (c->KgetDisplayOrder() == k)
+            {
+                child = c;
+                break;
+            }
+
+        if (child == nullptr)
+            return true;
+
+        if (auto* childContainer = dynamic_cast<KBaseContainer*> (child); childContainer != nullptr && childContainer->KisDrawingPage())
+            continue;
+
+        if (! child->KexportDXF (stream, offset, size, handleCounter))
+            return false;
+    }
+}
+
+//==============================================================================
+KContainerEditingAttributes* KBaseContainer::KgetEditingAttributes()
+{
+    if (editingAttributes == nullptr)
+    {
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (kEditingAttributesObjectID, nullptr, nullptr));
+        if (auto* attributes = dynamic_cast<KContainerEditingAttributes*> (made.get()))
+        {
+            made.release();
+            editingAttributes.reset (attributes);
+        }
+    }
+
+    return editingAttributes.get();
+}
+
+KBaseObject* KBaseContainer::kgetModelObject()
+{
+    return dynamic_cast<KBaseObject*> (this);
+}
+
+bool KBaseContainer::kisAcceptedChildTag (const juce::String& tag) const
+{
+    return acceptedChildTags.contains (tag, true);
+}
+
+void KBaseContainer::kcallListeners (const juce::Array<KContainerListener*>& listeners,
+                                     const std::function<void (KContainerListener&)>& call)
+{
+    const auto snapshot = listeners;
+    for (int i = snapshot.size(); --i >= 0;)
+        if (listeners.contains (snapshot.getUnchecked (i)))
+            call (*snapshot.getUnchecked (i));
+}

@@ -1,0 +1,14 @@
+#include "project/KProjectContainer.h"
+
+namespace
+{
+    constexpr int kProjectContainerKind = 1;
+}
+
+KProjectContainer::KProjectContainer()
+{
+    KsetContainerKind (kProjectContainerKind);
+    KsetContainerFlags (true, true);
+}
+
+KProjectContainer::~KProjectContainer() = default;

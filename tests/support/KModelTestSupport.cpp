@@ -1,0 +1,84 @@
+#include "tests/support/KModelTestSupport.h"
+
+#include "definitions/KObjectDefinition.h"
+#include "definitions/KObjectDefinitionLibrary.h"
+#include "model/KCoreObjectRegistration.h"
+
+#include <gtest/gtest.h>
+
+namespace KTest
+{
+    namespace
+    {
+        // Libraries keep every record they were given until they are cleared; the last scope
+        // clears them so that no record outlives the test.
+        int liveScopedDefinitions = 0;
+    }
+
+    KScopedDefinition::KScopedDefinition (KDefinitionLibraryMember l, int id, const juce::String& name, const juce::String& description)
+        : KScopedDefinition (l, [&]
+          {
+              auto d = std::make_unique<KObjectDefinition>();
+              d->KsetID (id);
+              d->KsetName (name);
+              d->KsetDescription (description);
+              return d;
+          }())
+    {
+    }
+
+    KScopedDefinition::KScopedDefinition (KDefinitionLibraryMember l, std::unique_ptr<KObjectDefinition> d)
+        : library (l), definition (d.release())
+    {
+        ++liveScopedDefinitions;
+        KDefinitionLibraryManager::KgetInstance().KgetLibrary (library).kaddDefinition (definition);
+    }
+
+    KScopedDefinition::~KScopedDefinition()
+    {
+        auto& manager = KDefinitionLibraryManager::KgetInstance();
+        manager.KgetLibrary (library).kremoveDefinition (definition);
+        if (--liveScopedDefinitions == 0)
+            manager.KclearAllLibraries();
+    }
+
+    KScopedConstructor::KScopedConstructor (const juce::String& name, KObjectConstructor constructor) : className (name)
+    {
+        KObjectFactory::KregisterConstructor (className, std::move (constructor));
+    }
+
+    KScopedConstructor::~KScopedConstructor()
+    {
+        KObjectFactory::KunregisterConstructor (className);
+        KObjectFactory::KregisterCoreObjects();
+    }
+
+    KChangeCounter::KChangeCounter (juce::ChangeBroadcaster& source) : broadcaster (source)
+    {
+        broadcaster.addChangeListener (this);
+    }
+
+    KChangeCounter::~KChangeCounter()
+    {
+        broadcaster.removeChangeListener (this);
+    }
+
+    void KdeliverMessages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    juce::String KsavedXML (KBaseObject& object)
+    {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (object.KsaveXML (out, 1, 0, 0));
+        return out.toString();
+    }
+
+    std::unique_ptr<juce::XmlElement> KparseXML (const juce::String& text)
+    {
+        auto element = juce::parseXML (text);
+        EXPECT_NE (nullptr, element) << text;
+        return element;
+    }
+}
