@@ -11,14 +11,14 @@
 
 namespace
 {
-    constexpr int kObjectID = 70000;
+    constexpr int kSizableObjectID = 70000;
 
     template <typename Component = KSizableComponent>
     std::unique_ptr<Component> make (KBaseObject* parent = nullptr)
     {
         auto c = std::make_unique<Component>();
         c->KsetParent (parent);
-        c->KBaseObject::KsetObjectID (kObjectID);
+        c->KBaseObject::KsetObjectID (kSizableObjectID);
         c->KobjectInitialize();
         return c;
     }
@@ -233,7 +233,7 @@ TEST (SizableComponent, CloneCopiesGeometryAndColours)
 
 TEST (SizableComponent, WebEntryLines)
 {
-    KTest::KScopedDefinition definition (K_LIBRARY_SYSTEM_COMPONENT, kObjectID, "SYSTEM_AUDIO_IN", "Audio input");
+    KTest::KScopedDefinition definition (K_LIBRARY_SYSTEM_COMPONENT, kSizableObjectID, "SYSTEM_AUDIO_IN", "Audio input");
     auto c = loaded ("X=\"10\" Y=\"0\" WIDTH=\"80\" HEIGHT=\"40\" COMP_COLOR=\"red\" F_SIZE=\"14\"");
     EXPECT_EQ ("x:10, y:30, width:80, height:40,\n"
                "fontSize:14, objColor:\"red\", borderColor:\"darkslategrey\", textColor:\"white\",\n", webEntry (*c));
@@ -258,7 +258,7 @@ TEST (SizableComponent, WebEntryNeedsStreamsAndADefinition)
     auto withoutDefinition = make();
     EXPECT_FALSE (withoutDefinition->KgenerateWebFiles (&page, &script, map, pageIndex, counter));
 
-    KTest::KScopedDefinition definition (K_LIBRARY_SYSTEM_COMPONENT, kObjectID, "SYSTEM_AUDIO_IN", "Audio input");
+    KTest::KScopedDefinition definition (K_LIBRARY_SYSTEM_COMPONENT, kSizableObjectID, "SYSTEM_AUDIO_IN", "Audio input");
     auto c = make<KNamedComponent>();
     EXPECT_FALSE (c->KgenerateWebFiles (nullptr, &script, map, pageIndex, counter));
     EXPECT_FALSE (c->KgenerateWebFiles (&page, nullptr, map, pageIndex, counter));
