@@ -19,6 +19,9 @@ function(console_add_test_suite name)
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:console_test_main>)
   endif()
   console_configure_target(${name})
+  # Test files each have their own small helpers; compiled together, a helper of one file
+  # could silently overload another's, so test files are compiled one by one.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} console_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
