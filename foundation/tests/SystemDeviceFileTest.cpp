@@ -136,7 +136,9 @@ TEST_F (SystemDeviceFile, SavedFileIsTheEnvelopeWithOneDeviceElement)
     juce::String diagnostics;
     const auto lint = KTest::KcheckWithXmllint (file(), diagnostics);
     if (lint != KTest::KXmlLintResult::unavailable)
+    {
         EXPECT_EQ (KTest::KXmlLintResult::wellFormed, lint) << diagnostics;
+    }
 
     // What was saved loads back as the same identity.
     const auto saved = device().KgetIPText();
