@@ -113,6 +113,22 @@ namespace KUtility
         return true;
     }
 
+    bool KwriteDXFPolyline (juce::OutputStream& stream, int& handleCounter, const juce::Array<juce::Point<int>>& vertices,
+                            juce::uint32 colour)
+    {
+        if (! (writeEntityHead (stream, handleCounter, "LWPOLYLINE", colour, "AcDbPolyline")
+               && writeIntegerGroup (stream, "90", vertices.size())
+               && writeGroup (stream, "70", "0")
+               && writeGroup (stream, "43", "0.0")))
+            return false;
+
+        for (const auto& vertex : vertices)
+            if (! writeVertex (stream, vertex.x, vertex.y))
+                return false;
+
+        return true;
+    }
+
     bool KwriteDXFMText (juce::OutputStream& stream, int& handleCounter, const juce::String& text, int boxWidth, int boxHeight,
                          float textHeight, int attachment, juce::uint32 colour, int x, int y)
     {

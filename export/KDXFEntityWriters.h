@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 /** The value lines and the entity writers of a DXF drawing that the document containers use
     for their page frame and title block: lines, square or rounded rectangles and multi-line
@@ -39,6 +40,10 @@ namespace KUtility
         quarter-circle bulge on each corner. */
     bool KwriteDXFRoundedRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height,
                                     juce::uint16 cornerRadius, juce::uint32 colour);
+
+    /** Open LWPOLYLINE through the vertices in order (a link's wire). */
+    bool KwriteDXFPolyline (juce::OutputStream& stream, int& handleCounter, const juce::Array<juce::Point<int>>& vertices,
+                            juce::uint32 colour);
 
     /** MTEXT of the text in the box whose top-left corner is (x, y): inserted at the box's
         vertical middle and, by the attachment point, at its left edge (4), its centre (5) or

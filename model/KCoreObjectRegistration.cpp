@@ -2,6 +2,7 @@
 
 #include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"
+#include "model/io/KIOObjectRegistration.h"
 #include "project/KProjectObjectRegistration.h"
 
 namespace KObjectFactory
@@ -11,6 +12,7 @@ namespace KObjectFactory
         // Each subsystem of the core adds its registration function here as its classes are
         // built.
         KregisterModelObjects();
+        KregisterIOObjects();
         KregisterProjectObjects();
     }
 }

@@ -113,6 +113,11 @@ namespace KObjectFactory
         return static_cast<bool> (findConstructor (className));
     }
 
+    KObjectConstructor KgetConstructor (const juce::String& className)
+    {
+        return findConstructor (className);
+    }
+
     void KsetCustomButtonTest (std::function<bool (void*)> test)
     {
         auto& r = registry();

@@ -26,6 +26,9 @@ namespace KObjectFactory
 
     bool KisRegistered (const juce::String& className);
 
+    /** The constructor registered for a class; empty when there is none. */
+    KObjectConstructor KgetConstructor (const juce::String& className);
+
     /** The test behind the special view row 501303: true when the model handed as extra is a
         control button whose button text asks for the custom button view. The control-page
         subsystem installs it; by default no model asks for it. */

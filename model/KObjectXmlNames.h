@@ -54,4 +54,43 @@ namespace KObjectXml
     inline constexpr const char* DOC_TITLE = "DOC_TITLE";
     inline constexpr const char* DOC_NUMBER = "DOC_NUMBER";
     inline constexpr const char* DOC_DATE = "DOC_DATE";
+
+    // IO points
+    inline constexpr const char* LBL = "LBL";
+    inline constexpr const char* BLBL = "BLBL";
+    inline constexpr const char* GT = "GT";
+    inline constexpr const char* GI = "GI";
+    inline constexpr const char* PT = "PT";
+    inline constexpr const char* IO = "IO";
+    inline constexpr const char* NU = "NU";
+    inline constexpr const char* OLD_LINK_ELEMENT = "LNK";
+
+    // Links (the bend points are "P0X", "P0Y" ... "P5X", "P5Y")
+    inline constexpr const char* B = "B";
+    inline constexpr const char* SRCID = "SRCID";
+    inline constexpr const char* DSTID = "DSTID";
+    inline constexpr const char* SRCIDX = "SRCIDX";
+    inline constexpr const char* DSTIDX = "DSTIDX";
+    inline constexpr const char* SX = "SX";
+    inline constexpr const char* SY = "SY";
+    inline constexpr const char* EX = "EX";
+    inline constexpr const char* EY = "EY";
+    inline constexpr const char* T = "T";
+    inline constexpr const char* TAG = "TAG";
+    inline constexpr const char* TAG_N = "TAG_N";
+
+    // Connectivity components
+    inline constexpr const char* NUM_IN_IO = "NUM_IN_IO";
+    inline constexpr const char* NUM_OUT_IO = "NUM_OUT_IO";
+    inline constexpr const char* CH_OFFSET_DONE = "CH_OFFSET_DONE";
+    inline constexpr const char* IN_OFFSET = "IN_OFFSET";
+    inline constexpr const char* OUT_OFFSET = "OUT_OFFSET";
+    inline constexpr const char* OLD_INPUT_ELEMENT = "IN";
+    inline constexpr const char* OLD_OUTPUT_ELEMENT = "OUT";
+
+    // Module connectivity components (the user counts are "U_IN_<type>" and "U_OUT_<type>")
+    inline constexpr const char* NUM_IN = "NUM_IN";
+    inline constexpr const char* NUM_OUT = "NUM_OUT";
+    inline constexpr const char* U_IN_PREFIX = "U_IN_";
+    inline constexpr const char* U_OUT_PREFIX = "U_OUT_";
 }

@@ -124,6 +124,23 @@ TEST (ConnectivityObjectDefinition, CountsLabelsAndUsedFlags)
     EXPECT_FALSE (off->KisPropagationSupported());
 }
 
+TEST (ConnectivityObjectDefinition, CountTextsAreReadAsLeadingDecimalNumbers)
+{
+    struct Case { const char* text; int count; };
+    const Case cases[] = {
+        { "+3", 3 }, { "\t 12 points", 12 }, { "007", 7 }, { "-3", 0 }, { "0x10", 0 }, { "", 0 }, { "x1", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto d = load (juce::String ("<IO G_2_T_17_OUT=\"") + c.text + "\"/>");
+        EXPECT_EQ (c.count, d->KgetIOObjectID (2, 17, 1));
+        EXPECT_EQ (c.count > 0, d->KisTypeUsed (17));
+        EXPECT_EQ (c.count > 0, d->KisDirectionUsed (1));
+    }
+}
+
 TEST (ConnectivityObjectDefinition, SecondIOChildKeepsTheFirstClassValuesAndAppendsCounts)
 {
     KTest::KLogCapture log (K_LOG_DEBUG);

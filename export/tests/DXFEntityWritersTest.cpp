@@ -69,6 +69,22 @@ TEST (DXFEntityWriters, SquareAndRoundedRectangles)
     EXPECT_EQ ("42", rounded.groups[8].code);
 }
 
+TEST (DXFEntityWriters, OpenPolylineThroughItsVertices)
+{
+    juce::MemoryOutputStream out;
+    int handles = 3;
+    const juce::Array<juce::Point<int>> wire { juce::Point<int> (110, 495), juce::Point<int> (120, -5), juce::Point<int> (140, 495) };
+    EXPECT_TRUE (KUtility::KwriteDXFPolyline (out, handles, wire, 0x123456));
+    EXPECT_EQ (4, handles);
+
+    EXPECT_EQ ("\n0\nLWPOLYLINE\n5\n3\n100\nAcDbEntity\n420\n1193046\n100\nAcDbPolyline\n90\n3\n70\n0\n43\n0.0"
+               "\n10\n110\n20\n495\n10\n120\n20\n-5\n10\n140\n20\n495",
+               out.toString());
+
+    KTest::KFailingOutputStream late (90);
+    EXPECT_FALSE (KUtility::KwriteDXFPolyline (late, handles, wire, kDXFNoColour));
+}
+
 TEST (DXFEntityWriters, MTextInsertionByAttachment)
 {
     struct Case { int attachment; const char* x; };

@@ -80,11 +80,13 @@ namespace KProjectTest
 
     Registrations::Registrations (EventLog& log)
     {
+        // The core's own classes first, so that the stand-ins below take the place of the
+        // real link and modules for the test.
+        KObjectFactory::KregisterCoreObjects();
         constructors.push_back (std::make_unique<KTest::KScopedConstructor> ("KSystemComponent", [] (void*) { return std::make_unique<Item>(); }));
         constructors.push_back (std::make_unique<KTest::KScopedConstructor> ("KControlPanelPCContainer", [] (void*) { return std::make_unique<Page>(); }));
         constructors.push_back (std::make_unique<KTest::KScopedConstructor> ("KDSPCompilableComponent", [&log] (void*) { return std::make_unique<Module> (log); }));
         constructors.push_back (std::make_unique<KTest::KScopedConstructor> ("KLink", [] (void*) { return std::make_unique<Link>(); }));
         constructors.push_back (std::make_unique<KTest::KScopedConstructor> ("KControlDialComponent", [] (void*) { return std::make_unique<Control>(); }));
-        KObjectFactory::KregisterCoreObjects();
     }
 }

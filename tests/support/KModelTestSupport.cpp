@@ -2,7 +2,6 @@
 
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
-#include "model/KCoreObjectRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +41,19 @@ namespace KTest
             manager.KclearAllLibraries();
     }
 
-    KScopedConstructor::KScopedConstructor (const juce::String& name, KObjectConstructor constructor) : className (name)
+    KScopedConstructor::KScopedConstructor (const juce::String& name, KObjectConstructor constructor)
+        : className (name), previous (KObjectFactory::KgetConstructor (name))
     {
         KObjectFactory::KregisterConstructor (className, std::move (constructor));
     }
 
     KScopedConstructor::~KScopedConstructor()
     {
-        KObjectFactory::KunregisterConstructor (className);
-        KObjectFactory::KregisterCoreObjects();
+        // Restoring only this name leaves the stand-ins of enclosing scopes in place.
+        if (previous)
+            KObjectFactory::KregisterConstructor (className, previous);
+        else
+            KObjectFactory::KunregisterConstructor (className);
     }
 
     KChangeCounter::KChangeCounter (juce::ChangeBroadcaster& source) : broadcaster (source)

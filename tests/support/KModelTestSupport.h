@@ -30,7 +30,8 @@ namespace KTest
     };
 
     /** Registers a constructor under a class name of the object ID table for a test; afterwards
-        the name is unregistered and the core's own registrations are made again. */
+        the constructor registered before (the core's own, or an outer scope's) is restored,
+        or the name unregistered when it had none. Scopes may nest. */
     class KScopedConstructor
     {
     public:
@@ -39,6 +40,7 @@ namespace KTest
 
     private:
         juce::String className;
+        KObjectConstructor previous;
         JUCE_DECLARE_NON_COPYABLE (KScopedConstructor)
     };
 
