@@ -30,7 +30,7 @@ bool KDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
 {
     using namespace KDeviceIDXml;
 
-    deviceID = kparse64BitText (element.getStringAttribute (kID));
+    deviceID = KUtility::KparseLeadingInteger64 (element.getStringAttribute (kID));
     name = element.getStringAttribute (kName);
     modelName = element.getStringAttribute (kModelName);
     version = element.getStringAttribute (kVersion);
@@ -222,19 +222,3 @@ KIPv4Bytes KDeviceID::kreadIPAttribute (const juce::XmlElement& element, const c
     return bytes;
 }
 
-juce::uint64 KDeviceID::kparse64BitText (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    while (! p.isEmpty() && std::iswspace ((wint_t) *p))
-        ++p;
-
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = (p.getAndAdvance() == '-');
-
-    juce::uint64 value = 0;
-    while (*p >= '0' && *p <= '9')
-        value = value * 10 + (juce::uint64) (p.getAndAdvance() - '0');
-
-    return negative ? (juce::uint64) 0 - value : value;
-}

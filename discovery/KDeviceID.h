@@ -145,11 +145,6 @@ protected:
     /** Reads a dotted IPv4 attribute; missing or bad gives 0.0.0.0. */
     static KIPv4Bytes kreadIPAttribute (const juce::XmlElement& element, const char* attributeName);
 
-    /** The signed 64-bit decimal rule (leading blanks, optional sign, digits up to the first
-        other character, none give 0), wrapping modulo 2^64, so that the unsigned decimal the
-        writers use reads back unchanged. */
-    static juce::uint64 kparse64BitText (const juce::String& text);
-
 private:
     juce::uint64 deviceID = 0;
     juce::String name;

@@ -23,6 +23,23 @@ namespace
         return out;
     }
 
+    /** Skips leading blanks, reads an optional sign and hands each following decimal digit to
+        the accumulator, stopping at the first other character. */
+    template <typename Accumulate>
+    void scanLeadingInteger (const juce::String& text, bool& negative, Accumulate&& accumulate)
+    {
+        auto p = text.getCharPointer();
+        while (! p.isEmpty() && std::iswspace ((wint_t) *p))
+            ++p;
+
+        negative = false;
+        if (*p == '-' || *p == '+')
+            negative = (p.getAndAdvance() == '-');
+
+        while (*p >= '0' && *p <= '9')
+            accumulate ((int) (p.getAndAdvance() - '0'));
+    }
+
     int hexValue (char c)
     {
         if (c >= '0' && c <= '9') return c - '0';
@@ -344,24 +361,26 @@ namespace KUtility
 
     int KparseLeadingInteger (const juce::String& text)
     {
-        auto p = text.getCharPointer();
-        while (! p.isEmpty() && std::iswspace ((wint_t) *p))
-            ++p;
-
+        constexpr juce::uint64 limit = (juce::uint64) std::numeric_limits<int>::max() + 1;
         bool negative = false;
-        if (*p == '-' || *p == '+')
-            negative = (p.getAndAdvance() == '-');
+        juce::uint64 magnitude = 0;
 
-        long long value = 0;
-        constexpr long long limit = (long long) std::numeric_limits<int>::max() + 1;
-        while (*p >= '0' && *p <= '9')
-        {
-            value = juce::jmin (limit, value * 10 + (p.getAndAdvance() - '0'));
-        }
+        scanLeadingInteger (text, negative, [&magnitude, limit] (int digit) {
+            magnitude = juce::jmin (limit, magnitude * 10 + (juce::uint64) digit);
+        });
 
-        if (negative)
-            value = -value;
+        const auto value = negative ? -(long long) magnitude : (long long) magnitude;
         return (int) juce::jlimit ((long long) std::numeric_limits<int>::min(),
                                    (long long) std::numeric_limits<int>::max(), value);
+    }
+
+    juce::uint64 KparseLeadingInteger64 (const juce::String& text)
+    {
+        bool negative = false;
+        juce::uint64 value = 0;
+
+        scanLeadingInteger (text, negative, [&value] (int digit) { value = value * 10 + (juce::uint64) digit; });
+
+        return negative ? (juce::uint64) 0 - value : value;
     }
 }

@@ -107,6 +107,11 @@ namespace KUtility
         The block must hold at least seven bytes. */
     int KgetFirstNonZeroByteRank (const juce::uint8* bytes);
 
-    /** The standard atoi rule (leading blanks, sign, digits) without overflow. */
+    /** The standard atoi rule (leading blanks, sign, digits), clamped to the int range. */
     int KparseLeadingInteger (const juce::String& text);
+
+    /** The same rule for 64-bit identifiers: the digits are read modulo 2^64 and a minus sign
+        negates in two's complement, so every unsigned 64-bit number written in decimal reads
+        back unchanged. */
+    juce::uint64 KparseLeadingInteger64 (const juce::String& text);
 }

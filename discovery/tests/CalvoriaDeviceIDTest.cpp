@@ -136,16 +136,7 @@ TEST (CalvoriaDeviceID, EveryFailedWriteEndsTheSaveWithFalse)
 {
     KCalvoriaDeviceID r;
     fill (r);
-    const auto golden = juce::String (kFilledRecord);
-    const auto size = (size_t) golden.getNumBytesAsUTF8();
-
-    for (size_t allowance = 0; allowance < size; ++allowance)
-    {
-        SCOPED_TRACE (allowance);
-        KTest::KFailingOutputStream stream (allowance);
-        EXPECT_FALSE (r.KsaveXML (stream));
-        EXPECT_TRUE (golden.startsWith (stream.KgetWritten().toUTF8()));
-    }
+    KTest::KexpectEveryFailedWriteFails (kFilledRecord, [&r] (juce::OutputStream& stream) { return r.KsaveXML (stream); });
 }
 
 TEST (CalvoriaDeviceID, AttributesAloneCanBeWrappedInADeviceElement)

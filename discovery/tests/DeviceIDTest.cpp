@@ -88,18 +88,9 @@ TEST (DeviceID, EveryFailedWriteEndsTheSaveWithFalse)
 {
     KDeviceID r;
     fill (r);
-    const auto golden = juce::String (kFilledBaseRecord);
-    const auto size = (size_t) golden.getNumBytesAsUTF8();
+    KTest::KexpectEveryFailedWriteFails (kFilledBaseRecord, [&r] (juce::OutputStream& stream) { return r.KsaveXML (stream); });
 
-    for (size_t allowance = 0; allowance < size; ++allowance)
-    {
-        SCOPED_TRACE (allowance);
-        KTest::KFailingOutputStream stream (allowance);
-        EXPECT_FALSE (r.KsaveXML (stream));
-        EXPECT_TRUE (golden.startsWith (stream.KgetWritten().toUTF8()));
-    }
-
-    KTest::KFailingOutputStream enough (size);
+    KTest::KFailingOutputStream enough (juce::String (kFilledBaseRecord).getNumBytesAsUTF8());
     EXPECT_TRUE (r.KsaveXML (enough));
 }
 

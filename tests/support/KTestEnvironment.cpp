@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 namespace KTest
 {
     KTemporaryFolder::KTemporaryFolder()
@@ -45,6 +47,18 @@ namespace KTest
             ::setenv ("HOME", previousHome.toRawUTF8(), 1);
         else
             ::unsetenv ("HOME");
+    }
+
+    void KexpectEveryFailedWriteFails (const juce::String& golden, const std::function<bool (juce::OutputStream&)>& save)
+    {
+        const auto size = golden.getNumBytesAsUTF8();
+        for (size_t allowance = 0; allowance < size; ++allowance)
+        {
+            SCOPED_TRACE (allowance);
+            KFailingOutputStream stream (allowance);
+            EXPECT_FALSE (save (stream));
+            EXPECT_TRUE (golden.startsWith (stream.KgetWritten().toUTF8()));
+        }
     }
 
     bool KFailingOutputStream::write (const void* data, size_t numBytes)

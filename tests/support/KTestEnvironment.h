@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace KTest
 {
     /** A fresh temporary folder that is deleted with this object. */
@@ -40,6 +42,10 @@ namespace KTest
         juce::String previousAppDataFolder;
         JUCE_DECLARE_NON_COPYABLE (KTemporaryAppData)
     };
+
+    /** Saves through streams that fail after 0, 1, 2 ... bytes, up to the golden text's size,
+        and expects every save to report false after writing only a prefix of the golden text. */
+    void KexpectEveryFailedWriteFails (const juce::String& golden, const std::function<bool (juce::OutputStream&)>& save);
 
     /** An output stream that accepts a number of bytes and then fails every write. */
     class KFailingOutputStream : public juce::OutputStream
