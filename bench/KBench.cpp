@@ -1,0 +1,103 @@
+#include "bench/KBench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace KBench
+{
+namespace
+{
+    struct KBenchEntry
+    {
+        juce::String description;
+        KBenchFunction function;
+    };
+
+    // Filled during static initialisation, before main runs; a function-local static avoids
+    // depending on the order in which the registering files are initialised.
+    std::map<juce::String, KBenchEntry>& KbenchRegistry()
+    {
+        static std::map<juce::String, KBenchEntry> registry;
+        return registry;
+    }
+}
+
+KRegistration::KRegistration (const char* name, const char* description, KBenchFunction function)
+{
+    KbenchRegistry()[name] = { description, std::move (function) };
+}
+
+void KprintFigure (const juce::String& bench, const juce::String& figure, double value,
+                   const juce::String& unit)
+{
+    std::printf ("%s %s %.6g %s\n", bench.toRawUTF8(), figure.toRawUTF8(), value, unit.toRawUTF8());
+    std::fflush (stdout);
+}
+
+void KprintRatio (const juce::String& bench, double ratio)
+{
+    std::printf ("%s ratio %.3g\n", bench.toRawUTF8(), ratio);
+    std::fflush (stdout);
+}
+
+double Kmedian (std::vector<double> samples)
+{
+    return Kpercentile (std::move (samples), 50.0);
+}
+
+double Kpercentile (std::vector<double> samples, double p)
+{
+    if (samples.empty())
+        return 0.0;
+
+    std::sort (samples.begin(), samples.end());
+    const auto rank = (size_t) std::ceil (juce::jlimit (0.0, 100.0, p) / 100.0 * (double) samples.size());
+    return samples[rank == 0 ? 0 : rank - 1];
+}
+
+double KtimeMilliseconds (const std::function<void()>& function)
+{
+    const auto start = std::chrono::steady_clock::now();
+    function();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli> (end - start).count();
+}
+
+int KrunBenchmarks (int argc, char** argv)
+{
+    auto& registry = KbenchRegistry();
+    juce::StringArray names;
+    for (int i = 1; i < argc; ++i)
+        names.add (argv[i]);
+
+    if (names.contains ("--list"))
+    {
+        for (const auto& [name, entry] : registry)
+            std::printf ("%s\t%s\n", name.toRawUTF8(), entry.description.toRawUTF8());
+        return 0;
+    }
+
+    if (names.isEmpty())
+        for (const auto& [name, entry] : registry)
+            names.add (name);
+
+    int result = 0;
+    for (const auto& name : names)
+    {
+        const auto found = registry.find (name);
+        if (found == registry.end())
+        {
+            std::fprintf (stderr, "unknown benchmark: %s (try --list)\n", name.toRawUTF8());
+            result = 2;
+            continue;
+        }
+
+        if (const int code = found->second.function ({}); code != 0)
+            result = code;
+    }
+    return result;
+}
+}

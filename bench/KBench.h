@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <vector>
+
+/** The benchmark program's frame: each benchmark registers itself under the name that
+    scripts/run-benchmarks.sh passes on the command line, and prints one line per figure,
+    "<name> <figure> <value> <unit>", plus "<name> ratio <x>" where it measures a baseline. */
+namespace KBench
+{
+    /** Runs one benchmark; answers the process exit code (0 on success). */
+    using KBenchFunction = std::function<int (const juce::StringArray& arguments)>;
+
+    /** Registers a benchmark at static initialisation; declare one per benchmark file:
+        static const KBench::KRegistration registration ("start-up", "...", runStartUp); */
+    struct KRegistration
+    {
+        KRegistration (const char* name, const char* description, KBenchFunction function);
+    };
+
+    /** Prints "<bench> <figure> <value> <unit>". */
+    void KprintFigure (const juce::String& bench, const juce::String& figure, double value,
+                       const juce::String& unit);
+
+    /** Prints "<bench> ratio <x>" for a measurement against a baseline taken in the same run. */
+    void KprintRatio (const juce::String& bench, double ratio);
+
+    /** The median of the samples (0 for none). */
+    double Kmedian (std::vector<double> samples);
+
+    /** The p-th percentile (0..100) of the samples, nearest rank (0 for none). */
+    double Kpercentile (std::vector<double> samples, double p);
+
+    /** Milliseconds taken by one call of the function, measured on the high-resolution clock. */
+    double KtimeMilliseconds (const std::function<void()>& function);
+}

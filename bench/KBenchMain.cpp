@@ -1,0 +1,16 @@
+#include "bench/KBench.h"
+
+#include <juce_events/juce_events.h>
+
+namespace KBench
+{
+    int KrunBenchmarks (int argc, char** argv);
+}
+
+// One program, one subcommand per benchmark: console_bench [name...] runs the named ones
+// (all when none is named); --list shows what is registered.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    return KBench::KrunBenchmarks (argc, argv);
+}
