@@ -1,6 +1,5 @@
 #include "DSPTestSupport.h"
 
-#include "dsp/KDSPParameterID.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -59,5 +58,26 @@ namespace KDSPTest
         juce::MemoryBlock bytes;
         EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
         return bytes.toString();
+    }
+
+    juce::String KwrittenIdentifier (KDSPParameterID& id)
+    {
+        return KwrittenText ([&id] (juce::OutputStream& s) { return id.KwriteDSPParamXML (s); });
+    }
+
+    juce::uint64 KtextHash64 (const juce::String& text)
+    {
+        juce::uint64 h = 0;
+        for (auto c : text)
+            h = 101 * h + (juce::uint64) c;
+        return h;
+    }
+
+    juce::uint32 KtextHash32 (const juce::String& text)
+    {
+        juce::uint32 h = 0;
+        for (auto c : text)
+            h = 31 * h + (juce::uint32) c;
+        return h;
     }
 }

@@ -9,23 +9,6 @@
 
 namespace
 {
-    // The two text hashes the key and the address are defined by.
-    juce::uint64 gallentaTestHash64 (const juce::String& text)
-    {
-        juce::uint64 h = 0;
-        for (auto c : text)
-            h = 101 * h + (juce::uint64) c;
-        return h;
-    }
-
-    juce::uint32 gallentaTestHash32 (const juce::String& text)
-    {
-        juce::uint32 h = 0;
-        for (auto c : text)
-            h = 31 * h + (juce::uint32) c;
-        return h;
-    }
-
     const char* const gallentaFullElement =
         "<GALLENTA_CONTROL DESC_NAME=\"EQ &amp; band\" INST=\"-2\" MOD=\"EQ &lt;1&gt;\" HANDLE=\"gain &quot;dB&quot;\""
         " OFFSET=\"3\" MN=\"GALEQ__1\" MID=\"12\" DEVICE_PHYSICAL_ID=\"5\" DEVICE_PERM_ID=\"7\"/>";
@@ -34,17 +17,7 @@ namespace
 
     std::unique_ptr<KDSPGallentaParameterID> gallentaLoaded (const juce::String& xml)
     {
-        auto id = std::make_unique<KDSPGallentaParameterID>();
-        if (auto element = KDSPTest::KparseElement (xml))
-        {
-            EXPECT_TRUE (id->KloadDSPParamXML (*element));
-        }
-        return id;
-    }
-
-    juce::String gallentaWritten (KDSPParameterID& id)
-    {
-        return KDSPTest::KwrittenText ([&id] (juce::OutputStream& s) { return id.KwriteDSPParamXML (s); });
+        return KDSPTest::KloadedIdentifier<KDSPGallentaParameterID> (xml);
     }
 
     juce::String gallentaElement (const char* attributes)
@@ -65,9 +38,9 @@ TEST (GallentaParameterID, LoadedIdentifierGetsItsPathWithItsFirstKey)
     EXPECT_EQ ("", id->KgetPath());
     EXPECT_EQ (0u, id->KgetParameterAddress());
 
-    EXPECT_EQ (gallentaTestHash64 (gallentaFullPath), id->KgetParameterKey());
+    EXPECT_EQ (KDSPTest::KtextHash64 (gallentaFullPath), id->KgetParameterKey());
     EXPECT_EQ (juce::String (gallentaFullPath), id->KgetPath());
-    EXPECT_EQ (gallentaTestHash32 (gallentaFullPath), id->KgetParameterAddress());
+    EXPECT_EQ (KDSPTest::KtextHash32 (gallentaFullPath), id->KgetParameterAddress());
     EXPECT_EQ (id->KgetParameterAddress(), id->KupdateParameterAddress());
 
     EXPECT_EQ (-2, id->KgetInstance());
@@ -81,7 +54,7 @@ TEST (GallentaParameterID, LoadedIdentifierGetsItsPathWithItsFirstKey)
 
     // An element without the four parts yields the path of their defaults.
     auto bare = gallentaLoaded ("<GALLENTA_CONTROL/>");
-    EXPECT_EQ (gallentaTestHash64 ("/dspcName/0///0/1"), bare->KgetParameterKey());
+    EXPECT_EQ (KDSPTest::KtextHash64 ("/dspcName/0///0/1"), bare->KgetParameterKey());
     EXPECT_EQ ("/dspcName/0///0/1", bare->KgetPath());
 }
 
@@ -186,7 +159,7 @@ TEST (GallentaParameterID, SettersRebuildThePathOnlyOnAChange)
         c.change (*changed);
         EXPECT_EQ (juce::String (c.path), changed->KgetPath());
         EXPECT_EQ (key, changed->KgetParameterKey()) << "the cached key stays until an update";
-        EXPECT_EQ (gallentaTestHash64 (c.path), changed->KupdateParameterKey());
+        EXPECT_EQ (KDSPTest::KtextHash64 (c.path), changed->KupdateParameterKey());
     }
 }
 
@@ -201,7 +174,7 @@ TEST (GallentaParameterID, CopyTakesEverythingButTheKey)
     EXPECT_EQ (source->KgetPath(), fresh.KgetPath());
     EXPECT_EQ (-2, fresh.KgetInstance());
     EXPECT_TRUE (fresh.KisSameParameter (source.get()));
-    EXPECT_EQ (gallentaWritten (*source), gallentaWritten (fresh));
+    EXPECT_EQ (KDSPTest::KwrittenIdentifier (*source), KDSPTest::KwrittenIdentifier (fresh));
 
     auto computed = gallentaLoaded ("<GALLENTA_CONTROL MOD=\"X\"/>");
     const auto oldKey = computed->KgetParameterKey();
@@ -221,7 +194,7 @@ TEST (GallentaParameterID, WrittenElementsMatchTheGoldenFileAndReadBack)
     KDSPGallentaParameterID fresh;
     auto full = gallentaLoaded (gallentaFullElement);
 
-    const auto text = gallentaWritten (fresh) + gallentaWritten (*full);
+    const auto text = KDSPTest::KwrittenIdentifier (fresh) + KDSPTest::KwrittenIdentifier (*full);
     EXPECT_EQ (KDSPTest::KreadGolden ("GallentaControl.xml"), text);
 
     auto root = KDSPTest::KexpectWellFormed (text);
@@ -234,7 +207,7 @@ TEST (GallentaParameterID, WrittenElementsMatchTheGoldenFileAndReadBack)
         KDSPGallentaParameterID& original = i == 0 ? fresh : *full;
         KDSPGallentaParameterID copy;
         EXPECT_TRUE (copy.KloadDSPParamXML (*root->getChildElement (i)));
-        EXPECT_EQ (gallentaWritten (original), gallentaWritten (copy));
+        EXPECT_EQ (KDSPTest::KwrittenIdentifier (original), KDSPTest::KwrittenIdentifier (copy));
         EXPECT_EQ (original.KupdateParameterKey(), copy.KupdateParameterKey());
     }
     EXPECT_EQ ("/dspcName/0///0/1", fresh.KgetPath());
@@ -243,6 +216,6 @@ TEST (GallentaParameterID, WrittenElementsMatchTheGoldenFileAndReadBack)
 TEST (GallentaParameterID, EveryFailedWriteEndsTheElementWithFalse)
 {
     auto full = gallentaLoaded (gallentaFullElement);
-    KTest::KexpectEveryFailedWriteFails (gallentaWritten (*full),
+    KTest::KexpectEveryFailedWriteFails (KDSPTest::KwrittenIdentifier (*full),
                                          [&full] (juce::OutputStream& s) { return full->KwriteDSPParamXML (s); });
 }

@@ -9,16 +9,6 @@
 
 namespace
 {
-    // The 64-bit text hash the keys are defined by, written out so that the tests do not
-    // lean on the implementation's own choice of hash function.
-    juce::uint64 kelvanTestHash64 (const juce::String& text)
-    {
-        juce::uint64 h = 0;
-        for (auto c : text)
-            h = 101 * h + (juce::uint64) c;
-        return h;
-    }
-
     struct Fields
     {
         const char* name;
@@ -42,18 +32,10 @@ namespace
 
     std::unique_ptr<KDSPKelvanParameterID> loaded (const juce::String& xml)
     {
-        auto id = std::make_unique<KDSPKelvanParameterID>();
-        if (auto element = KDSPTest::KparseElement (xml))
-        {
-            EXPECT_TRUE (id->KloadDSPParamXML (*element));
-        }
-        return id;
+        return KDSPTest::KloadedIdentifier<KDSPKelvanParameterID> (xml);
     }
 
-    juce::String written (KDSPParameterID& id)
-    {
-        return KDSPTest::KwrittenText ([&id] (juce::OutputStream& s) { return id.KwriteDSPParamXML (s); });
-    }
+    juce::String written (KDSPParameterID& id) { return KDSPTest::KwrittenIdentifier (id); }
 
     void expectFields (const KDSPParameterID& id, const Fields& f)
     {
@@ -98,7 +80,7 @@ TEST (KelvanParameterID, TargetPathKeyIsTheHashOfThePath)
 {
     auto id = made ({ "PEMCPU_0", 1, 7, 255, 0, 0 }, KDSPKelvanParameterID::kDSPTypeTargetPath);
     EXPECT_EQ ("/DSP/PEMCPU_0/1/7/255/0/0", id->KgetTargetPath());
-    EXPECT_EQ (kelvanTestHash64 ("/DSP/PEMCPU_0/1/7/255/0/0"), id->KgetParameterKey());
+    EXPECT_EQ (KDSPTest::KtextHash64 ("/DSP/PEMCPU_0/1/7/255/0/0"), id->KgetParameterKey());
     EXPECT_EQ (0x07FF0000u, id->KgetParameterAddress());
 
     // Another type is keyed by whatever path it holds; a fresh one holds none.
@@ -164,12 +146,12 @@ TEST (KelvanParameterID, SettingTheDSPTypeRecomputesTheKeyEvenWhenUnchanged)
     id->KsetProcessorTarget (KDSPKelvanParameterID::kProcessorTargetBlock);
     id->KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
     EXPECT_EQ ("/D_B/EQ_____1/4/0/255/2/8", id->KgetTargetPath());
-    EXPECT_EQ (kelvanTestHash64 ("/D_B/EQ_____1/4/0/255/2/8"), id->KgetParameterKey());
+    EXPECT_EQ (KDSPTest::KtextHash64 ("/D_B/EQ_____1/4/0/255/2/8"), id->KgetParameterKey());
 
     // A new processor target alone rebuilds the path through its setter.
     id->KsetProcessorTarget (KDSPKelvanParameterID::kProcessorTargetControl);
     EXPECT_EQ ("/CTL/EQ_____1/4/0/255/2/8", id->KgetTargetPath());
-    EXPECT_EQ (kelvanTestHash64 ("/CTL/EQ_____1/4/0/255/2/8"), id->KgetParameterKey());
+    EXPECT_EQ (KDSPTest::KtextHash64 ("/CTL/EQ_____1/4/0/255/2/8"), id->KgetParameterKey());
 }
 
 TEST (KelvanParameterID, DeviceIDsAndDescriptionDoNotChangeTheKey)
@@ -326,7 +308,7 @@ TEST (KelvanParameterID, ParsesTargetPaths)
 
         if (c.parsed)
         {
-            EXPECT_EQ (kelvanTestHash64 (c.path), id->KupdateParameterKey());
+            EXPECT_EQ (KDSPTest::KtextHash64 (c.path), id->KupdateParameterKey());
         }
     }
 

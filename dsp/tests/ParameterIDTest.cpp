@@ -44,10 +44,10 @@ TEST (ParameterID, PlainIdentifierAnswersTheDefaults)
 TEST (ParameterID, DescriptionIsReadWrittenEscapedAndCopiedAcrossVariants)
 {
     KDSPParameterID id;
-    EXPECT_EQ (">", KDSPTest::KwrittenText ([&id] (juce::OutputStream& s) { return id.KwriteDSPParamXML (s); }));
+    EXPECT_EQ (">", KDSPTest::KwrittenIdentifier (id));
 
     id.KsetDescription ("Gain & \"trim\" <L>");
-    const auto text = KDSPTest::KwrittenText ([&id] (juce::OutputStream& s) { return id.KwriteDSPParamXML (s); });
+    const auto text = KDSPTest::KwrittenIdentifier (id);
     EXPECT_EQ (" DESC_NAME=\"Gain &amp; &quot;trim&quot; &lt;L&gt;\">", text);
 
     auto element = KDSPTest::KparseElement ("<X" + text + "</X>");
