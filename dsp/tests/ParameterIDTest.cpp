@@ -50,6 +50,7 @@ TEST (ParameterID, DescriptionIsReadWrittenEscapedAndCopiedAcrossVariants)
     const auto text = KDSPTest::KwrittenIdentifier (id);
     EXPECT_EQ (" DESC_NAME=\"Gain &amp; &quot;trim&quot; &lt;L&gt;\">", text);
 
+    KDSPTest::KexpectWellFormed ("<X" + text + "</X>");
     auto element = KDSPTest::KparseElement ("<X" + text + "</X>");
     ASSERT_NE (nullptr, element);
     KDSPParameterID copy;

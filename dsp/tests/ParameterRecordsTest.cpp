@@ -53,6 +53,7 @@ TEST (ModuleReference, CompactFormRoundTripKeepsEveryField)
     {
         SCOPED_TRACE (original.KgetModuleDefinitionName());
         const auto attributes = writtenModuleReference (original);
+        KDSPTest::KexpectWellFormed ("<DSP_CONTROL" + attributes + "/>");
         auto element = asElement (attributes);
         ASSERT_NE (nullptr, element);
 
@@ -314,6 +315,7 @@ TEST (ParameterAddress, WritesAllFourBytesAndReadsThemBack)
     a.KsetFromPackedAddress (0xC8FF0009u);
     const auto written = writtenAddress (a);
     EXPECT_EQ (" MT=\"200\" C=\"255\" A=\"0\" P=\"9\"", written);
+    KDSPTest::KexpectWellFormed ("<DSP_CONTROL" + written + "/>");
 
     auto element = asElement (written);
     ASSERT_NE (nullptr, element);
