@@ -7,8 +7,8 @@
 
 namespace
 {
-    constexpr int kBehaviourOutput = 1;
-    constexpr int kBehaviourInOut = 2;
+    constexpr int kUndoableBehaviourOutput = 1;
+    constexpr int kUndoableBehaviourInOut = 2;
 
     const char* const kEmptyObjectMessage = "KUndoableContainer::KpushUndoBuffer: Trying to push in empty object. Ignored!";
 
@@ -272,9 +272,9 @@ void KUndoableContainer::kundoLink (int action, KComponent* object)
             KComponent* takenBack = nullptr;
             if (point == nullptr)
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error add link object. Abort undo");
-            else if (behaviour == kBehaviourOutput)
+            else if (behaviour == kUndoableBehaviourOutput)
                 takenBack = point->KreConnectRemovedOutputLink (object);
-            else if (behaviour == kBehaviourInOut)
+            else if (behaviour == kUndoableBehaviourInOut)
                 takenBack = point->KreConnectRemovedInputAndOutputLink (object);
             else
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error add link object. Inavlid IO type. Abort undo");
@@ -289,10 +289,10 @@ void KUndoableContainer::kundoLink (int action, KComponent* object)
             KLinkAccess* live = nullptr;
             if (point == nullptr)
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error modify link object. Abort undo");
-            else if (behaviour == kBehaviourOutput)
+            else if (behaviour == kUndoableBehaviourOutput)
                 live = KfindOutputLink (link->KgetSourceComponentID(), link->KgetSourceIndex(),
                                         link->KgetDestinationComponentID(), link->KgetDestinationIndex());
-            else if (behaviour == kBehaviourInOut)
+            else if (behaviour == kUndoableBehaviourInOut)
                 live = KfindInOutLink (link->KgetSourceComponentID(), link->KgetSourceIndex(),
                                        link->KgetDestinationComponentID(), link->KgetDestinationIndex());
             else
@@ -313,9 +313,9 @@ void KUndoableContainer::kundoLink (int action, KComponent* object)
             // and never deleted here when the point cannot be found.
             if (point == nullptr)
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error delete link object. Abort undo");
-            else if (behaviour == kBehaviourOutput)
+            else if (behaviour == kUndoableBehaviourOutput)
                 point->KremoveLinkNotifyRemoved (object);
-            else if (behaviour == kBehaviourInOut)
+            else if (behaviour == kUndoableBehaviourInOut)
                 point->KremoveLinkNotifyReplaced (object);
             else
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error deleting link object. Inavlid IO type. Abort undo");

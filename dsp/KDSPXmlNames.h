@@ -1,0 +1,75 @@
+#pragma once
+
+// Element and attribute names of the parameter identifiers, graph links and typed data that
+// this folder writes and reads, declared once so that every writer and its reader agree.
+
+namespace KDSPXml
+{
+    // --- elements ---
+    inline constexpr const char* kDSPControl = "DSP_CONTROL";
+    inline constexpr const char* kGallentaControl = "GALLENTA_CONTROL";
+    inline constexpr const char* kGraphControl = "GRAPH_CONTROL";
+    inline constexpr const char* kDevAttr = "DEV_ATTR";
+
+    // --- every identifier ---
+    inline constexpr const char* kDescName = "DESC_NAME";
+
+    // --- module reference: compact form (written) ---
+    inline constexpr const char* kModuleName = "MN";
+    inline constexpr const char* kModuleID = "MID";
+    inline constexpr const char* kDevicePhysicalID = "DEVICE_PHYSICAL_ID";
+    inline constexpr const char* kDevicePermID = "DEVICE_PERM_ID";
+
+    // --- module reference: long form (read only); a non-empty name selects it ---
+    inline constexpr const char* kLongModuleName = "MOD_DEF_NAME";
+    inline constexpr const char* kLongModuleID = "MOD_ID";
+    inline constexpr const char* kLongDevicePermID = "DEV_ID";
+
+    // --- parameter address: compact and long form ---
+    inline constexpr const char* kModuleType = "MT";
+    inline constexpr const char* kChannel = "C";
+    inline constexpr const char* kAux = "A";
+    inline constexpr const char* kParameterNumber = "P";
+    inline constexpr const char* kLongModuleType = "MOD_TYPE";
+    inline constexpr const char* kLongChannel = "CHNL_ID";
+    inline constexpr const char* kLongAux = "AUX_ID";
+    inline constexpr const char* kLongParameterNumber = "PARAM_ID";
+
+    // --- maker's processors ---
+    inline constexpr const char* kProcessorTarget = "PEM_PROC_T";
+    inline constexpr const char* kDSPType = "DSP_TYPE";
+
+    // --- Gallenta platform ---
+    inline constexpr const char* kInstance = "INST";
+    inline constexpr const char* kModuleText = "MOD";
+    inline constexpr const char* kHandle = "HANDLE";
+    inline constexpr const char* kOffset = "OFFSET";
+
+    // --- graph link ---
+    inline constexpr const char* kGraphType = "GRAPH_TYPE";
+    inline constexpr const char* kGraphModuleID = "GRAPH_MODULE_ID";
+    inline constexpr const char* kGraphModuleName = "GRAPH_MODULE_DEF_NAME";
+    inline constexpr const char* kGraphBandCount = "GRAPH_NUM_BAND";
+    inline constexpr const char* kGraphGain = "GRAPH_GAIN_PARAM_ID";
+    inline constexpr const char* kGraphFrequency = "GRAPH_FREQ_PARAM_ID";
+    inline constexpr const char* kGraphBandwidth = "GRAPH_BAND_PARAM_ID";
+    inline constexpr const char* kGraphSlope = "GRAPH_SLOPE_PARAM_ID";
+    inline constexpr const char* kGraphAngle = "GRAPH_ANGLE_PARAM_ID";
+    inline constexpr const char* kGraphBypass = "GRAPH_BYPASS_PARAM_ID";
+    inline constexpr const char* kGraphFilterType = "GRAPH_TYPE_PARAM_ID";
+    inline constexpr const char* kGraphHighPassFrequency = "GRAPH_HP_FREQ_PARAM_ID";
+    inline constexpr const char* kGraphHighPassSlope = "GRAPH_HP_SLOPE_PARAM_ID";
+    inline constexpr const char* kGraphHighPassBypass = "GRAPH_HP_BYPASS_PARAM_ID";
+    inline constexpr const char* kGraphHighPassFilterType = "GRAPH_HP_TYPE_PARAM_ID";
+    inline constexpr const char* kGraphLowPassFrequency = "GRAPH_LP_FREQ_PARAM_ID";
+    inline constexpr const char* kGraphLowPassSlope = "GRAPH_LP_SLOPE_PARAM_ID";
+    inline constexpr const char* kGraphLowPassBypass = "GRAPH_LP_BYPASS_PARAM_ID";
+    inline constexpr const char* kGraphLowPassFilterType = "GRAPH_LP_TYPE_PARAM_ID";
+
+    // --- typed data segment ---
+    inline constexpr const char* kSegmentType = "T";
+    inline constexpr const char* kSegmentValue = "V";
+
+    inline constexpr const char* kTrue = "TRUE";
+    inline constexpr const char* kFalse = "FALSE";
+}
