@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** The few socket calls of the transport that JUCE's datagram socket does not make the way
+    the transport needs them on Linux. Each checks its arguments first, so that no framework
+    assertion fires on a value that came from a device or a file. Any thread. */
+namespace KSocketLayer
+{
+    /** True when size is at most limit; otherwise writes the line "<who>: Message size "<size>"
+        exceed system maximum of "<limit>"" at level 1. */
+    bool KcheckDatagramSize (const char* who, int size, int limit);
+
+    /** The write loop of every datagram send: while bytes remain, waits up to writeWaitMs for
+        the socket to become writable and hands the rest to write (which answers the bytes
+        sent, or -1). False on a missing socket, a time-out (lastResult 0) or a failed write
+        (lastResult its result); nothing is retried. Size 0 sends nothing and succeeds. */
+    bool KwriteWhole (juce::DatagramSocket* socket, int writeWaitMs, const void* data, int size,
+                      const std::function<int (const char* bytes, int count)>& write, int& lastResult);
+
+    /** True for 0 to 65535. */
+    bool KisValidPort (int port) noexcept;
+
+    /** Sets SO_REUSEADDR on the socket and binds it to the local port, on the given local
+        address or, when that is empty, on all interfaces. False when the handle is invalid,
+        the port is out of range, or either call fails. */
+    bool KbindReusable (juce::DatagramSocket& socket, int localPort, const juce::String& localAddress);
+
+    /** Waits up to timeoutMs for the socket to become writable: 1 when it is, 0 on a time-out,
+        -1 on an error or a closed socket. Polls the raw handle, so it never contends with a
+        thread that is waiting to read from the same socket. */
+    int KwaitUntilWritable (const juce::DatagramSocket& socket, int timeoutMs);
+
+    /** Sends one datagram to address:port; the bytes sent, or -1 (a port out of range
+        included). */
+    int KwriteDatagram (juce::DatagramSocket& socket, const juce::String& address, int port,
+                        const void* data, int size);
+
+    /** The index of the interface that owns the IPv4 address (dotted text); 0 when no
+        interface does. */
+    int KgetInterfaceIndex (const juce::String& interfaceAddress);
+
+    /** Sends one datagram to address:port out of the interface with the given index, from the
+        interface's address. Binding a socket to an interface's address does not choose the
+        interface a datagram leaves by (255.255.255.255 above all); naming the interface in
+        the send (IP_PKTINFO) does, and needs no privileges. The bytes sent, or -1. */
+    int KwriteDatagramThroughInterface (juce::DatagramSocket& socket, int interfaceIndex,
+                                        const juce::String& interfaceAddress, const juce::String& address,
+                                        int port, const void* data, int size);
+}
