@@ -110,9 +110,3 @@ void KUDPClientConnection::klowerUserCount()
     const juce::ScopedLock ul (userLock);
     --users;
 }
-
-int KUDPClientConnection::KgetBoundPort() const
-{
-    const juce::ScopedLock sl (connectionLock);
-    return socket != nullptr && active ? socket->getBoundPort() : -1;
-}

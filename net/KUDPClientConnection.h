@@ -40,9 +40,6 @@ public:
     void kraiseUserCount();
     void klowerUserCount();
 
-    /** The port the socket is bound to; -1 once closed or when the bind failed. */
-    int KgetBoundPort() const;
-
 private:
     const juce::String remoteAddress;
     const juce::String interfaceAddress;

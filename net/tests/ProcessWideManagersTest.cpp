@@ -2,11 +2,11 @@
 #include "net/KNetworkTimerManager.h"
 #include "net/tests/KTestUDPServer.h"
 #include "tests/support/KNetTestSupport.h"
+#include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -18,8 +18,8 @@ namespace
     }
 
     /** Runs in a process of its own: the process-wide managers cannot be made again there
-        once shut down. Ends the process with 0 when every check held. */
-    [[noreturn]] void checkProcessWideManagers()
+        once shut down. */
+    bool checkProcessWideManagers()
     {
         bool ok = true;
 
@@ -58,17 +58,11 @@ namespace
         }
 
         KNetworkThreadCleanupManager::KdeleteInstance();
-        std::fflush (stderr);
-        std::_Exit (ok ? 0 : 1);
+        return ok;
     }
 }
 
 TEST (ProcessWideNetworkManagers, AreMadeOnFirstUseAndTheTimerManagerNeverReturnsAfterShutdown)
 {
-    const auto previousStyle = GTEST_FLAG_GET (death_test_style);
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
-
-    EXPECT_EXIT (checkProcessWideManagers(), ::testing::ExitedWithCode (0), "");
-
-    GTEST_FLAG_SET (death_test_style, previousStyle);
+    KTest::KexpectTrueInOwnProcess (checkProcessWideManagers);
 }
