@@ -33,6 +33,52 @@ namespace
         freeaddrinfo (found);
         return true;
     }
+
+    // One datagram without blocking, out of the interface that packetInfo names if given.
+    int socketLayerSend (juce::DatagramSocket& socket, const juce::String& address, int port,
+                         const void* data, int size, const in_pktinfo* packetInfo)
+    {
+        const int handle = socket.getRawSocketHandle();
+        if (handle < 0 || ! KSocketLayer::KisValidPort (port) || size < 0)
+            return -1;
+
+        sockaddr_in destination {};
+        destination.sin_family = AF_INET;
+        destination.sin_port = htons ((uint16_t) port);
+        if (! socketLayerResolve (address, destination.sin_addr))
+            return -1;
+
+        iovec payload { const_cast<void*> (data), (size_t) size };
+        alignas (cmsghdr) char control[CMSG_SPACE (sizeof (in_pktinfo))] {};
+
+        msghdr message {};
+        message.msg_name = &destination;
+        message.msg_namelen = sizeof (destination);
+        message.msg_iov = &payload;
+        message.msg_iovlen = 1;
+
+        if (packetInfo != nullptr)
+        {
+            message.msg_control = control;
+            message.msg_controllen = sizeof (control);
+
+            auto* header = CMSG_FIRSTHDR (&message);
+            header->cmsg_level = IPPROTO_IP;
+            header->cmsg_type = IP_PKTINFO;
+            header->cmsg_len = CMSG_LEN (sizeof (in_pktinfo));
+            std::memcpy (CMSG_DATA (header), packetInfo, sizeof (in_pktinfo));
+        }
+
+        ssize_t sent = 0;
+        do
+            sent = ::sendmsg (handle, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        while (sent < 0 && errno == EINTR);
+
+        if (sent < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? KSocketLayer::kWouldBlock : -1;
+
+        return (int) sent;
+    }
 }
 
 namespace KSocketLayer
@@ -56,9 +102,11 @@ namespace KSocketLayer
         if (size < 0 || (bytes == nullptr && size > 0))
             return false;
 
+        // Writing first and waiting only for a full buffer spares a system call per
+        // datagram; it is the same as waiting for writability before every write.
         for (int sent = 0; sent < size;)
         {
-            if (socket == nullptr || KwaitUntilWritable (*socket, writeWaitMs) == 0)
+            if (socket == nullptr)
             {
                 lastResult = 0;
                 return false;
@@ -66,7 +114,14 @@ namespace KSocketLayer
 
             lastResult = write (bytes + sent, size - sent);
 
-            // A datagram goes whole or not at all; 0 would never finish the loop.
+            if (lastResult == kWouldBlock && KwaitUntilWritable (*socket, writeWaitMs) != 0)
+                lastResult = write (bytes + sent, size - sent);
+
+            // Nothing written counts as 0. A datagram goes whole or not at all, and 0 would
+            // never finish the loop.
+            if (lastResult == kWouldBlock)
+                lastResult = 0;
+
             if (lastResult <= 0)
                 return false;
 
@@ -112,13 +167,48 @@ namespace KSocketLayer
         return (descriptor.revents & POLLOUT) != 0 ? 1 : 0;
     }
 
+    int KreadDatagram (juce::DatagramSocket& socket, void* buffer, int space, int waitMs)
+    {
+        const int handle = socket.getRawSocketHandle();
+        if (handle < 0 || buffer == nullptr || space <= 0)
+            return -1;
+
+        // What is queued is taken at once; the wait comes only when nothing is.
+        for (int round = 0; round < 2; ++round)
+        {
+            ssize_t n = 0;
+            do
+                n = ::recv (handle, buffer, (size_t) space, MSG_DONTWAIT);
+            while (n < 0 && errno == EINTR);
+
+            if (n >= 0)
+                return (int) n;
+
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return -1;
+
+            if (round > 0)
+                return 0;
+
+            pollfd descriptor { handle, POLLIN, 0 };
+            int ready = 0;
+            do
+                ready = ::poll (&descriptor, 1, waitMs);
+            while (ready < 0 && errno == EINTR);
+
+            if (ready < 0)
+                return -1;
+            if (ready == 0)
+                return 0;
+        }
+
+        return 0;
+    }
+
     int KwriteDatagram (juce::DatagramSocket& socket, const juce::String& address, int port,
                         const void* data, int size)
     {
-        if (! KisValidPort (port) || size < 0)
-            return -1;
-
-        return socket.write (address, port, data, size);
+        return socketLayerSend (socket, address, port, data, size, nullptr);
     }
 
     int KgetInterfaceIndex (const juce::String& interfaceAddress)
@@ -146,38 +236,11 @@ namespace KSocketLayer
                                         const juce::String& interfaceAddress, const juce::String& address,
                                         int port, const void* data, int size)
     {
-        const int handle = socket.getRawSocketHandle();
-        if (handle < 0 || ! KisValidPort (port) || size < 0)
-            return -1;
-
-        sockaddr_in destination {};
-        destination.sin_family = AF_INET;
-        destination.sin_port = htons ((uint16_t) port);
-        if (! socketLayerResolve (address, destination.sin_addr))
-            return -1;
-
         in_pktinfo packetInfo {};
         packetInfo.ipi_ifindex = interfaceIndex;
         if (inet_pton (AF_INET, interfaceAddress.toRawUTF8(), &packetInfo.ipi_spec_dst) != 1)
             return -1;
 
-        alignas (cmsghdr) char control[CMSG_SPACE (sizeof (in_pktinfo))] {};
-        iovec payload { const_cast<void*> (data), (size_t) size };
-
-        msghdr message {};
-        message.msg_name = &destination;
-        message.msg_namelen = sizeof (destination);
-        message.msg_iov = &payload;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof (control);
-
-        auto* header = CMSG_FIRSTHDR (&message);
-        header->cmsg_level = IPPROTO_IP;
-        header->cmsg_type = IP_PKTINFO;
-        header->cmsg_len = CMSG_LEN (sizeof (in_pktinfo));
-        std::memcpy (CMSG_DATA (header), &packetInfo, sizeof (packetInfo));
-
-        return (int) ::sendmsg (handle, &message, MSG_NOSIGNAL);
+        return socketLayerSend (socket, address, port, data, size, &packetInfo);
     }
 }

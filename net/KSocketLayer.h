@@ -13,10 +13,14 @@ namespace KSocketLayer
         exceed system maximum of "<limit>"" at level 1. */
     bool KcheckDatagramSize (const char* who, int size, int limit);
 
-    /** The write loop of every datagram send: while bytes remain, waits up to writeWaitMs for
-        the socket to become writable and hands the rest to write (which answers the bytes
-        sent, or -1). False on a missing socket, a time-out (lastResult 0) or a failed write
-        (lastResult its result); nothing is retried. Size 0 sends nothing and succeeds. */
+    /** What a write answers when the socket's buffer is full. */
+    inline constexpr int kWouldBlock = -2;
+
+    /** The write loop of every datagram send: while bytes remain, hands the rest to write
+        (which answers the bytes sent, kWouldBlock, or -1); a socket that is not writable is
+        waited for up to writeWaitMs. False on a missing socket, a time-out (lastResult 0) or
+        a failed write (lastResult -1); nothing is retried. Size 0 sends nothing and
+        succeeds. */
     bool KwriteWhole (juce::DatagramSocket* socket, int writeWaitMs, const void* data, int size,
                       const std::function<int (const char* bytes, int count)>& write, int& lastResult);
 
@@ -33,8 +37,14 @@ namespace KSocketLayer
         thread that is waiting to read from the same socket. */
     int KwaitUntilWritable (const juce::DatagramSocket& socket, int timeoutMs);
 
-    /** Sends one datagram to address:port; the bytes sent, or -1 (a port out of range
-        included). */
+    /** Reads the next datagram, up to space bytes, waiting at most waitMs for one to come:
+        the bytes read, 0 when none came, -1 on an error. A datagram longer than space is cut
+        by the system; the next read starts at the next datagram. One reader per socket:
+        it does not serialise with other readers as JUCE's reads do. */
+    int KreadDatagram (juce::DatagramSocket& socket, void* buffer, int space, int waitMs);
+
+    /** Sends one datagram to address:port (a dotted address or a host name) without blocking:
+        the bytes sent, kWouldBlock, or -1 (a port out of range or an unknown host included). */
     int KwriteDatagram (juce::DatagramSocket& socket, const juce::String& address, int port,
                         const void* data, int size);
 
@@ -45,7 +55,7 @@ namespace KSocketLayer
     /** Sends one datagram to address:port out of the interface with the given index, from the
         interface's address. Binding a socket to an interface's address does not choose the
         interface a datagram leaves by (255.255.255.255 above all); naming the interface in
-        the send (IP_PKTINFO) does, and needs no privileges. The bytes sent, or -1. */
+        the send (IP_PKTINFO) does, and needs no privileges. Answers as KwriteDatagram. */
     int KwriteDatagramThroughInterface (juce::DatagramSocket& socket, int interfaceIndex,
                                         const juce::String& interfaceAddress, const juce::String& address,
                                         int port, const void* data, int size);

@@ -39,7 +39,6 @@ bool KUDPServer::KsendMessage (const juce::String& address, int remotePort, cons
     if (! KSocketLayer::KcheckDatagramSize ("KUDPServer->KsendMessage", size, context.settings.maxDatagramSize))
         return false;
 
-    const juce::ScopedLock sl (sendLock);
     int lastResult = 0;
     const bool sent = KSocketLayer::KwriteWhole (socket.get(), context.settings.writeWaitMs, data, size,
                                                  [&] (const char* bytes, int count)
@@ -208,12 +207,7 @@ int KUDPServer::kwaitAndRead (void* buffer, int space)
     if (socket == nullptr || buffer == nullptr || space <= 0)
         return -1;
 
-    const int ready = socket->waitUntilReady (true, context.settings.receiveWaitMs);
-
-    if (ready <= 0)
-        return ready;
-
-    return socket->read (buffer, space, false);
+    return KSocketLayer::KreadDatagram (*socket, buffer, space, context.settings.receiveWaitMs);
 }
 
 bool KUDPServer::kisRejectedByFilter (int kind, const juce::uint8* data, int size)

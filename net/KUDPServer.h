@@ -119,9 +119,6 @@ private:
 
     KListenerList<KServerListener> listeners;
 
-    // JUCE's datagram socket keeps its last address look-up without a lock.
-    juce::CriticalSection sendLock;
-
     void kretire (std::vector<std::unique_ptr<KUDPProcessor>> retired);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KUDPServer)
