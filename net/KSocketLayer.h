@@ -53,9 +53,11 @@ namespace KSocketLayer
     int KgetInterfaceIndex (const juce::String& interfaceAddress);
 
     /** Sends one datagram to address:port out of the interface with the given index, from the
-        interface's address. Binding a socket to an interface's address does not choose the
-        interface a datagram leaves by (255.255.255.255 above all); naming the interface in
-        the send (IP_PKTINFO) does, and needs no privileges. Answers as KwriteDatagram. */
+        interface's address. Binding a socket to an interface's address chooses the source
+        address, not the interface: a datagram leaves by whatever the routing table says for
+        its destination. Naming the interface in the send (IP_PKTINFO) chooses it, for
+        255.255.255.255 as for any other destination, and needs no privileges. Answers as
+        KwriteDatagram. */
     int KwriteDatagramThroughInterface (juce::DatagramSocket& socket, int interfaceIndex,
                                         const juce::String& interfaceAddress, const juce::String& address,
                                         int port, const void* data, int size);

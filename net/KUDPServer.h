@@ -96,9 +96,10 @@ protected:
     /** End of a receive loop: unregisters from the tick. */
     void kendReceiveLoop();
 
-    /** Waits at most the receive wait (20 ms) for data, then reads what is there, up to
-        space bytes: the bytes read, 0 when nothing came, -1 on a socket error. A datagram
-        longer than space is cut by the system; the next read starts at the next datagram. */
+    /** Reads the next datagram, up to space bytes, waiting at most the receive wait (20 ms)
+        when none is queued: the bytes read, 0 when nothing came, -1 on a socket error. A
+        datagram longer than space is cut by the system; the next read starts at the next
+        datagram. Only the receive thread reads. */
     int kwaitAndRead (void* buffer, int space);
 
     /** True when filtering is on and a filter, asked last added first, rejects the message. */
