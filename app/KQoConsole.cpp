@@ -1,6 +1,8 @@
 #include "app/KQoConsole.h"
 
 #include "foundation/KLogger.h"
+#include "net/KNetworkThreadCleanupManager.h"
+#include "net/KNetworkTimerManager.h"
 
 KQoConsole::KQoConsole()
 {
@@ -10,6 +12,11 @@ KQoConsole::KQoConsole()
 
 KQoConsole::~KQoConsole()
 {
+    // The tick goes first, so that no listener is called once it is gone; then every socket
+    // thread handed over for clean-up is stopped and deleted before exit.
+    KNetworkTimerManager::KdeleteInstance();
+    KNetworkThreadCleanupManager::KdeleteInstance();
+
     KUtility::KwriteLog (K_LOG_INFO, "Console->~Console: Exiting Console Application");
 }
 

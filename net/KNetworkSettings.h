@@ -1,0 +1,86 @@
+#pragma once
+
+/** Every time, size and fixed port of the network transport, in one record.
+
+    The console runs on the defaults below. A test that needs ticks, retirements or stops to
+    come quickly hands a record with shortened values to the objects it makes (through a
+    KNetworkContext for sockets, directly for the two managers), so that no test waits for
+    seconds and no test touches a process-wide value. Later socket classes add their own
+    times here rather than writing numbers into their code.
+
+    Times are in milliseconds, sizes in bytes. */
+struct KNetworkSettings
+{
+    //==============================================================================
+    // Network timer manager
+
+    /** Period of the housekeeping tick; also the idle time that one tick stands for when
+        connections and delivery threads age. */
+    int tickPeriodMs = 1000;
+
+    /** How often the watchdog looks at the countdown. */
+    int watchdogWakeMs = 1000;
+
+    /** No tick for longer than this makes the watchdog restart the timer. */
+    int watchdogLimitMs = 4000;
+
+    /** How long shutdown waits for the watchdog thread. */
+    int watchdogStopWaitMs = 2000;
+
+    //==============================================================================
+    // Thread clean-up manager
+
+    /** How often the clean-up thread looks at an empty queue. */
+    int cleanupIdleWakeMs = 1000;
+
+    /** How long a handed-over thread is given to stop before it is forced down. */
+    int cleanupStopWaitMs = 10000;
+
+    /** A handed-over thread that takes longer than this to stop is logged. */
+    int slowStopReportMs = 200;
+
+    //==============================================================================
+    // Datagrams
+
+    /** The largest datagram the transport sends; a larger send is refused. */
+    int maxDatagramSize = 2048;
+
+    /** Every send waits at most this long for the socket to become writable. */
+    int writeWaitMs = 3000;
+
+    /** A receive loop waits at most this long for data in one round, so that it notices a
+        stop request within this time. */
+    int receiveWaitMs = 20;
+
+    /** An idle delivery thread looks for work (and for a stop request) this often. */
+    int processorWakeMs = 50;
+
+    /** A delivery thread idle for longer than this is retired. */
+    int processorIdleLimitMs = 10000;
+
+    /** The delivery buffer each delivery thread starts with; it grows to the largest message
+        and never shrinks. */
+    int processorBufferSize = 2048;
+
+    /** A client connection idle for longer than this is closed. */
+    int clientIdleLimitMs = 2000;
+
+    /** A stopping client looks again this often for connections still in use. */
+    int clientStopRetryMs = 1000;
+
+    //==============================================================================
+    // Stream connections
+
+    /** How long stopping a stream server or client waits for one of its connection threads. */
+    int connectionStopWaitMs = 120000;
+
+    //==============================================================================
+    // Fixed ports
+
+    /** The UDP port where devices of the text protocol broadcast their heartbeats. */
+    int textProtocolDiscoveryPort = 19153;
+
+    /** The UDP port of the IP-to-serial adapter: its server listens there, and its client's
+        connections send from there. */
+    int adapterPort = 1500;
+};
