@@ -119,7 +119,26 @@ namespace
         { K_LIBRARY_SYSTEM_COMPONENT, 70019, "SYSTEM_DANTE_IO_TRANSMITTER" },
         { K_LIBRARY_SYSTEM_COMPONENT, 70020, "SYSTEM_DANTE_IO_RECEIVER" },
         { K_LIBRARY_PEMBRA_DEVICE, 702000, nullptr },
-        { K_LIBRARY_PEMBRA_DEVICE, 702210, nullptr },
+        { K_LIBRARY_PEMBRA_DEVICE, 702210, "T2" },
+    };
+
+    // Model names that units report and the code compares, with the proxy class their model
+    // makes. Units of the first family get a proxy only from a first-family definition; the
+    // two IO units marked false have only their older definition (the first family's document
+    // has room for ten).
+    struct ReportedModel
+    {
+        const char* name;
+        int proxyObjectID;
+        bool firstFamilyDefinition;
+    };
+
+    const ReportedModel kReportedModels[] = {
+        { "T4", 300017, true }, { "T2", 300017, true }, { "Orvel7_AMP", 300017, true }, { "Orvel6_AMP", 300017, true },
+        { "Orvel9_AMP", 300017, true }, { "Orvel8_AMP", 300017, true },
+        { "JOV-IO-BT", 300013, true }, { "RELVA-AMP", 300013, true },
+        { "JOV-IO-XLR", 300013, false }, { "JOV-IO-USB", 300013, false },
+        { "PEMBRA_CONTROL", 300009, true },
     };
 
     // Boot IDs that firmware images and the generic Dante device carry.
@@ -184,14 +203,16 @@ namespace
         { 280000, 280020 }, { 290000, 290017 }, { 600000, 601097 }, { 700000, 702222 }, { 900001, 900006 },
     };
     constexpr KObjectIDRange kKnowinglyUndefined[] = {
-        { 700000, 701036 }, { 701200, 701204 }, { 701501, 701501 }, { 702102, 702105 }, { 702201, 702201 },
+        { 700000, 701036 }, { 701204, 701204 }, { 701500, 701501 }, { 702100, 702105 }, { 702201, 702201 },
+        { 702220, 702221 },
         // Console devices of retired models: the factory builds 239 IDs, the document holds 214.
         { 200085, 200089 }, { 200175, 200179 }, { 200194, 200199 }, { 200205, 200209 }, { 200219, 200219 },
-        { 200232, 200234 },
+        { 200233, 200235 },
     };
 
-    // Device definitions that no object is built from: the WAN bridge only names its proxy.
-    constexpr int kDevicesWithoutObject[] = { 701037 };
+    // Device definitions that no object is built from: they give the proxy of a unit that
+    // reports their model name its definition.
+    constexpr int kDevicesWithoutObject[] = { 701037, 701038 };
 
     // IO point types a card can carry.
     constexpr int kCardPointTypes[] = { 4, 2, 5, 3, 8, 7, 9, 10, 11, 12, 13, 20 };
@@ -316,6 +337,26 @@ TEST_F (CompiledInReferencesTest, NamedDefinitionsAreFoundByIDAndByName)
             EXPECT_EQ (juce::String (named.name), definition->KgetName());
             EXPECT_EQ (definition, manager().KgetDefinitionByName (named.name));
         }
+    }
+}
+
+TEST_F (CompiledInReferencesTest, ModelNamesThatUnitsReportFindTheirDefinitionAndProxy)
+{
+    for (const auto& reported : kReportedModels)
+    {
+        SCOPED_TRACE (reported.name);
+        const auto* definition = manager().KgetDefinitionByName (reported.name);
+        ASSERT_NE (nullptr, definition);
+
+        const KDeviceModelDefinition* model = nullptr;
+        if (const auto* pembra = dynamic_cast<const KPembraDeviceDefinition*> (definition))
+            model = pembra->KgetDeviceModel();
+        else if (const auto* calvoria = dynamic_cast<const KCalvoriaDeviceDefinition*> (definition))
+            model = calvoria->KgetDeviceModel();
+
+        EXPECT_EQ (reported.firstFamilyDefinition, dynamic_cast<const KPembraDeviceDefinition*> (definition) != nullptr);
+        ASSERT_NE (nullptr, model);
+        EXPECT_EQ (reported.proxyObjectID, model->KgetProxyObjectID());
     }
 }
 

@@ -7,7 +7,7 @@ namespace KTest
 {
     /** A device model as a device reports it: the model NAME that finds its definition, the
         boot ID that finds its device model, the definition's ID and the wire family it speaks
-        ("Pembra" or "Calvoria" for the two device families, or "Gallenta"). */
+        ("Pembra" or "Calvoria"). */
     struct KDeviceModelEntry
     {
         const char* name;
@@ -17,15 +17,15 @@ namespace KTest
     };
 
     inline constexpr KDeviceModelEntry kDeviceModels[] = {
-        { "WAN-BRIDGE", 0x3013, 701037, "Pembra" },
-        { "GALLENTA-1", 0x3015, 701500, "Gallenta" },
-        { "PEMBRA-LX", 0x5020, 702100, "Pembra" },
-        { "PEMBRA-NE3", 0x5021, 702101, "Pembra" },
+        { "RELVA-AMP", 0x6124, 701037, "Pembra" },
+        { "JOV-IO-BT", 0x6121, 701038, "Pembra" },
+        { "Orvel6_AMP", 0x3022, 701200, "Pembra" },
+        { "Orvel7_AMP", 0x3022, 701201, "Pembra" },
+        { "Orvel8_AMP", 0x3022, 701202, "Pembra" },
+        { "Orvel9_AMP", 0x3022, 701203, "Pembra" },
         { "T4", 0x6024, 702200, "Pembra" },
         { "T2", 0x3022, 702210, "Pembra" },
-        { "TAPVIEW-S", 0x3009, 702220, "Pembra" },
-        { "TAPVIEW-L", 0x3010, 702221, "Pembra" },
-        { "PEMBRA-CONTROL", 0x3016, 702222, "Pembra" },
+        { "PEMBRA_CONTROL", 0x3016, 702222, "Calvoria" },
         { "CALVORIA-0202", 0x2020, 200000, "Calvoria" },
         { "CALVORIA-0202-N", 0x2020, 200001, "Calvoria" },
         { "CALVORIA-0202-ND", 0x2020, 200002, "Calvoria" },
@@ -224,14 +224,5 @@ namespace KTest
         { "SITE-MANAGER", 0x3006, 200216, "Calvoria" },
         { "SITE-MANAGER-PRO", 0x3007, 200217, "Calvoria" },
         { "SITE-MANAGER-LITE", 0x3008, 200218, "Calvoria" },
-        { "MIRT-BT", 0x6121, 200224, "Pembra" },
-        { "MIRT-USB", 0x6122, 200225, "Pembra" },
-        { "MIRT-XLR", 0x6123, 200226, "Pembra" },
-        { "RELVA-AMP", 0x6124, 200227, "Pembra" },
-        { "JOV-IO-22", 0x6025, 200228, "Pembra" },
-        { "QO-1616", 0x6026, 200229, "Pembra" },
-        { "QO-4080", 0x3017, 200230, "Pembra" },
-        { "QO-8080", 0x3018, 200231, "Pembra" },
-        { "BRASTEL-W8", 0x3011, 200238, "Pembra" },
     };
 }

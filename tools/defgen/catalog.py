@@ -59,7 +59,8 @@ TILE = {
 PROXY_FAMILY = {
     300001: "Calvoria", 300002: "Calvoria", 300003: "Calvoria", 300004: "Calvoria",
     300005: "Calvoria", 300008: "Calvoria",
-    300007: "Pembra", 300009: "Pembra", 300011: "Pembra", 300012: "Pembra", 300013: "Pembra",
+    300009: "Calvoria",
+    300007: "Pembra", 300011: "Pembra", 300012: "Pembra", 300013: "Pembra",
     300014: "Pembra", 300015: "Pembra", 300017: "Pembra",
     300006: "Dante", 300010: "Varlink", 300016: "Gallenta",
 }
@@ -106,7 +107,6 @@ FAMILY_PEMBRA = "PEMBRA"
 FAMILY_CALVORIA = "CALVORIA"
 FAMILY_ZEL = "ZEL"
 FAMILY_CALPANEL = "CALPANEL"
-FAMILY_GALLENTA = "GALLENTA"
 
 # Documents of the resource catalogue that definitions name as CHILD (default schematics,
 # mini-panel designs, default pages) or as panel names (property panels "Kelvan_" + name).

@@ -141,8 +141,10 @@ def model_table(documents):
         boot = int(d.get("BOOT_ID", "0"), 16)
         model = models.get(boot)
         proxy = int(model.get("PROXY_ID", "0")) if model else 0
-        # Generic Dante devices are found by the Dante network, not by the name they report.
-        if proxy == 0 or boot == catalog.GENERIC_DANTE_BOOT_ID or d.name in seen:
+        # Generic Dante devices are found by the Dante network, not by the name they report;
+        # the first family's proxy manager takes only definitions of the first family's document.
+        if (proxy == 0 or boot == catalog.GENERIC_DANTE_BOOT_ID or d.name in seen
+                or (d in by_family[calvoria_devices] and catalog.PROXY_FAMILY[proxy] != "Calvoria")):
             continue
         seen.add(d.name)
         rows.append('        { "%s", 0x%04x, %d, "%s" },' % (d.name, int(d.get("BOOT_ID"), 16), d.id,
@@ -157,7 +159,7 @@ def model_table(documents):
         "{",
         "    /** A device model as a device reports it: the model NAME that finds its definition, the",
         "        boot ID that finds its device model, the definition's ID and the wire family it speaks",
-        "        (\"Pembra\" or \"Calvoria\" for the two device families, or \"Gallenta\"). */",
+        "        (\"Pembra\" or \"Calvoria\"). */",
         "    struct KDeviceModelEntry",
         "    {",
         "        const char* name;",

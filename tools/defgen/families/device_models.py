@@ -38,7 +38,9 @@ HARDWARE_LINES = (
 )
 
 # Models with made-up boot IDs, 243000 up, boot IDs 0x3000 up in decimal coding:
-# (NAME, DESC, proxy and tile, type names).
+# (NAME, DESC, proxy and tile, type names). T2 shares its boot ID with the T4's firmware
+# family (0x3022 and 0x6024 take each other's images), and the amplifiers built on it report
+# their own model names with it.
 VIRTUAL_MODELS = (
     ("CALPANEL-TOUCH7", "7 inch touch panel", "calvoria_touch", ("CALPANEL-TOUCH7",)),
     ("CALPANEL-TOUCH10", "10 inch touch panel", "calvoria_touch", ("CALPANEL-TOUCH10",)),
@@ -51,33 +53,35 @@ VIRTUAL_MODELS = (
     ("SITE-MANAGER-LITE", "Site manager for small sites", "calvoria_sm", ("SITE-MANAGER-LITE",)),
     ("TAPVIEW-S", "Touch panel, small", "tapview", ("TAPVIEW-S",)),
     ("TAPVIEW-L", "Touch panel, large", "tapview", ("TAPVIEW-L",)),
-    ("BRASTEL-W8", "Wall controller, 8 buttons", "brastel", ("BRASTEL-W8",)),
-    ("VARLINK-1", "IP to serial adapter", "varlink", ()),
-    ("WAN-BRIDGE", "WAN bridge", "wan", ("WAN-BRIDGE",)),
-    ("VOSTRA", "Vostra controller", "vostra", ()),
-    ("GALLENTA-1", "Gallenta processor", "gallenta", ("GALLENTA-1",)),
-    ("PEMBRA-CONTROL", "Control processor", "pembra_control", ("PEMBRA-CONTROL",)),
+    ("BRASTEL-W8", "Wall controller, 8 buttons", "brastel", ()),
+    ("ETH-232", "IP to serial adapter", "varlink", ()),
+    ("WAN-BRIDGE", "WAN bridge", "wan", ()),
+    ("BRASTEL-W4", "Wall controller, 4 buttons", "brastel", ()),
+    ("GALLENTA-1", "Gallenta processor", "gallenta", ()),
+    ("PEMBRA_CONTROL", "Control processor", "pembra_control", ("PEMBRA_CONTROL",)),
     ("QO-4080", "Qo 4x8 processor", "pembra_dsp", ("QO-4080",)),
-    ("QO-8080", "Qo 8x8 processor", "pembra_dsp", ("QO-8080",)),
+    ("QO-8080", "Qo 8x8 processor", "pembra_dsp", ()),
     ("WEB-PANEL", "Control panel in a web browser", None, ()),
-    ("PEMBRA-CONSOLE", "This console", None, ()),
+    ("PEMBRA_CONSOLE", "This console", None, ()),
     ("VIRTUAL-DSP", "Processor placeholder for offline design", None, ()),
-    ("T2", "T2 processor", "pembra_dsp", ("T2",)),
+    ("T2", "T2 processor and the amplifiers built on it", "vostra", ("T2", "Orvel6_AMP", "Orvel7_AMP", "Orvel8_AMP", "Orvel9_AMP")),
     ("CAN-PANEL", "CAN bus panel", None, ()),
 )
 
 # Devices built on the first family: (ID, boot ID, NAME, DESC, proxy and tile, type names,
-# firmware (CPU, analog, panel), carries the hardware card table).
+# firmware (CPU, analog, panel), carries the hardware card table). The two card-based
+# processors have no device definition of their own in the documents (their project devices
+# are built without one); their table still names the board of every card code they report.
 FIRST_FAMILY_MODELS = (
-    (245000, 0x5020, "PEMBRA-LX", "Pembra LX card-based processor", "pembra_dsp", ("PEMBRA-LX",), ("6.0.2", "", ""), True),
-    (245001, 0x5021, "PEMBRA-NE3", "Pembra NE3 card-based processor", "pembra_dsp", ("PEMBRA-NE3",), ("4.1.3", "", ""), True),
-    (245002, 0x6024, "T4", "T4 processor", "pembra_dsp", ("T4",), ("4.2.0", "", ""), False),
-    (245003, 0x6120, "FENNA", "Fenna wall amplifier", "fenna", (), ("2.0.1", "", ""), False),
-    (245004, 0x6121, "MIRT-BT", "Mirt streamer with Bluetooth", "pembra_dsp", ("MIRT-BT",), ("2.1.3", "", "1.4"), False),
-    (245005, 0x6122, "MIRT-USB", "Mirt streamer with USB audio", "pembra_dsp", ("MIRT-USB",), ("2.1.3", "", ""), False),
-    (245006, 0x6123, "MIRT-XLR", "Mirt streamer with XLR inputs", "pembra_dsp", ("MIRT-XLR",), ("2.1.3", "", ""), False),
-    (245007, 0x6124, "RELVA-AMP", "Relva network amplifier", "pembra_dsp", ("RELVA-AMP",), ("1.3.0", "", "1.1"), False),
-    (245008, 0x6025, "JOV-IO-22", "Jov 2x2 IO unit", "jov_io", ("JOV-IO-22",), ("1.8.0", "", ""), False),
+    (245000, 0x5020, "PEMBRA-LX", "Pembra LX card-based processor", "pembra_dsp", (), ("6.0.2", "", ""), True),
+    (245001, 0x5021, "PEMBRA-NE3", "Pembra NE3 card-based processor", "pembra_dsp", (), ("4.1.3", "", ""), True),
+    (245002, 0x6024, "T4", "T4 processor", "vostra", ("T4",), ("4.2.0", "", ""), False),
+    (245003, 0x6120, "FENNA", "Fenna wall IO panel", "fenna", (), ("2.0.1", "", ""), False),
+    (245004, 0x6121, "JOV-IO-BT", "Wall IO unit with Bluetooth", "jov_io", ("JOV-IO-BT",), ("2.1.3", "", "1.4"), False),
+    (245005, 0x6122, "JOV-IO-USB", "Wall IO unit with USB audio", "jov_io", ("JOV-IO-USB",), ("2.1.3", "", ""), False),
+    (245006, 0x6123, "JOV-IO-XLR", "Wall IO unit with XLR inputs", "jov_io", ("JOV-IO-XLR",), ("2.1.3", "", ""), False),
+    (245007, 0x6124, "RELVA-AMP", "Relva network amplifier", "jov_io", ("RELVA-AMP",), ("1.3.0", "", "1.1"), False),
+    (245008, 0x6025, "JOV-IO-22", "Jov 2x2 IO unit", "pembra_dsp", ("JOV-IO-22",), ("1.8.0", "", ""), False),
     (245009, 0x6026, "QO-1616", "Qo 16x16 processor", "pembra_dsp", ("QO-1616",), ("3.4.1", "", ""), False),
 )
 
