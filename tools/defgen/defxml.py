@@ -45,7 +45,18 @@ def number_list(values):
     return " ".join(str(v) for v in values)
 
 
-class IO:
+class Element:
+    """A child element of a definition: a tag and its attributes, written on one line."""
+
+    def __init__(self, tag, attrs=()):
+        self.tag = tag
+        self.attrs = [(k, v) for k, v in attrs if v is not None]
+
+    def attributes(self):
+        return self.attrs
+
+
+class IO(Element):
     """The IO child of a connectivity definition: point counts and labels by class.
 
     points: (group, type, direction, count, labels) with direction "IN", "OUT" or "INOUT" and
@@ -53,6 +64,7 @@ class IO:
     """
 
     def __init__(self, points=(), in_counts=None, out_counts=None, propagate=True):
+        super().__init__("IO")
         self.points = list(points)
         self.in_counts = in_counts      # "1_TO_64", "2_TO_64" or a list of counts
         self.out_counts = out_counts    # "1_TO_64" or a list of counts
@@ -88,14 +100,15 @@ def _count_choices(side, counts):
 
 
 class Definition:
-    """One DEFINITION element: its attributes and, for connectivity kinds, its IO child."""
+    """One DEFINITION element: its attributes and its child elements (the IO child of the
+    connectivity kinds first, then any others in the order given)."""
 
-    def __init__(self, def_id, name, desc, attrs=(), io=None, comment=None):
+    def __init__(self, def_id, name, desc, attrs=(), io=None, children=(), comment=None):
         self.id = def_id
         self.name = name
         self.desc = desc
         self.attrs = [(k, v) for k, v in attrs if v is not None]
-        self.io = io
+        self.children = ([io] if io is not None else []) + list(children)
         self.comment = comment
 
     def get(self, key, default=None):
@@ -162,11 +175,11 @@ def render(definitions, comment):
                 raise GenerationError("definition %d: a comment may not hold '--'" % d.id)
             lines.append("    <!-- %s -->" % d.comment)
         head = "    <DEFINITION%s" % _attribute_text(d.ordered_attributes())
-        if d.io is None:
+        if not d.children:
             lines.append(head + "></DEFINITION>")
         else:
             lines.append(head + ">")
-            lines.append("      <IO%s/>" % _attribute_text(d.io.attributes()))
+            lines += ["      <%s%s/>" % (child.tag, _attribute_text(child.attributes())) for child in d.children]
             lines.append("    </DEFINITION>")
     lines += ["  </LIBRARY>", "</KELVAN>", ""]
     text = "\r\n".join(lines)
