@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -52,6 +53,80 @@ TEST (CompiledInDocumentsTest, HoldTheirCountsAndIDSpans)
         // Nothing of the document was refused as a duplicate of another document's ID.
         for (auto id : ids)
             EXPECT_EQ (id, libraries.KgetManager().KgetLibrary (document.library).KgetDefinition (id)->KgetID());
+    }
+}
+
+TEST (CompiledInDocumentsTest, CarryTheAttributesAndChildrenOfTheirKind)
+{
+    enum class Children { none, ioOnAllButOne, any };
+    struct KindForm
+    {
+        const char* resourceName;
+        std::vector<const char*> attributesOnEvery;
+        Children children;
+    };
+
+    const KindForm forms[] = {
+        { "KelvanIOConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR" }, Children::none },
+        { "KelvanLinkConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR" }, Children::none },
+        { "KelvanEditorConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR" }, Children::none },
+        { "KelvanContainerConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR", "DRAG_TYPE" }, Children::none },
+        { "KelvanMiniPanelConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR", "DRAG_TYPE", "WIDTH", "HEIGHT" }, Children::none },
+        { "KelvanSystemComponentConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR", "DRAG_TYPE", "MANUFACTURER" }, Children::ioOnAllButOne },
+        { "KelvanControlComponentConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR", "DRAG_TYPE", "TEMPLATE" }, Children::none },
+        { "Kelvan3rdPartyControlComponentConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR", "DRAG_TYPE", "TEMPLATE", "PEMBRA_ONLY" }, Children::none },
+        { "KelvanGenericControlComponentConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR", "DRAG_TYPE", "TEMPLATE", "PEMBRA_ONLY" }, Children::none },
+        { "KelvanDeviceModelComponentConf_xml", { "BOOT_ID" }, Children::none },
+        { "KelvanIOBoardConf_xml", {}, Children::any },
+        { "KelvanCalvoriaDeviceComponentConf_xml", { "BOOT_ID", "COMPILE_TYPE" }, Children::any },
+        { "KelvanPembraDeviceComponentConf_xml", { "BOOT_ID", "MASTER_IO_CARD" }, Children::none },
+        { "Kelvan3rdPartyDeviceConf_xml", { "BOOT_ID", "MASTER_IO_CARD" }, Children::none },
+    };
+
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE (form.resourceName);
+        juce::String error;
+        auto root = KDefinitionXml::KparseDocument (compiledInText (form.resourceName), error);
+        ASSERT_NE (nullptr, root) << error;
+
+        int withoutIO = 0;
+        for (auto* library : root->getChildWithTagNameIterator ("LIBRARY"))
+            for (auto* definition : library->getChildWithTagNameIterator ("DEFINITION"))
+            {
+                SCOPED_TRACE (definition->getStringAttribute ("NAME").toStdString());
+                for (const auto* attribute : form.attributesOnEvery)
+                    EXPECT_TRUE (definition->hasAttribute (attribute)) << attribute;
+
+                // A flag is written only when set.
+                if (definition->hasAttribute ("PEMBRA_ONLY"))
+                {
+                    EXPECT_EQ ("TRUE", definition->getStringAttribute ("PEMBRA_ONLY"));
+                }
+
+                const auto children = definition->getNumChildElements();
+                if (form.children == Children::none)
+                {
+                    EXPECT_EQ (0, children);
+                }
+                if (form.children == Children::ioOnAllButOne)
+                {
+                    EXPECT_LE (children, 1);
+                    if (children == 0)
+                    {
+                        ++withoutIO;
+                    }
+                    else
+                    {
+                        EXPECT_EQ ("IO", definition->getFirstChildElement()->getTagName());
+                    }
+                }
+            }
+
+        if (form.children == Children::ioOnAllButOne)
+        {
+            EXPECT_EQ (1, withoutIO);
+        }
     }
 }
 
