@@ -9,7 +9,7 @@ using namespace KDefinitionXmlNames;
 
 namespace
 {
-    size_t slotOf (juce::int8 number)
+    size_t awDspSlotOf (juce::int8 number)
     {
         return (size_t) ((int) number + 128);
     }
@@ -46,7 +46,7 @@ int KAWDSPModuleDefinition::KloadXML (const juce::XmlElement* element)
         auto parameter = std::make_unique<KAWDSPParameterDefinition>();
         const auto number = (juce::int8) (juce::uint8) (parameter->KloadXML (child) & 0xff);
 
-        if (number < 0 || parameters[slotOf (number)] != nullptr)
+        if (number < 0 || parameters[awDspSlotOf (number)] != nullptr)
         {
             KUtility::KwriteLogText (K_LOG_ERROR, "KAWDSPModuleDefinition->KloadXML: Duplicate parameter ID :" + juce::String ((int) number));
             continue;
@@ -54,7 +54,7 @@ int KAWDSPModuleDefinition::KloadXML (const juce::XmlElement* element)
 
         parametersByHandle.emplace (handleHash (parameter->KgetHandle()), parameter.get()); // keeps the first
         parameterNumbers.add (number);
-        parameters[slotOf (number)] = std::move (parameter);
+        parameters[awDspSlotOf (number)] = std::move (parameter);
     }
 
     return result;
@@ -78,5 +78,5 @@ const KAWDSPParameterDefinition* KAWDSPModuleDefinition::KgetParameterDefinition
 
 const KAWDSPParameterDefinition* KAWDSPModuleDefinition::KgetParameterDefinition (juce::int8 number) const
 {
-    return parameters[slotOf (number)].get();
+    return parameters[awDspSlotOf (number)].get();
 }

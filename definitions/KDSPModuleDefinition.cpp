@@ -12,7 +12,7 @@ namespace
     constexpr int kMaxBands = 32;
     constexpr int kMaxDelays = 8;
 
-    size_t slotOf (juce::int8 number)
+    size_t dspSlotOf (juce::int8 number)
     {
         return (size_t) ((int) number + 128);
     }
@@ -117,19 +117,19 @@ void KDSPModuleDefinition::kaddParameter (std::unique_ptr<KParameterDefinition> 
     // Numbers are signed bytes: ID 259 is number 3, ID 200 is -56 and refused.
     const auto number = (juce::int8) (juce::uint8) (parameter->KloadXML (&element) & 0xff);
 
-    if (number < 0 || parameters[slotOf (number)] != nullptr)
+    if (number < 0 || parameters[dspSlotOf (number)] != nullptr)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KDSPModuleDefinition->KloadXML: Duplicate parameter ID :" + juce::String ((int) number));
         return;
     }
 
-    parameters[slotOf (number)] = std::move (parameter);
+    parameters[dspSlotOf (number)] = std::move (parameter);
     parameterNumbers.add (number);
 }
 
 const KParameterDefinition* KDSPModuleDefinition::KgetParameterDefinition (juce::int8 number) const
 {
-    return parameters[slotOf (number)].get();
+    return parameters[dspSlotOf (number)].get();
 }
 
 bool KDSPModuleDefinition::KisProcessorSupported (const juce::String& processorName) const
