@@ -1,5 +1,9 @@
 #include "DSPTestSupport.h"
 
+#include "dsp/KDSPData.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "foundation/KTextConversions.h"
+
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -79,5 +83,22 @@ namespace KDSPTest
         for (auto c : text)
             h = 31 * h + (juce::uint32) c;
         return h;
+    }
+
+    KScopedWritePause::KScopedWritePause (int milliseconds) : previous (KDSPData::KgetWritePause())
+    {
+        KDSPData::KsetWritePause (milliseconds);
+    }
+
+    KScopedWritePause::~KScopedWritePause()
+    {
+        KDSPData::KsetWritePause (previous);
+    }
+
+    int KprocessorValueType (const KDSPKelvanParameterID& id)
+    {
+        const auto& name = id.KgetModuleDefinitionName();
+        const bool bytes = (name == "CUSTFIR0" && id.KgetParameterNumber() == 6) || name == "BSTORE_C";
+        return bytes ? K_VALUE_TYPE_BINARY : K_VALUE_TYPE_INT;
     }
 }
