@@ -38,10 +38,8 @@ namespace KDSPTest
         return element;
     }
 
-    std::unique_ptr<juce::XmlElement> KexpectWellFormed (const juce::String& elements)
+    void KexpectXmllintAccepts (const juce::String& document)
     {
-        const auto document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT>" + elements + "\n</ROOT>\n";
-
         KTest::KTemporaryFolder folder;
         const auto file = folder.KgetFolder().getChildFile ("written.xml");
         EXPECT_TRUE (file.replaceWithText (document, false, false, "\n"));
@@ -52,7 +50,12 @@ namespace KDSPTest
         {
             EXPECT_EQ (KTest::KXmlLintResult::wellFormed, lint) << diagnostics;
         }
+    }
 
+    std::unique_ptr<juce::XmlElement> KexpectWellFormed (const juce::String& elements)
+    {
+        const auto document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT>" + elements + "\n</ROOT>\n";
+        KexpectXmllintAccepts (document);
         return KparseElement (document);
     }
 

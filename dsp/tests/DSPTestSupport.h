@@ -25,6 +25,9 @@ namespace KDSPTest
         well-formed. */
     std::unique_ptr<juce::XmlElement> KparseElement (const juce::String& text);
 
+    /** Expects xmllint (when installed) to accept a whole document. */
+    void KexpectXmllintAccepts (const juce::String& document);
+
     /** Wraps written elements in a root element and expects both the framework's parser and
         xmllint (when installed) to accept the document. Returns the parsed root. */
     std::unique_ptr<juce::XmlElement> KexpectWellFormed (const juce::String& elements);
