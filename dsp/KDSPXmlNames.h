@@ -70,6 +70,25 @@ namespace KDSPXml
     inline constexpr const char* kSegmentType = "T";
     inline constexpr const char* kSegmentValue = "V";
 
+    // --- processor parameter model: entries of blocks ---
+    inline constexpr const char* kEntryChannel = "CH";
+    inline constexpr const char* kReadWrite = "RW";
+    inline constexpr const char* kValue = "V";
+
+    // --- processor parameter model: blocks and preset elements ---
+    inline constexpr const char* kBlockIndex = "INDEX";
+    inline constexpr const char* kFactory = "FACTORY";
+    inline constexpr const char* kParameterType = "PARAMETER_TYPE";
+    inline constexpr const char* kFactoryWritten = "1";
+
+    // --- processor parameter model: the control configuration document ---
+    inline constexpr const char* kInputCount = "IN_NUM";
+    inline constexpr const char* kOutputCount = "OUT_NUM";
+    inline constexpr const char* kPhysicalInputCount = "PHYSICAL_IN";
+    inline constexpr const char* kPhysicalOutputCount = "PHYSICAL_OUT";
+    inline constexpr const char* kInputs = "INPUTS";
+    inline constexpr const char* kOutputs = "OUTPUTS";
+
     inline constexpr const char* kTrue = "TRUE";
     inline constexpr const char* kFalse = "FALSE";
 }

@@ -4,6 +4,7 @@
 #include "model/KObjectFactory.h"
 #include "model/io/KIOObjectRegistration.h"
 #include "project/KProjectObjectRegistration.h"
+#include "proxies/KProxyObjectRegistration.h"
 
 namespace KObjectFactory
 {
@@ -14,5 +15,6 @@ namespace KObjectFactory
         KregisterModelObjects();
         KregisterIOObjects();
         KregisterProjectObjects();
+        KregisterProxyObjects();
     }
 }

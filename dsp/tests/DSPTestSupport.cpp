@@ -1,5 +1,9 @@
 #include "DSPTestSupport.h"
 
+#include "dsp/KDSPData.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "foundation/KTextConversions.h"
+
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -34,10 +38,8 @@ namespace KDSPTest
         return element;
     }
 
-    std::unique_ptr<juce::XmlElement> KexpectWellFormed (const juce::String& elements)
+    void KexpectXmllintAccepts (const juce::String& document)
     {
-        const auto document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT>" + elements + "\n</ROOT>\n";
-
         KTest::KTemporaryFolder folder;
         const auto file = folder.KgetFolder().getChildFile ("written.xml");
         EXPECT_TRUE (file.replaceWithText (document, false, false, "\n"));
@@ -48,7 +50,12 @@ namespace KDSPTest
         {
             EXPECT_EQ (KTest::KXmlLintResult::wellFormed, lint) << diagnostics;
         }
+    }
 
+    std::unique_ptr<juce::XmlElement> KexpectWellFormed (const juce::String& elements)
+    {
+        const auto document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT>" + elements + "\n</ROOT>\n";
+        KexpectXmllintAccepts (document);
         return KparseElement (document);
     }
 
@@ -79,5 +86,22 @@ namespace KDSPTest
         for (auto c : text)
             h = 31 * h + (juce::uint32) c;
         return h;
+    }
+
+    KScopedWritePause::KScopedWritePause (int milliseconds) : previous (KDSPData::KgetWritePause())
+    {
+        KDSPData::KsetWritePause (milliseconds);
+    }
+
+    KScopedWritePause::~KScopedWritePause()
+    {
+        KDSPData::KsetWritePause (previous);
+    }
+
+    int KprocessorValueType (const KDSPKelvanParameterID& id)
+    {
+        const auto& name = id.KgetModuleDefinitionName();
+        const bool bytes = (name == "CUSTFIR0" && id.KgetParameterNumber() == 6) || name == "BSTORE_C";
+        return bytes ? K_VALUE_TYPE_BINARY : K_VALUE_TYPE_INT;
     }
 }

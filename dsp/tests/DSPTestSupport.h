@@ -2,6 +2,8 @@
 
 #include "dsp/KDSPParameterID.h"
 
+class KDSPKelvanParameterID;
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,9 @@ namespace KDSPTest
     /** Parses one element written by hand; fails the test and returns null when it is not
         well-formed. */
     std::unique_ptr<juce::XmlElement> KparseElement (const juce::String& text);
+
+    /** Expects xmllint (when installed) to accept a whole document. */
+    void KexpectXmllintAccepts (const juce::String& document);
 
     /** Wraps written elements in a root element and expects both the framework's parser and
         xmllint (when installed) to accept the document. Returns the parsed root. */
@@ -44,6 +49,23 @@ namespace KDSPTest
         }
         return id;
     }
+
+    /** Sets the pause that DSP data entries take after each changed value for the lifetime of
+        this object (0: none, so that applying presets in tests takes no time). */
+    class KScopedWritePause
+    {
+    public:
+        explicit KScopedWritePause (int milliseconds = 0);
+        ~KScopedWritePause();
+
+    private:
+        int previous;
+        JUCE_DECLARE_NON_COPYABLE (KScopedWritePause)
+    };
+
+    /** The value types of the processor parameter model's byte-block parameters: the FIR
+        coefficients and the control processor's stores; every other parameter is a number. */
+    int KprocessorValueType (const KDSPKelvanParameterID& id);
 
     // The two text hashes that keys and addresses are defined by, written out here so that
     // the tests do not lean on the implementation's choice of hash function:
