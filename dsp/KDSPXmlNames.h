@@ -66,6 +66,48 @@ namespace KDSPXml
     inline constexpr const char* kGraphLowPassBypass = "GRAPH_LP_BYPASS_PARAM_ID";
     inline constexpr const char* kGraphLowPassFilterType = "GRAPH_LP_TYPE_PARAM_ID";
 
+    // --- generic-protocol identifier ---
+    inline constexpr const char* kGenericControl = "GENERIC_CONTROL";
+    inline constexpr const char* kKeyAttr = "KEY_ATTR";
+    inline constexpr const char* kIP = "IP";
+    inline constexpr const char* kPeriodicRead = "PERIODIC_READ";
+    inline constexpr const char* kProtocol = "PROTOCOL";
+    inline constexpr const char* kWriteMessageID = "WRITE_MSG_ID";
+    inline constexpr const char* kWriteReplyID = "WRITE_REPLY_ID";
+    inline constexpr const char* kReadMessageID = "READ_MSG_ID";
+    inline constexpr const char* kReadReplyID = "READ_REPLY_ID";
+    inline constexpr const char* kDSPMaximum = "DSP_MAX";
+    inline constexpr const char* kDSPMinimum = "DSP_MIN";
+    inline constexpr const char* kDSPDecimals = "DSP_DECIMAL";
+    inline constexpr const char* kDSPUnit = "DSP_UNIT";
+
+    // --- generic protocol description, on its definition's element ---
+    inline constexpr const char* kRemotePort = "REMOTE_PORT";
+    inline constexpr const char* kTransport = "TRANSPORT";
+    inline constexpr const char* kLocalUDPPort = "LOCAL_UDP_PORT";
+    inline constexpr const char* kUDPServerPort = "UDP_SERVER_PORT";
+    inline constexpr const char* kTCPKeep = "TCP_KEEP";
+    inline constexpr const char* kNeedUDPServer = "NEED_UDP_SERVER";
+    inline constexpr const char* kFrameType = "FRAME_TYPE";
+    inline constexpr const char* kStartBytes = "START_BYTES";
+    inline constexpr const char* kStopBytes = "STOP_BYTES";
+    inline constexpr const char* kFixedLength = "FIXED_LENGTH";
+    inline constexpr const char* kLengthSize = "LENGTH_SIZE";
+    inline constexpr const char* kLengthStart = "LENGTH_START";
+    inline constexpr const char* kSpecialHandling = "GZ_SPECIAL_HANDLE";
+    inline constexpr const char* kProcessMessageIDList = "PROCESS_MESSAGE_ID_LIST";
+    inline constexpr const char* kTCPStartMessage = "TCP_START_MESSAGE";
+    inline constexpr const char* kTCPPeriodicMessage = "TCP_PERIODIC_MESSAGE";
+    inline constexpr const char* kUDPPeriodicMessage = "UDP_PERIODIC_MESSAGE";
+    inline constexpr const char* kKeyParameter = "KEY_PARAM_ID";
+    inline constexpr const char* kDeviceParameter = "DEVICE_PARAM_ID";
+
+    // --- protocol parameter entry ---
+    inline constexpr const char* kParameterEntryID = "ID";
+    inline constexpr const char* kParameterDataType = "PARAM_ID_D_TYPE";
+    inline constexpr const char* kParameterName = "NAME";
+    inline constexpr const char* kParameterDefault = "DEFAULT";
+
     // --- typed data segment ---
     inline constexpr const char* kSegmentType = "T";
     inline constexpr const char* kSegmentValue = "V";

@@ -273,6 +273,11 @@ juce::uint32 KDeviceGenericParameterID::KgetSegmentRoom (int index) const noexce
     return index >= 0 && index < KgetSegmentCount() ? segments[(size_t) index].room : 0;
 }
 
+juce::String KDeviceGenericParameterID::KgetSegmentValueText (int index) const
+{
+    return index >= 0 && index < KgetSegmentCount() ? kvalueText (segments[(size_t) index]) : juce::String();
+}
+
 const juce::uint8* KDeviceGenericParameterID::KgetSegmentStart (int index) const noexcept
 {
     return index >= 0 && index < KgetSegmentCount() ? buffer.data() + segments[(size_t) index].start : nullptr;
@@ -429,9 +434,7 @@ void KDeviceGenericParameterID::kappendFromText (int type, const juce::String& t
         case K_GENERIC_DATA_BINARY:
         {
             // Every separator ends a piece, so runs of blanks stand for zero bytes.
-            std::vector<juce::uint8> bytes;
-            for (const auto& piece : KDefinitionXml::KsplitListText (text, false))
-                bytes.push_back ((juce::uint8) (piece.getHexValue32() & 0xff));
+            const auto bytes = KDefinitionXml::KsplitHexByteList (text);
             kappend (type, bytes.data(), (juce::uint32) bytes.size());
             break;
         }

@@ -129,6 +129,9 @@ public:
     /** 0 for an index out of range. */
     juce::uint32 KgetSegmentLength (int index) const noexcept;
     juce::uint32 KgetSegmentRoom (int index) const noexcept;
+    /** The segment's value as the V attribute of its element holds it (not escaped); the
+        empty text for an index out of range. */
+    juce::String KgetSegmentValueText (int index) const;
     /** Where the segment's value starts in the buffer; null for an index out of range. */
     const juce::uint8* KgetSegmentStart (int index) const noexcept;
     juce::uint32 KgetCapacity() const noexcept { return (juce::uint32) buffer.size(); }
