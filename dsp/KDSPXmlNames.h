@@ -108,6 +108,36 @@ namespace KDSPXml
     inline constexpr const char* kParameterName = "NAME";
     inline constexpr const char* kParameterDefault = "DEFAULT";
 
+    // --- devices of other makers ---
+    inline constexpr const char* kThirdPartyControl = "THIRD_PARTY_CONTROL";
+    inline constexpr const char* kThirdPartyIP = "IP";
+    inline constexpr const char* kThirdPartyPort = "PORT";
+    inline constexpr const char* kThirdPartyTransport = "TRANSPORT";
+    inline constexpr const char* kThirdPartyKeepConnected = "TCP_KEEP";
+    inline constexpr const char* kThirdPartyPeriodicRead = "PERIODIC_READ";
+    inline constexpr const char* kThirdPartyCheckSum = "CHECK_SUM";
+    inline constexpr const char* kThirdPartyCheckSumStart = "CHECK_SUM_START";
+    inline constexpr const char* kThirdPartyCheckSumLength = "CHECK_SUM_LENGTH";
+    inline constexpr const char* kThirdPartyWriteEnable = "WRITE_ENABLE";
+    inline constexpr const char* kThirdPartyReadEnable = "READ_ENABLE";
+    inline constexpr const char* kThirdPartyStringFormat = "STRING_FORMAT";
+    inline constexpr const char* kThirdPartyValueFormat = "VALUE_FORMAT";
+    inline constexpr const char* kThirdPartyMaximum = "DSP_MAX";
+    inline constexpr const char* kThirdPartyMinimum = "DSP_MIN";
+    inline constexpr const char* kThirdPartyDecimals = "DSP_DECIMAL";
+    inline constexpr const char* kThirdPartyUnit = "DSP_UNIT";
+    inline constexpr const char* kThirdPartyStartType = "START_TYPE";
+    inline constexpr const char* kThirdPartyStartRaw = "START_RAW";
+    inline constexpr const char* kThirdPartyEndType = "END_TYPE";
+    inline constexpr const char* kThirdPartyEndRaw = "END_RAW";
+    inline constexpr const char* kThirdPartyWriteRaw = "WRITE_RAW";
+    inline constexpr const char* kThirdPartyWriteValueStart = "WRITE_VALUE_START";
+    inline constexpr const char* kThirdPartyWriteValueLength = "WRITE_VALUE_LENGTH";
+    inline constexpr const char* kThirdPartyReadRaw = "READ_RAW";
+    inline constexpr const char* kThirdPartyReadResultRaw = "READ_RESULT_RAW";
+    inline constexpr const char* kThirdPartyReadResultValueStart = "READ_RESULT_VALUE_START";
+    inline constexpr const char* kThirdPartyReadResultValueLength = "READ_RESULT_VALUE_LENGTH";
+
     // --- typed data segment ---
     inline constexpr const char* kSegmentType = "T";
     inline constexpr const char* kSegmentValue = "V";
