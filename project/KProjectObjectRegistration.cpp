@@ -2,11 +2,24 @@
 
 #include "model/KObjectFactory.h"
 #include "project/KContainerEditingAttributes.h"
+#include "project/KProjectPreset.h"
+#include "project/KProjectPresetContainer.h"
+
+namespace
+{
+    template <typename T>
+    void projectRegister (const char* className)
+    {
+        KObjectFactory::KregisterConstructor (className, [] (void*) { return std::make_unique<T>(); });
+    }
+}
 
 namespace KObjectFactory
 {
     void KregisterProjectObjects()
     {
-        KregisterConstructor ("KContainerEditingAttributes", [] (void*) { return std::make_unique<KContainerEditingAttributes>(); });
+        projectRegister<KContainerEditingAttributes> ("KContainerEditingAttributes");
+        projectRegister<KProjectPresetContainer> ("KProjectPresetContainer");
+        projectRegister<KProjectPreset> ("KProjectPreset");
     }
 }
