@@ -4,6 +4,8 @@
 #include "project/KContainerEditingAttributes.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
+#include "project/KProjectScheduleComponent.h"
+#include "project/KProjectScheduleContainer.h"
 
 namespace
 {
@@ -21,5 +23,7 @@ namespace KObjectFactory
         projectRegister<KContainerEditingAttributes> ("KContainerEditingAttributes");
         projectRegister<KProjectPresetContainer> ("KProjectPresetContainer");
         projectRegister<KProjectPreset> ("KProjectPreset");
+        projectRegister<KProjectScheduleContainer> ("KProjectScheduleContainer");
+        projectRegister<KProjectScheduleComponent> ("KProjectScheduleComponent");
     }
 }

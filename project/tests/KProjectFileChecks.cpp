@@ -3,6 +3,8 @@
 #include "foundation/KXmlEnvelope.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
+#include "project/KProjectScheduleComponent.h"
+#include "project/KProjectScheduleContainer.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -26,6 +28,8 @@ namespace KProjectFileTest
     {
         scopes.push_back (scopedClass<KProjectPresetContainer> ("KProjectPresetContainer"));
         scopes.push_back (scopedClass<KProjectPreset> ("KProjectPreset"));
+        scopes.push_back (scopedClass<KProjectScheduleContainer> ("KProjectScheduleContainer"));
+        scopes.push_back (scopedClass<KProjectScheduleComponent> ("KProjectScheduleComponent"));
     }
 
     ScopedProjectClasses::~ScopedProjectClasses()
