@@ -6,6 +6,8 @@
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleComponent.h"
 #include "project/KProjectScheduleContainer.h"
+#include "project/KProjectThirdPartyControlComponent.h"
+#include "project/KProjectThirdPartyControlContainer.h"
 
 namespace
 {
@@ -25,5 +27,7 @@ namespace KObjectFactory
         projectRegister<KProjectPreset> ("KProjectPreset");
         projectRegister<KProjectScheduleContainer> ("KProjectScheduleContainer");
         projectRegister<KProjectScheduleComponent> ("KProjectScheduleComponent");
+        projectRegister<KProjectThirdPartyControlContainer> ("KProjectThirdPartyControlContainer");
+        projectRegister<KProjectThirdPartyControlComponent> ("KProjectThirdPartyControlComponent");
     }
 }

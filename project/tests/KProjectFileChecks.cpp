@@ -5,6 +5,8 @@
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleComponent.h"
 #include "project/KProjectScheduleContainer.h"
+#include "project/KProjectThirdPartyControlComponent.h"
+#include "project/KProjectThirdPartyControlContainer.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -30,6 +32,8 @@ namespace KProjectFileTest
         scopes.push_back (scopedClass<KProjectPreset> ("KProjectPreset"));
         scopes.push_back (scopedClass<KProjectScheduleContainer> ("KProjectScheduleContainer"));
         scopes.push_back (scopedClass<KProjectScheduleComponent> ("KProjectScheduleComponent"));
+        scopes.push_back (scopedClass<KProjectThirdPartyControlContainer> ("KProjectThirdPartyControlContainer"));
+        scopes.push_back (scopedClass<KProjectThirdPartyControlComponent> ("KProjectThirdPartyControlComponent"));
     }
 
     ScopedProjectClasses::~ScopedProjectClasses()
