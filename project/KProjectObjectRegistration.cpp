@@ -2,6 +2,7 @@
 
 #include "model/KObjectFactory.h"
 #include "project/KContainerEditingAttributes.h"
+#include "project/KControlSchematicContainer.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleComponent.h"
@@ -29,5 +30,6 @@ namespace KObjectFactory
         projectRegister<KProjectScheduleComponent> ("KProjectScheduleComponent");
         projectRegister<KProjectThirdPartyControlContainer> ("KProjectThirdPartyControlContainer");
         projectRegister<KProjectThirdPartyControlComponent> ("KProjectThirdPartyControlComponent");
+        projectRegister<KControlSchematicContainer> ("KControlSchematicContainer");
     }
 }

@@ -1,6 +1,7 @@
 #include "project/tests/KProjectFileChecks.h"
 
 #include "foundation/KXmlEnvelope.h"
+#include "project/KControlSchematicContainer.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleComponent.h"
@@ -34,6 +35,7 @@ namespace KProjectFileTest
         scopes.push_back (scopedClass<KProjectScheduleComponent> ("KProjectScheduleComponent"));
         scopes.push_back (scopedClass<KProjectThirdPartyControlContainer> ("KProjectThirdPartyControlContainer"));
         scopes.push_back (scopedClass<KProjectThirdPartyControlComponent> ("KProjectThirdPartyControlComponent"));
+        scopes.push_back (scopedClass<KControlSchematicContainer> ("KControlSchematicContainer"));
     }
 
     ScopedProjectClasses::~ScopedProjectClasses()
