@@ -703,6 +703,16 @@ KBaseObject* KBaseContainer::kgetModelObject()
     return dynamic_cast<KBaseObject*> (this);
 }
 
+bool KBaseContainer::kcreateEditorFromFactory (int editorObjectID, KBaseObject* parentView, juce::OwnedArray<KBaseObject>& editors)
+{
+    std::unique_ptr<KBaseObject> editor (KBaseObject::KcreateObject (editorObjectID, parentView, kgetModelObject()));
+    if (editor == nullptr)
+        return false;
+
+    editors.add (std::move (editor));
+    return true;
+}
+
 bool KBaseContainer::kisAcceptedChildTag (const juce::String& tag) const
 {
     return acceptedChildTags.contains (tag, true);

@@ -217,6 +217,11 @@ protected:
     /** The container's own model object (the cross-cast), or null. */
     KBaseObject* kgetModelObject();
 
+    /** Makes one editor through the object factory, with the parent view as its parent and
+        this container's model object (a KBaseObject*) as the extra argument, and appends it to
+        the list; false when the factory makes none. */
+    bool kcreateEditorFromFactory (int editorObjectID, KBaseObject* parentView, juce::OwnedArray<KBaseObject>& editors);
+
     /** Calls the function on every listener of the list, the last registered first; one that
         is removed before its turn is skipped. */
     static void kcallListeners (const juce::Array<KContainerListener*>& listeners,

@@ -2,11 +2,34 @@
 
 #include "model/KObjectFactory.h"
 #include "project/KContainerEditingAttributes.h"
+#include "project/KControlSchematicContainer.h"
+#include "project/KProjectPreset.h"
+#include "project/KProjectPresetContainer.h"
+#include "project/KProjectScheduleComponent.h"
+#include "project/KProjectScheduleContainer.h"
+#include "project/KProjectThirdPartyControlComponent.h"
+#include "project/KProjectThirdPartyControlContainer.h"
+
+namespace
+{
+    template <typename T>
+    void projectRegister (const char* className)
+    {
+        KObjectFactory::KregisterConstructor (className, [] (void*) { return std::make_unique<T>(); });
+    }
+}
 
 namespace KObjectFactory
 {
     void KregisterProjectObjects()
     {
-        KregisterConstructor ("KContainerEditingAttributes", [] (void*) { return std::make_unique<KContainerEditingAttributes>(); });
+        projectRegister<KContainerEditingAttributes> ("KContainerEditingAttributes");
+        projectRegister<KProjectPresetContainer> ("KProjectPresetContainer");
+        projectRegister<KProjectPreset> ("KProjectPreset");
+        projectRegister<KProjectScheduleContainer> ("KProjectScheduleContainer");
+        projectRegister<KProjectScheduleComponent> ("KProjectScheduleComponent");
+        projectRegister<KProjectThirdPartyControlContainer> ("KProjectThirdPartyControlContainer");
+        projectRegister<KProjectThirdPartyControlComponent> ("KProjectThirdPartyControlComponent");
+        projectRegister<KControlSchematicContainer> ("KControlSchematicContainer");
     }
 }

@@ -204,3 +204,18 @@ TEST_F (ObjectFactory, EveryCallBuildsANewObject)
     ASSERT_NE (nullptr, a);
     EXPECT_NE (a.get(), b.get());
 }
+
+TEST_F (ObjectFactory, TypedBuildHandsOverOnlyWhatIsOfTheType)
+{
+    KTest::KLogCapture log (K_LOG_ERROR);
+
+    // A cross-cast to an interface of the built object is handed over too.
+    auto owner = KObjectFactory::KcreateObjectAs<KUniqueRegistryOwner> (130017, nullptr, nullptr);
+    ASSERT_NE (nullptr, owner);
+    EXPECT_NE (nullptr, dynamic_cast<FakeContainer*> (owner.get()));
+
+    // Built but of another class: deleted here, nothing handed over.
+    EXPECT_EQ (nullptr, KObjectFactory::KcreateObjectAs<FakeContainer> (5, nullptr, nullptr));
+    EXPECT_EQ (nullptr, KObjectFactory::KcreateObjectAs<FakeObject> (80001, nullptr, nullptr));
+    EXPECT_EQ (juce::StringArray ({ kNotImplemented + "80001" }), log.KgetMessages());
+}
