@@ -1,4 +1,5 @@
 #include "net/KFraming.h"
+#include "net/tests/KTestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -34,26 +35,6 @@ namespace
         r.leftOver = s.leftOver;
         r.faults = s.faults;
         return r;
-    }
-
-    KFramingParameters framing (int type, const std::string& start, const std::string& stop)
-    {
-        KFramingParameters f;
-        f.frameType = type;
-        f.startBytes = juce::MemoryBlock (start.data(), start.size());
-        f.stopBytes = juce::MemoryBlock (stop.data(), stop.size());
-        return f;
-    }
-
-    /** A binary-protocol frame: 0x04, the length L = size - 2, filler bytes, 0x05. */
-    std::string binaryFrame (int size, char filler = 'x')
-    {
-        std::string f ((size_t) size, filler);
-        f[0] = 0x04;
-        f[1] = (char) (((size - 2) >> 8) & 0xFF);
-        f[2] = (char) ((size - 2) & 0xFF);
-        f[(size_t) size - 1] = 0x05;
-        return f;
     }
 
     /** An extended binary-protocol frame: 0xFFFF in bytes 1 and 2, L32 = size - 2 at 21-24. */
@@ -124,8 +105,8 @@ TEST (Framing, GenericFramesEndAfterTheLastStopByte)
         int leftOver;
     };
 
-    const auto crlf = framing (KFramingParameters::kStopBytes, "", cr + lf);
-    const auto angles = framing (KFramingParameters::kStartAndStopBytes, "<<", ">>");
+    const auto crlf = KTest::Kframing (KFramingParameters::kStopBytes, "", cr + lf);
+    const auto angles = KTest::Kframing (KFramingParameters::kStartAndStopBytes, "<<", ">>");
 
     const Case cases[] = {
         // A stop sequence of two bytes ends the frame after its second byte, so that no
@@ -134,15 +115,15 @@ TEST (Framing, GenericFramesEndAfterTheLastStopByte)
         { "a lone CR is data", crlf, "A" + cr + "B" + cr + lf, { "A" + cr + "B" + cr + lf }, 0, 0 },
         { "a CR that may begin the stop is kept", crlf, "A" + cr, {}, 0, 2 },
         { "stop bytes frame from the first byte", crlf, cr + lf + "C" + cr + lf, { cr + lf, "C" + cr + lf }, 0, 0 },
-        { "one stop byte", framing (KFramingParameters::kStopBytes, "", ";"), "a;b;c", { "a;", "b;" }, 0, 1 },
-        { "no stop bytes: nothing ends", framing (KFramingParameters::kStopBytes, "", ""), "A" + cr + lf, {}, 3, 0 },
+        { "one stop byte", KTest::Kframing (KFramingParameters::kStopBytes, "", ";"), "a;b;c", { "a;", "b;" }, 0, 1 },
+        { "no stop bytes: nothing ends", KTest::Kframing (KFramingParameters::kStopBytes, "", ""), "A" + cr + lf, {}, 3, 0 },
         { "garbage before each start", angles, "xx<<a>>yy<<b>>", { "<<a>>", "<<b>>" }, 4, 0 },
         { "a tail that may begin the start is kept", angles, "xx<", {}, 2, 1 },
         { "a begun frame is kept", angles, "<<a>", {}, 0, 4 },
-        { "the stop is searched after the start", framing (KFramingParameters::kStartAndStopBytes, "AB", "B"), "ABxB", { "ABxB" }, 0, 0 },
-        { "an empty start frames like stop bytes", framing (KFramingParameters::kStartAndStopBytes, "", ";"), "a;b;", { "a;", "b;" }, 0, 0 },
-        { "whole packet", framing (KFramingParameters::kWholePacket, "<<", ">>"), "any<<thing", { "any<<thing" }, 0, 0 },
-        { "a frame type without a rule", framing (3, "", ";"), "a;b;", {}, 4, 0 },
+        { "the stop is searched after the start", KTest::Kframing (KFramingParameters::kStartAndStopBytes, "AB", "B"), "ABxB", { "ABxB" }, 0, 0 },
+        { "an empty start frames like stop bytes", KTest::Kframing (KFramingParameters::kStartAndStopBytes, "", ";"), "a;b;", { "a;", "b;" }, 0, 0 },
+        { "whole packet", KTest::Kframing (KFramingParameters::kWholePacket, "<<", ">>"), "any<<thing", { "any<<thing" }, 0, 0 },
+        { "a frame type without a rule", KTest::Kframing (3, "", ";"), "a;b;", {}, 4, 0 },
     };
 
     for (const auto& c : cases)
@@ -169,7 +150,7 @@ TEST (Framing, DelimitedFramesAboveTheMaximumAreDroppedAndTheRestIsKept)
         int faults;
     };
 
-    const auto semicolon = framing (KFramingParameters::kStopBytes, "", ";");
+    const auto semicolon = KTest::Kframing (KFramingParameters::kStopBytes, "", ";");
 
     const Case cases[] = {
         { "a frame of the maximum", "abcd;", { "abcd;" }, 0, 0, 0 },
@@ -210,7 +191,7 @@ TEST (Framing, BinaryFramesAreCutByTheirLengthField)
     };
 
     using F = KFrameCut::Fault;
-    const auto frame = binaryFrame (24);
+    const auto frame = KTest::KbinaryFrame (24);
 
     const Case cases[] = {
         { "a whole frame", frame, true, 0, 0, 24, 24, F::none },
@@ -244,10 +225,10 @@ TEST (Framing, NoRuleReadsOutsideTheBuffer)
 {
     // Every prefix of these inputs is cut from its own exact-size copy, so that the address
     // sanitizer sees any read past the end.
-    const std::string inputs[] = { esc + "A" + cr + esc + "B", cr + cr + "A", binaryFrame (30) + binaryFrame (5),
+    const std::string inputs[] = { esc + "A" + cr + esc + "B", cr + cr + "A", KTest::KbinaryFrame (30) + KTest::KbinaryFrame (5),
                                    extendedFrame (30), "<<a>><<", "A" + cr + lf + "B" + cr };
-    const auto startStop = framing (KFramingParameters::kStartAndStopBytes, "<<", ">>");
-    const auto stopOnly = framing (KFramingParameters::kStopBytes, "", cr + lf);
+    const auto startStop = KTest::Kframing (KFramingParameters::kStartAndStopBytes, "<<", ">>");
+    const auto stopOnly = KTest::Kframing (KFramingParameters::kStopBytes, "", cr + lf);
 
     for (const auto& input : inputs)
     {
