@@ -17,9 +17,9 @@
     interfaces), one receive thread, and a pool of KUDPProcessor threads that deliver each
     message to the server listeners off the receive thread.
 
-    Each family server supplies run(), the receive loop: it calls kbeginReceiveLoop, reads
-    with kwaitAndRead until KisStopRequested or threadShouldExit, cuts what it read into
-    messages, hands each to kdispatchMessage and calls kendReceiveLoop on leaving.
+    Each family server supplies run(), the receive loop, normally through krunReceiveLoop:
+    each round reads with kwaitAndRead, cuts what it read into messages (the rules of
+    KFraming) and hands each to kdispatchMessage.
 
     The owner makes the server, adds its listeners (and filters), starts the thread when `ok`
     came back true; at the end it calls KstopServer, stops the thread and deletes the server.
