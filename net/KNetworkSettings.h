@@ -68,11 +68,48 @@ struct KNetworkSettings
     /** A stopping client looks again this often for connections still in use. */
     int clientStopRetryMs = 1000;
 
+    /** The receive buffer of the text-protocol and binary-protocol datagram servers; a
+        longer datagram is cut to it. */
+    int datagramReceiveBufferSize = 2048;
+
+    /** The receive buffer of the control-logic and generic-protocol datagram servers, and
+        the blocks of the control-logic stream connections. */
+    int controllerReceiveBufferSize = 1024;
+
+    /** The receive buffer of the IP-to-serial adapter's server. */
+    int adapterReceiveBufferSize = 100;
+
     //==============================================================================
     // Stream connections
 
     /** How long stopping a stream server or client waits for one of its connection threads. */
     int connectionStopWaitMs = 120000;
+
+    /** How long a connect waits for the remote to accept. */
+    int connectWaitMs = 3000;
+
+    /** A stream server tries to listen three times, this long apart. */
+    int listenRetryWaitMs = 1000;
+
+    /** The input and reply blocks a text-protocol connection starts with; a grown block
+        returns to this size ten frames after it grew. */
+    int streamBlockSize = 1024;
+
+    /** The blocks a binary-protocol connection starts with. */
+    int binaryStreamBlockSize = 2048;
+
+    /** The largest text-protocol frame (ESC to CR) a connection buffers. A peer that sends
+        more without the end byte loses the buffered bytes, with a log line, and the
+        connection reads on. Files travel in chunks of 1 MiB per frame, stuffed for the
+        wire, which can double them; this holds such a frame with margin. */
+    int maxTextFrameSize = 4 * 1024 * 1024;
+
+    /** The largest binary-protocol frame a connection accepts, whatever its length field
+        says (the extended form can announce up to 4 GiB). The largest frame the services
+        send is a touch panel's application package in one extended frame; this leaves a
+        wide margin above it. A larger announcement loses the buffered bytes, with a log
+        line, and the connection reads on. */
+    int maxBinaryFrameSize = 128 * 1024 * 1024;
 
     //==============================================================================
     // Fixed ports

@@ -79,6 +79,37 @@ namespace
 
         return (int) sent;
     }
+    // Takes what is queued at once and waits only when nothing is: the bytes read, 0 when
+    // nothing came, -1 on an error. On a stream an orderly close reads as 0 bytes and so
+    // answers -1; a datagram of 0 bytes is a datagram.
+    int socketLayerReceive (int handle, void* buffer, int space, int waitMs, bool stream)
+    {
+        if (handle < 0 || buffer == nullptr || space <= 0)
+            return -1;
+
+        for (int round = 0; round < 2; ++round)
+        {
+            ssize_t n = 0;
+            do
+                n = ::recv (handle, buffer, (size_t) space, MSG_DONTWAIT);
+            while (n < 0 && errno == EINTR);
+
+            if (n > 0 || (n == 0 && ! stream))
+                return (int) n;
+
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                return -1;
+
+            if (round > 0)
+                return 0;
+
+            const int ready = KSocketLayer::KwaitForHandle (handle, true, waitMs);
+            if (ready <= 0)
+                return ready;
+        }
+
+        return 0;
+    }
 }
 
 namespace KSocketLayer
@@ -148,61 +179,74 @@ namespace KSocketLayer
                                       : socket.bindToPort (localPort, localAddress);
     }
 
-    int KwaitUntilWritable (const juce::DatagramSocket& socket, int timeoutMs)
+    int KwaitForHandle (int handle, bool forReading, int timeoutMs)
     {
-        const int handle = socket.getRawSocketHandle();
         if (handle < 0)
             return -1;
 
-        pollfd descriptor { handle, POLLOUT, 0 };
+        const short wanted = forReading ? POLLIN : POLLOUT;
+        pollfd descriptor { handle, wanted, 0 };
         int result = 0;
 
         do
             result = ::poll (&descriptor, 1, timeoutMs);
         while (result < 0 && errno == EINTR);
 
-        if (result < 0 || (descriptor.revents & (POLLERR | POLLNVAL)) != 0)
+        if (result < 0 || (descriptor.revents & POLLNVAL) != 0)
             return -1;
 
-        return (descriptor.revents & POLLOUT) != 0 ? 1 : 0;
+        // A reader learns of an error or a hang-up from its read; a writer cannot write.
+        if (forReading && (descriptor.revents & (POLLERR | POLLHUP)) != 0)
+            return 1;
+        if ((descriptor.revents & POLLERR) != 0)
+            return -1;
+
+        return (descriptor.revents & wanted) != 0 ? 1 : 0;
+    }
+
+    int KwaitUntilWritable (const juce::DatagramSocket& socket, int timeoutMs)
+    {
+        return KwaitForHandle (socket.getRawSocketHandle(), false, timeoutMs);
+    }
+
+    int KreadStream (const juce::StreamingSocket& socket, void* buffer, int space, int waitMs)
+    {
+        return socketLayerReceive (socket.getRawSocketHandle(), buffer, space, waitMs, true);
+    }
+
+    bool KwriteStream (const juce::StreamingSocket& socket, int writeWaitMs, const void* data, int size)
+    {
+        const int handle = socket.getRawSocketHandle();
+        const auto* bytes = static_cast<const char*> (data);
+
+        if (size == 0)
+            return true;
+        if (handle < 0 || size < 0 || bytes == nullptr)
+            return false;
+
+        for (int sent = 0; sent < size;)
+        {
+            if (KwaitForHandle (handle, false, writeWaitMs) != 1)
+                return false;
+
+            ssize_t n = 0;
+            do
+                n = ::send (handle, bytes + sent, (size_t) (size - sent), MSG_DONTWAIT | MSG_NOSIGNAL);
+            while (n < 0 && errno == EINTR);
+
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+
+            if (n > 0)
+                sent += (int) n;
+        }
+
+        return true;
     }
 
     int KreadDatagram (juce::DatagramSocket& socket, void* buffer, int space, int waitMs)
     {
-        const int handle = socket.getRawSocketHandle();
-        if (handle < 0 || buffer == nullptr || space <= 0)
-            return -1;
-
-        // What is queued is taken at once; the wait comes only when nothing is.
-        for (int round = 0; round < 2; ++round)
-        {
-            ssize_t n = 0;
-            do
-                n = ::recv (handle, buffer, (size_t) space, MSG_DONTWAIT);
-            while (n < 0 && errno == EINTR);
-
-            if (n >= 0)
-                return (int) n;
-
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                return -1;
-
-            if (round > 0)
-                return 0;
-
-            pollfd descriptor { handle, POLLIN, 0 };
-            int ready = 0;
-            do
-                ready = ::poll (&descriptor, 1, waitMs);
-            while (ready < 0 && errno == EINTR);
-
-            if (ready < 0)
-                return -1;
-            if (ready == 0)
-                return 0;
-        }
-
-        return 0;
+        return socketLayerReceive (socket.getRawSocketHandle(), buffer, space, waitMs, false);
     }
 
     int KwriteDatagram (juce::DatagramSocket& socket, const juce::String& address, int port,

@@ -32,6 +32,11 @@ namespace KSocketLayer
         the port is out of range, or either call fails. */
     bool KbindReusable (juce::DatagramSocket& socket, int localPort, const juce::String& localAddress);
 
+    /** Waits up to timeoutMs for a raw socket handle to become readable (a listening socket:
+        to hold a connection) or writable: 1 when it is, 0 on a time-out, -1 on an error or an
+        invalid handle. A closed connection counts as readable: the read then tells. */
+    int KwaitForHandle (int handle, bool forReading, int timeoutMs);
+
     /** Waits up to timeoutMs for the socket to become writable: 1 when it is, 0 on a time-out,
         -1 on an error or a closed socket. Polls the raw handle, so it never contends with a
         thread that is waiting to read from the same socket. */
@@ -47,6 +52,17 @@ namespace KSocketLayer
         the bytes sent, kWouldBlock, or -1 (a port out of range or an unknown host included). */
     int KwriteDatagram (juce::DatagramSocket& socket, const juce::String& address, int port,
                         const void* data, int size);
+
+    /** Reads what a connected stream socket holds, up to space bytes, waiting at most waitMs
+        when nothing is there: the bytes read, 0 when nothing came, -1 when the peer has
+        closed the connection or on an error. JUCE's own read cannot tell a closed connection
+        from a quiet one. Only one thread reads a socket. */
+    int KreadStream (const juce::StreamingSocket& socket, void* buffer, int space, int waitMs);
+
+    /** Writes all the bytes to a connected stream socket, waiting at most writeWaitMs for it
+        to become writable before each write. False on a time-out, a closed connection or an
+        error; a peer that has gone raises no signal. Size 0 succeeds at once. */
+    bool KwriteStream (const juce::StreamingSocket& socket, int writeWaitMs, const void* data, int size);
 
     /** The index of the interface that owns the IPv4 address (dotted text); 0 when no
         interface does. */

@@ -36,7 +36,13 @@ KUDPServer::~KUDPServer()
 
 bool KUDPServer::KsendMessage (const juce::String& address, int remotePort, const void* data, int size)
 {
-    if (! KSocketLayer::KcheckDatagramSize ("KUDPServer->KsendMessage", size, context.settings.maxDatagramSize))
+    return ksendMessageAs ("KUDPServer->KsendMessage", "", address, remotePort, data, size);
+}
+
+bool KUDPServer::ksendMessageAs (const char* who, const char* failSuffix, const juce::String& address, int remotePort,
+                                 const void* data, int size)
+{
+    if (! KSocketLayer::KcheckDatagramSize (who, size, context.settings.maxDatagramSize))
         return false;
 
     int lastResult = 0;
@@ -48,9 +54,9 @@ bool KUDPServer::KsendMessage (const juce::String& address, int remotePort, cons
         return true;
 
     const auto destination = address + ":" + juce::String (remotePort);
-    KUtility::KwriteLogText (K_LOG_ERROR, "KUDPServer->KsendMessage: Error writing UDP message to " + destination
+    KUtility::KwriteLogText (K_LOG_ERROR, juce::String (who) + ": Error writing UDP message to " + destination
                                               + " : error=" + juce::String (lastResult));
-    KUtility::KwriteLogText (K_LOG_ERROR, "KUDPServer->KsendMessage: Error sending to UDP port " + destination);
+    KUtility::KwriteLogText (K_LOG_ERROR, juce::String (who) + ": Error sending to UDP port " + destination + failSuffix);
     return false;
 }
 
@@ -177,7 +183,7 @@ int KUDPServer::KgetBusyProcessorCount() const
     return (int) std::count_if (processors.begin(), processors.end(), [] (const auto& p) { return p->KisBusy(); });
 }
 
-bool KUDPServer::kbeginReceiveLoop()
+bool KUDPServer::kbeginReceiveLoop (bool registerForTick)
 {
     if (socket == nullptr)
         return false;
@@ -190,8 +196,9 @@ bool KUDPServer::kbeginReceiveLoop()
             stopRequested = false;
     }
 
-    if (auto* timer = context.KgetTimerManager())
-        timer->KaddTimerListener (this);
+    if (registerForTick)
+        if (auto* timer = context.KgetTimerManager())
+            timer->KaddTimerListener (this);
 
     return true;
 }
@@ -202,12 +209,47 @@ void KUDPServer::kendReceiveLoop()
         timer->KremoveTimerListener (this);
 }
 
+void KUDPServer::krunReceiveLoop (const char* who, bool registerForTick, const std::function<void()>& round)
+{
+    if (! kbeginReceiveLoop (registerForTick))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, juce::String (who) + "->run: Not able to run UDP Server Thread on port "
+                                                  + juce::String (port));
+        return;
+    }
+
+    while (! threadShouldExit() && ! KisStopRequested())
+        round();
+
+    kendReceiveLoop();
+}
+
 int KUDPServer::kwaitAndRead (void* buffer, int space)
 {
     if (socket == nullptr || buffer == nullptr || space <= 0)
         return -1;
 
-    return KSocketLayer::KreadDatagram (*socket, buffer, space, context.settings.receiveWaitMs);
+    const int n = KSocketLayer::KreadDatagram (*socket, buffer, space, context.settings.receiveWaitMs);
+
+    // A loop that meets a lasting socket error must not spin.
+    if (n < 0)
+        wait (context.settings.receiveWaitMs);
+
+    return n;
+}
+
+int KUDPServer::kwaitForData()
+{
+    return socket != nullptr ? KSocketLayer::KwaitForHandle (socket->getRawSocketHandle(), true, context.settings.receiveWaitMs)
+                             : -1;
+}
+
+int KUDPServer::kreadWaitingData (void* buffer, int space)
+{
+    if (socket == nullptr || buffer == nullptr || space <= 0)
+        return -1;
+
+    return KSocketLayer::KreadDatagram (*socket, buffer, space, 0);
 }
 
 bool KUDPServer::kisRejectedByFilter (int kind, const juce::uint8* data, int size)

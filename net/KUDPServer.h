@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,9 +17,9 @@
     interfaces), one receive thread, and a pool of KUDPProcessor threads that deliver each
     message to the server listeners off the receive thread.
 
-    Each family server supplies run(), the receive loop: it calls kbeginReceiveLoop, reads
-    with kwaitAndRead until KisStopRequested or threadShouldExit, cuts what it read into
-    messages, hands each to kdispatchMessage and calls kendReceiveLoop on leaving.
+    Each family server supplies run(), the receive loop, normally through krunReceiveLoop:
+    each round reads with kwaitAndRead, cuts what it read into messages (the rules of
+    KFraming) and hands each to kdispatchMessage.
 
     The owner makes the server, adds its listeners (and filters), starts the thread when `ok`
     came back true; at the end it calls KstopServer, stops the thread and deletes the server.
@@ -90,17 +91,35 @@ protected:
     bool KisStopRequested() const noexcept { return stopRequested; }
 
     /** Start of a receive loop: false when there is no socket (the loop then logs its line
-        and ends); otherwise clears the stop request and registers for the tick. */
-    bool kbeginReceiveLoop();
+        and ends); otherwise clears the stop request and, unless told not to (a server without
+        processors), registers for the tick. */
+    bool kbeginReceiveLoop (bool registerForTick = true);
 
     /** End of a receive loop: unregisters from the tick. */
     void kendReceiveLoop();
 
+    /** The frame of every family's receive loop: without a socket writes "<who>->run: Not
+        able to run UDP Server Thread on port <port>" and returns; otherwise begins the loop,
+        runs round until the thread is asked to exit or the server to stop, and ends it. */
+    void krunReceiveLoop (const char* who, bool registerForTick, const std::function<void()>& round);
+
     /** Reads the next datagram, up to space bytes, waiting at most the receive wait (20 ms)
-        when none is queued: the bytes read, 0 when nothing came, -1 on a socket error. A
+        when none is queued: the bytes read, 0 when nothing came, -1 on a socket error (after
+        a further receive wait, so that a loop meeting a lasting error does not spin). A
         datagram longer than space is cut by the system; the next read starts at the next
         datagram. Only the receive thread reads. */
     int kwaitAndRead (void* buffer, int space);
+
+    /** The two halves of kwaitAndRead, for a loop that tells their failures apart: waits at
+        most the receive wait for a datagram (1 when one is there, 0 when none came, -1 on a
+        socket error), and reads one that is there without waiting. */
+    int kwaitForData();
+    int kreadWaitingData (void* buffer, int space);
+
+    /** KsendMessage with the log texts of the class that sends: who begins every line, and
+        failSuffix ends the line that names the failed destination. */
+    bool ksendMessageAs (const char* who, const char* failSuffix, const juce::String& address, int port,
+                         const void* data, int size);
 
     /** True when filtering is on and a filter, asked last added first, rejects the message. */
     bool kisRejectedByFilter (int kind, const juce::uint8* data, int size);

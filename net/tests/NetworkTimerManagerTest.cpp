@@ -128,6 +128,10 @@ TEST_F (NetworkTimerManagerTest, ListenersMayComeAndGoFromOtherThreadsWhileItTic
     CountingProbe steady;
     manager->KaddTimerListener (&steady);
 
+    // The churn must meet a ticking manager: ticks begin only once the watchdog runs.
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return steady.ticks.load() > 0; }));
+    const int ticksBefore = steady.ticks.load();
+
     std::atomic<bool> done { false };
     std::thread churn ([&]
     {
@@ -143,7 +147,7 @@ TEST_F (NetworkTimerManagerTest, ListenersMayComeAndGoFromOtherThreadsWhileItTic
 
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return done.load(); }));
     churn.join();
-    EXPECT_GT (steady.ticks.load(), 0);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return steady.ticks.load() > ticksBefore; }));
     manager->KremoveTimerListener (&steady);
 }
 

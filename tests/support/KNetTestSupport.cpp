@@ -48,6 +48,9 @@ namespace KTest
         s.processorIdleLimitMs = 200;
         s.clientIdleLimitMs = 40;
         s.clientStopRetryMs = 10;
+        s.connectionStopWaitMs = 5000;
+        s.connectWaitMs = 500;
+        s.listenRetryWaitMs = 10;
         return s;
     }
 
@@ -151,6 +154,125 @@ namespace KTest
         }
 
         return datagram;
+    }
+
+    KTcpTestPeer::KTcpTestPeer (int port)
+    {
+        handle = ::socket (AF_INET, SOCK_STREAM, 0);
+        if (handle < 0)
+            return;
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) port);
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+
+        if (::connect (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+            Kclose();
+    }
+
+    KTcpTestPeer::~KTcpTestPeer()
+    {
+        Kclose();
+    }
+
+    bool KTcpTestPeer::Ksend (const void* data, int size)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+
+        for (int sent = 0; sent < size;)
+        {
+            const auto n = ::send (handle, bytes + sent, (size_t) (size - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += (int) n;
+        }
+
+        return handle >= 0;
+    }
+
+    bool KTcpTestPeer::Ksend (const juce::MemoryBlock& data)
+    {
+        return Ksend (data.getData(), (int) data.getSize());
+    }
+
+    juce::MemoryBlock KTcpTestPeer::Kreceive (int count, int timeoutMs)
+    {
+        juce::MemoryBlock received;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        std::vector<char> bytes (65536);
+
+        while (handle >= 0 && (int) received.getSize() < count)
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now >= end)
+                break;
+
+            pollfd descriptor { handle, POLLIN, 0 };
+            if (::poll (&descriptor, 1, (int) (end - now)) <= 0)
+                break;
+
+            const auto n = ::recv (handle, bytes.data(), (size_t) juce::jmin ((int) bytes.size(), count - (int) received.getSize()), 0);
+            if (n <= 0)
+                break;
+            received.append (bytes.data(), (size_t) n);
+        }
+
+        return received;
+    }
+
+    bool KTcpTestPeer::KwaitForClose (int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        char bytes[1024];
+
+        while (handle >= 0)
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now >= end)
+                return false;
+
+            pollfd descriptor { handle, POLLIN, 0 };
+            if (::poll (&descriptor, 1, (int) (end - now)) <= 0)
+                return false;
+
+            if (::recv (handle, bytes, sizeof (bytes), 0) <= 0)
+                return true;
+        }
+
+        return false;
+    }
+
+    void KTcpTestPeer::Kclose()
+    {
+        if (handle >= 0)
+            ::close (handle);
+        handle = -1;
+    }
+
+    KTcpPortHolder::KTcpPortHolder (int wantedPort)
+    {
+        handle = ::socket (AF_INET, SOCK_STREAM, 0);
+        if (handle < 0)
+            return;
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) wantedPort);
+        address.sin_addr.s_addr = htonl (INADDR_ANY);
+
+        if (::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 || ::listen (handle, 4) != 0)
+            return;
+
+        socklen_t length = sizeof (address);
+        if (::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+            port = ntohs (address.sin_port);
+    }
+
+    KTcpPortHolder::~KTcpPortHolder()
+    {
+        if (handle >= 0)
+            ::close (handle);
     }
 
     int KgetLoopbackInterfaceIndex()

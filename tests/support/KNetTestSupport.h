@@ -10,7 +10,8 @@
 namespace KTest
 {
     /** Transport settings with every wait short enough for a test: ticks and watchdog wakes
-        of 20 ms, a watchdog limit of 200 ms, write waits of 500 ms, stop retries of 10 ms.
+        of 20 ms, a watchdog limit of 200 ms, write and connect waits of 500 ms, stop and
+        listen retries of 10 ms, thread stops of at most 5 s.
         Idle limits shrink with the tick, so that retiring and closing take as many ticks as
         in the console (the eleventh and the third); sizes keep their defaults. */
     KNetworkSettings KshortNetworkSettings();
@@ -56,6 +57,49 @@ namespace KTest
         int handle = -1;
         int port = 0;
         JUCE_DECLARE_NON_COPYABLE (KUdpTestPeer)
+    };
+
+    /** A stream client on loopback, made of plain POSIX calls so that it shares no code with
+        the transport under test. Connects at construction. */
+    class KTcpTestPeer
+    {
+    public:
+        explicit KTcpTestPeer (int port);
+        ~KTcpTestPeer();
+
+        bool KisConnected() const noexcept { return handle >= 0; }
+
+        bool Ksend (const void* data, int size);
+        bool Ksend (const juce::MemoryBlock& data);
+
+        /** What arrives until count bytes have come or the time is up. */
+        juce::MemoryBlock Kreceive (int count, int timeoutMs = 5000);
+
+        /** True when the other side closes the connection within the time (bytes that
+            arrive first are read and dropped). */
+        bool KwaitForClose (int timeoutMs = 5000);
+
+        void Kclose();
+
+    private:
+        int handle = -1;
+        JUCE_DECLARE_NON_COPYABLE (KTcpTestPeer)
+    };
+
+    /** Holds a stream port on all interfaces with a listening socket that accepts nothing:
+        no other socket can listen there while it lives. Port 0: any free port. */
+    class KTcpPortHolder
+    {
+    public:
+        explicit KTcpPortHolder (int port = 0);
+        ~KTcpPortHolder();
+
+        int KgetPort() const noexcept { return port; }
+
+    private:
+        int handle = -1;
+        int port = 0;
+        JUCE_DECLARE_NON_COPYABLE (KTcpPortHolder)
     };
 
     /** The index of the loopback interface. */
