@@ -1,6 +1,5 @@
 #include "definitions/tests/KCompiledInLibraries.h"
 
-#include "definitions/KObjectDefinitionLibrary.h"
 
 namespace KTest
 {
@@ -45,4 +44,14 @@ namespace KTest
             documentIDs.push_back (added);
         }
     }
+
+    std::unique_ptr<KCompiledInLibraries> KCompiledInLibrariesTest::libraries;
+
+    void KCompiledInLibrariesTest::SetUpTestSuite() { libraries = std::make_unique<KCompiledInLibraries>(); }
+
+    void KCompiledInLibrariesTest::TearDownTestSuite() { libraries.reset(); }
+
+    void KCompiledInLibrariesTest::SetUp() { ASSERT_TRUE (libraries != nullptr && libraries->KloadedAll()); }
+
+    KDefinitionLibraryManager& KCompiledInLibrariesTest::manager() { return libraries->KgetManager(); }
 }
