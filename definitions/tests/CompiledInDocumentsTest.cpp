@@ -81,6 +81,9 @@ TEST (CompiledInDocumentsTest, CarryTheAttributesAndChildrenOfTheirKind)
         { "KelvanCalvoriaDeviceComponentConf_xml", { "BOOT_ID", "COMPILE_TYPE" }, Children::any },
         { "KelvanPembraDeviceComponentConf_xml", { "BOOT_ID", "MASTER_IO_CARD" }, Children::none },
         { "Kelvan3rdPartyDeviceConf_xml", { "BOOT_ID", "MASTER_IO_CARD" }, Children::none },
+        { "KelvanAWDSPComponentConf_xml", { "DISPLAY_ORDER", "CAT1" }, Children::any },
+        { "KelvanDSPComponentConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR", "DRAG_TYPE", "MANUFACTURER" }, Children::any },
+        { "KelvanCTLComponentConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR", "DRAG_TYPE", "MANUFACTURER" }, Children::any },
     };
 
     for (const auto& form : forms)

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -256,32 +255,9 @@ namespace
         return data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
     }
 
-    class CompiledInReferencesTest : public ::testing::Test
+    class CompiledInReferencesTest : public KTest::KCompiledInLibrariesTest
     {
     protected:
-        // Loading takes a while and every test only reads, so the suite shares one load.
-        static void SetUpTestSuite() { libraries = std::make_unique<KTest::KCompiledInLibraries>(); }
-        static void TearDownTestSuite() { libraries.reset(); }
-
-        void SetUp() override { ASSERT_TRUE (libraries->KloadedAll()); }
-
-        static KDefinitionLibraryManager& manager() { return libraries->KgetManager(); }
-
-        template <typename Definition>
-        static std::vector<const Definition*> definitionsOf (KDefinitionLibraryMember member)
-        {
-            std::vector<const Definition*> result;
-            auto& library = manager().KgetLibrary (member);
-            for (auto id : library.KgetDefinitionIDList())
-            {
-                const auto* definition = dynamic_cast<const Definition*> (library.KgetDefinition (id));
-                EXPECT_NE (nullptr, definition) << id;
-                if (definition != nullptr)
-                    result.push_back (definition);
-            }
-            return result;
-        }
-
         static const KIOBoardDefinition* board (const juce::String& name)
         {
             return dynamic_cast<const KIOBoardDefinition*> (manager().KgetLibrary (K_LIBRARY_IO_BOARD).KgetDefinitionByName (name));
@@ -317,10 +293,7 @@ namespace
             }
         }
 
-        static std::unique_ptr<KTest::KCompiledInLibraries> libraries;
     };
-
-    std::unique_ptr<KTest::KCompiledInLibraries> CompiledInReferencesTest::libraries;
 }
 
 TEST_F (CompiledInReferencesTest, NamedDefinitionsAreFoundByIDAndByName)
@@ -436,7 +409,10 @@ TEST_F (CompiledInReferencesTest, ProcessorsNameTheSchematicSystemModules)
         }
         for (int definition : { (int) processor->KgetHWModuleDefinition(), (int) processor->KgetSysModuleDefinition(),
                                 (int) processor->KgetCPUModuleDefinition() })
+        {
             EXPECT_TRUE (contains (kSystemModuleDefinitions, definition)) << definition;
+            EXPECT_NE (nullptr, manager().KgetLibrary (K_LIBRARY_DSP).KgetDefinition (definition)) << definition;
+        }
         EXPECT_FALSE (processor->KgetSampleRates().isEmpty());
     }
 }
@@ -482,7 +458,10 @@ TEST_F (CompiledInReferencesTest, CalvoriaDevicesFindTheirModelsAndNameTheirProc
         {
             for (int definition : { (int) device->KgetHWModuleDefinition(), (int) device->KgetSysModuleDefinition(),
                                     (int) device->KgetCPUModuleDefinition() })
+            {
                 EXPECT_TRUE (contains (kSystemModuleDefinitions, definition)) << definition;
+                EXPECT_NE (nullptr, manager().KgetLibrary (K_LIBRARY_DSP).KgetDefinition (definition)) << definition;
+            }
         }
     }
 }
@@ -549,6 +528,7 @@ TEST_F (CompiledInReferencesTest, IOBoardsDescribeCardPointsAndNameCardModules)
             const auto* row = KObjectIDTable::KfindRow (module);
             ASSERT_NE (nullptr, row) << module;
             EXPECT_TRUE (juce::String (row->className).endsWith ("CardComponent")) << row->className;
+            EXPECT_NE (nullptr, manager().KgetLibrary (K_LIBRARY_DSP).KgetDefinition (module)) << module;
         }
         for (auto affiliate : io->KgetAffiliates())
             EXPECT_NE (nullptr, boardWithID (affiliate)) << affiliate;

@@ -1,6 +1,5 @@
 #include "definitions/tests/KCompiledInLibraries.h"
 
-#include "definitions/KObjectDefinitionLibrary.h"
 
 namespace KTest
 {
@@ -16,6 +15,9 @@ namespace KTest
             { "KelvanContainerConf_xml", K_LIBRARY_CONTAINER, 42, 78100, 231002 },
             { "KelvanEditorConf_xml", K_LIBRARY_EDITOR, 22, 220000, 220021 },
             { "KelvanMiniPanelConf_xml", K_LIBRARY_MINI_PANEL, 6, 210000, 210005 },
+            { "KelvanAWDSPComponentConf_xml", K_LIBRARY_AW_DSP, 3, 2057, 2155 },
+            { "KelvanDSPComponentConf_xml", K_LIBRARY_DSP, 154, 1, 66000 },
+            { "KelvanCTLComponentConf_xml", K_LIBRARY_CTL, 60, 800000, 850000 },
             { "KelvanSystemComponentConf_xml", K_LIBRARY_SYSTEM_COMPONENT, 72, 70000, 78000 },
             { "KelvanCalvoriaDeviceComponentConf_xml", K_LIBRARY_CALVORIA_DEVICE, 214, 200000, 200238 },
             { "KelvanPembraDeviceComponentConf_xml", K_LIBRARY_PEMBRA_DEVICE, 10, 701037, 702222 },
@@ -42,4 +44,14 @@ namespace KTest
             documentIDs.push_back (added);
         }
     }
+
+    std::unique_ptr<KCompiledInLibraries> KCompiledInLibrariesTest::libraries;
+
+    void KCompiledInLibrariesTest::SetUpTestSuite() { libraries = std::make_unique<KCompiledInLibraries>(); }
+
+    void KCompiledInLibrariesTest::TearDownTestSuite() { libraries.reset(); }
+
+    void KCompiledInLibrariesTest::SetUp() { ASSERT_TRUE (libraries != nullptr && libraries->KloadedAll()); }
+
+    KDefinitionLibraryManager& KCompiledInLibrariesTest::manager() { return libraries->KgetManager(); }
 }

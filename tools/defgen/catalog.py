@@ -13,11 +13,14 @@ DRAG_DEVICE = "KelvanDeviceTreeItem"
 DRAG_SYSTEM = "KelvanSystemTreeItem"
 DRAG_CONTROL = "KelvanControlTreeItem"
 DRAG_CONTAINER = "KelvanContainerTreeItem"
+DRAG_DSP = "KelvanDSPTreeItem"
 
 # IO point types (the IO point definition of type t has the ID 280000 + t).
 LOCAL_AUDIO, LOCAL_LOGIC, NETWORK_AUDIO, NETWORK_LOGIC = 0, 1, 2, 3
 SYSTEM_AUDIO, SYSTEM_LOGIC, LOCAL_CONTROL, NETWORK_CONTROL = 4, 5, 6, 7
 SYSTEM_CONTROL, ETHERNET, RS232, RS485, POT, DANTE_DETAIL = 8, 9, 10, 11, 12, 13
+CARD_AUDIO, CARD_LOGIC, CARD_CONTROL = 14, 15, 16
+CTL_LOGIC, CTL_NUMERIC, CTL_BYTES = 17, 18, 19
 USB = 20
 
 # Point groups of the IO child: fixed points of a component, and the points of an IO card.
@@ -34,11 +37,22 @@ NO_OBJECT = 9999999
 CPU_MODULE_ID, HW_MODULE_ID, SYS_MODULE_ID = 1, 2, 3
 SYSTEM_MODULE_DEFINITIONS = {
     "calvoria_hardware": 65530,
-    "pembra_hardware": 65531,   # "PEMANLG0"
-    "pembra_cpu": 65532,        # "PEMCPU_0"
-    "system": 65533,            # "SYSTEM_0"
-    "calvoria_cpu": 65534,      # "CPU____0"
+    "pembra_hardware": 65531,
+    "pembra_cpu": 65532,
+    "system": 65533,
+    "calvoria_cpu": 65534,
 }
+# Their names: the device matches its configuration by them, and parameter identifiers switch
+# between the two CPU names by the device's family.
+SYSTEM_MODULE_NAMES = {
+    "calvoria_hardware": "CALANLG0",
+    "pembra_hardware": "PEMANLG0",
+    "pembra_cpu": "PEMCPU_0",
+    "system": "SYSTEM_0",
+    "calvoria_cpu": "CPU____0",
+}
+# The one NAME that both the DSP and the control-logic module documents hold.
+PEMBRA_HARDWARE_NAME = SYSTEM_MODULE_NAMES["pembra_hardware"]
 
 # Object IDs of the device proxy classes and of the network-view tiles (object ID table).
 PROXY = {

@@ -10,8 +10,8 @@ nothing is written; the exit code is 1 when a written file would change.
 
 Before writing, the references between the documents are resolved: every boot ID has a
 model, every card name a board, every processor name a processor, every model type name a
-device, every image a picture and every CHILD or panel name a document of the resource
-catalogue. A broken reference stops the run with a message, so no half-consistent set of
+device, every image a picture, every CHILD or panel name a document of the resource
+catalogue, and every system and card module a DSP module. A broken reference stops the run with a message, so no half-consistent set of
 documents is ever written.
 """
 
@@ -27,6 +27,7 @@ import catalog  # noqa: E402
 from defxml import GenerationError, render  # noqa: E402
 from families import FAMILIES, device_models, io_boards, processors  # noqa: E402
 from families import calvoria_devices, pembra_devices, third_party_devices  # noqa: E402
+from families import ctl_blocks, dsp_modules  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 DOCUMENT_FOLDER = os.path.join(ROOT, "resources", "embedded", "definitions")
@@ -90,6 +91,20 @@ def check_references(documents):
         for board_id in (d.get("AFFELIATES") or "").split():
             if int(board_id) not in board_ids:
                 fail(d, "AFFELIATES names no board: " + board_id)
+
+    # Processors and devices name the schematic's system modules by ID, boards their card
+    # module; the DSP module document must hold them, the system modules under their names.
+    modules = {d.id: d for d in by_family[dsp_modules]}
+    for key, module_id in catalog.SYSTEM_MODULE_DEFINITIONS.items():
+        if module_id not in modules or modules[module_id].name != catalog.SYSTEM_MODULE_NAMES[key]:
+            raise GenerationError("no DSP module %d named %s" % (module_id, catalog.SYSTEM_MODULE_NAMES[key]))
+    for module_id in catalog.CARD_MODULE.values():
+        if module_id not in modules:
+            raise GenerationError("no DSP module for the card module %d" % module_id)
+    # One name is held by both module documents; name lookups find the DSP module.
+    shared = {d.name for d in by_family[ctl_blocks]} & {d.name for d in by_family[dsp_modules]}
+    if shared != {catalog.PEMBRA_HARDWARE_NAME}:
+        raise GenerationError("the DSP and control-logic documents share the names %s" % sorted(shared))
 
 
 def image_names(documents):

@@ -6,11 +6,12 @@ A new document joins by adding its module here, in its load position.
 """
 
 from . import (io_points, links, device_models, processors, io_boards, controls, containers,
-               editors, mini_panels, system_components, calvoria_devices, pembra_devices,
-               third_party_devices, third_party_controls, generic_controls)
+               editors, mini_panels, aw_modules, dsp_modules, ctl_blocks, system_components,
+               calvoria_devices, pembra_devices, third_party_devices, third_party_controls,
+               generic_controls)
 
 FAMILIES = (
     io_points, links, device_models, processors, io_boards, controls, containers, editors,
-    mini_panels, system_components, calvoria_devices, pembra_devices, third_party_devices,
-    third_party_controls, generic_controls,
+    mini_panels, aw_modules, dsp_modules, ctl_blocks, system_components, calvoria_devices,
+    pembra_devices, third_party_devices, third_party_controls, generic_controls,
 )
