@@ -44,8 +44,6 @@ KPhysicalDevice::KPhysicalDevice (KDeviceProxy* deviceProxy)
 
 KPhysicalDevice::~KPhysicalDevice()
 {
-    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-
     kcallStatusListeners ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceDestroyed (this); });
 
     statusListeners.clear();
