@@ -10,10 +10,10 @@
 
 class KComponentEditingAttributes;
 class KDSPKelvanParameterID;
-class KUniqueAudioIOBufferID;
-class KUniqueLogicIOBufferID;
 class KDSPModuleDefinition;
 class KParameterDefinition;
+class KUniqueAudioIOBufferID;
+class KUniqueLogicIOBufferID;
 
 /** The base of every schematic module that is compiled into a device: DSP modules, physical
     IO cards and IO modules, control-logic blocks. On top of the module connectivity component
@@ -120,7 +120,8 @@ public:
     virtual void KassignIOBuffer (int hopLevel, juce::uint16& largestAudioBuffer, juce::uint16& largestLogicBuffer);
 
     /** Gives back the buffer of each output whose links have all been released, and releases
-        the links into its connected inputs, so that the modules feeding it can do the same. */
+        the link into each connected input that still holds its buffer (once per compile), so
+        that the modules feeding it can do the same. */
     virtual void KreleaseIOBuffers();
 
     /** Null; module classes create their editing attributes on the first request. */
