@@ -65,10 +65,14 @@ namespace KPresetTest
             return *store->KgetDSPData (0, true);
         }
 
-        /** What the device reports in a store. */
+        /** What the device reports in a store, once any write on its way there has gone out. */
         void KsetStoreText (int blockType, const juce::String& text)
         {
-            KproxyOf (Kstore (blockType))->KsetValueFromNetwork (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+            auto* proxy = KproxyOf (Kstore (blockType));
+            juce::var pending;
+            proxy->ktakePendingValue (pending);
+            proxy->kfinishTransfer();
+            proxy->KsetValueFromNetwork (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
         }
 
         /** The texts written to a store, in order. */

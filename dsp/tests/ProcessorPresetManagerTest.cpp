@@ -90,6 +90,33 @@ TEST_F (ProcessorPresetManager, ImageTextsAndKeysAreTheFrameworksForms)
     EXPECT_TRUE (world.proxies.writes.empty());
 }
 
+TEST_F (ProcessorPresetManager, ImageTextsFromFilesAreDecodedWithinWhatTheyCarry)
+{
+    // IMAGE_DATA of a slot file, the bytes it gives ("" for none)
+    struct Case { const char* text; const char* bytes; };
+    const Case cases[] = {
+        { "3.gI1X", "abc" },
+        { "2.gI1X", "ab" },            // fewer bytes than the characters carry
+        { "3.gI", "" },                // more bytes than the characters carry
+        { "4000000000.gI1X", "" },     // a count that must not be allocated
+        { "99999999999999999999.gI1X", "" },
+        { "-3.gI1X", "" },
+        { ".gI1X", "" },
+        { "3gI1X", "" },
+        { "0.", "" },
+    };
+
+    auto& presets = world.Kpresets();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        world.KwriteSlot ("1", presetSlotDocument ("One", c.text));
+        const auto bytes = presets.KgetPresetImageData (kDevice, 1);
+        ASSERT_NE (nullptr, bytes);
+        EXPECT_EQ (juce::String (c.bytes), bytes->toString()) << "size " << bytes->getSize();
+    }
+}
+
 TEST_F (ProcessorPresetManager, CurrentImageKeyIsReadAsASignedDecimalNumber)
 {
     struct Case { const char* stored; juce::int64 key; };
@@ -193,6 +220,16 @@ TEST_F (ProcessorPresetManager, CurrentStateNameIsTheDevicesStore)
     presets.KsetPresetname (kDevice, -1, juce::String::fromUTF8 ("Matin\xc3\xa9" "e"));
     EXPECT_EQ (juce::StringArray (juce::String::fromUTF8 ("Matin\xc3\xa9" "e")), world.KstoreWrites (K_BLOCK_CURRENT_PRESET_NAME));
     EXPECT_FALSE (world.KslotFile ("-1").exists());
+
+    // The name the device already holds is not sent again, the empty one included.
+    for (const auto* name : { "Stage", "" })
+    {
+        SCOPED_TRACE (name);
+        world.KsetStoreText (K_BLOCK_CURRENT_PRESET_NAME, name);
+        world.proxies.writes.clear();
+        presets.KsetPresetname (kDevice, -1, name);
+        EXPECT_TRUE (world.proxies.writes.empty());
+    }
 }
 
 TEST_F (ProcessorPresetManager, StoreAndDeleteNormaliseTheIndexAndTellListeners)
