@@ -4,6 +4,8 @@
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
 
+#include <algorithm>
+
 KDSPKelvanPreset::KDSPKelvanPreset (juce::uint32 blockSize, juce::uint32 roomAtFirst, juce::int32 largestDataSize)
     : slotBufferSize (blockSize), initialRoom (roomAtFirst), maxDataSize (largestDataSize)
 {

@@ -7,6 +7,8 @@
 #include "foundation/KPresetBuffer.h"
 #include "foundation/KTextConversions.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr const char* kPembraPresetCacheSuffix = "_Preset.dat";

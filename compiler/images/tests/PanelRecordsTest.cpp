@@ -135,7 +135,14 @@ TEST_F (MiniPanelConfig, SizeBeyondTheImageIsRefused)
 TEST_F (MiniPanelConfig, CacheFileRoundTripAndOversizedFile)
 {
     KCalvoriaMiniPanelConfig written;
+    EXPECT_FALSE (written.KwriteToCacheFile());
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaMiniPanelConfig->KwriteToCacheFile: Cannot read, device ID 0"));
+    EXPECT_FALSE (written.KloadFromCacheFile());
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaMiniPanelConfig->KloadFromCacheFile: Cannot load, device ID 0"));
+
     written.KsetDeviceID (KImagesTest::kDeviceID);
+    EXPECT_FALSE (written.KloadFromCacheFile());
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaMiniPanelConfig->KloadFromCacheFile: File Not Found" + KminiPanelFile().getFullPathName()));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (writeRecord (written, 5, (juce::uint16) i, "GAIN", 0, i));
     ASSERT_TRUE (written.KwriteToCacheFile());

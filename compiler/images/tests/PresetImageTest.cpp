@@ -35,8 +35,6 @@ namespace
     juce::String expectedSlotHash (const juce::uint8* data, size_t size, size_t hashField)
     {
         juce::MemoryBlock copy (data, size);
-        copy.fillWith (0);
-        copy.copyFrom (data, 0, size);
         for (size_t i = hashField; i < hashField + 32; ++i)
             copy[i] = (char) 0xff;
         return juce::MD5 (copy.getData(), copy.getSize()).toHexString();
