@@ -138,10 +138,10 @@ TEST_F (NetlistHeader, CoreCountsAFamilyCannotHoldAreRefusedAndChangeNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        KTest::KLogCapture capture (1);
+        const auto refusals = KcountMessages (c.message);
         auto netlist = c.make();
         EXPECT_FALSE (netlist->KinitializeNetlistHeader (KImagesTest::kDeviceID, c.cores));
-        EXPECT_TRUE (capture.Kcontains (c.message));
+        EXPECT_EQ (refusals + 1, KcountMessages (c.message));
 
         juce::uint32 size = 99;
         EXPECT_EQ (nullptr, netlist->KgetEntireNetlistBuffer (size));
