@@ -72,7 +72,8 @@ namespace
         "    KConsoleLog(G_driverID, \"LuaTimerCallback\")\n"
         "end\n";
 
-    // The author's name had to fit a buffer of this many characters, terminator included.
+    // An author's name must fit a buffer of this many characters, terminator included; a
+    // longer one is left out rather than cut.
     constexpr int luaDriverAuthorBufferSize = 255;
 
     juce::String luaDriverAuthorName()
