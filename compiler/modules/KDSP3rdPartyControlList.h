@@ -12,9 +12,8 @@ class KUniqueName;
 
     The configurations are kept in the order of the framework's hash map (101 slots, a new key
     at the front of its slot's chain, doubling when the entries exceed one and a half times
-    the slots): the saved list and the compiled images list them in this order, so a file
-    reads back in the order it was written. Object ID 230003; owned by its module, owns its
-    configurations. Message thread. */
+    the slots), which is the order of the saved list and of the compiled images. Object ID
+    230003; owned by its module, owns its configurations. Message thread. */
 class KDSP3rdPartyControlList : public KBaseObject
 {
 public:

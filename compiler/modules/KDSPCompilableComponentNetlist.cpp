@@ -13,21 +13,29 @@
 
 namespace
 {
-    constexpr juce::uint16 netlistLogicFlag = 0x8000;
-    constexpr juce::uint16 netlistNoCardBuffer = 0xffff;
-    constexpr int netlistFirstRenumberedBuffer = 4096;
+    constexpr juce::uint16 moduleRecordLogicFlag = 0x8000;
+    constexpr juce::uint16 moduleRecordNoCardBuffer = 0xffff;
+    constexpr int moduleRecordFirstRenumberedBuffer = 4096;
 
     // Channel words of the IO-unit network IO modules: their channels sit behind the network
     // card's buffer bases.
-    constexpr int netlistNetworkChannelBase = 64;
-    constexpr int netlistNetworkControlChannelBase = 320;
+    constexpr int moduleRecordNetworkChannelBase = 64;
+    constexpr int moduleRecordNetworkControlChannelBase = 320;
 
     // The point types that carry buffers in a module record, in record order.
-    constexpr int netlistRecordPointTypes[] = { K_IO_LOCAL_AUDIO, K_IO_LOCAL_LOGIC, K_IO_LOCAL_CONTROL };
+    constexpr int moduleRecordPointTypes[] = { K_IO_LOCAL_AUDIO, K_IO_LOCAL_LOGIC, K_IO_LOCAL_CONTROL };
 
-    enum NetlistGroup { netlistComponentGroup = 0, netlistPerInputGroup = 1, netlistPerOutputGroup = 2, netlistNumGroups = 4 };
+    // Groups of a module definition's points: the module's own, those repeated per input and
+    // per output, and a last group of its own.
+    enum ModuleRecordGroup
+    {
+        moduleRecordComponentGroup = 0,
+        moduleRecordPerInputGroup = 1,
+        moduleRecordPerOutputGroup = 2,
+        moduleRecordNumGroups = 4
+    };
 
-    bool netlistIsLogicType (int pointType)
+    bool moduleRecordIsLogicType (int pointType)
     {
         return pointType != K_IO_LOCAL_AUDIO;
     }
@@ -57,17 +65,17 @@ struct KDSPCompilableComponent::RecordWriter
         if (buffer == kNoIOBufferID)
             noBufferNumberWritten = true;
 
-        const bool logic = netlistIsLogicType (pointType);
+        const bool logic = moduleRecordIsLogicType (pointType);
         juce::uint16 value = buffer;
 
-        if (renumber && buffer >= netlistFirstRenumberedBuffer)
+        if (renumber && buffer >= moduleRecordFirstRenumberedBuffer)
         {
             const auto& map = logic ? logicMap : audioMap;
             const auto found = map.find (buffer);
             value = found != map.end() ? found->second : 0;
         }
 
-        word (logic ? (juce::uint16) (value | netlistLogicFlag) : value);
+        word (logic ? (juce::uint16) (value | moduleRecordLogicFlag) : value);
     }
 
     /** The device channel paired with the signal of channel i; nothing for a module of an
@@ -83,17 +91,17 @@ struct KDSPCompilableComponent::RecordWriter
 
         if (definition.KisOrvoNetworkIO())
         {
-            const int base = pointType == K_IO_LOCAL_CONTROL ? netlistNetworkControlChannelBase : netlistNetworkChannelBase;
+            const int base = pointType == K_IO_LOCAL_CONTROL ? moduleRecordNetworkControlChannelBase : moduleRecordNetworkChannelBase;
             word ((juce::uint16) (channel + base));
             return;
         }
 
-        const bool logic = netlistIsLogicType (pointType);
+        const bool logic = moduleRecordIsLogicType (pointType);
         const auto number = family == K_FAMILY_CALVORIA ? kdeviceChannel (logic, inputForm) : kcardChannel (logic, pointIndex, inputForm);
         if (number == kNoIOBufferID)
             noBufferNumberWritten = true;
 
-        word (logic ? (juce::uint16) (number | netlistLogicFlag) : number);
+        word (logic ? (juce::uint16) (number | moduleRecordLogicFlag) : number);
     }
 
     /** Calvoria: the device's next channel of the kind. An input point's signal comes from the
@@ -123,7 +131,7 @@ struct KDSPCompilableComponent::RecordWriter
     juce::uint16 kcardChannel (bool logic, int pointIndex, bool inputForm) const
     {
         const auto card = module.kgetPairedCardBuffer (pointIndex, inputForm);
-        if (card != netlistNoCardBuffer)
+        if (card != moduleRecordNoCardBuffer)
             return card;
 
         if (logic ? gActiveLogicIOBufferID == nullptr : gActiveAudioIOBufferID == nullptr)
@@ -146,9 +154,9 @@ struct KDSPCompilableComponent::RecordWriter
         points, taken in turn from the module's inputs or outputs. */
     void points (int group, int channel, bool inputs)
     {
-        const bool paired = group == netlistPerInputGroup && definition.KisPhysicalIO();
+        const bool paired = group == moduleRecordPerInputGroup && definition.KisPhysicalIO();
 
-        for (const int type : netlistRecordPointTypes)
+        for (const int type : moduleRecordPointTypes)
         {
             if (! definition.KisTypeUsed (type))
                 continue;
@@ -191,10 +199,10 @@ struct KDSPCompilableComponent::RecordWriter
         word ((juce::uint16) (physical && definition.KisSignalOutput() ? inputs : outputs));
         word ((juce::uint16) module.KgetBandCount());
 
-        for (int group = netlistComponentGroup; group < netlistNumGroups; ++group)
+        for (int group = moduleRecordComponentGroup; group < moduleRecordNumGroups; ++group)
         {
-            const int repeats = group == netlistPerInputGroup ? module.KgetNumInputs()
-                              : (group == netlistPerOutputGroup ? module.KgetNumOutputs() : 1);
+            const int repeats = group == moduleRecordPerInputGroup ? module.KgetNumInputs()
+                              : (group == moduleRecordPerOutputGroup ? module.KgetNumOutputs() : 1);
 
             if (repeats < 1 || ! definition.KisGroupUsed (group))
                 continue;
@@ -236,5 +244,5 @@ juce::uint16 KDSPCompilableComponent::kgetPairedCardBuffer (int, bool) const
 {
     // The card modules and their physical points answer this once they take part in compiles;
     // until then every channel word takes the empty buffer.
-    return netlistNoCardBuffer;
+    return moduleRecordNoCardBuffer;
 }

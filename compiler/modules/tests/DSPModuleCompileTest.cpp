@@ -433,17 +433,26 @@ TEST_F (DSPModuleCompileTest, AnUnknownFamilyWritesNoChannelWords)
 
 TEST_F (DSPModuleCompileTest, NumbersThatCouldNotBeGivenAreReportedToTheCaller)
 {
-    // Eight analog outputs for nine channels: the ninth channel word is 65535.
+    // Eight analog channels each way for nine channels: the ninth channel word is 65535.
+    struct Exhausted { int objectID; size_t lastChannelWord; int eighthChannel; const char* message; };
+    const Exhausted exhausted[] = {
+        { kAnalogOutputModule, 21, 15, "KUniqueCalvoriaAudioIOBufferID::KgetNextAnalogOutputID: Object ID exceed maximum count" },
+        { kAnalogInputModule, 20, 7, "KUniqueCalvoriaAudioIOBufferID::KgetNextAnalogInputID: Object ID exceed maximum count" },
+    };
+
+    for (const auto& c : exhausted)
     {
+        SCOPED_TRACE (c.objectID);
         ScopedAllocators allocators (8, 0, 0, 4, 2, 1);
-        auto* output = module (kAnalogOutputModule, 9, 0, 0);
-        const auto words = record (*output);
+        KTest::KLogCapture capture (K_LOG_ERROR);
+        noBufferNumber = false;
+        auto* device = module (c.objectID, 9, 0, 0);
+        const auto words = record (*device);
         ASSERT_EQ (4u + 18u, words.size());
-        EXPECT_EQ (15, words[19]);
-        EXPECT_EQ (65535, words[21]);
+        EXPECT_EQ (c.eighthChannel, words[c.lastChannelWord - 2]);
+        EXPECT_EQ (65535, words[c.lastChannelWord]);
         EXPECT_TRUE (noBufferNumber);
-        EXPECT_EQ (juce::StringArray ("KUniqueCalvoriaAudioIOBufferID::KgetNextAnalogOutputID: Object ID exceed maximum count"),
-                   world.log.KgetMessages());
+        EXPECT_EQ (juce::StringArray (c.message), capture.KgetMessages());
     }
 
     // Without network channels the first one is exhausted already.
