@@ -1,5 +1,6 @@
 #include "app/KQoConsole.h"
 
+#include "dsp/KProcessorPresetManager.h"
 #include "foundation/KLogger.h"
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
@@ -16,6 +17,8 @@ KQoConsole::~KQoConsole()
     // thread handed over for clean-up is stopped and deleted before exit.
     KNetworkTimerManager::KdeleteInstance();
     KNetworkThreadCleanupManager::KdeleteInstance();
+
+    KProcessorPresetManager::KdeleteInstance();
 
     KUtility::KwriteLog (K_LOG_INFO, "Console->~Console: Exiting Console Application");
 }

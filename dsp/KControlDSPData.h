@@ -69,6 +69,39 @@ public:
     juce::uint8 KgetInNum() const noexcept;
     juce::uint8 KgetOutNum() const noexcept;
 
+    // --- preset files ---
+    // Without a record these do nothing and answer false (or 0). The files are written with the
+    // framework's XML writer in its default format, through a temporary file in the
+    // application data folder that is moved onto the target.
+
+    /** Saves a processor preset: the record's counts, the name and image of the slot (or, for
+        an index outside 0 to 99, the device's current ones) and every block's values on the
+        device, meters excepted. False, with a log line, when the file cannot be put in place. */
+    bool KsavePresetXML (juce::uint64 deviceID, const juce::File& target, int slotIndex);
+
+    /** Loads a processor preset: its name and image become the slot's (or the device's
+        current ones) and its values are sent to the device. False for a missing file or one
+        that does not parse. */
+    bool KloadPresetXML (juce::uint64 deviceID, const juce::File& source, int slotIndex);
+
+    /** Saves a channel preset: the factory blocks of the listed output channels (0-based), in
+        the order given. False, with a log line, when the file cannot be put in place. */
+    bool KsaveSpeakParameter (juce::uint64 deviceID, const juce::Array<int>& channels, const juce::File& target);
+
+    /** Loads a channel preset: the n-th channel stored in the file goes to the channel that
+        the n-th target names (1-based; 0 skips that stored channel). False for a missing file,
+        one that does not parse, or when the file holds more channels than there are targets
+        (after applying those that had one). */
+    bool KloadSpeakParameter (juce::uint64 deviceID, const juce::File& source, const juce::Array<int>& targets);
+
+    /** Lists the output channels stored in a channel preset and their speaker channel names,
+        appending to both lists; the number of channels, 0 for a missing or unreadable file
+        or one whose first side is the input side. */
+    int KloadSpeakParameterIO (const juce::File& source, juce::Array<int>& channels, juce::StringArray& names);
+
+    /** The listing step of KloadSpeakParameterIO for one IO element. */
+    static int KreadChannelList (const juce::XmlElement& side, juce::Array<int>& channels, juce::StringArray& names);
+
     /** The record; null after a failed load. */
     const KConfiguration* KgetConfiguration() const noexcept { return configuration.get(); }
 

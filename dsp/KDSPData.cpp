@@ -124,7 +124,7 @@ bool KDSPData::KsetDeviceValue (juce::uint64 deviceID, const juce::var& value)
     if (proxy == nullptr)
         return false;
 
-    if (proxy->KgetCachedValueData().equalsWithSameType (value))
+    if (KDSPProxy::KisSameValue (proxy->KgetCachedValueData(), value))
         return true;
 
     // A write that could not even be queued has not happened; say so.

@@ -161,6 +161,17 @@ namespace KDSPXml
     inline constexpr const char* kInputs = "INPUTS";
     inline constexpr const char* kOutputs = "OUTPUTS";
 
+    // --- processor presets and channel presets ---
+    inline constexpr const char* kPresetRoot = "PEMBRA_PRESET";
+    inline constexpr const char* kChannelPresetRoot = "PEMBRA_CHANNEL_PRESET";
+    inline constexpr const char* kPresetName = "PRESET_NAME";
+    inline constexpr const char* kImageData = "IMAGE_DATA";
+    inline constexpr const char* kPresetSide = "IO";
+    inline constexpr const char* kPresetChannel = "CHANNEL";
+    inline constexpr const char* kPresetFunction = "FUNCTION";
+    inline constexpr const char* kMark = "MARK";
+    inline constexpr const char* kChannelName = "NAME";
+
     inline constexpr const char* kTrue = "TRUE";
     inline constexpr const char* kFalse = "FALSE";
 }

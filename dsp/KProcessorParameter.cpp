@@ -1,5 +1,7 @@
 #include "dsp/KProcessorParameter.h"
 
+#include "definitions/KDefinitionXmlReading.h"
+#include "dsp/KDSPXmlNames.h"
 #include "dsp/KParameterBlocks.h"
 
 #include <memory>
@@ -130,4 +132,65 @@ bool KProcessorOutParameter::KfindParameter (const KDSPParameterID* identifier, 
         return false;
     *side = 1;
     return true;
+}
+
+void KProcessorParameter::kwriteFunctions (juce::uint64 deviceID, juce::XmlElement& parent, int channel, bool channelPreset) const
+{
+    for (int type = 0; type < K_NUM_SET_BLOCK_TYPES; ++type)
+    {
+        // Meter readings are no settings; a channel preset leaves the routing alone.
+        if (type == K_BLOCK_METER || (channelPreset && type == K_BLOCK_MIXER))
+            continue;
+
+        for (auto* block : blocks[(size_t) type])
+        {
+            if (channelPreset && ! block->KisFactory())
+                continue;
+
+            auto* function = parent.createNewChildElement (KDSPXml::kPresetFunction);
+            function->setAttribute (KDSPXml::kMark, type);
+            block->KsaveValuesXML (deviceID, *function, channel);
+        }
+    }
+}
+
+void KProcessorParameter::KwritePresetFunctions (juce::uint64 deviceID, juce::XmlElement& side) const
+{
+    kwriteFunctions (deviceID, side, -1, false);
+}
+
+void KProcessorParameter::KwriteChannelFunctions (juce::uint64 deviceID, int channel, juce::XmlElement& channelElement) const
+{
+    kwriteFunctions (deviceID, channelElement, channel, true);
+}
+
+bool KProcessorParameter::kapplyFunctions (juce::uint64 deviceID, const juce::XmlElement* parent, int channel) const
+{
+    if (parent == nullptr)
+        return false;
+
+    for (const auto* function : parent->getChildIterator())
+    {
+        if (! KDefinitionXml::KhasTagName (function, KDSPXml::kPresetFunction))
+            continue;
+
+        const int type = KDefinitionXml::KgetIntegerAttribute (*function, KDSPXml::kMark, -1);
+        const auto index = (juce::uint8) (KDefinitionXml::KgetIntegerAttribute (*function, KDSPXml::kBlockIndex, 0) & 0xff);
+        if (type < 0 || type >= K_NUM_BLOCK_TYPES)
+            continue;
+
+        if (auto* block = KgetParameter ((juce::uint32) type, index))
+            block->KapplyValuesXML (deviceID, *function, channel);
+    }
+    return true;
+}
+
+bool KProcessorParameter::KapplyPresetFunctions (juce::uint64 deviceID, const juce::XmlElement* side) const
+{
+    return kapplyFunctions (deviceID, side, -1);
+}
+
+bool KProcessorParameter::KapplyChannelFunctions (juce::uint64 deviceID, const juce::XmlElement* channelElement, int channel) const
+{
+    return kapplyFunctions (deviceID, channelElement, channel);
 }

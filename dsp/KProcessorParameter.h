@@ -34,7 +34,29 @@ public:
     virtual bool KfindParameter (const KDSPParameterID* identifier, int* side, int* blockType, juce::uint8* index,
                                  juce::uint8* channel) const;
 
+    // --- preset content ---
+
+    /** Adds to the IO element one FUNCTION child per block of types 0 to 9 and 11 to 16 (the
+        meters never), in type and then list order, each with MARK (the type) and the block's
+        values on the device for all channels. */
+    void KwritePresetFunctions (juce::uint64 deviceID, juce::XmlElement& side) const;
+
+    /** Adds to the CHANNEL element one FUNCTION child per factory block of types 0 to 9 and 12
+        to 16 (meters and mixers never), with the values of that channel only. */
+    void KwriteChannelFunctions (juce::uint64 deviceID, int channel, juce::XmlElement& channelElement) const;
+
+    /** Sends the values of every FUNCTION child to the block that its MARK and INDEX name, for
+        the channels the values name; other children and unknown blocks are passed over.
+        False only for a null element. */
+    bool KapplyPresetFunctions (juce::uint64 deviceID, const juce::XmlElement* side) const;
+
+    /** The same with every value going to the one channel. */
+    bool KapplyChannelFunctions (juce::uint64 deviceID, const juce::XmlElement* channelElement, int channel) const;
+
 private:
+    void kwriteFunctions (juce::uint64 deviceID, juce::XmlElement& parent, int channel, bool channelPreset) const;
+    bool kapplyFunctions (juce::uint64 deviceID, const juce::XmlElement* parent, int channel) const;
+
     std::array<juce::OwnedArray<KParameterBase>, K_NUM_SET_BLOCK_TYPES> blocks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProcessorParameter)

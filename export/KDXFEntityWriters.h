@@ -4,7 +4,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 /** The value lines and the entity writers of a DXF drawing that the document containers use
-    for their page frame and title block: lines, square or rounded rectangles and multi-line
+    for their page frame and title block and the model objects for their symbols: lines,
+    square or rounded rectangles, solid fills of rectangles and triangles, and multi-line
     texts. Every line of a DXF file is written as a line feed followed by the line's text.
 
     Entities take their handle from the drawing's handle counter and increment it. A colour
@@ -40,6 +41,18 @@ namespace KUtility
         quarter-circle bulge on each corner. */
     bool KwriteDXFRoundedRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height,
                                     juce::uint16 cornerRadius, juce::uint32 colour);
+
+    /** Solid HATCH filling the box whose top-left corner is (x, y), reaching right to
+        x + width and down to y - height; its boundary is eight edges, clockwise from the
+        top-left corner, whose four corner arcs have the radius (0 gives the plain box). */
+    bool KwriteDXFHatchRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height,
+                                  juce::uint16 cornerRadius, juce::uint32 colour);
+
+    /** Solid HATCH of a triangle in the box whose top-left corner is (x, y): pointing left,
+        its tip at (x, y - height / 2) and its base on the box's right edge; else pointing
+        right, its base on the left edge and its tip at (x + width, y - height / 2). */
+    bool KwriteDXFHatchPolygon (juce::OutputStream& stream, int& handleCounter, int width, int height, bool pointsLeft,
+                                juce::uint32 colour, int x, int y);
 
     /** Open LWPOLYLINE through the vertices in order (a link's wire). */
     bool KwriteDXFPolyline (juce::OutputStream& stream, int& handleCounter, const juce::Array<juce::Point<int>>& vertices,

@@ -1,5 +1,6 @@
 #include "model/KCoreObjectRegistration.h"
 
+#include "devices/KDeviceObjectRegistration.h"
 #include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KIOObjectRegistration.h"
@@ -15,6 +16,7 @@ namespace KObjectFactory
         KregisterModelObjects();
         KregisterIOObjects();
         KregisterProjectObjects();
+        KregisterDeviceObjects();
         KregisterProxyObjects();
     }
 }

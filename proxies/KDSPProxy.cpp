@@ -2,6 +2,8 @@
 
 #include "dsp/KDSPParameterID.h"
 
+#include <cstring>
+
 KDSPProxy::KDSPProxy() = default;
 KDSPProxy::~KDSPProxy() = default;
 
@@ -22,11 +24,22 @@ void KDSPProxy::KinitializeDSPProxyObject (const KDSPParameterID*)
 {
 }
 
+bool KDSPProxy::KisSameValue (const juce::var& first, const juce::var& second)
+{
+    const auto* firstBytes = first.getBinaryData();
+    const auto* secondBytes = second.getBinaryData();
+    if (firstBytes == nullptr || secondBytes == nullptr)
+        return first.equalsWithSameType (second);
+
+    const auto size = firstBytes->getSize();
+    return size == secondBytes->getSize() && (size == 0 || std::memcmp (firstBytes->getData(), secondBytes->getData(), size) == 0);
+}
+
 bool KDSPProxy::KupdateNetwork (const juce::var& newValue, bool force)
 {
     const juce::ScopedLock sl (valueLock);
 
-    if (! force && newValue.equalsWithSameType (value))
+    if (! force && KisSameValue (newValue, value))
         return true;
 
     // A queued write sends whatever is stored when it runs, so later values only replace it;
@@ -46,7 +59,7 @@ bool KDSPProxy::KsetValueFromNetwork (const juce::var& newValue)
     {
         const juce::ScopedLock sl (valueLock);
 
-        if (newValue.equalsWithSameType (value))
+        if (KisSameValue (newValue, value))
             return true;
 
         if (transferState == K_TRANSFER_APPLYING_DEVICE_VALUE)

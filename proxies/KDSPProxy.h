@@ -38,7 +38,7 @@ public:
     virtual void KinitializeDSPProxyObject (const KDSPParameterID* identifier);
 
     /** Hands a value the user set to the device. Unless force is set, a value of the same kind
-        and equal to the stored one (juce::var::equalsWithSameType) is not sent again. While a write is queued a new value only
+        and equal to the stored one (KisSameValue) is not sent again. While a write is queued a new value only
         replaces the stored one (the queued write sends the newest); while a device value is
         being applied the new value is dropped. True unless the write could not be queued. */
     virtual bool KupdateNetwork (const juce::var& newValue, bool force);
@@ -59,6 +59,11 @@ public:
     /** A copy of the current value, taken under the value lock (a reference could change under
         the caller while a network thread stores a device value). */
     juce::var KgetCachedValueData() const;
+
+    /** Whether two values are of the same kind and equal, as juce::var::equalsWithSameType
+        says, except that two empty byte blocks compare equal without the framework handing
+        null pointers to memcmp. */
+    static bool KisSameValue (const juce::var& first, const juce::var& second);
 
     /** The proxy's own identifier; null until bound. */
     KDSPParameterID* KgetDSPParameterID() const noexcept { return parameterID.get(); }

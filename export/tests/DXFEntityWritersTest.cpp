@@ -118,3 +118,49 @@ TEST (DXFEntityWriters, FailedWriteIsReported)
     KTest::KFailingOutputStream text (30);
     EXPECT_FALSE (KUtility::KwriteDXFMText (text, handles, "Long enough text", 5, 5, 1.0f, 4, kDXFNoColour, 0, 0));
 }
+
+TEST (DXFEntityWriters, SolidFillsOfRectanglesAndTriangles)
+{
+    juce::MemoryOutputStream out;
+    int handles = 7;
+    EXPECT_TRUE (KUtility::KwriteDXFHatchRectangle (out, handles, 10, 100, 40, 20, 5, 0xffb8c4));
+    EXPECT_TRUE (KUtility::KwriteDXFHatchPolygon (out, handles, 13, 7, false, kDXFNoColour, 100, 40));
+    EXPECT_TRUE (KUtility::KwriteDXFHatchPolygon (out, handles, 4, 6, true, 0x93777b, 100, 40));
+    EXPECT_EQ (10, handles);
+
+    juce::MemoryBlock golden;
+    const auto file = juce::File (KEXPORT_GOLDEN_FOLDER).getChildFile ("hatches.dxf");
+    ASSERT_TRUE (file.loadFileAsData (golden)) << file.getFullPathName();
+    EXPECT_EQ (golden.toString(), out.toString());
+}
+
+TEST (DXFEntityWriters, SquareFillHasCornerArcsOfRadiusZero)
+{
+    juce::MemoryOutputStream out;
+    int handles = 1;
+    EXPECT_TRUE (KUtility::KwriteDXFHatchRectangle (out, handles, 100, 40, 13, 6, 0, kDXFNoColour));
+
+    const auto entities = KTest::KreadDXFEntities (out.toString());
+    ASSERT_EQ (1u, entities.size());
+    const auto& fill = entities[0];
+    EXPECT_EQ ("HATCH", fill.name);
+    EXPECT_EQ ("8", fill.KgetValue ("93"));
+    EXPECT_EQ (juce::StringArray ({ "0", "0", "0", "0" }), fill.KgetValues ("40"));
+    // The elevation point, the arc centres and line starts, and the seed point.
+    EXPECT_EQ (juce::StringArray ({ "0.0", "100", "100", "113", "113", "113", "113", "100", "100", "0.0" }), fill.KgetValues ("10"));
+    EXPECT_EQ (juce::StringArray ({ "0.0", "40", "40", "40", "40", "34", "34", "34", "34", "0.0" }), fill.KgetValues ("20"));
+}
+
+TEST (DXFEntityWriters, FailedFillWriteIsReported)
+{
+    const auto writeBoth = [] (juce::OutputStream& stream)
+    {
+        int handles = 1;
+        return KUtility::KwriteDXFHatchRectangle (stream, handles, 0, 10, 10, 10, 2, 0x123456)
+            && KUtility::KwriteDXFHatchPolygon (stream, handles, 4, 6, false, 0x123456, 0, 0);
+    };
+
+    juce::MemoryOutputStream whole;
+    ASSERT_TRUE (writeBoth (whole));
+    KTest::KexpectEveryFailedWriteFails (whole.toString(), writeBoth);
+}

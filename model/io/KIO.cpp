@@ -171,6 +171,35 @@ bool KIO::KloadXML (const juce::XmlElement& element)
     return true;
 }
 
+bool KIO::kloadLinkElements (const juce::XmlElement& element, const juce::String& linkElementName, const juce::String& refusalLogText)
+{
+    if (info.behaviour != K_IO_OUTPUT && info.behaviour != K_IO_INOUT)
+        return true;
+
+    for (auto* child : element.getChildWithTagNameIterator (linkElementName))
+    {
+        // The element names the link's own class: a link keeps its kind whatever the point's.
+        const int objectID = child->getIntAttribute (KObjectXml::DEF_ID, kNoObjectID);
+        if (objectID == kNoObjectID)
+            continue;
+
+        std::unique_ptr<KBaseObject> made (KcreateObject (objectID, this, nullptr));
+        auto* link = dynamic_cast<KLink*> (made.get());
+        if (link == nullptr || ! link->KloadXML (*child))
+            return false;
+
+        if (! (info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link) : KaddInOutSourceLink (link)))
+        {
+            kioLog (K_LOG_ERROR, refusalLogText);
+            return false;
+        }
+
+        made.release(); // the point owns it now
+    }
+
+    return true;
+}
+
 bool KIO::KloadXMLAttribute (const juce::XmlElement& element)
 {
     if (! KComponent::KloadXMLAttribute (element))

@@ -245,6 +245,12 @@ protected:
     /** Sets the point type; the kinds call it in their initialisation. */
     void KsetPointType (int type) noexcept { info.pointType = type; }
 
+    /** For the kinds' KloadXML: the links of an output or in-out point stored as child
+        elements of that name, each made from its DEF_ID (none or 9999999: skipped), read and
+        added. False at the first that cannot be made or read, or that the point refuses (then
+        logged with the kind's text); an input point reads none. */
+    bool kloadLinkElements (const juce::XmlElement& element, const juce::String& linkElementName, const juce::String& refusalLogText);
+
 private:
     friend class KLink;
 

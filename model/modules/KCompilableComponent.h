@@ -5,12 +5,15 @@
 #include "model/modules/KModulePreset.h"
 
 #include <array>
+#include <limits>
 #include <memory>
 
 class KComponentEditingAttributes;
 class KDSPKelvanParameterID;
 class KDSPModuleDefinition;
 class KParameterDefinition;
+class KUniqueAudioIOBufferID;
+class KUniqueLogicIOBufferID;
 
 /** The base of every schematic module that is compiled into a device: DSP modules, physical
     IO cards and IO modules, control-logic blocks. On top of the module connectivity component
@@ -19,6 +22,10 @@ class KParameterDefinition;
     up to 200 stored presets kept to the same keys. All of them are saved inside the module's
     element, exported to and imported from current-value documents (XML type 12), and the
     listeners (controls, schematics) are told when values change.
+
+    It also takes part in the compile of its schematic: the loop check of a new link, the
+    hop-count pass from the signal sources onward, and the IO buffers it gives its points,
+    level by level, and gives back once every consumer has read them.
 
     Abstract: the module classes implement the buffer slots of the compile and the processor
     type of their parameters. Owns its presets, current values and editing attributes; the
@@ -98,6 +105,24 @@ public:
     /** The processor-type field of the parameter identifier of a parameter of this value
         type, as the module's processor family numbers it. */
     virtual int KgetParameterProcessorType (int valueType) = 0;
+
+    /** The hop-count pass: a signal source gets 1, any other module the largest hop count of
+        its connected inputs plus 1 once all of them have one; the count goes out through the
+        connected outputs and the pass runs on in the modules behind them, each once. False
+        (logged for an input point of another behaviour) while an input is not ready; the
+        module is tried again when its other sources are done. */
+    virtual bool KcalculateHopCount();
+
+    /** At the module's own hop level, once the compiler has marked it ready: unconnected
+        inputs and outputs get the empty buffers, connected outputs a new buffer that their
+        links carry to the inputs they feed; then KreleaseIOBuffers. The counters are raised
+        by the buffer slots to the largest number handed out. */
+    virtual void KassignIOBuffer (int hopLevel, juce::uint16& largestAudioBuffer, juce::uint16& largestLogicBuffer);
+
+    /** Gives back the buffer of each output whose links have all been released, and releases
+        the link into each connected input that still holds its buffer (once per compile), so
+        that the modules feeding it can do the same. */
+    virtual void KreleaseIOBuffers();
 
     /** Null; module classes create their editing attributes on the first request. */
     virtual KComponentEditingAttributes* KgetEditingAttributes();
@@ -259,6 +284,28 @@ public:
     /** The module's DSP module definition, or null. */
     KDSPModuleDefinition* KgetDSPModuleDefinition() const;
 
+    // --- compile passes ---
+
+    /** The loop check of a link about to end at this module: false when a walk along the
+        output links from here comes back to the origin. A module met before with the same
+        walk marker answers true at once, so each walk visits a module once. */
+    bool KisLoopFree (KComponent* origin, int value, int marker) override;
+
+    /** Hand a hop count / an IO buffer to the connected compilable input point at that index;
+        logged when the index is not below NUM_IN_IO or the point is missing, of another class
+        or not connected. */
+    void KsetComponentInputHopCount (int index, int hopCount);
+    void KsetComponentInputIOBuffer (int index, juce::uint16 buffer);
+
+    /** Install / clear the IO-buffer allocators of the compile in progress, which the buffer
+        slots of the module classes draw from (the process-wide active allocators; not owned).
+        One compile at a time: every exit of a compile clears them. */
+    static void KsetIOBufferAllocators (KUniqueAudioIOBufferID* audio, KUniqueLogicIOBufferID* logic);
+    static void KclearIOBufferAllocators();
+
+    bool KisHopCountAssigned() const noexcept { return hopCountAssigned; }
+    bool KisReadyForIOBufferAssignment() const noexcept { return readyForIOBufferAssignment; }
+
     /** The shape the current values have for the present NUM_IN, NUM_OUT and NUM_AUX. */
     ValueShape KgetValueShape() const noexcept;
 
@@ -273,6 +320,14 @@ protected:
     /** Tells the listeners that any value may have changed and marks the module modified, as
         after a preset was applied or pasted. */
     void knotifyAllValuesChanged();
+
+    /** For the compile initialisation of the module classes: hop count -1, largest input hop
+        count 0, the compile flags cleared, and the inputs counted as gathered when the module
+        has no input point. The walk marker stays. */
+    void KresetCompileState() noexcept;
+
+    /** Set by the compiler once it has counted the module in at its hop level. */
+    void KsetReadyForIOBufferAssignment (bool ready) noexcept { readyForIOBufferAssignment = ready; }
 
     /** Makes preset `to` a copy of preset `from`, made when absent. A missing or empty source
         deletes preset `to` (true); `to` above 199 is refused (false). This is the logic of
@@ -289,7 +344,15 @@ private:
     bool kimportCurrentValueDocument (const juce::XmlElement& root, juce::String& error);
     void kimportDefinedDefaults();
 
+    // Compile state: transient, neither saved, cloned nor reset by KobjectInitialize.
     int hopCount = -1;
+    int largestInputHopCount = 0;
+    bool inputHopCountsGathered = false;
+    bool hopCountAssigned = false;
+    bool readyForIOBufferAssignment = false;
+    bool allOutputLinksReleased = false;
+    int walkMarker = std::numeric_limits<int>::min(); // no walk has visited the module yet
+
     juce::uint16 dynamicID = 0;
     int dspType = 0;
     int numAux = 0;

@@ -2,6 +2,7 @@
 #include "model/KBaseObject.h"
 #include "model/KObjectFactory.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -143,8 +144,10 @@ TEST_F (ObjectFactory, LogLinesForWhatBuildsNothing)
 
 TEST_F (ObjectFactory, UnregisteredClassesAreNotYetImplemented)
 {
+    // Whatever other tests registered, the class has no constructor for this test.
+    KTest::KScopedConstructor unregistered ("KCompilableIO", {});
     KTest::KLogCapture log (K_LOG_ERROR);
-    EXPECT_EQ (nullptr, build (80001)); // KCompilableIO is not registered here
+    EXPECT_EQ (nullptr, build (80001));
     EXPECT_EQ (juce::StringArray ({ kNotImplemented + "80001" }), log.KgetMessages());
 }
 

@@ -67,6 +67,34 @@ TEST_F (DSPProxyValues, EqualValueOfTheSameKindIsNotSentAgain)
     }
 }
 
+TEST_F (DSPProxyValues, EqualByteBlocksAreNotSentAgainTheEmptyOneIncluded)
+{
+    ASSERT_NE (nullptr, proxy);
+    const juce::MemoryBlock empty, ab ("ab", 2), ac ("ac", 2);
+
+    // stored, offered, whether the offered value goes out
+    struct Case { const char* what; juce::var stored; juce::var offered; bool queued; };
+    const Case cases[] = {
+        { "empty onto empty", empty, empty, false },
+        { "equal bytes", ab, ab, false },
+        { "other bytes of the same size", ab, ac, true },
+        { "bytes onto empty", empty, ab, true },
+        { "empty onto bytes", ab, empty, true },
+        { "empty block onto the number 0", 0, empty, true },
+        { "empty block onto the empty text", "", empty, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        proxy->KsetValueFromNetwork (c.stored);
+        EXPECT_EQ (! c.queued, KDSPProxy::KisSameValue (c.stored, c.offered));
+        EXPECT_TRUE (proxy->KupdateNetwork (c.offered, false));
+        EXPECT_EQ (c.queued, ! takeQueued().isVoid());
+        proxy->kfinishTransfer();
+    }
+}
+
 TEST_F (DSPProxyValues, QueuedWriteSendsTheNewestValue)
 {
     ASSERT_NE (nullptr, proxy);

@@ -72,18 +72,18 @@ namespace KModuleTest
   <IO G_0_T_0_IN="1" G_0_T_0_IN_0="In"/>
   <DSP_PARAMETER ID="0" NAME="Gain" DEFAULT="0" DUPLICATE_POLICY="MODULE"/>
 </DEFINITION>)";
+    }
 
-        std::unique_ptr<KObjectDefinition> moduleDefinition (const char* text)
+    std::unique_ptr<KObjectDefinition> moduleDefinition (const char* text)
+    {
+        auto element = juce::parseXML (juce::String (text));
+        auto definition = std::make_unique<KDSPModuleDefinition>();
+        EXPECT_NE (nullptr, element);
+        if (element != nullptr)
         {
-            auto element = juce::parseXML (juce::String (text));
-            auto definition = std::make_unique<KDSPModuleDefinition>();
-            EXPECT_NE (nullptr, element);
-            if (element != nullptr)
-            {
-                EXPECT_NE (0, definition->KloadXML (element.get()));
-            }
-            return definition;
+            EXPECT_NE (0, definition->KloadXML (element.get()));
         }
+        return definition;
     }
 
     bool TestModule::KsaveXML (juce::OutputStream& stream, int a, int b, int c)

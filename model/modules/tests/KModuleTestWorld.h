@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitions/KObjectDefinition.h"
 #include "foundation/KLogger.h"
 #include "model/modules/KCompilableComponent.h"
 #include "model/modules/KModuleParamCopyBuffer.h"
@@ -83,6 +84,9 @@ namespace KModuleTest
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
         std::vector<std::unique_ptr<KTest::KScopedConstructor>> constructors;
     };
+
+    /** A DSP module definition read from its DEFINITION element. */
+    std::unique_ptr<KObjectDefinition> moduleDefinition (const char* text);
 
     /** Every key of a preset, ascending. */
     juce::Array<juce::uint32> keysOf (const KModulePreset& preset);
