@@ -10,8 +10,8 @@ class KDSPParameterID;
 /** The base of the control-page controls (dials, buttons, meters ...), as far as the
     containers that hold control pages use it: the parameter kind, the owned list of DSP
     parameter identifiers (the first is the primary one), the device the control addresses,
-    the re-targeting of the identifiers through a device's tables and the re-binding when a
-    page is loaded for a device. The proxies, the parameter definitions, the value road, the
+    its own limits and action value, the re-targeting of the identifiers through a device's
+    tables and the re-binding when a page is loaded for a device. The proxies, the parameter definitions, the value road, the
     XML form, the properties and the web entries belong to the control-page subsystem and are
     not here yet: remapping to a device changes nothing and re-binding finds no shared control
     data. Message thread. */
@@ -66,6 +66,25 @@ public:
     void KsetParameterKind (int kind) noexcept { parameterKind = kind; }
     bool KisLuaDriverParameter() const noexcept { return parameterKind == kLuaDriverParameter; }
 
+    /** The control's own limits and action value (MAX, MIN, STEP, VALUE); unset they are
+        2147483647, -2147483647, 2147483647 and -1. */
+    static constexpr juce::int32 kUnsetMaximum = 2147483647;
+    static constexpr juce::int32 kUnsetMinimum = -2147483647;
+    static constexpr juce::int32 kUnsetStep = 2147483647;
+    static constexpr juce::int32 kUnsetValue = -1;
+
+    void KsetMaximum (juce::int32 value) noexcept { maximum = value; }
+    void KsetMinimum (juce::int32 value) noexcept { minimum = value; }
+    void KsetStep (juce::int32 value) noexcept { step = value; }
+    void KsetActionValue (juce::int32 value) noexcept { actionValue = value; }
+    juce::int32 KgetActionValue() const noexcept { return actionValue; }
+
+    /** The limits the control works within: with no parameter definition bound (this base
+        binds none) the control's own. */
+    juce::int32 KgetEffectiveMaximum() const noexcept { return maximum; }
+    juce::int32 KgetEffectiveMinimum() const noexcept { return minimum; }
+    juce::int32 KgetEffectiveStep() const noexcept { return step; }
+
     /** One identifier of the list, or null outside it. */
     KDSPParameterID* KgetDSPParameterID (int index) const noexcept { return parameterIDs[index]; }
 
@@ -79,6 +98,10 @@ public:
 private:
     juce::uint64 controlDeviceID = 0;
     int parameterKind = kVendorParameter;
+    juce::int32 maximum = kUnsetMaximum;
+    juce::int32 minimum = kUnsetMinimum;
+    juce::int32 step = kUnsetStep;
+    juce::int32 actionValue = kUnsetValue;
     juce::OwnedArray<KDSPParameterID> parameterIDs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KControlBaseComponent)

@@ -1,4 +1,5 @@
 #include "foundation/KEditionLookups.h"
+#include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "pages/KWebParameterPageMap.h"
@@ -253,17 +254,26 @@ TEST_F (ControlPanelWebContainerTest, EveryFailedWriteFailsThePage)
     juce::MemoryOutputStream html, list;
     ASSERT_TRUE (page->KwriteContainerWebFiles (html, list, context, 4));
 
-    // Each stream in turn fails after every number of bytes, the other one never.
-    KTest::KexpectEveryFailedWriteFails (html.toString(), [&] (juce::OutputStream& s)
-                                         {
-                                             juce::MemoryOutputStream other;
-                                             return page->KwriteContainerWebFiles (s, other, context, 4);
-                                         });
-    KTest::KexpectEveryFailedWriteFails (list.toString(), [&] (juce::OutputStream& s)
-                                         {
-                                             juce::MemoryOutputStream other;
-                                             return page->KwriteContainerWebFiles (other, s, context, 4);
-                                         });
+    // Each stream in turn fails after every number of bytes, the other one never. The sweep
+    // runs unlogged (thousands of lines); one failure afterwards shows the line.
+    {
+        const int level = gLogLevel.exchange (K_LOG_NONE);
+        KTest::KexpectEveryFailedWriteFails (html.toString(), [&] (juce::OutputStream& s)
+                                             {
+                                                 juce::MemoryOutputStream other;
+                                                 return page->KwriteContainerWebFiles (s, other, context, 4);
+                                             });
+        KTest::KexpectEveryFailedWriteFails (list.toString(), [&] (juce::OutputStream& s)
+                                             {
+                                                 juce::MemoryOutputStream other;
+                                                 return page->KwriteContainerWebFiles (other, s, context, 4);
+                                             });
+        gLogLevel = level;
+    }
+
+    KTest::KFailingOutputStream failing (10);
+    juce::MemoryOutputStream other;
+    EXPECT_FALSE (page->KwriteContainerWebFiles (failing, other, context, 4));
     EXPECT_TRUE (log.Kcontains ("KControlPanelWebContainer::KgenerateContainerWebFiles: Error writing web files. Web Panel NOT saved!"));
 }
 
