@@ -359,7 +359,13 @@ void KGenericProtocolDescription::KfillDeviceParameterID (KDeviceGenericParamete
         return;
 
     data->KclearData();
-    descriptionAppendDefaults (*data, deviceParameters, [data] (const juce::String& text) { data->KaddString (text); });
+    KappendDefaultValues (*data, deviceParameters);
+}
+
+void KGenericProtocolDescription::KappendDefaultValues (KDeviceGenericParameterID& data,
+                                                        const std::vector<std::unique_ptr<KGenericProtocolParameter>>& entries)
+{
+    descriptionAppendDefaults (data, entries, [&data] (const juce::String& text) { data.KaddString (text); });
 }
 
 const KGenericValueTable* KGenericProtocolDescription::KgetValueTable (int tableID) const

@@ -74,6 +74,11 @@ public:
     /** The same for a device's data list with the device parameters. Nothing for null. */
     void KfillDeviceParameterID (KDeviceGenericParameterID* data) const;
 
+    /** Appends one device segment per entry, from its default text read by its type, as
+        KfillDeviceParameterID does; for other owners of such entry lists (Lua drivers). */
+    static void KappendDefaultValues (KDeviceGenericParameterID& data,
+                                      const std::vector<std::unique_ptr<KGenericProtocolParameter>>& entries);
+
     int KgetTransport() const noexcept { return transport; }
     int KgetRemotePort() const noexcept { return remotePort; }
     int KgetLocalUDPPort() const noexcept { return localUDPPort; }

@@ -25,6 +25,12 @@ public:
     const juce::String& KgetName() const noexcept { return name; }
     const juce::String& KgetDefault() const noexcept { return defaultText; }
 
+    // For the editors of parameter lists, which number and rename their entries.
+    void KsetID (int newID) noexcept { id = newID; }
+    void KsetDataType (int newDataType) noexcept { dataType = newDataType; }
+    void KsetName (const juce::String& newName) { name = newName; }
+    void KsetDefault (const juce::String& newDefault) { defaultText = newDefault; }
+
 private:
     int id = -1;
     int dataType = 0;
