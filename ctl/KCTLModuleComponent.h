@@ -71,8 +71,9 @@ public:
 
     /** The compilable element, then each DSP_CONTROL, THIRD_PARTY_CONTROL, 3RD_PARTY_CONTROL
         and GENERIC_CONTROL child in that order of passes; the last loaded identifier wins. A
-        child that does not load: its kind's level-1 line and false (identifiers loaded before
-        stay). */
+        generic identifier whose protocol is a defined generic protocol takes the value table
+        its messages name. A child that does not load: its kind's level-1 line and false
+        (identifiers loaded before stay). */
     bool KloadXML (const juce::XmlElement& element) override;
 
     /** The compilable attributes, then COMPILED_ID (0 when missing). */

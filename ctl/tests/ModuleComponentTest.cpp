@@ -5,6 +5,7 @@
 #include "dsp/KDSPGallentaParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
+#include "definitions/KGenericProtocolDefinition.h"
 #include "model/KComponentEditingAttributes.h"
 #include "tests/support/KTestEnvironment.h"
 
@@ -386,4 +387,45 @@ TEST_F (ModuleComponentTest, ModuleListenersHearFromTheLastAddedAndMayLeaveDurin
     block->KnotifyInputAvailable();
     block->KnotifyInputAvailable();
     EXPECT_EQ (juce::StringArray ({ "second", "first", "first" }), calls);
+}
+
+//==============================================================================
+TEST_F (ModuleComponentTest, AGenericIdentifierTakesTheValueTableItsProtocolsMessagesName)
+{
+    // Message 3 looks its values up in table 1; message 4 in none.
+    auto protocol = std::make_unique<KGenericProtocolDefinition>();
+    const auto element = KTest::KparseXML (
+        R"(<DEFINITION ID="2000101" NAME="Scaler" MANUFACTURER="Acme" REMOTE_PORT="5000" TRANSPORT="0" FRAME_TYPE="4">)"
+        R"(<VALUE_TABLE TABLE_ID="1" NUM_DECIMAL="0"><ENTRY DSP="0" UI="0" DS="Off"></ENTRY><ENTRY DSP="1" UI="1" DS="On"></ENTRY></VALUE_TABLE>)"
+        R"(<MSG ID="3" NAME="Set" DESC="" LOOKUP_TABLE="1" IN_OUT="0"><FIELD ID="0" WIDTH="1" FIELD_D_TYPE="0" DEFINED_V="02"></FIELD></MSG>)"
+        R"(<MSG ID="4" NAME="Ask" DESC="" IN_OUT="0"><FIELD ID="0" WIDTH="1" FIELD_D_TYPE="0" DEFINED_V="03"></FIELD></MSG>)"
+        R"(</DEFINITION>)");
+    ASSERT_NE (nullptr, element);
+    ASSERT_NE (0, protocol->KloadXML (element.get()));
+    const auto* table = protocol->KgetProtocolDescription().KgetValueTable (1);
+    ASSERT_NE (nullptr, table);
+    KTest::KScopedDefinition installed (K_LIBRARY_GENERIC_PROTOCOL, std::move (protocol));
+
+    struct Case
+    {
+        const char* identifier;
+        const KGenericValueTable* expected;
+    };
+
+    const Case cases[] = {
+        { R"(<GENERIC_CONTROL IP="10.0.1.5" PROTOCOL="2000101" WRITE_MSG_ID="3"/>)", table },
+        { R"(<GENERIC_CONTROL IP="10.0.1.5" PROTOCOL="2000101" WRITE_MSG_ID="4" READ_REPLY_ID="3"/>)", table },
+        { R"(<GENERIC_CONTROL IP="10.0.1.5" PROTOCOL="2000101" WRITE_MSG_ID="4"/>)", nullptr },
+        { R"(<GENERIC_CONTROL IP="10.0.1.5" PROTOCOL="800100" WRITE_MSG_ID="3"/>)", nullptr }, // a definition of another kind
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.identifier);
+        auto block = world.KloadBlock (moduleBlockXml (c.identifier));
+        ASSERT_NE (nullptr, block);
+        auto* identifier = dynamic_cast<KDSPGenericParameterID*> (block->KgetParameterID());
+        ASSERT_NE (nullptr, identifier);
+        EXPECT_EQ (c.expected, identifier->KgetValueTable());
+    }
 }
