@@ -4,6 +4,8 @@
 
 #include <array>
 
+class KDSPKelvanNetlist;
+
 /** The base of every control-logic block class, directly or through the IO, feedback and
     user-defined bases; what the control-schematic compile works on. It keeps the IO buffer
     number of each input and output point (IN_BUF_<n>, OUT_BUF_<n>, 0 = none, points beyond
@@ -19,6 +21,12 @@ class KCTLCompilableComponent : public KCTLModuleComponent
 public:
     /** The most input or output points that have a buffer number. */
     static constexpr int kMaxBufferedPoints = 64;
+
+    /** The limits of one control netlist: the writer refuses the parameter it would count
+        beyond 16385 and the polled value beyond 2049 (each count is tested before it is
+        raised). */
+    static constexpr juce::uint32 kMaxNetlistParameters = 16384;
+    static constexpr juce::uint32 kMaxPolledParameters = 2048;
 
     KCTLCompilableComponent();
     ~KCTLCompilableComponent() override;
@@ -80,6 +88,17 @@ public:
         its buffers. Nothing at another level. */
     void KscheduleAtHop (int hopLevel, juce::Array<KCTLCompilableComponent*>& sequence, int& placedCount,
                          juce::uint16& largestAudioBuffer, juce::uint16& largestLogicBuffer);
+
+    /** Appends the block's records to the parameter section of a control netlist: for each
+        parameter of the definition (in definition order) that holds a current value, one
+        record per instance its duplicate policy gives for NUM_IN channels and NUM_OUT auxes
+        (each at least 1; channels first, the module level last), of its target path and its
+        current value (the definition's default when none is stored) as text, " " for an
+        empty text. Parameters of module type 1, 5 and 9 also count as polled. The two counts
+        run over the whole netlist. False without module definition or a Pembra netlist
+        (with a level-1 line), and without a line when a limit is passed or the section is
+        full; records written before stay. */
+    bool KwriteNetlistParam (juce::uint32& parameterCount, juce::uint32& polledCount, KDSPKelvanNetlist* netlist);
 
     // --- buffer numbers ---
 
