@@ -12,7 +12,8 @@
 #include <memory>
 #include <vector>
 
-/** The small world a block test builds blocks in: the core's classes registered, the
+/** The small world a block test builds blocks in: the core's classes registered (the
+    constructors of the object ID table's classes as they were are put back afterwards), the
     compiled-in block definitions (KelvanCTLComponentConf_xml) in the process-wide CTL library
     for the world's lifetime, a log capture and a control schematic. Blocks are made as the
     control-schematic editor makes them: through the factory, with their counts set and points
@@ -85,6 +86,7 @@ namespace KCTLTest
 
         void kprepare (KCTLCompilableComponent& block, int numIn, int numOut, juce::uint16 componentID);
 
+        std::vector<std::pair<juce::String, KObjectConstructor>> previousConstructors;
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
 
     public:
