@@ -4,6 +4,7 @@
 #include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KIOObjectRegistration.h"
+#include "model/system/KSystemObjectRegistration.h"
 #include "project/KProjectObjectRegistration.h"
 #include "proxies/KProxyObjectRegistration.h"
 
@@ -15,6 +16,7 @@ namespace KObjectFactory
         // built.
         KregisterModelObjects();
         KregisterIOObjects();
+        KregisterSystemObjects();
         KregisterProjectObjects();
         KregisterDeviceObjects();
         KregisterProxyObjects();
