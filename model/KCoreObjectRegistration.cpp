@@ -5,6 +5,7 @@
 #include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KIOObjectRegistration.h"
+#include "model/system/KSystemObjectRegistration.h"
 #include "project/KProjectObjectRegistration.h"
 #include "proxies/KProxyObjectRegistration.h"
 
@@ -16,6 +17,7 @@ namespace KObjectFactory
         // built.
         KregisterModelObjects();
         KregisterIOObjects();
+        KregisterSystemObjects();
         KregisterProjectObjects();
         KregisterDeviceObjects();
         KregisterProxyObjects();
