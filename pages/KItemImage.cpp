@@ -8,6 +8,15 @@ namespace
     constexpr int itemImageMessageEmptyImage = 84;
 }
 
+KItemImage& KItemImage::operator= (const KItemImage& other)
+{
+    juce::MemoryBlock bytes (other.data);
+    data.swapWith (bytes);
+    name = other.name;
+    systemImage = other.systemImage;
+    return *this;
+}
+
 bool KItemImage::KaddToPanelImageConfig (KCalvoriaPanelImageConfig& config, int& warningFlag, juce::String& warningText)
 {
     if (name.isNotEmpty() && data.isEmpty())

@@ -13,6 +13,10 @@ struct KItemImage
     juce::MemoryBlock data;
     bool systemImage = true;
 
+    /** Copies through a new block: the framework's block assignment hands memcpy a null
+        pointer when the block copied is empty. */
+    KItemImage& operator= (const KItemImage& other);
+
     /** Puts the picture into a panel-image configuration of a device load. A named picture
         without bytes is not added: the warning flag is set to 1 (when it is 0) and the
         localised "Empty Image detected. Image name:" with the name and a line feed is

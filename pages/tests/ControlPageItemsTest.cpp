@@ -224,7 +224,7 @@ TEST_F (ControlPageItemsTest, ItemPicturesGoIntoThePanelImagesOrAreReported)
                 // The entry carries the picture's bytes.
                 juce::MemoryBlock entry;
                 ASSERT_TRUE (entry.fromBase64Encoding (config.KgetImageList()[1]));
-                EXPECT_EQ (image.data, entry);
+                EXPECT_EQ (image.data.toString(), entry.toString());
             }
         }
     }
