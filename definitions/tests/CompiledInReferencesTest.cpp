@@ -1,6 +1,7 @@
 #include "definitions/KCalvoriaDeviceDefinition.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KDeviceModelDefinition.h"
+#include "definitions/KGenericProtocolDefinition.h"
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/KPembraDeviceDefinition.h"
@@ -439,8 +440,14 @@ TEST_F (CompiledInReferencesTest, CardBasedDevicesFindTheirModelsProcessorsAndBo
         for (int slot = 0; slot < device->KgetIOCardMax(); ++slot)
             EXPECT_GT (device->KgetSlotOptions (slot, 0).names.size(), 1) << "slot " << slot << " offers no card";
 
+        // A device controlled through a generic protocol names one of the compiled-in protocols.
         const auto protocol = device->KgetControlProtocol();
         EXPECT_TRUE (protocol == kNoObjectID || (protocol >= kFirstProtocolID && protocol <= kLastProtocolID)) << protocol;
+        if (device->KgetControlDriverType() == 0 && protocol != kNoObjectID)
+        {
+            EXPECT_NE (nullptr, dynamic_cast<const KGenericProtocolDefinition*> (
+                                    manager().KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KgetDefinition (protocol))) << protocol;
+        }
     }
 }
 
