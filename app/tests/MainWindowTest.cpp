@@ -1,5 +1,8 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "foundation/KLogger.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -59,4 +62,26 @@ TEST (MainWindow, CommandLineProjectMustBeAnExistingProjectFile)
 
     EXPECT_TRUE (window.ksetPendingProjectFromCommandLine ({ project.getFullPathName() }));
     EXPECT_EQ (project.getFullPathName(), window.kgetConsole()->kgetPendingProjectPath());
+}
+
+TEST (MainWindow, ConsoleHoldsTheDefinitionLibrariesForItsLifetime)
+{
+    auto& libraries = KDefinitionLibraryManager::KgetInstance();
+    ASSERT_TRUE (libraries.KgetDefinitionIDList (16).isEmpty());
+
+    {
+        KTest::KLogCapture log (K_LOG_WARNING);
+        auto console = std::make_unique<KQoConsole>();
+
+        // Every document, the protocols last among them; a first start has no user protocols.
+        EXPECT_EQ (38, libraries.KgetDefinitionIDList (16).size());
+        EXPECT_NE (nullptr, libraries.KgetDefinition (2000038));
+        EXPECT_EQ (juce::StringArray ({ "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : CustomGenericProtocolConf.xml" }),
+                   log.KgetMessages());
+
+        console.reset();
+    }
+
+    for (int kind = 0; kind <= 17; ++kind)
+        EXPECT_TRUE (libraries.KgetDefinitionIDList (kind).isEmpty()) << kind;
 }
