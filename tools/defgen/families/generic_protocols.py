@@ -23,17 +23,17 @@ from defxml import Definition, Element, GenerationError
 DOCUMENT = "KelvanGenericProtocolConf.xml"
 COMMENT = "Generic protocols of other makers' devices: transport, framing, tables and messages"
 
-# Field data types (FIELD_D_TYPE).
-BINARY, U8, U16, U32, I8, I16, I32 = 0, 10, 11, 12, 14, 15, 16
-TEXT, QUOTED, HEX_BYTE, ASCII_DOUBLE, ASCII_INT = 30, 31, 33, 34, 35
-DEVICE_ID, CHECKSUM = 42, 100
+# Field data types (FIELD_D_TYPE) used here.
+BINARY, U8, U16, U32, I16 = 0, 10, 11, 12, 15
+TEXT, ASCII_DOUBLE, ASCII_INT = 30, 34, 35
+CHECKSUM = 100
 TEXT_TYPES = range(30, 36)
 
-# Key and device parameter data types (PARAM_ID_D_TYPE).
-P_BYTES, P_U8, P_U16, P_TEXT = 1, 2, 3, 12
+# Key and device parameter data types (PARAM_ID_D_TYPE) used here.
+P_U8, P_TEXT = 2, 12
 
-# Checksum types: sum, sum folded into printable text, CRC-16, exclusive or.
-CS_SUM, CS_TEXT_SUM, CS_CRC16, CS_XOR = 0, 1, 2, 3
+# Checksum types: the sum of the bytes, CRC-16, exclusive or.
+CS_SUM, CS_CRC16, CS_XOR = 0, 2, 3
 
 OUT, IN = 0, 1
 CR, CRLF, ETX = "0d", "0d 0a", "03"
