@@ -155,6 +155,17 @@ namespace
             return dynamic_cast<const KIOBoardDefinition*> (manager().KgetLibrary (K_LIBRARY_IO_BOARD).KgetDefinition (id));
         }
 
+        // A device controlled through a generic protocol (driver type 0) names one of the
+        // compiled-in protocols, or none.
+        static void expectGenericControlNamesAProtocol (int driverType, int protocol)
+        {
+            if (driverType == 0 && protocol != kNoObjectID)
+            {
+                EXPECT_NE (nullptr, dynamic_cast<const KGenericProtocolDefinition*> (
+                                        manager().KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KgetDefinition (protocol))) << protocol;
+            }
+        }
+
         static bool isDeviceName (const juce::String& name)
         {
             return manager().KgetLibrary (K_LIBRARY_PEMBRA_DEVICE).KhasDefinitionName (name)
@@ -326,14 +337,9 @@ TEST_F (CompiledInReferencesTest, CardBasedDevicesFindTheirModelsProcessorsAndBo
         for (int slot = 0; slot < device->KgetIOCardMax(); ++slot)
             EXPECT_GT (device->KgetSlotOptions (slot, 0).names.size(), 1) << "slot " << slot << " offers no card";
 
-        // A device controlled through a generic protocol names one of the compiled-in protocols.
         const auto protocol = device->KgetControlProtocol();
         EXPECT_TRUE (protocol == kNoObjectID || (protocol >= kFirstProtocolID && protocol <= kLastProtocolID)) << protocol;
-        if (device->KgetControlDriverType() == 0 && protocol != kNoObjectID)
-        {
-            EXPECT_NE (nullptr, dynamic_cast<const KGenericProtocolDefinition*> (
-                                    manager().KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KgetDefinition (protocol))) << protocol;
-        }
+        expectGenericControlNamesAProtocol (device->KgetControlDriverType(), protocol);
     }
 }
 
@@ -345,6 +351,7 @@ TEST_F (CompiledInReferencesTest, CalvoriaDevicesFindTheirModelsAndNameTheirProc
         SCOPED_TRACE (device->KgetName().toStdString());
         EXPECT_NE (nullptr, device->KgetDeviceModel());
         EXPECT_TRUE (processors.KhasDefinitionName (device->KgetProcessorName()));
+        expectGenericControlNamesAProtocol (device->KgetControlDriverType(), device->KgetControlProtocol());
         EXPECT_NE (0, device->KgetCompileType());
 
         if (device->KgetCompileType() == 1)
