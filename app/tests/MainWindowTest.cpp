@@ -66,15 +66,16 @@ TEST (MainWindow, CommandLineProjectMustBeAnExistingProjectFile)
 
 TEST (MainWindow, ConsoleHoldsTheDefinitionLibrariesForItsLifetime)
 {
+    constexpr int protocolKind = 16; // library kind index of the generic protocols
     auto& libraries = KDefinitionLibraryManager::KgetInstance();
-    ASSERT_TRUE (libraries.KgetDefinitionIDList (16).isEmpty());
+    ASSERT_TRUE (libraries.KgetDefinitionIDList (protocolKind).isEmpty());
 
     {
         KTest::KLogCapture log (K_LOG_WARNING);
         auto console = std::make_unique<KQoConsole>();
 
         // Every document, the protocols last among them; a first start has no user protocols.
-        EXPECT_EQ (38, libraries.KgetDefinitionIDList (16).size());
+        EXPECT_EQ (38, libraries.KgetDefinitionIDList (protocolKind).size());
         EXPECT_NE (nullptr, libraries.KgetDefinition (2000038));
         EXPECT_EQ (juce::StringArray ({ "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : CustomGenericProtocolConf.xml" }),
                    log.KgetMessages());

@@ -24,6 +24,9 @@ namespace
         return data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
     }
 
+    // The library kind index of the generic protocols.
+    constexpr int kStartUpProtocolKind = 16;
+
     // The console's start in an empty application data folder: the process-wide pieces a load
     // can change (the custom-protocol mark) are put back afterwards.
     class CompiledInDocumentsStartUp : public ::testing::Test
@@ -56,7 +59,7 @@ TEST_F (CompiledInDocumentsStartUp, AllLoadAndOnlyTheMissingUserProtocolFileIsRe
 {
     EXPECT_TRUE (manager.KloadAllLibraries());
     expectEveryDocumentWhole();
-    EXPECT_EQ (38, manager.KgetDefinitionIDList (16).size());
+    EXPECT_EQ (38, manager.KgetDefinitionIDList (kStartUpProtocolKind).size());
 
     EXPECT_EQ (juce::StringArray ({ "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : CustomGenericProtocolConf.xml" }),
                log.KgetMessages());
@@ -73,7 +76,7 @@ TEST_F (CompiledInDocumentsStartUp, AValidUserProtocolFileLoadsWithoutAnyReport)
     expectEveryDocumentWhole();
 
     // The two protocols of the user's file beside the compiled-in ones.
-    EXPECT_EQ (40, manager.KgetDefinitionIDList (16).size());
+    EXPECT_EQ (40, manager.KgetDefinitionIDList (kStartUpProtocolKind).size());
     const auto* user = dynamic_cast<const KGenericProtocolDefinition*> (manager.KgetDefinition (2500002));
     ASSERT_NE (nullptr, user);
     EXPECT_TRUE (user->KisCustom());
