@@ -1,8 +1,5 @@
 #include "foundation/KDXFExportContext.h"
 
-// The entries are the exporter's; the context only owns them.
-#include "export/KDXFImageReference.h"
-
 KDXFExportContext::KDXFExportContext() = default;
 
 KDXFExportContext::~KDXFExportContext() = default;

@@ -1,8 +1,8 @@
 #include "foundation/KEditionLookups.h"
 
+#include "foundation/KEditionTable.h"
 #include "foundation/KSystemSettings.h"
-#include "ui/setup/KTimeZoneTable.h"
-#include "ui/widgets/KEditionTable.h"
+#include "foundation/KTimeZoneTable.h"
 
 std::atomic<int> gEditionID { 0 };
 

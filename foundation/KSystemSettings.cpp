@@ -1,6 +1,5 @@
 #include "foundation/KSystemSettings.h"
 
-#include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KLocalizedText.h"
 
 namespace

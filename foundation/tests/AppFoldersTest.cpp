@@ -89,7 +89,7 @@ namespace
                 lookAndFeel->pickSucceeds = pickSucceeds;
                 return lookAndFeel;
             };
-            factory.makeTapview = [] { return std::make_unique<juce::LookAndFeel_V3>(); };
+            factory.makeTapview = [] { return std::make_unique<KSharedLookAndFeel>(); };
             KUtility::KsetLookAndFeelFactory (factory);
         }
 

@@ -1,7 +1,7 @@
 #include "foundation/KEditionLookups.h"
+#include "foundation/KEditionTable.h"
 #include "foundation/KSystemSettings.h"
-#include "ui/setup/KTimeZoneTable.h"
-#include "ui/widgets/KEditionTable.h"
+#include "foundation/KTimeZoneTable.h"
 
 #include <gtest/gtest.h>
 

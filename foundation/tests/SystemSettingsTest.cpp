@@ -231,7 +231,7 @@ TEST_F (SystemSettings, LookAndFeelsComeFromTheInstalledFactory)
 
     KLookAndFeelFactory factory;
     factory.makeApplication = [] { return std::make_unique<FakeLookAndFeel>(); };
-    factory.makeTapview = [] { return std::make_unique<juce::LookAndFeel_V3>(); };
+    factory.makeTapview = [] { return std::make_unique<KSharedLookAndFeel>(); };
     KUtility::KsetLookAndFeelFactory (factory);
 
     EXPECT_TRUE (KUtility::KcreateLookAndFeels());

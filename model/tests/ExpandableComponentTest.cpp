@@ -2,7 +2,7 @@
 #include "model/KComponentEditingAttributes.h"
 #include "model/KDragableComponent.h"
 #include "model/KObjectFactory.h"
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"

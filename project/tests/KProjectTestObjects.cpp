@@ -1,6 +1,6 @@
 #include "project/tests/KProjectTestObjects.h"
 
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 
 namespace KProjectTest
 {

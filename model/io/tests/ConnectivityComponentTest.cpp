@@ -1,8 +1,8 @@
 #include "dsp/KBOMData.h"
+#include "model/KObjectPropertyList.h"
 #include "model/io/tests/KIOTestWorld.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

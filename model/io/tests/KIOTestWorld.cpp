@@ -2,8 +2,8 @@
 
 #include "definitions/KConnectivityObjectDefinition.h"
 #include "foundation/KTextConversions.h"
-#include "model/KCoreObjectRegistration.h"
 #include "model/KObjectXmlNames.h"
+#include "startup/KCoreObjectRegistration.h"
 
 #include <gtest/gtest.h>
 

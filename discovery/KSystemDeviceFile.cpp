@@ -1,4 +1,4 @@
-#include "foundation/KSystemDeviceFile.h"
+#include "discovery/KSystemDeviceFile.h"
 
 #include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KNetworkAddress.h"

@@ -1,4 +1,4 @@
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 
 #include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"

@@ -1,6 +1,6 @@
 #include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KSystemDeviceFile.h"
 #include "foundation/KNetworkAddress.h"
-#include "foundation/KSystemDeviceFile.h"
 #include "foundation/KSystemSettings.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
