@@ -1,5 +1,14 @@
 # Shared settings of the project's own targets.
 
+# Unity batches: the files of one folder, in name order, this many to a batch; a batch never
+# takes files of two folders, so a helper of one folder can never meet another folder's.
+# 0 puts a whole folder into one batch (the sanitizer build does, so that a name clash inside
+# a folder shows whatever the batch size of the normal build).
+set(CONSOLE_UNITY_BATCH_FILES 8 CACHE STRING "Files per unity batch of a folder (0: one batch per folder)")
+set(CMAKE_UNITY_BUILD_MODE GROUP)
+
+option(CONSOLE_TEST_PCH "Compile the test files with one shared precompiled header" ON)
+
 function(console_configure_target target)
   target_compile_features(${target} PUBLIC cxx_std_17)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -11,6 +20,28 @@ endfunction()
 # module or console_ui.
 function(console_mark_headless target)
   set_property(GLOBAL APPEND PROPERTY CONSOLE_HEADLESS_TARGETS ${target})
+endfunction()
+
+# console_add_sources(<target> <file>...)
+# Adds sources of the calling folder to a library, batched for the unity build per folder.
+function(console_add_sources target)
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(MAKE_C_IDENTIFIER "${folder}" group)
+  set(sources ${ARGN})
+  list(SORT sources)
+  target_sources(${target} PRIVATE ${sources})
+
+  set(index 0)
+  foreach(source IN LISTS sources)
+    set(batch 0)
+    if(CONSOLE_UNITY_BATCH_FILES GREATER 0)
+      math(EXPR batch "${index} / ${CONSOLE_UNITY_BATCH_FILES}")
+    endif()
+    # The property must be visible where the library was made, which is the top folder.
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                PROPERTIES UNITY_GROUP "${group}_${batch}")
+    math(EXPR index "${index} + 1")
+  endforeach()
 endfunction()
 
 # console_add_test_suite(<name> [GUI] SOURCES ... [LIBRARIES ...])
@@ -28,8 +59,16 @@ function(console_add_test_suite name)
   endif()
   console_configure_target(${name})
   # Test files each have their own small helpers; compiled together, a helper of one file
-  # could silently overload another's, so test files are compiled one by one.
+  # could silently overload another's, so test files are compiled one by one, over one
+  # precompiled header of the framework and GoogleTest.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(CONSOLE_TEST_PCH)
+    if(ARG_GUI)
+      target_precompile_headers(${name} REUSE_FROM console_gui_test_pch)
+    else()
+      target_precompile_headers(${name} REUSE_FROM console_test_pch)
+    endif()
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} console_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
@@ -42,7 +81,7 @@ endfunction()
 function(console_add_folder library)
   cmake_parse_arguments(ARG "GUI" "TESTS" "TEST_LIBRARIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  target_sources(${library} PRIVATE ${sources})
+  console_add_sources(${library} ${sources})
 
   if(ARG_TESTS AND CONSOLE_BUILD_TESTS)
     file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")

@@ -5,11 +5,9 @@
 #include "definitions/KParameterDefinition.h"
 #include "foundation/KLogger.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
-    size_t slotOf (juce::int8 number)
+    size_t awDspSlotOf (juce::int8 number)
     {
         return (size_t) ((int) number + 128);
     }
@@ -36,17 +34,17 @@ int KAWDSPModuleDefinition::KloadXML (const juce::XmlElement* element)
         return 0;
 
     if (result != 0)
-        channelParameterHandle = KDefinitionXml::KgetTextAttribute (*element, kAttributeChannelParameter);
+        channelParameterHandle = KDefinitionXml::KgetTextAttribute (*element, KDefinitionXmlNames::kAttributeChannelParameter);
 
     for (auto* child : element->getChildIterator())
     {
-        if (! KDefinitionXml::KhasTagName (child, kTagAWDSPParameter))
+        if (! KDefinitionXml::KhasTagName (child, KDefinitionXmlNames::kTagAWDSPParameter))
             continue;
 
         auto parameter = std::make_unique<KAWDSPParameterDefinition>();
         const auto number = (juce::int8) (juce::uint8) (parameter->KloadXML (child) & 0xff);
 
-        if (number < 0 || parameters[slotOf (number)] != nullptr)
+        if (number < 0 || parameters[awDspSlotOf (number)] != nullptr)
         {
             KUtility::KwriteLogText (K_LOG_ERROR, "KAWDSPModuleDefinition->KloadXML: Duplicate parameter ID :" + juce::String ((int) number));
             continue;
@@ -54,7 +52,7 @@ int KAWDSPModuleDefinition::KloadXML (const juce::XmlElement* element)
 
         parametersByHandle.emplace (handleHash (parameter->KgetHandle()), parameter.get()); // keeps the first
         parameterNumbers.add (number);
-        parameters[slotOf (number)] = std::move (parameter);
+        parameters[awDspSlotOf (number)] = std::move (parameter);
     }
 
     return result;
@@ -78,5 +76,5 @@ const KAWDSPParameterDefinition* KAWDSPModuleDefinition::KgetParameterDefinition
 
 const KAWDSPParameterDefinition* KAWDSPModuleDefinition::KgetParameterDefinition (juce::int8 number) const
 {
-    return parameters[slotOf (number)].get();
+    return parameters[awDspSlotOf (number)].get();
 }

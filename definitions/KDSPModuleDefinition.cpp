@@ -5,14 +5,12 @@
 #include "definitions/KParameterDefinition.h"
 #include "foundation/KLogger.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     constexpr int kMaxBands = 32;
     constexpr int kMaxDelays = 8;
 
-    size_t slotOf (juce::int8 number)
+    size_t dspSlotOf (juce::int8 number)
     {
         return (size_t) ((int) number + 128);
     }
@@ -30,7 +28,7 @@ namespace
     {
         for (int n = 1; n <= last; ++n)
         {
-            if (element.getStringAttribute (prefix + juce::String (n)) == kFlagTrue)
+            if (element.getStringAttribute (prefix + juce::String (n)) == KDefinitionXmlNames::kFlagTrue)
             {
                 values.add (n);
                 texts.add (juce::String (n));
@@ -44,6 +42,8 @@ KDSPModuleDefinition::~KDSPModuleDefinition() = default;
 
 int KDSPModuleDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int result = Base::KloadXML (element);
     if (result == 0)
         return 0;
@@ -96,6 +96,8 @@ int KDSPModuleDefinition::KloadXML (const juce::XmlElement* element)
 
 void KDSPModuleDefinition::kreadCost (const juce::XmlElement& costElement, KDSPModuleCost& cost)
 {
+    using namespace KDefinitionXmlNames;
+
     cost.perCoreLimit = KDefinitionXml::KgetIntegerAttribute (costElement, kAttributePerCoreLimit, 0);
     cost.channelOnly = KDefinitionXml::KgetFlagAttribute (costElement, kAttributeChannelOnly);
     cost.mipsHardcode = KDefinitionXml::KgetFlagAttribute (costElement, kAttributeMIPSHardcode);
@@ -117,19 +119,19 @@ void KDSPModuleDefinition::kaddParameter (std::unique_ptr<KParameterDefinition> 
     // Numbers are signed bytes: ID 259 is number 3, ID 200 is -56 and refused.
     const auto number = (juce::int8) (juce::uint8) (parameter->KloadXML (&element) & 0xff);
 
-    if (number < 0 || parameters[slotOf (number)] != nullptr)
+    if (number < 0 || parameters[dspSlotOf (number)] != nullptr)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KDSPModuleDefinition->KloadXML: Duplicate parameter ID :" + juce::String ((int) number));
         return;
     }
 
-    parameters[slotOf (number)] = std::move (parameter);
+    parameters[dspSlotOf (number)] = std::move (parameter);
     parameterNumbers.add (number);
 }
 
 const KParameterDefinition* KDSPModuleDefinition::KgetParameterDefinition (juce::int8 number) const
 {
-    return parameters[slotOf (number)].get();
+    return parameters[dspSlotOf (number)].get();
 }
 
 bool KDSPModuleDefinition::KisProcessorSupported (const juce::String& processorName) const
