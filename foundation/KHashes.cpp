@@ -15,8 +15,12 @@ namespace
 
     juce::String md5TextOf (const void* data, size_t size)
     {
-        if (data == nullptr)
-            size = 0;
+        // The framework copies from the pointer even for no bytes, and copying from null is
+        // undefined: an empty input hands it a valid address instead.
+        static const char noBytes = 0;
+        if (data == nullptr || size == 0)
+            return juce::MD5 (&noBytes, 0).toHexString();
+
         return juce::MD5 (data, size).toHexString();
     }
 

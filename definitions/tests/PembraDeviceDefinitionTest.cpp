@@ -301,10 +301,10 @@ TEST_F (PembraDeviceDefinitionTest, UnusableDriverFilesInstallNothing)
 
 TEST_F (PembraDeviceDefinitionTest, MissingDriverFilesAreNamedAfterTheLastSeparator)
 {
-    struct Case { juce::String path; const char* name; };
+    struct Case { juce::String path; juce::String name; };
     const Case cases[] = {
         { folder.KgetFolder().getChildFile ("Lua_missing.xml").getFullPathName(), "Lua_missing.xml" },
-        { folder.KgetFolder().getFullPathName(), folder.KgetFolder().getFileName().toRawUTF8() }, // a folder
+        { folder.KgetFolder().getFullPathName(), folder.KgetFolder().getFileName() }, // a folder
         { "C:\\Users\\me\\LuaDriverCache\\Lua_4500001.xml", "Lua_4500001.xml" },
         { "LuaDriverCache/Lua_4500005.xml", "Lua_4500005.xml" },
         { "", "" },
@@ -315,7 +315,7 @@ TEST_F (PembraDeviceDefinitionTest, MissingDriverFilesAreNamedAfterTheLastSepara
         log.KgetLogFile().deleteFile();
         EXPECT_FALSE (library().KreInstallLuaDriverDeviceXML (c.path));
         EXPECT_EQ (juce::StringArray ("KPembraDeviceDefinitionLibrary->KreInstallLuaDriverDeviceXML: Driver file not found. Skipping config file : "
-                                      + juce::String (c.name)),
+                                      + c.name),
                    log.KgetMessages());
     }
 }
