@@ -28,6 +28,9 @@ public:
     /** The one instance, made on first use and destroyed at exit. */
     static KDXFExportContext& KgetInstance();
 
+    /** Every field back to its default, the image references deleted. */
+    void Kreset();
+
     /** Left edge of the first page of a drawing, and its top; also the gap between pages. */
     static constexpr int kPageStart = 50;
 

@@ -38,6 +38,8 @@ namespace KUtility
 
     void KinitializeEditionID() { gEditionID = kThisEditionID; }
 
+    void KresetEditionID() { gEditionID = 0; }
+
     const juce::String& KgetEditionName() { return editionEntry (gEditionTable.editionNames, 0, 1); }
 
     int KgetEditionIDFromName (juce::String name)

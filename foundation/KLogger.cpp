@@ -134,4 +134,10 @@ namespace KUtility
         std::lock_guard<std::mutex> lock (logMutex());
         logFileObject().reset();
     }
+
+    void KresetLogger()
+    {
+        gLogLevel = K_LOG_ERROR;
+        kresetLogFile();
+    }
 }

@@ -45,4 +45,7 @@ namespace KUtility
     /** For tests: forgets the log file so that the next line makes it again in the current
         application data folder. */
     void kresetLogFile();
+
+    /** Puts the logger back as the process starts: level ERROR and no log file made yet. */
+    void KresetLogger();
 }

@@ -51,6 +51,9 @@ namespace KUtility
         Message thread. */
     void KsetLookAndFeelFactory (KLookAndFeelFactory factory);
 
+    /** True when a factory that makes the application look-and-feel is installed. */
+    bool KhasLookAndFeelFactory();
+
     /** Makes the five look-and-feels of the settings object with the installed factory,
         replacing any held before. Returns false when no factory is installed. */
     bool KcreateLookAndFeels();

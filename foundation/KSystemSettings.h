@@ -106,7 +106,10 @@ namespace KUtility
     /** The one settings instance; the first call applies the defaults. */
     KSystemSettings& KgetSystemSettings();
 
-    /** Applies the defaults; runs once, at the first access. */
+    /** Applies the defaults; runs at the first access. Every field ends at its default: the
+        owned objects are deleted and the fields that other start-up steps set are cleared, so
+        a later call (tests start from one) puts the whole object back as the first access
+        left it. Message thread. */
     void KinitializeSystemSettings();
 
     /** Deletes the identity record and the five look-and-feels, in that order. */

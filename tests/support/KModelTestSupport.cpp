@@ -2,6 +2,7 @@
 
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
+#include "startup/KCoreObjectRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ namespace KTest
         // Libraries keep every record they were given until they are cleared; the last scope
         // clears them so that no record outlives the test.
         int liveScopedDefinitions = 0;
+        int liveCoreObjectScopes = 0;
     }
 
     KScopedDefinition::KScopedDefinition (KDefinitionLibraryMember l, int id, const juce::String& name, const juce::String& description)
@@ -54,6 +56,18 @@ namespace KTest
             KObjectFactory::KregisterConstructor (className, previous);
         else
             KObjectFactory::KunregisterConstructor (className);
+    }
+
+    KScopedCoreObjects::KScopedCoreObjects()
+    {
+        if (liveCoreObjectScopes++ == 0)
+            KObjectFactory::KregisterCoreObjects();
+    }
+
+    KScopedCoreObjects::~KScopedCoreObjects()
+    {
+        if (--liveCoreObjectScopes == 0)
+            KObjectFactory::KresetRegistrations();
     }
 
     KChangeCounter::KChangeCounter (juce::ChangeBroadcaster& source) : broadcaster (source)

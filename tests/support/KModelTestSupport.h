@@ -44,6 +44,19 @@ namespace KTest
         JUCE_DECLARE_NON_COPYABLE (KScopedConstructor)
     };
 
+    /** Registers the constructors of the core's classes for a test, as the start-up does; when
+        the last such scope ends, every registration is removed again, as the process starts.
+        Declare it before any KScopedConstructor that replaces one of the core's classes. */
+    class KScopedCoreObjects
+    {
+    public:
+        KScopedCoreObjects();
+        ~KScopedCoreObjects();
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (KScopedCoreObjects)
+    };
+
     /** Counts the change messages of one broadcaster as the message loop delivers them. */
     class KChangeCounter : public juce::ChangeListener
     {

@@ -49,4 +49,7 @@ namespace KUtility
 {
     /** 15 × the option's scale; 13.5 for an option outside 0..5. */
     float KgetFontSizeForScaleOption (int option);
+
+    /** Puts the font scale (1.0) and the six standard heights back as the process starts. */
+    void KresetFontScale();
 }
