@@ -143,3 +143,15 @@ function(console_write_headless_links)
   list(JOIN lines "\n" text)
   file(WRITE "${CMAKE_BINARY_DIR}/layers/headless-links.txt" "${text}\n")
 endfunction()
+
+# Writes test-programs.txt in the build folder: the path of every test program, one a line,
+# for the runs of each program whole (shuffled, under the sanitizers).
+function(console_write_test_programs)
+  get_property(suites GLOBAL PROPERTY CONSOLE_TEST_SUITES)
+  set(lines)
+  foreach(suite IN LISTS suites)
+    list(APPEND lines "$<TARGET_FILE:${suite}>")
+  endforeach()
+  list(JOIN lines "\n" text)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/test-programs.txt" CONTENT "${text}\n")
+endfunction()

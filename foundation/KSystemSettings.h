@@ -41,7 +41,7 @@ public:
     // --- values fixed at start-up and owned objects (transient) ---
     std::unique_ptr<KCalvoriaDeviceID, KCalvoriaDeviceIDDeleter> systemDeviceID;
     bool webBrowserEnabled = false;
-    bool modified = false;
+    std::atomic<bool> modified { false }; ///< cleared by saves, which may come from any thread
 
     // --- stored preferences (file keys in KSettingsFile) ---
     bool superUser = false;

@@ -93,7 +93,7 @@ TEST_F (SystemSettings, DefaultsAfterTheFirstAccess)
     EXPECT_EQ (juce::File::getSpecialLocation (juce::File::userHomeDirectory), s.lastBrowseFolder);
 
     for (bool flag : { s.superUser, s.factoryMode, s.supportMode, s.noNetworkInterface, s.advanceManagement,
-                       s.skipDante, s.logToFile.load(), s.logDspDebug, s.advanceProperty, s.modified })
+                       s.skipDante, s.logToFile.load(), s.logDspDebug, s.advanceProperty, s.modified.load() })
         EXPECT_FALSE (flag);
 
     for (int i = 0; i < kNumLanguages; ++i)

@@ -73,7 +73,7 @@ namespace KTest
 
             add ("systemDeviceID", flag (s.systemDeviceID != nullptr));
             add ("webBrowserEnabled", flag (s.webBrowserEnabled));
-            add ("modified", flag (s.modified));
+            add ("modified", flag (s.modified.load()));
             add ("superUser", flag (s.superUser));
             add ("factoryMode", flag (s.factoryMode));
             add ("supportMode", flag (s.supportMode));
