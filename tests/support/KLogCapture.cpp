@@ -23,7 +23,9 @@ namespace KTest
 
     juce::File KLogCapture::KgetLogFile() const
     {
-        return appData.KgetAppDataFolder().getChildFile (KUtility::kLogFileName);
+        // The logger writes into the settings' current folder: the capture's own one, unless
+        // the test moved it (as the application-folder step of the start-up does).
+        return juce::File (KUtility::KgetSystemSettings().appDataFolder).getChildFile (KUtility::kLogFileName);
     }
 
     juce::String KLogCapture::KgetText() const

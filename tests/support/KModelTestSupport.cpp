@@ -2,6 +2,7 @@
 
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
+#include "model/KObjectIDTable.h"
 #include "startup/KCoreObjectRegistration.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,21 @@ namespace KTest
     KChangeCounter::~KChangeCounter()
     {
         broadcaster.removeChangeListener (this);
+    }
+
+    std::set<juce::String> KclassNamesTheFactoryBuilds()
+    {
+        std::set<juce::String> names { "KDanteLuaDevice", KObjectFactory::kCustomButtonViewClass };
+        for (const auto& row : KObjectIDTable::KgetRows())
+            names.insert (row.className);
+        return names;
+    }
+
+    void KexpectEveryRegisteredClassIsBuilt()
+    {
+        const auto known = KclassNamesTheFactoryBuilds();
+        for (const auto& name : KObjectFactory::KgetRegisteredClassNames())
+            EXPECT_EQ (1u, known.count (name)) << name << " is registered, but no object ID builds it";
     }
 
     void KdeliverMessages()

@@ -5,6 +5,7 @@
 #include "model/KObjectFactory.h"
 
 #include <memory>
+#include <set>
 
 namespace KTest
 {
@@ -72,6 +73,13 @@ namespace KTest
         juce::ChangeBroadcaster& broadcaster;
         JUCE_DECLARE_NON_COPYABLE (KChangeCounter)
     };
+
+    /** The class names the factory builds objects of: every class of the object ID table and
+        the two it names itself (Lua-driver devices, the custom button view). */
+    std::set<juce::String> KclassNamesTheFactoryBuilds();
+
+    /** Fails the test for every class registered with the factory that no object ID builds. */
+    void KexpectEveryRegisteredClassIsBuilt();
 
     /** Runs the message loop long enough to deliver the messages already posted. */
     void KdeliverMessages();
