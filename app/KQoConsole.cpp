@@ -1,6 +1,9 @@
 #include "app/KQoConsole.h"
 
+#include "dsp/KProcessorPresetManager.h"
 #include "foundation/KLogger.h"
+#include "net/KNetworkThreadCleanupManager.h"
+#include "net/KNetworkTimerManager.h"
 
 KQoConsole::KQoConsole()
 {
@@ -10,6 +13,13 @@ KQoConsole::KQoConsole()
 
 KQoConsole::~KQoConsole()
 {
+    // The tick goes first, so that no listener is called once it is gone; then every socket
+    // thread handed over for clean-up is stopped and deleted before exit.
+    KNetworkTimerManager::KdeleteInstance();
+    KNetworkThreadCleanupManager::KdeleteInstance();
+
+    KProcessorPresetManager::KdeleteInstance();
+
     KUtility::KwriteLog (K_LOG_INFO, "Console->~Console: Exiting Console Application");
 }
 

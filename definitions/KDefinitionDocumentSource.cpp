@@ -1,5 +1,7 @@
 #include "definitions/KDefinitionDocumentSource.h"
 
+#include "definitions/KDefinitionXmlNames.h"
+#include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KResources.h"
 #include "foundation/KXmlEnvelope.h"
 
@@ -87,5 +89,36 @@ namespace KUtility
         juce::String application, version;
         int edition = 0;
         return KreadXMLFileHeader (file, application, version, edition);
+    }
+
+    std::unique_ptr<juce::XmlElement> KparseLuaDriverFile (const juce::File& file)
+    {
+        if (KreadDefinitionFileXMLType (file) != K_XML_TYPE_LUA_DRIVER)
+            return nullptr;
+
+        // The header check parsed the file; one changed since then is refused the same way.
+        juce::String parseError;
+        auto root = KDefinitionXml::KparseDocument (file, parseError);
+        return KDefinitionXml::KhasTagName (root.get(), KDefinitionXmlNames::kTagKelvan) ? std::move (root) : nullptr;
+    }
+
+    void KforEachDriverFileDefinition (const juce::XmlElement& root,
+                                       const std::function<bool (const juce::XmlElement&)>& visit)
+    {
+        for (auto* library : root.getChildIterator())
+        {
+            if (! KDefinitionXml::KhasTagName (library, KDefinitionXmlNames::kTagLibrary))
+                continue;
+
+            for (auto* driver : library->getChildIterator())
+            {
+                if (! KDefinitionXml::KhasTagName (driver, KDefinitionXmlNames::kTagDriverDefinition))
+                    continue;
+
+                for (auto* element : driver->getChildIterator())
+                    if (KDefinitionXml::KhasTagName (element, KDefinitionXmlNames::kTagDefinition) && ! visit (*element))
+                        return;
+            }
+        }
     }
 }

@@ -40,4 +40,13 @@ namespace KUtility
     /** The XML_TYPE of a definition user file's header (KUtility::KreadXMLFileHeader): 0 for
         an unreadable file, 99 for another application's. Logs nothing. */
     int KreadDefinitionFileXMLType (const juce::File& file);
+
+    /** The root of a Lua driver file: XML type 15 and a KELVAN root; null for any other file.
+        Logs nothing. */
+    std::unique_ptr<juce::XmlElement> KparseLuaDriverFile (const juce::File& file);
+
+    /** Visits every DEFINITION of a Lua driver file (LIBRARY / DRIVER_DEF / DEFINITION, tags
+        in any case) in document order, until the visitor answers false. */
+    void KforEachDriverFileDefinition (const juce::XmlElement& root,
+                                       const std::function<bool (const juce::XmlElement&)>& visit);
 }

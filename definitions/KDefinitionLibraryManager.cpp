@@ -1,21 +1,27 @@
 #include "definitions/KDefinitionLibraryManager.h"
 
+#include "definitions/KDefinitionXmlNames.h"
+#include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KGenericProtocolDefinitionLibrary.h"
 #include "definitions/KHardwareDefinitionLibraries.h"
+#include "definitions/KLuaDeviceDriverDefinition.h"
+#include "definitions/KLuaDeviceDriverDefinitionLibrary.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "definitions/KPembraDeviceDefinitionLibrary.h"
-#include "definitions/KPlainDefinitionLibrary.h"
 #include "definitions/KSmallDefinitionLibraries.h"
+#include "dsp/KUniqueName.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
 
 #include <iterator>
 
 namespace
 {
-    // The library of each member. A kind that gets its own library class replaces its
-    // stand-in here; its typed operations then reach it through KgetLibrary. The device
-    // libraries get the manager, in which their definitions look up models, processors and
-    // IO boards while they load.
+    // The library of each member; the typed operations of a kind reach it through
+    // KgetLibrary. The device and driver libraries get the manager, in which their
+    // definitions look up models, processors and IO boards while they load.
     std::unique_ptr<KObjectDefinitionLibrary> createLibrary (KDefinitionLibraryMember member, KDefinitionLibraryManager* manager)
     {
         switch (member)
@@ -37,8 +43,8 @@ namespace
             case K_LIBRARY_PEMBRA_DEVICE:       return std::make_unique<KPembraDeviceDefinitionLibrary> (manager);
             case K_LIBRARY_THIRD_PARTY_CONTROL: return std::make_unique<KControlDefinitionLibrary>();
             case K_LIBRARY_GENERIC_CONTROL:     return std::make_unique<KControlDefinitionLibrary>();
-            case K_LIBRARY_GENERIC_PROTOCOL:    return std::make_unique<KPlainDefinitionLibrary> ("KGenericProtocolDefinitionLibrary");
-            case K_LIBRARY_LUA_DRIVER:          return std::make_unique<KPlainDefinitionLibrary> ("KLuaDeviceDriverDefinitionLibrary");
+            case K_LIBRARY_GENERIC_PROTOCOL:    return std::make_unique<KGenericProtocolDefinitionLibrary>();
+            case K_LIBRARY_LUA_DRIVER:          return std::make_unique<KLuaDeviceDriverDefinitionLibrary> (manager);
             case K_NUM_DEFINITION_LIBRARIES:    break;
         }
 
@@ -76,7 +82,7 @@ namespace
         { "KelvanGenericProtocolConf_xml",         K_LIBRARY_GENERIC_PROTOCOL },
     };
 
-    constexpr const char* kCustomGenericProtocolFile = "CustomGenericProtocolConf.xml";
+    constexpr const char* kOfficialLuaDriverListFile = "LuaOfficalDriver.xml";
 
     constexpr KDefinitionLibraryMember kLookupByIDOrder[] = {
         K_LIBRARY_DSP, K_LIBRARY_PEMBRA_DEVICE, K_LIBRARY_CALVORIA_DEVICE, K_LIBRARY_SYSTEM_COMPONENT,
@@ -106,6 +112,9 @@ KDefinitionLibraryManager::KDefinitionLibraryManager()
 {
     for (int member = 0; member < K_NUM_DEFINITION_LIBRARIES; ++member)
         libraries[(size_t) member] = createLibrary ((KDefinitionLibraryMember) member, this);
+
+    KLuaDeviceDriverDefinitionLibrary::KgetDriverNameRegistry().KclearNames();
+    KLuaDeviceDriverDefinitionLibrary::KgetDriverDescriptionRegistry().KclearNames();
 }
 
 KDefinitionLibraryManager::~KDefinitionLibraryManager()
@@ -132,7 +141,7 @@ bool KDefinitionLibraryManager::KloadAllLibraries()
         if (! KgetLibrary (document.library).KloadLibraryXML (document.resourceName))
             return false;
 
-    return KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KloadLibraryConfigFile (kCustomGenericProtocolFile);
+    return KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KloadLibraryConfigFile (KGenericProtocolDefinitionLibrary::kCustomProtocolFileName);
 }
 
 KObjectDefinition* KDefinitionLibraryManager::KgetDefinition (int id) const
@@ -174,4 +183,167 @@ void KDefinitionLibraryManager::KclearAllLibraries()
 {
     for (auto& library : libraries)
         library->kclearDefinitions();
+}
+
+KGenericProtocolDefinitionLibrary& KDefinitionLibraryManager::KgetGenericProtocolLibrary() const
+{
+    // createLibrary makes the member of that class.
+    return static_cast<KGenericProtocolDefinitionLibrary&> (KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL));
+}
+
+KLuaDeviceDriverDefinitionLibrary& KDefinitionLibraryManager::KgetLuaDriverLibrary() const
+{
+    return static_cast<KLuaDeviceDriverDefinitionLibrary&> (KgetLibrary (K_LIBRARY_LUA_DRIVER));
+}
+
+KPembraDeviceDefinitionLibrary& KDefinitionLibraryManager::KgetPembraDeviceLibrary() const
+{
+    return static_cast<KPembraDeviceDefinitionLibrary&> (KgetLibrary (K_LIBRARY_PEMBRA_DEVICE));
+}
+
+bool KDefinitionLibraryManager::KupdateCustomGenericProtocolXML()
+{
+    return KgetGenericProtocolLibrary().KupdateCustomGenericProtocolXML();
+}
+
+bool KDefinitionLibraryManager::KremoveDefinitionByID (int id)
+{
+    return KgetGenericProtocolLibrary().KremoveDefinitionByID (id);
+}
+
+bool KDefinitionLibraryManager::KreplaceDefinition (int id, KObjectDefinition* definition)
+{
+    return KgetGenericProtocolLibrary().KreplaceDefinition (id, definition);
+}
+
+bool KDefinitionLibraryManager::KhasDefinitionName (const juce::String& name) const
+{
+    return KgetGenericProtocolLibrary().KhasDefinitionName (name);
+}
+
+juce::StringArray KDefinitionLibraryManager::KgetDefinitionDescriptionList() const
+{
+    return KgetGenericProtocolLibrary().KgetDefinitionDescriptionList();
+}
+
+juce::String KDefinitionLibraryManager::KgetUniqueName (const juce::String& name) const
+{
+    return KgetGenericProtocolLibrary().KgetUniqueName (name);
+}
+
+bool KDefinitionLibraryManager::KhasName (const juce::String& name) const
+{
+    return KgetGenericProtocolLibrary().KhasName (name);
+}
+
+bool KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile()
+{
+    const auto& dataFolder = KUtility::KgetSystemSettings().appDataFolder;
+    const auto path = dataFolder.isEmpty() ? juce::String() : dataFolder + "/" + kOfficialLuaDriverListFile;
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+
+    if (path.isEmpty() || ! file.existsAsFile())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile: File not found");
+        return true;
+    }
+
+    juce::String parseError;
+    const auto root = KDefinitionXml::KparseDocument (file, parseError);
+    if (root == nullptr)
+        return false;
+
+    auto& drivers = KgetLuaDriverLibrary();
+    auto& devices = KgetPembraDeviceLibrary();
+
+    for (auto* list : root->getChildIterator())
+    {
+        if (! KDefinitionXml::KhasTagName (list, KDefinitionXmlNames::kTagLuaDriverList))
+            continue;
+
+        KUtility::KgetSystemSettings().luaDriverListVersion
+            = KDefinitionXml::KgetTextAttribute (*list, KDefinitionXmlNames::kAttributeDriverFileVersion);
+
+        for (auto* element : list->getChildIterator())
+        {
+            if (! KDefinitionXml::KhasTagName (element, KDefinitionXmlNames::kTagDefinition)
+                || KDefinitionXml::KgetIntegerAttribute (*element, KDefinitionXmlNames::kAttributeID, 0) == 0)
+                continue;
+
+            // Each library logs what it refuses; one side failing does not stop the other.
+            drivers.KreloadComponentDefinition (element);
+            devices.KreloadComponentDefinition (element);
+        }
+    }
+
+    return true;
+}
+
+bool KDefinitionLibraryManager::KloadLuaDriverDefinitionCache (const juce::Array<int>& driverIDs, juce::String& errorText)
+{
+    bool result = true;
+
+    for (const int id : driverIDs)
+    {
+        const auto path = KLuaDeviceDriverDefinitionLibrary::KgetDriverCacheFilePath (id);
+        if (id == 0 || path.isEmpty())
+            continue;
+
+        KLuaDeviceDriverDefinitionLibrary::KraiseLuaDriverIDHighWater (id);
+
+        // The device side is installed only from a file the driver side took.
+        if (KgetLuaDriverLibrary().KinstallLuaDriverXML (path) && KgetPembraDeviceLibrary().KreInstallLuaDriverDeviceXML (path))
+            continue;
+
+        errorText << "Lua Driver ID : " << juce::String (id) << " Error loading in driver definition cache file : " << path << "\n";
+        result = false;
+    }
+
+    return result;
+}
+
+KLuaDeviceDriverDefinition* KDefinitionLibraryManager::KgetLuaDeviceDriverDefinition (int id) const
+{
+    if (auto* driver = dynamic_cast<KLuaDeviceDriverDefinition*> (KgetLuaDriverLibrary().KgetDefinition (id)))
+        return driver;
+
+    KUtility::KwriteLogText (K_LOG_WARNING, "KDefinitionLibraryManager->KgetLuaDeviceDriverDefinition: Definition ID not found: " + juce::String (id));
+    return nullptr;
+}
+
+void KDefinitionLibraryManager::KgetLuaDriverDefinitionList (juce::Array<int>& driverIDs) const
+{
+    driverIDs.clear();
+
+    for (const int id : KgetLuaDriverLibrary().KgetDefinitionIDList())
+    {
+        const auto* driver = KgetLuaDeviceDriverDefinition (id);
+        if (driver == nullptr || driver->KisWithdrawn())
+            continue;
+
+        // An equal ID goes after those present, as the list is kept.
+        int position = 0;
+        while (position < driverIDs.size() && driverIDs.getUnchecked (position) <= id)
+            ++position;
+        driverIDs.insert (position, id);
+    }
+}
+
+int KDefinitionLibraryManager::KgetLuaDriverDeviceID (const juce::String& signature) const
+{
+    return KgetLuaDriverLibrary().KgetLuaDriverDeviceID (signature);
+}
+
+bool KDefinitionLibraryManager::KwithdrawLuaDriver (int id)
+{
+    auto* driver = dynamic_cast<KLuaDeviceDriverDefinition*> (KgetLuaDriverLibrary().KgetDefinition (id));
+    if (driver != nullptr)
+        driver->KsetWithdrawn (true);
+
+    auto* device = dynamic_cast<KPembraDeviceDefinition*> (KgetDefinition (id));
+    if (device == nullptr)
+        return false;
+
+    device->KsetWithdrawn (true);
+    return driver != nullptr;
 }

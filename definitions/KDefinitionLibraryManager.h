@@ -6,8 +6,12 @@
 #include <memory>
 
 class KDeviceModelDefinition;
+class KGenericProtocolDefinitionLibrary;
+class KLuaDeviceDriverDefinition;
+class KLuaDeviceDriverDefinitionLibrary;
 class KObjectDefinition;
 class KObjectDefinitionLibrary;
+class KPembraDeviceDefinitionLibrary;
 
 /** The manager's libraries, in construction order (destroyed in reverse). This is not the
     library kind index that callers pass to KgetDefinitionIDList. */
@@ -49,7 +53,7 @@ enum KDefinitionLibraryMember : int
 class KDefinitionLibraryManager
 {
 public:
-    /** All libraries constructed, empty. */
+    /** All libraries constructed, empty; the process-wide Lua driver registries emptied. */
     KDefinitionLibraryManager();
     ~KDefinitionLibraryManager();
 
@@ -87,6 +91,58 @@ public:
     /** One library, for the kinds' own operations that the manager forwards. The member
         must be below K_NUM_DEFINITION_LIBRARIES. */
     KObjectDefinitionLibrary& KgetLibrary (KDefinitionLibraryMember member) const;
+
+    KGenericProtocolDefinitionLibrary& KgetGenericProtocolLibrary() const;
+    KLuaDeviceDriverDefinitionLibrary& KgetLuaDriverLibrary() const;
+    KPembraDeviceDefinitionLibrary& KgetPembraDeviceLibrary() const;
+
+    //==============================================================================
+    // Generic protocols: the protocol library's operations (KGenericProtocolDefinitionLibrary).
+
+    /** Rewrites "CustomGenericProtocolConf.xml" with the custom protocols. */
+    bool KupdateCustomGenericProtocolXML();
+    /** Removes the protocol of that ID; false when there is none. */
+    bool KremoveDefinitionByID (int id);
+    /** Puts the protocol in place of the one of that ID (KObjectDefinitionLibrary). */
+    bool KreplaceDefinition (int id, KObjectDefinition* definition);
+    /** Whether a protocol has that NAME (by its 64-bit hash). */
+    bool KhasDefinitionName (const juce::String& name) const;
+    /** The DESC of every protocol, in ID-map order. */
+    juce::StringArray KgetDefinitionDescriptionList() const;
+    /** One step of the protocol name registry towards a free name. */
+    juce::String KgetUniqueName (const juce::String& name) const;
+    /** Whether the protocol name registry holds the name (letter case ignored). */
+    bool KhasName (const juce::String& name) const;
+
+    //==============================================================================
+    // Lua drivers.
+
+    /** Installs the official driver list "LuaOfficalDriver.xml" of the application data
+        folder: every LUA_DRIVER_LIST sets the list version of the settings, and each of its
+        DEFINITION elements is reloaded into the Lua driver library and the Pembra device
+        library. A missing file is no failure (true, with a log line); one without a root
+        element gives false. */
+    bool KloadLuaOfficalDriverListFromFile();
+
+    /** Installs the cache file of every driver ID (0 and IDs without a cache path are
+        skipped) into the Lua driver library and, when that succeeds, into the Pembra device
+        library, raising the driver-ID mark to each ID. Each failing ID adds a line to
+        errorText and makes the result false; the others are still installed. */
+    bool KloadLuaDriverDefinitionCache (const juce::Array<int>& driverIDs, juce::String& errorText);
+
+    /** The Lua driver of that ID; null with a warning when the Lua driver library holds no
+        driver of that ID. Reads no file. */
+    KLuaDeviceDriverDefinition* KgetLuaDeviceDriverDefinition (int id) const;
+
+    /** The IDs of the drivers that are not withdrawn, ascending. */
+    void KgetLuaDriverDefinitionList (juce::Array<int>& driverIDs) const;
+
+    /** The custom driver of that signature, or 0 (KLuaDeviceDriverDefinitionLibrary). */
+    int KgetLuaDriverDeviceID (const juce::String& signature) const;
+
+    /** Marks the driver (when held) and its device definition (when there is one) withdrawn.
+        True when both exist. */
+    bool KwithdrawLuaDriver (int id);
 
 private:
     std::array<std::unique_ptr<KObjectDefinitionLibrary>, K_NUM_DEFINITION_LIBRARIES> libraries;

@@ -145,6 +145,20 @@ namespace KDefinitionXmlNames
     // Lua driver cache files: the device definitions sit one level deeper.
     inline constexpr const char* kTagDriverDefinition = "DRIVER_DEF";
 
+    // Generic protocol and Lua driver definitions.
+    inline constexpr const char* kAttributeCustom = "CUSTOM";
+    inline constexpr const char* kAttributeSignature = "SIGN";
+    inline constexpr const char* kAttributeVersion = "VERSION";
+    inline constexpr const char* kAttributeLuaScript = "LUA_SCRIPT";
+    inline constexpr const char* kAttributeDownloadURL = "DL_URL";
+    inline constexpr const char* kAttributeAuthor = "AUTHOR";
+    inline constexpr const char* kAttributeCreationDate = "C_DATE";
+    inline constexpr const char* kAttributeModificationDate = "M_DATE";
+
+    // The official Lua driver list.
+    inline constexpr const char* kTagLuaDriverList = "LUA_DRIVER_LIST";
+    inline constexpr const char* kAttributeDriverFileVersion = "DRIVER_FILE_VERSION";
+
     // Device model definitions.
     inline constexpr const char* kAttributeCPUFirmware = "CPU_FW";
     inline constexpr const char* kAttributeAnalogFirmware = "ANALOG_FW";

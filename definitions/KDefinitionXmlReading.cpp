@@ -87,6 +87,14 @@ namespace KDefinitionXml
         return values;
     }
 
+    std::vector<juce::uint8> KsplitHexByteList (const juce::String& text)
+    {
+        std::vector<juce::uint8> bytes;
+        for (const auto& token : KsplitListText (text, false))
+            bytes.push_back ((juce::uint8) (KparseHexText (token) & 0xff));
+        return bytes;
+    }
+
     bool KwriteAttribute (juce::OutputStream& stream, const char* name, const juce::String& value)
     {
         return KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\""

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 /** The reading and writing rules that every definition loader and writer of this folder
     follows. Pure functions: no state, no log line, safe on any thread. */
@@ -52,6 +53,10 @@ namespace KDefinitionXml
     /** KsplitListText without quoting, each token read by its leading decimal number (0 for
         an empty token or one without digits). */
     juce::Array<int> KsplitIntegerList (const juce::String& text);
+
+    /** KsplitListText without quoting, each token read by KparseHexText with its low 8 bits
+        kept (0 for an empty token): "02  0d" gives 02 00 0D. An empty text gives no byte. */
+    std::vector<juce::uint8> KsplitHexByteList (const juce::String& text);
 
     /** Writes ' NAME="value"' with the value escaped for XML, in one write; the write's
         result. */

@@ -3,13 +3,13 @@
 #include "definitions/KDefinitionDocumentSource.h"
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KLuaDeviceDriverDefinitionLibrary.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "foundation/KLogger.h"
 #include "foundation/KPathTexts.h"
 
 namespace
 {
-    constexpr int kLuaDriverFileType = 15;
     constexpr const char* kInvalidDefinition = "KPembraDeviceDefinitionLibrary->kloadComponentDefinition: Invalid definition detected!! Skipping definition!";
 }
 
@@ -40,12 +40,7 @@ bool KPembraDeviceDefinitionLibrary::KreInstallLuaDriverDeviceXML (const juce::S
         return false;
     }
 
-    juce::String parseError;
-    std::unique_ptr<juce::XmlElement> root;
-    if (KUtility::KreadDefinitionFileXMLType (file) == kLuaDriverFileType)
-        root = KDefinitionXml::KparseDocument (file, parseError);
-
-    // The header check parsed the file; one changed since then is refused the same way.
+    const auto root = KUtility::KparseLuaDriverFile (file);
     if (root == nullptr)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceDefinitionLibrary->KinstallLuaDriverDeviceXML: invalid XML Type detected in file:"
@@ -54,48 +49,37 @@ bool KPembraDeviceDefinitionLibrary::KreInstallLuaDriverDeviceXML (const juce::S
     }
 
     bool result = true;
-    for (auto* library : root->getChildIterator())
+    KUtility::KforEachDriverFileDefinition (*root, [this, &result, &fileName] (const juce::XmlElement& element)
     {
-        if (! KDefinitionXml::KhasTagName (library, kTagLibrary))
-            continue;
-
-        for (auto* driver : library->getChildIterator())
+        // Only driver IDs: any other would reload a device of this library in place. A bad ID
+        // ends the walk; the definitions installed before it stay.
+        const int id = KDefinitionXml::KgetIntegerAttribute (element, kAttributeID, 0);
+        if (! KLuaDeviceDriverDefinitionLibrary::KisLuaDriverID (id))
         {
-            if (! KDefinitionXml::KhasTagName (driver, kTagDriverDefinition))
-                continue;
-
-            for (auto* element : driver->getChildIterator())
-            {
-                if (! KDefinitionXml::KhasTagName (element, kTagDefinition))
-                    continue;
-
-                const int id = KDefinitionXml::KgetIntegerAttribute (*element, kAttributeID, 0);
-                if (id == 0)
-                {
-                    KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceDefinitionLibrary->KreInstallLuaDriverDeviceXML: Cannot obtain proper protocol ID for file : "
-                                                              + fileName);
-                    return false;
-                }
-
-                if (auto* held = KgetDefinition (id))
-                {
-                    if (held->KloadXML (element) == 0)
-                        result = false;
-                    continue;
-                }
-
-                auto definition = std::make_unique<KPembraDeviceDefinition> (owner);
-                if (definition->KloadXML (element) == 0)
-                {
-                    KUtility::KwriteLog (K_LOG_ERROR, kInvalidDefinition);
-                    result = false;
-                    continue;
-                }
-
-                kaddDefinition (definition.release());
-            }
+            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceDefinitionLibrary->KreInstallLuaDriverDeviceXML: Cannot obtain proper protocol ID for file : "
+                                                      + fileName);
+            result = false;
+            return false;
         }
-    }
+
+        if (auto* held = KgetDefinition (id))
+        {
+            if (held->KloadXML (&element) == 0)
+                result = false;
+            return true;
+        }
+
+        auto definition = std::make_unique<KPembraDeviceDefinition> (owner);
+        if (definition->KloadXML (&element) == 0)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, kInvalidDefinition);
+            result = false;
+            return true;
+        }
+
+        kaddDefinition (definition.release());
+        return true;
+    });
 
     return result;
 }
@@ -108,6 +92,14 @@ bool KPembraDeviceDefinitionLibrary::KreloadComponentDefinition (const juce::Xml
     const int id = KDefinitionXml::KgetIntegerAttribute (*element, KDefinitionXmlNames::kAttributeID, 0);
     if (id == 0)
         return false;
+
+    // Only driver IDs: any other would reload a device of this library in place.
+    if (! KLuaDeviceDriverDefinitionLibrary::KisLuaDriverID (id))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceDefinitionLibrary::KreloadComponentDefinition: Cannot obtain proper protocol ID : "
+                                                  + juce::String (id));
+        return false;
+    }
 
     auto* held = dynamic_cast<KPembraDeviceDefinition*> (KgetDefinition (id));
     std::unique_ptr<KPembraDeviceDefinition> created;

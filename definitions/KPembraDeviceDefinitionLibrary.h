@@ -23,14 +23,16 @@ public:
 
     /** Installs the device definitions of a Lua driver cache file (XML type 15; LIBRARY /
         DRIVER_DEF / DEFINITION): a held ID is loaded again in place, a new one is added. False
-        with a log line when the file is missing, not of type 15, or a definition has no ID
-        (ending the walk; those installed stay), and false when a definition does not load;
-        true otherwise, also when the file holds no definition. */
+        with a log line when the file is missing, not of type 15, or a definition has no ID or
+        one outside the driver IDs 4000000 to 5999999 (ending the walk; those installed stay),
+        and false when a definition does not load; true otherwise, also when the file holds no
+        definition. */
     bool KreInstallLuaDriverDeviceXML (const juce::String& path);
 
-    /** Loads one DEFINITION element into the held Pembra device definition of its ID, or into
-        a new one that is then added. False for an element without ID (no log) or one that
-        does not load (logged; a new definition is deleted). */
+    /** Loads one DEFINITION element of a Lua driver into the held Pembra device definition of
+        its ID, or into a new one that is then added. False for an element without ID (no
+        log), with an ID outside the driver IDs (logged) or one that does not load (logged; a
+        new definition is deleted). */
     bool KreloadComponentDefinition (const juce::XmlElement* element);
 
 private:

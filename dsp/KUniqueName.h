@@ -21,6 +21,9 @@ public:
 
     bool KhasName (const juce::String& name) const;
 
+    /** Forgets every name. */
+    void KclearNames() noexcept { nameHashes.clear(); }
+
     /** One step towards a free name, registering nothing: the name itself when it is free,
         else the name with its trailing number (after "_", "-" or a blank) raised by one, or
         with "-1" appended. Gain gives Gain-1, Gain-1 gives Gain-2, Gain_9 gives Gain_10,

@@ -1,5 +1,7 @@
 #include "export/KDXFEntityWriters.h"
 
+#include "export/KDXFImageReference.h"
+#include "foundation/KResources.h"
 #include "foundation/KTextConversions.h"
 
 #include <cstdio>
@@ -40,6 +42,66 @@ namespace
     bool writeVertex (juce::OutputStream& stream, int x, int y)
     {
         return writeIntegerGroup (stream, "10", x) && writeIntegerGroup (stream, "20", y);
+    }
+
+    // A solid fill with one boundary path made of edges; the edges follow.
+    bool writeHatchHead (juce::OutputStream& stream, int& handleCounter, juce::uint32 colour, int edgeCount)
+    {
+        return writeEntityHead (stream, handleCounter, "HATCH", colour, "AcDbHatch")
+            && writeGroup (stream, "10", "0.0") && writeGroup (stream, "20", "0.0") && writeGroup (stream, "30", "0.0")
+            && writeGroup (stream, "210", "0.0") && writeGroup (stream, "220", "0.0") && writeGroup (stream, "230", "1.0")
+            && writeGroup (stream, "2", "SOLID")
+            && writeGroup (stream, "70", "1")
+            && writeGroup (stream, "71", "1")
+            && writeGroup (stream, "91", "1")
+            && writeGroup (stream, "92", "1")
+            && writeIntegerGroup (stream, "93", edgeCount);
+    }
+
+    bool writeHatchTail (juce::OutputStream& stream)
+    {
+        return writeGroup (stream, "97", "0") && writeGroup (stream, "75", "0") && writeGroup (stream, "76", "1")
+            && writeGroup (stream, "98", "1") && writeGroup (stream, "10", "0.0") && writeGroup (stream, "20", "0.0")
+            && writeGroup (stream, "450", "0") && writeGroup (stream, "451", "0")
+            && writeGroup (stream, "460", "0.0") && writeGroup (stream, "461", "0.0")
+            && writeGroup (stream, "452", "1") && writeGroup (stream, "462", "1.0")
+            && writeGroup (stream, "453", "2") && writeGroup (stream, "463", "0.0") && writeGroup (stream, "463", "1.0")
+            && writeGroup (stream, "470", "LINEAR");
+    }
+
+    // The counter-clockwise flag 0 makes the arc clockwise; a hatch edge then stores its
+    // angles mirrored about the x axis.
+    bool writeHatchArcEdge (juce::OutputStream& stream, int centreX, int centreY, int radius, int startAngle)
+    {
+        return writeGroup (stream, "72", "2") && writeVertex (stream, centreX, centreY)
+            && writeIntegerGroup (stream, "40", radius)
+            && writeIntegerGroup (stream, "50", startAngle) && writeIntegerGroup (stream, "51", startAngle + 90)
+            && writeGroup (stream, "73", "0");
+    }
+
+    bool writeHatchLineEdge (juce::OutputStream& stream, int x1, int y1, int x2, int y2)
+    {
+        return writeGroup (stream, "72", "1") && writeVertex (stream, x1, y1)
+            && writeIntegerGroup (stream, "11", x2) && writeIntegerGroup (stream, "21", y2);
+    }
+
+    // The pixel size of a compiled-in picture; empty when there is none or it cannot be read.
+    juce::Rectangle<int> dxfPictureSize (const juce::String& name)
+    {
+        int size = 0;
+        const char* data = KUtility::KgetNamedResource (name.toRawUTF8(), size);
+        if (data == nullptr || size <= 0)
+            return {};
+
+        const auto picture = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        return picture.isValid() ? picture.getBounds() : juce::Rectangle<int>();
+    }
+
+    bool writeHatchRealLineEdge (juce::OutputStream& stream, double x1, double y1, double x2, double y2)
+    {
+        return writeGroup (stream, "72", "1")
+            && writeRealGroup (stream, "10", (float) x1) && writeRealGroup (stream, "20", (float) y1)
+            && writeRealGroup (stream, "11", (float) x2) && writeRealGroup (stream, "21", (float) y2);
     }
 }
 
@@ -113,6 +175,54 @@ namespace KUtility
         return true;
     }
 
+    bool KwriteDXFHatchRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height,
+                                  juce::uint16 cornerRadius, juce::uint32 colour)
+    {
+        const int r = cornerRadius;
+        const int left = x, right = x + width, top = y, bottom = y - height;
+
+        // Clockwise from the top-left corner: each corner's arc, then the straight edge to
+        // the next corner.
+        return writeHatchHead (stream, handleCounter, colour, 8)
+            && writeHatchArcEdge (stream, left + r, top - r, r, 180)
+            && writeHatchLineEdge (stream, left + r, top, right - r, top)
+            && writeHatchArcEdge (stream, right - r, top - r, r, 270)
+            && writeHatchLineEdge (stream, right, top - r, right, bottom + r)
+            && writeHatchArcEdge (stream, right - r, bottom + r, r, 360)
+            && writeHatchLineEdge (stream, right - r, bottom, left + r, bottom)
+            && writeHatchArcEdge (stream, left + r, bottom + r, r, 90)
+            && writeHatchLineEdge (stream, left, bottom + r, left, top - r)
+            && writeHatchTail (stream);
+    }
+
+    bool KwriteDXFHatchRectangleForLink (juce::OutputStream& stream, int& handleCounter, int width, int height, juce::uint32 colour,
+                                         int x, int y)
+    {
+        return KwriteDXFHatchRectangle (stream, handleCounter, x, y, width, height, 0, colour);
+    }
+
+    bool KwriteDXFHatchPolygon (juce::OutputStream& stream, int& handleCounter, int width, int height, bool pointsLeft,
+                                juce::uint32 colour, int x, int y)
+    {
+        const double half = height / 2.0;
+        const double corners[3][2] = { { (double) x, pointsLeft ? y - half : (double) y },
+                                       { (double) (x + width), pointsLeft ? (double) (y - height) : y - half },
+                                       { (double) (x + (pointsLeft ? width : 0)), pointsLeft ? (double) y : (double) (y - height) } };
+
+        if (! writeHatchHead (stream, handleCounter, colour, 3))
+            return false;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto& from = corners[i];
+            const auto& to = corners[(i + 1) % 3];
+            if (! writeHatchRealLineEdge (stream, from[0], from[1], to[0], to[1]))
+                return false;
+        }
+
+        return writeHatchTail (stream);
+    }
+
     bool KwriteDXFPolyline (juce::OutputStream& stream, int& handleCounter, const juce::Array<juce::Point<int>>& vertices,
                             juce::uint32 colour)
     {
@@ -144,5 +254,27 @@ namespace KUtility
             && KwriteDXFText (stream, "1") && KwriteDXFUnicodeText (stream, text)
             && writeGroup (stream, "73", "1")
             && writeGroup (stream, "44", "1.0");
+    }
+
+    bool KwriteDXFImage (juce::OutputStream& stream, int& handleCounter, int width, int, const KDXFImageEntry& entry, int x, int y)
+    {
+        const auto pixels = dxfPictureSize (entry.name);
+        const int iw = pixels.getWidth();
+        const int ih = pixels.getHeight();
+
+        // Fitted to the width, never enlarged; a picture without pixels keeps scale 1.
+        const float scale = iw > 0 ? juce::jmin (1.0f, (float) width / (float) iw) : 1.0f;
+        const float ix = ((float) width - scale * (float) iw) * 0.5f + (float) x;
+        const float iy = (float) y - scale * (float) ih;
+
+        return writeEntityHead (stream, handleCounter, "IMAGE", kDXFNoColour, "AcDbRasterImage")
+            && writeRealGroup (stream, "10", ix) && writeRealGroup (stream, "20", iy)
+            && writeRealGroup (stream, "11", scale) && writeGroup (stream, "21", "0.0") && writeGroup (stream, "31", "0.0")
+            && writeGroup (stream, "12", "0.0") && writeRealGroup (stream, "22", scale) && writeGroup (stream, "32", "0.0")
+            && writeIntegerGroup (stream, "13", iw) && writeIntegerGroup (stream, "23", ih)
+            && writeIntegerGroup (stream, "340", entry.handle)
+            && writeGroup (stream, "71", "1")
+            && writeGroup (stream, "14", "0") && writeGroup (stream, "24", "0")
+            && writeIntegerGroup (stream, "14", iw) && writeIntegerGroup (stream, "24", ih);
     }
 }

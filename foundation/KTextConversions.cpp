@@ -1,5 +1,6 @@
 #include "foundation/KTextConversions.h"
 
+#include <cmath>
 #include <cwctype>
 #include <limits>
 
@@ -382,5 +383,16 @@ namespace KUtility
         scanLeadingInteger (text, negative, [&value] (int digit) { value = value * 10 + (juce::uint64) digit; });
 
         return negative ? (juce::uint64) 0 - value : value;
+    }
+
+    int KtruncateToInt32 (double number)
+    {
+        if (std::isnan (number))
+            return 0;
+        if (number <= (double) std::numeric_limits<int>::min())
+            return std::numeric_limits<int>::min();
+        if (number >= (double) std::numeric_limits<int>::max())
+            return std::numeric_limits<int>::max();
+        return (int) number;
     }
 }

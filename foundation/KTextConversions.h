@@ -114,4 +114,8 @@ namespace KUtility
         negates in two's complement, so every unsigned 64-bit number written in decimal reads
         back unchanged. */
     juce::uint64 KparseLeadingInteger64 (const juce::String& text);
+
+    /** The number truncated toward zero to a signed 32-bit integer; beyond the range it gives
+        the nearest limit and NaN gives 0 (a plain cast would be undefined there). */
+    int KtruncateToInt32 (double number);
 }

@@ -41,6 +41,20 @@ namespace KObjectFactory
     void KsetCustomButtonTest (std::function<bool (void* extra)> test);
     bool KhasCustomButtonTest();
 
+    /** Builds through KBaseObject::KcreateObject and hands the object over as a T: null when
+        nothing was built or what was built is no T (then it is deleted here). */
+    template <typename T>
+    std::unique_ptr<T> KcreateObjectAs (int objectID, KBaseObject* parent, void* extra)
+    {
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (objectID, parent, extra));
+        auto* typed = dynamic_cast<T*> (made.get());
+        if (typed == nullptr)
+            return nullptr;
+
+        made.release();
+        return std::unique_ptr<T> (typed);
+    }
+
     /** Class names of the two views of row 501303. */
     inline constexpr const char* kControlButtonViewClass = "KGUIControlButtonComponent";
     inline constexpr const char* kCustomButtonViewClass = "KGUICustomButtonComponent";

@@ -93,4 +93,28 @@ namespace KObjectXml
     inline constexpr const char* NUM_OUT = "NUM_OUT";
     inline constexpr const char* U_IN_PREFIX = "U_IN_";
     inline constexpr const char* U_OUT_PREFIX = "U_OUT_";
+
+    // System view: components, network audio ports and cables
+    inline constexpr const char* COMPONENT_ELEMENT = "COMPONENT";
+    inline constexpr const char* DANTE_IDX = "DANTE_IDX";
+    inline constexpr const char* CABLE = "CABLE";
+    inline constexpr const char* CABLE_TYPE = "CABLE_TYPE";
+    inline constexpr const char* CABLE_LENGTH = "CABLE_LENGTH";
+    inline constexpr const char* CABLE_DESC = "CABLE_DESC";
+    inline constexpr const char* CABLE_COLOR = "CABLE_COLOR";
+
+    // Compilable modules and their presets
+    inline constexpr const char* DSP_TYPE = "DSP_TYPE";
+    inline constexpr const char* PRESET = "PRESET";
+    inline constexpr const char* ID = "ID";
+    inline constexpr const char* DSP_V = "DSP_V";
+    inline constexpr const char* VT = "VT";
+    inline constexpr const char* V = "V";
+
+    // Current-value documents
+    inline constexpr const char* DSP_PARAMETER = "DSP_PARAMETER";
+    inline constexpr const char* DSP_DEF_NAME = "DSP_DEF_NAME";
+    inline constexpr const char* NUM_IN_GROUP = "NUM_IN_GROUP";
+    inline constexpr const char* NUM_OUT_GROUP = "NUM_OUT_GROUP";
+    inline constexpr const char* NUM_AUX = "NUM_AUX";
 }

@@ -1,9 +1,14 @@
 #include "startup/KCoreObjectRegistration.h"
 
+#include "compiler/modules/KDSPModuleObjectRegistration.h"
+#include "ctl/KCTLObjectRegistration.h"
+#include "devices/KDeviceObjectRegistration.h"
 #include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KIOObjectRegistration.h"
+#include "model/system/KSystemObjectRegistration.h"
 #include "project/KProjectObjectRegistration.h"
+#include "proxies/KProxyObjectRegistration.h"
 
 namespace KObjectFactory
 {
@@ -13,6 +18,11 @@ namespace KObjectFactory
         // built.
         KregisterModelObjects();
         KregisterIOObjects();
+        KregisterSystemObjects();
         KregisterProjectObjects();
+        KregisterDeviceObjects();
+        KregisterProxyObjects();
+        KregisterDSPModuleObjects();
+        KregisterControlLogicObjects();
     }
 }

@@ -172,6 +172,24 @@ TEST (DefinitionXmlReading, IntegerListReadsEveryTokenEmptyOnesAsZero)
     }
 }
 
+TEST (DefinitionXmlReading, HexByteListReadsEveryTokenEmptyOnesAsZero)
+{
+    using Bytes = std::vector<juce::uint8>;
+    struct Case { const char* text; Bytes expected; };
+    const Case cases[] = {
+        { "02 0d", { 0x02, 0x0d } },
+        { "1ff  2", { 0xff, 0x00, 0x02 } },   // low 8 bits; two blanks hold an empty token
+        { "0x1A g7", { 0x1a, 0x07 } },        // characters that are no hex digit are skipped
+        { " ", { 0x00, 0x00 } },
+        { "", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (c.expected, KDefinitionXml::KsplitHexByteList (c.text));
+    }
+}
+
 TEST (DefinitionDocumentSource, TextEndsAtTheZeroByteOrTheSize)
 {
     static const char withZero[] = { '<', 'A', '/', '>', 0, '<', 'B', '/', '>' };

@@ -41,6 +41,13 @@ namespace KTest
         return juce::File (KDEFINITIONS_FIXTURE_FOLDER).getChildFile (juce::String (fixtureFileName));
     }
 
+    juce::String KreadGolden (const std::string& goldenFileName)
+    {
+        juce::MemoryBlock bytes;
+        juce::File (KDEFINITIONS_GOLDEN_FOLDER).getChildFile (juce::String (goldenFileName)).loadFileAsData (bytes);
+        return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+    }
+
     std::string KmakeDocument (const std::string& libraryContent)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KELVAN>\r\n"

@@ -35,6 +35,10 @@ namespace KTest
     /** The file of that name in definitions/tests/fixtures. */
     juce::File KgetFixtureFile (const std::string& fixtureFileName);
 
+    /** The bytes of the file of that name in definitions/tests/golden, as text (empty when
+        it is missing). */
+    juce::String KreadGolden (const std::string& goldenFileName);
+
     /** A definition document: the envelope around the given LIBRARY content. */
     std::string KmakeDocument (const std::string& libraryContent);
 }

@@ -214,45 +214,76 @@ TEST_F (PembraDeviceDefinitionTest, RefusedDefinitionIsLoggedByTheLibrary)
 
 TEST_F (PembraDeviceDefinitionTest, LuaDriverFileInstallsNewAndReloadsHeldDefinitions)
 {
-    ASSERT_TRUE (loadDevices());
-    auto* held = device (701037);
-    ASSERT_NE (nullptr, held);
-
-    const auto file = writeDriverFile ("Lua_4500001.xml",
+    const auto first = writeDriverFile ("Lua_4500001.xml",
         "<LIBRARY>"
-        "<DRIVER_DEF ID=\"4500001\"><DEFINITION ID=\"4500001\" NAME=\"LUA_PROJECTOR\" DESC=\"Projector\" BOOT_ID=\"0x4001\" PROCESSOR=\"\" CTL_MAP=\"TRUE\"/></DRIVER_DEF>"
-        "<driver_def><definition ID=\"701037\" NAME=\"PEMBRA_DSP_16\" DESC=\"Reloaded\" PROCESSOR=\"MODEL_AMP_4120\"/></driver_def>"
+        "<DRIVER_DEF ID=\"4500001\"><DEFINITION ID=\"4500001\" NAME=\"LUA_PROJECTOR\" DESC=\"Projector\" BOOT_ID=\"0x4001\""
+        " PROCESSOR=\"\" CTL_MAP=\"TRUE\" NUM_IN=\"4\" SCHEDULER=\"TRUE\" IOCARD_1=\"CARD_4_MIC\"/></DRIVER_DEF>"
         "<DEFINITION ID=\"4500009\" NAME=\"NOT_IN_A_DRIVER\"/>"
         "</LIBRARY>");
     log.KgetLogFile().deleteFile();
 
-    EXPECT_TRUE (library().KreInstallLuaDriverDeviceXML (file.getFullPathName()));
+    EXPECT_TRUE (library().KreInstallLuaDriverDeviceXML (first.getFullPathName()));
 
     auto* installed = device (4500001);
     ASSERT_NE (nullptr, installed);
     EXPECT_EQ ("Projector", installed->KgetDescription());
     EXPECT_TRUE (installed->KhasControlMap());
+    EXPECT_TRUE (installed->KisScheduler());
     ASSERT_NE (nullptr, installed->KgetDeviceModel());
     EXPECT_EQ (245010, installed->KgetDeviceModel()->KgetID());
     EXPECT_EQ (installed, library().KgetDefinitionByName ("LUA_PROJECTOR"));
     EXPECT_EQ (nullptr, device (4500009));
 
+    const auto second = writeDriverFile ("Lua_4500001_again.xml",
+        "<LIBRARY><driver_def><definition ID=\"4500001\" NAME=\"LUA_PROJECTOR\" DESC=\"Reloaded\" PROCESSOR=\"MODEL_AMP_4120\"/></driver_def></LIBRARY>");
+    EXPECT_TRUE (library().KreInstallLuaDriverDeviceXML (second.getFullPathName()));
+
     // Reloaded in place: every attribute anew, the model link kept (boot ID 0), the processor
     // link set anew to none (the name is no processor).
-    EXPECT_EQ (held, device (701037));
-    EXPECT_EQ ("Reloaded", held->KgetDescription());
-    EXPECT_EQ (0, (int) held->KgetBootID());
-    EXPECT_EQ (0, (int) held->KgetNumIn());
-    EXPECT_FALSE (held->KisScheduler());
-    EXPECT_EQ (juce::StringArray (""), held->KgetSlotOptions (0, 0).names);
-    ASSERT_NE (nullptr, held->KgetDeviceModel());
-    EXPECT_EQ (245000, held->KgetDeviceModel()->KgetID());
-    EXPECT_EQ (nullptr, held->KgetProcessor());
+    EXPECT_EQ (installed, device (4500001));
+    EXPECT_EQ ("Reloaded", installed->KgetDescription());
+    EXPECT_EQ (0, (int) installed->KgetBootID());
+    EXPECT_EQ (0, (int) installed->KgetNumIn());
+    EXPECT_FALSE (installed->KisScheduler());
+    EXPECT_EQ (juce::StringArray (""), installed->KgetSlotOptions (0, 0).names);
+    ASSERT_NE (nullptr, installed->KgetDeviceModel());
+    EXPECT_EQ (245010, installed->KgetDeviceModel()->KgetID());
+    EXPECT_EQ (nullptr, installed->KgetProcessor());
 
     const auto ids = library().KgetDefinitionIDList();
-    EXPECT_EQ (1, (int) std::count (ids.begin(), ids.end(), 701037));
+    EXPECT_EQ (1, (int) std::count (ids.begin(), ids.end(), 4500001));
     EXPECT_EQ (juce::StringArray ("KPembraDeviceDefinition->KloadXML: cannot locate Device Processor for device. Processor=MODEL_AMP_4120"),
                log.KgetMessages());
+}
+
+TEST_F (PembraDeviceDefinitionTest, DriverFileCannotReachDevicesOutsideTheDriverIDs)
+{
+    ASSERT_TRUE (loadDevices());
+    auto* held = device (701037);
+    ASSERT_NE (nullptr, held);
+    const auto heldDescription = held->KgetDescription();
+
+    for (const int id : { 701037, 3999999, 6000000, -4500001 })
+    {
+        SCOPED_TRACE (id);
+        log.KgetLogFile().deleteFile();
+        const auto file = writeDriverFile ("Lua_foreign.xml",
+            "<LIBRARY><DRIVER_DEF><DEFINITION ID=\"" + juce::String (id) + "\" NAME=\"PEMBRA_DSP_16\" DESC=\"Replaced\" PROCESSOR=\"\"/>"
+            "<DEFINITION ID=\"4500003\" NAME=\"AFTER\" PROCESSOR=\"\"/></DRIVER_DEF></LIBRARY>");
+
+        EXPECT_FALSE (library().KreInstallLuaDriverDeviceXML (file.getFullPathName()));
+        EXPECT_FALSE (library().KreloadComponentDefinition (definitionElement ("ID=\"" + juce::String (id) + "\" DESC=\"Replaced\" PROCESSOR=\"\"").get()));
+
+        EXPECT_EQ (held, device (701037));
+        EXPECT_EQ (heldDescription, held->KgetDescription());
+        if (id != 701037)
+            EXPECT_EQ (nullptr, device (id));
+        EXPECT_EQ (nullptr, device (4500003)); // the walk ends at the refused definition
+        juce::StringArray expected;
+        expected.add ("KPembraDeviceDefinitionLibrary->KreInstallLuaDriverDeviceXML: Cannot obtain proper protocol ID for file : Lua_foreign.xml");
+        expected.add ("KPembraDeviceDefinitionLibrary::KreloadComponentDefinition: Cannot obtain proper protocol ID : " + juce::String (id));
+        EXPECT_EQ (expected, log.KgetMessages());
+    }
 }
 
 TEST_F (PembraDeviceDefinitionTest, LuaDriverDefinitionWithoutIDEndsTheInstall)
@@ -329,18 +360,15 @@ TEST_F (PembraDeviceDefinitionTest, DriverFileWithoutDefinitionsIsASuccess)
 
 TEST_F (PembraDeviceDefinitionTest, ReloadComponentDefinition)
 {
-    ASSERT_TRUE (loadDevices());
-    auto* held = device (702222);
-    log.KgetLogFile().deleteFile();
+    EXPECT_TRUE (library().KreloadComponentDefinition (definitionElement ("ID=\"4000001\" NAME=\"OFFICIAL_DRIVER\" PROCESSOR=\"\"").get()));
+    auto* held = device (4000001);
+    ASSERT_NE (nullptr, held);
+    EXPECT_EQ (held, library().KgetDefinitionByName ("OFFICIAL_DRIVER"));
 
-    EXPECT_TRUE (library().KreloadComponentDefinition (definitionElement ("ID=\"702222\" NAME=\"PEMBRA_CONTROL\" DESC=\"Renewed\" NUM_IN=\"2\"").get()));
-    EXPECT_EQ (held, device (702222));
+    EXPECT_TRUE (library().KreloadComponentDefinition (definitionElement ("ID=\"4000001\" NAME=\"OFFICIAL_DRIVER\" DESC=\"Renewed\" NUM_IN=\"2\" PROCESSOR=\"\"").get()));
+    EXPECT_EQ (held, device (4000001));
     EXPECT_EQ ("Renewed", held->KgetDescription());
     EXPECT_EQ (2, (int) held->KgetNumIn());
-
-    EXPECT_TRUE (library().KreloadComponentDefinition (definitionElement ("ID=\"4000001\" NAME=\"OFFICIAL_DRIVER\" PROCESSOR=\"\"").get()));
-    ASSERT_NE (nullptr, device (4000001));
-    EXPECT_EQ (device (4000001), library().KgetDefinitionByName ("OFFICIAL_DRIVER"));
 
     EXPECT_FALSE (library().KreloadComponentDefinition (definitionElement ("NAME=\"NO_ID\"").get()));
     EXPECT_FALSE (library().KreloadComponentDefinition (definitionElement ("ID=\"0\"").get()));

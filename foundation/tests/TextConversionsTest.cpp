@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     juce::MemoryBlock bytes (std::initializer_list<int> values)
@@ -386,4 +388,22 @@ TEST (TextConversions, HexCharactersAndNonZeroRank)
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.rank, KUtility::KgetFirstNonZeroByteRank (c.bytes));
+}
+
+TEST (TextConversions, TruncationToInt32SaturatesAndTakesNaNAsZero)
+{
+    struct Case { double number; int expected; };
+    const Case cases[] = {
+        { 1.99, 1 }, { -1.99, -1 }, { 0.0, 0 },
+        { 2147483647.0, 2147483647 }, { 2147483648.5, 2147483647 }, { 1e300, 2147483647 },
+        { -2147483648.0, -2147483647 - 1 }, { -1e300, -2147483647 - 1 },
+        { std::numeric_limits<double>::infinity(), 2147483647 },
+        { -std::numeric_limits<double>::infinity(), -2147483647 - 1 },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.number);
+        EXPECT_EQ (c.expected, KUtility::KtruncateToInt32 (c.number));
+    }
 }

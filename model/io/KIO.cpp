@@ -171,6 +171,35 @@ bool KIO::KloadXML (const juce::XmlElement& element)
     return true;
 }
 
+bool KIO::kloadLinkElements (const juce::XmlElement& element, const juce::String& linkElementName, const juce::String& refusalLogText)
+{
+    if (info.behaviour != K_IO_OUTPUT && info.behaviour != K_IO_INOUT)
+        return true;
+
+    for (auto* child : element.getChildWithTagNameIterator (linkElementName))
+    {
+        // The element names the link's own class: a link keeps its kind whatever the point's.
+        const int objectID = child->getIntAttribute (KObjectXml::DEF_ID, kNoObjectID);
+        if (objectID == kNoObjectID)
+            continue;
+
+        std::unique_ptr<KBaseObject> made (KcreateObject (objectID, this, nullptr));
+        auto* link = dynamic_cast<KLink*> (made.get());
+        if (link == nullptr || ! link->KloadXML (*child))
+            return false;
+
+        if (! (info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link) : KaddInOutSourceLink (link)))
+        {
+            kioLog (K_LOG_ERROR, refusalLogText);
+            return false;
+        }
+
+        made.release(); // the point owns it now
+    }
+
+    return true;
+}
+
 bool KIO::KloadXMLAttribute (const juce::XmlElement& element)
 {
     if (! KComponent::KloadXMLAttribute (element))
@@ -198,12 +227,14 @@ bool KIO::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
     if (! KsaveXMLAttribute (stream, b, c) || ! KUtility::KwriteStringToStream (stream, ">"))
         return false;
 
-    // A link that cannot be written does not make the point fail.
+    // A link that cannot be written fails the point, and with it the file being saved.
     for (auto* link : outputLinks)
-        link->KsaveXML (stream, a, b, c);
+        if (! link->KsaveXML (stream, a, b, c))
+            return false;
 
     for (auto* link : inOutSourceLinks)
-        link->KsaveXML (stream, a, b, c);
+        if (! link->KsaveXML (stream, a, b, c))
+            return false;
 
     return true;
 }
@@ -528,6 +559,11 @@ void KIO::kcallListeners (Call&& call)
     for (int i = snapshot.size(); --i >= 0;)
         if (listeners.contains (snapshot.getUnchecked (i)))
             call (*snapshot.getUnchecked (i));
+}
+
+void KIO::kcallIOListeners (const std::function<void (KIOListener&)>& call)
+{
+    kcallListeners (call);
 }
 
 bool KIO::KaddOutputLink (KComponent* object)

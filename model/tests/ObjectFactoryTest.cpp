@@ -2,8 +2,12 @@
 #include "model/KBaseObject.h"
 #include "model/KObjectFactory.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -55,20 +59,20 @@ namespace
 
         void TearDown() override
         {
-            for (const auto& name : registered)
-                KObjectFactory::KunregisterConstructor (name);
+            // Last registered first, so each name gets back the constructor it had.
+            while (! registered.empty())
+                registered.pop_back();
             KObjectFactory::KsetCustomButtonTest ({});
         }
 
         template <typename T>
         void registerFake (const char* className)
         {
-            KObjectFactory::KregisterConstructor (className, [] (void* extra) -> std::unique_ptr<KBaseObject> {
+            registered.push_back (std::make_unique<KTest::KScopedConstructor> (className, [] (void* extra) -> std::unique_ptr<KBaseObject> {
                 auto object = std::make_unique<T>();
                 object->extra = extra;
                 return object;
-            });
-            registered.add (className);
+            }));
         }
 
         static std::unique_ptr<KBaseObject> build (int objectID, KBaseObject* parent = nullptr, void* extra = nullptr)
@@ -76,7 +80,7 @@ namespace
             return std::unique_ptr<KBaseObject> (KBaseObject::KcreateObject (objectID, parent, extra));
         }
 
-        juce::StringArray registered;
+        std::vector<std::unique_ptr<KTest::KScopedConstructor>> registered;
     };
 
     const juce::String kUnknown ("KBaseObject->KcreateObject: Unknown object ID ");
@@ -143,8 +147,10 @@ TEST_F (ObjectFactory, LogLinesForWhatBuildsNothing)
 
 TEST_F (ObjectFactory, UnregisteredClassesAreNotYetImplemented)
 {
+    // Whatever other tests registered, the class has no constructor for this test.
+    KTest::KScopedConstructor unregistered ("KCompilableIO", {});
     KTest::KLogCapture log (K_LOG_ERROR);
-    EXPECT_EQ (nullptr, build (80001)); // KCompilableIO is not registered here
+    EXPECT_EQ (nullptr, build (80001));
     EXPECT_EQ (juce::StringArray ({ kNotImplemented + "80001" }), log.KgetMessages());
 }
 
@@ -203,4 +209,20 @@ TEST_F (ObjectFactory, EveryCallBuildsANewObject)
     auto b = build (5);
     ASSERT_NE (nullptr, a);
     EXPECT_NE (a.get(), b.get());
+}
+
+TEST_F (ObjectFactory, TypedBuildHandsOverOnlyWhatIsOfTheType)
+{
+    KTest::KScopedConstructor unregistered ("KCompilableIO", {});
+    KTest::KLogCapture log (K_LOG_ERROR);
+
+    // A cross-cast to an interface of the built object is handed over too.
+    auto owner = KObjectFactory::KcreateObjectAs<KUniqueRegistryOwner> (130017, nullptr, nullptr);
+    ASSERT_NE (nullptr, owner);
+    EXPECT_NE (nullptr, dynamic_cast<FakeContainer*> (owner.get()));
+
+    // Built but of another class: deleted here, nothing handed over.
+    EXPECT_EQ (nullptr, KObjectFactory::KcreateObjectAs<FakeContainer> (5, nullptr, nullptr));
+    EXPECT_EQ (nullptr, KObjectFactory::KcreateObjectAs<FakeObject> (80001, nullptr, nullptr));
+    EXPECT_EQ (juce::StringArray ({ kNotImplemented + "80001" }), log.KgetMessages());
 }

@@ -103,10 +103,10 @@ TEST_F (CoreStartUp, DefinitionLibrariesAreLoadedFromTheCompiledInDocuments)
 {
     const auto report = KConsoleStartUp::KstartCore (withAddresses ({ "192.168.1.20" }));
 
-    // The compiled-in definition documents are authored on their own. Until they are in the
-    // resource table, the load stops at the first one and says so; once they are, the
-    // start-up must load every library without an error.
-    if (KUtility::KhasNamedResource ("KelvanIOConf_xml"))
+    // The compiled-in definition documents are authored on their own, the generic protocol
+    // document last. Until it is in the resource table, the load stops there and says so;
+    // once it is, the start-up must load every library without an error.
+    if (KUtility::KhasNamedResource ("KelvanGenericProtocolConf_xml"))
     {
         EXPECT_TRUE (report.librariesLoaded);
         for (const auto& line : juce::StringArray::fromLines (log.KgetText()))
@@ -115,7 +115,7 @@ TEST_F (CoreStartUp, DefinitionLibrariesAreLoadedFromTheCompiledInDocuments)
     else
     {
         EXPECT_FALSE (report.librariesLoaded);
-        EXPECT_TRUE (log.Kcontains ("KObjectDeifnitionLibrary->KloadLibraryXML: Cannot Parse XML from resource:KelvanIOConf_xml"));
+        EXPECT_TRUE (log.Kcontains ("KObjectDeifnitionLibrary->KloadLibraryXML: Cannot Parse XML from resource:KelvanGenericProtocolConf_xml"));
     }
 }
 

@@ -23,9 +23,9 @@ namespace KTest
 
     juce::File KLogCapture::KgetLogFile() const
     {
-        // The logger writes into the settings' current folder: the capture's own one, unless
-        // the test moved it (as the application-folder step of the start-up does).
-        return juce::File (KUtility::KgetSystemSettings().appDataFolder).getChildFile (KUtility::kLogFileName);
+        // The logger keeps the file it made at its first line, even when a test (or the
+        // start-up's application-folder step) moves the folder afterwards.
+        return KUtility::kgetLogFile();
     }
 
     juce::String KLogCapture::KgetText() const

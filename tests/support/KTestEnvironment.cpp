@@ -69,4 +69,15 @@ namespace KTest
         allowance -= numBytes;
         return written.write (data, numBytes);
     }
+
+    void KexpectTrueInOwnProcess (const std::function<bool()>& check)
+    {
+        const auto previousStyle = GTEST_FLAG_GET (death_test_style);
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+        // _Exit: the child ends without static destruction of what the check left behind.
+        EXPECT_EXIT (std::_Exit (check() ? 0 : 1), ::testing::ExitedWithCode (0), "");
+
+        GTEST_FLAG_SET (death_test_style, previousStyle);
+    }
 }

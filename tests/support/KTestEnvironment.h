@@ -47,6 +47,12 @@ namespace KTest
         and expects every save to report false after writing only a prefix of the golden text. */
     void KexpectEveryFailedWriteFails (const juce::String& golden, const std::function<bool (juce::OutputStream&)>& save);
 
+    /** Runs the check in a process of its own (a death test that starts the test program
+        afresh) and expects it to answer true; for checks that change process-wide state for
+        good, such as shutting down a process-wide manager. The check writes what failed to
+        standard error. */
+    void KexpectTrueInOwnProcess (const std::function<bool()>& check);
+
     /** An output stream that accepts a number of bytes and then fails every write. */
     class KFailingOutputStream : public juce::OutputStream
     {

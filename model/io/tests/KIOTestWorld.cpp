@@ -16,31 +16,8 @@ namespace KIOTest
 
     bool TestKindIO::KloadXML (const juce::XmlElement& element)
     {
-        if (! KIO::KloadXML (element))
-            return false;
-
-        const int behaviour = KgetBehaviour();
-        if (behaviour != K_IO_OUTPUT && behaviour != K_IO_INOUT)
-            return true;
-
-        for (auto* child : element.getChildWithTagNameIterator (KIOPointTypes::KgetLinkElementName (kindType)))
-        {
-            const int objectID = child->getIntAttribute (KObjectXml::DEF_ID, kNoObjectID);
-            if (objectID == kNoObjectID)
-                continue;
-
-            std::unique_ptr<KBaseObject> made (KcreateObject (objectID, this, nullptr));
-            auto* link = dynamic_cast<KLink*> (made.get());
-            if (link == nullptr || ! link->KloadXML (*child))
-                return false;
-
-            if (! (behaviour == K_IO_OUTPUT ? KaddOutputLink (link) : KaddInOutSourceLink (link)))
-                return false;
-
-            made.release();
-        }
-
-        return true;
+        return KIO::KloadXML (element)
+            && kloadLinkElements (element, KIOPointTypes::KgetLinkElementName (kindType), "TestKindIO::KloadXML: link refused");
     }
 
     bool TestKindIO::KsaveXML (juce::OutputStream& stream, int a, int b, int c)

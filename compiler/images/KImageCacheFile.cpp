@@ -1,0 +1,112 @@
+#include "compiler/images/KImageCacheFile.h"
+
+#include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
+
+namespace
+{
+    void imageCacheLog (const char* text, const juce::File& file)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, juce::String (text) + file.getFullPathName());
+    }
+
+    juce::File imageCacheAppDataFile (const juce::String& fileName)
+    {
+        // The first access to the settings applies their defaults, the application data
+        // folder among them.
+        return juce::File (KUtility::KgetSystemSettings().appDataFolder + "/" + fileName);
+    }
+}
+
+juce::File KImageCacheFile::KgetCacheFile (juce::uint64 deviceID, const char* suffix)
+{
+    return imageCacheAppDataFile (juce::String (deviceID) + suffix);
+}
+
+bool KImageCacheFile::KwriteCacheFile (juce::uint64 deviceID, const char* suffix, const KMessages& messages,
+                                       const std::function<bool (juce::OutputStream&)>& writer)
+{
+    if (deviceID == 0)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, messages.deviceIDZero);
+        return false;
+    }
+
+    const auto file = KgetCacheFile (deviceID, suffix);
+    if (file.exists() && ! file.deleteFile())
+    {
+        imageCacheLog (messages.fileFailure, file);
+        return false;
+    }
+
+    bool written = false;
+    {
+        juce::FileOutputStream stream (file);
+        written = stream.openedOk() && writer (stream);
+        if (written)
+        {
+            stream.flush();
+            written = stream.getStatus().wasOk();
+        }
+    }
+
+    if (! written)
+    {
+        file.deleteFile();
+        if (messages.writeFailure != nullptr)
+            imageCacheLog (messages.writeFailure, file);
+    }
+    return written;
+}
+
+std::unique_ptr<juce::FileInputStream> KImageCacheFile::KopenCacheFile (juce::uint64 deviceID, const char* suffix,
+                                                                        const KMessages& messages)
+{
+    if (deviceID == 0)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, messages.deviceIDZero);
+        return nullptr;
+    }
+
+    const auto file = KgetCacheFile (deviceID, suffix);
+    std::unique_ptr<juce::FileInputStream> stream;
+    if (file.existsAsFile())
+        stream = std::make_unique<juce::FileInputStream> (file);
+
+    if (stream == nullptr || ! stream->openedOk())
+    {
+        imageCacheLog (messages.fileFailure, file);
+        return nullptr;
+    }
+    return stream;
+}
+
+bool KImageCacheFile::KreadExactly (juce::InputStream& stream, void* destination, size_t count)
+{
+    auto* bytes = static_cast<char*> (destination);
+
+    // InputStream::read takes an int; images are far below that, but read in pieces anyway.
+    while (count > 0)
+    {
+        const auto piece = (int) juce::jmin (count, (size_t) (1 << 24));
+        const auto got = stream.read (bytes, piece);
+        if (got <= 0)
+            return false;
+        bytes += got;
+        count -= (size_t) got;
+    }
+    return true;
+}
+
+void KImageCacheFile::KwriteDebugTextFile (const juce::String& fileName, const juce::String& text)
+{
+    const auto file = imageCacheAppDataFile (fileName);
+    if (file.isDirectory())
+        return;
+    if (file.existsAsFile())
+        file.deleteFile();
+
+    juce::FileOutputStream stream (file);
+    if (stream.openedOk())
+        stream.writeText (text, false, false, "\r\n");
+}

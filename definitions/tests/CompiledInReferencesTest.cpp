@@ -1,0 +1,610 @@
+#include "definitions/KCalvoriaDeviceDefinition.h"
+#include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KDeviceModelDefinition.h"
+#include "definitions/KIOBoardDefinition.h"
+#include "definitions/KObjectDefinitionLibrary.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "definitions/KSmallDefinitions.h"
+#include "definitions/tests/KCompiledInLibraries.h"
+#include "foundation/KResources.h"
+#include "model/KObjectIDTable.h"
+#include "tests/support/KDeviceModelTable.h"
+#include "tests/support/KGTestJuce.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace
+{
+    // Every definition ID and NAME that the rest of the system names for these kinds; a null
+    // name stands for an ID whose name is ours to choose.
+    struct NamedDefinition
+    {
+        KDefinitionLibraryMember library;
+        int id;
+        const char* name;
+    };
+
+    const NamedDefinition kNamedDefinitions[] = {
+        { K_LIBRARY_IO, 280000, "LOCAL_AUDIO_IO" },
+        { K_LIBRARY_IO, 280001, "LOCAL_LOGIC_IO" },
+        { K_LIBRARY_IO, 280002, "NETWORK_AUDIO_IO" },
+        { K_LIBRARY_IO, 280003, "NETWORK_LOGIC_IO" },
+        { K_LIBRARY_IO, 280004, "SYSTEM_AUDIO_IO" },
+        { K_LIBRARY_IO, 280005, "SYSTEM_LOGIC_IO" },
+        { K_LIBRARY_IO, 280006, "LOCAL_CONTROL_IO" },
+        { K_LIBRARY_IO, 280007, "NETWORK_CONTROL_IO" },
+        { K_LIBRARY_IO, 280008, "SYSTEM_CONTROL_IO" },
+        { K_LIBRARY_IO, 280009, "SYSTEM_ETHERNET_IO" },
+        { K_LIBRARY_IO, 280010, "SYSTEM_RS232_IO" },
+        { K_LIBRARY_IO, 280011, "SYSTEM_RS485_IO" },
+        { K_LIBRARY_IO, 280012, "SYSTEM_POT_IO" },
+        { K_LIBRARY_IO, 280013, "SYSTEM_DANTE_CONNECTION_DETAIL_IO" },
+        { K_LIBRARY_IO, 280014, "SYSTEM_HW_CARD_AUDIO_IO" },
+        { K_LIBRARY_IO, 280015, "SYSTEM_HW_CARD_LOGIC_IO" },
+        { K_LIBRARY_IO, 280016, "SYSTEM_HW_CARD_CONTROL_IO" },
+        { K_LIBRARY_IO, 280017, "CTL_LOGIC_IO" },
+        { K_LIBRARY_IO, 280018, "CTL_PERCENTAGE_IO" },
+        { K_LIBRARY_IO, 280019, "CTL_NUMERIC_IO" },
+        { K_LIBRARY_IO, 280020, "CTL_BYTE_STREAM_IO" },
+        { K_LIBRARY_LINK, 290013, "SYSTEM_DANTE_CONNECTION_DETAIL_LINK" },
+        { K_LIBRARY_DEVICE_PROCESSOR, 610000, "NO_PROCESSOR" },
+        { K_LIBRARY_IO_BOARD, 600000, "CARD_CUSTOM_MASTER" },
+        { K_LIBRARY_IO_BOARD, 600001, "CARD_CUSTOM_IO" },
+        { K_LIBRARY_CONTROL, 112000, "Dial" },
+        { K_LIBRARY_CONTROL, 112001, "VerticalSlider" },
+        { K_LIBRARY_CONTROL, 112002, "HorizontalSlider" },
+        { K_LIBRARY_CONTROL, 112003, "VerticalMeter" },
+        { K_LIBRARY_CONTROL, 112004, "HorizontalMeter" },
+        { K_LIBRARY_CONTROL, 112005, "ToggleButton" },
+        { K_LIBRARY_CONTROL, 112006, "Led" },
+        { K_LIBRARY_CONTROL, 112007, "VerticalPeakMeter" },
+        { K_LIBRARY_CONTROL, 112008, "HorizontalPeakMeter" },
+        { K_LIBRARY_CONTROL, 112009, "TextDial" },
+        { K_LIBRARY_CONTROL, 112010, "Graph" },
+        { K_LIBRARY_CONTROL, 112011, "OptionDial" },
+        { K_LIBRARY_CONTROL, 112012, "PresetButton" },
+        { K_LIBRARY_CONTROL, 112013, "UpDownDial" },
+        { K_LIBRARY_CONTROL, 112014, "UpDownScaleDial" },
+        { K_LIBRARY_CONTROL, 112015, "PresetUpdateButton" },
+        { K_LIBRARY_CONTROL, 112016, "PageButton" },
+        { K_LIBRARY_CONTROL, 112017, "ActionButton" },
+        { K_LIBRARY_CONTROL, 112018, "ToggleRoundButton" },
+        { K_LIBRARY_CONTROL, 112019, "ToggleColorButton" },
+        { K_LIBRARY_CONTROL, 112020, "ActionRoundButton" },
+        { K_LIBRARY_CONTROL, 112021, "CompactDial" },
+        { K_LIBRARY_CONTROL, 112022, "PageLogoutButton" },
+        { K_LIBRARY_CONTROL, 112023, "PanelLogoutButton" },
+        { K_LIBRARY_CONTROL, 112100, "Label" },
+        { K_LIBRARY_CONTROL, 112101, "Image" },
+        { K_LIBRARY_CONTROL, 112102, "Rectangle" },
+        { K_LIBRARY_CONTROL, 112103, "Line" },
+        { K_LIBRARY_CONTROL, 112104, "Ellispe" },
+        { K_LIBRARY_CONTROL, 112105, "WebBrowser" },
+        { K_LIBRARY_CONTROL, 113002, "VerticalTargetMeter" },
+        { K_LIBRARY_CONTROL, 114000, nullptr },
+        { K_LIBRARY_CONTROL, 114001, nullptr },
+        { K_LIBRARY_CONTROL, 120000, nullptr },
+        { K_LIBRARY_THIRD_PARTY_CONTROL, 115000, "3rdPartyButton" },
+        { K_LIBRARY_THIRD_PARTY_CONTROL, 115002, "3rdPartyMeter" },
+        { K_LIBRARY_THIRD_PARTY_CONTROL, 115003, "3rdPartyLED" },
+        { K_LIBRARY_GENERIC_CONTROL, 116000, "GenericPartyButton" },
+        { K_LIBRARY_GENERIC_CONTROL, 116002, "GenericMeter" },
+        { K_LIBRARY_GENERIC_CONTROL, 116003, "GenericLED" },
+        { K_LIBRARY_GENERIC_CONTROL, 116004, "GenericTextBox" },
+        { K_LIBRARY_GENERIC_CONTROL, 116005, "CTLTextBox" },
+        { K_LIBRARY_GENERIC_CONTROL, 116006, "CTLTextEditor" },
+        { K_LIBRARY_CONTAINER, 78100, nullptr },
+        { K_LIBRARY_CONTAINER, 130001, nullptr },
+        { K_LIBRARY_CONTAINER, 130003, "PC_DEVICE" },
+        { K_LIBRARY_CONTAINER, 130004, "MINI_DEVICE" },
+        { K_LIBRARY_CONTAINER, 130007, "PC_PANEL" },
+        { K_LIBRARY_CONTAINER, 130008, "MINI_PANEL" },
+        { K_LIBRARY_CONTAINER, 130009, "CONTROL_PANEL" },
+        { K_LIBRARY_CONTAINER, 130010, "CUSTOM_PAGE" },
+        { K_LIBRARY_CONTAINER, 130013, "TOUCH_PANEL" },
+        { K_LIBRARY_CONTAINER, 130015, "WEB_PANEL" },
+        { K_LIBRARY_CONTAINER, 130019, "PEMBRA_CONTROL_DEVICE" },
+        { K_LIBRARY_CONTAINER, 130020, "PEMBRA_CONTROL_PANEL" },
+        { K_LIBRARY_CONTAINER, 130021, "PEMBRA_EXPANABLE_PANEL" },
+        { K_LIBRARY_CONTAINER, 130023, "BRASTEL_PANEL" },
+        { K_LIBRARY_CONTAINER, 130024, "CAN_PANEL" },
+        { K_LIBRARY_CONTAINER, 130027, "LUA_DRIVER_CONTROL_PANEL" },
+        { K_LIBRARY_CONTAINER, 231002, nullptr },
+        { K_LIBRARY_SYSTEM_COMPONENT, 70019, "SYSTEM_DANTE_IO_TRANSMITTER" },
+        { K_LIBRARY_SYSTEM_COMPONENT, 70020, "SYSTEM_DANTE_IO_RECEIVER" },
+        { K_LIBRARY_PEMBRA_DEVICE, 702000, nullptr },
+        { K_LIBRARY_PEMBRA_DEVICE, 702210, "T2" },
+    };
+
+    // Model names that units report and the code compares, with the proxy class their model
+    // makes. Units of the first family get a proxy only from a first-family definition; the
+    // two IO units marked false have only their older definition (the first family's document
+    // has room for ten).
+    struct ReportedModel
+    {
+        const char* name;
+        int proxyObjectID;
+        bool firstFamilyDefinition;
+    };
+
+    const ReportedModel kReportedModels[] = {
+        { "T4", 300017, true }, { "T2", 300017, true }, { "Orvel7_AMP", 300017, true }, { "Orvel6_AMP", 300017, true },
+        { "Orvel9_AMP", 300017, true }, { "Orvel8_AMP", 300017, true },
+        { "JOV-IO-BT", 300013, true }, { "RELVA-AMP", 300013, true },
+        { "JOV-IO-XLR", 300013, false }, { "JOV-IO-USB", 300013, false },
+        { "PEMBRA_CONTROL", 300009, true },
+    };
+
+    // Boot IDs that firmware images and the generic Dante device carry.
+    constexpr juce::uint16 kNamedBootIDs[] = { 0x5020, 0x5021, 0x3022, 0x6024, 0x6120, 0x6121, 0x6122, 0x6123, 0x6124, 0x4001 };
+
+    enum class ModelProxy { hardware, some, none };
+
+    // The groups of the device model document: IDs, boot IDs and which proxies their models name.
+    struct ModelGroup
+    {
+        int firstID, lastID;
+        int lowestBootID, highestBootID;
+        ModelProxy proxy;
+    };
+
+    constexpr ModelGroup kModelGroups[] = {
+        { 240000, 240042, 0x2020, 0x2226, ModelProxy::hardware },
+        { 243000, 243023, 0x3000, 0x3023, ModelProxy::some },
+        { 245000, 245009, 0x0001, 0xffff, ModelProxy::some },
+        { 245010, 245010, 0x4001, 0x4001, ModelProxy::some },
+        { 320000, 320011, 0x6000, 0x6011, ModelProxy::none },
+    };
+
+    // Documents of the resource catalogue that CHILD attributes name (as file names) and
+    // property panels that panel names name ("Kelvan_" + name); the schematic, page and panel
+    // issues author their content.
+    const char* const kCatalogueDocuments[] = {
+        "Calvoria_0808_N_Schematic_xml", "Calvoria_0808_Schematic_xml", "Calvoria_0816_N_Schematic_xml",
+        "Calvoria_0816_Schematic_xml", "Calvoria_1608_N_Schematic_xml", "Calvoria_1608_Schematic_xml",
+        "Calvoria_1616_N_Schematic_xml", "Calvoria_1616_Schematic_xml", "CalvoriaNetworkNoLogicSchematic_xml",
+        "CalvoriaNetworkSchematic_xml", "CalvoriaNoLogicSchematic_xml", "CalvoriaSchematic_xml",
+        "Gallenta_1_Schematic_xml", "JOV_IO_22_xml", "MIRT_BT_xml", "MIRT_USB_xml", "MIRT_XLR_xml",
+        "MirtBT_Schematic_xml", "MirtUSB_Schematic_xml", "MirtXLR_Schematic_xml", "Pembra_1U_Schematic_xml",
+        "RELVA_AMP_xml", "T2_Schematic_xml", "T4_Schematic_xml", "Zel_0808_empty_Schematic_xml",
+        "Zel_0808_N_empty_Schematic_xml", "Zel_0808_N_Schematic_xml", "Zel_0816_empty_Schematic_xml",
+        "Zel_0816_N_empty_Schematic_xml", "Zel_0816_N_Schematic_xml", "Zel_1608_empty_Schematic_xml",
+        "Zel_1608_N_empty_Schematic_xml", "Zel_1608_N_Schematic_xml", "Zel_1616_empty_Schematic_xml",
+        "Zel_1616_N_empty_Schematic_xml", "Qo1616_xml", "Qo4080_xml", "Qo8080_xml", "RelvaAmp_Schematic_xml",
+        "PanelMini_Mini_K1_xml", "PanelMini_Mini_K4_xml", "PanelMini_Mini_S4_xml", "PanelMini_Mini_S4K1_xml",
+        "PanelMini_Mini_S8_xml", "GenericDante_xml", "GenericConfigurableDante_xml",
+    };
+
+    const char* const kCataloguePropertyPanels[] = {
+        "Kelvan_Calvoria_12DHW_xml", "Kelvan_Calvoria_12HW_xml", "Kelvan_Calvoria_16DHW_xml", "Kelvan_Calvoria_16HW_xml",
+        "Kelvan_Calvoria_4HW_xml", "Kelvan_Calvoria_8DHW_xml", "Kelvan_Calvoria_8HW_xml", "Kelvan_Calvoria_CPU_xml",
+        "Kelvan_Calvoria_HW_xml", "Kelvan_Calvoria_SYS_xml", "Kelvan_DeviceResource_xml",
+        "Kelvan_PembraDeviceResource_xml", "Kelvan_SystemPresetPanel_xml",
+    };
+
+    // The hardware, system and CPU modules of the schematics, in the DSP module document.
+    constexpr int kSystemModuleDefinitions[] = { 65530, 65531, 65532, 65533, 65534 };
+
+    constexpr int kFirstProtocolID = 2000000;
+    constexpr int kLastProtocolID = 2000038;
+
+    // Object IDs whose objects take their definition from these documents, and, within them,
+    // the project devices that build their class without one (their models are not in the
+    // device documents).
+    constexpr KObjectIDRange kDefinedSpans[] = {
+        { 70000, 78105 }, { 80000, 80003 }, { 90000, 90003 }, { 112000, 116006 }, { 130000, 130027 },
+        { 200000, 200238 }, { 210000, 210005 }, { 215000, 215000 }, { 220000, 220021 }, { 230000, 231002 },
+        { 280000, 280020 }, { 290000, 290017 }, { 600000, 601097 }, { 700000, 702222 }, { 900001, 900006 },
+    };
+    constexpr KObjectIDRange kKnowinglyUndefined[] = {
+        { 700000, 701036 }, { 701204, 701204 }, { 701500, 701501 }, { 702100, 702105 }, { 702201, 702201 },
+        { 702220, 702221 },
+        // Console devices of retired models: the factory builds 239 IDs, the document holds 214.
+        { 200085, 200089 }, { 200175, 200179 }, { 200194, 200199 }, { 200205, 200209 }, { 200219, 200219 },
+        { 200233, 200235 },
+    };
+
+    // Device definitions that no object is built from: they give the proxy of a unit that
+    // reports their model name its definition.
+    constexpr int kDevicesWithoutObject[] = { 701037, 701038 };
+
+    // IO point types a card can carry.
+    constexpr int kCardPointTypes[] = { 4, 2, 5, 3, 8, 7, 9, 10, 11, 12, 13, 20 };
+
+    template <typename Range, size_t size>
+    bool isInAny (const Range (&ranges)[size], int id)
+    {
+        for (const auto& range : ranges)
+            if (id >= range.first && id <= range.last)
+                return true;
+        return false;
+    }
+
+    template <typename Value, size_t size>
+    bool contains (const Value (&values)[size], Value value)
+    {
+        return std::find (std::begin (values), std::end (values), value) != std::end (values);
+    }
+
+    bool isCatalogueDocument (const juce::String& fileName)
+    {
+        const auto resourceName = KUtility::KgetResourceNameFromFileName (fileName);
+        for (const auto* name : kCatalogueDocuments)
+            if (resourceName == name)
+                return true;
+        return false;
+    }
+
+    bool isCataloguePropertyPanel (const juce::String& panelName)
+    {
+        for (const auto* name : kCataloguePropertyPanels)
+            if ("Kelvan_" + panelName + "_xml" == name)
+                return true;
+        return false;
+    }
+
+    juce::String resourceText (const char* resourceName)
+    {
+        int size = 0;
+        const char* data = KUtility::KgetNamedResource (resourceName, size);
+        return data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
+    }
+
+    class CompiledInReferencesTest : public KTest::KCompiledInLibrariesTest
+    {
+    protected:
+        static const KIOBoardDefinition* board (const juce::String& name)
+        {
+            return dynamic_cast<const KIOBoardDefinition*> (manager().KgetLibrary (K_LIBRARY_IO_BOARD).KgetDefinitionByName (name));
+        }
+
+        static const KIOBoardDefinition* boardWithID (int id)
+        {
+            return dynamic_cast<const KIOBoardDefinition*> (manager().KgetLibrary (K_LIBRARY_IO_BOARD).KgetDefinition (id));
+        }
+
+        static bool isDeviceName (const juce::String& name)
+        {
+            return manager().KgetLibrary (K_LIBRARY_PEMBRA_DEVICE).KhasDefinitionName (name)
+                || manager().KgetLibrary (K_LIBRARY_CALVORIA_DEVICE).KhasDefinitionName (name);
+        }
+
+        // Calls the check with every DEFINITION element of every document: for the attributes
+        // that the records resolve and do not keep.
+        template <typename Check>
+        static void forEachDefinitionElement (Check&& check)
+        {
+            for (const auto& document : KTest::KgetCompiledInDocuments())
+            {
+                juce::String error;
+                auto root = KDefinitionXml::KparseDocument (resourceText (document.resourceName), error);
+                ASSERT_NE (nullptr, root) << document.resourceName << ": " << error;
+                for (auto* library : root->getChildWithTagNameIterator ("LIBRARY"))
+                    for (auto* definition : library->getChildWithTagNameIterator ("DEFINITION"))
+                    {
+                        SCOPED_TRACE (definition->getStringAttribute ("NAME").toStdString());
+                        check (*definition);
+                    }
+            }
+        }
+
+    };
+}
+
+TEST_F (CompiledInReferencesTest, NamedDefinitionsAreFoundByIDAndByName)
+{
+    for (const auto& named : kNamedDefinitions)
+    {
+        SCOPED_TRACE (named.id);
+        auto* definition = manager().KgetLibrary (named.library).KgetDefinition (named.id);
+        ASSERT_NE (nullptr, definition);
+        EXPECT_EQ (definition, manager().KgetDefinition (named.id));
+
+        if (named.name != nullptr)
+        {
+            EXPECT_EQ (juce::String (named.name), definition->KgetName());
+            EXPECT_EQ (definition, manager().KgetDefinitionByName (named.name));
+        }
+    }
+}
+
+TEST_F (CompiledInReferencesTest, ModelNamesThatUnitsReportFindTheirDefinitionAndProxy)
+{
+    for (const auto& reported : kReportedModels)
+    {
+        SCOPED_TRACE (reported.name);
+        const auto* definition = manager().KgetDefinitionByName (reported.name);
+        ASSERT_NE (nullptr, definition);
+
+        const KDeviceModelDefinition* model = nullptr;
+        if (const auto* pembra = dynamic_cast<const KPembraDeviceDefinition*> (definition))
+            model = pembra->KgetDeviceModel();
+        else if (const auto* calvoria = dynamic_cast<const KCalvoriaDeviceDefinition*> (definition))
+            model = calvoria->KgetDeviceModel();
+
+        EXPECT_EQ (reported.firstFamilyDefinition, dynamic_cast<const KPembraDeviceDefinition*> (definition) != nullptr);
+        ASSERT_NE (nullptr, model);
+        EXPECT_EQ (reported.proxyObjectID, model->KgetProxyObjectID());
+    }
+}
+
+TEST_F (CompiledInReferencesTest, DeviceModelsFallIntoTheirGroupsWithOneModelPerBootID)
+{
+    const auto models = definitionsOf<KDeviceModelDefinition> (K_LIBRARY_DEVICE_MODEL);
+    int modelsWithCardTable = 0;
+
+    for (const auto* model : models)
+    {
+        SCOPED_TRACE (model->KgetName().toStdString());
+        const auto group = std::find_if (std::begin (kModelGroups), std::end (kModelGroups), [model] (const ModelGroup& g)
+                                         { return model->KgetID() >= g.firstID && model->KgetID() <= g.lastID; });
+        ASSERT_NE (std::end (kModelGroups), group);
+        EXPECT_GE (model->KgetBootID(), group->lowestBootID);
+        EXPECT_LE (model->KgetBootID(), group->highestBootID);
+        EXPECT_EQ (model, manager().KgetDeviceModelEntry ((juce::int16) model->KgetBootID()));
+
+        const auto proxy = model->KgetProxyObjectID();
+        const auto tile = model->KgetNetworkViewObjectID();
+        if (group->proxy == ModelProxy::hardware)
+        {
+            EXPECT_TRUE (proxy == 300002 || proxy == 300003);
+        }
+        if (group->proxy == ModelProxy::none)
+        {
+            EXPECT_EQ (0, proxy + tile);
+        }
+        if (proxy != 0)
+        {
+            EXPECT_TRUE (KObjectIDTable::KfindRow (proxy) != nullptr && juce::String (KObjectIDTable::KfindRow (proxy)->className).endsWith ("Proxy"));
+        }
+        if (tile != 0)
+        {
+            EXPECT_TRUE (KObjectIDTable::KfindRow (tile) != nullptr && juce::String (KObjectIDTable::KfindRow (tile)->className).startsWith ("KNV"));
+        }
+
+        // The USB recovery offers these names and finds the device under the name, or the
+        // name followed by "-N" or "-ND".
+        for (const auto& typeName : model->KgetTypeNameList())
+            EXPECT_TRUE (isDeviceName (typeName) || isDeviceName (typeName + "-N") || isDeviceName (typeName + "-ND")) << typeName;
+
+        bool hasCardTable = false;
+        for (int code = 0; code <= 22; ++code)
+        {
+            const auto boardID = model->KgetIOBoardDefinitionID (code);
+            if (boardID == 0)
+                continue;
+            hasCardTable = true;
+            EXPECT_NE (nullptr, boardWithID (boardID)) << "card type " << code;
+        }
+        if (hasCardTable)
+        {
+            ++modelsWithCardTable;
+            EXPECT_TRUE (model->KgetID() >= 245000 && model->KgetID() <= 245009);
+        }
+    }
+
+    EXPECT_EQ (2, modelsWithCardTable);
+    for (auto bootID : kNamedBootIDs)
+        EXPECT_NE (nullptr, manager().KgetDeviceModelEntry ((juce::int16) bootID)) << bootID;
+}
+
+TEST_F (CompiledInReferencesTest, ProcessorsNameTheSchematicSystemModules)
+{
+    for (const auto* processor : definitionsOf<KDeviceProcessorDefinition> (K_LIBRARY_DEVICE_PROCESSOR))
+    {
+        SCOPED_TRACE (processor->KgetName().toStdString());
+        if (processor->KgetName() == "NO_PROCESSOR")
+        {
+            EXPECT_EQ (0, processor->KgetMaxMIPS());
+            for (auto size : processor->KgetMaxMemory())
+                EXPECT_EQ (0, size);
+            EXPECT_EQ (0, processor->KgetMaxAudioIO() + processor->KgetMaxNetworkIO() + processor->KgetMaxReservedIO()
+                              + processor->KgetMaxLogicIO() + processor->KgetMaxControlIO() + processor->KgetMaxTriggerIO());
+            continue;
+        }
+        for (int definition : { (int) processor->KgetHWModuleDefinition(), (int) processor->KgetSysModuleDefinition(),
+                                (int) processor->KgetCPUModuleDefinition() })
+        {
+            EXPECT_TRUE (contains (kSystemModuleDefinitions, definition)) << definition;
+            EXPECT_NE (nullptr, manager().KgetLibrary (K_LIBRARY_DSP).KgetDefinition (definition)) << definition;
+        }
+        EXPECT_FALSE (processor->KgetSampleRates().isEmpty());
+    }
+}
+
+TEST_F (CompiledInReferencesTest, CardBasedDevicesFindTheirModelsProcessorsAndBoards)
+{
+    for (const auto* device : definitionsOf<KPembraDeviceDefinition> (K_LIBRARY_PEMBRA_DEVICE))
+    {
+        SCOPED_TRACE (device->KgetName().toStdString());
+        if (device->KgetBootID() != 0)
+        {
+            EXPECT_NE (nullptr, device->KgetDeviceModel());
+        }
+        EXPECT_NE (nullptr, device->KgetProcessor());
+        EXPECT_NE (nullptr, board (device->KgetMasterIOCard()));
+
+        if (device->KisNetworkGPIOAvailable())
+        {
+            EXPECT_NE (nullptr, board (device->KgetNetworkLogicType()));
+            EXPECT_NE (nullptr, board (device->KgetNetworkVoltageType()));
+        }
+        for (auto boardID : device->KgetHardcodedCards())
+            EXPECT_NE (nullptr, boardWithID (boardID));
+        for (int slot = 0; slot < device->KgetIOCardMax(); ++slot)
+            EXPECT_GT (device->KgetSlotOptions (slot, 0).names.size(), 1) << "slot " << slot << " offers no card";
+
+        const auto protocol = device->KgetControlProtocol();
+        EXPECT_TRUE (protocol == kNoObjectID || (protocol >= kFirstProtocolID && protocol <= kLastProtocolID)) << protocol;
+    }
+}
+
+TEST_F (CompiledInReferencesTest, CalvoriaDevicesFindTheirModelsAndNameTheirProcessorsAndModules)
+{
+    auto& processors = manager().KgetLibrary (K_LIBRARY_DEVICE_PROCESSOR);
+    for (const auto* device : definitionsOf<KCalvoriaDeviceDefinition> (K_LIBRARY_CALVORIA_DEVICE))
+    {
+        SCOPED_TRACE (device->KgetName().toStdString());
+        EXPECT_NE (nullptr, device->KgetDeviceModel());
+        EXPECT_TRUE (processors.KhasDefinitionName (device->KgetProcessorName()));
+        EXPECT_NE (0, device->KgetCompileType());
+
+        if (device->KgetCompileType() == 1)
+        {
+            for (int definition : { (int) device->KgetHWModuleDefinition(), (int) device->KgetSysModuleDefinition(),
+                                    (int) device->KgetCPUModuleDefinition() })
+            {
+                EXPECT_TRUE (contains (kSystemModuleDefinitions, definition)) << definition;
+                EXPECT_NE (nullptr, manager().KgetLibrary (K_LIBRARY_DSP).KgetDefinition (definition)) << definition;
+            }
+        }
+    }
+}
+
+TEST_F (CompiledInReferencesTest, DanteDefaultsNameAtMostOneBoardPerSampleRate)
+{
+    forEachDefinitionElement ([] (const juce::XmlElement& definition)
+    {
+        const auto tokens = KDefinitionXml::KsplitListText (definition.getStringAttribute ("DANTE_DEFAULT_TYPE"), true);
+        for (int rate = 0; rate < 3; ++rate)
+        {
+            int qualifying = 0;
+            for (const auto& token : tokens)
+                if (const auto* dante = board (token); dante != nullptr && dante->KsupportsRate (rate))
+                    ++qualifying;
+            EXPECT_LE (qualifying, 1) << "rate " << rate;
+        }
+    });
+}
+
+TEST_F (CompiledInReferencesTest, ImagesChildrenAndPanelsNameResources)
+{
+    std::set<juce::String> decoded;
+    forEachDefinitionElement ([&decoded] (const juce::XmlElement& definition)
+    {
+        for (const auto* attribute : { "IMAGE", "DRAG_CUR" })
+        {
+            const auto image = definition.getStringAttribute (attribute);
+            if (image.isEmpty() || ! decoded.insert (image).second)
+                continue;
+            int size = 0;
+            const char* data = KUtility::KgetNamedResource (image.toRawUTF8(), size);
+            ASSERT_NE (nullptr, data) << attribute << " " << image;
+            EXPECT_TRUE (juce::ImageFileFormat::loadFrom (data, (size_t) size).isValid()) << image;
+        }
+
+        const auto child = definition.getStringAttribute ("CHILD");
+        EXPECT_TRUE (child.isEmpty() || isCatalogueDocument (child)) << child;
+
+        for (const auto* attribute : { "HW_PANEL_NAME", "SYS_PANEL_NAME", "CPU_PANEL_NAME" })
+        {
+            const auto panel = definition.getStringAttribute (attribute);
+            EXPECT_TRUE (panel.isEmpty() || isCataloguePropertyPanel (panel)) << attribute << " " << panel;
+        }
+    });
+}
+
+TEST_F (CompiledInReferencesTest, IOBoardsDescribeCardPointsAndNameCardModules)
+{
+    for (const auto* io : definitionsOf<KIOBoardDefinition> (K_LIBRARY_IO_BOARD))
+    {
+        SCOPED_TRACE (io->KgetName().toStdString());
+        for (int group = 0; group < 3; ++group)
+            EXPECT_FALSE (io->KisGroupUsed (group)) << "group " << group;
+        for (int type = 0; type < 21; ++type)
+            if (io->KisTypeUsed (type))
+            {
+                EXPECT_TRUE (contains (kCardPointTypes, type)) << "type " << type;
+            }
+
+        const auto module = io->KgetCardModuleID();
+        if (module != kNoObjectID)
+        {
+            const auto* row = KObjectIDTable::KfindRow (module);
+            ASSERT_NE (nullptr, row) << module;
+            EXPECT_TRUE (juce::String (row->className).endsWith ("CardComponent")) << row->className;
+            EXPECT_NE (nullptr, manager().KgetLibrary (K_LIBRARY_DSP).KgetDefinition (module)) << module;
+        }
+        for (auto affiliate : io->KgetAffiliates())
+            EXPECT_NE (nullptr, boardWithID (affiliate)) << affiliate;
+    }
+
+    // The custom master card: the user sets its points; it starts with one in-out control port.
+    const auto* custom = boardWithID (600000);
+    ASSERT_NE (nullptr, custom);
+    EXPECT_TRUE (custom->KisMaster());
+    EXPECT_FALSE (custom->KisIOFixed());
+    EXPECT_EQ (1, custom->KgetIOObjectID (3, 9, 2));
+    EXPECT_EQ ("Control", custom->KgetIOPointLabel (3, 9, 2, 0));
+    EXPECT_FALSE (boardWithID (600001)->KisIOFixed());
+}
+
+TEST_F (CompiledInReferencesTest, ControlsOnlyTheFirstFamilyServesArePembraOnly)
+{
+    int pembraOnly = 0;
+    for (const auto* control : definitionsOf<KControlDefinition> (K_LIBRARY_CONTROL))
+        pembraOnly += control->KisPembraOnly() ? 1 : 0;
+    EXPECT_EQ (7, pembraOnly);
+
+    // The project's schedule and 3rd-party control containers refuse Pembra-only entries.
+    for (int entry : { 114000, 114001 })
+    {
+        const auto* control = dynamic_cast<const KControlDefinition*> (manager().KgetDefinition (entry));
+        ASSERT_NE (nullptr, control) << entry;
+        EXPECT_FALSE (control->KisPembraOnly()) << entry;
+    }
+
+    for (auto member : { K_LIBRARY_THIRD_PARTY_CONTROL, K_LIBRARY_GENERIC_CONTROL })
+        for (const auto* control : definitionsOf<KControlDefinition> (member))
+            EXPECT_TRUE (control->KisPembraOnly()) << control->KgetName();
+}
+
+TEST_F (CompiledInReferencesTest, ObjectsTheFactoryBuildsFindTheirDefinitions)
+{
+    int checked = 0;
+    for (const auto& row : KObjectIDTable::KgetRows())
+        for (int id = row.first; id <= row.last && id <= std::end (kDefinedSpans)[-1].last; ++id)
+        {
+            if (! isInAny (kDefinedSpans, id) || isInAny (kKnowinglyUndefined, id))
+                continue;
+            ++checked;
+            EXPECT_NE (nullptr, manager().KgetDefinition (id)) << id << " " << row.className;
+        }
+    EXPECT_GT (checked, 600);
+}
+
+TEST_F (CompiledInReferencesTest, EveryDeviceDefinitionBuildsADevice)
+{
+    for (auto member : { K_LIBRARY_CALVORIA_DEVICE, K_LIBRARY_PEMBRA_DEVICE })
+        for (auto id : manager().KgetLibrary (member).KgetDefinitionIDList())
+            EXPECT_TRUE (KObjectIDTable::KfindRow (id) != nullptr || contains (kDevicesWithoutObject, id)) << id;
+}
+
+TEST_F (CompiledInReferencesTest, ReportedModelNamesFindTheirDefinitionAndModel)
+{
+    ASSERT_GT (std::size (KTest::kDeviceModels), 0u);
+    for (const auto& entry : KTest::kDeviceModels)
+    {
+        SCOPED_TRACE (entry.name);
+        const auto* definition = manager().KgetDefinitionByName (entry.name);
+        ASSERT_NE (nullptr, definition);
+        EXPECT_EQ (entry.definitionID, definition->KgetID());
+
+        const auto* model = manager().KgetDeviceModelEntry ((juce::int16) entry.bootID);
+        ASSERT_NE (nullptr, model);
+        EXPECT_NE (0, model->KgetProxyObjectID());
+        if (const auto* pembra = dynamic_cast<const KPembraDeviceDefinition*> (definition))
+        {
+            EXPECT_EQ (model, pembra->KgetDeviceModel());
+        }
+        if (const auto* calvoria = dynamic_cast<const KCalvoriaDeviceDefinition*> (definition))
+        {
+            EXPECT_EQ (model, calvoria->KgetDeviceModel());
+        }
+    }
+}

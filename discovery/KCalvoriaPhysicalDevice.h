@@ -1,0 +1,35 @@
+#pragma once
+
+#include "discovery/KPhysicalDevice.h"
+
+/** The discovered device of the Calvoria family and the base of the Pembra family's
+    discovered devices. So far its kinds exist for the type tests of project devices; the
+    family's answers, requests and firmware work come with the family's discovered devices. */
+class KCalvoriaPhysicalDevice : public KPhysicalDevice
+{
+public:
+    explicit KCalvoriaPhysicalDevice (KDeviceProxy* proxy);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaPhysicalDevice)
+};
+
+/** A discovered Calvoria DSP processor. */
+class KCalvoriaDSPPhysicalDevice : public KCalvoriaPhysicalDevice
+{
+public:
+    using KCalvoriaPhysicalDevice::KCalvoriaPhysicalDevice;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDSPPhysicalDevice)
+};
+
+/** A discovered Calvoria mini panel. */
+class KCalvoriaMiniPhysicalDevice : public KCalvoriaPhysicalDevice
+{
+public:
+    using KCalvoriaPhysicalDevice::KCalvoriaPhysicalDevice;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaMiniPhysicalDevice)
+};

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "model/KNamedComponent.h"
+
+class KDanteDeviceProxy;
+class KDeviceID;
+class KDeviceProxy;
+class KPhysicalDanteDeviceStatusListener;
+class KPhysicalDeviceStatusListener;
+
+/** One device present on the network, as the network view, the Dante view, setup screens and
+    mapped project devices see it. It owns no network state: what it shows is read through its
+    proxy and, for a Dante interface, a second proxy. The discovered-device manager owns it.
+
+    So far it keeps its proxies, its own online flag and its three listener lists, answers its
+    picture and IO counts, and offers the Dante getters with the answers of a device that has
+    no Dante proxy (the Dante proxy's values come with the Dante proxy itself); family classes
+    and test fakes override them.
+
+    Message thread. It may be destroyed on another thread only while that thread holds the
+    message manager's lock (the proxy managers do), so that its watchers, which live on the
+    message thread, are not running at the same time. The proxies are not owned. */
+class KPhysicalDevice : public KNamedComponent
+{
+public:
+    /** The proxy may be null; the device copies its online flag (false without one). */
+    explicit KPhysicalDevice (KDeviceProxy* proxy);
+
+    /** Tells every status listener KdeviceDestroyed, the last registered first, before
+        anything else is taken down. */
+    ~KPhysicalDevice() override;
+
+    // --- device information ---
+
+    /** The proxy's picture, or the shared default without a proxy. */
+    virtual juce::String KgetImageName();
+
+    /** The proxy's number of IO points of a kind and direction (0 in, 1 out); 0 without a
+        proxy. */
+    virtual int KgetChannelCount (int kind, int direction);
+
+    // --- Dante interface (defaults: no Dante proxy) ---
+
+    virtual juce::String KgetDanteDeviceName();
+    virtual juce::String KgetDanteVendorName();
+    virtual juce::String KgetDanteProductType();
+    virtual juce::String KgetDanteProductVersion();
+    virtual juce::String KgetDanteModelName();
+    virtual juce::String KgetDanteSoftwareVersion();
+    virtual juce::String KgetDanteFirmwareVersion();
+    virtual juce::int64 KgetDanteSampleRate();
+    virtual const juce::Array<juce::int64>& KgetDanteAvailableSampleRates();
+    virtual juce::int64 KgetDanteEncoding();
+    virtual const juce::Array<juce::int64>& KgetDanteAvailableEncodings();
+    virtual juce::int64 KgetDanteProxyValue1();
+    virtual juce::int64 KgetDanteProxyValue2();
+    virtual juce::int64 KgetDanteProxyValue3();
+    virtual juce::int32 KgetDanteCapabilityMask();
+    virtual juce::int32 KgetDanteDeviceClockState (juce::int32 interfaceNumber);
+    virtual juce::int32 KgetDanteClockStatus();
+    virtual juce::String KgetDanteDeviceClockStateName (juce::int32 interfaceNumber);
+    virtual juce::String KgetDanteStatusText();
+    virtual bool KgetDantePreferredMaster();
+    virtual juce::uint16 KgetDanteProxyValue6();
+    virtual juce::int32 KgetDanteInterfaceCount();
+
+    // Per-interface getters; each checks the interface number itself.
+    virtual bool KgetDanteInterfaceOnline (juce::int32 interfaceNumber);
+    virtual juce::String KgetDanteDeviceIp (juce::int32 interfaceNumber);
+    virtual juce::String KgetDanteDeviceSubnetMask (juce::int32 interfaceNumber);
+    virtual juce::String KgetDanteDeviceGateway (juce::int32 interfaceNumber);
+    virtual bool KgetDanteDeviceDHCP (juce::int32 interfaceNumber);
+    virtual juce::String KgetDanteDeviceMac (juce::int32 interfaceNumber);
+    virtual juce::int32 KgetDanteInterfaceSpeed (juce::int32 interfaceNumber);
+    virtual juce::int32 KgetDanteInterfaceTxUtil (juce::int32 interfaceNumber);
+    virtual juce::int32 KgetDanteInterfaceTxError (juce::int32 interfaceNumber);
+    virtual juce::int32 KgetDanteInterfaceRxUtil (juce::int32 interfaceNumber);
+    virtual juce::int32 KgetDanteInterfaceRxError (juce::int32 interfaceNumber);
+
+    virtual juce::int32 KgetDanteInputCount();
+    virtual juce::int32 KgetDanteOutputCount();
+
+    // Per-channel tables (the first of 128 entries), null without a Dante proxy.
+    virtual const juce::String* KgetDanteTransmitChannelNames();
+    virtual const juce::String* KgetDanteTransmitChannelLabels();
+    virtual const juce::uint8* KgetDanteTransmitChannelMuteStates();
+    virtual const juce::String* KgetDanteReceiveChannelNames();
+    virtual const juce::String* KgetDanteReceiveConnectionNames();
+
+    // Per-channel getters.
+    virtual juce::String KgetDanteTransmitChannelName (juce::int32 channel);
+    virtual juce::String KgetDanteTransmitChannelLabel (juce::int32 channel);
+    virtual bool KgetDanteTransmitChannelMuteState (juce::int32 channel);
+    virtual juce::String KgetDanteReceiveChannelName (juce::int32 channel);
+    virtual juce::String KgetDanteReceiveConnectionName (juce::int32 channel);
+
+    // --- proxies and state ---
+
+    KDeviceProxy* KgetProxy() const noexcept { return proxy; }
+    KDanteDeviceProxy* KgetDanteProxy() const noexcept { return danteProxy; }
+
+    /** Replaces the Dante proxy (null allowed) and tells every status listener
+        KdeviceDanteProxyChanged. */
+    void KsetDanteProxy (KDanteDeviceProxy* newDanteProxy);
+
+    /** The device's own copy of the online flag (used where it has no proxy). */
+    bool KisOnline() const noexcept { return online; }
+
+    /** The proxy's identity record; null without a proxy or record. */
+    KDeviceID* KgetDeviceIDRecord() const;
+
+    /** NAME of the proxy's identity record; empty without a proxy or record. */
+    juce::String KgetDeviceName() const;
+
+    // --- listeners (not owned; no duplicates, no nulls) ---
+
+    /** Append unless null or present / remove the first occurrence. */
+    void KaddStatusListener (KPhysicalDeviceStatusListener* listener);
+    void KremoveStatusListener (KPhysicalDeviceStatusListener* listener);
+    void KaddDanteStatusListener (KPhysicalDanteDeviceStatusListener* listener);
+    void KremoveDanteStatusListener (KPhysicalDanteDeviceStatusListener* listener);
+    void KaddDanteRefreshListener (KPhysicalDanteDeviceStatusListener* listener);
+    void KremoveDanteRefreshListener (KPhysicalDanteDeviceStatusListener* listener);
+
+    const juce::Array<KPhysicalDeviceStatusListener*>& KgetStatusListeners() const noexcept { return statusListeners; }
+    const juce::Array<KPhysicalDanteDeviceStatusListener*>& KgetDanteStatusListeners() const noexcept { return danteStatusListeners; }
+    const juce::Array<KPhysicalDanteDeviceStatusListener*>& KgetDanteRefreshListeners() const noexcept { return danteRefreshListeners; }
+
+private:
+    /** Calls the function on each status listener, the last registered first; one removed
+        before its turn is not called. */
+    void kcallStatusListeners (const std::function<void (KPhysicalDeviceStatusListener&)>& call);
+
+    KDeviceProxy* proxy = nullptr;
+    KDanteDeviceProxy* danteProxy = nullptr;
+    bool online = false;
+    juce::Array<KPhysicalDeviceStatusListener*> statusListeners;
+    juce::Array<KPhysicalDanteDeviceStatusListener*> danteStatusListeners;
+    juce::Array<KPhysicalDanteDeviceStatusListener*> danteRefreshListeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPhysicalDevice)
+};

@@ -1,0 +1,185 @@
+#include "discovery/KDantePhysicalDevice.h"
+#include "discovery/KDeviceID.h"
+#include "discovery/KPhysicalDanteDeviceStatusListener.h"
+#include "discovery/KPhysicalDeviceManager.h"
+#include "discovery/KPhysicalDeviceStatusListener.h"
+#include "devices/KDeviceTables.h"
+#include "proxies/KDanteDeviceProxy.h"
+#include "tests/support/KGTestJuce.h"
+#include "tests/support/KLogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+    /** Records what it is told, under a name; may remove another listener when destroyed. */
+    struct StatusRecorder : KPhysicalDeviceStatusListener
+    {
+        StatusRecorder (std::vector<juce::String>& l, const char* n) : log (l), name (n) {}
+
+        void KdeviceDanteProxyChanged (KPhysicalDevice*) override { log.push_back (name + " dante"); }
+
+        void KdeviceDestroyed (KPhysicalDevice* device) override
+        {
+            log.push_back (name + " destroyed");
+            if (device != nullptr && alsoRemove != nullptr)
+                device->KremoveStatusListener (alsoRemove);
+        }
+
+        std::vector<juce::String>& log;
+        juce::String name;
+        StatusRecorder* alsoRemove = nullptr;
+    };
+
+    struct DanteRecorder : KPhysicalDanteDeviceStatusListener {};
+
+    class PhysicalDeviceProxy : public KDeviceProxy
+    {
+    public:
+        PhysicalDeviceProxy() : KDeviceProxy (record()) {}
+
+        const juce::String& KgetImageName() const override { return image; }
+        int KgetIOCount (int kind, int direction) const override { return kind * 10 + direction; }
+
+    private:
+        static std::unique_ptr<KDeviceID> record()
+        {
+            auto r = std::make_unique<KDeviceID>();
+            r->KsetDeviceID (7);
+            r->KsetName ("Booth");
+            return r;
+        }
+
+        juce::String image { "device_dante_png" };
+    };
+
+    TEST (PhysicalDevice, ListenerListsHoldEachListenerOnceAndNoNull)
+    {
+        KDantePhysicalDevice device (nullptr);
+        std::vector<juce::String> log;
+        StatusRecorder status (log, "a");
+        DanteRecorder dante;
+
+        device.KaddStatusListener (&status);
+        device.KaddStatusListener (&status);
+        device.KaddStatusListener (nullptr);
+        device.KaddDanteStatusListener (&dante);
+        device.KaddDanteStatusListener (&dante);
+        device.KaddDanteRefreshListener (nullptr);
+        EXPECT_EQ (1, device.KgetStatusListeners().size());
+        EXPECT_EQ (1, device.KgetDanteStatusListeners().size());
+        EXPECT_TRUE (device.KgetDanteRefreshListeners().isEmpty());
+
+        device.KremoveStatusListener (&status);
+        device.KremoveDanteStatusListener (&dante);
+        device.KremoveDanteRefreshListener (&dante);
+        EXPECT_TRUE (device.KgetStatusListeners().isEmpty());
+        EXPECT_TRUE (device.KgetDanteStatusListeners().isEmpty());
+    }
+
+    TEST (PhysicalDevice, DestructionTellsTheLastRegisteredFirstAndSkipsOneRemovedMeanwhile)
+    {
+        std::vector<juce::String> log;
+        StatusRecorder first (log, "first"), second (log, "second"), third (log, "third");
+        third.alsoRemove = &second;
+        {
+            KPhysicalDevice device (nullptr);
+            for (auto* l : { &first, &second, &third })
+                device.KaddStatusListener (l);
+        }
+
+        EXPECT_EQ ((std::vector<juce::String> { "third destroyed", "first destroyed" }), log);
+    }
+
+    TEST (PhysicalDevice, ADanteProxyChangeIsToldToTheStatusListeners)
+    {
+        KPhysicalDevice device (nullptr);
+        std::vector<juce::String> log;
+        StatusRecorder status (log, "a");
+        device.KaddStatusListener (&status);
+        KDanteDeviceProxy danteProxy (nullptr);
+
+        device.KsetDanteProxy (&danteProxy);
+        EXPECT_EQ (&danteProxy, device.KgetDanteProxy());
+        device.KsetDanteProxy (nullptr);
+        EXPECT_EQ ((std::vector<juce::String> { "a dante", "a dante" }), log);
+        device.KremoveStatusListener (&status);
+    }
+
+    TEST (PhysicalDevice, AnswersComeFromTheProxyOrAreTheDefaultsWithoutOne)
+    {
+        PhysicalDeviceProxy proxy;
+        proxy.KsetOnlineFlag (true);
+        KPhysicalDevice withProxy (&proxy);
+        KPhysicalDevice without (nullptr);
+
+        EXPECT_EQ ("device_dante_png", withProxy.KgetImageName());
+        EXPECT_EQ (21, withProxy.KgetChannelCount (2, 1));
+        EXPECT_EQ ("Booth", withProxy.KgetDeviceName());
+        EXPECT_EQ (proxy.KgetDeviceIDRecord(), withProxy.KgetDeviceIDRecord());
+        EXPECT_TRUE (withProxy.KisOnline()) << "copied from the proxy when made";
+
+        EXPECT_EQ (KDeviceTables::KgetDefaultImageName(), without.KgetImageName());
+        EXPECT_EQ (0, without.KgetChannelCount (2, 1));
+        EXPECT_EQ ("", without.KgetDeviceName());
+        EXPECT_EQ (nullptr, without.KgetDeviceIDRecord());
+        EXPECT_FALSE (without.KisOnline());
+        EXPECT_TRUE (without.KgetDanteTransmitChannelMuteState (0));
+        EXPECT_EQ (6, without.KgetDanteClockStatus());
+        EXPECT_EQ (&KDeviceTables::KgetEmptyDiscoveredDeviceList(), &without.KgetDanteAvailableSampleRates());
+    }
+
+    TEST (DeviceProxy, TheOnlineFlagReportsOnlyChanges)
+    {
+        KDeviceProxy proxy (nullptr);
+        EXPECT_FALSE (proxy.KisOnline());
+        EXPECT_FALSE (proxy.KsetOnlineFlag (false));
+        EXPECT_TRUE (proxy.KsetOnlineFlag (true));
+        EXPECT_FALSE (proxy.KsetOnlineFlag (true));
+        EXPECT_TRUE (proxy.KisOnline());
+        EXPECT_EQ (0u, proxy.KgetDeviceID64());
+        EXPECT_EQ ("", proxy.KgetDeviceName());
+    }
+
+    class PhysicalDeviceManagerTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { KPhysicalDeviceManager::KdeleteInstance(); }
+        void TearDown() override { KPhysicalDeviceManager::KdeleteInstance(); }
+    };
+
+    TEST_F (PhysicalDeviceManagerTest, KeepsOneDevicePerIDAndDestroysWhatItRemoves)
+    {
+        auto* manager = KPhysicalDeviceManager::KgetInstance();
+        EXPECT_EQ (manager, KPhysicalDeviceManager::KgetInstance());
+
+        std::vector<juce::String> log;
+        StatusRecorder watcher (log, "w");
+        auto first = std::make_unique<KPhysicalDevice> (nullptr);
+        auto* kept = first.get();
+        ASSERT_TRUE (manager->KaddDevice (5, std::move (first)));
+        EXPECT_EQ (kept, manager->KgetPhysicalDevice (5));
+        EXPECT_EQ (nullptr, manager->KgetPhysicalDevice (6));
+
+        {
+            KTest::KLogCapture capture;
+            auto duplicate = std::make_unique<KPhysicalDevice> (nullptr);
+            duplicate->KaddStatusListener (&watcher);
+            EXPECT_FALSE (manager->KaddDevice (5, std::move (duplicate)));
+            EXPECT_EQ (kept, manager->KgetPhysicalDevice (5)) << "the first one stays";
+            EXPECT_EQ ((std::vector<juce::String> { "w destroyed" }), log) << "the refused device is destroyed";
+            EXPECT_TRUE (capture.Kcontains ("KPhysicalDeviceManager::KaddDevice: try to add in duplicate device"));
+        }
+
+        kept->KaddStatusListener (&watcher);
+        manager->kremoveDevice (5);
+        EXPECT_EQ (nullptr, manager->KgetPhysicalDevice (5));
+        EXPECT_EQ (2u, log.size());
+
+        KTest::KLogCapture capture;
+        manager->kremoveDevice (5);
+        EXPECT_TRUE (capture.Kcontains ("KPhysicalDeviceManager::kremoveDevice: cannot find device to remove"));
+    }
+}

@@ -1,0 +1,95 @@
+#include "dsp/KPresetFiles.h"
+
+#include "foundation/KSystemSettings.h"
+
+namespace
+{
+    juce::File presetFilesAppDataChild (const juce::String& relativePath)
+    {
+        return juce::File (KUtility::KgetSystemSettings().appDataFolder + "/" + relativePath);
+    }
+}
+
+namespace KPresetFiles
+{
+    bool KisSlot (int index) noexcept { return index >= 0 && index < kNumSlots; }
+
+    int KnormaliseIndex (int index) noexcept { return KisSlot (index) ? index : -1; }
+
+    juce::File KgetPresetFolder() { return presetFilesAppDataChild (kPresetFolderName); }
+
+    juce::File KgetSlotFile (int index)
+    {
+        return presetFilesAppDataChild (juce::String (kPresetFolderName) + "/" + juce::String (index));
+    }
+
+    juce::File KgetCurrentImageFile()
+    {
+        return presetFilesAppDataChild (juce::String (kPresetFolderName) + "/" + kCurrentImageName);
+    }
+
+    juce::File KgetTemporaryFile (const char* name) { return presetFilesAppDataChild (name); }
+
+    juce::String KgetImageText (const juce::MemoryBlock& bytes) { return bytes.toBase64Encoding(); }
+
+    juce::int64 KgetImageKey (const juce::String& imageText) { return imageText.hashCode64(); }
+
+    bool KdecodeImageText (const juce::String& imageText, juce::MemoryBlock& bytes)
+    {
+        bytes.reset();
+
+        const int dot = imageText.indexOfChar ('.');
+        if (dot <= 0)
+            return false;
+
+        const auto countText = imageText.substring (0, dot);
+        if (! countText.containsOnly ("0123456789") || countText.length() > 10)
+            return false;
+
+        // Each character carries six bits; a count beyond them is not a text this form writes.
+        const auto count = (juce::uint64) countText.getLargeIntValue();
+        const auto carried = ((juce::uint64) (imageText.length() - dot - 1) * 6) / 8;
+        if (count > carried)
+            return false;
+
+        return bytes.fromBase64Encoding (imageText);
+    }
+
+    juce::String KgetKeyText (juce::int64 key) { return juce::String (key); }
+
+    juce::int64 KparseKeyText (const juce::String& text)
+    {
+        const bool negative = text.startsWithChar ('-');
+        const auto digits = negative ? text.substring (1) : text;
+        if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+            return 0;
+
+        // The magnitude of the most negative key is one more than the largest positive one.
+        const juce::uint64 limit = negative ? (juce::uint64) 1 << 63 : ((juce::uint64) 1 << 63) - 1;
+        juce::uint64 magnitude = 0;
+        for (auto p = digits.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto digit = (juce::uint64) (*p - '0');
+            if (magnitude > (limit - digit) / 10)
+                return 0;
+            magnitude = magnitude * 10 + digit;
+        }
+
+        return negative ? (juce::int64) (0 - magnitude) : (juce::int64) magnitude;
+    }
+
+    std::unique_ptr<juce::XmlElement> KparsePresetFile (const juce::File& file, juce::String& parseError)
+    {
+        // Parsed from its text: a document given by the user must not make the parser read
+        // other files of this computer (an external DTD named in the file).
+        juce::XmlDocument parser (file.loadFileAsString());
+        auto root = parser.getDocumentElement();
+        parseError = parser.getLastParseError();
+        return root;
+    }
+
+    bool KwritePresetDocument (const juce::XmlElement& root, const juce::File& file)
+    {
+        return root.writeTo (file);
+    }
+}

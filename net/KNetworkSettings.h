@@ -1,0 +1,143 @@
+#pragma once
+
+/** Every time, size and fixed port of the network transport, in one record.
+
+    The console runs on the defaults below. A test that needs ticks, retirements or stops to
+    come quickly hands a record with shortened values to the objects it makes (through a
+    KNetworkContext for sockets, directly for the two managers), so that no test waits for
+    seconds and no test touches a process-wide value. Later socket classes add their own
+    times here rather than writing numbers into their code.
+
+    Times are in milliseconds, sizes in bytes. */
+struct KNetworkSettings
+{
+    //==============================================================================
+    // Network timer manager
+
+    /** Period of the housekeeping tick; also the idle time that one tick stands for when
+        connections and delivery threads age. */
+    int tickPeriodMs = 1000;
+
+    /** How often the watchdog looks at the countdown. */
+    int watchdogWakeMs = 1000;
+
+    /** No tick for longer than this makes the watchdog restart the timer. */
+    int watchdogLimitMs = 4000;
+
+    /** How long shutdown waits for the watchdog thread. */
+    int watchdogStopWaitMs = 2000;
+
+    //==============================================================================
+    // Thread clean-up manager
+
+    /** How often the clean-up thread looks at an empty queue. */
+    int cleanupIdleWakeMs = 1000;
+
+    /** How long a handed-over thread is given to stop before it is forced down. */
+    int cleanupStopWaitMs = 10000;
+
+    /** A handed-over thread that takes longer than this to stop is logged. */
+    int slowStopReportMs = 200;
+
+    //==============================================================================
+    // Datagrams
+
+    /** The largest datagram the transport sends; a larger send is refused. */
+    int maxDatagramSize = 2048;
+
+    /** Every send waits at most this long for the socket to become writable. */
+    int writeWaitMs = 3000;
+
+    /** A receive loop waits at most this long for data in one round, so that it notices a
+        stop request within this time. */
+    int receiveWaitMs = 20;
+
+    /** An idle delivery thread looks for work (and for a stop request) this often. */
+    int processorWakeMs = 50;
+
+    /** A delivery thread idle for longer than this is retired. */
+    int processorIdleLimitMs = 10000;
+
+    /** The delivery buffer each delivery thread starts with; it grows to the largest message
+        and never shrinks. */
+    int processorBufferSize = 2048;
+
+    /** A client connection idle for longer than this is closed. */
+    int clientIdleLimitMs = 2000;
+
+    /** A stopping client looks again this often for connections still in use. */
+    int clientStopRetryMs = 1000;
+
+    /** The receive buffer of the text-protocol and binary-protocol datagram servers; a
+        longer datagram is cut to it. */
+    int datagramReceiveBufferSize = 2048;
+
+    /** The receive buffer of the control-logic and generic-protocol datagram servers, and
+        the blocks of the control-logic stream connections. */
+    int controllerReceiveBufferSize = 1024;
+
+    /** The receive buffer of the IP-to-serial adapter's server. */
+    int adapterReceiveBufferSize = 100;
+
+    //==============================================================================
+    // Stream connections
+
+    /** How long stopping a stream server or client waits for one of its connection threads. */
+    int connectionStopWaitMs = 120000;
+
+    /** How long a connect waits for the remote to accept. */
+    int connectWaitMs = 3000;
+
+    /** A stream server tries to listen three times, this long apart. */
+    int listenRetryWaitMs = 1000;
+
+    /** The input and reply blocks a text-protocol connection starts with; a grown block
+        returns to this size ten frames after it grew. */
+    int streamBlockSize = 1024;
+
+    /** The blocks a binary-protocol connection starts with. */
+    int binaryStreamBlockSize = 2048;
+
+    /** A refused connect keeps a client from trying that remote again for this many ticks. */
+    int refusedRemoteTicks = 30;
+
+    /** The longest a request waits for its reply: the binary-protocol client counts its
+        reads against it (one read wait per read), the text-protocol client the silence since
+        the last bytes came. */
+    int replyBudgetMs = 55000;
+
+    /** A text-protocol device that answers busy is asked once more after this long. */
+    int busyBackOffMs = 5000;
+
+    /** A text-protocol connection sends its keep-alive message this often, the first at once. */
+    int keepAlivePeriodMs = 5000;
+
+    /** How long a keep-alive exchange waits for its reply. */
+    int keepAliveReplyWaitMs = 3000;
+
+    /** The largest text-protocol frame (ESC to CR) a connection buffers. A peer that sends
+        more without the end byte loses the buffered bytes, with a log line, and the
+        connection reads on. Files travel in chunks of 1 MiB per frame, stuffed for the
+        wire, which can double them; this holds such a frame with margin. */
+    int maxTextFrameSize = 4 * 1024 * 1024;
+
+    /** The largest binary-protocol frame a connection accepts, whatever its length field
+        says (the extended form can announce up to 4 GiB). The largest frame the services
+        send is a touch panel's application package in one extended frame; this leaves a
+        wide margin above it. A larger announcement loses the buffered bytes, with a log
+        line, and the connection reads on. */
+    int maxBinaryFrameSize = 128 * 1024 * 1024;
+
+    //==============================================================================
+    // Fixed ports
+
+    /** The UDP port where devices of the text protocol broadcast their heartbeats. */
+    int textProtocolDiscoveryPort = 19153;
+
+    /** The stream port where devices of the binary protocol take requests. */
+    int binaryProtocolCommandPort = 10001;
+
+    /** The UDP port of the IP-to-serial adapter: its server listens there, and its client's
+        connections send from there. */
+    int adapterPort = 1500;
+};

@@ -1,0 +1,116 @@
+#include "net/KUDPProcessor.h"
+
+KUDPProcessor::KUDPProcessor (KServerProcessListener* o, const KNetworkSettings& s)
+    : juce::Thread ("UDP Processor Thread"),
+      settings (s),
+      data ((size_t) juce::jmax (0, s.processorBufferSize), true),
+      owner (o)
+{
+}
+
+KUDPProcessor::~KUDPProcessor()
+{
+    stopThread (settings.cleanupStopWaitMs);
+}
+
+bool KUDPProcessor::KprocessMessage (const void* message, int messageSize)
+{
+    if (messageSize < 0 || (message == nullptr && messageSize > 0))
+        return false;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! alive || busy)
+            return false;
+
+        busy = true;
+        size = messageSize;
+        data.ensureSize ((size_t) messageSize);
+        if (messageSize > 0)
+            data.copyFrom (message, 0, (size_t) messageSize);
+    }
+
+    notify();
+    return true;
+}
+
+bool KUDPProcessor::KisBusy() const
+{
+    const juce::ScopedLock sl (lock);
+    return busy;
+}
+
+bool KUDPProcessor::KcheckIdle()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! alive)
+        return true;
+
+    if (busy)
+        return false;
+
+    idleTime += settings.tickPeriodMs;
+
+    if (idleTime <= settings.processorIdleLimitMs)
+        return false;
+
+    alive = false;
+    return true;
+}
+
+void KUDPProcessor::KstopProcessor()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        stopRequested = true;
+    }
+
+    notify();
+
+    const juce::ScopedLock delivery (deliveryLock);
+    owner = nullptr;
+}
+
+bool KUDPProcessor::kisStopRequested()
+{
+    const juce::ScopedLock sl (lock);
+    return stopRequested;
+}
+
+void KUDPProcessor::run()
+{
+    while (! threadShouldExit() && ! kisStopRequested())
+    {
+        bool deliver = false;
+        int held = 0;
+        {
+            const juce::ScopedLock sl (lock);
+            deliver = alive && busy;
+            held = size;
+        }
+
+        if (deliver)
+        {
+            // The buffer is read without the lock: nothing writes it while busy is set.
+            if (held > 0)
+            {
+                const juce::ScopedLock delivery (deliveryLock);
+                if (owner != nullptr)
+                {
+                    juce::uint8 result = 0;
+                    owner->KincomingUDPMessageHandler (data, held, result);
+                }
+            }
+
+            const juce::ScopedLock sl (lock);
+            size = 0;
+            busy = false;
+            idleTime = 0;
+        }
+
+        if (! kisStopRequested())
+            wait (settings.processorWakeMs);
+    }
+}

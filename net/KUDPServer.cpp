@@ -1,0 +1,263 @@
+#include "net/KUDPServer.h"
+
+#include "foundation/KLogger.h"
+#include "net/KNetworkTimerManager.h"
+#include "net/KSocketLayer.h"
+
+#include <algorithm>
+
+KUDPServer::KUDPServer (int p, bool& ok, const KNetworkContext& c)
+    : juce::Thread ("UDP Server Thread :" + juce::String (p)),
+      context (c),
+      port (p)
+{
+    const juce::ScopedLock sl (lock);
+
+    socket = std::make_unique<juce::DatagramSocket> (false);
+    ok = KSocketLayer::KbindReusable (*socket, port, {});
+
+    if (! ok)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KUDPServer->KUDPServer: Cannot create datagram and bind to port "
+                                                  + juce::String (port) + ". Abort!");
+        socket.reset();
+    }
+}
+
+KUDPServer::~KUDPServer()
+{
+    std::vector<std::unique_ptr<KUDPProcessor>> left;
+    {
+        const juce::ScopedLock sl (lock);
+        left.swap (processors);
+    }
+    kretire (std::move (left));
+}
+
+bool KUDPServer::KsendMessage (const juce::String& address, int remotePort, const void* data, int size)
+{
+    return ksendMessageAs ("KUDPServer->KsendMessage", "", address, remotePort, data, size);
+}
+
+bool KUDPServer::ksendMessageAs (const char* who, const char* failSuffix, const juce::String& address, int remotePort,
+                                 const void* data, int size)
+{
+    if (! KSocketLayer::KcheckDatagramSize (who, size, context.settings.maxDatagramSize))
+        return false;
+
+    int lastResult = 0;
+    const bool sent = KSocketLayer::KwriteWhole (socket.get(), context.settings.writeWaitMs, data, size,
+                                                 [&] (const char* bytes, int count)
+                                                 { return KSocketLayer::KwriteDatagram (*socket, address, remotePort, bytes, count); },
+                                                 lastResult);
+    if (sent)
+        return true;
+
+    const auto destination = address + ":" + juce::String (remotePort);
+    KUtility::KwriteLogText (K_LOG_ERROR, juce::String (who) + ": Error writing UDP message to " + destination
+                                              + " : error=" + juce::String (lastResult));
+    KUtility::KwriteLogText (K_LOG_ERROR, juce::String (who) + ": Error sending to UDP port " + destination + failSuffix);
+    return false;
+}
+
+void KUDPServer::KstopServer()
+{
+    std::vector<std::unique_ptr<KUDPProcessor>> taken;
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (socket == nullptr)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KUDPServer->KstopServer: No socket to stop on port " + juce::String (port));
+            return;
+        }
+
+        stopCalled = true;
+        stopRequested = true;
+        taken.swap (processors);
+    }
+
+    kretire (std::move (taken));
+}
+
+void KUDPServer::kretire (std::vector<std::unique_ptr<KUDPProcessor>> retired)
+{
+    for (auto& processor : retired)
+    {
+        processor->KstopProcessor();
+        context.KhandOverThread (std::move (processor));
+    }
+}
+
+void KUDPServer::KaddServerListener (KServerListener* listener) { listeners.Kadd (listener); }
+void KUDPServer::KremoveServerListener (KServerListener* listener) { listeners.Kremove (listener); }
+void KUDPServer::KaddMessageFilterListener (KMessageFilterListener* filter) { filters.Kadd (filter); }
+void KUDPServer::KremoveMessageFilterListener (KMessageFilterListener* filter) { filters.Kremove (filter); }
+void KUDPServer::KenableMessageFilter (bool) { messageFilterEnabled = true; }
+
+bool KUDPServer::kdispatchMessage (const void* data, int size)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (stopRequested)
+            return false;
+
+        for (auto& processor : processors)
+            if (processor->KprocessMessage (data, size))
+                return true;
+    }
+
+    // A new processor is started outside the lock and given the message only once it is in
+    // the list, so that a stop that comes in between either finds it there or makes this
+    // dispatch fail: no message reaches a listener after KstopServer has returned.
+    auto processor = std::make_unique<KUDPProcessor> (this, context.settings);
+
+    if (! processor->startThread())
+        return false;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! stopRequested)
+        {
+            const bool taken = processor->KprocessMessage (data, size);
+            processors.push_back (std::move (processor));
+            return taken;
+        }
+    }
+
+    std::vector<std::unique_ptr<KUDPProcessor>> unused;
+    unused.push_back (std::move (processor));
+    kretire (std::move (unused));
+    return false;
+}
+
+void KUDPServer::KincomingUDPMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result)
+{
+    listeners.Kcall ([&] (KServerListener& l) { l.KudpMessageHandler (data, size, result); });
+}
+
+void KUDPServer::KincomingTCPMessageHandler (int, juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&)
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "KUDPServer->KincomingTCPMessageHandler: Unexpected TCP message");
+}
+
+void KUDPServer::KnetworkTimerCallback()
+{
+    std::vector<std::unique_ptr<KUDPProcessor>> retired;
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto i = processors.begin(); i != processors.end();)
+        {
+            if ((*i)->KcheckIdle())
+            {
+                retired.push_back (std::move (*i));
+                i = processors.erase (i);
+            }
+            else
+            {
+                ++i;
+            }
+        }
+    }
+
+    kretire (std::move (retired));
+}
+
+int KUDPServer::KgetBoundPort() const
+{
+    return socket != nullptr ? socket->getBoundPort() : -1;
+}
+
+int KUDPServer::KgetProcessorCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) processors.size();
+}
+
+int KUDPServer::KgetBusyProcessorCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) std::count_if (processors.begin(), processors.end(), [] (const auto& p) { return p->KisBusy(); });
+}
+
+bool KUDPServer::kbeginReceiveLoop (bool registerForTick)
+{
+    if (socket == nullptr)
+        return false;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        // A server stopped before its loop began stays stopped.
+        if (! stopCalled)
+            stopRequested = false;
+    }
+
+    if (registerForTick)
+        if (auto* timer = context.KgetTimerManager())
+            timer->KaddTimerListener (this);
+
+    return true;
+}
+
+void KUDPServer::kendReceiveLoop()
+{
+    if (auto* timer = context.KfindTimerManager())
+        timer->KremoveTimerListener (this);
+}
+
+void KUDPServer::krunReceiveLoop (const char* who, bool registerForTick, const std::function<void()>& round)
+{
+    if (! kbeginReceiveLoop (registerForTick))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, juce::String (who) + "->run: Not able to run UDP Server Thread on port "
+                                                  + juce::String (port));
+        return;
+    }
+
+    while (! threadShouldExit() && ! KisStopRequested())
+        round();
+
+    kendReceiveLoop();
+}
+
+int KUDPServer::kwaitAndRead (void* buffer, int space)
+{
+    if (socket == nullptr || buffer == nullptr || space <= 0)
+        return -1;
+
+    const int n = KSocketLayer::KreadDatagram (*socket, buffer, space, context.settings.receiveWaitMs);
+
+    // A loop that meets a lasting socket error must not spin.
+    if (n < 0)
+        wait (context.settings.receiveWaitMs);
+
+    return n;
+}
+
+int KUDPServer::kwaitForData()
+{
+    return socket != nullptr ? KSocketLayer::KwaitForHandle (socket->getRawSocketHandle(), true, context.settings.receiveWaitMs)
+                             : -1;
+}
+
+int KUDPServer::kreadWaitingData (void* buffer, int space)
+{
+    if (socket == nullptr || buffer == nullptr || space <= 0)
+        return -1;
+
+    return KSocketLayer::KreadDatagram (*socket, buffer, space, 0);
+}
+
+bool KUDPServer::kisRejectedByFilter (int kind, const juce::uint8* data, int size)
+{
+    if (! messageFilterEnabled)
+        return false;
+
+    bool reject = false;
+    filters.Kcall ([&] (KMessageFilterListener& f) { f.KfilterMessage (kind, data, size, &reject); });
+    return reject;
+}

@@ -1,0 +1,164 @@
+#include "net/KListenerList.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    struct ListProbe
+    {
+        char name = '?';
+        std::function<void()> onCall;
+    };
+
+    using ProbeList = KListenerList<ListProbe>;
+
+    std::string walk (ProbeList& list)
+    {
+        std::string called;
+        list.Kcall ([&] (ListProbe& p)
+        {
+            called += p.name;
+            if (p.onCall)
+                p.onCall();
+        });
+        return called;
+    }
+
+    /** Probes A to E; A to D registered in that order, E spare. */
+    struct ProbeSet
+    {
+        ProbeSet()
+        {
+            for (char c = 'A'; c <= 'E'; ++c)
+                probes[c].name = c;
+            for (char c = 'A'; c <= 'D'; ++c)
+                list.Kadd (&probes[c]);
+        }
+
+        ListProbe* operator[] (char c) { return &probes[c]; }
+
+        std::map<char, ListProbe> probes;
+        ProbeList list;
+    };
+}
+
+TEST (ListenerList, IgnoresNullAndDuplicatesAndRemovesOnlyWhatItHolds)
+{
+    ProbeSet set;
+    EXPECT_FALSE (set.list.Kadd (nullptr));
+    EXPECT_FALSE (set.list.Kadd (set['B']));
+    EXPECT_FALSE (set.list.Kremove (set['E']));
+    EXPECT_EQ (4, set.list.Ksize());
+
+    EXPECT_TRUE (set.list.Kremove (set['B']));
+    EXPECT_FALSE (set.list.Kremove (set['B']));
+    EXPECT_EQ ("DCA", walk (set.list)) << "the order of the others is kept";
+}
+
+TEST (ListenerList, CallsFromTheLastAddedToTheFirst)
+{
+    ProbeSet set;
+    EXPECT_EQ ("DCBA", walk (set.list));
+
+    ProbeList empty;
+    EXPECT_EQ ("", walk (empty));
+}
+
+// A listener changes the list while it is called: whatever it removes is not called any
+// more, what it adds waits for the next walk, and nobody is called twice.
+TEST (ListenerList, ToleratesChangesDuringAWalk)
+{
+    struct Case
+    {
+        const char* label;
+        char actor;
+        const char* removes;
+        const char* adds;
+        const char* firstWalk;
+        const char* secondWalk;
+    };
+
+    const Case cases[] = {
+        { "removes itself", 'C', "C", "", "DCBA", "DBA" },
+        { "the first called removes one still to come", 'D', "B", "", "DCA", "DCA" },
+        { "the first called removes two still to come", 'D', "AB", "", "DC", "DC" },
+        { "removes one already called", 'B', "D", "", "DCBA", "CBA" },
+        { "removes itself and one already called", 'C', "CD", "", "DCBA", "BA" },
+        { "removes itself and the next", 'B', "BA", "", "DCB", "DC" },
+        { "the first called removes everyone", 'D', "ABCD", "", "D", "" },
+        { "the last called removes everyone", 'A', "ABCD", "", "DCBA", "" },
+        { "adds one", 'C', "", "E", "DCBA", "EDCBA" },
+        { "removes the rest and adds one", 'D', "ABC", "E", "D", "ED" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ProbeSet set;
+        bool done = false;
+
+        set[c.actor]->onCall = [&]
+        {
+            if (done)
+                return;
+            done = true;
+            for (const char* r = c.removes; *r != 0; ++r)
+                set.list.Kremove (set[*r]);
+            for (const char* a = c.adds; *a != 0; ++a)
+                set.list.Kadd (set[*a]);
+        };
+
+        EXPECT_EQ (c.firstWalk, walk (set.list));
+        EXPECT_EQ (c.secondWalk, walk (set.list));
+    }
+}
+
+TEST (ListenerList, AWalkInsideAWalkSeesTheSameChanges)
+{
+    ProbeSet set;
+    std::string inner;
+    bool entered = false;
+    set['C']->onCall = [&]
+    {
+        if (entered)
+            return;
+        entered = true;
+        set.list.Kremove (set['B']);
+        inner = walk (set.list);
+    };
+
+    EXPECT_EQ ("DCA", walk (set.list));
+    EXPECT_EQ ("DCA", inner);
+}
+
+TEST (ListenerList, UnchangingListCanBeWalkedFromSeveralThreads)
+{
+    ProbeSet set;
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> walkers;
+
+    for (int t = 0; t < 4; ++t)
+        walkers.emplace_back ([&]
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                std::string called;
+                set.list.Kcall ([&] (ListProbe& p) { called += p.name; });
+                if (called != "DCBA")
+                    ++wrong;
+            }
+        });
+
+    for (auto& w : walkers)
+        w.join();
+
+    EXPECT_EQ (0, wrong.load());
+}

@@ -1,0 +1,360 @@
+#include "net/KNetworkThreadCleanupManager.h"
+#include "net/KNetworkTimerManager.h"
+#include "net/tests/KTestUDPServer.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KNetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <initializer_list>
+#include <set>
+#include <thread>
+
+namespace
+{
+    juce::MemoryBlock textBytes (const char* text)
+    {
+        return juce::MemoryBlock (text, std::strlen (text));
+    }
+
+    /** Drops every message whose first byte is its prefix; counts what it was asked. */
+    struct PrefixFilter : KMessageFilterListener
+    {
+        explicit PrefixFilter (char p) : prefix ((juce::uint8) p) {}
+
+        void KfilterMessage (int kind, const juce::uint8* data, int size, bool* reject) override
+        {
+            ++asked;
+            if (kind == 0 && size > 0 && data[0] == prefix)
+                *reject = true;
+        }
+
+        juce::uint8 prefix;
+        std::atomic<int> asked { 0 };
+    };
+
+    class UDPServerTest : public ::testing::Test
+    {
+    protected:
+        UDPServerTest()
+        {
+            cleanup.KstartManager();
+            context.settings = KTest::KshortNetworkSettings();
+            context.timerManager = &timer; // never started: the tests tick the servers themselves
+            context.cleanupManager = &cleanup;
+        }
+
+        /** A server on a free port with the listeners added and its receive thread running. */
+        std::unique_ptr<KTest::KTestUDPServer> KstartServer (std::initializer_list<KServerListener*> listeners)
+        {
+            bool ok = false;
+            auto server = std::make_unique<KTest::KTestUDPServer> (0, ok, context);
+            EXPECT_TRUE (ok);
+            for (auto* l : listeners)
+                server->KaddServerListener (l);
+            server->startThread();
+            return server;
+        }
+
+        bool KsendToServer (const KUDPServer& server, const juce::MemoryBlock& bytes)
+        {
+            return peer.KsendTo ("127.0.0.1", server.KgetBoundPort(), bytes);
+        }
+
+        static void Ktick (KUDPServer& server, int ticks)
+        {
+            for (int i = 0; i < ticks; ++i)
+                server.KnetworkTimerCallback();
+        }
+
+        static bool KwaitUntilIdle (const KUDPServer& server)
+        {
+            return KTest::KwaitUntil ([&] { return server.KgetBusyProcessorCount() == 0; });
+        }
+
+        KNetworkTimerManager timer { KTest::KshortNetworkSettings() };
+        KNetworkThreadCleanupManager cleanup { KTest::KshortNetworkSettings() };
+        KNetworkContext context;
+        KTest::KUdpTestPeer peer;
+    };
+}
+
+TEST_F (UDPServerTest, DeliversADatagramWholeToEveryListenerTheLastAddedFirst)
+{
+    std::vector<int> order;
+    KTest::KRecordingServerListener first (&order, 1), second (&order, 2);
+    auto server = KstartServer ({ &first, &second, &first, nullptr });
+
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("hello")));
+    ASSERT_TRUE (first.KwaitForCount (1));
+    ASSERT_TRUE (second.KwaitForCount (1));
+
+    EXPECT_EQ ((std::vector<int> { 2, 1 }), order);
+    EXPECT_EQ (textBytes ("hello"), first.KgetDeliveries()[0].bytes);
+    EXPECT_EQ (textBytes ("hello"), second.KgetDeliveries()[0].bytes);
+    server->KstopServer();
+}
+
+TEST_F (UDPServerTest, BusyHandlersGetNewThreadsAndAnIdleOneIsReusedFirst)
+{
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+
+    listener.Kclose();
+    for (int i = 1; i <= 3; ++i)
+    {
+        ASSERT_TRUE (KsendToServer (*server, textBytes ("busy")));
+        ASSERT_TRUE (listener.KwaitForCount (i));
+    }
+
+    EXPECT_EQ (3, server->KgetProcessorCount());
+    EXPECT_EQ (3, server->KgetBusyProcessorCount());
+    auto held = listener.KgetDeliveries();
+    EXPECT_EQ (3u, (std::set<juce::Thread::ThreadID> { held[0].thread, held[1].thread, held[2].thread }).size());
+
+    listener.Kopen();
+    ASSERT_TRUE (KwaitUntilIdle (*server));
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("again")));
+    ASSERT_TRUE (listener.KwaitForCount (4));
+
+    EXPECT_EQ (held[0].thread, listener.KgetDeliveries()[3].thread);
+    EXPECT_EQ (3, server->KgetProcessorCount());
+    server->KstopServer();
+}
+
+TEST_F (UDPServerTest, RetiresAProcessorOnTheEleventhIdleTickButNeverWhileBusy)
+{
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+
+    listener.Kclose();
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("slow")));
+    ASSERT_TRUE (listener.KwaitForCount (1));
+    Ktick (*server, 15);
+    EXPECT_EQ (1, server->KgetProcessorCount()) << "busy through fifteen ticks";
+
+    listener.Kopen();
+    ASSERT_TRUE (KwaitUntilIdle (*server));
+    Ktick (*server, 10);
+    EXPECT_EQ (1, server->KgetProcessorCount());
+    Ktick (*server, 1);
+    EXPECT_EQ (0, server->KgetProcessorCount());
+
+    // The next datagram gets a new processor.
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("fresh")));
+    ASSERT_TRUE (listener.KwaitForCount (2));
+    EXPECT_EQ (1, server->KgetProcessorCount());
+    server->KstopServer();
+}
+
+TEST_F (UDPServerTest, TheDeliveryBufferGrowsToTheLargestMessageAndNeverShrinks)
+{
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+
+    const int sizes[] = { 10, 5000, 10, 3000 };
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE (KsendToServer (*server, KTest::KpatternBytes (sizes[i], i)));
+        ASSERT_TRUE (listener.KwaitForCount (i + 1));
+        ASSERT_TRUE (KwaitUntilIdle (*server));
+    }
+
+    const auto d = listener.KgetDeliveries();
+    EXPECT_EQ (2048u, d[0].blockSize);
+    EXPECT_GE (d[1].blockSize, 5000u);
+    EXPECT_EQ (d[1].blockSize, d[2].blockSize);
+    EXPECT_EQ (d[1].blockSize, d[3].blockSize);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ ((size_t) sizes[i], d[(size_t) i].bytes.getSize());
+        EXPECT_EQ (d[0].thread, d[(size_t) i].thread);
+    }
+    server->KstopServer();
+}
+
+TEST_F (UDPServerTest, DatagramsOfAnySizeArriveWholeAndTheNextOneIsNotLost)
+{
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+
+    const int sizes[] = { 1, 100, 2047, 2048, 2049, 8192, 65507 };
+    int expected = 0;
+
+    for (int size : sizes)
+    {
+        SCOPED_TRACE (size);
+        const auto garbage = KTest::KpatternBytes (size, size);
+        const auto next = textBytes ("next");
+        ASSERT_TRUE (KsendToServer (*server, garbage));
+        ASSERT_TRUE (KsendToServer (*server, next));
+        expected += 2;
+        ASSERT_TRUE (listener.KwaitForCount (expected));
+
+        const auto d = listener.KgetDeliveries();
+        const auto& a = d[(size_t) expected - 2].bytes;
+        const auto& b = d[(size_t) expected - 1].bytes;
+        EXPECT_TRUE ((a == garbage && b == next) || (a == next && b == garbage));
+    }
+    server->KstopServer();
+}
+
+TEST_F (UDPServerTest, SendsUpToTheSizeLimitAndRefusesMoreWithoutSending)
+{
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+
+    struct Case
+    {
+        int size;
+        int port;
+        bool sent;
+        const char* lines;
+    };
+
+    const int p = peer.KgetPort();
+    const Case cases[] = {
+        { 2048, p, true, "" },
+        { 1, p, true, "" },
+        { 2049, p, false, "KUDPServer->KsendMessage: Message size \"2049\" exceed system maximum of \"2048\"" },
+        { 16, 70000, false, "KUDPServer->KsendMessage: Error writing UDP message to 127.0.0.1:70000 : error=-1\n"
+                            "KUDPServer->KsendMessage: Error sending to UDP port 127.0.0.1:70000" },
+        { 16, -1, false, "KUDPServer->KsendMessage: Error writing UDP message to 127.0.0.1:-1 : error=-1\n"
+                         "KUDPServer->KsendMessage: Error sending to UDP port 127.0.0.1:-1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.size) + " bytes to port " + juce::String (c.port));
+        KTest::KLogCapture capture;
+        const auto bytes = KTest::KpatternBytes (c.size, c.size);
+
+        EXPECT_EQ (c.sent, server->KsendMessage ("127.0.0.1", c.port, bytes.getData(), c.size));
+        EXPECT_EQ (juce::String (c.lines), capture.KgetMessages().joinIntoString ("\n"));
+
+        const auto arrived = peer.Kreceive (c.sent ? 5000 : 100);
+        ASSERT_EQ (c.sent, arrived.has_value());
+        if (arrived)
+        {
+            EXPECT_EQ (bytes, arrived->data);
+            EXPECT_EQ (server->KgetBoundPort(), arrived->sourcePort);
+        }
+    }
+    server->KstopServer();
+}
+
+TEST_F (UDPServerTest, AFailedBindIsLoggedAndStoppingOnlyLogsTheMissingSocket)
+{
+    KTest::KLogCapture capture;
+    KTest::KUdpTestPeer holder (false);
+    const auto port = juce::String (holder.KgetPort());
+
+    bool ok = true;
+    KTest::KTestUDPServer server (holder.KgetPort(), ok, context);
+    EXPECT_FALSE (ok);
+    EXPECT_EQ (-1, server.KgetBoundPort());
+    EXPECT_EQ ("UDP Server Thread :" + port, server.getThreadName());
+
+    server.KstopServer();
+    EXPECT_FALSE (server.KsendMessage ("127.0.0.1", peer.KgetPort(), "x", 1));
+
+    server.startThread();
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return ! server.isThreadRunning(); }));
+
+    EXPECT_EQ ((juce::StringArray { "KUDPServer->KUDPServer: Cannot create datagram and bind to port " + port + ". Abort!",
+                                    "KUDPServer->KstopServer: No socket to stop on port " + port,
+                                    "KUDPServer->KsendMessage: Error writing UDP message to 127.0.0.1:"
+                                        + juce::String (peer.KgetPort()) + " : error=0",
+                                    "KUDPServer->KsendMessage: Error sending to UDP port 127.0.0.1:" + juce::String (peer.KgetPort()) }),
+               capture.KgetMessages());
+}
+
+TEST_F (UDPServerTest, AStreamMessageIsLoggedAndReachesNoListener)
+{
+    KTest::KLogCapture capture;
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+
+    juce::MemoryBlock data ("abc", 3), reply;
+    int replySize = 0;
+    juce::uint8 result = 7;
+    server->KincomingTCPMessageHandler (1, data, 3, reply, replySize, result);
+
+    EXPECT_EQ (juce::StringArray { "KUDPServer->KincomingTCPMessageHandler: Unexpected TCP message" }, capture.KgetMessages());
+    EXPECT_EQ (0, listener.KgetTcpCalls());
+    EXPECT_EQ (0, listener.KgetCount());
+    EXPECT_EQ (0, replySize);
+    server->KstopServer();
+}
+
+// A processor handed to the clean-up manager may still be inside a listener when the owner
+// goes on to remove its listeners and delete the server; stopping therefore waits for a
+// running delivery, and nothing is delivered after it.
+TEST_F (UDPServerTest, StopWaitsForARunningDeliveryAndNothingIsDeliveredAfterIt)
+{
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+
+    listener.Kclose();
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("held")));
+    ASSERT_TRUE (listener.KwaitForCount (1));
+
+    std::atomic<bool> stopped { false };
+    std::thread stopper ([&] { server->KstopServer(); stopped = true; });
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (stopped.load());
+
+    listener.Kopen();
+    stopper.join();
+    EXPECT_EQ (0, server->KgetProcessorCount());
+
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("late")));
+    juce::Thread::sleep (100);
+    EXPECT_EQ (1, listener.KgetCount());
+}
+
+TEST_F (UDPServerTest, FiltersAreAskedOnlyOnceFilteringIsOn)
+{
+    KTest::KRecordingServerListener listener;
+    PrefixFilter filter ('X');
+    bool ok = false;
+    KTest::KTestUDPServer server (0, ok, context);
+    server.KaddServerListener (&listener);
+    server.KaddMessageFilterListener (&filter);
+    server.startThread();
+
+    ASSERT_TRUE (KsendToServer (server, textBytes ("X1")));
+    ASSERT_TRUE (listener.KwaitForCount (1));
+    EXPECT_EQ (0, filter.asked.load());
+
+    server.KenableMessageFilter (false);
+    ASSERT_TRUE (KsendToServer (server, textBytes ("X2")));
+    ASSERT_TRUE (KsendToServer (server, textBytes ("Y3")));
+    ASSERT_TRUE (listener.KwaitForCount (2));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return filter.asked == 2; }));
+
+    const auto d = listener.KgetDeliveries();
+    EXPECT_EQ (textBytes ("X1"), d[0].bytes);
+    EXPECT_EQ (textBytes ("Y3"), d[1].bytes);
+    EXPECT_EQ (2u, d.size());
+    server.KstopServer();
+    server.KremoveMessageFilterListener (&filter);
+}
+
+TEST_F (UDPServerTest, ProcessorsRetireOnTheManagersOwnTick)
+{
+    KNetworkTimerManager ticking (context.settings);
+    ticking.KstartManager();
+    context.timerManager = &ticking;
+    context.settings.processorIdleLimitMs = 60;
+
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("tick")));
+    ASSERT_TRUE (listener.KwaitForCount (1));
+
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return server->KgetProcessorCount() == 0; }));
+    server->KstopServer();
+    server->stopThread (5000);
+}

@@ -1,0 +1,92 @@
+#include "project/KProjectScheduleContainer.h"
+
+#include "foundation/KHashes.h"
+#include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
+#include "foundation/KTextConversions.h"
+#include "foundation/KXmlNames.h"
+#include "project/KProjectScheduleComponent.h"
+#include "project/KProjectXmlForms.h"
+#include "project/KProjectXmlNames.h"
+
+namespace
+{
+    constexpr int schedulerContainerKind = 5;
+    constexpr int schedulerEditorObjectID = 220015;
+    constexpr int schedulerErrorCode = 2;
+    constexpr const char* schedulerErrorText = "\nError generating config file.";
+
+    juce::String schedulerFileHead()
+    {
+        return juce::String ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n")
+             + "<" + KXmlNames::kRoot + ">\n<" + KProjectXml::SCHEDULE_LIST + ">\n";
+    }
+}
+
+KProjectScheduleContainer::KProjectScheduleContainer()
+{
+    KsetContainerKind (schedulerContainerKind);
+    KsetAcceptedChildTags ({ KProjectXml::SCHEDULE_OBJECT });
+}
+
+KProjectScheduleContainer::~KProjectScheduleContainer() = default;
+
+bool KProjectScheduleContainer::KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors)
+{
+    layoutCode = kSchedulerEditorLayout;
+    return kcreateEditorFromFactory (schedulerEditorObjectID, parentView, editors);
+}
+
+bool KProjectScheduleContainer::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
+{
+    return KProjectXml::KwriteElement (stream, KProjectXml::SCHEDULER,
+                                       [&] { return KNamedContainer::KsaveXML (stream, a, b, c); });
+}
+
+bool KProjectScheduleContainer::KcompileScheduler (juce::String& digest, int& errorCode, juce::String& errorText)
+{
+    digest.clear();
+
+    // Without an application data folder the name alone would point at the file system's
+    // root; that is no place for it.
+    const auto& folder = KUtility::KgetSystemSettings().appDataFolder;
+    const auto file = folder.isNotEmpty() ? juce::File (folder).getChildFile (KProjectXml::kSchedulerFileName) : juce::File();
+
+    std::unique_ptr<juce::FileOutputStream> stream;
+    if (file != juce::File() && ! file.isDirectory())
+    {
+        if (file.existsAsFile())
+            file.deleteFile();
+
+        stream = file.createOutputStream();
+    }
+
+    if (stream == nullptr || ! stream->openedOk())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KProjectScheduleContainer::KcompileScheduler: Cannot create config files. Scheduler NOT saved!");
+        return false;
+    }
+
+    bool written = KUtility::KwriteStringToStream (*stream, schedulerFileHead());
+    for (int i = 0; written && i < KgetNumChildren(); ++i)
+        if (auto* entry = dynamic_cast<KProjectScheduleComponent*> (KgetChild (i)))
+            written = entry->KwriteScheduleText (*stream);
+
+    written = written
+           && KUtility::KwriteStringToStream (*stream, juce::String ("</") + KProjectXml::SCHEDULE_LIST + ">\n</" + KXmlNames::kRoot + ">");
+
+    // Bytes still buffered count: a write that fails on the flush fails the file too.
+    stream->flush();
+    written = written && stream->getStatus().wasOk();
+    stream.reset();
+
+    if (! written)
+    {
+        errorCode = schedulerErrorCode;
+        errorText << schedulerErrorText;
+        return false;
+    }
+
+    digest = KUtility::KgetFileMD5Text (file);
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "project/KNamedContainer.h"
+
+/** A scheduler: the list of timed preset recalls (KProjectScheduleComponent children) of the
+    project, of a site-master device or of a console device. The factory gives it a name
+    registry, so entry names are unique within it. Saved as the element SCHEDULER; for the
+    devices it writes "systemScheduler.conf".
+
+    Owns its entries. Container kind 5. Message thread. */
+class KProjectScheduleContainer : public KNamedContainer
+{
+public:
+    /** Layout code of the scheduler editor for the editor panel. */
+    static constexpr int kSchedulerEditorLayout = 3;
+
+    /** Accepts SCHEDULE_OBJECT children. */
+    KProjectScheduleContainer();
+    ~KProjectScheduleContainer() override;
+
+    /** Layout code 3, then one scheduler editor (object ID 220015) made through the object
+        factory with the parent view as parent and this container (as KBaseObject*) as the
+        extra argument; false when the factory makes none. */
+    bool KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors) override;
+
+    /** The whole SCHEDULER element with its entries; false at the first failed write. */
+    bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
+
+    /** Writes "systemScheduler.conf" into the application data folder, replacing a file of
+        that name, and sets the digest to the MD5 text of what was written (empty until then).
+        Fails, logged, when the folder is not set, the name is a folder or the file cannot be
+        opened. A failed write (an entry whose type has no text, for one) sets the error code
+        to 2, appends "\nError generating config file." to the error text and may leave a
+        partial file. Written in place, not through a temporary file: the device reads it
+        only after a complete compile. */
+    bool KcompileScheduler (juce::String& digest, int& errorCode, juce::String& errorText);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProjectScheduleContainer)
+};

@@ -1,0 +1,30 @@
+#include "project/KProjectXmlForms.h"
+
+#include "definitions/KDefinitionXmlReading.h"
+#include "foundation/KTextConversions.h"
+
+namespace KProjectXml
+{
+    juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name, juce::uint16 defaultValue)
+    {
+        if (! element.hasAttribute (name))
+            return defaultValue;
+
+        // Kept as the files have always been read: the number's low 16 bits.
+        return (juce::uint16) (KDefinitionXml::KgetIntegerAttribute (element, name, 0) & 0xffff);
+    }
+
+    juce::int64 KgetInt64Attribute (const juce::XmlElement& element, const char* name)
+    {
+        // Read modulo 2^64 with the sign applied in two's complement, so every signed 64-bit
+        // number written in decimal reads back unchanged.
+        return (juce::int64) KUtility::KparseLeadingInteger64 (element.getStringAttribute (name));
+    }
+
+    bool KwriteElement (juce::OutputStream& stream, const char* tag, const std::function<bool()>& writeRest)
+    {
+        return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + tag)
+            && writeRest()
+            && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + tag + ">");
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** The element frame and the attribute readings that the preset, schedule, 3rd-party control
+    and control-schematic elements share and the definition readers have no form for. Pure
+    functions; any thread. */
+namespace KProjectXml
+{
+    /** The attribute's leading decimal number (0 without digits), its low 16 bits; the default
+        when the attribute is absent. */
+    juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name, juce::uint16 defaultValue);
+
+    /** The attribute's leading signed decimal number as a 64-bit value; 0 when absent or
+        without digits. */
+    juce::int64 KgetInt64Attribute (const juce::XmlElement& element, const char* name);
+
+    /** Writes "\n<" and the tag, then what writeRest writes (the attributes, ">" and the
+        children), then "\n</", the tag and ">"; false at the first failed write. */
+    bool KwriteElement (juce::OutputStream& stream, const char* tag, const std::function<bool()>& writeRest);
+}

@@ -1,0 +1,104 @@
+#include "proxies/KPembraDeviceProxyManager.h"
+
+#include "foundation/KLogger.h"
+#include "proxies/KDeviceProxy.h"
+
+namespace
+{
+    juce::CriticalSection& pembraManagerInstanceLock()
+    {
+        static juce::CriticalSection instanceLock;
+        return instanceLock;
+    }
+
+    std::unique_ptr<KPembraDeviceProxyManager>& pembraManagerInstance()
+    {
+        static std::unique_ptr<KPembraDeviceProxyManager> instance;
+        return instance;
+    }
+
+    juce::String pembraManagerQuotedPair (juce::uint64 deviceID, const juce::String& name)
+    {
+        return "\"" + juce::String ((juce::int64) deviceID) + "\" device Name \"" + name + "\"";
+    }
+}
+
+KPembraDeviceProxyManager::KPembraDeviceProxyManager() = default;
+
+KPembraDeviceProxyManager::~KPembraDeviceProxyManager()
+{
+    const juce::ScopedLock sl (lock);
+    proxiesByName.clear();
+    proxiesByID.clear();
+    ownedProxies.clear();
+}
+
+KPembraDeviceProxyManager* KPembraDeviceProxyManager::KgetInstance()
+{
+    const juce::ScopedLock sl (pembraManagerInstanceLock());
+    auto& instance = pembraManagerInstance();
+    if (instance == nullptr)
+        instance.reset (new KPembraDeviceProxyManager());
+    return instance.get();
+}
+
+void KPembraDeviceProxyManager::KdeleteInstance()
+{
+    std::unique_ptr<KPembraDeviceProxyManager> deleted;
+    {
+        const juce::ScopedLock sl (pembraManagerInstanceLock());
+        deleted = std::move (pembraManagerInstance());
+    }
+}
+
+KDeviceProxy* KPembraDeviceProxyManager::kgetDeviceProxy (juce::uint64 deviceID)
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = proxiesByID.find (deviceID);
+    return found != proxiesByID.end() ? found->second : nullptr;
+}
+
+KDeviceID* KPembraDeviceProxyManager::KgetDeviceID (juce::uint64 deviceID)
+{
+    const juce::ScopedLock sl (lock);
+    auto* proxy = kgetDeviceProxy (deviceID);
+    return proxy != nullptr ? proxy->KgetDeviceIDRecord() : nullptr;
+}
+
+void KPembraDeviceProxyManager::kaddDeviceProxy (juce::uint64 deviceID, const juce::String& name,
+                                                 std::unique_ptr<KDeviceProxy> proxy, bool& added)
+{
+    added = false;
+    if (proxy == nullptr)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    auto* filed = proxy.get();
+    ownedProxies.push_back (std::move (proxy));
+
+    if ((juce::int64) deviceID >= 0)
+    {
+        const auto [slot, isNew] = proxiesByID.insert ({ deviceID, filed });
+        if (isNew)
+        {
+            added = true;
+        }
+        else
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceProxyManager::kaddDeviceProxy: try to add in duplicate device ID "
+                                                      + pembraManagerQuotedPair (deviceID, name));
+            slot->second = filed;
+        }
+    }
+
+    if (name.isNotEmpty())
+    {
+        const auto [slot, isNew] = proxiesByName.insert ({ name.hashCode(), filed });
+        if (! isNew)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceProxyManager::kaddDeviceProxy: try to add in duplicate device Name for ID "
+                                                      + pembraManagerQuotedPair (deviceID, name));
+            slot->second = filed;
+        }
+    }
+}

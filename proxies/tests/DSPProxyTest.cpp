@@ -1,0 +1,197 @@
+#include "KDSPRecordingProxy.h"
+#include "dsp/KDSPGallentaParameterID.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "proxies/KDSPKelvanProxy.h"
+#include "foundation/KLogger.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** One recording proxy, as the manager makes it, for the value tests. */
+    class DSPProxyValues : public ::testing::Test
+    {
+    protected:
+        DSPProxyValues()
+        {
+            identifier.KsetModuleDefinitionName ("Level__0");
+            identifier.KsetModuleID (21);
+            identifier.KupdateParameterKey();
+            proxy = proxies.KgetProxy (7, identifier);
+        }
+
+        /** What a proxy processor would send now; void when nothing is queued. */
+        juce::var takeQueued()
+        {
+            juce::var pending;
+            return proxy->ktakePendingValue (pending) ? pending : juce::var();
+        }
+
+        KTest::KScopedDSPRecordingProxies proxies;
+        KDSPKelvanParameterID identifier;
+        KTest::KDSPRecordingProxy* proxy = nullptr;
+    };
+
+    bool holds (const KDSPProxy& proxy, const juce::var& expected)
+    {
+        return proxy.KgetCachedValueData().equalsWithSameType (expected);
+    }
+}
+
+TEST_F (DSPProxyValues, EqualValueOfTheSameKindIsNotSentAgain)
+{
+    ASSERT_NE (nullptr, proxy);
+    struct Case { const char* what; juce::var value; bool force; bool queued; };
+    const Case cases[] = {
+        { "equal integer", 0, false, false },
+        { "equal integer, forced", 0, true, true },
+        { "double of equal amount", 0.0, false, true },
+        { "text of equal amount", "0", false, true },
+        { "other integer", -12, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        proxy->KsetValueFromNetwork (0);
+        EXPECT_TRUE (proxy->KupdateNetwork (c.value, c.force));
+        const auto sent = takeQueued();
+        EXPECT_EQ (c.queued, ! sent.isVoid());
+        if (c.queued)
+        {
+            EXPECT_TRUE (sent.equalsWithSameType (c.value));
+        }
+        proxy->kfinishTransfer();
+    }
+}
+
+TEST_F (DSPProxyValues, EqualByteBlocksAreNotSentAgainTheEmptyOneIncluded)
+{
+    ASSERT_NE (nullptr, proxy);
+    const juce::MemoryBlock empty, ab ("ab", 2), ac ("ac", 2);
+
+    // stored, offered, whether the offered value goes out
+    struct Case { const char* what; juce::var stored; juce::var offered; bool queued; };
+    const Case cases[] = {
+        { "empty onto empty", empty, empty, false },
+        { "equal bytes", ab, ab, false },
+        { "other bytes of the same size", ab, ac, true },
+        { "bytes onto empty", empty, ab, true },
+        { "empty onto bytes", ab, empty, true },
+        { "empty block onto the number 0", 0, empty, true },
+        { "empty block onto the empty text", "", empty, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        proxy->KsetValueFromNetwork (c.stored);
+        EXPECT_EQ (! c.queued, KDSPProxy::KisSameValue (c.stored, c.offered));
+        EXPECT_TRUE (proxy->KupdateNetwork (c.offered, false));
+        EXPECT_EQ (c.queued, ! takeQueued().isVoid());
+        proxy->kfinishTransfer();
+    }
+}
+
+TEST_F (DSPProxyValues, QueuedWriteSendsTheNewestValue)
+{
+    ASSERT_NE (nullptr, proxy);
+    proxy->KupdateNetwork (1, false);
+    proxy->KupdateNetwork (2, false);
+    proxy->KupdateNetwork (3, false);
+    EXPECT_TRUE (takeQueued().equalsWithSameType (3));
+    EXPECT_TRUE (takeQueued().isVoid()) << "three values, one write";
+
+    // A value that arrives while the write is on its way queues the next one.
+    proxy->KupdateNetwork (4, false);
+    EXPECT_FALSE (proxy->kfinishTransfer()) << "the finished write is already stale";
+    EXPECT_TRUE (takeQueued().equalsWithSameType (4));
+    EXPECT_TRUE (proxy->kfinishTransfer());
+}
+
+TEST_F (DSPProxyValues, UserValueOnItsWayWinsOverDeviceValues)
+{
+    ASSERT_NE (nullptr, proxy);
+    proxy->KupdateNetwork (5, false);
+    proxy->KsetValueFromNetwork (9);
+    EXPECT_TRUE (holds (*proxy, 5)) << "write queued";
+
+    takeQueued();
+    proxy->KsetValueFromNetwork (9);
+    EXPECT_TRUE (holds (*proxy, 5)) << "write in progress";
+
+    proxy->kfinishTransfer();
+    proxy->KsetValueFromNetwork (9);
+    EXPECT_TRUE (holds (*proxy, 9)) << "idle again";
+}
+
+TEST_F (DSPProxyValues, DeviceValuesAndOnlineChangesAreAnnounced)
+{
+    ASSERT_NE (nullptr, proxy);
+    KTest::KChangeCounter changes (*proxy);
+
+    proxy->KsetValueFromNetwork (juce::String ("Stage left"));
+    KTest::KdeliverMessages();
+    EXPECT_EQ (1, changes.count);
+    EXPECT_TRUE (holds (*proxy, juce::String ("Stage left")));
+
+    proxy->KsetValueFromNetwork (juce::String ("Stage left"));
+    KTest::KdeliverMessages();
+    EXPECT_EQ (1, changes.count) << "an unchanged value announces nothing";
+
+    // Messages posted before the loop runs are delivered as one, so each step is delivered.
+    EXPECT_TRUE (proxy->KsetOnlineFlag (true));
+    KTest::KdeliverMessages();
+    EXPECT_FALSE (proxy->KsetOnlineFlag (true));
+    KTest::KdeliverMessages();
+    EXPECT_EQ (2, changes.count) << "online once";
+
+    proxy->kmarkValueReceived();
+    KTest::KdeliverMessages();
+    proxy->kmarkValueReceived();
+    KTest::KdeliverMessages();
+    EXPECT_TRUE (proxy->KhasValueReceived());
+    EXPECT_EQ (3, changes.count) << "received once";
+
+    EXPECT_TRUE (proxy->KsetOnlineFlag (false));
+    EXPECT_FALSE (proxy->KhasValueReceived()) << "an offline proxy's value is no longer the device's";
+    EXPECT_FALSE (proxy->KisOnline());
+}
+
+TEST_F (DSPProxyValues, CachedValueIsACopy)
+{
+    ASSERT_NE (nullptr, proxy);
+    const char bytes[] = { 'A', 'B' };
+    proxy->KsetValueFromNetwork (juce::MemoryBlock (bytes, sizeof (bytes)));
+
+    auto copy = proxy->KgetCachedValueData();
+    ASSERT_NE (nullptr, copy.getBinaryData());
+    copy.getBinaryData()->fillWith (0);
+
+    const auto again = proxy->KgetCachedValueData();
+    ASSERT_NE (nullptr, again.getBinaryData());
+    EXPECT_EQ (juce::MemoryBlock (bytes, sizeof (bytes)), *again.getBinaryData());
+}
+
+TEST (DSPKelvanProxy, RefusesIdentifiersOfAnotherKind)
+{
+    KTest::KLogCapture log (K_LOG_ERROR);
+    KDSPKelvanProxy proxy;
+
+    KDSPGallentaParameterID otherKind;
+    proxy.KinitializeDSPProxyObject (&otherKind);
+    EXPECT_EQ (nullptr, proxy.KgetDSPParameterID());
+
+    KDSPKelvanParameterID native;
+    native.KsetModuleDefinitionName ("Level__0");
+    proxy.KinitializeDSPProxyObject (&native);
+    proxy.KinitializeDSPProxyObject (&otherKind);
+    ASSERT_NE (nullptr, proxy.KgetDSPParameterID());
+    EXPECT_EQ ("Level__0", proxy.KgetDSPParameterID()->KgetModuleDefinitionName()) << "keeps the one it had";
+
+    const juce::StringArray expected { "KDSPKelvanProxy->KinitializeDSPProxyObject: Invalid DSP Parameter.",
+                                       "KDSPKelvanProxy->KinitializeDSPProxyObject: Invalid DSP Parameter." };
+    EXPECT_EQ (expected, log.KgetMessages());
+}

@@ -1,0 +1,496 @@
+#include "tests/support/KNetTestSupport.h"
+
+#include <juce_events/juce_events.h>
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    // Runs step until the condition holds or the time is up; answers whether it holds.
+    bool netTestRepeatUntil (const std::function<bool()>& condition, int timeoutMs, const std::function<void()>& step)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return condition();
+            step();
+        }
+
+        return true;
+    }
+}
+
+namespace KTest
+{
+    KNetworkSettings KshortNetworkSettings()
+    {
+        KNetworkSettings s;
+        s.tickPeriodMs = 20;
+        s.watchdogWakeMs = 20;
+        s.watchdogLimitMs = 200;
+        s.watchdogStopWaitMs = 2000;
+        s.cleanupIdleWakeMs = 20;
+        s.cleanupStopWaitMs = 5000;
+        s.slowStopReportMs = 200;
+        s.writeWaitMs = 500;
+        s.receiveWaitMs = 5;
+        s.processorWakeMs = 10;
+        s.processorIdleLimitMs = 200;
+        s.clientIdleLimitMs = 40;
+        s.clientStopRetryMs = 10;
+        s.connectionStopWaitMs = 5000;
+        s.connectWaitMs = 500;
+        s.listenRetryWaitMs = 10;
+        s.replyBudgetMs = 2000;
+        s.busyBackOffMs = 50;
+        s.keepAlivePeriodMs = 100;
+        s.keepAliveReplyWaitMs = 500;
+        return s;
+    }
+
+    bool KpumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        return netTestRepeatUntil (condition, timeoutMs, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); });
+    }
+
+    bool KwaitUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        return netTestRepeatUntil (condition, timeoutMs, [] { juce::Thread::sleep (2); });
+    }
+
+    KUdpTestPeer::KUdpTestPeer (bool reuseAddress, int wantedPort)
+    {
+        handle = ::socket (AF_INET, SOCK_DGRAM, 0);
+        if (handle < 0)
+            return;
+
+        const int one = 1;
+        const int buffer = 1 << 20;
+        ::setsockopt (handle, SOL_SOCKET, SO_BROADCAST, &one, sizeof (one));
+        ::setsockopt (handle, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof (buffer));
+        ::setsockopt (handle, IPPROTO_IP, IP_PKTINFO, &one, sizeof (one));
+        if (reuseAddress)
+            ::setsockopt (handle, SOL_SOCKET, SO_REUSEADDR, &one, sizeof (one));
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) wantedPort);
+        address.sin_addr.s_addr = htonl (INADDR_ANY);
+
+        if (::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+            return;
+
+        socklen_t length = sizeof (address);
+        if (::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+            port = ntohs (address.sin_port);
+    }
+
+    KUdpTestPeer::~KUdpTestPeer()
+    {
+        if (handle >= 0)
+            ::close (handle);
+    }
+
+    bool KUdpTestPeer::KsendTo (const juce::String& address, int toPort, const void* data, int size)
+    {
+        sockaddr_in destination {};
+        destination.sin_family = AF_INET;
+        destination.sin_port = htons ((uint16_t) toPort);
+        if (::inet_pton (AF_INET, address.toRawUTF8(), &destination.sin_addr) != 1)
+            return false;
+
+        return ::sendto (handle, data, (size_t) size, 0, reinterpret_cast<sockaddr*> (&destination), sizeof (destination)) == size;
+    }
+
+    bool KUdpTestPeer::KsendTo (const juce::String& address, int toPort, const juce::MemoryBlock& data)
+    {
+        return KsendTo (address, toPort, data.getData(), (int) data.getSize());
+    }
+
+    std::optional<KUdpTestPeer::Datagram> KUdpTestPeer::Kreceive (int timeoutMs)
+    {
+        pollfd descriptor { handle, POLLIN, 0 };
+        if (handle < 0 || ::poll (&descriptor, 1, timeoutMs) <= 0)
+            return std::nullopt;
+
+        std::vector<char> bytes (65536);
+        alignas (cmsghdr) char control[256] {};
+        sockaddr_in source {};
+        iovec payload { bytes.data(), bytes.size() };
+
+        msghdr message {};
+        message.msg_name = &source;
+        message.msg_namelen = sizeof (source);
+        message.msg_iov = &payload;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof (control);
+
+        const auto received = ::recvmsg (handle, &message, 0);
+        if (received < 0)
+            return std::nullopt;
+
+        Datagram datagram;
+        datagram.data.append (bytes.data(), (size_t) received);
+        datagram.sourcePort = ntohs (source.sin_port);
+
+        for (auto* header = CMSG_FIRSTHDR (&message); header != nullptr; header = CMSG_NXTHDR (&message, header))
+        {
+            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO)
+            {
+                in_pktinfo info {};
+                std::memcpy (&info, CMSG_DATA (header), sizeof (info));
+                char text[INET_ADDRSTRLEN] {};
+                ::inet_ntop (AF_INET, &info.ipi_addr, text, sizeof (text));
+                datagram.destination = text;
+                datagram.interfaceIndex = info.ipi_ifindex;
+            }
+        }
+
+        return datagram;
+    }
+
+    KTcpTestPeer::KTcpTestPeer (int port)
+    {
+        handle = ::socket (AF_INET, SOCK_STREAM, 0);
+        if (handle < 0)
+            return;
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) port);
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+
+        if (::connect (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+            Kclose();
+    }
+
+    KTcpTestPeer::~KTcpTestPeer()
+    {
+        Kclose();
+    }
+
+    bool KTcpTestPeer::Ksend (const void* data, int size)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+
+        for (int sent = 0; sent < size;)
+        {
+            const auto n = ::send (handle, bytes + sent, (size_t) (size - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += (int) n;
+        }
+
+        return handle >= 0;
+    }
+
+    bool KTcpTestPeer::Ksend (const juce::MemoryBlock& data)
+    {
+        return Ksend (data.getData(), (int) data.getSize());
+    }
+
+    juce::MemoryBlock KTcpTestPeer::Kreceive (int count, int timeoutMs)
+    {
+        juce::MemoryBlock received;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        std::vector<char> bytes (65536);
+
+        while (handle >= 0 && (int) received.getSize() < count)
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now >= end)
+                break;
+
+            pollfd descriptor { handle, POLLIN, 0 };
+            if (::poll (&descriptor, 1, (int) (end - now)) <= 0)
+                break;
+
+            const auto n = ::recv (handle, bytes.data(), (size_t) juce::jmin ((int) bytes.size(), count - (int) received.getSize()), 0);
+            if (n <= 0)
+                break;
+            received.append (bytes.data(), (size_t) n);
+        }
+
+        return received;
+    }
+
+    bool KTcpTestPeer::KwaitForClose (int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        char bytes[1024];
+
+        while (handle >= 0)
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now >= end)
+                return false;
+
+            pollfd descriptor { handle, POLLIN, 0 };
+            if (::poll (&descriptor, 1, (int) (end - now)) <= 0)
+                return false;
+
+            if (::recv (handle, bytes, sizeof (bytes), 0) <= 0)
+                return true;
+        }
+
+        return false;
+    }
+
+    void KTcpTestPeer::Kclose()
+    {
+        if (handle >= 0)
+            ::close (handle);
+        handle = -1;
+    }
+
+    bool KTcpTestServer::Connection::Ksend (const std::string& bytes)
+    {
+        for (size_t sent = 0; sent < bytes.size();)
+        {
+            if (handle < 0)
+                return false;
+
+            const auto n = ::send (handle, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += (size_t) n;
+        }
+
+        return true;
+    }
+
+    void KTcpTestServer::Connection::Kclose()
+    {
+        if (handle >= 0)
+            ::close (handle);
+        handle = -1;
+    }
+
+    KTcpTestServer::KTcpTestServer (char end, Handler h, bool listenNow, AcceptHandler a)
+        : requestEnd (end), handler (std::move (h)), acceptHandler (std::move (a))
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM, 0);
+        if (listener < 0)
+            return;
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_ANY);
+
+        socklen_t length = sizeof (address);
+        if (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+            || ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+            return;
+
+        port = ntohs (address.sin_port);
+
+        if (listenNow)
+            Klisten();
+
+        thread = std::thread ([this] { krun(); });
+    }
+
+    KTcpTestServer::~KTcpTestServer()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+
+        for (auto& c : connections)
+            c->Kclose();
+
+        if (listener >= 0)
+            ::close (listener);
+    }
+
+    bool KTcpTestServer::Klisten()
+    {
+        // Bound but not listening, the port refuses connections; from here on it takes them.
+        listening = listener >= 0 && ::listen (listener, 16) == 0;
+        return listening;
+    }
+
+    int KTcpTestServer::KgetAcceptedCount() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return localAddresses.size();
+    }
+
+    int KTcpTestServer::KgetClosedByClientCount() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return closedByClient;
+    }
+
+    std::vector<std::string> KTcpTestServer::KgetRequests() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return requests;
+    }
+
+    juce::StringArray KTcpTestServer::KgetLocalAddresses() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return localAddresses;
+    }
+
+    std::vector<double> KTcpTestServer::KgetRequestTimes() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return requestTimes;
+    }
+
+    bool KTcpTestServer::KwaitForRequests (int count, int timeoutMs) const
+    {
+        return KwaitUntil ([&] { return (int) KgetRequests().size() >= count; }, timeoutMs);
+    }
+
+    void KTcpTestServer::kaccept()
+    {
+        sockaddr_in local {};
+        socklen_t length = sizeof (local);
+        const int handle = ::accept (listener, nullptr, nullptr);
+        if (handle < 0)
+            return;
+
+        auto connection = std::make_unique<Connection>();
+        connection->handle = handle;
+
+        char text[INET_ADDRSTRLEN] {};
+        if (::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &length) == 0)
+            ::inet_ntop (AF_INET, &local.sin_addr, text, sizeof (text));
+        connection->localAddress = text;
+
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            localAddresses.add (connection->localAddress);
+        }
+
+        if (acceptHandler)
+            acceptHandler (*connection);
+
+        connections.push_back (std::move (connection));
+    }
+
+    bool KTcpTestServer::kreadFrom (Connection& connection)
+    {
+        char bytes[65536];
+        const auto n = ::recv (connection.handle, bytes, sizeof (bytes), 0);
+
+        if (n <= 0)
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            ++closedByClient;
+            return false;
+        }
+
+        connection.pending.append (bytes, (size_t) n);
+
+        for (auto end = connection.pending.find (requestEnd); end != std::string::npos && connection.handle >= 0;
+             end = connection.pending.find (requestEnd))
+        {
+            const auto request = connection.pending.substr (0, end + 1);
+            connection.pending.erase (0, end + 1);
+            ++connection.requests;
+
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                requests.push_back (request);
+                requestTimes.push_back (juce::Time::getMillisecondCounterHiRes());
+            }
+
+            if (handler)
+                handler (connection, request);
+        }
+
+        return true;
+    }
+
+    void KTcpTestServer::krun()
+    {
+        while (! stopping)
+        {
+            std::vector<pollfd> descriptors;
+            std::vector<Connection*> polled;
+
+            const bool withListener = listening;
+            if (withListener)
+                descriptors.push_back ({ listener, POLLIN, 0 });
+
+            for (auto& c : connections)
+            {
+                if (c->handle >= 0)
+                {
+                    descriptors.push_back ({ c->handle, POLLIN, 0 });
+                    polled.push_back (c.get());
+                }
+            }
+
+            if (::poll (descriptors.data(), (nfds_t) descriptors.size(), 5) <= 0)
+                continue;
+
+            const size_t first = withListener ? 1 : 0;
+
+            for (size_t i = first; i < descriptors.size(); ++i)
+            {
+                auto& connection = *polled[i - first];
+                if ((descriptors[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && connection.handle >= 0
+                    && ! kreadFrom (connection))
+                    connection.Kclose();
+            }
+
+            if (first == 1 && (descriptors[0].revents & POLLIN) != 0)
+                kaccept();
+        }
+    }
+
+    KTcpPortHolder::KTcpPortHolder (int wantedPort)
+    {
+        handle = ::socket (AF_INET, SOCK_STREAM, 0);
+        if (handle < 0)
+            return;
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) wantedPort);
+        address.sin_addr.s_addr = htonl (INADDR_ANY);
+
+        if (::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 || ::listen (handle, 4) != 0)
+            return;
+
+        socklen_t length = sizeof (address);
+        if (::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+            port = ntohs (address.sin_port);
+    }
+
+    KTcpPortHolder::~KTcpPortHolder()
+    {
+        if (handle >= 0)
+            ::close (handle);
+    }
+
+    int KgetLoopbackInterfaceIndex()
+    {
+        return (int) ::if_nametoindex ("lo");
+    }
+
+    juce::MemoryBlock KpatternBytes (int count, int seed)
+    {
+        juce::MemoryBlock block ((size_t) juce::jmax (0, count));
+        juce::Random random (seed);
+        for (int i = 0; i < count; ++i)
+            static_cast<juce::uint8*> (block.getData())[i] = (juce::uint8) random.nextInt (256);
+        return block;
+    }
+}

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "net/KNetworkSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace KTest
+{
+    /** Transport settings with every wait short enough for a test: ticks and watchdog wakes
+        of 20 ms, a watchdog limit of 200 ms, write and connect waits of 500 ms, stop and
+        listen retries of 10 ms, thread stops of at most 5 s, a reply budget of 2 s, a busy
+        back-off of 50 ms, keep-alives every 100 ms with 500 ms for their replies.
+        Idle limits shrink with the tick, so that retiring and closing take as many ticks as
+        in the console (the eleventh and the third); sizes keep their defaults. */
+    KNetworkSettings KshortNetworkSettings();
+
+    /** Runs the message loop until the condition holds or the time is up; answers whether it
+        holds. Only on the message thread. */
+    bool KpumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+    /** Waits, without running the message loop, until the condition holds or the time is up;
+        answers whether it holds. */
+    bool KwaitUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+    /** A datagram peer on loopback, made of plain POSIX calls so that it shares no code with
+        the transport under test. Bound on all interfaces (it receives for every 127.x.y.z and
+        loopback broadcasts), with broadcast permission, and told the destination address and
+        arriving interface of every datagram. */
+    class KUdpTestPeer
+    {
+    public:
+        /** Binds to the port (0: any free port); without reuse, no other socket can bind the
+            port while this peer lives. */
+        explicit KUdpTestPeer (bool reuseAddress = true, int port = 0);
+        ~KUdpTestPeer();
+
+        bool KisBound() const noexcept { return port > 0; }
+        int KgetPort() const noexcept { return port; }
+
+        bool KsendTo (const juce::String& address, int toPort, const void* data, int size);
+        bool KsendTo (const juce::String& address, int toPort, const juce::MemoryBlock& data);
+
+        struct Datagram
+        {
+            juce::MemoryBlock data;
+            int sourcePort = 0;
+            juce::String destination;
+            int interfaceIndex = 0;
+        };
+
+        /** The next datagram, or nothing when none came within the time. */
+        std::optional<Datagram> Kreceive (int timeoutMs = 5000);
+
+    private:
+        int handle = -1;
+        int port = 0;
+        JUCE_DECLARE_NON_COPYABLE (KUdpTestPeer)
+    };
+
+    /** A stream client on loopback, made of plain POSIX calls so that it shares no code with
+        the transport under test. Connects at construction. */
+    class KTcpTestPeer
+    {
+    public:
+        explicit KTcpTestPeer (int port);
+        ~KTcpTestPeer();
+
+        bool KisConnected() const noexcept { return handle >= 0; }
+
+        bool Ksend (const void* data, int size);
+        bool Ksend (const juce::MemoryBlock& data);
+
+        /** What arrives until count bytes have come or the time is up. */
+        juce::MemoryBlock Kreceive (int count, int timeoutMs = 5000);
+
+        /** True when the other side closes the connection within the time (bytes that
+            arrive first are read and dropped). */
+        bool KwaitForClose (int timeoutMs = 5000);
+
+        void Kclose();
+
+    private:
+        int handle = -1;
+        JUCE_DECLARE_NON_COPYABLE (KTcpTestPeer)
+    };
+
+    /** A stream server on loopback for the clients under test, made of plain POSIX calls so
+        that it shares no code with the transport. It is bound at construction to a free port
+        on all interfaces (so that any 127.x.y.z reaches it) and refuses connections until it
+        listens. One thread accepts and reads every connection: the bytes of a connection are
+        cut into requests after each request end byte, and each request goes to the handler on
+        that thread, which answers through the connection (sending, pausing, closing). */
+    class KTcpTestServer
+    {
+    public:
+        class Connection
+        {
+        public:
+            /** Writes all the bytes; false when the connection is closed. */
+            bool Ksend (const std::string& bytes);
+
+            /** Closes the connection; the client sees it closed. */
+            void Kclose();
+
+            /** The requests of this connection so far, including this one. */
+            int KgetRequestCount() const noexcept { return requests; }
+
+        private:
+            friend class KTcpTestServer;
+            int handle = -1;
+            int requests = 0;
+            std::string pending;
+            juce::String localAddress;
+        };
+
+        /** Answers one request; runs on the server's thread. */
+        using Handler = std::function<void (Connection& connection, const std::string& request)>;
+
+        /** Called when a connection is accepted, before its first request. */
+        using AcceptHandler = std::function<void (Connection& connection)>;
+
+        KTcpTestServer (char requestEnd, Handler handler, bool listenNow = true, AcceptHandler onAccept = {});
+
+        /** Stops the thread and closes every socket. */
+        ~KTcpTestServer();
+
+        /** Starts taking connections. */
+        bool Klisten();
+
+        int KgetPort() const noexcept { return port; }
+
+        /** Connections accepted so far. */
+        int KgetAcceptedCount() const;
+
+        /** Connections that the client closed. */
+        int KgetClosedByClientCount() const;
+
+        /** Every request in the order it came, over all connections. */
+        std::vector<std::string> KgetRequests() const;
+
+        /** The local address each accepted connection was made to, in order. */
+        juce::StringArray KgetLocalAddresses() const;
+
+        /** The milliseconds (of the high-resolution counter) at which each request came. */
+        std::vector<double> KgetRequestTimes() const;
+
+        bool KwaitForRequests (int count, int timeoutMs = 5000) const;
+
+    private:
+        void krun();
+        void kaccept();
+        bool kreadFrom (Connection& connection);
+
+        const char requestEnd;
+        Handler handler;
+        AcceptHandler acceptHandler;
+        int listener = -1;
+        int port = 0;
+        std::atomic<bool> listening { false };
+        std::atomic<bool> stopping { false };
+        std::vector<std::unique_ptr<Connection>> connections; // on the server's thread only
+
+        mutable std::mutex mutex;
+        std::vector<std::string> requests;
+        std::vector<double> requestTimes;
+        juce::StringArray localAddresses;
+        int closedByClient = 0;
+
+        std::thread thread;
+        JUCE_DECLARE_NON_COPYABLE (KTcpTestServer)
+    };
+
+    /** Holds a stream port on all interfaces with a listening socket that accepts nothing:
+        no other socket can listen there while it lives. Port 0: any free port. */
+    class KTcpPortHolder
+    {
+    public:
+        explicit KTcpPortHolder (int port = 0);
+        ~KTcpPortHolder();
+
+        int KgetPort() const noexcept { return port; }
+
+    private:
+        int handle = -1;
+        int port = 0;
+        JUCE_DECLARE_NON_COPYABLE (KTcpPortHolder)
+    };
+
+    /** The index of the loopback interface. */
+    int KgetLoopbackInterfaceIndex();
+
+    /** count bytes of a fixed pseudo-random pattern that depends on seed. */
+    juce::MemoryBlock KpatternBytes (int count, int seed);
+}

@@ -1,0 +1,115 @@
+"""Devices of the first family described by their cards, as the discovery and the code find
+them by number or by the model name a device reports.
+
+Most of them are not placed from the palette: the processors and amplifiers of the T line are
+worked through their processor panel, and two definitions only serve the proxy that the
+discovery makes for a unit reporting that model name. The Dante connection-detail device is
+created by the Dante screens. DANTE_DEFAULT_TYPE names at most one board per sample-rate
+index, so the first and the last qualifying board are the same.
+"""
+
+from catalog import DRAG_DEVICE, FAMILY_PEMBRA, GENERIC_DANTE_BOOT_ID, MAKER
+from defxml import Definition, boot_text, number_list
+
+from . import device_models, io_boards
+
+DOCUMENT = "KelvanPembraDeviceComponentConf.xml"
+COMMENT = "First-family devices: card-based and fixed processors, panels, controllers"
+
+DSP_FLAGS = ("CHECK_SCHEMATIC", "CHECK_CLOCK", "NEED_INIT", "CLEAR_DATA", "EXPORT_DSG", "IMPORT_DSG", "FLASH",
+             "MUTE", "SCHEDULER", "CONTROLLER", "CAN", "PRESET_TRIGGER", "FWUPGRADE", "FPFWUPGRADE", "IOFWUPGRADE",
+             "HOLLIN_RECOVERY", "SET_NET", "NET_TEST", "SET_NAME", "SET_PASS", "REMOTE_RST", "PEMBRA_CTL",
+             "PRESET_FILE")
+CONTROLLER_FLAGS = ("CHECK_CLOCK", "SCHEDULER", "CONTROLLER", "CAN", "FWUPGRADE", "SET_NET", "NET_TEST", "SET_NAME",
+                    "SET_PASS", "REMOTE_RST", "PEMBRA_CTL")
+
+# The attributes of the device table, in the order the definitions are read.
+ATTRIBUTE_ORDER = (
+    "IOCARD_CONFIGURABLE", "IOCARD_MAX", "MASTER_IO_CARD", "SLOT_TYPE", "IOCARD_0", "SLOT_TYPE_0", "BOOT_ID",
+    "PHYSICAL_MODEL", "BASE_NAME", "CONF_MAP", "CTL_MAP", "CTL_DRIVER_TYPE", "CTL_PCOL", "DANTE_OPTION_AVAILABLE",
+    "DANTE_DEFAULT_TYPE", "DANTE", "DANTE_TYPE", "IOCARD_HARDCODE", "PROCESSOR", "INSTALL_ONLY",
+    "NETWORK_GPIO_AVAILABLE", "NETWORK_LOGIC_TYPE", "NETWORK_VOLTAGE_TYPE", "SERIES_MODEL", "CHILD",
+    "NUM_IN", "NUM_OUT", "NUM_NET_IN", "NUM_NET_OUT", "NUM_LOG_IN", "NUM_LOG_OUT", "MAX_HW_MIC_PRE_CHNL",
+    "MAX_HW_LOGIC_OUT_CHNL", "MAX_HW_CHNL", "HW_PANEL_NAME", "MAX_SYS_CHNL", "SYS_PANEL_NAME", "MAX_CPU_CHNL",
+    "MAX_ANALOG_IN", "MAX_ANALOG_OUT", "MAX_PHANTOM", "CPU_PANEL_NAME", "CHECK_SCHEMATIC", "CHECK_MINI",
+    "CHECK_TOUCH", "CHECK_CLOCK", "NEED_INIT", "FIXED_ARCHI", "FIXED_MODS", "DEVICE_CHILD_DRAG_TYPE", "HIDE_MIPS",
+    "CLEAR_DATA", "EXPORT_DSG", "IMPORT_DSG", "FLASH", "MUTE", "SCHEDULER", "CONTROLLER", "CAN", "PRESET_TRIGGER",
+    "FWUPGRADE", "FPFWUPGRADE", "IOFWUPGRADE", "HOLLIN_RECOVERY", "SET_NET", "NET_TEST", "SET_NAME", "SET_PASS",
+    "REMOTE_RST", "PEMBRA_CTL", "PRESET_FILE", "DSP_D_TYPE", "EXCLUDE_PROJECT_TYPE", "FWTYPE",
+)
+
+PROCESSOR_PANELS = {"HW_PANEL_NAME": "PembraDeviceResource", "SYS_PANEL_NAME": "SystemPresetPanel",
+                    "CPU_PANEL_NAME": "DeviceResource"}
+
+# Fixed processors of the T line and the amplifiers built on the T2.
+T2_PROCESSOR = dict(
+    PROCESSOR_PANELS, MASTER_IO_CARD="MASTER_T2", DANTE_DEFAULT_TYPE="CARD_DANTE_16", DANTE="TRUE", CONF_MAP="TRUE",
+    IOCARD_HARDCODE="CARD_AIN_8 CARD_AOUT_8", PROCESSOR="T2_DSP", CHILD="T2_Schematic.xml", NUM_IN="8", NUM_OUT="8",
+    NUM_NET_IN="16", NUM_NET_OUT="16", NUM_LOG_IN="4", NUM_LOG_OUT="4", MAX_HW_MIC_PRE_CHNL="8",
+    MAX_HW_LOGIC_OUT_CHNL="4", MAX_HW_CHNL="24", MAX_SYS_CHNL="16", MAX_CPU_CHNL="16", MAX_ANALOG_IN="8",
+    MAX_ANALOG_OUT="8", MAX_PHANTOM="8", FIXED_MODS="TRUE", DSP_D_TYPE="1", FWTYPE="Pembra_zfw")
+ORVEL_AMPLIFIER = dict(T2_PROCESSOR, BOOT_ID=device_models.boot_id_of("T2"))
+# Wall IO units and the amplifier of the Jov line: one fixed design each.
+JOV_IO_UNIT = dict(
+    PROCESSOR_PANELS, DANTE_DEFAULT_TYPE="CARD_DANTE_2", DANTE="TRUE", CONF_MAP="TRUE", PROCESSOR="JOV_IO_DSP",
+    NUM_IN="2", NUM_OUT="2", NUM_NET_IN="2", NUM_NET_OUT="2", MAX_HW_CHNL="4", MAX_SYS_CHNL="8", MAX_CPU_CHNL="8",
+    MAX_ANALOG_IN="2", MAX_ANALOG_OUT="2", FIXED_ARCHI="TRUE", FIXED_MODS="TRUE", DSP_D_TYPE="1", FWTYPE="Pembra_zfw")
+
+# (ID, NAME, DESC, CAT1, CAT2, image, flags, attributes); the boot ID comes from the model
+# that lists the NAME, or is given.
+DEVICES = (
+    (701037, "RELVA-AMP", "Relva network amplifier, 4 channels", "HIDDEN", "AMPLIFIER", "device_relva_amp_png",
+     DSP_FLAGS, dict(JOV_IO_UNIT, MASTER_IO_CARD="MASTER_RELVA_AMP", DANTE_DEFAULT_TYPE="CARD_DANTE_4",
+                     NUM_IN="4", NUM_OUT="4", NUM_NET_IN="4", NUM_NET_OUT="4", MAX_HW_CHNL="8",
+                     MAX_ANALOG_IN="4", MAX_ANALOG_OUT="4", PROCESSOR="RELVA_DSP", CHILD="RELVA_AMP.xml")),
+    (701038, "JOV-IO-BT", "Wall IO unit with Bluetooth", "HIDDEN", "NETWORK_ENDPOINT", "device_mirt_bt_png",
+     DSP_FLAGS, dict(JOV_IO_UNIT, MASTER_IO_CARD="MASTER_MIRT_BT", CHILD="MIRT_BT.xml")),
+    (701200, "Orvel6_AMP", "Orvel 6 amplifier", "HIDDEN", "AMPLIFIER", "device_pembra_png", DSP_FLAGS, ORVEL_AMPLIFIER),
+    (701201, "Orvel7_AMP", "Orvel 7 amplifier", "HIDDEN", "AMPLIFIER", "device_pembra_png", DSP_FLAGS, ORVEL_AMPLIFIER),
+    (701202, "Orvel8_AMP", "Orvel 8 amplifier", "HIDDEN", "AMPLIFIER", "device_pembra_png", DSP_FLAGS, ORVEL_AMPLIFIER),
+    (701203, "Orvel9_AMP", "Orvel 9 amplifier", "HIDDEN", "AMPLIFIER", "device_pembra_png", DSP_FLAGS, ORVEL_AMPLIFIER),
+    (702000, "DANTE-CONNECTION-DETAIL", "Dante connection detail of a Dante device", "HIDDEN", "DANTE_INTERFACE",
+     "device_dante_png", (), {"MASTER_IO_CARD": "CARD_CUSTOM_MASTER", "BOOT_ID": GENERIC_DANTE_BOOT_ID,
+                              "DANTE": "TRUE", "CONF_MAP": "TRUE"}),
+    (702200, "T4", "T4 processor, 16x16 with Dante", "HIDDEN", "PROCESSOR", "device_pembra_png", DSP_FLAGS, dict(
+        T2_PROCESSOR, MASTER_IO_CARD="MASTER_T4", DANTE_DEFAULT_TYPE="CARD_DANTE_32_48K CARD_DANTE_16_96K",
+        IOCARD_HARDCODE="CARD_AIN_8 CARD_AIN_8 CARD_AOUT_8 CARD_AOUT_8", PROCESSOR="T4_DSP", CHILD="T4_Schematic.xml",
+        NUM_IN="16", NUM_OUT="16", NUM_NET_IN="32", NUM_NET_OUT="32", NUM_LOG_IN="8", NUM_LOG_OUT="8",
+        MAX_HW_MIC_PRE_CHNL="16", MAX_HW_LOGIC_OUT_CHNL="8", MAX_HW_CHNL="48", MAX_SYS_CHNL="32", MAX_ANALOG_IN="16",
+        MAX_ANALOG_OUT="16", MAX_PHANTOM="16")),
+    (702210, "T2", "T2 processor, 8x8 with Dante", "HIDDEN", "PROCESSOR", "device_pembra_png", DSP_FLAGS, T2_PROCESSOR),
+    (702222, "PEMBRA_CONTROL", "Control processor", FAMILY_PEMBRA, "CONTROL", "device_pembra_control_png",
+     CONTROLLER_FLAGS, {"MASTER_IO_CARD": "MASTER_PEMBRA_CONTROL", "PROCESSOR": "PEMBRA_CONTROL_CPU",
+                        "NETWORK_GPIO_AVAILABLE": "TRUE", "NETWORK_LOGIC_TYPE": "CARD_NET_LOGIC_16",
+                        "NETWORK_VOLTAGE_TYPE": "CARD_NET_VOLTAGE_16", "NUM_LOG_IN": "8", "NUM_LOG_OUT": "8",
+                        "DSP_D_TYPE": "1", "FWTYPE": "Pembra_zfw"}),
+)
+
+
+def _hardcoded_ids(names):
+    ids = io_boards.board_ids()
+    return number_list(ids[name] for name in names.split())
+
+
+def definitions():
+    rank = {name: k for k, name in enumerate(ATTRIBUTE_ORDER)}
+    defs = []
+    for order, (i, name, desc, cat1, cat2, image, flags, attributes) in enumerate(DEVICES):
+        values = dict(attributes)
+        if "BOOT_ID" not in values:
+            values["BOOT_ID"] = device_models.boot_id_of(name)
+        values["BOOT_ID"] = boot_text(values["BOOT_ID"])
+        values.setdefault("PHYSICAL_MODEL", name)
+        values.setdefault("BASE_NAME", name)
+        if "IOCARD_HARDCODE" in values:
+            values["IOCARD_HARDCODE"] = _hardcoded_ids(values["IOCARD_HARDCODE"])
+        values.update({flag_name: "TRUE" for flag_name in flags})
+        unknown = set(values) - set(rank)
+        if unknown:
+            raise KeyError("%s: attributes outside the device table: %s" % (name, sorted(unknown)))
+        attrs = [("CAT1", cat1), ("CAT2", cat2), ("HIDDEN", "TRUE" if cat1 == "HIDDEN" else None),
+                 ("MANUFACTURER", MAKER), ("DISPLAY_ORDER", str(order)), ("IMAGE", image), ("DRAG_CUR", image),
+                 ("DRAG_TYPE", DRAG_DEVICE)]
+        attrs += sorted(values.items(), key=lambda kv: rank[kv[0]])
+        defs.append(Definition(i, name, desc, attrs))
+    return defs
