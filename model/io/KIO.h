@@ -8,7 +8,7 @@
 
 class KIOListener;
 class KLink;
-class KUndoableContainer;
+class KUndoRecorder;
 
 /** Point type, behaviour and number of a point: handed out and cloned as one record. */
 struct KIOPointInfo
@@ -260,11 +260,11 @@ protected:
 private:
     friend class KLink;
 
-    KUndoableContainer* kgetUndoContainer();
+    KUndoRecorder* kgetUndoContainer();
     void krecomputeConnected();
 
     /** Records the removal of an owned link on the undo stack (which then keeps it). */
-    void krecordRemoval (KUndoableContainer* undo, KLink* link);
+    void krecordRemoval (KUndoRecorder* undo, KLink* link);
 
     /** Forgets a link that ends here without telling anyone (the link is going away or
         moving to another destination). */

@@ -1,9 +1,9 @@
 #include "dsp/KBOMData.h"
 #include "foundation/KDXFExportContext.h"
+#include "model/KObjectPropertyList.h"
 #include "model/io/tests/KIOTestWorld.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "definitions/KDSPModuleDefinition.h"
 #include "foundation/KTextConversions.h"
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 
 namespace KModuleTest
 {
@@ -95,8 +95,6 @@ namespace KModuleTest
 
     World::World()
     {
-        KObjectFactory::KregisterCoreObjects();
-
         for (const char* text : { policyDefinition, voiceDefinition, limitDefinition, noPresetDefinition, pointDefinition })
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, moduleDefinition (text)));
 

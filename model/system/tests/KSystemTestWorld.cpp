@@ -4,7 +4,7 @@
 #include "export/KDXFImageReference.h"
 #include "foundation/KDXFExportContext.h"
 #include "foundation/KTextConversions.h"
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 #include "model/KObjectXmlNames.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
@@ -89,8 +89,6 @@ namespace KSystemTest
     //==============================================================================
     World::World()
     {
-        KObjectFactory::KregisterCoreObjects();
-
         definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
             K_LIBRARY_SYSTEM_COMPONENT,
             systemDefinition (kMixedBox, "MIXED_BOX", "Audio_Symbol_png",

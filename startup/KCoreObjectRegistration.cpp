@@ -1,4 +1,4 @@
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 
 #include "compiler/modules/KDSPModuleObjectRegistration.h"
 #include "ctl/KCTLObjectRegistration.h"

@@ -1,4 +1,4 @@
-#include "foundation/KSystemDeviceFile.h"
+#include "discovery/KSystemDeviceFile.h"
 
 #include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KNetworkAddress.h"
@@ -11,17 +11,16 @@
 
 namespace
 {
-    using namespace KXmlNames;
 
     juce::File systemDeviceFile()
     {
-        return juce::File (KUtility::KgetSystemSettings().appDataFolder + "/" + kSystemDeviceFileName);
+        return juce::File (KUtility::KgetSystemSettings().appDataFolder + "/" + KXmlNames::kSystemDeviceFileName);
     }
 
     std::unique_ptr<juce::XmlElement> parseCompiledInDefault()
     {
         int size = 0;
-        const char* data = KUtility::KgetNamedResource (kSystemDeviceResource, size);
+        const char* data = KUtility::KgetNamedResource (KXmlNames::kSystemDeviceResource, size);
         if (data == nullptr || size <= 0)
             return nullptr;
 
@@ -34,7 +33,7 @@ namespace
     void forEachDeviceElement (const juce::XmlElement& root, Visitor&& visit)
     {
         for (auto* child : root.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (kDevice))
+            if (child->getTagName().equalsIgnoreCase (KXmlNames::kDevice))
                 visit (*child);
     }
 
@@ -43,7 +42,7 @@ namespace
         juce::String modelName;
         if (const auto root = parseCompiledInDefault())
             forEachDeviceElement (*root, [&modelName] (const juce::XmlElement& device) {
-                modelName = device.getStringAttribute (kModelName);
+                modelName = device.getStringAttribute (KXmlNames::kModelName);
             });
         return modelName;
     }
@@ -114,7 +113,7 @@ namespace KUtility
         if (device == nullptr)
             return false;
 
-        const auto result = KsaveEnvelopedXMLFile (systemDeviceFile(), kSystemDeviceFileName, K_XML_TYPE_SYSTEM,
+        const auto result = KsaveEnvelopedXMLFile (systemDeviceFile(), KXmlNames::kSystemDeviceFileName, K_XML_TYPE_SYSTEM,
                                                    [device] (juce::OutputStream& out) {
                                                        return KwriteStringToStream (out, "\n<DEVICE")
                                                               && device->KsaveXMLAttribute (out)

@@ -1,4 +1,4 @@
-#include "ui/widgets/KEditionTable.h"
+#include "foundation/KEditionTable.h"
 
 namespace
 {

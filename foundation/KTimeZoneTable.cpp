@@ -1,4 +1,4 @@
-#include "ui/setup/KTimeZoneTable.h"
+#include "foundation/KTimeZoneTable.h"
 
 // Devices take a POSIX TZ rule without transition dates: the standard name and offset, and
 // for zones with daylight saving the summer name and offset. POSIX counts west of UTC as

@@ -1,7 +1,9 @@
 #include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KSystemDeviceFile.h"
 #include "foundation/KNetworkAddress.h"
-#include "foundation/KSystemDeviceFile.h"
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KExpectedAssertion.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -14,14 +16,6 @@ namespace
     class SystemDeviceFile : public ::testing::Test
     {
     protected:
-        void SetUp() override { KUtility::KinitializeSystemSettings(); }
-
-        void TearDown() override
-        {
-            KUtility::KreleaseSystemSettingsObjects();
-            KUtility::KinitializeSystemSettings();
-        }
-
         static void load (const juce::String& ip, const juce::String& mac = kConsoleMAC)
         {
             KUtility::KloadSystemDeviceXML (std::make_unique<KCalvoriaDeviceID>(), mac, ip, { ip });
@@ -41,6 +35,7 @@ namespace
                                                  "</DEVICE>\n</KELVAN>"));
         }
 
+        KTest::KScopedProcessStateReset stateReset;
         KTest::KTemporaryAppData appData;
     };
 }
@@ -163,6 +158,10 @@ TEST_F (SystemDeviceFile, FailedSaveKeepsThePreviousFile)
 TEST_F (SystemDeviceFile, SaveWithoutASystemDeviceFails)
 {
     KUtility::KreleaseSystemSettingsObjects();
-    EXPECT_FALSE (KUtility::KsaveSystemDeviceXML());
+    {
+        // Saving before the start-up made the system device is a programming error.
+        KTest::KScopedExpectedAssertion expected;
+        EXPECT_FALSE (KUtility::KsaveSystemDeviceXML());
+    }
     EXPECT_FALSE (file().exists());
 }
