@@ -4,6 +4,11 @@
 #include "ctl/KCTLCompilableUserDefinedComponent.h"
 #include "ctl/KCTLFeedbackModuleComponent.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
+#include "ctl/KCTLNADD___CComponent.h"
+#include "ctl/KCTLNDIV___CComponent.h"
+#include "ctl/KCTLNINC___CComponent.h"
+#include "ctl/KCTLNMULT__CComponent.h"
+#include "ctl/KCTLNSUB___CComponent.h"
 #include "ctl/KCTLNumericIOModuleComponent.h"
 #include "model/KObjectFactory.h"
 
@@ -42,6 +47,11 @@ namespace
             { "KCTLLogicIOModuleComponent", registrationMake<KCTLLogicIOModuleComponent>() },
             { "KCTLNumericIOModuleComponent", registrationMake<KCTLNumericIOModuleComponent>() },
             { "KCTLBinaryIOModuleComponent", registrationMake<KCTLBinaryIOModuleComponent>() },
+            { "KCTLNADD___CComponent", registrationMake<KCTLNADD___CComponent>() },
+            { "KCTLNSUB___CComponent", registrationMake<KCTLNSUB___CComponent>() },
+            { "KCTLNMULT__CComponent", registrationMake<KCTLNMULT__CComponent>() },
+            { "KCTLNDIV___CComponent", registrationMake<KCTLNDIV___CComponent>() },
+            { "KCTLNINC___CComponent", registrationMake<KCTLNINC___CComponent>() },
         };
     }
 
