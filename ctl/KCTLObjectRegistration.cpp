@@ -5,9 +5,12 @@
 #include "ctl/KCTLFeedbackModuleComponent.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
 #include "ctl/KCTLNADD___CComponent.h"
+#include "ctl/KCTLNCONST_CComponent.h"
 #include "ctl/KCTLNDIV___CComponent.h"
+#include "ctl/KCTLNIF____CComponent.h"
 #include "ctl/KCTLNINC___CComponent.h"
 #include "ctl/KCTLNMULT__CComponent.h"
+#include "ctl/KCTLNRCONV_CComponent.h"
 #include "ctl/KCTLNSUB___CComponent.h"
 #include "ctl/KCTLNumericIOModuleComponent.h"
 #include "model/KObjectFactory.h"
@@ -47,6 +50,9 @@ namespace
             { "KCTLLogicIOModuleComponent", registrationMake<KCTLLogicIOModuleComponent>() },
             { "KCTLNumericIOModuleComponent", registrationMake<KCTLNumericIOModuleComponent>() },
             { "KCTLBinaryIOModuleComponent", registrationMake<KCTLBinaryIOModuleComponent>() },
+            { "KCTLNCONST_CComponent", registrationMake<KCTLNCONST_CComponent>() },
+            { "KCTLNRCONV_CComponent", registrationMake<KCTLNRCONV_CComponent>() },
+            { "KCTLNIF____CComponent", registrationMake<KCTLNIF____CComponent>() },
             { "KCTLNADD___CComponent", registrationMake<KCTLNADD___CComponent>() },
             { "KCTLNSUB___CComponent", registrationMake<KCTLNSUB___CComponent>() },
             { "KCTLNMULT__CComponent", registrationMake<KCTLNMULT__CComponent>() },
