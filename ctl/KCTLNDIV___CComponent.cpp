@@ -60,8 +60,8 @@ void KCTLNDIV___CComponent::KprocessControlModule (const KCTLValueTable& values,
         return;
     }
 
-    // Nothing to divide by: no result, and value updated stays set so that the block keeps
-    // asking for a pass until a divisor changes.
+    // Nothing to divide by: no result, and value updated is not cleared, so a block that
+    // was initialised or set keeps asking for a pass until a divisor changes.
     if (product == 0.0)
         return;
 

@@ -7,7 +7,7 @@
     "Result" (a NaN quotient or one beyond 32 bits gives -2147483648) and the remainder of
     that quotient, a double, on "Remainder". Both are emitted in every pass in which an input
     was written, as long as every input has a value and the product is not zero; a zero
-    product emits nothing and leaves value updated set. Changes are reported under parameter
+    product emits nothing and does not clear value updated. Changes are reported under parameter
     0 (the dividend), 1 (the divisor of a channel), 2 (the result) and 3 (the remainder). */
 class KCTLNDIV___CComponent : public KCTLNumericBlockComponent
 {

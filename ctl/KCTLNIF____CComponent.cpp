@@ -82,13 +82,13 @@ void KCTLNIF____CComponent::KprocessControlModule (const KCTLValueTable& values,
 
         if (read.updated || KisValueUpdated())
         {
-            const juce::int32 scaled = KCTLValue::KtoThousandths (value);
+            const juce::int32 scaled = KCTLValue::KtoScaledInteger (value);
             const int conditions = juce::jmin (KgetNumOutputIO(), statePaths.size(), operators.size()) - 1;
             int matched = 0;
 
             for (int c = 0; c < conditions; ++c)
             {
-                const bool holds = matched == 0 && ifHolds (operators[c], scaled, KCTLValue::KtoThousandths (constants[c]));
+                const bool holds = matched == 0 && ifHolds (operators[c], scaled, KCTLValue::KtoScaledInteger (constants[c]));
                 if (holds)
                     matched = c + 1;
 

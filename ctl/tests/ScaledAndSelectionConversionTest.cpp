@@ -34,7 +34,7 @@ TEST (ScaledAndSelectionConversionTest, IntegersAreTruncatedTowardZeroAndOutOfRa
     }
 }
 
-TEST (ScaledAndSelectionConversionTest, ThousandthsAreTruncatedTowardZero)
+TEST (ScaledAndSelectionConversionTest, ScaledIntegersAreThousandthsTruncatedTowardZero)
 {
     struct Case
     {
@@ -51,12 +51,12 @@ TEST (ScaledAndSelectionConversionTest, ThousandthsAreTruncatedTowardZero)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        EXPECT_EQ (c.thousandths, KCTLValue::KtoThousandths (c.value));
+        EXPECT_EQ (c.thousandths, KCTLValue::KtoScaledInteger (c.value));
     }
 
     // Equal at this resolution, and not.
-    EXPECT_EQ (KCTLValue::KtoThousandths (0.1), KCTLValue::KtoThousandths (0.1004));
-    EXPECT_NE (KCTLValue::KtoThousandths (0.1), KCTLValue::KtoThousandths (0.1011));
+    EXPECT_EQ (KCTLValue::KtoScaledInteger (0.1), KCTLValue::KtoScaledInteger (0.1004));
+    EXPECT_NE (KCTLValue::KtoScaledInteger (0.1), KCTLValue::KtoScaledInteger (0.1011));
 }
 
 TEST (ScaledAndSelectionConversionTest, SelectionsAreTruncatedToUnsigned32BitsAndOutOfRangeGivesTheHighest)
