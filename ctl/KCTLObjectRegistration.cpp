@@ -4,6 +4,19 @@
 #include "ctl/KCTLCompilableUserDefinedComponent.h"
 #include "ctl/KCTLFeedbackModuleComponent.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
+#include "ctl/KCTLNADD___CComponent.h"
+#include "ctl/KCTLNBUFFERCComponent.h"
+#include "ctl/KCTLNCONST_CComponent.h"
+#include "ctl/KCTLNDELAY_CComponent.h"
+#include "ctl/KCTLNDIV___CComponent.h"
+#include "ctl/KCTLNIF____CComponent.h"
+#include "ctl/KCTLNINC___CComponent.h"
+#include "ctl/KCTLNINSEL_CComponent.h"
+#include "ctl/KCTLNMULT__CComponent.h"
+#include "ctl/KCTLNOUTSELCComponent.h"
+#include "ctl/KCTLNQUEUE_CComponent.h"
+#include "ctl/KCTLNRCONV_CComponent.h"
+#include "ctl/KCTLNSUB___CComponent.h"
 #include "ctl/KCTLNumericIOModuleComponent.h"
 #include "model/KObjectFactory.h"
 
@@ -42,6 +55,19 @@ namespace
             { "KCTLLogicIOModuleComponent", registrationMake<KCTLLogicIOModuleComponent>() },
             { "KCTLNumericIOModuleComponent", registrationMake<KCTLNumericIOModuleComponent>() },
             { "KCTLBinaryIOModuleComponent", registrationMake<KCTLBinaryIOModuleComponent>() },
+            { "KCTLNCONST_CComponent", registrationMake<KCTLNCONST_CComponent>() },
+            { "KCTLNRCONV_CComponent", registrationMake<KCTLNRCONV_CComponent>() },
+            { "KCTLNIF____CComponent", registrationMake<KCTLNIF____CComponent>() },
+            { "KCTLNDELAY_CComponent", registrationMake<KCTLNDELAY_CComponent>() },
+            { "KCTLNADD___CComponent", registrationMake<KCTLNADD___CComponent>() },
+            { "KCTLNSUB___CComponent", registrationMake<KCTLNSUB___CComponent>() },
+            { "KCTLNMULT__CComponent", registrationMake<KCTLNMULT__CComponent>() },
+            { "KCTLNDIV___CComponent", registrationMake<KCTLNDIV___CComponent>() },
+            { "KCTLNINC___CComponent", registrationMake<KCTLNINC___CComponent>() },
+            { "KCTLNBUFFERCComponent", registrationMake<KCTLNBUFFERCComponent>() },
+            { "KCTLNINSEL_CComponent", registrationMake<KCTLNINSEL_CComponent>() },
+            { "KCTLNOUTSELCComponent", registrationMake<KCTLNOUTSELCComponent>() },
+            { "KCTLNQUEUE_CComponent", registrationMake<KCTLNQUEUE_CComponent>() },
         };
     }
 

@@ -4,6 +4,8 @@
 #include "foundation/KTextConversions.h"
 #include "model/modules/KModulePresetValue.h"
 
+#include <limits>
+
 namespace KCTLValue
 {
     bool KtoLogic (const juce::var& value)
@@ -26,6 +28,28 @@ namespace KCTLValue
 
         bytes.reset();
         return false;
+    }
+
+    juce::int32 KtoInteger (double value)
+    {
+        // Written as range tests that a NaN fails.
+        if (value > -2147483649.0 && value < 2147483648.0)
+            return (juce::int32) value;
+
+        return std::numeric_limits<juce::int32>::min();
+    }
+
+    juce::int32 KtoScaledInteger (double value)
+    {
+        return KtoInteger (value * 1000.0);
+    }
+
+    juce::uint32 KtoSelection (double value)
+    {
+        if (value > -1.0 && value < 4294967296.0)
+            return (juce::uint32) value;
+
+        return std::numeric_limits<juce::uint32>::max();
     }
 
     juce::String KlogicText (bool value)
