@@ -3,6 +3,11 @@
 #include "ctl/KCTLBinaryIOModuleComponent.h"
 #include "ctl/KCTLCompilableUserDefinedComponent.h"
 #include "ctl/KCTLFeedbackModuleComponent.h"
+#include "ctl/KCTLLDELAY_CComponent.h"
+#include "ctl/KCTLLFLICK_CComponent.h"
+#include "ctl/KCTLLFLIPF_CComponent.h"
+#include "ctl/KCTLLTIMER_CComponent.h"
+#include "ctl/KCTLLTRIG__CComponent.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
 #include "ctl/KCTLNumericIOModuleComponent.h"
 #include "model/KObjectFactory.h"
@@ -42,6 +47,11 @@ namespace
             { "KCTLLogicIOModuleComponent", registrationMake<KCTLLogicIOModuleComponent>() },
             { "KCTLNumericIOModuleComponent", registrationMake<KCTLNumericIOModuleComponent>() },
             { "KCTLBinaryIOModuleComponent", registrationMake<KCTLBinaryIOModuleComponent>() },
+            { "KCTLLDELAY_CComponent", registrationMake<KCTLLDELAY_CComponent>() },
+            { "KCTLLTIMER_CComponent", registrationMake<KCTLLTIMER_CComponent>() },
+            { "KCTLLTRIG__CComponent", registrationMake<KCTLLTRIG__CComponent>() },
+            { "KCTLLFLICK_CComponent", registrationMake<KCTLLFLICK_CComponent>() },
+            { "KCTLLFLIPF_CComponent", registrationMake<KCTLLFLIPF_CComponent>() },
         };
     }
 
