@@ -10,6 +10,10 @@
 #include "ctl/KCTLLTRIG__CComponent.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
 #include "ctl/KCTLNumericIOModuleComponent.h"
+#include "ctl/KCTLUIBTN__CComponent.h"
+#include "ctl/KCTLUIMBTN_CComponent.h"
+#include "ctl/KCTLUIRBTN_CComponent.h"
+#include "ctl/KCTLUISLID_CComponent.h"
 #include "model/KObjectFactory.h"
 
 #include <map>
@@ -52,6 +56,10 @@ namespace
             { "KCTLLTRIG__CComponent", registrationMake<KCTLLTRIG__CComponent>() },
             { "KCTLLFLICK_CComponent", registrationMake<KCTLLFLICK_CComponent>() },
             { "KCTLLFLIPF_CComponent", registrationMake<KCTLLFLIPF_CComponent>() },
+            { "KCTLUIBTN__CComponent", registrationMake<KCTLUIBTN__CComponent>() },
+            { "KCTLUISLID_CComponent", registrationMake<KCTLUISLID_CComponent>() },
+            { "KCTLUIMBTN_CComponent", registrationMake<KCTLUIMBTN_CComponent>() },
+            { "KCTLUIRBTN_CComponent", registrationMake<KCTLUIRBTN_CComponent>() },
         };
     }
 

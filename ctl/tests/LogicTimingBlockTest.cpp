@@ -52,15 +52,6 @@ namespace
 
         void at (juce::int64 millis) { clock.KsetTime (KCTLTest::KScopedTestClock::kDefaultStart + millis); }
 
-        /** The reports since the last take, without the block's path prefix. */
-        juce::StringArray takeReports (KCTLCompilableComponent& block)
-        {
-            const auto prefix = "/CTL/" + block.KgetModuleDefinitionName() + "/12/";
-            auto reports = scheduler.KtakeReports();
-            for (auto& report : reports)
-                report = report.fromFirstOccurrenceOf (prefix, false, false);
-            return reports;
-        }
 
         void runTimeline (KCTLCompilableComponent& block, const std::vector<TimingStep>& steps)
         {
@@ -72,7 +63,7 @@ namespace
                     scheduler.KsetInput (block, input, value);
 
                 scheduler.KrunIfRequired (block);
-                EXPECT_EQ (step.reports, takeReports (block));
+                EXPECT_EQ (step.reports, scheduler.KtakeReportsOf (block));
                 scheduler.KendCycle();
             }
         }
@@ -146,12 +137,12 @@ TEST_F (LogicTimingBlockTest, DelayLetsTheLatestDueEventDecideAndAnOnEventWinATi
         scheduler.KsetInput (*delay, 0, false);
         scheduler.KrunPass (*delay);
         scheduler.KendCycle();
-        takeReports (*delay);
+        scheduler.KtakeReportsOf (*delay);
 
         // One pass after both events: one report, whatever the number of events applied.
         at (400);
         scheduler.KrunPass (*delay);
-        EXPECT_EQ (juce::StringArray (juce::String ("9/0/0/1=") + (c.output ? "1" : "0")), takeReports (*delay));
+        EXPECT_EQ (juce::StringArray (juce::String ("9/0/0/1=") + (c.output ? "1" : "0")), scheduler.KtakeReportsOf (*delay));
         EXPECT_EQ (juce::var (c.output), scheduler.KgetOutput (*delay, 0));
         EXPECT_TRUE (scheduler.KisOutputUpdated (*delay, 0));
         EXPECT_FALSE (delay->KisProcessRequired (scheduler.updatedFlags));
@@ -438,7 +429,7 @@ TEST_F (LogicTimingBlockTest, FlipFlopFiresOncePerEdgeAndTogglesOnEveryTriggerEd
     *scheduler.values[reset] = true;
     scheduler.presentFlags.set (reset, 1);
     scheduler.KrunPass (*flipFlop);
-    EXPECT_EQ (juce::StringArray(), takeReports (*flipFlop));
+    EXPECT_EQ (juce::StringArray(), scheduler.KtakeReportsOf (*flipFlop));
     EXPECT_TRUE (flipFlop->KgetState());
 }
 
@@ -452,7 +443,7 @@ TEST_F (LogicTimingBlockTest, FlipFlopStartsFromItsPersistentStateAndEmitsNothin
     flipFlop->KinitializeProcessControl();
     EXPECT_TRUE (flipFlop->KgetState());
     EXPECT_TRUE (scheduler.KrunIfRequired (*flipFlop));
-    EXPECT_EQ (juce::StringArray(), takeReports (*flipFlop));
+    EXPECT_EQ (juce::StringArray(), scheduler.KtakeReportsOf (*flipFlop));
     EXPECT_FALSE (scheduler.KisOutputPresent (*flipFlop, 0));
 
     // A state set from outside waits for the next edge too.
