@@ -14,6 +14,7 @@
 #include "ctl/KCTLUIMBTN_CComponent.h"
 #include "ctl/KCTLUIRBTN_CComponent.h"
 #include "ctl/KCTLUISLID_CComponent.h"
+#include "ctl/KCTLULUA___CComponent.h"
 #include "model/KObjectFactory.h"
 
 #include <map>
@@ -60,6 +61,7 @@ namespace
             { "KCTLUISLID_CComponent", registrationMake<KCTLUISLID_CComponent>() },
             { "KCTLUIMBTN_CComponent", registrationMake<KCTLUIMBTN_CComponent>() },
             { "KCTLUIRBTN_CComponent", registrationMake<KCTLUIRBTN_CComponent>() },
+            { "KCTLULUA___CComponent", registrationMake<KCTLULUA___CComponent>() },
         };
     }
 
