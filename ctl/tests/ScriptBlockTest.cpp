@@ -166,7 +166,10 @@ TEST_F (ScriptBlockTest, APassKeepsEveryUpdatedInputAndWritesNothing)
     {
         juce::MemoryBlock block;
         for (auto b : bytes)
-            block.append (&b, 1);
+        {
+            const auto byte = (juce::uint8) b;
+            block.append (&byte, 1);
+        }
         return block;
     };
 
@@ -181,7 +184,7 @@ TEST_F (ScriptBlockTest, APassKeepsEveryUpdatedInputAndWritesNothing)
     EXPECT_TRUE (block->KgetLogicInput (1));
     EXPECT_EQ (3.5, block->KgetNumericInput (0));
     EXPECT_EQ (byteBlock ({ 0x01, 0xab }), block->KgetBinaryInput (0));
-    EXPECT_EQ (juce::MemoryBlock(), block->KgetBinaryInput (1));
+    EXPECT_EQ (0u, block->KgetBinaryInput (1).getSize()); // the framework compares empty blocks through a null pointer
     EXPECT_EQ (juce::StringArray(), scheduler.KtakeReports());
     EXPECT_FALSE (block->KisValueUpdated());
     for (int output = 0; output < 3; ++output)
