@@ -3,6 +3,11 @@
 #include "ctl/KCTLBinaryIOModuleComponent.h"
 #include "ctl/KCTLCompilableUserDefinedComponent.h"
 #include "ctl/KCTLFeedbackModuleComponent.h"
+#include "ctl/KCTLLDELAY_CComponent.h"
+#include "ctl/KCTLLFLICK_CComponent.h"
+#include "ctl/KCTLLFLIPF_CComponent.h"
+#include "ctl/KCTLLTIMER_CComponent.h"
+#include "ctl/KCTLLTRIG__CComponent.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
 #include "ctl/KCTLNADD___CComponent.h"
 #include "ctl/KCTLNBUFFERCComponent.h"
@@ -18,6 +23,11 @@
 #include "ctl/KCTLNRCONV_CComponent.h"
 #include "ctl/KCTLNSUB___CComponent.h"
 #include "ctl/KCTLNumericIOModuleComponent.h"
+#include "ctl/KCTLUIBTN__CComponent.h"
+#include "ctl/KCTLUIMBTN_CComponent.h"
+#include "ctl/KCTLUIRBTN_CComponent.h"
+#include "ctl/KCTLUISLID_CComponent.h"
+#include "ctl/KCTLULUA___CComponent.h"
 #include "model/KObjectFactory.h"
 
 #include <map>
@@ -68,6 +78,16 @@ namespace
             { "KCTLNINSEL_CComponent", registrationMake<KCTLNINSEL_CComponent>() },
             { "KCTLNOUTSELCComponent", registrationMake<KCTLNOUTSELCComponent>() },
             { "KCTLNQUEUE_CComponent", registrationMake<KCTLNQUEUE_CComponent>() },
+            { "KCTLLDELAY_CComponent", registrationMake<KCTLLDELAY_CComponent>() },
+            { "KCTLLTIMER_CComponent", registrationMake<KCTLLTIMER_CComponent>() },
+            { "KCTLLTRIG__CComponent", registrationMake<KCTLLTRIG__CComponent>() },
+            { "KCTLLFLICK_CComponent", registrationMake<KCTLLFLICK_CComponent>() },
+            { "KCTLLFLIPF_CComponent", registrationMake<KCTLLFLIPF_CComponent>() },
+            { "KCTLUIBTN__CComponent", registrationMake<KCTLUIBTN__CComponent>() },
+            { "KCTLUISLID_CComponent", registrationMake<KCTLUISLID_CComponent>() },
+            { "KCTLUIMBTN_CComponent", registrationMake<KCTLUIMBTN_CComponent>() },
+            { "KCTLUIRBTN_CComponent", registrationMake<KCTLUIRBTN_CComponent>() },
+            { "KCTLULUA___CComponent", registrationMake<KCTLULUA___CComponent>() },
         };
     }
 
