@@ -2,9 +2,11 @@
 
 #include "ctl/KCTLBinaryIOModuleComponent.h"
 #include "ctl/KCTLCompilableUserDefinedComponent.h"
-#include "ctl/KCTLFeedbackModuleComponent.h"
+#include "ctl/KCTLFeedbackBlocks.h"
+#include "ctl/KCTLLogicGateBlocks.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
 #include "ctl/KCTLNumericIOModuleComponent.h"
+#include "ctl/KCTLStoreBlocks.h"
 #include "model/KObjectFactory.h"
 
 #include <map>
@@ -13,20 +15,7 @@ namespace
 {
     constexpr int registrationFirstBlock = 800000;
     constexpr int registrationLastBlock = 800800;
-    constexpr int registrationFirstFeedback = 800600;
-    constexpr int registrationLastFeedback = 800602;
     constexpr int registrationLuaBlock = 800800;
-
-    /** Until its own class is built, a feedback row is a feedback block whose feedback pass
-        does nothing, so that loops through it stay allowed and projects keep it. */
-    class RegistrationPendingFeedbackBlock : public KCTLFeedbackModuleComponent
-    {
-    public:
-        void KprocessFeedback (const KCTLValueTable&, KCTLFlagTable&, KCTLFlagTable&, juce::uint32, KCTLTargetList&,
-                               juce::StringArray&) override
-        {
-        }
-    };
 
     template <typename Block>
     KObjectConstructor registrationMake()
@@ -42,6 +31,16 @@ namespace
             { "KCTLLogicIOModuleComponent", registrationMake<KCTLLogicIOModuleComponent>() },
             { "KCTLNumericIOModuleComponent", registrationMake<KCTLNumericIOModuleComponent>() },
             { "KCTLBinaryIOModuleComponent", registrationMake<KCTLBinaryIOModuleComponent>() },
+            { "KCTLAND____CComponent", registrationMake<KCTLAND____CComponent>() },
+            { "KCTLOR_____CComponent", registrationMake<KCTLOR_____CComponent>() },
+            { "KCTLNOT____CComponent", registrationMake<KCTLNOT____CComponent>() },
+            { "KCTLXOR____CComponent", registrationMake<KCTLXOR____CComponent>() },
+            { "KCTLLSTORE_CComponent", registrationMake<KCTLLSTORE_CComponent>() },
+            { "KCTLNSTORE_CComponent", registrationMake<KCTLNSTORE_CComponent>() },
+            { "KCTLBSTORE_CComponent", registrationMake<KCTLBSTORE_CComponent>() },
+            { "KCTLLFB____CComponent", registrationMake<KCTLLFB____CComponent>() },
+            { "KCTLNFB____CComponent", registrationMake<KCTLNFB____CComponent>() },
+            { "KCTLBFB____CComponent", registrationMake<KCTLBFB____CComponent>() },
         };
     }
 
@@ -49,9 +48,6 @@ namespace
         defaults, so that projects holding it load, save and compile unchanged. */
     KObjectConstructor registrationPendingBlock (int objectID)
     {
-        if (objectID >= registrationFirstFeedback && objectID <= registrationLastFeedback)
-            return registrationMake<RegistrationPendingFeedbackBlock>();
-
         if (objectID == registrationLuaBlock)
             return registrationMake<KCTLCompilableUserDefinedComponent>();
 
