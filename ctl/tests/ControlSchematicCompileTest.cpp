@@ -290,8 +290,8 @@ TEST_F (ControlSchematicCompileTest, IOBlocksAreBoundToTheDevicesOfTheMaps)
         { compileKelvanXml, 0, compileHallDevice },
         // No device: permanent ID 0 is left alone.
         { R"(<DSP_CONTROL PEM_PROC_T="0" DSP_TYPE="1" MN="Level__0" MID="7" DEVICE_PERM_ID="0" MT="0" C="255" A="0" P="3"/>)", 0x55, 0x55 },
-        // A device the maps do not name keeps the device it had.
-        { R"(<DSP_CONTROL PEM_PROC_T="0" DSP_TYPE="1" MN="Level__0" MID="7" DEVICE_PERM_ID="9" MT="0" C="255" A="0" P="3"/>)", 0x66, 0x66 },
+        // A device the map does not name is mapped to no device.
+        { R"(<DSP_CONTROL PEM_PROC_T="0" DSP_TYPE="1" MN="Level__0" MID="7" DEVICE_PERM_ID="9" MT="0" C="255" A="0" P="3"/>)", 0x66, 0 },
     };
 
     for (const auto& c : cases)
@@ -322,6 +322,10 @@ TEST_F (ControlSchematicCompileTest, IOBlocksAreBoundToTheDevicesOfTheMaps)
     juce::String text;
     ASSERT_TRUE (static_cast<const KDeviceGenericParameterID&> (*generic).KgetString (0, text));
     EXPECT_EQ ("Hall 2", text);
+
+    // Unmapped, a generic identifier keeps the address it was saved with.
+    ASSERT_TRUE (compile (target.getFullPathName(), { { 3, compileHallDevice } }).compiled);
+    EXPECT_EQ ("10.0.1.7", generic->KgetIPText());
 }
 
 TEST_F (ControlSchematicCompileTest, EachGenericProtocolOfTheIOBlocksIsListedOnce)
