@@ -201,13 +201,7 @@ TEST_F (ControlSchematicCompileTest, TheReferenceSchematicCompilesToItsGolden)
     // footer; a write that fails anywhere in it fails the element.
     const auto element = KTest::KsavedXML (world.schematic);
     EXPECT_TRUE (saved.contains (element));
-    // (A point that cannot be written does not stop its block's other points, so what follows
-    // a failed write need not be a prefix; the save must fail all the same.)
-    for (size_t allowance = 0; allowance < element.getNumBytesAsUTF8(); ++allowance)
-    {
-        KTest::KFailingOutputStream stream (allowance);
-        EXPECT_FALSE (world.schematic.KsaveXML (stream, 1, 0, 0)) << allowance;
-    }
+    KTest::KexpectEveryFailedWriteFails (element, [this] (juce::OutputStream& stream) { return world.schematic.KsaveXML (stream, 1, 0, 0); });
 }
 
 TEST_F (ControlSchematicCompileTest, TheBlocksAreNumberedInExecutionOrder)
