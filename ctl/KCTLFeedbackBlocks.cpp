@@ -80,7 +80,7 @@ void KCTLFeedbackComponent<Kind>::KprocessFeedback (const KCTLValueTable& values
 
         if (Kind::Kdiffers (value, lastInputs[(size_t) c]))
         {
-            lastInputs[(size_t) c] = value;
+            Kind::Kassign (lastInputs[(size_t) c], value);
             Kreport (targets, texts, inputPaths[c], Kind::Ktext (value));
         }
 

@@ -78,9 +78,9 @@ void KCTLStoreComponent<Kind>::KprocessControlModule (const KCTLValueTable& valu
             continue;
 
         const auto text = Kind::Ktext (value);
-        lastInputs[(size_t) c] = value;
+        Kind::Kassign (lastInputs[(size_t) c], value);
         Kreport (targets, texts, inputPaths[c], text);
-        storedValues[(size_t) c] = value;
+        Kind::Kassign (storedValues[(size_t) c], value);
         Kreport (targets, texts, storedPaths[c], text);
 
         KemitValue (values, presentFlags, updatedFlags, KgetOutputBuffer (c), Kind::KtoVar (storedValues[(size_t) c]));

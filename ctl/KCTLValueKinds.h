@@ -2,6 +2,7 @@
 
 #include "ctl/KCTLValues.h"
 
+#include <cstring>
 #include <vector>
 
 /** The three value kinds as the per-channel blocks of one kind (stores, feedbacks) hold them:
@@ -32,6 +33,9 @@ namespace KCTLValueKind
         static Value KparseText (const juce::String& text) { return KCTLValue::KparseInteger (text) == 1; }
 
         static bool Kdiffers (const Value& a, const Value& b) { return a != b; }
+        /** Takes a list element, a proxy in a list of truth values. */
+        template <typename Target>
+        static void Kassign (Target&& target, const Value& value) { target = value; }
         static juce::var KtoVar (const Value& value) { return value; }
         static juce::String Ktext (const Value& value) { return KCTLValue::KlogicText (value); }
         static Value Kzero() { return false; }
@@ -54,6 +58,8 @@ namespace KCTLValueKind
 
         /** A NaN differs from everything, itself included, so that it is passed on every time. */
         static bool Kdiffers (const Value& a, const Value& b) { return ! (a == b); }
+        template <typename Target>
+        static void Kassign (Target&& target, const Value& value) { target = value; }
         static juce::var KtoVar (const Value& value) { return value; }
         static juce::String Ktext (const Value& value) { return KCTLValue::KnumberText (value); }
         static Value Kzero() { return 0.0; }
@@ -78,8 +84,16 @@ namespace KCTLValueKind
         static Value KfromStoredInteger (const juce::var& stored) { return KfromStored (stored); }
         static Value KparseText (const juce::String& text) { return KCTLValue::KparseBytes (text); }
 
-        /** By length and bytes. */
-        static bool Kdiffers (const Value& a, const Value& b) { return a != b; }
+        /** By length and bytes; not through the block's comparison, which hands memcmp a null
+            pointer for empty blocks. */
+        static bool Kdiffers (const Value& a, const Value& b)
+        {
+            return a.getSize() != b.getSize() || (a.getSize() > 0 && std::memcmp (a.getData(), b.getData(), a.getSize()) != 0);
+        }
+
+        /** Not the block's copy assignment, which hands memcpy a null pointer for an empty
+            block. */
+        static void Kassign (Value& target, const Value& value) { target.replaceAll (value.getData(), value.getSize()); }
 
         /** A new stream with its own copy of the bytes. */
         static juce::var KtoVar (const Value& value) { return juce::var (value); }

@@ -26,6 +26,17 @@ namespace
         return juce::var (juce::MemoryBlock (bytes.begin(), bytes.size()));
     }
 
+    /** A value as its kind and text: values compare through this, since the framework
+        compares two empty byte streams through a null pointer. */
+    juce::String storeShown (const juce::var& value)
+    {
+        if (const auto* block = value.getBinaryData())
+            return "bytes " + juce::String::toHexString (block->getData(), (int) block->getSize(), 0);
+
+        const char* kind = value.isBool() ? "logic " : value.isDouble() ? "number " : value.isVoid() ? "none " : "other ";
+        return kind + value.toString();
+    }
+
     /** The blocks of the feedback group: stores, which keep what passes, and feedbacks, which
         carry it over to the next pass. */
     class StoreAndFeedbackBlockTest : public ::testing::Test
@@ -118,14 +129,20 @@ TEST_F (StoreAndFeedbackBlockTest, ByteStoreComparesByLengthAndBytesAndSkipsOthe
     EXPECT_TRUE (update (*store, 0, 7).isEmpty());
     EXPECT_FALSE (scheduler.KisOutputPresent (*store, 0));
 
+    // The empty stream equals the empty stream remembered from the start.
+    EXPECT_TRUE (update (*store, 0, storeBytesOf ({})).isEmpty());
+    EXPECT_FALSE (scheduler.KisOutputPresent (*store, 0));
+
     EXPECT_EQ (juce::StringArray ({ "/CTL/BSTORE_C/12/9/0/0/0=0102", "/CTL/BSTORE_C/12/5/0/0/2=0102" }),
                update (*store, 0, storeBytesOf ({ 1, 2 })));
-    EXPECT_EQ (storeBytesOf ({ 1, 2 }), scheduler.KgetOutput (*store, 0));
+    EXPECT_EQ (storeShown (storeBytesOf ({ 1, 2 })), storeShown (scheduler.KgetOutput (*store, 0)));
 
     EXPECT_TRUE (update (*store, 0, storeBytesOf ({ 1, 2 })).isEmpty());
     EXPECT_EQ (2, update (*store, 0, storeBytesOf ({ 1, 2, 0 })).size());
     EXPECT_EQ (2, update (*store, 0, storeBytesOf ({})).size());
-    EXPECT_EQ (juce::MemoryBlock(), store->KgetStoredValueOfChannel (0));
+    EXPECT_EQ (0u, store->KgetStoredValueOfChannel (0).getSize());
+    EXPECT_EQ (storeShown (storeBytesOf ({})), storeShown (scheduler.KgetOutput (*store, 0)));
+    EXPECT_TRUE (update (*store, 0, storeBytesOf ({})).isEmpty());
 }
 
 //==============================================================================
@@ -213,7 +230,7 @@ TEST_F (StoreAndFeedbackBlockTest, StoredValuesAreReadFromTextByKind)
     }
 
     bytes->KparameterUpdated (0, 0, 2, "0a0B");
-    EXPECT_EQ (storeBytesOf ({ 0x0a, 0x0b }), juce::var (bytes->KgetStoredValueOfChannel (0)));
+    EXPECT_EQ (storeShown (storeBytesOf ({ 0x0a, 0x0b })), storeShown (juce::var (bytes->KgetStoredValueOfChannel (0))));
 }
 
 //==============================================================================
@@ -237,7 +254,7 @@ TEST_F (StoreAndFeedbackBlockTest, TheFirstPassEmitsTheInitialValuesOnceAndRepor
 
         for (int c = 0; c < block->KgetNumOutputIO(); ++c)
         {
-            EXPECT_EQ (initial, scheduler.KgetOutput (*block, c));
+            EXPECT_EQ (storeShown (initial), storeShown (scheduler.KgetOutput (*block, c)));
             EXPECT_TRUE (scheduler.KisOutputPresent (*block, c));
             EXPECT_TRUE (scheduler.KisOutputUpdated (*block, c));
         }
@@ -310,7 +327,7 @@ TEST_F (StoreAndFeedbackBlockTest, OnlyInputsWrittenInTheCycleAreCaptured)
     scheduler.KrunPass (*logic);
     scheduler.KrunPass (*bytes);
     EXPECT_EQ (juce::var (false), scheduler.KgetOutput (*logic, 0));
-    EXPECT_EQ (storeBytesOf ({}), scheduler.KgetOutput (*bytes, 0));
+    EXPECT_EQ (storeShown (storeBytesOf ({})), storeShown (scheduler.KgetOutput (*bytes, 0)));
     EXPECT_FALSE (scheduler.KisOutputUpdated (*logic, 0));
     EXPECT_FALSE (scheduler.KisOutputUpdated (*bytes, 0));
     EXPECT_TRUE (scheduler.KtakeReports().isEmpty());
@@ -319,7 +336,7 @@ TEST_F (StoreAndFeedbackBlockTest, OnlyInputsWrittenInTheCycleAreCaptured)
     capture (*bytes);
     EXPECT_EQ (juce::StringArray ({ "/CTL/BFB____C/12/9/0/0/0=a001" }), scheduler.KtakeReports());
     scheduler.KrunPass (*bytes);
-    EXPECT_EQ (storeBytesOf ({ 0xa0, 0x01 }), scheduler.KgetOutput (*bytes, 0));
+    EXPECT_EQ (storeShown (storeBytesOf ({ 0xa0, 0x01 })), storeShown (scheduler.KgetOutput (*bytes, 0)));
 }
 
 //==============================================================================
@@ -351,11 +368,11 @@ TEST_F (StoreAndFeedbackBlockTest, InitialValuesComeFromTheCurrentValuesOrTheirT
     number->KparameterUpdated (0, 0, 2, "-2.5e1");
     bytes->KparameterUpdated (0, 0, 2, "0a0B");
     EXPECT_EQ (-25.0, number->KgetInitialValue (0));
-    EXPECT_EQ (storeBytesOf ({ 0x0a, 0x0b }), juce::var (bytes->KgetInitialValue (0)));
+    EXPECT_EQ (storeShown (storeBytesOf ({ 0x0a, 0x0b })), storeShown (juce::var (bytes->KgetInitialValue (0))));
 
     // The set value is what the first pass emits.
     scheduler.KrunPass (*bytes);
-    EXPECT_EQ (storeBytesOf ({ 0x0a, 0x0b }), scheduler.KgetOutput (*bytes, 0));
+    EXPECT_EQ (storeShown (storeBytesOf ({ 0x0a, 0x0b })), storeShown (scheduler.KgetOutput (*bytes, 0)));
 }
 
 TEST_F (StoreAndFeedbackBlockTest, OnlyTheInitialValueOfAChannelCanBeSet)
