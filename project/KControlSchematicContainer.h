@@ -100,10 +100,10 @@ public:
 
     /** Compiles the schematic for the project controller and saves the compiled document at
         the path: the ordering (allocators of the controller family from number 0), the IO
-        blocks bound to their devices through the maps (device IDs by permanent ID; generic
-        device records by permanent ID), each block's COMPILED_ID and DYNAMIC_ID = its place in
-        the sequence and its buffer numbers, MAX_IO_BUF, the driver list, then
-        KsaveControlSchematicXML. md5Text is the saved file's MD5 text, empty on failure.
+        blocks bound to their devices through the maps (device IDs by permanent ID, no device
+        for one the map lacks; generic device records by permanent ID), each block's
+        COMPILED_ID and DYNAMIC_ID = its place in the sequence and its buffer numbers,
+        MAX_IO_BUF, the driver list, then KsaveControlSchematicXML. md5Text is the saved file's MD5 text, empty on failure.
         False with result 2 at the first failure (the ordering's report line; a failed save
         only logs). */
     bool KcompileControlSchematic (const juce::String& path, const std::map<juce::uint16, juce::uint64>& deviceIDsByPermID,
