@@ -1,13 +1,13 @@
 #include "ctl/KCTLObjectRegistration.h"
 
 #include "ctl/KCTLBinaryIOModuleComponent.h"
-#include "ctl/KCTLCompilableUserDefinedComponent.h"
-#include "ctl/KCTLFeedbackModuleComponent.h"
 #include "ctl/KCTLLDELAY_CComponent.h"
 #include "ctl/KCTLLFLICK_CComponent.h"
 #include "ctl/KCTLLFLIPF_CComponent.h"
 #include "ctl/KCTLLTIMER_CComponent.h"
 #include "ctl/KCTLLTRIG__CComponent.h"
+#include "ctl/KCTLFeedbackBlocks.h"
+#include "ctl/KCTLLogicGateBlocks.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
 #include "ctl/KCTLNADD___CComponent.h"
 #include "ctl/KCTLNBUFFERCComponent.h"
@@ -28,6 +28,7 @@
 #include "ctl/KCTLUIRBTN_CComponent.h"
 #include "ctl/KCTLUISLID_CComponent.h"
 #include "ctl/KCTLULUA___CComponent.h"
+#include "ctl/KCTLStoreBlocks.h"
 #include "model/KObjectFactory.h"
 
 #include <map>
@@ -36,20 +37,6 @@ namespace
 {
     constexpr int registrationFirstBlock = 800000;
     constexpr int registrationLastBlock = 800800;
-    constexpr int registrationFirstFeedback = 800600;
-    constexpr int registrationLastFeedback = 800602;
-    constexpr int registrationLuaBlock = 800800;
-
-    /** Until its own class is built, a feedback row is a feedback block whose feedback pass
-        does nothing, so that loops through it stay allowed and projects keep it. */
-    class RegistrationPendingFeedbackBlock : public KCTLFeedbackModuleComponent
-    {
-    public:
-        void KprocessFeedback (const KCTLValueTable&, KCTLFlagTable&, KCTLFlagTable&, juce::uint32, KCTLTargetList&,
-                               juce::StringArray&) override
-        {
-        }
-    };
 
     template <typename Block>
     KObjectConstructor registrationMake()
@@ -88,19 +75,23 @@ namespace
             { "KCTLUIMBTN_CComponent", registrationMake<KCTLUIMBTN_CComponent>() },
             { "KCTLUIRBTN_CComponent", registrationMake<KCTLUIRBTN_CComponent>() },
             { "KCTLULUA___CComponent", registrationMake<KCTLULUA___CComponent>() },
+            { "KCTLAND____CComponent", registrationMake<KCTLAND____CComponent>() },
+            { "KCTLOR_____CComponent", registrationMake<KCTLOR_____CComponent>() },
+            { "KCTLNOT____CComponent", registrationMake<KCTLNOT____CComponent>() },
+            { "KCTLXOR____CComponent", registrationMake<KCTLXOR____CComponent>() },
+            { "KCTLLSTORE_CComponent", registrationMake<KCTLLSTORE_CComponent>() },
+            { "KCTLNSTORE_CComponent", registrationMake<KCTLNSTORE_CComponent>() },
+            { "KCTLBSTORE_CComponent", registrationMake<KCTLBSTORE_CComponent>() },
+            { "KCTLLFB____CComponent", registrationMake<KCTLLFB____CComponent>() },
+            { "KCTLNFB____CComponent", registrationMake<KCTLNFB____CComponent>() },
+            { "KCTLBFB____CComponent", registrationMake<KCTLBFB____CComponent>() },
         };
     }
 
     /** A row whose class is not built yet makes a block of its base with the frame's
         defaults, so that projects holding it load, save and compile unchanged. */
-    KObjectConstructor registrationPendingBlock (int objectID)
+    KObjectConstructor registrationPendingBlock()
     {
-        if (objectID >= registrationFirstFeedback && objectID <= registrationLastFeedback)
-            return registrationMake<RegistrationPendingFeedbackBlock>();
-
-        if (objectID == registrationLuaBlock)
-            return registrationMake<KCTLCompilableUserDefinedComponent>();
-
         return registrationMake<KCTLCompilableComponent>();
     }
 }
@@ -117,7 +108,7 @@ namespace KObjectFactory
                 continue;
 
             const auto found = built.find (row.className);
-            KregisterConstructor (row.className, found != built.end() ? found->second : registrationPendingBlock (row.first));
+            KregisterConstructor (row.className, found != built.end() ? found->second : registrationPendingBlock());
         }
     }
 }

@@ -22,7 +22,9 @@ namespace KCTLValue
     {
         if (const auto* block = value.getBinaryData())
         {
-            bytes = *block;
+            // Not the block's copy assignment, which hands memcpy a null pointer for an
+            // empty block.
+            bytes.replaceAll (block->getData(), block->getSize());
             return true;
         }
 
