@@ -210,6 +210,8 @@ TEST_F (ObjectFactory, EveryCallBuildsANewObject)
 
 TEST_F (ObjectFactory, TypedBuildHandsOverOnlyWhatIsOfTheType)
 {
+    // Whatever other tests registered, 80001 builds nothing here.
+    KTest::KScopedConstructor unregistered ("KCompilableIO", {});
     KTest::KLogCapture log (K_LOG_ERROR);
 
     // A cross-cast to an interface of the built object is handed over too.
