@@ -84,4 +84,21 @@ namespace KTest
         EXPECT_NE (nullptr, element) << text;
         return element;
     }
+
+    KLink* KconnectOutputToInput (KConnectivityComponent& source, int output, KConnectivityComponent& destination, int input)
+    {
+        auto* point = source.KgetOutputPoint (output);
+        EXPECT_NE (nullptr, point) << output;
+        return point != nullptr ? point->KcreateNewOutputLink (source.KBaseObject::KgetComponentID(), output,
+                                                              destination.KBaseObject::KgetComponentID(), input)
+                                : nullptr;
+    }
+
+    juce::String KreadGoldenFile (const char* folder, const char* fileName)
+    {
+        const auto file = juce::File (folder).getChildFile (fileName);
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        return bytes.toString();
+    }
 }

@@ -3,6 +3,7 @@
 #include "definitions/KDefinitionLibraryManager.h"
 #include "model/KComponent.h"
 #include "model/KObjectFactory.h"
+#include "model/io/KConnectivityComponent.h"
 
 #include <memory>
 
@@ -68,4 +69,11 @@ namespace KTest
 
     /** Parses an XML text that the test wrote; fails the test when it does not parse. */
     std::unique_ptr<juce::XmlElement> KparseXML (const juce::String& text);
+
+    /** A link from an output of the source to an input of the destination, made as the editor
+        makes one (both in the same container); null, failing the test, without that output. */
+    KLink* KconnectOutputToInput (KConnectivityComponent& source, int output, KConnectivityComponent& destination, int input);
+
+    /** The bytes of a golden file of a folder; fails the test when it cannot be read. */
+    juce::String KreadGoldenFile (const char* folder, const char* fileName);
 }

@@ -171,11 +171,7 @@ namespace KIOTest
 
     KLink* World::connect (TestModule* source, int outputIndex, TestModule* destination, int inputIndex)
     {
-        auto* point = source->KgetOutputPoint (outputIndex);
-        EXPECT_NE (nullptr, point);
-        return point != nullptr ? point->KcreateNewOutputLink (source->KBaseObject::KgetComponentID(), outputIndex,
-                                                              destination->KBaseObject::KgetComponentID(), inputIndex)
-                                : nullptr;
+        return KTest::KconnectOutputToInput (*source, outputIndex, *destination, inputIndex);
     }
 
     juce::String World::saved (KBaseObject& object)
