@@ -3,7 +3,6 @@
 
 #include "model/cards/KCardConnectivityComponent.h"
 
-#include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "export/KDXFEntityWriters.h"
