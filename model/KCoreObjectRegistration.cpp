@@ -1,5 +1,6 @@
 #include "model/KCoreObjectRegistration.h"
 
+#include "compiler/modules/KDSPModuleObjectRegistration.h"
 #include "ctl/KCTLObjectRegistration.h"
 #include "devices/KDeviceObjectRegistration.h"
 #include "model/KModelObjectRegistration.h"
@@ -23,6 +24,7 @@ namespace KObjectFactory
         KregisterProjectObjects();
         KregisterDeviceObjects();
         KregisterProxyObjects();
+        KregisterDSPModuleObjects();
         KregisterControlLogicObjects();
     }
 }

@@ -171,7 +171,7 @@ namespace KIOTest
 
     KLink* World::connect (TestModule* source, int outputIndex, TestModule* destination, int inputIndex)
     {
-        return KTest::KconnectOutputToInput (*source, outputIndex, *destination, inputIndex);
+        return KTest::KconnectPoints (*source, outputIndex, *destination, inputIndex);
     }
 
     juce::String World::saved (KBaseObject& object)

@@ -135,7 +135,7 @@ namespace KSystemTest
 
     KLink* World::connect (KConnectivityComponent& source, int output, KConnectivityComponent& destination, int input)
     {
-        return KTest::KconnectOutputToInput (source, output, destination, input);
+        return KTest::KconnectPoints (source, output, destination, input);
     }
 
     //==============================================================================
