@@ -122,11 +122,11 @@ TEST_F (CardLayoutTest, FewerDanteChannelsKeepTheFirstPointsWithTheirLinksAndRen
 
     juce::Array<KLink*> danteLinks;
     for (int k = 0; k < 16; ++k)
-        danteLinks.add (world.connect (*a, 8 + k, *b, 8 + k));
-    auto* logicLink = world.connect (*a, 24, *b, 24);
-    auto* controlLink = world.connect (*a, 28, *b, 29);
-    auto* keptInput = world.connect (*b, 9, *a, 9);
-    ASSERT_NE (nullptr, world.connect (*b, 20, *a, 20));
+        danteLinks.add (KTest::KconnectPoints (*a, 8 + k, *b, 8 + k));
+    auto* logicLink = KTest::KconnectPoints (*a, 24, *b, 24);
+    auto* controlLink = KTest::KconnectPoints (*a, 28, *b, 29);
+    auto* keptInput = KTest::KconnectPoints (*b, 9, *a, 9);
+    ASSERT_NE (nullptr, KTest::KconnectPoints (*b, 20, *a, 20));
     ASSERT_FALSE (danteLinks.contains (nullptr));
     ASSERT_NE (nullptr, logicLink);
     ASSERT_NE (nullptr, controlLink);
@@ -311,8 +311,8 @@ TEST_F (CardLayoutTest, ALayoutADeviceStopsKeepsEveryPointInOneList)
     for (auto* device : { other, generic })
         ASSERT_TRUE (device->KsetCustomMasterCardConfig (inputs, inOuts, outputs));
 
-    auto* incoming = world.connect (*other, 2, *generic, 4);  // into the first network audio input
-    auto* outgoing = world.connect (*generic, 3, *other, 5);
+    auto* incoming = KTest::KconnectPoints (*other, 2, *generic, 4);  // into the first network audio input
+    auto* outgoing = KTest::KconnectPoints (*generic, 3, *other, 5);
     ASSERT_NE (nullptr, incoming);
     ASSERT_NE (nullptr, outgoing);
     const auto oldInputs = KCardTest::points (*generic, true);

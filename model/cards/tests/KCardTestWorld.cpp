@@ -5,7 +5,6 @@
 #include "foundation/KTextConversions.h"
 #include "model/KCoreObjectRegistration.h"
 #include "model/KObjectXmlNames.h"
-#include "model/io/KLink.h"
 
 #include <gtest/gtest.h>
 
@@ -155,11 +154,6 @@ namespace KCardTest
         project.KaddChild (raw);
         raw->KsetOwnerComponent (&project);
         return raw;
-    }
-
-    KLink* World::connect (KConnectivityComponent& source, int output, KConnectivityComponent& destination, int input)
-    {
-        return KTest::KconnectPoints (source, output, destination, input);
     }
 
     //==============================================================================

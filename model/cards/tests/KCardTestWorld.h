@@ -77,10 +77,6 @@ namespace KCardTest
             project (the caller owns it) and without points. */
         std::unique_ptr<Device> makeDevice (int objectID);
 
-        /** A link from an output of the source to an input of the destination, as the editor
-            makes one. */
-        KLink* connect (KConnectivityComponent& source, int output, KConnectivityComponent& destination, int input);
-
         KTest::KLogCapture log { K_LOG_ERROR };
         KTest::KScriptedDialogAnswerer answerer;
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
