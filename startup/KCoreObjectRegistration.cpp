@@ -5,6 +5,7 @@
 #include "devices/KDeviceObjectRegistration.h"
 #include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"
+#include "model/cards/KCardObjectRegistration.h"
 #include "model/io/KIOObjectRegistration.h"
 #include "model/system/KSystemObjectRegistration.h"
 #include "project/KProjectObjectRegistration.h"
@@ -19,6 +20,7 @@ namespace KObjectFactory
         KregisterModelObjects();
         KregisterIOObjects();
         KregisterSystemObjects();
+        KregisterCardObjects();
         KregisterProjectObjects();
         KregisterDeviceObjects();
         KregisterProxyObjects();

@@ -91,6 +91,7 @@ void KIO::KobjectInitialize()
     baseLabel.clear();
     groupTypeValue = 0;
     groupIndexValue = 0;
+    cardSlot = -1;
     connected = false;
     KComponent::KobjectInitialize();
 }

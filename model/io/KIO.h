@@ -44,8 +44,8 @@ public:
 
     // --- root object and component operations ---
 
-    /** Type, behaviour, number, labels and groups 0, no links, not connected; listeners and
-        label colour stay. Then the component's initialisation. */
+    /** Type, behaviour, number, labels and groups 0, card slot -1, no links, not connected;
+        listeners and label colour stay. Then the component's initialisation. */
     void KobjectInitialize() override;
 
     /** The component's clone, then the point record, labels, groups and connected flag; with
@@ -215,6 +215,12 @@ public:
     int KgetGroupType() const noexcept { return groupTypeValue; }
     int KgetGroupIndex() const noexcept { return groupIndexValue; }
 
+    /** The IO slot (1 to 24) of the card that gives the point on a card-based device; -1 for
+        the points of its master and option cards and on every other component. Set by the
+        device when it lays out its points; not saved, not cloned. */
+    juce::int32 KgetCardSlot() const noexcept { return cardSlot; }
+    void KsetCardSlot (juce::int32 slot) noexcept { cardSlot = slot; }
+
     const KIOPointInfo& KgetPointInfo() const noexcept { return info; }
 
     /** The COMP_ID of the parent component; 0 without one. (The point's own component ID is
@@ -298,6 +304,7 @@ private:
     juce::String baseLabel;
     int groupTypeValue = 0;
     int groupIndexValue = 0;
+    juce::int32 cardSlot = -1;
     bool connected = false;
     juce::uint32 labelColour = 0xffffffff;
     bool inLabelWalk = false;

@@ -175,4 +175,12 @@ namespace KTest
         buffer.KcopyPreset (savedValues);
         buffer.KsetSource (savedName, savedNumIn, savedNumOut, savedNumAux);
     }
+
+    juce::String KreadGoldenFile (const char* folder, const char* fileName)
+    {
+        const auto file = juce::File (folder).getChildFile (fileName);
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        return bytes.toString();
+    }
 }

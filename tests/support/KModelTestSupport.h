@@ -121,4 +121,7 @@ namespace KTest
         int savedNumIn = 0, savedNumOut = 0, savedNumAux = 0;
         JUCE_DECLARE_NON_COPYABLE (KScopedEmptyCopyBuffer)
     };
+
+    /** The bytes of a golden file of a folder; fails the test when it cannot be read. */
+    juce::String KreadGoldenFile (const char* folder, const char* fileName);
 }

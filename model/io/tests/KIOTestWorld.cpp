@@ -170,11 +170,7 @@ namespace KIOTest
 
     KLink* World::connect (TestModule* source, int outputIndex, TestModule* destination, int inputIndex)
     {
-        auto* point = source->KgetOutputPoint (outputIndex);
-        EXPECT_NE (nullptr, point);
-        return point != nullptr ? point->KcreateNewOutputLink (source->KBaseObject::KgetComponentID(), outputIndex,
-                                                              destination->KBaseObject::KgetComponentID(), inputIndex)
-                                : nullptr;
+        return KTest::KconnectPoints (*source, outputIndex, *destination, inputIndex);
     }
 
     juce::String World::saved (KBaseObject& object)

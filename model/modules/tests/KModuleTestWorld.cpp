@@ -164,9 +164,6 @@ namespace KModuleTest
 
     juce::String readGolden (const char* fileName)
     {
-        const auto file = juce::File (KMODULES_GOLDEN_FOLDER).getChildFile (fileName);
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-        return bytes.toString();
+        return KTest::KreadGoldenFile (KMODULES_GOLDEN_FOLDER, fileName);
     }
 }

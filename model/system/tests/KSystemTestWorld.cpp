@@ -133,11 +133,7 @@ namespace KSystemTest
 
     KLink* World::connect (KConnectivityComponent& source, int output, KConnectivityComponent& destination, int input)
     {
-        auto* point = source.KgetOutputPoint (output);
-        EXPECT_NE (nullptr, point);
-        return point != nullptr ? point->KcreateNewOutputLink (source.KBaseObject::KgetComponentID(), output,
-                                                              destination.KBaseObject::KgetComponentID(), input)
-                                : nullptr;
+        return KTest::KconnectPoints (source, output, destination, input);
     }
 
     //==============================================================================
@@ -173,10 +169,7 @@ namespace KSystemTest
 
     juce::String readGolden (const char* fileName)
     {
-        const auto file = juce::File (KSYSTEM_GOLDEN_FOLDER).getChildFile (fileName);
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-        return bytes.toString();
+        return KTest::KreadGoldenFile (KSYSTEM_GOLDEN_FOLDER, fileName);
     }
 
     void expectWellFormed (const juce::String& xml)
