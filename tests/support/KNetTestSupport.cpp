@@ -55,6 +55,7 @@ namespace KTest
         s.busyBackOffMs = 50;
         s.keepAlivePeriodMs = 100;
         s.keepAliveReplyWaitMs = 500;
+        s.genericReplyWaitMs = 2000;
         return s;
     }
 

@@ -18,7 +18,8 @@ namespace KTest
     /** Transport settings with every wait short enough for a test: ticks and watchdog wakes
         of 20 ms, a watchdog limit of 200 ms, write and connect waits of 500 ms, stop and
         listen retries of 10 ms, thread stops of at most 5 s, a reply budget of 2 s, a busy
-        back-off of 50 ms, keep-alives every 100 ms with 500 ms for their replies.
+        back-off of 50 ms, keep-alives every 100 ms with 500 ms for their replies, a generic-protocol
+        reply wait of 2 s.
         Idle limits shrink with the tick, so that retiring and closing take as many ticks as
         in the console (the eleventh and the third); sizes keep their defaults. */
     KNetworkSettings KshortNetworkSettings();
