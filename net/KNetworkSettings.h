@@ -150,6 +150,9 @@ struct KNetworkSettings
         line and the response text stays empty. */
     int maxHTTPBodySize = 4 * 1024 * 1024;
 
+    /** The thread of an HTTP connection rests this long after every request it served. */
+    int httpRequestGapMs = 50;
+
     //==============================================================================
     // Serial ports
 
