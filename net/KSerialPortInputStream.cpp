@@ -12,8 +12,8 @@ namespace
     // Bytes taken from the device per read.
     constexpr int serialInPiece = 256;
 
-    // How far above a port's device the USB device that names it may be (port, interface,
-    // device).
+    // How far above a port's device the device that names it may be (USB: port, interface,
+    // device; serial core: port, controller, hardware).
     constexpr int serialProductLevels = 4;
 
     namespace serialFs = std::filesystem;
@@ -28,14 +28,31 @@ namespace
         return juce::String::fromUTF8 (line.c_str()).trim();
     }
 
+    // The driver of a device, unless it is one of the serial core's own port and controller
+    // drivers (newer kernels put a "serial-base" port and controller between the terminal
+    // and the hardware), which say nothing about the hardware.
+    juce::String serialHardwareDriver (const serialFs::path& device)
+    {
+        std::error_code error;
+        const auto driver = serialFs::canonical (device / "driver", error);
+
+        if (error || driver.parent_path().parent_path().filename() == "serial-base")
+            return {};
+
+        return driver.filename().string();
+    }
+
+    // The USB product text of the device or a device above it, else the first hardware
+    // driver on the way up.
     juce::String serialDescription (const serialFs::path& tty, const serialFs::path& root)
     {
         std::error_code error;
-        const auto device = serialFs::canonical (tty / "device", error);
+        auto place = serialFs::canonical (tty / "device", error);
         if (error)
             return {};
 
-        auto place = device;
+        juce::String driver;
+
         for (int level = 0; level < serialProductLevels && place.has_parent_path(); ++level, place = place.parent_path())
         {
             // Never above the tree the ports were listed from.
@@ -45,10 +62,12 @@ namespace
             const auto product = serialAttribute (place / "product");
             if (product.isNotEmpty())
                 return product;
+
+            if (driver.isEmpty())
+                driver = serialHardwareDriver (place);
         }
 
-        const auto driver = serialFs::canonical (device / "driver", error);
-        return error ? juce::String() : juce::String (driver.filename().string());
+        return driver;
     }
 }
 

@@ -346,8 +346,9 @@ TEST (SerialPort, OnlyATerminalThatExistsOpensAndStreamsOnAClosedPortEndAtOnce)
 
 namespace
 {
-    /** Writes a small device tree: ports behind a USB adapter and a legacy UART, a legacy
-        port without hardware and a terminal without a device. */
+    /** Writes a small device tree: ports behind a USB adapter, a USB modem, a legacy UART
+        and the serial core of newer kernels, a legacy port without hardware and a terminal
+        without a device. */
     void serialWriteFixtureTree (const juce::File& root)
     {
         const serialTestFs::path r = root.getFullPathName().toStdString();
@@ -374,6 +375,17 @@ namespace
         serialTestFs::create_directories (r / "bus" / "platform" / "drivers" / "serial8250");
         serialTestFs::create_directory_symlink (r / "bus" / "platform" / "drivers" / "serial8250", uart / "driver");
 
+        // Newer kernels: the serial core's port and controller between terminal and hardware.
+        const auto pnp = r / "devices" / "pnp0" / "00:01";
+        const auto corePort = pnp / "00:01:0" / "00:01:0.0";
+        serialTestFs::create_directories (corePort);
+        for (const char* driver : { "port", "ctrl" })
+            serialTestFs::create_directories (r / "bus" / "serial-base" / "drivers" / driver);
+        serialTestFs::create_directories (r / "bus" / "pnp" / "drivers" / "serial");
+        serialTestFs::create_directory_symlink (r / "bus" / "serial-base" / "drivers" / "port", corePort / "driver");
+        serialTestFs::create_directory_symlink (r / "bus" / "serial-base" / "drivers" / "ctrl", corePort.parent_path() / "driver");
+        serialTestFs::create_directory_symlink (r / "bus" / "pnp" / "drivers" / "serial", pnp / "driver");
+
         const auto tty = r / "class" / "tty";
         const auto addPort = [&] (const char* name, const serialTestFs::path& device, const char* type)
         {
@@ -387,6 +399,7 @@ namespace
         addPort ("ttyACM0", acm, nullptr);
         addPort ("ttyS0", uart, "4\n");
         addPort ("ttyS1", uart, "0\n");
+        addPort ("ttyS2", corePort, "4\n");
         serialTestFs::create_directories (tty / "tty0");
     }
 }
@@ -398,7 +411,8 @@ TEST (SerialPort, TheListMapsADescriptionOfEveryPresentPortToItsPath)
 
     const auto ports = KSerialPortInputStream::KlistSerialPorts (folder.KgetFolder());
 
-    EXPECT_EQ ((juce::StringArray { "cdc_acm (/dev/ttyACM0)", "serial8250 (/dev/ttyS0)", "FT232R USB UART (/dev/ttyUSB0)" }),
+    EXPECT_EQ ((juce::StringArray { "cdc_acm (/dev/ttyACM0)", "serial8250 (/dev/ttyS0)", "serial (/dev/ttyS2)",
+                                    "FT232R USB UART (/dev/ttyUSB0)" }),
                ports.getAllKeys());
     EXPECT_EQ ("/dev/ttyUSB0", ports["ft232r usb uart (/dev/ttyusb0)"]) << "keys are compared without case";
     EXPECT_EQ ("/dev/ttyACM0", ports["cdc_acm (/dev/ttyACM0)"]);
