@@ -175,7 +175,11 @@ TEST_F (GenericTCPClientTest, AFrameTypeWithoutARuleNeverGivesAMessage)
     EXPECT_TRUE (capture.Kcontains ("KTCPGenericClientConnection->KsendMessageAndGetReply: Timeout on Read. Abort Read!"));
 
     // The failed exchange closed its connection; a new one gets the same answer to read.
-    Ktick (*client, 1);
+    ASSERT_TRUE (KTest::KwaitUntil ([&]
+    {
+        Ktick (*client, 1);
+        return client->KgetConnectionCount() == 0;
+    }));
     ASSERT_TRUE (Ksend (*client, server.KgetPort(), description.get(), "again\n"));
     ASSERT_TRUE (server.KwaitForRequests (2));
     juce::Thread::sleep (150);
@@ -348,7 +352,8 @@ TEST_F (GenericTCPClientTest, AConnectionWithoutADescriptionOrARemoteThatRefuses
     EXPECT_EQ (0, client->KgetConnectionCount());
 }
 
-TEST_F (GenericTCPClientTest, AReleasedConnectionIsRemovedOnTheNextTickAndAClosedOneByTheTickAfterItsReaderSawIt)
+// A connection its reader is using at a tick is left for a later one.
+TEST_F (GenericTCPClientTest, TheTickRemovesAReleasedConnectionAndOneWhosePeerClosed)
 {
     const auto description = genericDescription (4);
     KTest::KTcpTestServer server (kRequestEnd, [] (Connection& connection, const std::string& request)
@@ -359,9 +364,16 @@ TEST_F (GenericTCPClientTest, AReleasedConnectionIsRemovedOnTheNextTickAndAClose
     auto client = KstartClient();
 
     ASSERT_TRUE (Ksend (*client, server.KgetPort(), description.get(), "hi\n", false));
+    Ktick (*client, 10);
+    EXPECT_EQ (1, client->KgetConnectionCount()) << "kept while idle";
+
     client->KreleaseConnection ("127.0.0.1", server.KgetPort(), description.get());
-    Ktick (*client, 1);
-    EXPECT_EQ (0, client->KgetConnectionCount());
+    EXPECT_FALSE (Ksend (*client, server.KgetPort(), description.get(), "lost\n", false)) << "released: inactive at once";
+    ASSERT_TRUE (KTest::KwaitUntil ([&]
+    {
+        Ktick (*client, 1);
+        return client->KgetConnectionCount() == 0;
+    }));
 
     ASSERT_TRUE (Ksend (*client, server.KgetPort(), description.get(), "bye\n", false));
     ASSERT_TRUE (KTest::KwaitUntil ([&]

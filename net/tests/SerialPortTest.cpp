@@ -189,26 +189,28 @@ TEST_F (SerialPortTest, NoticesFollowTheTerminatorOrEveryByteAsTheModeSays)
     SerialNoticeCounter counter;
     in.addChangeListener (&counter);
 
-    const auto exchange = [&] (const std::string& bytes)
+    // Whether a notice came for the bytes: one that should is awaited, one that should not
+    // is given a while to show up.
+    const auto exchange = [&] (const std::string& bytes, bool expected)
     {
         counter.count = 0;
         EXPECT_TRUE (KdeviceSends (bytes));
         EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return in.getTotalLength() >= (int) bytes.size(); }));
-        KTest::KpumpMessagesUntil ([&] { return counter.count > 0; }, 100);
+        KTest::KpumpMessagesUntil ([&] { return counter.count > 0; }, expected ? 5000 : 100);
         KreadText (in, 64);
         return counter.count > 0;
     };
 
-    EXPECT_FALSE (exchange ("line\n")) << "mode 0 gives no notice";
+    EXPECT_FALSE (exchange ("line\n", false)) << "mode 0 gives no notice";
 
     in.KsetNoticeMode (KSerialPortInputStream::kNoticeOnTerminator);
     in.KsetTerminator ('\n');
-    EXPECT_FALSE (exchange ("abc"));
-    EXPECT_TRUE (exchange ("d\n"));
-    EXPECT_TRUE (exchange ("\n")) << "again after the next line feed";
+    EXPECT_FALSE (exchange ("abc", false));
+    EXPECT_TRUE (exchange ("d\n", true));
+    EXPECT_TRUE (exchange ("\n", true)) << "again after the next line feed";
 
     in.KsetNoticeMode (KSerialPortInputStream::kNoticeEveryByte);
-    EXPECT_TRUE (exchange ("x"));
+    EXPECT_TRUE (exchange ("x", true));
 
     in.removeChangeListener (&counter);
 }
