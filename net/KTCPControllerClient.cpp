@@ -24,8 +24,7 @@ KTCPControllerClientConnection* KTCPControllerClient::kgetConnection (const juce
                                                                       bool closeWhenIdle, bool create, bool& created)
 {
     return kfindStartedConnection (address + ":" + juce::String (port), closeWhenIdle, create, created,
-                                   [&] { return std::make_unique<KTCPControllerClientConnection> (address, port, context.settings); },
-                                   [] (const KTCPControllerClientConnection&) { return true; });
+                                   [&] { return std::make_unique<KTCPControllerClientConnection> (address, port, context.settings); });
 }
 
 bool KTCPControllerClient::KsendMessage (const juce::String& address, int port, bool closeWhenIdle, const void* data,

@@ -48,8 +48,7 @@ KTCPPembraClientConnection* KTCPPembraClient::kgetConnection (juce::uint64 devic
                                        return std::make_unique<KTCPPembraClientConnection> (
                                            deviceID, address, port, asynchronous, keepAlive.getData(),
                                            (int) keepAlive.getSize(), context.settings);
-                                   },
-                                   [] (const KTCPPembraClientConnection&) { return true; });
+                                   });
 }
 
 bool KTCPPembraClient::KhasConnection (juce::uint64 deviceID, const juce::String& address, int port) const

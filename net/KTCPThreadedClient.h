@@ -78,6 +78,13 @@ protected:
         return connection;
     }
 
+    /** The same for a client whose connections fit every caller. */
+    template <typename Make>
+    Connection* kfindStartedConnection (const juce::String& key, bool closeWhenIdle, bool create, bool& created, Make&& make)
+    {
+        return kfindStartedConnection (key, closeWhenIdle, create, created, make, [] (const Connection&) { return true; });
+    }
+
     /** Writes one message through the connection and gives the connection back; without a
         connection writes "<class>->KsendMessage: Failed to get connection! Aborted!" and
         answers false. */

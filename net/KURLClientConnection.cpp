@@ -193,13 +193,13 @@ bool KURLClientConnection::KqueueGetRequest (const juce::String& url)
         request.url = url;
         queue.push_back (request);
 
-        startServing = ! running;
         running = true;
+        startServing = ! serving;
+        serving = true;
     }
 
-    // A thread that found the queue empty has cleared the flag and is ending; the new one
-    // starts once it has. On the connection's own thread, the loop simply goes on.
-    if (startServing && juce::Thread::getCurrentThread() != this)
+    // A thread that has left its loop may still be ending; the new one starts once it has.
+    if (startServing)
     {
         waitForThreadToExit (settings.connectionStopWaitMs);
         startThread();
@@ -218,12 +218,11 @@ bool KURLClientConnection::ktakeNext (Request& request)
 {
     const juce::ScopedLock sl (lock);
 
-    if (! running || threadShouldExit())
-        return false;
-
-    if (queue.empty())
+    if (! running || threadShouldExit() || queue.empty())
     {
+        // An empty queue ends the thread as a stop does; the next request starts it again.
         running = false;
+        serving = false;
         return false;
     }
 

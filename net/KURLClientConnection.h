@@ -41,7 +41,8 @@ public:
         synchronous request into value; true. */
     bool KgetJSONResult (bool asynchronous, juce::var& value);
 
-    /** Queues a GET of the URL and makes sure the thread serves the queue; false when that URL
+    /** Queues a GET of the URL and makes sure the thread serves the queue, starting it when it
+        has left its loop (after waiting for a thread that is just ending); false when that URL
         is pending already (a URL is pending at most once). Any thread. */
     bool KqueueGetRequest (const juce::String& url);
 
@@ -82,10 +83,11 @@ private:
     const int connectionNumber;
     const KNetworkSettings settings;
 
-    // Guards the queue and the running flag.
+    // Guards the queue and the two flags.
     mutable juce::CriticalSection lock;
     std::deque<Request> queue;
-    bool running = false;
+    bool running = false; // cleared by a stop: the thread leaves its loop at its next turn
+    bool serving = false; // a thread is in its loop and will look at the queue again
 
     // Guards the two documents.
     juce::CriticalSection resultLock;

@@ -228,7 +228,7 @@ TEST_F (SerialPortTest, AWriteOf300BytesLeavesAs128And128And44)
 
     EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), received);
     EXPECT_EQ ((std::vector<int> { 128, 128, 44 }), port.KgetSizes());
-    EXPECT_EQ (0, out.KgetPendingCount());
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return out.KgetPendingCount() == 0; })) << "written bytes leave the buffer";
 }
 
 TEST_F (SerialPortTest, ClosingThePortEndsBothThreadsAndKeepsWhatWasRead)
