@@ -1,18 +1,55 @@
 #pragma once
 
 #include "model/KDragableComponent.h"
+#include "model/modules/KModuleComponentListener.h"
+#include "pages/KDeviceReferenceMaps.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+
+class KDSPParameterID;
+class KParameterDefinition;
 
 /** The base of the control-page controls (dials, buttons, meters ...), as far as the
-    containers that load control pages use it: the device the control addresses and its
-    re-binding when a page is loaded for a device. The controls' parameters, proxies, drawing
-    and web entries belong to the control-page subsystem and are not here yet: this base has
-    no parameter identifiers, so remapping changes nothing and re-binding finds no shared
-    control data. Message thread. */
-class KControlBaseComponent : public KDragableComponent
+    containers that hold control pages use it: the parameter kind, the owned list of DSP
+    parameter identifiers (the first is the primary one) with the set of their packed
+    addresses, the device the control addresses, its own limits and action value narrowed by the
+    bound parameter definition (what the control-logic IO modules read when they take their
+    ranges from a control), USE_AUX and ONLINE_DISABLE, the identifier setters that re-number
+    and re-target a control, and the binding to a schematic module in offline edit mode. The
+    proxies, the value road, the XML form, the properties and the web entries belong to the
+    control-page subsystem and are not here yet: remapping to a device changes nothing,
+    re-binding finds no shared control data, a read request sends nothing and a module's value
+    update is not taken. Message thread. */
+class KControlBaseComponent : public KDragableComponent,
+                              public KComponentDestroyedListener,
+                              public KModuleComponentListener
 {
 public:
+    /** What the identifiers of the control address. */
+    enum KParameterKind : int
+    {
+        kVendorParameter = 1,       ///< KDSPKelvanParameterID
+        k3rdPartyParameter = 2,     ///< KDSP3rdPartyParameterID
+        kGenericParameter = 3,      ///< KDSPGenericParameterID of a generic-protocol device
+        kLuaDriverParameter = 4,    ///< KDSPGenericParameterID of a Lua-driver device
+        kGallentaParameter = 5      ///< KDSPGallentaParameterID
+    };
+
     KControlBaseComponent();
+
+    /** Leaves the attached module (its listener lists no longer hold the control), then
+        deletes the identifiers. */
     ~KControlBaseComponent() override;
+
+    /** The dragable part's clone, then, into a clone that is a control: the parameter kind,
+        ONLINE_DISABLE, USE_AUX, MAX, MIN, STEP, VALUE and a copy of every identifier, of the
+        class the kind names, with its key refreshed and its packed address in the clone's key
+        set. Another class: "KControlBaseComponent::KobjectClone: Invalid object type!"; a kind
+        outside 1 to 5: "KControlBaseComponent::KobjectClone: Invalid Control Type", the
+        identifiers copied so far stay. Neither the module binding nor the device is copied. */
+    void KobjectClone (KBaseObject* clone, bool flag) override;
 
     /** Number of DSP parameter identifiers the control is bound to. */
     virtual int KgetNumParameterIDs() const;
@@ -27,12 +64,186 @@ public:
         that data does not know the parameter. */
     virtual bool KrebindFromControlData (juce::uint64 deviceID);
 
+    /** Re-targets the identifiers after the project's devices were mapped to found devices:
+        each identifier with a device permanent ID takes the 64-bit device ID that the device
+        table gives for it (0 when the table has none), and a generic identifier whose
+        permanent ID has generic-protocol data takes a copy of it. Identifiers without a
+        permanent ID (0) stay as they are, and so do those of 0xFFFE and 0xFFFF (the
+        project's controller and scheduler device), whose project lookup is not built yet.
+        The all-devices table and the DSP types serve controls that address every device of
+        a list, which this base does not hold. */
+    virtual void KremapDeviceIDs (const KDeviceIDMap& deviceIDs, const KDeviceIDMap& allDeviceIDs,
+                                  const KGenericProtocolDataMap& protocolData, const KDSPTypeMap& dspTypes);
+
+    // --- identifier setters (no proxy is touched; callers re-target afterwards) ---
+
+    /** Kind 1 only: every vendor identifier takes the DSP type (marked for a new target path
+        when it differs) and has its key refreshed. */
+    virtual void KsetDSPType (int type);
+
+    /** Every identifier's device permanent ID. */
+    virtual void KsetDSPParameterDevicePermID (juce::uint16 permID);
+
+    /** Every identifier's module ID, key refreshed. */
+    virtual void KsetDSPParameterModuleID (juce::uint16 moduleID);
+
+    /** The channel (aux) of the control's single identifier, key refreshed. A control with
+        several identifiers is logged ("Cannot setup Channel ID for multiple DSP paremeter",
+        "... Aux ID ...") and left as it is; one without identifiers is left as it is. */
+    void KsetDSPParameterChannelID (juce::uint8 channel);
+    void KsetDSPParameterAuxID (juce::uint8 aux);
+
+    /** Every Gallenta identifier whose OFFSET differs takes the offset and rebuilds its path. */
+    void KsetGallentaParameterOffset (int offset);
+
+    /** When the primary identifier is generic and the table has an entry for its device
+        permanent ID, its PROTOCOL (the object ID of the device it addresses) becomes that
+        entry. */
+    void KremapGenericParameterDevice (const KGenericDeviceObjectIDMap& objectIDs);
+
+    /** Kind 1 only: appends each vendor identifier's 64-bit device ID that the list does not
+        hold yet. */
+    void KcollectDeviceIDs (juce::Array<juce::uint64>& deviceIDs) const;
+
+    /** Empties the key set and adds every identifier's recomputed packed address once. */
+    void KrebuildParameterKeySet();
+
+    /** The packed addresses of the identifiers, by which module updates are recognised. */
+    const std::set<juce::uint32>& KgetParameterKeySet() const noexcept { return parameterKeys; }
+
+    // --- offline edit mode ---
+
+    /** Switches to offline edit mode (online mode 0) and binds the control to the module, or,
+        when none is given, to the module it was last bound to. Kind 1: a different module
+        replaces the bound one (the control leaves the old module's listener lists and joins
+        the new one's); the same module changes nothing. Other kinds have no module to write
+        to: they become offline read-only and post a change message. */
+    void KattachToModule (KCompilableComponent* module);
+
+    /** The module the control is bound to, and the one it was last bound to; null when none
+        or when that module has been deleted. */
+    KCompilableComponent* KgetAttachedModule() const;
+    KCompilableComponent* KgetLastAttachedModule() const;
+
+    /** 1 online (values through the DSP proxies), 0 offline edit mode. */
+    int KgetOnlineMode() const noexcept { return onlineMode; }
+
+    /** Set in offline edit mode for kinds without a module. */
+    bool KisOfflineReadOnly() const noexcept { return offlineReadOnly; }
+
+    /** Asks the device for the control's value through its first DSP proxy; this base holds
+        no proxies, so nothing is sent. */
+    virtual void KrequestDSPRead();
+
+    /** The attached or last attached module is gone: forget it. */
+    void KcomponentDestroyed (KComponent* component) override;
+
+    /** A value of the attached module changed; the offline value road is not here yet. */
+    void KcurrentValueUpdatedHandler (juce::uint32 key, bool all) override;
+
+    // --- fields ---
+
     /** The 64-bit ID of the device the control addresses. */
     void KsetControlDeviceID (juce::uint64 deviceID) noexcept { controlDeviceID = deviceID; }
     juce::uint64 KgetControlDeviceID() const noexcept { return controlDeviceID; }
 
+    /** 1 after construction; see KParameterKind. */
+    int KgetParameterKind() const noexcept { return parameterKind; }
+    void KsetParameterKind (int kind) noexcept { parameterKind = kind; }
+    bool KisLuaDriverParameter() const noexcept { return parameterKind == kLuaDriverParameter; }
+
+    /** USE_AUX: a multi-channel copy is numbered by channel and aux rather than by channel. */
+    bool KisUseAux() const noexcept { return useAux; }
+    void KsetUseAux (bool flag) noexcept { useAux = flag; }
+
+    /** ONLINE_DISABLE: online the control is shown but cannot be operated. */
+    bool KisOnlineDisable() const noexcept { return onlineDisable; }
+    void KsetOnlineDisable (bool flag) noexcept { onlineDisable = flag; }
+
+    /** The control's own limits and action value (MAX, MIN, STEP, VALUE); unset they are
+        2147483647, -2147483647, 2147483647 and -1. */
+    static constexpr juce::int32 kUnsetMaximum = 2147483647;
+    static constexpr juce::int32 kUnsetMinimum = -2147483647;
+    static constexpr juce::int32 kUnsetStep = 2147483647;
+    static constexpr juce::int32 kUnsetValue = -1;
+
+    void KsetMaximum (juce::int32 value) noexcept { maximum = value; }
+    void KsetMinimum (juce::int32 value) noexcept { minimum = value; }
+    void KsetStep (juce::int32 value) noexcept { step = value; }
+    void KsetActionValue (juce::int32 value) noexcept { actionValue = value; }
+    juce::int32 KgetActionValue() const noexcept { return actionValue; }
+
+    juce::int32 KgetMaximum() const noexcept { return maximum; }
+    juce::int32 KgetMinimum() const noexcept { return minimum; }
+    juce::int32 KgetStep() const noexcept { return step; }
+
+    /** The control's range: the bound parameter definition's D_MAX / D_MIN when one is bound,
+        else the control's own MAX / MIN. */
+    virtual int KgetMaximumValue() const;
+    virtual int KgetMinimumValue() const;
+
+    /** The control's own limits narrowed by the bound definition: the smaller maximum, the
+        larger minimum, and the definition's step unless the control's own step is set and
+        larger. Without a definition the control's own. */
+    int KgetEffectiveMaximum() const;
+    int KgetEffectiveMinimum() const;
+    int KgetEffectiveStep() const;
+
+    /** A raw value in display units: the bound definition's scaled value; 0.0 without one. */
+    virtual double KgetDisplayValueOf (int raw) const;
+
+    /** The definition of the control's primary parameter, owned by the definition library;
+        null when none is bound. */
+    void KsetParameterDefinition (const KParameterDefinition* definition) noexcept { parameterDefinition = definition; }
+    const KParameterDefinition* KgetParameterDefinition() const noexcept { return parameterDefinition; }
+
+    /** The two value mappings of a control: its value is mapped onto MIN..MAX through a
+        3rd-party or through a generic-protocol parameter rather than taken raw. */
+    void KsetValueMappings (bool thirdParty, bool generic) noexcept { thirdPartyMapping = thirdParty; genericMapping = generic; }
+    bool KmapsThroughThirdPartyParameter() const noexcept { return thirdPartyMapping; }
+    bool KmapsThroughGenericParameter() const noexcept { return genericMapping; }
+
+    /** One identifier of the list, or null outside it. */
+    KDSPParameterID* KgetDSPParameterID (int index) const noexcept { return parameterIDs[index]; }
+
+    /** The primary identifier, or null when the control has none. */
+    KDSPParameterID* KgetFirstDSPParameterID() const noexcept { return parameterIDs.getFirst(); }
+
+    /** Appends an identifier as it is (the control owns it from now on); null is ignored.
+        The caller gives an identifier of the class that the parameter kind names. */
+    void KappendDSPParameterID (std::unique_ptr<KDSPParameterID> identifier);
+
 private:
+    /** Applies the setter to the single identifier and refreshes its key; with several
+        identifiers logs the refusal and changes nothing. */
+    void ksetSingleParameter (const std::function<void (KDSPParameterID&)>& set, const char* refusal);
+
+    /** Leaves the attached module's listener lists; the last attached module is kept. */
+    void kleaveAttachedModule();
+
+    /** A new identifier of the class the kind names, or null for a kind outside 1 to 5. */
+    static std::unique_ptr<KDSPParameterID> kcreateParameterID (int kind);
+
     juce::uint64 controlDeviceID = 0;
+    int parameterKind = kVendorParameter;
+    int onlineMode = 1;
+    bool offlineReadOnly = false;
+    bool useAux = false;
+    bool onlineDisable = false;
+    juce::int32 maximum = kUnsetMaximum;
+    juce::int32 minimum = kUnsetMinimum;
+    juce::int32 step = kUnsetStep;
+    juce::int32 actionValue = kUnsetValue;
+    juce::OwnedArray<KDSPParameterID> parameterIDs;
+    const KParameterDefinition* parameterDefinition = nullptr;
+    bool thirdPartyMapping = false;
+    bool genericMapping = false;
+    std::set<juce::uint32> parameterKeys;
+
+    // Weak, so that a module deleted while the control is not listening leaves no dangling
+    // pointer behind.
+    juce::WeakReference<KComponent> attachedModule;
+    juce::WeakReference<KComponent> lastAttachedModule;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KControlBaseComponent)
 };
