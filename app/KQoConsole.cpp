@@ -1,6 +1,5 @@
 #include "app/KQoConsole.h"
 
-#include "definitions/KDefinitionLibraryManager.h"
 #include "dsp/KProcessorPresetManager.h"
 #include "foundation/KLogger.h"
 #include "net/KNetworkThreadCleanupManager.h"
@@ -10,10 +9,6 @@ KQoConsole::KQoConsole()
 {
     KUtility::KwriteLog (K_LOG_INFO, "Console->Console: Starting Pembra System");
     setSize (800, 600);
-
-    // Once, before anything looks a definition up. The console starts with whatever loaded:
-    // a library that refused a document has logged why.
-    KDefinitionLibraryManager::KgetInstance().KloadAllLibraries();
 }
 
 KQoConsole::~KQoConsole()
@@ -24,9 +19,6 @@ KQoConsole::~KQoConsole()
     KNetworkThreadCleanupManager::KdeleteInstance();
 
     KProcessorPresetManager::KdeleteInstance();
-
-    // No model object outlives the console, so no one holds a definition any more.
-    KDefinitionLibraryManager::KgetInstance().KclearAllLibraries();
 
     KUtility::KwriteLog (K_LOG_INFO, "Console->~Console: Exiting Console Application");
 }

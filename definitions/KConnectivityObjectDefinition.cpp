@@ -5,8 +5,6 @@
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     constexpr int kMaxSingleCount = 128; // "IN_1" .. "IN_128", "OUT_1" .. "OUT_128"
@@ -109,7 +107,7 @@ int KConnectivityObjectDefinition::KloadXML (const juce::XmlElement* element)
         return 0;
 
     for (auto* child : element->getChildIterator())
-        if (KDefinitionXml::KhasTagName (child, kTagIO))
+        if (KDefinitionXml::KhasTagName (child, KDefinitionXmlNames::kTagIO))
             kreadIOElement (*child);
 
     return result;
@@ -117,6 +115,8 @@ int KConnectivityObjectDefinition::KloadXML (const juce::XmlElement* element)
 
 void KConnectivityObjectDefinition::kreadIOElement (const juce::XmlElement& io)
 {
+    using namespace KDefinitionXmlNames;
+
     const auto& tables = nameTables();
     const ConnectivityAttributeIndex attributes (io);
 
