@@ -1,6 +1,6 @@
 #include "foundation/KLocalizedText.h"
 #include "model/cards/tests/KCardTestWorld.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "foundation/KTextConversions.h"
-#include "model/KCoreObjectRegistration.h"
 #include "model/KObjectXmlNames.h"
 
 #include <gtest/gtest.h>
@@ -91,8 +90,6 @@ namespace KCardTest
     //==============================================================================
     World::World()
     {
-        KObjectFactory::KregisterCoreObjects();
-
         const CardWorldBoard boards[] = {
             { kCustomMaster, "CARD_CUSTOM_MASTER", "Custom Master Card", "IOFIX=\"FALSE\" MASTER=\"TRUE\" NUM_OF_POINTS=\"1\"",
               "G_3_T_9_INOUT=\"1\" G_3_T_9_INOUT_0=\"Control\"" },

@@ -65,6 +65,9 @@ namespace KCardTest
     /** The definitions, the core's classes, a project, an error log and a dialog answerer. */
     class World
     {
+        // First, so that everything below is built with the core's classes registered.
+        KTest::KScopedCoreObjects coreObjects;
+
     public:
         World();
         ~World();
