@@ -217,7 +217,9 @@ TEST_F (ObjectFactory, TypedBuildHandsOverOnlyWhatIsOfTheType)
     ASSERT_NE (nullptr, owner);
     EXPECT_NE (nullptr, dynamic_cast<FakeContainer*> (owner.get()));
 
-    // Built but of another class: deleted here, nothing handed over.
+    // Built but of another class: deleted here, nothing handed over. Whether another test
+    // registered the core's classes or not, the point row builds nothing here.
+    KTest::KScopedConstructor unregistered ("KCompilableIO", {});
     EXPECT_EQ (nullptr, KObjectFactory::KcreateObjectAs<FakeContainer> (5, nullptr, nullptr));
     EXPECT_EQ (nullptr, KObjectFactory::KcreateObjectAs<FakeObject> (80001, nullptr, nullptr));
     EXPECT_EQ (juce::StringArray ({ kNotImplemented + "80001" }), log.KgetMessages());
