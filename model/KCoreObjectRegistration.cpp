@@ -1,5 +1,6 @@
 #include "model/KCoreObjectRegistration.h"
 
+#include "compiler/modules/KCardAndIOModuleRegistration.h"
 #include "devices/KDeviceObjectRegistration.h"
 #include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"
@@ -18,5 +19,6 @@ namespace KObjectFactory
         KregisterProjectObjects();
         KregisterDeviceObjects();
         KregisterProxyObjects();
+        KregisterCardAndIOModuleObjects();
     }
 }

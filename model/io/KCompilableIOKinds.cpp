@@ -37,7 +37,16 @@ namespace
 }
 
 //==============================================================================
-KCompilableIOKind::KCompilableIOKind (int pointType) : kindType (pointType) {}
+KCompilableIOKind::KCompilableIOKind (int pointType)
+    : KCompilableIOKind (pointType, pointType, kindClassName (pointType), kConnectedColour, kUnconnectedColour)
+{
+}
+
+KCompilableIOKind::KCompilableIOKind (int pointType, int signal, const char* name, juce::uint32 connected, juce::uint32 unconnected)
+    : kindType (pointType), signalType (signal), className (name), connectedColour (connected), unconnectedColour (unconnected)
+{
+}
+
 KCompilableIOKind::~KCompilableIOKind() = default;
 
 void KCompilableIOKind::KobjectInitialize()
@@ -49,8 +58,8 @@ void KCompilableIOKind::KobjectInitialize()
 bool KCompilableIOKind::KloadXML (const juce::XmlElement& element)
 {
     return KCompilableIO::KloadXML (element)
-        && kloadLinkElements (element, KIOPointTypes::KgetLinkElementName (kindType),
-                              juce::String (kindClassName (kindType)) + "::KloadXML: Error Adding OLD Link.");
+        && kloadLinkElements (element, KIOPointTypes::KgetLinkElementName (signalType),
+                              juce::String (className) + "::KloadXML: Error Adding OLD Link.");
 }
 
 bool KCompilableIOKind::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
@@ -67,7 +76,7 @@ bool KCompilableIOKind::KexportDXFColoured (juce::OutputStream& stream, juce::Po
     if (! KCompilableIO::KexportDXFColoured (stream, position, size, handleCounter, KUtility::kDXFNoColour))
         return false;
 
-    return kdrawSymbol (stream, position.x, position.y, handleCounter, KisConnected() ? kConnectedColour : kUnconnectedColour);
+    return kdrawSymbol (stream, position.x, position.y, handleCounter, KisConnected() ? connectedColour : unconnectedColour);
 }
 
 int KCompilableIOKind::KgetLinkObjectID()
@@ -79,14 +88,14 @@ bool KCompilableIOKind::kdrawSymbol (juce::OutputStream& stream, int x, int y, i
 {
     const int behaviour = KgetBehaviour();
 
-    if (kindType == K_IO_LOCAL_AUDIO)
+    if (signalType == K_IO_LOCAL_AUDIO)
         return kindWriteBox (stream, handleCounter, x, y, kindSymbolWidth, colour);
 
     // In-out points of the other kinds have no symbol.
     if (behaviour != K_IO_INPUT && behaviour != K_IO_OUTPUT)
         return true;
 
-    if (kindType != K_IO_LOCAL_CONTROL)
+    if (signalType != K_IO_LOCAL_CONTROL)
         return kindWriteArrow (stream, handleCounter, x, y, kindSymbolWidth, behaviour, colour);
 
     // A control point is a box and an arrow: the arrow after the box on an input, before it
