@@ -1,5 +1,6 @@
 #include "compiler/modules/KCardAndIOModuleRegistration.h"
 
+#include "compiler/modules/KAWDSPModuleComponent.h"
 #include "compiler/modules/KDSPPhysicalIO.h"
 #include "model/KObjectFactory.h"
 
@@ -19,5 +20,7 @@ namespace KObjectFactory
         cardModuleRegister<KDSPPhysicalAudioIO> ("KDSPPhysicalAudioIO");
         cardModuleRegister<KDSPPhysicalLogicIO> ("KDSPPhysicalLogicIO");
         cardModuleRegister<KDSPPhysicalControlIO> ("KDSPPhysicalControlIO");
+
+        cardModuleRegister<KAWDSPModuleComponent> ("KAWDSPModuleComponent");
     }
 }
