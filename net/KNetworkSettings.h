@@ -98,6 +98,23 @@ struct KNetworkSettings
     /** The blocks a binary-protocol connection starts with. */
     int binaryStreamBlockSize = 2048;
 
+    /** A refused connect keeps a client from trying that remote again for this many ticks. */
+    int refusedRemoteTicks = 30;
+
+    /** The longest a request waits for its reply: the binary-protocol client counts its
+        reads against it (one read wait per read), the text-protocol client the silence since
+        the last bytes came. */
+    int replyBudgetMs = 55000;
+
+    /** A text-protocol device that answers busy is asked once more after this long. */
+    int busyBackOffMs = 5000;
+
+    /** A text-protocol connection sends its keep-alive message this often, the first at once. */
+    int keepAlivePeriodMs = 5000;
+
+    /** How long a keep-alive exchange waits for its reply. */
+    int keepAliveReplyWaitMs = 3000;
+
     /** The largest text-protocol frame (ESC to CR) a connection buffers. A peer that sends
         more without the end byte loses the buffered bytes, with a log line, and the
         connection reads on. Files travel in chunks of 1 MiB per frame, stuffed for the
@@ -116,6 +133,9 @@ struct KNetworkSettings
 
     /** The UDP port where devices of the text protocol broadcast their heartbeats. */
     int textProtocolDiscoveryPort = 19153;
+
+    /** The stream port where devices of the binary protocol take requests. */
+    int binaryProtocolCommandPort = 10001;
 
     /** The UDP port of the IP-to-serial adapter: its server listens there, and its client's
         connections send from there. */

@@ -216,8 +216,15 @@ namespace KSocketLayer
 
     bool KwriteStream (const juce::StreamingSocket& socket, int writeWaitMs, const void* data, int size)
     {
+        int lastResult = 0;
+        return KwriteStream (socket, writeWaitMs, data, size, lastResult);
+    }
+
+    bool KwriteStream (const juce::StreamingSocket& socket, int writeWaitMs, const void* data, int size, int& lastResult)
+    {
         const int handle = socket.getRawSocketHandle();
         const auto* bytes = static_cast<const char*> (data);
+        lastResult = 0;
 
         if (size == 0)
             return true;
@@ -226,7 +233,10 @@ namespace KSocketLayer
 
         for (int sent = 0; sent < size;)
         {
-            if (KwaitForHandle (handle, false, writeWaitMs) != 1)
+            const int ready = KwaitForHandle (handle, false, writeWaitMs);
+            if (ready < 0)
+                lastResult = -1;
+            if (ready != 1)
                 return false;
 
             ssize_t n = 0;
@@ -235,10 +245,16 @@ namespace KSocketLayer
             while (n < 0 && errno == EINTR);
 
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            {
+                lastResult = -1;
                 return false;
+            }
 
             if (n > 0)
+            {
+                lastResult = (int) n;
                 sent += (int) n;
+            }
         }
 
         return true;

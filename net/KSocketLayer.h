@@ -64,6 +64,11 @@ namespace KSocketLayer
         error; a peer that has gone raises no signal. Size 0 succeeds at once. */
     bool KwriteStream (const juce::StreamingSocket& socket, int writeWaitMs, const void* data, int size);
 
+    /** The same, telling the result of the last write call in lastResult: the bytes it
+        wrote, -1 when it failed (the connection is then broken), and 0 when a wait ran out
+        before any write was made. */
+    bool KwriteStream (const juce::StreamingSocket& socket, int writeWaitMs, const void* data, int size, int& lastResult);
+
     /** The index of the interface that owns the IPv4 address (dotted text); 0 when no
         interface does. */
     int KgetInterfaceIndex (const juce::String& interfaceAddress);

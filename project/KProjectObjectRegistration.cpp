@@ -1,8 +1,17 @@
 #include "project/KProjectObjectRegistration.h"
 
 #include "model/KObjectFactory.h"
+#include "project/BrastelPanelContainer.h"
 #include "project/KContainerEditingAttributes.h"
+#include "project/KControlPanelCANContainer.h"
+#include "project/KControlPanelLuaContainer.h"
+#include "project/KControlPanelMiniContainer.h"
+#include "project/KControlPanelPCContainer.h"
+#include "project/KControlPanelTouchContainer.h"
+#include "project/KControlPanelWebContainer.h"
 #include "project/KControlSchematicContainer.h"
+#include "project/KExpandableControlPanelContainer.h"
+#include "project/KPembraControlPanelContainer.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleComponent.h"
@@ -31,5 +40,14 @@ namespace KObjectFactory
         projectRegister<KProjectThirdPartyControlContainer> ("KProjectThirdPartyControlContainer");
         projectRegister<KProjectThirdPartyControlComponent> ("KProjectThirdPartyControlComponent");
         projectRegister<KControlSchematicContainer> ("KControlSchematicContainer");
+        projectRegister<KControlPanelPCContainer> ("KControlPanelPCContainer");
+        projectRegister<KControlPanelMiniContainer> ("KControlPanelMiniContainer");
+        projectRegister<KControlPanelTouchContainer> ("KControlPanelTouchContainer");
+        projectRegister<KControlPanelWebContainer> ("KControlPanelWebContainer");
+        projectRegister<KControlPanelCANContainer> ("KControlPanelCANContainer");
+        projectRegister<KControlPanelLuaContainer> ("KControlPanelLuaContainer");
+        projectRegister<BrastelPanelContainer> ("BrastelPanelContainer");
+        projectRegister<KExpandableControlPanelContainer> ("KExpandableControlPanelContainer");
+        projectRegister<KPembraControlPanelContainer> ("KPembraControlPanelContainer");
     }
 }

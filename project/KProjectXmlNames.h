@@ -1,7 +1,8 @@
 #pragma once
 
-// Element and attribute names of the project's preset, schedule, 3rd-party control and
-// control-schematic elements and of the files made from them, shared by writers and readers.
+// Element and attribute names of the project's preset, schedule, 3rd-party control,
+// control-schematic and control-page elements and of the files made from them, shared by
+// writers and readers.
 namespace KProjectXml
 {
     // --- project presets ---
@@ -54,4 +55,33 @@ namespace KProjectXml
     inline constexpr const char* COMPONENT = "COMPONENT";
     inline constexpr const char* MAX_IO_BUF = "MAX_IO_BUF";
     inline constexpr const char* INSTALLED_DRIVERS = "INSTALLED_DRIVERS";
+
+    // --- control pages ---
+    inline constexpr const char* PASSWORD = "PASSWORD";
+    inline constexpr const char* AUTO_LOGOUT = "AUTO_LOGOUT";
+    inline constexpr const char* TIMEOUT_LOGOUT = "TIMEOUT_LOGOUT";
+    inline constexpr const char* TIMEOUT_HOME = "TIMEOUT_HOME";
+    inline constexpr const char* TIMEOUT_TIME = "TIMEOUT_TIME";
+    inline constexpr const char* BG_COLOR = "BG_COLOR";
+    inline constexpr const char* BG_IMAGE = "BG_IMAGE";
+    inline constexpr const char* BG_IMAGE_DATA = "BG_IMAGE_DATA";
+    inline constexpr const char* SYS = "SYS";
+    inline constexpr const char* BUS_ID = "BUS_ID";
+    inline constexpr const char* RESOURCE = "RESOURCE";
+
+    // Element names of the page kinds (EXPANABLE_PANEL is spelled so in every file).
+    inline constexpr const char* PC_PANEL = "PC_PANEL";
+    inline constexpr const char* MINI_PANEL = "MINI_PANEL";
+    inline constexpr const char* TOUCH_PANEL = "TOUCH_PANEL";
+    inline constexpr const char* WEB_PANEL = "WEB_PANEL";
+    inline constexpr const char* CAN_PANEL = "CAN_PANEL";
+    inline constexpr const char* LUA_PANEL = "LUA_PANEL";
+    inline constexpr const char* BRASTEL_PANEL = "BRASTEL_PANEL";
+    inline constexpr const char* EXPANABLE_PANEL = "EXPANABLE_PANEL";
+    inline constexpr const char* PEMBRA_PANEL = "PEMBRA_PANEL";
+
+    // --- web control pages, in the application data folder ---
+    inline constexpr const char* kWebFolderName = "web";
+    inline constexpr const char* kWebScriptFolderName = "javascript";
+    inline constexpr const char* kWebObjectListPrefix = "KObjectList_";
 }

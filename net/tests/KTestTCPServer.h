@@ -1,9 +1,7 @@
 #pragma once
 
-#include "net/KNetworkThreadCleanupManager.h"
-#include "net/KNetworkTimerManager.h"
 #include "net/KTCPServer.h"
-#include "tests/support/KNetTestSupport.h"
+#include "net/tests/KTestNetContext.h"
 
 #include <gtest/gtest.h>
 
@@ -113,19 +111,10 @@ namespace KTest
         std::vector<int> ports;
     };
 
-    /** A clean-up manager of its own, a timer manager that never ticks (tests tick the server
-        themselves) and short transport times. */
-    class KTCPServerFixture : public ::testing::Test
+    /** Short transport times, managers of its own, and servers started on free ports. */
+    class KTCPServerFixture : public KNetContextFixture
     {
     protected:
-        KTCPServerFixture()
-        {
-            cleanup.KstartManager();
-            context.settings = KshortNetworkSettings();
-            context.timerManager = &timer;
-            context.cleanupManager = &cleanup;
-        }
-
         /** A server of the processor type on a free port, with the listener added and its
             accept thread running. */
         std::unique_ptr<KTCPServer> KstartServer (int processorType, KServerListener& listener)
@@ -137,16 +126,6 @@ namespace KTest
             server->startThread();
             return server;
         }
-
-        static void Ktick (KTCPServer& server, int ticks)
-        {
-            for (int i = 0; i < ticks; ++i)
-                server.KnetworkTimerCallback();
-        }
-
-        KNetworkTimerManager timer { KshortNetworkSettings() };
-        KNetworkThreadCleanupManager cleanup { KshortNetworkSettings() };
-        KNetworkContext context;
     };
 
     inline juce::MemoryBlock Kbytes (const std::string& s)

@@ -1,7 +1,16 @@
 #include "project/tests/KProjectFileChecks.h"
 
 #include "foundation/KXmlEnvelope.h"
+#include "project/BrastelPanelContainer.h"
+#include "project/KControlPanelCANContainer.h"
+#include "project/KControlPanelLuaContainer.h"
+#include "project/KControlPanelMiniContainer.h"
+#include "project/KControlPanelPCContainer.h"
+#include "project/KControlPanelTouchContainer.h"
+#include "project/KControlPanelWebContainer.h"
 #include "project/KControlSchematicContainer.h"
+#include "project/KExpandableControlPanelContainer.h"
+#include "project/KPembraControlPanelContainer.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleComponent.h"
@@ -10,6 +19,7 @@
 #include "project/KProjectThirdPartyControlContainer.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
+#include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +46,15 @@ namespace KProjectFileTest
         scopes.push_back (scopedClass<KProjectThirdPartyControlContainer> ("KProjectThirdPartyControlContainer"));
         scopes.push_back (scopedClass<KProjectThirdPartyControlComponent> ("KProjectThirdPartyControlComponent"));
         scopes.push_back (scopedClass<KControlSchematicContainer> ("KControlSchematicContainer"));
+        scopes.push_back (scopedClass<KControlPanelPCContainer> ("KControlPanelPCContainer"));
+        scopes.push_back (scopedClass<KControlPanelMiniContainer> ("KControlPanelMiniContainer"));
+        scopes.push_back (scopedClass<KControlPanelTouchContainer> ("KControlPanelTouchContainer"));
+        scopes.push_back (scopedClass<KControlPanelWebContainer> ("KControlPanelWebContainer"));
+        scopes.push_back (scopedClass<KControlPanelCANContainer> ("KControlPanelCANContainer"));
+        scopes.push_back (scopedClass<KControlPanelLuaContainer> ("KControlPanelLuaContainer"));
+        scopes.push_back (scopedClass<BrastelPanelContainer> ("BrastelPanelContainer"));
+        scopes.push_back (scopedClass<KExpandableControlPanelContainer> ("KExpandableControlPanelContainer"));
+        scopes.push_back (scopedClass<KPembraControlPanelContainer> ("KPembraControlPanelContainer"));
     }
 
     ScopedProjectClasses::~ScopedProjectClasses()
@@ -90,6 +109,18 @@ namespace KProjectFileTest
         EXPECT_EQ (saved, KTest::KsavedXML (fresh));
 
         KTest::KexpectEveryFailedWriteFails (golden, [&written] (juce::OutputStream& s) { return written.KsaveXML (s, 1, 0, 0); });
+    }
+
+    juce::String offeredProperties (KBaseObject& object, bool editFlag, bool editableFlag)
+    {
+        KObjectPropertyList list;
+        EXPECT_TRUE (object.KgetPropertyData (list, editFlag, editableFlag));
+
+        juce::StringArray offered;
+        for (int i = 0; i < KObjectPropertyList::kNumProperties; ++i)
+            if (list[i].set)
+                offered.add (juce::String (i));
+        return offered.joinIntoString (",");
     }
 
     ScopedTimeZone::ScopedTimeZone (const char* rule)

@@ -11,9 +11,9 @@
 // written, and a time zone set for one test.
 namespace KProjectFileTest
 {
-    /** Registers the real preset, schedule, 3rd-party control and control-schematic classes
-        under their table names for the life of the object; afterwards the factory holds what
-        it held before. */
+    /** Registers the real preset, schedule, 3rd-party control, control-schematic and
+        control-page classes under their table names for the life of the object; afterwards
+        the factory holds what it held before. */
     class ScopedProjectClasses
     {
     public:
@@ -36,6 +36,9 @@ namespace KProjectFileTest
         inside the envelope, the fresh object to read it and write it again unchanged, and a
         write that fails after any number of bytes to fail the save. */
     void expectGoldenRoundTrip (KBaseObject& written, KBaseObject& fresh, const char* goldenFile);
+
+    /** The numbers of the inspector properties that the object offers, joined by commas. */
+    juce::String offeredProperties (KBaseObject& object, bool editFlag = true, bool editableFlag = true);
 
     /** Sets TZ (a POSIX rule such as "UTC" or "JST-9", which needs no time-zone data) for the
         life of the object, then puts back the earlier value or its absence. Each change is

@@ -1,5 +1,14 @@
+#include "project/BrastelPanelContainer.h"
 #include "project/KContainerEditingAttributes.h"
+#include "project/KControlPanelCANContainer.h"
+#include "project/KControlPanelLuaContainer.h"
+#include "project/KControlPanelMiniContainer.h"
+#include "project/KControlPanelPCContainer.h"
+#include "project/KControlPanelTouchContainer.h"
+#include "project/KControlPanelWebContainer.h"
 #include "project/KControlSchematicContainer.h"
+#include "project/KExpandableControlPanelContainer.h"
+#include "project/KPembraControlPanelContainer.h"
 #include "project/KProjectObjectRegistration.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
@@ -12,6 +21,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+namespace
+{
+    template <typename T>
+    bool registrationIsA (KBaseObject* object)
+    {
+        return dynamic_cast<T*> (object) != nullptr;
+    }
+}
 
 TEST (ProjectObjectRegistration, EveryObjectIDBuildsItsClass)
 {
@@ -33,6 +51,22 @@ TEST (ProjectObjectRegistration, EveryObjectIDBuildsItsClass)
         { 114000, [] (KBaseObject* o) { return dynamic_cast<KProjectThirdPartyControlComponent*> (o) != nullptr; } },
         { 130022, [] (KBaseObject* o) { return dynamic_cast<KControlSchematicContainer*> (o) != nullptr; } },
         { 231001, [] (KBaseObject* o) { return dynamic_cast<KContainerEditingAttributes*> (o) != nullptr; } },
+        { 130003, registrationIsA<KControlPanelPCContainer> },
+        { 130007, registrationIsA<KControlPanelPCContainer> },
+        { 130010, registrationIsA<KControlPanelPCContainer> },
+        { 130019, registrationIsA<KControlPanelPCContainer> },
+        { 130004, registrationIsA<KControlPanelMiniContainer> },
+        { 130008, registrationIsA<KControlPanelMiniContainer> },
+        { 210000, registrationIsA<KControlPanelMiniContainer> },
+        { 210005, registrationIsA<KControlPanelMiniContainer> },
+        { 130009, registrationIsA<KControlPanelTouchContainer> },
+        { 130013, registrationIsA<KControlPanelTouchContainer> },
+        { 130015, registrationIsA<KControlPanelWebContainer> },
+        { 130024, registrationIsA<KControlPanelCANContainer> },
+        { 130027, registrationIsA<KControlPanelLuaContainer> },
+        { 130023, registrationIsA<BrastelPanelContainer> },
+        { 130021, registrationIsA<KExpandableControlPanelContainer> },
+        { 130020, registrationIsA<KPembraControlPanelContainer> },
     };
 
     for (const auto& row : rows)

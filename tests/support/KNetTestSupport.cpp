@@ -51,6 +51,10 @@ namespace KTest
         s.connectionStopWaitMs = 5000;
         s.connectWaitMs = 500;
         s.listenRetryWaitMs = 10;
+        s.replyBudgetMs = 2000;
+        s.busyBackOffMs = 50;
+        s.keepAlivePeriodMs = 100;
+        s.keepAliveReplyWaitMs = 500;
         return s;
     }
 
@@ -248,6 +252,207 @@ namespace KTest
         if (handle >= 0)
             ::close (handle);
         handle = -1;
+    }
+
+    bool KTcpTestServer::Connection::Ksend (const std::string& bytes)
+    {
+        for (size_t sent = 0; sent < bytes.size();)
+        {
+            if (handle < 0)
+                return false;
+
+            const auto n = ::send (handle, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += (size_t) n;
+        }
+
+        return true;
+    }
+
+    void KTcpTestServer::Connection::Kclose()
+    {
+        if (handle >= 0)
+            ::close (handle);
+        handle = -1;
+    }
+
+    KTcpTestServer::KTcpTestServer (char end, Handler h, bool listenNow, AcceptHandler a)
+        : requestEnd (end), handler (std::move (h)), acceptHandler (std::move (a))
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM, 0);
+        if (listener < 0)
+            return;
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_ANY);
+
+        socklen_t length = sizeof (address);
+        if (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+            || ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+            return;
+
+        port = ntohs (address.sin_port);
+
+        if (listenNow)
+            Klisten();
+
+        thread = std::thread ([this] { krun(); });
+    }
+
+    KTcpTestServer::~KTcpTestServer()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+
+        for (auto& c : connections)
+            c->Kclose();
+
+        if (listener >= 0)
+            ::close (listener);
+    }
+
+    bool KTcpTestServer::Klisten()
+    {
+        // Bound but not listening, the port refuses connections; from here on it takes them.
+        listening = listener >= 0 && ::listen (listener, 16) == 0;
+        return listening;
+    }
+
+    int KTcpTestServer::KgetAcceptedCount() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return localAddresses.size();
+    }
+
+    int KTcpTestServer::KgetClosedByClientCount() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return closedByClient;
+    }
+
+    std::vector<std::string> KTcpTestServer::KgetRequests() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return requests;
+    }
+
+    juce::StringArray KTcpTestServer::KgetLocalAddresses() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return localAddresses;
+    }
+
+    std::vector<double> KTcpTestServer::KgetRequestTimes() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return requestTimes;
+    }
+
+    bool KTcpTestServer::KwaitForRequests (int count, int timeoutMs) const
+    {
+        return KwaitUntil ([&] { return (int) KgetRequests().size() >= count; }, timeoutMs);
+    }
+
+    void KTcpTestServer::kaccept()
+    {
+        sockaddr_in local {};
+        socklen_t length = sizeof (local);
+        const int handle = ::accept (listener, nullptr, nullptr);
+        if (handle < 0)
+            return;
+
+        auto connection = std::make_unique<Connection>();
+        connection->handle = handle;
+
+        char text[INET_ADDRSTRLEN] {};
+        if (::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &length) == 0)
+            ::inet_ntop (AF_INET, &local.sin_addr, text, sizeof (text));
+        connection->localAddress = text;
+
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            localAddresses.add (connection->localAddress);
+        }
+
+        if (acceptHandler)
+            acceptHandler (*connection);
+
+        connections.push_back (std::move (connection));
+    }
+
+    bool KTcpTestServer::kreadFrom (Connection& connection)
+    {
+        char bytes[65536];
+        const auto n = ::recv (connection.handle, bytes, sizeof (bytes), 0);
+
+        if (n <= 0)
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            ++closedByClient;
+            return false;
+        }
+
+        connection.pending.append (bytes, (size_t) n);
+
+        for (auto end = connection.pending.find (requestEnd); end != std::string::npos && connection.handle >= 0;
+             end = connection.pending.find (requestEnd))
+        {
+            const auto request = connection.pending.substr (0, end + 1);
+            connection.pending.erase (0, end + 1);
+            ++connection.requests;
+
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                requests.push_back (request);
+                requestTimes.push_back (juce::Time::getMillisecondCounterHiRes());
+            }
+
+            if (handler)
+                handler (connection, request);
+        }
+
+        return true;
+    }
+
+    void KTcpTestServer::krun()
+    {
+        while (! stopping)
+        {
+            std::vector<pollfd> descriptors;
+            std::vector<Connection*> polled;
+
+            const bool withListener = listening;
+            if (withListener)
+                descriptors.push_back ({ listener, POLLIN, 0 });
+
+            for (auto& c : connections)
+            {
+                if (c->handle >= 0)
+                {
+                    descriptors.push_back ({ c->handle, POLLIN, 0 });
+                    polled.push_back (c.get());
+                }
+            }
+
+            if (::poll (descriptors.data(), (nfds_t) descriptors.size(), 5) <= 0)
+                continue;
+
+            const size_t first = withListener ? 1 : 0;
+
+            for (size_t i = first; i < descriptors.size(); ++i)
+            {
+                auto& connection = *polled[i - first];
+                if ((descriptors[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && connection.handle >= 0
+                    && ! kreadFrom (connection))
+                    connection.Kclose();
+            }
+
+            if (first == 1 && (descriptors[0].revents & POLLIN) != 0)
+                kaccept();
+        }
     }
 
     KTcpPortHolder::KTcpPortHolder (int wantedPort)

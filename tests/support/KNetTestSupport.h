@@ -4,14 +4,21 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace KTest
 {
     /** Transport settings with every wait short enough for a test: ticks and watchdog wakes
         of 20 ms, a watchdog limit of 200 ms, write and connect waits of 500 ms, stop and
-        listen retries of 10 ms, thread stops of at most 5 s.
+        listen retries of 10 ms, thread stops of at most 5 s, a reply budget of 2 s, a busy
+        back-off of 50 ms, keep-alives every 100 ms with 500 ms for their replies.
         Idle limits shrink with the tick, so that retiring and closing take as many ticks as
         in the console (the eleventh and the third); sizes keep their defaults. */
     KNetworkSettings KshortNetworkSettings();
@@ -84,6 +91,92 @@ namespace KTest
     private:
         int handle = -1;
         JUCE_DECLARE_NON_COPYABLE (KTcpTestPeer)
+    };
+
+    /** A stream server on loopback for the clients under test, made of plain POSIX calls so
+        that it shares no code with the transport. It is bound at construction to a free port
+        on all interfaces (so that any 127.x.y.z reaches it) and refuses connections until it
+        listens. One thread accepts and reads every connection: the bytes of a connection are
+        cut into requests after each request end byte, and each request goes to the handler on
+        that thread, which answers through the connection (sending, pausing, closing). */
+    class KTcpTestServer
+    {
+    public:
+        class Connection
+        {
+        public:
+            /** Writes all the bytes; false when the connection is closed. */
+            bool Ksend (const std::string& bytes);
+
+            /** Closes the connection; the client sees it closed. */
+            void Kclose();
+
+            /** The requests of this connection so far, including this one. */
+            int KgetRequestCount() const noexcept { return requests; }
+
+        private:
+            friend class KTcpTestServer;
+            int handle = -1;
+            int requests = 0;
+            std::string pending;
+            juce::String localAddress;
+        };
+
+        /** Answers one request; runs on the server's thread. */
+        using Handler = std::function<void (Connection& connection, const std::string& request)>;
+
+        /** Called when a connection is accepted, before its first request. */
+        using AcceptHandler = std::function<void (Connection& connection)>;
+
+        KTcpTestServer (char requestEnd, Handler handler, bool listenNow = true, AcceptHandler onAccept = {});
+
+        /** Stops the thread and closes every socket. */
+        ~KTcpTestServer();
+
+        /** Starts taking connections. */
+        bool Klisten();
+
+        int KgetPort() const noexcept { return port; }
+
+        /** Connections accepted so far. */
+        int KgetAcceptedCount() const;
+
+        /** Connections that the client closed. */
+        int KgetClosedByClientCount() const;
+
+        /** Every request in the order it came, over all connections. */
+        std::vector<std::string> KgetRequests() const;
+
+        /** The local address each accepted connection was made to, in order. */
+        juce::StringArray KgetLocalAddresses() const;
+
+        /** The milliseconds (of the high-resolution counter) at which each request came. */
+        std::vector<double> KgetRequestTimes() const;
+
+        bool KwaitForRequests (int count, int timeoutMs = 5000) const;
+
+    private:
+        void krun();
+        void kaccept();
+        bool kreadFrom (Connection& connection);
+
+        const char requestEnd;
+        Handler handler;
+        AcceptHandler acceptHandler;
+        int listener = -1;
+        int port = 0;
+        std::atomic<bool> listening { false };
+        std::atomic<bool> stopping { false };
+        std::vector<std::unique_ptr<Connection>> connections; // on the server's thread only
+
+        mutable std::mutex mutex;
+        std::vector<std::string> requests;
+        std::vector<double> requestTimes;
+        juce::StringArray localAddresses;
+        int closedByClient = 0;
+
+        std::thread thread;
+        JUCE_DECLARE_NON_COPYABLE (KTcpTestServer)
     };
 
     /** Holds a stream port on all interfaces with a listening socket that accepts nothing:

@@ -1,0 +1,190 @@
+#include "net/KTCPPembraClient.h"
+
+#include "foundation/KLogger.h"
+#include "services/KPembraMessage.h"
+
+#include <cstring>
+
+namespace
+{
+    // A device that cannot take a command now answers "Error" with this first segment.
+    const char* const pembraBusyTarget = "/Int/Error";
+    const char* const pembraBusyValue = "10";
+
+    bool pembraClientEquals (const juce::uint8* bytes, int length, const char* text)
+    {
+        return bytes != nullptr && length == (int) std::strlen (text) && std::memcmp (bytes, text, (size_t) length) == 0;
+    }
+}
+
+KTCPPembraClient::KTCPPembraClient (const KNetworkContext& c)
+    : KTCPClientTable (c, "KTCPPembraClient")
+{
+}
+
+KTCPPembraClient::~KTCPPembraClient()
+{
+    KstopClient();
+}
+
+void KTCPPembraClient::KaddListener (KPembraProtocolListener* listener) { listeners.Kadd (listener); }
+void KTCPPembraClient::KremoveListener (KPembraProtocolListener* listener) { listeners.Kremove (listener); }
+
+void KTCPPembraClient::KstartClient (bool async, const void* keepAliveBytes, int keepAliveLength)
+{
+    asynchronous = async;
+    keepAlive = juce::MemoryBlock (keepAliveBytes, keepAliveBytes != nullptr ? (size_t) juce::jmax (0, keepAliveLength) : 0);
+    kstartTaking();
+}
+
+void KTCPPembraClient::KstopClient()
+{
+    kstopTaking();
+
+    // The threads are stopped outside the table's lock: a thread may be delivering a frame
+    // to a listener that calls this client, which needs the lock.
+    auto taken = kwaitAndTakeAll ([this] (KTCPPembraClientConnection& connection)
+    {
+        connection.stopThread (context.settings.connectionStopWaitMs);
+        return connection.isThreadRunning();
+    });
+
+    for (auto& entry : taken)
+        entry.second->KremoveListener (this);
+}
+
+void KTCPPembraClient::kdiscardConnection (std::unique_ptr<KTCPPembraClientConnection> connection)
+{
+    // A retired connection takes no new users, so its thread delivers nothing more and the
+    // client can leave its listeners now.
+    connection->KremoveListener (this);
+    connection->kcloseConnection();
+    context.KhandOverThread (std::move (connection));
+}
+
+juce::String KTCPPembraClient::kkey (juce::uint64 deviceID, const juce::String& address, int port)
+{
+    return juce::String (deviceID) + ":" + address + ":" + juce::String (port);
+}
+
+KTCPPembraClientConnection* KTCPPembraClient::kgetConnection (juce::uint64 deviceID, const juce::String& address, int port,
+                                                              bool closeWhenIdle, bool create, bool& created)
+{
+    auto* connection = kfindConnection (kkey (deviceID, address, port), closeWhenIdle, create, created,
+                                        [&]
+                                        {
+                                            return std::make_unique<KTCPPembraClientConnection> (
+                                                deviceID, address, port, asynchronous, keepAlive.getData(),
+                                                (int) keepAlive.getSize(), context.settings);
+                                        },
+                                        [this] (KTCPPembraClientConnection& made) { made.KaddListener (this); });
+
+    // Starting a thread that runs already does nothing.
+    if (connection != nullptr)
+        connection->startThread();
+
+    return connection;
+}
+
+bool KTCPPembraClient::KhasConnection (juce::uint64 deviceID, const juce::String& address, int port) const
+{
+    return khasKey (kkey (deviceID, address, port));
+}
+
+bool KTCPPembraClient::KsendMessage (juce::uint64 deviceID, const juce::String& address, int port, bool closeWhenIdle,
+                                     const void* data, int size)
+{
+    bool created = false;
+    auto* connection = kgetConnection (deviceID, address, port, closeWhenIdle, true, created);
+
+    if (connection == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KTCPPembraClient->KsendMessage: Failed to get connection! Aborted!");
+        return false;
+    }
+
+    const bool sent = connection->KsendMessage (data, size);
+    kreturnConnection (connection);
+    return sent;
+}
+
+bool KTCPPembraClient::KsendStartupMessage (juce::uint64 deviceID, const juce::String& address, int port, const void* data,
+                                            int size)
+{
+    bool created = false;
+    auto* connection = kgetConnection (deviceID, address, port, false, true, created);
+
+    const bool sent = connection != nullptr && (! created || connection->KsendMessage (data, size));
+    kreturnConnection (connection);
+
+    if (! sent)
+        KUtility::KwriteLog (K_LOG_ERROR, "KTCPPembraClient->KsendStartupMessage: Failed to get connection! Aborted!");
+
+    return sent;
+}
+
+bool KTCPPembraClient::kisBusyReply (const juce::MemoryBlock& reply, int length)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (reply.getData());
+
+    if (KPembraMessage::KextractCommandType (bytes, length) != KPembraMessage::kCommandError)
+        return false;
+
+    KPembraNumericMessage message;
+    const juce::uint8* target = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, dataLength = 0;
+
+    return message.KinterpretMessageBuffer (bytes, length)
+        && message.KinterpretNextSegment (target, targetLength, data, dataLength)
+        && pembraClientEquals (target, targetLength, pembraBusyTarget)
+        && pembraClientEquals (data, dataLength, pembraBusyValue);
+}
+
+int KTCPPembraClient::KsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& address, int port, const void* data,
+                                               int size, juce::MemoryBlock& reply, int& replyLength)
+{
+    replyLength = 0;
+    bool created = false;
+    auto* connection = kgetConnection (deviceID, address, port, false, true, created);
+
+    if (connection == nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KTCPPembraClient->KsendMessageAndGetReply: Failed to get connection to IP :"
+                                                  + address + ":" + juce::String (port));
+        return -1;
+    }
+
+    const int budget = context.settings.replyBudgetMs;
+    int result = connection->KsendMessageAndGetReply (data, size, reply, replyLength, budget);
+
+    // Only the first reply is looked at: the second one is the answer, busy or not.
+    if (result > 0 && kisBusyReply (reply, result))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KTCPPembraClient->KsendMessageAndGetReply: Detect device busy and temperory not accepting command. IP:"
+                                                  + address + ":" + juce::String (port));
+        juce::Thread::sleep (context.settings.busyBackOffMs);
+        result = connection->KsendMessageAndGetReply (data, size, reply, replyLength, budget);
+    }
+
+    kreturnConnection (connection);
+    return result;
+}
+
+void KTCPPembraClient::KreleaseConnection (juce::uint64 deviceID, const juce::String& address, int port)
+{
+    bool created = false;
+    auto* connection = kgetConnection (deviceID, address, port, true, false, created);
+
+    if (connection == nullptr)
+        return;
+
+    connection->Kinactivate();
+    kreturnConnection (connection);
+}
+
+void KTCPPembraClient::KpembraMessageHandler (juce::uint64 deviceID, const juce::String& address, int port,
+                                              juce::MemoryBlock& message, int length)
+{
+    listeners.Kcall ([&] (KPembraProtocolListener& l) { l.KpembraMessageHandler (deviceID, address, port, message, length); });
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "net/KListenerList.h"
+#include "net/KPembraProtocolListener.h"
+#include "net/KTCPClientTable.h"
+#include "net/KTCPPembraClientConnection.h"
+
+#include <juce_core/juce_core.h>
+
+/** Carries the device text protocol over TCP: one KTCPPembraClientConnection per device and
+    remote port, keyed by the full text "deviceID:address:port" so that two remotes never
+    share a connection; framed requests with their framed replies, recognising a busy device
+    and asking it once more; a keep-alive message on every connection; and every frame a
+    connection receives outside a request handed to the client's listeners.
+
+    An asynchronous client (the update client) reads frames on its connections' threads all
+    the time and refuses requests with a reply. The table, the tick and the refused remotes
+    work as in KTCPClient, except that a connection it no longer keeps goes to the thread
+    clean-up manager, which stops its thread and deletes it.
+
+    The owning service makes the client, adds its listeners, may set the idle limit, calls
+    KstartClient, and at the end KinactivateAllConnections, KstopClient, removes its listeners
+    and deletes it. Listener lists take no lock: change them while the client has no
+    connection. Requests come from any thread; the tick runs on the message thread. */
+class KTCPPembraClient : public KTCPClientTable<KTCPPembraClientConnection>,
+                         public KPembraProtocolListener
+{
+public:
+    explicit KTCPPembraClient (const KNetworkContext& context = {});
+
+    /** Stops the client if it still runs. */
+    ~KTCPPembraClient() override;
+
+    /** Null and duplicates are ignored. */
+    void KaddListener (KPembraProtocolListener* listener);
+    void KremoveListener (KPembraProtocolListener* listener);
+
+    /** Registers for the tick and starts taking requests. The keep-alive bytes are copied
+        (null or length 0: no keep-alive). */
+    void KstartClient (bool asynchronous, const void* keepAlive, int keepAliveLength);
+
+    /** Unregisters from the tick and refuses further requests; then stops every connection's
+        thread (up to the connection stop wait each) and waits, in steps of the stop retry
+        (1000 ms), until no connection is in use; then deletes them all. Telling the threads
+        to exit also ends the frame read of a request in progress. */
+    void KstopClient();
+
+    /** The connection for the key with its user count raised, made (and its thread started)
+        when there is none, create is set and the remote is not in its back-off; created tells
+        whether this call made it. Null when the client does not run (with a level-2 line),
+        the remote is in its back-off, the connect failed, there is none and create is not set,
+        or the connection is inactive. The caller's closeWhenIdle becomes the connection's.
+        Give it back with kreturnConnection. */
+    KTCPPembraClientConnection* kgetConnection (juce::uint64 deviceID, const juce::String& address, int port,
+                                                bool closeWhenIdle, bool create, bool& created);
+
+    /** Whether the client runs and holds a connection for the key; nothing is made. */
+    bool KhasConnection (juce::uint64 deviceID, const juce::String& address, int port) const;
+
+    /** Writes one frame without waiting for a reply. */
+    bool KsendMessage (juce::uint64 deviceID, const juce::String& address, int port, bool closeWhenIdle,
+                       const void* data, int size);
+
+    /** Writes the message only when this call made the connection; true as well when the
+        connection was there already. */
+    bool KsendStartupMessage (juce::uint64 deviceID, const juce::String& address, int port, const void* data, int size);
+
+    /** One request with its reply (at most the reply budget, 55000 ms, of silence). A reply
+        "Error" whose first segment is "/Int/Error:10" means the device is busy: after the busy
+        back-off (5000 ms, on the caller's thread) the request is sent once more on the same
+        connection and that second result, whatever it is, is the answer. Answers the reply's
+        length, also in replyLength; -1 (replyLength 0) when no connection could be had or the
+        exchange failed. */
+    int KsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& address, int port, const void* data, int size,
+                                 juce::MemoryBlock& reply, int& replyLength);
+
+    /** Marks the connection, if there is one, close-when-idle and inactive; the next tick
+        removes it. */
+    void KreleaseConnection (juce::uint64 deviceID, const juce::String& address, int port);
+
+    /** Hands a frame of a connection on to every listener, the last added first. */
+    void KpembraMessageHandler (juce::uint64 deviceID, const juce::String& address, int port,
+                                juce::MemoryBlock& message, int length) override;
+
+protected:
+    /** Leaves the connection's listeners, closes it and hands it to the clean-up manager. */
+    void kdiscardConnection (std::unique_ptr<KTCPPembraClientConnection> connection) override;
+
+private:
+    KListenerList<KPembraProtocolListener> listeners;
+
+    // Set by KstartClient before the first connection is made.
+    bool asynchronous = false;
+    juce::MemoryBlock keepAlive;
+
+    static juce::String kkey (juce::uint64 deviceID, const juce::String& address, int port);
+    static bool kisBusyReply (const juce::MemoryBlock& reply, int length);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KTCPPembraClient)
+};

@@ -1,0 +1,48 @@
+#include "pages/KControlMiniControlComponent.h"
+
+#include "compiler/images/KCalvoriaMiniPanelConfig.h"
+#include "dsp/KDSPParameterID.h"
+
+namespace
+{
+    // A mini control stands for a panel key by its controller ID; the control-ID byte of the
+    // record is a CAN control's.
+    constexpr juce::uint8 miniControlNoControlID = 0;
+}
+
+KControlMiniControlComponent::KControlMiniControlComponent() = default;
+KControlMiniControlComponent::~KControlMiniControlComponent() = default;
+
+bool KControlMiniControlComponent::KwritePanelRecords (const juce::Array<juce::uint64>&, KCalvoriaMiniPanelConfig& image)
+{
+    // A full image ends the records without failing; only a record cut short by the image's
+    // end is a failure.
+    auto imageFull = [&image] { return image.KgetWritePosition() >= KCalvoriaMiniPanelConfig::kImageSize; };
+
+    if (KgetNumParameterIDs() == 0)
+        return imageFull() || (image.KclearRecord() && image.KnextRecord());
+
+    for (int i = 0; i < KgetNumParameterIDs() && ! imageFull(); ++i)
+    {
+        auto* identifier = KgetDSPParameterID (i);
+        if (identifier == nullptr)
+            continue;
+
+        // Each setter refuses a record that does not fit whole, so nothing is written past the
+        // image.
+        const bool written = image.KsetRecordDeviceID (identifier->KgetDevicePhysicalID())
+                          && image.KsetRecordModule (identifier->KgetModuleID(), identifier->KgetModuleType(),
+                                                     identifier->KgetModuleDefinitionName())
+                          && image.KsetRecordAddress (identifier->KgetChannel(), identifier->KgetAux(),
+                                                      identifier->KgetParameterNumber())
+                          && image.KsetRecordValues (KgetEffectiveMaximum(), KgetEffectiveMinimum(), KgetEffectiveStep(),
+                                                     (juce::uint32) KgetActionValue())
+                          && image.KsetRecordOption1 (controllerID)
+                          && image.KsetRecordOption2 (miniControlNoControlID)
+                          && image.KnextRecord();
+        if (! written)
+            return false;
+    }
+
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "pages/KControlBaseComponent.h"
+
+class KCalvoriaMiniPanelConfig;
+
+/** The base of the mini panel's controls (its keys and its knob): a control that stands for
+    one key or knob of the panel (CONTROLLER_ID) and contributes the 64-byte records of its
+    parameters to the panel's configuration image. Its dial and button kinds, its label and
+    its XML form belong to the control-page subsystem and are not here yet. Message thread. */
+class KControlMiniControlComponent : public KControlBaseComponent
+{
+public:
+    KControlMiniControlComponent();
+    ~KControlMiniControlComponent() override;
+
+    /** Appends one record per identifier at the image's write position (device ID, module
+        ID, module type, the first 8 bytes of the module definition name, channel, aux,
+        parameter number, the effective maximum, minimum and step, VALUE, CONTROLLER_ID and a
+        control ID of 0), or one record of 0xFF bytes for a control without identifiers.
+        Records stop at the image's end: true when the last one ended there, false when a
+        record would have been cut short. The device list serves controls that address every
+        device of a list, which this base does not hold. */
+    virtual bool KwritePanelRecords (const juce::Array<juce::uint64>& devices, KCalvoriaMiniPanelConfig& image);
+
+    juce::uint8 KgetControllerID() const noexcept { return controllerID; }
+    void KsetControllerID (juce::uint8 id) noexcept { controllerID = id; }
+
+private:
+    juce::uint8 controllerID = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KControlMiniControlComponent)
+};

@@ -1,0 +1,298 @@
+#include "foundation/KEditionLookups.h"
+#include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
+#include "foundation/KTextConversions.h"
+#include "pages/KWebParameterPageMap.h"
+#include "project/KControlPanelWebContainer.h"
+#include "project/tests/KProjectFileChecks.h"
+#include "project/tests/KProjectTestObjects.h"
+#include "tests/support/KGTestJuce.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** A page object that writes a marked entry: with an object-list entry (numbered by the
+        page's object count), HTML only, or a failure. */
+    struct WebTestObject : KNamedComponent
+    {
+        enum Mode { entry, htmlOnly, fails };
+
+        WebTestObject (juce::String objectName, Mode m) : mode (m) { KsetName (objectName); }
+
+        bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& map,
+                                int& pageIndex, int& objectCount) override
+        {
+            if (mode == fails || page == nullptr || script == nullptr)
+                return false;
+
+            map.pagesByParameter[KgetComponentID()].insert (pageIndex);
+            if (! KUtility::KwriteStringToStream (*page, "<div id=\"" + KgetName() + "\"></div>\n"))
+                return false;
+
+            return mode != entry
+                || KUtility::KwriteStringToStream (*script, "G_objectList[" + juce::String (objectCount++) + "] = new KLabel(\""
+                                                                + KgetName() + "\");\n");
+        }
+
+        bool KgenerateWebParameterRecords (juce::OutputStream* stream, KWebParameterPageMap&) override
+        {
+            if (mode == fails)
+                return false;
+
+            return KUtility::KwriteStringToStream (*stream, "<DSP NAME=\"" + KgetName() + "\"/>\n");
+        }
+
+        Mode mode;
+    };
+
+    /** Sets the edition and the application name for the life of the object. */
+    class WebTestBranding
+    {
+    public:
+        WebTestBranding (int edition, const juce::String& applicationName)
+            : previousEdition (gEditionID.load()), previousName (KUtility::KgetSystemSettings().appName)
+        {
+            gEditionID = edition;
+            KUtility::KgetSystemSettings().appName = applicationName;
+        }
+
+        ~WebTestBranding()
+        {
+            gEditionID = previousEdition;
+            KUtility::KgetSystemSettings().appName = previousName;
+        }
+
+    private:
+        int previousEdition;
+        juce::String previousName;
+    };
+
+    class ControlPanelWebContainerTest : public ::testing::Test
+    {
+    protected:
+        std::unique_ptr<KControlPanelWebContainer> makePage (const juce::String& name)
+        {
+            auto page = KProjectFileTest::make<KControlPanelWebContainer> (130015);
+            page->KsetName (name);
+            return page;
+        }
+
+        /** Adds an object on top of the page's stacking order. */
+        static WebTestObject* add (KControlPanelWebContainer& page, const juce::String& name, WebTestObject::Mode mode)
+        {
+            auto* object = new WebTestObject (name, mode);
+            page.KaddChild (object);
+            return object;
+        }
+
+        juce::File webFile (const juce::String& relativePath) const
+        {
+            return log.KgetAppData().KgetAppDataFolder().getChildFile ("web").getChildFile (relativePath);
+        }
+
+        juce::String webText (const juce::String& relativePath) const { return webFile (relativePath).loadFileAsString(); }
+
+        KProjectTest::EventLog events;
+        KProjectTest::Registrations registrations { events };
+        KProjectFileTest::ScopedProjectClasses classes;
+        KTest::KLogCapture log { 2 };
+        WebTestBranding branding { 0, "Pembra Console" };
+        KWebParameterPageMap context;
+    };
+}
+
+TEST_F (ControlPanelWebContainerTest, PageAndObjectListAreWrittenAsGolden)
+{
+    auto page = makePage ("Main Hall");
+    auto* below = add (*page, "Fader", WebTestObject::entry);
+    add (*page, "Title", WebTestObject::htmlOnly);
+    auto* top = add (*page, "Meter", WebTestObject::entry);
+
+    // Objects write in stacking order, not in the order they were added.
+    page->KsetChildOrder (top, 0);
+    ASSERT_EQ (1, below->KgetDisplayOrder());
+
+    int pageIndex = 4;
+    ASSERT_TRUE (page->KgenerateContainerWebFiles (context, pageIndex));
+    EXPECT_EQ (5, pageIndex);
+
+    EXPECT_EQ (KProjectFileTest::readGolden ("web/Main_Hall.html"), webText ("Main_Hall.html"));
+    EXPECT_EQ (KProjectFileTest::readGolden ("web/Main_Hall_KObjectList_4.js"), webText ("javascript/KObjectList_4.js"));
+
+    // The context reached every object.
+    EXPECT_EQ (3u, context.pagesByParameter.size());
+
+    // A second run replaces both files rather than adding to them.
+    pageIndex = 4;
+    ASSERT_TRUE (page->KgenerateContainerWebFiles (context, pageIndex));
+    EXPECT_EQ (KProjectFileTest::readGolden ("web/Main_Hall.html"), webText ("Main_Hall.html"));
+    EXPECT_EQ (KProjectFileTest::readGolden ("web/Main_Hall_KObjectList_4.js"), webText ("javascript/KObjectList_4.js"));
+}
+
+TEST_F (ControlPanelWebContainerTest, PageWithoutEntriesShowsTheMessageBlocks)
+{
+    auto empty = makePage ("Empty");
+    int pageIndex = 1;
+    ASSERT_TRUE (empty->KgenerateContainerWebFiles (context, pageIndex));
+    EXPECT_EQ (2, pageIndex);
+    EXPECT_EQ (KProjectFileTest::readGolden ("web/Empty.html"), webText ("Empty.html"));
+    EXPECT_EQ (KProjectFileTest::readGolden ("web/Empty_KObjectList_1.js"), webText ("javascript/KObjectList_1.js"));
+
+    // Objects that add no entry still leave the page without controls, although the array is
+    // sized to the number of objects.
+    auto quiet = makePage ("Empty");
+    add (*quiet, "Note", WebTestObject::htmlOnly);
+    add (*quiet, "Logo", WebTestObject::htmlOnly);
+    pageIndex = 1;
+    ASSERT_TRUE (quiet->KgenerateContainerWebFiles (context, pageIndex));
+    EXPECT_TRUE (webText ("Empty.html").contains ("<div id=\"Logo\"></div>\n<div class=\"KMessage\">\n<p>No control object defined!</p></div>\n"
+                                                  "<div class=\"KMessage\">\n<p>Please use \"Pembra Console\" to setup web control page</p></div>\n"));
+    EXPECT_TRUE (webText ("javascript/KObjectList_1.js").contains ("var G_objectList = new Array(2);\nfunction KscreenInit()\n{\nKobjectListInit();\n}\n"));
+}
+
+TEST_F (ControlPanelWebContainerTest, PagesOfOnePanelNumberTheirObjectLists)
+{
+    auto first = makePage ("Stage");
+    auto second = makePage ("Foyer");
+    add (*second, "Volume", WebTestObject::entry);
+
+    int pageIndex = 1;
+    ASSERT_TRUE (first->KgenerateContainerWebFiles (context, pageIndex));
+    ASSERT_TRUE (second->KgenerateContainerWebFiles (context, pageIndex));
+    EXPECT_EQ (3, pageIndex);
+
+    EXPECT_TRUE (webText ("javascript/KObjectList_1.js").startsWith ("var G_pageIndex = 1;\n"));
+    EXPECT_TRUE (webText ("javascript/KObjectList_2.js").startsWith ("var G_pageIndex = 2;\n"));
+    EXPECT_TRUE (webText ("Stage.html").contains ("<script src=\"javascript/KObjectList_1.js\"> </script>\n"));
+    EXPECT_TRUE (webText ("Foyer.html").contains ("<script src=\"javascript/KObjectList_2.js\"> </script>\n"));
+    EXPECT_FALSE (webFile ("javascript/KObjectList_3.js").exists());
+}
+
+TEST_F (ControlPanelWebContainerTest, PageNamesStayTextAndInsideTheWebFolder)
+{
+    const struct
+    {
+        const char* name;
+        const char* file;
+        const char* title;
+    } cases[] = {
+        { "   ", "___.html", "<title>Kelvan Web Control -    </title>" },
+        { "../x", "_._x.html", "<title>Kelvan Web Control - ../x</title>" },
+        { "a/b", "a_b.html", "<title>Kelvan Web Control - a/b</title>" },
+        { "<b>Bar & \"Grill\"", "<b>Bar_&_\"Grill\".html", "<title>Kelvan Web Control - &lt;b&gt;Bar &amp; &quot;Grill&quot;</title>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto page = makePage (c.name);
+        int pageIndex = 1;
+        ASSERT_TRUE (page->KgenerateContainerWebFiles (context, pageIndex));
+
+        const auto text = webText (c.file);
+        EXPECT_TRUE (text.contains (c.title)) << text;
+        EXPECT_TRUE (text.contains ("<div class=\"KPageHeader\">\nPage - " + juce::String (c.title).fromFirstOccurrenceOf ("Control - ", false, false)
+                                                                                 .upToLastOccurrenceOf ("</title>", false, false) + "\n</div>\n"));
+    }
+
+    // Nothing was written outside the web folder.
+    const auto appData = log.KgetAppData().KgetAppDataFolder();
+    EXPECT_FALSE (appData.getChildFile ("x.html").exists());
+    EXPECT_FALSE (appData.getChildFile ("web/a").exists());
+}
+
+TEST_F (ControlPanelWebContainerTest, PagesThatCannotBeWrittenAnswerFalse)
+{
+    const juce::String cannotCreate = "KControlPanelWebContainer::KgenerateContainerWebFiles: Cannot create web files. Web Panel NOT saved!";
+    int pageIndex = 1;
+
+    auto unnamed = makePage ("");
+    EXPECT_FALSE (unnamed->KgenerateContainerWebFiles (context, pageIndex));
+    EXPECT_TRUE (log.Kcontains ("KControlPanelWebContainer::KgenerateContainerWebFiles: Web page name is null or empty string. Web Panel NOT saved!"));
+    EXPECT_FALSE (webFile ("").exists());
+
+    // A folder where a file should be, for either file.
+    auto page = makePage ("Hall");
+    ASSERT_TRUE (webFile ("Hall.html").createDirectory());
+    EXPECT_FALSE (page->KgenerateContainerWebFiles (context, pageIndex));
+    EXPECT_TRUE (log.KgetMessages().contains (cannotCreate));
+    ASSERT_TRUE (webFile ("Hall.html").deleteRecursively());
+
+    ASSERT_TRUE (webFile ("javascript/KObjectList_1.js").deleteFile());
+    ASSERT_TRUE (webFile ("javascript/KObjectList_1.js").createDirectory());
+    EXPECT_FALSE (page->KgenerateContainerWebFiles (context, pageIndex));
+    ASSERT_TRUE (webFile ("javascript/KObjectList_1.js").deleteRecursively());
+
+    // Without an application data folder there is no path at all.
+    {
+        auto& folder = KUtility::KgetSystemSettings().appDataFolder;
+        const auto kept = folder;
+        folder.clear();
+        EXPECT_FALSE (page->KgenerateContainerWebFiles (context, pageIndex));
+        folder = kept;
+    }
+
+    // An object that fails ends the page without a line of the page's own.
+    add (*page, "Broken", WebTestObject::fails);
+    const int linesBefore = log.KgetMessages().size();
+    EXPECT_FALSE (page->KgenerateContainerWebFiles (context, pageIndex));
+    EXPECT_EQ (linesBefore, log.KgetMessages().size());
+    EXPECT_TRUE (webFile ("Hall.html").existsAsFile());
+
+    EXPECT_EQ (1, pageIndex);
+}
+
+TEST_F (ControlPanelWebContainerTest, EveryFailedWriteFailsThePage)
+{
+    auto page = makePage ("Main Hall");
+    add (*page, "Fader", WebTestObject::entry);
+    add (*page, "Title", WebTestObject::htmlOnly);
+
+    juce::MemoryOutputStream html, list;
+    ASSERT_TRUE (page->KwriteContainerWebFiles (html, list, context, 4));
+
+    // Each stream in turn fails after every number of bytes, the other one never. The sweep
+    // runs unlogged (thousands of lines); one failure afterwards shows the line.
+    {
+        const int level = gLogLevel.exchange (K_LOG_NONE);
+        KTest::KexpectEveryFailedWriteFails (html.toString(), [&] (juce::OutputStream& s)
+                                             {
+                                                 juce::MemoryOutputStream other;
+                                                 return page->KwriteContainerWebFiles (s, other, context, 4);
+                                             });
+        KTest::KexpectEveryFailedWriteFails (list.toString(), [&] (juce::OutputStream& s)
+                                             {
+                                                 juce::MemoryOutputStream other;
+                                                 return page->KwriteContainerWebFiles (other, s, context, 4);
+                                             });
+        gLogLevel = level;
+    }
+
+    KTest::KFailingOutputStream failing (10);
+    juce::MemoryOutputStream other;
+    EXPECT_FALSE (page->KwriteContainerWebFiles (failing, other, context, 4));
+    EXPECT_TRUE (log.Kcontains ("KControlPanelWebContainer::KgenerateContainerWebFiles: Error writing web files. Web Panel NOT saved!"));
+}
+
+TEST_F (ControlPanelWebContainerTest, DSPDataFollowsTheStackingOrder)
+{
+    auto page = makePage ("Main Hall");
+    juce::MemoryOutputStream stream;
+    EXPECT_TRUE (page->KgenerateContainerDSPData (stream, context));
+    EXPECT_EQ (0u, stream.getDataSize());
+
+    auto* first = add (*page, "A", WebTestObject::entry);
+    add (*page, "B", WebTestObject::htmlOnly);
+    page->KsetChildOrder (first, 5);
+    EXPECT_TRUE (page->KgenerateContainerDSPData (stream, context));
+    EXPECT_EQ ("<DSP NAME=\"B\"/>\n<DSP NAME=\"A\"/>\n", stream.toString());
+
+    add (*page, "C", WebTestObject::fails);
+    add (*page, "D", WebTestObject::entry);
+    juce::MemoryOutputStream failed;
+    EXPECT_FALSE (page->KgenerateContainerDSPData (failed, context));
+    EXPECT_EQ ("<DSP NAME=\"B\"/>\n<DSP NAME=\"A\"/>\n", failed.toString());
+}
