@@ -325,3 +325,19 @@ int KAWDSPParameterDefinition::KloadXML (const juce::XmlElement* element)
     handle = KDefinitionXml::KgetTextAttribute (*element, kAttributeHandle);
     return id;
 }
+
+bool KParameterDefinition::KhasInstanceAt (int policy, int channel, int aux, int channels, juce::uint8& channelByte) noexcept
+{
+    constexpr juce::uint8 moduleLevelChannel = 255;
+    const bool moduleLevel = channel == channels;
+
+    switch (policy)
+    {
+        case K_DUPLICATE_MODULE:      channelByte = moduleLevelChannel;    return moduleLevel && aux == 0;
+        case K_DUPLICATE_CHANNEL:     channelByte = (juce::uint8) channel; return ! moduleLevel && aux == 0;
+        case K_DUPLICATE_AUX:         channelByte = moduleLevelChannel;    return moduleLevel;
+        case K_DUPLICATE_AUX_CHNL0:   channelByte = 0;                     return moduleLevel;
+        case K_DUPLICATE_CHANNEL_AUX: channelByte = (juce::uint8) channel; return ! moduleLevel;
+        default:                      return false;
+    }
+}

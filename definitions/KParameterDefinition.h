@@ -110,6 +110,14 @@ public:
     /** The highest raw value that can carry a mapped text (STR_0 .. STR_256). */
     static constexpr int kMaxMappedValue = 256;
 
+    /** Whether a parameter of the duplicate policy has an instance at (channel, aux) of a
+        module with that many channels, where the channel equal to the count stands for the
+        module level: MODULE at the module level and aux 0, CHANNEL on each channel at aux 0,
+        AUX and AUX_CHNL0 at the module level on every aux, CHANNEL_AUX on each channel and
+        aux, no other policy anywhere. channelByte gets the channel byte of the instance's key
+        (255 for MODULE and AUX, 0 for AUX_CHNL0, else the channel). */
+    static bool KhasInstanceAt (int policy, int channel, int aux, int channels, juce::uint8& channelByte) noexcept;
+
 private:
     using Base = KObjectDefinition;
 

@@ -147,6 +147,8 @@ public:
     void KsetIPText (const juce::String& text) { ipText = text; }
     bool KisPeriodicRead() const noexcept { return periodicRead; }
     juce::uint32 KgetProtocol() const noexcept { return protocolID; }
+    /** The protocol definition ID; the key does not depend on it. */
+    void KsetProtocol (juce::uint32 id) noexcept { protocolID = id; }
     juce::uint32 KgetWriteMessageID() const noexcept { return writeMessageID; }
     juce::uint32 KgetWriteReplyID() const noexcept { return writeReplyID; }
     juce::uint32 KgetReadMessageID() const noexcept { return readMessageID; }

@@ -1,5 +1,7 @@
 #include "export/KDXFEntityWriters.h"
 
+#include "export/KDXFImageReference.h"
+#include "foundation/KResources.h"
 #include "foundation/KTextConversions.h"
 
 #include <cstdio>
@@ -81,6 +83,18 @@ namespace
     {
         return writeGroup (stream, "72", "1") && writeVertex (stream, x1, y1)
             && writeIntegerGroup (stream, "11", x2) && writeIntegerGroup (stream, "21", y2);
+    }
+
+    // The pixel size of a compiled-in picture; empty when there is none or it cannot be read.
+    juce::Rectangle<int> dxfPictureSize (const juce::String& name)
+    {
+        int size = 0;
+        const char* data = KUtility::KgetNamedResource (name.toRawUTF8(), size);
+        if (data == nullptr || size <= 0)
+            return {};
+
+        const auto picture = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        return picture.isValid() ? picture.getBounds() : juce::Rectangle<int>();
     }
 
     bool writeHatchRealLineEdge (juce::OutputStream& stream, double x1, double y1, double x2, double y2)
@@ -181,6 +195,12 @@ namespace KUtility
             && writeHatchTail (stream);
     }
 
+    bool KwriteDXFHatchRectangleForLink (juce::OutputStream& stream, int& handleCounter, int width, int height, juce::uint32 colour,
+                                         int x, int y)
+    {
+        return KwriteDXFHatchRectangle (stream, handleCounter, x, y, width, height, 0, colour);
+    }
+
     bool KwriteDXFHatchPolygon (juce::OutputStream& stream, int& handleCounter, int width, int height, bool pointsLeft,
                                 juce::uint32 colour, int x, int y)
     {
@@ -234,5 +254,27 @@ namespace KUtility
             && KwriteDXFText (stream, "1") && KwriteDXFUnicodeText (stream, text)
             && writeGroup (stream, "73", "1")
             && writeGroup (stream, "44", "1.0");
+    }
+
+    bool KwriteDXFImage (juce::OutputStream& stream, int& handleCounter, int width, int, const KDXFImageEntry& entry, int x, int y)
+    {
+        const auto pixels = dxfPictureSize (entry.name);
+        const int iw = pixels.getWidth();
+        const int ih = pixels.getHeight();
+
+        // Fitted to the width, never enlarged; a picture without pixels keeps scale 1.
+        const float scale = iw > 0 ? juce::jmin (1.0f, (float) width / (float) iw) : 1.0f;
+        const float ix = ((float) width - scale * (float) iw) * 0.5f + (float) x;
+        const float iy = (float) y - scale * (float) ih;
+
+        return writeEntityHead (stream, handleCounter, "IMAGE", kDXFNoColour, "AcDbRasterImage")
+            && writeRealGroup (stream, "10", ix) && writeRealGroup (stream, "20", iy)
+            && writeRealGroup (stream, "11", scale) && writeGroup (stream, "21", "0.0") && writeGroup (stream, "31", "0.0")
+            && writeGroup (stream, "12", "0.0") && writeRealGroup (stream, "22", scale) && writeGroup (stream, "32", "0.0")
+            && writeIntegerGroup (stream, "13", iw) && writeIntegerGroup (stream, "23", ih)
+            && writeIntegerGroup (stream, "340", entry.handle)
+            && writeGroup (stream, "71", "1")
+            && writeGroup (stream, "14", "0") && writeGroup (stream, "24", "0")
+            && writeIntegerGroup (stream, "14", iw) && writeIntegerGroup (stream, "24", ih);
     }
 }

@@ -3,10 +3,12 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+struct KDXFImageEntry;
+
 /** The value lines and the entity writers of a DXF drawing that the document containers use
     for their page frame and title block and the model objects for their symbols: lines,
-    square or rounded rectangles, solid fills of rectangles and triangles, and multi-line
-    texts. Every line of a DXF file is written as a line feed followed by the line's text.
+    square or rounded rectangles, solid fills of rectangles and triangles, multi-line texts
+    and pictures. Every line of a DXF file is written as a line feed followed by the line's text.
 
     Entities take their handle from the drawing's handle counter and increment it. A colour
     is 0xRRGGBB written as the true-colour group 420; kDXFNoColour leaves the group out so
@@ -48,6 +50,11 @@ namespace KUtility
     bool KwriteDXFHatchRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height,
                                   juce::uint16 cornerRadius, juce::uint32 colour);
 
+    /** The same solid HATCH with square corners, for the labels of cables and connectors
+        (their callers pass the size first). */
+    bool KwriteDXFHatchRectangleForLink (juce::OutputStream& stream, int& handleCounter, int width, int height, juce::uint32 colour,
+                                         int x, int y);
+
     /** Solid HATCH of a triangle in the box whose top-left corner is (x, y): pointing left,
         its tip at (x, y - height / 2) and its base on the box's right edge; else pointing
         right, its base on the left edge and its tip at (x + width, y - height / 2). */
@@ -63,4 +70,13 @@ namespace KUtility
         its right edge (any other value). */
     bool KwriteDXFMText (juce::OutputStream& stream, int& handleCounter, const juce::String& text, int boxWidth, int boxHeight,
                          float textHeight, int attachment, juce::uint32 colour, int x, int y);
+
+    /** IMAGE (no colour group) of the picture that the entry names, referring to the entry's
+        image definition: the compiled-in picture of that name is fitted to the width, never
+        enlarged, centred across it and hung from y. The height is not used: a picture keeps
+        its proportions. A picture that is not compiled in, or cannot be decoded, counts as 0
+        by 0 pixels (the entity is still written; the drawing writer decides about its
+        definition). */
+    bool KwriteDXFImage (juce::OutputStream& stream, int& handleCounter, int width, int height, const KDXFImageEntry& entry,
+                         int x, int y);
 }

@@ -181,6 +181,10 @@ public:
     /** Logs the unhandled message; subclasses that expect action messages override it. */
     void actionListenerCallback (const juce::String& message) override;
 
+protected:
+    /** For kinds that are never edited by the user (set in their initialisation). */
+    void KsetNonEditable (bool flag) noexcept { nonEditable = flag; }
+
 private:
     bool modified = false;
     KObjectDefinition* definition = nullptr;

@@ -1,10 +1,12 @@
 #include "model/KCoreObjectRegistration.h"
 
 #include "compiler/modules/KCardAndIOModuleRegistration.h"
+#include "ctl/KCTLObjectRegistration.h"
 #include "devices/KDeviceObjectRegistration.h"
 #include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KIOObjectRegistration.h"
+#include "model/system/KSystemObjectRegistration.h"
 #include "project/KProjectObjectRegistration.h"
 #include "proxies/KProxyObjectRegistration.h"
 
@@ -16,9 +18,11 @@ namespace KObjectFactory
         // built.
         KregisterModelObjects();
         KregisterIOObjects();
+        KregisterSystemObjects();
         KregisterProjectObjects();
         KregisterDeviceObjects();
         KregisterProxyObjects();
+        KregisterControlLogicObjects();
         KregisterCardAndIOModuleObjects();
     }
 }

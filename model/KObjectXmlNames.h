@@ -94,6 +94,15 @@ namespace KObjectXml
     inline constexpr const char* U_IN_PREFIX = "U_IN_";
     inline constexpr const char* U_OUT_PREFIX = "U_OUT_";
 
+    // System view: components, network audio ports and cables
+    inline constexpr const char* COMPONENT_ELEMENT = "COMPONENT";
+    inline constexpr const char* DANTE_IDX = "DANTE_IDX";
+    inline constexpr const char* CABLE = "CABLE";
+    inline constexpr const char* CABLE_TYPE = "CABLE_TYPE";
+    inline constexpr const char* CABLE_LENGTH = "CABLE_LENGTH";
+    inline constexpr const char* CABLE_DESC = "CABLE_DESC";
+    inline constexpr const char* CABLE_COLOR = "CABLE_COLOR";
+
     // Compilable modules and their presets
     inline constexpr const char* DSP_TYPE = "DSP_TYPE";
     inline constexpr const char* PRESET = "PRESET";

@@ -1,5 +1,6 @@
 #include "pages/KControlBaseComponent.h"
 
+#include "definitions/KParameterDefinition.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPParameterID.h"
 
@@ -63,4 +64,35 @@ void KControlBaseComponent::KappendDSPParameterID (std::unique_ptr<KDSPParameter
 {
     if (identifier != nullptr)
         parameterIDs.add (std::move (identifier));
+}
+
+//==============================================================================
+int KControlBaseComponent::KgetMaximumValue() const
+{
+    return parameterDefinition != nullptr ? parameterDefinition->KgetRawMaximum() : maximum;
+}
+
+int KControlBaseComponent::KgetMinimumValue() const
+{
+    return parameterDefinition != nullptr ? parameterDefinition->KgetRawMinimum() : minimum;
+}
+
+int KControlBaseComponent::KgetEffectiveMaximum() const
+{
+    return parameterDefinition != nullptr ? parameterDefinition->KgetEffectiveMaximum (maximum) : maximum;
+}
+
+int KControlBaseComponent::KgetEffectiveMinimum() const
+{
+    return parameterDefinition != nullptr ? parameterDefinition->KgetEffectiveMinimum (minimum) : minimum;
+}
+
+int KControlBaseComponent::KgetEffectiveStep() const
+{
+    return parameterDefinition != nullptr ? parameterDefinition->KgetEffectiveStep (step) : step;
+}
+
+double KControlBaseComponent::KgetDisplayValueOf (int raw) const
+{
+    return parameterDefinition != nullptr ? parameterDefinition->KgetScaledValue (raw) : 0.0;
 }

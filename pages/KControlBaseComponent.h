@@ -6,15 +6,17 @@
 #include <memory>
 
 class KDSPParameterID;
+class KParameterDefinition;
 
 /** The base of the control-page controls (dials, buttons, meters ...), as far as the
     containers that hold control pages use it: the parameter kind, the owned list of DSP
     parameter identifiers (the first is the primary one), the device the control addresses,
-    its own limits and action value, the re-targeting of the identifiers through a device's
-    tables and the re-binding when a page is loaded for a device. The proxies, the parameter definitions, the value road, the
-    XML form, the properties and the web entries belong to the control-page subsystem and are
-    not here yet: remapping to a device changes nothing and re-binding finds no shared control
-    data. Message thread. */
+    its own limits and action value narrowed by the bound parameter definition (what the
+    control-logic IO modules read when they take their ranges from a control), the
+    re-targeting of the identifiers through a device's tables and the re-binding when a page is
+    loaded for a device. The proxies, the value road, the XML form, the properties and the web
+    entries belong to the control-page subsystem and are not here yet: remapping to a device
+    changes nothing and re-binding finds no shared control data. Message thread. */
 class KControlBaseComponent : public KDragableComponent
 {
 public:
@@ -79,11 +81,35 @@ public:
     void KsetActionValue (juce::int32 value) noexcept { actionValue = value; }
     juce::int32 KgetActionValue() const noexcept { return actionValue; }
 
-    /** The limits the control works within: with no parameter definition bound (this base
-        binds none) the control's own. */
-    juce::int32 KgetEffectiveMaximum() const noexcept { return maximum; }
-    juce::int32 KgetEffectiveMinimum() const noexcept { return minimum; }
-    juce::int32 KgetEffectiveStep() const noexcept { return step; }
+    juce::int32 KgetMaximum() const noexcept { return maximum; }
+    juce::int32 KgetMinimum() const noexcept { return minimum; }
+    juce::int32 KgetStep() const noexcept { return step; }
+
+    /** The control's range: the bound parameter definition's D_MAX / D_MIN when one is bound,
+        else the control's own MAX / MIN. */
+    virtual int KgetMaximumValue() const;
+    virtual int KgetMinimumValue() const;
+
+    /** The control's own limits narrowed by the bound definition: the smaller maximum, the
+        larger minimum, and the definition's step unless the control's own step is set and
+        larger. Without a definition the control's own. */
+    int KgetEffectiveMaximum() const;
+    int KgetEffectiveMinimum() const;
+    int KgetEffectiveStep() const;
+
+    /** A raw value in display units: the bound definition's scaled value; 0.0 without one. */
+    virtual double KgetDisplayValueOf (int raw) const;
+
+    /** The definition of the control's primary parameter, owned by the definition library;
+        null when none is bound. */
+    void KsetParameterDefinition (const KParameterDefinition* definition) noexcept { parameterDefinition = definition; }
+    const KParameterDefinition* KgetParameterDefinition() const noexcept { return parameterDefinition; }
+
+    /** The two value mappings of a control: its value is mapped onto MIN..MAX through a
+        3rd-party or through a generic-protocol parameter rather than taken raw. */
+    void KsetValueMappings (bool thirdParty, bool generic) noexcept { thirdPartyMapping = thirdParty; genericMapping = generic; }
+    bool KmapsThroughThirdPartyParameter() const noexcept { return thirdPartyMapping; }
+    bool KmapsThroughGenericParameter() const noexcept { return genericMapping; }
 
     /** One identifier of the list, or null outside it. */
     KDSPParameterID* KgetDSPParameterID (int index) const noexcept { return parameterIDs[index]; }
@@ -103,6 +129,9 @@ private:
     juce::int32 step = kUnsetStep;
     juce::int32 actionValue = kUnsetValue;
     juce::OwnedArray<KDSPParameterID> parameterIDs;
+    const KParameterDefinition* parameterDefinition = nullptr;
+    bool thirdPartyMapping = false;
+    bool genericMapping = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KControlBaseComponent)
 };

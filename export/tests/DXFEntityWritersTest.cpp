@@ -1,4 +1,5 @@
 #include "export/KDXFEntityWriters.h"
+#include "export/KDXFImageReference.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KTestEnvironment.h"
@@ -163,4 +164,75 @@ TEST (DXFEntityWriters, FailedFillWriteIsReported)
     juce::MemoryOutputStream whole;
     ASSERT_TRUE (writeBoth (whole));
     KTest::KexpectEveryFailedWriteFails (whole.toString(), writeBoth);
+}
+
+TEST (DXFEntityWriters, LinkFillIsTheSquareFillWithItsSizeFirst)
+{
+    juce::MemoryOutputStream viaLink, direct;
+    int linkHandles = 5, directHandles = 5;
+    EXPECT_TRUE (KUtility::KwriteDXFHatchRectangleForLink (viaLink, linkHandles, 48, 6, 0xffff00, 112, 393));
+    EXPECT_TRUE (KUtility::KwriteDXFHatchRectangle (direct, directHandles, 112, 393, 48, 6, 0, 0xffff00));
+    EXPECT_EQ (direct.toString(), viaLink.toString());
+    EXPECT_EQ (6, linkHandles);
+}
+
+TEST (DXFEntityWriters, ImageIsFittedToTheWidthAndHungFromTheTop)
+{
+    // A compiled-in picture of 32 by 32 pixels, and a name that no picture has.
+    struct Case { const char* name; int width; int x, y; const char* ix; const char* iy; const char* scale; const char* pixels; };
+    const Case cases[] = {
+        { "Audio_Symbol_png", 28, 103, 461, "103", "433", "0.875", "32" },   // narrowed to the width
+        { "Audio_Symbol_png", 100, 0, 50, "34", "18", "1", "32" },           // never enlarged: centred
+        { "Usb_png", 13, 50, 40, "56.5", "40", "1", "0" },                   // no picture: 0 by 0
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name + juce::String (" ") + juce::String (c.width));
+        KDXFImageEntry entry;
+        entry.name = c.name;
+        entry.handle = 1200;
+
+        juce::MemoryOutputStream out;
+        int handles = 40;
+        EXPECT_TRUE (KUtility::KwriteDXFImage (out, handles, c.width, 999, entry, c.x, c.y));
+        EXPECT_EQ (41, handles);
+
+        const auto entities = KTest::KreadDXFEntities (out.toString());
+        ASSERT_EQ (1u, entities.size());
+        const auto& image = entities[0];
+        EXPECT_EQ ("IMAGE", image.name);
+        EXPECT_EQ ("40", image.KgetValue ("5"));
+        EXPECT_EQ (juce::StringArray ({ "AcDbEntity", "AcDbRasterImage" }), image.KgetValues ("100"));
+        EXPECT_EQ ("", image.KgetValue ("420"));
+        EXPECT_EQ (juce::String (c.ix), image.KgetValue ("10"));
+        EXPECT_EQ (juce::String (c.iy), image.KgetValue ("20"));
+        EXPECT_EQ (juce::String (c.scale), image.KgetValue ("11"));
+        EXPECT_EQ (juce::String (c.scale), image.KgetValue ("22"));
+        EXPECT_EQ (juce::String (c.pixels), image.KgetValue ("13"));
+        EXPECT_EQ (juce::String (c.pixels), image.KgetValue ("23"));
+        EXPECT_EQ ("1200", image.KgetValue ("340"));
+        EXPECT_EQ (juce::StringArray ({ "0", c.pixels }), image.KgetValues ("14"));
+        EXPECT_EQ (juce::StringArray ({ "0", c.pixels }), image.KgetValues ("24"));
+    }
+}
+
+TEST (DXFEntityWriters, ImageGroupsInTheirOrder)
+{
+    KDXFImageEntry entry;
+    entry.name = "Audio_Symbol_png";
+    entry.handle = 77;
+    const auto write = [&entry] (juce::OutputStream& stream)
+    {
+        int handles = 3;
+        return KUtility::KwriteDXFImage (stream, handles, 16, 16, entry, 10, 100);
+    };
+
+    const juce::String golden ("\n0\nIMAGE\n5\n3\n100\nAcDbEntity\n100\nAcDbRasterImage"
+                               "\n10\n10\n20\n84\n11\n0.5\n21\n0.0\n31\n0.0\n12\n0.0\n22\n0.5\n32\n0.0"
+                               "\n13\n32\n23\n32\n340\n77\n71\n1\n14\n0\n24\n0\n14\n32\n24\n32");
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (write (out));
+    EXPECT_EQ (golden, out.toString());
+    KTest::KexpectEveryFailedWriteFails (golden, write);
 }

@@ -2,14 +2,10 @@
 
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KTextConversions.h"
+#include "model/io/KPointSymbols.h"
 
 namespace
 {
-    constexpr int kindSymbolWidth = 13;
-    constexpr int kindSymbolHeight = 6;
-    constexpr int kindControlBoxWidth = 9;
-    constexpr int kindControlArrowWidth = 4;
-
     const char* kindClassName (int pointType)
     {
         switch (pointType)
@@ -22,17 +18,6 @@ namespace
             case K_IO_CTL_BYTE_STREAM: return "KCtlByteStreamIO";
             default:                   jassertfalse; return "KCompilableIO";
         }
-    }
-
-    bool kindWriteBox (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, juce::uint32 colour)
-    {
-        return KUtility::KwriteDXFHatchRectangle (stream, handleCounter, x, y, width, kindSymbolHeight, 0, colour);
-    }
-
-    bool kindWriteArrow (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int behaviour, juce::uint32 colour)
-    {
-        // An input's arrow points right, an output's left.
-        return KUtility::KwriteDXFHatchPolygon (stream, handleCounter, width, kindSymbolHeight, behaviour != K_IO_INPUT, colour, x, y);
     }
 }
 
@@ -86,26 +71,9 @@ int KCompilableIOKind::KgetLinkObjectID()
 
 bool KCompilableIOKind::kdrawSymbol (juce::OutputStream& stream, int x, int y, int& handleCounter, juce::uint32 colour)
 {
-    const int behaviour = KgetBehaviour();
-
-    if (signalType == K_IO_LOCAL_AUDIO)
-        return kindWriteBox (stream, handleCounter, x, y, kindSymbolWidth, colour);
-
-    // In-out points of the other kinds have no symbol.
-    if (behaviour != K_IO_INPUT && behaviour != K_IO_OUTPUT)
-        return true;
-
-    if (signalType != K_IO_LOCAL_CONTROL)
-        return kindWriteArrow (stream, handleCounter, x, y, kindSymbolWidth, behaviour, colour);
-
-    // A control point is a box and an arrow: the arrow after the box on an input, before it
-    // on an output.
-    if (behaviour == K_IO_INPUT)
-        return kindWriteBox (stream, handleCounter, x, y, kindControlBoxWidth, colour)
-            && kindWriteArrow (stream, handleCounter, x + kindControlBoxWidth, y, kindControlArrowWidth, behaviour, colour);
-
-    return kindWriteArrow (stream, handleCounter, x, y, kindControlArrowWidth, behaviour, colour)
-        && kindWriteBox (stream, handleCounter, x + kindControlArrowWidth, y, kindControlBoxWidth, colour);
+    const auto symbol = signalType == K_IO_LOCAL_AUDIO ? KPointSymbol::box
+                      : (signalType == K_IO_LOCAL_CONTROL ? KPointSymbol::boxAndArrow : KPointSymbol::arrow);
+    return KPointSymbols::KwritePointSymbol (stream, handleCounter, symbol, KgetBehaviour(), x, y, colour);
 }
 
 KLocalAudioIO::KLocalAudioIO() : KCompilableIOKind (K_IO_LOCAL_AUDIO) {}

@@ -559,6 +559,11 @@ void KIO::kcallListeners (Call&& call)
             call (*snapshot.getUnchecked (i));
 }
 
+void KIO::kcallIOListeners (const std::function<void (KIOListener&)>& call)
+{
+    kcallListeners (call);
+}
+
 bool KIO::KaddOutputLink (KComponent* object)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED

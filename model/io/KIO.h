@@ -4,6 +4,8 @@
 #include "model/io/KConnectionAccess.h"
 #include "model/io/KIOPointTypes.h"
 
+#include <functional>
+
 class KIOListener;
 class KLink;
 class KUndoableContainer;
@@ -250,6 +252,10 @@ protected:
         added. False at the first that cannot be made or read, or that the point refuses (then
         logged with the kind's text); an input point reads none. */
     bool kloadLinkElements (const juce::XmlElement& element, const juce::String& linkElementName, const juce::String& refusalLogText);
+
+    /** Calls every listener, the last registered first; one removed before its turn is
+        skipped. */
+    void kcallIOListeners (const std::function<void (KIOListener&)>& call);
 
 private:
     friend class KLink;

@@ -33,24 +33,6 @@ namespace
         return definition.KgetParameterDefinition ((juce::int8) (juce::uint8) parameterNumber);
     }
 
-    /** Whether the pass at (channel, aux) gives a parameter of this duplicate policy a value,
-        and the channel byte of its key. The channel equal to the channel count stands for the
-        module level. */
-    bool compilableTakesValue (int policy, int channel, int aux, int channels, juce::uint8& channelByte)
-    {
-        const bool moduleLevel = channel == channels;
-
-        switch (policy)
-        {
-            case K_DUPLICATE_MODULE:      channelByte = kModuleLevelChannel;    return moduleLevel && aux == 0;
-            case K_DUPLICATE_CHANNEL:     channelByte = (juce::uint8) channel; return ! moduleLevel && aux == 0;
-            case K_DUPLICATE_AUX:         channelByte = kModuleLevelChannel;    return moduleLevel;
-            case K_DUPLICATE_AUX_CHNL0:   channelByte = 0;                      return moduleLevel;
-            case K_DUPLICATE_CHANNEL_AUX: channelByte = (juce::uint8) channel; return ! moduleLevel;
-            default:                      return false;
-        }
-    }
-
     void compilableLogMissingParameter (int parameterNumber)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KCompilableComponent::kreGenerateCurrentValueList: Not able to locate parameter Definition for ID:"
@@ -473,7 +455,7 @@ void KCompilableComponent::kreGenerateCurrentValueList (bool reset, bool readFro
 
                 juce::uint8 channelByte = 0;
                 if (parameter->KisNonCurrentValue()
-                    || ! compilableTakesValue (parameter->KgetDuplicatePolicy(), channel, aux, shape.channels, channelByte))
+                    || ! KParameterDefinition::KhasInstanceAt (parameter->KgetDuplicatePolicy(), channel, aux, shape.channels, channelByte))
                     continue;
 
                 const KParameterKeyBytes bytes { parameter->KgetModuleType(), channelByte, (juce::uint8) aux, (juce::uint8) parameterNumber };

@@ -1,0 +1,77 @@
+#include "ctl/KCTLObjectRegistration.h"
+
+#include "ctl/KCTLBinaryIOModuleComponent.h"
+#include "ctl/KCTLCompilableUserDefinedComponent.h"
+#include "ctl/KCTLFeedbackModuleComponent.h"
+#include "ctl/KCTLLogicIOModuleComponent.h"
+#include "ctl/KCTLNumericIOModuleComponent.h"
+#include "model/KObjectFactory.h"
+
+#include <map>
+
+namespace
+{
+    constexpr int registrationFirstBlock = 800000;
+    constexpr int registrationLastBlock = 800800;
+    constexpr int registrationFirstFeedback = 800600;
+    constexpr int registrationLastFeedback = 800602;
+    constexpr int registrationLuaBlock = 800800;
+
+    /** Until its own class is built, a feedback row is a feedback block whose feedback pass
+        does nothing, so that loops through it stay allowed and projects keep it. */
+    class RegistrationPendingFeedbackBlock : public KCTLFeedbackModuleComponent
+    {
+    public:
+        void KprocessFeedback (const KCTLValueTable&, KCTLFlagTable&, KCTLFlagTable&, juce::uint32, KCTLTargetList&,
+                               juce::StringArray&) override
+        {
+        }
+    };
+
+    template <typename Block>
+    KObjectConstructor registrationMake()
+    {
+        return [] (void*) { return std::make_unique<Block>(); };
+    }
+
+    /** The block classes that are built, by their class name in the object ID table. Each
+        block class adds its line here. */
+    std::map<juce::String, KObjectConstructor> registrationBuiltBlocks()
+    {
+        return {
+            { "KCTLLogicIOModuleComponent", registrationMake<KCTLLogicIOModuleComponent>() },
+            { "KCTLNumericIOModuleComponent", registrationMake<KCTLNumericIOModuleComponent>() },
+            { "KCTLBinaryIOModuleComponent", registrationMake<KCTLBinaryIOModuleComponent>() },
+        };
+    }
+
+    /** A row whose class is not built yet makes a block of its base with the frame's
+        defaults, so that projects holding it load, save and compile unchanged. */
+    KObjectConstructor registrationPendingBlock (int objectID)
+    {
+        if (objectID >= registrationFirstFeedback && objectID <= registrationLastFeedback)
+            return registrationMake<RegistrationPendingFeedbackBlock>();
+
+        if (objectID == registrationLuaBlock)
+            return registrationMake<KCTLCompilableUserDefinedComponent>();
+
+        return registrationMake<KCTLCompilableComponent>();
+    }
+}
+
+namespace KObjectFactory
+{
+    void KregisterControlLogicObjects()
+    {
+        const auto built = registrationBuiltBlocks();
+
+        for (const auto& row : KObjectIDTable::KgetRows())
+        {
+            if (row.first < registrationFirstBlock || row.last > registrationLastBlock)
+                continue;
+
+            const auto found = built.find (row.className);
+            KregisterConstructor (row.className, found != built.end() ? found->second : registrationPendingBlock (row.first));
+        }
+    }
+}

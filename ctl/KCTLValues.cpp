@@ -1,0 +1,79 @@
+#include "ctl/KCTLValues.h"
+
+#include "dsp/KDSPKelvanParameterID.h"
+#include "foundation/KTextConversions.h"
+#include "model/modules/KModulePresetValue.h"
+
+namespace KCTLValue
+{
+    bool KtoLogic (const juce::var& value)
+    {
+        return (bool) value;
+    }
+
+    double KtoNumber (const juce::var& value)
+    {
+        return (double) value;
+    }
+
+    bool KtoBytes (const juce::var& value, juce::MemoryBlock& bytes)
+    {
+        if (const auto* block = value.getBinaryData())
+        {
+            bytes = *block;
+            return true;
+        }
+
+        bytes.reset();
+        return false;
+    }
+
+    juce::String KlogicText (bool value)
+    {
+        return KUtility::KconvertVarToText (value, K_VALUE_TYPE_BOOL);
+    }
+
+    juce::String KnumberText (double value)
+    {
+        return KUtility::KconvertVarToText (value, K_VALUE_TYPE_DOUBLE);
+    }
+
+    juce::String KbytesText (const juce::MemoryBlock& bytes)
+    {
+        return KUtility::KconvertVarToText (juce::var (bytes), K_VALUE_TYPE_BINARY);
+    }
+
+    bool KparseLogic (const juce::String& text)
+    {
+        return text == "1";
+    }
+
+    int KparseInteger (const juce::String& text)
+    {
+        return KUtility::KparseLeadingInteger (text);
+    }
+
+    double KparseNumber (const juce::String& text)
+    {
+        return text.getDoubleValue();
+    }
+
+    juce::MemoryBlock KparseBytes (const juce::String& text)
+    {
+        juce::MemoryBlock bytes;
+        bytes.loadFromHexString (text);
+        return bytes;
+    }
+
+    juce::uint32 KmakeKey (juce::uint8 moduleType, juce::uint8 channel, juce::uint8 aux, juce::uint8 parameter)
+    {
+        return KParameterKeyBytes { moduleType, channel, aux, parameter }.KgetKey();
+    }
+
+    juce::String KmakeTargetPath (const juce::String& definitionName, juce::uint16 moduleID, juce::uint8 moduleType,
+                                  juce::uint8 channel, juce::uint8 aux, juce::uint8 parameter)
+    {
+        return KDSPKelvanParameterID::KgenerateTargetPath (KDSPKelvanParameterID::kProcessorTargetControl, definitionName,
+                                                           moduleID, moduleType, channel, aux, parameter);
+    }
+}
