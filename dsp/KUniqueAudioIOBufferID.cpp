@@ -21,3 +21,15 @@ juce::uint16 KUniqueAudioIOBufferID::KgetNextIOBufferID()
 
     return gActiveAudioIOBufferID->numbering.KtakeGeneralNumber();
 }
+
+void KUniqueAudioIOBufferID::KreleaseIOBufferID (juce::uint16 number)
+{
+    if (gActiveAudioIOBufferID == nullptr)
+    {
+        jassertfalse; // buffer numbers are given back only while a compile has set its allocator
+        KUtility::KwriteLog (K_LOG_ERROR, "KUniqueAudioIOBufferID::KreleaseIOBufferID: No active allocator");
+        return;
+    }
+
+    gActiveAudioIOBufferID->numbering.KreleaseGeneralNumber (number);
+}

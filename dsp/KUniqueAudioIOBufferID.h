@@ -34,6 +34,9 @@ public:
         allocator is active. */
     static juce::uint16 KgetNextIOBufferID();
 
+    /** Gives a general number of the active allocator back; nothing when it is not in use. */
+    static void KreleaseIOBufferID (juce::uint16 number);
+
     /** The end of the unbroken run of used general numbers that begins at the first general
         number (first general number - 1 when that one is free); 65535 with a level-1 log when
         the run reaches 65524. */

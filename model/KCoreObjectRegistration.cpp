@@ -1,6 +1,7 @@
 #include "model/KCoreObjectRegistration.h"
 
 #include "compiler/modules/KCardAndIOModuleRegistration.h"
+#include "compiler/modules/KDSPModuleObjectRegistration.h"
 #include "ctl/KCTLObjectRegistration.h"
 #include "devices/KDeviceObjectRegistration.h"
 #include "model/KModelObjectRegistration.h"
@@ -22,6 +23,7 @@ namespace KObjectFactory
         KregisterProjectObjects();
         KregisterDeviceObjects();
         KregisterProxyObjects();
+        KregisterDSPModuleObjects();
         KregisterControlLogicObjects();
         KregisterCardAndIOModuleObjects();
     }

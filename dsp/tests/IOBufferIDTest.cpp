@@ -195,23 +195,41 @@ TEST (IOBufferID, PembraPerKindOperationsAreRefused)
     EXPECT_EQ (4097, audio.KgetLargestIOBufferID());
 }
 
-TEST (IOBufferID, ReleasedLogicNumbersComeBackLowestFirst)
+TEST (IOBufferID, ReleasedGeneralNumbersComeBackLowestFirst)
 {
+    KUniquePembraAudioIOBufferID audio (4096);
     KUniquePembraLogicIOBufferID logic (4096);
-    ScopedActiveAllocators active (nullptr, &logic);
-    const auto next = KUniqueLogicIOBufferID::KgetNextIOBufferID;
+    ScopedActiveAllocators active (&audio, &logic);
 
-    EXPECT_EQ ((std::vector<int> { 4098, 4099, 4100, 4101 }), drawGeneral (next, 4));
-    KUniqueLogicIOBufferID::KreleaseIOBufferID (4099);
-    EXPECT_EQ (4098, logic.KgetLargestIOBufferID()); // the unbroken run ends before the gap
+    struct Case
+    {
+        const char* family;
+        std::function<juce::uint16()> next;
+        std::function<void (juce::uint16)> release;
+        std::function<juce::uint16()> largest;
+    };
+    const Case cases[] = {
+        { "audio", KUniqueAudioIOBufferID::KgetNextIOBufferID, KUniqueAudioIOBufferID::KreleaseIOBufferID,
+          [&] { return audio.KgetLargestIOBufferID(); } },
+        { "logic", KUniqueLogicIOBufferID::KgetNextIOBufferID, KUniqueLogicIOBufferID::KreleaseIOBufferID,
+          [&] { return logic.KgetLargestIOBufferID(); } },
+    };
 
-    KUniqueLogicIOBufferID::KreleaseIOBufferID (4101);
-    KUniqueLogicIOBufferID::KreleaseIOBufferID (4098);
-    KUniqueLogicIOBufferID::KreleaseIOBufferID (5000); // never handed out: ignored
-    EXPECT_EQ (4097, logic.KgetLargestIOBufferID());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.family);
+        EXPECT_EQ ((std::vector<int> { 4098, 4099, 4100, 4101 }), drawGeneral (c.next, 4));
+        c.release (4099);
+        EXPECT_EQ (4098, c.largest()); // the unbroken run ends before the gap
 
-    EXPECT_EQ ((std::vector<int> { 4098, 4099, 4101, 4102 }), drawGeneral (next, 4));
-    EXPECT_EQ (4102, logic.KgetLargestIOBufferID());
+        c.release (4101);
+        c.release (4098);
+        c.release (5000); // never handed out: ignored
+        EXPECT_EQ (4097, c.largest());
+
+        EXPECT_EQ ((std::vector<int> { 4098, 4099, 4101, 4102 }), drawGeneral (c.next, 4));
+        EXPECT_EQ (4102, c.largest());
+    }
 }
 
 TEST (IOBufferID, GeneralNumbersStopBelow65524)

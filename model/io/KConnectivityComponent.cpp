@@ -227,14 +227,15 @@ bool KConnectivityComponent::KsaveXML (juce::OutputStream& stream, int a, int b,
     if (! KNamedComponent::KsaveXML (stream, a, b, c))
         return false;
 
-    // A point that cannot be written does not stop the others.
+    // A point that cannot be written fails the element: writing on would leave a file whose
+    // damage the caller never hears of.
     for (int i = 0; i < connectivityPointsInUse (numInputIO, inputPoints); ++i)
-        if (auto* point = inputPoints[i])
-            point->KsaveXML (stream, a, b, c);
+        if (auto* point = inputPoints[i]; point != nullptr && ! point->KsaveXML (stream, a, b, c))
+            return false;
 
     for (int i = 0; i < connectivityPointsInUse (numOutputIO, outputPoints); ++i)
-        if (auto* point = outputPoints[i])
-            point->KsaveXML (stream, a, b, c);
+        if (auto* point = outputPoints[i]; point != nullptr && ! point->KsaveXML (stream, a, b, c))
+            return false;
 
     return true;
 }

@@ -52,8 +52,7 @@ public:
         missing) and CH_OFFSET_DONE (exactly "TRUE"). */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
-    /** The sizable part, then every point's element (a point that fails does not stop the
-        others). */
+    /** The sizable part, then every point's element. False at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
     /** The named attributes, then NUM_IN_IO, NUM_OUT_IO, CH_OFFSET_DONE, IN_OFFSET and

@@ -227,12 +227,14 @@ bool KIO::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
     if (! KsaveXMLAttribute (stream, b, c) || ! KUtility::KwriteStringToStream (stream, ">"))
         return false;
 
-    // A link that cannot be written does not make the point fail.
+    // A link that cannot be written fails the point, and with it the file being saved.
     for (auto* link : outputLinks)
-        link->KsaveXML (stream, a, b, c);
+        if (! link->KsaveXML (stream, a, b, c))
+            return false;
 
     for (auto* link : inOutSourceLinks)
-        link->KsaveXML (stream, a, b, c);
+        if (! link->KsaveXML (stream, a, b, c))
+            return false;
 
     return true;
 }

@@ -64,7 +64,7 @@ public:
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
     /** The attributes, ">", then the element of every owned link (output links, then in-out
-        source links). False only when the attributes or ">" could not be written. */
+        source links). False at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
     /** The component's attributes, then LBL, BLBL, GT, GI, PT, IO and NU, each only when it

@@ -604,18 +604,18 @@ void KCompilableComponent::KremoveModuleComponentListener (KModuleComponentListe
 
 void KCompilableComponent::ktellListeners (juce::uint32 key, bool all)
 {
-    // A listener may remove itself or others while it is told: each one still registered
-    // when its turn comes is told, the last registered first.
-    const auto snapshot = listeners;
-    for (int i = snapshot.size(); --i >= 0;)
-        if (listeners.contains (snapshot.getUnchecked (i)))
-            snapshot.getUnchecked (i)->KcurrentValueUpdatedHandler (key, all);
+    KtellModuleListeners (listeners, [key, all] (KModuleComponentListener& listener) { listener.KcurrentValueUpdatedHandler (key, all); });
 }
 
 void KCompilableComponent::knotifyAllValuesChanged()
 {
     ktellListeners (0, true);
     KsetModifiedAndNotifyParent (true);
+}
+
+void KCompilableComponent::knotifySettingChanged (int value)
+{
+    KtellModuleListeners (listeners, [value] (KModuleComponentListener& listener) { listener.KmoduleSettingChangedHandler (value); });
 }
 
 //==============================================================================

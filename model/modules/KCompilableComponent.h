@@ -321,6 +321,10 @@ protected:
         after a preset was applied or pasted. */
     void knotifyAllValuesChanged();
 
+    /** Tells the listeners, the last registered first, that a setting of the module (its band
+        count) took that value. Neither marks the module modified. */
+    void knotifySettingChanged (int value);
+
     /** For the compile initialisation of the module classes: hop count -1, largest input hop
         count 0, the compile flags cleared, and the inputs counted as gathered when the module
         has no input point. The walk marker stays. */

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace
 {
     /** A stand-in for a class of the table: records what it was given. */
@@ -56,20 +59,20 @@ namespace
 
         void TearDown() override
         {
-            for (const auto& name : registered)
-                KObjectFactory::KunregisterConstructor (name);
+            // Last registered first, so each name gets back the constructor it had.
+            while (! registered.empty())
+                registered.pop_back();
             KObjectFactory::KsetCustomButtonTest ({});
         }
 
         template <typename T>
         void registerFake (const char* className)
         {
-            KObjectFactory::KregisterConstructor (className, [] (void* extra) -> std::unique_ptr<KBaseObject> {
+            registered.push_back (std::make_unique<KTest::KScopedConstructor> (className, [] (void* extra) -> std::unique_ptr<KBaseObject> {
                 auto object = std::make_unique<T>();
                 object->extra = extra;
                 return object;
-            });
-            registered.add (className);
+            }));
         }
 
         static std::unique_ptr<KBaseObject> build (int objectID, KBaseObject* parent = nullptr, void* extra = nullptr)
@@ -77,7 +80,7 @@ namespace
             return std::unique_ptr<KBaseObject> (KBaseObject::KcreateObject (objectID, parent, extra));
         }
 
-        juce::StringArray registered;
+        std::vector<std::unique_ptr<KTest::KScopedConstructor>> registered;
     };
 
     const juce::String kUnknown ("KBaseObject->KcreateObject: Unknown object ID ");
@@ -210,6 +213,7 @@ TEST_F (ObjectFactory, EveryCallBuildsANewObject)
 
 TEST_F (ObjectFactory, TypedBuildHandsOverOnlyWhatIsOfTheType)
 {
+    KTest::KScopedConstructor unregistered ("KCompilableIO", {});
     KTest::KLogCapture log (K_LOG_ERROR);
 
     // A cross-cast to an interface of the built object is handed over too.
@@ -217,9 +221,7 @@ TEST_F (ObjectFactory, TypedBuildHandsOverOnlyWhatIsOfTheType)
     ASSERT_NE (nullptr, owner);
     EXPECT_NE (nullptr, dynamic_cast<FakeContainer*> (owner.get()));
 
-    // Built but of another class: deleted here, nothing handed over. Whether another test
-    // registered the core's classes or not, the point row builds nothing here.
-    KTest::KScopedConstructor unregistered ("KCompilableIO", {});
+    // Built but of another class: deleted here, nothing handed over.
     EXPECT_EQ (nullptr, KObjectFactory::KcreateObjectAs<FakeContainer> (5, nullptr, nullptr));
     EXPECT_EQ (nullptr, KObjectFactory::KcreateObjectAs<FakeObject> (80001, nullptr, nullptr));
     EXPECT_EQ (juce::StringArray ({ kNotImplemented + "80001" }), log.KgetMessages());

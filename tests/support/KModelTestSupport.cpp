@@ -1,7 +1,10 @@
 #include "tests/support/KModelTestSupport.h"
 
+#include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
+#include "model/io/KConnectivityComponent.h"
+#include "model/modules/KModuleParamCopyBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -83,5 +86,63 @@ namespace KTest
         auto element = juce::parseXML (text);
         EXPECT_NE (nullptr, element) << text;
         return element;
+    }
+
+    std::unique_ptr<KBaseObject> KloadObject (const juce::String& xml, KBaseObject* parent, bool expectSuccess)
+    {
+        auto element = KparseXML (xml);
+        if (element == nullptr)
+            return nullptr;
+
+        std::unique_ptr<KBaseObject> object (KBaseObject::KcreateObject (element->getIntAttribute ("DEF_ID"), parent, nullptr));
+        EXPECT_NE (nullptr, object) << xml;
+        if (object != nullptr)
+        {
+            EXPECT_EQ (expectSuccess, object->KloadXML (*element)) << xml;
+        }
+        return object;
+    }
+
+    std::unique_ptr<KObjectDefinition> KdspModuleDefinition (const char* text)
+    {
+        auto element = juce::parseXML (juce::String (text));
+        auto definition = std::make_unique<KDSPModuleDefinition>();
+        EXPECT_NE (nullptr, element);
+        if (element != nullptr)
+        {
+            EXPECT_NE (0, definition->KloadXML (element.get()));
+        }
+        return definition;
+    }
+
+    KLink* KconnectPoints (KConnectivityComponent& source, int outputIndex, KConnectivityComponent& destination, int inputIndex)
+    {
+        auto* point = source.KgetOutputPoint (outputIndex);
+        EXPECT_NE (nullptr, point);
+        if (point == nullptr)
+            return nullptr;
+
+        return point->KcreateNewOutputLink (source.KBaseObject::KgetComponentID(), outputIndex,
+                                            destination.KBaseObject::KgetComponentID(), inputIndex);
+    }
+
+    KScopedEmptyCopyBuffer::KScopedEmptyCopyBuffer()
+    {
+        auto& buffer = KModuleParamCopyBuffer::KgetInstance();
+        savedValues.KcopyPreset (buffer);
+        savedName = buffer.KgetSourceDefinitionName();
+        savedNumIn = buffer.KgetSourceNumIn();
+        savedNumOut = buffer.KgetSourceNumOut();
+        savedNumAux = buffer.KgetSourceNumAux();
+
+        buffer.KclearAll();
+        buffer.KsetSource ({}, 0, 0, 0);
+    }
+
+    KScopedEmptyCopyBuffer::~KScopedEmptyCopyBuffer()
+    {
+        auto& buffer = KModuleParamCopyBuffer::KgetInstance();
+        buffer.KcopyPreset (savedValues);
+        buffer.KsetSource (savedName, savedNumIn, savedNumOut, savedNumAux);
     }
 }

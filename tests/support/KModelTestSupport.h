@@ -3,8 +3,12 @@
 #include "definitions/KDefinitionLibraryManager.h"
 #include "model/KComponent.h"
 #include "model/KObjectFactory.h"
+#include "model/modules/KModulePreset.h"
 
 #include <memory>
+
+class KConnectivityComponent;
+class KLink;
 
 namespace KTest
 {
@@ -68,4 +72,32 @@ namespace KTest
 
     /** Parses an XML text that the test wrote; fails the test when it does not parse. */
     std::unique_ptr<juce::XmlElement> KparseXML (const juce::String& text);
+
+    /** An object made through the factory by its element's DEF_ID, with that parent, and read
+        from the element; fails the test when nothing is made or the load does not answer as
+        expected. */
+    std::unique_ptr<KBaseObject> KloadObject (const juce::String& xml, KBaseObject* parent, bool expectSuccess = true);
+
+    /** A DSP module definition read from its DEFINITION element. */
+    std::unique_ptr<KObjectDefinition> KdspModuleDefinition (const char* text);
+
+    /** A link from an output of one component to an input of another, made as the editor makes
+        it: by the output point, with both component IDs. Null, failing the test, when the
+        output point is missing. */
+    KLink* KconnectPoints (KConnectivityComponent& source, int outputIndex, KConnectivityComponent& destination, int inputIndex);
+
+    /** Empties the process-wide module-parameter copy buffer and its source fields for the life
+        of the scope, then puts back what it held. */
+    class KScopedEmptyCopyBuffer
+    {
+    public:
+        KScopedEmptyCopyBuffer();
+        ~KScopedEmptyCopyBuffer();
+
+    private:
+        KModulePreset savedValues;
+        juce::String savedName;
+        int savedNumIn = 0, savedNumOut = 0, savedNumAux = 0;
+        JUCE_DECLARE_NON_COPYABLE (KScopedEmptyCopyBuffer)
+    };
 }

@@ -41,7 +41,7 @@ namespace
 
     juce::String awGolden (const char* fileName)
     {
-        return juce::File (KCOMPILER_MODULES_GOLDEN_FOLDER).getChildFile (fileName).loadFileAsString();
+        return juce::File (KDSPMODULES_GOLDEN_FOLDER).getChildFile (fileName).loadFileAsString();
     }
 
     class AWModuleTest : public ::testing::Test

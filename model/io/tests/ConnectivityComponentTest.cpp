@@ -2,6 +2,7 @@
 #include "model/io/tests/KIOTestWorld.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KTestEnvironment.h"
 #include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,7 @@ TEST_F (ConnectivityComponentTest, SavedWithItsPointsAndLinksAndReadBackConnecte
                                   + "\" DSTIDX=\"1\" EX=\"40\" EY=\"5\">\n</LA_LNK></LA_OUT>"
                                   "\n</COMPONENT>");
     EXPECT_EQ (expectedA, World::saved (*a));
+    KTest::KexpectEveryFailedWriteFails (expectedA, [a] (juce::OutputStream& stream) { return a->KsaveXML (stream, 1, 0, 0); });
 
     // A fresh schematic reads the file and connects the link at its destination.
     const auto file = World::saved (world.schematic);

@@ -125,15 +125,9 @@ namespace KCompileTest
 
     KCompilableLink* World::connect (CompileModule* source, int outputIndex, CompileModule* destination, int inputIndex)
     {
-        auto* point = source->KgetOutputPoint (outputIndex);
-        EXPECT_NE (nullptr, point);
-        if (point == nullptr)
-            return nullptr;
-
-        auto* link = point->KcreateNewOutputLink (source->KBaseObject::KgetComponentID(), outputIndex,
-                                                  destination->KBaseObject::KgetComponentID(), inputIndex);
-        EXPECT_NE (nullptr, dynamic_cast<KCompilableLink*> (link));
-        return dynamic_cast<KCompilableLink*> (link);
+        auto* link = dynamic_cast<KCompilableLink*> (KTest::KconnectPoints (*source, outputIndex, *destination, inputIndex));
+        EXPECT_NE (nullptr, link);
+        return link;
     }
 
     void World::startCompile()

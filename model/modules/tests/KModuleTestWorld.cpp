@@ -76,14 +76,7 @@ namespace KModuleTest
 
     std::unique_ptr<KObjectDefinition> moduleDefinition (const char* text)
     {
-        auto element = juce::parseXML (juce::String (text));
-        auto definition = std::make_unique<KDSPModuleDefinition>();
-        EXPECT_NE (nullptr, element);
-        if (element != nullptr)
-        {
-            EXPECT_NE (0, definition->KloadXML (element.get()));
-        }
-        return definition;
+        return KTest::KdspModuleDefinition (text);
     }
 
     bool TestModule::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
@@ -149,17 +142,14 @@ namespace KModuleTest
 
     std::unique_ptr<TestModule> World::loadModule (const juce::String& xml, bool expectSuccess)
     {
-        auto element = juce::parseXML (xml);
-        EXPECT_NE (nullptr, element) << xml;
-        if (element == nullptr)
+        auto made = KTest::KloadObject (xml, nullptr, expectSuccess);
+        auto* module = dynamic_cast<TestModule*> (made.get());
+        EXPECT_NE (nullptr, module) << xml;
+        if (module == nullptr)
             return nullptr;
 
-        auto owned = createModule (element->getIntAttribute ("DEF_ID"));
-        if (owned == nullptr)
-            return nullptr;
-
-        EXPECT_EQ (expectSuccess, owned->KloadXML (*element)) << xml;
-        return owned;
+        made.release();
+        return std::unique_ptr<TestModule> (module);
     }
 
     juce::Array<juce::uint32> keysOf (const KModulePreset& preset)
@@ -180,25 +170,5 @@ namespace KModuleTest
         juce::MemoryBlock bytes;
         EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
         return bytes.toString();
-    }
-
-    ScopedEmptyCopyBuffer::ScopedEmptyCopyBuffer()
-    {
-        auto& buffer = KModuleParamCopyBuffer::KgetInstance();
-        savedValues.KcopyPreset (buffer);
-        savedName = buffer.KgetSourceDefinitionName();
-        savedNumIn = buffer.KgetSourceNumIn();
-        savedNumOut = buffer.KgetSourceNumOut();
-        savedNumAux = buffer.KgetSourceNumAux();
-
-        buffer.KclearAll();
-        buffer.KsetSource ({}, 0, 0, 0);
-    }
-
-    ScopedEmptyCopyBuffer::~ScopedEmptyCopyBuffer()
-    {
-        auto& buffer = KModuleParamCopyBuffer::KgetInstance();
-        buffer.KcopyPreset (savedValues);
-        buffer.KsetSource (savedName, savedNumIn, savedNumOut, savedNumAux);
     }
 }

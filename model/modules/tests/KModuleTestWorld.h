@@ -97,18 +97,5 @@ namespace KModuleTest
     /** The bytes of a file of this folder's golden/ folder, as UTF-8 text. */
     juce::String readGolden (const char* fileName);
 
-    /** Empties the process-wide copy buffer and its source fields for the life of the scope,
-        then puts back what it held. */
-    class ScopedEmptyCopyBuffer
-    {
-    public:
-        ScopedEmptyCopyBuffer();
-        ~ScopedEmptyCopyBuffer();
-
-    private:
-        KModulePreset savedValues;
-        juce::String savedName;
-        int savedNumIn = 0, savedNumOut = 0, savedNumAux = 0;
-        JUCE_DECLARE_NON_COPYABLE (ScopedEmptyCopyBuffer)
-    };
+    using ScopedEmptyCopyBuffer = KTest::KScopedEmptyCopyBuffer;
 }
