@@ -1,6 +1,6 @@
 #include "compiler/modules/KAWDSPModuleComponent.h"
 
-#include "compiler/modules/KCardModuleXmlNames.h"
+#include "compiler/modules/KDSPModuleXmlNames.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KComponentEditingAttributes.h"
@@ -35,15 +35,15 @@ bool KAWDSPModuleComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KCompilableComponent::KloadXMLAttribute (element))
         return false;
 
-    numChannels = element.getIntAttribute (KCardModuleXml::NUM_CH, 1);
+    numChannels = element.getIntAttribute (KDSPModuleXml::NUM_CH, 1);
     return true;
 }
 
 bool KAWDSPModuleComponent::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
 {
-    return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KCardModuleXml::COMPONENT)
+    return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KDSPModuleXml::COMPONENT)
         && KCompilableComponent::KsaveXML (stream, a, b, c)
-        && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KCardModuleXml::COMPONENT + ">");
+        && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KDSPModuleXml::COMPONENT + ">");
 }
 
 bool KAWDSPModuleComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
@@ -51,7 +51,7 @@ bool KAWDSPModuleComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b
     if (! KCompilableComponent::KsaveXMLAttribute (stream, b, c))
         return false;
 
-    return numChannels == 1 || kwriteAttribute (stream, KCardModuleXml::NUM_CH, juce::String (numChannels));
+    return numChannels == 1 || kwriteAttribute (stream, KDSPModuleXml::NUM_CH, juce::String (numChannels));
 }
 
 juce::uint16 KAWDSPModuleComponent::KgetNextIOBuffer (int, juce::uint16&, juce::uint16&)

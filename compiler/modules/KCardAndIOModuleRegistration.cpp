@@ -1,7 +1,9 @@
 #include "compiler/modules/KCardAndIOModuleRegistration.h"
 
 #include "compiler/modules/KAWDSPModuleComponent.h"
+#include "compiler/modules/KDSPActionTriggerCompilableComponent.h"
 #include "compiler/modules/KDSPPhysicalIO.h"
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "model/KObjectFactory.h"
 
 namespace
@@ -20,6 +22,18 @@ namespace KObjectFactory
         cardModuleRegister<KDSPPhysicalAudioIO> ("KDSPPhysicalAudioIO");
         cardModuleRegister<KDSPPhysicalLogicIO> ("KDSPPhysicalLogicIO");
         cardModuleRegister<KDSPPhysicalControlIO> ("KDSPPhysicalControlIO");
+
+        cardModuleRegister<KDSPAudioPhysicalIOCardComponent> ("KDSPAudioPhysicalIOCardComponent");
+        cardModuleRegister<KDSPNetworkPhysicalIOCardComponent> ("KDSPNetworkPhysicalIOCardComponent");
+        cardModuleRegister<KDSPNetworkLogicPhysicalIOCardComponent> ("KDSPNetworkLogicPhysicalIOCardComponent");
+        cardModuleRegister<KDSPNetworkControlPhysicalIOCardComponent> ("KDSPNetworkControlPhysicalIOCardComponent");
+        cardModuleRegister<KDSPLogicPhysicalIOCardComponent> ("KDSPLogicPhysicalIOCardComponent");
+        cardModuleRegister<KDSPRelayPhysicalOutputCardComponent> ("KDSPRelayPhysicalOutputCardComponent");
+        cardModuleRegister<KDSPSerialPhysicalIOCardComponent> ("KDSPSerialPhysicalIOCardComponent");
+        cardModuleRegister<KDSPControlPhysicalIOCardComponent> ("KDSPControlPhysicalIOCardComponent");
+        cardModuleRegister<KDSPTriggerActionIOCardComponent> ("KDSPTriggerActionIOCardComponent");
+
+        cardModuleRegister<KDSPActionTriggerCompilableComponent> ("KDSPActionTriggerCompilableComponent");
 
         cardModuleRegister<KAWDSPModuleComponent> ("KAWDSPModuleComponent");
     }

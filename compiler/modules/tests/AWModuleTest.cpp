@@ -1,4 +1,5 @@
 #include "compiler/modules/KAWDSPModuleComponent.h"
+#include "compiler/modules/tests/IOCardTestWorld.h"
 #include "definitions/KAWDSPModuleDefinition.h"
 #include "foundation/KLogger.h"
 #include "model/KComponentEditingAttributes.h"
@@ -6,7 +7,6 @@
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
-#include "tests/support/KXmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +38,6 @@ namespace
         juce::uint16 KgetEmptyOutputIOBuffer (int, juce::uint16&, juce::uint16&) override { return 1; }
         int KgetParameterProcessorType (int) override { return 0; }
     };
-
-    juce::String awGolden (const char* fileName)
-    {
-        return juce::File (KDSPMODULES_GOLDEN_FOLDER).getChildFile (fileName).loadFileAsString();
-    }
 
     class AWModuleTest : public ::testing::Test
     {
@@ -109,7 +104,7 @@ TEST_F (AWModuleTest, FactoryMakesEachAWModuleWithOneChannelAndItsDefinition)
 
 TEST_F (AWModuleTest, ChannelCountIsWrittenOnlyWhenNotOneAndReadBack)
 {
-    const auto golden = awGolden ("AWScaler.xml");
+    const auto golden = KIOCardTest::golden ("AWScaler.xml");
     ASSERT_TRUE (golden.isNotEmpty());
 
     auto module = load (golden);
@@ -118,12 +113,7 @@ TEST_F (AWModuleTest, ChannelCountIsWrittenOnlyWhenNotOneAndReadBack)
     EXPECT_EQ (1, module->KgetDSPType());
     EXPECT_EQ (golden, KTest::KsavedXML (*module));
 
-    // A second parser agrees that the element is well formed.
-    KTest::KTemporaryFolder folder;
-    const auto file = folder.KgetFolder().getChildFile ("AWScaler.xml");
-    ASSERT_TRUE (file.replaceWithText (golden.trimStart()));
-    juce::String diagnostics;
-    EXPECT_NE (KTest::KXmlLintResult::malformed, KTest::KcheckWithXmllint (file, diagnostics)) << diagnostics;
+    KIOCardTest::expectWellFormed (golden);
 
     KTest::KexpectEveryFailedWriteFails (golden, [&module] (juce::OutputStream& stream) { return module->KsaveXML (stream, 1, 0, 0); });
 
