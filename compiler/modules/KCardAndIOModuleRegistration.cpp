@@ -2,6 +2,8 @@
 
 #include "compiler/modules/KAWDSPModuleComponent.h"
 #include "compiler/modules/KDSPActionTriggerCompilableComponent.h"
+#include "compiler/modules/KDSPFeedbackModuleComponent.h"
+#include "compiler/modules/KDSPIOModuleComponent.h"
 #include "compiler/modules/KDSPPhysicalIO.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "model/KObjectFactory.h"
@@ -33,6 +35,11 @@ namespace KObjectFactory
         cardModuleRegister<KDSPControlPhysicalIOCardComponent> ("KDSPControlPhysicalIOCardComponent");
         cardModuleRegister<KDSPTriggerActionIOCardComponent> ("KDSPTriggerActionIOCardComponent");
 
+        cardModuleRegister<KDSPAudioIOModuleComponent> ("KDSPAudioIOModuleComponent");
+        cardModuleRegister<KDSPNetworkIOModuleComponent> ("KDSPNetworkIOModuleComponent");
+        cardModuleRegister<KDSPLogicIOModuleComponent> ("KDSPLogicIOModuleComponent");
+        cardModuleRegister<KDSPControlIOModuleComponent> ("KDSPControlIOModuleComponent");
+        cardModuleRegister<KDSPFeedbackModuleComponent> ("KDSPFeedbackModuleComponent");
         cardModuleRegister<KDSPActionTriggerCompilableComponent> ("KDSPActionTriggerCompilableComponent");
 
         cardModuleRegister<KAWDSPModuleComponent> ("KAWDSPModuleComponent");
