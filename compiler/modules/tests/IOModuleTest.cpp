@@ -1,8 +1,10 @@
 #include "compiler/modules/KDSPIOModuleComponent.h"
+#include "compiler/modules/KDSPPhysicalIO.h"
 #include "compiler/modules/tests/IOCardTestWorld.h"
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KLocalizedText.h"
 #include "tests/support/KDXFEntityReader.h"
+#include "tests/support/KEzdxfReader.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "ui/editors/KObjectPropertyList.h"
 
@@ -26,14 +28,19 @@ namespace
         return stream.toString().substring (1); // without the line feed that starts the line
     }
 
-    /** The drawing of the module at (100, 300) on the page. */
-    std::vector<KTest::KDXFEntity> ioModuleDrawing (KDSPIOModuleComponent& module)
+    /** The entities of the module's drawing at (100, 300) on the page. */
+    juce::String ioModuleDXF (KDSPIOModuleComponent& module)
     {
         juce::MemoryOutputStream out;
         int handles = 1;
         juce::Point<int> origin (100, 300);
         EXPECT_TRUE (module.KexportDXF (out, origin, { 0, 0 }, handles));
-        return KTest::KreadDXFEntities (out.toString());
+        return out.toString();
+    }
+
+    std::vector<KTest::KDXFEntity> ioModuleDrawing (KDSPIOModuleComponent& module)
+    {
+        return KTest::KreadDXFEntities (ioModuleDXF (module));
     }
 }
 
@@ -263,4 +270,46 @@ TEST (IOModule, DrawingMarksTheChannelsInUse)
     EXPECT_EQ (rows ({ true, false, false, false }), labelColours (ioModuleDrawing (*module)));
     module->KsetNumOfActivePhysicalOutputs (0);
     EXPECT_EQ (rows ({ false, false, false, false }), labelColours (ioModuleDrawing (*module)));
+}
+
+TEST (IOModule, DrawingReadsBackInAnotherDXFReader)
+{
+    World world;
+    auto* module = ioModule (world, 116, 4, 1); // physical points on the card side, local ones on the other
+    ASSERT_NE (nullptr, module);
+    module->KsetComponentSizeAndPosition (20, 40, 120, 90);
+
+    juce::StringArray plain, active;
+    juce::String diagnostics;
+    const auto result = KTest::KreadWithEzdxf (ioModuleDXF (*module), plain, diagnostics);
+    if (result == KTest::KEzdxfResult::unavailable)
+        GTEST_SKIP() << "ezdxf is not installed";
+    ASSERT_EQ (KTest::KEzdxfResult::read, result) << diagnostics;
+
+    module->KsetNumOfActivePhysicalOutputs (2);
+    ASSERT_EQ (KTest::KEzdxfResult::read, KTest::KreadWithEzdxf (ioModuleDXF (*module), active, diagnostics)) << diagnostics;
+
+    const auto count = [] (const juce::StringArray& lines, const juce::String& start)
+    {
+        int n = 0;
+        for (const auto& line : lines)
+            n += line.startsWith (start) ? 1 : 0;
+        return n;
+    };
+    const juce::String band ("HATCH " + juce::String ((int) KDSPIOModuleComponent::kActiveBandColour) + " ");
+
+    // Unused: the points' own drawings and no caption or band.
+    EXPECT_EQ (0, count (plain, band)) << plain.joinIntoString ("\n");
+    EXPECT_FALSE (plain.joinIntoString ("\n").contains ("Active Physical IO"));
+
+    // In use: the caption centred at the top, the band over the first two rows, and below
+    // them the same drawing as before.
+    ASSERT_GE (active.size(), 2) << active.joinIntoString ("\n");
+    EXPECT_EQ ("MTEXT - 180,233 Active Physical IO", active[0]);
+    EXPECT_EQ (band + "120,206 240,225", active[1]);
+    EXPECT_EQ (plain.size() + 2, active.size());
+
+    // The physical points' markers are filled shapes of their own, read back as such.
+    const juce::String marker ("HATCH " + juce::String ((int) KDSPPhysicalIO::kInactiveColour) + " ");
+    EXPECT_EQ (4, count (plain, marker)) << plain.joinIntoString ("\n");
 }
