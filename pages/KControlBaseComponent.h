@@ -1,23 +1,30 @@
 #pragma once
 
 #include "model/KDragableComponent.h"
+#include "model/modules/KModuleComponentListener.h"
 #include "pages/KDeviceReferenceMaps.h"
 
+#include <functional>
 #include <memory>
+#include <set>
 
 class KDSPParameterID;
 class KParameterDefinition;
 
 /** The base of the control-page controls (dials, buttons, meters ...), as far as the
     containers that hold control pages use it: the parameter kind, the owned list of DSP
-    parameter identifiers (the first is the primary one), the device the control addresses,
-    its own limits and action value narrowed by the bound parameter definition (what the
-    control-logic IO modules read when they take their ranges from a control), the
-    re-targeting of the identifiers through a device's tables and the re-binding when a page is
-    loaded for a device. The proxies, the value road, the XML form, the properties and the web
-    entries belong to the control-page subsystem and are not here yet: remapping to a device
-    changes nothing and re-binding finds no shared control data. Message thread. */
-class KControlBaseComponent : public KDragableComponent
+    parameter identifiers (the first is the primary one) with the set of their packed
+    addresses, the device the control addresses, its own limits and action value narrowed by the
+    bound parameter definition (what the control-logic IO modules read when they take their
+    ranges from a control), USE_AUX and ONLINE_DISABLE, the identifier setters that re-number
+    and re-target a control, and the binding to a schematic module in offline edit mode. The
+    proxies, the value road, the XML form, the properties and the web entries belong to the
+    control-page subsystem and are not here yet: remapping to a device changes nothing,
+    re-binding finds no shared control data, a read request sends nothing and a module's value
+    update is not taken. Message thread. */
+class KControlBaseComponent : public KDragableComponent,
+                              public KComponentDestroyedListener,
+                              public KModuleComponentListener
 {
 public:
     /** What the identifiers of the control address. */
@@ -32,8 +39,17 @@ public:
 
     KControlBaseComponent();
 
-    /** Deletes the identifiers. */
+    /** Leaves the attached module (its listener lists no longer hold the control), then
+        deletes the identifiers. */
     ~KControlBaseComponent() override;
+
+    /** The dragable part's clone, then, into a clone that is a control: the parameter kind,
+        ONLINE_DISABLE, USE_AUX, MAX, MIN, STEP, VALUE and a copy of every identifier, of the
+        class the kind names, with its key refreshed and its packed address in the clone's key
+        set. Another class: "KControlBaseComponent::KobjectClone: Invalid object type!"; a kind
+        outside 1 to 5: "KControlBaseComponent::KobjectClone: Invalid Control Type", the
+        identifiers copied so far stay. Neither the module binding nor the device is copied. */
+    void KobjectClone (KBaseObject* clone, bool flag) override;
 
     /** Number of DSP parameter identifiers the control is bound to. */
     virtual int KgetNumParameterIDs() const;
@@ -59,6 +75,74 @@ public:
     virtual void KremapDeviceIDs (const KDeviceIDMap& deviceIDs, const KDeviceIDMap& allDeviceIDs,
                                   const KGenericProtocolDataMap& protocolData, const KDSPTypeMap& dspTypes);
 
+    // --- identifier setters (no proxy is touched; callers re-target afterwards) ---
+
+    /** Kind 1 only: every vendor identifier takes the DSP type (marked for a new target path
+        when it differs) and has its key refreshed. */
+    virtual void KsetDSPType (int type);
+
+    /** Every identifier's device permanent ID. */
+    virtual void KsetDSPParameterDevicePermID (juce::uint16 permID);
+
+    /** Every identifier's module ID, key refreshed. */
+    virtual void KsetDSPParameterModuleID (juce::uint16 moduleID);
+
+    /** The channel (aux) of the control's single identifier, key refreshed. A control with
+        several identifiers is logged ("Cannot setup Channel ID for multiple DSP paremeter",
+        "... Aux ID ...") and left as it is; one without identifiers is left as it is. */
+    void KsetDSPParameterChannelID (juce::uint8 channel);
+    void KsetDSPParameterAuxID (juce::uint8 aux);
+
+    /** Every Gallenta identifier whose OFFSET differs takes the offset and rebuilds its path. */
+    void KsetGallentaParameterOffset (int offset);
+
+    /** When the primary identifier is generic and the table has an entry for its device
+        permanent ID, its PROTOCOL (the object ID of the device it addresses) becomes that
+        entry. */
+    void KremapGenericParameterDevice (const KGenericDeviceObjectIDMap& objectIDs);
+
+    /** Kind 1 only: appends each vendor identifier's 64-bit device ID that the list does not
+        hold yet. */
+    void KcollectDeviceIDs (juce::Array<juce::uint64>& deviceIDs) const;
+
+    /** Empties the key set and adds every identifier's recomputed packed address once. */
+    void KrebuildParameterKeySet();
+
+    /** The packed addresses of the identifiers, by which module updates are recognised. */
+    const std::set<juce::uint32>& KgetParameterKeySet() const noexcept { return parameterKeys; }
+
+    // --- offline edit mode ---
+
+    /** Switches to offline edit mode (online mode 0) and binds the control to the module, or,
+        when none is given, to the module it was last bound to. Kind 1: a different module
+        replaces the bound one (the control leaves the old module's listener lists and joins
+        the new one's); the same module changes nothing. Other kinds have no module to write
+        to: they become offline read-only and post a change message. */
+    void KattachToModule (KCompilableComponent* module);
+
+    /** The module the control is bound to, and the one it was last bound to; null when none
+        or when that module has been deleted. */
+    KCompilableComponent* KgetAttachedModule() const;
+    KCompilableComponent* KgetLastAttachedModule() const;
+
+    /** 1 online (values through the DSP proxies), 0 offline edit mode. */
+    int KgetOnlineMode() const noexcept { return onlineMode; }
+
+    /** Set in offline edit mode for kinds without a module. */
+    bool KisOfflineReadOnly() const noexcept { return offlineReadOnly; }
+
+    /** Asks the device for the control's value through its first DSP proxy; this base holds
+        no proxies, so nothing is sent. */
+    virtual void KrequestDSPRead();
+
+    /** The attached or last attached module is gone: forget it. */
+    void KcomponentDestroyed (KComponent* component) override;
+
+    /** A value of the attached module changed; the offline value road is not here yet. */
+    void KcurrentValueUpdatedHandler (juce::uint32 key, bool all) override;
+
+    // --- fields ---
+
     /** The 64-bit ID of the device the control addresses. */
     void KsetControlDeviceID (juce::uint64 deviceID) noexcept { controlDeviceID = deviceID; }
     juce::uint64 KgetControlDeviceID() const noexcept { return controlDeviceID; }
@@ -67,6 +151,14 @@ public:
     int KgetParameterKind() const noexcept { return parameterKind; }
     void KsetParameterKind (int kind) noexcept { parameterKind = kind; }
     bool KisLuaDriverParameter() const noexcept { return parameterKind == kLuaDriverParameter; }
+
+    /** USE_AUX: a multi-channel copy is numbered by channel and aux rather than by channel. */
+    bool KisUseAux() const noexcept { return useAux; }
+    void KsetUseAux (bool flag) noexcept { useAux = flag; }
+
+    /** ONLINE_DISABLE: online the control is shown but cannot be operated. */
+    bool KisOnlineDisable() const noexcept { return onlineDisable; }
+    void KsetOnlineDisable (bool flag) noexcept { onlineDisable = flag; }
 
     /** The control's own limits and action value (MAX, MIN, STEP, VALUE); unset they are
         2147483647, -2147483647, 2147483647 and -1. */
@@ -122,8 +214,22 @@ public:
     void KappendDSPParameterID (std::unique_ptr<KDSPParameterID> identifier);
 
 private:
+    /** Applies the setter to the single identifier and refreshes its key; with several
+        identifiers logs the refusal and changes nothing. */
+    void ksetSingleParameter (const std::function<void (KDSPParameterID&)>& set, const char* refusal);
+
+    /** Leaves the attached module's listener lists; the last attached module is kept. */
+    void kleaveAttachedModule();
+
+    /** A new identifier of the class the kind names, or null for a kind outside 1 to 5. */
+    static std::unique_ptr<KDSPParameterID> kcreateParameterID (int kind);
+
     juce::uint64 controlDeviceID = 0;
     int parameterKind = kVendorParameter;
+    int onlineMode = 1;
+    bool offlineReadOnly = false;
+    bool useAux = false;
+    bool onlineDisable = false;
     juce::int32 maximum = kUnsetMaximum;
     juce::int32 minimum = kUnsetMinimum;
     juce::int32 step = kUnsetStep;
@@ -132,6 +238,12 @@ private:
     const KParameterDefinition* parameterDefinition = nullptr;
     bool thirdPartyMapping = false;
     bool genericMapping = false;
+    std::set<juce::uint32> parameterKeys;
+
+    // Weak, so that a module deleted while the control is not listening leaves no dangling
+    // pointer behind.
+    juce::WeakReference<KComponent> attachedModule;
+    juce::WeakReference<KComponent> lastAttachedModule;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KControlBaseComponent)
 };

@@ -19,3 +19,7 @@ using KGenericProtocolDataMap = std::map<juce::uint16, const KDeviceGenericParam
 
 /** Component ID to the DSP type of a DSP device. */
 using KDSPTypeMap = std::map<juce::uint16, int>;
+
+/** Component ID to the object ID (PROTOCOL) of the generic-protocol or Lua-driver device that
+    a generic identifier of that device addresses. */
+using KGenericDeviceObjectIDMap = std::map<juce::uint16, juce::uint32>;

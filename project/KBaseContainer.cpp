@@ -6,6 +6,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KNamedComponent.h"
+#include "model/KSizableComponent.h"
 #include "model/KObjectXmlNames.h"
 #include "model/io/KConnectionAccess.h"
 #include "pages/KControlBaseComponent.h"
@@ -698,6 +699,20 @@ KContainerEditingAttributes* KBaseContainer::KgetEditingAttributes()
     return editingAttributes.get();
 }
 
+void KBaseContainer::KgetContentSize (int& right, int& bottom) const
+{
+    right = 0;
+    bottom = 0;
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        if (auto* sizable = dynamic_cast<KSizableComponent*> (KgetChild (i)))
+        {
+            right = juce::jmax (right, sizable->KgetX() + sizable->KgetWidth());
+            bottom = juce::jmax (bottom, sizable->KgetY() + sizable->KgetHeight());
+        }
+    }
+}
+
 KBaseObject* KBaseContainer::kgetModelObject()
 {
     return dynamic_cast<KBaseObject*> (this);
@@ -711,6 +726,27 @@ bool KBaseContainer::kcreateEditorFromFactory (int editorObjectID, KBaseObject* 
 
     editors.add (std::move (editor));
     return true;
+}
+
+void KBaseContainer::kcreateChildEditors (int editorObjectID, KBaseObject* parentView, juce::OwnedArray<KBaseObject>& editors,
+                                          const std::function<bool (KBaseObject*)>& accepts)
+{
+    for (auto* child : children)
+        if (accepts (child))
+            if (auto* editor = KBaseObject::KcreateObject (editorObjectID, parentView, child))
+                editors.add (editor);
+}
+
+KBaseObject* KBaseContainer::kcreateChildEditor (int editorObjectID, KBaseObject* parentView, KBaseObject* child,
+                                                 const std::function<bool (KBaseObject*)>& accepts, const char* notFoundLog)
+{
+    if (child == nullptr || ! KisChild (child) || ! accepts (child))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, notFoundLog);
+        return nullptr;
+    }
+
+    return KBaseObject::KcreateObject (editorObjectID, parentView, child);
 }
 
 bool KBaseContainer::kisAcceptedChildTag (const juce::String& tag) const

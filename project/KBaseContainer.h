@@ -123,6 +123,9 @@ public:
 
     int KgetHighestOrderIndex() const noexcept { return highestOrder; }
 
+    /** The largest right and bottom edge of the sizable children (0 without any). */
+    void KgetContentSize (int& right, int& bottom) const;
+
     /** KsetModifiedWithChildren of every child that is a component. */
     void KsetChildrenModified (bool flag);
 
@@ -221,6 +224,18 @@ protected:
         this container's model object (a KBaseObject*) as the extra argument, and appends it to
         the list; false when the factory makes none. */
     bool kcreateEditorFromFactory (int editorObjectID, KBaseObject* parentView, juce::OwnedArray<KBaseObject>& editors);
+
+    /** The editors of the multi-page containers: in child order, one editor per child that the
+        test accepts, made through the object factory with the parent view as parent and the
+        child as the extra argument; a child whose editor the factory does not make is
+        skipped. */
+    void kcreateChildEditors (int editorObjectID, KBaseObject* parentView, juce::OwnedArray<KBaseObject>& editors,
+                              const std::function<bool (KBaseObject*)>& accepts);
+
+    /** The editor of one child that the test accepts (owned by the caller); null, with the log
+        line, when the object is none of the container's children or not accepted. */
+    KBaseObject* kcreateChildEditor (int editorObjectID, KBaseObject* parentView, KBaseObject* child,
+                                     const std::function<bool (KBaseObject*)>& accepts, const char* notFoundLog);
 
     /** Calls the function on every listener of the list, the last registered first; one that
         is removed before its turn is skipped. */

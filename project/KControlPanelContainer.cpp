@@ -1,11 +1,21 @@
 #include "project/KControlPanelContainer.h"
 
+#include "compiler/images/KCalvoriaPanelImageConfig.h"
+#include "definitions/KCalvoriaDeviceDefinition.h"
 #include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "dsp/KDSP3rdPartyParameterID.h"
+#include "dsp/KDSPGenericParameterID.h"
+#include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KResources.h"
+#include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "pages/KControlBaseComponent.h"
+#include "pages/KControlButtonComponent.h"
+#include "pages/KDrawingImageComponent.h"
+#include "pages/KDrawingPageButtonComponent.h"
 #include "project/KProjectXmlForms.h"
 #include "project/KProjectXmlNames.h"
 #include "ui/editors/KObjectPropertyList.h"
@@ -24,6 +34,40 @@ namespace
     constexpr int panelMessageImageNotFound = 80;
     constexpr int panelMessageImageTooLarge = 81;
     constexpr int panelMessageImageNotOpened = 82;
+    constexpr int panelMessageNoImageName = 83;
+
+    // The Lua driver container is known by its object ID: its pages may hold every control.
+    constexpr int panelLuaDriverContainerObjectID = 130026;
+
+    /** The generic primary identifier of a control of the kind, or null. */
+    KDSPGenericParameterID* panelGenericIdentifier (const KControlBaseComponent& control, int kind)
+    {
+        if (control.KgetParameterKind() != kind)
+            return nullptr;
+        return dynamic_cast<KDSPGenericParameterID*> (control.KgetFirstDSPParameterID());
+    }
+
+    /** Whether the primary identifier of a 3rd-party or generic-protocol control asks to be
+        read periodically. */
+    bool panelIsPeriodicRead (const KControlBaseComponent& control)
+    {
+        const auto* identifier = control.KgetFirstDSPParameterID();
+        switch (control.KgetParameterKind())
+        {
+            case KControlBaseComponent::k3rdPartyParameter:
+                if (const auto* thirdParty = dynamic_cast<const KDSP3rdPartyParameterID*> (identifier))
+                    return thirdParty->KgetPeriodicRead();
+                return false;
+
+            case KControlBaseComponent::kGenericParameter:
+                if (const auto* generic = dynamic_cast<const KDSPGenericParameterID*> (identifier))
+                    return generic->KisPeriodicRead();
+                return false;
+
+            default:
+                return false;
+        }
+    }
 
     // BG_IMAGE_DATA holds "<byte count>.<6-bit characters>". The framework's reader sizes the
     // block by the count before it looks at the characters, so a count that is negative or
@@ -250,11 +294,168 @@ bool KControlPanelContainer::KremapControlDevices (const KDeviceIDMap& deviceIDs
                                                    const KGenericProtocolDataMap& protocolData, const KDSPTypeMap& dspTypes,
                                                    int&, juce::String&)
 {
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        if (auto* control = dynamic_cast<KControlBaseComponent*> (KgetChild (i)))
-            control->KremapDeviceIDs (deviceIDs, dspDeviceIDs, protocolData, dspTypes);
+    for (auto* control : kgetControls())
+        control->KremapDeviceIDs (deviceIDs, dspDeviceIDs, protocolData, dspTypes);
 
     return true;
+}
+
+void KControlPanelContainer::KsetControlLogicParameterDevice (juce::uint16 permID, juce::uint64 physicalID)
+{
+    for (auto* control : kgetControls())
+    {
+        if (control->KgetParameterKind() != KControlBaseComponent::kVendorParameter)
+            continue;
+
+        for (int i = 0; i < control->KgetNumParameterIDs(); ++i)
+        {
+            auto* vendor = dynamic_cast<KDSPKelvanParameterID*> (control->KgetDSPParameterID (i));
+            if (vendor != nullptr && vendor->KgetDSPType() == KDSPKelvanParameterID::kDSPTypeTargetPath)
+            {
+                vendor->KsetDevicePermID (permID);
+                vendor->KsetDevicePhysicalID (physicalID);
+            }
+        }
+    }
+}
+
+void KControlPanelContainer::KcollectLuaDriverDeviceIDs (juce::Array<int>& objectIDs) const
+{
+    kcollectGenericObjectIDs (KControlBaseComponent::kLuaDriverParameter, objectIDs);
+}
+
+void KControlPanelContainer::KcollectGenericDeviceIDs (juce::Array<int>& objectIDs) const
+{
+    kcollectGenericObjectIDs (KControlBaseComponent::kGenericParameter, objectIDs);
+}
+
+void KControlPanelContainer::kcollectGenericObjectIDs (int kind, juce::Array<int>& objectIDs) const
+{
+    for (const auto* control : kgetControls())
+        if (const auto* generic = panelGenericIdentifier (*control, kind))
+            objectIDs.addIfNotAlreadyThere ((int) generic->KgetProtocol());
+}
+
+void KControlPanelContainer::KcollectDeviceIDs (juce::Array<juce::uint64>& deviceIDs) const
+{
+    for (const auto* control : kgetControls())
+        control->KcollectDeviceIDs (deviceIDs);
+}
+
+void KControlPanelContainer::KremapGenericParameterDevices (const KGenericDeviceObjectIDMap& objectIDs)
+{
+    for (auto* control : kgetControls())
+        control->KremapGenericParameterDevice (objectIDs);
+}
+
+void KControlPanelContainer::KsetLuaDriverID (juce::uint32 driverID)
+{
+    for (auto* control : kgetControls())
+    {
+        auto* generic = dynamic_cast<KDSPGenericParameterID*> (control->KgetFirstDSPParameterID());
+        if (generic == nullptr)
+            continue;
+
+        control->KsetParameterKind (KControlBaseComponent::kLuaDriverParameter);
+        if (generic->KgetProtocol() != driverID)
+            generic->KsetProtocol (driverID);
+    }
+}
+
+bool KControlPanelContainer::KsaveImageFiles (KCalvoriaPanelImageConfig& config, int& warningFlag, juce::String& warningText)
+{
+    if (backgroundImageName.isNotEmpty() && KhasBackgroundImageData())
+    {
+        backgroundImageName = config.KaddPanelImage (KItemImage::KgetPanelImageEntry (backgroundImageData));
+        systemImage = true;
+    }
+
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* child = KgetChild (i);
+        bool added = true;
+
+        if (auto* image = dynamic_cast<KDrawingImageComponent*> (child))
+            added = image->KaddToPanelImageConfig (config, warningFlag, warningText);
+        else if (auto* button = dynamic_cast<KControlButtonComponent*> (child))
+            added = button->KsavePanelImages (config, warningFlag, warningText);
+        else if (auto* pageButton = dynamic_cast<KDrawingPageButtonComponent*> (child))
+            added = pageButton->KaddToPanelImageConfig (config, warningFlag, warningText);
+
+        if (! added)
+            return false;
+    }
+
+    return true;
+}
+
+void KControlPanelContainer::KreadPeriodicControls()
+{
+    for (auto* control : kgetControls())
+        if (panelIsPeriodicRead (*control))
+            control->KrequestDSPRead();
+}
+
+bool KControlPanelContainer::KallowsAllControlTypes() const
+{
+    const auto* owner = KgetParent();
+    if (owner == nullptr)
+        return false;
+
+    if (owner->KgetObjectID() == panelLuaDriverContainerObjectID)
+        return true;
+
+    const auto* component = dynamic_cast<const KComponent*> (owner);
+    const auto* definition = component != nullptr ? component->KgetDefinition() : nullptr;
+
+    if (const auto* calvoria = dynamic_cast<const KCalvoriaDeviceDefinition*> (definition))
+        return calvoria->KisPembraControl();
+    if (const auto* pembra = dynamic_cast<const KPembraDeviceDefinition*> (definition))
+        return pembra->KisPembraControl();
+    return false;
+}
+
+bool KControlPanelContainer::KloadBackgroundImage (juce::String& errorText)
+{
+    if (backgroundImageName.isEmpty())
+    {
+        errorText = KUtility::KgetLocalizedMessageText (panelMessageNoImageName);
+        return false;
+    }
+
+    bool loaded = KloadImageFile (backgroundImageName, errorText);
+
+    // Without an application data folder the name would be looked for at the file system's
+    // root.
+    const auto& folder = KUtility::KgetSystemSettings().appDataFolder;
+    if (! loaded && juce::File::isAbsolutePath (folder))
+        loaded = KloadImageFile (folder + "/" + backgroundImageName, errorText);
+
+    if (! loaded)
+    {
+        int size = 0;
+        const auto resourceName = KUtility::KgetResourceNameFromFileName (backgroundImageName);
+        const char* resource = KUtility::KgetNamedResource (resourceName.toRawUTF8(), size);
+        if (resource == nullptr)
+        {
+            errorText = KUtility::KgetLocalizedMessageText (panelMessageImageNotFound) + errorText;
+            return false;
+        }
+
+        backgroundImageData.replaceAll (resource, (size_t) size);
+    }
+
+    backgroundImageChanged = false;
+    return true;
+}
+
+juce::Array<KControlBaseComponent*> KControlPanelContainer::kgetControls() const
+{
+    juce::Array<KControlBaseComponent*> controls;
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* control = dynamic_cast<KControlBaseComponent*> (KgetChild (i)))
+            controls.add (control);
+    return controls;
 }
 
 bool KControlPanelContainer::KloadImageFile (const juce::String& path, juce::String& errorText)

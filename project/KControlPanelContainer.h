@@ -5,6 +5,9 @@
 
 #include <memory>
 
+class KCalvoriaPanelImageConfig;
+class KControlBaseComponent;
+
 /** One control page: the controls and drawing items that an end user sees on one page of a
     panel, and the page's own settings: a password with its logout behaviour, the time-out
     behaviour, the background colour and image, and the page size with the sizes it offers.
@@ -106,7 +109,59 @@ public:
                                        const KGenericProtocolDataMap& protocolData, const KDSPTypeMap& dspTypes,
                                        int& errorCode, juce::String& errorText);
 
+    // --- walks over the controls, in array order ---
+
+    /** Every vendor identifier with DSP_TYPE 1 (a control-logic parameter) of the kind-1
+        controls takes the device permanent ID and the 64-bit device ID. */
+    void KsetControlLogicParameterDevice (juce::uint16 permID, juce::uint64 physicalID);
+
+    /** The object IDs (PROTOCOL) of the devices that the kind-4 (Lua driver), respectively
+        kind-3 (generic protocol), controls with a generic primary identifier address; each
+        appended once. */
+    void KcollectLuaDriverDeviceIDs (juce::Array<int>& objectIDs) const;
+    void KcollectGenericDeviceIDs (juce::Array<int>& objectIDs) const;
+
+    /** The distinct 64-bit device IDs of the controls' vendor identifiers. */
+    void KcollectDeviceIDs (juce::Array<juce::uint64>& deviceIDs) const;
+
+    /** Re-points the generic primary identifier of every control through the table of
+        device object IDs by device permanent ID. */
+    void KremapGenericParameterDevices (const KGenericDeviceObjectIDMap& objectIDs);
+
+    /** Every control whose primary identifier is generic becomes a Lua-driver control
+        (kind 4) addressing the driver's object ID; vendor and other controls stay as they
+        are. Called when a driver gets a new ID or is saved. */
+    void KsetLuaDriverID (juce::uint32 driverID);
+
+    /** Puts the page's images into the panel-image configuration of a device load: the
+        background first (only when named, loaded and not waiting for a new load; BG_IMAGE
+        becomes the configuration's "PanelImage_<n>" and SYS is set), then, in array order,
+        the pictures of every image item, button control and page button (see
+        KItemImage::KaddToPanelImageConfig for the warning flag and text). The first item
+        that answers false ends the walk with false; otherwise true. */
+    bool KsaveImageFiles (KCalvoriaPanelImageConfig& config, int& warningFlag, juce::String& warningText);
+
+    /** Asks every 3rd-party (kind 2) and generic-protocol (kind 3) control whose primary
+        identifier has PERIODIC_READ set to read its value from the device. */
+    void KreadPeriodicControls();
+
+    /** True when the page belongs to a device whose definition has PEMBRA_CTL set, or to a
+        Lua driver (the newer controllers' controls are allowed there); false otherwise and
+        without an owner. */
+    bool KallowsAllControlTypes() const;
+
     // --- background image file ---
+
+    /** Loads the bytes of the image named by BG_IMAGE: as a file by that path, then as a
+        file of that name in the application data folder, then as the compiled-in image of
+        that file name. On success the image no longer waits for a load. Without a name the
+        error text is the localised "No image name specified. Please retry."; when nothing
+        is found, "Image File Not Found:" followed by what the last file read reported. A
+        failure keeps the previous bytes. */
+    bool KloadBackgroundImage (juce::String& errorText);
+
+    /** Bytes loaded and not waiting for a new load. */
+    bool KhasBackgroundImageData() const noexcept { return ! backgroundImageData.isEmpty() && ! backgroundImageChanged; }
 
     /** Reads an image file (the path resolved against the working directory) into the
         background image data. An empty path or a folder gives the localised "Image File Not
@@ -167,7 +222,12 @@ protected:
         the last registered first, and the page is marked modified. */
     bool ktakeBackgroundProperty (int propertyNumber, const juce::var& value);
 
+    /** The children that are controls, in array order. */
+    juce::Array<KControlBaseComponent*> kgetControls() const;
+
 private:
+    void kcollectGenericObjectIDs (int kind, juce::Array<int>& objectIDs) const;
+
     const char* elementName;
     const char* className;
     int maskBit;

@@ -150,20 +150,6 @@ bool KDocumentContainer::KexportDXFColoured (juce::OutputStream& stream, juce::P
     return true;
 }
 
-void KDocumentContainer::KgetContentSize (int& right, int& bottom)
-{
-    right = 0;
-    bottom = 0;
-    for (int i = 0; i < KgetNumChildren(); ++i)
-    {
-        if (auto* sizable = dynamic_cast<KSizableComponent*> (KgetChild (i)))
-        {
-            right = juce::jmax (right, sizable->KgetX() + sizable->KgetWidth());
-            bottom = juce::jmax (bottom, sizable->KgetY() + sizable->KgetHeight());
-        }
-    }
-}
-
 void KDocumentContainer::KfitSizeToContent()
 {
     int right = 0, bottom = 0;

@@ -37,9 +37,6 @@ public:
     bool KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size,
                              int& handleCounter, juce::uint32 colour) override;
 
-    /** The largest right and bottom edge of the sizable children (0 without any). */
-    void KgetContentSize (int& right, int& bottom);
-
     /** Page size = content size plus the margins, at least the minimum size. */
     void KfitSizeToContent();
 

@@ -2,6 +2,7 @@
 
 #include "model/KObjectFactory.h"
 #include "project/BrastelPanelContainer.h"
+#include "project/KCANControllerContainer.h"
 #include "project/KContainerEditingAttributes.h"
 #include "project/KControlPanelCANContainer.h"
 #include "project/KControlPanelLuaContainer.h"
@@ -18,6 +19,7 @@
 #include "project/KProjectScheduleContainer.h"
 #include "project/KProjectThirdPartyControlComponent.h"
 #include "project/KProjectThirdPartyControlContainer.h"
+#include "project/KProjectWebServerContainer.h"
 
 namespace
 {
@@ -49,5 +51,7 @@ namespace KObjectFactory
         projectRegister<BrastelPanelContainer> ("BrastelPanelContainer");
         projectRegister<KExpandableControlPanelContainer> ("KExpandableControlPanelContainer");
         projectRegister<KPembraControlPanelContainer> ("KPembraControlPanelContainer");
+        projectRegister<KProjectWebServerContainer> ("KProjectWebServerContainer");
+        projectRegister<KCANControllerContainer> ("KCANControllerContainer");
     }
 }

@@ -80,6 +80,10 @@ namespace KProjectXml
     inline constexpr const char* EXPANABLE_PANEL = "EXPANABLE_PANEL";
     inline constexpr const char* PEMBRA_PANEL = "PEMBRA_PANEL";
 
+    // Element names of the containers that group pages under a device.
+    inline constexpr const char* WEB_SERVER = "WEB_SERVER";
+    inline constexpr const char* CAN_CONTROLLER = "CAN_CONTROLLER";
+
     // --- web control pages, in the application data folder ---
     inline constexpr const char* kWebFolderName = "web";
     inline constexpr const char* kWebScriptFolderName = "javascript";

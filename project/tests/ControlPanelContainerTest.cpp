@@ -113,7 +113,9 @@ TEST_F (ControlPanelContainerTest, AttributesAreReadAndWrittenByTheirRules)
         EXPECT_EQ (page->KgetBackgroundColour(), reread->KgetBackgroundColour());
         EXPECT_EQ (page->KgetBackgroundImageName(), reread->KgetBackgroundImageName());
         if (written.contains ("BG_IMAGE_DATA"))
+        {
             EXPECT_EQ (page->KgetBackgroundImageData(), reread->KgetBackgroundImageData());
+        }
         KProjectFileTest::expectWellFormedInEnvelope (KTest::KsavedXML (*page));
     }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/KXmlEnvelope.h"
 #include "project/BrastelPanelContainer.h"
+#include "project/KCANControllerContainer.h"
 #include "project/KControlPanelCANContainer.h"
 #include "project/KControlPanelLuaContainer.h"
 #include "project/KControlPanelMiniContainer.h"
@@ -17,6 +18,7 @@
 #include "project/KProjectScheduleContainer.h"
 #include "project/KProjectThirdPartyControlComponent.h"
 #include "project/KProjectThirdPartyControlContainer.h"
+#include "project/KProjectWebServerContainer.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 #include "ui/editors/KObjectPropertyList.h"
@@ -55,6 +57,8 @@ namespace KProjectFileTest
         scopes.push_back (scopedClass<BrastelPanelContainer> ("BrastelPanelContainer"));
         scopes.push_back (scopedClass<KExpandableControlPanelContainer> ("KExpandableControlPanelContainer"));
         scopes.push_back (scopedClass<KPembraControlPanelContainer> ("KPembraControlPanelContainer"));
+        scopes.push_back (scopedClass<KProjectWebServerContainer> ("KProjectWebServerContainer"));
+        scopes.push_back (scopedClass<KCANControllerContainer> ("KCANControllerContainer"));
     }
 
     ScopedProjectClasses::~ScopedProjectClasses()

@@ -1,4 +1,5 @@
 #include "project/BrastelPanelContainer.h"
+#include "project/KCANControllerContainer.h"
 #include "project/KContainerEditingAttributes.h"
 #include "project/KControlPanelCANContainer.h"
 #include "project/KControlPanelLuaContainer.h"
@@ -16,6 +17,7 @@
 #include "project/KProjectScheduleContainer.h"
 #include "project/KProjectThirdPartyControlComponent.h"
 #include "project/KProjectThirdPartyControlContainer.h"
+#include "project/KProjectWebServerContainer.h"
 #include "project/tests/KProjectFileChecks.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,8 @@ TEST (ProjectObjectRegistration, EveryObjectIDBuildsItsClass)
         { 130023, registrationIsA<BrastelPanelContainer> },
         { 130021, registrationIsA<KExpandableControlPanelContainer> },
         { 130020, registrationIsA<KPembraControlPanelContainer> },
+        { 130014, registrationIsA<KProjectWebServerContainer> },
+        { 130025, registrationIsA<KCANControllerContainer> },
     };
 
     for (const auto& row : rows)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class KCalvoriaPanelImageConfig;
+
+/** One picture that a control-page item holds (an image item, a page button, each image of a
+    button control): the name it was chosen by (a file name, a path or the name of a
+    compiled-in image), the picture file's bytes and the system-image flag. Message thread. */
+struct KItemImage
+{
+    juce::String name;
+    juce::MemoryBlock data;
+    bool systemImage = true;
+
+    /** Copies through a new block: the framework's block assignment hands memcpy a null
+        pointer when the block copied is empty. */
+    KItemImage& operator= (const KItemImage& other);
+
+    /** Puts the picture into a panel-image configuration of a device load. A named picture
+        without bytes is not added: the warning flag is set to 1 (when it is 0) and the
+        localised "Empty Image detected. Image name:" with the name and a line feed is
+        appended to the warning text. Otherwise (bytes, or neither name nor bytes) the bytes
+        are added, the name becomes the configuration's "PanelImage_<n>" and the system-image
+        flag is set. Always true. */
+    bool KaddToPanelImageConfig (KCalvoriaPanelImageConfig& config, int& warningFlag, juce::String& warningText);
+
+    /** The configuration entry of a picture: its bytes in the framework's memory-block text
+        form (the form of the IMAGE_DATA attributes), so that the load carries the picture and
+        not a name the device cannot resolve. */
+    static juce::String KgetPanelImageEntry (const juce::MemoryBlock& bytes);
+};
