@@ -4,6 +4,8 @@
 #include "foundation/KTextConversions.h"
 #include "model/modules/KModulePresetValue.h"
 
+#include <limits>
+
 namespace KCTLValue
 {
     bool KtoLogic (const juce::var& value)
@@ -20,12 +22,36 @@ namespace KCTLValue
     {
         if (const auto* block = value.getBinaryData())
         {
-            bytes = *block;
+            // Not the block's copy assignment, which hands memcpy a null pointer for an
+            // empty block.
+            bytes.replaceAll (block->getData(), block->getSize());
             return true;
         }
 
         bytes.reset();
         return false;
+    }
+
+    juce::int32 KtoInteger (double value)
+    {
+        // Written as range tests that a NaN fails.
+        if (value > -2147483649.0 && value < 2147483648.0)
+            return (juce::int32) value;
+
+        return std::numeric_limits<juce::int32>::min();
+    }
+
+    juce::int32 KtoScaledInteger (double value)
+    {
+        return KtoInteger (value * 1000.0);
+    }
+
+    juce::uint32 KtoSelection (double value)
+    {
+        if (value > -1.0 && value < 4294967296.0)
+            return (juce::uint32) value;
+
+        return std::numeric_limits<juce::uint32>::max();
     }
 
     juce::String KlogicText (bool value)

@@ -2,6 +2,7 @@
 #include "dsp/KBOMData.h"
 #include "foundation/KLogger.h"
 #include "model/KComponent.h"
+#include "model/KObjectPropertyList.h"
 #include "model/io/KIO.h"
 #include "project/KNamedContainer.h"
 #include "project/KProjectContainer.h"
@@ -9,7 +10,6 @@
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

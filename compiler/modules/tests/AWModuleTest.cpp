@@ -3,7 +3,6 @@
 #include "definitions/KAWDSPModuleDefinition.h"
 #include "foundation/KLogger.h"
 #include "model/KComponentEditingAttributes.h"
-#include "model/KCoreObjectRegistration.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
@@ -44,8 +43,6 @@ namespace
     protected:
         AWModuleTest()
         {
-            KObjectFactory::KregisterCoreObjects();
-
             for (const char* text : awDefinitions)
             {
                 auto element = KTest::KparseXML (text);
@@ -77,6 +74,7 @@ namespace
             return module;
         }
 
+        KTest::KScopedCoreObjects coreObjects;
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
         KTest::KLogCapture log { K_LOG_ERROR };
     };

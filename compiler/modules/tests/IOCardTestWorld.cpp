@@ -1,7 +1,6 @@
 #include "compiler/modules/tests/IOCardTestWorld.h"
 
 #include "definitions/KObjectDefinition.h"
-#include "model/KCoreObjectRegistration.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -77,8 +76,6 @@ namespace KIOCardTest
 
     World::World()
     {
-        KObjectFactory::KregisterCoreObjects();
-
         for (const auto& row : cardDefinitionRows)
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
                 K_LIBRARY_DSP, KTest::KdspModuleDefinition (cardDefinitionText (row).toRawUTF8())));

@@ -49,6 +49,7 @@ namespace KIOCardTest
         /** A link from an output of one component of the schematic to an input of another. */
         KLink* connect (KConnectivityComponent& source, int outputIndex, KConnectivityComponent& destination, int inputIndex);
 
+        KTest::KScopedCoreObjects coreObjects;
         KTest::KLogCapture log { K_LOG_ERROR };
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
         KUndoableContainer schematic;

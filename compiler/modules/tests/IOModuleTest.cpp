@@ -6,7 +6,7 @@
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KEzdxfReader.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 namespace
 {

@@ -1,6 +1,5 @@
 #include "compiler/modules/KDSPPhysicalIO.h"
 #include "foundation/KLogger.h"
-#include "model/KCoreObjectRegistration.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 
@@ -40,7 +39,7 @@ namespace
     class PhysicalIOTest : public ::testing::Test
     {
     protected:
-        PhysicalIOTest() { KObjectFactory::KregisterCoreObjects(); }
+        KTest::KScopedCoreObjects coreObjects;
 
         static std::unique_ptr<KCompilableIO> point (int objectID, int behaviour)
         {
