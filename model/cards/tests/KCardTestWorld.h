@@ -65,6 +65,9 @@ namespace KCardTest
     /** The definitions, the core's classes, a project, an error log and a dialog answerer. */
     class World
     {
+        // First, so that everything below is built with the core's classes registered.
+        KTest::KScopedCoreObjects coreObjects;
+
     public:
         World();
         ~World();
@@ -77,7 +80,6 @@ namespace KCardTest
             project (the caller owns it) and without points. */
         std::unique_ptr<Device> makeDevice (int objectID);
 
-        KTest::KScopedCoreObjects coreObjects;
         KTest::KLogCapture log { K_LOG_ERROR };
         KTest::KScriptedDialogAnswerer answerer;
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
