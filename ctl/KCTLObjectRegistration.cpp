@@ -1,10 +1,14 @@
 #include "ctl/KCTLObjectRegistration.h"
 
 #include "ctl/KCTLBinaryIOModuleComponent.h"
+#include "ctl/KCTLByteStreamConversionBlocks.h"
+#include "ctl/KCTLByteStreamFlowBlocks.h"
+#include "ctl/KCTLByteStreamValueBlocks.h"
 #include "ctl/KCTLCompilableUserDefinedComponent.h"
 #include "ctl/KCTLFeedbackModuleComponent.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
 #include "ctl/KCTLNumericIOModuleComponent.h"
+#include "ctl/KCTLValueConversionBlocks.h"
 #include "model/KObjectFactory.h"
 
 #include <map>
@@ -42,6 +46,24 @@ namespace
             { "KCTLLogicIOModuleComponent", registrationMake<KCTLLogicIOModuleComponent>() },
             { "KCTLNumericIOModuleComponent", registrationMake<KCTLNumericIOModuleComponent>() },
             { "KCTLBinaryIOModuleComponent", registrationMake<KCTLBinaryIOModuleComponent>() },
+            { "KCTLBCONST_CComponent", registrationMake<KCTLBCONST_CComponent>() },
+            { "KCTLBEXTRA_CComponent", registrationMake<KCTLBEXTRA_CComponent>() },
+            { "KCTLBEXVAR_CComponent", registrationMake<KCTLBEXVAR_CComponent>() },
+            { "KCTLBCOMB__CComponent", registrationMake<KCTLBCOMB__CComponent>() },
+            { "KCTLBIF____CComponent", registrationMake<KCTLBIF____CComponent>() },
+            { "KCTLBDELAY_CComponent", registrationMake<KCTLBDELAY_CComponent>() },
+            { "KCTLBBUFFERCComponent", registrationMake<KCTLBBUFFERCComponent>() },
+            { "KCTLBQUEUE_CComponent", registrationMake<KCTLBQUEUE_CComponent>() },
+            { "KCTLBINSEL_CComponent", registrationMake<KCTLBINSEL_CComponent>() },
+            { "KCTLBOUTSELCComponent", registrationMake<KCTLBOUTSELCComponent>() },
+            { "KCTLLTON___CComponent", registrationMake<KCTLLTON___CComponent>() },
+            { "KCTLLTOB___CComponent", registrationMake<KCTLLTOB___CComponent>() },
+            { "KCTLNTOL___CComponent", registrationMake<KCTLNTOL___CComponent>() },
+            { "KCTLNTOB___CComponent", registrationMake<KCTLNTOB___CComponent>() },
+            { "KCTLNTOBS__CComponent", registrationMake<KCTLNTOBS__CComponent>() },
+            { "KCTLBTOL___CComponent", registrationMake<KCTLBTOL___CComponent>() },
+            { "KCTLBTON___CComponent", registrationMake<KCTLBTON___CComponent>() },
+            { "KCTLBSTON__CComponent", registrationMake<KCTLBSTON__CComponent>() },
         };
     }
 

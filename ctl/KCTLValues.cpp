@@ -4,6 +4,9 @@
 #include "foundation/KTextConversions.h"
 #include "model/modules/KModulePresetValue.h"
 
+#include <cmath>
+#include <limits>
+
 namespace KCTLValue
 {
     bool KtoLogic (const juce::var& value)
@@ -26,6 +29,28 @@ namespace KCTLValue
 
         bytes.reset();
         return false;
+    }
+
+    juce::int32 KtoInteger (double value)
+    {
+        // Written as range tests that a NaN fails.
+        if (value > -2147483649.0 && value < 2147483648.0)
+            return (juce::int32) value;
+
+        return std::numeric_limits<juce::int32>::min();
+    }
+
+    juce::int32 KtoThousandths (double value)
+    {
+        return KtoInteger (value * 1000.0);
+    }
+
+    juce::uint32 KtoSelection (double value)
+    {
+        if (value > -1.0 && value < 4294967296.0)
+            return (juce::uint32) value;
+
+        return std::numeric_limits<juce::uint32>::max();
     }
 
     juce::String KlogicText (bool value)
@@ -75,5 +100,19 @@ namespace KCTLValue
     {
         return KDSPKelvanParameterID::KgenerateTargetPath (KDSPKelvanParameterID::kProcessorTargetControl, definitionName,
                                                            moduleID, moduleType, channel, aux, parameter);
+    }
+
+    float KtoSinglePrecision (double value)
+    {
+        // Half a unit in the last place above the largest float: from there on the nearest
+        // value (ties to even, and the largest float is odd) is the infinity.
+        static const double overflow = (double) std::numeric_limits<float>::max() + std::ldexp (1.0, 103);
+
+        constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+        if (std::abs (value) >= overflow)
+            return value < 0 ? -infinity : infinity;
+
+        return (float) value;
     }
 }

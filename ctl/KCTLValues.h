@@ -27,6 +27,21 @@ namespace KCTLValue
         false and bytes emptied. */
     bool KtoBytes (const juce::var& value, juce::MemoryBlock& bytes);
 
+    // --- numbers as the blocks compare and select with them ---
+
+    /** Truncated toward zero to signed 32 bits; NaN or a value whose truncation lies outside
+        that range gives -2147483648 (7.9 gives 7, -7.9 gives -7, 3e9 gives -2147483648). */
+    juce::int32 KtoInteger (double value);
+
+    /** The value in thousandths as KtoInteger gives them (value x 1000): numbers are compared
+        at this resolution, so 1.0004 equals 1 and -0.0009 equals 0. */
+    juce::int32 KtoThousandths (double value);
+
+    /** A selector's value as the channel it selects, counted from 1 (0 selects nothing):
+        truncated toward zero to unsigned 32 bits; above -1 and below 0 gives 0; -1 or less,
+        2^32 or more, or NaN gives 4294967295. */
+    juce::uint32 KtoSelection (double value);
+
     // --- report and netlist texts ---
 
     /** "1" or "0". */
@@ -63,4 +78,11 @@ namespace KCTLValue
         ("/CTL/AND____C/12/9/255/0/1"). */
     juce::String KmakeTargetPath (const juce::String& definitionName, juce::uint16 moduleID, juce::uint8 moduleType,
                                   juce::uint8 channel, juce::uint8 aux, juce::uint8 parameter);
+
+    // --- single precision ---
+
+    /** The nearest single-precision value (ties to even), an infinity of the same sign
+        beyond the single range, NaN for NaN; without the undefined conversion of an
+        out-of-range double. */
+    float KtoSinglePrecision (double value);
 }
