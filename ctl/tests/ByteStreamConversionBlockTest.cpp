@@ -20,35 +20,13 @@ namespace
         return juce::var (juce::MemoryBlock (text.data(), text.size()));
     }
 
-    class ByteStreamConversionBlockTest : public KCTLTest::KChannelBlockTest
-    {
-    protected:
-        /** A block of the object type with one channel per input, its settings given as
-            (parameter, text) pairs, run once with every input written. */
-        template <typename T>
-        std::unique_ptr<T> streamRun (int objectID, std::initializer_list<std::pair<int, const char*>> settings,
-                                      const std::vector<juce::var>& inputs)
-        {
-            auto block = KmakeReady<T> (objectID, (int) inputs.size());
-            if (block == nullptr)
-                return nullptr;
-
-            for (const auto& [parameter, text] : settings)
-                block->KparameterUpdated (255, 0, (juce::uint8) parameter, text);
-
-            for (size_t c = 0; c < inputs.size(); ++c)
-                scheduler.KsetInput (*block, (int) c, inputs[c]);
-
-            scheduler.KrunPass (*block);
-            return block;
-        }
-    };
+    using ByteStreamConversionBlockTest = KCTLTest::KChannelBlockTest;
 }
 
 //==============================================================================
 TEST_F (ByteStreamConversionBlockTest, StreamToLogicIsTrueExactlyForTheConstantBytes)
 {
-    auto block = streamRun<KCTLBTOL___CComponent> (streamToLogic, { { 2, "01 02" } },
+    auto block = KrunConfigured<KCTLBTOL___CComponent> (streamToLogic, { { 2, "01 02" } },
                                                    { KstreamValue ("0102"), KstreamValue ("010203"), KstreamValue ("0201"),
                                                      KstreamValue (""), 5.0 });
     ASSERT_NE (nullptr, block);
@@ -123,7 +101,7 @@ TEST_F (ByteStreamConversionBlockTest, StreamToNumberDecodesTheLeadingBytesByDat
     for (const auto& group : groups)
     {
         SCOPED_TRACE (juce::String ("type ") + group.dataType + " swap " + group.swap);
-        auto block = streamRun<KCTLBTON___CComponent> (streamToNumber, { { 2, group.swap }, { 3, group.dataType } }, group.inputs);
+        auto block = KrunConfigured<KCTLBTON___CComponent> (streamToNumber, { { 2, group.swap }, { 3, group.dataType } }, group.inputs);
         ASSERT_NE (nullptr, block);
         for (size_t c = 0; c < group.inputs.size(); ++c)
             EXPECT_EQ (group.expected[c], (double) scheduler.KgetOutput (*block, (int) c)) << c;
@@ -177,7 +155,7 @@ TEST_F (ByteStreamConversionBlockTest, StreamTextToNumberReadsTheCharactersUpToT
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String ("type ") + c.dataType + " bytes " + KCTLTest::KstreamText (streamOfText (c.text)));
-        auto block = streamRun<KCTLBSTON__CComponent> (streamTextToNumber, { { 2, c.dataType } }, { streamOfText (c.text) });
+        auto block = KrunConfigured<KCTLBSTON__CComponent> (streamTextToNumber, { { 2, c.dataType } }, { streamOfText (c.text) });
         ASSERT_NE (nullptr, block);
         EXPECT_EQ (c.expected, (double) scheduler.KgetOutput (*block, 0));
         scheduler.KtakeReports();
@@ -187,7 +165,7 @@ TEST_F (ByteStreamConversionBlockTest, StreamTextToNumberReadsTheCharactersUpToT
 
 TEST_F (ByteStreamConversionBlockTest, StreamTextToNumberEmitsOnEveryWrittenInputAndReportsChangesOnly)
 {
-    auto block = streamRun<KCTLBSTON__CComponent> (streamTextToNumber, { { 2, "4" } }, { streamOfText ("2.5") });
+    auto block = KrunConfigured<KCTLBSTON__CComponent> (streamTextToNumber, { { 2, "4" } }, { streamOfText ("2.5") });
     ASSERT_NE (nullptr, block);
     EXPECT_EQ (juce::StringArray ({ "/CTL/BSTON__C/12/9/0/0/0=322e35", "/CTL/BSTON__C/12/9/0/0/1=2.5" }), scheduler.KtakeReports());
 

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 /** What the tests of the byte-stream and conversion blocks share: streams written as
     hexadecimal text, and a fixture that makes a block with its buffers numbered and its
@@ -50,6 +53,27 @@ namespace KCTLTest
                 if (initialise)
                     block->KinitializeProcessControl();
             }
+            return block;
+        }
+
+        /** A block of the object type with one channel per input, its settings sent to the
+            block (channel 255) as (parameter, text) pairs, run once with every input
+            written. */
+        template <typename T>
+        std::unique_ptr<T> KrunConfigured (int objectID, std::initializer_list<std::pair<int, const char*>> settings,
+                                           const std::vector<juce::var>& inputs)
+        {
+            auto block = KmakeReady<T> (objectID, (int) inputs.size());
+            if (block == nullptr)
+                return nullptr;
+
+            for (const auto& [parameter, text] : settings)
+                block->KparameterUpdated (255, 0, (juce::uint8) parameter, text);
+
+            for (size_t c = 0; c < inputs.size(); ++c)
+                scheduler.KsetInput (*block, (int) c, inputs[c]);
+
+            scheduler.KrunPass (*block);
             return block;
         }
 

@@ -25,35 +25,13 @@ namespace
         return KCTLValue::KbytesText (juce::MemoryBlock (text.data(), text.size())).toStdString();
     }
 
-    class ValueConversionBlockTest : public KCTLTest::KChannelBlockTest
-    {
-    protected:
-        /** A block of the object type with one channel per input, its settings given as
-            (parameter, text) pairs, run once with every input written. */
-        template <typename T>
-        std::unique_ptr<T> conversionRun (int objectID, std::initializer_list<std::pair<int, const char*>> settings,
-                                          const std::vector<juce::var>& inputs)
-        {
-            auto block = KmakeReady<T> (objectID, (int) inputs.size());
-            if (block == nullptr)
-                return nullptr;
-
-            for (const auto& [parameter, text] : settings)
-                block->KparameterUpdated (255, 0, (juce::uint8) parameter, text);
-
-            for (size_t c = 0; c < inputs.size(); ++c)
-                scheduler.KsetInput (*block, (int) c, inputs[c]);
-
-            scheduler.KrunPass (*block);
-            return block;
-        }
-    };
+    using ValueConversionBlockTest = KCTLTest::KChannelBlockTest;
 }
 
 //==============================================================================
 TEST_F (ValueConversionBlockTest, LogicToNumberGivesTheOnOrOffValue)
 {
-    auto block = conversionRun<KCTLLTON___CComponent> (conversionLogicToNumber, { { 2, "5.5" }, { 3, "-1" } }, { true, false });
+    auto block = KrunConfigured<KCTLLTON___CComponent> (conversionLogicToNumber, { { 2, "5.5" }, { 3, "-1" } }, { true, false });
     ASSERT_NE (nullptr, block);
     EXPECT_EQ (juce::var (5.5), scheduler.KgetOutput (*block, 0));
     EXPECT_EQ (juce::var (-1.0), scheduler.KgetOutput (*block, 1));
@@ -92,7 +70,7 @@ TEST_F (ValueConversionBlockTest, LogicToNumberStartsFromItsStoredInputsAndSetti
 
 TEST_F (ValueConversionBlockTest, LogicToStreamGivesACopyOfTheOnOrOffBytes)
 {
-    auto block = conversionRun<KCTLLTOB___CComponent> (conversionLogicToStream, { { 2, "01 02" } }, { true, false });
+    auto block = KrunConfigured<KCTLLTOB___CComponent> (conversionLogicToStream, { { 2, "01 02" } }, { true, false });
     ASSERT_NE (nullptr, block);
     EXPECT_EQ ("0102", KoutputStream (*block, 0));
     EXPECT_EQ ("", KoutputStream (*block, 1));
@@ -122,7 +100,7 @@ TEST_F (ValueConversionBlockTest, NumberToLogicComparesInThousandths)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.constant) + " op " + c.comparison + " " + juce::String (c.input));
-        auto block = conversionRun<KCTLNTOL___CComponent> (conversionNumberToLogic, { { 2, c.comparison }, { 3, c.constant } },
+        auto block = KrunConfigured<KCTLNTOL___CComponent> (conversionNumberToLogic, { { 2, c.comparison }, { 3, c.constant } },
                                                             { c.input });
         ASSERT_NE (nullptr, block);
         EXPECT_EQ (juce::var (c.expected), scheduler.KgetOutput (*block, 0));
@@ -133,7 +111,7 @@ TEST_F (ValueConversionBlockTest, NumberToLogicComparesInThousandths)
 
 TEST_F (ValueConversionBlockTest, NumberToLogicReportsItsInputWithThreeDecimalsAndANaNOnEveryPass)
 {
-    auto block = conversionRun<KCTLNTOL___CComponent> (conversionNumberToLogic, {}, { 2.0, conversionNaN });
+    auto block = KrunConfigured<KCTLNTOL___CComponent> (conversionNumberToLogic, {}, { 2.0, conversionNaN });
     ASSERT_NE (nullptr, block);
     const auto reports = scheduler.KtakeReports();
     ASSERT_EQ (4, reports.size());
@@ -182,7 +160,7 @@ TEST_F (ValueConversionBlockTest, NumberToStreamEncodesByDataTypeAndByteOrder)
     for (const auto& group : groups)
     {
         SCOPED_TRACE (juce::String ("type ") + group.dataType + " swap " + group.swap);
-        auto block = conversionRun<KCTLNTOB___CComponent> (conversionNumberToStream, { { 2, group.dataType }, { 3, group.swap } },
+        auto block = KrunConfigured<KCTLNTOB___CComponent> (conversionNumberToStream, { { 2, group.dataType }, { 3, group.swap } },
                                                             group.inputs);
         ASSERT_NE (nullptr, block);
         for (size_t c = 0; c < group.inputs.size(); ++c)
@@ -195,7 +173,7 @@ TEST_F (ValueConversionBlockTest, NumberToStreamEncodesByDataTypeAndByteOrder)
 
 TEST_F (ValueConversionBlockTest, NumberToStreamReportsTheInputAsANumberAndTheOutputInHex)
 {
-    auto block = conversionRun<KCTLNTOB___CComponent> (conversionNumberToStream, { { 2, "1" } }, { 300.7 });
+    auto block = KrunConfigured<KCTLNTOB___CComponent> (conversionNumberToStream, { { 2, "1" } }, { 300.7 });
     ASSERT_NE (nullptr, block);
     EXPECT_EQ (juce::StringArray ({ "/CTL/NTOB___C/12/9/0/0/0=300.7", "/CTL/NTOB___C/12/9/0/0/1=2c01" }), scheduler.KtakeReports());
 
@@ -229,7 +207,7 @@ TEST_F (ValueConversionBlockTest, NumberToTextWritesFixedPointTextPaddedToItsWid
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.decimals) + "/" + c.width + "/" + c.left + " " + juce::String (c.input));
-        auto block = conversionRun<KCTLNTOBS__CComponent> (conversionNumberToText, { { 2, c.decimals }, { 3, c.width }, { 4, c.left } },
+        auto block = KrunConfigured<KCTLNTOBS__CComponent> (conversionNumberToText, { { 2, c.decimals }, { 3, c.width }, { 4, c.left } },
                                                             { c.input });
         ASSERT_NE (nullptr, block);
         EXPECT_EQ (conversionTextBytes (c.expected), KoutputStream (*block, 0));
