@@ -161,7 +161,7 @@ void KCTLBBUFFERCComponent::KprocessControlModule (const KCTLValueTable& values,
 
         if (passing)
         {
-            held[(size_t) c] = input;
+            KCTLValue::KcopyBytes (held[(size_t) c], input);
             KemitBytes (pass, c, held[(size_t) c], KpathAt (outputPaths, c));
         }
     }
@@ -231,9 +231,9 @@ void KCTLBQUEUE_CComponent::KprocessControlModule (const KCTLValueTable& values,
             continue;
 
         auto& last = lastInputs[(size_t) c];
-        if (KisInputUpdated (pass, c) || last != input)
+        if (KisInputUpdated (pass, c) || ! KCTLValue::KsameBytes (last, input))
         {
-            last = input;
+            KCTLValue::KcopyBytes (last, input);
             KreportText (pass, KpathAt (inputPaths, c), KCTLValue::KbytesText (input));
             queue.push_back (input);
         }
@@ -305,7 +305,7 @@ void KCTLBINSEL_CComponent::KprocessControlModule (const KCTLValueTable& values,
 
     if (selection.changed || KisInputUpdated (pass, selected))
     {
-        lastOutput = lastInputs[(size_t) selected - 1];
+        KCTLValue::KcopyBytes (lastOutput, lastInputs[(size_t) selected - 1]);
         KemitBytes (pass, 0, lastOutput, &outputPath);
     }
 
@@ -362,7 +362,7 @@ void KCTLBOUTSELCComponent::KprocessControlModule (const KCTLValueTable& values,
     if (hasStream && (selection.changed || KisInputUpdated (pass, streamInput)))
     {
         const int output = (int) selection.channel - 1;
-        lastOutputs[(size_t) output] = input;
+        KCTLValue::KcopyBytes (lastOutputs[(size_t) output], input);
         KemitBytes (pass, output, input, KpathAt (outputPaths, output));
     }
 

@@ -5,6 +5,7 @@
 #include "model/modules/KModulePresetValue.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace KCTLValue
@@ -23,7 +24,7 @@ namespace KCTLValue
     {
         if (const auto* block = value.getBinaryData())
         {
-            bytes = *block;
+            KcopyBytes (bytes, *block);
             return true;
         }
 
@@ -114,5 +115,16 @@ namespace KCTLValue
             return value < 0 ? -infinity : infinity;
 
         return (float) value;
+    }
+
+    void KcopyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source)
+    {
+        juce::MemoryBlock copy (source);
+        target.swapWith (copy);
+    }
+
+    bool KsameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
     }
 }

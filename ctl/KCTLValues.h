@@ -85,4 +85,13 @@ namespace KCTLValue
         beyond the single range, NaN for NaN; without the undefined conversion of an
         out-of-range double. */
     float KtoSinglePrecision (double value);
+
+    // --- byte streams ---
+
+    /** The framework's block assignment and comparison hand memcpy and memcmp a null pointer
+        for an empty block; blocks copy and compare through these. */
+    void KcopyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source);
+
+    /** The same length and the same bytes; two empty streams are the same. */
+    bool KsameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b);
 }

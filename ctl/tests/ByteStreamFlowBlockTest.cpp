@@ -217,9 +217,9 @@ TEST_F (ByteStreamFlowBlockTest, TheQueueLetsOneStreamLeavePerPassInArrivalOrder
     scheduler.KsetInput (*block, 1, KstreamValue ("02"));
     scheduler.KsetInput (*block, 2, KstreamValue ("04"));
     scheduler.KrunPass (*block);
-    block->KinitializeProcessControl();
     scheduler.KendCycle();
-    scheduler.KtakeReports();
+    scheduler.KtakeReports(); // before the paths go with the release
+    block->KinitializeProcessControl();
     scheduler.KrunPass (*block); // the last inputs start empty: the present streams count as new
     EXPECT_EQ ("01", KoutputStream (*block, 0));
 }
