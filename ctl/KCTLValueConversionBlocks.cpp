@@ -221,7 +221,7 @@ void KCTLNTOL___CComponent::KstartChannels (int count)
 
 void KCTLNTOL___CComponent::KbeginPass()
 {
-    constantThousandths = KCTLValue::KtoThousandths (constant);
+    constantThousandths = KCTLValue::KtoScaledInteger (constant);
 }
 
 juce::String KCTLNTOL___CComponent::KinputText (double value) const
@@ -231,7 +231,7 @@ juce::String KCTLNTOL___CComponent::KinputText (double value) const
 
 bool KCTLNTOL___CComponent::KprocessChannel (const KPass& pass, int channel)
 {
-    const auto y = KCTLValue::KtoThousandths (KtakeInput (pass, channel));
+    const auto y = KCTLValue::KtoScaledInteger (KtakeInput (pass, channel));
     const auto k = constantThousandths;
     bool output = false;
 

@@ -41,7 +41,7 @@ namespace KCTLValue
         return std::numeric_limits<juce::int32>::min();
     }
 
-    juce::int32 KtoThousandths (double value)
+    juce::int32 KtoScaledInteger (double value)
     {
         return KtoInteger (value * 1000.0);
     }

@@ -33,9 +33,9 @@ namespace KCTLValue
         that range gives -2147483648 (7.9 gives 7, -7.9 gives -7, 3e9 gives -2147483648). */
     juce::int32 KtoInteger (double value);
 
-    /** The value in thousandths as KtoInteger gives them (value x 1000): numbers are compared
-        at this resolution, so 1.0004 equals 1 and -0.0009 equals 0. */
-    juce::int32 KtoThousandths (double value);
+    /** The scaled integer of a value: value x 1000, computed in double, as KtoInteger gives
+        it. Numbers are compared in these thousandths, so 1.0004 equals 1 and -0.0009 equals 0. */
+    juce::int32 KtoScaledInteger (double value);
 
     /** A selector's value as the channel it selects, counted from 1 (0 selects nothing):
         truncated toward zero to unsigned 32 bits; above -1 and below 0 gives 0; -1 or less,
