@@ -319,3 +319,19 @@ TEST_F (ByteStreamFlowBlockTest, TheOutputSelectorSendsItsInputToTheSelectedOutp
     EXPECT_EQ (juce::StringArray ({ "/CTL/BOUTSELC/12/9/255/0/0=2" }), flowCycle (*block));
     EXPECT_FALSE (scheduler.KisOutputPresent (*block, 1));
 }
+
+TEST_F (ByteStreamFlowBlockTest, TheHolderStartsFromItsStoredEnableStateAndMode)
+{
+    auto block = world.KmakeBlock<KCTLBBUFFERCComponent> (flowHolder, 1);
+    ASSERT_NE (nullptr, block);
+    scheduler.KnumberBlock (*block);
+    ASSERT_TRUE (block->KsetCurrentValueByKeyBytes (9, 255, 0, 0, true));
+    ASSERT_TRUE (block->KsetCurrentValueByKeyBytes (0, 255, 0, 3, true));
+    block->KinitializeProcessControl();
+    EXPECT_TRUE (block->KisLevelTriggered());
+
+    // The stored enable state is true: a true enable is no change; level mode passes.
+    scheduler.KsetInput (*block, 0, true);
+    scheduler.KsetInput (*block, 1, KstreamValue ("aa"));
+    EXPECT_EQ (juce::StringArray ({ "/CTL/BBUFFERC/12/9/0/0/1=aa", "/CTL/BBUFFERC/12/9/0/0/2=aa" }), flowCycle (*block));
+}

@@ -92,9 +92,11 @@ TEST_F (ByteStreamValueBlockTest, TheFixedExtractorCutsEachChannelsRangeOutOfThe
 
 TEST_F (ByteStreamValueBlockTest, TheFixedExtractorRunsOnAWrittenOrChangedInputOrAfterASet)
 {
-    auto block = KmakeReady<KCTLBEXTRA_CComponent> (valueExtractor, 1);
+    // Its range starts from the stored From and To of the channel.
+    auto block = KmakeReady<KCTLBEXTRA_CComponent> (valueExtractor, 1, false);
     ASSERT_NE (nullptr, block);
-    block->KparameterUpdated (0, 0, 3, "1");
+    ASSERT_TRUE (block->KsetCurrentValueByKeyBytes (0, 0, 0, 3, 1));
+    block->KinitializeProcessControl();
     scheduler.KsetInput (*block, 0, KstreamValue ("10 11 12"));
     scheduler.KrunPass (*block);
     scheduler.KtakeReports();

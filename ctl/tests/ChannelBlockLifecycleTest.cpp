@@ -6,6 +6,7 @@
 #include "ctl/KCTLValueConversionBlocks.h"
 
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -98,5 +99,44 @@ TEST_F (ChannelBlockLifecycleTest, EveryBlockIsItsOwnClassAndSafeBeforeInitialis
 
         // Destroyed initialised.
         block->KinitializeProcessControl();
+    }
+}
+
+TEST_F (ChannelBlockLifecycleTest, EveryConverterStartsFromItsStoredSettings)
+{
+    struct Stored { juce::uint8 parameter; juce::var value; };
+    struct Row
+    {
+        int objectID;
+        std::vector<Stored> settings; // per block, module type 0
+        juce::var input;
+        const char* outputReport;
+    };
+
+    const Row rows[] = {
+        { 800501, { { 2, 2.5 }, { 3, -4.0 } }, false, "/CTL/LTON___C/12/9/0/0/1=-4" },
+        { 800502, { { 2, KCTLTest::KstreamValue ("aa") } }, true, "/CTL/LTOB___C/12/9/0/0/1=aa" },
+        { 800503, { { 2, 2 }, { 3, 0.5 } }, 0.501, "/CTL/NTOL___C/12/9/0/0/1=1" },
+        { 800504, { { 2, 1 }, { 3, 1 } }, 300.0, "/CTL/NTOB___C/12/9/0/0/1=012c" },
+        { 800505, { { 2, 1 }, { 3, 5 }, { 4, true } }, 2.0, "/CTL/NTOBS__C/12/9/0/0/1=322e302020" },
+        { 800506, { { 2, KCTLTest::KstreamValue ("0102") } }, KCTLTest::KstreamValue ("0102"), "/CTL/BTOL___C/12/9/0/0/1=1" },
+        { 800507, { { 2, 1 }, { 3, 1 } }, KCTLTest::KstreamValue ("012c"), "/CTL/BTON___C/12/9/0/0/1=300" },
+        { 800508, { { 2, 2 } }, KCTLTest::KstreamValue ("3432"), "/CTL/BSTON__C/12/9/0/0/1=42" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.objectID);
+        auto block = KmakeReady<KCTLCompilableComponent> (row.objectID, 1, false);
+        ASSERT_NE (nullptr, block);
+        for (const auto& stored : row.settings)
+            ASSERT_TRUE (block->KsetCurrentValueByKeyBytes (0, 255, 0, stored.parameter, stored.value));
+
+        block->KinitializeProcessControl();
+        scheduler.KsetInput (*block, 0, row.input);
+        scheduler.KrunPass (*block);
+        const auto reports = scheduler.KtakeReports();
+        EXPECT_EQ (juce::String (row.outputReport), reports[reports.size() - 1]);
+        scheduler.KendCycle();
     }
 }
