@@ -9,11 +9,14 @@ namespace KNativeDisplay
 {
     void KprepareForWindows()
     {
-        static bool prepared = false;
-        if (prepared || std::getenv ("DISPLAY") == nullptr)
+        // The connection stays open for the life of the process: a bare server resets, and so
+        // forgets its atoms, when its last client disconnects. Held here, it is never taken
+        // for a leak.
+        static ::Display* display = nullptr;
+        if (display != nullptr || std::getenv ("DISPLAY") == nullptr)
             return;
 
-        ::Display* display = XOpenDisplay (nullptr);
+        display = XOpenDisplay (nullptr);
         if (display == nullptr)
             return;
 
@@ -22,9 +25,6 @@ namespace KNativeDisplay
         for (auto* name : names)
             XInternAtom (display, name, False);
 
-        // The connection stays open for the life of the process: a bare server resets, and so
-        // forgets its atoms, when its last client disconnects.
         XSync (display, False);
-        prepared = true;
     }
 }

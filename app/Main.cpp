@@ -1,7 +1,7 @@
 #include "app/KNativeDisplay.h"
 #include "app/KQoConsoleWindow.h"
-#include "foundation/KSystemSettings.h"
-#include "ui/widgets/TapviewLookAndFeel.h"
+#include "app/KUserInterfaceStartUp.h"
+#include "startup/KCoreStartUp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +15,8 @@ public:
 
     void initialise (const juce::String&) override
     {
-        KUtility::KinstallLookAndFeelFactory();
+        KConsoleStartUp::KstartUserInterface();
+        KConsoleStartUp::KstartCore();
         mainWindow = std::make_unique<KQoConsoleWindow>();
         mainWindow->ksetPendingProjectFromCommandLine (getCommandLineParameterArray());
     }
@@ -23,7 +24,8 @@ public:
     void shutdown() override
     {
         mainWindow.reset();
-        KUtility::KreleaseSystemSettingsObjects();
+        KConsoleStartUp::KstopCore();
+        KConsoleStartUp::KstopUserInterface();
     }
 
     void anotherInstanceStarted (const juce::String&) override {}

@@ -1,3 +1,4 @@
+#include "app/KNativeDisplay.h"
 #include "bench/KBench.h"
 
 #include <juce_events/juce_events.h>
@@ -11,6 +12,8 @@ namespace KBench
 // (all when none is named); --list shows what is registered.
 int main (int argc, char** argv)
 {
+    // Benchmarks may open windows: before the framework connects to the display.
+    KNativeDisplay::KprepareForWindows();
     juce::ScopedJuceInitialiser_GUI juce;
     return KBench::KrunBenchmarks (argc, argv);
 }

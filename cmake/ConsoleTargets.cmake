@@ -1,5 +1,14 @@
 # Shared settings of the project's own targets.
 
+# Unity batches: the files of one folder, in name order, this many to a batch; a batch never
+# takes files of two folders, so a helper of one folder can never meet another folder's.
+# 0 puts a whole folder into one batch (the sanitizer build does, so that a name clash inside
+# a folder shows whatever the batch size of the normal build).
+set(CONSOLE_UNITY_BATCH_FILES 8 CACHE STRING "Files per unity batch of a folder (0: one batch per folder)")
+set(CMAKE_UNITY_BUILD_MODE GROUP)
+
+option(CONSOLE_TEST_PCH "Compile the test files with one shared precompiled header" ON)
+
 function(console_configure_target target)
   target_compile_features(${target} PUBLIC cxx_std_17)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -7,9 +16,38 @@ function(console_configure_target target)
   endif()
 endfunction()
 
+# Records a target that must stay headless: the layer check fails when it reaches a GUI
+# module or console_ui.
+function(console_mark_headless target)
+  set_property(GLOBAL APPEND PROPERTY CONSOLE_HEADLESS_TARGETS ${target})
+endfunction()
+
+# console_add_sources(<target> <file>...)
+# Adds sources of the calling folder to a library, batched for the unity build per folder.
+function(console_add_sources target)
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(MAKE_C_IDENTIFIER "${folder}" group)
+  set(sources ${ARGN})
+  list(SORT sources)
+  target_sources(${target} PRIVATE ${sources})
+
+  set(index 0)
+  foreach(source IN LISTS sources)
+    set(batch 0)
+    if(CONSOLE_UNITY_BATCH_FILES GREATER 0)
+      math(EXPR batch "${index} / ${CONSOLE_UNITY_BATCH_FILES}")
+    endif()
+    # The property must be visible where the library was made, which is the top folder.
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                PROPERTIES UNITY_GROUP "${group}_${batch}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+endfunction()
+
 # console_add_test_suite(<name> [GUI] SOURCES ... [LIBRARIES ...])
 # One GoogleTest executable per top-level folder, discovered by CTest when the tests run
-# (not at build time, so building needs no display).
+# (not at build time, so building needs no display). Headless suites run without a display
+# and may link only the headless libraries.
 function(console_add_test_suite name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBRARIES" ${ARGN})
   if(ARG_GUI)
@@ -17,14 +55,24 @@ function(console_add_test_suite name)
     list(APPEND ARG_LIBRARIES console_ui)
   else()
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:console_test_main>)
+    console_mark_headless(${name})
   endif()
   console_configure_target(${name})
   # Test files each have their own small helpers; compiled together, a helper of one file
-  # could silently overload another's, so test files are compiled one by one.
+  # could silently overload another's, so test files are compiled one by one, over one
+  # precompiled header of the framework and GoogleTest.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(CONSOLE_TEST_PCH)
+    if(ARG_GUI)
+      target_precompile_headers(${name} REUSE_FROM console_gui_test_pch)
+    else()
+      target_precompile_headers(${name} REUSE_FROM console_test_pch)
+    endif()
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} console_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY CONSOLE_TEST_SUITES ${name})
 endfunction()
 
 # console_add_folder(<library> [TESTS <suite>] [GUI] [TEST_LIBRARIES ...])
@@ -33,7 +81,7 @@ endfunction()
 function(console_add_folder library)
   cmake_parse_arguments(ARG "GUI" "TESTS" "TEST_LIBRARIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  target_sources(${library} PRIVATE ${sources})
+  console_add_sources(${library} ${sources})
 
   if(ARG_TESTS AND CONSOLE_BUILD_TESTS)
     file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
@@ -43,4 +91,67 @@ function(console_add_folder library)
     endif()
     console_add_test_suite(${ARG_TESTS} ${gui} SOURCES ${tests} LIBRARIES ${library} ${ARG_TEST_LIBRARIES})
   endif()
+endfunction()
+
+# Collects, for every headless target, the targets and JUCE modules it links (directly or
+# through others) into layers/headless-links.txt in the build folder, one line each:
+# "allowed-juce-module <module>" for the headless JUCE modules, then
+# "<target> target <linked>" or "<target> juce-module <module>". The layer check reads it.
+function(console_write_headless_links)
+  get_property(targets GLOBAL PROPERTY CONSOLE_HEADLESS_TARGETS)
+  get_property(allowed GLOBAL PROPERTY CONSOLE_HEADLESS_JUCE_MODULES)
+  set(lines)
+  foreach(module IN LISTS allowed)
+    list(APPEND lines "allowed-juce-module ${module}")
+  endforeach()
+  foreach(target IN LISTS targets)
+    set(pending ${target})
+    set(seen)
+    while(pending)
+      list(POP_FRONT pending current)
+      if(NOT TARGET ${current})
+        continue()
+      endif()
+      get_target_property(aliased ${current} ALIASED_TARGET)
+      if(aliased)
+        set(current ${aliased})
+      endif()
+      if(current IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${current})
+      if(NOT current STREQUAL target)
+        get_target_property(module_path ${current} INTERFACE_JUCE_MODULE_PATH)
+        if(module_path)
+          list(APPEND lines "${target} juce-module ${current}")
+        else()
+          list(APPEND lines "${target} target ${current}")
+        endif()
+      endif()
+      foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(linked ${current} ${property})
+        if(linked)
+          foreach(item IN LISTS linked)
+            # Static libraries pass their private links on as $<LINK_ONLY:...>.
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+            list(APPEND pending ${item})
+          endforeach()
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+  list(JOIN lines "\n" text)
+  file(WRITE "${CMAKE_BINARY_DIR}/layers/headless-links.txt" "${text}\n")
+endfunction()
+
+# Writes test-programs.txt in the build folder: the path of every test program, one a line,
+# for the runs of each program whole (shuffled, under the sanitizers).
+function(console_write_test_programs)
+  get_property(suites GLOBAL PROPERTY CONSOLE_TEST_SUITES)
+  set(lines)
+  foreach(suite IN LISTS suites)
+    list(APPEND lines "$<TARGET_FILE:${suite}>")
+  endforeach()
+  list(JOIN lines "\n" text)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/test-programs.txt" CONTENT "${text}\n")
 endfunction()

@@ -1,7 +1,7 @@
 #include "ctl/KCTLCompilableUserDefinedComponent.h"
 
 #include "model/io/KIOPointTypes.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 #include <iterator>
 

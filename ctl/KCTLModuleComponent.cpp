@@ -275,13 +275,16 @@ void KCTLModuleComponent::KremapParameterDevice (const std::map<juce::uint16, ju
     if (permID == 0)
         return;
 
-    // A device the map does not name keeps its ID: for a generic identifier the ID carries
-    // the device's saved IP address, which a zero would wipe.
+    // A device the map does not name is mapped to no device, except under a generic
+    // identifier: its ID carries the device's saved IP address, which a zero would wipe.
+    auto* generic = dynamic_cast<KDSPGenericParameterID*> (parameterID.get());
     const auto device = deviceIDsByPermID.find (permID);
     if (device != deviceIDsByPermID.end())
         parameterID->KsetDevicePhysicalID (device->second);
+    else if (generic == nullptr)
+        parameterID->KsetDevicePhysicalID (0);
 
-    if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (parameterID.get()))
+    if (generic != nullptr)
     {
         const auto record = recordsByPermID.find (permID);
         if (record != recordsByPermID.end() && record->second != nullptr)

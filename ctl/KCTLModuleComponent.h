@@ -146,8 +146,9 @@ public:
     void KcollectGenericProtocol (juce::Array<juce::uint32>& protocols) const;
 
     /** An identifier with a permanent device ID other than 0 takes the 64-bit device ID that
-        the device map gives for it (kept when the map has none); a generic identifier also
-        copies the device record that the record map gives for it. */
+        the device map gives for it, 0 when the map has none (a generic identifier then keeps
+        its address); a generic identifier also copies the device record that the record map
+        gives for it. */
     void KremapParameterDevice (const std::map<juce::uint16, juce::uint64>& deviceIDsByPermID,
                                 const std::map<juce::uint16, const KDeviceGenericParameterID*>& recordsByPermID);
 

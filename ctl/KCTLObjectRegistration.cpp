@@ -4,10 +4,34 @@
 #include "ctl/KCTLByteStreamConversionBlocks.h"
 #include "ctl/KCTLByteStreamFlowBlocks.h"
 #include "ctl/KCTLByteStreamValueBlocks.h"
-#include "ctl/KCTLCompilableUserDefinedComponent.h"
-#include "ctl/KCTLFeedbackModuleComponent.h"
+#include "ctl/KCTLLDELAY_CComponent.h"
+#include "ctl/KCTLLFLICK_CComponent.h"
+#include "ctl/KCTLLFLIPF_CComponent.h"
+#include "ctl/KCTLLTIMER_CComponent.h"
+#include "ctl/KCTLLTRIG__CComponent.h"
+#include "ctl/KCTLFeedbackBlocks.h"
+#include "ctl/KCTLLogicGateBlocks.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
+#include "ctl/KCTLNADD___CComponent.h"
+#include "ctl/KCTLNBUFFERCComponent.h"
+#include "ctl/KCTLNCONST_CComponent.h"
+#include "ctl/KCTLNDELAY_CComponent.h"
+#include "ctl/KCTLNDIV___CComponent.h"
+#include "ctl/KCTLNIF____CComponent.h"
+#include "ctl/KCTLNINC___CComponent.h"
+#include "ctl/KCTLNINSEL_CComponent.h"
+#include "ctl/KCTLNMULT__CComponent.h"
+#include "ctl/KCTLNOUTSELCComponent.h"
+#include "ctl/KCTLNQUEUE_CComponent.h"
+#include "ctl/KCTLNRCONV_CComponent.h"
+#include "ctl/KCTLNSUB___CComponent.h"
 #include "ctl/KCTLNumericIOModuleComponent.h"
+#include "ctl/KCTLUIBTN__CComponent.h"
+#include "ctl/KCTLUIMBTN_CComponent.h"
+#include "ctl/KCTLUIRBTN_CComponent.h"
+#include "ctl/KCTLUISLID_CComponent.h"
+#include "ctl/KCTLULUA___CComponent.h"
+#include "ctl/KCTLStoreBlocks.h"
 #include "ctl/KCTLValueConversionBlocks.h"
 #include "model/KObjectFactory.h"
 
@@ -17,20 +41,6 @@ namespace
 {
     constexpr int registrationFirstBlock = 800000;
     constexpr int registrationLastBlock = 800800;
-    constexpr int registrationFirstFeedback = 800600;
-    constexpr int registrationLastFeedback = 800602;
-    constexpr int registrationLuaBlock = 800800;
-
-    /** Until its own class is built, a feedback row is a feedback block whose feedback pass
-        does nothing, so that loops through it stay allowed and projects keep it. */
-    class RegistrationPendingFeedbackBlock : public KCTLFeedbackModuleComponent
-    {
-    public:
-        void KprocessFeedback (const KCTLValueTable&, KCTLFlagTable&, KCTLFlagTable&, juce::uint32, KCTLTargetList&,
-                               juce::StringArray&) override
-        {
-        }
-    };
 
     template <typename Block>
     KObjectConstructor registrationMake()
@@ -46,6 +56,39 @@ namespace
             { "KCTLLogicIOModuleComponent", registrationMake<KCTLLogicIOModuleComponent>() },
             { "KCTLNumericIOModuleComponent", registrationMake<KCTLNumericIOModuleComponent>() },
             { "KCTLBinaryIOModuleComponent", registrationMake<KCTLBinaryIOModuleComponent>() },
+            { "KCTLNCONST_CComponent", registrationMake<KCTLNCONST_CComponent>() },
+            { "KCTLNRCONV_CComponent", registrationMake<KCTLNRCONV_CComponent>() },
+            { "KCTLNIF____CComponent", registrationMake<KCTLNIF____CComponent>() },
+            { "KCTLNDELAY_CComponent", registrationMake<KCTLNDELAY_CComponent>() },
+            { "KCTLNADD___CComponent", registrationMake<KCTLNADD___CComponent>() },
+            { "KCTLNSUB___CComponent", registrationMake<KCTLNSUB___CComponent>() },
+            { "KCTLNMULT__CComponent", registrationMake<KCTLNMULT__CComponent>() },
+            { "KCTLNDIV___CComponent", registrationMake<KCTLNDIV___CComponent>() },
+            { "KCTLNINC___CComponent", registrationMake<KCTLNINC___CComponent>() },
+            { "KCTLNBUFFERCComponent", registrationMake<KCTLNBUFFERCComponent>() },
+            { "KCTLNINSEL_CComponent", registrationMake<KCTLNINSEL_CComponent>() },
+            { "KCTLNOUTSELCComponent", registrationMake<KCTLNOUTSELCComponent>() },
+            { "KCTLNQUEUE_CComponent", registrationMake<KCTLNQUEUE_CComponent>() },
+            { "KCTLLDELAY_CComponent", registrationMake<KCTLLDELAY_CComponent>() },
+            { "KCTLLTIMER_CComponent", registrationMake<KCTLLTIMER_CComponent>() },
+            { "KCTLLTRIG__CComponent", registrationMake<KCTLLTRIG__CComponent>() },
+            { "KCTLLFLICK_CComponent", registrationMake<KCTLLFLICK_CComponent>() },
+            { "KCTLLFLIPF_CComponent", registrationMake<KCTLLFLIPF_CComponent>() },
+            { "KCTLUIBTN__CComponent", registrationMake<KCTLUIBTN__CComponent>() },
+            { "KCTLUISLID_CComponent", registrationMake<KCTLUISLID_CComponent>() },
+            { "KCTLUIMBTN_CComponent", registrationMake<KCTLUIMBTN_CComponent>() },
+            { "KCTLUIRBTN_CComponent", registrationMake<KCTLUIRBTN_CComponent>() },
+            { "KCTLULUA___CComponent", registrationMake<KCTLULUA___CComponent>() },
+            { "KCTLAND____CComponent", registrationMake<KCTLAND____CComponent>() },
+            { "KCTLOR_____CComponent", registrationMake<KCTLOR_____CComponent>() },
+            { "KCTLNOT____CComponent", registrationMake<KCTLNOT____CComponent>() },
+            { "KCTLXOR____CComponent", registrationMake<KCTLXOR____CComponent>() },
+            { "KCTLLSTORE_CComponent", registrationMake<KCTLLSTORE_CComponent>() },
+            { "KCTLNSTORE_CComponent", registrationMake<KCTLNSTORE_CComponent>() },
+            { "KCTLBSTORE_CComponent", registrationMake<KCTLBSTORE_CComponent>() },
+            { "KCTLLFB____CComponent", registrationMake<KCTLLFB____CComponent>() },
+            { "KCTLNFB____CComponent", registrationMake<KCTLNFB____CComponent>() },
+            { "KCTLBFB____CComponent", registrationMake<KCTLBFB____CComponent>() },
             { "KCTLBCONST_CComponent", registrationMake<KCTLBCONST_CComponent>() },
             { "KCTLBEXTRA_CComponent", registrationMake<KCTLBEXTRA_CComponent>() },
             { "KCTLBEXVAR_CComponent", registrationMake<KCTLBEXVAR_CComponent>() },
@@ -69,14 +112,8 @@ namespace
 
     /** A row whose class is not built yet makes a block of its base with the frame's
         defaults, so that projects holding it load, save and compile unchanged. */
-    KObjectConstructor registrationPendingBlock (int objectID)
+    KObjectConstructor registrationPendingBlock()
     {
-        if (objectID >= registrationFirstFeedback && objectID <= registrationLastFeedback)
-            return registrationMake<RegistrationPendingFeedbackBlock>();
-
-        if (objectID == registrationLuaBlock)
-            return registrationMake<KCTLCompilableUserDefinedComponent>();
-
         return registrationMake<KCTLCompilableComponent>();
     }
 }
@@ -93,7 +130,7 @@ namespace KObjectFactory
                 continue;
 
             const auto found = built.find (row.className);
-            KregisterConstructor (row.className, found != built.end() ? found->second : registrationPendingBlock (row.first));
+            KregisterConstructor (row.className, found != built.end() ? found->second : registrationPendingBlock());
         }
     }
 }

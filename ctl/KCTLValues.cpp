@@ -119,8 +119,7 @@ namespace KCTLValue
 
     void KcopyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source)
     {
-        juce::MemoryBlock copy (source);
-        target.swapWith (copy);
+        target.replaceAll (source.getData(), source.getSize());
     }
 
     bool KsameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)

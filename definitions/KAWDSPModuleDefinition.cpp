@@ -5,8 +5,6 @@
 #include "definitions/KParameterDefinition.h"
 #include "foundation/KLogger.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     size_t awDspSlotOf (juce::int8 number)
@@ -36,11 +34,11 @@ int KAWDSPModuleDefinition::KloadXML (const juce::XmlElement* element)
         return 0;
 
     if (result != 0)
-        channelParameterHandle = KDefinitionXml::KgetTextAttribute (*element, kAttributeChannelParameter);
+        channelParameterHandle = KDefinitionXml::KgetTextAttribute (*element, KDefinitionXmlNames::kAttributeChannelParameter);
 
     for (auto* child : element->getChildIterator())
     {
-        if (! KDefinitionXml::KhasTagName (child, kTagAWDSPParameter))
+        if (! KDefinitionXml::KhasTagName (child, KDefinitionXmlNames::kTagAWDSPParameter))
             continue;
 
         auto parameter = std::make_unique<KAWDSPParameterDefinition>();

@@ -7,8 +7,6 @@
 #include "definitions/KDeviceModelDefinition.h"
 #include "foundation/KLogger.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     // Where the three memory attributes sit in the processor memory table.
@@ -26,6 +24,8 @@ KCalvoriaDeviceDefinition::~KCalvoriaDeviceDefinition() = default;
 
 int KCalvoriaDeviceDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int result = Base::KloadXML (element);
     if (result == 0)
         return 0;

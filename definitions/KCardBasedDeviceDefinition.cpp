@@ -5,8 +5,6 @@
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KIOBoardDefinition.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     constexpr int kFirstEntryCode = 1;
@@ -41,7 +39,7 @@ namespace
 
     bool writeFlag (juce::OutputStream& stream, const char* name, bool isSet)
     {
-        return ! isSet || KDefinitionXml::KwriteAttribute (stream, name, kFlagTrue);
+        return ! isSet || KDefinitionXml::KwriteAttribute (stream, name, KDefinitionXmlNames::kFlagTrue);
     }
 
     bool writeTextIfSet (juce::OutputStream& stream, const char* name, const juce::String& value)
@@ -73,6 +71,8 @@ const KIOBoardDefinition* KCardBasedDeviceDefinition::kfindIOBoard (const juce::
 
 int KCardBasedDeviceDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int result = Base::KloadXML (element);
     if (result == 0)
         return 0;
@@ -103,6 +103,8 @@ int KCardBasedDeviceDefinition::KloadXML (const juce::XmlElement* element)
 
 void KCardBasedDeviceDefinition::kreadSlots (const juce::XmlElement& element)
 {
+    using namespace KDefinitionXmlNames;
+
     // The boards of the common slot-type list are the same for every slot; look them up once.
     const auto commonTokens = KDefinitionXml::KsplitListText (slotType, true);
     juce::Array<const KIOBoardDefinition*> commonBoards;
@@ -152,6 +154,8 @@ void KCardBasedDeviceDefinition::kreadSlots (const juce::XmlElement& element)
 
 void KCardBasedDeviceDefinition::kreadDante (const juce::XmlElement& element)
 {
+    using namespace KDefinitionXmlNames;
+
     const auto defaultTokens = KDefinitionXml::KsplitListText (element.getStringAttribute (kAttributeDanteDefaultType), true);
     juce::Array<const KIOBoardDefinition*> defaultBoards;
     for (const auto& token : defaultTokens)
@@ -196,6 +200,8 @@ void KCardBasedDeviceDefinition::kreadDante (const juce::XmlElement& element)
 
 bool KCardBasedDeviceDefinition::KsaveXMLAttribute (juce::OutputStream& stream) const
 {
+    using namespace KDefinitionXmlNames;
+
     return Base::KsaveXMLAttribute (stream)
         && writeTextIfSet (stream, kAttributeMasterIOCard, masterIOCard)
         && KDefinitionXml::KwriteAttribute (stream, kAttributeBootID, "0x" + juce::String::toHexString ((int) bootID).paddedLeft ('0', 4))
@@ -246,7 +252,7 @@ void KCardBasedDeviceDefinition::KresetDefinition()
     bootID = kUserDefinedBootID;
     controlDriverType = 1;
     controlProtocol = KgetID();
-    masterIOCard = kCustomMasterCard;
+    masterIOCard = KDefinitionXmlNames::kCustomMasterCard;
 }
 
 void KCardBasedDeviceDefinition::KupdateDerivedSettings()

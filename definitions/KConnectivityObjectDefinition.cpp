@@ -4,8 +4,6 @@
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KLogger.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     constexpr int kMaxSingleCount = 128; // "IN_1" .. "IN_128", "OUT_1" .. "OUT_128"
@@ -79,7 +77,7 @@ int KConnectivityObjectDefinition::KloadXML (const juce::XmlElement* element)
         return 0;
 
     for (auto* child : element->getChildIterator())
-        if (KDefinitionXml::KhasTagName (child, kTagIO))
+        if (KDefinitionXml::KhasTagName (child, KDefinitionXmlNames::kTagIO))
             kreadIOElement (*child);
 
     return result;
@@ -87,6 +85,8 @@ int KConnectivityObjectDefinition::KloadXML (const juce::XmlElement* element)
 
 void KConnectivityObjectDefinition::kreadIOElement (const juce::XmlElement& io)
 {
+    using namespace KDefinitionXmlNames;
+
     const auto& tables = nameTables();
 
     propagationSupported = io.getStringAttribute (kAttributeSupportPropagate) != kFlagFalse;

@@ -5,8 +5,6 @@
 #include "definitions/KParameterDefinition.h"
 #include "foundation/KLogger.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     constexpr int kMaxBands = 32;
@@ -30,7 +28,7 @@ namespace
     {
         for (int n = 1; n <= last; ++n)
         {
-            if (element.getStringAttribute (prefix + juce::String (n)) == kFlagTrue)
+            if (element.getStringAttribute (prefix + juce::String (n)) == KDefinitionXmlNames::kFlagTrue)
             {
                 values.add (n);
                 texts.add (juce::String (n));
@@ -44,6 +42,8 @@ KDSPModuleDefinition::~KDSPModuleDefinition() = default;
 
 int KDSPModuleDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int result = Base::KloadXML (element);
     if (result == 0)
         return 0;
@@ -96,6 +96,8 @@ int KDSPModuleDefinition::KloadXML (const juce::XmlElement* element)
 
 void KDSPModuleDefinition::kreadCost (const juce::XmlElement& costElement, KDSPModuleCost& cost)
 {
+    using namespace KDefinitionXmlNames;
+
     cost.perCoreLimit = KDefinitionXml::KgetIntegerAttribute (costElement, kAttributePerCoreLimit, 0);
     cost.channelOnly = KDefinitionXml::KgetFlagAttribute (costElement, kAttributeChannelOnly);
     cost.mipsHardcode = KDefinitionXml::KgetFlagAttribute (costElement, kAttributeMIPSHardcode);

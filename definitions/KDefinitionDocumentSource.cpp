@@ -40,6 +40,14 @@ namespace KUtility
         h.lookup = lookup ? std::move (lookup) : KDefinitionDocumentLookup (lookUpResourceTable);
     }
 
+    bool KisDefaultDefinitionDocumentLookup()
+    {
+        auto& h = holder();
+        const std::lock_guard<std::mutex> guard (h.lock);
+        const auto* target = h.lookup.target<KDefinitionDocumentBytes (*) (const char*)>();
+        return target != nullptr && *target == &lookUpResourceTable;
+    }
+
     juce::String KgetDefinitionDocumentText (const char* resourceName)
     {
         if (resourceName == nullptr)

@@ -29,6 +29,9 @@ namespace KUtility
         the default, the resource table. Message thread, before the libraries load. */
     void KsetDefinitionDocumentLookup (KDefinitionDocumentLookup lookup);
 
+    /** True while the default lookup, the resource table, is installed. */
+    bool KisDefaultDefinitionDocumentLookup();
+
     /** The text of the compiled-in document of that name: its bytes up to the first zero byte
         or its size, whichever comes first; empty when no resource has the name (or the name
         is null). Bytes that are not UTF-8 are taken one character per byte. */

@@ -3,13 +3,13 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
 
-using namespace KDefinitionXmlNames;
-
 KDeviceModelDefinition::KDeviceModelDefinition() = default;
 KDeviceModelDefinition::~KDeviceModelDefinition() = default;
 
 int KDeviceModelDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int result = Base::KloadXML (element);
     if (result == 0)
         return 0;
@@ -47,6 +47,8 @@ KDeviceProcessorDefinition::~KDeviceProcessorDefinition() = default;
 
 int KDeviceProcessorDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int result = Base::KloadXML (element);
     if (result == 0)
         return 0;

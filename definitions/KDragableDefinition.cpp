@@ -3,13 +3,13 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
 
-using namespace KDefinitionXmlNames;
-
 KDragableDefinition::KDragableDefinition() = default;
 KDragableDefinition::~KDragableDefinition() = default;
 
 int KDragableDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int result = Base::KloadXML (element);
     if (result == 0)
         return 0;

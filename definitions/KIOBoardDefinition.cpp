@@ -3,13 +3,13 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
 
-using namespace KDefinitionXmlNames;
-
 KIOBoardDefinition::KIOBoardDefinition() = default;
 KIOBoardDefinition::~KIOBoardDefinition() = default;
 
 int KIOBoardDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int result = Base::KloadXML (element);
     if (result == 0)
         return 0;

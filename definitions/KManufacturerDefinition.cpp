@@ -3,13 +3,13 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
 
-using namespace KDefinitionXmlNames;
-
 KManufacturerDefinition::KManufacturerDefinition() = default;
 KManufacturerDefinition::~KManufacturerDefinition() = default;
 
 int KManufacturerDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int result = Base::KloadXML (element);
     if (result == 0)
         return 0;
@@ -22,6 +22,8 @@ int KManufacturerDefinition::KloadXML (const juce::XmlElement* element)
 
 bool KManufacturerDefinition::KsaveXMLAttribute (juce::OutputStream& stream) const
 {
+    using namespace KDefinitionXmlNames;
+
     return Base::KsaveXMLAttribute (stream)
         && KDefinitionXml::KwriteAttribute (stream, kAttributeManufacturer, manufacturer)
         && KDefinitionXml::KwriteAttribute (stream, kAttributeOEM, oem)

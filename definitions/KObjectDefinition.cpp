@@ -4,13 +4,13 @@
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KLogger.h"
 
-using namespace KDefinitionXmlNames;
-
 KObjectDefinition::KObjectDefinition() = default;
 KObjectDefinition::~KObjectDefinition() = default;
 
 int KObjectDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     if (element == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KObjectDeifnition->KloadXML: XML element is null. Definition Skipped!");
@@ -35,6 +35,8 @@ int KObjectDefinition::KloadXML (const juce::XmlElement* element)
 
 bool KObjectDefinition::KsaveXMLAttribute (juce::OutputStream& stream) const
 {
+    using namespace KDefinitionXmlNames;
+
     return KDefinitionXml::KwriteAttribute (stream, kAttributeID, juce::String (id))
         && KDefinitionXml::KwriteAttribute (stream, kAttributeName, name)
         && KDefinitionXml::KwriteAttribute (stream, kAttributeDescription, description)

@@ -7,8 +7,6 @@
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     // The framework's 64-bit string hash: h = h * 101 + code point, modulo 2^64.
@@ -109,12 +107,12 @@ bool KObjectDefinitionLibrary::kloadLibraries (const juce::XmlElement& root)
 {
     for (auto* library : root.getChildIterator())
     {
-        if (! KDefinitionXml::KhasTagName (library, kTagLibrary))
+        if (! KDefinitionXml::KhasTagName (library, KDefinitionXmlNames::kTagLibrary))
             continue;
 
         for (auto* definition : library->getChildIterator())
         {
-            if (! KDefinitionXml::KhasTagName (definition, kTagDefinition))
+            if (! KDefinitionXml::KhasTagName (definition, KDefinitionXmlNames::kTagDefinition))
                 continue;
 
             // A refused definition ends the document; what loaded before it stays.
@@ -141,7 +139,7 @@ bool KObjectDefinitionLibrary::KloadLibraryXML (const char* resourceName)
         return false;
     }
 
-    if (! KDefinitionXml::KhasTagName (root.get(), kTagKelvan))
+    if (! KDefinitionXml::KhasTagName (root.get(), KDefinitionXmlNames::kTagKelvan))
     {
         KUtility::KwriteLogText (K_LOG_WARNING, "KObjectDeifnitionLibrary->KloadLibraryXML: Empty library, no definition found"
                                                     + name);
@@ -175,7 +173,7 @@ bool KObjectDefinitionLibrary::KloadLibraryConfigFile (const char* fileName)
     // The header check parsed the file already; a file changed since then is refused quietly too.
     juce::String parseError;
     const auto root = KDefinitionXml::KparseDocument (file, parseError);
-    if (! KDefinitionXml::KhasTagName (root.get(), kTagKelvan))
+    if (! KDefinitionXml::KhasTagName (root.get(), KDefinitionXmlNames::kTagKelvan))
         return false;
 
     return kloadLibraries (*root);

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     constexpr int kNoCallerStep = INT_MAX;
@@ -57,6 +55,8 @@ KParameterDefinition::~KParameterDefinition() = default;
 
 int KParameterDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int id = Base::KloadXML (element);
     if (element == nullptr)
         return 0;
@@ -294,6 +294,8 @@ KDSPParameterDefinition::~KDSPParameterDefinition() = default;
 
 int KDSPParameterDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int id = Base::KloadXML (element);
     if (element == nullptr)
         return 0;
@@ -322,7 +324,7 @@ int KAWDSPParameterDefinition::KloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return 0;
 
-    handle = KDefinitionXml::KgetTextAttribute (*element, kAttributeHandle);
+    handle = KDefinitionXml::KgetTextAttribute (*element, KDefinitionXmlNames::kAttributeHandle);
     return id;
 }
 

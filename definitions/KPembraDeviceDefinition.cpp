@@ -6,8 +6,6 @@
 #include "definitions/KDeviceDefinitionTypes.h"
 #include "foundation/KLogger.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     constexpr int kNoBoard = 9999999;
@@ -22,6 +20,8 @@ KPembraDeviceDefinition::~KPembraDeviceDefinition() = default;
 
 int KPembraDeviceDefinition::KloadXML (const juce::XmlElement* element)
 {
+    using namespace KDefinitionXmlNames;
+
     const int result = Base::KloadXML (element);
     if (result == 0)
         return 0;

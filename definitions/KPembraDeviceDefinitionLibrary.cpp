@@ -8,8 +8,6 @@
 #include "foundation/KLogger.h"
 #include "foundation/KPathTexts.h"
 
-using namespace KDefinitionXmlNames;
-
 namespace
 {
     constexpr const char* kInvalidDefinition = "KPembraDeviceDefinitionLibrary->kloadComponentDefinition: Invalid definition detected!! Skipping definition!";
@@ -29,6 +27,8 @@ bool KPembraDeviceDefinitionLibrary::kloadComponentDefinition (const juce::XmlEl
 
 bool KPembraDeviceDefinitionLibrary::KreInstallLuaDriverDeviceXML (const juce::String& path)
 {
+    using namespace KDefinitionXmlNames;
+
     // Messages name the file only; a stored path may carry either separator.
     const auto fileName = KUtility::KgetFileNameFromPathText (path);
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
@@ -89,7 +89,7 @@ bool KPembraDeviceDefinitionLibrary::KreloadComponentDefinition (const juce::Xml
     if (element == nullptr)
         return false;
 
-    const int id = KDefinitionXml::KgetIntegerAttribute (*element, kAttributeID, 0);
+    const int id = KDefinitionXml::KgetIntegerAttribute (*element, KDefinitionXmlNames::kAttributeID, 0);
     if (id == 0)
         return false;
 

@@ -3,8 +3,6 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
 
-using namespace KDefinitionXmlNames;
-
 KIODefinition::KIODefinition() = default;
 KIODefinition::~KIODefinition() = default;
 
@@ -29,8 +27,8 @@ int KMiniPanelDefinition::KloadXML (const juce::XmlElement* element)
     if (result == 0)
         return 0;
 
-    width = KDefinitionXml::KgetIntegerAttribute (*element, kAttributeWidth, 0);
-    height = KDefinitionXml::KgetIntegerAttribute (*element, kAttributeHeight, 0);
+    width = KDefinitionXml::KgetIntegerAttribute (*element, KDefinitionXmlNames::kAttributeWidth, 0);
+    height = KDefinitionXml::KgetIntegerAttribute (*element, KDefinitionXmlNames::kAttributeHeight, 0);
     return result;
 }
 
@@ -43,7 +41,7 @@ int KControlDefinition::KloadXML (const juce::XmlElement* element)
     if (result == 0)
         return 0;
 
-    templateName = KDefinitionXml::KgetTextAttribute (*element, kAttributeTemplate);
-    pembraOnly = KDefinitionXml::KgetFlagAttribute (*element, kAttributePembraOnly);
+    templateName = KDefinitionXml::KgetTextAttribute (*element, KDefinitionXmlNames::kAttributeTemplate);
+    pembraOnly = KDefinitionXml::KgetFlagAttribute (*element, KDefinitionXmlNames::kAttributePembraOnly);
     return result;
 }

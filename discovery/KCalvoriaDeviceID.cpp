@@ -1,6 +1,7 @@
 #include "discovery/KCalvoriaDeviceID.h"
 
 #include "discovery/KDeviceIDXmlNames.h"
+#include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 
 namespace
@@ -188,4 +189,9 @@ void KCalvoriaDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
     schematicHash = s.schematicHash;
     firmwareUpgrade = s.firmwareUpgrade;
     upgrading = s.upgrading;
+}
+
+void KCalvoriaDeviceIDDeleter::operator() (KCalvoriaDeviceID* record) const noexcept
+{
+    delete record;
 }

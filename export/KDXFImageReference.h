@@ -1,18 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-class KDXFExportContext;
-
-/** One image used by a DXF drawing, owned by the export context's imageReferences. */
-struct KDXFImageEntry
-{
-    juce::String name; ///< name of the image
-    int handle = 0;    ///< handle of its image definition in the drawing
-    juce::int32 data = 0; ///< always 0 when registered
-
-    JUCE_LEAK_DETECTOR (KDXFImageEntry)
-};
+#include "foundation/KDXFExportContext.h"
 
 namespace KUtility
 {

@@ -1,11 +1,21 @@
 #include "foundation/KDXFExportContext.h"
 
-// The entries are the exporter's; the context only owns them.
-#include "export/KDXFImageReference.h"
-
 KDXFExportContext::KDXFExportContext() = default;
 
 KDXFExportContext::~KDXFExportContext() = default;
+
+void KDXFExportContext::Kreset()
+{
+    folderPath = {};
+    drawingPath = {};
+    pageOffsetX = kPageStart;
+    pageWidth = 0;
+    originX = 0;
+    originY = 0;
+    separateFiles = false;
+    exportPath = {};
+    imageReferences.clear();
+}
 
 KDXFExportContext& KDXFExportContext::KgetInstance()
 {

@@ -2,7 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
-struct KDXFImageEntry;
+/** One image used by a DXF drawing, owned by the export context's imageReferences; the
+    exporter's KaddDXFImageReference makes the entries. */
+struct KDXFImageEntry
+{
+    juce::String name; ///< name of the image
+    int handle = 0;    ///< handle of its image definition in the drawing
+    juce::int32 data = 0; ///< always 0 when registered
+
+    JUCE_LEAK_DETECTOR (KDXFImageEntry)
+};
 
 /** What the writers of one DXF drawing share: where the drawing lies, where the page being
     written is placed, the origin of the object being drawn and the images met so far.
@@ -18,6 +27,9 @@ public:
 
     /** The one instance, made on first use and destroyed at exit. */
     static KDXFExportContext& KgetInstance();
+
+    /** Every field back to its default, the image references deleted. */
+    void Kreset();
 
     /** Left edge of the first page of a drawing, and its top; also the gap between pages. */
     static constexpr int kPageStart = 50;

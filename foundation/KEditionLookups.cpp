@@ -1,8 +1,8 @@
 #include "foundation/KEditionLookups.h"
 
+#include "foundation/KEditionTable.h"
 #include "foundation/KSystemSettings.h"
-#include "ui/setup/KTimeZoneTable.h"
-#include "ui/widgets/KEditionTable.h"
+#include "foundation/KTimeZoneTable.h"
 
 std::atomic<int> gEditionID { 0 };
 
@@ -37,6 +37,8 @@ namespace KUtility
     int KgetEditionID() { return gEditionID.load(); }
 
     void KinitializeEditionID() { gEditionID = kThisEditionID; }
+
+    void KresetEditionID() { gEditionID = 0; }
 
     const juce::String& KgetEditionName() { return editionEntry (gEditionTable.editionNames, 0, 1); }
 

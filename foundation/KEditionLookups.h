@@ -24,6 +24,9 @@ namespace KUtility
     /** Sets the edition number to 9. Called once, first thing in the console's constructor. */
     void KinitializeEditionID();
 
+    /** Puts the edition number back to 0, as the process starts (tests). */
+    void KresetEditionID();
+
     /** The name of the current edition; empty for edition 9. */
     const juce::String& KgetEditionName();
 

@@ -14,7 +14,7 @@ namespace
 
     // Tab and semicolon are deliberately no separators: they stay inside a number's text,
     // whose conversion then stops at them.
-    bool isSeparator (juce::uint8 c)
+    bool isCoefficientSeparator (juce::uint8 c)
     {
         return c == '\n' || c == '\r' || c == ' ' || c == ',';
     }
@@ -43,7 +43,7 @@ namespace
                     start = i;
                 }
             }
-            else if (isSeparator (c))
+            else if (isCoefficientSeparator (c))
             {
                 appendValue (values, data + start, i - start);
                 inNumber = false;

@@ -15,11 +15,12 @@ namespace
 
     juce::String md5TextOf (const void* data, size_t size)
     {
-        // The framework copies from the pointer even for no bytes, and an empty block has
-        // none: hand it a valid one.
+        // The framework copies from the pointer even for no bytes, and copying from null is
+        // undefined: an empty input hands it a valid address instead.
         static const char noBytes = 0;
         if (data == nullptr || size == 0)
             return juce::MD5 (&noBytes, 0).toHexString();
+
         return juce::MD5 (data, size).toHexString();
     }
 

@@ -129,9 +129,23 @@ namespace KUtility
         KwriteLogText (K_LOG_ERROR, text);
     }
 
+    juce::File kgetLogFile()
+    {
+        std::lock_guard<std::mutex> lock (logMutex());
+        if (const auto& file = logFileObject())
+            return *file;
+        return juce::File (KgetSystemSettings().appDataFolder + "/" + kLogFileName);
+    }
+
     void kresetLogFile()
     {
         std::lock_guard<std::mutex> lock (logMutex());
         logFileObject().reset();
+    }
+
+    void KresetLogger()
+    {
+        gLogLevel = K_LOG_ERROR;
+        kresetLogFile();
     }
 }

@@ -45,4 +45,11 @@ namespace KUtility
     /** For tests: forgets the log file so that the next line makes it again in the current
         application data folder. */
     void kresetLogFile();
+
+    /** For tests: the file the logger writes into, once made; before that, the file it would
+        make in the current application data folder. */
+    juce::File kgetLogFile();
+
+    /** Puts the logger back as the process starts: level ERROR and no log file made yet. */
+    void KresetLogger();
 }

@@ -1,18 +1,25 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <functional>
 #include <memory>
 
-/** What the settings object needs of the application look-and-feel. The widget toolkit's
-    KLookAndFeel implements it; the core only owns the object and asks it about fonts, so
-    it never depends on the user-interface layer. */
-class KFontLookAndFeel : public juce::LookAndFeel_V3
+/** A look-and-feel shared by every screen and owned by the settings object. The settings
+    only own it and delete it; the widget toolkit's classes implement it on top of the GUI
+    framework's look-and-feel, which user-interface code reaches by a cross-cast. So the core
+    owns these objects without depending on any GUI header. */
+class KSharedLookAndFeel
 {
 public:
-    ~KFontLookAndFeel() override = default;
+    virtual ~KSharedLookAndFeel() = default;
+};
 
+/** What the settings object needs of the application look-and-feel: its fonts. The widget
+    toolkit's KLookAndFeel implements it. */
+class KFontLookAndFeel : public KSharedLookAndFeel
+{
+public:
     /** Typeface names installed on this computer, read once when the object was made. */
     virtual const juce::StringArray& KgetInstalledFontNames() const = 0;
 
@@ -32,16 +39,20 @@ public:
 struct KLookAndFeelFactory
 {
     std::function<std::unique_ptr<KFontLookAndFeel>()> makeApplication;
-    std::function<std::unique_ptr<juce::LookAndFeel>()> makeTapview;
-    std::function<std::unique_ptr<juce::LookAndFeel>()> makeTapviewSmallLabel;
-    std::function<std::unique_ptr<juce::LookAndFeel>()> makeTapviewMediumLabel;
-    std::function<std::unique_ptr<juce::LookAndFeel>()> makeTapviewLargeLabel;
+    std::function<std::unique_ptr<KSharedLookAndFeel>()> makeTapview;
+    std::function<std::unique_ptr<KSharedLookAndFeel>()> makeTapviewSmallLabel;
+    std::function<std::unique_ptr<KSharedLookAndFeel>()> makeTapviewMediumLabel;
+    std::function<std::unique_ptr<KSharedLookAndFeel>()> makeTapviewLargeLabel;
 };
 
 namespace KUtility
 {
-    /** Installs the factory used by KcreateLookAndFeels. Message thread. */
+    /** Installs the factory used by KcreateLookAndFeels; an empty factory removes it.
+        Message thread. */
     void KsetLookAndFeelFactory (KLookAndFeelFactory factory);
+
+    /** True when a factory that makes the application look-and-feel is installed. */
+    bool KhasLookAndFeelFactory();
 
     /** Makes the five look-and-feels of the settings object with the installed factory,
         replacing any held before. Returns false when no factory is installed. */

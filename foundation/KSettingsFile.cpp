@@ -8,7 +8,6 @@
 
 namespace
 {
-    using namespace KXmlNames;
 
     /** The settings file, or a null file while no absolute application data folder is set:
         the path would otherwise fall back to the root of the file system. */
@@ -18,7 +17,7 @@ namespace
         if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
             return {};
 
-        return juce::File (folder + "/" + kSettingsFileName);
+        return juce::File (folder + "/" + KXmlNames::kSettingsFileName);
     }
 
     /** One attribute per write, stopping for good at the first failure. Every text value is
@@ -36,7 +35,7 @@ namespace
         }
 
         void integer (const juce::String& name, int value) { text (name, juce::String (value)); }
-        void flag (const juce::String& name, bool value) { if (value) text (name, kTrue); }
+        void flag (const juce::String& name, bool value) { if (value) text (name, KXmlNames::kTrue); }
         void integerIfNotZero (const juce::String& name, int value) { if (value != 0) integer (name, value); }
         void textIfNotEmpty (const juce::String& name, const juce::String& value) { if (value.isNotEmpty()) text (name, value); }
 
@@ -46,7 +45,7 @@ namespace
         juce::OutputStream& stream;
     };
 
-    bool readFlag (const juce::XmlElement& e, const char* name) { return e.getStringAttribute (name) == kTrue; }
+    bool readFlag (const juce::XmlElement& e, const char* name) { return e.getStringAttribute (name) == KXmlNames::kTrue; }
 
     int readInteger (const juce::XmlElement& e, const juce::String& name, int ifAbsent)
     {
@@ -55,10 +54,10 @@ namespace
 
     bool writeSettingsElement (juce::OutputStream& stream)
     {
-        return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + kSystemSettings)
+        return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KXmlNames::kSystemSettings)
             && KUtility::KwriteSystemSettingsXML (stream)
             && KUtility::KwriteStringToStream (stream, ">")
-            && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + kSystemSettings + ">\n");
+            && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KXmlNames::kSystemSettings + ">\n");
     }
 }
 
@@ -70,7 +69,7 @@ namespace KUtility
         if (target == juce::File())
             return false;
 
-        if (KsaveEnvelopedXMLFile (target, kSettingsFileName, K_XML_TYPE_SYSTEM, writeSettingsElement) != K_SAVE_OK)
+        if (KsaveEnvelopedXMLFile (target, KXmlNames::kSettingsFileName, K_XML_TYPE_SYSTEM, writeSettingsElement) != K_SAVE_OK)
             return false;
 
         KgetSystemSettings().modified = false;
@@ -79,6 +78,8 @@ namespace KUtility
 
     bool KwriteSystemSettingsXML (juce::OutputStream& stream)
     {
+        using namespace KXmlNames;
+
         const auto& s = KgetSystemSettings();
         AttributeWriter w (stream);
 
@@ -135,7 +136,7 @@ namespace KUtility
             return false;
 
         // Whatever the root is called; the header is not examined.
-        const auto* element = KfindChildElementIgnoringCase (*document, kSystemSettings);
+        const auto* element = KfindChildElementIgnoringCase (*document, KXmlNames::kSystemSettings);
         if (element == nullptr)
             return false;
 
@@ -144,6 +145,8 @@ namespace KUtility
 
     bool KreadSystemSettingsXML (const juce::XmlElement& e)
     {
+        using namespace KXmlNames;
+
         auto& s = KgetSystemSettings();
 
         // The language indexes seven-entry arrays and the text columns; a hand-edited value

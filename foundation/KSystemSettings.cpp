@@ -1,6 +1,5 @@
 #include "foundation/KSystemSettings.h"
 
-#include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KLocalizedText.h"
 
 namespace
@@ -40,7 +39,8 @@ namespace KUtility
         settingsInitialised = true;
         auto& s = KgetSystemSettings();
 
-        s.systemDeviceID.reset();
+        // The owned objects go first, in the order of their release.
+        KreleaseSystemSettingsObjects();
 
         s.superUser = false;
         s.factoryMode = false;
@@ -82,6 +82,25 @@ namespace KUtility
         s.controlTreeState = {};
 
         s.lastBrowseFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+        // The fields that their owners set later keep the values of construction. At the first
+        // access they have them already; set here, every later call (tests start from it)
+        // leaves every field at its default too.
+        s.webBrowserEnabled = false;
+        s.modified = false;
+        s.nativeControlStringEnabled = false;
+        s.appDataFolder = {};
+        s.userDirectory = {};
+        s.appName = {};
+        s.appTitle = {};
+        s.lastUsedIP = {};
+        s.lastUsedMAC = {};
+        s.lastControlWidth = 0;
+        s.lastControlHeight = 0;
+        s.localIPAddresses.clear();
+        s.editingSimplifyCount = 0;
+        s.luaDriverListVersion = {};
+        s.luaDriverIds.clear();
     }
 
     void KreleaseSystemSettingsObjects()
@@ -164,6 +183,11 @@ namespace KUtility
     void KsetLookAndFeelFactory (KLookAndFeelFactory factory)
     {
         lookAndFeelFactory() = std::move (factory);
+    }
+
+    bool KhasLookAndFeelFactory()
+    {
+        return static_cast<bool> (lookAndFeelFactory().makeApplication);
     }
 
     bool KcreateLookAndFeels()

@@ -9,6 +9,18 @@
 
 class KCalvoriaDeviceID;
 
+/** Deletes the system device's identity record. Defined beside the record's class, so that
+    the settings object owns the record without depending on the layer above it. */
+struct KCalvoriaDeviceIDDeleter
+{
+    KCalvoriaDeviceIDDeleter() noexcept = default;
+
+    /** Lets a std::unique_ptr of the record be moved into the settings. */
+    KCalvoriaDeviceIDDeleter (std::default_delete<KCalvoriaDeviceID>) noexcept {}
+
+    void operator() (KCalvoriaDeviceID* record) const noexcept;
+};
+
 /** Number of language columns of the localised tables and of the per-language settings. */
 inline constexpr int kNumLanguages = 7;
 
@@ -27,9 +39,9 @@ public:
     ~KSystemSettings();
 
     // --- values fixed at start-up and owned objects (transient) ---
-    std::unique_ptr<KCalvoriaDeviceID> systemDeviceID;
+    std::unique_ptr<KCalvoriaDeviceID, KCalvoriaDeviceIDDeleter> systemDeviceID;
     bool webBrowserEnabled = false;
-    bool modified = false;
+    std::atomic<bool> modified { false }; ///< cleared by saves, which may come from any thread
 
     // --- stored preferences (file keys in KSettingsFile) ---
     bool superUser = false;
@@ -71,10 +83,10 @@ public:
 
     // --- shared look-and-feels, made by KUtility::KcreateLookAndFeels ---
     std::unique_ptr<KFontLookAndFeel> lookAndFeel;
-    std::unique_ptr<juce::LookAndFeel> tapviewLookAndFeel;
-    std::unique_ptr<juce::LookAndFeel> tapviewSmallLabelLookAndFeel;
-    std::unique_ptr<juce::LookAndFeel> tapviewMediumLabelLookAndFeel;
-    std::unique_ptr<juce::LookAndFeel> tapviewLargeLabelLookAndFeel;
+    std::unique_ptr<KSharedLookAndFeel> tapviewLookAndFeel;
+    std::unique_ptr<KSharedLookAndFeel> tapviewSmallLabelLookAndFeel;
+    std::unique_ptr<KSharedLookAndFeel> tapviewMediumLabelLookAndFeel;
+    std::unique_ptr<KSharedLookAndFeel> tapviewLargeLabelLookAndFeel;
 
     // --- run-time values, never stored ---
     juce::String luaDriverListVersion;
@@ -94,7 +106,10 @@ namespace KUtility
     /** The one settings instance; the first call applies the defaults. */
     KSystemSettings& KgetSystemSettings();
 
-    /** Applies the defaults; runs once, at the first access. */
+    /** Applies the defaults; runs at the first access. Every field ends at its default: the
+        owned objects are deleted and the fields that other start-up steps set are cleared, so
+        a later call (tests start from one) puts the whole object back as the first access
+        left it. Message thread. */
     void KinitializeSystemSettings();
 
     /** Deletes the identity record and the five look-and-feels, in that order. */

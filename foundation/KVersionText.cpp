@@ -8,7 +8,7 @@ namespace
 {
     using VersionNumbers = std::array<int, 3>;
 
-    bool isSeparator (juce::juce_wchar c)
+    bool isVersionSeparator (juce::juce_wchar c)
     {
         for (const char* s = KUtility::kVersionSeparators; *s != 0; ++s)
             if (c == (juce::juce_wchar) *s)
@@ -19,7 +19,7 @@ namespace
     int findSeparator (const juce::String& text, int from)
     {
         for (int i = juce::jmax (0, from); i < text.length(); ++i)
-            if (isSeparator (text[i]))
+            if (isVersionSeparator (text[i]))
                 return i;
         return -1;
     }

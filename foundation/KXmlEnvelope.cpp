@@ -5,7 +5,6 @@
 
 namespace
 {
-    using namespace KXmlNames;
 
     juce::String attributeText (const char* name, const juce::String& value)
     {
@@ -29,10 +28,10 @@ namespace
             return nullptr;
 
         auto document = juce::XmlDocument::parse (file);
-        if (document == nullptr || ! document->getTagName().equalsIgnoreCase (kRoot))
+        if (document == nullptr || ! document->getTagName().equalsIgnoreCase (KXmlNames::kRoot))
             return nullptr;
 
-        header = KUtility::KfindChildElementIgnoringCase (*document, kHeader);
+        header = KUtility::KfindChildElementIgnoringCase (*document, KXmlNames::kHeader);
         return header != nullptr ? std::move (document) : nullptr;
     }
 }
@@ -41,6 +40,8 @@ namespace KUtility
 {
     bool KwriteXMLFileHeader (juce::OutputStream& stream, int documentType)
     {
+        using namespace KXmlNames;
+
         const juce::String pieces[] = {
             "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n",
             juce::String ("<") + kRoot + ">\n",
@@ -61,11 +62,13 @@ namespace KUtility
 
     bool KwriteXMLFileFooter (juce::OutputStream& stream)
     {
-        return KwriteStringToStream (stream, juce::String ("</") + kRoot + ">");
+        return KwriteStringToStream (stream, juce::String ("</") + KXmlNames::kRoot + ">");
     }
 
     int KreadXMLFileHeader (const juce::File& file, juce::String& application, juce::String& version, int& edition)
     {
+        using namespace KXmlNames;
+
         const juce::XmlElement* header = nullptr;
         const auto document = parseEnvelope (file, header);
         if (document == nullptr)
@@ -93,8 +96,8 @@ namespace KUtility
         if (document == nullptr)
             return K_XML_TYPE_UNREADABLE;
 
-        luaVersion = header->getStringAttribute (kLuaVersion);
-        return integerAttribute (*header, kType);
+        luaVersion = header->getStringAttribute (KXmlNames::kLuaVersion);
+        return integerAttribute (*header, KXmlNames::kType);
     }
 
     const juce::XmlElement* KfindChildElementIgnoringCase (const juce::XmlElement& parent, const juce::String& tagName)

@@ -1,8 +1,8 @@
 #include "model/KBaseObject.h"
 
 #include "foundation/KTextConversions.h"
+#include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 KBaseObject::KBaseObject() = default;
 KBaseObject::~KBaseObject() = default;

@@ -7,9 +7,9 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KTextConversions.h"
+#include "model/KContainerAccess.h"
+#include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
-#include "project/KProjectContainer.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 namespace
 {
@@ -314,7 +314,7 @@ void KComponent::KremoveComponentDestroyedListener (KComponentDestroyedListener*
 KComponent* KComponent::KgetProjectContainer()
 {
     for (KComponent* c = this; c != nullptr; c = dynamic_cast<KComponent*> (c->KgetParent()))
-        if (dynamic_cast<KProjectContainer*> (c) != nullptr)
+        if (dynamic_cast<KProjectRoot*> (c) != nullptr)
             return c;
 
     return nullptr;

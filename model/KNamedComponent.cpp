@@ -5,9 +5,9 @@
 #include "foundation/KLogger.h"
 #include "foundation/KScriptText.h"
 #include "foundation/KTextConversions.h"
+#include "model/KContainerAccess.h"
+#include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
-#include "project/KBaseContainer.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 namespace
 {
@@ -127,7 +127,7 @@ bool KNamedComponent::KreplaceName (const juce::String& newName)
     if (newName == name)
         return true;
 
-    auto* container = dynamic_cast<KBaseContainer*> (KgetParent());
+    auto* container = dynamic_cast<KNameRegistry*> (KgetParent());
     if (container == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KNamedComponent::KreplaceName: Error container is null");

@@ -108,6 +108,24 @@ namespace KObjectFactory
         r.constructors.erase (className);
     }
 
+    void KresetRegistrations()
+    {
+        auto& r = registry();
+        std::unique_lock<std::shared_mutex> lock (r.lock);
+        r.constructors.clear();
+        r.customButtonTest = nullptr;
+    }
+
+    juce::StringArray KgetRegisteredClassNames()
+    {
+        auto& r = registry();
+        std::shared_lock<std::shared_mutex> lock (r.lock);
+        juce::StringArray names;
+        for (const auto& entry : r.constructors)
+            names.add (entry.first);
+        return names;
+    }
+
     bool KisRegistered (const juce::String& className)
     {
         return static_cast<bool> (findConstructor (className));
@@ -123,6 +141,13 @@ namespace KObjectFactory
         auto& r = registry();
         std::unique_lock<std::shared_mutex> lock (r.lock);
         r.customButtonTest = std::move (test);
+    }
+
+    bool KhasCustomButtonTest()
+    {
+        auto& r = registry();
+        std::shared_lock<std::shared_mutex> lock (r.lock);
+        return static_cast<bool> (r.customButtonTest);
     }
 }
 

@@ -24,7 +24,13 @@ namespace KObjectFactory
     /** Removes a class's constructor (tests). */
     void KunregisterConstructor (const juce::String& className);
 
+    /** Removes every constructor and the custom button test, as the process starts (tests). */
+    void KresetRegistrations();
+
     bool KisRegistered (const juce::String& className);
+
+    /** The class names that have a constructor, in name order. */
+    juce::StringArray KgetRegisteredClassNames();
 
     /** The constructor registered for a class; empty when there is none. */
     KObjectConstructor KgetConstructor (const juce::String& className);
@@ -33,6 +39,7 @@ namespace KObjectFactory
         control button whose button text asks for the custom button view. The control-page
         subsystem installs it; by default no model asks for it. */
     void KsetCustomButtonTest (std::function<bool (void* extra)> test);
+    bool KhasCustomButtonTest();
 
     /** Builds through KBaseObject::KcreateObject and hands the object over as a T: null when
         nothing was built or what was built is no T (then it is deleted here). */

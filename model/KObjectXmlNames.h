@@ -103,6 +103,20 @@ namespace KObjectXml
     inline constexpr const char* CABLE_DESC = "CABLE_DESC";
     inline constexpr const char* CABLE_COLOR = "CABLE_COLOR";
 
+    // IO cards and card-based devices. A card's counts are "TYPE_<i>_IN", "_INOUT<i>_INOUT" and
+    // "TYPE_<i>_OUT" (i the card point-type index); slot n's card is "CARD_NAME_<n>".
+    inline constexpr const char* DEVICE_IO_CARD = "DEVICE_IO_CARD";
+    inline constexpr const char* CARD_COUNT_PREFIX = "TYPE_";
+    inline constexpr const char* CARD_INOUT_COUNT_PREFIX = "_INOUT";
+    inline constexpr const char* CARD_INPUT_COUNT_SUFFIX = "_IN";
+    inline constexpr const char* CARD_INOUT_COUNT_SUFFIX = "_INOUT";
+    inline constexpr const char* CARD_OUTPUT_COUNT_SUFFIX = "_OUT";
+    inline constexpr const char* CARD_NAME_PREFIX = "CARD_NAME_";
+    inline constexpr const char* DANTE_OPTION_NAME = "DANTE_OPTION_NAME";
+    inline constexpr const char* DANTE_NUM_PTS = "DANTE_NUM_PTS";
+    inline constexpr const char* NET_LOGIC_NUM_PTS = "NET_LOGIC_NUM_PTS";
+    inline constexpr const char* NET_CONTROL_NUM_PTS = "NET_CONTROL_NUM_PTS";
+
     // Compilable modules and their presets
     inline constexpr const char* DSP_TYPE = "DSP_TYPE";
     inline constexpr const char* PRESET = "PRESET";

@@ -4,10 +4,9 @@
 #include "foundation/KLogger.h"
 #include "foundation/KScriptText.h"
 #include "foundation/KTextConversions.h"
+#include "model/KContainerAccess.h"
+#include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
-#include "project/KBaseContainer.h"
-#include "project/KUndoableContainer.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 namespace
 {
@@ -50,7 +49,7 @@ namespace
     class ScopedUndoSuspension
     {
     public:
-        explicit ScopedUndoSuspension (KUndoableContainer* c) : container (c)
+        explicit ScopedUndoSuspension (KUndoRecorder* c) : container (c)
         {
             if (container != nullptr)
             {
@@ -66,7 +65,7 @@ namespace
         }
 
     private:
-        KUndoableContainer* container;
+        KUndoRecorder* container;
         bool wasSuspended = false;
         JUCE_DECLARE_NON_COPYABLE (ScopedUndoSuspension)
     };
@@ -113,12 +112,12 @@ void KSizableComponent::KobjectClone (KBaseObject* clone, bool flag)
 
 bool KSizableComponent::KloadXML (const juce::XmlElement& element)
 {
-    ScopedUndoSuspension suspension (dynamic_cast<KUndoableContainer*> (this));
+    ScopedUndoSuspension suspension (dynamic_cast<KUndoRecorder*> (this));
 
     if (! KloadXMLAttribute (element))
         return false;
 
-    if (auto* container = dynamic_cast<KBaseContainer*> (this))
+    if (auto* container = dynamic_cast<KContainerContent*> (this))
         return container->KloadContainerXML (element);
 
     return true;
@@ -138,7 +137,7 @@ bool KSizableComponent::KloadXMLAttribute (const juce::XmlElement& element)
     textColour = element.getStringAttribute (KObjectXml::TEXT_COLOR, kDefaultTextColour);
     fontSize = element.getIntAttribute (KObjectXml::F_SIZE, kDefaultFontSize);
 
-    if (auto* container = dynamic_cast<KBaseContainer*> (this))
+    if (auto* container = dynamic_cast<KContainerContent*> (this))
         container->KloadContainerSizeAttributes (element);
 
     return true;
@@ -149,7 +148,7 @@ bool KSizableComponent::KsaveXML (juce::OutputStream& stream, int a, int b, int 
     if (! (KsaveXMLAttribute (stream, b, c) && KUtility::KwriteStringToStream (stream, ">")))
         return false;
 
-    if (auto* container = dynamic_cast<KBaseContainer*> (this))
+    if (auto* container = dynamic_cast<KContainerContent*> (this))
         return container->KsaveContainerXML (stream, a, b, c);
 
     return true;
@@ -172,7 +171,7 @@ bool KSizableComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b, in
            && writeIntegerIfNot (stream, KObjectXml::F_SIZE, fontSize, kDefaultFontSize)))
         return false;
 
-    if (auto* container = dynamic_cast<KBaseContainer*> (this))
+    if (auto* container = dynamic_cast<KContainerContent*> (this))
         return container->KsaveContainerSizeAttributes (stream);
 
     return true;
@@ -215,7 +214,7 @@ bool KSizableComponent::KsetPropertyData (int propertyNumber, const juce::var& v
             int snapped = (int) value;
             KUtility::KsnapValueToGrid (snapped);
 
-            auto* container = dynamic_cast<KBaseContainer*> (KgetOwnerComponent());
+            auto* container = dynamic_cast<KChildLookup*> (KgetOwnerComponent());
             if (container == nullptr || snapped < 0)
                 return false;
 

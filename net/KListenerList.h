@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -107,4 +109,39 @@ private:
 
     KListenerList (const KListenerList&) = delete;
     KListenerList& operator= (const KListenerList&) = delete;
+};
+
+/** A listener list whose owner may change it while another thread walks it: adds, removes
+    and walks share one lock, so once Kremove has returned the listener is not called again.
+    A listener may change the list while it is called (the lock is re-entrant), but must not
+    wait, while it is called, for another thread that changes the list. */
+template <typename ListenerType>
+class KLockedListenerList
+{
+public:
+    /** Appends unless null or present. */
+    void Kadd (ListenerType* listener)
+    {
+        const juce::ScopedLock sl (lock);
+        listeners.Kadd (listener);
+    }
+
+    /** Removes the listener; waits while a walk is in progress on another thread. */
+    void Kremove (ListenerType* listener)
+    {
+        const juce::ScopedLock sl (lock);
+        listeners.Kremove (listener);
+    }
+
+    /** Calls callback (listener) for every listener, the last added first. */
+    template <typename Callback>
+    void Kcall (Callback&& callback)
+    {
+        const juce::ScopedLock sl (lock);
+        listeners.Kcall (callback);
+    }
+
+private:
+    juce::CriticalSection lock;
+    KListenerList<ListenerType> listeners;
 };

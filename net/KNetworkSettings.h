@@ -72,8 +72,10 @@ struct KNetworkSettings
         longer datagram is cut to it. */
     int datagramReceiveBufferSize = 2048;
 
-    /** The receive buffer of the control-logic and generic-protocol datagram servers, and
-        the blocks of the control-logic stream connections. */
+    /** The receive buffer of the control-logic and generic-protocol datagram servers, the
+        blocks of the control-logic stream connections, and the receive buffer of the
+        generic-protocol and control-logic stream clients' connections, which never grows:
+        a longer message cannot be received. */
     int controllerReceiveBufferSize = 1024;
 
     /** The receive buffer of the IP-to-serial adapter's server. */
@@ -127,6 +129,42 @@ struct KNetworkSettings
         wide margin above it. A larger announcement loses the buffered bytes, with a log
         line, and the connection reads on. */
     int maxBinaryFrameSize = 128 * 1024 * 1024;
+
+    /** A generic-protocol or control-logic stream connection polls its socket this long at
+        a time; its thread's read of one message gives up after one such poll without a
+        message (a begun message stays buffered). */
+    int genericPollMs = 10;
+
+    /** A generic-protocol request waits this long, of silence, for its reply. */
+    int genericReplyWaitMs = 10000;
+
+    /** The thread of a generic-protocol or control-logic stream connection rests this long
+        after every round. */
+    int genericRoundWaitMs = 50;
+
+    //==============================================================================
+    // HTTP
+
+    /** The largest response body an HTTP request reads, whatever its Content-Length says;
+        the devices answer with small JSON documents. A larger body is dropped with a log
+        line and the response text stays empty. */
+    int maxHTTPBodySize = 4 * 1024 * 1024;
+
+    /** The thread of an HTTP connection rests this long after every request it served. */
+    int httpRequestGapMs = 50;
+
+    //==============================================================================
+    // Serial ports
+
+    /** The serial threads wait this long for bytes, room or work in one round, so that they
+        notice a stop or a closed port within this time. */
+    int serialWaitMs = 100;
+
+    /** The largest piece the serial writer hands to the port at once. */
+    int serialWriteChunkSize = 128;
+
+    /** How long deleting a serial stream waits for its thread. */
+    int serialStopWaitMs = 1000;
 
     //==============================================================================
     // Fixed ports

@@ -36,9 +36,7 @@ public:
     /** Makes every connection inactive, so that the tick removes each one. */
     void KinactivateAllConnections()
     {
-        const juce::ScopedLock sl (lock);
-        for (auto& entry : table)
-            entry.second->Kinactivate();
+        kforEachConnection ([] (Connection& connection) { connection.Kinactivate(); });
     }
 
     /** Lowers the connection's user count; null is ignored. */
@@ -156,6 +154,15 @@ protected:
     Connection* kfindConnection (const juce::String& key, bool closeWhenIdle, bool create, bool& created,
                                  Make&& make, Made&& made)
     {
+        return kfindConnection (key, closeWhenIdle, create, created, make, made, [] (const Connection&) { return true; });
+    }
+
+    /** The same, where a connection found in the table must also fit the caller: when fits
+        (connection) answers false the result is null and the connection is left untouched. */
+    template <typename Make, typename Made, typename Fits>
+    Connection* kfindConnection (const juce::String& key, bool closeWhenIdle, bool create, bool& created,
+                                 Make&& make, Made&& made, Fits&& fits)
+    {
         created = false;
         const juce::ScopedLock sl (lock);
 
@@ -185,6 +192,10 @@ protected:
             created = true;
             made (*found->second);
         }
+        else if (! fits (*found->second))
+        {
+            return nullptr;
+        }
 
         auto* connection = found->second.get();
 
@@ -195,12 +206,25 @@ protected:
         return connection;
     }
 
+    /** Calls function (connection) for every connection in the table, under the table's
+        lock. */
+    template <typename Function>
+    void kforEachConnection (Function&& function)
+    {
+        const juce::ScopedLock sl (lock);
+        for (auto& entry : table)
+            function (*entry.second);
+    }
+
     /** Whether the client runs and its table holds the key. */
     bool khasKey (const juce::String& key) const
     {
         const juce::ScopedLock sl (lock);
         return running && table.count (key) > 0;
     }
+
+    /** The name that begins the client's lines. */
+    const juce::String& KgetClassName() const noexcept { return className; }
 
     const KNetworkContext context;
 

@@ -18,7 +18,7 @@ namespace
 }
 
 KTCPPembraClient::KTCPPembraClient (const KNetworkContext& c)
-    : KTCPClientTable (c, "KTCPPembraClient")
+    : KTCPThreadedClient (c, "KTCPPembraClient")
 {
 }
 
@@ -27,39 +27,11 @@ KTCPPembraClient::~KTCPPembraClient()
     KstopClient();
 }
 
-void KTCPPembraClient::KaddListener (KPembraProtocolListener* listener) { listeners.Kadd (listener); }
-void KTCPPembraClient::KremoveListener (KPembraProtocolListener* listener) { listeners.Kremove (listener); }
-
 void KTCPPembraClient::KstartClient (bool async, const void* keepAliveBytes, int keepAliveLength)
 {
     asynchronous = async;
     keepAlive = juce::MemoryBlock (keepAliveBytes, keepAliveBytes != nullptr ? (size_t) juce::jmax (0, keepAliveLength) : 0);
     kstartTaking();
-}
-
-void KTCPPembraClient::KstopClient()
-{
-    kstopTaking();
-
-    // The threads are stopped outside the table's lock: a thread may be delivering a frame
-    // to a listener that calls this client, which needs the lock.
-    auto taken = kwaitAndTakeAll ([this] (KTCPPembraClientConnection& connection)
-    {
-        connection.stopThread (context.settings.connectionStopWaitMs);
-        return connection.isThreadRunning();
-    });
-
-    for (auto& entry : taken)
-        entry.second->KremoveListener (this);
-}
-
-void KTCPPembraClient::kdiscardConnection (std::unique_ptr<KTCPPembraClientConnection> connection)
-{
-    // A retired connection takes no new users, so its thread delivers nothing more and the
-    // client can leave its listeners now.
-    connection->KremoveListener (this);
-    connection->kcloseConnection();
-    context.KhandOverThread (std::move (connection));
 }
 
 juce::String KTCPPembraClient::kkey (juce::uint64 deviceID, const juce::String& address, int port)
@@ -70,20 +42,13 @@ juce::String KTCPPembraClient::kkey (juce::uint64 deviceID, const juce::String& 
 KTCPPembraClientConnection* KTCPPembraClient::kgetConnection (juce::uint64 deviceID, const juce::String& address, int port,
                                                               bool closeWhenIdle, bool create, bool& created)
 {
-    auto* connection = kfindConnection (kkey (deviceID, address, port), closeWhenIdle, create, created,
-                                        [&]
-                                        {
-                                            return std::make_unique<KTCPPembraClientConnection> (
-                                                deviceID, address, port, asynchronous, keepAlive.getData(),
-                                                (int) keepAlive.getSize(), context.settings);
-                                        },
-                                        [this] (KTCPPembraClientConnection& made) { made.KaddListener (this); });
-
-    // Starting a thread that runs already does nothing.
-    if (connection != nullptr)
-        connection->startThread();
-
-    return connection;
+    return kfindStartedConnection (kkey (deviceID, address, port), closeWhenIdle, create, created,
+                                   [&]
+                                   {
+                                       return std::make_unique<KTCPPembraClientConnection> (
+                                           deviceID, address, port, asynchronous, keepAlive.getData(),
+                                           (int) keepAlive.getSize(), context.settings);
+                                   });
 }
 
 bool KTCPPembraClient::KhasConnection (juce::uint64 deviceID, const juce::String& address, int port) const
@@ -95,17 +60,7 @@ bool KTCPPembraClient::KsendMessage (juce::uint64 deviceID, const juce::String& 
                                      const void* data, int size)
 {
     bool created = false;
-    auto* connection = kgetConnection (deviceID, address, port, closeWhenIdle, true, created);
-
-    if (connection == nullptr)
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KTCPPembraClient->KsendMessage: Failed to get connection! Aborted!");
-        return false;
-    }
-
-    const bool sent = connection->KsendMessage (data, size);
-    kreturnConnection (connection);
-    return sent;
+    return ksendThrough (kgetConnection (deviceID, address, port, closeWhenIdle, true, created), data, size);
 }
 
 bool KTCPPembraClient::KsendStartupMessage (juce::uint64 deviceID, const juce::String& address, int port, const void* data,
@@ -186,5 +141,5 @@ void KTCPPembraClient::KreleaseConnection (juce::uint64 deviceID, const juce::St
 void KTCPPembraClient::KpembraMessageHandler (juce::uint64 deviceID, const juce::String& address, int port,
                                               juce::MemoryBlock& message, int length)
 {
-    listeners.Kcall ([&] (KPembraProtocolListener& l) { l.KpembraMessageHandler (deviceID, address, port, message, length); });
+    kcallListeners ([&] (KPembraProtocolListener& l) { l.KpembraMessageHandler (deviceID, address, port, message, length); });
 }

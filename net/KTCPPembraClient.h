@@ -1,9 +1,8 @@
 #pragma once
 
-#include "net/KListenerList.h"
 #include "net/KPembraProtocolListener.h"
-#include "net/KTCPClientTable.h"
 #include "net/KTCPPembraClientConnection.h"
+#include "net/KTCPThreadedClient.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,8 +21,7 @@
     KstartClient, and at the end KinactivateAllConnections, KstopClient, removes its listeners
     and deletes it. Listener lists take no lock: change them while the client has no
     connection. Requests come from any thread; the tick runs on the message thread. */
-class KTCPPembraClient : public KTCPClientTable<KTCPPembraClientConnection>,
-                         public KPembraProtocolListener
+class KTCPPembraClient : public KTCPThreadedClient<KTCPPembraClientConnection, KPembraProtocolListener>
 {
 public:
     explicit KTCPPembraClient (const KNetworkContext& context = {});
@@ -31,19 +29,9 @@ public:
     /** Stops the client if it still runs. */
     ~KTCPPembraClient() override;
 
-    /** Null and duplicates are ignored. */
-    void KaddListener (KPembraProtocolListener* listener);
-    void KremoveListener (KPembraProtocolListener* listener);
-
     /** Registers for the tick and starts taking requests. The keep-alive bytes are copied
         (null or length 0: no keep-alive). */
     void KstartClient (bool asynchronous, const void* keepAlive, int keepAliveLength);
-
-    /** Unregisters from the tick and refuses further requests; then stops every connection's
-        thread (up to the connection stop wait each) and waits, in steps of the stop retry
-        (1000 ms), until no connection is in use; then deletes them all. Telling the threads
-        to exit also ends the frame read of a request in progress. */
-    void KstopClient();
 
     /** The connection for the key with its user count raised, made (and its thread started)
         when there is none, create is set and the remote is not in its back-off; created tells
@@ -82,13 +70,7 @@ public:
     void KpembraMessageHandler (juce::uint64 deviceID, const juce::String& address, int port,
                                 juce::MemoryBlock& message, int length) override;
 
-protected:
-    /** Leaves the connection's listeners, closes it and hands it to the clean-up manager. */
-    void kdiscardConnection (std::unique_ptr<KTCPPembraClientConnection> connection) override;
-
 private:
-    KListenerList<KPembraProtocolListener> listeners;
-
     // Set by KstartClient before the first connection is made.
     bool asynchronous = false;
     juce::MemoryBlock keepAlive;

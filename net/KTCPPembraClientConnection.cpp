@@ -150,30 +150,17 @@ int KTCPPembraClientConnection::kreadFrame (juce::MemoryBlock& reply, int& lengt
             kgrowReceive ((size_t) (maxFrame > 0 ? juce::jmin (doubled, (juce::int64) maxFrame) : doubled));
         }
 
-        if (threadShouldExit() || KisStopped())
+        const int n = kreadRound (threadShouldExit(), static_cast<char*> (receive.getData()) + buffered,
+                                  (int) receive.getSize() - buffered, pollMs, timeoutMs, silence);
+
+        if (n < 0)
         {
             if (KisStopped())
                 buffered = 0;
             return -1;
         }
 
-        if (silence >= timeoutMs)
-            return -1;
-
-        const int n = Kread (static_cast<char*> (receive.getData()) + buffered, (int) receive.getSize() - buffered, pollMs);
-
-        if (n < 0)
-            return -1; // the peer closed the connection: the link counts as broken
-
-        if (n > 0)
-        {
-            buffered += n;
-            silence = 0;
-        }
-        else
-        {
-            silence += pollMs;
-        }
+        buffered += n;
     }
 }
 

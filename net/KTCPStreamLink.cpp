@@ -9,8 +9,9 @@ namespace
 }
 
 KTCPStreamLink::KTCPStreamLink (const char* name, const juce::String& remote, const juce::String& a, int p,
-                                const KNetworkSettings& s)
+                                const KNetworkSettings& s, const char* connector)
     : className (name),
+      connectName (connector != nullptr ? connector : name),
       remoteText (remote),
       address (a),
       port (p),
@@ -42,7 +43,7 @@ bool KTCPStreamLink::Kconnect()
 
     if (! kopenSocket())
     {
-        KUtility::KwriteLogText (K_LOG_ERROR, className + "->" + className + ": Cannot form connection to remore host "
+        KUtility::KwriteLogText (K_LOG_ERROR, className + "->" + connectName + ": Cannot form connection to remore host "
                                                   + address + ":" + juce::String (port));
         socket.reset();
     }
@@ -108,6 +109,20 @@ int KTCPStreamLink::Kread (void* buffer, int space, int waitMs)
     const int n = KSocketLayer::KreadStream (*socket, buffer, space, waitMs);
     if (n < 0)
         broken = true;
+    return n;
+}
+
+int KTCPStreamLink::kreadRound (bool exiting, void* buffer, int space, int pollMs, int limitMs, int& silenceMs)
+{
+    if (exiting || stopped || silenceMs >= limitMs)
+        return -1;
+
+    const int n = Kread (buffer, space, pollMs);
+
+    if (n < 0)
+        return -1; // the peer closed the connection: the link counts as broken
+
+    silenceMs = n > 0 ? 0 : silenceMs + pollMs;
     return n;
 }
 

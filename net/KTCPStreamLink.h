@@ -19,17 +19,18 @@ class KTCPStreamLink
 {
 public:
     /** className begins every log line; remoteText names the remote in the writer's lines
-        (the binary protocol writes "address:port", the text protocol "deviceID@address:port").
+        (the binary protocol writes "address:port", the text protocol "deviceID@address:port");
+        connectName follows the arrow in the line of a failed connect (null: className).
         Does not connect. */
     KTCPStreamLink (const char* className, const juce::String& remoteText, const juce::String& address, int port,
-                    const KNetworkSettings& settings);
+                    const KNetworkSettings& settings, const char* connectName = nullptr);
 
     /** Closes the socket under the socket lock. */
     ~KTCPStreamLink();
 
     /** Connects to the remote, waiting up to the connect wait (3000 ms). Active and not
-        stopped when it succeeded; otherwise writes "<class>-><class>: Cannot form connection
-        to remore host address:port" and stays inactive and stopped. Called once, by the
+        stopped when it succeeded; otherwise writes "<class>-><connectName>: Cannot form
+        connection to remore host address:port" and stays inactive and stopped. Called once, by the
         connection's constructor. */
     bool Kconnect();
 
@@ -46,6 +47,13 @@ public:
         (the link then counts as broken), on an error or without a socket; 0 for no space.
         Takes the socket lock, which a caller that reads a whole reply holds throughout. */
     int Kread (void* buffer, int space, int waitMs);
+
+    /** One round of a reader that waits for a frame: -1 when the reader is to give up (told
+        to exit, the link stopped, silenceMs already at limitMs, or the peer closed the
+        connection); otherwise reads for at most pollMs into the space and answers the bytes
+        read, setting silenceMs back to 0 when bytes came and adding pollMs when none did. A
+        reader that gives up on a stopped link drops what it had buffered. */
+    int kreadRound (bool exiting, void* buffer, int space, int pollMs, int limitMs, int& silenceMs);
 
     /** Under the socket lock: stopped, inactive, the socket closed and deleted. */
     void Kclose();
@@ -90,6 +98,7 @@ public:
 
 private:
     const juce::String className;
+    const juce::String connectName;
     const juce::String remoteText;
     const juce::String address;
     const int port;

@@ -1,7 +1,7 @@
 #include "project/BrastelPanelContainer.h"
 
 #include "project/KProjectXmlNames.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 BrastelPanelContainer::BrastelPanelContainer()
     : KControlPanelContainer (KProjectXml::BRASTEL_PANEL, "BrastelPanelContainer", 5, 9)

@@ -21,8 +21,6 @@ namespace
     constexpr int kDanteIOSecondObjectID = 70016;
     constexpr int kDanteTransmitterObjectID = 70019;
     constexpr int kDanteReceiverObjectID = 70020;
-    constexpr int kBehaviourOutput = 1;
-    constexpr int kBehaviourInOut = 2;
 
     // Points of a component that containers look at.
     constexpr int kMaximumPoints = 256;
@@ -53,7 +51,7 @@ namespace
             return nullptr;
 
         auto* point = inOut ? component->KgetInputPoint (pointIndex) : component->KgetOutputPoint (pointIndex);
-        if (point == nullptr || point->KgetBehaviour() != (inOut ? kBehaviourInOut : kBehaviourOutput))
+        if (point == nullptr || point->KgetBehaviour() != (inOut ? KIOPointAccess::kBehaviourInOut : KIOPointAccess::kBehaviourOutput))
             return nullptr;
 
         const int links = inOut ? point->KgetNumInOutSourceLinks() : point->KgetNumOutputLinks();
@@ -621,7 +619,7 @@ bool KBaseContainer::KcheckLinkTagName (const juce::String& tagName, const KIOPo
             if (point == nullptr || point == excludedPoint)
                 continue;
 
-            if (point->KgetBehaviour() != kBehaviourOutput)
+            if (point->KgetBehaviour() != KIOPointAccess::kBehaviourOutput)
             {
                 KUtility::KwriteLog (K_LOG_ERROR, "KIO::KcheckLinkTagName: Trying to check name tag for an input point");
                 return false;

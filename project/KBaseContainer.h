@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/KContainerAccess.h"
 #include "model/KObjectFactory.h"
 #include "project/KContainerListener.h"
 
@@ -27,7 +28,10 @@ class KUniqueName;
     registries and its editing attributes. Listeners are not owned.
 
     Message thread: every mutator asserts it. */
-class KBaseContainer : public KUniqueRegistryOwner
+class KBaseContainer : public KUniqueRegistryOwner,
+                       public KChildLookup,
+                       public KContainerContent,
+                       public KNameRegistry
 {
 public:
     KBaseContainer();
@@ -45,11 +49,11 @@ public:
     /** Reads the children of the container's element (the accepted child tags with a DEF_ID),
         then its EDIT_ATTR, then re-attaches the links. False when a child cannot be made or
         read (the children read before stay), or the links cannot all be attached. */
-    virtual bool KloadContainerXML (const juce::XmlElement& element);
+    bool KloadContainerXML (const juce::XmlElement& element) override;
 
     /** Writes every child's element in array order, then the editing attributes; false at
         the first failure. */
-    virtual bool KsaveContainerXML (juce::OutputStream& stream, int a, int b, int c);
+    bool KsaveContainerXML (juce::OutputStream& stream, int a, int b, int c) override;
 
     /** Loaders and editor makers of the containers that have them; here each logs and fails. */
     virtual bool KloadContainerXMLFromResource (const juce::String& resourceName);
@@ -64,7 +68,7 @@ public:
     virtual bool KacceptsContainerMask (int mask);
 
     /** The child registered under the component ID, or null. */
-    virtual KBaseObject* KgetChildByID (juce::uint16 id);
+    KBaseObject* KgetChildByID (juce::uint16 id) override;
 
     /** That child's name when it is a named component, else an empty text. */
     virtual juce::String KgetChildNameByID (juce::uint16 id);
@@ -136,10 +140,10 @@ public:
     juce::String KgetUniqueChildName (const juce::String& name) const;
 
     /** True without a name registry; false when it holds the name; else registers it. */
-    bool KreserveChildName (const juce::String& name);
+    bool KreserveChildName (const juce::String& name) override;
 
     /** True without a name registry; false when it does not hold the name; else forgets it. */
-    bool KreleaseChildName (const juce::String& name);
+    bool KreleaseChildName (const juce::String& name) override;
 
     /** Replaces the name registry and/or the second ID registry by new empty ones. */
     void KcreateUniqueRegistries (bool names, bool ids) override;
@@ -149,8 +153,8 @@ public:
 
     // --- size, kind, device and listeners ---
 
-    int KgetContainerWidth() const noexcept { return containerWidth; }
-    int KgetContainerHeight() const noexcept { return containerHeight; }
+    int KgetContainerWidth() const noexcept override { return containerWidth; }
+    int KgetContainerHeight() const noexcept override { return containerHeight; }
 
     void KgetPredefinedSizes (int& count, juce::StringArray& names, juce::Array<int>& widths,
                               juce::Array<int>& heights, bool& apply) const;
@@ -175,10 +179,10 @@ public:
     // --- XML, copying and links ---
 
     /** CONTAINER_WIDTH and CONTAINER_HEIGHT attributes; false at the first failed write. */
-    bool KsaveContainerSizeAttributes (juce::OutputStream& stream);
+    bool KsaveContainerSizeAttributes (juce::OutputStream& stream) override;
 
     /** Reads CONTAINER_WIDTH and CONTAINER_HEIGHT (0 when missing) without telling anyone. */
-    bool KloadContainerSizeAttributes (const juce::XmlElement& element);
+    bool KloadContainerSizeAttributes (const juce::XmlElement& element) override;
 
     /** Gives every child with IO points the container's component part as owner. */
     void KupdateChildParentContainer();
@@ -189,7 +193,7 @@ public:
 
     /** True when no link of an output point of a child carries the tag name (the excluded
         point left aside); false also when a point met among the outputs is not an output. */
-    bool KcheckLinkTagName (const juce::String& tagName, const KIOPointAccess* excludedPoint);
+    bool KcheckLinkTagName (const juce::String& tagName, const KIOPointAccess* excludedPoint) override;
 
     /** The link that starts at output point pointIndex (KfindOutputLink) or in-out point
         pointIndex (KfindInOutLink) of the child with the component ID and ends at the given

@@ -3,7 +3,7 @@
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KTextConversions.h"
 #include "project/KProjectXmlNames.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 KControlPanelCANContainer::KControlPanelCANContainer()
     : KControlPanelContainer (KProjectXml::CAN_PANEL, "KControlPanelCANContainer", 4, 5)

@@ -18,7 +18,7 @@
 #include "pages/KDrawingPageButtonComponent.h"
 #include "project/KProjectXmlForms.h"
 #include "project/KProjectXmlNames.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "dsp/KDSPGenericParameterID.h"
 #include "pages/KControlBaseComponent.h"
 #include "project/KProjectXmlNames.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 KControlPanelLuaContainer::KControlPanelLuaContainer()
     : KControlPanelContainer (KProjectXml::LUA_PANEL, "KControlPanelLuaContainer", 6, 7)

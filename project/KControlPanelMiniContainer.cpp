@@ -4,7 +4,7 @@
 #include "foundation/KLocalizedText.h"
 #include "pages/KControlMiniControlComponent.h"
 #include "project/KProjectXmlNames.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KTextConversions.h"
+#include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
 #include "project/KProjectContainer.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 namespace
 {

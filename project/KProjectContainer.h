@@ -7,7 +7,8 @@
     devices, walks and listeners are added with the project document.
 
     Not registered with the object factory yet. Message thread. */
-class KProjectContainer : public KDocumentContainer
+class KProjectContainer : public KDocumentContainer,
+                          public KProjectRoot
 {
 public:
     /** Container kind 1, a document and a drawing page of its own. */

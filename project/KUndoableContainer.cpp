@@ -7,9 +7,6 @@
 
 namespace
 {
-    constexpr int kUndoableBehaviourOutput = 1;
-    constexpr int kUndoableBehaviourInOut = 2;
-
     const char* const kEmptyObjectMessage = "KUndoableContainer::KpushUndoBuffer: Trying to push in empty object. Ignored!";
 
     bool sameEnds (const KLinkAccess& a, const KLinkAccess& b)
@@ -272,9 +269,9 @@ void KUndoableContainer::kundoLink (int action, KComponent* object)
             KComponent* takenBack = nullptr;
             if (point == nullptr)
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error add link object. Abort undo");
-            else if (behaviour == kUndoableBehaviourOutput)
+            else if (behaviour == KIOPointAccess::kBehaviourOutput)
                 takenBack = point->KreConnectRemovedOutputLink (object);
-            else if (behaviour == kUndoableBehaviourInOut)
+            else if (behaviour == KIOPointAccess::kBehaviourInOut)
                 takenBack = point->KreConnectRemovedInputAndOutputLink (object);
             else
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error add link object. Inavlid IO type. Abort undo");
@@ -289,10 +286,10 @@ void KUndoableContainer::kundoLink (int action, KComponent* object)
             KLinkAccess* live = nullptr;
             if (point == nullptr)
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error modify link object. Abort undo");
-            else if (behaviour == kUndoableBehaviourOutput)
+            else if (behaviour == KIOPointAccess::kBehaviourOutput)
                 live = KfindOutputLink (link->KgetSourceComponentID(), link->KgetSourceIndex(),
                                         link->KgetDestinationComponentID(), link->KgetDestinationIndex());
-            else if (behaviour == kUndoableBehaviourInOut)
+            else if (behaviour == KIOPointAccess::kBehaviourInOut)
                 live = KfindInOutLink (link->KgetSourceComponentID(), link->KgetSourceIndex(),
                                        link->KgetDestinationComponentID(), link->KgetDestinationIndex());
             else
@@ -313,9 +310,9 @@ void KUndoableContainer::kundoLink (int action, KComponent* object)
             // and never deleted here when the point cannot be found.
             if (point == nullptr)
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error delete link object. Abort undo");
-            else if (behaviour == kUndoableBehaviourOutput)
+            else if (behaviour == KIOPointAccess::kBehaviourOutput)
                 point->KremoveLinkNotifyRemoved (object);
-            else if (behaviour == kUndoableBehaviourInOut)
+            else if (behaviour == KIOPointAccess::kBehaviourInOut)
                 point->KremoveLinkNotifyReplaced (object);
             else
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error deleting link object. Inavlid IO type. Abort undo");

@@ -32,17 +32,10 @@ struct KUndoEntry
     suspended. Links and IO points are reached through KLinkAccess and KIOPointAccess.
 
     Message thread only. */
-class KUndoableContainer : public KNamedContainer
+class KUndoableContainer : public KNamedContainer,
+                           public KUndoRecorder
 {
 public:
-    enum KUndoAction : int
-    {
-        kChildAdded = 1,
-        kObjectModified = 2,
-        kChildRemoved = 3,
-        kGroupStart = 4
-    };
-
     KUndoableContainer();
 
     /** Clears the stack, deleting what it holds. */
@@ -61,12 +54,12 @@ public:
 
     /** Pushes a group start unless recording is off, a group is held open or the top entry
         already is one. */
-    void KpushUndoStart();
+    void KpushUndoStart() override;
 
     /** Records one entry: 1 added, 2 modified (a copy of the object's present state is kept,
         except when the top entry already holds the state of the same object or link), 3
         removed (the stack takes the object). Nothing while recording is off. */
-    void KpushUndoBuffer (int action, KComponent* object);
+    void KpushUndoBuffer (int action, KComponent* object) override;
 
     /** Takes back the newest group; the container listeners see KbeginUpdate and KendUpdate
         around it. */
@@ -88,9 +81,9 @@ public:
     void KendUndoGroup();
 
     /** Loading: no recording meanwhile. */
-    void KsuspendUndoRecording() noexcept { loading = true; }
-    void KresumeUndoRecording() noexcept { loading = false; }
-    bool KisUndoRecordingSuspended() const noexcept { return loading; }
+    void KsuspendUndoRecording() noexcept override { loading = true; }
+    void KresumeUndoRecording() noexcept override { loading = false; }
+    bool KisUndoRecordingSuspended() const noexcept override { return loading; }
 
     /** The actions on the stack, bottom to top. */
     juce::Array<int> KgetUndoActions() const;

@@ -7,9 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache git
   juce-modules-source libcurl4-gnutls-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
-  libxinerama-dev libxcursor-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
+  libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev
-  xvfb xauth libxml2-utils lua5.4
+  xvfb xauth libxml2-utils lua5.4 socat
   fonts-liberation fonts-dejavu-core
 )
 

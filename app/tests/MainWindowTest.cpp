@@ -1,5 +1,6 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
+#include "app/tests/KWindowSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,8 @@ TEST (MainWindow, OpensTitledAndDrawsSomething)
     EXPECT_EQ (800, snapshot.getWidth());
 
     // Not blank: the background and at least one other colour.
-    const juce::Image::BitmapData pixels (snapshot, juce::Image::BitmapData::readOnly);
-    const auto background = pixels.getPixelColour (0, 0);
-    EXPECT_EQ (juce::Colour (0xffd3d3d3), background);
-
-    int differing = 0;
-    for (int y = 0; y < snapshot.getHeight(); y += 2)
-        for (int x = 0; x < snapshot.getWidth(); x += 2)
-            if (pixels.getPixelColour (x, y) != background)
-                ++differing;
-    EXPECT_GT (differing, 20);
+    EXPECT_EQ (juce::Colour (0xffd3d3d3), snapshot.getPixelAt (0, 0));
+    EXPECT_GT (KTest::KcountPixelsUnlikeTheBackground (snapshot), 20);
 }
 
 TEST (MainWindow, CommandLineProjectMustBeAnExistingProjectFile)

@@ -6,7 +6,7 @@
 #include "foundation/KTextConversions.h"
 #include "model/io/KCompilableIO.h"
 #include "model/io/KIOPointTypes.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "model/KObjectXmlNames.h"
 #include "model/io/KIOPointTypes.h"
 #include "model/modules/KModuleParamCopyBuffer.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 namespace
 {

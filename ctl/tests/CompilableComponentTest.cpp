@@ -337,6 +337,8 @@ TEST_F (CompilableComponentTest, ACompileNumbersTheBlocksInExecutionOrderAndCopi
 //==============================================================================
 TEST_F (CompilableComponentTest, ABlockNeedsAPassAfterInitialisationAParameterOrAnUpdatedInput)
 {
+    // The frame's own run-time defaults on the AND block's points, not the gate's pass.
+    KTest::KScopedConstructor frameDefaults ("KCTLAND____CComponent", [] (void*) { return std::make_unique<KCTLCompilableComponent>(); });
     auto block = world.KmakeBlock (compilableAnd, 2, 1);
     auto source = world.KmakeBlock (compilableNConst, 0, 1); // a block without inputs
     ASSERT_TRUE (block != nullptr && source != nullptr);

@@ -3,7 +3,7 @@
 
 #include "ctl/KCTLCompilableUserDefinedComponent.h"
 #include "ctl/KCTLFeedbackModuleComponent.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -3,21 +3,12 @@
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionDocumentSource.h"
 #include "definitions/KDefinitionXmlReading.h"
-#include "model/KCoreObjectRegistration.h"
 #include "model/io/KIO.h"
-
-#include <set>
 
 namespace KCTLTest
 {
     KBlockWorld::KBlockWorld (int logLevel) : log (logLevel)
     {
-        std::set<juce::String> classNames;
-        for (const auto& row : KObjectIDTable::KgetRows())
-            if (classNames.insert (row.className).second)
-                previousConstructors.emplace_back (row.className, KObjectFactory::KgetConstructor (row.className));
-
-        KObjectFactory::KregisterCoreObjects();
         kinstallDefinitions();
         schematic.KobjectInitialize();
     }
@@ -49,14 +40,6 @@ namespace KCTLTest
 
         while (! definitions.empty())
             definitions.pop_back();
-
-        for (auto& [className, constructor] : previousConstructors)
-        {
-            if (constructor)
-                KObjectFactory::KregisterConstructor (className, constructor);
-            else
-                KObjectFactory::KunregisterConstructor (className);
-        }
     }
 
     void KBlockWorld::kprepare (KCTLCompilableComponent& block, int numIn, int numOut, juce::uint16 componentID)

@@ -86,7 +86,7 @@ namespace KCTLTest
 
         void kprepare (KCTLCompilableComponent& block, int numIn, int numOut, juce::uint16 componentID);
 
-        std::vector<std::pair<juce::String, KObjectConstructor>> previousConstructors;
+        KTest::KScopedCoreObjects coreObjects;
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
 
     public:

@@ -137,6 +137,15 @@ namespace KCTLTest
         return lines;
     }
 
+    juce::StringArray KTestScheduler::KtakeReportsOf (KCTLCompilableComponent& block)
+    {
+        const auto prefix = "/CTL/" + block.KgetModuleDefinitionName() + "/" + juce::String (block.KgetComponentID()) + "/";
+        auto reports = KtakeReports();
+        for (auto& report : reports)
+            report = report.fromFirstOccurrenceOf (prefix, false, false);
+        return reports;
+    }
+
     //==============================================================================
     KScopedTestClock::KScopedTestClock (juce::int64 startMillis)
     {

@@ -84,6 +84,10 @@ namespace KCTLTest
             emptied. */
         juce::StringArray KtakeReports();
 
+        /** KtakeReports with the block's own prefix ("/CTL/<name>/<component ID>/") cut
+            from each target, so that a test reads "9/255/0/1=1". */
+        juce::StringArray KtakeReportsOf (KCTLCompilableComponent& block);
+
         // The tables themselves, for a test that calls a block's operations directly.
         KCTLValueTable values;
         KCTLFlagTable presentFlags;

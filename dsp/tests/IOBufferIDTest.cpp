@@ -1,6 +1,7 @@
 #include "dsp/KUniqueCalvoriaIOBufferID.h"
 #include "dsp/KUniquePembraIOBufferID.h"
 #include "foundation/KLogger.h"
+#include "tests/support/KExpectedAssertion.h"
 #include "tests/support/KLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -271,8 +272,12 @@ TEST (IOBufferID, GeneralNumbersStopBelow65524)
 TEST (IOBufferID, ClassWideOperationsWithoutAnActiveAllocatorFail)
 {
     KTest::KLogCapture capture (K_LOG_ERROR);
+    // Drawing numbers outside a compile is a programming error: it asserts, and still fails
+    // safely in a release build.
+    KTest::KScopedExpectedAssertion expected;
     EXPECT_EQ (65535, KUniqueAudioIOBufferID::KgetNextIOBufferID());
     EXPECT_EQ (65535, KUniqueLogicIOBufferID::KgetNextIOBufferID());
     KUniqueLogicIOBufferID::KreleaseIOBufferID (4098);
+    EXPECT_EQ (3, expected.KgetCount());
     EXPECT_EQ (3, capture.KgetMessages().size());
 }

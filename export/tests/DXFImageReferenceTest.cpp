@@ -1,6 +1,7 @@
 #include "export/KDXFImageReference.h"
 #include "foundation/KDXFExportContext.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +38,11 @@ TEST (DXFImageReference, EntriesTakeConsecutiveHandlesInTheOrderMade)
 
 TEST (DXFImageReference, ProcessWideContextKeepsItsEntries)
 {
+    KTest::KScopedProcessStateReset stateReset;
     auto& context = KDXFExportContext::KgetInstance();
-    const int before = context.imageReferences.size();
     int handleCounter = 7;
 
     KUtility::KaddDXFImageReference (context, "Device_png", handleCounter);
-    EXPECT_EQ (before + 1, KDXFExportContext::KgetInstance().imageReferences.size());
+    ASSERT_EQ (1, KDXFExportContext::KgetInstance().imageReferences.size());
     EXPECT_EQ ("Device_png", KDXFExportContext::KgetInstance().imageReferences.getLast()->name);
-
-    context.imageReferences.removeLast();
 }

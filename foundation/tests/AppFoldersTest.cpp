@@ -1,6 +1,7 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -46,23 +47,6 @@ namespace
     class AppFolders : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            KUtility::KsetLookAndFeelFactory ({});
-            KUtility::KreleaseSystemSettingsObjects();
-            KUtility::KinitializeSystemSettings();
-        }
-
-        void TearDown() override
-        {
-            KUtility::KsetLookAndFeelFactory ({});
-            KUtility::KreleaseSystemSettingsObjects();
-            KUtility::KinitializeSystemSettings();
-            auto& s = settings();
-            s.appName = s.appTitle = s.userDirectory = {};
-            s.nativeControlStringEnabled = s.webBrowserEnabled = false;
-        }
-
         static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
 
         /** Where the framework's settings-file rule puts the data folder under the test HOME. */
@@ -89,12 +73,13 @@ namespace
                 lookAndFeel->pickSucceeds = pickSucceeds;
                 return lookAndFeel;
             };
-            factory.makeTapview = [] { return std::make_unique<juce::LookAndFeel_V3>(); };
+            factory.makeTapview = [] { return std::make_unique<KSharedLookAndFeel>(); };
             KUtility::KsetLookAndFeelFactory (factory);
         }
 
         static CountingLookAndFeel& made() { return dynamic_cast<CountingLookAndFeel&> (*settings().lookAndFeel); }
 
+        KTest::KScopedProcessStateReset stateReset;
         KTest::KTemporaryAppData appData;
     };
 }
@@ -202,7 +187,6 @@ TEST_F (AppFolders, RecordedFontIsReconciledWithTheLookAndFeel)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        KUtility::KreleaseSystemSettingsObjects();
         KUtility::KinitializeSystemSettings();
         expectedFolder().createDirectory();
         writeSettings (juce::String (" LANGUAGE=\"5\"") + c.stored);

@@ -1,7 +1,8 @@
 #include "foundation/KEditionLookups.h"
+#include "foundation/KEditionTable.h"
 #include "foundation/KSystemSettings.h"
-#include "ui/setup/KTimeZoneTable.h"
-#include "ui/widgets/KEditionTable.h"
+#include "foundation/KTimeZoneTable.h"
+#include "tests/support/KProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,14 @@
 
 namespace
 {
-    /** Restores the edition number and the language that a test changes. */
+    /** Runs as this build's edition; the edition number and the language that a test
+        changes are put back afterwards. */
     class EditionLookups : public ::testing::Test
     {
     protected:
         void SetUp() override { KUtility::KinitializeEditionID(); }
 
-        void TearDown() override
-        {
-            KUtility::KinitializeEditionID();
-            KUtility::KgetSystemSettings().language = 0;
-        }
+        KTest::KScopedProcessStateReset stateReset;
     };
 
     /** A POSIX TZ rule without transition dates: "std offset [dst [offset]]", offsets in

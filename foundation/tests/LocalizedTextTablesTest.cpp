@@ -2,6 +2,7 @@
 // start, middle and end of each, byte for byte, and which language columns are filled.
 
 #include "foundation/KLocalizedText.h"
+#include "tests/support/KProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,12 @@
 
 namespace
 {
+    /** The tests switch the tables' languages; they are put back afterwards. */
+    class LocalizedTextTables : public ::testing::Test
+    {
+    protected:
+        KTest::KScopedProcessStateReset stateReset;
+    };
 
     constexpr int kColumns = 7;
 
@@ -33,7 +40,6 @@ namespace
             if (lookup (row) != english)
                 result.insert (row);
         }
-        setLanguage (0);
         return result;
     }
 
@@ -47,7 +53,7 @@ namespace
     }
 }
 
-TEST (LocalizedTextTables, InterfaceTextsInEnglish)
+TEST_F (LocalizedTextTables, InterfaceTextsInEnglish)
 {
     KUtility::KsetTextLanguage (0);
     expectEnglish (KUtility::KgetLocalizedText, {
@@ -66,7 +72,7 @@ TEST (LocalizedTextTables, InterfaceTextsInEnglish)
     });
 }
 
-TEST (LocalizedTextTables, DialogMessagesInEnglish)
+TEST_F (LocalizedTextTables, DialogMessagesInEnglish)
 {
     KUtility::KsetMessageLanguage (0);
     expectEnglish (KUtility::KgetLocalizedMessageText, {
@@ -82,7 +88,7 @@ TEST (LocalizedTextTables, DialogMessagesInEnglish)
     });
 }
 
-TEST (LocalizedTextTables, StatusTextsInEnglish)
+TEST_F (LocalizedTextTables, StatusTextsInEnglish)
 {
     KUtility::KsetShortTextLanguage (0);
     expectEnglish (KUtility::KgetLocalizedShortText, {
@@ -96,7 +102,7 @@ TEST (LocalizedTextTables, StatusTextsInEnglish)
     });
 }
 
-TEST (LocalizedTextTables, GivenTranslations)
+TEST_F (LocalizedTextTables, GivenTranslations)
 {
     struct Case { Lookup lookup; Setter set; int row; int column; const char* text; };
     const Case cases[] = {
@@ -123,14 +129,14 @@ TEST (LocalizedTextTables, GivenTranslations)
     }
 }
 
-TEST (LocalizedTextTables, ItalianHoldsOnlyOneEntry)
+TEST_F (LocalizedTextTables, ItalianHoldsOnlyOneEntry)
 {
     EXPECT_EQ ((std::set<int> { 569 }), translatedRows (KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1001, 4));
     EXPECT_TRUE (translatedRows (KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 510, 4).empty());
     EXPECT_TRUE (translatedRows (KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, 4).empty());
 }
 
-TEST (LocalizedTextTables, FilledColumnsOfTheOtherLanguages)
+TEST_F (LocalizedTextTables, FilledColumnsOfTheOtherLanguages)
 {
     // Until the remaining translations are added, these are the rows each column translates.
     const std::set<int> interfaceRows { 0, 176, 265, 266, 267, 268, 569 };
@@ -146,7 +152,7 @@ TEST (LocalizedTextTables, FilledColumnsOfTheOtherLanguages)
     }
 }
 
-TEST (LocalizedTextTables, RowsEmptyInEveryLanguage)
+TEST_F (LocalizedTextTables, RowsEmptyInEveryLanguage)
 {
     const int emptyRows[] = { 107, 108, 110, 125, 157, 158, 169, 303, 843, 994, 995, 996, 997, 998, 999, 1000 };
     for (int column = 0; column < kColumns; ++column)
@@ -155,5 +161,4 @@ TEST (LocalizedTextTables, RowsEmptyInEveryLanguage)
         for (int row : emptyRows)
             EXPECT_TRUE (KUtility::KgetLocalizedText (row).isEmpty()) << row << " column " << column;
     }
-    KUtility::KsetTextLanguage (0);
 }

@@ -1,5 +1,6 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,11 @@ namespace
     enum Column { english = 0, simplifiedChinese, traditionalChinese, german, italian, french, spanish };
 
 
-    /** Every test starts and ends with all three tables in English. */
+    /** Every test starts with all three tables in English and puts them back afterwards. */
     class LocalizedText : public ::testing::Test
     {
     protected:
-        void SetUp() override { setAll (english); }
-        void TearDown() override { setAll (english); }
+        KTest::KScopedProcessStateReset stateReset;
 
         static void setAll (int column)
         {
@@ -126,12 +126,8 @@ TEST_F (LocalizedText, LookupsReturnTheStoredObject)
 
 TEST_F (LocalizedText, PreferenceChangeWaitsForTheNextStart)
 {
-    auto& settings = KUtility::KgetSystemSettings();
-    const auto previous = settings.language;
-
-    settings.language = french; // as the general preference screen does
+    KUtility::KgetSystemSettings().language = french; // as the general preference screen does
     EXPECT_EQ ("Network View", KUtility::KgetLocalizedText (0));
-    settings.language = previous;
 }
 
 TEST_F (LocalizedText, LookupsAreSafeWhileTheLanguageChanges)

@@ -231,10 +231,11 @@ TEST (PresetBuffer, RecordEndingExactlyAtTheCapacityFitsAndOneByteMoreDoesNot)
     EXPECT_EQ (5u, full.used);
     EXPECT_EQ (before, full.bytes);
 
-    PresetBuffer text (7);
-    EXPECT_FALSE (text.addText ("/CTL", "a"));
-    text.capacity = 8;
-    EXPECT_TRUE (text.addText ("/CTL", "a"));
+    PresetBuffer tooSmall (7);
+    EXPECT_FALSE (tooSmall.addText ("/CTL", "a"));
+    PresetBuffer enough (8);
+    EXPECT_TRUE (enough.addText ("/CTL", "a"));
+    EXPECT_EQ (std::string ("/CTL:a\0\r", 8), enough.content());
 
     EXPECT_EQ (0, capture.KgetMessages().size());
 }

@@ -4,6 +4,7 @@
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlEnvelope.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -35,6 +36,8 @@ namespace
     {
     protected:
         void SetUp() override { KUtility::KinitializeEditionID(); }
+
+        KTest::KScopedProcessStateReset stateReset;
 
         juce::File folderFile (const juce::String& name) const { return folder.KgetFolder().getChildFile (name); }
         juce::File target() const { return folderFile (kKindFileName); }

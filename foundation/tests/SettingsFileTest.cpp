@@ -1,6 +1,7 @@
 #include "foundation/KEditionLookups.h"
 #include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -19,16 +20,17 @@ namespace
     class SettingsFile : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            KUtility::KinitializeEditionID();
-            KUtility::KinitializeSystemSettings();
-            settings().modified = false;
-        }
-
-        void TearDown() override { KUtility::KinitializeSystemSettings(); }
+        void SetUp() override { KUtility::KinitializeEditionID(); }
 
         static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
+
+        /** Every field back to its default, then the test's application data folder again, as
+            the start-up sets it after the defaults. */
+        void reinitialize() const
+        {
+            KUtility::KinitializeSystemSettings();
+            settings().appDataFolder = appData.KgetAppDataFolder().getFullPathName();
+        }
 
         juce::File file() const { return appData.KgetAppDataFolder().getChildFile ("Settings.xml"); }
         juce::File temporary() const { return appData.KgetAppDataFolder().getChildFile ("temp_Settings.xml"); }
@@ -75,6 +77,7 @@ namespace
             s.ctlTreeState = "c>d";
         }
 
+        KTest::KScopedProcessStateReset stateReset;
         KTest::KTemporaryAppData appData;
     };
 
@@ -136,7 +139,7 @@ TEST_F (SettingsFile, EveryStoredFieldSurvivesARoundTrip)
     setEveryStoredField();
     ASSERT_TRUE (KUtility::KsaveSystemSettings());
 
-    KUtility::KinitializeSystemSettings();
+    reinitialize();
     ASSERT_TRUE (KUtility::KloadSystemSettings());
 
     const auto& s = settings();
@@ -186,7 +189,7 @@ TEST_F (SettingsFile, FontPairIsWrittenOnlyForLanguagesWithAFont)
         }
     }
 
-    KUtility::KinitializeSystemSettings();
+    reinitialize();
     settings().selectedFont[4] = "stale";
     ASSERT_TRUE (KUtility::KloadSystemSettings());
     EXPECT_EQ ("DejaVu Sans", settings().selectedFont[3]);
@@ -380,7 +383,7 @@ TEST_F (SettingsFile, SavesFromSeveralThreadsEachWriteAWholeFile)
 
     EXPECT_EQ (0, failures.load());
     EXPECT_FALSE (temporary().exists());
-    KUtility::KinitializeSystemSettings();
+    reinitialize();
     ASSERT_TRUE (KUtility::KloadSystemSettings());
     EXPECT_EQ ("c>d", settings().ctlTreeState);
 }

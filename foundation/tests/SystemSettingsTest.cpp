@@ -1,6 +1,7 @@
 #include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -47,21 +48,11 @@ namespace
         int* destroyedCount;
     };
 
+    /** Starts from the defaults as the first access gives them with the test's HOME. */
     class SystemSettings : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            KUtility::KreleaseSystemSettingsObjects();
-            KUtility::KinitializeSystemSettings();
-            settings().modified = false;
-        }
-
-        void TearDown() override
-        {
-            KUtility::KreleaseSystemSettingsObjects();
-            KUtility::KinitializeSystemSettings();
-        }
+        void SetUp() override { KUtility::KinitializeSystemSettings(); }
 
         static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
 
@@ -73,8 +64,19 @@ namespace
             return ref;
         }
 
+        KTest::KScopedProcessStateReset stateReset;
         KTest::KTemporaryAppData appData;
     };
+
+    /** The settings' lines of the process-state description: every field. */
+    juce::StringArray describedSettings()
+    {
+        juce::StringArray lines;
+        for (const auto& line : KTest::KdescribeProcessState())
+            if (line.startsWith ("settings."))
+                lines.add (line);
+        return lines;
+    }
 }
 
 TEST_F (SystemSettings, DefaultsAfterTheFirstAccess)
@@ -91,7 +93,7 @@ TEST_F (SystemSettings, DefaultsAfterTheFirstAccess)
     EXPECT_EQ (juce::File::getSpecialLocation (juce::File::userHomeDirectory), s.lastBrowseFolder);
 
     for (bool flag : { s.superUser, s.factoryMode, s.supportMode, s.noNetworkInterface, s.advanceManagement,
-                       s.skipDante, s.logToFile.load(), s.logDspDebug, s.advanceProperty, s.modified })
+                       s.skipDante, s.logToFile.load(), s.logDspDebug, s.advanceProperty, s.modified.load() })
         EXPECT_FALSE (flag);
 
     for (int i = 0; i < kNumLanguages; ++i)
@@ -102,6 +104,54 @@ TEST_F (SystemSettings, DefaultsAfterTheFirstAccess)
     for (const auto& recent : s.recentProjects)
         EXPECT_TRUE (recent.isEmpty());
     EXPECT_EQ (nullptr, s.systemDeviceID);
+}
+
+TEST_F (SystemSettings, InitializingAgainPutsEveryFieldBackToItsDefault)
+{
+    const auto defaults = describedSettings();
+
+    int destroyed = 0;
+    auto& s = settings();
+    s.systemDeviceID = std::make_unique<KCalvoriaDeviceID>();
+    s.webBrowserEnabled = s.modified = s.superUser = s.factoryMode = s.supportMode = true;
+    s.noNetworkInterface = s.advanceManagement = s.skipDante = s.logDspDebug = true;
+    s.nativeControlStringEnabled = s.advanceProperty = true;
+    s.displayStartup = s.fullParamRead = false;
+    s.logToFile = true;
+    s.language = 4;
+    s.region = 7;
+    s.appDataFolder = s.userDirectory = "/tmp/elsewhere";
+    s.appName = "Name";
+    s.appTitle = "Title";
+    s.appVersion = "0.1";
+    s.lastUsedIP = "10.0.0.1";
+    s.lastUsedMAC = "00-11-22-33-44-55";
+    s.lastControlWidth = 640;
+    s.lastControlHeight = 480;
+    s.recentProjects[3] = "/tmp/p.pjxml";
+    s.calvoriaBrandTreeState = s.calvoriaTypeTreeState = s.dspTreeState = s.ctlTreeState = s.controlTreeState = "1,2";
+    s.localIPAddresses = { "10.0.0.1" };
+    s.editingSimplifyCount = 40;
+    s.offlineTolerance = 12;
+    s.dspPeriodicRead = 2;
+    s.thirdPartyPeriodicRead = 60;
+    s.selectedFont[2] = "Arial";
+    s.fontSize[2] = 5;
+    s.lookAndFeel = std::make_unique<FakeLookAndFeel> (&destroyed);
+    s.tapviewLookAndFeel = std::make_unique<KSharedLookAndFeel>();
+    s.tapviewSmallLabelLookAndFeel = std::make_unique<KSharedLookAndFeel>();
+    s.tapviewMediumLabelLookAndFeel = std::make_unique<KSharedLookAndFeel>();
+    s.tapviewLargeLabelLookAndFeel = std::make_unique<KSharedLookAndFeel>();
+    s.luaDriverListVersion = "3";
+    s.luaDriverIds = { 4000001 };
+    s.lastBrowseFolder = juce::File ("/tmp");
+    ASSERT_EQ (defaults.size(), describedSettings().size());
+    for (int i = 0; i < defaults.size(); ++i)
+        EXPECT_NE (defaults[i], describedSettings()[i]) << "the test leaves this field unchanged";
+
+    KUtility::KinitializeSystemSettings();
+    EXPECT_EQ (defaults, describedSettings());
+    EXPECT_EQ (1, destroyed);
 }
 
 TEST_F (SystemSettings, LaterAccessesKeepTheValues)
@@ -231,7 +281,7 @@ TEST_F (SystemSettings, LookAndFeelsComeFromTheInstalledFactory)
 
     KLookAndFeelFactory factory;
     factory.makeApplication = [] { return std::make_unique<FakeLookAndFeel>(); };
-    factory.makeTapview = [] { return std::make_unique<juce::LookAndFeel_V3>(); };
+    factory.makeTapview = [] { return std::make_unique<KSharedLookAndFeel>(); };
     KUtility::KsetLookAndFeelFactory (factory);
 
     EXPECT_TRUE (KUtility::KcreateLookAndFeels());

@@ -1,5 +1,6 @@
 #include "foundation/KEditionLookups.h"
 #include "foundation/KXmlEnvelope.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ namespace
     {
     protected:
         void SetUp() override { KUtility::KinitializeEditionID(); }
+
+        KTest::KScopedProcessStateReset stateReset;
 
         juce::File writeFile (const juce::String& name, const juce::String& text)
         {

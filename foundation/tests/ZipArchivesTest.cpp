@@ -23,8 +23,10 @@ namespace
         juce::ZipFile::Builder builder;
         for (const auto& e : entries)
         {
-            juce::MemoryBlock bytes (e.content.toRawUTF8(), e.content.getNumBytesAsUTF8());
-            builder.addEntry (std::make_unique<juce::MemoryInputStream> (bytes, true).release(), e.level, e.name, kEntryTime);
+            // From the text's own bytes: an empty memory block has no address, which the stream
+            // would copy from.
+            auto stream = std::make_unique<juce::MemoryInputStream> (e.content.toRawUTF8(), e.content.getNumBytesAsUTF8(), true);
+            builder.addEntry (stream.release(), e.level, e.name, kEntryTime);
         }
         juce::MemoryOutputStream out;
         builder.writeToStream (out, nullptr);

@@ -36,9 +36,17 @@ public:
 class KIOPointAccess
 {
 public:
+    /** What KgetBehaviour answers. */
+    enum KBehaviour : int
+    {
+        kBehaviourInput = 0,
+        kBehaviourOutput = 1,
+        kBehaviourInOut = 2
+    };
+
     virtual ~KIOPointAccess() = default;
 
-    /** 0 input, 1 output, 2 in-out. */
+    /** A KBehaviour: 0 input, 1 output, 2 in-out. */
     virtual int KgetBehaviour() const = 0;
 
     /** The links owned by an output point / by an in-out point acting as source. */

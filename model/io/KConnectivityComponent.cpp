@@ -9,9 +9,6 @@
 
 namespace
 {
-    constexpr int kConnectivityPointSpacing = 10;
-    constexpr int kConnectivityFirstPointDepth = 37;
-
     void connectivityLog (const juce::String& text)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, text);
@@ -256,7 +253,7 @@ bool KConnectivityComponent::KexportDXF (juce::OutputStream& stream, juce::Point
         return false;
 
     // The places are fixed by index: a missing point leaves its row empty.
-    const int top = origin.y - KgetY() - kConnectivityFirstPointDepth;
+    const int top = origin.y - KgetY() - kFirstPointDepth;
     const int inputX = origin.x + KgetX() + 2;
     const int outputX = origin.x + KgetX() + KgetWidth() - 15;
     const juce::Point<int> box (KgetWidth(), KgetHeight());
@@ -264,14 +261,14 @@ bool KConnectivityComponent::KexportDXF (juce::OutputStream& stream, juce::Point
 
     for (int i = 0; i < connectivityPointsInUse (numInputIO, inputPoints); ++i)
     {
-        juce::Point<int> position (inputX, top - kConnectivityPointSpacing * i);
+        juce::Point<int> position (inputX, top - kPointSpacing * i);
         if (auto* point = inputPoints[i])
             drawn = point->KexportDXF (stream, position, box, handleCounter) && drawn;
     }
 
     for (int i = 0; i < connectivityPointsInUse (numOutputIO, outputPoints); ++i)
     {
-        juce::Point<int> position (outputX, top - kConnectivityPointSpacing * i);
+        juce::Point<int> position (outputX, top - kPointSpacing * i);
         if (auto* point = outputPoints[i])
             drawn = point->KexportDXF (stream, position, box, handleCounter) && drawn;
     }

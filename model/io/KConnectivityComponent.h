@@ -23,6 +23,11 @@ public:
     /** The most points an array holds; more from a file or a definition are refused. */
     static constexpr int kMaxPoints = 256;
 
+    /** Drawing rows of the points: the first lies this far below the component's top edge,
+        each next one kPointSpacing lower. */
+    static constexpr int kFirstPointDepth = 37;
+    static constexpr int kPointSpacing = 10;
+
     KConnectivityComponent();
 
     /** Deletes every point (and with them the links they own). */

@@ -5,11 +5,11 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KTextConversions.h"
+#include "model/KContainerAccess.h"
+#include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
 #include "model/io/KIOListener.h"
 #include "model/io/KLink.h"
-#include "project/KUndoableContainer.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 namespace
 {
@@ -91,6 +91,7 @@ void KIO::KobjectInitialize()
     baseLabel.clear();
     groupTypeValue = 0;
     groupIndexValue = 0;
+    cardSlot = -1;
     connected = false;
     KComponent::KobjectInitialize();
 }
@@ -505,9 +506,9 @@ int KIO::KgetLinkObjectID()
 }
 
 //==============================================================================
-KUndoableContainer* KIO::kgetUndoContainer()
+KUndoRecorder* KIO::kgetUndoContainer()
 {
-    return dynamic_cast<KUndoableContainer*> (KgetOwnerComponent());
+    return dynamic_cast<KUndoRecorder*> (KgetOwnerComponent());
 }
 
 void KIO::krecomputeConnected()
@@ -515,7 +516,7 @@ void KIO::krecomputeConnected()
     connected = ! outputLinks.isEmpty() || inputLink != nullptr || ! inOutSourceLinks.isEmpty() || ! inOutDestLinks.isEmpty();
 }
 
-void KIO::krecordRemoval (KUndoableContainer* undo, KLink* link)
+void KIO::krecordRemoval (KUndoRecorder* undo, KLink* link)
 {
     // The stack sets the keep flag when it takes the link; while recording is suppressed it
     // takes nothing and the caller decides the link's fate.
@@ -523,7 +524,7 @@ void KIO::krecordRemoval (KUndoableContainer* undo, KLink* link)
         return;
 
     undo->KpushUndoStart();
-    undo->KpushUndoBuffer (KUndoableContainer::kChildRemoved, link);
+    undo->KpushUndoBuffer (KUndoRecorder::kChildRemoved, link);
 }
 
 void KIO::kdropIncomingLink (KLink* link)
@@ -581,7 +582,7 @@ bool KIO::KaddOutputLink (KComponent* object)
     if (link == nullptr)
     {
         if (undo != nullptr)
-            undo->KpushUndoBuffer (KUndoableContainer::kChildAdded, nullptr); // logs the empty object
+            undo->KpushUndoBuffer (KUndoRecorder::kChildAdded, nullptr); // logs the empty object
         return false;
     }
 
@@ -598,7 +599,7 @@ bool KIO::KaddOutputLink (KComponent* object)
     if (undo != nullptr)
     {
         undo->KpushUndoStart();
-        undo->KpushUndoBuffer (KUndoableContainer::kChildAdded, link);
+        undo->KpushUndoBuffer (KUndoRecorder::kChildAdded, link);
     }
 
     outputLinks.add (link);
@@ -651,7 +652,7 @@ bool KIO::KaddInOutSourceLink (KComponent* object)
     if (link == nullptr)
     {
         if (undo != nullptr)
-            undo->KpushUndoBuffer (KUndoableContainer::kChildAdded, nullptr);
+            undo->KpushUndoBuffer (KUndoRecorder::kChildAdded, nullptr);
         return false;
     }
 
@@ -667,7 +668,7 @@ bool KIO::KaddInOutSourceLink (KComponent* object)
     if (undo != nullptr)
     {
         undo->KpushUndoStart();
-        undo->KpushUndoBuffer (KUndoableContainer::kChildAdded, link);
+        undo->KpushUndoBuffer (KUndoRecorder::kChildAdded, link);
     }
 
     inOutSourceLinks.add (link);

@@ -8,7 +8,7 @@
 
 class KIOListener;
 class KLink;
-class KUndoableContainer;
+class KUndoRecorder;
 
 /** Point type, behaviour and number of a point: handed out and cloned as one record. */
 struct KIOPointInfo
@@ -44,8 +44,8 @@ public:
 
     // --- root object and component operations ---
 
-    /** Type, behaviour, number, labels and groups 0, no links, not connected; listeners and
-        label colour stay. Then the component's initialisation. */
+    /** Type, behaviour, number, labels and groups 0, card slot -1, no links, not connected;
+        listeners and label colour stay. Then the component's initialisation. */
     void KobjectInitialize() override;
 
     /** The component's clone, then the point record, labels, groups and connected flag; with
@@ -215,6 +215,12 @@ public:
     int KgetGroupType() const noexcept { return groupTypeValue; }
     int KgetGroupIndex() const noexcept { return groupIndexValue; }
 
+    /** The IO slot (1 to 24) of the card that gives the point on a card-based device; -1 for
+        the points of its master and option cards and on every other component. Set by the
+        device when it lays out its points; not saved, not cloned. */
+    juce::int32 KgetCardSlot() const noexcept { return cardSlot; }
+    void KsetCardSlot (juce::int32 slot) noexcept { cardSlot = slot; }
+
     const KIOPointInfo& KgetPointInfo() const noexcept { return info; }
 
     /** The COMP_ID of the parent component; 0 without one. (The point's own component ID is
@@ -260,11 +266,11 @@ protected:
 private:
     friend class KLink;
 
-    KUndoableContainer* kgetUndoContainer();
+    KUndoRecorder* kgetUndoContainer();
     void krecomputeConnected();
 
     /** Records the removal of an owned link on the undo stack (which then keeps it). */
-    void krecordRemoval (KUndoableContainer* undo, KLink* link);
+    void krecordRemoval (KUndoRecorder* undo, KLink* link);
 
     /** Forgets a link that ends here without telling anyone (the link is going away or
         moving to another destination). */
@@ -298,6 +304,7 @@ private:
     juce::String baseLabel;
     int groupTypeValue = 0;
     int groupIndexValue = 0;
+    juce::int32 cardSlot = -1;
     bool connected = false;
     juce::uint32 labelColour = 0xffffffff;
     bool inLabelWalk = false;

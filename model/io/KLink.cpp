@@ -5,10 +5,10 @@
 #include "foundation/KDXFExportContext.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
+#include "model/KContainerAccess.h"
+#include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
 #include "model/io/KConnectivityComponent.h"
-#include "project/KBaseContainer.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 namespace
 {
@@ -406,7 +406,7 @@ bool KLink::KinitializeNewLink (int inOut, juce::uint16 sourceID, int newSourceI
 //==============================================================================
 bool KLink::KreConnectLinks()
 {
-    auto* container = dynamic_cast<KBaseContainer*> (KgetOwnerComponent());
+    auto* container = dynamic_cast<KChildLookup*> (KgetOwnerComponent());
     if (container == nullptr)
         return true;
 
@@ -478,7 +478,7 @@ bool KLink::KreConnectLinks()
 
 KIO* KLink::KreObtainSourceDestintaionIOObject()
 {
-    auto* container = dynamic_cast<KBaseContainer*> (KgetOwnerComponent());
+    auto* container = dynamic_cast<KChildLookup*> (KgetOwnerComponent());
     if (container == nullptr || sourceComponentID == 0)
         return nullptr;
 
@@ -519,7 +519,7 @@ KIO* KLink::KgetDestinationIOPoint() const
 bool KLink::KcheckLinkTagName (const juce::String& name)
 {
     auto* point = KgetLinkedIOPoint();
-    auto* container = dynamic_cast<KBaseContainer*> (KgetOwnerComponent());
+    auto* container = dynamic_cast<KChildLookup*> (KgetOwnerComponent());
     if (point == nullptr || container == nullptr)
         return false;
 

@@ -3,8 +3,8 @@
 #include "definitions/KConnectivityObjectDefinition.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
+#include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 namespace
 {

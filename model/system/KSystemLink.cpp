@@ -7,7 +7,7 @@
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
 #include "model/system/KSystemIO.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 namespace
 {

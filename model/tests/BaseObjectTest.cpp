@@ -1,7 +1,7 @@
 #include "model/KBaseObject.h"
 #include "model/KObjectFactory.h"
+#include "model/KObjectPropertyList.h"
 #include "tests/support/KTestEnvironment.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 #include "dsp/KBOMData.h"
 #include "foundation/KLogger.h"
 #include "model/KComponent.h"
+#include "model/KObjectPropertyList.h"
 #include "project/KNamedContainer.h"
 #include "project/KProjectContainer.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

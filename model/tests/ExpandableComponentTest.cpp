@@ -2,7 +2,6 @@
 #include "model/KComponentEditingAttributes.h"
 #include "model/KDragableComponent.h"
 #include "model/KObjectFactory.h"
-#include "model/KCoreObjectRegistration.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
@@ -164,7 +163,7 @@ TEST (EditingAttributes, ElementForms)
 
 TEST (EditingAttributes, DefaultsPositionAndFactory)
 {
-    KObjectFactory::KregisterCoreObjects();
+    KTest::KScopedCoreObjects coreObjects;
     std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (231000, nullptr, nullptr));
     auto* attributes = dynamic_cast<KComponentEditingAttributes*> (made.get());
     ASSERT_NE (nullptr, attributes);

@@ -1,11 +1,11 @@
 #include "foundation/KLogger.h"
 #include "model/KNamedComponent.h"
+#include "model/KObjectPropertyList.h"
 #include "pages/KWebParameterPageMap.h"
 #include "project/KNamedContainer.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "project/tests/KProjectTestObjects.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -546,6 +547,7 @@ TEST_F (BaseContainerTest, DrawsChildrenByOrderUntilAGap)
     addDrawn ("third", 3);
     addDrawn ("afterGap", 5);
 
+    KTest::KScopedProcessStateReset stateReset; // the export context's origin
     juce::MemoryOutputStream out;
     juce::Point<int> offset (50, 2050);
     int handles = 1000;

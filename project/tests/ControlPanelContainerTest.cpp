@@ -10,7 +10,7 @@
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

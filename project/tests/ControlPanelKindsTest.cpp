@@ -14,7 +14,7 @@
 #include "project/tests/KProjectTestObjects.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
+#include "model/KObjectPropertyList.h"
 #include "project/KProjectContainer.h"
 #include "project/tests/KProjectTestObjects.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KTestEnvironment.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "project/KProjectWebServerContainer.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

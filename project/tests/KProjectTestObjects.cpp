@@ -1,6 +1,5 @@
 #include "project/tests/KProjectTestObjects.h"
 
-#include "model/KCoreObjectRegistration.h"
 
 namespace KProjectTest
 {
@@ -80,9 +79,8 @@ namespace KProjectTest
 
     Registrations::Registrations (EventLog& log)
     {
-        // The core's own classes first, so that the stand-ins below take the place of the
-        // real link and modules for the test.
-        KObjectFactory::KregisterCoreObjects();
+        // The core's own classes come first (coreObjects), so that the stand-ins below take
+        // the place of the real link and modules for the test.
         constructors.push_back (std::make_unique<KTest::KScopedConstructor> ("KSystemComponent", [] (void*) { return std::make_unique<Item>(); }));
         constructors.push_back (std::make_unique<KTest::KScopedConstructor> ("KControlPanelPCContainer", [] (void*) { return std::make_unique<Page>(); }));
         constructors.push_back (std::make_unique<KTest::KScopedConstructor> ("KDSPCompilableComponent", [&log] (void*) { return std::make_unique<Module> (log); }));

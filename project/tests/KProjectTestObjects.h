@@ -221,6 +221,7 @@ namespace KProjectTest
         }
 
     private:
+        KTest::KScopedCoreObjects coreObjects;
         std::vector<std::unique_ptr<KTest::KScopedConstructor>> constructors;
     };
 

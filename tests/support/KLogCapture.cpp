@@ -23,7 +23,9 @@ namespace KTest
 
     juce::File KLogCapture::KgetLogFile() const
     {
-        return appData.KgetAppDataFolder().getChildFile (KUtility::kLogFileName);
+        // The logger keeps the file it made at its first line, even when a test (or the
+        // start-up's application-folder step) moves the folder afterwards.
+        return KUtility::kgetLogFile();
     }
 
     juce::String KLogCapture::KgetText() const

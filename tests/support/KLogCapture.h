@@ -21,6 +21,7 @@ namespace KTest
         /** True when some line's text contains the fragment. */
         bool Kcontains (const juce::String& fragment) const;
 
+        /** The log file in the settings' current application data folder. */
         juce::File KgetLogFile() const;
 
         const KTemporaryAppData& KgetAppData() const noexcept { return appData; }

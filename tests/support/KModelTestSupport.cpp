@@ -3,8 +3,10 @@
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
+#include "model/KObjectIDTable.h"
 #include "model/io/KConnectivityComponent.h"
 #include "model/modules/KModuleParamCopyBuffer.h"
+#include "startup/KCoreObjectRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@ namespace KTest
         // Libraries keep every record they were given until they are cleared; the last scope
         // clears them so that no record outlives the test.
         int liveScopedDefinitions = 0;
+        int liveCoreObjectScopes = 0;
     }
 
     KScopedDefinition::KScopedDefinition (KDefinitionLibraryMember l, int id, const juce::String& name, const juce::String& description)
@@ -59,6 +62,18 @@ namespace KTest
             KObjectFactory::KunregisterConstructor (className);
     }
 
+    KScopedCoreObjects::KScopedCoreObjects()
+    {
+        if (liveCoreObjectScopes++ == 0)
+            KObjectFactory::KregisterCoreObjects();
+    }
+
+    KScopedCoreObjects::~KScopedCoreObjects()
+    {
+        if (--liveCoreObjectScopes == 0)
+            KObjectFactory::KresetRegistrations();
+    }
+
     KChangeCounter::KChangeCounter (juce::ChangeBroadcaster& source) : broadcaster (source)
     {
         broadcaster.addChangeListener (this);
@@ -67,6 +82,21 @@ namespace KTest
     KChangeCounter::~KChangeCounter()
     {
         broadcaster.removeChangeListener (this);
+    }
+
+    std::set<juce::String> KclassNamesTheFactoryBuilds()
+    {
+        std::set<juce::String> names { "KDanteLuaDevice", KObjectFactory::kCustomButtonViewClass };
+        for (const auto& row : KObjectIDTable::KgetRows())
+            names.insert (row.className);
+        return names;
+    }
+
+    void KexpectEveryRegisteredClassIsBuilt()
+    {
+        const auto known = KclassNamesTheFactoryBuilds();
+        for (const auto& name : KObjectFactory::KgetRegisteredClassNames())
+            EXPECT_EQ (1u, known.count (name)) << name << " is registered, but no object ID builds it";
     }
 
     void KdeliverMessages()
@@ -144,5 +174,13 @@ namespace KTest
         auto& buffer = KModuleParamCopyBuffer::KgetInstance();
         buffer.KcopyPreset (savedValues);
         buffer.KsetSource (savedName, savedNumIn, savedNumOut, savedNumAux);
+    }
+
+    juce::String KreadGoldenFile (const char* folder, const char* fileName)
+    {
+        const auto file = juce::File (folder).getChildFile (fileName);
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        return bytes.toString();
     }
 }

@@ -6,6 +6,7 @@
 #include "model/modules/KModulePreset.h"
 
 #include <memory>
+#include <set>
 
 class KConnectivityComponent;
 class KLink;
@@ -48,6 +49,19 @@ namespace KTest
         JUCE_DECLARE_NON_COPYABLE (KScopedConstructor)
     };
 
+    /** Registers the constructors of the core's classes for a test, as the start-up does; when
+        the last such scope ends, every registration is removed again, as the process starts.
+        Declare it before any KScopedConstructor that replaces one of the core's classes. */
+    class KScopedCoreObjects
+    {
+    public:
+        KScopedCoreObjects();
+        ~KScopedCoreObjects();
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (KScopedCoreObjects)
+    };
+
     /** Counts the change messages of one broadcaster as the message loop delivers them. */
     class KChangeCounter : public juce::ChangeListener
     {
@@ -63,6 +77,13 @@ namespace KTest
         juce::ChangeBroadcaster& broadcaster;
         JUCE_DECLARE_NON_COPYABLE (KChangeCounter)
     };
+
+    /** The class names the factory builds objects of: every class of the object ID table and
+        the two it names itself (Lua-driver devices, the custom button view). */
+    std::set<juce::String> KclassNamesTheFactoryBuilds();
+
+    /** Fails the test for every class registered with the factory that no object ID builds. */
+    void KexpectEveryRegisteredClassIsBuilt();
 
     /** Runs the message loop long enough to deliver the messages already posted. */
     void KdeliverMessages();
@@ -100,4 +121,7 @@ namespace KTest
         int savedNumIn = 0, savedNumOut = 0, savedNumAux = 0;
         JUCE_DECLARE_NON_COPYABLE (KScopedEmptyCopyBuffer)
     };
+
+    /** The bytes of a golden file of a folder; fails the test when it cannot be read. */
+    juce::String KreadGoldenFile (const char* folder, const char* fileName);
 }

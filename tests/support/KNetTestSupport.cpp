@@ -55,6 +55,8 @@ namespace KTest
         s.busyBackOffMs = 50;
         s.keepAlivePeriodMs = 100;
         s.keepAliveReplyWaitMs = 500;
+        s.genericReplyWaitMs = 2000;
+        s.httpRequestGapMs = 5;
         return s;
     }
 
@@ -452,6 +454,140 @@ namespace KTest
 
             if (first == 1 && (descriptors[0].revents & POLLIN) != 0)
                 kaccept();
+        }
+    }
+
+    KHttpTestServer::KHttpTestServer (Responder r) : responder (std::move (r))
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM, 0);
+        if (listener < 0)
+            return;
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+
+        socklen_t length = sizeof (address);
+        if (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+            || ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0
+            || ::listen (listener, 16) != 0)
+            return;
+
+        port = ntohs (address.sin_port);
+        thread = std::thread ([this] { krun(); });
+    }
+
+    KHttpTestServer::~KHttpTestServer()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+
+        if (listener >= 0)
+            ::close (listener);
+    }
+
+    juce::String KHttpTestServer::KgetURL (const juce::String& path) const
+    {
+        return "http://127.0.0.1:" + juce::String (port) + path;
+    }
+
+    std::vector<KHttpTestServer::Request> KHttpTestServer::KgetRequests() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return requests;
+    }
+
+    bool KHttpTestServer::KwaitForRequests (int count, int timeoutMs) const
+    {
+        return KwaitUntil ([&] { return (int) KgetRequests().size() >= count; }, timeoutMs);
+    }
+
+    std::string KHttpTestServer::Kresponse (int status, const std::string& body, const std::string& extraHeader)
+    {
+        return "HTTP/1.1 " + std::to_string (status) + " Answer\r\nContent-Length: " + std::to_string (body.size())
+             + "\r\nConnection: close\r\n" + extraHeader + "\r\n" + body;
+    }
+
+    std::string KHttpTestServer::KchunkedResponse (int status, const std::vector<std::string>& chunks)
+    {
+        std::string response = "HTTP/1.1 " + std::to_string (status) + " Answer\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+
+        for (const auto& chunk : chunks)
+            response += juce::String::toHexString ((int) chunk.size()).toStdString() + "\r\n" + chunk + "\r\n";
+
+        return response + "0\r\n\r\n";
+    }
+
+    void KHttpTestServer::kserve (int handle)
+    {
+        std::string received;
+        size_t headerEnd = std::string::npos;
+        size_t wanted = 0;
+
+        // Reads until the header and the body it announces are in, or the client gives up.
+        for (;;)
+        {
+            if (headerEnd == std::string::npos && (headerEnd = received.find ("\r\n\r\n")) != std::string::npos)
+            {
+                const auto header = juce::String (received.substr (0, headerEnd)).toLowerCase();
+                const int at = header.indexOf ("content-length:");
+                wanted = headerEnd + 4 + (size_t) (at < 0 ? 0 : header.substring (at + 15).getIntValue());
+            }
+
+            if (headerEnd != std::string::npos && received.size() >= wanted)
+                break;
+
+            pollfd descriptor { handle, POLLIN, 0 };
+            if (stopping || ::poll (&descriptor, 1, 5000) <= 0)
+                return;
+
+            char bytes[4096];
+            const auto n = ::recv (handle, bytes, sizeof (bytes), 0);
+            if (n <= 0)
+                return;
+            received.append (bytes, (size_t) n);
+        }
+
+        Request request;
+        const auto lineEnd = received.find ("\r\n");
+        const auto requestLine = received.substr (0, lineEnd);
+        const auto firstSpace = requestLine.find (' ');
+        request.method = requestLine.substr (0, firstSpace);
+        request.target = requestLine.substr (firstSpace + 1, requestLine.rfind (' ') - firstSpace - 1);
+        request.header = received.substr (lineEnd + 2, headerEnd - lineEnd - 2);
+        request.body = received.substr (headerEnd + 4);
+
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            requests.push_back (request);
+        }
+
+        const auto response = responder ? responder (request) : Kresponse (200, {});
+        for (size_t sent = 0; sent < response.size();)
+        {
+            const auto n = ::send (handle, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += (size_t) n;
+        }
+    }
+
+    void KHttpTestServer::krun()
+    {
+        while (! stopping)
+        {
+            pollfd descriptor { listener, POLLIN, 0 };
+            if (::poll (&descriptor, 1, 5) <= 0)
+                continue;
+
+            const int handle = ::accept (listener, nullptr, nullptr);
+            if (handle < 0)
+                continue;
+
+            kserve (handle);
+            ::shutdown (handle, SHUT_WR);
+            ::close (handle);
         }
     }
 

@@ -18,7 +18,8 @@ namespace KTest
     /** Transport settings with every wait short enough for a test: ticks and watchdog wakes
         of 20 ms, a watchdog limit of 200 ms, write and connect waits of 500 ms, stop and
         listen retries of 10 ms, thread stops of at most 5 s, a reply budget of 2 s, a busy
-        back-off of 50 ms, keep-alives every 100 ms with 500 ms for their replies.
+        back-off of 50 ms, keep-alives every 100 ms with 500 ms for their replies, a generic-protocol
+        reply wait of 2 s, 5 ms between HTTP requests.
         Idle limits shrink with the tick, so that retiring and closing take as many ticks as
         in the console (the eleventh and the third); sizes keep their defaults. */
     KNetworkSettings KshortNetworkSettings();
@@ -177,6 +178,63 @@ namespace KTest
 
         std::thread thread;
         JUCE_DECLARE_NON_COPYABLE (KTcpTestServer)
+    };
+
+    /** An HTTP server on loopback for the HTTP client under test, made of plain POSIX calls.
+        One thread takes one connection at a time: it reads the request (the header up to the
+        empty line, then as many body bytes as its Content-Length names), records it, writes
+        the bytes the responder gives back (a whole HTTP response, status line included, so
+        that a test can shape it freely) and closes the connection. */
+    class KHttpTestServer
+    {
+    public:
+        struct Request
+        {
+            std::string method;
+            std::string target;
+            std::string header; // the header lines after the request line, as received
+            std::string body;
+        };
+
+        /** The raw response to a request; runs on the server's thread. */
+        using Responder = std::function<std::string (const Request& request)>;
+
+        explicit KHttpTestServer (Responder responder);
+
+        /** Stops the thread and closes the socket. */
+        ~KHttpTestServer();
+
+        int KgetPort() const noexcept { return port; }
+
+        /** "http://127.0.0.1:<port>" followed by the path. */
+        juce::String KgetURL (const juce::String& path) const;
+
+        /** Every request in the order it came. */
+        std::vector<Request> KgetRequests() const;
+
+        bool KwaitForRequests (int count, int timeoutMs = 5000) const;
+
+        /** A response with the status, its Content-Length and the body. */
+        static std::string Kresponse (int status, const std::string& body, const std::string& extraHeader = {});
+
+        /** A response with the status whose body is sent in the given chunks, without a
+            Content-Length. */
+        static std::string KchunkedResponse (int status, const std::vector<std::string>& chunks);
+
+    private:
+        void krun();
+        void kserve (int handle);
+
+        Responder responder;
+        int listener = -1;
+        int port = 0;
+        std::atomic<bool> stopping { false };
+
+        mutable std::mutex mutex;
+        std::vector<Request> requests;
+
+        std::thread thread;
+        JUCE_DECLARE_NON_COPYABLE (KHttpTestServer)
     };
 
     /** Holds a stream port on all interfaces with a listening socket that accepts nothing:

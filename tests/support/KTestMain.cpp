@@ -1,12 +1,18 @@
+#include "tests/support/KExpectedAssertion.h"
+#include "tests/support/KProcessState.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #if CONSOLE_GUI_TESTS
  #include "app/KNativeDisplay.h"
+ #include "tests/support/KUserInterfaceState.h"
 #endif
 
 // Every test executable runs with a message manager, as the console's model objects assume
 // one; the window suites additionally need a display (the test command runs under xvfb-run).
+// A framework assertion fails the running test, and so does a test that leaves process-wide
+// state changed.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
@@ -16,5 +22,16 @@ int main (int argc, char** argv)
    #endif
 
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    KTest::KinstallAssertionHook();
+
+   #if CONSOLE_GUI_TESTS
+    KTest::KaddUserInterfaceState();
+   #endif
+    KTest::KinstallProcessStateCheck();
+
+    const int result = RUN_ALL_TESTS();
+
+    KTest::KresetProcessState();
+    KTest::KremoveAssertionHook();
+    return result;
 }

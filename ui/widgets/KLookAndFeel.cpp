@@ -33,6 +33,17 @@ namespace
     const char* const kLinuxFallbackLatin[] = { "Liberation Sans", "DejaVu Sans", "Noto Sans" };
     const char* const kLinuxFallbackChinese[] = { "Noto Sans CJK SC", "Noto Sans CJK TC", "WenQuanYi Zen Hei", "DejaVu Sans" };
 
+    void applyFontScale (float scale)
+    {
+        gFontScale = scale;
+        gFontHeight30 = 30.0f * scale;
+        gFontHeight18 = 18.0f * scale;
+        gFontHeight15 = 15.0f * scale;
+        gFontHeight12 = 12.0f * scale;
+        gFontHeight11 = 11.0f * scale;
+        gFontHeight10 = 10.0f * scale;
+    }
+
     juce::StringArray candidatesFor (int language)
     {
         juce::StringArray names;
@@ -59,15 +70,8 @@ void KLookAndFeel::KsetFontScaleType (int option)
 {
     fontScaleType = option;
 
-    if (option >= 0 && option < (int) std::size (kScaleOfOption))
-        gFontScale = kScaleOfOption[option];
-
-    gFontHeight30 = 30.0f * gFontScale;
-    gFontHeight18 = 18.0f * gFontScale;
-    gFontHeight15 = 15.0f * gFontScale;
-    gFontHeight12 = 12.0f * gFontScale;
-    gFontHeight11 = 11.0f * gFontScale;
-    gFontHeight10 = 10.0f * gFontScale;
+    // Another option keeps the scale set before; the heights are recomputed either way.
+    applyFontScale (option >= 0 && option < (int) std::size (kScaleOfOption) ? kScaleOfOption[option] : gFontScale);
 }
 
 bool KLookAndFeel::KsetDefaultFontTypeFaceName (const juce::String& name)
@@ -112,5 +116,10 @@ namespace KUtility
         if (option >= 0 && option < (int) std::size (kScaleOfOption))
             return 15.0f * kScaleOfOption[option];
         return 15.0f * 0.9f;
+    }
+
+    void KresetFontScale()
+    {
+        applyFontScale (1.0f);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "foundation/KLookAndFeelSeam.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 /** Process-wide font scale of the font-size option (1.0 at start) and the six standard
     font heights derived from it. Message thread. */
 extern float gFontScale;
@@ -14,7 +16,8 @@ extern float gFontHeight10;
 
 /** The application look-and-feel: picks a typeface that can show the interface language and
     scales the fonts by the user's font-size option. */
-class KLookAndFeel : public KFontLookAndFeel
+class KLookAndFeel : public juce::LookAndFeel_V3,
+                     public KFontLookAndFeel
 {
 public:
     KLookAndFeel();
@@ -46,4 +49,7 @@ namespace KUtility
 {
     /** 15 × the option's scale; 13.5 for an option outside 0..5. */
     float KgetFontSizeForScaleOption (int option);
+
+    /** Puts the font scale (1.0) and the six standard heights back as the process starts. */
+    void KresetFontScale();
 }

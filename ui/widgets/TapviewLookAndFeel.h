@@ -1,9 +1,12 @@
 #pragma once
 
+#include "foundation/KLookAndFeelSeam.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The dark touch-panel theme of the panel screens: green on black, large type. */
-class TapviewLookAndFeel : public juce::LookAndFeel_V3
+class TapviewLookAndFeel : public juce::LookAndFeel_V3,
+                           public KSharedLookAndFeel
 {
 public:
     TapviewLookAndFeel();

@@ -5,7 +5,7 @@
 #include "model/KObjectIDTable.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 namespace
 {

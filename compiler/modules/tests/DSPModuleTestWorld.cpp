@@ -1,7 +1,7 @@
 #include "compiler/modules/tests/DSPModuleTestWorld.h"
 
 #include "definitions/KObjectDefinition.h"
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 
 #include <cstdlib>
 
@@ -121,8 +121,6 @@ namespace KDSPModuleTest
     //==============================================================================
     World::World()
     {
-        KObjectFactory::KregisterCoreObjects();
-
         for (const char* text : definitionTexts)
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text)));
 

@@ -76,6 +76,9 @@ namespace KDSPModuleTest
 
     class World
     {
+        // First, so that everything below is built with the core's classes registered.
+        KTest::KScopedCoreObjects coreObjects;
+
     public:
         World();
         ~World();

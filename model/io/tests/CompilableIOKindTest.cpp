@@ -1,6 +1,6 @@
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KLogger.h"
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 #include "model/io/KCompilableIOKinds.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KLogCapture.h"
@@ -43,7 +43,7 @@ namespace
     class CompilableIOKindTest : public ::testing::Test
     {
     protected:
-        CompilableIOKindTest() { KObjectFactory::KregisterCoreObjects(); }
+        KTest::KScopedCoreObjects coreObjects;
 
         template <typename T>
         static std::unique_ptr<T> make (int objectID, KBaseObject* parent = nullptr)

@@ -1,9 +1,10 @@
 #include "dsp/KBOMData.h"
+#include "model/KObjectPropertyList.h"
 #include "model/io/tests/KIOTestWorld.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
+#include "model/KObjectPropertyList.h"
 #include "tests/support/KTestEnvironment.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

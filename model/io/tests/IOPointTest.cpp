@@ -1,9 +1,9 @@
 #include "dsp/KBOMData.h"
 #include "foundation/KDXFExportContext.h"
+#include "model/KObjectPropertyList.h"
 #include "model/io/tests/KIOTestWorld.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
-#include "ui/editors/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +63,28 @@ TEST (IOPoint, AttributesAreWrittenInTheirOrderOnlyWhenSetAndReadBack)
     EXPECT_EQ (3, loaded->KgetGroupIndex());
     EXPECT_EQ (5, loaded->KgetPointInfo().number);
     EXPECT_EQ (expected, pointAttributes (*loaded));
+}
+
+TEST (IOPoint, CardSlotIsSetByTheDeviceOnlyAndNeverSavedOrCloned)
+{
+    auto point = makeKind (K_IO_SYSTEM_AUDIO);
+    EXPECT_EQ (-1, point->KgetCardSlot());
+
+    point->KsetIOBehaviour (K_IO_INPUT);
+    point->KsetCardSlot (3);
+    const auto saved = pointAttributes (*point);
+    EXPECT_EQ (" DEF_ID=\"280004\" PT=\"4\">", saved);
+
+    auto loaded = makeKind (K_IO_SYSTEM_AUDIO);
+    ASSERT_TRUE (loaded->KloadXML (*KTest::KparseXML ("<SA_IN" + saved + "</SA_IN>")));
+    EXPECT_EQ (-1, loaded->KgetCardSlot());
+
+    auto clone = makeKind (K_IO_SYSTEM_AUDIO);
+    point->KobjectClone (clone.get(), true);
+    EXPECT_EQ (-1, clone->KgetCardSlot());
+
+    point->KobjectInitialize();
+    EXPECT_EQ (-1, point->KgetCardSlot());
 }
 
 TEST (IOPoint, MissingOrSentinelTypeAndBehaviourKeepWhatTheKindSet)

@@ -2,7 +2,7 @@
 
 #include "definitions/KConnectivityObjectDefinition.h"
 #include "foundation/KTextConversions.h"
-#include "model/KCoreObjectRegistration.h"
+#include "model/KObjectXmlNames.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +99,8 @@ namespace KIOTest
 
     World::World()
     {
-        // The core's classes first; the test kinds and modules then take the rows of the
-        // real ones for the test.
-        KObjectFactory::KregisterCoreObjects();
+        // The core's classes are registered first (coreObjects); the test kinds and modules
+        // then take the rows of the real ones for the test.
 
         const std::pair<int, const char*> layouts[] = {
             { kExampleModule, "G_0_T_1_IN=\"1\" G_0_T_1_IN_0=\"Mute\" G_1_T_0_IN=\"1\" G_1_T_0_IN_0=\"In\" G_1_T_0_OUT=\"1\""
@@ -171,11 +170,7 @@ namespace KIOTest
 
     KLink* World::connect (TestModule* source, int outputIndex, TestModule* destination, int inputIndex)
     {
-        auto* point = source->KgetOutputPoint (outputIndex);
-        EXPECT_NE (nullptr, point);
-        return point != nullptr ? point->KcreateNewOutputLink (source->KBaseObject::KgetComponentID(), outputIndex,
-                                                              destination->KBaseObject::KgetComponentID(), inputIndex)
-                                : nullptr;
+        return KTest::KconnectPoints (*source, outputIndex, *destination, inputIndex);
     }
 
     juce::String World::saved (KBaseObject& object)

@@ -120,6 +120,7 @@ namespace KIOTest
         /** The component's saved element. */
         static juce::String saved (KBaseObject& object);
 
+        KTest::KScopedCoreObjects coreObjects;
         KTest::KLogCapture log { K_LOG_WARNING };
         KTest::KScriptedDialogAnswerer answerer;
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;

@@ -4,6 +4,7 @@
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +107,8 @@ TEST (Link, GeometryCopiedWithAnOffsetMovesOnlyTheBendPointsInUse)
 
 TEST (Link, DrawnAsOnePolylineFromTheContainerOrigin)
 {
+    KTest::KScopedProcessStateReset stateReset; // the export context's origin
     auto& context = KDXFExportContext::KgetInstance();
-    const auto savedOrigin = std::make_pair (context.originX, context.originY);
     context.originX = 100;
     context.originY = 500;
 
@@ -138,8 +139,6 @@ TEST (Link, DrawnAsOnePolylineFromTheContainerOrigin)
         EXPECT_TRUE (entities[0].KgetValues ("420").isEmpty()); // opaque black writes no colour
     }
 
-    context.originX = savedOrigin.first;
-    context.originY = savedOrigin.second;
 }
 
 TEST (Link, BillOfMaterialStepReportsTheRecordAsAdded)

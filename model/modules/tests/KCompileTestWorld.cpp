@@ -1,6 +1,6 @@
 #include "model/modules/tests/KCompileTestWorld.h"
 
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 
 namespace KCompileTest
 {
@@ -89,8 +89,6 @@ namespace KCompileTest
     //==============================================================================
     World::World()
     {
-        KObjectFactory::KregisterCoreObjects();
-
         for (const char* text : { audioDefinition, logicDefinition, inOutDefinition })
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KModuleTest::moduleDefinition (text)));
 

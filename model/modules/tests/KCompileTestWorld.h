@@ -81,6 +81,9 @@ namespace KCompileTest
 
     class World
     {
+        // First, so that everything below is built with the core's classes registered.
+        KTest::KScopedCoreObjects coreObjects;
+
     public:
         World();
         ~World();

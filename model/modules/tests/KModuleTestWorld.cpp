@@ -2,7 +2,7 @@
 
 #include "definitions/KDSPModuleDefinition.h"
 #include "foundation/KTextConversions.h"
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 
 namespace KModuleTest
 {
@@ -95,8 +95,6 @@ namespace KModuleTest
 
     World::World()
     {
-        KObjectFactory::KregisterCoreObjects();
-
         for (const char* text : { policyDefinition, voiceDefinition, limitDefinition, noPresetDefinition, pointDefinition })
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, moduleDefinition (text)));
 
@@ -166,9 +164,6 @@ namespace KModuleTest
 
     juce::String readGolden (const char* fileName)
     {
-        const auto file = juce::File (KMODULES_GOLDEN_FOLDER).getChildFile (fileName);
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-        return bytes.toString();
+        return KTest::KreadGoldenFile (KMODULES_GOLDEN_FOLDER, fileName);
     }
 }

@@ -66,6 +66,9 @@ namespace KModuleTest
     /** The definitions and classes for one test, with a log capture. */
     class World
     {
+        // First, so that everything below is built with the core's classes registered.
+        KTest::KScopedCoreObjects coreObjects;
+
     public:
         World();
         ~World();

@@ -4,7 +4,7 @@
 #include "export/KDXFImageReference.h"
 #include "foundation/KDXFExportContext.h"
 #include "foundation/KTextConversions.h"
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 #include "model/KObjectXmlNames.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
@@ -89,8 +89,6 @@ namespace KSystemTest
     //==============================================================================
     World::World()
     {
-        KObjectFactory::KregisterCoreObjects();
-
         definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
             K_LIBRARY_SYSTEM_COMPONENT,
             systemDefinition (kMixedBox, "MIXED_BOX", "Audio_Symbol_png",
@@ -135,11 +133,7 @@ namespace KSystemTest
 
     KLink* World::connect (KConnectivityComponent& source, int output, KConnectivityComponent& destination, int input)
     {
-        auto* point = source.KgetOutputPoint (output);
-        EXPECT_NE (nullptr, point);
-        return point != nullptr ? point->KcreateNewOutputLink (source.KBaseObject::KgetComponentID(), output,
-                                                              destination.KBaseObject::KgetComponentID(), input)
-                                : nullptr;
+        return KTest::KconnectPoints (source, output, destination, input);
     }
 
     //==============================================================================
@@ -175,10 +169,7 @@ namespace KSystemTest
 
     juce::String readGolden (const char* fileName)
     {
-        const auto file = juce::File (KSYSTEM_GOLDEN_FOLDER).getChildFile (fileName);
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-        return bytes.toString();
+        return KTest::KreadGoldenFile (KSYSTEM_GOLDEN_FOLDER, fileName);
     }
 
     void expectWellFormed (const juce::String& xml)

@@ -3,7 +3,7 @@
 #include "devices/KBaseDevice.h"
 #include "discovery/KPhysicalDevice.h"
 #include "foundation/KLogger.h"
-#include "model/KCoreObjectRegistration.h"
+#include "startup/KCoreObjectRegistration.h"
 #include "model/KObjectFactory.h"
 #include "model/system/KSystemComponent.h"
 #include "model/system/KSystemIO.h"
@@ -82,6 +82,9 @@ namespace KSystemTest
         dialog answerer. */
     class World
     {
+        // First, so that everything below is built with the core's classes registered.
+        KTest::KScopedCoreObjects coreObjects;
+
     public:
         World();
         ~World();

@@ -1,7 +1,7 @@
 #include "model/system/tests/KSystemTestWorld.h"
 
 #include "dsp/KBOMData.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ namespace
     class SystemCableTest : public ::testing::Test
     {
     protected:
-        SystemCableTest() { KObjectFactory::KregisterCoreObjects(); }
+        KTest::KScopedCoreObjects coreObjects;
 
         /** A cable of that kind on an output port of its own kind. */
         KSystemLink* cable (int portObjectID = 280004, int cableObjectID = 290004)

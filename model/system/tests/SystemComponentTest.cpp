@@ -2,7 +2,7 @@
 
 #include "dsp/KBOMData.h"
 #include "tests/support/KTestEnvironment.h"
-#include "ui/editors/KObjectPropertyList.h"
+#include "model/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,7 @@ namespace
     class SystemDrawingTest : public ::testing::Test
     {
     protected:
-        SystemDrawingTest() { KObjectFactory::KregisterCoreObjects(); }
+        KTest::KScopedCoreObjects coreObjects;
 
         KSystemTest::ScopedDXFContext context { 50, 500 };
         KTest::KLogCapture log { K_LOG_WARNING };

@@ -67,7 +67,7 @@ namespace
     class SystemPortTest : public ::testing::Test
     {
     protected:
-        SystemPortTest() { KObjectFactory::KregisterCoreObjects(); }
+        KTest::KScopedCoreObjects coreObjects;
 
         /** A fresh port of the element's kind read from the element. */
         static std::unique_ptr<KSystemIO> load (int objectID, const juce::String& xml, bool expectSuccess = true)

@@ -1,6 +1,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KProcessState.h"
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/TapviewLookAndFeel.h"
 
@@ -8,18 +9,12 @@
 
 namespace
 {
+    /** The settings' look-and-feels, their factory and the font scale that a test changes
+        are put back afterwards. */
     class LookAndFeel : public ::testing::Test
     {
     protected:
-        void SetUp() override { KUtility::KinitializeSystemSettings(); }
-
-        void TearDown() override
-        {
-            KUtility::KreleaseSystemSettingsObjects();
-            KUtility::KsetLookAndFeelFactory ({});
-            KUtility::KinitializeSystemSettings();
-            KLookAndFeel().KsetFontScaleType (1);
-        }
+        KTest::KScopedProcessStateReset stateReset;
     };
 }
 

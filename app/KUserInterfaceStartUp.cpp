@@ -1,0 +1,36 @@
+#include "app/KUserInterfaceStartUp.h"
+
+#include "foundation/KLookAndFeelSeam.h"
+#include "foundation/KModalDialogs.h"
+#include "ui/widgets/KAlertDialogHandler.h"
+#include "ui/widgets/TapviewLookAndFeel.h"
+
+namespace
+{
+    KAlertDialogHandler& alertDialogHandler()
+    {
+        static KAlertDialogHandler handler;
+        return handler;
+    }
+}
+
+namespace KConsoleStartUp
+{
+    void KstartUserInterface()
+    {
+        JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+        KUtility::KinstallLookAndFeelFactory();
+        // The views and editors register their constructors here as they are built.
+        KUtility::KsetDialogHandler (&alertDialogHandler());
+    }
+
+    void KstopUserInterface()
+    {
+        JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+        if (KUtility::KgetDialogHandler() == &alertDialogHandler())
+            KUtility::KsetDialogHandler (nullptr);
+        KUtility::KsetLookAndFeelFactory ({});
+    }
+}

@@ -1,0 +1,78 @@
+#include "app/KQoConsoleWindow.h"
+#include "app/KUserInterfaceStartUp.h"
+#include "app/tests/KWindowSnapshot.h"
+#include "foundation/KModalDialogs.h"
+#include "foundation/KSystemSettings.h"
+#include "startup/KCoreStartUp.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KTestEnvironment.h"
+#include "ui/widgets/KAlertDialogHandler.h"
+#include "ui/widgets/KLookAndFeel.h"
+#include "ui/widgets/TapviewLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** The application's start-up as Main runs it, in a temporary HOME, with a fixed address
+        list; everything it changed is put back afterwards. */
+    class ConsoleStartUp : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            KConsoleStartUp::KstartUserInterface();
+            KConsoleStartUp::KCoreStartUpOptions options;
+            options.listLocalIPAddresses = [] { return juce::StringArray ("192.168.1.20"); };
+            KConsoleStartUp::KstartCore (options);
+        }
+
+        void TearDown() override
+        {
+            KConsoleStartUp::KstopCore();
+            KConsoleStartUp::KstopUserInterface();
+        }
+
+        static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KTemporaryAppData appData;
+    };
+}
+
+TEST_F (ConsoleStartUp, UserInterfaceInstallsLookAndFeelsDialogsAndItsClasses)
+{
+    EXPECT_NE (nullptr, dynamic_cast<KLookAndFeel*> (settings().lookAndFeel.get()));
+    EXPECT_NE (nullptr, dynamic_cast<TapviewLookAndFeel*> (settings().tapviewLookAndFeel.get()));
+    EXPECT_NE (nullptr, dynamic_cast<TapviewSmallLabelLookAndFeel*> (settings().tapviewSmallLabelLookAndFeel.get()));
+    EXPECT_NE (nullptr, dynamic_cast<TapviewMediumLabelLookAndFeel*> (settings().tapviewMediumLabelLookAndFeel.get()));
+    EXPECT_NE (nullptr, dynamic_cast<TapviewLargeLabelLookAndFeel*> (settings().tapviewLargeLabelLookAndFeel.get()));
+
+    // The application look-and-feel applied the recorded font of the language.
+    EXPECT_EQ (settings().lookAndFeel->KgetDefaultFontTypeFaceName(), settings().selectedFont[0]);
+
+    EXPECT_NE (nullptr, dynamic_cast<KAlertDialogHandler*> (KUtility::KgetDialogHandler()));
+    KTest::KexpectEveryRegisteredClassIsBuilt();
+}
+
+TEST_F (ConsoleStartUp, MainWindowIsBuiltAndPaintedAfterTheStartUp)
+{
+    KQoConsoleWindow window;
+    auto* content = window.getContentComponent();
+    ASSERT_NE (nullptr, content);
+
+    const auto image = content->createComponentSnapshot (content->getLocalBounds());
+    ASSERT_TRUE (image.isValid());
+    EXPECT_GT (KTest::KcountPixelsUnlikeTheBackground (image), 20);
+}
+
+TEST_F (ConsoleStartUp, StopRemovesTheUserInterfaceSeams)
+{
+    KConsoleStartUp::KstopCore();
+    KConsoleStartUp::KstopUserInterface();
+
+    EXPECT_EQ (nullptr, KUtility::KgetDialogHandler());
+    EXPECT_FALSE (KUtility::KhasLookAndFeelFactory());
+    EXPECT_EQ (nullptr, settings().lookAndFeel);
+}

@@ -1,0 +1,78 @@
+// Benchmark "start-up": the core's start-up entry as the application runs it (median of 20
+// runs in one process, the first being the first start on a fresh account), and the main
+// window built and painted once into an image after it.
+
+#include "app/KQoConsoleWindow.h"
+#include "app/KUserInterfaceStartUp.h"
+#include "bench/KBench.h"
+#include "startup/KCoreStartUp.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+namespace
+{
+    constexpr const char* kStartUpBench = "start-up";
+    constexpr int kStartUpRuns = 20;
+
+    /** HOME pointed at a fresh folder while the benchmark runs, so that it never reads or
+        writes the user's own settings; both are put back afterwards. */
+    class StartUpBenchHome
+    {
+    public:
+        StartUpBenchHome()
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("console_bench_" + juce::Uuid().toString()))
+        {
+            if (const char* home = std::getenv ("HOME"))
+                previous = home;
+            folder.createDirectory();
+            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~StartUpBenchHome()
+        {
+            if (previous.isNotEmpty())
+                ::setenv ("HOME", previous.toRawUTF8(), 1);
+            else
+                ::unsetenv ("HOME");
+            folder.deleteRecursively();
+        }
+
+    private:
+        juce::File folder;
+        juce::String previous;
+    };
+
+    int runStartUpBench (const juce::StringArray&)
+    {
+        StartUpBenchHome home;
+        KConsoleStartUp::KstartUserInterface();
+
+        std::vector<double> samples;
+        for (int run = 0; run < kStartUpRuns; ++run)
+        {
+            samples.push_back (KBench::KtimeMilliseconds ([] { KConsoleStartUp::KstartCore(); }));
+            if (run + 1 < kStartUpRuns)
+                KConsoleStartUp::KstopCore();
+        }
+        KBench::KprintFigure (kStartUpBench, "core-median", KBench::Kmedian (samples), "ms");
+        KBench::KprintFigure (kStartUpBench, "core-first", samples.front(), "ms");
+
+        juce::Image painted;
+        const double windowMs = KBench::KtimeMilliseconds ([&painted] {
+            KQoConsoleWindow window;
+            auto* content = window.getContentComponent();
+            painted = content->createComponentSnapshot (content->getLocalBounds());
+        });
+        KBench::KprintFigure (kStartUpBench, "window", windowMs, "ms");
+
+        KConsoleStartUp::KstopCore();
+        KConsoleStartUp::KstopUserInterface();
+        return painted.isValid() ? 0 : 1;
+    }
+
+    const KBench::KRegistration startUpRegistration (kStartUpBench,
+                                                     "core start-up entry (median of 20) and the main window built and painted once",
+                                                     runStartUpBench);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** The one place where the headless core is brought up and down. The application calls
+    KstartCore once at start-up, after the user interface installed its seams
+    (KstartUserInterface), and KstopCore when it quits; the start-up tests and the start-up
+    benchmark call the same entries. The steps follow the console's construction and its
+    start-up stages in their order; the application shell moves them into its stages later,
+    and every later core step (services, proxy managers, driver lists) goes in here. */
+namespace KConsoleStartUp
+{
+    /** What the caller may choose about the start-up. */
+    struct KCoreStartUpOptions
+    {
+        /** Folder name of the application data folder and the product name. */
+        juce::String appName = "VostraConsole";
+        juce::String appTitle = "Vostra Console";
+
+        /** The two switches that the application-folder step stores in the settings. */
+        bool nativeControlStringEnabled = false;
+        bool webBrowserEnabled = false;
+
+        /** Lists the computer's IPv4 addresses; by default from its network interfaces.
+            Tests give a fixed list. */
+        std::function<juce::StringArray()> listLocalIPAddresses;
+    };
+
+    /** What happened, for the caller (the shell asks the user what to do about a missing
+        network interface) and for tests. */
+    struct KCoreStartUpReport
+    {
+        /** The application data folder did not exist and was made now (the first start on
+            this account). */
+        bool firstStart = false;
+
+        /** No IPv4 interface was found: the system device has no address. */
+        bool noNetworkInterface = false;
+
+        /** Every compiled-in definition document and the user files loaded. */
+        bool librariesLoaded = false;
+    };
+
+    /** In this order: the edition of the build; the constructors of every core class
+        registered with the object factory; the compiled-in definition documents installed
+        as the libraries' source; the application folders and the settings file (on the
+        first start the region becomes 6 and the start-up dialog is switched off, and the
+        settings are saved); the computer's addresses and the system device with its file;
+        the definition libraries. Message thread. */
+    KCoreStartUpReport KstartCore (const KCoreStartUpOptions& options = {});
+
+    /** At quit: saves the settings, deletes the settings' owned objects (system device,
+        look-and-feels) and clears the definition libraries. KstartCore may run again after
+        it. Message thread. */
+    void KstopCore();
+}

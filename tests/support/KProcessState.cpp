@@ -1,0 +1,257 @@
+#include "tests/support/KProcessState.h"
+
+#include "definitions/KDefinitionDocumentSource.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KObjectDefinitionLibrary.h"
+#include "dsp/KUniqueAudioIOBufferID.h"
+#include "dsp/KUniqueLogicIOBufferID.h"
+#include "foundation/KDXFExportContext.h"
+#include "foundation/KEditionLookups.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+#include "foundation/KLookAndFeelSeam.h"
+#include "foundation/KModalDialogs.h"
+#include "foundation/KSystemSettings.h"
+#include "model/KObjectFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <typeinfo>
+#include <vector>
+
+namespace KTest
+{
+    namespace
+    {
+        struct StateExtension
+        {
+            std::function<juce::StringArray()> describe;
+            std::function<void()> reset;
+        };
+
+        std::vector<StateExtension>& extensions()
+        {
+            static std::vector<StateExtension> list;
+            return list;
+        }
+
+        // HOME and the working folder as the test program found them.
+        struct Environment
+        {
+            juce::String home;
+            bool hadHome = false;
+            juce::File workingFolder;
+        };
+
+        Environment& originalEnvironment()
+        {
+            static Environment environment;
+            return environment;
+        }
+
+        juce::String flag (bool value) { return value ? "1" : "0"; }
+
+        juce::String joined (const juce::StringArray& items) { return "[" + items.joinIntoString ("|") + "]"; }
+
+        template <typename Container>
+        juce::String joinedValues (const Container& items)
+        {
+            juce::StringArray texts;
+            for (const auto& item : items)
+                texts.add (juce::String (item));
+            return joined (texts);
+        }
+
+        // Every field of the settings object; a field added to it must be added here, or a
+        // test that leaves it changed goes unnoticed.
+        void describeSettings (juce::StringArray& lines)
+        {
+            const auto& s = KUtility::KgetSystemSettings();
+            const auto add = [&lines] (const char* name, const juce::String& value) { lines.add (juce::String ("settings.") + name + "=" + value); };
+
+            add ("systemDeviceID", flag (s.systemDeviceID != nullptr));
+            add ("webBrowserEnabled", flag (s.webBrowserEnabled));
+            add ("modified", flag (s.modified.load()));
+            add ("superUser", flag (s.superUser));
+            add ("factoryMode", flag (s.factoryMode));
+            add ("supportMode", flag (s.supportMode));
+            add ("noNetworkInterface", flag (s.noNetworkInterface));
+            add ("displayStartup", flag (s.displayStartup));
+            add ("advanceManagement", flag (s.advanceManagement));
+            add ("skipDante", flag (s.skipDante));
+            add ("logToFile", flag (s.logToFile.load()));
+            add ("logDspDebug", flag (s.logDspDebug));
+            add ("nativeControlStringEnabled", flag (s.nativeControlStringEnabled));
+            add ("language", juce::String (s.language));
+            add ("region", juce::String (s.region));
+            add ("appDataFolder", s.appDataFolder);
+            add ("userDirectory", s.userDirectory);
+            add ("appName", s.appName);
+            add ("appTitle", s.appTitle);
+            add ("appVersion", s.appVersion);
+            add ("lastUsedIP", s.lastUsedIP);
+            add ("lastUsedMAC", s.lastUsedMAC);
+            add ("lastControlWidth", juce::String (s.lastControlWidth));
+            add ("lastControlHeight", juce::String (s.lastControlHeight));
+            add ("recentProjects", joinedValues (s.recentProjects));
+            add ("calvoriaBrandTreeState", s.calvoriaBrandTreeState);
+            add ("calvoriaTypeTreeState", s.calvoriaTypeTreeState);
+            add ("dspTreeState", s.dspTreeState);
+            add ("ctlTreeState", s.ctlTreeState);
+            add ("controlTreeState", s.controlTreeState);
+            add ("localIPAddresses", joined (s.localIPAddresses));
+            add ("advanceProperty", flag (s.advanceProperty));
+            add ("editingSimplifyCount", juce::String (s.editingSimplifyCount));
+            add ("offlineTolerance", juce::String (s.offlineTolerance));
+            add ("fullParamRead", flag (s.fullParamRead));
+            add ("dspPeriodicRead", juce::String (s.dspPeriodicRead));
+            add ("thirdPartyPeriodicRead", juce::String (s.thirdPartyPeriodicRead));
+            add ("selectedFont", joinedValues (s.selectedFont));
+            add ("fontSize", joinedValues (s.fontSize));
+            add ("lookAndFeel", flag (s.lookAndFeel != nullptr));
+            add ("tapviewLookAndFeel", flag (s.tapviewLookAndFeel != nullptr));
+            add ("tapviewSmallLabelLookAndFeel", flag (s.tapviewSmallLabelLookAndFeel != nullptr));
+            add ("tapviewMediumLabelLookAndFeel", flag (s.tapviewMediumLabelLookAndFeel != nullptr));
+            add ("tapviewLargeLabelLookAndFeel", flag (s.tapviewLargeLabelLookAndFeel != nullptr));
+            add ("luaDriverListVersion", s.luaDriverListVersion);
+            add ("luaDriverIds", joinedValues (s.luaDriverIds));
+            add ("lastBrowseFolder", s.lastBrowseFolder.getFullPathName());
+        }
+
+        void describeLibraries (juce::StringArray& lines)
+        {
+            const auto& manager = KDefinitionLibraryManager::KgetInstance();
+            for (int member = 0; member < K_NUM_DEFINITION_LIBRARIES; ++member)
+                lines.add ("libraries." + juce::String (member) + "="
+                           + joinedValues (manager.KgetLibrary ((KDefinitionLibraryMember) member).KgetDefinitionIDList()));
+            lines.add ("libraries.documentLookup=" + juce::String (KUtility::KisDefaultDefinitionDocumentLookup() ? "resources" : "installed"));
+        }
+
+        void describeFactory (juce::StringArray& lines)
+        {
+            // The constructor's type tells a replaced constructor from the one registered before.
+            juce::StringArray registrations;
+            for (const auto& name : KObjectFactory::KgetRegisteredClassNames())
+                registrations.add (name + ":" + KObjectFactory::KgetConstructor (name).target_type().name());
+            lines.add ("factory.constructors=" + joined (registrations));
+            lines.add ("factory.customButtonTest=" + flag (KObjectFactory::KhasCustomButtonTest()));
+        }
+
+        void describeDXFContext (juce::StringArray& lines)
+        {
+            const auto& c = KDXFExportContext::KgetInstance();
+            lines.add ("dxf.context=" + joined ({ c.folderPath, c.drawingPath, juce::String (c.pageOffsetX), juce::String (c.pageWidth),
+                                                  juce::String (c.originX), juce::String (c.originY), flag (c.separateFiles), c.exportPath,
+                                                  juce::String (c.imageReferences.size()) }));
+        }
+
+        class ProcessStateListener : public ::testing::EmptyTestEventListener
+        {
+        public:
+            void OnTestStart (const ::testing::TestInfo&) override { before = KdescribeProcessState(); }
+
+            void OnTestEnd (const ::testing::TestInfo&) override
+            {
+                // Not kept between tests: the framework's leak detector counts string arrays
+                // that outlive the program's end.
+                const auto changes = KcompareProcessState (*before, KdescribeProcessState());
+                before.reset();
+                if (changes.isEmpty())
+                    return;
+
+                ADD_FAILURE() << "The test left process-wide state changed (use the piece's reset in the fixture):\n  "
+                              << changes.joinIntoString ("\n  ").toStdString();
+                KresetProcessState();
+            }
+
+        private:
+            std::optional<juce::StringArray> before;
+        };
+    }
+
+    juce::StringArray KdescribeProcessState()
+    {
+        juce::StringArray lines;
+        describeSettings (lines);
+        lines.add ("log.level=" + juce::String (gLogLevel.load()));
+        lines.add ("language.text=" + juce::String (gTextLanguage.load()));
+        lines.add ("language.message=" + juce::String (gMessageLanguage.load()));
+        lines.add ("language.shortText=" + juce::String (gShortTextLanguage.load()));
+        lines.add ("edition=" + juce::String (KUtility::KgetEditionID()));
+        lines.add ("allocators.audio=" + flag (gActiveAudioIOBufferID != nullptr));
+        lines.add ("allocators.logic=" + flag (gActiveLogicIOBufferID != nullptr));
+        lines.add ("dialogHandler=" + flag (KUtility::KgetDialogHandler() != nullptr));
+        describeLibraries (lines);
+        describeFactory (lines);
+        lines.add ("lookAndFeelFactory=" + flag (KUtility::KhasLookAndFeelFactory()));
+        describeDXFContext (lines);
+
+        const char* home = std::getenv ("HOME");
+        lines.add (juce::String ("env.HOME=") + (home != nullptr ? home : "(unset)"));
+        lines.add ("cwd=" + juce::File::getCurrentWorkingDirectory().getFullPathName());
+
+        for (const auto& extension : extensions())
+            lines.addArray (extension.describe());
+
+        return lines;
+    }
+
+    void KresetProcessState()
+    {
+        // HOME first: the settings' defaults read it.
+        const auto& original = originalEnvironment();
+        if (original.hadHome)
+            ::setenv ("HOME", original.home.toRawUTF8(), 1);
+        else
+            ::unsetenv ("HOME");
+        original.workingFolder.setAsCurrentWorkingDirectory();
+
+        // Higher layers first: their objects may use the core's.
+        for (auto it = extensions().rbegin(); it != extensions().rend(); ++it)
+            it->reset();
+
+        KUtility::KsetDialogHandler (nullptr);
+        KUtility::KsetLookAndFeelFactory ({});
+        KUtility::KinitializeSystemSettings();
+        KUtility::KresetLogger();
+        KUtility::KresetEditionID();
+        gActiveAudioIOBufferID = nullptr;
+        gActiveLogicIOBufferID = nullptr;
+        KDefinitionLibraryManager::KgetInstance().KclearAllLibraries();
+        KUtility::KsetDefinitionDocumentLookup ({});
+        KObjectFactory::KresetRegistrations();
+        KDXFExportContext::KgetInstance().Kreset();
+
+    }
+
+    juce::StringArray KcompareProcessState (const juce::StringArray& before, const juce::StringArray& after)
+    {
+        juce::StringArray changes;
+        for (int i = 0; i < juce::jmax (before.size(), after.size()); ++i)
+            if (before[i] != after[i])
+                changes.add (before[i] + " -> " + after[i].fromFirstOccurrenceOf ("=", false, false));
+        return changes;
+    }
+
+    void KaddProcessState (std::function<juce::StringArray()> describe, std::function<void()> reset)
+    {
+        extensions().push_back ({ std::move (describe), std::move (reset) });
+    }
+
+    void KinstallProcessStateCheck()
+    {
+        auto& original = originalEnvironment();
+        if (const char* home = std::getenv ("HOME"))
+        {
+            original.home = home;
+            original.hadHome = true;
+        }
+        original.workingFolder = juce::File::getCurrentWorkingDirectory();
+
+        // Every test starts from the state the resets give.
+        KresetProcessState();
+        ::testing::UnitTest::GetInstance()->listeners().Append (new ProcessStateListener());
+    }
+}

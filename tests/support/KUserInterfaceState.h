@@ -1,0 +1,10 @@
+#pragma once
+
+namespace KTest
+{
+    /** Adds the user interface's process-wide state to the state that every test of a window
+        suite must leave as it found it: the font scale with its standard heights, the open
+        top-level windows and desktop components, and the framework's default look-and-feel.
+        Called by the window suites' test program. */
+    void KaddUserInterfaceState();
+}

@@ -1,0 +1,155 @@
+#include "foundation/KLocalizedText.h"
+#include "foundation/KModalDialogs.h"
+#include "tests/support/KProcessState.h"
+#include "ui/widgets/KAlertDialogHandler.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace
+{
+    /** What a shown alert box looked like. */
+    struct SeenBox
+    {
+        juce::String title;
+        juce::MessageBoxIconType icon = juce::MessageBoxIconType::NoIcon;
+        juce::StringArray buttons;
+    };
+
+    /** Waits on the message loop for the modal alert box, records it, lets the test act on it
+        (type into its field) and then presses one of its buttons. */
+    class AlertPresser : private juce::Timer
+    {
+    public:
+        explicit AlertPresser (juce::String buttonToPress, std::function<void (juce::AlertWindow&)> act = {})
+            : button (std::move (buttonToPress)), action (std::move (act))
+        {
+            startTimer (10);
+        }
+
+        ~AlertPresser() override { stopTimer(); }
+
+        SeenBox seen;
+        bool pressed = false;
+
+    private:
+        void timerCallback() override
+        {
+            auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+            if (alert == nullptr)
+                return;
+
+            stopTimer();
+            seen.title = alert->getName();
+            seen.icon = alert->getAlertType();
+            for (auto* child : alert->getChildren())
+                if (auto* b = dynamic_cast<juce::TextButton*> (child))
+                    seen.buttons.add (b->getButtonText());
+
+            if (action)
+                action (*alert);
+            alert->triggerButtonClick (button);
+            pressed = true;
+        }
+
+        juce::String button;
+        std::function<void (juce::AlertWindow&)> action;
+    };
+
+    /** The real boxes installed as the dialog handler for a test. */
+    class AlertDialogHandler : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { KUtility::KsetDialogHandler (&handler); }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KAlertDialogHandler handler;
+    };
+}
+
+TEST_F (AlertDialogHandler, QuestionBoxesShowTheirTitleIconAndButtonsAndAnswerThePressedOne)
+{
+    using Icon = juce::MessageBoxIconType;
+    const auto question = [] (std::function<int()> ask) { return ask; };
+
+    struct Case
+    {
+        const char* what;
+        std::function<int()> ask;
+        const char* title;
+        Icon icon;
+        juce::StringArray buttons;
+        const char* press;
+        int expected;
+    };
+    const Case cases[] = {
+        { "warning, Ok", question ([] { return (int) KUtility::KshowWarningOkCancelBox ("m"); }), "Warning Detected.", Icon::WarningIcon, { "Ok", "Cancel" }, "Ok", 1 },
+        { "warning, Cancel", question ([] { return (int) KUtility::KshowWarningOkCancelBox ("m"); }), "Warning Detected.", Icon::WarningIcon, { "Ok", "Cancel" }, "Cancel", 0 },
+        { "ok/cancel, Ok", question ([] { return (int) KUtility::KshowOkCancelBox ("m"); }), "Please Select", Icon::QuestionIcon, { "Ok", "Cancel" }, "Ok", 1 },
+        { "yes/no, No", question ([] { return (int) KUtility::KshowYesNoBox ("m"); }), "Please Select", Icon::QuestionIcon, { "Yes", "No" }, "No", 0 },
+        { "yes/cancel, Yes", question ([] { return (int) KUtility::KshowYesCancelBox ("m"); }), "Please Select", Icon::QuestionIcon, { "Yes", "Cancel" }, "Yes", 1 },
+        { "yes/no/cancel, Yes", question ([] { return KUtility::KshowYesNoCancelBox ("m"); }), "Please Select", Icon::QuestionIcon, { "Yes", "No", "Cancel" }, "Yes", 1 },
+        { "yes/no/cancel, No", question ([] { return KUtility::KshowYesNoCancelBox ("m"); }), "Please Select", Icon::QuestionIcon, { "Yes", "No", "Cancel" }, "No", 2 },
+        { "yes/no/cancel, Cancel", question ([] { return KUtility::KshowYesNoCancelBox ("m"); }), "Please Select", Icon::QuestionIcon, { "Yes", "No", "Cancel" }, "Cancel", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        AlertPresser presser (c.press);
+        EXPECT_EQ (c.expected, c.ask());
+        EXPECT_TRUE (presser.pressed);
+        EXPECT_EQ (juce::String (c.title), presser.seen.title);
+        EXPECT_EQ (c.icon, presser.seen.icon);
+        EXPECT_EQ (c.buttons, presser.seen.buttons);
+    }
+}
+
+TEST_F (AlertDialogHandler, EmptyTranslationsShowTheEnglishButtons)
+{
+    KUtility::KsetTextLanguage (4); // Italian holds almost no entries
+    AlertPresser presser ("No");
+    EXPECT_FALSE (KUtility::KshowYesNoBox ("m"));
+    EXPECT_EQ (juce::StringArray ({ "Yes", "No" }), presser.seen.buttons);
+}
+
+TEST_F (AlertDialogHandler, TextInputShowsBulletsForAPasswordAndReturnsWhatWasTyped)
+{
+    juce::String text ("old");
+    juce::juce_wchar shownAs = 0;
+    AlertPresser typing ("Ok", [&shownAs] (juce::AlertWindow& alert) {
+        auto* field = alert.getTextEditor (KAlertDialogHandler::kTextFieldName);
+        ASSERT_NE (nullptr, field);
+        EXPECT_EQ ("old", field->getText());
+        shownAs = field->getPasswordCharacter();
+        field->setText ("s3cret");
+    });
+    EXPECT_TRUE (KUtility::KshowTextInputBox ("Project Password", "Enter it", text, true));
+    EXPECT_EQ ("s3cret", text);
+    EXPECT_EQ (0x2022, (int) shownAs);
+    EXPECT_EQ ("Project Password", typing.seen.title);
+
+    AlertPresser cancelling ("Cancel", [] (juce::AlertWindow& alert) {
+        alert.getTextEditor (KAlertDialogHandler::kTextFieldName)->setText ("typed, then cancelled");
+    });
+    EXPECT_FALSE (KUtility::KshowTextInputBox ("Name", "Enter it", text, false));
+    EXPECT_EQ ("s3cret", text);
+}
+
+TEST_F (AlertDialogHandler, InformationBoxReturnsAtOnceAndStaysOpen)
+{
+    KUtility::KshowInformationBox ("Saved.");
+
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (nullptr, alert);
+    EXPECT_EQ ("Application Information", alert->getName());
+    EXPECT_EQ (juce::MessageBoxIconType::InfoIcon, alert->getAlertType());
+
+    // Closed as the user would, so that no window outlives the test.
+    alert->triggerButtonClick ("Ok");
+    for (int i = 0; i < 50 && juce::Component::getCurrentlyModalComponent() != nullptr; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (nullptr, juce::Component::getCurrentlyModalComponent());
+}
