@@ -94,6 +94,7 @@ public:
     bool KisDante() const noexcept { return dante; }
 
     void KsetConfigurationMap (bool shouldHaveMap) noexcept { configurationMap = shouldHaveMap; }
+    void KsetControlProtocol (int protocol) noexcept { controlProtocol = protocol; }
 
 protected:
     /** The manager this definition looks other definitions up in while it loads. */

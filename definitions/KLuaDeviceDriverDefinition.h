@@ -94,6 +94,16 @@ public:
     juce::uint16 KgetNumNetOut() const noexcept { return numNetOut; }
     const std::vector<std::unique_ptr<KGenericProtocolParameter>>& KgetParameters() const noexcept { return parameters; }
 
+    /** Plain stores for the driver editor's container, which marks its own modification. */
+    void KsetVersion (const juce::String& newVersion) { version = newVersion; }
+    void KsetScript (const juce::String& newScript) { script = newScript; }
+    void KsetAuthor (const juce::String& newAuthor) { author = newAuthor; }
+    void KsetModificationDate (const juce::String& newDate) { modificationDate = newDate; }
+    void KsetNumIn (juce::uint16 count) noexcept { numIn = count; }
+    void KsetNumOut (juce::uint16 count) noexcept { numOut = count; }
+    void KsetNumNetIn (juce::uint16 count) noexcept { numNetIn = count; }
+    void KsetNumNetOut (juce::uint16 count) noexcept { numNetOut = count; }
+
 private:
     using Base = KCardBasedDeviceDefinition;
 

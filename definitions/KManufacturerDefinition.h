@@ -30,6 +30,8 @@ public:
     const juce::String& KgetOEM() const noexcept { return oem; }
     const juce::String& KgetRegion() const noexcept { return region; }
 
+    void KsetManufacturer (const juce::String& newManufacturer) { manufacturer = newManufacturer; }
+
 private:
     using Base = KObjectDefinition;
 

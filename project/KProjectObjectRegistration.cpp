@@ -12,6 +12,7 @@
 #include "project/KControlPanelWebContainer.h"
 #include "project/KControlSchematicContainer.h"
 #include "project/KExpandableControlPanelContainer.h"
+#include "project/KLuaDriverContainer.h"
 #include "project/KPembraControlPanelContainer.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
@@ -53,5 +54,6 @@ namespace KObjectFactory
         projectRegister<KPembraControlPanelContainer> ("KPembraControlPanelContainer");
         projectRegister<KProjectWebServerContainer> ("KProjectWebServerContainer");
         projectRegister<KCANControllerContainer> ("KCANControllerContainer");
+        projectRegister<KLuaDriverContainer> ("KLuaDriverContainer");
     }
 }

@@ -84,6 +84,9 @@ namespace KProjectXml
     inline constexpr const char* WEB_SERVER = "WEB_SERVER";
     inline constexpr const char* CAN_CONTROLLER = "CAN_CONTROLLER";
 
+    // The pages of a Lua driver, beside its DRIVER_DEF in a driver file.
+    inline constexpr const char* LUA_INTERFACE_DEF = "LUA_INTERFACE_DEF";
+
     // --- web control pages, in the application data folder ---
     inline constexpr const char* kWebFolderName = "web";
     inline constexpr const char* kWebScriptFolderName = "javascript";

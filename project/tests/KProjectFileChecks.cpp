@@ -11,6 +11,7 @@
 #include "project/KControlPanelWebContainer.h"
 #include "project/KControlSchematicContainer.h"
 #include "project/KExpandableControlPanelContainer.h"
+#include "project/KLuaDriverContainer.h"
 #include "project/KPembraControlPanelContainer.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
@@ -59,6 +60,7 @@ namespace KProjectFileTest
         scopes.push_back (scopedClass<KPembraControlPanelContainer> ("KPembraControlPanelContainer"));
         scopes.push_back (scopedClass<KProjectWebServerContainer> ("KProjectWebServerContainer"));
         scopes.push_back (scopedClass<KCANControllerContainer> ("KCANControllerContainer"));
+        scopes.push_back (scopedClass<KLuaDriverContainer> ("KLuaDriverContainer"));
     }
 
     ScopedProjectClasses::~ScopedProjectClasses()

@@ -11,8 +11,8 @@
 // written, and a time zone set for one test.
 namespace KProjectFileTest
 {
-    /** Registers the real preset, schedule, 3rd-party control, control-schematic and
-        control-page classes under their table names for the life of the object; afterwards
+    /** Registers the real preset, schedule, 3rd-party control, control-schematic,
+        control-page and Lua driver classes under their table names for the life of the object; afterwards
         the factory holds what it held before. */
     class ScopedProjectClasses
     {

@@ -9,6 +9,7 @@
 #include "project/KControlPanelWebContainer.h"
 #include "project/KControlSchematicContainer.h"
 #include "project/KExpandableControlPanelContainer.h"
+#include "project/KLuaDriverContainer.h"
 #include "project/KPembraControlPanelContainer.h"
 #include "project/KProjectObjectRegistration.h"
 #include "project/KProjectPreset.h"
@@ -71,6 +72,7 @@ TEST (ProjectObjectRegistration, EveryObjectIDBuildsItsClass)
         { 130020, registrationIsA<KPembraControlPanelContainer> },
         { 130014, registrationIsA<KProjectWebServerContainer> },
         { 130025, registrationIsA<KCANControllerContainer> },
+        { 130026, registrationIsA<KLuaDriverContainer> },
     };
 
     for (const auto& row : rows)
