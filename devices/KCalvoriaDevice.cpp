@@ -3,15 +3,9 @@
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KDeviceTables.h"
 
-namespace
-{
-    constexpr int kCalvoriaDeviceWidth = 250;
-    constexpr int kCalvoriaDeviceHeight = 120;
-}
-
 KCalvoriaDevice::KCalvoriaDevice (KPhysicalDevice* physicalDevice) : KPembraBaseDevice (physicalDevice)
 {
-    KsetDefaultSize (kCalvoriaDeviceWidth, kCalvoriaDeviceHeight);
+    KsetDefaultSize (kDeviceLevelWidth, kDeviceLevelHeight);
 }
 
 KCalvoriaDevice::~KCalvoriaDevice() = default;

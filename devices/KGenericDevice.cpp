@@ -10,8 +10,6 @@
 
 namespace
 {
-    constexpr int kGenericDeviceWidth = 250;
-    constexpr int kGenericDeviceHeight = 120;
     constexpr juce::int32 kGenericDeviceTile = 410000;
     constexpr int kGenericDevicePageObjectID = 130020;
     constexpr int kGenericDevicePageFileType = 4;
@@ -32,16 +30,14 @@ namespace
 
 KGenericDevice::KGenericDevice (KPhysicalDevice* physicalDevice) : KPembraBaseDevice (physicalDevice)
 {
-    KsetDefaultSize (kGenericDeviceWidth, kGenericDeviceHeight);
+    KsetDefaultSize (kDeviceLevelWidth, kDeviceLevelHeight);
 }
 
 KGenericDevice::~KGenericDevice() = default;
 
 bool KGenericDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
 {
-    return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KDeviceXml::GENERIC_DEVICE)
-        && KCardConnectivityComponent::KsaveXML (stream, a, b, c)
-        && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KDeviceXml::GENERIC_DEVICE + ">");
+    return KsaveCardDeviceElement (stream, KDeviceXml::GENERIC_DEVICE, a, b, c);
 }
 
 bool KGenericDevice::KcreateObjectControlPanel (KBaseObject*, int&, juce::OwnedArray<KBaseObject>&)

@@ -129,6 +129,13 @@ KPembraBaseDevice::KPembraBaseDevice (KPhysicalDevice* physicalDevice) : KBaseDe
 
 KPembraBaseDevice::~KPembraBaseDevice() = default;
 
+bool KPembraBaseDevice::KsaveCardDeviceElement (juce::OutputStream& stream, const char* tag, int a, int b, int c)
+{
+    return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + tag)
+        && KCardConnectivityComponent::KsaveXML (stream, a, b, c)
+        && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + tag + ">");
+}
+
 void KPembraBaseDevice::KsetDefaultSize (int width, int height)
 {
     defaultWidth = width;

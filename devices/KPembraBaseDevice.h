@@ -183,6 +183,14 @@ protected:
     /** The device's definition when it is a KPembraDeviceDefinition, else null. */
     KPembraDeviceDefinition* KgetPembraDefinition() const;
 
+    /** The size of a new device of the family levels and of the other makers' devices. */
+    static constexpr int kDeviceLevelWidth = 250;
+    static constexpr int kDeviceLevelHeight = 120;
+
+    /** The device's element of that tag around what the card part writes; false at the first
+        failed write. */
+    bool KsaveCardDeviceElement (juce::OutputStream& stream, const char* tag, int a, int b, int c);
+
     /** The size of a new device, kept through its initialisation (which would otherwise put
         the sizable part's default back). Set by the constructors. */
     void KsetDefaultSize (int width, int height);
