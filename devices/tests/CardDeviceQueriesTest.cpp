@@ -274,3 +274,67 @@ TEST_F (CardDeviceQueriesTest, CompileReportsTheTargetOfADeviceWithoutDSP)
         EXPECT_TRUE (message.isEmpty());
     }
 }
+
+TEST_F (CardDeviceQueriesTest, CloneCopiesTheCardsButNeverTheMapping)
+{
+    addDevice (42);
+    auto& rack = makeRack();
+    ASSERT_TRUE (rack.KmapPhysicalDevice (42));
+    ASSERT_TRUE (rack.KsetMappedControlIP ("10.0.0.7"));
+
+    auto& clone = makeDevice<K3rdPartyDevice> (KCardDeviceTest::kThirdParty);
+    rack.KobjectClone (&clone, true);
+    EXPECT_EQ (KCardDeviceTest::kCardB, clone.KgetSlotCardID (1));
+    EXPECT_EQ (KCardDeviceTest::kDanteCard, clone.KgetDanteCardID());
+    EXPECT_FALSE (clone.KisMapped());
+    EXPECT_EQ (0u, clone.KgetMappedDeviceID());
+    EXPECT_FALSE (clone.KhasMappedControlIP());
+
+    KDeviceTest::Child notADevice (130020);
+    rack.KobjectClone (&notADevice, true);
+    EXPECT_TRUE (log.Kcontains ("KPembraBaseDevice::KobjectClone: Invalid object type!"));
+}
+
+TEST_F (CardDeviceQueriesTest, ModifiedFlagReachesPointsAndChildren)
+{
+    auto& rack = makeRack();
+    auto* child = new KDeviceTest::Child (130020);
+    rack.KaddChild (child);
+
+    rack.KsetModifiedWithChildren (true);
+    EXPECT_TRUE (rack.KisModified());
+    EXPECT_TRUE (rack.KgetInputPoint (0)->KisModified());
+    EXPECT_TRUE (child->KisModified());
+
+    EXPECT_TRUE (rack.KsetModifiedWithChildren (false));
+    EXPECT_FALSE (rack.KgetOutputPoint (0)->KisModified());
+    EXPECT_FALSE (child->KisModified());
+}
+
+TEST_F (CardDeviceQueriesTest, FlagStateOfTheMappedDevice)
+{
+    struct Case
+    {
+        const char* name;
+        juce::uint32 flags;
+        int state;
+    };
+
+    auto& family = addDevice (42);
+    auto& rack = makeDevice<K3rdPartyDevice> (KCardDeviceTest::kThirdParty);
+    EXPECT_EQ (0, rack.KgetDeviceFlagState()); // not mapped
+    ASSERT_TRUE (rack.KmapPhysicalDevice (42));
+
+    for (const auto& c : { Case { "firmware mismatch", 0xC, 0 }, Case { "flag 4", 0x4, 1 }, Case { "neither", 0x1, 2 } })
+    {
+        SCOPED_TRACE (c.name);
+        auto* record = family.KgetDeviceIDRecord();
+        record->KsetStatusFlags (0xFFFFFFFF, false);
+        record->KsetStatusFlags (c.flags, true);
+        EXPECT_EQ (c.state, rack.KgetDeviceFlagState());
+    }
+
+    addDevice<KDantePhysicalDevice> (955002);
+    ASSERT_TRUE (rack.KmapPhysicalDevice (955002));
+    EXPECT_EQ (2, rack.KgetDeviceFlagState());
+}
