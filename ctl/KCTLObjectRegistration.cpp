@@ -1,6 +1,9 @@
 #include "ctl/KCTLObjectRegistration.h"
 
 #include "ctl/KCTLBinaryIOModuleComponent.h"
+#include "ctl/KCTLByteStreamConversionBlocks.h"
+#include "ctl/KCTLByteStreamFlowBlocks.h"
+#include "ctl/KCTLByteStreamValueBlocks.h"
 #include "ctl/KCTLLDELAY_CComponent.h"
 #include "ctl/KCTLLFLICK_CComponent.h"
 #include "ctl/KCTLLFLIPF_CComponent.h"
@@ -29,6 +32,7 @@
 #include "ctl/KCTLUISLID_CComponent.h"
 #include "ctl/KCTLULUA___CComponent.h"
 #include "ctl/KCTLStoreBlocks.h"
+#include "ctl/KCTLValueConversionBlocks.h"
 #include "model/KObjectFactory.h"
 
 #include <map>
@@ -85,6 +89,24 @@ namespace
             { "KCTLLFB____CComponent", registrationMake<KCTLLFB____CComponent>() },
             { "KCTLNFB____CComponent", registrationMake<KCTLNFB____CComponent>() },
             { "KCTLBFB____CComponent", registrationMake<KCTLBFB____CComponent>() },
+            { "KCTLBCONST_CComponent", registrationMake<KCTLBCONST_CComponent>() },
+            { "KCTLBEXTRA_CComponent", registrationMake<KCTLBEXTRA_CComponent>() },
+            { "KCTLBEXVAR_CComponent", registrationMake<KCTLBEXVAR_CComponent>() },
+            { "KCTLBCOMB__CComponent", registrationMake<KCTLBCOMB__CComponent>() },
+            { "KCTLBIF____CComponent", registrationMake<KCTLBIF____CComponent>() },
+            { "KCTLBDELAY_CComponent", registrationMake<KCTLBDELAY_CComponent>() },
+            { "KCTLBBUFFERCComponent", registrationMake<KCTLBBUFFERCComponent>() },
+            { "KCTLBQUEUE_CComponent", registrationMake<KCTLBQUEUE_CComponent>() },
+            { "KCTLBINSEL_CComponent", registrationMake<KCTLBINSEL_CComponent>() },
+            { "KCTLBOUTSELCComponent", registrationMake<KCTLBOUTSELCComponent>() },
+            { "KCTLLTON___CComponent", registrationMake<KCTLLTON___CComponent>() },
+            { "KCTLLTOB___CComponent", registrationMake<KCTLLTOB___CComponent>() },
+            { "KCTLNTOL___CComponent", registrationMake<KCTLNTOL___CComponent>() },
+            { "KCTLNTOB___CComponent", registrationMake<KCTLNTOB___CComponent>() },
+            { "KCTLNTOBS__CComponent", registrationMake<KCTLNTOBS__CComponent>() },
+            { "KCTLBTOL___CComponent", registrationMake<KCTLBTOL___CComponent>() },
+            { "KCTLBTON___CComponent", registrationMake<KCTLBTON___CComponent>() },
+            { "KCTLBSTON__CComponent", registrationMake<KCTLBSTON__CComponent>() },
         };
     }
 

@@ -2,7 +2,6 @@
 
 #include "ctl/KCTLValues.h"
 
-#include <cstring>
 #include <vector>
 
 /** The three value kinds as the per-channel blocks of one kind (stores, feedbacks) hold them:
@@ -84,16 +83,11 @@ namespace KCTLValueKind
         static Value KfromStoredInteger (const juce::var& stored) { return KfromStored (stored); }
         static Value KparseText (const juce::String& text) { return KCTLValue::KparseBytes (text); }
 
-        /** By length and bytes; not through the block's comparison, which hands memcmp a null
-            pointer for empty blocks. */
-        static bool Kdiffers (const Value& a, const Value& b)
-        {
-            return a.getSize() != b.getSize() || (a.getSize() > 0 && std::memcmp (a.getData(), b.getData(), a.getSize()) != 0);
-        }
+        /** By length and bytes (KCTLValue::KsameBytes). */
+        static bool Kdiffers (const Value& a, const Value& b) { return ! KCTLValue::KsameBytes (a, b); }
 
-        /** Not the block's copy assignment, which hands memcpy a null pointer for an empty
-            block. */
-        static void Kassign (Value& target, const Value& value) { target.replaceAll (value.getData(), value.getSize()); }
+        /** A copy of the bytes (KCTLValue::KcopyBytes). */
+        static void Kassign (Value& target, const Value& value) { KCTLValue::KcopyBytes (target, value); }
 
         /** A new stream with its own copy of the bytes. */
         static juce::var KtoVar (const Value& value) { return juce::var (value); }

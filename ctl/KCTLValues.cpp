@@ -4,6 +4,8 @@
 #include "foundation/KTextConversions.h"
 #include "model/modules/KModulePresetValue.h"
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace KCTLValue
@@ -22,9 +24,7 @@ namespace KCTLValue
     {
         if (const auto* block = value.getBinaryData())
         {
-            // Not the block's copy assignment, which hands memcpy a null pointer for an
-            // empty block.
-            bytes.replaceAll (block->getData(), block->getSize());
+            KcopyBytes (bytes, *block);
             return true;
         }
 
@@ -101,5 +101,29 @@ namespace KCTLValue
     {
         return KDSPKelvanParameterID::KgenerateTargetPath (KDSPKelvanParameterID::kProcessorTargetControl, definitionName,
                                                            moduleID, moduleType, channel, aux, parameter);
+    }
+
+    float KtoSinglePrecision (double value)
+    {
+        // Half a unit in the last place above the largest float: from there on the nearest
+        // value (ties to even, and the largest float is odd) is the infinity.
+        static const double overflow = (double) std::numeric_limits<float>::max() + std::ldexp (1.0, 103);
+
+        constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+        if (std::abs (value) >= overflow)
+            return value < 0 ? -infinity : infinity;
+
+        return (float) value;
+    }
+
+    void KcopyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source)
+    {
+        target.replaceAll (source.getData(), source.getSize());
+    }
+
+    bool KsameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
     }
 }

@@ -78,4 +78,20 @@ namespace KCTLValue
         ("/CTL/AND____C/12/9/255/0/1"). */
     juce::String KmakeTargetPath (const juce::String& definitionName, juce::uint16 moduleID, juce::uint8 moduleType,
                                   juce::uint8 channel, juce::uint8 aux, juce::uint8 parameter);
+
+    // --- single precision ---
+
+    /** The nearest single-precision value (ties to even), an infinity of the same sign
+        beyond the single range, NaN for NaN; without the undefined conversion of an
+        out-of-range double. */
+    float KtoSinglePrecision (double value);
+
+    // --- byte streams ---
+
+    /** The framework's block assignment and comparison hand memcpy and memcmp a null pointer
+        for an empty block; blocks copy and compare through these. */
+    void KcopyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source);
+
+    /** The same length and the same bytes; two empty streams are the same. */
+    bool KsameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b);
 }

@@ -3,6 +3,7 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KLogger.h"
+#include "foundation/KTextConversions.h"
 
 namespace
 {
@@ -37,6 +38,35 @@ namespace
         static const NameTables tables;
         return tables;
     }
+
+    // The attributes of one IO element by name, the first of a repeated name kept, as the
+    // element's own look-up finds it. A reader asks an IO element for several hundred names,
+    // most of them absent; each is one hash look-up here instead of a scan of the element.
+    class ConnectivityAttributeIndex
+    {
+    public:
+        explicit ConnectivityAttributeIndex (const juce::XmlElement& element)
+        {
+            for (int i = 0; i < element.getNumAttributes(); ++i)
+            {
+                const auto name = element.getAttributeName (i);
+                if (! values.contains (name))
+                    values.set (name, element.getAttributeValue (i));
+            }
+        }
+
+        /** The value, or the empty text when the element has no such attribute. */
+        juce::String Kget (const juce::String& name) const { return values[name]; }
+
+        /** The leading decimal number of the value; the default when the attribute is absent. */
+        int KgetInteger (const juce::String& name, int absent) const
+        {
+            return values.contains (name) ? KUtility::KparseLeadingInteger (values[name]) : absent;
+        }
+
+    private:
+        juce::HashMap<juce::String, juce::String> values;
+    };
 
     juce::int64 labelKey (int classKey, int index)
     {
@@ -88,14 +118,15 @@ void KConnectivityObjectDefinition::kreadIOElement (const juce::XmlElement& io)
     using namespace KDefinitionXmlNames;
 
     const auto& tables = nameTables();
+    const ConnectivityAttributeIndex attributes (io);
 
-    propagationSupported = io.getStringAttribute (kAttributeSupportPropagate) != kFlagFalse;
-    inputOutputOffset = KDefinitionXml::KgetIntegerAttribute (io, kAttributeInputOutputOffset, 0);
+    propagationSupported = attributes.Kget (kAttributeSupportPropagate) != kFlagFalse;
+    inputOutputOffset = attributes.KgetInteger (kAttributeInputOutputOffset, 0);
 
     for (int key = 0; key < kNumIOClasses; ++key)
     {
         const auto& name = tables.classNames[(size_t) key];
-        const int count = KDefinitionXml::KgetIntegerAttribute (io, name.toRawUTF8(), 0);
+        const int count = attributes.KgetInteger (name, 0);
         if (count <= 0)
             continue;
 
@@ -120,18 +151,18 @@ void KConnectivityObjectDefinition::kreadIOElement (const juce::XmlElement& io)
         const int labelled = juce::jmin (count, kMaxLabelledPoints);
         for (int i = 0; i < labelled; ++i)
         {
-            const auto label = io.getStringAttribute (name + "_" + juce::String (i));
+            const auto label = attributes.Kget (name + "_" + juce::String (i));
             if (label.isNotEmpty())
                 pointLabels.emplace (labelKey (key, i), label); // keeps an entry already there
         }
     }
 
-    if (io.getStringAttribute (kAttributeInputs1To64) == kFlagTrue)
+    if (attributes.Kget (kAttributeInputs1To64) == kFlagTrue)
     {
         for (int n = 1; n <= 64; ++n)
             appendCount (inputCounts, inputCountTexts, n);
     }
-    else if (io.getStringAttribute (kAttributeInputs2To64) == kFlagTrue)
+    else if (attributes.Kget (kAttributeInputs2To64) == kFlagTrue)
     {
         for (int n = 2; n <= 64; ++n)
             appendCount (inputCounts, inputCountTexts, n);
@@ -139,11 +170,11 @@ void KConnectivityObjectDefinition::kreadIOElement (const juce::XmlElement& io)
     else
     {
         for (int n = 1; n <= kMaxSingleCount; ++n)
-            if (io.getStringAttribute (tables.inputNames[(size_t) n - 1]) == kFlagTrue)
+            if (attributes.Kget (tables.inputNames[(size_t) n - 1]) == kFlagTrue)
                 appendCount (inputCounts, inputCountTexts, n);
     }
 
-    if (io.getStringAttribute (kAttributeOutputs1To64) == kFlagTrue)
+    if (attributes.Kget (kAttributeOutputs1To64) == kFlagTrue)
     {
         for (int n = 1; n <= 64; ++n)
             appendCount (outputCounts, outputCountTexts, n);
@@ -151,7 +182,7 @@ void KConnectivityObjectDefinition::kreadIOElement (const juce::XmlElement& io)
     else
     {
         for (int n = 1; n <= kMaxSingleCount; ++n)
-            if (io.getStringAttribute (tables.outputNames[(size_t) n - 1]) == kFlagTrue)
+            if (attributes.Kget (tables.outputNames[(size_t) n - 1]) == kFlagTrue)
                 appendCount (outputCounts, outputCountTexts, n);
     }
 }

@@ -224,6 +224,13 @@ bool KComponent::KqueryProjectDevices (int request, juce::var& answer)
     return parent != nullptr && parent->KqueryProjectDevices (request, answer);
 }
 
+bool KComponent::KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
+                                            const juce::String& label)
+{
+    auto* parent = dynamic_cast<KComponent*> (KgetParent());
+    return parent != nullptr && parent->KupdateDeviceIOPointLabel (sender, point, source, matchByType, label);
+}
+
 bool KComponent::KsetModifiedWithChildren (bool flag)
 {
     return KsetModified (flag);

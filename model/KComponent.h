@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 class KComponent;
+class KIO;
 class KObjectDefinition;
 struct KBOMData;
 
@@ -101,6 +102,13 @@ public:
     virtual bool KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceComponentID,
                                                  juce::uint16 moduleID);                                     ///< default false
     virtual bool KqueryProjectDevices (int request, juce::var& answer);                                     ///< default false
+
+    /** A point of a schematic module was relabelled and the device connector it stands for
+        follows: the point describes that connector by its type, behaviour and number (with
+        matchByType the number counts only the device's points of that type and behaviour).
+        Passed to the parent component unchanged until the device answers; false without one. */
+    virtual bool KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
+                                            const juce::String& label);
 
     /** Sets the flag of this component only; containers, connectivity components, points and
         devices also set their children's. Returns whether this component's flag changed. */

@@ -1,5 +1,6 @@
 #include "startup/KCoreObjectRegistration.h"
 
+#include "compiler/modules/KCardAndIOModuleRegistration.h"
 #include "compiler/modules/KDSPModuleObjectRegistration.h"
 #include "ctl/KCTLObjectRegistration.h"
 #include "devices/KDeviceObjectRegistration.h"
@@ -26,5 +27,6 @@ namespace KObjectFactory
         KregisterProxyObjects();
         KregisterDSPModuleObjects();
         KregisterControlLogicObjects();
+        KregisterCardAndIOModuleObjects();
     }
 }

@@ -1,10 +1,12 @@
 #include "compiler/modules/KDSPCompilableComponent.h"
 
+#include "compiler/modules/KDSPPhysicalIO.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "dsp/KUniqueAudioIOBufferID.h"
 #include "dsp/KUniqueLogicIOBufferID.h"
 #include "foundation/KLogger.h"
 #include "model/io/KCompilableIO.h"
+#include "model/io/KCompilableLink.h"
 #include "model/io/KIOPointTypes.h"
 
 // The module record of the netlist. Every word is big-endian and written by the netlist's word
@@ -240,9 +242,27 @@ juce::uint16 KDSPCompilableComponent::KwriteNetlistData (KDSPKelvanNetlist* netl
     return netlist->KgetNetlistPos (core);
 }
 
-juce::uint16 KDSPCompilableComponent::kgetPairedCardBuffer (int, bool) const
+juce::uint16 KDSPCompilableComponent::kgetPairedCardBuffer (int pointIndex, bool inputForm) const
 {
-    // The card modules and their physical points answer this once they take part in compiles;
-    // until then every channel word takes the empty buffer.
-    return moduleRecordNoCardBuffer;
+    // An input channel's partner is the physical output of the same index, which feeds a card
+    // input point; an output channel's partner is the physical input fed by a card output.
+    // A partner that is missing, unconnected or no physical point names no card channel.
+    const auto* partner = dynamic_cast<const KDSPPhysicalIO*> (inputForm ? KgetOutputPoint (pointIndex) : KgetInputPoint (pointIndex));
+    if (partner == nullptr || ! partner->KisConnected())
+        return moduleRecordNoCardBuffer;
+
+    if (inputForm)
+    {
+        if (partner->KgetBehaviour() != K_IO_OUTPUT || partner->KgetOutputLinks().isEmpty())
+            return moduleRecordNoCardBuffer;
+
+        const auto* link = dynamic_cast<const KCompilableLink*> (partner->KgetOutputLinks().getFirst());
+        return link != nullptr ? link->KgetDestinationPhysicalIOBuffer() : moduleRecordNoCardBuffer;
+    }
+
+    if (partner->KgetBehaviour() != K_IO_INPUT)
+        return moduleRecordNoCardBuffer;
+
+    const auto* link = dynamic_cast<const KCompilableLink*> (partner->KgetInputLink());
+    return link != nullptr ? link->KgetSourcePhysicalIOBuffer() : moduleRecordNoCardBuffer;
 }

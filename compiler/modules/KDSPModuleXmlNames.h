@@ -25,4 +25,13 @@ namespace KDSPModuleXml
     inline constexpr const char* DSP_3RD_PARTY = "DSP_3RD_PARTY";
     inline constexpr const char* MAX_CONFIG = "MAX_CONFIG";
     inline constexpr const char* N = "N";
+
+    // Physical IO card modules
+    inline constexpr const char* SLOT = "Slot";
+    inline constexpr const char* POINTS_PER_CARD = "PointsPerCard";
+    inline constexpr const char* NAME_OVERRIDE = "NameOverride";
+    inline constexpr const char* TYPE_ORDER = "TypeOrder";
+
+    // AW modules
+    inline constexpr const char* NUM_CH = "NUM_CH";
 }

@@ -1,4 +1,5 @@
 #include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KGenericProtocolDefinition.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/tests/KCompiledInLibraries.h"
@@ -22,6 +23,66 @@ namespace
         const char* data = KUtility::KgetNamedResource (resourceName, size);
         return data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
     }
+
+    // The library kind index of the generic protocols.
+    constexpr int kStartUpProtocolKind = 16;
+
+    // The console's start in an empty application data folder: the process-wide pieces a load
+    // can change (the custom-protocol mark) are put back afterwards.
+    class CompiledInDocumentsStartUp : public ::testing::Test
+    {
+    protected:
+        ~CompiledInDocumentsStartUp() override { KGenericProtocolDefinition::KresetCustomIDHighWaterForTests(); }
+
+        // Each document's definitions are in its library, at its count and span.
+        void expectEveryDocumentWhole()
+        {
+            for (const auto& document : KTest::KgetCompiledInDocuments())
+            {
+                SCOPED_TRACE (document.resourceName);
+                auto& library = manager.KgetLibrary (document.library);
+                int count = 0;
+                for (auto id : library.KgetDefinitionIDList())
+                    count += (id >= document.lowestID && id <= document.highestID) ? 1 : 0;
+                EXPECT_EQ (document.count, count);
+                EXPECT_NE (nullptr, library.KgetDefinition (document.lowestID));
+                EXPECT_NE (nullptr, library.KgetDefinition (document.highestID));
+            }
+        }
+
+        KTest::KLogCapture log { K_LOG_WARNING };
+        KDefinitionLibraryManager manager;
+    };
+}
+
+TEST_F (CompiledInDocumentsStartUp, AllLoadAndOnlyTheMissingUserProtocolFileIsReported)
+{
+    EXPECT_TRUE (manager.KloadAllLibraries());
+    expectEveryDocumentWhole();
+    EXPECT_EQ (38, manager.KgetDefinitionIDList (kStartUpProtocolKind).size());
+
+    EXPECT_EQ (juce::StringArray ({ "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : CustomGenericProtocolConf.xml" }),
+               log.KgetMessages());
+    EXPECT_TRUE (log.KgetText().contains ("*WARNING*"));
+}
+
+TEST_F (CompiledInDocumentsStartUp, AValidUserProtocolFileLoadsWithoutAnyReport)
+{
+    const auto userFile = log.KgetAppData().KgetAppDataFolder().getChildFile ("ConfigXML/CustomGenericProtocolConf.xml");
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File (KDEFINITIONS_GOLDEN_FOLDER).getChildFile ("CustomGenericProtocolConf.xml").copyFileTo (userFile));
+
+    EXPECT_TRUE (manager.KloadAllLibraries());
+    expectEveryDocumentWhole();
+
+    // The two protocols of the user's file beside the compiled-in ones.
+    EXPECT_EQ (40, manager.KgetDefinitionIDList (kStartUpProtocolKind).size());
+    const auto* user = dynamic_cast<const KGenericProtocolDefinition*> (manager.KgetDefinition (2500002));
+    ASSERT_NE (nullptr, user);
+    EXPECT_TRUE (user->KisCustom());
+    EXPECT_EQ (2500002, KGenericProtocolDefinition::KgetCustomIDHighWater());
+
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
 }
 
 TEST (CompiledInDocumentsTest, LoadFromTheResourceTableWithoutErrorOrWarning)
@@ -84,6 +145,7 @@ TEST (CompiledInDocumentsTest, CarryTheAttributesAndChildrenOfTheirKind)
         { "KelvanAWDSPComponentConf_xml", { "DISPLAY_ORDER", "CAT1" }, Children::any },
         { "KelvanDSPComponentConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR", "DRAG_TYPE", "MANUFACTURER" }, Children::any },
         { "KelvanCTLComponentConf_xml", { "DISPLAY_ORDER", "IMAGE", "DRAG_CUR", "DRAG_TYPE", "MANUFACTURER" }, Children::any },
+        { "KelvanGenericProtocolConf_xml", { "MANUFACTURER", "REMOTE_PORT", "TRANSPORT", "FRAME_TYPE" }, Children::any },
     };
 
     for (const auto& form : forms)

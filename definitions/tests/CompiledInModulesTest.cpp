@@ -4,6 +4,7 @@
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/KParameterDefinition.h"
 #include "definitions/tests/KCompiledInLibraries.h"
+#include "definitions/tests/KNamedDefinitions.h"
 #include "model/KObjectIDTable.h"
 #include "tests/support/KGTestJuce.h"
 
@@ -17,105 +18,13 @@ namespace
     // What the DSP module document must hold besides its modules: the name both module
     // documents carry, and the modules whose definitions the parameter identifiers switch
     // between by the device's family.
-    constexpr const char* kModulesSharedName = "PEMANLG0";
+    constexpr const char* kModulesSharedName = KTest::kSharedModuleName;
 
-    // Every DSP module: the ID stored schematics refer to and the name the device matches its
-    // configuration against (and the property panel "Kelvan_" + name).
-    struct ModulesNamedModule
-    {
-        int id;
-        const char* name;
-    };
+    const auto& kModulesDSPModules = KTest::kNamedDSPModules;
 
-    const ModulesNamedModule kModulesDSPModules[] = {
-        { 1, "Level__0" }, { 2, "Mute___0" }, { 3, "InAnlg_0" }, { 4, "OutAnlg0" }, { 5, "Trim___0" },
-        { 6, "Pol____0" }, { 7, "VCA____0" }, { 8, "FaderM_0" }, { 9, "MuteM__0" }, { 10, "SoloM__0" },
-        { 11, "Summer_0" }, { 12, "MatrixM0" }, { 13, "Router_0" }, { 14, "OutSel_0" }, { 15, "PriSel_0" },
-        { 16, "LrMix__0" }, { 17, "LrPan__0" }, { 18, "LcrMix_0" }, { 19, "LcrPan_0" }, { 20, "PEQ____0" },
-        { 21, "GEQ____0" }, { 22, "HSF____0" }, { 23, "LSF____0" }, { 24, "HPF24__0" }, { 25, "HPF48__0" },
-        { 26, "LPF24__0" }, { 27, "LPF48__0" }, { 28, "APF1___0" }, { 29, "APF2___0" }, { 30, "APF2SP_0" },
-        { 31, "Comp___0" }, { 32, "Limit__0" }, { 33, "Expand_0" }, { 34, "NG_____0" }, { 35, "Ducker_0" },
-        { 36, "AGC____0" }, { 39, "SCComp_0" }, { 41, "SCExp__0" }, { 42, "DEQ____0" }, { 51, "RMSMtr_0" },
-        { 53, "D10ms__0" }, { 54, "D50ms__0" }, { 55, "D100ms_0" }, { 56, "D500ms_0" }, { 57, "D1s____0" },
-        { 58, "D2s____0" }, { 59, "Pink___0" }, { 60, "White__0" }, { 62, "Sine___0" }, { 63, "InNet__0" },
-        { 64, "OutNet_0" }, { 65, "FIR____0" }, { 66, "CUSTFIR0" }, { 68, "Sweep__0" }, { 70, "NoiseM_0" },
-        { 71, "AFS____0" }, { 73, "InLog__0" }, { 74, "OutLog_0" }, { 75, "AGEQ___0" }, { 76, "AGEQCAL0" },
-        { 77, "GATEAM_0" }, { 79, "GAINSAM0" }, { 86, "AEC48_20" }, { 87, "CANEC480" }, { 89, "VOICEM_0" },
-        { 92, "AND____0" }, { 93, "OR_____0" }, { 94, "NOT____0" }, { 95, "NAND___0" }, { 96, "NOR____0" },
-        { 97, "XOR____0" }, { 99, "XNOR___0" }, { 100, "SRFF___0" }, { 103, "SRFFP__0" }, { 104, "TFF____0" },
-        { 105, "LDELAY_0" }, { 107, "LDELAYH0" }, { 108, "LCOUNT_0" }, { 109, "LMUX___0" }, { 110, "LDEMUX_0" },
-        { 111, "LENCODE0" }, { 112, "LDECODE0" }, { 113, "LLATCH_0" }, { 114, "LMOMENT0" }, { 116, "InAPem_0" },
-        { 117, "OutAPem0" }, { 118, "InLPem_0" }, { 119, "OutLPem0" }, { 120, "LMOHOLD0" }, { 121, "OutTPem0" },
-        { 122, "InCPem_0" }, { 123, "OutCPem0" }, { 124, "LRADIO_0" }, { 125, "ROOM_C_0" }, { 137, "ORVNIN_0" },
-        { 138, "ORVNOUT0" }, { 144, "LSTATE_0" }, { 149, "LMETER_0" }, { 150, "LOGMUTE0" }, { 157, "LOGTOC_0" },
-        { 512, "CTOLOG_0" }, { 513, "CAUDCV_0" }, { 514, "CFADER_0" }, { 515, "CINVERT0" }, { 516, "CLn_Log0" },
-        { 517, "CLog_Ln0" }, { 518, "CMETER_0" }, { 519, "CRAMP__0" }, { 520, "CRDET__0" }, { 521, "CSCALE_0" },
-        { 522, "CTHDET_0" }, { 525, "THDA___0" }, { 526, "THDF___0" }, { 527, "SPLCS__0" }, { 528, "SPLGS__0" },
-        { 529, "NoiseS_0" }, { 530, "DOLBYIN0" }, { 531, "LSMGT__0" }, { 532, "ADCNG__0" }, { 1001, "XOVER2W" },
-        { 1002, "XOVER3W" }, { 1003, "XOVER4W" }, { 1004, "HPF12__0" }, { 64000, "AFB____0" }, { 65499, "MM_IOP_0" },
-        { 65500, "GALLEN_0" }, { 65505, "RCardOu0" }, { 65506, "SerOut_0" }, { 65507, "SerIn__0" }, { 65508, "NC_CdOu0" },
-        { 65509, "NC_CdIn0" }, { 65510, "NL_CdOu0" }, { 65511, "NL_CdIn0" }, { 65512, "USB_COu0" }, { 65513, "USB_CIn0" },
-        { 65514, "AES_COu0" }, { 65515, "AES_CIn0" }, { 65517, "PemTrig0" }, { 65520, "LTCardO0" }, { 65521, "CCardIn0" },
-        { 65522, "LCardOu0" }, { 65523, "LCardIn0" }, { 65524, "DCardOu0" }, { 65525, "DCardIn0" }, { 65526, "ACardOu0" },
-        { 65527, "ACardIn0" }, { 65528, "JOVANLG0" }, { 65529, "RELVA_A0" }, { 65530, "CALANLG0" }, { 65531, "PEMANLG0" },
-        { 65532, "PEMCPU_0" }, { 65533, "SYSTEM_0" }, { 65534, "CPU____0" }, { 66000, "GENERIC0" },
-    };
+    const auto& kModulesUndefinedIDs = KTest::kUndefinedDSPModuleIDs;
 
-    // The DSP-module object IDs the factory builds that no definition describes.
-    constexpr int kModulesUndefinedIDs[] = { 523, 533, 534, 535, 1005, 1006, 65501, 65502, 65503, 65504, 65516, 65518, 65519 };
-
-    // Parameters that stored presets, panels, controllers and the netlist writers address by
-    // (module name, parameter number): their device treatment and which channels and aux
-    // indexes they exist for. A value type of -1 leaves the type open.
-    struct ModulesAddressedParameters
-    {
-        KDefinitionLibraryMember library;
-        const char* module;
-        std::vector<int> numbers;
-        int moduleType;
-        int policy;
-        int valueType;
-    };
-
-    const ModulesAddressedParameters kModulesAddressedParameters[] = {
-        { K_LIBRARY_DSP, "InAPem_0", { 5 }, 1, K_DUPLICATE_CHANNEL, -1 },
-        { K_LIBRARY_DSP, "InAPem_0", { 1 }, 0, K_DUPLICATE_CHANNEL, -1 },
-        { K_LIBRARY_DSP, "OutAPem0", { 3 }, 1, K_DUPLICATE_CHANNEL, -1 },
-        { K_LIBRARY_DSP, "OutAPem0", { 1 }, 0, K_DUPLICATE_CHANNEL, -1 },
-        { K_LIBRARY_DSP, "MatrixM0", { 4, 5 }, 0, K_DUPLICATE_CHANNEL_AUX, -1 },
-        { K_LIBRARY_DSP, "RMSMtr_0", { 0 }, 1, K_DUPLICATE_CHANNEL, -1 },
-        { K_LIBRARY_DSP, "Comp___0", { 0, 1, 2, 3, 61 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "Comp___0", { 4 }, 1, K_DUPLICATE_CHANNEL, -1 },
-        { K_LIBRARY_DSP, "Limit__0", { 0, 1, 61 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "Limit__0", { 2 }, 1, K_DUPLICATE_CHANNEL, -1 },
-        { K_LIBRARY_DSP, "D50ms__0", { 0, 61 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "D100ms_0", { 0, 61 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "D500ms_0", { 0, 61 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "Level__0", { 0 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "Mute___0", { 0 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "Pol____0", { 0 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "LSF____0", { 0, 1, 2, 61 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "HSF____0", { 0, 1, 2, 61 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "HPF48__0", { 0, 1, 2, 61 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "LPF48__0", { 0, 1, 2, 61 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "PEQ____0", { 0, 1, 2, 3 }, 0, K_DUPLICATE_AUX, -1 },
-        { K_LIBRARY_DSP, "PEQ____0", { 61 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "APF2SP_0", { 0, 1, 2 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "CUSTFIR0", { 6 }, 0, K_DUPLICATE_MODULE, 4 },
-        { K_LIBRARY_DSP, "CUSTFIR0", { 62 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "FIR____0", { 0, 1, 3, 4 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "DEQ____0", { 1, 62 }, 0, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "DEQ____0", { 2, 3, 4, 5, 6, 7, 8, 9, 10, 15 }, 0, K_DUPLICATE_AUX, -1 },
-        { K_LIBRARY_DSP, "DEQ____0", { 11 }, 9, K_DUPLICATE_AUX, -1 },
-        // Preset recall through the CPU module of either family.
-        { K_LIBRARY_DSP, "CPU____0", { 0 }, 7, K_DUPLICATE_MODULE, -1 },
-        { K_LIBRARY_DSP, "PEMCPU_0", { 0 }, 7, K_DUPLICATE_MODULE, -1 },
-        // The action-trigger table: enable and value of every channel.
-        { K_LIBRARY_DSP, "PemTrig0", { 7, 8 }, 7, K_DUPLICATE_CHANNEL, -1 },
-        { K_LIBRARY_CTL, "BSTORE_C", { 2 }, 5, K_DUPLICATE_CHANNEL, 4 },
-        { K_LIBRARY_CTL, kModulesSharedName, { 3, 4, 5, 6 }, 0, K_DUPLICATE_CHANNEL, 4 },
-        { K_LIBRARY_DSP, kModulesSharedName, { 3, 4, 5, 6 }, 0, K_DUPLICATE_CHANNEL, 4 },
-    };
+    const auto& kModulesAddressedParameters = KTest::kAddressedParameters;
 
     // Physical point types of card-side points, the DSP-side point types of IO modules.
     constexpr int kModulesNoPoint = -1;

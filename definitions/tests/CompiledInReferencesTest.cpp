@@ -1,11 +1,13 @@
 #include "definitions/KCalvoriaDeviceDefinition.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KDeviceModelDefinition.h"
+#include "definitions/KGenericProtocolDefinition.h"
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "definitions/KSmallDefinitions.h"
 #include "definitions/tests/KCompiledInLibraries.h"
+#include "definitions/tests/KNamedDefinitions.h"
 #include "foundation/KResources.h"
 #include "model/KObjectIDTable.h"
 #include "tests/support/KDeviceModelTable.h"
@@ -20,106 +22,7 @@
 
 namespace
 {
-    // Every definition ID and NAME that the rest of the system names for these kinds; a null
-    // name stands for an ID whose name is ours to choose.
-    struct NamedDefinition
-    {
-        KDefinitionLibraryMember library;
-        int id;
-        const char* name;
-    };
-
-    const NamedDefinition kNamedDefinitions[] = {
-        { K_LIBRARY_IO, 280000, "LOCAL_AUDIO_IO" },
-        { K_LIBRARY_IO, 280001, "LOCAL_LOGIC_IO" },
-        { K_LIBRARY_IO, 280002, "NETWORK_AUDIO_IO" },
-        { K_LIBRARY_IO, 280003, "NETWORK_LOGIC_IO" },
-        { K_LIBRARY_IO, 280004, "SYSTEM_AUDIO_IO" },
-        { K_LIBRARY_IO, 280005, "SYSTEM_LOGIC_IO" },
-        { K_LIBRARY_IO, 280006, "LOCAL_CONTROL_IO" },
-        { K_LIBRARY_IO, 280007, "NETWORK_CONTROL_IO" },
-        { K_LIBRARY_IO, 280008, "SYSTEM_CONTROL_IO" },
-        { K_LIBRARY_IO, 280009, "SYSTEM_ETHERNET_IO" },
-        { K_LIBRARY_IO, 280010, "SYSTEM_RS232_IO" },
-        { K_LIBRARY_IO, 280011, "SYSTEM_RS485_IO" },
-        { K_LIBRARY_IO, 280012, "SYSTEM_POT_IO" },
-        { K_LIBRARY_IO, 280013, "SYSTEM_DANTE_CONNECTION_DETAIL_IO" },
-        { K_LIBRARY_IO, 280014, "SYSTEM_HW_CARD_AUDIO_IO" },
-        { K_LIBRARY_IO, 280015, "SYSTEM_HW_CARD_LOGIC_IO" },
-        { K_LIBRARY_IO, 280016, "SYSTEM_HW_CARD_CONTROL_IO" },
-        { K_LIBRARY_IO, 280017, "CTL_LOGIC_IO" },
-        { K_LIBRARY_IO, 280018, "CTL_PERCENTAGE_IO" },
-        { K_LIBRARY_IO, 280019, "CTL_NUMERIC_IO" },
-        { K_LIBRARY_IO, 280020, "CTL_BYTE_STREAM_IO" },
-        { K_LIBRARY_LINK, 290013, "SYSTEM_DANTE_CONNECTION_DETAIL_LINK" },
-        { K_LIBRARY_DEVICE_PROCESSOR, 610000, "NO_PROCESSOR" },
-        { K_LIBRARY_IO_BOARD, 600000, "CARD_CUSTOM_MASTER" },
-        { K_LIBRARY_IO_BOARD, 600001, "CARD_CUSTOM_IO" },
-        { K_LIBRARY_CONTROL, 112000, "Dial" },
-        { K_LIBRARY_CONTROL, 112001, "VerticalSlider" },
-        { K_LIBRARY_CONTROL, 112002, "HorizontalSlider" },
-        { K_LIBRARY_CONTROL, 112003, "VerticalMeter" },
-        { K_LIBRARY_CONTROL, 112004, "HorizontalMeter" },
-        { K_LIBRARY_CONTROL, 112005, "ToggleButton" },
-        { K_LIBRARY_CONTROL, 112006, "Led" },
-        { K_LIBRARY_CONTROL, 112007, "VerticalPeakMeter" },
-        { K_LIBRARY_CONTROL, 112008, "HorizontalPeakMeter" },
-        { K_LIBRARY_CONTROL, 112009, "TextDial" },
-        { K_LIBRARY_CONTROL, 112010, "Graph" },
-        { K_LIBRARY_CONTROL, 112011, "OptionDial" },
-        { K_LIBRARY_CONTROL, 112012, "PresetButton" },
-        { K_LIBRARY_CONTROL, 112013, "UpDownDial" },
-        { K_LIBRARY_CONTROL, 112014, "UpDownScaleDial" },
-        { K_LIBRARY_CONTROL, 112015, "PresetUpdateButton" },
-        { K_LIBRARY_CONTROL, 112016, "PageButton" },
-        { K_LIBRARY_CONTROL, 112017, "ActionButton" },
-        { K_LIBRARY_CONTROL, 112018, "ToggleRoundButton" },
-        { K_LIBRARY_CONTROL, 112019, "ToggleColorButton" },
-        { K_LIBRARY_CONTROL, 112020, "ActionRoundButton" },
-        { K_LIBRARY_CONTROL, 112021, "CompactDial" },
-        { K_LIBRARY_CONTROL, 112022, "PageLogoutButton" },
-        { K_LIBRARY_CONTROL, 112023, "PanelLogoutButton" },
-        { K_LIBRARY_CONTROL, 112100, "Label" },
-        { K_LIBRARY_CONTROL, 112101, "Image" },
-        { K_LIBRARY_CONTROL, 112102, "Rectangle" },
-        { K_LIBRARY_CONTROL, 112103, "Line" },
-        { K_LIBRARY_CONTROL, 112104, "Ellispe" },
-        { K_LIBRARY_CONTROL, 112105, "WebBrowser" },
-        { K_LIBRARY_CONTROL, 113002, "VerticalTargetMeter" },
-        { K_LIBRARY_CONTROL, 114000, nullptr },
-        { K_LIBRARY_CONTROL, 114001, nullptr },
-        { K_LIBRARY_CONTROL, 120000, nullptr },
-        { K_LIBRARY_THIRD_PARTY_CONTROL, 115000, "3rdPartyButton" },
-        { K_LIBRARY_THIRD_PARTY_CONTROL, 115002, "3rdPartyMeter" },
-        { K_LIBRARY_THIRD_PARTY_CONTROL, 115003, "3rdPartyLED" },
-        { K_LIBRARY_GENERIC_CONTROL, 116000, "GenericPartyButton" },
-        { K_LIBRARY_GENERIC_CONTROL, 116002, "GenericMeter" },
-        { K_LIBRARY_GENERIC_CONTROL, 116003, "GenericLED" },
-        { K_LIBRARY_GENERIC_CONTROL, 116004, "GenericTextBox" },
-        { K_LIBRARY_GENERIC_CONTROL, 116005, "CTLTextBox" },
-        { K_LIBRARY_GENERIC_CONTROL, 116006, "CTLTextEditor" },
-        { K_LIBRARY_CONTAINER, 78100, nullptr },
-        { K_LIBRARY_CONTAINER, 130001, nullptr },
-        { K_LIBRARY_CONTAINER, 130003, "PC_DEVICE" },
-        { K_LIBRARY_CONTAINER, 130004, "MINI_DEVICE" },
-        { K_LIBRARY_CONTAINER, 130007, "PC_PANEL" },
-        { K_LIBRARY_CONTAINER, 130008, "MINI_PANEL" },
-        { K_LIBRARY_CONTAINER, 130009, "CONTROL_PANEL" },
-        { K_LIBRARY_CONTAINER, 130010, "CUSTOM_PAGE" },
-        { K_LIBRARY_CONTAINER, 130013, "TOUCH_PANEL" },
-        { K_LIBRARY_CONTAINER, 130015, "WEB_PANEL" },
-        { K_LIBRARY_CONTAINER, 130019, "PEMBRA_CONTROL_DEVICE" },
-        { K_LIBRARY_CONTAINER, 130020, "PEMBRA_CONTROL_PANEL" },
-        { K_LIBRARY_CONTAINER, 130021, "PEMBRA_EXPANABLE_PANEL" },
-        { K_LIBRARY_CONTAINER, 130023, "BRASTEL_PANEL" },
-        { K_LIBRARY_CONTAINER, 130024, "CAN_PANEL" },
-        { K_LIBRARY_CONTAINER, 130027, "LUA_DRIVER_CONTROL_PANEL" },
-        { K_LIBRARY_CONTAINER, 231002, nullptr },
-        { K_LIBRARY_SYSTEM_COMPONENT, 70019, "SYSTEM_DANTE_IO_TRANSMITTER" },
-        { K_LIBRARY_SYSTEM_COMPONENT, 70020, "SYSTEM_DANTE_IO_RECEIVER" },
-        { K_LIBRARY_PEMBRA_DEVICE, 702000, nullptr },
-        { K_LIBRARY_PEMBRA_DEVICE, 702210, "T2" },
-    };
+    const auto& kNamedDefinitions = KTest::kNamedDefinitions;
 
     // Model names that units report and the code compares, with the proxy class their model
     // makes. Units of the first family get a proxy only from a first-family definition; the
@@ -140,8 +43,7 @@ namespace
         { "PEMBRA_CONTROL", 300009, true },
     };
 
-    // Boot IDs that firmware images and the generic Dante device carry.
-    constexpr juce::uint16 kNamedBootIDs[] = { 0x5020, 0x5021, 0x3022, 0x6024, 0x6120, 0x6121, 0x6122, 0x6123, 0x6124, 0x4001 };
+    const auto& kNamedBootIDs = KTest::kNamedBootIDs;
 
     enum class ModelProxy { hardware, some, none };
 
@@ -193,21 +95,6 @@ namespace
     constexpr int kFirstProtocolID = 2000000;
     constexpr int kLastProtocolID = 2000038;
 
-    // Object IDs whose objects take their definition from these documents, and, within them,
-    // the project devices that build their class without one (their models are not in the
-    // device documents).
-    constexpr KObjectIDRange kDefinedSpans[] = {
-        { 70000, 78105 }, { 80000, 80003 }, { 90000, 90003 }, { 112000, 116006 }, { 130000, 130027 },
-        { 200000, 200238 }, { 210000, 210005 }, { 215000, 215000 }, { 220000, 220021 }, { 230000, 231002 },
-        { 280000, 280020 }, { 290000, 290017 }, { 600000, 601097 }, { 700000, 702222 }, { 900001, 900006 },
-    };
-    constexpr KObjectIDRange kKnowinglyUndefined[] = {
-        { 700000, 701036 }, { 701204, 701204 }, { 701500, 701501 }, { 702100, 702105 }, { 702201, 702201 },
-        { 702220, 702221 },
-        // Console devices of retired models: the factory builds 239 IDs, the document holds 214.
-        { 200085, 200089 }, { 200175, 200179 }, { 200194, 200199 }, { 200205, 200209 }, { 200219, 200219 },
-        { 200233, 200235 },
-    };
 
     // Device definitions that no object is built from: they give the proxy of a unit that
     // reports their model name its definition.
@@ -266,6 +153,17 @@ namespace
         static const KIOBoardDefinition* boardWithID (int id)
         {
             return dynamic_cast<const KIOBoardDefinition*> (manager().KgetLibrary (K_LIBRARY_IO_BOARD).KgetDefinition (id));
+        }
+
+        // A device controlled through a generic protocol (driver type 0) names one of the
+        // compiled-in protocols, or none.
+        static void expectGenericControlNamesAProtocol (int driverType, int protocol)
+        {
+            if (driverType == 0 && protocol != kNoObjectID)
+            {
+                EXPECT_NE (nullptr, dynamic_cast<const KGenericProtocolDefinition*> (
+                                        manager().KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KgetDefinition (protocol))) << protocol;
+            }
         }
 
         static bool isDeviceName (const juce::String& name)
@@ -441,6 +339,7 @@ TEST_F (CompiledInReferencesTest, CardBasedDevicesFindTheirModelsProcessorsAndBo
 
         const auto protocol = device->KgetControlProtocol();
         EXPECT_TRUE (protocol == kNoObjectID || (protocol >= kFirstProtocolID && protocol <= kLastProtocolID)) << protocol;
+        expectGenericControlNamesAProtocol (device->KgetControlDriverType(), protocol);
     }
 }
 
@@ -452,6 +351,7 @@ TEST_F (CompiledInReferencesTest, CalvoriaDevicesFindTheirModelsAndNameTheirProc
         SCOPED_TRACE (device->KgetName().toStdString());
         EXPECT_NE (nullptr, device->KgetDeviceModel());
         EXPECT_TRUE (processors.KhasDefinitionName (device->KgetProcessorName()));
+        expectGenericControlNamesAProtocol (device->KgetControlDriverType(), device->KgetControlProtocol());
         EXPECT_NE (0, device->KgetCompileType());
 
         if (device->KgetCompileType() == 1)
@@ -566,16 +466,25 @@ TEST_F (CompiledInReferencesTest, ControlsOnlyTheFirstFamilyServesArePembraOnly)
 
 TEST_F (CompiledInReferencesTest, ObjectsTheFactoryBuildsFindTheirDefinitions)
 {
+    // Every row of a class that reads its definition, whatever its kind, through the manager.
     int checked = 0;
     for (const auto& row : KObjectIDTable::KgetRows())
-        for (int id = row.first; id <= row.last && id <= std::end (kDefinedSpans)[-1].last; ++id)
+    {
+        if (isInAny (KTest::kKnowinglyUndefined, row.first) && isInAny (KTest::kKnowinglyUndefined, row.last))
+            continue;
+        for (int id = row.first; id <= row.last; ++id)
         {
-            if (! isInAny (kDefinedSpans, id) || isInAny (kKnowinglyUndefined, id))
+            if (! isInAny (KTest::kDefinedSpans, id) || isInAny (KTest::kKnowinglyUndefined, id) || contains (KTest::kUndefinedDSPModuleIDs, id))
                 continue;
             ++checked;
             EXPECT_NE (nullptr, manager().KgetDefinition (id)) << id << " " << row.className;
         }
-    EXPECT_GT (checked, 600);
+    }
+    EXPECT_GT (checked, 600 + 157 + 59);
+
+    // What is left undefined is undefined indeed.
+    for (int id : KTest::kUndefinedDSPModuleIDs)
+        EXPECT_EQ (nullptr, manager().KgetLibrary (K_LIBRARY_DSP).KgetDefinition (id)) << id;
 }
 
 TEST_F (CompiledInReferencesTest, EveryDeviceDefinitionBuildsADevice)

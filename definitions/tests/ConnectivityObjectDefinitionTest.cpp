@@ -160,6 +160,17 @@ TEST (ConnectivityObjectDefinition, SecondIOChildKeepsTheFirstClassValuesAndAppe
                log.KgetMessages());
 }
 
+TEST (ConnectivityObjectDefinition, ARepeatedAttributeOfAnIOChildCountsOnceAsFirstGiven)
+{
+    auto d = load ("<IO G_0_T_4_IN=\"2\" G_0_T_4_IN_0=\"Left\" IN_2=\"TRUE\" G_0_T_4_IN=\"6\" G_0_T_4_IN_0=\"Right\" IN_2=\"FALSE\""
+                   " SUPPORT_PROPAGATE=\"FALSE\" SUPPORT_PROPAGATE=\"TRUE\"/>");
+
+    EXPECT_EQ (2, d->KgetIOObjectID (0, 4, 0));
+    EXPECT_EQ ("Left", d->KgetIOPointLabel (0, 4, 0, 0));
+    EXPECT_EQ (juce::Array<int> ({ 2 }), d->KgetInputCountList());
+    EXPECT_FALSE (d->KisPropagationSupported());
+}
+
 TEST (ConnectivityObjectDefinition, AllowedInputAndOutputCounts)
 {
     struct Case { const char* io; juce::Array<int> inputs; juce::Array<int> outputs; };

@@ -24,6 +24,7 @@ namespace KTest
             { "Kelvan3rdPartyDeviceConf_xml", K_LIBRARY_PEMBRA_DEVICE, 246, 900001, 1004400 },
             { "Kelvan3rdPartyControlComponentConf_xml", K_LIBRARY_THIRD_PARTY_CONTROL, 4, 115000, 115003 },
             { "KelvanGenericControlComponentConf_xml", K_LIBRARY_GENERIC_CONTROL, 7, 116000, 116006 },
+            { "KelvanGenericProtocolConf_xml", K_LIBRARY_GENERIC_PROTOCOL, 38, 2000000, 2000038 },
         };
         return documents;
     }

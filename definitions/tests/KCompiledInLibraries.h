@@ -24,8 +24,8 @@ namespace KTest
         int highestID;
     };
 
-    /** The documents of the IO points, links, hardware, palette items, modules and devices, in
-        the order the manager loads them. */
+    /** Every compiled-in document (IO points, links, hardware, palette items, modules, devices
+        and protocols), in the order the manager loads them. */
     const std::vector<KCompiledInDocument>& KgetCompiledInDocuments();
 
     /** A manager of its own, filled with those documents from the program's resource table in

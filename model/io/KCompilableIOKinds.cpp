@@ -22,7 +22,16 @@ namespace
 }
 
 //==============================================================================
-KCompilableIOKind::KCompilableIOKind (int pointType) : kindType (pointType) {}
+KCompilableIOKind::KCompilableIOKind (int pointType)
+    : KCompilableIOKind (pointType, pointType, kindClassName (pointType), kConnectedColour, kUnconnectedColour)
+{
+}
+
+KCompilableIOKind::KCompilableIOKind (int pointType, int signal, const char* name, juce::uint32 connected, juce::uint32 unconnected)
+    : kindType (pointType), signalType (signal), className (name), connectedColour (connected), unconnectedColour (unconnected)
+{
+}
+
 KCompilableIOKind::~KCompilableIOKind() = default;
 
 void KCompilableIOKind::KobjectInitialize()
@@ -34,8 +43,8 @@ void KCompilableIOKind::KobjectInitialize()
 bool KCompilableIOKind::KloadXML (const juce::XmlElement& element)
 {
     return KCompilableIO::KloadXML (element)
-        && kloadLinkElements (element, KIOPointTypes::KgetLinkElementName (kindType),
-                              juce::String (kindClassName (kindType)) + "::KloadXML: Error Adding OLD Link.");
+        && kloadLinkElements (element, KIOPointTypes::KgetLinkElementName (signalType),
+                              juce::String (className) + "::KloadXML: Error Adding OLD Link.");
 }
 
 bool KCompilableIOKind::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
@@ -52,7 +61,7 @@ bool KCompilableIOKind::KexportDXFColoured (juce::OutputStream& stream, juce::Po
     if (! KCompilableIO::KexportDXFColoured (stream, position, size, handleCounter, KUtility::kDXFNoColour))
         return false;
 
-    return kdrawSymbol (stream, position.x, position.y, handleCounter, KisConnected() ? kConnectedColour : kUnconnectedColour);
+    return kdrawSymbol (stream, position.x, position.y, handleCounter, KisConnected() ? connectedColour : unconnectedColour);
 }
 
 int KCompilableIOKind::KgetLinkObjectID()
@@ -62,8 +71,8 @@ int KCompilableIOKind::KgetLinkObjectID()
 
 bool KCompilableIOKind::kdrawSymbol (juce::OutputStream& stream, int x, int y, int& handleCounter, juce::uint32 colour)
 {
-    const auto symbol = kindType == K_IO_LOCAL_AUDIO ? KPointSymbol::box
-                      : (kindType == K_IO_LOCAL_CONTROL ? KPointSymbol::boxAndArrow : KPointSymbol::arrow);
+    const auto symbol = signalType == K_IO_LOCAL_AUDIO ? KPointSymbol::box
+                      : (signalType == K_IO_LOCAL_CONTROL ? KPointSymbol::boxAndArrow : KPointSymbol::arrow);
     return KPointSymbols::KwritePointSymbol (stream, handleCounter, symbol, KgetBehaviour(), x, y, colour);
 }
 

@@ -6,8 +6,9 @@
 /** What the point kinds of the two compiled schematics share: each sets its point type after
     the point's initialisation, writes its element named by its prefix and behaviour
     ("LA_IN", "CN_OUT", "CB_INOUT"), reads its links from the elements named by its prefix and
-    "_LNK", makes new links as its link kind and draws its symbol after the label. Only the
-    six kinds below are made. */
+    "_LNK", makes new links as its link kind and draws its symbol after the label. The six
+    kinds below are made here; the physical card points of the DSP schematic build on it with
+    the links and symbol of the local signal they carry. */
 class KCompilableIOKind : public KCompilableIO
 {
 public:
@@ -38,10 +39,20 @@ public:
 protected:
     explicit KCompilableIOKind (int pointType);
 
+    /** A kind that carries the signal of another point type: it reads that type's link
+        elements and draws that type's symbol, in its own colours. The class name heads its
+        log lines. */
+    KCompilableIOKind (int pointType, int signalType, const char* className, juce::uint32 connectedColour,
+                       juce::uint32 unconnectedColour);
+
 private:
     bool kdrawSymbol (juce::OutputStream& stream, int x, int y, int& handleCounter, juce::uint32 colour);
 
     const int kindType;
+    const int signalType;
+    const char* const className;
+    const juce::uint32 connectedColour;
+    const juce::uint32 unconnectedColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCompilableIOKind)
 };

@@ -3,6 +3,7 @@
 #include "foundation/KLogger.h"
 #include "model/KComponent.h"
 #include "model/KObjectPropertyList.h"
+#include "model/io/KIO.h"
 #include "project/KNamedContainer.h"
 #include "project/KProjectContainer.h"
 #include "tests/support/KGTestJuce.h"
@@ -69,8 +70,23 @@ namespace
 
         bool KlabelApplied (bool, KComponent*, KComponent*, const juce::String&) override { return false; }
 
+        bool KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
+                                        const juce::String& label) override
+        {
+            relabelSender = sender;
+            relabelPoint = point;
+            relabelSource = source;
+            relabelByType = matchByType;
+            askedName = label;
+            return true;
+        }
+
         juce::uint16 askedID = 0;
         juce::String askedName;
+        KComponent* relabelSender = nullptr;
+        KIO* relabelPoint = nullptr;
+        KComponent* relabelSource = nullptr;
+        bool relabelByType = false;
     };
 }
 
@@ -320,6 +336,15 @@ TEST (Component, RequestsClimbToTheDeviceAndDefaultWithoutOne)
     EXPECT_EQ ("Amp", device.askedName);
     EXPECT_FALSE (child->KlabelApplied (true, nullptr, nullptr, "L"));
 
+    // A relabelled connector reaches the device with every argument as sent.
+    KIO connector;
+    EXPECT_TRUE (child->KupdateDeviceIOPointLabel (child.get(), &connector, parent.get(), true, "Mic 1"));
+    EXPECT_EQ (child.get(), device.relabelSender);
+    EXPECT_EQ (&connector, device.relabelPoint);
+    EXPECT_EQ (parent.get(), device.relabelSource);
+    EXPECT_TRUE (device.relabelByType);
+    EXPECT_EQ ("Mic 1", device.askedName);
+
     auto lonely = makeComponent();
     juce::String message;
     juce::var answer;
@@ -328,6 +353,7 @@ TEST (Component, RequestsClimbToTheDeviceAndDefaultWithoutOne)
     EXPECT_FALSE (lonely->KaddDeviceThirdPartyControl (1, 1, 1, "c"));
     EXPECT_FALSE (lonely->KremoveDeviceThirdPartyControl (1, 1, 1));
     EXPECT_FALSE (lonely->KqueryProjectDevices (0, answer));
+    EXPECT_FALSE (lonely->KupdateDeviceIOPointLabel (lonely.get(), nullptr, nullptr, true, "L"));
     EXPECT_FALSE (lonely->KcheckLabel (false, nullptr, nullptr, "L", message));
     EXPECT_FALSE (lonely->KapplyLabel (false, nullptr, nullptr, 0, "L"));
     EXPECT_TRUE (lonely->KlabelApplied (false, nullptr, nullptr, "L"));

@@ -3,7 +3,6 @@
 #include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KEditionLookups.h"
 #include "foundation/KLogger.h"
-#include "foundation/KResources.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
 #include "startup/KCoreStartUp.h"
@@ -16,6 +15,19 @@
 
 namespace
 {
+    // The library kind index of the generic protocols.
+    constexpr int kStartUpProtocolKind = 16;
+
+    // A user protocol file as the console writes it: one protocol made by the user.
+    constexpr const char* kStartUpUserProtocols =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n"
+        "  <KELVAN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"PembraConsole\" XML_APP_VERSION=\"4.6.6\" XML_OEM_ID=\"0\"></KELVAN_HEADER>\n"
+        "<LIBRARY>\n"
+        "<DEFINITION ID=\"2500001\" NAME=\"Room amplifier\" DESC=\"UDP amplifier\" CAT1=\"\" CAT2=\"\" MANUFACTURER=\"User Defined\""
+        " OEM=\"\" REGION=\"\" CUSTOM=\"TRUE\" REMOTE_PORT=\"7000\" TRANSPORT=\"1\" LOCAL_UDP_PORT=\"7001\" UDP_SERVER_PORT=\"7002\""
+        " NEED_UDP_SERVER=\"TRUE\" FRAME_TYPE=\"4\">\n</DEFINITION>\n"
+        "</LIBRARY>\n</KELVAN>\n";
+
     /** A start-up in a temporary HOME, with a fixed list of the computer's addresses; every
         piece of process-wide state is put back afterwards. */
     class CoreStartUp : public ::testing::Test
@@ -103,20 +115,28 @@ TEST_F (CoreStartUp, DefinitionLibrariesAreLoadedFromTheCompiledInDocuments)
 {
     const auto report = KConsoleStartUp::KstartCore (withAddresses ({ "192.168.1.20" }));
 
-    // The compiled-in definition documents are authored on their own, the generic protocol
-    // document last. Until it is in the resource table, the load stops there and says so;
-    // once it is, the start-up must load every library without an error.
-    if (KUtility::KhasNamedResource ("KelvanGenericProtocolConf_xml"))
-    {
-        EXPECT_TRUE (report.librariesLoaded);
-        for (const auto& line : juce::StringArray::fromLines (log.KgetText()))
-            EXPECT_FALSE (line.contains ("*ERROR  *")) << line;
-    }
-    else
-    {
-        EXPECT_FALSE (report.librariesLoaded);
-        EXPECT_TRUE (log.Kcontains ("KObjectDeifnitionLibrary->KloadLibraryXML: Cannot Parse XML from resource:KelvanGenericProtocolConf_xml"));
-    }
+    // Every document, the protocols last; a first start has no user protocols, and that is the
+    // one thing reported: every name and ID the documents look up resolved.
+    EXPECT_TRUE (report.librariesLoaded);
+    auto& libraries = KDefinitionLibraryManager::KgetInstance();
+    EXPECT_EQ (38, libraries.KgetDefinitionIDList (kStartUpProtocolKind).size());
+    EXPECT_NE (nullptr, libraries.KgetDefinition (2000038));
+    EXPECT_EQ (juce::StringArray ({ "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : CustomGenericProtocolConf.xml" }),
+               log.KgetMessages());
+}
+
+TEST_F (CoreStartUp, TheUsersProtocolsJoinTheCompiledInOnesWithoutAReport)
+{
+    const auto userFile = dataFolder().getChildFile ("ConfigXML/CustomGenericProtocolConf.xml");
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (userFile.replaceWithText (kStartUpUserProtocols));
+
+    const auto report = KConsoleStartUp::KstartCore (withAddresses ({ "192.168.1.20" }));
+
+    EXPECT_TRUE (report.librariesLoaded);
+    EXPECT_EQ (39, KDefinitionLibraryManager::KgetInstance().KgetDefinitionIDList (kStartUpProtocolKind).size());
+    EXPECT_NE (nullptr, KDefinitionLibraryManager::KgetInstance().KgetDefinition (2500001));
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
 }
 
 TEST_F (CoreStartUp, StopSavesTheSettingsAndReleasesWhatTheStartMade)

@@ -2,6 +2,7 @@
 
 #include "definitions/KDefinitionDocumentSource.h"
 #include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KGenericProtocolDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "dsp/KUniqueAudioIOBufferID.h"
 #include "dsp/KUniqueLogicIOBufferID.h"
@@ -127,6 +128,7 @@ namespace KTest
                 lines.add ("libraries." + juce::String (member) + "="
                            + joinedValues (manager.KgetLibrary ((KDefinitionLibraryMember) member).KgetDefinitionIDList()));
             lines.add ("libraries.documentLookup=" + juce::String (KUtility::KisDefaultDefinitionDocumentLookup() ? "resources" : "installed"));
+            lines.add ("libraries.customProtocolMark=" + juce::String (KGenericProtocolDefinition::KgetCustomIDHighWater()));
         }
 
         void describeFactory (juce::StringArray& lines)
@@ -220,6 +222,7 @@ namespace KTest
         gActiveAudioIOBufferID = nullptr;
         gActiveLogicIOBufferID = nullptr;
         KDefinitionLibraryManager::KgetInstance().KclearAllLibraries();
+        KGenericProtocolDefinition::KresetCustomIDHighWaterForTests();
         KUtility::KsetDefinitionDocumentLookup ({});
         KObjectFactory::KresetRegistrations();
         KDXFExportContext::KgetInstance().Kreset();

@@ -92,7 +92,8 @@ CARD_MODULE = {
 }
 
 # Generic protocol definitions that the 3rd-party devices are controlled by (CTL_PCOL). The
-# generic protocol document holds one protocol for each of these kinds of device.
+# generic protocol document holds one protocol for each of these kinds of device: 38 in
+# 2000000-2000038; protocols that users make get IDs above 2500000.
 PROTOCOL = {
     "dante_device": 2000000,
     "audio_processor": 2000001,
@@ -112,6 +113,27 @@ PROTOCOL = {
     "lighting_gateway": 2000015,
     "network_switch": 2000016,
     "paging": 2000017,
+    "projector_serial": 2000018,
+    "projection_screen": 2000019,
+    "display_serial": 2000020,
+    "video_wall": 2000021,
+    "presentation_switcher": 2000022,
+    "av_over_ip": 2000023,
+    "ptz_camera_udp": 2000024,
+    "camera_tracking": 2000025,
+    "bluray_player": 2000026,
+    "streamer": 2000027,
+    "tuner": 2000028,
+    "gpio_interface": 2000029,
+    # 2000030 is free.
+    "blind_controller": 2000031,
+    "climate": 2000032,
+    "dimmer": 2000033,
+    "signage_player": 2000034,
+    "led_wall": 2000035,
+    "multiviewer": 2000036,
+    "ups_monitor": 2000037,
+    "master_clock": 2000038,
 }
 FIRST_PROTOCOL_ID, LAST_PROTOCOL_ID = 2000000, 2000038
 

@@ -46,11 +46,13 @@ def number_list(values):
 
 
 class Element:
-    """A child element of a definition: a tag and its attributes, written on one line."""
+    """A child element of a definition: a tag and its attributes, written on one line, or,
+    when it has children of its own, as a start tag, its children and an end tag."""
 
-    def __init__(self, tag, attrs=()):
+    def __init__(self, tag, attrs=(), children=()):
         self.tag = tag
         self.attrs = [(k, v) for k, v in attrs if v is not None]
+        self.children = list(children)
 
     def attributes(self):
         return self.attrs
@@ -153,6 +155,16 @@ def _attribute_text(attrs):
     return "".join(parts)
 
 
+def _element_lines(element, indent):
+    head = "%s<%s%s" % (indent, element.tag, _attribute_text(element.attributes()))
+    if not element.children:
+        return [head + "/>"]
+    lines = [head + ">"]
+    for child in element.children:
+        lines += _element_lines(child, indent + "  ")
+    return lines + ["%s</%s>" % (indent, element.tag)]
+
+
 def render(definitions, comment):
     """The text of one document, checked for the rules every loader relies on."""
     ids = [d.id for d in definitions]
@@ -179,7 +191,8 @@ def render(definitions, comment):
             lines.append(head + "></DEFINITION>")
         else:
             lines.append(head + ">")
-            lines += ["      <%s%s/>" % (child.tag, _attribute_text(child.attributes())) for child in d.children]
+            for child in d.children:
+                lines += _element_lines(child, "      ")
             lines.append("    </DEFINITION>")
     lines += ["  </LIBRARY>", "</KELVAN>", ""]
     text = "\r\n".join(lines)

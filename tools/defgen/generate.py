@@ -10,7 +10,7 @@ nothing is written; the exit code is 1 when a written file would change.
 
 Before writing, the references between the documents are resolved: every boot ID has a
 model, every card name a board, every processor name a processor, every model type name a
-device, every image a picture, every CHILD or panel name a document of the resource
+device, every image a picture, every protocol a generic protocol, every CHILD or panel name a document of the resource
 catalogue, and every system and card module a DSP module. A broken reference stops the run with a message, so no half-consistent set of
 documents is ever written.
 """
@@ -27,7 +27,7 @@ import catalog  # noqa: E402
 from defxml import GenerationError, render  # noqa: E402
 from families import FAMILIES, device_models, io_boards, processors  # noqa: E402
 from families import calvoria_devices, pembra_devices, third_party_devices  # noqa: E402
-from families import ctl_blocks, dsp_modules  # noqa: E402
+from families import ctl_blocks, dsp_modules, generic_protocols  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 DOCUMENT_FOLDER = os.path.join(ROOT, "resources", "embedded", "definitions")
@@ -48,6 +48,7 @@ def check_references(documents):
     processor_names = processors.names()
     devices = by_family[calvoria_devices] + by_family[pembra_devices] + by_family[third_party_devices]
     device_names = {d.name for d in devices}
+    protocol_ids = {d.id for d in by_family[generic_protocols]}
 
     def fail(definition, text):
         raise GenerationError("definition %d (%s): %s" % (definition.id, definition.name, text))
@@ -77,7 +78,7 @@ def check_references(documents):
             if d.get(key) and d.get(key) not in catalog.PROPERTY_PANELS:
                 fail(d, "%s names no property panel: %s" % (key, d.get(key)))
         pcol = int(d.get("CTL_PCOL", catalog.NO_OBJECT))
-        if pcol != catalog.NO_OBJECT and not catalog.FIRST_PROTOCOL_ID <= pcol <= catalog.LAST_PROTOCOL_ID:
+        if d.get("CTL_DRIVER_TYPE", "0") == "0" and pcol != catalog.NO_OBJECT and pcol not in protocol_ids:
             fail(d, "CTL_PCOL names no protocol of the generic protocol document: %d" % pcol)
 
     for m in models:

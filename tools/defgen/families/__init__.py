@@ -8,10 +8,10 @@ A new document joins by adding its module here, in its load position.
 from . import (io_points, links, device_models, processors, io_boards, controls, containers,
                editors, mini_panels, aw_modules, dsp_modules, ctl_blocks, system_components,
                calvoria_devices, pembra_devices, third_party_devices, third_party_controls,
-               generic_controls)
+               generic_controls, generic_protocols)
 
 FAMILIES = (
     io_points, links, device_models, processors, io_boards, controls, containers, editors,
     mini_panels, aw_modules, dsp_modules, ctl_blocks, system_components, calvoria_devices,
-    pembra_devices, third_party_devices, third_party_controls, generic_controls,
+    pembra_devices, third_party_devices, third_party_controls, generic_controls, generic_protocols,
 )

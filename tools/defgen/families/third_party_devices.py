@@ -19,7 +19,8 @@ COMMENT = "Devices of other makers by kind: Dante interfaces, processors, amplif
 
 class Kind:
     """One kind of device: where its IDs start, how it shows in the palette, how it is
-    controlled, and its models as (NAME, DESC, board)."""
+    controlled, and its models as (NAME, DESC, board), or (NAME, DESC, board, protocol) for a
+    model that speaks another protocol than its kind."""
 
     def __init__(self, first_id, step, category, image, protocol, child, models):
         self.first_id, self.step, self.category, self.image = first_id, step, category, image
@@ -151,19 +152,19 @@ KINDS = (
         ("VIDEO-MATRIX-8X8", "Video matrix switcher 8x8", "FIXED_LAN_RS232"),
         ("VIDEO-MATRIX-16X16", "Video matrix switcher 16x16", "FIXED_LAN_RS232"),
         ("VIDEO-MATRIX-32X32", "Video matrix switcher 32x32", "FIXED_LAN_RS232_RS485"),
-        ("PRESENTATION-SWITCHER-4", "Presentation switcher, 4 inputs", "FIXED_LAN_RS232"),
-        ("PRESENTATION-SWITCHER-8", "Presentation switcher, 8 inputs", "FIXED_LAN_RS232"),
-        ("PRESENTATION-SWITCHER-DANTE", "Presentation switcher with Dante audio", "FIXED_DANTE_2X2_RS232"),
+        ("PRESENTATION-SWITCHER-4", "Presentation switcher, 4 inputs", "FIXED_LAN_RS232", "presentation_switcher"),
+        ("PRESENTATION-SWITCHER-8", "Presentation switcher, 8 inputs", "FIXED_LAN_RS232", "presentation_switcher"),
+        ("PRESENTATION-SWITCHER-DANTE", "Presentation switcher with Dante audio", "FIXED_DANTE_2X2_RS232", "presentation_switcher"),
         ("VIDEO-SCALER", "Video scaler", "FIXED_LAN_RS232"),
         ("VIDEO-SCALER-4K", "4K video scaler", "FIXED_LAN_RS232"),
-        ("VIDEO-WALL-PROCESSOR", "Video wall processor", "FIXED_LAN_2"),
+        ("VIDEO-WALL-PROCESSOR", "Video wall processor", "FIXED_LAN_2", "video_wall"),
         ("VIDEO-EXTENDER-TX", "Video extender transmitter", "FIXED_LAN"),
         ("VIDEO-EXTENDER-RX", "Video extender receiver", "FIXED_LAN"),
-        ("AV-OVER-IP-ENCODER", "AV over IP encoder", "FIXED_LAN"),
-        ("AV-OVER-IP-DECODER", "AV over IP decoder", "FIXED_LAN"),
+        ("AV-OVER-IP-ENCODER", "AV over IP encoder", "FIXED_LAN", "av_over_ip"),
+        ("AV-OVER-IP-DECODER", "AV over IP decoder", "FIXED_LAN", "av_over_ip"),
         ("AUDIO-DE-EMBEDDER", "Audio de-embedder with Dante", "FIXED_DANTE_0X8"),
         ("AUDIO-EMBEDDER", "Audio embedder with Dante", "FIXED_DANTE_8X0"),
-        ("MULTIVIEWER-4", "Multiviewer, 4 inputs", "FIXED_LAN_RS232"),
+        ("MULTIVIEWER-4", "Multiviewer, 4 inputs", "FIXED_LAN_RS232", "multiviewer"),
         ("VIDEO-RECORDER", "Video recorder", "FIXED_LAN_USB")]),
     Kind(961000, 1, "VIDEO_PROCESSOR", "device_projector_png", "projector", "", [
         ("PROJECTOR-3000", "Projector, 3000 lumen", "FIXED_LAN_RS232"),
@@ -174,8 +175,8 @@ KINDS = (
         ("LASER-PROJECTOR-20000", "Laser projector, 20000 lumen", "FIXED_LAN_RS232"),
         ("SHORT-THROW-PROJECTOR", "Short throw projector", "FIXED_LAN_RS232"),
         ("PROJECTOR-LAN", "Projector, network control only", "FIXED_LAN"),
-        ("PROJECTOR-SERIAL", "Projector, serial control only", "FIXED_RS232"),
-        ("PROJECTION-SCREEN", "Motorised projection screen", "FIXED_LAN_RELAY_4")]),
+        ("PROJECTOR-SERIAL", "Projector, serial control only", "FIXED_RS232", "projector_serial"),
+        ("PROJECTION-SCREEN", "Motorised projection screen", "FIXED_LAN_RELAY_4", "projection_screen")]),
     Kind(962000, 1, "VIDEO_PROCESSOR", "device_display_png", "display", "", [
         ("DISPLAY-43", "Display 43 inch", "FIXED_LAN_RS232"),
         ("DISPLAY-49", "Display 49 inch", "FIXED_LAN_RS232"),
@@ -188,9 +189,9 @@ KINDS = (
         ("TOUCH-DISPLAY-75", "Interactive touch display 75 inch", "FIXED_LAN_RS232_USB"),
         ("TOUCH-DISPLAY-86", "Interactive touch display 86 inch", "FIXED_LAN_RS232_USB"),
         ("VIDEO-WALL-DISPLAY-55", "Video wall display 55 inch", "FIXED_LAN_RS232"),
-        ("LED-WALL-CONTROLLER", "LED wall controller", "FIXED_LAN_2"),
-        ("SIGNAGE-PLAYER", "Digital signage player", "FIXED_LAN_USB"),
-        ("DISPLAY-SERIAL", "Display, serial control only", "FIXED_RS232"),
+        ("LED-WALL-CONTROLLER", "LED wall controller", "FIXED_LAN_2", "led_wall"),
+        ("SIGNAGE-PLAYER", "Digital signage player", "FIXED_LAN_USB", "signage_player"),
+        ("DISPLAY-SERIAL", "Display, serial control only", "FIXED_RS232", "display_serial"),
         ("DISPLAY-LAN", "Display, network control only", "FIXED_LAN"),
         ("MONITOR-CONFIDENCE", "Confidence monitor", "FIXED_LAN")]),
     Kind(963000, 1, "VIDEO_PROCESSOR", "device_ptz_camera_png", "ptz_camera_ip", "", [
@@ -198,9 +199,9 @@ KINDS = (
         ("PTZ-CAMERA-20X", "PTZ camera, 20x zoom", "FIXED_LAN_RS232"),
         ("PTZ-CAMERA-30X", "PTZ camera, 30x zoom", "FIXED_LAN_RS232"),
         ("PTZ-CAMERA-4K", "PTZ camera, 4K", "FIXED_LAN_RS232"),
-        ("PTZ-CAMERA-TRACKING", "PTZ camera with presenter tracking", "FIXED_LAN_RS232"),
+        ("PTZ-CAMERA-TRACKING", "PTZ camera with presenter tracking", "FIXED_LAN_RS232", "camera_tracking"),
         ("PTZ-CAMERA-USB", "PTZ camera with USB video", "FIXED_LAN_RS232_USB"),
-        ("PTZ-CAMERA-LAN", "PTZ camera, network control only", "FIXED_LAN"),
+        ("PTZ-CAMERA-LAN", "PTZ camera, network control only", "FIXED_LAN", "ptz_camera_udp"),
         ("CAMERA-CONTROLLER", "Camera controller keyboard", "FIXED_LAN_RS485")]),
     Kind(963500, 1, "VIDEO_PROCESSOR", "device_ptz_camera_png", "ptz_camera_serial", "", [
         ("PTZ-CAMERA-SERIAL", "PTZ camera, RS-232 control", "FIXED_RS232"),
@@ -210,28 +211,28 @@ KINDS = (
         ("MEDIA-PLAYER", "Media player", "FIXED_ANALOG_0X2"),
         ("MEDIA-PLAYER-MULTIZONE", "Media player with 32 zone outputs", "FIXED_DANTE_0X32"),
         ("CD-PLAYER-RACK", "CD and media player", "FIXED_ANALOG_0X2"),
-        ("NETWORK-STREAMER", "Network audio streamer", "FIXED_DANTE_0X2"),
-        ("DAB-FM-TUNER", "DAB and FM tuner", "FIXED_ANALOG_0X2"),
+        ("NETWORK-STREAMER", "Network audio streamer", "FIXED_DANTE_0X2", "streamer"),
+        ("DAB-FM-TUNER", "DAB and FM tuner", "FIXED_ANALOG_0X2", "tuner"),
         ("SOUND-LEVEL-LOGGER", "Sound level logger", "FIXED_ANALOG_2X0"),
-        ("BLURAY-PLAYER", "Blu-ray player", "FIXED_LAN_RS232"),
+        ("BLURAY-PLAYER", "Blu-ray player", "FIXED_LAN_RS232", "bluray_player"),
         ("AUDIO-RECORDER", "Audio recorder", "FIXED_ANALOG_2X2"),
         ("AUDIO-RECORDER-DANTE", "Audio recorder with Dante", "FIXED_DANTE_2X2"),
         ("MULTITRACK-RECORDER", "Multitrack recorder", "FIXED_DANTE_64X0"),
         ("MESSAGE-PLAYER", "Announcement player", "FIXED_DANTE_0X2"),
         ("BACKGROUND-MUSIC-SERVER", "Background music server", "FIXED_DANTE_0X8"),
-        ("STREAMING-ENCODER", "Streaming encoder", "FIXED_DANTE_32X0"),
+        ("STREAMING-ENCODER", "Streaming encoder", "FIXED_DANTE_32X0", "streamer"),
         ("PLAYBACK-SERVER", "Playback server", "FIXED_DANTE_0X64")]),
     Kind(970000, 1, "CONTROL", "device_power_controller_png", "relay_controller", "", [
         ("RELAY-CONTROLLER-4", "Relay controller, 4 relays", "FIXED_LAN_RELAY_4"),
         ("RELAY-CONTROLLER-8", "Relay controller, 8 relays", "FIXED_LAN_RELAY_8"),
         ("RELAY-CONTROLLER-16", "Relay controller, 16 relays", "FIXED_LAN_RELAY_16"),
-        ("GPIO-INTERFACE-4", "Logic interface, 4 in, 4 out", "FIXED_LAN_GPIO_4"),
-        ("GPIO-INTERFACE-8", "Logic interface, 8 in, 8 out", "FIXED_LAN_GPIO_8"),
-        ("GPIO-INTERFACE-16", "Logic interface, 16 in, 16 out", "FIXED_LAN_GPIO_16"),
+        ("GPIO-INTERFACE-4", "Logic interface, 4 in, 4 out", "FIXED_LAN_GPIO_4", "gpio_interface"),
+        ("GPIO-INTERFACE-8", "Logic interface, 8 in, 8 out", "FIXED_LAN_GPIO_8", "gpio_interface"),
+        ("GPIO-INTERFACE-16", "Logic interface, 16 in, 16 out", "FIXED_LAN_GPIO_16", "gpio_interface"),
         ("VOLTAGE-INTERFACE-4", "Control voltage interface, 4 inputs", "FIXED_LAN_VOLTAGE_4"),
         ("VOLTAGE-INTERFACE-8", "Control voltage interface, 8 inputs", "FIXED_LAN_VOLTAGE_8"),
         ("VOLUME-INTERFACE-4", "Remote volume interface, 4 inputs", "FIXED_LAN_POT_4"),
-        ("BLIND-CONTROLLER", "Blind and curtain controller", "FIXED_LAN_RELAY_4"),
+        ("BLIND-CONTROLLER", "Blind and curtain controller", "FIXED_LAN_RELAY_4", "blind_controller"),
         ("LIFT-CONTROLLER", "Projector lift controller", "FIXED_LAN_RELAY_4")]),
     Kind(971000, 1, "CONTROL", "device_power_controller_png", "power_distribution", "", [
         ("POWER-DISTRIBUTION-8", "Switched power distribution, 8 outlets", "FIXED_LAN_RELAY_8"),
@@ -244,7 +245,7 @@ KINDS = (
         ("SERIAL-GATEWAY-8", "Network to serial gateway, 8 ports", "FIXED_LAN_SERIAL_8")]),
     Kind(973000, 1, "CONTROL", "device_power_controller_png", "lighting_gateway", "", [
         ("LIGHTING-GATEWAY", "Lighting control gateway", "FIXED_LAN_RS485"),
-        ("LIGHTING-DIMMER-4", "Dimmer with network control, 4 channels", "FIXED_LAN_RS485")]),
+        ("LIGHTING-DIMMER-4", "Dimmer with network control, 4 channels", "FIXED_LAN_RS485", "dimmer")]),
     Kind(975000, 1, "USER_INTERFACE", "device_generic_png", "relay_controller", "", [
         ("WALL-PANEL-4-BUTTON", "Network wall panel, 4 buttons", "FIXED_LAN"),
         ("WALL-PANEL-8-BUTTON", "Network wall panel, 8 buttons", "FIXED_LAN"),
@@ -273,7 +274,7 @@ KINDS = (
         ("AMBIENT-NOISE-SENSOR", "Ambient noise sensor", "FIXED_DANTE_0X1"),
         ("CHIME-GENERATOR", "Chime and alarm generator", "FIXED_DANTE_0X2"),
         ("AUDIO-LEVEL-MONITOR", "Audio level monitor", "FIXED_DANTE_2X0"),
-        ("CLOCK-MASTER", "Network master clock", "FIXED_LAN_RS232")]),
+        ("CLOCK-MASTER", "Network master clock", "FIXED_LAN_RS232", "master_clock")]),
 )
 
 
@@ -281,7 +282,7 @@ def _count(points, point_type, direction):
     return sum(n for t, d, n, _ in points if t == point_type and d == direction)
 
 
-def _device(def_id, name, desc, kind, board):
+def _device(def_id, name, desc, kind, board, protocol=None):
     points = io_boards.board_points(board)
     # The custom master board carries the Dante channels the user sets on the device.
     dante = board == "CARD_CUSTOM_MASTER" or any(t == NETWORK_AUDIO for t, _, _, _ in points)
@@ -289,8 +290,9 @@ def _device(def_id, name, desc, kind, board):
              ("IMAGE", kind.image), ("DRAG_CUR", kind.image), ("DRAG_TYPE", DRAG_DEVICE),
              ("MASTER_IO_CARD", board), ("BOOT_ID", boot_text(GENERIC_DANTE_BOOT_ID)), ("PHYSICAL_MODEL", name),
              ("CONF_MAP", "TRUE" if dante else None)]
-    if kind.protocol:
-        attrs += [("CTL_MAP", "TRUE"), ("CTL_DRIVER_TYPE", "0"), ("CTL_PCOL", str(PROTOCOL[kind.protocol]))]
+    protocol = protocol or kind.protocol
+    if protocol:
+        attrs += [("CTL_MAP", "TRUE"), ("CTL_DRIVER_TYPE", "0"), ("CTL_PCOL", str(PROTOCOL[protocol]))]
     attrs += [("DANTE", "TRUE" if dante else None), ("CHILD", kind.child or None)]
     for attribute, point_type, direction in (("NUM_IN", SYSTEM_AUDIO, "IN"), ("NUM_OUT", SYSTEM_AUDIO, "OUT"),
                                              ("NUM_NET_IN", NETWORK_AUDIO, "IN"), ("NUM_NET_OUT", NETWORK_AUDIO, "OUT"),
@@ -301,5 +303,5 @@ def _device(def_id, name, desc, kind, board):
 
 
 def definitions():
-    return number_in_order([_device(kind.first_id + k * kind.step, name, desc, kind, board)
-                            for kind in KINDS for k, (name, desc, board) in enumerate(kind.models)])
+    return number_in_order([_device(kind.first_id + k * kind.step, model[0], model[1], kind, *model[2:])
+                            for kind in KINDS for k, model in enumerate(kind.models)])

@@ -1,0 +1,4 @@
+#include "compiler/modules/KDSPActionTriggerCompilableComponent.h"
+
+KDSPActionTriggerCompilableComponent::KDSPActionTriggerCompilableComponent() = default;
+KDSPActionTriggerCompilableComponent::~KDSPActionTriggerCompilableComponent() = default;
