@@ -1,12 +1,26 @@
 #include "devices/KDeviceObjectRegistration.h"
 
+#include "devices/K3rdPartyDevice.h"
+#include "devices/KGenericDevice.h"
 #include "model/KObjectFactory.h"
+
+namespace
+{
+    /** The factory's argument of a project device is the discovered device to map to, or
+        null. */
+    template <typename Device>
+    KObjectConstructor deviceObjectConstructor()
+    {
+        return [] (void* extra) { return std::make_unique<Device> (static_cast<KPhysicalDevice*> (extra)); };
+    }
+}
 
 namespace KObjectFactory
 {
     void KregisterDeviceObjects()
     {
-        // The device base has no row of its own; each device class adds its rows here as it
-        // is built.
+        // Each device class adds its rows here as it is built.
+        KregisterConstructor ("K3rdPartyDevice", deviceObjectConstructor<K3rdPartyDevice>());
+        KregisterConstructor ("KGenericDevice", deviceObjectConstructor<KGenericDevice>());
     }
 }

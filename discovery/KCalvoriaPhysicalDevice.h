@@ -10,6 +10,11 @@ class KCalvoriaPhysicalDevice : public KPhysicalDevice
 public:
     explicit KCalvoriaPhysicalDevice (KDeviceProxy* proxy);
 
+    /** From the status flags of the proxy's identity record: 0 when flag 0x8 is set (the
+        firmware does not match), else 1 when flag 0x4 is set, else 2 (also when the proxy has
+        no record); 0 without a proxy. */
+    int KgetDeviceFlagState() const;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaPhysicalDevice)
 };

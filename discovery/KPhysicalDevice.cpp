@@ -114,6 +114,12 @@ bool KPhysicalDevice::KgetDanteTransmitChannelMuteState (juce::int32) { return k
 juce::String KPhysicalDevice::KgetDanteReceiveChannelName (juce::int32) { return {}; }
 juce::String KPhysicalDevice::KgetDanteReceiveConnectionName (juce::int32) { return {}; }
 
+void KPhysicalDevice::KsetDanteChannelLabel (juce::int32, const juce::String&) {}
+void KPhysicalDevice::KsetDanteChannelName (juce::int32, const juce::String&) {}
+void KPhysicalDevice::KaddDanteSubscription (juce::int32, const juce::String&, const juce::String&) {}
+void KPhysicalDevice::KremoveDanteSubscription (juce::int32) {}
+void KPhysicalDevice::KsetDanteChannelSwitch (juce::int32, juce::int32) {}
+
 //==============================================================================
 void KPhysicalDevice::KsetDanteProxy (KDanteDeviceProxy* newDanteProxy)
 {
@@ -126,6 +132,12 @@ void KPhysicalDevice::KsetDanteProxy (KDanteDeviceProxy* newDanteProxy)
 KDeviceID* KPhysicalDevice::KgetDeviceIDRecord() const
 {
     return proxy != nullptr ? proxy->KgetDeviceIDRecord() : nullptr;
+}
+
+const juce::uint8* KPhysicalDevice::KgetIPAddress() const
+{
+    auto* record = KgetDeviceIDRecord();
+    return record != nullptr ? record->KgetIPAddress().data() : nullptr;
 }
 
 juce::String KPhysicalDevice::KgetDeviceName() const

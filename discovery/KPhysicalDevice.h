@@ -94,6 +94,25 @@ public:
     virtual juce::String KgetDanteReceiveChannelName (juce::int32 channel);
     virtual juce::String KgetDanteReceiveConnectionName (juce::int32 channel);
 
+    // Per-channel Dante requests of the project devices (channel 0 to 127). The discovered
+    // devices of this program do not act on them; a Dante-capable kind checks the channel
+    // and passes them to its proxy.
+
+    /** A new label of transmit channel `channel`. */
+    virtual void KsetDanteChannelLabel (juce::int32 channel, const juce::String& label);
+
+    /** A new name of receive channel `channel`. */
+    virtual void KsetDanteChannelName (juce::int32 channel, const juce::String& name);
+
+    /** Subscribes receive channel `channel` to a transmit channel of another Dante device. */
+    virtual void KaddDanteSubscription (juce::int32 channel, const juce::String& deviceName, const juce::String& channelName);
+
+    /** Removes the subscription of receive channel `channel`. */
+    virtual void KremoveDanteSubscription (juce::int32 channel);
+
+    /** Switches transmit channel `channel` on (1) or off (0). */
+    virtual void KsetDanteChannelSwitch (juce::int32 channel, juce::int32 on);
+
     // --- proxies and state ---
 
     KDeviceProxy* KgetProxy() const noexcept { return proxy; }
@@ -111,6 +130,10 @@ public:
 
     /** NAME of the proxy's identity record; empty without a proxy or record. */
     juce::String KgetDeviceName() const;
+
+    /** The four bytes of the IP address in the proxy's identity record (in the order of its
+        dotted text); null without a proxy or record. */
+    const juce::uint8* KgetIPAddress() const;
 
     // --- listeners (not owned; no duplicates, no nulls) ---
 

@@ -1,0 +1,92 @@
+#include "devices/KGenericDevice.h"
+
+#include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KDeviceXmlNames.h"
+#include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
+#include "foundation/KTextConversions.h"
+#include "foundation/KXmlEnvelope.h"
+#include "project/KProjectXmlNames.h"
+
+namespace
+{
+    constexpr juce::int32 kGenericDeviceTile = 410000;
+    constexpr int kGenericDevicePageObjectID = 130020;
+    constexpr int kGenericDevicePageFileType = 4;
+
+    /** The page file that the name gives inside the folder; none when the folder is not
+        absolute or the name would reach outside it. */
+    juce::File genericDevicePageFile (const juce::String& childName)
+    {
+        const auto& appData = KUtility::KgetSystemSettings().appDataFolder;
+        if (! juce::File::isAbsolutePath (appData) || childName.containsAnyOf ("/\\") || childName == "." || childName == "..")
+            return {};
+
+        const auto folder = juce::File (appData).getChildFile (KDeviceXml::kThirdPartyControlScreenFolder);
+        const auto file = folder.getChildFile (childName);
+        return file.isAChildOf (folder) ? file : juce::File();
+    }
+}
+
+KGenericDevice::KGenericDevice (KPhysicalDevice* physicalDevice) : KPembraBaseDevice (physicalDevice)
+{
+    KsetDefaultSize (kDeviceLevelWidth, kDeviceLevelHeight);
+}
+
+KGenericDevice::~KGenericDevice() = default;
+
+bool KGenericDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
+{
+    return KsaveCardDeviceElement (stream, KDeviceXml::GENERIC_DEVICE, a, b, c);
+}
+
+bool KGenericDevice::KcreateObjectControlPanel (KBaseObject*, int&, juce::OwnedArray<KBaseObject>&)
+{
+    return true;
+}
+
+KBaseObject* KGenericDevice::KcreateDefaultChild()
+{
+    auto* definition = KgetPembraDefinition();
+    if (definition == nullptr || definition->KgetChild().isEmpty())
+        return nullptr;
+
+    const auto file = genericDevicePageFile (definition->KgetChild());
+    if (! file.existsAsFile())
+        return nullptr;
+
+    juce::String application, version;
+    int edition = 0;
+    if (KUtility::KreadXMLFileHeader (file, application, version, edition) != kGenericDevicePageFileType)
+        return nullptr;
+
+    // Parsed from its text, so that the document cannot make the parser open other files.
+    juce::XmlDocument document (file.loadFileAsString());
+    const auto root = document.getDocumentElement();
+    if (root == nullptr)
+        return nullptr;
+
+    KBaseObject* lastPage = nullptr;
+    for (auto* element : root->getChildIterator())
+    {
+        if (! element->getTagName().equalsIgnoreCase (KProjectXml::PEMBRA_PANEL))
+            continue;
+
+        std::unique_ptr<KBaseObject> page (KcreateObject (kGenericDevicePageObjectID, this, nullptr));
+        if (page == nullptr || ! page->KloadXML (*element))
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KGenericDevice::KcreateDefaultChild: Error loading panel. Aborted!");
+            return nullptr;
+        }
+
+        lastPage = page.get();
+        KaddChild (page.release());
+    }
+
+    return lastPage;
+}
+
+juce::int32 KGenericDevice::KgetNetworkViewGUIObjectID()
+{
+    return kGenericDeviceTile;
+}
