@@ -133,7 +133,10 @@ void KControlPanelContainer::KobjectClone (KBaseObject* clone, bool flag)
     page->timeoutHome = timeoutHome;
     page->timeoutTime = timeoutTime;
     page->backgroundColour = backgroundColour;
-    page->backgroundImageData = backgroundImageData;
+    // Through a new block: the framework's block assignment hands memcpy a null pointer when
+    // the block copied is empty.
+    juce::MemoryBlock imageData (backgroundImageData);
+    page->backgroundImageData.swapWith (imageData);
     page->backgroundImageName = backgroundImageName;
     page->systemImage = systemImage;
     page->backgroundImageChanged = backgroundImageChanged;
