@@ -289,11 +289,13 @@ TEST_F (GenericTCPClientTest, StartupMessagesGoOnlyOnANewConnectionWithTheirDela
     auto client = KstartClient();
     const std::vector<juce::MemoryBlock> messages { KTest::Kbytes ("one\n"), KTest::Kbytes ("two\n"), KTest::Kbytes ("three\n") };
 
+    // The call sleeps the first delay itself, so its own duration bounds it from below; the
+    // peer's receive times do not, since a late read of the first message shortens the gap.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
     EXPECT_TRUE (client->KsendStartupMessage ("127.0.0.1", server.KgetPort(), description.get(), true, messages, { 60, 0 }));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 55.0) << "the first message's delay";
     ASSERT_TRUE (server.KwaitForRequests (3));
     EXPECT_EQ ((std::vector<std::string> { "one\n", "two\n", "three\n" }), server.KgetRequests());
-    const auto times = server.KgetRequestTimes();
-    EXPECT_GE (times[1] - times[0], 50.0) << "the first message's delay";
 
     EXPECT_TRUE (client->KsendStartupMessage ("127.0.0.1", server.KgetPort(), description.get(), true, messages, {}));
     juce::Thread::sleep (50);
