@@ -213,28 +213,28 @@ def _string_table(table):
 TEXT_KEYS = ((P_TEXT, "Command", ""), (P_U8, "Index", "1"))
 
 
-def _text_value(spec, outgoing, term):
+def _text_value(form, outgoing, term):
     """The value field of a text command: "int", "float:<decimals>", "onoff" or a string table
     number; "int@<table>" is an integer that the value table of that number maps."""
     reading = dict(read_term=not outgoing, term=term)
-    spec = spec.split("@")[0]
-    if spec == "int":
+    form = form.split("@")[0]
+    if form == "int":
         return F(ASCII_INT, value=True, fmt="%d", **reading)
-    if spec.startswith("float:"):
-        decimals = int(spec[6:])
+    if form.startswith("float:"):
+        decimals = int(form[6:])
         return F(ASCII_DOUBLE, value=True, fmt="%.*f".replace("*", str(decimals)), decimals=decimals, **reading)
-    if spec == "onoff":
+    if form == "onoff":
         return F(TEXT, value=True, table=ONOFF_TABLE[0], **reading)
-    return F(TEXT, value=True, table=int(spec), **reading)
+    return F(TEXT, value=True, table=int(form), **reading)
 
 
 ONOFF_TABLE = (1, (("OFF", 0), ("ON", 1)))
 
 
 def text_commands(commands, line_end=CR, separator=" ", reply_separator="="):
-    """Messages of a line protocol from (name, word, value spec, indexed, query) rows.
+    """Messages of a line protocol from (name, word, value form, indexed, query) rows.
 
-    A row with a value spec makes a set message "WORD[ n] value", and, when it may be queried,
+    A row with a value form makes a set message "WORD[ n] value", and, when it may be queried,
     a query "WORD?[ n]" and the reply "WORD[ n]=value" with its proxy; a row without one is an
     action "WORD". Message IDs follow the rows: set 3k+1, query 3k+2, reply 3k+3."""
     # A reply's last field ends at the first byte of the line end.
