@@ -194,6 +194,32 @@ public:
     /** The name of a sampling-rate code ("48KHz", "96KHz", "192KHz"); empty for another. */
     static juce::String KgetSamplingRateName (int code);
 
+    // --- set-up from the device's data ---
+
+    /** Stores the device-model text (the hardware panel name). */
+    void KsetHardwarePanelName (const juce::String& name);
+
+    /** Channel counts of the present system components, each rebuilding its points: the
+        hardware component takes hw (and then the microphone preamplifier and logic output
+        limits), both system components sys, the CPU cpu. */
+    void KsetSystemComponentValues (juce::uint16 hw, juce::uint16 sys, juce::uint16 cpu, juce::uint16 mic, juce::uint16 logic);
+
+    /** Stores the DSP type and core count; the type goes to every present system component
+        and every DSP module child. */
+    void KsetDSPDeviceType (int type, juce::uint32 cores);
+
+    /** Stores the counts of an IO point type (0 to 20; another is refused, logged); each IO
+        module child of that type shows as many channels in use: a signal-source module the
+        input count, another the output count. */
+    void KsetIOModuleChannelCounts (int type, int inputs, int outputs);
+
+    /** Adds one AW module per element of a JSON array ("mod_name", "classID", "ctrlList" with
+        "ctrl_name" and "size"), placed in a column from (10, 10), 70 apart. False when the
+        bytes do not parse, or an element's class is not built or is no AW module (that object
+        is deleted; the modules before it stay); true otherwise, also for a value that is no
+        array. */
+    bool KloadAWSchematicFromJSON (const void* data, size_t size);
+
     // --- module listener ---
 
     void KcurrentValueUpdatedHandler (juce::uint32 key, bool all) override;
