@@ -2,12 +2,16 @@
 
 #include "devices/KDeviceSchematicAccess.h"
 #include "model/modules/KModuleComponentListener.h"
+#include "model/modules/KModulePreset.h"
 #include "project/KDocumentContainer.h"
 
 #include <array>
 #include <memory>
 
+class KDSP3rdPartyConfig;
 class KDSPModuleComponent;
+class KDSPPhysicalIOCardComponent;
+class KUniqueName;
 
 /** The DSP schematic of one processor device: the DSP modules, IO modules, card modules and
     links drawn in the schematic editor, the four system components that stand for the
@@ -220,6 +224,87 @@ public:
         array. */
     bool KloadAWSchematicFromJSON (const void* data, size_t size);
 
+    // --- card modules in slots (card-based processors, DSP type 1) ---
+
+    /** Puts a card in slot 0 to 24 or 32: the slot's card modules are removed and the card
+        module made in the place of the one of its direction (below the others of its
+        direction when there was none: inputs from (10, 40), outputs from (width - 150, 40));
+        a serial input card brings its output card. Card 9999999 only clears the slot. The
+        card modules are renumbered. False, logged, on another DSP type or slot. */
+    bool KreplaceCardModuleToSchematic (int cardObjectID, int slot, int pointsPerCard);
+
+    /** The same for the network slots 31, 33 and 34, whose input cards bring their output
+        cards; a slot that holds a card keeps it and only takes the new channel count. */
+    bool KreplaceNetworkCardModuleToSchematic (int cardObjectID, int slot, int pointsPerCard);
+
+    /** Removes the card modules of slot 0 to 24 or 31 to 34 (undoable), each putting its
+        channels in the system components back to their defaults first. True when one was
+        removed; false, logged, on another DSP type or slot. */
+    bool kclearCardModuleFromSchematic (int slot);
+
+    /** Clears slots 1 to 24 in order. */
+    void kclearAllCardModulesFromSchematic();
+
+    /** Numbers the card modules of slots 1 to 24 per kind and direction in slot order (relay
+        cards with the logic outputs, Dante cards 0); others keep their numbers. */
+    void kreOrderCardModulesInSchematic();
+
+    /** The first IO buffer of every card module by its kind, before a compile. */
+    void KsetPhysicalIOCardBufferBase();
+
+    /** The label of channel N of the card points of a point type: direction 0 on an input
+        card's outputs, 1 on an output card's inputs; channels count across the cards of the
+        kind by their type order (in a network slot, within the card). */
+    void KsetPhysicalIOCardModulePointLabel (int pointType, int direction, int channel, const juce::String& label);
+
+    /** The same on the first IO module of the point type of a DSP type 0 schematic. */
+    void KsetIOModulePointLabel (int pointType, int direction, int channel, const juce::String& label);
+
+    // --- presets and 3rd-party controls across the schematic ---
+    // The components are visited in the order hardware, system, second-core system, CPU, then
+    // the DSP module children; a lookup by component ID takes the first that has it.
+
+    /** Every component applies / deletes its preset of the ID (IDs of 200 or more address
+        no preset); true. */
+    bool KapplyPreset (juce::uint16 presetID);
+    bool KremovePreset (juce::uint16 presetID);
+
+    /** Every component copies preset source to target / stores its current values as the
+        preset; false at the first that fails (those before it have changed). */
+    bool KcopyPreset (juce::uint16 sourceID, juce::uint16 targetID);
+    bool KsetCurrentValueToPreset (juce::uint16 presetID);
+
+    /** True when a component holds the preset. */
+    bool KisPresetExist (juce::uint16 presetID) const;
+
+    /** The stored values of the preset of every component that holds it, with its name. */
+    void KcollectPresetValues (KModulePreset::ValueList& list, juce::uint16 presetID, const juce::String& deviceName);
+
+    /** Stores a value in the preset of the component with the ID (made when empty); false
+        when no component has the ID or the value is refused. */
+    bool KsetModulePresetValue (juce::uint16 presetID, juce::uint16 componentID, juce::uint8 moduleType, juce::uint8 channel,
+                                juce::uint8 aux, juce::uint8 parameterNumber, const juce::var& value);
+
+    /** Every component rebuilds its current values, taking the device's values where it has
+        them; true. */
+    bool KreGenerateCurrentValueList (juce::uint64 devicePhysicalID);
+
+    /** The component with the ID takes the entry, keeping the device's name set and counter;
+        false when none has the ID or its list refuses the entry. */
+    bool KaddThirdPartyControl (juce::int64 parameterKey, juce::uint16 componentID, const juce::String& controlName,
+                                KUniqueName& deviceNames, int& deviceCount);
+
+    /** Removes the key's entry (-1: every entry) from the component with the ID, or from
+        every component for ID 0 (then true). */
+    bool KremoveThirdPartyControl (juce::int64 parameterKey, juce::uint16 componentID, KUniqueName& deviceNames, int& deviceCount);
+
+    /** The rows, names and count of every component's entries. */
+    void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& rows, juce::uint32& counter,
+                                     juce::uint16 deviceComponentID, const juce::String& deviceName);
+    void KcollectThirdPartyControlNames (KUniqueName& names) const;
+    void KgetNumOfThirdPartyControls (int& counter) const;
+    bool KhasThirdPartyControls() const;
+
     // --- module listener ---
 
     void KcurrentValueUpdatedHandler (juce::uint32 key, bool all) override;
@@ -243,6 +328,25 @@ private:
 
     /** Gives every card module child the hardware, system and CPU components. */
     void klinkCardModules();
+
+    /** The present system components that are of the class, then the DSP module children
+        that are, in child order. */
+    template <typename Component>
+    juce::Array<Component*> kgetComponentsInOrder() const;
+
+    /** True on a card-based schematic; otherwise the refusal is logged. */
+    bool kisCardSchematic (const char* refusal) const;
+
+    /** A replace with no card: the slot is cleared and, when it held cards, the rest
+        renumbered; false when it held none. */
+    bool kremoveCardsOfSlot (int slot);
+
+    /** The card module children, in child order. */
+    juce::Array<KDSPPhysicalIOCardComponent*> kgetCardModules() const;
+
+    /** Makes a card module of the object ID in the slot at the position, linked to the system
+        components, and adds it; false, logged, when the factory makes no card module. */
+    bool kplaceCardModule (int cardObjectID, int slot, int pointsPerCard, juce::Point<int> position);
 
     /** Reads the COMPONENT elements of one system component element into the role. */
     bool kloadSystemComponent (const juce::XmlElement& element, SystemRole role);

@@ -110,6 +110,10 @@ public:
     bool KvalidateProcessorSupported (const juce::String& processorName);
     bool KvalidateIDNotExcluded (int samplingRateCode);
 
+    /** Makes preset `to` a copy of preset `from` (made when absent; a missing or empty source
+        deletes it); false, logged, for `to` above 199. */
+    bool KcopyPreset (juce::uint16 from, juce::uint16 to) { return kcopyPreset (from, to); }
+
     /** Adds a listener to the own listeners (null and one already there ignored) / removes
         its first entry. */
     void KaddModuleListener (KModuleComponentListener* listener);

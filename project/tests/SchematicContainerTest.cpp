@@ -55,37 +55,37 @@ TEST_F (SchematicContainerTest, SchematicFilesAreWrittenAsGoldenAndLoadAgainByte
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.golden);
-        World written;
-        written.load (KSchematicTest::schematicElement (
+        auto written = world.makeSchematic();
+        KSchematicTest::load (*written, KSchematicTest::schematicElement (
             c.attributes, "<COMPONENT DEF_ID=\"21\" COMP_ID=\"5\" X=\"100\" Y=\"80\" WIDTH=\"100\" HEIGHT=\"60\" NAME=\"Gain\"/>"
                           + schematicSystemElements + (juce::String (c.systemElements).isEmpty() ? juce::String() : schematicSecondCore)));
-        written.setFigures (12.5, c.mips1);
-        written.schematic->KsetPhantomFigure (c.phantom);
+        KSchematicTest::setFigures (*written, 12.5, c.mips1);
+        written->KsetPhantomFigure (c.phantom);
 
         const auto file = folder.KgetFolder().getChildFile (c.golden);
-        ASSERT_TRUE (written.schematic->KsaveSchematicXML (file.getFullPathName(), 1));
+        ASSERT_TRUE (written->KsaveSchematicXML (file.getFullPathName(), 1));
         const auto text = schematicFileText (file);
         EXPECT_EQ (KSchematicTest::golden (c.golden), text);
         schematicExpectXmllintAccepts (file);
         EXPECT_FALSE (folder.KgetFolder().getChildFile ("temp_Schematic.xml").exists());
 
-        World reloaded;
-        ASSERT_TRUE (reloaded.schematic->KloadSchematicXML (file.getFullPathName()));
-        EXPECT_EQ (1, reloaded.schematic->KgetNumChildren());
-        EXPECT_DOUBLE_EQ (12.5, reloaded.schematic->KgetMIPSUsage (0));
-        EXPECT_DOUBLE_EQ (c.phantom, reloaded.schematic->KgetPhantomFigure());
+        auto reloaded = world.makeSchematic();
+        ASSERT_TRUE (reloaded->KloadSchematicXML (file.getFullPathName()));
+        EXPECT_EQ (1, reloaded->KgetNumChildren());
+        EXPECT_DOUBLE_EQ (12.5, reloaded->KgetMIPSUsage (0));
+        EXPECT_DOUBLE_EQ (c.phantom, reloaded->KgetPhantomFigure());
 
-        reloaded.setFigures (12.5, c.mips1);
+        KSchematicTest::setFigures (*reloaded, 12.5, c.mips1);
         const auto again = folder.KgetFolder().getChildFile ("again.xml");
-        ASSERT_TRUE (reloaded.schematic->KsaveSchematicXML (again.getFullPathName(), 1));
+        ASSERT_TRUE (reloaded->KsaveSchematicXML (again.getFullPathName(), 1));
         EXPECT_EQ (text, schematicFileText (again));
     }
 }
 
 TEST_F (SchematicContainerTest, EveryFailedWriteFailsTheElement)
 {
-    world.load (KSchematicTest::schematicElement ("NAME=\"Amp\" NUM_DSP_CORE=\"2\"", schematicSystemElements + schematicSecondCore));
-    world.setFigures (1, 2);
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("NAME=\"Amp\" NUM_DSP_CORE=\"2\"", schematicSystemElements + schematicSecondCore));
+    KSchematicTest::setFigures (schematic, 1, 2);
     const auto written = KTest::KsavedXML (schematic);
     KTest::KexpectEveryFailedWriteFails (written, [this] (juce::OutputStream& stream) { return schematic.KsaveXML (stream, 1, 0, 0); });
 }
@@ -123,7 +123,7 @@ TEST_F (SchematicContainerTest, PerCoreListsReadTheFirstTwoNumbers)
 
 TEST_F (SchematicContainerTest, SystemComponentsAreFoundByIDButAreNoChildren)
 {
-    world.load (KSchematicTest::schematicElement ("", schematicSystemElements));
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("", schematicSystemElements));
     EXPECT_EQ (0, schematic.KgetNumChildren());
 
     const struct { juce::uint16 id; KComponent* expected; const char* name; } lookups[] = {
@@ -142,7 +142,7 @@ TEST_F (SchematicContainerTest, SystemComponentsAreFoundByIDButAreNoChildren)
     }
 
     // A child that holds ID 3 is found before the system component.
-    world.load (KSchematicTest::schematicElement ("", "<COMPONENT DEF_ID=\"21\" COMP_ID=\"3\" NAME=\"Gain 3\"/>"));
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("", "<COMPONENT DEF_ID=\"21\" COMP_ID=\"3\" NAME=\"Gain 3\"/>"));
     EXPECT_NE (static_cast<KBaseObject*> (schematic.KgetSystemComponent()), schematic.KgetChildByID (3));
     EXPECT_EQ ("Gain 3", schematic.KgetChildNameByID (3));
 
@@ -157,7 +157,7 @@ TEST_F (SchematicContainerTest, SystemComponentsAreFoundByIDButAreNoChildren)
 
 TEST_F (SchematicContainerTest, TwoComponentsInOneSystemElementLoadIntoTheSameComponent)
 {
-    world.load (KSchematicTest::schematicElement ("", "<CPU_COMP><COMPONENT DEF_ID=\"65517\" COMP_ID=\"1\" NAME=\"First\"/>"
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("", "<CPU_COMP><COMPONENT DEF_ID=\"65517\" COMP_ID=\"1\" NAME=\"First\"/>"
                                                       "<COMPONENT DEF_ID=\"65531\" COMP_ID=\"1\" NAME=\"Second\"/></CPU_COMP>"));
     auto* cpu = dynamic_cast<KNamedComponent*> (schematic.KgetCPUComponent());
     ASSERT_NE (nullptr, cpu);
@@ -177,13 +177,13 @@ TEST_F (SchematicContainerTest, SystemComponentsThatCannotBeMadeFailTheLoad)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.tag);
-        World fresh;
+        auto fresh = world.makeSchematic();
         const juce::String tag (c.tag);
         // No DEF_ID: the factory builds nothing for 9999999.
-        EXPECT_FALSE (fresh.schematic->KloadXML (*KTest::KparseXML (KSchematicTest::schematicElement (
+        EXPECT_FALSE (fresh->KloadXML (*KTest::KparseXML (KSchematicTest::schematicElement (
             "", "<COMPONENT DEF_ID=\"21\" NAME=\"Gain\"/><" + tag + "><COMPONENT NAME=\"x\"/></" + tag + ">"))));
-        EXPECT_TRUE (fresh.log.Kcontains (c.message));
-        EXPECT_EQ (1, fresh.schematic->KgetNumChildren()); // what was read before stays
+        EXPECT_EQ (juce::String (c.message), world.takeMessages().strings.getLast()); // after the factory's own line
+        EXPECT_EQ (1, fresh->KgetNumChildren()); // what was read before stays
     }
 }
 
@@ -205,12 +205,18 @@ TEST_F (SchematicContainerTest, ResourceAndDataBufferLoadsLogWhatIsMissing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.message != nullptr ? c.message : "loads");
-        World fresh;
-        EXPECT_EQ (c.loads, fresh.schematic->KloadContainerXMLFromDataBuffer (c.data, c.size));
+        auto fresh = world.makeSchematic();
+        EXPECT_EQ (c.loads, fresh->KloadContainerXMLFromDataBuffer (c.data, c.size));
+        const auto messages = world.takeMessages();
         if (c.message != nullptr)
-            EXPECT_TRUE (fresh.log.Kcontains (c.message)) << fresh.log.KgetText();
+        {
+            ASSERT_EQ (1, messages.size());
+            EXPECT_TRUE (messages[0].startsWith (c.message)) << messages[0];
+        }
         else
-            EXPECT_EQ (1, fresh.schematic->KgetDSPType());
+        {
+            EXPECT_EQ (1, fresh->KgetDSPType());
+        }
     }
 
     EXPECT_FALSE (schematic.KloadContainerXMLFromResource ("No_such_schematic_xml"));
@@ -248,12 +254,13 @@ TEST_F (SchematicContainerTest, SchematicFileFailuresLeaveTheSchematicModified)
         { notSchematic.getFullPathName(), "KSchematicContainer::KloadSchematicXML: Schematic Node not found, Invalid XML file!" },
     };
 
+    world.takeMessages();
     for (const auto& l : loads)
     {
         SCOPED_TRACE (l.path);
-        World fresh;
-        EXPECT_FALSE (fresh.schematic->KloadSchematicXML (l.path));
-        EXPECT_TRUE (fresh.log.Kcontains (l.message));
+        auto fresh = world.makeSchematic();
+        EXPECT_FALSE (fresh->KloadSchematicXML (l.path));
+        EXPECT_EQ (juce::StringArray (l.message), world.takeMessages());
     }
 }
 
@@ -267,10 +274,10 @@ TEST_F (SchematicContainerTest, PropertiesShowTheFiguresOfAtMostTwoCoresAndTheRa
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.attributes);
-        World fresh;
-        fresh.load (KSchematicTest::schematicElement (c.attributes, ""));
+        auto fresh = world.makeSchematic();
+        KSchematicTest::load (*fresh, KSchematicTest::schematicElement (c.attributes, ""));
         KObjectPropertyList list;
-        ASSERT_TRUE (fresh.schematic->KgetPropertyData (list, true, true));
+        ASSERT_TRUE (fresh->KgetPropertyData (list, true, true));
         juce::StringArray offered;
         for (int p = 43; p <= 210; ++p)
             if (list[p].set && (p < 156 || p > 158)) // the document's own texts aside
@@ -314,7 +321,7 @@ TEST_F (SchematicContainerTest, ResourceLimitsKeepASupportedRate)
 
 TEST_F (SchematicContainerTest, ModulesTakeTheDSPTypeAndThePageGrowsButNeverShrinks)
 {
-    world.load (KSchematicTest::schematicElement ("DSP_TYPE=\"1\"", ""));
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"1\"", ""));
     schematic.KsetContainerSize (800, 700);
     schematic.KcalculateResourceUsage (false, 0, 0);
 
@@ -340,7 +347,7 @@ TEST_F (SchematicContainerTest, ModulesTakeTheDSPTypeAndThePageGrowsButNeverShri
 
 TEST_F (SchematicContainerTest, CloneCopiesChildrenDSPTypeAndSystemComponentsOnly)
 {
-    world.load (KSchematicTest::schematicElement ("DSP_TYPE=\"1\" NUM_DSP_CORE=\"2\" SAMPLING_RATE=\"2\"",
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"1\" NUM_DSP_CORE=\"2\" SAMPLING_RATE=\"2\"",
                                                   "<COMPONENT DEF_ID=\"65527\" COMP_ID=\"7\" NAME=\"Card\" Slot=\"1\" PointsPerCard=\"2\"/>"
                                                       + schematicSystemElements));
     auto clone = KObjectFactory::KcreateObjectAs<KSchematicContainer> (KSchematicTest::kSchematicObjectID, &world.device, nullptr);
@@ -359,7 +366,7 @@ TEST_F (SchematicContainerTest, CloneCopiesChildrenDSPTypeAndSystemComponentsOnl
 
 TEST_F (SchematicContainerTest, SavingClearsTheMarksOfSystemComponentsToo)
 {
-    world.load (KSchematicTest::schematicElement ("", schematicSystemElements + schematicSecondCore));
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("", schematicSystemElements + schematicSecondCore));
     for (auto* component : { schematic.KgetCPUComponent(), schematic.KgetHardwareComponent(), schematic.KgetSystemComponent(),
                              schematic.KgetSecondSystemComponent() })
         component->KsetModified (true);

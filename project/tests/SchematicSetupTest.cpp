@@ -33,13 +33,13 @@ TEST_F (SchematicSetupTest, SystemComponentValuesGoToThePresentComponents)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.withHardware);
-        KSchematicTest::World fresh;
+        auto fresh = world.makeSchematic();
         auto elements = setupAllSystemElements;
         if (! c.withHardware)
             elements = elements.replace ("<HW_COMP><COMPONENT DEF_ID=\"65531\" COMP_ID=\"2\" NAME=\"Hardware\"/></HW_COMP>", "");
-        fresh.load (KSchematicTest::schematicElement ("", elements));
+        KSchematicTest::load (*fresh, KSchematicTest::schematicElement ("", elements));
 
-        auto& s = *fresh.schematic;
+        auto& s = *fresh;
         s.KsetSystemComponentValues (8, 4, 2, 6, 3);
         EXPECT_EQ (c.hardware, setupChannels (s.KgetHardwareComponent()));
         EXPECT_EQ (4, setupChannels (s.KgetSystemComponent()));
@@ -57,7 +57,7 @@ TEST_F (SchematicSetupTest, SystemComponentValuesGoToThePresentComponents)
 
 TEST_F (SchematicSetupTest, DeviceTypeGoesToSystemComponentsAndModules)
 {
-    world.load (KSchematicTest::schematicElement ("", setupAllSystemElements));
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("", setupAllSystemElements));
     auto* gain = world.add (KSchematicTest::kGainModule, 10, 10);
     schematic.KsetHardwarePanelName ("Amp 2400");
     schematic.KsetDSPDeviceType (1, 2);
@@ -122,16 +122,16 @@ TEST_F (SchematicSetupTest, AWModulesAreBuiltFromTheDevicesJSON)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.json);
-        KSchematicTest::World fresh;
+        auto fresh = world.makeSchematic();
         const juce::String json (c.json);
-        EXPECT_EQ (c.result, fresh.schematic->KloadAWSchematicFromJSON (json.toRawUTF8(), json.getNumBytesAsUTF8()));
+        EXPECT_EQ (c.result, fresh->KloadAWSchematicFromJSON (json.toRawUTF8(), json.getNumBytesAsUTF8()));
 
         juce::StringArray modules;
-        for (int i = 0; i < fresh.schematic->KgetNumChildren(); ++i)
-            if (auto* module = dynamic_cast<KAWDSPModuleComponent*> (fresh.schematic->KgetChild (i)))
+        for (int i = 0; i < fresh->KgetNumChildren(); ++i)
+            if (auto* module = dynamic_cast<KAWDSPModuleComponent*> (fresh->KgetChild (i)))
                 modules.add (module->KgetName() + "@" + juce::String (module->KgetX()) + "," + juce::String (module->KgetY()) + ":"
                              + juce::String (module->KgetNumChannels()));
         EXPECT_EQ (juce::String (c.modules), modules.joinIntoString (" "));
-        EXPECT_EQ (modules.size(), fresh.schematic->KgetNumChildren());
+        EXPECT_EQ (modules.size(), fresh->KgetNumChildren());
     }
 }

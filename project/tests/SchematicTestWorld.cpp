@@ -53,7 +53,8 @@ namespace KSchematicTest
         for (const char* text : schematicModuleDefinitions)
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text)));
 
-        schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (kSchematicObjectID, &device, nullptr);
+        schematic = makeSchematic();
+        messagesTaken = log.KgetMessages().size();
     }
 
     // The schematic goes first, while the definitions of its children are installed.
@@ -62,15 +63,17 @@ namespace KSchematicTest
         schematic.reset();
     }
 
-    void World::load (const juce::String& element)
+    std::unique_ptr<KSchematicContainer> World::makeSchematic()
     {
-        ASSERT_NE (nullptr, schematic);
-        ASSERT_TRUE (schematic->KloadXML (*KTest::KparseXML (element))) << element;
+        auto made = KObjectFactory::KcreateObjectAs<KSchematicContainer> (kSchematicObjectID, &device, nullptr);
+        EXPECT_NE (nullptr, made);
+        return made;
     }
 
-    KDSPCompilableComponent* World::add (int objectID, int x, int y, int channels)
+    KDSPCompilableComponent* World::add (int objectID, int x, int y, int channels, KSchematicContainer* target)
     {
-        auto made = KObjectFactory::KcreateObjectAs<KDSPCompilableComponent> (objectID, schematic.get(), nullptr);
+        auto& into = target != nullptr ? *target : *schematic;
+        auto made = KObjectFactory::KcreateObjectAs<KDSPCompilableComponent> (objectID, &into, nullptr);
         EXPECT_NE (nullptr, made) << objectID;
         if (made == nullptr)
             return nullptr;
@@ -82,19 +85,35 @@ namespace KSchematicTest
         made->KsetComponentSizeAndPosition (x, y, 100, 60);
 
         auto* module = made.release();
-        schematic->KaddChild (module);
+        into.KaddChild (module);
         return module;
     }
 
-    void World::setFigures (double mips0, double mips1)
+    juce::StringArray World::takeMessages()
     {
-        schematic->KcalculateResourceUsage (false, 0, 0);
-        schematic->KsetMIPSUsage (0, mips0);
-        schematic->KsetMIPSUsage (1, mips1);
+        const auto messages = log.KgetMessages();
+        juce::StringArray fresh;
+        for (int i = messagesTaken; i < messages.size(); ++i)
+            fresh.add (messages[i]);
+
+        messagesTaken = messages.size();
+        return fresh;
+    }
+
+    void load (KSchematicContainer& schematic, const juce::String& element)
+    {
+        ASSERT_TRUE (schematic.KloadXML (*KTest::KparseXML (element))) << element;
+    }
+
+    void setFigures (KSchematicContainer& schematic, double mips0, double mips1)
+    {
+        schematic.KcalculateResourceUsage (false, 0, 0);
+        schematic.KsetMIPSUsage (0, mips0);
+        schematic.KsetMIPSUsage (1, mips1);
         for (int kind = 0; kind < KSchematicContainer::kNumMemoryKinds; ++kind)
         {
-            schematic->KsetMemoryUsage (0, kind, kind + 0.5);
-            schematic->KsetMemoryUsage (1, kind, 10 * kind);
+            schematic.KsetMemoryUsage (0, kind, kind + 0.5);
+            schematic.KsetMemoryUsage (1, kind, 10 * kind);
         }
     }
 

@@ -36,28 +36,40 @@ namespace KSchematicTest
         juce::StringArray requests;
     };
 
+    /** One per test: the definitions and registrations are process-wide, so a test that
+        needs several schematics makes them here rather than a second world. */
     class World
     {
     public:
         World();
         ~World();
 
-        /** Reads the element into the schematic; expects success. */
-        void load (const juce::String& schematicElement);
+        /** Another schematic of the device, made through the factory. */
+        std::unique_ptr<KSchematicContainer> makeSchematic();
 
-        /** A module made by the factory with NUM_IN channels, placed and added. */
-        KDSPCompilableComponent* add (int objectID, int x, int y, int channels = 1);
+        /** A module made by the factory with NUM_IN channels, placed and added to the
+            schematic (the world's own by default). */
+        KDSPCompilableComponent* add (int objectID, int x, int y, int channels = 1, KSchematicContainer* target = nullptr);
 
-        /** Clears the out-of-date mark and sets the figures of both cores, so that a save
-            writes exactly these. */
-        void setFigures (double mips0, double mips1);
+        /** The log lines written since the last call (or since the world was made). */
+        juce::StringArray takeMessages();
 
         KTest::KScopedCoreObjects coreObjects;
         KTest::KLogCapture log { K_LOG_ERROR };
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
         RecordingDevice device;
         std::unique_ptr<KSchematicContainer> schematic;
+
+    private:
+        int messagesTaken = 0;
     };
+
+    /** Reads the element into the schematic; expects success. */
+    void load (KSchematicContainer& schematic, const juce::String& schematicElement);
+
+    /** Clears the out-of-date mark and sets the figures of both cores, so that a save writes
+        exactly these. */
+    void setFigures (KSchematicContainer& schematic, double mips0, double mips1);
 
     /** The schematic element of a schematic with the system components given as elements. */
     juce::String schematicElement (const juce::String& attributes, const juce::String& children);
