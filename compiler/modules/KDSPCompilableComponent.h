@@ -8,6 +8,7 @@
 
 class KCompilableIO;
 class KDSPModuleDefinition;
+struct KDSPModuleCost;
 
 /** Maps the IO buffer numbers of a multi-core schematic to the numbers the netlist uses: the
     compile renumbers the buffers that cross between cores, then all the others. */
@@ -35,6 +36,7 @@ public:
 
     using ResourceCounters = std::array<juce::uint32, kNumResourceCounters>;
     using MemoryFigures = std::array<double, kNumMemoryFigures>;
+    using MemoryCounts = std::array<juce::uint32, kNumMemoryFigures>;
 
     KDSPCompilableComponent();
     ~KDSPCompilableComponent() override;
@@ -103,6 +105,29 @@ public:
         every module. */
     virtual void KreMapOutputIOBuffers (KIOBufferRemap& audioMap, juce::uint16& nextAudioBuffer,
                                         KIOBufferRemap& logicMap, juce::uint16& nextLogicBuffer);
+
+    // --- resource cost ---
+
+    /** Works out the module's MIPS and seven memory figures for its DSP_TYPE from its
+        definition's cost figures, its channel and band counts and, for the room combiner and
+        the FIR filters, the built-in tables; the rate code 1 doubles and 2 quadruples the
+        MIPS and External Mem figures; memory figures are made even. Each figure becomes a
+        percentage of its non-zero capacity (a zero capacity keeps the percentage). Without a
+        definition, or for a channel or band count outside a table, the figures concerned
+        stay as they were (logged). */
+    void KcalculateModuleResource (juce::uint32 mipsCapacity, const MemoryCounts& memoryCapacity, int samplingRateCode);
+
+    juce::uint32 KgetModuleMIPS() const noexcept { return resourceCounters[0]; }
+    void KsetModuleMIPS (juce::uint32 figure) noexcept { resourceCounters[0] = figure; }
+
+    /** The seven memory figures in the processor's memory order. */
+    MemoryCounts KgetModuleMemory() const noexcept;
+
+    /** The cost figures of the module definition for a family; null without a definition. */
+    const KDSPModuleCost* KgetModuleCost (int family) const;
+
+    /** The definition's LIMITED_OBJ; false without a definition. */
+    bool KisLimitedObject() const;
 
     // --- fields ---
 
