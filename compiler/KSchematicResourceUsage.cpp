@@ -59,7 +59,7 @@ double KSchematicResourceUsage::kgetAreaFigure (int area, double used) const noe
     return (used + (double) reserve) * 100.0 / (double) state.memoryLimits[(size_t) area];
 }
 
-void KSchematicResourceUsage::kclearWorkingSets()
+void KCoreWorkingSets::clear()
 {
     paidMIPSGroups.clearQuick();
     paidMemoryGroups.clearQuick();
@@ -75,7 +75,8 @@ juce::uint32 KSchematicResourceUsage::kgetPerCoreLimit (KDSPCompilableComponent&
 }
 
 //==============================================================================
-void KSchematicResourceUsage::kgetModuleCost (KDSPCompilableComponent& module, bool recompute, juce::uint32& mips, MemoryCounts& memory)
+void KSchematicResourceUsage::kgetModuleCost (KDSPCompilableComponent& module, bool recompute, juce::uint32& mips, MemoryCounts& memory,
+                                              const KCoreWorkingSets& sets)
 {
     if (recompute)
         module.KcalculateModuleResource (state.mipsPerCore, state.memoryLimits, (int) state.samplingRate);
@@ -84,28 +85,28 @@ void KSchematicResourceUsage::kgetModuleCost (KDSPCompilableComponent& module, b
     memory = module.KgetModuleMemory();
 
     const auto cost = resourceCostOf (module, state.family);
-    if (cost.singleMips && cost.singleMipsGroup != 0 && paidMIPSGroups.contains ((juce::uint32) cost.singleMipsGroup))
+    if (cost.singleMips && cost.singleMipsGroup != 0 && sets.paidMIPSGroups.contains ((juce::uint32) cost.singleMipsGroup))
         mips = 0;
 
     if (cost.singleDMGroup != 0)
     {
-        const bool paid = paidMemoryGroups.contains ((juce::uint32) cost.singleDMGroup);
+        const bool paid = sets.paidMemoryGroups.contains ((juce::uint32) cost.singleDMGroup);
         for (size_t k = 0; k < memory.size(); ++k)
             if (cost.singleDMBase[k] != 0)
                 memory[k] = paid ? 0u : (juce::uint32) cost.singleDMBase[k];
     }
 }
 
-void KSchematicResourceUsage::kassignObjectPerCoreLimit (KDSPCompilableComponent& module)
+void KSchematicResourceUsage::kassignObjectPerCoreLimit (KDSPCompilableComponent& module, KCoreWorkingSets& sets)
 {
     const auto cost = resourceCostOf (module, state.family);
 
     if (const auto limit = kgetPerCoreLimit (module); limit != 0)
     {
-        const auto found = remainingPerCore.find (module.KgetObjectID());
-        if (found == remainingPerCore.end())
+        const auto found = sets.remainingPerCore.find (module.KgetObjectID());
+        if (found == sets.remainingPerCore.end())
         {
-            remainingPerCore[module.KgetObjectID()] = limit - 1;
+            sets.remainingPerCore[module.KgetObjectID()] = limit - 1;
         }
         else if (found->second != 0)
         {
@@ -119,19 +120,19 @@ void KSchematicResourceUsage::kassignObjectPerCoreLimit (KDSPCompilableComponent
     }
 
     if (cost.singleMips && cost.singleMipsGroup != 0)
-        paidMIPSGroups.addIfNotAlreadyThere ((juce::uint32) cost.singleMipsGroup);
+        sets.paidMIPSGroups.addIfNotAlreadyThere ((juce::uint32) cost.singleMipsGroup);
 
     if (cost.singleDMGroup != 0)
-        paidMemoryGroups.addIfNotAlreadyThere ((juce::uint32) cost.singleDMGroup);
+        sets.paidMemoryGroups.addIfNotAlreadyThere ((juce::uint32) cost.singleDMGroup);
 }
 
-bool KSchematicResourceUsage::kisPerCoreLimitReached (KDSPCompilableComponent& module)
+bool KSchematicResourceUsage::kisPerCoreLimitReached (KDSPCompilableComponent& module, const KCoreWorkingSets& sets)
 {
     if (kgetPerCoreLimit (module) == 0)
         return false;
 
-    const auto found = remainingPerCore.find (module.KgetObjectID());
-    return found != remainingPerCore.end() && found->second == 0;
+    const auto found = sets.remainingPerCore.find (module.KgetObjectID());
+    return found != sets.remainingPerCore.end() && found->second == 0;
 }
 
 //==============================================================================
@@ -147,25 +148,25 @@ void KSchematicResourceUsage::KcalculateResourceUsage (const juce::Array<KDSPCom
 
     auto mipsTotal = (juce::uint32) (KgetFamilyFactor (state.family) * (double) (juce::uint32) (state.mipsPerCore * cores));
     MemoryCounts memoryTotal {};
-    kclearWorkingSets();
+    workingSets.clear();
 
     for (auto* module : children)
     {
         if (module == nullptr)
             continue;
 
-        if (kisPerCoreLimitReached (*module))
-            kclearWorkingSets();
+        if (kisPerCoreLimitReached (*module, workingSets))
+            workingSets.clear();
 
         juce::uint32 mips = 0;
         MemoryCounts memory {};
-        kgetModuleCost (*module, recompute, mips, memory);
+        kgetModuleCost (*module, recompute, mips, memory, workingSets);
 
         mipsTotal += mips;
         for (size_t k = 0; k < memory.size(); ++k)
             memoryTotal[k] += memory[k];
 
-        kassignObjectPerCoreLimit (*module);
+        kassignObjectPerCoreLimit (*module, workingSets);
         module->KsetCore (0);
     }
 
@@ -229,7 +230,7 @@ void KSchematicResourceUsage::KassignModulesToCores (const juce::Array<KDSPCompi
     juce::uint16 compiledID = 0;
     juce::uint64 usedMIPS = baseMIPS;
     std::array<juce::uint64, KSchematicResources::kNumMemoryAreas> used {};
-    kclearWorkingSets();
+    workingSets.clear();
 
     auto takeFromDemand = [&demand] (const MemoryCounts& cost)
     {
@@ -253,10 +254,10 @@ void KSchematicResourceUsage::KassignModulesToCores (const juce::Array<KDSPCompi
         MemoryCounts memory {};
         bool needNewCore = false;
 
-        if (kisPerCoreLimitReached (*module))
+        if (kisPerCoreLimitReached (*module, workingSets))
         {
             needNewCore = true;
-            kclearWorkingSets();
+            workingSets.clear();
             if (core == lastCore)
             {
                 overflow = true;
@@ -264,11 +265,11 @@ void KSchematicResourceUsage::KassignModulesToCores (const juce::Array<KDSPCompi
                        + KUtility::KgetLocalizedMessageText (resourceMessageReduce);
             }
 
-            kgetModuleCost (*module, false, mips, memory);
+            kgetModuleCost (*module, false, mips, memory, workingSets);
         }
         else
         {
-            kgetModuleCost (*module, false, mips, memory);
+            kgetModuleCost (*module, false, mips, memory, workingSets);
 
             if (mips != 0 && usedMIPS > fairShare)
             {
@@ -303,7 +304,7 @@ void KSchematicResourceUsage::KassignModulesToCores (const juce::Array<KDSPCompi
             usedMIPS = (juce::uint64) mips + baseMIPS;
             std::copy (memory.begin(), memory.end(), used.begin());
             takeFromDemand (memory);
-            kclearWorkingSets();
+            workingSets.clear();
 
             // Outputs end on the last core; a core they pass keeps only its base overhead.
             while (output && core < lastCore)
@@ -326,7 +327,7 @@ void KSchematicResourceUsage::KassignModulesToCores (const juce::Array<KDSPCompi
             takeFromDemand (memory);
         }
 
-        kassignObjectPerCoreLimit (*module);
+        kassignObjectPerCoreLimit (*module, workingSets);
         module->KsetCore (core);
         module->KsetDynamicID (compiledID++);
     }

@@ -30,6 +30,17 @@ struct KSchematicResources
     std::array<MemoryFigures, kMaxCores> memoryFigures {};
 };
 
+/** What one core has taken so far while modules are placed on it: the shared MIPS and memory
+    groups already paid, and for each limited type the modules the core may still take. */
+struct KCoreWorkingSets
+{
+    juce::Array<juce::uint32> paidMIPSGroups;
+    juce::Array<juce::uint32> paidMemoryGroups;
+    std::unordered_map<int, juce::uint32> remainingPerCore; ///< object ID to the modules the core may still take
+
+    void clear();
+};
+
 /** The resource figures of a schematic and the placement of its modules on the DSP cores.
     The even spread gives the figures shown while editing; the placement, run by the
     pre-compile over the module sequence, gives every module its core and compiled ID (core
@@ -55,16 +66,17 @@ public:
     void KassignModulesToCores (const juce::Array<KDSPCompilableComponent*>& children, int audioBuffers, int logicBuffers,
                                 const juce::Array<KDSPCompilableComponent*>& sequence, bool& overflow, juce::String& report);
 
-    /** The module's cost on the current core: shared MIPS and memory groups already paid on
-        it cost nothing, and a shared memory group costs its base figures. */
-    void kgetModuleCost (KDSPCompilableComponent& module, bool recompute, juce::uint32& mips, KSchematicResources::MemoryCounts& memory);
+    /** The module's cost on the core of the working sets: shared MIPS and memory groups
+        already paid there cost nothing, and a shared memory group costs its base figures. */
+    void kgetModuleCost (KDSPCompilableComponent& module, bool recompute, juce::uint32& mips,
+                         KSchematicResources::MemoryCounts& memory, const KCoreWorkingSets& sets);
 
-    /** Records a module placed on the current core: its type's remaining per-core count and
-        its shared groups. */
-    void kassignObjectPerCoreLimit (KDSPCompilableComponent& module);
+    /** Records a module placed on the core of the working sets: its type's remaining per-core
+        count and its shared groups. */
+    void kassignObjectPerCoreLimit (KDSPCompilableComponent& module, KCoreWorkingSets& sets);
 
-    /** Whether the module's type has used up its per-core limit on the current core. */
-    bool kisPerCoreLimitReached (KDSPCompilableComponent& module);
+    /** Whether the module's type has used up its per-core limit on the core of the sets. */
+    bool kisPerCoreLimitReached (KDSPCompilableComponent& module, const KCoreWorkingSets& sets);
 
     /** The base overhead of a core of the family as a fraction of its MIPS. */
     static double KgetFamilyFactor (int family);
@@ -85,7 +97,6 @@ private:
         counts its reserve too, so that any demand there reads above 100 percent. */
     double kgetAreaFigure (int area, double used) const noexcept;
 
-    void kclearWorkingSets();
     void kfinishCore (juce::uint32 core, juce::uint64 mips, const std::array<juce::uint64, KSchematicResources::kNumMemoryAreas>& used);
 
     /** PER_CORE_LIMIT of a limited module of the state's family; 0 when it is not limited. */
@@ -93,7 +104,5 @@ private:
 
     KSchematicResources& state;
     juce::uint32 reserve = 0;
-    juce::Array<juce::uint32> paidMIPSGroups;
-    juce::Array<juce::uint32> paidMemoryGroups;
-    std::unordered_map<int, juce::uint32> remainingPerCore; ///< object ID to the modules the core may still take
+    KCoreWorkingSets workingSets;
 };

@@ -231,3 +231,23 @@ TEST_F (ResourceUsageTest, BuffersThatFillDataMemAAreOverTheLimit)
         EXPECT_DOUBLE_EQ (c.figure, state.memoryFigures[0][0]);
     }
 }
+
+TEST_F (ResourceUsageTest, AnExhaustedCountRecordedAgainRestartsIt)
+{
+    const auto modules = make ({ limited, plain });
+    KSchematicResourceUsage usage (state);
+    KCoreWorkingSets sets;
+
+    usage.kassignObjectPerCoreLimit (*modules[0], sets);
+    EXPECT_FALSE (usage.kisPerCoreLimitReached (*modules[0], sets));
+    usage.kassignObjectPerCoreLimit (*modules[0], sets);
+    EXPECT_TRUE (usage.kisPerCoreLimitReached (*modules[0], sets));
+    EXPECT_FALSE (usage.kisPerCoreLimitReached (*modules[1], sets)); // not limited
+
+    // Placing one more on a full core means the map went wrong: logged, the count restarts.
+    usage.kassignObjectPerCoreLimit (*modules[0], sets);
+    EXPECT_EQ (1u, sets.remainingPerCore[limited]);
+    EXPECT_TRUE (log.Kcontains ("KSchematicContainer::kassignObjectPerCoreLimit: ***** Should not hit this case. Program error!"));
+    EXPECT_EQ ((juce::Array<juce::uint32> { 5 }), sets.paidMIPSGroups);
+    EXPECT_EQ ((juce::Array<juce::uint32> { 6 }), sets.paidMemoryGroups);
+}
