@@ -1,5 +1,6 @@
 #include "project/KSchematicContainer.h"
 
+#include "compiler/KSchematicResourceUsage.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "definitions/KDefinitionXmlReading.h"
@@ -138,9 +139,11 @@ void KSchematicContainer::kgrowToContent()
                        juce::jmax (bottom + schematicMarginBottom, KgetContainerHeight()));
 }
 
-void KSchematicContainer::kmoduleCostChanged (KBaseObject*)
+void KSchematicContainer::kmoduleCostChanged (KBaseObject* module)
 {
-    // The module's own cost is refreshed by the schematic compiler with the figures.
+    if (auto* compilable = dynamic_cast<KDSPCompilableComponent*> (module))
+        compilable->KcalculateModuleResource (maxMIPS, maxMemory, samplingRate);
+
     usageOutOfDate = true;
 }
 
@@ -597,13 +600,94 @@ void KSchematicContainer::KinvalidateResourceUsage()
     KcalculateResourceUsage (true, audioIOBuffers, logicIOBuffers);
 }
 
-void KSchematicContainer::KcalculateResourceUsage (bool, int, int, juce::uint32*, juce::uint32*)
+void KSchematicContainer::kwithResourceUsage (const std::function<void (KSchematicResourceUsage&)>& step)
 {
-    // The schematic compiler fills the figures from the modules' costs; until then they stay.
+    KSchematicResources resources;
+    resources.family = dspType;
+    resources.coreCount = coreCount;
+    resources.mipsPerCore = maxMIPS;
+    resources.memoryLimits = maxMemory;
+    resources.maxAudioIO = maxAudioIO;
+    resources.maxNetworkIO = maxNetworkIO;
+    resources.samplingRate = (juce::uint32) samplingRate;
+    resources.outOfDate = usageOutOfDate;
+    resources.mipsFigures = mipsUsage;
+    resources.memoryFigures = memoryUsage;
+
+    KSchematicResourceUsage usage (resources);
+    step (usage);
+
+    mipsUsage = resources.mipsFigures;
+    memoryUsage = resources.memoryFigures;
+    usageOutOfDate = resources.outOfDate;
+}
+
+juce::Array<KDSPCompilableComponent*> KSchematicContainer::kgetCompilableChildren() const
+{
+    juce::Array<KDSPCompilableComponent*> modules;
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* module = dynamic_cast<KDSPCompilableComponent*> (KgetChild (i)))
+            modules.add (module);
+
+    return modules;
+}
+
+void KSchematicContainer::KcalculateResourceUsage (bool recomputeModuleCosts, int audio, int logic, juce::uint32* totalMIPS,
+                                                   juce::uint32* totalMemory)
+{
     if (! usageOutOfDate)
         return;
 
-    usageOutOfDate = false;
+    KSchematicResources::MemoryCounts memory {};
+    kwithResourceUsage ([&] (KSchematicResourceUsage& usage)
+                        { usage.KcalculateResourceUsage (kgetCompilableChildren(), recomputeModuleCosts, audio, logic, totalMIPS, &memory); });
+
+    if (totalMemory != nullptr)
+        std::copy (memory.begin(), memory.end(), totalMemory);
+}
+
+void KSchematicContainer::kassignModulesToCores (int audio, int logic, const juce::Array<KDSPCompilableComponent*>& sequence,
+                                                 bool* overflow, juce::String* report)
+{
+    if (! usageOutOfDate)
+        return;
+
+    bool overflowed = false;
+    juce::String text;
+    kwithResourceUsage ([&] (KSchematicResourceUsage& usage)
+                        { usage.KassignModulesToCores (kgetCompilableChildren(), audio, logic, sequence, overflowed, text); });
+
+    if (overflow != nullptr)
+        *overflow = overflowed;
+
+    if (report != nullptr)
+        *report = text;
+}
+
+void KSchematicContainer::kgetModuleCost (KDSPCompilableComponent& module, bool recompute, juce::uint32* mips, juce::uint32* memory,
+                                          const KCoreWorkingSets& sets)
+{
+    juce::uint32 moduleMIPS = 0;
+    KSchematicResources::MemoryCounts moduleMemory {};
+    kwithResourceUsage ([&] (KSchematicResourceUsage& usage) { usage.kgetModuleCost (module, recompute, moduleMIPS, moduleMemory, sets); });
+
+    if (mips != nullptr)
+        *mips = moduleMIPS;
+
+    if (memory != nullptr)
+        std::copy (moduleMemory.begin(), moduleMemory.end(), memory);
+}
+
+void KSchematicContainer::kassignObjectPerCoreLimit (KDSPCompilableComponent& module, KCoreWorkingSets& sets)
+{
+    kwithResourceUsage ([&] (KSchematicResourceUsage& usage) { usage.kassignObjectPerCoreLimit (module, sets); });
+}
+
+bool KSchematicContainer::kisPerCoreLimitReached (KDSPCompilableComponent& module, const KCoreWorkingSets& sets)
+{
+    bool reached = false;
+    kwithResourceUsage ([&] (KSchematicResourceUsage& usage) { reached = usage.kisPerCoreLimitReached (module, sets); });
+    return reached;
 }
 
 int KSchematicContainer::KgetIOTypeInputCount (int type) const noexcept

@@ -6,12 +6,16 @@
 #include "project/KDocumentContainer.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class KDSP3rdPartyConfig;
+class KDSPCompilableComponent;
 class KDSPModuleComponent;
 class KDSPPhysicalIOCardComponent;
+class KSchematicResourceUsage;
 class KUniqueName;
+struct KCoreWorkingSets;
 
 /** The DSP schematic of one processor device: the DSP modules, IO modules, card modules and
     links drawn in the schematic editor, the four system components that stand for the
@@ -155,10 +159,26 @@ public:
     /** Marks the figures out of date and recomputes them with the stored buffer counts. */
     void KinvalidateResourceUsage();
 
-    /** While the figures are out of date: brings them up to date (the schematic compiler
-        fills them from the modules' costs) and clears the mark; nothing otherwise. */
+    /** While the figures are out of date: the design's cost spread evenly over the cores,
+        from the DSP modules in child order (each recomputing its own cost first when asked),
+        every module's core set to 0, and the mark cleared; the totals go to the outputs when
+        given (totalMemory: seven values). Nothing otherwise. The schematic compiler does the
+        work (KSchematicResourceUsage). */
     void KcalculateResourceUsage (bool recomputeModuleCosts, int audioIOBuffers, int logicIOBuffers,
                                   juce::uint32* totalMIPS = nullptr, juce::uint32* totalMemory = nullptr);
+
+    /** While the figures are out of date: places the modules of the compile's sequence on
+        the cores, giving each its core and compiled ID, fills the per-core figures and
+        clears the mark. A type over its per-core limit on the last core sets overflow and
+        the report text. Nothing otherwise. */
+    void kassignModulesToCores (int audioIOBuffers, int logicIOBuffers, const juce::Array<KDSPCompilableComponent*>& sequence,
+                                bool* overflow, juce::String* report);
+
+    // The steps of both, on the working sets of one core.
+    void kgetModuleCost (KDSPCompilableComponent& module, bool recompute, juce::uint32* mips, juce::uint32* memory,
+                         const KCoreWorkingSets& sets);
+    void kassignObjectPerCoreLimit (KDSPCompilableComponent& module, KCoreWorkingSets& sets);
+    bool kisPerCoreLimitReached (KDSPCompilableComponent& module, const KCoreWorkingSets& sets);
 
     bool KisResourceUsageOutOfDate() const noexcept { return usageOutOfDate; }
 
@@ -309,7 +329,8 @@ public:
 
     void KcurrentValueUpdatedHandler (juce::uint32 key, bool all) override;
 
-    /** A module's cost changed: the figures are out of date. */
+    /** A module's cost changed: the module works out its cost again and the figures are out
+        of date. */
     void KmoduleChangedHandler (KCompilableComponent* module) override;
 
     // --- device access ---
@@ -358,6 +379,13 @@ private:
     void kgrowToContent();
 
     void kmoduleCostChanged (KBaseObject* module);
+
+    /** Runs a step of the resource figures on this schematic's limits and figures, and takes
+        back the figures and the out-of-date mark it leaves. */
+    void kwithResourceUsage (const std::function<void (KSchematicResourceUsage&)>& step);
+
+    /** The DSP module children, in child order. */
+    juce::Array<KDSPCompilableComponent*> kgetCompilableChildren() const;
 
     std::unique_ptr<KComponent> hardwareComponent;
     std::unique_ptr<KComponent> cpuComponent;

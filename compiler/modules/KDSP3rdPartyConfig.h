@@ -2,6 +2,7 @@
 
 #include "dsp/KDSPParameterAddress.h"
 
+class KDSPKelvan3rdPartyControlConfig;
 class KDSPModuleDefinition;
 
 /** One parameter of a DSP module exposed to 3rd-party controllers: its address in the module,
@@ -66,6 +67,13 @@ public:
                          juce::uint16 moduleComponentID, const juce::String& moduleName, const KDSPModuleDefinition* definition);
 
     const KExportRow& KgetExportRow() const noexcept { return row; }
+
+    /** Appends the configuration to a 3rd-party image of either family: its name, the
+        parameter's flags, string type, decimals, scale and range, and the module ID with the
+        address (Calvoria) or the parameter's target path (Pembra). False without a definition
+        or a DSP parameter of the address's number, for another image kind, and when the image
+        refuses the record. */
+    bool KwriteConfigValue (juce::uint16 moduleID, KDSPKelvan3rdPartyControlConfig* image, const KDSPModuleDefinition* definition) const;
 
     /** The export order: by device name, module name (ordinal), channel, aux, then parameter
         number. 0 when either is null or its row was never filled. */

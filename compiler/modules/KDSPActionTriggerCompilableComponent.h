@@ -12,6 +12,13 @@ public:
     KDSPActionTriggerCompilableComponent();
     ~KDSPActionTriggerCompilableComponent() override;
 
+    /** Writes the record of every channel whose enable value (module type 7, parameter 7) is
+        1 into the netlist's action-trigger table, with its trigger value (parameter 8);
+        channels without both values, or not enabled, leave their records as they are. False
+        for a netlist that is not a Pembra one, or an enabled channel the table has no record
+        for. */
+    bool KwriteActionTriggerParam (KDSPKelvanNetlist* netlist);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDSPActionTriggerCompilableComponent)
 };

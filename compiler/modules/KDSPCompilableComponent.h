@@ -4,10 +4,15 @@
 #include "compiler/modules/KDSPModuleComponent.h"
 
 #include <array>
+#include <functional>
 #include <map>
 
 class KCompilableIO;
+class KDSPKelvan3rdPartyControlConfig;
+class KDSPKelvanPreset;
 class KDSPModuleDefinition;
+class KDSPParameterDefinition;
+struct KDSPModuleCost;
 
 /** Maps the IO buffer numbers of a multi-core schematic to the numbers the netlist uses: the
     compile renumbers the buffers that cross between cores, then all the others. */
@@ -35,6 +40,13 @@ public:
 
     using ResourceCounters = std::array<juce::uint32, kNumResourceCounters>;
     using MemoryFigures = std::array<double, kNumMemoryFigures>;
+    using MemoryCounts = std::array<juce::uint32, kNumMemoryFigures>;
+
+    /** Limits of the running parameter and meter totals of one schematic's netlist, by family. */
+    static constexpr juce::uint32 kCalvoriaParameterLimit = 4094;
+    static constexpr juce::uint32 kCalvoriaMeterLimit = 1024;
+    static constexpr juce::uint32 kPembraParameterLimit = 16384;
+    static constexpr juce::uint32 kPembraMeterLimit = 2048;
 
     KDSPCompilableComponent();
     ~KDSPCompilableComponent() override;
@@ -104,6 +116,52 @@ public:
     virtual void KreMapOutputIOBuffers (KIOBufferRemap& audioMap, juce::uint16& nextAudioBuffer,
                                         KIOBufferRemap& logicMap, juce::uint16& nextLogicBuffer);
 
+    // --- resource cost ---
+
+    /** Works out the module's MIPS and seven memory figures for its DSP_TYPE from its
+        definition's cost figures, its channel and band counts and, for the room combiner and
+        the FIR filters, the built-in tables; the rate code 1 doubles and 2 quadruples the
+        MIPS and External Mem figures; memory figures are made even. Each figure becomes a
+        percentage of its non-zero capacity (a zero capacity keeps the percentage). Without a
+        definition, or for a channel or band count outside a table, the figures concerned
+        stay as they were (logged). */
+    void KcalculateModuleResource (juce::uint32 mipsCapacity, const MemoryCounts& memoryCapacity, int samplingRateCode);
+
+    juce::uint32 KgetModuleMIPS() const noexcept { return resourceCounters[0]; }
+    void KsetModuleMIPS (juce::uint32 figure) noexcept { resourceCounters[0] = figure; }
+
+    /** The seven memory figures in the processor's memory order. */
+    MemoryCounts KgetModuleMemory() const noexcept;
+
+    /** The cost figures of the module definition for a family; null without a definition. */
+    const KDSPModuleCost* KgetModuleCost (int family) const;
+
+    /** The definition's LIMITED_OBJ; false without a definition. */
+    bool KisLimitedObject() const;
+
+    // --- parameter, preset and 3rd-party data ---
+
+    /** Appends a record for every parameter instance of the module (channel passes, then the
+        module pass; aux indexes; definition order) to the netlist of the module's family,
+        counting parameters and meters against the family's limits, then the module's perm
+        and compiled IDs and, for Calvoria, its name. False at the first refused write or
+        limit; what was written stays. */
+    bool KwriteNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount, KDSPKelvanNetlist* netlist);
+
+    /** Writes the module's values of preset slot `presetID` into the preset image. The slot
+        takes the parameter instances the netlist writer takes, in its order, so that a
+        Calvoria value position names the netlist entry of the same index: positions without
+        a stored value, and parameters kept out of presets, are written disabled. Pembra
+        slots take a text record per stored value. False at the first refused write. */
+    bool KwritePresetData (juce::uint16 presetID, KDSPKelvanPreset* preset);
+
+    /** Writes every configuration of the module's 3rd-party list; true without a list. */
+    bool Kwrite3rdPartyControlConfigData (KDSPKelvan3rdPartyControlConfig* image);
+
+    /** The integer a parameter value is written as: a double truncated, a boolean 0 or 1, a
+        text read as a decimal integer, anything else 0. */
+    static juce::int32 KgetValueAsInteger (const juce::var& value);
+
     // --- fields ---
 
     juce::uint32 KgetCore() const noexcept { return core; }
@@ -128,6 +186,29 @@ public:
 
 private:
     struct RecordWriter;
+
+    /** One parameter instance of the parameter walk. */
+    struct ParameterInstance
+    {
+        const KDSPParameterDefinition& parameter;
+        juce::uint8 moduleType;
+        juce::uint8 channel;
+        juce::uint8 aux;
+        juce::uint8 number;
+
+        juce::uint32 KgetKey() const noexcept;
+    };
+
+    /** The channel count the parameter walk uses for the module's family. */
+    int kgetParameterChannelCount();
+
+    /** Calls visit for every parameter instance the netlist holds: passes 0 to N (N the
+        module pass), aux indexes, parameters in definition order, without parameters that
+        hold no current value, outside their duplicate policy or, with hardwareGates, beyond
+        the hardware channel limits. A missing parameter definition is logged with the
+        operation's text and passed over. False as soon as visit answers false. */
+    bool kwalkParameters (const KDSPModuleDefinition& definition, bool hardwareGates, const char* missingParameterMessage,
+                          const std::function<bool (const ParameterInstance&)>& visit);
 
     void kclearResourceFigures() noexcept;
     void kremapOutputs (bool crossCoreOnly, KIOBufferRemap& audioMap, juce::uint16& nextAudioBuffer,
