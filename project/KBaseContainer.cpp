@@ -29,7 +29,8 @@ namespace
 
     int objectIDFor (const juce::XmlElement& element)
     {
-        const int objectID = KUtility::KparseLeadingInteger (element.getStringAttribute (KObjectXml::DEF_ID));
+        // 0 for a text that is no object ID: no class has it, so the load stops there.
+        const int objectID = KUtility::KreadIntAttribute<int> (element, KObjectXml::DEF_ID, 0);
         if (objectID != kDanteIOFirstObjectID && objectID != kDanteIOSecondObjectID)
             return objectID;
 

@@ -1,5 +1,7 @@
 #include "model/io/KIO.h"
 
+#include "model/KObjectFactory.h"
+
 #include "dsp/KBOMData.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
@@ -83,14 +85,12 @@ void KIO::KobjectClone (KBaseObject* clone, bool deep)
     {
         for (auto* link : from)
         {
-            std::unique_ptr<KBaseObject> made (KcreateObject (KgetLinkObjectID(), target, nullptr));
-            auto* copy = dynamic_cast<KLink*> (made.get());
-            if (copy == nullptr)
+            auto made = KObjectFactory::KcreateObjectAs<KLink> (KgetLinkObjectID(), target, nullptr);
+            if (made == nullptr)
                 continue;
 
-            made.release();
-            link->KobjectClone (copy, true);
-            into.add (copy);
+            link->KobjectClone (made.get(), true);
+            auto* copy = into.add (made.release());
             copy->ksetSourcePoint (target);
         }
     };

@@ -1,5 +1,7 @@
 #include "model/io/KIO.h"
 
+#include "model/KObjectFactory.h"
+
 #include "foundation/KLogger.h"
 #include "model/KContainerAccess.h"
 #include "model/io/KIOListener.h"
@@ -313,8 +315,8 @@ KLink* KIO::kcreateLink (const char* caller, bool inOut, juce::uint16 sourceID, 
         return nullptr;
     }
 
-    std::unique_ptr<KBaseObject> made (KcreateObject (KgetLinkObjectID(), this, nullptr));
-    auto* link = dynamic_cast<KLink*> (made.get());
+    auto made = KObjectFactory::KcreateObjectAs<KLink> (KgetLinkObjectID(), this, nullptr);
+    auto* link = made.get();
     if (link == nullptr)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Cannot create link object");

@@ -1,5 +1,8 @@
 #include "model/io/KIO.h"
 
+#include "foundation/KCheckedAttributes.h"
+#include "model/KObjectFactory.h"
+
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
@@ -33,22 +36,21 @@ bool KIO::KloadXML (const juce::XmlElement& element)
 
     for (auto* child : element.getChildWithTagNameIterator (KObjectXml::OLD_LINK_ELEMENT))
     {
-        std::unique_ptr<KBaseObject> made (KcreateObject (KgetLinkObjectID(), this, nullptr));
-        auto* link = dynamic_cast<KLink*> (made.get());
+        auto link = KObjectFactory::KcreateObjectAs<KLink> (KgetLinkObjectID(), this, nullptr);
         if (link == nullptr || ! link->KloadXML (*child))
         {
             KUtility::KwriteLogText (K_LOG_ERROR, "KIO::KloadXML: Error loading OLD Link for point #" + juce::String (info.number));
             return false;
         }
 
-        const bool added = info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link) : KaddInOutSourceLink (link);
+        const bool added = info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link.get()) : KaddInOutSourceLink (link.get());
         if (! added)
         {
             KUtility::KwriteLogText (K_LOG_ERROR, "KIO::KloadXML: Error Adding OLD Link for point #" + juce::String (info.number));
             return false;
         }
 
-        made.release(); // the point owns it now
+        link.release(); // the point owns it now
     }
 
     return true;
@@ -62,22 +64,21 @@ bool KIO::kloadLinkElements (const juce::XmlElement& element, const juce::String
     for (auto* child : element.getChildWithTagNameIterator (linkElementName))
     {
         // The element names the link's own class: a link keeps its kind whatever the point's.
-        const int objectID = child->getIntAttribute (KObjectXml::DEF_ID, kNoObjectID);
+        const int objectID = KUtility::KreadIntAttribute<int> (*child, KObjectXml::DEF_ID, kNoObjectID);
         if (objectID == kNoObjectID)
             continue;
 
-        std::unique_ptr<KBaseObject> made (KcreateObject (objectID, this, nullptr));
-        auto* link = dynamic_cast<KLink*> (made.get());
+        auto link = KObjectFactory::KcreateObjectAs<KLink> (objectID, this, nullptr);
         if (link == nullptr || ! link->KloadXML (*child))
             return false;
 
-        if (! (info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link) : KaddInOutSourceLink (link)))
+        if (! (info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link.get()) : KaddInOutSourceLink (link.get())))
         {
             KUtility::KwriteLogText (K_LOG_ERROR, refusalLogText);
             return false;
         }
 
-        made.release(); // the point owns it now
+        link.release(); // the point owns it now
     }
 
     return true;
@@ -88,11 +89,11 @@ bool KIO::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KComponent::KloadXMLAttribute (element))
         return false;
 
-    const int type = element.getIntAttribute (KObjectXml::PT, kioNoPointType);
-    const int behaviour = element.getIntAttribute (KObjectXml::IO, kioNoBehaviour);
-    info.number = element.getIntAttribute (KObjectXml::NU, 0);
-    groupTypeValue = element.getIntAttribute (KObjectXml::GT, 0);
-    groupIndexValue = element.getIntAttribute (KObjectXml::GI, 0);
+    const int type = KUtility::KreadIntAttribute<int> (element, KObjectXml::PT, kioNoPointType);
+    const int behaviour = KUtility::KreadIntAttribute<int> (element, KObjectXml::IO, kioNoBehaviour);
+    info.number = KUtility::KreadIntAttribute<int> (element, KObjectXml::NU, 0);
+    groupTypeValue = KUtility::KreadIntAttribute<int> (element, KObjectXml::GT, 0);
+    groupIndexValue = KUtility::KreadIntAttribute<int> (element, KObjectXml::GI, 0);
     label = element.getStringAttribute (KObjectXml::LBL);
     baseLabel = element.getStringAttribute (KObjectXml::BLBL);
 
