@@ -13,6 +13,7 @@
 #include "definitions/KSmallDefinitionLibraries.h"
 #include "dsp/KUniqueName.h"
 #include "foundation/KLogger.h"
+#include "foundation/KAppFolders.h"
 #include "foundation/KSystemSettings.h"
 
 #include <iterator>
@@ -238,11 +239,9 @@ bool KDefinitionLibraryManager::KhasName (const juce::String& name) const
 
 bool KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile()
 {
-    const auto& dataFolder = KUtility::KgetSystemSettings().appDataFolder;
-    const auto path = dataFolder.isEmpty() ? juce::String() : dataFolder + "/" + kOfficialLuaDriverListFile;
-    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    const auto file = KUtility::KgetAppDataFile (kOfficialLuaDriverListFile);
 
-    if (path.isEmpty() || ! file.existsAsFile())
+    if (! file.existsAsFile())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile: File not found");
         return true;

@@ -3,6 +3,7 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KGenericProtocolDefinition.h"
 #include "foundation/KLogger.h"
+#include "foundation/KAppFolders.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
@@ -15,12 +16,8 @@ namespace
     // The user file; none without an application data folder to put it in.
     juce::File genericProtocolUserFile()
     {
-        const auto folder = KUtility::KgetSystemSettings().appDataFolder;
-        if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
-            return {};
-
-        return juce::File (folder).getChildFile (genericProtocolUserFolder)
-                                  .getChildFile (KGenericProtocolDefinitionLibrary::kCustomProtocolFileName);
+        return KUtility::KgetAppDataFile (juce::String (genericProtocolUserFolder) + "/"
+                                          + KGenericProtocolDefinitionLibrary::kCustomProtocolFileName);
     }
 
     void genericProtocolLogError (const char* text)

@@ -6,6 +6,7 @@
 #include "definitions/KLuaDeviceDriverDefinition.h"
 #include "dsp/KUniqueName.h"
 #include "foundation/KLogger.h"
+#include "foundation/KAppFolders.h"
 #include "foundation/KSystemSettings.h"
 
 #include <atomic>
@@ -255,12 +256,11 @@ KUniqueName& KLuaDeviceDriverDefinitionLibrary::KgetDriverDescriptionRegistry()
 
 juce::String KLuaDeviceDriverDefinitionLibrary::KgetDriverCacheFolder()
 {
-    // Without a data folder the path would start at the root of the file system.
-    const auto& dataFolder = KUtility::KgetSystemSettings().appDataFolder;
-    if (dataFolder.isEmpty())
+    const auto folder = KUtility::KgetAppDataFile (kDriverCacheFolderName);
+    if (folder == juce::File())
         return {};
 
-    return dataFolder + "/" + kDriverCacheFolderName + "/";
+    return folder.getFullPathName() + "/";
 }
 
 juce::String KLuaDeviceDriverDefinitionLibrary::KgetDriverFileName (int driverID)

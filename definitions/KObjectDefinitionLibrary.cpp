@@ -4,6 +4,7 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KObjectDefinition.h"
+#include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 
@@ -153,14 +154,11 @@ bool KObjectDefinitionLibrary::KloadLibraryConfigFile (const char* fileName)
 {
     const auto name = juce::String::fromUTF8 (fileName != nullptr ? fileName : "");
 
-    const auto path = name.startsWithChar ('/')
-                        ? name
-                        : KUtility::KgetSystemSettings().appDataFolder + "/" + "ConfigXML" + "/" + name;
+    // An absolute name is the caller's own file; any other lives in the data folder.
+    const auto file = name.startsWithChar ('/') ? juce::File (name)
+                                                : KUtility::KgetAppDataFile ("ConfigXML/" + name);
 
-    // juce::File takes only absolute paths; anything else names no file here.
-    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-
-    if (path.isEmpty() || file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
     {
         KUtility::KwriteLogText (K_LOG_WARNING, "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : "
                                                     + name);

@@ -79,8 +79,7 @@ KBaseObject* KGenericDevice::KcreateDefaultChild()
             return nullptr;
         }
 
-        lastPage = page.get();
-        KaddChild (page.release());
+        lastPage = KaddChild (std::move (page));
     }
 
     return lastPage;

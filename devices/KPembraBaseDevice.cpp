@@ -1,5 +1,7 @@
 #include "devices/KPembraBaseDevice.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "definitions/KDeviceModelDefinition.h"
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
@@ -69,33 +71,8 @@ namespace
     /** A signed decimal 64-bit number as the whole text; false for anything else. */
     bool pembraBaseParseSigned64 (const juce::String& text, juce::int64& value)
     {
-        auto t = text.getCharPointer();
-        const bool negative = *t == '-';
-        if (negative)
-            ++t;
-
-        if (t.isEmpty())
-            return false;
-
-        juce::uint64 magnitude = 0;
-        const juce::uint64 limit = negative ? (juce::uint64) std::numeric_limits<juce::int64>::max() + 1
-                                            : (juce::uint64) std::numeric_limits<juce::int64>::max();
-
-        for (; ! t.isEmpty(); ++t)
-        {
-            const auto c = *t;
-            if (c < '0' || c > '9')
-                return false;
-
-            const auto digit = (juce::uint64) (c - '0');
-            if (magnitude > (limit - digit) / 10)
-                return false;
-
-            magnitude = magnitude * 10 + digit;
-        }
-
-        value = negative ? (juce::int64) (0 - magnitude) : (juce::int64) magnitude;
-        return true;
+        return KUtility::KparseCheckedInteger (text, std::numeric_limits<juce::int64>::min(),
+                                               std::numeric_limits<juce::int64>::max(), value);
     }
 
     /** The bill-of-material name of a card: its board's SKU, else its DESC; empty without

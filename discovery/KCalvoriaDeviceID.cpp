@@ -1,5 +1,7 @@
 #include "discovery/KCalvoriaDeviceID.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "discovery/KDeviceIDXmlNames.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
@@ -24,7 +26,7 @@ namespace
 
     juce::uint8 readByte (const juce::XmlElement& element, const char* attributeName)
     {
-        return (juce::uint8) element.getIntAttribute (attributeName, 0);
+        return KUtility::KreadIntAttribute<juce::uint8> (element, attributeName, 0);
     }
 }
 
@@ -40,7 +42,7 @@ bool KCalvoriaDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
 
     localPassword = element.getStringAttribute (kLocalPassword);
     devicePassword = element.getStringAttribute (kDevicePassword);
-    bootID = (juce::uint16) element.getIntAttribute (kBootID, 0);
+    bootID = KUtility::KreadIntAttribute<juce::uint16> (element, kBootID, 0);
     analogBoard = { readByte (element, kAnalogID), readByte (element, kAnalogVersion) };
     panel = { readByte (element, kPanelID), readByte (element, kPanelVersion) };
     lastRecalledPreset = readByte (element, kLastRecalledPreset);
@@ -56,11 +58,11 @@ bool KCalvoriaDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
     dnsServer = kreadIPAttribute (element, kDNSIP);
     ntp = readFlag (element, kNTP);
     timeZone = element.getStringAttribute (kTimeZone);
-    consoleApplication = element.getIntAttribute (kConsoleApp, 0);
+    consoleApplication = KUtility::KreadIntAttribute<int> (element, kConsoleApp, 0);
     // The sizes are written unsigned; the 32-bit reading wraps, so large ones come back.
-    netlistSize = (juce::uint32) element.getIntAttribute (kNetlistSize, 0);
+    netlistSize = KUtility::KreadIntAttribute<juce::uint32> (element, kNetlistSize, 0);
     netlistHash = element.getStringAttribute (kNetlistHash);
-    schematicSize = (juce::uint32) element.getIntAttribute (kSchematicSize, 0);
+    schematicSize = KUtility::KreadIntAttribute<juce::uint32> (element, kSchematicSize, 0);
     schematicHash = element.getStringAttribute (kSchematicHash);
     firmwareUpgrade = readFlag (element, kFirmwareUpgrade);
     upgrading = readFlag (element, kUpgrading);

@@ -1,5 +1,7 @@
 #include "discovery/KDeviceID.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "discovery/KDeviceIDXmlNames.h"
 #include "foundation/KTextConversions.h"
 
@@ -42,7 +44,7 @@ bool KDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
     subnetMask = kreadIPAttribute (element, kSubnetMask);
 
     // Only the decimal form that the writer uses: "TRUE" reads as 0.
-    dhcp = (juce::uint8) element.getIntAttribute (kDHCP, 0);
+    dhcp = KUtility::KreadIntAttribute<juce::uint8> (element, kDHCP, 0);
 
     for (int n = 0; n < kNumPresetHashes; ++n)
     {

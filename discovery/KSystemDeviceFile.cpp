@@ -1,6 +1,7 @@
 #include "discovery/KSystemDeviceFile.h"
 
 #include "discovery/KCalvoriaDeviceID.h"
+#include "foundation/KAppFolders.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KResources.h"
 #include "foundation/KSafeFileSave.h"
@@ -14,7 +15,7 @@ namespace
 
     juce::File systemDeviceFile()
     {
-        return juce::File (KUtility::KgetSystemSettings().appDataFolder + "/" + KXmlNames::kSystemDeviceFileName);
+        return KUtility::KgetAppDataFile (KXmlNames::kSystemDeviceFileName);
     }
 
     std::unique_ptr<juce::XmlElement> parseCompiledInDefault()
@@ -113,7 +114,12 @@ namespace KUtility
         if (device == nullptr)
             return false;
 
-        const auto result = KsaveEnvelopedXMLFile (systemDeviceFile(), KXmlNames::kSystemDeviceFileName, K_XML_TYPE_SYSTEM,
+        // Without a data folder the file would land at the root of the file system.
+        const auto target = systemDeviceFile();
+        if (target == juce::File())
+            return false;
+
+        const auto result = KsaveEnvelopedXMLFile (target, KXmlNames::kSystemDeviceFileName, K_XML_TYPE_SYSTEM,
                                                    [device] (juce::OutputStream& out) {
                                                        return KwriteStringToStream (out, "\n<DEVICE")
                                                               && device->KsaveXMLAttribute (out)

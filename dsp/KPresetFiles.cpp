@@ -1,12 +1,12 @@
 #include "dsp/KPresetFiles.h"
 
-#include "foundation/KSystemSettings.h"
+#include "foundation/KAppFolders.h"
 
 namespace
 {
     juce::File presetFilesAppDataChild (const juce::String& relativePath)
     {
-        return juce::File (KUtility::KgetSystemSettings().appDataFolder + "/" + relativePath);
+        return KUtility::KgetAppDataFile (relativePath);
     }
 }
 

@@ -87,7 +87,8 @@ namespace KUtility
         const bool firstStart = createFolderIfMissing (s.appDataFolder);
         createFolderIfMissing (s.userDirectory);
         for (const char* name : kSubFolders)
-            createFolderIfMissing (s.appDataFolder + "/" + name);
+            if (const auto folder = KgetAppDataFile (name); folder != juce::File())
+                createFolderIfMissing (folder.getFullPathName());
 
         KloadSystemSettings();
         s.modified = false;
@@ -100,5 +101,22 @@ namespace KUtility
 
         reconcileLanguageFont (s);
         return firstStart;
+    }
+
+    juce::File KgetAppDataFile (const juce::String& name)
+    {
+        const auto& folderPath = KgetSystemSettings().appDataFolder;
+        if (folderPath.isEmpty() || ! juce::File::isAbsolutePath (folderPath)
+            || name.isEmpty() || juce::File::isAbsolutePath (name))
+            return {};
+
+        const juce::File folder (folderPath);
+        const auto file = folder.getChildFile (name);
+
+        // getChildFile resolves "..", so a name that climbs out is caught here.
+        if (! file.isAChildOf (folder))
+            return {};
+
+        return file;
     }
 }

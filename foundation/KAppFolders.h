@@ -18,4 +18,10 @@ namespace KUtility
         missing folder fails and its saver says so. */
     bool KinitializeAppFolders (const juce::String& appName, const juce::String& appTitle,
                                 bool nativeControlStringEnabled, bool webBrowserEnabled);
+
+    /** The file or folder `name` (a relative path such as "Presets/a.preset") inside the
+        application data folder. Answers an empty juce::File while that folder is unset or not
+        an absolute path, and for a name that is empty, absolute or leads outside the folder,
+        so that no caller falls back to the root of the file system or the working folder. */
+    juce::File KgetAppDataFile (const juce::String& name);
 }

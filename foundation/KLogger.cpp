@@ -1,5 +1,6 @@
 #include "foundation/KLogger.h"
 
+#include "foundation/KAppFolders.h"
 #include "foundation/KSystemSettings.h"
 
 #include <mutex>
@@ -34,10 +35,17 @@ namespace
         if (! settings.logToFile)
             return;
 
-        file = std::make_unique<juce::File> (settings.appDataFolder + "/" + KUtility::kLogFileName);
+        // An empty file stands for "no log this run": no usable data folder, or a folder
+        // sits where the log should be, which is never deleted.
+        file = std::make_unique<juce::File> (KUtility::KgetAppDataFile (KUtility::kLogFileName));
+        if (file->getFullPathName().isEmpty() || file->isDirectory())
+        {
+            *file = juce::File();
+            return;
+        }
 
-        if (file->exists())
-            file->deleteRecursively();
+        if (file->existsAsFile())
+            file->deleteFile();
 
         file->create();
     }
@@ -79,7 +87,7 @@ namespace
         std::lock_guard<std::mutex> lock (logMutex());
         openLogFileLocked();
 
-        if (auto& file = logFileObject())
+        if (auto& file = logFileObject(); file != nullptr && file->getFullPathName().isNotEmpty())
         {
             juce::FileOutputStream out (*file);
             if (out.openedOk())
@@ -134,7 +142,7 @@ namespace KUtility
         std::lock_guard<std::mutex> lock (logMutex());
         if (const auto& file = logFileObject())
             return *file;
-        return juce::File (KgetSystemSettings().appDataFolder + "/" + kLogFileName);
+        return KgetAppDataFile (kLogFileName);
     }
 
     void kresetLogFile()

@@ -1,5 +1,6 @@
 #include "foundation/KSettingsFile.h"
 
+#include "foundation/KAppFolders.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
@@ -9,15 +10,9 @@
 namespace
 {
 
-    /** The settings file, or a null file while no absolute application data folder is set:
-        the path would otherwise fall back to the root of the file system. */
     juce::File settingsFile()
     {
-        const auto& folder = KUtility::KgetSystemSettings().appDataFolder;
-        if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
-            return {};
-
-        return juce::File (folder + "/" + KXmlNames::kSettingsFileName);
+        return KUtility::KgetAppDataFile (KXmlNames::kSettingsFileName);
     }
 
     /** One attribute per write, stopping for good at the first failure. Every text value is

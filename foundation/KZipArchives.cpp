@@ -36,7 +36,7 @@ namespace
     {
         const auto* entry = zip.getEntry (index);
         std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
-        if (entry == nullptr || in == nullptr)
+        if (entry == nullptr || in == nullptr || entry->uncompressedSize > KUtility::kMaxZipEntrySize)
             return false;
 
         constexpr int chunkSize = 32768;
@@ -80,13 +80,19 @@ namespace
 
     bool readEntryInto (juce::ZipFile& zip, int index, juce::MemoryBlock& output)
     {
+        // A stored entry's stream is as long as its compressed size, so the directory's
+        // claim of the whole size is checked on its own.
+        const auto* entry = zip.getEntry (index);
+        if (entry == nullptr || entry->uncompressedSize > KUtility::kMaxZipEntrySize)
+            return false;
+
         std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
         if (in == nullptr)
             return false;
 
-        // The length comes from the archive's directory; one read takes it as an int.
+        // The length comes from the archive's directory, so it is capped before the block grows.
         const auto length = in->getTotalLength();
-        if (length <= 0 || length > std::numeric_limits<int>::max())
+        if (length <= 0 || length > KUtility::kMaxZipEntrySize)
             return false;
 
         if (output.getSize() < (size_t) length)

@@ -11,12 +11,18 @@ namespace KUtility
     /** The entry name under which KzipFile stores its file. */
     inline constexpr const char* kZipFileEntryName = "zipFile.zip";
 
+    /** The largest entry size, as claimed by an archive's directory, that is read or
+        unpacked. Larger claims are refused before anything is allocated or written: the
+        claim is only the archive's word, and no file the console handles comes near it. */
+    inline constexpr juce::int64 kMaxZipEntrySize = (juce::int64) 256 * 1024 * 1024;
+
     /** Unpacks every entry into the target folder, overwriting existing files, and returns
         true when all were unpacked.
 
         False, with nothing written, when the bytes are no archive or an archive without
         entries, when an entry's data cannot be read whole, or when an entry would land
-        outside the target folder (an absolute path, a ".." part) or is a symbolic link.
+        outside the target folder (an absolute path, a ".." part), is a symbolic link or
+        claims more than kMaxZipEntrySize bytes.
         A write that fails part-way leaves the entries unpacked before it. */
     bool KunzipMemoryToFolder (const void* data, juce::uint32 size, const juce::File& targetFolder);
 
@@ -25,7 +31,8 @@ namespace KUtility
 
     /** Reads the first entry whole into the start of output, enlarging output to the entry's
         size when it is smaller (never shrinking it). False for no archive, no entries, an
-        empty entry (a folder, say) or a short read; output may be enlarged even then. */
+        empty entry (a folder, say) or a short read; output may be enlarged even then. False,
+        with output untouched, for an entry that claims more than kMaxZipEntrySize bytes. */
     bool KunzipFirstEntryFromMemory (const void* data, juce::uint32 size, juce::MemoryBlock& output);
 
     /** As KunzipFirstEntryFromMemory for the first entry whose name equals entryName exactly

@@ -82,6 +82,9 @@ public:
     void KsetDisplayOrder (int order) noexcept { displayOrder = order; }
     int KgetGUIObjectID() const noexcept { return guiObjectID; }
     void KsetGUIObjectID (int id) noexcept { guiObjectID = id; }
+    /** Set while an owner outside the object's container or point holds it (an undo entry
+        sets it when it takes the object and clears it when it hands the object back), so
+        that a removal there does not delete it. */
     bool KgetKeepFlag() const noexcept { return keepFlag; }
     void KsetKeepFlag (bool keep) noexcept { keepFlag = keep; }
 

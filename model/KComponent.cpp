@@ -1,5 +1,7 @@
 #include "model/KComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KSmallDefinitions.h"
@@ -80,8 +82,8 @@ bool KComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KBaseObject::KloadXMLAttribute (element))
         return false;
 
-    KsetComponentID ((juce::uint16) element.getIntAttribute (KObjectXml::COMP_ID, 0));
-    KsetDisplayOrder (element.getIntAttribute (KObjectXml::DISPLAY_ORDER, -1));
+    KsetComponentID (KUtility::KreadIntAttribute<juce::uint16> (element, KObjectXml::COMP_ID, 0));
+    KsetDisplayOrder (KUtility::KreadIntAttribute<int> (element, KObjectXml::DISPLAY_ORDER, -1));
     nonEditable = kreadBoolAttribute (element, KObjectXml::NON_EDITABLE);
     model = element.getStringAttribute (KObjectXml::O_MODEL);
     manufacturer = element.getStringAttribute (KObjectXml::O_MANUFACTURER);

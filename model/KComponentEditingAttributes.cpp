@@ -1,5 +1,7 @@
 #include "model/KComponentEditingAttributes.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
 
@@ -8,10 +10,10 @@ KComponentEditingAttributes::~KComponentEditingAttributes() = default;
 
 bool KComponentEditingAttributes::KloadXMLAttribute (const juce::XmlElement& element)
 {
-    x = element.getIntAttribute (KObjectXml::X, 0);
-    y = element.getIntAttribute (KObjectXml::Y, 0);
-    width = element.getIntAttribute (KObjectXml::WIDTH, 0);
-    height = element.getIntAttribute (KObjectXml::HEIGHT, 0);
+    x = KUtility::KreadIntAttribute<int> (element, KObjectXml::X, 0);
+    y = KUtility::KreadIntAttribute<int> (element, KObjectXml::Y, 0);
+    width = KUtility::KreadIntAttribute<int> (element, KObjectXml::WIDTH, 0);
+    height = KUtility::KreadIntAttribute<int> (element, KObjectXml::HEIGHT, 0);
     scale = element.getDoubleAttribute (KObjectXml::SCALE, 1.0);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "model/KSizableComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "foundation/KGridSnapping.h"
 #include "foundation/KLogger.h"
 #include "foundation/KScriptText.h"
@@ -128,14 +130,14 @@ bool KSizableComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KComponent::KloadXMLAttribute (element))
         return false;
 
-    x = element.getIntAttribute (KObjectXml::X, 0);
-    y = element.getIntAttribute (KObjectXml::Y, 0);
-    width = element.getIntAttribute (KObjectXml::WIDTH, 0);
-    height = element.getIntAttribute (KObjectXml::HEIGHT, 0);
+    x = KUtility::KreadIntAttribute<int> (element, KObjectXml::X, 0);
+    y = KUtility::KreadIntAttribute<int> (element, KObjectXml::Y, 0);
+    width = KUtility::KreadIntAttribute<int> (element, KObjectXml::WIDTH, 0);
+    height = KUtility::KreadIntAttribute<int> (element, KObjectXml::HEIGHT, 0);
     componentColour = element.getStringAttribute (KObjectXml::COMP_COLOR, kDefaultComponentColour);
     borderColour = element.getStringAttribute (KObjectXml::BORDER_COLOR, kDefaultBorderColour);
     textColour = element.getStringAttribute (KObjectXml::TEXT_COLOR, kDefaultTextColour);
-    fontSize = element.getIntAttribute (KObjectXml::F_SIZE, kDefaultFontSize);
+    fontSize = KUtility::KreadIntAttribute<int> (element, KObjectXml::F_SIZE, kDefaultFontSize);
 
     if (auto* container = dynamic_cast<KContainerContent*> (this))
         container->KloadContainerSizeAttributes (element);

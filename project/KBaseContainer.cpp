@@ -1,5 +1,7 @@
 #include "project/KBaseContainer.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "dsp/KUniqueID.h"
 #include "dsp/KUniqueName.h"
 #include "foundation/KDXFExportContext.h"
@@ -27,7 +29,8 @@ namespace
 
     int objectIDFor (const juce::XmlElement& element)
     {
-        const int objectID = KUtility::KparseLeadingInteger (element.getStringAttribute (KObjectXml::DEF_ID));
+        // 0 for a text that is no object ID: no class has it, so the load stops there.
+        const int objectID = KUtility::KreadIntAttribute<int> (element, KObjectXml::DEF_ID, 0);
         if (objectID != kDanteIOFirstObjectID && objectID != kDanteIOSecondObjectID)
             return objectID;
 
@@ -102,7 +105,7 @@ void KBaseContainer::KcopyChildrenInto (KBaseContainer* target)
         if (childContainer != nullptr && cloneContainer != nullptr)
             childContainer->KcopyChildrenInto (cloneContainer);
 
-        target->KaddChild (clone.release());
+        target->KaddChild (std::move (clone));
     }
 
     target->KupdateChildParentContainer();
@@ -118,6 +121,25 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
         return false;
     }
 
+    // A load that fails part-way takes back what it added, so the container is left as it was
+    // found rather than holding half a document.
+    juce::Array<KBaseObject*> added;
+    const auto deviceIDBefore = deviceID;
+    std::unique_ptr<KContainerEditingAttributes> attributesBefore;
+    bool attributesReplaced = false;
+
+    const auto undo = [&]
+    {
+        for (int i = added.size(); --i >= 0;)
+            if (children.contains (added.getUnchecked (i)))
+                KremoveChild (added.getUnchecked (i));
+
+        deviceID = deviceIDBefore;
+        if (attributesReplaced)
+            editingAttributes = std::move (attributesBefore);
+        return false;
+    };
+
     for (auto* childElement : element.getChildIterator())
     {
         if (! kisAcceptedChildTag (childElement->getTagName()) || ! childElement->hasAttribute (KObjectXml::DEF_ID))
@@ -129,13 +151,13 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
 
         std::unique_ptr<KBaseObject> child (KBaseObject::KcreateObject (objectID, self, nullptr));
         if (child == nullptr)
-            return false;
+            return undo();
 
         if (auto* childContainer = dynamic_cast<KBaseContainer*> (child.get()); childContainer != nullptr && deviceID != 0)
             childContainer->KsetDeviceID (deviceID);
 
         if (! child->KloadXML (*childElement))
-            return false;
+            return undo();
 
         if (auto* control = dynamic_cast<KControlBaseComponent*> (child.get()))
         {
@@ -147,7 +169,7 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
                 control->KsetControlDeviceID (deviceID);
         }
 
-        KaddChild (child.release());
+        added.add (KaddChild (std::move (child)));
     }
 
     for (auto* attributesElement : element.getChildIterator())
@@ -155,16 +177,16 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
         if (! attributesElement->getTagName().equalsIgnoreCase (KObjectXml::EDIT_ATTR))
             continue;
 
+        if (! attributesReplaced)
+            attributesBefore = std::move (editingAttributes);
+        attributesReplaced = true;
         editingAttributes.reset();
-        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (kEditingAttributesObjectID, nullptr, nullptr));
-        std::unique_ptr<KContainerEditingAttributes> attributes (dynamic_cast<KContainerEditingAttributes*> (made.get()));
-        if (attributes != nullptr)
-            made.release();
 
+        auto attributes = KObjectFactory::KcreateObjectAs<KContainerEditingAttributes> (kEditingAttributesObjectID, nullptr, nullptr);
         if (attributes == nullptr || ! attributes->KloadXMLAttribute (*attributesElement))
         {
             KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer->KloadXML: Error loading Editing Attriubte!");
-            return false;
+            return undo();
         }
 
         editingAttributes = std::move (attributes);
@@ -345,8 +367,47 @@ void KBaseContainer::KremoveChild (KBaseObject* child)
 
     kcallListeners (removalListeners, [child] (KContainerListener& l) { l.KchildRemoved (child); });
 
-    // Deleted after the listeners were told; a child with its keep flag set is held elsewhere.
-    std::unique_ptr<KBaseObject> removed (child->KgetKeepFlag() ? nullptr : child);
+    // Deleted after the listeners were told, unless a taker asked for it or its keep flag
+    // says it is held elsewhere.
+    if (child == childBeingTaken)
+        takenChild.reset (child);
+    else if (! child->KgetKeepFlag())
+        delete child;
+}
+
+KBaseObject* KBaseContainer::KaddChild (std::unique_ptr<KBaseObject> child)
+{
+    if (child == nullptr)
+    {
+        KaddChild (static_cast<KBaseObject*> (nullptr)); // logs the refusal
+        return nullptr;
+    }
+
+    // Nobody else holds an object that arrives by its owner, so it cannot already be a child.
+    jassert (! children.contains (child.get()));
+    auto* added = child.release();
+    KaddChild (added);
+    return added;
+}
+
+std::unique_ptr<KBaseObject> KBaseContainer::KtakeChild (KBaseObject* child)
+{
+    return ktakeChildThrough (child, [this, child] { KremoveChild (child); });
+}
+
+std::unique_ptr<KBaseObject> KBaseContainer::ktakeChildThrough (KBaseObject* child, const std::function<void()>& removal)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (child == nullptr || ! children.contains (child))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KBaseContainer::KtakeChild: object is not a child of this container. Ignored!");
+        return nullptr;
+    }
+
+    const juce::ScopedValueSetter<KBaseObject*> taking (childBeingTaken, child);
+    removal();
+    return std::move (takenChild);
 }
 
 void KBaseContainer::kforgetChildIDs (KBaseObject* child)
@@ -565,8 +626,8 @@ bool KBaseContainer::KsaveContainerSizeAttributes (juce::OutputStream& stream)
 
 bool KBaseContainer::KloadContainerSizeAttributes (const juce::XmlElement& element)
 {
-    containerWidth = element.getIntAttribute (KObjectXml::CONTAINER_WIDTH, 0);
-    containerHeight = element.getIntAttribute (KObjectXml::CONTAINER_HEIGHT, 0);
+    containerWidth = KUtility::KreadIntAttribute<int> (element, KObjectXml::CONTAINER_WIDTH, 0);
+    containerHeight = KUtility::KreadIntAttribute<int> (element, KObjectXml::CONTAINER_HEIGHT, 0);
     return true;
 }
 
@@ -686,12 +747,7 @@ KContainerEditingAttributes* KBaseContainer::KgetEditingAttributes()
 {
     if (editingAttributes == nullptr)
     {
-        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (kEditingAttributesObjectID, nullptr, nullptr));
-        if (auto* attributes = dynamic_cast<KContainerEditingAttributes*> (made.get()))
-        {
-            made.release();
-            editingAttributes.reset (attributes);
-        }
+        editingAttributes = KObjectFactory::KcreateObjectAs<KContainerEditingAttributes> (kEditingAttributesObjectID, nullptr, nullptr);
     }
 
     return editingAttributes.get();

@@ -24,8 +24,10 @@ class KUniqueName;
     them into another container and re-attaches the links between them.
 
     Ownership: the container owns its children from KaddChild until KremoveChild, which
-    deletes them unless their keep flag is set (the undo stack then holds them); it owns its
-    registries and its editing attributes. Listeners are not owned.
+    deletes them unless their keep flag is set (the undo stack then holds them), or KtakeChild,
+    which hands them back to the caller; it owns its registries and its editing attributes.
+    Listeners are not owned. New code adds and takes children by std::unique_ptr; the raw
+    pointer forms remain the overridable steps.
 
     Message thread: every mutator asserts it. */
 class KBaseContainer : public KUniqueRegistryOwner,
@@ -47,8 +49,10 @@ public:
     virtual void KcopyChildrenInto (KBaseContainer* target);
 
     /** Reads the children of the container's element (the accepted child tags with a DEF_ID),
-        then its EDIT_ATTR, then re-attaches the links. False when a child cannot be made or
-        read (the children read before stay), or the links cannot all be attached. */
+        then its EDIT_ATTR, then re-attaches the links. False when a child or the editing
+        attributes cannot be made or read: the children this call added are removed again and
+        the device ID and editing attributes are put back, so nothing half-read remains. False
+        also when the links cannot all be attached; every child read then stays. */
     bool KloadContainerXML (const juce::XmlElement& element) override;
 
     /** Writes every child's element in array order, then the editing attributes; false at
@@ -82,6 +86,10 @@ public:
         listeners are told. Does not set the child's parent. */
     virtual void KaddChild (KBaseObject* child);
 
+    /** KaddChild taking the object by owner; answers the child, now owned by the container
+        (null for a null child). */
+    KBaseObject* KaddChild (std::unique_ptr<KBaseObject> child);
+
     /** KremoveChild of the child registered under the ID; nothing when there is none. */
     virtual void KremoveChildByID (juce::uint16 id);
 
@@ -90,6 +98,11 @@ public:
         the child deleted unless its keep flag is set. An object that is not a child is
         refused with a log line and left alone. */
     virtual void KremoveChild (KBaseObject* child);
+
+    /** Takes the child out as KremoveChild does (overrides included, no undo record), but
+        hands it to the caller instead of deleting it. Null, with the container unchanged,
+        when the object is not a child or an override refuses to let it go. */
+    std::unique_ptr<KBaseObject> KtakeChild (KBaseObject* child);
 
     /** KremoveChild of every child. */
     virtual void KremoveAllChildren();
@@ -248,11 +261,21 @@ protected:
 
     const juce::Array<KContainerListener*>& kgetContainerListeners() const noexcept { return containerListeners; }
 
+    /** True while the child is being handed out by KtakeChild: removal overrides then do
+        their bookkeeping but must not keep the object themselves. */
+    bool kisChildBeingTaken (const KBaseObject* child) const noexcept { return child != nullptr && child == childBeingTaken; }
+
+    /** Runs a removal (the base's KremoveChild reached through the override chain) and
+        answers the child it removed instead of deleting it; null when it was not removed. */
+    std::unique_ptr<KBaseObject> ktakeChildThrough (KBaseObject* child, const std::function<void()>& removal);
+
 private:
     bool kisAcceptedChildTag (const juce::String& tag) const;
     void kforgetChildIDs (KBaseObject* child);
 
     juce::OwnedArray<KBaseObject> children;
+    KBaseObject* childBeingTaken = nullptr;
+    std::unique_ptr<KBaseObject> takenChild;
     juce::StringArray acceptedChildTags;
     int containerKind = 0;
     int highestOrder = -1;

@@ -51,6 +51,7 @@ public:
         separated by one blank) only when the list is not empty. */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
 
+    using KBaseContainer::KaddChild;
     /** A control-logic block gets DSP_TYPE 1 first; then the document's add (undoable, the
         page fitted to the content plus 300 to the right and 200 below, at least its minimum
         size), except that the page never shrinks. */

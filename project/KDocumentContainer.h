@@ -13,6 +13,7 @@ public:
     KDocumentContainer();
     ~KDocumentContainer() override;
 
+    using KBaseContainer::KaddChild;
     /** The undoable operation, then the size is fitted to the content. */
     void KaddChild (KBaseObject* child) override;
     void KremoveChild (KBaseObject* child) override;

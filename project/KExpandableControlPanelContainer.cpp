@@ -318,7 +318,7 @@ void KExpandableControlPanelContainer::kexpandElement (KExpandableComponent& ele
                 }
 
                 if (copy != nullptr)
-                    KaddChild (copy.release());
+                    KaddChild (std::move (copy));
 
                 makeCopies = true;
             }

@@ -14,6 +14,7 @@ public:
     KNamedContainer();
     ~KNamedContainer() override;
 
+    using KBaseContainer::KaddChild;
     /** The base's add, then the container is marked modified. */
     void KaddChild (KBaseObject* child) override;
 

@@ -154,7 +154,7 @@ bool KProjectPresetContainer::KaddProjectPresetData (juce::uint16 number, const 
     preset->KsetPresetNumber (number);
     preset->KsetPresetNameText (name);
     preset->KsetPresetNoMute (noMute);
-    KaddChild (preset.release());
+    KaddChild (std::move (preset));
     KrebuildPresetLists();
     KnotifyPresetListeners();
     return true;

@@ -37,6 +37,7 @@ public:
     /** Bit 2 (value 4). */
     bool KacceptsContainerMask (int mask) override;
 
+    using KBaseContainer::KaddChild;
     /** The named container's add; then a preset numbered below 200 with a name takes its
         table entry, any other preset is logged and stays without one. */
     void KaddChild (KBaseObject* child) override;

@@ -35,15 +35,14 @@ KBaseObject* KProjectWebServerContainer::KcreateObjectEditorForChild (KBaseObjec
 
 KBaseObject* KProjectWebServerContainer::KcreateDefaultChild()
 {
-    auto* page = KBaseObject::KcreateObject (kWebPageObjectID, kgetModelObject(), nullptr);
+    std::unique_ptr<KBaseObject> page (KBaseObject::KcreateObject (kWebPageObjectID, kgetModelObject(), nullptr));
     if (page == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KProjectWebServerContainer::KcreateDefaultChild: Error creating child web panel");
         return nullptr;
     }
 
-    KaddChild (page);
-    return page;
+    return KaddChild (std::move (page));
 }
 
 bool KProjectWebServerContainer::KsaveXML (juce::OutputStream& stream, int a, int b, int c)

@@ -1,6 +1,7 @@
 #include "project/KSchematicContainer.h"
 
 #include "compiler/KSchematicResourceUsage.h"
+#include "foundation/KCheckedAttributes.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "definitions/KDefinitionXmlReading.h"
@@ -164,14 +165,12 @@ void KSchematicContainer::KcopyChildrenInto (KBaseContainer* target)
         if (original == nullptr)
             continue;
 
-        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (original->KgetObjectID(), schematic, nullptr));
-        auto* clone = dynamic_cast<KComponent*> (made.get());
+        auto clone = KObjectFactory::KcreateObjectAs<KComponent> (original->KgetObjectID(), schematic, nullptr);
         if (clone == nullptr)
             continue;
 
-        original->KobjectClone (clone, true);
-        made.release();
-        schematic->kroleSlot (role).reset (clone);
+        original->KobjectClone (clone.get(), true);
+        schematic->kroleSlot (role) = std::move (clone);
     }
 
     schematic->klinkCardModules();
@@ -333,12 +332,10 @@ bool KSchematicContainer::kloadSystemComponent (const juce::XmlElement& element,
         auto& slot = kroleSlot (role);
         if (slot == nullptr)
         {
-            const int objectID = KDefinitionXml::KgetIntegerAttribute (*componentElement, KObjectXml::DEF_ID, kNoObjectID);
-            std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (objectID, this, nullptr));
-            if (dynamic_cast<KComponent*> (made.get()) == nullptr)
+            const int objectID = KUtility::KreadIntAttribute<int> (*componentElement, KObjectXml::DEF_ID, kNoObjectID);
+            slot = KObjectFactory::KcreateObjectAs<KComponent> (objectID, this, nullptr);
+            if (slot == nullptr)
                 return false;
-
-            slot.reset (static_cast<KComponent*> (made.release()));
         }
 
         if (! slot->KloadXML (*componentElement))

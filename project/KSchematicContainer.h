@@ -87,6 +87,7 @@ public:
         compilable DSP module; else empty. */
     juce::String KgetChildNameByID (juce::uint16 id) override;
 
+    using KBaseContainer::KaddChild;
     /** A DSP module takes the schematic's DSP type and is listened to; the page grows to take
         the child in (300 to the right and 200 below its content, never shrinking); the
         figures are out of date. Undoable. */

@@ -4,6 +4,7 @@
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "foundation/KLogger.h"
+#include "model/KObjectFactory.h"
 #include "model/KObjectIDTable.h"
 
 namespace
@@ -146,8 +147,7 @@ bool KSchematicContainer::kremoveCardsOfSlot (int slot)
 
 bool KSchematicContainer::kplaceCardModule (int cardObjectID, int slot, int pointsPerCard, juce::Point<int> position)
 {
-    std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (cardObjectID, this, nullptr));
-    auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (made.get());
+    auto card = KObjectFactory::KcreateObjectAs<KDSPPhysicalIOCardComponent> (cardObjectID, this, nullptr);
     if (card == nullptr)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KSchematicContainer::kplaceCardModule: Cannot create card module " + juce::String (cardObjectID));
@@ -160,8 +160,7 @@ bool KSchematicContainer::kplaceCardModule (int cardObjectID, int slot, int poin
                                 dynamic_cast<KCompilableComponent*> (systemComponent.get()),
                                 dynamic_cast<KCompilableComponent*> (cpuComponent.get()));
     card->KsetOwnerComponent (this);
-    made.release();
-    KaddChild (card);
+    KaddChild (std::move (card));
     return true;
 }
 

@@ -136,16 +136,14 @@ bool KSchematicContainer::KloadAWSchematicFromJSON (const void* data, size_t siz
 
         // The device numbers its classes in the low 16 bits.
         const int objectID = element.getProperty ("classID", {}).toString().getIntValue() & 0xffff;
-        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (objectID, this, nullptr));
-        auto* module = dynamic_cast<KAWDSPModuleComponent*> (made.get());
+        auto module = KObjectFactory::KcreateObjectAs<KAWDSPModuleComponent> (objectID, this, nullptr);
         if (module == nullptr)
             return false;
 
         module->KsetComponentSizeAndPosition (schematicAWLeft, top, schematicAWWidth, schematicAWHeight);
         module->KsetName (element.getProperty ("mod_name", {}).toString());
         module->KsetNumChannels (schematicAWSize (element, *module));
-        made.release();
-        KaddChild (module);
+        KaddChild (std::move (module));
         top += schematicAWRowStep;
     }
 

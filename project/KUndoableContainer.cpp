@@ -20,12 +20,27 @@ namespace
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Invalid Action:" + juce::String (action));
     }
+}
 
-    /** Deletes an object that the stack owned and that no step handed back. */
-    void discard (KComponent* object)
-    {
-        std::unique_ptr<KComponent> owned (object);
-    }
+KUndoEntry::KUndoEntry (int a, std::unique_ptr<KComponent> h, KComponent* f)
+    : action (a), held (std::move (h)), followed (f)
+{
+    if (held != nullptr)
+        held->KsetKeepFlag (true);
+}
+
+KUndoEntry::~KUndoEntry() = default;
+
+KComponent* KUndoEntry::KgetObject() const noexcept
+{
+    return held != nullptr ? held.get() : followed.get();
+}
+
+std::unique_ptr<KComponent> KUndoEntry::KreleaseHeld()
+{
+    if (held != nullptr)
+        held->KsetKeepFlag (false);
+    return std::move (held);
 }
 
 KUndoableContainer::KUndoableContainer() = default;
@@ -55,15 +70,27 @@ void KUndoableContainer::KremoveChild (KBaseObject* child)
         return;
     }
 
-    const bool recording = ! (loading || undoing);
-    if (recording && child != nullptr)
-        child->KsetKeepFlag (true);
+    // A child handed out by KtakeChild belongs to its taker, not to the stack.
+    if (loading || undoing || child == nullptr || kisChildBeingTaken (child))
+    {
+        KNamedContainer::KremoveChild (child);
+        KpushUndoStart();
+        return;
+    }
 
-    KNamedContainer::KremoveChild (child);
+    auto removed = ktakeChildThrough (child, [this, child] { KNamedContainer::KremoveChild (child); });
     KpushUndoStart();
 
-    if (recording)
-        KpushUndoBuffer (kChildRemoved, dynamic_cast<KComponent*> (child));
+    if (removed == nullptr)
+        return;
+
+    if (dynamic_cast<KComponent*> (removed.get()) == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, kEmptyObjectMessage);
+        return; // nothing could put it back, so it goes now
+    }
+
+    kpush (kChildRemoved, std::unique_ptr<KComponent> (static_cast<KComponent*> (removed.release())), nullptr);
 }
 
 void KUndoableContainer::KremoveAllChildren()
@@ -80,10 +107,10 @@ void KUndoableContainer::KpushUndoStart()
     if (undoing || groupHeld || loading)
         return;
 
-    if (! undoStack.empty() && undoStack.back() != nullptr && undoStack.back()->action == kGroupStart)
+    if (! undoStack.empty() && undoStack.back() != nullptr && undoStack.back()->KgetAction() == kGroupStart)
         return;
 
-    kpush (kGroupStart, nullptr, false);
+    kpush (kGroupStart, nullptr, nullptr);
 }
 
 void KUndoableContainer::KpushUndoBuffer (int action, KComponent* object)
@@ -104,20 +131,20 @@ void KUndoableContainer::KpushUndoBuffer (int action, KComponent* object)
         case kObjectModified:
         {
             const auto* top = undoStack.empty() ? nullptr : undoStack.back().get();
-            if (top != nullptr && top->action == kObjectModified && top->object != nullptr)
+            if (top != nullptr && top->KgetAction() == kObjectModified && top->KgetObject() != nullptr)
             {
                 auto* sizable = dynamic_cast<KSizableComponent*> (object);
                 auto* link = dynamic_cast<KLinkAccess*> (object);
 
                 if (sizable != nullptr)
                 {
-                    auto* topSizable = dynamic_cast<KSizableComponent*> (top->object);
+                    auto* topSizable = dynamic_cast<KSizableComponent*> (top->KgetObject());
                     if (topSizable != nullptr && topSizable->KgetComponentID() == sizable->KgetComponentID())
                         return;
                 }
                 else if (link != nullptr)
                 {
-                    auto* topLink = dynamic_cast<KLinkAccess*> (top->object);
+                    auto* topLink = dynamic_cast<KLinkAccess*> (top->KgetObject());
                     if (topLink != nullptr && sameEnds (*topLink, *link))
                         return;
                 }
@@ -128,28 +155,26 @@ void KUndoableContainer::KpushUndoBuffer (int action, KComponent* object)
                 }
             }
 
-            std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (object->KgetObjectID(), object->KgetParent(), nullptr));
-            auto* copy = dynamic_cast<KComponent*> (made.get());
+            auto copy = KObjectFactory::KcreateObjectAs<KComponent> (object->KgetObjectID(), object->KgetParent(), nullptr);
             if (copy == nullptr)
             {
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KpushUndoBuffer: Error creating a copy of the object! Abort push!");
                 return;
             }
 
-            made.release();
-            object->KobjectClone (copy, false);
-            copy->KsetKeepFlag (true);
-            kpush (kObjectModified, copy, true);
+            object->KobjectClone (copy.get(), false);
+            kpush (kObjectModified, std::move (copy), nullptr);
             break;
         }
 
         case kChildAdded:
-            kpush (kChildAdded, object, false);
+            kpush (kChildAdded, nullptr, object);
             break;
 
         case kChildRemoved:
-            object->KsetKeepFlag (true);
-            kpush (kChildRemoved, object, true);
+            // Whoever removed the object hands it over here; its keep flag then tells the
+            // remover not to delete it.
+            kpush (kChildRemoved, std::unique_ptr<KComponent> (object), nullptr);
             break;
 
         default:
@@ -158,14 +183,9 @@ void KUndoableContainer::KpushUndoBuffer (int action, KComponent* object)
     }
 }
 
-void KUndoableContainer::kpush (int action, KComponent* object, bool owned)
+void KUndoableContainer::kpush (int action, std::unique_ptr<KComponent> held, KComponent* followed)
 {
-    auto entry = std::make_unique<KUndoEntry>();
-    entry->action = action;
-    entry->object = object;
-    entry->owned = owned;
-    entry->watch = object;
-    undoStack.push_back (std::move (entry));
+    undoStack.push_back (std::make_unique<KUndoEntry> (action, std::move (held), followed));
 }
 
 //==============================================================================
@@ -178,48 +198,48 @@ void KUndoableContainer::KundoLastAction()
 
     kpopUndoStart();
 
-    // Newest first, as they come off the stack.
-    std::vector<std::pair<int, KComponent*>> components, links;
-    int action = 0;
-    KComponent* object = nullptr;
+    // Newest first, as they come off the stack. What an entry still holds when the undo is
+    // over goes with the entry.
+    std::vector<std::unique_ptr<KUndoEntry>> components, links;
 
-    while (KpopUndoBuffer (action, object))
+    while (auto entry = kpopEntry())
     {
+        auto* object = entry->KgetObject();
         if (object == nullptr)
             continue;
 
         if (dynamic_cast<KSizableComponent*> (object) != nullptr)
-            components.push_back ({ action, object });
+            components.push_back (std::move (entry));
         else if (dynamic_cast<KLinkAccess*> (object) != nullptr)
-            links.push_back ({ action, object });
+            links.push_back (std::move (entry));
         else
-        {
             KUtility::KwriteLogText (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Undo Pop operation. Unknown object type :"
                                                       + juce::String (object->KgetObjectID()));
-            if (action == kObjectModified || action == kChildRemoved)
-                discard (object);
-        }
     }
 
     // Components come back before the links between them are restored, and added links go
     // before the components they joined are removed.
-    for (const auto& [a, o] : components)
-        kundoComponent (a, o, true);
+    for (auto& entry : components)
+        kundoComponent (*entry, true);
 
-    for (const auto& [a, o] : links)
-        kundoLink (a, o);
+    for (auto& entry : links)
+        kundoLink (*entry);
 
-    for (const auto& [a, o] : components)
-        kundoComponent (a, o, false);
+    for (auto& entry : components)
+        kundoComponent (*entry, false);
 
     kcallListeners (kgetContainerListeners(), [] (KContainerListener& l) { l.KendUpdate(); });
     undoing = false;
     KcompactChildOrder();
 }
 
-void KUndoableContainer::kundoComponent (int action, KComponent* object, bool firstPass)
+void KUndoableContainer::kundoComponent (KUndoEntry& entry, bool firstPass)
 {
-    switch (action)
+    auto* object = entry.KgetObject();
+    if (object == nullptr)
+        return;
+
+    switch (entry.KgetAction())
     {
         case kObjectModified:
             if (firstPass)
@@ -235,13 +255,13 @@ void KUndoableContainer::kundoComponent (int action, KComponent* object, bool fi
                     KUtility::KwriteLogText (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Cannot obtain object to undo. Object ID:" + juce::String (id));
                 }
 
-                discard (object);
+                entry.KreleaseHeld();
             }
             break;
 
         case kChildRemoved:
             if (firstPass)
-                KaddChild (object);
+                KaddChild (std::unique_ptr<KBaseObject> (entry.KreleaseHeld()));
             break;
 
         case kChildAdded:
@@ -250,34 +270,39 @@ void KUndoableContainer::kundoComponent (int action, KComponent* object, bool fi
             break;
 
         default:
-            logInvalidAction (action);
+            logInvalidAction (entry.KgetAction());
             break;
     }
 }
 
-void KUndoableContainer::kundoLink (int action, KComponent* object)
+void KUndoableContainer::kundoLink (KUndoEntry& entry)
 {
+    auto* object = entry.KgetObject();
     auto* link = dynamic_cast<KLinkAccess*> (object);
+    if (link == nullptr)
+        return;
+
     auto* point = link->KreObtainSourceDestintaionIOObject();
     const int behaviour = point != nullptr ? point->KgetBehaviour() : -1;
 
-    switch (action)
+    switch (entry.KgetAction())
     {
         case kChildRemoved:
         {
-            // The stack owns a removed link until a point takes it back.
+            // The stack holds a removed link until a point takes it back.
+            auto removed = entry.KreleaseHeld();
             KComponent* takenBack = nullptr;
             if (point == nullptr)
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error add link object. Abort undo");
             else if (behaviour == KIOPointAccess::kBehaviourOutput)
-                takenBack = point->KreConnectRemovedOutputLink (object);
+                takenBack = point->KreConnectRemovedOutputLink (removed.get());
             else if (behaviour == KIOPointAccess::kBehaviourInOut)
-                takenBack = point->KreConnectRemovedInputAndOutputLink (object);
+                takenBack = point->KreConnectRemovedInputAndOutputLink (removed.get());
             else
                 KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KperformUndoAction: Error add link object. Inavlid IO type. Abort undo");
 
-            if (takenBack == nullptr)
-                discard (object);
+            if (takenBack != nullptr)
+                removed.release(); // the point owns it again
             break;
         }
 
@@ -301,7 +326,7 @@ void KUndoableContainer::kundoLink (int action, KComponent* object)
                 liveComponent->KsendChangeNotification();
             }
 
-            discard (object);
+            entry.KreleaseHeld();
             break;
         }
 
@@ -319,7 +344,7 @@ void KUndoableContainer::kundoLink (int action, KComponent* object)
             break;
 
         default:
-            logInvalidAction (action);
+            logInvalidAction (entry.KgetAction());
             break;
     }
 }
@@ -327,14 +352,9 @@ void KUndoableContainer::kundoLink (int action, KComponent* object)
 //==============================================================================
 void KUndoableContainer::KclearUndoBuffer()
 {
+    // Newest first, as an undo would meet them.
     while (! undoStack.empty())
-    {
-        std::unique_ptr<KUndoEntry> entry (std::move (undoStack.back()));
         undoStack.pop_back();
-
-        if (entry != nullptr && entry->owned && entry->object != nullptr && entry->object->KgetKeepFlag())
-            discard (entry->object);
-    }
 }
 
 void KUndoableContainer::kpopUndoStart()
@@ -348,36 +368,41 @@ void KUndoableContainer::kpopUndoStart()
             return;
         }
 
-        if (undoStack.back()->action != kGroupStart)
+        if (undoStack.back()->KgetAction() != kGroupStart)
             return;
 
         undoStack.pop_back();
     }
 }
 
-bool KUndoableContainer::KpopUndoBuffer (int& action, KComponent*& object)
+std::unique_ptr<KUndoEntry> KUndoableContainer::kpopEntry()
 {
     if (undoStack.empty())
-        return false;
+        return nullptr;
 
     if (undoStack.back() == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KUndoableContainer::KpopUndoBuffer: Null undo entry detected");
         undoStack.pop_back();
-        return false;
+        return nullptr;
     }
 
-    if (undoStack.back()->action == kGroupStart)
+    if (undoStack.back()->KgetAction() == kGroupStart)
+        return nullptr;
+
+    auto entry = std::move (undoStack.back());
+    undoStack.pop_back();
+    return entry;
+}
+
+bool KUndoableContainer::KpopUndoBuffer (int& action, KComponent*& object)
+{
+    auto entry = kpopEntry();
+    if (entry == nullptr)
         return false;
 
-    std::unique_ptr<KUndoEntry> entry (std::move (undoStack.back()));
-    undoStack.pop_back();
-
-    action = entry->action;
-    object = entry->owned ? entry->object : entry->watch.get();
-    if (object != nullptr)
-        object->KsetKeepFlag (false);
-
+    action = entry->KgetAction();
+    object = entry->KholdsObject() ? entry->KreleaseHeld().release() : entry->KgetObject();
     return true;
 }
 
@@ -386,7 +411,7 @@ bool KUndoableContainer::KisUndoBufferEmpty()
     if (undoStack.empty())
         return true;
 
-    if (undoStack.size() == 1 && undoStack.back() != nullptr && undoStack.back()->action == kGroupStart)
+    if (undoStack.size() == 1 && undoStack.back() != nullptr && undoStack.back()->KgetAction() == kGroupStart)
     {
         undoStack.pop_back();
         return true;
@@ -410,6 +435,6 @@ juce::Array<int> KUndoableContainer::KgetUndoActions() const
 {
     juce::Array<int> actions;
     for (const auto& entry : undoStack)
-        actions.add (entry != nullptr ? entry->action : 0);
+        actions.add (entry != nullptr ? entry->KgetAction() : 0);
     return actions;
 }

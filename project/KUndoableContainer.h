@@ -4,21 +4,33 @@
 
 #include <deque>
 
-/** One record of an undo stack. Actions: 1 child added (the live object, not owned), 2 object
-    modified (a copy of its state before, owned), 3 child removed (the removed object, owned),
-    4 group start (no object). An owned object carries its keep flag so that no container
-    deletes it meanwhile. */
-struct KUndoEntry
+/** One record of an undo stack. Actions: 1 child added (the live object, followed), 2 object
+    modified (a copy of its state before, held), 3 child removed (the removed object, held),
+    4 group start (no object). A held object's keep flag is set for exactly as long as the
+    entry holds it, so that no container or point deletes it meanwhile. */
+class KUndoEntry
 {
+public:
+    KUndoEntry (int action, std::unique_ptr<KComponent> held, KComponent* followed);
+    ~KUndoEntry();
+
+    int KgetAction() const noexcept { return action; }
+
+    /** The held object, else the followed one while it lives; null for a group start or a
+        followed object deleted elsewhere. */
+    KComponent* KgetObject() const noexcept;
+
+    bool KholdsObject() const noexcept { return held != nullptr; }
+
+    /** Hands the held object over with its keep flag cleared; null when nothing is held. */
+    std::unique_ptr<KComponent> KreleaseHeld();
+
+private:
     int action = 0;
-    KComponent* object = nullptr;
-    bool owned = false;
+    std::unique_ptr<KComponent> held;
+    juce::WeakReference<KComponent> followed;
 
-    /** Follows a not-owned object, so that an entry whose object was deleted elsewhere is
-        seen as empty rather than used. */
-    juce::WeakReference<KComponent> watch;
-
-    JUCE_LEAK_DETECTOR (KUndoEntry)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KUndoEntry)
 };
 
 /** A named container that records the edits made to it on an undo stack, so that an editor
@@ -41,12 +53,13 @@ public:
     /** Clears the stack, deleting what it holds. */
     ~KUndoableContainer() override;
 
+    using KBaseContainer::KaddChild;
     /** Adds the child, then records its addition as an action of its own unless a group is
         held open. */
     void KaddChild (KBaseObject* child) override;
 
-    /** Removes the child keeping it for undo (its keep flag set), then records the removal.
-        An object that is not a child is refused and left alone. */
+    /** Removes the child and hands it to the stack, which records the removal and holds the
+        object for undo. An object that is not a child is refused and left alone. */
     void KremoveChild (KBaseObject* child) override;
 
     /** Removes every child, then clears the stack: the removed children are deleted. */
@@ -69,8 +82,8 @@ public:
     void KclearUndoBuffer();
 
     /** Takes the top entry off unless it is a group start: its action and object (null when a
-        not-owned object is gone); the object's keep flag is cleared. False on an empty stack,
-        a group start or a null entry. */
+        followed object is gone). A held object passes to the caller with its keep flag
+        cleared. False on an empty stack, a group start or a null entry. */
     bool KpopUndoBuffer (int& action, KComponent*& object);
 
     /** True when there is nothing to undo (a lone group start is dropped). */
@@ -94,9 +107,10 @@ protected:
 
 private:
     bool krecording() const noexcept { return ! (undoing || groupHeld || loading); }
-    void kpush (int action, KComponent* object, bool owned);
-    void kundoComponent (int action, KComponent* object, bool firstPass);
-    void kundoLink (int action, KComponent* object);
+    void kpush (int action, std::unique_ptr<KComponent> held, KComponent* followed);
+    std::unique_ptr<KUndoEntry> kpopEntry();
+    void kundoComponent (KUndoEntry& entry, bool firstPass);
+    void kundoLink (KUndoEntry& entry);
 
     std::deque<std::unique_ptr<KUndoEntry>> undoStack;
     bool undoing = false;

@@ -1,5 +1,6 @@
 #include "compiler/images/KImageCacheFile.h"
 
+#include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 
@@ -12,9 +13,7 @@ namespace
 
     juce::File imageCacheAppDataFile (const juce::String& fileName)
     {
-        // The first access to the settings applies their defaults, the application data
-        // folder among them.
-        return juce::File (KUtility::KgetSystemSettings().appDataFolder + "/" + fileName);
+        return KUtility::KgetAppDataFile (fileName);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "compiler/modules/KAWDSPModuleComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "compiler/modules/KDSPModuleXmlNames.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
@@ -35,7 +37,7 @@ bool KAWDSPModuleComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KCompilableComponent::KloadXMLAttribute (element))
         return false;
 
-    numChannels = element.getIntAttribute (KDSPModuleXml::NUM_CH, 1);
+    numChannels = KUtility::KreadCountAttribute (element, KDSPModuleXml::NUM_CH, 1);
     return true;
 }
 

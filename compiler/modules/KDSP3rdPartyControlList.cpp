@@ -1,5 +1,7 @@
 #include "compiler/modules/KDSP3rdPartyControlList.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "compiler/modules/KDSPModuleXmlNames.h"
 #include "dsp/KUniqueName.h"
 #include "foundation/KLogger.h"
@@ -70,7 +72,7 @@ bool KDSP3rdPartyControlList::KloadXML (const juce::XmlElement& element)
 
 bool KDSP3rdPartyControlList::KloadXMLAttribute (const juce::XmlElement& element)
 {
-    maxConfig = element.getIntAttribute (KDSPModuleXml::MAX_CONFIG, kDefaultMaxConfig);
+    maxConfig = KUtility::KreadIntAttribute<int> (element, KDSPModuleXml::MAX_CONFIG, kDefaultMaxConfig);
     return true;
 }
 

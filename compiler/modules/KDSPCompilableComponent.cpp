@@ -1,5 +1,7 @@
 #include "compiler/modules/KDSPCompilableComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "compiler/modules/KDSPModuleXmlNames.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "foundation/KLogger.h"
@@ -70,8 +72,7 @@ bool KDSPCompilableComponent::KloadXMLAttribute (const juce::XmlElement& element
     if (! KDSPModuleComponent::KloadXMLAttribute (element))
         return false;
 
-    // Written as an unsigned decimal; read in 64 bits so that every 32-bit value comes back.
-    core = (juce::uint32) element.getStringAttribute (KDSPModuleXml::CORE).getLargeIntValue();
+    core = KUtility::KreadIntAttribute<juce::uint32> (element, KDSPModuleXml::CORE, 0);
     mips = element.getDoubleAttribute (KDSPModuleXml::MIPS, 0.0);
 
     memory = {};

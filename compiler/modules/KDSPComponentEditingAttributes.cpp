@@ -1,5 +1,7 @@
 #include "compiler/modules/KDSPComponentEditingAttributes.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "compiler/modules/KDSPModuleXmlNames.h"
 #include "foundation/KTextConversions.h"
 
@@ -13,8 +15,8 @@ bool KDSPComponentEditingAttributes::KloadXMLAttribute (const juce::XmlElement& 
 
     graphMaximum = element.getDoubleAttribute (KDSPModuleXml::GRAPH_MAX, kDefaultGraphMaximum);
     graphMinimum = element.getDoubleAttribute (KDSPModuleXml::GRAPH_MIN, kDefaultGraphMinimum);
-    showMagnitude = element.getIntAttribute (KDSPModuleXml::GRAPH_SHOW_MAG, 0);
-    showPhase = element.getIntAttribute (KDSPModuleXml::GRAPH_SHOW_PHASE, 0);
+    showMagnitude = KUtility::KreadIntAttribute<int> (element, KDSPModuleXml::GRAPH_SHOW_MAG, 0);
+    showPhase = KUtility::KreadIntAttribute<int> (element, KDSPModuleXml::GRAPH_SHOW_PHASE, 0);
     return true;
 }
 

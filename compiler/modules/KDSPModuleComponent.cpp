@@ -1,5 +1,8 @@
 #include "compiler/modules/KDSPModuleComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
+#include "model/KObjectFactory.h"
+
 #include "compiler/modules/KDSP3rdPartyControlList.h"
 #include "compiler/modules/KDSPComponentEditingAttributes.h"
 #include "compiler/modules/KDSPModuleXmlNames.h"
@@ -157,7 +160,7 @@ bool KDSPModuleComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KCompilableComponent::KloadXMLAttribute (element))
         return false;
 
-    bandCount = element.getIntAttribute (KDSPModuleXml::NUM_FRQ, 0);
+    bandCount = KUtility::KreadCountAttribute (element, KDSPModuleXml::NUM_FRQ, 0);
     KsetNumAux (bandCount);
     valid = ! kreadBoolAttribute (element, KDSPModuleXml::INVALID);
     return true;
@@ -307,11 +310,11 @@ KComponentEditingAttributes* KDSPModuleComponent::KgetEditingAttributes()
     if (auto* attributes = KgetEditingAttributesObject())
         return attributes;
 
-    std::unique_ptr<KBaseObject> made (KcreateObject (dspModuleEditingAttributesObjectID, this, nullptr));
-    if (dynamic_cast<KComponentEditingAttributes*> (made.get()) == nullptr)
+    auto made = KObjectFactory::KcreateObjectAs<KComponentEditingAttributes> (dspModuleEditingAttributesObjectID, this, nullptr);
+    if (made == nullptr)
         return nullptr;
 
-    KsetEditingAttributes (std::unique_ptr<KComponentEditingAttributes> (static_cast<KComponentEditingAttributes*> (made.release())));
+    KsetEditingAttributes (std::move (made));
     return KgetEditingAttributesObject();
 }
 
@@ -411,11 +414,10 @@ void KDSPModuleComponent::KcreateThirdPartyControlList()
 {
     thirdPartyList.reset();
 
-    std::unique_ptr<KBaseObject> made (KcreateObject (dspModuleThirdPartyListObjectID, this, nullptr));
-    if (dynamic_cast<KDSP3rdPartyControlList*> (made.get()) == nullptr)
+    thirdPartyList = KObjectFactory::KcreateObjectAs<KDSP3rdPartyControlList> (dspModuleThirdPartyListObjectID, this, nullptr);
+    if (thirdPartyList == nullptr)
         return;
 
-    thirdPartyList.reset (static_cast<KDSP3rdPartyControlList*> (made.release()));
     thirdPartyList->KsetMaxConfig (KgetDSPType() == K_FAMILY_CALVORIA ? dspModuleCalvoriaListCapacity : dspModuleOtherListCapacity);
 }
 

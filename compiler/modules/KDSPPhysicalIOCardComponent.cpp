@@ -1,5 +1,7 @@
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "compiler/modules/KDSPModuleXmlNames.h"
 #include "compiler/modules/KModulePointLabels.h"
 #include "foundation/KLogger.h"
@@ -75,9 +77,9 @@ bool KDSPPhysicalIOCardComponent::KloadXMLAttribute (const juce::XmlElement& ele
     if (! KDSPModuleComponent::KloadXMLAttribute (element))
         return false;
 
-    slot = element.getIntAttribute (KDSPModuleXml::SLOT, 0);
-    pointsPerCard = element.getIntAttribute (KDSPModuleXml::POINTS_PER_CARD, 0);
-    typeOrder = element.getIntAttribute (KDSPModuleXml::TYPE_ORDER, 0);
+    slot = KUtility::KreadIntAttribute<int> (element, KDSPModuleXml::SLOT, 0);
+    pointsPerCard = KUtility::KreadCountAttribute (element, KDSPModuleXml::POINTS_PER_CARD, 0);
+    typeOrder = KUtility::KreadIntAttribute<int> (element, KDSPModuleXml::TYPE_ORDER, 0);
     nameOverride = element.getStringAttribute (KDSPModuleXml::NAME_OVERRIDE);
     return true;
 }

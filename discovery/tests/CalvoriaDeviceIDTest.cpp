@@ -1,4 +1,6 @@
 #include "discovery/KCalvoriaDeviceID.h"
+#include "tests/support/KHostileNumbers.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -240,9 +242,9 @@ TEST (CalvoriaDeviceID, ReadingConvertsEachAttributeKind)
     };
     using R = const KCalvoriaDeviceID&;
     const Case cases[] = {
-        { "BOOT_ID=\"65537\"", [] (R r) { return r.KgetBootID() == 1; } },
+        { "BOOT_ID=\"65535\"", [] (R r) { return r.KgetBootID() == 65535; } },
         { "BOOT_ID=\"4660\"", [] (R r) { return r.KgetBootID() == 0x1234; } },
-        { "ANALOG_ID=\"300\"", [] (R r) { return r.KgetAnalogBoard()[0] == 44; } },
+        { "ANALOG_ID=\"300\"", [] (R r) { return r.KgetAnalogBoard()[0] == 0; } }, // no byte: the default
         { "PANEL_VERSION=\"255\"", [] (R r) { return r.KgetPanel()[1] == 255; } },
         { "LAST_RECALLED_PRESET=\"abc\"", [] (R r) { return r.KgetLastRecalledPreset() == 0; } },
         { "DANTE_DHCP_1=\"TRUE\"", [] (R r) { return r.KgetDanteDHCP1() == 0; } },
@@ -256,7 +258,7 @@ TEST (CalvoriaDeviceID, ReadingConvertsEachAttributeKind)
         { "DNS_IP=\"8.8.8.800\"", [] (R r) { return r.KgetDNSAddress() == KIPv4Bytes {}; } },
         { "CONSOLE_APP=\"-3\"", [] (R r) { return r.KgetConsoleApplication() == -3; } },
         { "NETLIST_SIZE=\"4000000000\"", [] (R r) { return r.KgetNetlistSize() == 4000000000u; } },
-        { "SCHEMATIC_SIZE=\"12kB\"", [] (R r) { return r.KgetSchematicSize() == 12u; } },
+        { "SCHEMATIC_SIZE=\"12kB\"", [] (R r) { return r.KgetSchematicSize() == 0u; } },
     };
 
     for (const auto& c : cases)
@@ -397,4 +399,37 @@ TEST (CalvoriaDeviceID, CopyFromAnotherFamilyTakesTheBasePartOnly)
     EXPECT_EQ ("lo&cal", target.KgetLocalPassword());
     EXPECT_EQ (0x1234, target.KgetBootID());
     EXPECT_EQ ("n1", target.KgetNetlistHash());
+}
+
+TEST (CalvoriaDeviceID, NumbersOutsideTheirFieldAreRefusedAndLogged)
+{
+    struct Field
+    {
+        const char* attribute;
+        juce::int64 minValue, maxValue;
+        std::function<juce::int64 (const KCalvoriaDeviceID&)> read;
+    };
+    using R = const KCalvoriaDeviceID&;
+    const Field fields[] = {
+        { "BOOT_ID", 0, 65535, [] (R r) { return (juce::int64) r.KgetBootID(); } },
+        { "ANALOG_ID", 0, 255, [] (R r) { return (juce::int64) r.KgetAnalogBoard()[0]; } },
+        { "LAST_RECALLED_PRESET", 0, 255, [] (R r) { return (juce::int64) r.KgetLastRecalledPreset(); } },
+        { "CONSOLE_APP", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), [] (R r) { return (juce::int64) r.KgetConsoleApplication(); } },
+        { "NETLIST_SIZE", 0, 4294967295LL, [] (R r) { return (juce::int64) r.KgetNetlistSize(); } },
+        { "DHCP", 0, 255, [] (R r) { return (juce::int64) r.KgetDHCP(); } },
+    };
+
+    for (const auto& f : fields)
+        for (const auto& text : KTest::KhostileIntegerTexts (f.minValue, f.maxValue))
+        {
+            SCOPED_TRACE (juce::String (f.attribute) + "=\"" + text + "\"");
+            KTest::KLogCapture log (1);
+            juce::XmlElement element ("DEVICE_CALVORIA");
+            element.setAttribute (f.attribute, text);
+
+            KCalvoriaDeviceID r;
+            EXPECT_TRUE (r.KloadXMLAttribute (element));
+            EXPECT_EQ (0, f.read (r));
+            EXPECT_TRUE (log.Kcontains (juce::String ("Attribute ") + f.attribute + "=\"" + text + "\""));
+        }
 }

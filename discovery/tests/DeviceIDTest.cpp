@@ -213,7 +213,7 @@ TEST (DeviceID, DHCPReadsTheDecimalByteOnly)
     struct Case { const char* attribute; juce::uint8 dhcp; };
     const Case cases[] = {
         { "DHCP=\"1\"", 1 }, { "DHCP=\"0\"", 0 }, { "DHCP=\"TRUE\"", 0 }, { "DHCP=\"FALSE\"", 0 },
-        { "", 0 }, { "DHCP=\"257\"", 1 }, { "DHCP=\"2\"", 2 },
+        { "", 0 }, { "DHCP=\"257\"", 0 }, { "DHCP=\"2\"", 2 }, // 257 is no byte: the default
     };
 
     for (const auto& c : cases)

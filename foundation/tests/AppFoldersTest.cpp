@@ -208,3 +208,34 @@ TEST_F (AppFolders, RecordedFontIsReconciledWithTheLookAndFeel)
         EXPECT_FALSE (expectedFolder().getChildFile ("temp_Settings.xml").exists());
     }
 }
+
+TEST_F (AppFolders, AppDataFileIsEmptyWithoutAnAbsoluteFolderOrForANameLeadingOut)
+{
+    const auto folder = appData.KgetAppDataFolder();
+    struct Case { const char* folder; const char* name; const char* expected; };
+    // "@" stands for the temporary data folder; an empty expectation means no file.
+    const Case cases[] = {
+        { "@", "Settings.xml", "@/Settings.xml" },
+        { "@", "ConfigXML/Custom.xml", "@/ConfigXML/Custom.xml" },
+        { "@", "a/../b.xml", "@/b.xml" },
+        { "", "Settings.xml", "" },
+        { "relative/folder", "Settings.xml", "" },
+        { ".", "Settings.xml", "" },
+        { "@", "", "" },
+        { "@", "../outside.xml", "" },
+        { "@", "ConfigXML/../../outside.xml", "" },
+        { "@", "/etc/passwd", "" },
+        { "@", "..", "" },
+        { "@", ".", "" },
+    };
+
+    const auto previous = settings().appDataFolder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.folder) + " | " + c.name);
+        settings().appDataFolder = juce::String (c.folder).replace ("@", folder.getFullPathName());
+        EXPECT_EQ (juce::String (c.expected).replace ("@", folder.getFullPathName()),
+                   KUtility::KgetAppDataFile (c.name).getFullPathName());
+    }
+    settings().appDataFolder = previous;
+}

@@ -179,3 +179,35 @@ TEST (Logger, ConcurrentLinesNeverInterleave)
         ASSERT_TRUE (std::regex_match (line.dropLastCharacters (1).toStdString(), kLinePattern)) << line;
     }
 }
+
+TEST (Logger, AFolderWhereTheLogBelongsIsNeverDeletedAndNothingIsWritten)
+{
+    KTest::KLogCapture capture (K_LOG_ERROR);
+    const auto folder = capture.KgetLogFile();
+    ASSERT_TRUE (folder.getChildFile ("kept.txt").create());
+
+    KUtility::KwriteLog (K_LOG_ERROR, "dropped");
+
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_TRUE (folder.getChildFile ("kept.txt").existsAsFile());
+}
+
+TEST (Logger, NoLogIsMadeWithoutAnAbsoluteDataFolder)
+{
+    KTest::KLogCapture capture (K_LOG_ERROR);
+    auto& settings = KUtility::KgetSystemSettings();
+    const auto previous = settings.appDataFolder;
+
+    for (const juce::String folder : { "", "relative" })
+    {
+        SCOPED_TRACE (folder);
+        settings.appDataFolder = folder;
+        KUtility::kresetLogFile();
+        KUtility::KwriteLog (K_LOG_ERROR, "dropped");
+        EXPECT_EQ (juce::String(), KUtility::kgetLogFile().getFullPathName());
+    }
+
+    settings.appDataFolder = previous;
+    KUtility::kresetLogFile();
+    EXPECT_FALSE (capture.KgetLogFile().exists());
+}

@@ -301,3 +301,35 @@ TEST_F (ZipArchives, EntryNamesOfFilesOnDisk)
         EXPECT_TRUE (KUtility::KgetZipEntryNames (f).isEmpty());
     }
 }
+
+TEST_F (ZipArchives, EntriesClaimingMoreThanTheCapAreRefusedBeforeAnythingGrows)
+{
+    // Rewrites the uncompressed size that the central directory gives the only entry.
+    const auto withClaimedSize = [] (juce::MemoryBlock archive, juce::uint32 claimed)
+    {
+        auto* bytes = static_cast<juce::uint8*> (archive.getData());
+        for (size_t i = 0; i + 46 <= archive.getSize(); ++i)
+            if (std::memcmp (bytes + i, "PK\x01\x02", 4) == 0)
+                for (int b = 0; b < 4; ++b)
+                    bytes[i + 24 + (size_t) b] = (juce::uint8) (claimed >> (8 * b));
+        return archive;
+    };
+
+    const juce::uint32 cap = (juce::uint32) KUtility::kMaxZipEntrySize;
+    for (int level : { 0, 9 })
+        for (juce::uint32 claimed : { cap + 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu })
+        {
+            SCOPED_TRACE (juce::String (level) + " claims " + juce::String (claimed));
+            const auto archive = withClaimedSize (makeArchive ({ { "big.bin", "only a few bytes", level } }), claimed);
+            const auto* data = archive.getData();
+            const auto size = (juce::uint32) archive.getSize();
+
+            juce::MemoryBlock out;
+            EXPECT_FALSE (KUtility::KunzipFirstEntryFromMemory (data, size, out));
+            EXPECT_FALSE (KUtility::KunzipEntryFromMemory (data, size, "big.bin", out));
+            EXPECT_EQ (0u, out.getSize());
+
+            EXPECT_FALSE (KUtility::KunzipMemoryToFolder (data, size, target));
+            EXPECT_TRUE (filesUnder (target).isEmpty());
+        }
+}

@@ -1,5 +1,7 @@
 #include "model/cards/KCardConnectivityComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
@@ -58,7 +60,7 @@ namespace
 
     juce::int32 cardReadCount (const juce::XmlElement& element, const char* name, juce::int32 absent)
     {
-        return element.hasAttribute (name) ? KUtility::KparseLeadingInteger (element.getStringAttribute (name)) : absent;
+        return KUtility::KreadIntAttribute<juce::int32> (element, name, absent);
     }
 }
 

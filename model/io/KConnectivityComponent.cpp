@@ -1,5 +1,7 @@
 #include "model/io/KConnectivityComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "definitions/KConnectivityObjectDefinition.h"
 #include "dsp/KBOMData.h"
 #include "foundation/KLogger.h"
@@ -163,7 +165,7 @@ bool KConnectivityComponent::kloadCurrentForm (const juce::XmlElement& element)
         if (array < 0)
             continue;
 
-        const int objectID = child->getIntAttribute (KObjectXml::DEF_ID, kNoObjectID);
+        const int objectID = KUtility::KreadIntAttribute<int> (*child, KObjectXml::DEF_ID, kNoObjectID);
         if (objectID == kNoObjectID)
             continue;
 
@@ -184,17 +186,16 @@ bool KConnectivityComponent::kloadCurrentForm (const juce::XmlElement& element)
         if (made == nullptr)
             return false;
 
-        auto* point = dynamic_cast<KIO*> (made.get());
-        if (point == nullptr)
+        if (dynamic_cast<KIO*> (made.get()) == nullptr)
         {
             connectivityLog ("KConnectivityComponent::KloadXML: Not an IO point object ID " + juce::String (objectID));
             return false;
         }
 
-        if (! point->KloadXML (*child))
+        if (! made->KloadXML (*child))
             return false;
 
-        made.release();
+        auto* point = static_cast<KIO*> (made.release()); // the point array below owns it
         if (count < points.size())
             points.set (count, point, true);
         else
@@ -211,10 +212,10 @@ bool KConnectivityComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KNamedComponent::KloadXMLAttribute (element))
         return false;
 
-    numInputIO = element.getIntAttribute (KObjectXml::NUM_IN_IO, 0);
-    numOutputIO = element.getIntAttribute (KObjectXml::NUM_OUT_IO, 0);
-    inputOffset = element.getIntAttribute (KObjectXml::IN_OFFSET, 0);
-    outputOffset = element.getIntAttribute (KObjectXml::OUT_OFFSET, 0);
+    numInputIO = KUtility::KreadCountAttribute (element, KObjectXml::NUM_IN_IO, 0);
+    numOutputIO = KUtility::KreadCountAttribute (element, KObjectXml::NUM_OUT_IO, 0);
+    inputOffset = KUtility::KreadIntAttribute<int> (element, KObjectXml::IN_OFFSET, 0);
+    outputOffset = KUtility::KreadIntAttribute<int> (element, KObjectXml::OUT_OFFSET, 0);
     channelOffsetDone = kreadBoolAttribute (element, KObjectXml::CH_OFFSET_DONE);
     return true;
 }

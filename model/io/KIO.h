@@ -95,7 +95,7 @@ public:
     /** Its own flag and that of every owned link; true when any changed. */
     bool KsetModifiedWithChildren (bool flag) override;
 
-    /** The point-label walks (see the .cpp for the rules). */
+    /** The point-label walks (see KIOLabels.cpp for the rules). */
     bool KcheckLabel (bool propagate, KComponent* sender, KComponent* origin, const juce::String& label, juce::String& message) override;
     bool KapplyLabel (bool propagate, KComponent* sender, KComponent* origin, int reserved, const juce::String& label) override;
     bool KlabelApplied (bool propagate, KComponent* sender, KComponent* origin, const juce::String& label) override;
@@ -127,6 +127,16 @@ public:
     virtual bool KremoveInputLink (KComponent* link);
     virtual bool KremoveInOutSourceLink (KComponent* link);
     virtual bool KremoveInOutDestLink (KComponent* link);
+
+    /** The four places a link can have at a point: the links it owns (output, in-out
+        source) and the links of other points that end here (input, in-out destination). */
+    enum class KLinkPlace
+    {
+        output,
+        input,
+        inOutSource,
+        inOutDestination
+    };
 
     // --- creating, reconnecting and removing links ---
 
@@ -279,6 +289,12 @@ private:
     /** Lets go of an owned link without deleting it or recording anything (a removal that
         the point refused while the link must leave it). */
     void kforgetOwnedLink (KLink* link);
+
+    /** The add and remove operations of every place: one set of rules, one log text table. */
+    bool kaddLinkAt (KLinkPlace place, KComponent* object);
+    bool kremoveLinkAt (KLinkPlace place, KComponent* object);
+    bool kacceptsPlace (KLinkPlace place) const noexcept;
+    bool kholdsAt (KLinkPlace place, KLink* link) const;
 
     KLink* kcreateLink (const char* caller, bool inOut, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID,
                         int destinationIndex, bool withExisting, KComponent* existing, int dx, int dy);

@@ -1,5 +1,7 @@
 #include "model/io/KLink.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "dsp/KBOMData.h"
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KDXFExportContext.h"
@@ -123,23 +125,23 @@ bool KLink::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KComponent::KloadXMLAttribute (element))
         return false;
 
-    inOutFlag = element.getIntAttribute (KObjectXml::B, 0);
-    sourceComponentID = (juce::uint16) element.getIntAttribute (KObjectXml::SRCID, 0);
-    destinationComponentID = (juce::uint16) element.getIntAttribute (KObjectXml::DSTID, 0);
-    sourceIndex = element.getIntAttribute (KObjectXml::SRCIDX, 0);
-    destinationIndex = element.getIntAttribute (KObjectXml::DSTIDX, 0);
-    startX = element.getIntAttribute (KObjectXml::SX, 0);
-    startY = element.getIntAttribute (KObjectXml::SY, 0);
-    endX = element.getIntAttribute (KObjectXml::EX, 0);
-    endY = element.getIntAttribute (KObjectXml::EY, 0);
+    inOutFlag = KUtility::KreadIntAttribute<int> (element, KObjectXml::B, 0);
+    sourceComponentID = KUtility::KreadIntAttribute<juce::uint16> (element, KObjectXml::SRCID, 0);
+    destinationComponentID = KUtility::KreadIntAttribute<juce::uint16> (element, KObjectXml::DSTID, 0);
+    sourceIndex = KUtility::KreadIntAttribute<int> (element, KObjectXml::SRCIDX, 0);
+    destinationIndex = KUtility::KreadIntAttribute<int> (element, KObjectXml::DSTIDX, 0);
+    startX = KUtility::KreadIntAttribute<int> (element, KObjectXml::SX, 0);
+    startY = KUtility::KreadIntAttribute<int> (element, KObjectXml::SY, 0);
+    endX = KUtility::KreadIntAttribute<int> (element, KObjectXml::EX, 0);
+    endY = KUtility::KreadIntAttribute<int> (element, KObjectXml::EY, 0);
     tagFlag = kreadBoolAttribute (element, KObjectXml::TAG) ? 1 : 0;
     tagName = element.getStringAttribute (KObjectXml::TAG_N);
-    KsetLinkType (element.getIntAttribute (KObjectXml::T, 0));
+    KsetLinkType (KUtility::KreadIntAttribute<int> (element, KObjectXml::T, 0));
 
     for (int i = 0; i < kMaxBendPoints; ++i)
     {
-        bendX[(size_t) i] = element.getIntAttribute (linkBendAttribute (i, 'X'), 0);
-        bendY[(size_t) i] = element.getIntAttribute (linkBendAttribute (i, 'Y'), 0);
+        bendX[(size_t) i] = KUtility::KreadIntAttribute<int> (element, linkBendAttribute (i, 'X'), 0);
+        bendY[(size_t) i] = KUtility::KreadIntAttribute<int> (element, linkBendAttribute (i, 'Y'), 0);
 
         if (bendX[(size_t) i] != 0 || bendY[(size_t) i] != 0)
             bendPointsPlaced = 1;

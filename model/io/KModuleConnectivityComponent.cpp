@@ -1,5 +1,8 @@
 #include "model/io/KModuleConnectivityComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
+#include "model/KObjectFactory.h"
+
 #include "definitions/KConnectivityObjectDefinition.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
@@ -88,14 +91,14 @@ bool KModuleConnectivityComponent::KloadXMLAttribute (const juce::XmlElement& el
     if (! KConnectivityComponent::KloadXMLAttribute (element))
         return false;
 
-    numInputs = element.getIntAttribute (KObjectXml::NUM_IN, 0);
-    numOutputs = element.getIntAttribute (KObjectXml::NUM_OUT, 0);
+    numInputs = KUtility::KreadCountAttribute (element, KObjectXml::NUM_IN, 0);
+    numOutputs = KUtility::KreadCountAttribute (element, KObjectXml::NUM_OUT, 0);
 
     if (userDefinedPoints)
         for (int type : kUserPointTypes)
         {
-            userInputCounts[(size_t) type] = element.getIntAttribute (KObjectXml::U_IN_PREFIX + juce::String (type), 0);
-            userOutputCounts[(size_t) type] = element.getIntAttribute (KObjectXml::U_OUT_PREFIX + juce::String (type), 0);
+            userInputCounts[(size_t) type] = KUtility::KreadCountAttribute (element, KObjectXml::U_IN_PREFIX + juce::String (type), 0);
+            userOutputCounts[(size_t) type] = KUtility::KreadCountAttribute (element, KObjectXml::U_OUT_PREFIX + juce::String (type), 0);
         }
 
     return true;
@@ -246,12 +249,11 @@ void KModuleConnectivityComponent::kplacePoint (Placement& placement, int type, 
         points.set (position, nullptr, true);
     }
 
-    std::unique_ptr<KBaseObject> made (KcreateObject (KIOPointTypes::kFirstPointObjectID + type, this, nullptr));
-    auto* point = dynamic_cast<KIO*> (made.get());
-    if (point == nullptr)
+    auto made = KObjectFactory::KcreateObjectAs<KIO> (KIOPointTypes::kFirstPointObjectID + type, this, nullptr);
+    if (made == nullptr)
         return; // the factory has logged it; the next point takes this place
 
-    made.release();
+    auto* point = made.release(); // the point array below owns it
     point->KsetIOBehaviour (behaviour);
     point->KsetBaseLabel (baseLabel);
     point->KsetNumber (position);

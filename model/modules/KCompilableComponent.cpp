@@ -1,5 +1,8 @@
 #include "model/modules/KCompilableComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
+#include "model/KObjectFactory.h"
+
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KParameterDefinition.h"
 #include "dsp/KDSPKelvanParameterID.h"
@@ -143,18 +146,17 @@ bool KCompilableComponent::KloadXML (const juce::XmlElement& element)
     for (auto* child : element.getChildWithTagNameIterator (KObjectXml::EDIT_ATTR))
     {
         editingAttributes.reset();
-        std::unique_ptr<KBaseObject> made (KcreateObject (child->getIntAttribute (KObjectXml::DEF_ID, kNoObjectID), this, nullptr));
 
         // Only editing attributes may stand here, whatever object ID the file names.
-        auto* attributes = dynamic_cast<KComponentEditingAttributes*> (made.get());
+        auto attributes = KObjectFactory::KcreateObjectAs<KComponentEditingAttributes> (
+            KUtility::KreadIntAttribute<int> (*child, KObjectXml::DEF_ID, kNoObjectID), this, nullptr);
         if (attributes == nullptr || ! attributes->KloadXMLAttribute (*child))
         {
             KUtility::KwriteLog (K_LOG_ERROR, "KCompilableComponent->KloadXML: Error loading Editing Attriubte!");
             return false;
         }
 
-        made.release();
-        editingAttributes.reset (attributes);
+        editingAttributes = std::move (attributes);
     }
 
     return true;
@@ -165,7 +167,7 @@ bool KCompilableComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KModuleConnectivityComponent::KloadXMLAttribute (element))
         return false;
 
-    dspType = element.getIntAttribute (KObjectXml::DSP_TYPE, 0);
+    dspType = KUtility::KreadIntAttribute<int> (element, KObjectXml::DSP_TYPE, 0);
     return true;
 }
 
@@ -700,11 +702,7 @@ void KCompilableComponent::KsetEditingAttributes (std::unique_ptr<KComponentEdit
 
 std::unique_ptr<KModulePreset> KCompilableComponent::kmakePreset (KBaseObject* parent) const
 {
-    std::unique_ptr<KBaseObject> made (KcreateObject (kCompilablePresetObjectID, parent, nullptr));
-    if (dynamic_cast<KModulePreset*> (made.get()) == nullptr)
-        return nullptr;
-
-    return std::unique_ptr<KModulePreset> (static_cast<KModulePreset*> (made.release()));
+    return KObjectFactory::KcreateObjectAs<KModulePreset> (kCompilablePresetObjectID, parent, nullptr);
 }
 
 void KCompilableComponent::krememberShape (ValueShape shape, int parameterCount)

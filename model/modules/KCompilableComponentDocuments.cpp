@@ -2,6 +2,7 @@
 // documents and user files, and the reset to the compiled-in defaults.
 
 #include "model/modules/KCompilableComponent.h"
+#include "foundation/KCheckedAttributes.h"
 
 #include "definitions/KDSPModuleDefinition.h"
 #include "foundation/KLocalizedText.h"
@@ -160,9 +161,9 @@ bool KCompilableComponent::kimportCurrentValueDocument (const juce::XmlElement& 
     {
         // Values only fit a module of the same definition and channel layout.
         if (parameters->getStringAttribute (KObjectXml::DSP_DEF_NAME) != definition->KgetName()
-            || parameters->getIntAttribute (KObjectXml::NUM_IN_GROUP, 0) != KgetNumInputs()
-            || parameters->getIntAttribute (KObjectXml::NUM_OUT_GROUP, 0) != KgetNumOutputs()
-            || parameters->getIntAttribute (KObjectXml::NUM_AUX, 0) != numAux)
+            || KUtility::KreadIntAttribute<int> (*parameters, KObjectXml::NUM_IN_GROUP, 0) != KgetNumInputs()
+            || KUtility::KreadIntAttribute<int> (*parameters, KObjectXml::NUM_OUT_GROUP, 0) != KgetNumOutputs()
+            || KUtility::KreadIntAttribute<int> (*parameters, KObjectXml::NUM_AUX, 0) != numAux)
         {
             error = KUtility::KgetLocalizedMessageText (kDocumentMismatchRow);
             return false;

@@ -1,5 +1,7 @@
 #include "model/modules/KModulePresetValue.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "dsp/KDSPParameterAddress.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
@@ -31,7 +33,7 @@ void KModulePresetValue::KsetValue (const juce::var& newValue)
 
 void KModulePresetValue::KloadXML (const juce::XmlElement& element)
 {
-    valueKind = element.getIntAttribute (KObjectXml::VT, K_VALUE_TYPE_INT);
+    valueKind = KUtility::KreadIntAttribute<int> (element, KObjectXml::VT, K_VALUE_TYPE_INT);
     KUtility::KconvertTextToVar (value, valueKind, element.getStringAttribute (KObjectXml::V));
 
     KDSPParameterAddress address;

@@ -1,5 +1,7 @@
 #include "model/system/KSystemIO.h"
 
+#include "foundation/KCheckedAttributes.h"
+
 #include "devices/KBaseDevice.h"
 #include "discovery/KPhysicalDevice.h"
 #include "export/KDXFEntityWriters.h"
@@ -209,7 +211,7 @@ bool KSystemNetworkAudioIO::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KSystemIOKind::KloadXMLAttribute (element))
         return false;
 
-    danteIndex = element.getIntAttribute (KObjectXml::DANTE_IDX, 0);
+    danteIndex = KUtility::KreadIntAttribute<int> (element, KObjectXml::DANTE_IDX, 0);
     return true;
 }
 

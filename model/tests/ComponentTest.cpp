@@ -7,6 +7,7 @@
 #include "project/KNamedContainer.h"
 #include "project/KProjectContainer.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KHostileNumbers.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
@@ -418,4 +419,24 @@ TEST (Component, WarningBoxAndUnhandledActions)
     KTest::KLogCapture log (K_LOG_ERROR);
     makeComponent()->actionListenerCallback ("PING");
     EXPECT_TRUE (log.Kcontains ("KComponent::actionListenerCallback: Unhandled Action:PING"));
+}
+
+TEST (Component, IDsAndOrdersOutsideTheirRangeFallBackAndAreLogged)
+{
+    struct Field { const char* attribute; juce::int64 minValue, maxValue, fallback; };
+    const Field fields[] = {
+        { "COMP_ID", 0, 65535, 0 },
+        { "DISPLAY_ORDER", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1 },
+    };
+
+    for (const auto& f : fields)
+        for (const auto& text : KTest::KhostileIntegerTexts (f.minValue, f.maxValue))
+        {
+            const auto attribute = juce::String (f.attribute) + "=\"" + text + "\"";
+            SCOPED_TRACE (attribute);
+            KTest::KLogCapture log (1);
+            auto c = loadedComponent (attribute);
+            EXPECT_EQ (f.fallback, juce::String (f.attribute) == "COMP_ID" ? (juce::int64) c->KgetComponentID() : (juce::int64) c->KgetDisplayOrder());
+            EXPECT_TRUE (log.Kcontains ("Attribute " + attribute + " of COMPONENT"));
+        }
 }

@@ -38,7 +38,7 @@ namespace
             item->KsetName (name);
             item->KsetComponentID ((juce::uint16) componentID);
             auto* raw = item.get();
-            into->KaddChild (item.release());
+            EXPECT_EQ (raw, into->KaddChild (std::move (item)));
             return raw;
         }
 
@@ -363,29 +363,95 @@ TEST_F (BaseContainerTest, FailedWriteStopsTheChildren)
     }
 }
 
-TEST_F (BaseContainerTest, LoadStopsAtAChildThatFails)
+TEST_F (BaseContainerTest, LoadThatFailsPartWayLeavesTheContainerAsItWas)
 {
-    struct Case { const char* what; const char* children; int kept; };
+    struct Case { const char* what; const char* children; };
     const Case cases[] = {
-        { "unreadable child", "<COMPONENT DEF_ID=\"70000\" NAME=\"A\"/><COMPONENT DEF_ID=\"70000\" FAIL=\"1\"/><COMPONENT DEF_ID=\"70000\"/>", 1 },
-        { "class not built", "<COMPONENT DEF_ID=\"70000\"/><COMPONENT DEF_ID=\"70010\"/>", 1 },
-        { "bad editing attributes", "<COMPONENT DEF_ID=\"70000\"/><EDIT_ATTR/>", 1 },
+        { "unreadable child", "<COMPONENT DEF_ID=\"70000\" NAME=\"A\"/><COMPONENT DEF_ID=\"70000\" FAIL=\"1\"/><COMPONENT DEF_ID=\"70000\"/>" },
+        { "class not built", "<COMPONENT DEF_ID=\"70000\"/><COMPONENT DEF_ID=\"70010\"/>" },
+        { "bad editing attributes", "<COMPONENT DEF_ID=\"70000\"/><EDIT_ATTR X=\"3\"/>" },
+        { "device taken from a control", "<COMPONENT DEF_ID=\"112000\" PARAM_DEVICE=\"77\"/><COMPONENT DEF_ID=\"70010\"/>" },
+        { "child page read whole", "<PAGE DEF_ID=\"130003\"><COMPONENT DEF_ID=\"70000\"/></PAGE><COMPONENT DEF_ID=\"70010\"/>" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        Plain page;
+        page.KBaseObject::KsetObjectID (130003);
+        page.KobjectInitialize();
+        add ("Before", 5, &page);
+        page.KgetEditingAttributes()->KsetPosition (11, 12);
+        const auto before = KTest::KsavedXML (page);
+
         std::unique_ptr<KTest::KScopedConstructor> broken;
         if (juce::String (c.what) == "bad editing attributes")
             broken = std::make_unique<KTest::KScopedConstructor> ("KContainerEditingAttributes", [] (void*) { return std::make_unique<Item>(); });
 
-        Plain page;
+        RecordingListener listener (events, "l");
+        page.KaddContainerListener (&listener);
+        page.KaddRemovalListener (&listener);
+        events.clear();
+
         auto element = KTest::KparseXML (juce::String ("<PLAIN>") + c.children + "</PLAIN>");
         EXPECT_FALSE (page.KloadContainerXML (*element));
-        EXPECT_EQ (c.kept, page.KgetNumChildren());
-        EXPECT_EQ (nullptr, page.KgetEditingAttributesIfAny());
+
+        EXPECT_EQ (before, KTest::KsavedXML (page));
+        EXPECT_EQ (0u, page.KgetDeviceID());
+        EXPECT_EQ (nullptr, page.KgetChildByID (1)); // the ID a read child took is free again
+
+        // Every child that was added was taken away again, newest first, and the listeners
+        // heard both.
+        juce::StringArray addedIDs, removedIDs;
+        for (const auto& e : events)
+        {
+            if (e.startsWith ("l: added "))
+                addedIDs.insert (0, e.fromFirstOccurrenceOf ("added ", false, false));
+            else if (e.startsWith ("l: removed "))
+                removedIDs.add (e.fromFirstOccurrenceOf ("removed ", false, false));
+        }
+        EXPECT_FALSE (addedIDs.isEmpty());
+        EXPECT_EQ (addedIDs, removedIDs);
+
+        page.KremoveContainerListener (&listener);
+        page.KremoveRemovalListener (&listener);
     }
     EXPECT_TRUE (log.Kcontains ("KBaseContainer->KloadXML: Error loading Editing Attriubte!"));
+}
+
+TEST_F (BaseContainerTest, TakenChildIsHandedBackWithItsIDAndNameReleased)
+{
+    container.KcreateUniqueRegistries (true, false);
+    RecordingListener listener (events, "l");
+    container.KaddRemovalListener (&listener);
+    auto* taken = add ("Taken", 7);
+    add ("Stays");
+    events.clear();
+
+    const int before = destroyedCount();
+    auto owned = container.KtakeChild (taken);
+    EXPECT_EQ (taken, owned.get());
+    EXPECT_EQ (before, destroyedCount());
+    EXPECT_FALSE (container.KisChild (taken));
+    EXPECT_FALSE (taken->KgetKeepFlag());
+    EXPECT_EQ (nullptr, container.KgetChildByID (7));
+    EXPECT_EQ ((EventLog { "l: removed 7" }), events);
+    EXPECT_EQ ("Taken", container.KgetUniqueChildName ("Taken")); // the name is free again
+
+    // Added back by its owner it is a child like any other.
+    EXPECT_EQ (taken, container.KaddChild (std::move (owned)));
+    EXPECT_EQ (taken, container.KgetChildByID (7));
+
+    // Nothing is handed out for what is no child.
+    Plain other;
+    auto* foreign = add ("Foreign", 0, &other);
+    EXPECT_EQ (nullptr, container.KtakeChild (foreign));
+    EXPECT_EQ (nullptr, container.KtakeChild (nullptr));
+    EXPECT_TRUE (other.KisChild (foreign));
+    EXPECT_EQ (nullptr, container.KaddChild (std::unique_ptr<KBaseObject>()));
+    EXPECT_TRUE (log.Kcontains ("KBaseContainer::KtakeChild: object is not a child of this container. Ignored!"));
+    EXPECT_TRUE (log.Kcontains ("KBaseContainer::KaddChild: trying to add null child"));
+    container.KremoveRemovalListener (&listener);
 }
 
 TEST_F (BaseContainerTest, LoadingHandsOnTheDeviceAndRebindsControls)

@@ -36,7 +36,7 @@ namespace
             auto item = Registrations::make<Item> (kItemObjectID, &page);
             item->KsetName (name);
             auto* raw = item.get();
-            page.KaddChild (item.release());
+            page.KaddChild (std::move (item));
             return raw;
         }
 
@@ -44,7 +44,7 @@ namespace
         {
             auto module = Registrations::make<Module> (kModuleObjectID, &page);
             auto* raw = module.get();
-            page.KaddChild (module.release());
+            page.KaddChild (std::move (module));
             return raw;
         }
 
@@ -407,4 +407,48 @@ TEST_F (UndoStackTest, PopGivesBackTheNewestEntryAndStopsAtAGroupStart)
     EXPECT_EQ (item, object);
     EXPECT_FALSE (page.KpopUndoBuffer (action, object));
     EXPECT_EQ (juce::Array<int> ({ kStart }), actions());
+}
+
+TEST_F (UndoStackTest, TheStackKeepsARemovedChildExactlyWhileItHoldsIt)
+{
+    auto* item = addItem ("Held");
+    startClean();
+
+    page.KremoveChild (item);
+    EXPECT_EQ (juce::Array<int> ({ kStart, kRemoved }), actions());
+    EXPECT_TRUE (item->KgetKeepFlag()); // held by the stack
+
+    const int before = destroyedCount();
+    page.KundoLastAction();
+    EXPECT_TRUE (page.KisChild (item));
+    EXPECT_FALSE (item->KgetKeepFlag()); // the page owns it again
+    EXPECT_EQ (before, destroyedCount());
+
+    // Popped by hand, the object passes to the caller with its flag cleared.
+    page.KremoveChild (item);
+    int action = 0;
+    KComponent* object = nullptr;
+    ASSERT_TRUE (page.KpopUndoBuffer (action, object));
+    EXPECT_EQ (kRemoved, action);
+    EXPECT_EQ (item, object);
+    EXPECT_FALSE (item->KgetKeepFlag());
+    std::unique_ptr<KComponent> owned (object);
+}
+
+TEST_F (UndoStackTest, ATakenChildBelongsToItsTakerAndIsNotRecorded)
+{
+    auto* item = addItem ("Taken");
+    startClean();
+
+    auto owned = page.KtakeChild (item);
+    ASSERT_EQ (item, owned.get());
+    EXPECT_FALSE (page.KisChild (item));
+    EXPECT_FALSE (item->KgetKeepFlag());
+    EXPECT_TRUE (page.KisUndoBufferEmpty());
+    EXPECT_EQ ((EventLog { "page: removed 1" }), events);
+
+    const int before = destroyedCount();
+    page.KremoveAllChildren();
+    owned.reset();
+    EXPECT_EQ (before + 1, destroyedCount()); // deleted once, by its taker
 }

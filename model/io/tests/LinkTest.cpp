@@ -3,6 +3,8 @@
 #include "model/io/KLink.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KHostileNumbers.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
 
@@ -88,6 +90,23 @@ TEST (Link, ReadingEdgeCases)
     EXPECT_EQ (65535, wide->KgetSourceComponentID());
     EXPECT_EQ (-3, wide->KgetDestinationIndex());
     EXPECT_EQ (5, wide->KgetInOut());
+}
+
+TEST (Link, EndsOutsideTheComponentIDRangeBindToNoComponent)
+{
+    // A wrapped ID would bind the link to another component; 0 binds it to none.
+    for (const char* attribute : { "SRCID", "DSTID" })
+        for (const auto& text : KTest::KhostileIntegerTexts (0, 65535))
+        {
+            SCOPED_TRACE (juce::String (attribute) + "=\"" + text + "\"");
+            KTest::KLogCapture log (1);
+            const bool source = juce::String (attribute) == "SRCID";
+            const auto hostile = juce::String (attribute) + "=\"" + text + "\"";
+            auto link = loadLink (source ? hostile + " DSTID=\"4\"" : "SRCID=\"3\" " + hostile);
+            EXPECT_EQ (source ? 0 : 3, link->KgetSourceComponentID());
+            EXPECT_EQ (source ? 4 : 0, link->KgetDestinationComponentID());
+            EXPECT_TRUE (log.Kcontains ("Attribute " + hostile + " of LNK"));
+        }
 }
 
 TEST (Link, GeometryCopiedWithAnOffsetMovesOnlyTheBendPointsInUse)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <limits>
+#include <type_traits>
+
+/** Range-checked reading of integer attributes from stored files. The framework's
+    getIntAttribute wraps overlong numbers and a narrowing cast wraps again, so "65537" read
+    into a 16-bit ID would silently name component 1. */
+namespace KUtility
+{
+    /** Parses a whole decimal integer as the writers write it: an optional minus sign, then
+        digits only. False, leaving value alone, for anything else (empty text, blanks, a plus
+        sign, letters, a fraction, a value outside [minValue, maxValue] or beyond 64 bits). */
+    bool KparseCheckedInteger (const juce::String& text, juce::int64 minValue, juce::int64 maxValue, juce::int64& value);
+
+    /** The attribute as a whole decimal number within [minValue, maxValue]. A missing
+        attribute answers defaultValue quietly; a present one that is not such a number is
+        logged at level ERROR with the element, attribute and text, and answers defaultValue. */
+    juce::int64 KreadCheckedIntAttribute (const juce::XmlElement& element, const juce::Identifier& name,
+                                          juce::int64 defaultValue, juce::int64 minValue, juce::int64 maxValue);
+
+    /** The same for a value of type T, by default over T's whole range. */
+    template <typename T>
+    T KreadIntAttribute (const juce::XmlElement& element, const juce::Identifier& name, T defaultValue,
+                         T minValue = std::numeric_limits<T>::lowest(), T maxValue = std::numeric_limits<T>::max())
+    {
+        static_assert (std::is_integral_v<T> && sizeof (T) <= 4, "64-bit unsigned values do not fit the checked range");
+        return (T) KreadCheckedIntAttribute (element, name, (juce::int64) defaultValue, (juce::int64) minValue, (juce::int64) maxValue);
+    }
+
+    /** A count or size: a whole number from 0 to the largest int. */
+    inline int KreadCountAttribute (const juce::XmlElement& element, const juce::Identifier& name, int defaultValue)
+    {
+        return KreadIntAttribute (element, name, defaultValue, 0, std::numeric_limits<int>::max());
+    }
+}

@@ -1,0 +1,136 @@
+#include "model/io/KIO.h"
+
+#include "foundation/KCheckedAttributes.h"
+#include "model/KObjectFactory.h"
+
+#include "foundation/KLogger.h"
+#include "foundation/KTextConversions.h"
+#include "model/KObjectXmlNames.h"
+#include "model/io/KLink.h"
+
+namespace
+{
+    // Values read when PT or IO is missing; they leave what the kind's initialisation set.
+    constexpr int kioNoPointType = 21;
+    constexpr int kioNoBehaviour = 99;
+
+    bool kioWriteNumber (juce::OutputStream& stream, const char* name, int value)
+    {
+        return value == 0 || KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + juce::String (value) + "\"");
+    }
+
+    bool kioWriteText (juce::OutputStream& stream, const char* name, const juce::String& value)
+    {
+        return value.isEmpty()
+            || KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + KUtility::KescapeXMLText (value) + "\"");
+    }
+}
+
+bool KIO::KloadXML (const juce::XmlElement& element)
+{
+    if (! KloadXMLAttribute (element))
+        return false;
+
+    if (info.behaviour != K_IO_OUTPUT && info.behaviour != K_IO_INOUT)
+        return true;
+
+    for (auto* child : element.getChildWithTagNameIterator (KObjectXml::OLD_LINK_ELEMENT))
+    {
+        auto link = KObjectFactory::KcreateObjectAs<KLink> (KgetLinkObjectID(), this, nullptr);
+        if (link == nullptr || ! link->KloadXML (*child))
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KIO::KloadXML: Error loading OLD Link for point #" + juce::String (info.number));
+            return false;
+        }
+
+        const bool added = info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link.get()) : KaddInOutSourceLink (link.get());
+        if (! added)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KIO::KloadXML: Error Adding OLD Link for point #" + juce::String (info.number));
+            return false;
+        }
+
+        link.release(); // the point owns it now
+    }
+
+    return true;
+}
+
+bool KIO::kloadLinkElements (const juce::XmlElement& element, const juce::String& linkElementName, const juce::String& refusalLogText)
+{
+    if (info.behaviour != K_IO_OUTPUT && info.behaviour != K_IO_INOUT)
+        return true;
+
+    for (auto* child : element.getChildWithTagNameIterator (linkElementName))
+    {
+        // The element names the link's own class: a link keeps its kind whatever the point's.
+        const int objectID = KUtility::KreadIntAttribute<int> (*child, KObjectXml::DEF_ID, kNoObjectID);
+        if (objectID == kNoObjectID)
+            continue;
+
+        auto link = KObjectFactory::KcreateObjectAs<KLink> (objectID, this, nullptr);
+        if (link == nullptr || ! link->KloadXML (*child))
+            return false;
+
+        if (! (info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link.get()) : KaddInOutSourceLink (link.get())))
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, refusalLogText);
+            return false;
+        }
+
+        link.release(); // the point owns it now
+    }
+
+    return true;
+}
+
+bool KIO::KloadXMLAttribute (const juce::XmlElement& element)
+{
+    if (! KComponent::KloadXMLAttribute (element))
+        return false;
+
+    const int type = KUtility::KreadIntAttribute<int> (element, KObjectXml::PT, kioNoPointType);
+    const int behaviour = KUtility::KreadIntAttribute<int> (element, KObjectXml::IO, kioNoBehaviour);
+    info.number = KUtility::KreadIntAttribute<int> (element, KObjectXml::NU, 0);
+    groupTypeValue = KUtility::KreadIntAttribute<int> (element, KObjectXml::GT, 0);
+    groupIndexValue = KUtility::KreadIntAttribute<int> (element, KObjectXml::GI, 0);
+    label = element.getStringAttribute (KObjectXml::LBL);
+    baseLabel = element.getStringAttribute (KObjectXml::BLBL);
+
+    if (type != kioNoPointType)
+        info.pointType = type;
+
+    if (behaviour != kioNoBehaviour)
+        info.behaviour = behaviour;
+
+    return true;
+}
+
+bool KIO::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
+{
+    if (! KsaveXMLAttribute (stream, b, c) || ! KUtility::KwriteStringToStream (stream, ">"))
+        return false;
+
+    // A link that cannot be written fails the point, and with it the file being saved.
+    for (auto* link : outputLinks)
+        if (! link->KsaveXML (stream, a, b, c))
+            return false;
+
+    for (auto* link : inOutSourceLinks)
+        if (! link->KsaveXML (stream, a, b, c))
+            return false;
+
+    return true;
+}
+
+bool KIO::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
+{
+    return KComponent::KsaveXMLAttribute (stream, b, c)
+        && kioWriteText (stream, KObjectXml::LBL, label)
+        && kioWriteText (stream, KObjectXml::BLBL, baseLabel)
+        && kioWriteNumber (stream, KObjectXml::GT, groupTypeValue)
+        && kioWriteNumber (stream, KObjectXml::GI, groupIndexValue)
+        && kioWriteNumber (stream, KObjectXml::PT, info.pointType)
+        && kioWriteNumber (stream, KObjectXml::IO, info.behaviour)
+        && kioWriteNumber (stream, KObjectXml::NU, info.number);
+}
