@@ -28,14 +28,8 @@ KComponent::KComponent() = default;
 
 KComponent::~KComponent()
 {
-    // A listener may remove itself or others while it is told: each one still registered
-    // when its turn comes is told, the last registered first.
-    const auto snapshot = destroyedListeners;
-    for (int i = snapshot.size(); --i >= 0;)
-        if (destroyedListeners.contains (snapshot.getUnchecked (i)))
-            snapshot.getUnchecked (i)->KcomponentDestroyed (this);
-
-    destroyedListeners.clear();
+    destroyedListeners.Kcall ([this] (KComponentDestroyedListener& l) { l.KcomponentDestroyed (this); });
+    destroyedListeners.Kclear();
     masterReference.clear();
 }
 
@@ -307,15 +301,14 @@ void KComponent::KaddComponentDestroyedListener (KComponentDestroyedListener* li
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    if (listener != nullptr)
-        destroyedListeners.addIfNotAlreadyThere (listener);
+    destroyedListeners.Kadd (listener);
 }
 
 void KComponent::KremoveComponentDestroyedListener (KComponentDestroyedListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    destroyedListeners.removeFirstMatchingValue (listener);
+    destroyedListeners.Kremove (listener);
 }
 
 KComponent* KComponent::KgetProjectContainer()

@@ -173,7 +173,7 @@ void KUndoableContainer::KundoLastAction()
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    kcallListeners (kgetContainerListeners(), [] (KContainerListener& l) { l.KbeginUpdate(); });
+    KgetContainerListeners().Kcall ([] (KContainerListener& l) { l.KbeginUpdate(); });
     undoing = true;
 
     kpopUndoStart();
@@ -212,7 +212,7 @@ void KUndoableContainer::KundoLastAction()
     for (const auto& [a, o] : components)
         kundoComponent (a, o, false);
 
-    kcallListeners (kgetContainerListeners(), [] (KContainerListener& l) { l.KendUpdate(); });
+    KgetContainerListeners().Kcall ([] (KContainerListener& l) { l.KendUpdate(); });
     undoing = false;
     KcompactChildOrder();
 }

@@ -334,7 +334,7 @@ KLink* KIO::kcreateLink (const char* caller, bool inOut, juce::uint16 sourceID, 
 
     made.release();
 
-    kcallListeners ([=] (KIOListener& l)
+    listeners.Kcall ([=] (KIOListener& l)
     {
         if (inOut)
             l.KIONewInputAndOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
@@ -512,7 +512,7 @@ KComponent* KIO::kreConnectRemovedLink (KComponent* object, bool inOut)
         return nullptr;
     }
 
-    kcallListeners ([link, inOut] (KIOListener& l)
+    listeners.Kcall ([link, inOut] (KIOListener& l)
     {
         if (inOut)
             l.KIONewInputAndOutputSourceLinkCreatedHandler (link, link->KgetSourceComponentID(), link->KgetSourceIndex(),
@@ -548,7 +548,7 @@ void KIO::kremoveLinkNotify (KComponent* object, bool inOut)
     link->KdisconnectLinks(); // at this end records entry 3, and the stack keeps it, when the container records
     kforgetOwnedLink (link);
 
-    kcallListeners ([link, inOut] (KIOListener& l)
+    listeners.Kcall ([link, inOut] (KIOListener& l)
     {
         if (inOut)
             l.KIOInputAndOutputSourceLinkDeletedHandler (link);
