@@ -110,11 +110,10 @@ bool KComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
     return true;
 }
 
-bool KComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+bool KComponent::KgetPropertyData (KObjectPropertyList& list, bool, bool)
 {
-    if (! KBaseObject::KgetPropertyData (list, editFlag, editableFlag))
-        return false;
-
+    // The component offers the ID itself and skips the root's offer: the same property offered
+    // twice by one object would show a single selection's ID as several values.
     list.KsetProperty (kPropertyComponentID, true, (int) KgetComponentID());
     list.KsetProperty (kPropertyDescription, true, definition != nullptr ? definition->KgetDescription() : juce::String ("Unknown"));
     return true;
