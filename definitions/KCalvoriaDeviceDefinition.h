@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definitions/KConnectivityObjectDefinition.h"
+#include "definitions/KDeviceCapabilities.h"
 
 #include <array>
 
@@ -32,16 +33,16 @@ public:
         COMPILE_TYPE. Returns the base's result. */
     int KloadXML (const juce::XmlElement* element) override;
 
-    const juce::String& KgetProcessorName() const noexcept { return processorName; }
+    const juce::String& KgetProcessorName() const noexcept { return capabilities.processorName; }
     const juce::String& KgetPhysicalModel() const noexcept { return physicalModel; }
     juce::uint16 KgetBootID() const noexcept { return bootID; }
-    const juce::String& KgetChild() const noexcept { return child; }
-    juce::uint16 KgetNumIn() const noexcept { return numIn; }
-    juce::uint16 KgetNumOut() const noexcept { return numOut; }
-    juce::uint16 KgetNumNetIn() const noexcept { return numNetIn; }
-    juce::uint16 KgetNumNetOut() const noexcept { return numNetOut; }
-    juce::uint16 KgetNumLogicIn() const noexcept { return numLogicIn; }
-    juce::uint16 KgetNumLogicOut() const noexcept { return numLogicOut; }
+    const juce::String& KgetChild() const noexcept { return capabilities.child; }
+    juce::uint16 KgetNumIn() const noexcept { return capabilities.numIn; }
+    juce::uint16 KgetNumOut() const noexcept { return capabilities.numOut; }
+    juce::uint16 KgetNumNetIn() const noexcept { return capabilities.numNetIn; }
+    juce::uint16 KgetNumNetOut() const noexcept { return capabilities.numNetOut; }
+    juce::uint16 KgetNumLogicIn() const noexcept { return capabilities.numLogicIn; }
+    juce::uint16 KgetNumLogicOut() const noexcept { return capabilities.numLogicOut; }
     int KgetMaxMIPS() const noexcept { return maxMIPS; }
     const MemoryTable& KgetMaxMemory() const noexcept { return maxMemory; }
     juce::uint16 KgetMaxIO() const noexcept { return maxIO; }
@@ -49,52 +50,55 @@ public:
     juce::uint16 KgetMaxReservedIO() const noexcept { return maxReservedIO; }
     juce::uint16 KgetMaxLogicIO() const noexcept { return maxLogicIO; }
     juce::uint16 KgetHWModuleID() const noexcept { return hwModuleID; }
-    juce::uint16 KgetMaxHWChannels() const noexcept { return maxHWChannels; }
+    juce::uint16 KgetMaxHWChannels() const noexcept { return capabilities.maxHWChannels; }
     juce::uint16 KgetHWModuleDefinition() const noexcept { return hwModuleDefinition; }
-    const juce::String& KgetHWPanelName() const noexcept { return hwPanelName; }
+    const juce::String& KgetHWPanelName() const noexcept { return capabilities.hwPanelName; }
     juce::uint16 KgetSysModuleID() const noexcept { return sysModuleID; }
-    juce::uint16 KgetMaxSysChannels() const noexcept { return maxSysChannels; }
+    juce::uint16 KgetMaxSysChannels() const noexcept { return capabilities.maxSysChannels; }
     juce::uint16 KgetSysModuleDefinition() const noexcept { return sysModuleDefinition; }
-    const juce::String& KgetSysPanelName() const noexcept { return sysPanelName; }
+    const juce::String& KgetSysPanelName() const noexcept { return capabilities.sysPanelName; }
     juce::uint16 KgetCPUModuleID() const noexcept { return cpuModuleID; }
-    juce::uint16 KgetMaxCPUChannels() const noexcept { return maxCPUChannels; }
+    juce::uint16 KgetMaxCPUChannels() const noexcept { return capabilities.maxCPUChannels; }
     juce::uint16 KgetCPUModuleDefinition() const noexcept { return cpuModuleDefinition; }
-    const juce::String& KgetCPUPanelName() const noexcept { return cpuPanelName; }
-    bool KisCheckSchematic() const noexcept { return checkSchematic; }
-    bool KisCheckMini() const noexcept { return checkMini; }
-    bool KisCheckTouch() const noexcept { return checkTouch; }
-    bool KisCheckClock() const noexcept { return checkClock; }
-    bool KisNeedInit() const noexcept { return needInit; }
+    const juce::String& KgetCPUPanelName() const noexcept { return capabilities.cpuPanelName; }
+    bool KisCheckSchematic() const noexcept { return capabilities.checkSchematic; }
+    bool KisCheckMini() const noexcept { return capabilities.checkMini; }
+    bool KisCheckTouch() const noexcept { return capabilities.checkTouch; }
+    bool KisCheckClock() const noexcept { return capabilities.checkClock; }
+    bool KisNeedInit() const noexcept { return capabilities.needInit; }
     bool KisDante() const noexcept { return dante; }
-    bool KisFixedArchitecture() const noexcept { return fixedArchitecture; }
-    bool KisFixedModules() const noexcept { return fixedModules; }
-    const juce::String& KgetDeviceChildDragType() const noexcept { return deviceChildDragType; }
+    bool KisFixedArchitecture() const noexcept { return capabilities.fixedArchitecture; }
+    bool KisFixedModules() const noexcept { return capabilities.fixedModules; }
+    const juce::String& KgetDeviceChildDragType() const noexcept { return capabilities.deviceChildDragType; }
     const juce::String& KgetBaseName() const noexcept { return baseName; }
-    bool KisHideMIPS() const noexcept { return hideMIPS; }
-    bool KisClearData() const noexcept { return clearData; }
-    bool KisExportDesign() const noexcept { return exportDesign; }
-    bool KisImportDesign() const noexcept { return importDesign; }
-    bool KisFlash() const noexcept { return flash; }
-    bool KisMute() const noexcept { return mute; }
-    bool KisFirmwareUpgrade() const noexcept { return firmwareUpgrade; }
-    bool KisFrontPanelFirmwareUpgrade() const noexcept { return frontPanelFirmwareUpgrade; }
-    bool KisIOFirmwareUpgrade() const noexcept { return ioFirmwareUpgrade; }
-    bool KisSetNetwork() const noexcept { return setNetwork; }
-    bool KisNetworkTest() const noexcept { return networkTest; }
-    bool KisSetName() const noexcept { return setName; }
-    bool KisSetPassword() const noexcept { return setPassword; }
-    bool KisRemoteReset() const noexcept { return remoteReset; }
-    bool KisPembraControl() const noexcept { return pembraControl; }
+    bool KisHideMIPS() const noexcept { return capabilities.hideMIPS; }
+    bool KisClearData() const noexcept { return capabilities.clearData; }
+    bool KisExportDesign() const noexcept { return capabilities.exportDesign; }
+    bool KisImportDesign() const noexcept { return capabilities.importDesign; }
+    bool KisFlash() const noexcept { return capabilities.flash; }
+    bool KisMute() const noexcept { return capabilities.mute; }
+    bool KisFirmwareUpgrade() const noexcept { return capabilities.firmwareUpgrade; }
+    bool KisFrontPanelFirmwareUpgrade() const noexcept { return capabilities.frontPanelFirmwareUpgrade; }
+    bool KisIOFirmwareUpgrade() const noexcept { return capabilities.ioFirmwareUpgrade; }
+    bool KisSetNetwork() const noexcept { return capabilities.setNetwork; }
+    bool KisNetworkTest() const noexcept { return capabilities.networkTest; }
+    bool KisSetName() const noexcept { return capabilities.setName; }
+    bool KisSetPassword() const noexcept { return capabilities.setPassword; }
+    bool KisRemoteReset() const noexcept { return capabilities.remoteReset; }
+    bool KisPembraControl() const noexcept { return capabilities.pembraControl; }
     bool KhasConfigurationMap() const noexcept { return configurationMap; }
     bool KhasControlMap() const noexcept { return controlMap; }
     int KgetControlDriverType() const noexcept { return controlDriverType; }
     int KgetControlProtocol() const noexcept { return controlProtocol; }
-    int KgetDSPDeviceType() const noexcept { return dspDeviceType; }
-    int KgetFirmwareType() const noexcept { return firmwareType; }
+    int KgetDSPDeviceType() const noexcept { return capabilities.dspDeviceType; }
+    int KgetFirmwareType() const noexcept { return capabilities.firmwareType; }
     int KgetCompileType() const noexcept { return compileType; }
 
     /** Sample-rate indices; index 0 only (no attribute fills it). */
     const juce::Array<int>& KgetSampleRates() const noexcept { return sampleRates; }
+
+    /** The attributes both families share. */
+    const KDeviceCapabilities& KgetCapabilities() const noexcept { return capabilities; }
 
     /** The device model of the boot ID, or null. */
     const KDeviceModelDefinition* KgetDeviceModel() const noexcept { return deviceModel; }
@@ -102,18 +106,11 @@ public:
 private:
     using Base = KConnectivityObjectDefinition;
 
+    KDeviceCapabilities capabilities;
     KDefinitionLibraryManager* definitionSource;
 
-    juce::String processorName { "NO_PROCESSOR" };
     juce::String physicalModel;
     juce::uint16 bootID = 0;
-    juce::String child;
-    juce::uint16 numIn = 0;
-    juce::uint16 numOut = 0;
-    juce::uint16 numNetIn = 0;
-    juce::uint16 numNetOut = 0;
-    juce::uint16 numLogicIn = 0;
-    juce::uint16 numLogicOut = 0;
     int maxMIPS = 0;
     MemoryTable maxMemory {};
     juce::uint16 maxIO = 0;
@@ -121,48 +118,17 @@ private:
     juce::uint16 maxReservedIO = 0;
     juce::uint16 maxLogicIO = 0;
     juce::uint16 hwModuleID = 0;
-    juce::uint16 maxHWChannels = 0;
     juce::uint16 hwModuleDefinition = 0;
-    juce::String hwPanelName;
     juce::uint16 sysModuleID = 0;
-    juce::uint16 maxSysChannels = 0;
     juce::uint16 sysModuleDefinition = 0;
-    juce::String sysPanelName;
     juce::uint16 cpuModuleID = 0;
-    juce::uint16 maxCPUChannels = 0;
     juce::uint16 cpuModuleDefinition = 0;
-    juce::String cpuPanelName;
-    bool checkSchematic = false;
-    bool checkMini = false;
-    bool checkTouch = false;
-    bool checkClock = false;
-    bool needInit = false;
     bool dante = false;
-    bool fixedArchitecture = false;
-    bool fixedModules = false;
-    juce::String deviceChildDragType;
     juce::String baseName;
-    bool hideMIPS = false;
-    bool clearData = false;
-    bool exportDesign = false;
-    bool importDesign = false;
-    bool flash = false;
-    bool mute = false;
-    bool firmwareUpgrade = false;
-    bool frontPanelFirmwareUpgrade = false;
-    bool ioFirmwareUpgrade = false;
-    bool setNetwork = false;
-    bool networkTest = false;
-    bool setName = false;
-    bool setPassword = false;
-    bool remoteReset = false;
-    bool pembraControl = false;
     bool configurationMap = false;
     bool controlMap = false;
     int controlDriverType = 0;
     int controlProtocol = 9999999;
-    int dspDeviceType = 0;
-    int firmwareType = 0;
     int compileType = 0;
     juce::Array<int> sampleRates { 0 };
 

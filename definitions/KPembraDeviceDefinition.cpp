@@ -29,7 +29,7 @@ int KPembraDeviceDefinition::KloadXML (const juce::XmlElement* element)
     using namespace KDefinitionXml;
     const auto& e = *element;
 
-    processorName = e.getStringAttribute (kAttributeProcessor, kNoProcessor);
+    capabilities.KloadXML (e);
     installOnly = KgetFlagAttribute (e, kAttributeInstallOnly);
     networkGPIOAvailable = KgetFlagAttribute (e, kAttributeNetworkGPIOAvailable);
     networkLogicType = KgetTextAttribute (e, kAttributeNetworkLogicType);
@@ -40,56 +40,18 @@ int KPembraDeviceDefinition::KloadXML (const juce::XmlElement* element)
     if (series.isNotEmpty())
         seriesModels = KsplitListText (series, true);
 
-    child = KgetTextAttribute (e, kAttributeChild);
-    numIn = KgetUInt16Attribute (e, kAttributeNumIn);
-    numOut = KgetUInt16Attribute (e, kAttributeNumOut);
-    numNetIn = KgetUInt16Attribute (e, kAttributeNumNetIn);
-    numNetOut = KgetUInt16Attribute (e, kAttributeNumNetOut);
-    numLogicIn = KgetUInt16Attribute (e, kAttributeNumLogicIn);
-    numLogicOut = KgetUInt16Attribute (e, kAttributeNumLogicOut);
     maxHWMicPreChannels = KgetUInt16Attribute (e, kAttributeMaxHWMicPreChannels);
     maxHWLogicOutChannels = KgetUInt16Attribute (e, kAttributeMaxHWLogicOutChannels);
-    maxHWChannels = KgetUInt16Attribute (e, kAttributeMaxHWChannels);
-    hwPanelName = KgetTextAttribute (e, kAttributeHWPanelName);
-    maxSysChannels = KgetUInt16Attribute (e, kAttributeMaxSysChannels);
-    sysPanelName = KgetTextAttribute (e, kAttributeSysPanelName);
-    maxCPUChannels = KgetUInt16Attribute (e, kAttributeMaxCPUChannels);
     maxAnalogIn = KgetUInt16Attribute (e, kAttributeMaxAnalogIn);
     maxAnalogOut = KgetUInt16Attribute (e, kAttributeMaxAnalogOut);
     maxPhantom = KgetUInt16Attribute (e, kAttributeMaxPhantom);
-    cpuPanelName = KgetTextAttribute (e, kAttributeCPUPanelName);
-    checkSchematic = KgetFlagAttribute (e, kAttributeCheckSchematic);
-    checkMini = KgetFlagAttribute (e, kAttributeCheckMini);
-    checkTouch = KgetFlagAttribute (e, kAttributeCheckTouch);
-    checkClock = KgetFlagAttribute (e, kAttributeCheckClock);
-    needInit = KgetFlagAttribute (e, kAttributeNeedInit);
-    fixedArchitecture = KgetFlagAttribute (e, kAttributeFixedArchitecture);
-    fixedModules = KgetFlagAttribute (e, kAttributeFixedModules);
-    deviceChildDragType = KgetTextAttribute (e, kAttributeDeviceChildDragType);
-    hideMIPS = KgetFlagAttribute (e, kAttributeHideMIPS);
-    clearData = KgetFlagAttribute (e, kAttributeClearData);
-    exportDesign = KgetFlagAttribute (e, kAttributeExportDesign);
-    importDesign = KgetFlagAttribute (e, kAttributeImportDesign);
-    flash = KgetFlagAttribute (e, kAttributeFlash);
-    mute = KgetFlagAttribute (e, kAttributeMute);
     scheduler = KgetFlagAttribute (e, kAttributeScheduler);
     controller = KgetFlagAttribute (e, kAttributeController);
     can = KgetFlagAttribute (e, kAttributeCAN);
     presetTrigger = KgetFlagAttribute (e, kAttributePresetTrigger);
-    firmwareUpgrade = KgetFlagAttribute (e, kAttributeFirmwareUpgrade);
-    frontPanelFirmwareUpgrade = KgetFlagAttribute (e, kAttributeFrontPanelFirmwareUpgrade);
-    ioFirmwareUpgrade = KgetFlagAttribute (e, kAttributeIOFirmwareUpgrade);
     hollinRecovery = KgetFlagAttribute (e, kAttributeHollinRecovery);
-    setNetwork = KgetFlagAttribute (e, kAttributeSetNetwork);
-    networkTest = KgetFlagAttribute (e, kAttributeNetworkTest);
-    setName = KgetFlagAttribute (e, kAttributeSetName);
-    setPassword = KgetFlagAttribute (e, kAttributeSetPassword);
-    remoteReset = KgetFlagAttribute (e, kAttributeRemoteReset);
-    pembraControl = KgetFlagAttribute (e, kAttributePembraControl);
     presetFile = KgetFlagAttribute (e, kAttributePresetFile);
-    dspDeviceType = KgetIntegerAttribute (e, kAttributeDSPDeviceType, 0);
     excludeProjectType = KgetTextAttribute (e, kAttributeExcludeProjectType);
-    firmwareType = KparseFirmwareType (e.getStringAttribute (kAttributeFirmwareType));
 
     kresolveLinks();
     return result;
@@ -108,15 +70,15 @@ void KPembraDeviceDefinition::kresolveLinks()
                                                         + juce::String (KgetID()) + " ID=" + juce::String (KgetBootID()));
     }
 
-    if (processorName.isNotEmpty())
+    if (capabilities.processorName.isNotEmpty())
     {
         const KDeviceProcessorDefinition* found = nullptr;
-        if (auto* named = source.KgetDefinitionByName (processorName))
+        if (auto* named = source.KgetDefinitionByName (capabilities.processorName))
             processor = found = dynamic_cast<const KDeviceProcessorDefinition*> (named);
 
         if (found == nullptr)
             KUtility::KwriteLogText (K_LOG_WARNING, "KPembraDeviceDefinition->KloadXML: cannot locate Device Processor for device. Processor="
-                                                        + processorName);
+                                                        + capabilities.processorName);
     }
 }
 

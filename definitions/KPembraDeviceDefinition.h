@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definitions/KCardBasedDeviceDefinition.h"
+#include "definitions/KDeviceCapabilities.h"
 #include "definitions/KDeviceModelDefinition.h"
 
 /** One model of the first processor family, or a device handled like one (other makers'
@@ -26,62 +27,65 @@ public:
         a miss never fails the load). Returns the base's result. */
     int KloadXML (const juce::XmlElement* element) override;
 
-    const juce::String& KgetProcessorName() const noexcept { return processorName; }
+    const juce::String& KgetProcessorName() const noexcept { return capabilities.processorName; }
     bool KisInstallOnly() const noexcept { return installOnly; }
     bool KisNetworkGPIOAvailable() const noexcept { return networkGPIOAvailable; }
     const juce::String& KgetNetworkLogicType() const noexcept { return networkLogicType; }
     const juce::String& KgetNetworkVoltageType() const noexcept { return networkVoltageType; }
     const juce::StringArray& KgetSeriesModels() const noexcept { return seriesModels; }
-    const juce::String& KgetChild() const noexcept { return child; }
-    juce::uint16 KgetNumIn() const noexcept { return numIn; }
-    juce::uint16 KgetNumOut() const noexcept { return numOut; }
-    juce::uint16 KgetNumNetIn() const noexcept { return numNetIn; }
-    juce::uint16 KgetNumNetOut() const noexcept { return numNetOut; }
-    juce::uint16 KgetNumLogicIn() const noexcept { return numLogicIn; }
-    juce::uint16 KgetNumLogicOut() const noexcept { return numLogicOut; }
+    const juce::String& KgetChild() const noexcept { return capabilities.child; }
+    juce::uint16 KgetNumIn() const noexcept { return capabilities.numIn; }
+    juce::uint16 KgetNumOut() const noexcept { return capabilities.numOut; }
+    juce::uint16 KgetNumNetIn() const noexcept { return capabilities.numNetIn; }
+    juce::uint16 KgetNumNetOut() const noexcept { return capabilities.numNetOut; }
+    juce::uint16 KgetNumLogicIn() const noexcept { return capabilities.numLogicIn; }
+    juce::uint16 KgetNumLogicOut() const noexcept { return capabilities.numLogicOut; }
     juce::uint16 KgetMaxHWMicPreChannels() const noexcept { return maxHWMicPreChannels; }
     juce::uint16 KgetMaxHWLogicOutChannels() const noexcept { return maxHWLogicOutChannels; }
-    juce::uint16 KgetMaxHWChannels() const noexcept { return maxHWChannels; }
-    const juce::String& KgetHWPanelName() const noexcept { return hwPanelName; }
-    juce::uint16 KgetMaxSysChannels() const noexcept { return maxSysChannels; }
-    const juce::String& KgetSysPanelName() const noexcept { return sysPanelName; }
-    juce::uint16 KgetMaxCPUChannels() const noexcept { return maxCPUChannels; }
+    juce::uint16 KgetMaxHWChannels() const noexcept { return capabilities.maxHWChannels; }
+    const juce::String& KgetHWPanelName() const noexcept { return capabilities.hwPanelName; }
+    juce::uint16 KgetMaxSysChannels() const noexcept { return capabilities.maxSysChannels; }
+    const juce::String& KgetSysPanelName() const noexcept { return capabilities.sysPanelName; }
+    juce::uint16 KgetMaxCPUChannels() const noexcept { return capabilities.maxCPUChannels; }
     juce::uint16 KgetMaxAnalogIn() const noexcept { return maxAnalogIn; }
     juce::uint16 KgetMaxAnalogOut() const noexcept { return maxAnalogOut; }
     juce::uint16 KgetMaxPhantom() const noexcept { return maxPhantom; }
-    const juce::String& KgetCPUPanelName() const noexcept { return cpuPanelName; }
-    bool KisCheckSchematic() const noexcept { return checkSchematic; }
-    bool KisCheckMini() const noexcept { return checkMini; }
-    bool KisCheckTouch() const noexcept { return checkTouch; }
-    bool KisCheckClock() const noexcept { return checkClock; }
-    bool KisNeedInit() const noexcept { return needInit; }
-    bool KisFixedArchitecture() const noexcept { return fixedArchitecture; }
-    bool KisFixedModules() const noexcept { return fixedModules; }
-    const juce::String& KgetDeviceChildDragType() const noexcept { return deviceChildDragType; }
-    bool KisHideMIPS() const noexcept { return hideMIPS; }
-    bool KisClearData() const noexcept { return clearData; }
-    bool KisExportDesign() const noexcept { return exportDesign; }
-    bool KisImportDesign() const noexcept { return importDesign; }
-    bool KisFlash() const noexcept { return flash; }
-    bool KisMute() const noexcept { return mute; }
+    const juce::String& KgetCPUPanelName() const noexcept { return capabilities.cpuPanelName; }
+    bool KisCheckSchematic() const noexcept { return capabilities.checkSchematic; }
+    bool KisCheckMini() const noexcept { return capabilities.checkMini; }
+    bool KisCheckTouch() const noexcept { return capabilities.checkTouch; }
+    bool KisCheckClock() const noexcept { return capabilities.checkClock; }
+    bool KisNeedInit() const noexcept { return capabilities.needInit; }
+    bool KisFixedArchitecture() const noexcept { return capabilities.fixedArchitecture; }
+    bool KisFixedModules() const noexcept { return capabilities.fixedModules; }
+    const juce::String& KgetDeviceChildDragType() const noexcept { return capabilities.deviceChildDragType; }
+    bool KisHideMIPS() const noexcept { return capabilities.hideMIPS; }
+    bool KisClearData() const noexcept { return capabilities.clearData; }
+    bool KisExportDesign() const noexcept { return capabilities.exportDesign; }
+    bool KisImportDesign() const noexcept { return capabilities.importDesign; }
+    bool KisFlash() const noexcept { return capabilities.flash; }
+    bool KisMute() const noexcept { return capabilities.mute; }
     bool KisScheduler() const noexcept { return scheduler; }
     bool KisController() const noexcept { return controller; }
     bool KisCAN() const noexcept { return can; }
     bool KisPresetTrigger() const noexcept { return presetTrigger; }
-    bool KisFirmwareUpgrade() const noexcept { return firmwareUpgrade; }
-    bool KisFrontPanelFirmwareUpgrade() const noexcept { return frontPanelFirmwareUpgrade; }
-    bool KisIOFirmwareUpgrade() const noexcept { return ioFirmwareUpgrade; }
+    bool KisFirmwareUpgrade() const noexcept { return capabilities.firmwareUpgrade; }
+    bool KisFrontPanelFirmwareUpgrade() const noexcept { return capabilities.frontPanelFirmwareUpgrade; }
+    bool KisIOFirmwareUpgrade() const noexcept { return capabilities.ioFirmwareUpgrade; }
     bool KisHollinRecovery() const noexcept { return hollinRecovery; }
-    bool KisSetNetwork() const noexcept { return setNetwork; }
-    bool KisNetworkTest() const noexcept { return networkTest; }
-    bool KisSetName() const noexcept { return setName; }
-    bool KisSetPassword() const noexcept { return setPassword; }
-    bool KisRemoteReset() const noexcept { return remoteReset; }
-    bool KisPembraControl() const noexcept { return pembraControl; }
+    bool KisSetNetwork() const noexcept { return capabilities.setNetwork; }
+    bool KisNetworkTest() const noexcept { return capabilities.networkTest; }
+    bool KisSetName() const noexcept { return capabilities.setName; }
+    bool KisSetPassword() const noexcept { return capabilities.setPassword; }
+    bool KisRemoteReset() const noexcept { return capabilities.remoteReset; }
+    bool KisPembraControl() const noexcept { return capabilities.pembraControl; }
     bool KisPresetFile() const noexcept { return presetFile; }
-    int KgetDSPDeviceType() const noexcept { return dspDeviceType; }
+    int KgetDSPDeviceType() const noexcept { return capabilities.dspDeviceType; }
     const juce::String& KgetExcludeProjectType() const noexcept { return excludeProjectType; }
-    int KgetFirmwareType() const noexcept { return firmwareType; }
+    int KgetFirmwareType() const noexcept { return capabilities.firmwareType; }
+
+    /** The attributes both families share. */
+    const KDeviceCapabilities& KgetCapabilities() const noexcept { return capabilities; }
 
     /** The device model of the boot ID, or null. */
     const KDeviceModelDefinition* KgetDeviceModel() const noexcept { return deviceModel; }
@@ -107,64 +111,26 @@ public:
 private:
     using Base = KCardBasedDeviceDefinition;
 
+    KDeviceCapabilities capabilities;
     void kresolveLinks();
 
-    juce::String processorName { "NO_PROCESSOR" }; // the name of processor definition 610000
     bool installOnly = false;
     bool networkGPIOAvailable = false;
     juce::String networkLogicType;
     juce::String networkVoltageType;
     juce::StringArray seriesModels;
-    juce::String child;
-    juce::uint16 numIn = 0;
-    juce::uint16 numOut = 0;
-    juce::uint16 numNetIn = 0;
-    juce::uint16 numNetOut = 0;
-    juce::uint16 numLogicIn = 0;
-    juce::uint16 numLogicOut = 0;
     juce::uint16 maxHWMicPreChannels = 0;
     juce::uint16 maxHWLogicOutChannels = 0;
-    juce::uint16 maxHWChannels = 0;
-    juce::String hwPanelName;
-    juce::uint16 maxSysChannels = 0;
-    juce::String sysPanelName;
-    juce::uint16 maxCPUChannels = 0;
     juce::uint16 maxAnalogIn = 0;
     juce::uint16 maxAnalogOut = 0;
     juce::uint16 maxPhantom = 0;
-    juce::String cpuPanelName;
-    bool checkSchematic = false;
-    bool checkMini = false;
-    bool checkTouch = false;
-    bool checkClock = false;
-    bool needInit = false;
-    bool fixedArchitecture = false;
-    bool fixedModules = false;
-    juce::String deviceChildDragType;
-    bool hideMIPS = false;
-    bool clearData = false;
-    bool exportDesign = false;
-    bool importDesign = false;
-    bool flash = false;
-    bool mute = false;
     bool scheduler = false;
     bool controller = false;
     bool can = false;
     bool presetTrigger = false;
-    bool firmwareUpgrade = false;
-    bool frontPanelFirmwareUpgrade = false;
-    bool ioFirmwareUpgrade = false;
     bool hollinRecovery = false;
-    bool setNetwork = false;
-    bool networkTest = false;
-    bool setName = false;
-    bool setPassword = false;
-    bool remoteReset = false;
-    bool pembraControl = false;
     bool presetFile = false;
-    int dspDeviceType = 0;
     juce::String excludeProjectType;
-    int firmwareType = 0;
 
     const KDeviceModelDefinition* deviceModel = nullptr;
     const KDeviceProcessorDefinition* processor = nullptr;

@@ -110,14 +110,23 @@ bool KPembraDeviceDefinitionLibrary::KreloadComponentDefinition (const juce::Xml
         target = created.get();
     }
 
-    if (target->KloadXML (element) == 0)
+    // A held definition leaves the lookups while it loads and is handed to kaddDefinition
+    // again afterwards, so that the lookups follow its new texts instead of refusing it as a
+    // duplicate; after a failed load it is handed back all the same and stays held.
+    if (held != nullptr)
+        kremoveDefinition (held);
+
+    const bool loaded = target->KloadXML (element) != 0;
+
+    if (held != nullptr)
+        kaddDefinition (held);
+
+    if (! loaded)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraDeviceDefinitionLibrary::KreloadComponentDefinition: Invalid definition detected!! Skipping definition!");
         return false;
     }
 
-    // A definition reloaded in place is held under its ID already; adding it again would
-    // only log a duplicate.
     if (created != nullptr)
         kaddDefinition (created.release());
 

@@ -30,9 +30,10 @@ public:
     bool KreInstallLuaDriverDeviceXML (const juce::String& path);
 
     /** Loads one DEFINITION element of a Lua driver into the held Pembra device definition of
-        its ID, or into a new one that is then added. False for an element without ID (no
-        log), with an ID outside the driver IDs (logged) or one that does not load (logged; a
-        new definition is deleted). */
+        its ID, or into a new one, and passes it to kaddDefinition (a held one leaves the
+        lookups while it loads, so that they follow its new NAME). False for an element without
+        ID (no log), with an ID outside the driver IDs (logged) or one that does not load
+        (logged; a new definition is deleted, a held one stays held). */
     bool KreloadComponentDefinition (const juce::XmlElement* element);
 
 private:

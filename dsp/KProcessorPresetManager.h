@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/KProcessorPresetListener.h"
-#include "net/KListenerList.h"
+#include "foundation/KListenerList.h"
 
 #include <memory>
 

@@ -30,14 +30,8 @@ KComponent::KComponent() = default;
 
 KComponent::~KComponent()
 {
-    // A listener may remove itself or others while it is told: each one still registered
-    // when its turn comes is told, the last registered first.
-    const auto snapshot = destroyedListeners;
-    for (int i = snapshot.size(); --i >= 0;)
-        if (destroyedListeners.contains (snapshot.getUnchecked (i)))
-            snapshot.getUnchecked (i)->KcomponentDestroyed (this);
-
-    destroyedListeners.clear();
+    destroyedListeners.Kcall ([this] (KComponentDestroyedListener& l) { l.KcomponentDestroyed (this); });
+    destroyedListeners.Kclear();
     masterReference.clear();
 }
 
@@ -118,11 +112,10 @@ bool KComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
     return true;
 }
 
-bool KComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+bool KComponent::KgetPropertyData (KObjectPropertyList& list, bool, bool)
 {
-    if (! KBaseObject::KgetPropertyData (list, editFlag, editableFlag))
-        return false;
-
+    // The component offers the ID itself and skips the root's offer: the same property offered
+    // twice by one object would show a single selection's ID as several values.
     list.KsetProperty (kPropertyComponentID, true, (int) KgetComponentID());
     list.KsetProperty (kPropertyDescription, true, definition != nullptr ? definition->KgetDescription() : juce::String ("Unknown"));
     return true;
@@ -309,15 +302,14 @@ void KComponent::KaddComponentDestroyedListener (KComponentDestroyedListener* li
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    if (listener != nullptr)
-        destroyedListeners.addIfNotAlreadyThere (listener);
+    destroyedListeners.Kadd (listener);
 }
 
 void KComponent::KremoveComponentDestroyedListener (KComponentDestroyedListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    destroyedListeners.removeFirstMatchingValue (listener);
+    destroyedListeners.Kremove (listener);
 }
 
 KComponent* KComponent::KgetProjectContainer()

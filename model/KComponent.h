@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/KListenerList.h"
 #include "model/KBaseObject.h"
 
 #include <juce_events/juce_events.h>
@@ -155,10 +156,14 @@ public:
     /** Posts the asynchronous change message when the component has change listeners. */
     void KsendChangeNotification();
 
-    /** Appends a listener (null and one already present are ignored) / removes its first
-        occurrence. */
+    /** Appends a listener (null and one already present are ignored) / removes it. The
+        listeners are told, newest first, as the component is destroyed; one removed while
+        another is told is skipped. */
     void KaddComponentDestroyedListener (KComponentDestroyedListener* listener);
     void KremoveComponentDestroyedListener (KComponentDestroyedListener* listener);
+
+    /** The destroyed listeners, for a KScopedListener. */
+    KListenerList<KComponentDestroyedListener>& KgetComponentDestroyedListeners() noexcept { return destroyedListeners; }
 
     /** The project container holding the component (the component itself when it is one) as
         its KComponent part, or null when the parent chain ends without one. */
@@ -192,7 +197,7 @@ private:
     juce::String model;
     juce::String manufacturer;
     bool nonEditable = false;
-    juce::Array<KComponentDestroyedListener*> destroyedListeners;
+    KListenerList<KComponentDestroyedListener> destroyedListeners;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KComponent)

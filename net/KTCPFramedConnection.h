@@ -2,7 +2,7 @@
 
 #include "net/KFraming.h"
 #include "net/KGenericProtocolListener.h"
-#include "net/KListenerList.h"
+#include "foundation/KListenerList.h"
 #include "net/KTCPStreamLink.h"
 
 #include <juce_core/juce_core.h>

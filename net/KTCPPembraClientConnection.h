@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/KListenerList.h"
+#include "foundation/KListenerList.h"
 #include "net/KPembraProtocolListener.h"
 #include "net/KTCPStreamLink.h"
 

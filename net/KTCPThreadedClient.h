@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/KListenerList.h"
+#include "foundation/KListenerList.h"
 #include "net/KTCPClientTable.h"
 
 #include <juce_core/juce_core.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/KListenerList.h"
+#include "foundation/KListenerList.h"
 #include "net/KNetworkContext.h"
 #include "net/KNetworkTimerListener.h"
 #include "net/KServerListener.h"

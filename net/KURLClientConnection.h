@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/KListenerList.h"
+#include "foundation/KListenerList.h"
 #include "net/KNetworkSettings.h"
 #include "net/KURLConnectionListener.h"
 

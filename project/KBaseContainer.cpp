@@ -268,7 +268,7 @@ void KBaseContainer::KsetContainerSize (int width, int height)
 
     containerWidth = width;
     containerHeight = height;
-    kcallListeners (containerListeners, [width, height] (KContainerListener& l) { l.KcontainerResized (width, height); });
+    containerListeners.Kcall ([width, height] (KContainerListener& l) { l.KcontainerResized (width, height); });
 }
 
 void KBaseContainer::KaddChild (KBaseObject* child)
@@ -328,7 +328,7 @@ void KBaseContainer::KaddChild (KBaseObject* child)
     else
         highestOrder = juce::jmax (highestOrder, child->KgetDisplayOrder());
 
-    kcallListeners (containerListeners, [child] (KContainerListener& l) { l.KchildAdded (child); });
+    containerListeners.Kcall ([child] (KContainerListener& l) { l.KchildAdded (child); });
 }
 
 void KBaseContainer::KremoveChildByID (juce::uint16 id)
@@ -365,7 +365,7 @@ void KBaseContainer::KremoveChild (KBaseObject* child)
     children.removeObject (child, false); // KaddChild never holds a child twice
     KcompactChildOrder();
 
-    kcallListeners (removalListeners, [child] (KContainerListener& l) { l.KchildRemoved (child); });
+    removalListeners.Kcall ([child] (KContainerListener& l) { l.KchildRemoved (child); });
 
     // Deleted after the listeners were told, unless a taker asked for it or its keep flag
     // says it is held elsewhere.
@@ -594,27 +594,25 @@ void KBaseContainer::KsetPredefinedSizes (const juce::StringArray& names, const 
 void KBaseContainer::KaddContainerListener (KContainerListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-    if (listener != nullptr)
-        containerListeners.addIfNotAlreadyThere (listener);
+    containerListeners.Kadd (listener);
 }
 
 void KBaseContainer::KremoveContainerListener (KContainerListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-    containerListeners.removeFirstMatchingValue (listener);
+    containerListeners.Kremove (listener);
 }
 
 void KBaseContainer::KaddRemovalListener (KContainerListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-    if (listener != nullptr)
-        removalListeners.addIfNotAlreadyThere (listener);
+    removalListeners.Kadd (listener);
 }
 
 void KBaseContainer::KremoveRemovalListener (KContainerListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-    removalListeners.removeFirstMatchingValue (listener);
+    removalListeners.Kremove (listener);
 }
 
 //==============================================================================
@@ -808,11 +806,3 @@ bool KBaseContainer::kisAcceptedChildTag (const juce::String& tag) const
     return acceptedChildTags.contains (tag, true);
 }
 
-void KBaseContainer::kcallListeners (const juce::Array<KContainerListener*>& listeners,
-                                     const std::function<void (KContainerListener&)>& call)
-{
-    const auto snapshot = listeners;
-    for (int i = snapshot.size(); --i >= 0;)
-        if (listeners.contains (snapshot.getUnchecked (i)))
-            call (*snapshot.getUnchecked (i));
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/KListenerList.h"
 #include "model/KContainerAccess.h"
 #include "model/KObjectFactory.h"
 #include "project/KContainerListener.h"
@@ -183,11 +184,16 @@ public:
     void KsetDeviceID (juce::uint64 id) noexcept { deviceID = id; }
     juce::uint64 KgetDeviceID() const noexcept { return deviceID; }
 
-    /** Append (null and one already present ignored) / remove the first occurrence. */
+    /** Append (null and one already present ignored) / remove. Listeners are told newest
+        first; one removed while another is told is skipped. */
     void KaddContainerListener (KContainerListener* listener);
     void KremoveContainerListener (KContainerListener* listener);
     void KaddRemovalListener (KContainerListener* listener);
     void KremoveRemovalListener (KContainerListener* listener);
+
+    /** The two lists, for a KScopedListener and for the kinds that tell more events. */
+    KListenerList<KContainerListener>& KgetContainerListeners() noexcept { return containerListeners; }
+    KListenerList<KContainerListener>& KgetRemovalListeners() noexcept { return removalListeners; }
 
     // --- XML, copying and links ---
 
@@ -254,13 +260,6 @@ protected:
     KBaseObject* kcreateChildEditor (int editorObjectID, KBaseObject* parentView, KBaseObject* child,
                                      const std::function<bool (KBaseObject*)>& accepts, const char* notFoundLog);
 
-    /** Calls the function on every listener of the list, the last registered first; one that
-        is removed before its turn is skipped. */
-    static void kcallListeners (const juce::Array<KContainerListener*>& listeners,
-                                const std::function<void (KContainerListener&)>& call);
-
-    const juce::Array<KContainerListener*>& kgetContainerListeners() const noexcept { return containerListeners; }
-
     /** True while the child is being handed out by KtakeChild: removal overrides then do
         their bookkeeping but must not keep the object themselves. */
     bool kisChildBeingTaken (const KBaseObject* child) const noexcept { return child != nullptr && child == childBeingTaken; }
@@ -285,7 +284,7 @@ private:
     juce::Array<int> predefinedWidths;
     juce::Array<int> predefinedHeights;
     bool predefinedSizesApply = false;
-    juce::Array<KContainerListener*> containerListeners;
+    KListenerList<KContainerListener> containerListeners;
     bool documentFlag = false;
     bool pageFlag = false;
     juce::uint64 deviceID = 0;
@@ -293,7 +292,7 @@ private:
     std::unique_ptr<KUnique16BitID> idRegistry;
     std::unique_ptr<KUniqueName> nameRegistry;
     std::unique_ptr<KUnique16BitID> secondIDRegistry;
-    juce::Array<KContainerListener*> removalListeners;
+    KListenerList<KContainerListener> removalListeners;
     std::unique_ptr<KContainerEditingAttributes> editingAttributes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KBaseContainer)

@@ -559,7 +559,7 @@ bool KControlPanelContainer::ktakeBackgroundProperty (int propertyNumber, const 
 
     const auto colour = backgroundColour;
     const auto image = backgroundImageName;
-    kcallListeners (kgetContainerListeners(), [&] (KContainerListener& l) { l.KbackgroundChanged (colour, image); });
+    KgetContainerListeners().Kcall ([&] (KContainerListener& l) { l.KbackgroundChanged (colour, image); });
     KsetModifiedAndNotifyParent (true);
     return true;
 }

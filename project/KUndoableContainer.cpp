@@ -193,7 +193,7 @@ void KUndoableContainer::KundoLastAction()
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    kcallListeners (kgetContainerListeners(), [] (KContainerListener& l) { l.KbeginUpdate(); });
+    KgetContainerListeners().Kcall ([] (KContainerListener& l) { l.KbeginUpdate(); });
     undoing = true;
 
     kpopUndoStart();
@@ -228,7 +228,7 @@ void KUndoableContainer::KundoLastAction()
     for (auto& entry : components)
         kundoComponent (*entry, false);
 
-    kcallListeners (kgetContainerListeners(), [] (KContainerListener& l) { l.KendUpdate(); });
+    KgetContainerListeners().Kcall ([] (KContainerListener& l) { l.KendUpdate(); });
     undoing = false;
     KcompactChildOrder();
 }

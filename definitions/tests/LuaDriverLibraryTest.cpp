@@ -231,6 +231,24 @@ TEST_F (LuaDriverLibraryTest, ReloadComponentDefinition)
     EXPECT_EQ (nullptr, library().KgetDefinition (702222));
 }
 
+// The device side reloaded in place is handed to the library again, so that it is found by
+// its new name, and by nothing it was called before.
+TEST_F (LuaDriverLibraryTest, DeviceSideReloadedInPlaceIsFoundByItsNewName)
+{
+    auto& devices = manager.KgetPembraDeviceLibrary();
+    ASSERT_TRUE (devices.KreloadComponentDefinition (KTest::KparseElement (luaLibraryDriver (4500001, "NEW")).get()));
+    auto* held = device (4500001);
+    ASSERT_NE (nullptr, held);
+    EXPECT_EQ (held, devices.KgetDefinitionByName ("NEW"));
+
+    ASSERT_TRUE (devices.KreloadComponentDefinition (KTest::KparseElement (luaLibraryDriver (4500001, "RENAMED")).get()));
+    EXPECT_EQ (held, device (4500001));
+    EXPECT_EQ ("RENAMED driver", held->KgetDescription());
+    EXPECT_EQ (held, devices.KgetDefinitionByName ("RENAMED"));
+    EXPECT_EQ (nullptr, devices.KgetDefinitionByName ("NEW"));
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+}
+
 TEST_F (LuaDriverLibraryTest, SignatureMapHoldsOneSignaturePerCustomDriver)
 {
     ASSERT_TRUE (library().KreloadComponentDefinition (KTest::KparseElement (luaLibraryDriver (4500001, "A", "SIGN=\"a\"")).get()));

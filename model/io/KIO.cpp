@@ -210,19 +210,9 @@ int KIO::KgetLinkObjectID()
     return kioPlainLinkObjectID;
 }
 
-template <typename Call>
-void KIO::kcallListeners (Call&& call)
-{
-    // The last registered first; one removed before its turn is skipped.
-    const auto snapshot = listeners;
-    for (int i = snapshot.size(); --i >= 0;)
-        if (listeners.contains (snapshot.getUnchecked (i)))
-            call (*snapshot.getUnchecked (i));
-}
-
 void KIO::kcallIOListeners (const std::function<void (KIOListener&)>& call)
 {
-    kcallListeners (call);
+    listeners.Kcall (call);
 }
 
 //==============================================================================
@@ -230,15 +220,14 @@ void KIO::KaddIOListener (KIOListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    if (listener != nullptr)
-        listeners.addIfNotAlreadyThere (listener);
+    listeners.Kadd (listener);
 }
 
 void KIO::KremoveIOListener (KIOListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    listeners.removeFirstMatchingValue (listener);
+    listeners.Kremove (listener);
 }
 
 void KIO::KsetPointLabel (const juce::String& text)

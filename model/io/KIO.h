@@ -206,6 +206,9 @@ public:
     void KaddIOListener (KIOListener* listener);
     void KremoveIOListener (KIOListener* listener);
 
+    /** The point's listeners, for a KScopedListener. */
+    KListenerList<KIOListener>& KgetIOListeners() noexcept { return listeners; }
+
     /** Stores the label; a text that is blank after trimming clears it. */
     void KsetPointLabel (const juce::String& text);
     void KsetBaseLabel (const juce::String& text) { baseLabel = text; }
@@ -307,15 +310,12 @@ private:
     bool kisOwnedLink (const KLink* link) const;
     KLink* kfindLink (const juce::OwnedArray<KLink>& links, juce::uint16 destinationID, int destinationIndex) const;
 
-    template <typename Call>
-    void kcallListeners (Call&& call);
-
     KIOPointInfo info;
     juce::OwnedArray<KLink> outputLinks;
     KLink* inputLink = nullptr;
     juce::OwnedArray<KLink> inOutSourceLinks;
     juce::Array<KLink*> inOutDestLinks;
-    juce::Array<KIOListener*> listeners;
+    KListenerList<KIOListener> listeners;
     juce::String label;
     juce::String baseLabel;
     int groupTypeValue = 0;

@@ -100,6 +100,7 @@ namespace
         const char* wrongPointOnAdd;
         const char* alreadyHeld;
         const char* occupied;
+        const char* heldElsewhere;
         const char* wrongPointOnRemove;
         const char* notHeld;
         int notHeldLevel;
@@ -111,6 +112,7 @@ namespace
             "KIO::KaddOutputLink: Wrong point type cannot add output to input point: ",
             "KIO::KaddOutputLink: IO point already has the link added to point: ",
             nullptr,
+            "KIO::KaddOutputLink: Link is owned by another point, cannot add link to point: ",
             "KIO::KremoveOutputLink: Wrong point type cannot remote output to input point: ",
             "KIO::KremoveOutputLink: Cannot remove output link for point: ",
             K_LOG_ERROR };
@@ -119,6 +121,7 @@ namespace
             "KIO::KaddInputLink: Wrong point type cannot add input link pointer to point: ",
             nullptr,
             "KIO::KaddInputLink: Input alrady connected, cannot add link: ",
+            nullptr,
             "KIO::KremoveInputLink: Wrong point type cannot remove input to output point: ",
             "KIO::KremoveInputLink: Cannot remove input link for point : ",
             K_LOG_WARNING };
@@ -127,6 +130,7 @@ namespace
             "KIO::KaddInOutSourceLink: Wrong point type cannot add INOUT link to point: ",
             "KIO::KaddInOutSourceLink: IO point already has the link added to point: ",
             nullptr,
+            "KIO::KaddInOutSourceLink: Link is owned by another point, cannot add link to point: ",
             "KIO::KremoveInOutSourceLink: Wrong point type cannot remote output to input point: ",
             "KIO::KremoveInOutSourceLink: Cannot remove output link for point: ",
             K_LOG_ERROR };
@@ -134,6 +138,7 @@ namespace
         static const KIOLinkPlaceTexts inOutDestination {
             "KIO::KaddInOutDestLink: Wrong point type cannot add INOUT link to point: ",
             "KIO::KaddInOutDestLink: IO point already has the link added to point: ",
+            nullptr,
             nullptr,
             "KIO::KremoveInOutDestLink: Wrong point type cannot remote output to input point: ",
             "KIO::KremoveInOutDestLink: Cannot remove output link for point: ",
@@ -222,7 +227,10 @@ bool KIO::kaddLinkAt (KLinkPlace place, KComponent* object)
     {
         // A link has one owner: one held by another point (or in the other list) is refused.
         if (link->kisHeldBySourcePoint())
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, texts.heldElsewhere + juce::String (info.number));
             return false;
+        }
 
         if (undo != nullptr)
         {
@@ -336,7 +344,7 @@ KLink* KIO::kcreateLink (const char* caller, bool inOut, juce::uint16 sourceID, 
 
     made.release();
 
-    kcallListeners ([=] (KIOListener& l)
+    listeners.Kcall ([=] (KIOListener& l)
     {
         if (inOut)
             l.KIONewInputAndOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
@@ -514,7 +522,7 @@ KComponent* KIO::kreConnectRemovedLink (KComponent* object, bool inOut)
         return nullptr;
     }
 
-    kcallListeners ([link, inOut] (KIOListener& l)
+    listeners.Kcall ([link, inOut] (KIOListener& l)
     {
         if (inOut)
             l.KIONewInputAndOutputSourceLinkCreatedHandler (link, link->KgetSourceComponentID(), link->KgetSourceIndex(),
@@ -550,7 +558,7 @@ void KIO::kremoveLinkNotify (KComponent* object, bool inOut)
     link->KdisconnectLinks(); // at this end records entry 3, and the stack keeps it, when the container records
     kforgetOwnedLink (link);
 
-    kcallListeners ([link, inOut] (KIOListener& l)
+    listeners.Kcall ([link, inOut] (KIOListener& l)
     {
         if (inOut)
             l.KIOInputAndOutputSourceLinkDeletedHandler (link);

@@ -167,8 +167,10 @@ bool KModuleConnectivityComponent::KsetPropertyData (int propertyNumber, const j
     const int previous = count;
     count = (int) value;
 
-    // A count whose points cannot be built keeps the module as it was.
-    if (! KreConstructIOPointsFromDefinition())
+    // Without a connectivity definition the rebuild has nothing to lay out and the count is
+    // simply kept. With one, a failed rebuild is the refusal of too many points: the module
+    // stays as it was.
+    if (! KreConstructIOPointsFromDefinition() && dynamic_cast<KConnectivityObjectDefinition*> (KgetDefinition()) != nullptr)
     {
         count = previous;
         return false;

@@ -46,8 +46,9 @@ public:
         choices. */
     bool KgetPropertyData (KObjectPropertyList& list, bool allowed1, bool allowed2) override;
 
-    /** 10 and 11 set NUM_IN / NUM_OUT and rebuild the points; a count whose layout cannot be
-        built is refused and the old count kept. */
+    /** 10 and 11 set NUM_IN / NUM_OUT, rebuild the points and mark the module modified; true.
+        A count whose layout would pass the point limit is refused (false, the old count
+        kept). Without a connectivity definition the count is set and nothing is rebuilt. */
     bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
 
     /** Builds the input array (inputs and in-outs) and the output array anew in order,

@@ -274,6 +274,20 @@ TEST (Component, RemovedDestroyedListenerIsNotTold)
     EXPECT_EQ ((std::vector<int> { 2 }), told);
 }
 
+// A view that watches a component usually outlives it: its guard must let go of the
+// component's list without touching it.
+TEST (Component, ScopedDestroyedListenerOutlivesItsComponent)
+{
+    std::vector<int> told;
+    DestroyedRecorder watcher (told, 1);
+    auto c = makeComponent();
+    auto guard = std::make_unique<KScopedListener<KComponentDestroyedListener>> (c->KgetComponentDestroyedListeners(), watcher);
+
+    c.reset();
+    guard.reset();
+    EXPECT_EQ ((std::vector<int> { 1 }), told);
+}
+
 TEST (Component, CloneCopiesTheComponentPartOnly)
 {
     KTest::KScopedDefinition definition (K_LIBRARY_SYSTEM_COMPONENT, kObjectID, "SYSTEM_AUDIO_IN", "Audio input");

@@ -211,6 +211,24 @@ TEST_F (ConnectivityComponentTest, MoreThan256PointsAreRefused)
     EXPECT_TRUE (world.log.Kcontains ("KConnectivityComponent::KloadXML: More than 256 input points. Load refused"));
 }
 
+TEST_F (ConnectivityComponentTest, CountsOfAModuleWithoutConnectivityDefinitionAreSetAllTheSame)
+{
+    // The module's definition goes away (an object ID no library holds): the counts are
+    // still taken and the module marked modified; its points stay as they were.
+    auto* module = world.addModule (kExampleModule, 2);
+    module->KComponent::KsetObjectID (99);
+    ASSERT_EQ (nullptr, module->KgetDefinition());
+    world.startClean();
+
+    EXPECT_TRUE (module->KsetPropertyData (10, 4));
+    EXPECT_TRUE (module->KsetPropertyData (11, 3));
+    EXPECT_EQ (4, module->KgetNumInputs());
+    EXPECT_EQ (3, module->KgetNumOutputs());
+    EXPECT_TRUE (module->KisModified());
+    EXPECT_EQ (3, module->KgetNumInputIO());
+    EXPECT_TRUE (world.log.Kcontains ("KModuleConnectivityComponent::KreConstructIOPointsFromDefinition: no defintion found!"));
+}
+
 TEST_F (ConnectivityComponentTest, SavedWithItsPointsAndLinksAndReadBackConnected)
 {
     auto* a = world.addModule (kPassThrough, 1);

@@ -120,9 +120,20 @@ TEST_F (LinkConnectionTest, AddOperationsCheckBehaviourAndDuplicates)
     EXPECT_FALSE (destination->KremoveInputLink (&other));
     EXPECT_TRUE (world.log.Kcontains ("KIO::KremoveInputLink: Cannot remove input link for point : 0"));
 
-    // A link owned by one point is not taken by a second.
+    // A link owned by one point is not taken by a second, of either owning kind, and the
+    // refusal is logged.
     EXPECT_FALSE (a->KgetOutputPoint (1)->KaddOutputLink (link));
     EXPECT_TRUE (a->KgetOutputPoint (1)->KgetOutputLinks().isEmpty());
+    EXPECT_TRUE (world.log.Kcontains ("KIO::KaddOutputLink: Link is owned by another point, cannot add link to point: 1"));
+
+    auto* inOut = world.addModule (kInOutModule)->KgetInputPoint (1);
+    ASSERT_EQ (K_IO_INOUT, inOut->KgetBehaviour());
+    world.startClean();
+    EXPECT_FALSE (inOut->KaddInOutSourceLink (link));
+    EXPECT_TRUE (inOut->KgetInOutSourceLinks().isEmpty());
+    EXPECT_TRUE (world.undoActions().isEmpty());
+    EXPECT_TRUE (world.log.Kcontains ("KIO::KaddInOutSourceLink: Link is owned by another point, cannot add link to point: 1"));
+    EXPECT_TRUE (source->KgetOutputLinks().contains (link));
 }
 
 TEST_F (LinkConnectionTest, ConnectedFlagFollowsTheLinks)

@@ -1,4 +1,4 @@
-#include "net/KListenerList.h"
+#include "foundation/KListenerList.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,4 +162,42 @@ TEST (ListenerList, UnchangingListCanBeWalkedFromSeveralThreads)
         w.join();
 
     EXPECT_EQ (0, wrong.load());
+}
+
+TEST (ListenerList, ClearingDuringAWalkEndsIt)
+{
+    ProbeSet set;
+    set['C']->onCall = [&] { set.list.Kclear(); };
+
+    EXPECT_EQ ("DC", walk (set.list));
+    EXPECT_TRUE (set.list.KisEmpty());
+    EXPECT_EQ ("", walk (set.list));
+}
+
+TEST (ListenerList, ScopedListenerHoldsItsPlaceForItsLifetime)
+{
+    ProbeSet set;
+    {
+        const KScopedListener<ListProbe> guard (set.list, *set['E']);
+        EXPECT_EQ ("EDCBA", walk (set.list));
+    }
+    EXPECT_EQ ("DCBA", walk (set.list));
+
+    // One that was registered before the guard keeps its place after it.
+    {
+        const KScopedListener<ListProbe> guard (set.list, *set['B']);
+    }
+    EXPECT_EQ ("DCBA", walk (set.list));
+}
+
+TEST (ListenerList, ScopedListenerMayOutliveItsList)
+{
+    ListProbe probe;
+    auto list = std::make_unique<ProbeList>();
+    auto guard = std::make_unique<KScopedListener<ListProbe>> (*list, probe);
+    EXPECT_TRUE (list->Kcontains (&probe));
+
+    list.reset();
+    guard.reset(); // must not touch the deleted list
+    SUCCEED();
 }
