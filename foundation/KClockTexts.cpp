@@ -16,7 +16,11 @@ namespace KUtility
 {
     bool KisDeviceClockInSync (const juce::String& deviceTime, bool& ahead)
     {
-        const auto now = juce::Time::getCurrentTime();
+        return KisDeviceClockInSync (deviceTime, ahead, juce::Time::getCurrentTime());
+    }
+
+    bool KisDeviceClockInSync (const juce::String& deviceTime, bool& ahead, juce::Time now)
+    {
         const auto tolerance = juce::RelativeTime::seconds (kClockToleranceSeconds);
         const auto upper = (now + tolerance).formatted (kClockTextFormat);
         const auto lower = (now - tolerance).formatted (kClockTextFormat);

@@ -17,6 +17,10 @@ namespace KUtility
         the upper end. Texts compare character by character. */
     bool KisDeviceClockInSync (const juce::String& deviceTime, bool& ahead);
 
+    /** The same agreement against a given time of the computer, so that a caller holding one
+        reading of the clock compares every text with that reading. */
+    bool KisDeviceClockInSync (const juce::String& deviceTime, bool& ahead, juce::Time now);
+
     /** The current local time in kClockTextFormat. */
     juce::String KgetCurrentTimeText();
 

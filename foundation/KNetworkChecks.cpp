@@ -25,10 +25,14 @@ namespace KUtility
 {
     void KgetLocalIPAddressList (juce::StringArray& addresses)
     {
-        addresses.clear();
-
         juce::Array<juce::IPAddress> found;
         juce::IPAddress::findAllAddresses (found, false);
+        KgetLocalIPAddressList (addresses, found);
+    }
+
+    void KgetLocalIPAddressList (juce::StringArray& addresses, const juce::Array<juce::IPAddress>& found)
+    {
+        addresses.clear();
 
         for (const auto& ip : found)
         {

@@ -16,6 +16,10 @@ namespace KUtility
         multicast address. Empty when the computer has no usable interface. */
     void KgetLocalIPAddressList (juce::StringArray& addresses);
 
+    /** The same over a given list of IPv4 addresses in place of the computer's, so that the
+        choice can be made over any set of interfaces. */
+    void KgetLocalIPAddressList (juce::StringArray& addresses, const juce::Array<juce::IPAddress>& found);
+
     /** True when the address lies, under the mask, in the subnet of at least one listed
         address; a listed text that is no address counts as 0.0.0.0. False for an empty
         list. */

@@ -14,36 +14,57 @@ namespace
 
 TEST (ClockTexts, DeviceClockWithinThirtySecondsIsInSync)
 {
-    struct Case { int offsetSeconds; bool inSync; bool ahead; };
+    // One reading of the clock for the device text and the check, so no second boundary
+    // between the two can move the window.
+    const juce::Time now (2024, 2, 5, 14, 7, 9, 0, true);
+    const juce::Time lateInTheSecond (2024, 2, 5, 14, 7, 9, 999, true);
+    const juce::Time endOfYear (2024, 11, 31, 23, 59, 45, 0, true);
+
+    struct Case { juce::Time now; int offsetSeconds; bool inSync; bool ahead; };
     const Case cases[] = {
-        { 0, true, false },
-        { 25, true, false },
-        { -25, true, false },
-        { 31, false, true },
-        { -31, false, false },
-        { 3600, false, true },
-        { -86400, false, false },
+        { now, 0, true, false },
+        { now, 29, true, false },
+        { now, -29, true, false },
+        // either end of the window is outside it
+        { now, 30, false, false },
+        { now, -30, false, false },
+        { now, 31, false, true },
+        { now, -31, false, false },
+        { now, 3600, false, true },
+        { now, -86400, false, false },
+        // the window's ends drop the milliseconds
+        { lateInTheSecond, 29, true, false },
+        { lateInTheSecond, 30, false, false },
+        // texts still sort in time order across a change of year
+        { endOfYear, 20, true, false },
+        { endOfYear, 31, false, true },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ("offset " + std::to_string (c.offsetSeconds) + " s");
-        const auto device = clockText (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (c.offsetSeconds));
+        const auto device = clockText (c.now + juce::RelativeTime::seconds (c.offsetSeconds));
+        SCOPED_TRACE (clockText (c.now).toStdString() + " offset " + std::to_string (c.offsetSeconds) + " s");
         bool ahead = ! c.ahead;
-        EXPECT_EQ (c.inSync, KUtility::KisDeviceClockInSync (device, ahead));
+        EXPECT_EQ (c.inSync, KUtility::KisDeviceClockInSync (device, ahead, c.now));
         EXPECT_EQ (c.ahead, ahead);
     }
 }
 
 TEST (ClockTexts, DeviceTextsOfAnotherFormCompareCharacterByCharacter)
 {
+    // The window runs from 14:06:39 to 14:07:39.
+    const juce::Time now (2024, 2, 5, 14, 7, 9, 0, true);
+
     struct Case { juce::String device; bool inSync; bool ahead; };
-    const auto now = juce::Time::getCurrentTime();
     const Case cases[] = {
-        // without seconds the text sorts before the lower end of this minute's window...
-        { (now - juce::RelativeTime::minutes (1)).formatted ("%Y-%m-%d %H:%M"), false, false },
-        // ...and a prefix of the next minute can only sort after it when a whole minute ahead
-        { (now + juce::RelativeTime::minutes (2)).formatted ("%Y-%m-%d %H:%M"), false, true },
+        // without seconds a text is a prefix of the times of its minute: it sorts before them...
+        { "2024-03-05 14:06", false, false },
+        // ...so this minute's text lies inside the window, after 14:06:39 and before 14:07:39...
+        { "2024-03-05 14:07", true, false },
+        // ...and the next minute's text after its end
+        { "2024-03-05 14:08", false, true },
+        { "2024-03-05T14:07:09", false, true },
+        { "2024-3-5 14:07:09", false, true },
         { "", false, false },
         { "9999", false, true },
         { "garbage", false, true },
@@ -53,7 +74,7 @@ TEST (ClockTexts, DeviceTextsOfAnotherFormCompareCharacterByCharacter)
     {
         SCOPED_TRACE (c.device.toStdString());
         bool ahead = ! c.ahead;
-        EXPECT_EQ (c.inSync, KUtility::KisDeviceClockInSync (c.device, ahead));
+        EXPECT_EQ (c.inSync, KUtility::KisDeviceClockInSync (c.device, ahead, now));
         EXPECT_EQ (c.ahead, ahead);
     }
 }

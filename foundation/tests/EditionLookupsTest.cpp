@@ -1,5 +1,4 @@
 #include "foundation/KEditionLookups.h"
-#include "foundation/KEditionTable.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTimeZoneTable.h"
 #include "tests/support/KProcessState.h"
@@ -305,9 +304,9 @@ TEST_F (EditionLookups, LookupsFollowTheEditionNumber)
     gEditionID = 0;
     EXPECT_EQ ("Kelvan", KUtility::KgetEditionName());
     EXPECT_EQ ("LogoWhiteOnBlack_png", KUtility::KgetEditionLogoName());
-    EXPECT_EQ (gEditionTable.editionTexts[2 * 11], KUtility::KgetEditionText (2));
+    EXPECT_EQ ("Pembra Console", KUtility::KgetEditionText (2));
     EXPECT_TRUE (KUtility::KgetEditionText (1).startsWith ("\n\n"));
-    EXPECT_EQ (gEditionTable.recoveryMenuTitles[0], KUtility::KgetEditionRecoveryMenuTitle());
+    EXPECT_EQ ("USB Firmware Recovery", KUtility::KgetEditionRecoveryMenuTitle());
 
     gEditionID = 8;
     EXPECT_EQ ("Vostra Console", KUtility::KgetEditionText (0));
@@ -332,27 +331,42 @@ TEST_F (EditionLookups, NumbersAndRowsOutsideTheListsGiveEmptyTexts)
 TEST_F (EditionLookups, EditionFromNameIsExactAndTakesTheLowestEntry)
 {
     struct Case { const char* name; int edition; };
-    const Case cases[] = { { "Kelvan", 0 }, { "kelvan", 11 }, { "", 8 }, { "Nobody", 11 } };
+    const Case cases[] = { { "Kelvan", 0 }, { "Corvane", 1 }, { "Galen", 7 }, { "kelvan", 11 }, { "", 8 }, { "Nobody", 11 } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (c.edition, KUtility::KgetEditionIDFromName (c.name));
     }
-
-    EXPECT_EQ (1, KUtility::KgetEditionIDFromName (gEditionTable.editionNames[1]));
 }
 
 TEST_F (EditionLookups, HelpAddressJoinsBaseAndDocumentOfTheLanguage)
 {
-    KUtility::KgetSystemSettings().language = 5;
-    EXPECT_EQ (gEditionTable.helpBaseAddresses[3] + gEditionTable.helpDocuments[3 * 7 + 5],
-               KUtility::KgetHelpDocumentURL (3));
-    EXPECT_TRUE (KUtility::KgetHelpDocumentURL (3).startsWith (gEditionTable.helpBaseAddresses[3]));
-    EXPECT_TRUE (gEditionTable.helpBaseAddresses[3].endsWith ("/"));
+    // Editions 0 to 7 name one document in every language column; 8 to 10 have none.
+    struct Case { int edition; int language; const char* address; };
+    const Case cases[] = {
+        { 0, 0, "https://help.kelvan.example/console/PembraConsoleHelp.pdf" },
+        { 0, 5, "https://help.kelvan.example/console/PembraConsoleHelp.pdf" },
+        { 1, 5, "https://help.corvane.example/CorvaneConsoleHelp.pdf" },
+        { 2, 1, "https://help.altivox.example/AltivoxDesignerHelp.pdf" },
+        { 3, 5, "https://help.brenna.example/BrennaConsoleHelp.pdf" },
+        { 4, 2, "https://help.deltamar.example/DeltamarConsoleHelp.pdf" },
+        { 5, 3, "https://help.evora.example/EvoraConsoleHelp.pdf" },
+        { 6, 4, "https://help.fjordline.example/FjordlineConsoleHelp.pdf" },
+        { 7, 6, "https://help.galen.example/GalenConsoleHelp.pdf" },
+        { 8, 0, "" },
+        { 8, 5, "" },
+        { 9, 5, "" },
+        { 10, 6, "" },
+        // a language the columns do not hold reads the English column, never past the list
+        { 3, 40, "https://help.brenna.example/BrennaConsoleHelp.pdf" },
+        { 7, -1, "https://help.galen.example/GalenConsoleHelp.pdf" },
+    };
 
-    // A language the columns do not hold reads the English column, never past the list.
-    KUtility::KgetSystemSettings().language = 40;
-    EXPECT_EQ (gEditionTable.helpBaseAddresses[7] + gEditionTable.helpDocuments[7 * 7],
-               KUtility::KgetHelpDocumentURL (7));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("edition " + std::to_string (c.edition) + " language " + std::to_string (c.language));
+        KUtility::KgetSystemSettings().language = c.language;
+        EXPECT_EQ (juce::String (c.address), KUtility::KgetHelpDocumentURL (c.edition));
+    }
 }

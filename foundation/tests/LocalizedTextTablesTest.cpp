@@ -1,5 +1,6 @@
 // The content of the three text tables as the console ships them: a sample of rows from the
-// start, middle and end of each, byte for byte, and which language columns are filled.
+// start, middle and end of each, byte for byte, every translation they are given, and which
+// entries of each language column stay empty.
 
 #include "foundation/KLocalizedText.h"
 #include "tests/support/KProcessState.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -21,6 +23,16 @@ namespace
 
     using Lookup = const juce::String& (*) (int);
     using Setter = void (*) (int);
+
+    /** Rows first to last; one row when last is left out. */
+    struct RowRange
+    {
+        RowRange (int onlyRow) : first (onlyRow), last (onlyRow) {}
+        RowRange (int firstRow, int lastRow) : first (firstRow), last (lastRow) {}
+
+        int first;
+        int last;
+    };
 
     struct RowCase
     {
@@ -104,29 +116,68 @@ TEST_F (LocalizedTextTables, StatusTextsInEnglish)
 
 TEST_F (LocalizedTextTables, GivenTranslations)
 {
-    struct Case { Lookup lookup; Setter set; int row; int column; const char* text; };
+    // Every translation the tables are specified with, in the columns Simplified Chinese,
+    // Traditional Chinese, German, French and Spanish.
+    struct Case { Lookup lookup; Setter set; int row; const char* texts[5]; };
     const Case cases[] = {
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 0, 3, "Netzwerk" },
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 0, 6, "Visualización Red" },
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 176, 5, "Vue Réseau : Appareils détectés dans le Réseau :" },
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 266, 3, "Ausgezeichnet - Kabelgebunden, ohne Paketverluste" },
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 569, 4, "Firma : " },
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 569, 2, "公司名稱：" },
-        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 12, 1, "设备 \"" },
-        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 100, 5, " vers " },
-        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 8, 3,
-          "\n\nFehler beim ONLINE schalten des Projekts:\n\nBitte beheben Sie folgende Fehler und versuchen Sie es dann erneut!\n\n" },
-        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 0, 6, "¡Dispositivo no OnLine." },
-        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 1, 3, "noch kein Projekt hochgeladen." },
-        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 3, 5, "Protection par mot de passe ." },
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 0,
+          { "网络模式", "網絡模式", "Netzwerk", "Vue Réseau", "Visualización Red" } },
+        // unlike the English entry none ends in a blank
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 176,
+          { "网络模式：网络上检测到设备：", "網絡模式：網絡上檢測到設備：", "Netzwerkansicht: Erkannte Geräte im Netzwerk:",
+            "Vue Réseau : Appareils détectés dans le Réseau :", "Visualización Red: Dispositivos detectados en la Red:" } },
+        // a network condition and its grades, where English names an interval and its choices
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 265,
+          { "网络条件：", "網絡條件：", "Netzwerkzustand", "État du Réseau :", "Condición de Red :" } },
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 266,
+          { "优秀 - 有线网络没有丢包", "優秀 - 有線網絡沒有丟包", "Ausgezeichnet - Kabelgebunden, ohne Paketverluste",
+            "Excellent ñ Réseau filaire sans perte de paquets", "Excelente - Red cableada sin pérdida de paquetes" } },
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 267,
+          { "可接受 - WiFi网络无丢包", "可接受 - WiFi網絡無丟包", "Akzeptabel - WLAN, ohne Paketverluste",
+            "Acceptable ñ Réseau Wi-Fi sans perte de paquets", "Aceptable - Red WiFi sin pérdida de paquetes" } },
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 268,
+          { "可怜 - WiFi网络与一些数据包丢失", "可憐 - WiFi網絡與一些數據包丟失", "Schwach - WLAN, unter Umständen Paketverluste",
+            "Mauvaise ñ Réseau Wi-Fi avec perte de paquets", "Pobre - Red WiFi con alguna pérdida de paquetes" } },
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 569,
+          { "公司名称：", "公司名稱：", "Firmen :", "Société :", "Empresa :" } },
+        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 0,
+          { "请选择项目", "請選擇項目", "Bitte wählen Sie das Projekt aus, das geöffnet werden soll",
+            "Veuillez sélectionner le fichier de Projet à ouvrir.", "Por favor, seleccione el archivo de proyecto que desea abrir" } },
+        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 8,
+          { "\n\n错误设置项目联机：\n\n请修正以下错误，然后重试！\n\n", "\n\n錯誤設置項目聯機：\n\n請修正以下錯誤，然後重試！\n\n",
+            "\n\nFehler beim ONLINE schalten des Projekts:\n\nBitte beheben Sie folgende Fehler und versuchen Sie es dann erneut!\n\n",
+            "\n\nErreur lors du passage ONLINE du Projet :\n\nVeuillez corriger l'erreur suivante et réessayer !\n\n",
+            "\n\nError Configurando el Proyecto ONLINE:\n\nPor favor solucione el siguiente error y vuélvalo a intentar\n\n" } },
+        // the blank and quote before the device name that follows stay
+        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 12,
+          { "设备 \"", "設備 \"", "Gerät \"", "Appareil \"", "Dispositivo \"" } },
+        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 100,
+          { " 到 ", " 到 ", " zu ", " vers ", " a " } },
+        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 0,
+          { "设备不在线.", "設備不在線.", "Gerät nicht Online.", "Appareil pas Online.", "¡Dispositivo no OnLine." } },
+        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 1,
+          { "设备未准备.", "設備未準備.", "noch kein Projekt hochgeladen.", "Aucun Projet chargé .", "¡Dispositivo no Preparado." } },
+        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 2,
+          { "不支持此固件版本.", "不支持此固件版本.", "Diese Firmware wird nicht unterstützt.",
+            "Non compatible avec cette version de firmware .", "¡No se soporta esta versión de firmware." } },
+        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 3,
+          { "设备未登录.", "設備未登錄.", "Passwortschutz.", "Protection par mot de passe .", "¡Dispositivo protegido con contraseña." } },
     };
+    const int columns[5] = { 1, 2, 3, 5, 6 };
+
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.row) + " column " + juce::String (c.column));
-        c.set (c.column);
-        EXPECT_EQ (KTest::utf8 (c.text), c.lookup (c.row));
+        for (int i = 0; i < 5; ++i)
+        {
+            SCOPED_TRACE (juce::String (c.row) + " column " + juce::String (columns[i]));
+            c.set (columns[i]);
+            EXPECT_EQ (KTest::utf8 (c.texts[i]), c.lookup (c.row));
+        }
         c.set (0);
     }
+
+    KUtility::KsetTextLanguage (4);
+    EXPECT_EQ (KTest::utf8 ("Firma : "), KUtility::KgetLocalizedText (569));
 }
 
 TEST_F (LocalizedTextTables, ItalianHoldsOnlyOneEntry)
@@ -136,19 +187,65 @@ TEST_F (LocalizedTextTables, ItalianHoldsOnlyOneEntry)
     EXPECT_TRUE (translatedRows (KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, 4).empty());
 }
 
-TEST_F (LocalizedTextTables, FilledColumnsOfTheOtherLanguages)
+TEST_F (LocalizedTextTables, EntriesWithoutTranslationFallBackToEnglish)
 {
-    // Until the remaining translations are added, these are the rows each column translates.
-    const std::set<int> interfaceRows { 0, 176, 265, 266, 267, 268, 569 };
-    const std::set<int> messageRows { 0, 8, 12, 100 };
-    const std::set<int> statusRows { 0, 1, 2, 3 };
+    // The entries each column leaves empty; the lookup gives the row's English entry itself.
+    // Translations added elsewhere do not touch these; one added here is a fault.
+    struct Case { Lookup lookup; Setter set; int column; std::vector<RowRange> emptyRows; };
+    const std::vector<RowRange> interfaceAllEmpty { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } };
+    const std::vector<RowRange> messageAllEmpty { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 509 } };
 
-    for (int column : { 1, 2, 3, 5, 6 })
+    const Case cases[] = {
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1,
+          { { 35 }, { 103 }, { 132, 133 }, { 137 }, { 159 }, { 722 }, { 954 }, { 957, 959 }, { 961, 990 } } },
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 2,
+          { { 35 }, { 103 }, { 132, 133 }, { 137 }, { 159 }, { 722 }, { 757 }, { 954 }, { 957, 959 }, { 961, 993 } } },
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 3,
+          { { 35 }, { 103 }, { 132, 133 }, { 137 }, { 153 }, { 155, 156 }, { 345 }, { 484 }, { 594, 602 }, { 630, 641 },
+            { 655 }, { 657, 658 }, { 661, 663 }, { 674 }, { 722 }, { 789, 795 }, { 825, 827 }, { 841, 842 }, { 844, 993 } } },
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 5,
+          { { 103 }, { 132, 133 }, { 137 }, { 153 }, { 155, 156 }, { 344 }, { 396 }, { 597, 602 }, { 712, 842 },
+            { 844, 954 }, { 957, 993 } } },
+        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 6,
+          { { 103 }, { 132, 133 }, { 137 }, { 153 }, { 155, 156 }, { 313 }, { 597, 602 }, { 712, 842 },
+            { 844, 954 }, { 957, 993 } } },
+        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 1, { { 217 }, { 397 }, { 473, 496 } } },
+        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 2, { { 217 }, { 397 }, { 473, 501 } } },
+        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 3,
+          { { 201 }, { 221 }, { 228, 231 }, { 233 }, { 235 }, { 259 }, { 290 }, { 312, 313 }, { 315 }, { 360, 361 },
+            { 401, 437 }, { 439, 501 } } },
+        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 5,
+          { { 201 }, { 221 }, { 254 }, { 281, 296 }, { 298, 437 }, { 439, 501 } } },
+        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 6,
+          { { 201 }, { 221 }, { 281, 296 }, { 298, 437 }, { 439, 501 } } },
+        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 1, { { 221, 230 } } },
+        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 2, { { 38 }, { 221, 230 } } },
+        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 3,
+          { { 72 }, { 115 }, { 118 }, { 143, 144 }, { 157, 159 }, { 163, 166 }, { 170 }, { 179 }, { 194, 230 } } },
+        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 5, { { 34, 230 } } },
+        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 6, { { 34, 230 } } },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (column);
-        EXPECT_EQ (interfaceRows, translatedRows (KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1001, column));
-        EXPECT_EQ (messageRows, translatedRows (KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 510, column));
-        EXPECT_EQ (statusRows, translatedRows (KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, column));
+        auto rows = c.emptyRows;
+        if (c.lookup == KUtility::KgetLocalizedText)
+            rows.insert (rows.end(), interfaceAllEmpty.begin(), interfaceAllEmpty.end());
+        else if (c.lookup == KUtility::KgetLocalizedMessageText)
+            rows.insert (rows.end(), messageAllEmpty.begin(), messageAllEmpty.end());
+
+        for (const auto& range : rows)
+        {
+            for (int row = range.first; row <= range.last; ++row)
+            {
+                c.set (0);
+                const auto* english = &c.lookup (row);
+                c.set (c.column);
+                EXPECT_EQ (english, &c.lookup (row)) << "row " << row << " column " << c.column << " holds \""
+                                                     << c.lookup (row).toStdString() << "\"";
+            }
+        }
+        c.set (0);
     }
 }
 

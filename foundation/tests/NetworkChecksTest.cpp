@@ -79,6 +79,33 @@ TEST (NetworkChecks, SubnetMembershipUnderTheMask)
     }
 }
 
+TEST (NetworkChecks, LocalAddressListLeavesOutLoopbackUnspecifiedAndMulticast)
+{
+    struct Case { const char* interfaces; juce::StringArray expected; };
+    const Case cases[] = {
+        { "", {} },
+        // a computer whose only interface is the loopback has no usable address
+        { "127.0.0.1", {} },
+        { "127.0.0.1 0.0.0.0", {} },
+        { "127.0.0.1 192.168.1.20 10.0.0.5", { "192.168.1.20", "10.0.0.5" } },
+        // multicast is 224.0.0.0 to 239.255.255.255; the neighbours of that block are kept
+        { "224.0.0.1 239.255.255.255 192.168.1.20", { "192.168.1.20" } },
+        { "223.255.255.255 240.0.0.1", { "223.255.255.255", "240.0.0.1" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.interfaces);
+        juce::Array<juce::IPAddress> found;
+        for (const auto& text : juce::StringArray::fromTokens (c.interfaces, " ", ""))
+            found.add (juce::IPAddress (text));
+
+        juce::StringArray addresses { "stale entry" };
+        KUtility::KgetLocalIPAddressList (addresses, found);
+        EXPECT_EQ (c.expected, addresses);
+    }
+}
+
 TEST (NetworkChecks, LocalAddressListHoldsOnlyUsableIPv4Texts)
 {
     juce::StringArray addresses { "stale entry" };

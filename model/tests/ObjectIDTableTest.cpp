@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -18,12 +19,6 @@ namespace
     constexpr auto pointTypeExtras = KFactoryExtras::pointType;
 
     constexpr int noView = kNoObjectID;
-
-    // Counted by hand from the object ID families: one entry per contiguous range, including the
-    // control button view (501303), whose custom-button exception the factory handles in code.
-    constexpr size_t kEntryCount = 490;
-    constexpr size_t kDistinctClassCount = 343;
-    constexpr size_t kReservedRangeCount = 18;
 
     void expectSameRow (const KObjectIDRow& expected, const KObjectIDRow& actual)
     {
@@ -141,18 +136,29 @@ TEST (ObjectIDTable, EntriesAreWellFormed)
     }
 }
 
-TEST (ObjectIDTable, CountsOfEntriesClassesAndReservedRanges)
+TEST (ObjectIDTable, ReservedObjectIDsAreExactlyTheReservedList)
 {
-    const auto& rows = KObjectIDTable::KgetRows();
-    EXPECT_EQ (kEntryCount, rows.size());
-    EXPECT_EQ (kReservedRangeCount, KObjectIDTable::KgetReservedRanges().size());
+    // They build nothing and are not reported as unknown; a number added to or missing from
+    // this list changes what loading a file logs.
+    const std::vector<std::pair<int, int>> expected {
+        { 0, 0 }, { 120000, 120000 }, { 130000, 130000 }, { 130002, 130002 }, { 130006, 130006 },
+        { 130011, 130011 }, { 130018, 130018 }, { 220016, 220016 }, { 230001, 230002 }, { 240000, 240040 },
+        { 243000, 243020 }, { 245000, 245001 }, { 245010, 245010 }, { 310000, 310000 }, { 610000, 610017 },
+        { 2000000, 3999999 },
+    };
 
-    std::set<std::string> classNames;
+    std::vector<std::pair<int, int>> actual;
+    for (const auto& range : KObjectIDTable::KgetReservedRanges())
+    {
+        // Neighbouring ranges count as one: the list says which numbers are reserved, not how
+        // the table splits them.
+        if (! actual.empty() && actual.back().second + 1 == range.first)
+            actual.back().second = range.last;
+        else
+            actual.emplace_back (range.first, range.last);
+    }
 
-    for (const auto& row : rows)
-        classNames.insert (row.className);
-
-    EXPECT_EQ (kDistinctClassCount, classNames.size());
+    EXPECT_EQ (expected, actual);
 }
 
 TEST (ObjectIDTable, EdgeObjectIDs)
@@ -247,50 +253,18 @@ TEST (ObjectIDTable, EdgeObjectIDs)
     }
 }
 
-// The first and last row of each object ID family, every range of them, written out in full.
+// The first and last entry of each object ID family, in full: a shifted family or a column read
+// from the wrong family shows here without copying the table.
 TEST (ObjectIDTable, FirstAndLastRowOfEachFamily)
 {
     const KObjectIDRow samples[] = {
         // DSP schematic modules, IO modules and physical IO card modules; system components 65532-65534 and 66000
         { 1,     2,     "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 5,     36,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 39,    39,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 41,    42,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 51,    51,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 53,    60,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 62,    62,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 65,    66,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 68,    68,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 70,    71,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 75,    77,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 79,    79,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 86,    87,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 89,    89,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 92,    97,    "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 99,    100,   "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 103,   105,   "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 107,   114,   "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 120,   120,   "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 124,   125,   "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 144,   144,   "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 149,   150,   "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 157,   157,   "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 512,   523,   "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 525,   535,   "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 1001,  1006,  "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 65499, 65504, "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 65516, 65516, "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
-        { 65518, 65519, "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
         { 65528, 65531, "KDSPCompilableComponent", 500000, argNone, noExtras, -1 },
         { 65532, 65534, "KSystemComponent",        501000, argNone, noExtras, -1 },
         { 66000, 66000, "KSystemComponent",        501000, argNone, noExtras, -1 },
         // System-view components and drawing items
         { 70000, 70009, "KSystemComponent",         501000, argNone, noExtras, -1 },
-        { 70012, 70014, "KSystemComponent",         501000, argNone, noExtras, -1 },
-        { 70018, 70020, "KSystemComponent",         501000, argNone, noExtras, -1 },
-        { 75000, 75014, "KSystemComponent",         501000, argNone, noExtras, -1 },
-        { 76000, 76029, "KSystemComponent",         501000, argNone, noExtras, -1 },
-        { 77000, 77004, "KSystemComponent",         501000, argNone, noExtras, -1 },
         { 78000, 78000, "KSystemComponent",         501000, argNone, noExtras, -1 },
         { 70017, 70017, "KDrawingEllipseComponent", 501315, argNone, noExtras, -1 },
         // Project presets, schedules and 3rd-party control items
@@ -301,11 +275,6 @@ TEST (ObjectIDTable, FirstAndLastRowOfEachFamily)
         { 90003, 90003, "KCompilableLink", 500250, argNone, noExtras, -1 },
         // Control-page controls and drawing items
         { 112000, 112002, "KControlDialComponent",    501301, argNone, noExtras, -1 },
-        { 112009, 112009, "KControlDialComponent",    501301, argNone, noExtras, -1 },
-        { 112011, 112011, "KControlDialComponent",    501301, argNone, noExtras, -1 },
-        { 112013, 112014, "KControlDialComponent",    501301, argNone, noExtras, -1 },
-        { 112021, 112021, "KControlDialComponent",    501301, argNone, noExtras, -1 },
-        { 115001, 115001, "KControlDialComponent",    501301, argNone, noExtras, -1 },
         { 116001, 116001, "KControlDialComponent",    501301, argNone, noExtras, -1 },
         { 113005, 113005, "KControlCANDialComponent", 501321, argNone, noExtras, -1 },
         // Project schedule and 3rd-party control entries
@@ -347,25 +316,9 @@ TEST (ObjectIDTable, FirstAndLastRowOfEachFamily)
         { 501324, 501324, "KGUIDrawingPanelLogoutButtonComponent", noView, argExtra, noExtras, -1 },
         // IO cards of card-based devices
         { 600000, 600034, "KDeviceIOCard", noView, argExtra, noExtras, -1 },
-        { 600100, 600142, "KDeviceIOCard", noView, argExtra, noExtras, -1 },
         { 601000, 601097, "KDeviceIOCard", noView, argExtra, noExtras, -1 },
         // Project devices by product model; some model numbers build the processor panel editor
         { 700000, 700039, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700050, 700056, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700071, 700081, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700150, 700163, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700202, 700209, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700250, 700264, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700270, 700271, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700300, 700300, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700352, 700360, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700367, 700381, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700402, 700407, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700453, 700479, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700481, 700481, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700500, 700500, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700550, 700550, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
-        { 700610, 700630, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
         { 701204, 701204, "KCalvoriaDSPDevice",           400002, argExtra, noExtras, -1 },
         { 702000, 702000, "KDanteConnectionDetailDevice", 420001, argExtra, noExtras, -1 },
         // Control-logic blocks

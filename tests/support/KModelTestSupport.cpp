@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace KTest
 {
     namespace
@@ -101,7 +104,30 @@ namespace KTest
 
     void KdeliverMessages()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        // The queue delivers in the order of posting: once this marker has arrived, every
+        // message posted before it has been delivered. Shared, so that a marker arriving
+        // after a failed wait writes into live memory.
+        auto arrived = std::make_shared<std::atomic<bool>> (false);
+        if (! juce::MessageManager::callAsync ([arrived] { arrived->store (true); }))
+        {
+            ADD_FAILURE() << "the message queue takes no messages";
+            return;
+        }
+
+        // Only a lost message waits this long; a loaded machine under the sanitizers still
+        // delivers within milliseconds.
+        constexpr double deliveryLimitMs = 10000.0;
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + deliveryLimitMs;
+
+        while (! arrived->load())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            {
+                ADD_FAILURE() << "the messages posted before were not delivered within " << deliveryLimitMs << " ms";
+                return;
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
     }
 
     juce::String KsavedXML (KBaseObject& object)

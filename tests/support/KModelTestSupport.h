@@ -85,7 +85,9 @@ namespace KTest
     /** Fails the test for every class registered with the factory that no object ID builds. */
     void KexpectEveryRegisteredClassIsBuilt();
 
-    /** Runs the message loop long enough to deliver the messages already posted. */
+    /** Runs the message loop until every message posted before the call has been delivered
+        (messages those post in turn may still wait); fails the test when that takes seconds.
+        Message thread. */
     void KdeliverMessages();
 
     /** What the object writes with KsaveXML (1, 0, 0); fails the test when the write fails. */
