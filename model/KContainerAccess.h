@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 class KBaseObject;
 class KComponent;
@@ -72,6 +73,15 @@ public:
     /** Reads / writes the page size attributes among the component's attributes. */
     virtual bool KloadContainerSizeAttributes (const juce::XmlElement& element) = 0;
     virtual bool KsaveContainerSizeAttributes (juce::OutputStream& stream) = 0;
+
+    /** A page of its own in drawings: drawn as its children, never as a box, and skipped by
+        the drawing of the page that holds it. */
+    virtual bool KisDrawingPage() const noexcept = 0;
+
+    /** Draws the children into a drawing with the offset as the page origin; false when a
+        child's drawing failed. */
+    virtual bool KexportChildrenDXF (juce::OutputStream& stream, juce::Point<int>& offset, const juce::Point<int>& size,
+                                     int& handleCounter) = 0;
 };
 
 /** The names of the children of a container, unique within it. */

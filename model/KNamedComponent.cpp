@@ -1,6 +1,7 @@
 #include "model/KNamedComponent.h"
 
 #include "dsp/KBOMData.h"
+#include "export/KDXFEntityWriters.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KScriptText.h"
@@ -15,6 +16,13 @@ namespace
     constexpr int kMessageEmptyName = 90;
     constexpr int kMessageNameUsed = 155;
     constexpr const char* kInitialName = "Name";
+
+    // The name strip lies inside the box, 3 units in from its sides and 2 below its top.
+    constexpr int kNameStripInset = 3;
+    constexpr int kNameStripDrop = 2;
+    constexpr int kNameStripHeight = 15;
+    constexpr juce::uint16 kNameStripCornerRadius = 4;
+    constexpr int kNameStripAttachment = 5; // middle centre
 }
 
 KNamedComponent::KNamedComponent() = default;
@@ -148,4 +156,22 @@ bool KNamedComponent::KreplaceName (const juce::String& newName)
 
     name = newName;
     return true;
+}
+
+bool KNamedComponent::KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size,
+                                          int& handleCounter, juce::uint32 colour)
+{
+    if (! KSizableComponent::KexportDXFColoured (stream, origin, size, handleCounter, colour))
+        return false;
+
+    if (auto* container = dynamic_cast<KContainerContent*> (this); container != nullptr && container->KisDrawingPage())
+        return true;
+
+    const int left = kgetDXFLeft (origin) + kNameStripInset;
+    const int top = kgetDXFTop (origin) - kNameStripDrop;
+    const int stripWidth = KgetWidth() - 2 * kNameStripInset;
+    return KUtility::KwriteDXFHatchRectangle (stream, handleCounter, left, top, stripWidth, kNameStripHeight, kNameStripCornerRadius,
+                                              kgetDXFColour (KgetComponentColour()))
+        && KUtility::KwriteDXFMText (stream, handleCounter, name, stripWidth, kNameStripHeight, (float) (KgetFontSize() / 2),
+                                     kNameStripAttachment, kgetDXFColour (KgetTextColour()), left, top);
 }

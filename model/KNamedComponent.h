@@ -39,6 +39,12 @@ public:
     bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
                             int& pageIndex, int& objectCounter) override;
 
+    /** The sizable drawing, then, unless the component is a drawing page, the name strip
+        along the top of the box: a bar in the component colour with the name in the text
+        colour, half the font size high. True when every entity was written. */
+    bool KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size,
+                             int& handleCounter, juce::uint32 colour) override;
+
     /** Renames through the parent container: reserves the new name, then releases the present
         one. True when the component carries the new name afterwards. Neither notifies nor
         marks modified (callers do). */

@@ -1,7 +1,8 @@
 #include "model/KSizableComponent.h"
 
+#include "export/KDXFEntityWriters.h"
 #include "foundation/KCheckedAttributes.h"
-
+#include "foundation/KColourNames.h"
 #include "foundation/KGridSnapping.h"
 #include "foundation/KLogger.h"
 #include "foundation/KScriptText.h"
@@ -30,6 +31,10 @@ namespace
 
     // The web page draws below a 30-unit title bar.
     constexpr int kWebPageTopOffset = 30;
+
+    constexpr juce::uint16 kDXFBoxCornerRadius = 5;
+    constexpr juce::uint32 kDXFContainerFill = 0x00c0c0c0;
+    constexpr juce::uint32 kDXFComponentFill = 0x00808080;
 
     bool writeIntegerIfNot (juce::OutputStream& stream, const char* name, int value, int usual)
     {
@@ -319,4 +324,45 @@ void KSizableComponent::KgetColours (juce::String& component, juce::String& bord
     component = componentColour;
     border = borderColour;
     text = textColour;
+}
+
+//==============================================================================
+bool KSizableComponent::KexportDXF (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size, int& handleCounter)
+{
+    if (! KexportDXFColoured (stream, origin, size, handleCounter, KUtility::kDXFNoColour))
+        return false;
+
+    auto* container = dynamic_cast<KContainerContent*> (this);
+    if (container == nullptr || ! container->KisDrawingPage())
+        return true;
+
+    return container->KexportChildrenDXF (stream, origin, size, handleCounter);
+}
+
+bool KSizableComponent::KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>&,
+                                            int& handleCounter, juce::uint32)
+{
+    if (auto* container = dynamic_cast<KContainerContent*> (this))
+        return container->KisDrawingPage() || kwriteDXFPlainBox (stream, origin, handleCounter, kDXFContainerFill);
+
+    return kexportDXFBox (stream, origin, handleCounter);
+}
+
+bool KSizableComponent::kexportDXFBox (juce::OutputStream& stream, const juce::Point<int>& origin, int& handleCounter)
+{
+    return kwriteDXFPlainBox (stream, origin, handleCounter, kDXFComponentFill);
+}
+
+bool KSizableComponent::kwriteDXFPlainBox (juce::OutputStream& stream, const juce::Point<int>& origin, int& handleCounter, juce::uint32 fill)
+{
+    const int left = kgetDXFLeft (origin);
+    const int top = kgetDXFTop (origin);
+    return KUtility::KwriteDXFHatchRectangle (stream, handleCounter, left, top, width, height, kDXFBoxCornerRadius, fill)
+        && KUtility::KwriteDXFRoundedRectangle (stream, handleCounter, left, top, width, height, kDXFBoxCornerRadius,
+                                                kgetDXFColour (borderColour));
+}
+
+juce::uint32 KSizableComponent::kgetDXFColour (const juce::String& colourName)
+{
+    return static_cast<juce::uint32> (KUtility::KgetColourFromName (colourName)) & 0x00ffffffu;
 }

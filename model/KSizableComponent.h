@@ -53,6 +53,17 @@ public:
         the component marked modified, when the value was taken. */
     bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
 
+    /** Draws the component through KexportDXFColoured (no colour of its own); a drawing page
+        then sets the page origin to the origin and draws its children. True when every
+        entity was written. */
+    bool KexportDXF (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size, int& handleCounter) override;
+
+    /** The component's box: nothing for a drawing page, a grey box for any other container,
+        else what kexportDXFBox draws. The colour argument is not used: the kind and the
+        border colour decide. True when every entity was written. */
+    bool KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size,
+                             int& handleCounter, juce::uint32 colour) override;
+
     /** Posts this component's own change message; the refresh goes no further up. */
     void KrefreshLabel() override;
 
@@ -87,6 +98,23 @@ public:
     /** Largest width and height the property display accepts. */
     static constexpr int kMaximumSize = 3000;
     static constexpr int kMinimumSize = 10;
+
+protected:
+    /** The drawing of a component that is no container: a plain box in the fill of its kind.
+        Kinds that fill or label their box otherwise replace it. The origin is the page's,
+        y pointing upwards. */
+    virtual bool kexportDXFBox (juce::OutputStream& stream, const juce::Point<int>& origin, int& handleCounter);
+
+    /** A filled box with corner radius 5 at the component's place and size, outlined in its
+        border colour. */
+    bool kwriteDXFPlainBox (juce::OutputStream& stream, const juce::Point<int>& origin, int& handleCounter, juce::uint32 fill);
+
+    /** The drawing colour (0xRRGGBB) of a colour name; an unknown name gives white. */
+    static juce::uint32 kgetDXFColour (const juce::String& colourName);
+
+    /** The component's top-left corner in a drawing whose page origin is the origin. */
+    int kgetDXFLeft (const juce::Point<int>& origin) const noexcept { return origin.x + x; }
+    int kgetDXFTop (const juce::Point<int>& origin) const noexcept { return origin.y - y; }
 
 private:
     int x = 0;

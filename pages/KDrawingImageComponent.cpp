@@ -7,7 +7,7 @@ KDrawingImageComponent::~KDrawingImageComponent() = default;
 
 void KDrawingImageComponent::KobjectClone (KBaseObject* clone, bool flag)
 {
-    KDragableComponent::KobjectClone (clone, flag);
+    KDrawingComponent::KobjectClone (clone, flag);
 
     auto* target = dynamic_cast<KDrawingImageComponent*> (clone);
     if (target == nullptr)

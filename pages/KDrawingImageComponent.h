@@ -1,13 +1,13 @@
 #pragma once
 
-#include "model/KDragableComponent.h"
+#include "pages/KDrawingComponent.h"
 #include "pages/KItemImage.h"
 
 /** The image item of a control page, as far as the page's device load uses it: its picture
     (IMAGE, the bytes, SYS) and the registration of the picture with a device's panel images.
-    Its drawing base, XML form, properties, file loading and drawing export belong to the
+    Its XML form, properties, file loading and drawing export belong to the
     control-page subsystem and are not here yet. Message thread. */
-class KDrawingImageComponent : public KDragableComponent
+class KDrawingImageComponent : public KDrawingComponent
 {
 public:
     KDrawingImageComponent();

@@ -55,12 +55,12 @@ KDrawingLabelComponent::~KDrawingLabelComponent() = default;
 void KDrawingLabelComponent::KobjectInitialize()
 {
     labelText.clear();
-    KDragableComponent::KobjectInitialize();
+    KDrawingComponent::KobjectInitialize();
 }
 
 void KDrawingLabelComponent::KobjectClone (KBaseObject* clone, bool flag)
 {
-    KDragableComponent::KobjectClone (clone, flag);
+    KDrawingComponent::KobjectClone (clone, flag);
 
     auto* target = dynamic_cast<KDrawingLabelComponent*> (clone);
     if (target == nullptr)

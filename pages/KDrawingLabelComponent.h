@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/KDragableComponent.h"
+#include "pages/KDrawingComponent.h"
 
 /** The label item of a control page, as far as the multi-channel expansion uses it: the label
     text (LABEL_TEXT) and the template it is derived from on each copy (DYNAMIC_LABEL_TEXT).
-    Its drawing base, XML form, properties and drawing export belong to the control-page
+    Its XML form, properties and drawing export belong to the control-page
     subsystem and are not here yet. Message thread. */
-class KDrawingLabelComponent : public KDragableComponent
+class KDrawingLabelComponent : public KDrawingComponent
 {
 public:
     KDrawingLabelComponent();

@@ -7,7 +7,7 @@ KDrawingPageButtonComponent::~KDrawingPageButtonComponent() = default;
 
 void KDrawingPageButtonComponent::KobjectClone (KBaseObject* clone, bool flag)
 {
-    KDragableComponent::KobjectClone (clone, flag);
+    KDrawingComponent::KobjectClone (clone, flag);
 
     auto* target = dynamic_cast<KDrawingPageButtonComponent*> (clone);
     if (target == nullptr)

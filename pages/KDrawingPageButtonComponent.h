@@ -1,13 +1,13 @@
 #pragma once
 
-#include "model/KDragableComponent.h"
+#include "pages/KDrawingComponent.h"
 #include "pages/KItemImage.h"
 
 /** The page button of a control page, as far as the page's device load uses it: its picture
     (IMAGE, the bytes, SYS) and the registration of the picture with a device's panel images.
     Its page name, label, button type, XML form, properties and file loading belong to the
     control-page subsystem and are not here yet. Message thread. */
-class KDrawingPageButtonComponent : public KDragableComponent
+class KDrawingPageButtonComponent : public KDrawingComponent
 {
 public:
     KDrawingPageButtonComponent();

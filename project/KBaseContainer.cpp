@@ -15,6 +15,7 @@
 #include "project/KContainerEditingAttributes.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -719,25 +720,23 @@ bool KBaseContainer::KexportChildrenDXF (juce::OutputStream& stream, juce::Point
     context.originX = offset.x;
     context.originY = offset.y;
 
-    for (int k = 0;; ++k)
+    // Every child is drawn whatever its index: a gap (a file read with one, an order not yet
+    // compacted) must not leave the children after it out of the drawing. The stable sort
+    // keeps children of equal index in array order.
+    std::vector<KBaseObject*> ordered (children.begin(), children.end());
+    std::stable_sort (ordered.begin(), ordered.end(),
+                      [] (const KBaseObject* a, const KBaseObject* b) { return a->KgetDisplayOrder() < b->KgetDisplayOrder(); });
+
+    for (auto* child : ordered)
     {
-        KBaseObject* child = nullptr;
-        for (auto* c : children)
-            if (c->KgetDisplayOrder() == k)
-            {
-                child = c;
-                break;
-            }
-
-        if (child == nullptr)
-            return true;
-
         if (auto* childContainer = dynamic_cast<KBaseContainer*> (child); childContainer != nullptr && childContainer->KisDrawingPage())
             continue;
 
         if (! child->KexportDXF (stream, offset, size, handleCounter))
             return false;
     }
+
+    return true;
 }
 
 //==============================================================================

@@ -179,7 +179,7 @@ public:
     bool KisDocumentContainer() const noexcept { return documentFlag; }
 
     /** A drawing page of its own: its parent's drawing export skips it. */
-    bool KisDrawingPage() const noexcept { return pageFlag; }
+    bool KisDrawingPage() const noexcept override { return pageFlag; }
 
     void KsetDeviceID (juce::uint64 id) noexcept { deviceID = id; }
     juce::uint64 KgetDeviceID() const noexcept { return deviceID; }
@@ -220,10 +220,11 @@ public:
     KLinkAccess* KfindOutputLink (juce::uint16 componentID, int pointIndex, juce::uint16 destinationID, int destinationIndex);
     KLinkAccess* KfindInOutLink (juce::uint16 componentID, int pointIndex, juce::uint16 destinationID, int destinationIndex);
 
-    /** Stores the offset as the drawing origin, then draws the children in order-index order
-        from 0 until an index is missing, skipping child drawing pages; false when a child's
-        drawing failed. */
-    bool KexportChildrenDXF (juce::OutputStream& stream, juce::Point<int>& offset, const juce::Point<int>& size, int& handleCounter);
+    /** Stores the offset as the drawing origin, then draws every child in ascending order
+        index (equal indexes in array order), skipping child drawing pages; false when a
+        child's drawing failed. */
+    bool KexportChildrenDXF (juce::OutputStream& stream, juce::Point<int>& offset, const juce::Point<int>& size,
+                             int& handleCounter) override;
 
     // --- editing attributes ---
 

@@ -475,3 +475,10 @@ bool KDSPModuleComponent::KhasAnyThirdPartyControl() const
 {
     return thirdPartyList != nullptr && ! thirdPartyList->KisEmpty();
 }
+
+bool KDSPModuleComponent::kexportDXFBox (juce::OutputStream& stream, const juce::Point<int>& origin, int& handleCounter)
+{
+    constexpr juce::uint32 validFill = 0x005a0a0a;
+    constexpr juce::uint32 invalidFill = 0x00555555;
+    return kwriteDXFPlainBox (stream, origin, handleCounter, valid ? validFill : invalidFill);
+}

@@ -164,6 +164,9 @@ public:
     bool KhasAnyThirdPartyControl() const;
 
 protected:
+    /** A plain box filled dark red, or dark grey while the module is marked invalid. */
+    bool kexportDXFBox (juce::OutputStream& stream, const juce::Point<int>& origin, int& handleCounter) override;
+
     /** Tells the own listeners, the last registered first, that the module changed. */
     void knotifyModuleChanged();
 

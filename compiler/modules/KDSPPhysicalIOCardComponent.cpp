@@ -1,9 +1,10 @@
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 
-#include "foundation/KCheckedAttributes.h"
-
+#include "compiler/modules/KDSPCompilableComponent.h"
 #include "compiler/modules/KDSPModuleXmlNames.h"
 #include "compiler/modules/KModulePointLabels.h"
+#include "export/KDXFEntityWriters.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 
@@ -24,6 +25,20 @@ namespace
         cardAESEBU = 1,
         cardUSB = 2
     };
+
+    // The slots past the 24 card slots hold the processor's built-in network and trigger cards.
+    constexpr int cardDanteSlot = 31;
+    constexpr int cardActionTriggerSlot = 32;
+    constexpr int cardNetworkLogicSlot = 33;
+    constexpr int cardNetworkVoltageSlot = 34;
+
+    constexpr int cardLabelInset = 15;
+    constexpr int cardLabelFontReduction = 4;
+    constexpr int cardLabelAttachment = 5; // middle centre
+    constexpr juce::uint32 cardLabelColour = 0x00ffffff;
+
+    // An output card's label clears the input points along its left edge.
+    constexpr double cardOutputLabelShift = 22.5;
 
     int cardAudioKindOf (int objectID) noexcept
     {
@@ -404,4 +419,77 @@ void KDSPTriggerActionIOCardComponent::kresetTriggers (int first)
     if (auto* cpu = kgetLinkedCPU())
         for (int channel = std::max (first, 0); channel < cardTriggerCount; ++channel)
             cpu->KresetToDefaultValues (channel);
+}
+
+bool KDSPPhysicalIOCardComponent::kexportDXFBox (juce::OutputStream& stream, const juce::Point<int>& origin, int& handleCounter)
+{
+    if (! kwriteDXFPlainBox (stream, origin, handleCounter, kgetDXFFill()))
+        return false;
+
+    int left = kgetDXFLeft (origin);
+    if (KgetSignalSourceFlag() == 0)
+        left = static_cast<int> (left + cardOutputLabelShift);
+
+    return KUtility::KwriteDXFMText (stream, handleCounter, kgetDXFLabel(), KgetWidth() - cardLabelInset, KgetHeight() - cardLabelInset,
+                                     (float) (KgetFontSize() - cardLabelFontReduction), cardLabelAttachment, cardLabelColour, left,
+                                     kgetDXFTop (origin) - cardLabelInset);
+}
+
+juce::uint32 KDSPPhysicalIOCardComponent::kgetDXFFill() const
+{
+    // Some fills carry a set top byte; the writers are given them as they are.
+    constexpr juce::uint32 triggerSlotFill = 0x00c0c0ff;
+    constexpr juce::uint32 analogInputFill = 0xff60a060;
+    constexpr juce::uint32 analogOutputFill = 0xff8273ff;
+    constexpr juce::uint32 aesEbuFill = 0xff808080;
+    constexpr juce::uint32 usbFill = 0xffc0c0c0;
+    constexpr juce::uint32 logicInputFill = 0xffe0a050;
+    constexpr juce::uint32 logicOutputFill = 0xffd06a3e;
+    constexpr juce::uint32 serialFill = 0xffe4cd05;
+    constexpr juce::uint32 networkFill = 0xffc0c0ff;
+    constexpr juce::uint32 otherCardFill = 0x006060ff;
+
+    if (slot == cardActionTriggerSlot)
+        return triggerSlotFill;
+
+    if (auto* audio = dynamic_cast<const KDSPAudioPhysicalIOCardComponent*> (this))
+    {
+        switch (audio->KgetAudioCardKind())
+        {
+            case cardAnalog: return inputCard ? analogInputFill : analogOutputFill;
+            case cardAESEBU: return aesEbuFill;
+            case cardUSB:    return usbFill;
+            default:         return analogInputFill;
+        }
+    }
+
+    if (dynamic_cast<const KDSPLogicPhysicalIOCardComponent*> (this) != nullptr
+        || dynamic_cast<const KDSPControlPhysicalIOCardComponent*> (this) != nullptr)
+        return inputCard ? logicInputFill : logicOutputFill;
+
+    if (dynamic_cast<const KDSPRelayPhysicalOutputCardComponent*> (this) != nullptr)
+        return logicOutputFill;
+
+    if (dynamic_cast<const KDSPSerialPhysicalIOCardComponent*> (this) != nullptr)
+        return serialFill;
+
+    if (dynamic_cast<const KDSPNetworkPhysicalIOCardComponent*> (this) != nullptr
+        || dynamic_cast<const KDSPNetworkLogicPhysicalIOCardComponent*> (this) != nullptr
+        || dynamic_cast<const KDSPNetworkControlPhysicalIOCardComponent*> (this) != nullptr
+        || dynamic_cast<const KDSPCompilableComponent*> (this) != nullptr)
+        return networkFill;
+
+    return otherCardFill;
+}
+
+juce::String KDSPPhysicalIOCardComponent::kgetDXFLabel() const
+{
+    switch (slot)
+    {
+        case cardDanteSlot:          return "Dante";
+        case cardActionTriggerSlot:  return "Action Trigger";
+        case cardNetworkLogicSlot:   return "Netowrk Logic";
+        case cardNetworkVoltageSlot: return "Netowrk Voltage";
+        default:                     return "S" + juce::String (slot);
+    }
 }

@@ -99,6 +99,9 @@ protected:
     /** A card whose physical side has that point kind. */
     explicit KDSPPhysicalIOCardComponent (int pointKind);
 
+    /** A plain box filled by the card's slot and kind, then the slot label in white. */
+    bool kexportDXFBox (juce::OutputStream& stream, const juce::Point<int>& origin, int& handleCounter) override;
+
     /** The card's name once placed in its slot; here the name it has. */
     virtual juce::String kgetPlacedName() const;
 
@@ -119,6 +122,9 @@ protected:
     KCompilableComponent* kgetLinkedCPU() const;
 
 private:
+    juce::uint32 kgetDXFFill() const;
+    juce::String kgetDXFLabel() const;
+
     int pointKind;
     int slot = 0;
     juce::uint16 bufferBase = 0;

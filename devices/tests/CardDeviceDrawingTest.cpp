@@ -90,13 +90,20 @@ TEST_F (CardDeviceDrawingTest, PictureAndMacLineOfMappedAndUnmappedDevices)
         EXPECT_EQ (juce::String (c.map ? "device_calvoria_png" : "device_default_png"), registered[0]->name); // the mapped device's picture first
         EXPECT_EQ (juce::String (registered[0]->handle), images[0].KgetValue ("340"));
 
+        // Under the picture, the box of a container (the device holds its schematics) and its name.
+        ASSERT_FALSE (entities.empty());
+        EXPECT_EQ ("HATCH", entities[0].name);
+        EXPECT_EQ (juce::String (0xc0c0c0), entities[0].KgetValue ("420"));
+
         const auto texts = named (entities, "MTEXT");
-        ASSERT_EQ (1u, texts.size());
-        EXPECT_EQ (c.text, decode (texts[0].KgetValue ("1")));
-        EXPECT_EQ (juce::String ((int) c.colour), texts[0].KgetValue ("420"));
-        EXPECT_EQ ("1033", texts[0].KgetValue ("10"));
-        EXPECT_EQ ("244", texts[0].KgetValue ("41"));
-        EXPECT_EQ (juce::String (2000 - 120 - 40 + 12 - 5 / 2), texts[0].KgetValue ("20"));
+        ASSERT_EQ (2u, texts.size());
+        EXPECT_EQ (device.KgetName(), decode (texts[0].KgetValue ("1")));
+        const auto& macLine = texts[1];
+        EXPECT_EQ (c.text, decode (macLine.KgetValue ("1")));
+        EXPECT_EQ (juce::String ((int) c.colour), macLine.KgetValue ("420"));
+        EXPECT_EQ ("1033", macLine.KgetValue ("10"));
+        EXPECT_EQ ("244", macLine.KgetValue ("41"));
+        EXPECT_EQ (juce::String (2000 - 120 - 40 + 12 - 5 / 2), macLine.KgetValue ("20"));
     }
 }
 
@@ -109,5 +116,8 @@ TEST_F (CardDeviceDrawingTest, PictureIsDefinedOncePerDrawingAndNoMacLineWithout
     draw (second, { 0, 0 });
 
     EXPECT_EQ (1, KDXFExportContext::KgetInstance().imageReferences.size());
-    EXPECT_TRUE (named (first, "MTEXT").empty()); // no Dante card: the rack needs no mapping
+    // Only the name: no Dante card, so the rack needs no mapping and has no MAC line.
+    const auto texts = named (first, "MTEXT");
+    ASSERT_EQ (1u, texts.size());
+    EXPECT_EQ (rack.KgetName(), decode (texts[0].KgetValue ("1")));
 }

@@ -586,7 +586,7 @@ TEST_F (BaseContainerTest, LinkSearchesAndTagNames)
     EXPECT_EQ (static_cast<KLinkAccess*> (inOutLink), container.KfindInOutLink (2, 0, 1, 0));
 }
 
-TEST_F (BaseContainerTest, DrawsChildrenByOrderUntilAGap)
+TEST_F (BaseContainerTest, DrawsEveryChildInOrderIndexOrder)
 {
     struct Drawn : Item
     {
@@ -612,13 +612,15 @@ TEST_F (BaseContainerTest, DrawsChildrenByOrderUntilAGap)
     container.KaddChild (page.release());
     addDrawn ("third", 3);
     addDrawn ("afterGap", 5);
+    addDrawn ("tiedAfterGap", 5);
 
     KTest::KScopedProcessStateReset stateReset; // the export context's origin
     juce::MemoryOutputStream out;
     juce::Point<int> offset (50, 2050);
     int handles = 1000;
     EXPECT_TRUE (container.KexportChildrenDXF (out, offset, { 0, 0 }, handles));
-    EXPECT_EQ ("first;second;third;", out.toString());
+    // A gap in the indexes leaves nobody out; equal indexes keep array order.
+    EXPECT_EQ ("first;second;third;afterGap;tiedAfterGap;", out.toString());
     EXPECT_EQ (50, KDXFExportContext::KgetInstance().originX);
     EXPECT_EQ (2050, KDXFExportContext::KgetInstance().originY);
 

@@ -3,6 +3,7 @@
 #include "project/tests/KProjectTestObjects.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,7 @@ TEST_F (DocumentContainerTest, SettingADocumentTextMarksTheDocumentAndItsParents
 
 TEST_F (DocumentContainerTest, DrawsThePageFrameAndTitleBlockOutsideAProject)
 {
+    document.makeDrawingPage();
     document.KsetContainerSize (1000, 800);
     document.KsetPropertyData (156, "Ignored without project");
 
@@ -189,11 +191,13 @@ TEST_F (DocumentContainerTest, DrawsThePageFrameAndTitleBlockOutsideAProject)
 
 TEST_F (DocumentContainerTest, TitleBlockOfADocumentInAProject)
 {
+    KTest::KScopedProcessStateReset stateReset; // a page's drawing sets the page origin
     KProjectContainer project;
     project.KsetName ("Hall A");
     project.KsetCompanyAddress ("1 Main Street");
     project.KsetAuthor ("R. Ortiz");
     document.KsetParent (&project);
+    document.makeDrawingPage();
     document.KsetContainerSize (1000, 800);
     document.KsetPropertyData (156, "Stage");
     document.KsetPropertyData (157, "S-1");

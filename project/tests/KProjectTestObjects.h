@@ -68,6 +68,9 @@ namespace KProjectTest
     {
         Document() { KsetAcceptedChildTags ({ "COMPONENT" }); }
 
+        /** As the project and the schematics are: drawn as its frame and children, no box. */
+        void makeDrawingPage() { KsetContainerFlags (true, true); }
+
         bool KsaveXML (juce::OutputStream& s, int a, int b, int c) override { return writeElement<KDocumentContainer> (*this, "DOCUMENT", s, a, b, c); }
     };
 

@@ -38,9 +38,21 @@ namespace
         return out.toString();
     }
 
+    /** What the module draws after its box and name strip, which every module has. */
     std::vector<KTest::KDXFEntity> ioModuleDrawing (KDSPIOModuleComponent& module)
     {
-        return KTest::KreadDXFEntities (ioModuleDXF (module));
+        auto entities = KTest::KreadDXFEntities (ioModuleDXF (module));
+        const juce::StringArray chain { "HATCH", "LWPOLYLINE", "HATCH", "MTEXT" };
+        if (entities.size() < (size_t) chain.size())
+        {
+            ADD_FAILURE() << "no box and name strip";
+            return {};
+        }
+
+        for (int i = 0; i < chain.size(); ++i)
+            EXPECT_EQ (chain[i], entities[(size_t) i].name) << i;
+        entities.erase (entities.begin(), entities.begin() + chain.size());
+        return entities;
     }
 }
 
@@ -302,11 +314,11 @@ TEST (IOModule, DrawingReadsBackInAnotherDXFReader)
     EXPECT_EQ (0, count (plain, band)) << plain.joinIntoString ("\n");
     EXPECT_FALSE (plain.joinIntoString ("\n").contains ("Active Physical IO"));
 
-    // In use: the caption centred at the top, the band over the first two rows, and below
-    // them the same drawing as before.
-    ASSERT_GE (active.size(), 2) << active.joinIntoString ("\n");
-    EXPECT_EQ ("MTEXT - 180,233 Active Physical IO", active[0]);
-    EXPECT_EQ (band + "120,206 240,225", active[1]);
+    // In use: after the module's box and name strip, the caption centred at the top, the
+    // band over the first two rows, and below them the same drawing as before.
+    ASSERT_GE (active.size(), 6) << active.joinIntoString ("\n");
+    EXPECT_EQ ("MTEXT - 180,233 Active Physical IO", active[4]);
+    EXPECT_EQ (band + "120,206 240,225", active[5]);
     EXPECT_EQ (plain.size() + 2, active.size());
 
     // The physical points' markers are filled shapes of their own, read back as such.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
     // The colours the markers carry, as the drawing writes them (signed decimal).
@@ -25,7 +27,12 @@ namespace
     juce::StringArray cardDrawingMarkers (const juce::String& drawing)
     {
         juce::StringArray rows;
-        for (const auto& entity : KTest::KreadDXFEntities (drawing))
+        auto entities = KTest::KreadDXFEntities (drawing);
+        // The device's box and name strip come first; its name is white as the labels are.
+        constexpr size_t boxAndName = 4;
+        EXPECT_GE (entities.size(), boxAndName);
+        entities.erase (entities.begin(), entities.begin() + (std::ptrdiff_t) std::min (boxAndName, entities.size()));
+        for (const auto& entity : entities)
         {
             const auto colour = entity.KgetValue ("420");
             if (colour == cardDrawingMarkerColour && entity.name == "LINE")

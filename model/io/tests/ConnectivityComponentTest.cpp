@@ -481,8 +481,10 @@ TEST_F (ConnectivityComponentTest, PointsAreDrawnTenUnitsApartWhetherOrNotAPlace
     juce::Point<int> origin (1000, 2000);
     ASSERT_TRUE (module->KexportDXF (out, origin, { 0, 0 }, handles));
 
-    const auto entities = KTest::KreadDXFEntities (out.toString());
-    ASSERT_EQ (5u, entities.size());
+    // After the component's box and name strip (four entities).
+    auto entities = KTest::KreadDXFEntities (out.toString());
+    ASSERT_EQ (9u, entities.size());
+    entities.erase (entities.begin(), entities.begin() + 4);
     // Inputs at (1000 + 100 + 2, 2000 - 50 - 37 - 10 i); a label 15 to the right, 1 lower,
     // its text box 6 high.
     EXPECT_EQ ("1117", entities[0].KgetValue ("10"));

@@ -291,17 +291,18 @@ TEST_F (SystemDrawingTest, ComponentDrawsItsPictureThenItsPorts)
     EXPECT_TRUE (box->KexportDXF (out, origin, {}, handles));
     const auto entities = KTest::KreadDXFEntities (out.toString());
 
-    // The picture, then each port's label and symbol: a network control input, an in-out
-    // without symbol, and two USB ports with their pictures.
-    EXPECT_EQ (juce::StringArray ({ "IMAGE", "MTEXT", "HATCH", "MTEXT", "MTEXT", "IMAGE", "MTEXT", "IMAGE" }), drawingNames (entities));
+    // The box and its name strip, the picture, then each port's label and symbol: a network
+    // control input, an in-out without symbol, and two USB ports with their pictures.
+    EXPECT_EQ (juce::StringArray ({ "HATCH", "LWPOLYLINE", "HATCH", "MTEXT", "IMAGE", "MTEXT", "HATCH", "MTEXT", "MTEXT", "IMAGE",
+                                    "MTEXT", "IMAGE" }), drawingNames (entities));
     ASSERT_EQ (imagesBefore + 3, images.size());
     EXPECT_EQ ("Audio_Symbol_png", images[imagesBefore]->name);
     EXPECT_EQ ("Usb_png", images[imagesBefore + 1]->name);
     EXPECT_EQ ("Usb_png", images[imagesBefore + 2]->name);
 
     // The 32-pixel picture fits the width less 4: centred, hung 19 below the box's top.
-    ASSERT_FALSE (entities.empty());
-    const auto& picture = entities[0];
+    ASSERT_GE (entities.size(), 5u);
+    const auto& picture = entities[4];
     EXPECT_EQ ("85", picture.KgetValue ("10"));
     EXPECT_EQ ("419", picture.KgetValue ("20"));
     EXPECT_EQ ("1", picture.KgetValue ("11"));
