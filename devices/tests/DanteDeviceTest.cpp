@@ -1,7 +1,9 @@
 #include "devices/tests/DanteDeviceTestWorld.h"
 
 #include "definitions/KLuaDeviceDriverDefinitionLibrary.h"
+#include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDeviceGenericParameterID.h"
+#include "pages/KControlBaseComponent.h"
 #include "definitions/KGenericProtocolDefinitionLibrary.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KTextConversions.h"
@@ -691,4 +693,29 @@ TEST_F (DanteDeviceTest, CloneCopiesTheStatusTextOnlyIntoADetailDevice)
     auto& dante = makeDevice<KDanteDevice> (KDanteDeviceTest::kProtocolDevice);
     detail.KobjectClone (&dante, true);
     EXPECT_TRUE (log.Kcontains ("KDanteConnectionDetailDevice::KobjectClone: Invalid object type!"));
+}
+
+// The project moves a custom Lua device to the ID its driver is installed under: the
+// definition, the points and the page controls follow.
+TEST_F (DanteDeviceTest, LuaDeviceMovedToAnotherDriverIDTakesItsPagesControlsAlong)
+{
+    auto& lua = makeDevice<KDanteLuaDevice> (KDanteDeviceTest::kLuaCustomOther);
+    auto page = KObjectFactory::KcreateObjectAs<KPembraControlPanelContainer> (130020, &lua, nullptr);
+    ASSERT_NE (nullptr, page);
+    auto* control = new KControlBaseComponent();
+    auto identifier = std::make_unique<KDSPGenericParameterID>();
+    identifier->KsetProtocol (KDanteDeviceTest::kLuaCustomOther);
+    control->KappendDSPParameterID (std::move (identifier));
+    page->KaddChild (control);
+    lua.KaddChild (page.release());
+
+    lua.KsetObjectID (KDanteDeviceTest::kLuaCustom);
+
+    EXPECT_EQ (KDanteDeviceTest::kLuaCustom, lua.KgetObjectID());
+    ASSERT_NE (nullptr, lua.KgetDefinition());
+    EXPECT_EQ (KDanteDeviceTest::kLuaCustom, lua.KgetDefinition()->KgetID());
+    EXPECT_EQ (6, lua.KgetNumInputPoints()); // 2 audio and 4 network inputs of the model
+    EXPECT_EQ (KControlBaseComponent::kLuaDriverParameter, control->KgetParameterKind());
+    EXPECT_EQ ((juce::uint32) KDanteDeviceTest::kLuaCustom,
+               dynamic_cast<KDSPGenericParameterID*> (control->KgetFirstDSPParameterID())->KgetProtocol());
 }
