@@ -260,6 +260,21 @@ TEST_F (DanteDeviceTest, RefusedMasterCardKeepsTheWorkingOneOnBothDevices)
     }
 }
 
+TEST_F (DanteDeviceTest, OnlineWithoutConfigurationMapOtherwiseAsTheMappedProxy)
+{
+    // Only the protocol model has a configuration map.
+    EXPECT_TRUE (makeDevice<KDanteDevice> (KDanteDeviceTest::kPagesDevice).KisMappedDeviceOnline());
+    EXPECT_FALSE (makeDevice<KDanteDevice> (KDanteDeviceTest::kProtocolDevice).KisMappedDeviceOnline());
+
+    auto& dante = mapped (KDanteDeviceTest::kProtocolDevice);
+    auto* proxy = dante.KgetMappedPhysicalDevice()->KgetProxy();
+    ASSERT_NE (nullptr, proxy);
+    proxy->KsetOnlineFlag (false);
+    EXPECT_FALSE (dante.KisMappedDeviceOnline());
+    proxy->KsetOnlineFlag (true);
+    EXPECT_TRUE (dante.KisMappedDeviceOnline());
+}
+
 //==============================================================================
 TEST_F (DanteDeviceTest, AttributeDataComesFromTheProtocolAndIsReplacedOnLoad)
 {
