@@ -21,6 +21,7 @@
 #include "project/KProjectThirdPartyControlComponent.h"
 #include "project/KProjectThirdPartyControlContainer.h"
 #include "project/KProjectWebServerContainer.h"
+#include "project/KSchematicContainer.h"
 
 namespace
 {
@@ -43,6 +44,7 @@ namespace KObjectFactory
         projectRegister<KProjectThirdPartyControlContainer> ("KProjectThirdPartyControlContainer");
         projectRegister<KProjectThirdPartyControlComponent> ("KProjectThirdPartyControlComponent");
         projectRegister<KControlSchematicContainer> ("KControlSchematicContainer");
+        projectRegister<KSchematicContainer> ("KSchematicContainer");
         projectRegister<KControlPanelPCContainer> ("KControlPanelPCContainer");
         projectRegister<KControlPanelMiniContainer> ("KControlPanelMiniContainer");
         projectRegister<KControlPanelTouchContainer> ("KControlPanelTouchContainer");
