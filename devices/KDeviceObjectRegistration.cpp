@@ -1,6 +1,8 @@
 #include "devices/KDeviceObjectRegistration.h"
 
 #include "devices/K3rdPartyDevice.h"
+#include "devices/KDanteConnectionDetailDevice.h"
+#include "devices/KDanteLuaDevice.h"
 #include "devices/KGenericDevice.h"
 #include "model/KObjectFactory.h"
 
@@ -22,5 +24,8 @@ namespace KObjectFactory
         // Each device class adds its rows here as it is built.
         KregisterConstructor ("K3rdPartyDevice", deviceObjectConstructor<K3rdPartyDevice>());
         KregisterConstructor ("KGenericDevice", deviceObjectConstructor<KGenericDevice>());
+        KregisterConstructor ("KDanteDevice", deviceObjectConstructor<KDanteDevice>());
+        KregisterConstructor ("KDanteLuaDevice", deviceObjectConstructor<KDanteLuaDevice>());
+        KregisterConstructor ("KDanteConnectionDetailDevice", deviceObjectConstructor<KDanteConnectionDetailDevice>());
     }
 }

@@ -11,21 +11,7 @@
 namespace
 {
     constexpr juce::int32 kGenericDeviceTile = 410000;
-    constexpr int kGenericDevicePageObjectID = 130020;
     constexpr int kGenericDevicePageFileType = 4;
-
-    /** The page file that the name gives inside the folder; none when the folder is not
-        absolute or the name would reach outside it. */
-    juce::File genericDevicePageFile (const juce::String& childName)
-    {
-        const auto& appData = KUtility::KgetSystemSettings().appDataFolder;
-        if (! juce::File::isAbsolutePath (appData) || childName.containsAnyOf ("/\\") || childName == "." || childName == "..")
-            return {};
-
-        const auto folder = juce::File (appData).getChildFile (KDeviceXml::kThirdPartyControlScreenFolder);
-        const auto file = folder.getChildFile (childName);
-        return file.isAChildOf (folder) ? file : juce::File();
-    }
 }
 
 KGenericDevice::KGenericDevice (KPhysicalDevice* physicalDevice) : KPembraBaseDevice (physicalDevice)
@@ -51,7 +37,7 @@ KBaseObject* KGenericDevice::KcreateDefaultChild()
     if (definition == nullptr || definition->KgetChild().isEmpty())
         return nullptr;
 
-    const auto file = genericDevicePageFile (definition->KgetChild());
+    const auto file = KgetControlScreenFile (definition->KgetChild());
     if (! file.existsAsFile())
         return nullptr;
 
@@ -72,14 +58,12 @@ KBaseObject* KGenericDevice::KcreateDefaultChild()
         if (! element->getTagName().equalsIgnoreCase (KProjectXml::PEMBRA_PANEL))
             continue;
 
-        std::unique_ptr<KBaseObject> page (KcreateObject (kGenericDevicePageObjectID, this, nullptr));
-        if (page == nullptr || ! page->KloadXML (*element))
+        lastPage = KaddControlPage (*element);
+        if (lastPage == nullptr)
         {
             KUtility::KwriteLog (K_LOG_ERROR, "KGenericDevice::KcreateDefaultChild: Error loading panel. Aborted!");
             return nullptr;
         }
-
-        lastPage = KaddChild (std::move (page));
     }
 
     return lastPage;

@@ -17,6 +17,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
+#include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectPropertyList.h"
 #include "model/system/KSystemIO.h"
@@ -37,6 +38,7 @@ namespace
 
     constexpr juce::int32 kPembraBaseGenericTile = 410000;
     constexpr int kPembraBaseNoControlProtocol = 9999999;
+    constexpr int kPembraBaseControlPageObjectID = 130020;
 
     // Rows of the dialog-message table that make up the control-IP conflict text.
     constexpr int kPembraBaseMessageIPInUse = 233;
@@ -111,6 +113,26 @@ bool KPembraBaseDevice::KsaveCardDeviceElement (juce::OutputStream& stream, cons
     return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + tag)
         && KCardConnectivityComponent::KsaveXML (stream, a, b, c)
         && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + tag + ">");
+}
+
+juce::File KPembraBaseDevice::KgetControlScreenFile (const juce::String& childName)
+{
+    const auto& appData = KUtility::KgetSystemSettings().appDataFolder;
+    if (! juce::File::isAbsolutePath (appData) || childName.containsAnyOf ("/\\") || childName == "." || childName == "..")
+        return {};
+
+    const auto folder = juce::File (appData).getChildFile (KDeviceXml::kThirdPartyControlScreenFolder);
+    const auto file = folder.getChildFile (childName);
+    return file.isAChildOf (folder) ? file : juce::File();
+}
+
+KBaseObject* KPembraBaseDevice::KaddControlPage (const juce::XmlElement& element)
+{
+    std::unique_ptr<KBaseObject> page (KcreateObject (kPembraBaseControlPageObjectID, this, nullptr));
+    if (page == nullptr || ! page->KloadXML (element))
+        return nullptr;
+
+    return KaddChild (std::move (page));
 }
 
 void KPembraBaseDevice::KsetDefaultSize (int width, int height)

@@ -191,6 +191,16 @@ protected:
         failed write. */
     bool KsaveCardDeviceElement (juce::OutputStream& stream, const char* tag, int a, int b, int c);
 
+    /** The page file of that name in the "ThirdPartyControlScreen" folder of the application
+        data folder; none when the folder is not absolute or the name would reach outside it
+        (the name comes from a definition, which users may install). */
+    static juce::File KgetControlScreenFile (const juce::String& childName);
+
+    /** Makes a control page (130020) with this device as parent, reads it from the element
+        and adds it as a child. The page; null, with nothing added, when it cannot be made or
+        read. */
+    KBaseObject* KaddControlPage (const juce::XmlElement& element);
+
     /** The size of a new device, kept through its initialisation (which would otherwise put
         the sizable part's default back). Set by the constructors. */
     void KsetDefaultSize (int width, int height);

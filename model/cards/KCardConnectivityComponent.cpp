@@ -653,9 +653,21 @@ bool KCardConnectivityComponent::KsetCustomMasterCardConfig (const std::array<in
         return false;
     }
 
-    masterCard = kmakeCard (*board);
+    // The card in place goes only once its successor took the counts, so a refusal leaves the
+    // device with the master card and points it had.
+    auto card = kmakeCard (*board);
+    if (card == nullptr)
+        KUtility::KwriteLog (K_LOG_ERROR, "KDeviceIOCard->KsetCustomCardConfig: Trying to set custom config to fixed architecture card.");
 
-    if (masterCard == nullptr || ! masterCard->KsetCustomCardConfig (inputs, inOuts, outputs) || ! KreConstructIOPointsFromDefinition())
+    if (card == nullptr || ! card->KsetCustomCardConfig (inputs, inOuts, outputs))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCardConnectivityComponent::KsetCustomMasterCardConfig: Error re-constructing IO points");
+        return false;
+    }
+
+    masterCard = std::move (card);
+
+    if (! KreConstructIOPointsFromDefinition())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KCardConnectivityComponent::KsetCustomMasterCardConfig: Error re-constructing IO points");
         return false;

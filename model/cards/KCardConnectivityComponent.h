@@ -139,7 +139,7 @@ public:
 
     /** Gives the device a custom master card ("CARD_CUSTOM_MASTER", 600000) with these counts
         and rebuilds the points. False, with log lines, when that board is missing or refuses
-        the counts, or the points cannot be built. */
+        the counts (the card and points in place stay), or the points cannot be built. */
     bool KsetCustomMasterCardConfig (const std::array<int, KDeviceIOCard::kNumPointTypeIndices>& inputs,
                                      const std::array<int, KDeviceIOCard::kNumPointTypeIndices>& inOuts,
                                      const std::array<int, KDeviceIOCard::kNumPointTypeIndices>& outputs);

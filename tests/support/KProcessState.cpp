@@ -14,6 +14,8 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
+#include "services/KGenericDSPService.h"
+#include "thirdparty/KLuaDeviceDriverManager.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,8 @@ namespace KTest
         describeFactory (lines);
         lines.add ("lookAndFeelFactory=" + flag (KUtility::KhasLookAndFeelFactory()));
         describeDXFContext (lines);
+        lines.add ("services.genericProtocols=" + juce::String ((int) KGenericDSPService::KgetInstance().KgetRegistrations().size()));
+        lines.add ("thirdparty.luaDrivers=" + juce::String (KLuaDeviceDriverManager::KgetInstance().KgetNumDeviceDrivers()));
 
         const char* home = std::getenv ("HOME");
         lines.add (juce::String ("env.HOME=") + (home != nullptr ? home : "(unset)"));
@@ -226,6 +230,8 @@ namespace KTest
         KUtility::KsetDefinitionDocumentLookup ({});
         KObjectFactory::KresetRegistrations();
         KDXFExportContext::KgetInstance().Kreset();
+        KGenericDSPService::KgetInstance().KstopAllGenericProtocolProcessing();
+        KLuaDeviceDriverManager::KgetInstance().KremoveAllDeviceDrivers();
 
     }
 
