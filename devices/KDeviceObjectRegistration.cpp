@@ -1,6 +1,10 @@
 #include "devices/KDeviceObjectRegistration.h"
 
 #include "devices/K3rdPartyDevice.h"
+#include "devices/KCalConsoleDevice.h"
+#include "devices/KCalvoriaSMDevice.h"
+#include "devices/KDanteLuaDevice.h"
+#include "devices/KPembraDSPDevice.h"
 #include "devices/KGenericDevice.h"
 #include "model/KObjectFactory.h"
 
@@ -22,5 +26,9 @@ namespace KObjectFactory
         // Each device class adds its rows here as it is built.
         KregisterConstructor ("K3rdPartyDevice", deviceObjectConstructor<K3rdPartyDevice>());
         KregisterConstructor ("KGenericDevice", deviceObjectConstructor<KGenericDevice>());
+        KregisterConstructor ("KPembraDSPDevice", deviceObjectConstructor<KPembraDSPDevice>());
+        KregisterConstructor ("KCalvoriaSMDevice", deviceObjectConstructor<KCalvoriaSMDevice>());
+        KregisterConstructor ("KCalConsoleDevice", deviceObjectConstructor<KCalConsoleDevice>());
+        KregisterConstructor ("KDanteLuaDevice", deviceObjectConstructor<KDanteLuaDevice>());
     }
 }
