@@ -9,6 +9,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KXmlNames.h"
+#include "project/KProjectXmlForms.h"
 
 // The compile of the control schematic for the project controller: the blocks in execution
 // order with their IO buffer numbers, the compiled document saved for the controller, and
@@ -231,33 +232,10 @@ bool KControlSchematicContainer::KsaveControlSchematicXML (const juce::File& tar
 
     const auto writeSchematic = [this, option] (juce::OutputStream& stream) { return KsaveXML (stream, option ? 1 : 0, 0, 0); };
 
-    const char* failure = nullptr;
-    switch (KUtility::KsaveEnvelopedXMLFile (target, compileDocumentFileName, K_XML_TYPE_SCHEMATIC, writeSchematic))
+    const auto result = KUtility::KsaveEnvelopedXMLFile (target, compileDocumentFileName, K_XML_TYPE_SCHEMATIC, writeSchematic);
+    if (result != K_SAVE_OK)
     {
-        case K_SAVE_OK:
-            break;
-        case K_SAVE_TEMPORARY_FILE_FAILED:
-            failure = "KControlSchematicContainer::KsaveControlSchematicXML: Error creating temp file";
-            break;
-        case K_SAVE_HEADER_FAILED:
-            failure = "KControlSchematicContainer::KsaveControlSchematicXML: Error writing header";
-            break;
-        case K_SAVE_CONTENT_FAILED:
-            failure = "KControlSchematicContainer::KsaveControlSchematicXML: Error writing schematic XML";
-            break;
-        case K_SAVE_FOOTER_FAILED:
-            failure = "KControlSchematicContainer::KsaveControlSchematicXML: Error writing footer";
-            break;
-        case K_SAVE_FLUSH_FAILED:
-        case K_SAVE_MOVE_FAILED:
-        default:
-            failure = "KControlSchematicContainer::KsaveControlSchematicXML: Error copying temp file";
-            break;
-    }
-
-    if (failure != nullptr)
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, failure);
+        KUtility::KwriteLogText (K_LOG_ERROR, KProjectXml::KgetSchematicSaveFailure ("KControlSchematicContainer::KsaveControlSchematicXML: ", result));
         return false;
     }
 

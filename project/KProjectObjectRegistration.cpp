@@ -22,6 +22,7 @@
 #include "project/KProjectThirdPartyControlComponent.h"
 #include "project/KProjectThirdPartyControlContainer.h"
 #include "project/KProjectWebServerContainer.h"
+#include "project/KSchematicContainer.h"
 
 namespace
 {
@@ -45,6 +46,7 @@ namespace KObjectFactory
         projectRegister<KProjectThirdPartyControlContainer> ("KProjectThirdPartyControlContainer");
         projectRegister<KProjectThirdPartyControlComponent> ("KProjectThirdPartyControlComponent");
         projectRegister<KControlSchematicContainer> ("KControlSchematicContainer");
+        projectRegister<KSchematicContainer> ("KSchematicContainer");
         projectRegister<KControlPanelPCContainer> ("KControlPanelPCContainer");
         projectRegister<KControlPanelMiniContainer> ("KControlPanelMiniContainer");
         projectRegister<KControlPanelTouchContainer> ("KControlPanelTouchContainer");

@@ -27,4 +27,19 @@ namespace KProjectXml
             && writeRest()
             && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + tag + ">");
     }
+
+    juce::String KgetSchematicSaveFailure (const char* classAndMethod, KSaveResult result)
+    {
+        switch (result)
+        {
+            case K_SAVE_OK:                      return {};
+            case K_SAVE_TEMPORARY_FILE_FAILED:   return juce::String (classAndMethod) + "Error creating temp file";
+            case K_SAVE_HEADER_FAILED:           return juce::String (classAndMethod) + "Error writing header";
+            case K_SAVE_CONTENT_FAILED:          return juce::String (classAndMethod) + "Error writing schematic XML";
+            case K_SAVE_FOOTER_FAILED:           return juce::String (classAndMethod) + "Error writing footer";
+            case K_SAVE_FLUSH_FAILED:
+            case K_SAVE_MOVE_FAILED:
+            default:                             return juce::String (classAndMethod) + "Error copying temp file";
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/KSafeFileSave.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -20,4 +22,10 @@ namespace KProjectXml
     /** Writes "\n<" and the tag, then what writeRest writes (the attributes, ">" and the
         children), then "\n</", the tag and ">"; false at the first failed write. */
     bool KwriteElement (juce::OutputStream& stream, const char* tag, const std::function<bool()>& writeRest);
+
+    /** The log line of a schematic document save that did not succeed: the class and method,
+        then the step that failed ("Error creating temp file", "Error writing header", "Error
+        writing schematic XML", "Error writing footer", "Error copying temp file"); empty for
+        a save that succeeded. */
+    juce::String KgetSchematicSaveFailure (const char* classAndMethod, KSaveResult result);
 }

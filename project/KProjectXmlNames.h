@@ -56,6 +56,24 @@ namespace KProjectXml
     inline constexpr const char* MAX_IO_BUF = "MAX_IO_BUF";
     inline constexpr const char* INSTALLED_DRIVERS = "INSTALLED_DRIVERS";
 
+    // --- DSP schematic ---
+    inline constexpr const char* SCHEMATIC = "SCHEMATIC";
+    inline constexpr const char* CPU_COMP = "CPU_COMP";
+    inline constexpr const char* HW_COMP = "HW_COMP";
+    inline constexpr const char* SYS_COMP = "SYS_COMP";
+    inline constexpr const char* SYS_COMP_CORE2 = "SYS_COMP_CORE2";
+    inline constexpr const char* DSP_TYPE = "DSP_TYPE";
+    inline constexpr const char* NUM_DSP_CORE = "NUM_DSP_CORE";
+    inline constexpr const char* SAMPLING_RATE = "SAMPLING_RATE";
+    inline constexpr const char* MIPS = "MIPS";
+    inline constexpr const char* MEMORY_PREFIX = "Memory";   // Memory1 to Memory7
+    inline constexpr const char* AUDIO_IO_BUFFER = "AUDIO_IO_BUFFER";
+    inline constexpr const char* LOGIC_IO_BUFFER = "LOGIC_IO_BUFFER";
+    inline constexpr const char* PHANTOM = "Phatom";         // spelled so in every schematic file
+    inline constexpr const char* MODEL = "MODEL";
+    inline constexpr const char* MODEL_GENERIC = "Generic";
+    inline constexpr const char* kSchematicFileName = "Schematic.xml";
+
     // --- control pages ---
     inline constexpr const char* PASSWORD = "PASSWORD";
     inline constexpr const char* AUTO_LOGOUT = "AUTO_LOGOUT";

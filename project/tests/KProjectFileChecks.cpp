@@ -21,6 +21,7 @@
 #include "project/KProjectThirdPartyControlComponent.h"
 #include "project/KProjectThirdPartyControlContainer.h"
 #include "project/KProjectWebServerContainer.h"
+#include "project/KSchematicContainer.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 #include "model/KObjectPropertyList.h"
@@ -63,6 +64,7 @@ namespace KProjectFileTest
         scopes.push_back (scopedClass<KProjectWebServerContainer> ("KProjectWebServerContainer"));
         scopes.push_back (scopedClass<KCANControllerContainer> ("KCANControllerContainer"));
         scopes.push_back (scopedClass<KLuaDriverContainer> ("KLuaDriverContainer"));
+        scopes.push_back (scopedClass<KSchematicContainer> ("KSchematicContainer"));
     }
 
     ScopedProjectClasses::~ScopedProjectClasses()

@@ -20,6 +20,7 @@
 #include "project/KProjectThirdPartyControlComponent.h"
 #include "project/KProjectThirdPartyControlContainer.h"
 #include "project/KProjectWebServerContainer.h"
+#include "project/KSchematicContainer.h"
 #include "project/tests/KProjectFileChecks.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ TEST (ProjectObjectRegistration, EveryObjectIDBuildsItsClass)
         { 130014, registrationIsA<KProjectWebServerContainer> },
         { 130025, registrationIsA<KCANControllerContainer> },
         { 130026, registrationIsA<KLuaDriverContainer> },
+        { 130005, registrationIsA<KSchematicContainer> },
     };
 
     for (const auto& row : rows)

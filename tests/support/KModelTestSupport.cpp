@@ -183,4 +183,25 @@ namespace KTest
         EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
         return bytes.toString();
     }
+
+    juce::StringArray KcardModuleDefinitionTexts()
+    {
+        struct CardRow { int objectID; const char* name; bool input; int physicalType; };
+        static const CardRow rows[] = {
+            { 65505, "RCardOu0", false, 15 }, { 65506, "SerOut_0", false, 15 }, { 65507, "SerIn__0", true, 15 },
+            { 65508, "NC_CdOu0", false, 16 }, { 65509, "NC_CdIn0", true, 16 }, { 65510, "NL_CdOu0", false, 15 },
+            { 65511, "NL_CdIn0", true, 15 },  { 65512, "USB_COu0", false, 14 }, { 65513, "USB_CIn0", true, 14 },
+            { 65514, "AES_COu0", false, 14 }, { 65515, "AES_CIn0", true, 14 },  { 65520, "LTCardO0", false, 15 },
+            { 65521, "CCardIn0", true, 16 },  { 65522, "LCardOu0", false, 15 }, { 65523, "LCardIn0", true, 15 },
+            { 65524, "DCardOu0", false, 14 }, { 65525, "DCardIn0", true, 14 },  { 65526, "ACardOu0", false, 14 },
+            { 65527, "ACardIn0", true, 14 },
+        };
+
+        juce::StringArray texts;
+        for (const auto& row : rows)
+            texts.add ("<DEFINITION ID=\"" + juce::String (row.objectID) + "\" NAME=\"" + row.name + "\" DRAG_TYPE=\"KelvanDSPTreeItem\" "
+                       + (row.input ? "IS_SIGNAL_SOURCE" : "IS_SIGNAL_OUTPUT") + "=\"TRUE\"><IO G_1_T_" + juce::String (row.physicalType)
+                       + (row.input ? "_OUT" : "_IN") + "=\"1\"/></DEFINITION>");
+        return texts;
+    }
 }

@@ -124,4 +124,9 @@ namespace KTest
 
     /** The bytes of a golden file of a folder; fails the test when it cannot be read. */
     juce::String KreadGoldenFile (const char* folder, const char* fileName);
+
+    /** The definitions of the nineteen card modules (65505-65515, 65520-65527) as the DSP
+        document has them, shortened: an input card's physical points are outputs, an output
+        card's inputs. */
+    juce::StringArray KcardModuleDefinitionTexts();
 }

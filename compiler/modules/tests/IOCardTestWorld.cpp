@@ -8,31 +8,6 @@ namespace KIOCardTest
 {
     namespace
     {
-        struct CardDefinitionRow
-        {
-            int objectID;
-            const char* name;
-            bool input;
-            int physicalType;
-        };
-
-        const CardDefinitionRow cardDefinitionRows[] = {
-            { 65505, "RCardOu0", false, 15 }, { 65506, "SerOut_0", false, 15 }, { 65507, "SerIn__0", true, 15 },
-            { 65508, "NC_CdOu0", false, 16 }, { 65509, "NC_CdIn0", true, 16 }, { 65510, "NL_CdOu0", false, 15 },
-            { 65511, "NL_CdIn0", true, 15 },  { 65512, "USB_COu0", false, 14 }, { 65513, "USB_CIn0", true, 14 },
-            { 65514, "AES_COu0", false, 14 }, { 65515, "AES_CIn0", true, 14 },  { 65520, "LTCardO0", false, 15 },
-            { 65521, "CCardIn0", true, 16 },  { 65522, "LCardOu0", false, 15 }, { 65523, "LCardIn0", true, 15 },
-            { 65524, "DCardOu0", false, 14 }, { 65525, "DCardIn0", true, 14 },  { 65526, "ACardOu0", false, 14 },
-            { 65527, "ACardIn0", true, 14 },
-        };
-
-        juce::String cardDefinitionText (const CardDefinitionRow& row)
-        {
-            return "<DEFINITION ID=\"" + juce::String (row.objectID) + "\" NAME=\"" + row.name + "\" DRAG_TYPE=\"KelvanDSPTreeItem\" "
-                 + (row.input ? "IS_SIGNAL_SOURCE" : "IS_SIGNAL_OUTPUT") + "=\"TRUE\"><IO G_1_T_" + juce::String (row.physicalType)
-                 + (row.input ? "_OUT" : "_IN") + "=\"1\"/></DEFINITION>";
-        }
-
         // IO, feedback and system components: the physical point of a `Pembra` IO module on the
         // card side, the local point on the DSP side.
         const char* const moduleDefinitionTexts[] = {
@@ -76,9 +51,8 @@ namespace KIOCardTest
 
     World::World()
     {
-        for (const auto& row : cardDefinitionRows)
-            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
-                K_LIBRARY_DSP, KTest::KdspModuleDefinition (cardDefinitionText (row).toRawUTF8())));
+        for (const auto& text : KTest::KcardModuleDefinitionTexts())
+            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text.toRawUTF8())));
 
         for (const char* text : moduleDefinitionTexts)
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text)));

@@ -1,0 +1,110 @@
+#include "project/tests/SchematicTestWorld.h"
+
+#include "definitions/KObjectDefinition.h"
+#include "model/KObjectFactory.h"
+
+namespace KSchematicTest
+{
+    namespace
+    {
+        const char* const schematicModuleDefinitions[] = {
+            R"XML(<DEFINITION ID="21" NAME="GAIN___0" DESC="Gain" DRAG_TYPE="KelvanDSPTreeItem">
+                 <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/>
+                 <DSP_PARAMETER ID="0" NAME="Gain" VT="0" DEFAULT="0" D_MIN="-100" D_MAX="100" MODTYPE="1" DUPLICATE_POLICY="CHANNEL"/>
+               </DEFINITION>)XML",
+            R"XML(<DEFINITION ID="3" NAME="InAnlg_0" DESC="Input" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_SOURCE="TRUE">
+                 <IO G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
+            R"XML(<DEFINITION ID="4" NAME="OutAnlg0" DESC="Output" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_OUTPUT="TRUE">
+                 <IO G_1_T_0_IN="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
+            R"XML(<DEFINITION ID="63" NAME="InNet__0" DESC="Network Input" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_SOURCE="TRUE" IS_NETWORK_IO="TRUE">
+                 <IO G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
+            R"XML(<DEFINITION ID="65517" NAME="PemTrig0" DESC="Pembra Action Trigger Table" DRAG_TYPE="KelvanDSPTreeItem">
+                 <IO G_1_T_1_OUT="1" IN_1="TRUE"/>
+                 <DSP_PARAMETER ID="0" NAME="Preset Recall" VT="0" DEFAULT="0" D_MIN="0" D_MAX="200" MODTYPE="1"/>
+               </DEFINITION>)XML",
+            R"XML(<DEFINITION ID="65530" NAME="SYSTEM_0" DESC="System Component" DRAG_TYPE="KelvanDSPTreeItem">
+                 <IO G_1_T_0_IN="1" IN_1="TRUE"/>
+                 <DSP_PARAMETER ID="0" NAME="Output Mute" VT="1" DEFAULT="0" D_MIN="0" D_MAX="1" MODTYPE="1" DUPLICATE_POLICY="CHANNEL"/>
+               </DEFINITION>)XML",
+            R"XML(<DEFINITION ID="65531" NAME="PEMANLG0" DESC="Pembra Device Hardware Component" DRAG_TYPE="KelvanDSPTreeItem">
+                 <IO G_1_T_0_OUT="1" IN_1="TRUE"/>
+                 <DSP_PARAMETER ID="2" NAME="Logic Output" VT="1" DEFAULT="0" D_MIN="0" D_MAX="1" MODTYPE="2" DUPLICATE_POLICY="CHANNEL"/>
+               </DEFINITION>)XML",
+        };
+    }
+
+    bool RecordingDevice::KremoveDeviceThirdPartyControl (juce::int64 key, juce::uint16 deviceID, juce::uint16 moduleID)
+    {
+        requests.add ("remove " + juce::String (key) + " " + juce::String (deviceID) + " " + juce::String (moduleID));
+        return true;
+    }
+
+    bool RecordingDevice::KupdateDeviceIOPointLabel (KComponent*, KIO*, KComponent*, bool, const juce::String& label)
+    {
+        requests.add ("label " + label);
+        return true;
+    }
+
+    World::World()
+    {
+        for (const auto& text : KTest::KcardModuleDefinitionTexts())
+            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text.toRawUTF8())));
+
+        for (const char* text : schematicModuleDefinitions)
+            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text)));
+
+        schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (kSchematicObjectID, &device, nullptr);
+    }
+
+    // The schematic goes first, while the definitions of its children are installed.
+    World::~World()
+    {
+        schematic.reset();
+    }
+
+    void World::load (const juce::String& element)
+    {
+        ASSERT_NE (nullptr, schematic);
+        ASSERT_TRUE (schematic->KloadXML (*KTest::KparseXML (element))) << element;
+    }
+
+    KDSPCompilableComponent* World::add (int objectID, int x, int y, int channels)
+    {
+        auto made = KObjectFactory::KcreateObjectAs<KDSPCompilableComponent> (objectID, schematic.get(), nullptr);
+        EXPECT_NE (nullptr, made) << objectID;
+        if (made == nullptr)
+            return nullptr;
+
+        made->KsetNumInputs (channels);
+        made->KsetNumOutputs (channels);
+        EXPECT_TRUE (made->KreConstructIOPointsFromDefinition()) << objectID;
+        made->kreGenerateCurrentValueList (true, false, 0);
+        made->KsetComponentSizeAndPosition (x, y, 100, 60);
+
+        auto* module = made.release();
+        schematic->KaddChild (module);
+        return module;
+    }
+
+    void World::setFigures (double mips0, double mips1)
+    {
+        schematic->KcalculateResourceUsage (false, 0, 0);
+        schematic->KsetMIPSUsage (0, mips0);
+        schematic->KsetMIPSUsage (1, mips1);
+        for (int kind = 0; kind < KSchematicContainer::kNumMemoryKinds; ++kind)
+        {
+            schematic->KsetMemoryUsage (0, kind, kind + 0.5);
+            schematic->KsetMemoryUsage (1, kind, 10 * kind);
+        }
+    }
+
+    juce::String schematicElement (const juce::String& attributes, const juce::String& children)
+    {
+        return "<SCHEMATIC " + attributes + ">" + children + "</SCHEMATIC>";
+    }
+
+    juce::String golden (const char* fileName)
+    {
+        return KTest::KreadGoldenFile (KPROJECT_GOLDEN_FOLDER, fileName);
+    }
+}
