@@ -147,7 +147,7 @@ bool KCTLBTOL___CComponent::KprocessChannel (const KPass& pass, int channel)
     if (! KtakeBytesInput (pass, channel, input))
         return true;
 
-    const bool output = KCTLValue::KsameBytes (input, constantBytes);
+    const bool output = KUtility::KsameBytes (input, constantBytes);
     Kemit (pass, channel, output, KgetOutputPath (channel), KCTLValue::KlogicText (output));
     return true;
 }

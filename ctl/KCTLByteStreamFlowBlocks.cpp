@@ -161,7 +161,7 @@ void KCTLBBUFFERCComponent::KprocessControlModule (const KCTLValueTable& values,
 
         if (passing)
         {
-            KCTLValue::KcopyBytes (held[(size_t) c], input);
+            KUtility::KcopyBytes (held[(size_t) c], input);
             KemitBytes (pass, c, held[(size_t) c], KpathAt (outputPaths, c));
         }
     }
@@ -231,9 +231,9 @@ void KCTLBQUEUE_CComponent::KprocessControlModule (const KCTLValueTable& values,
             continue;
 
         auto& last = lastInputs[(size_t) c];
-        if (KisInputUpdated (pass, c) || ! KCTLValue::KsameBytes (last, input))
+        if (KisInputUpdated (pass, c) || ! KUtility::KsameBytes (last, input))
         {
-            KCTLValue::KcopyBytes (last, input);
+            KUtility::KcopyBytes (last, input);
             KreportText (pass, KpathAt (inputPaths, c), KCTLValue::KbytesText (input));
             queue.push_back (input);
         }
@@ -305,7 +305,7 @@ void KCTLBINSEL_CComponent::KprocessControlModule (const KCTLValueTable& values,
 
     if (selection.changed || KisInputUpdated (pass, selected))
     {
-        KCTLValue::KcopyBytes (lastOutput, lastInputs[(size_t) selected - 1]);
+        KUtility::KcopyBytes (lastOutput, lastInputs[(size_t) selected - 1]);
         KemitBytes (pass, 0, lastOutput, &outputPath);
     }
 
@@ -362,7 +362,7 @@ void KCTLBOUTSELCComponent::KprocessControlModule (const KCTLValueTable& values,
     if (hasStream && (selection.changed || KisInputUpdated (pass, streamInput)))
     {
         const int output = (int) selection.channel - 1;
-        KCTLValue::KcopyBytes (lastOutputs[(size_t) output], input);
+        KUtility::KcopyBytes (lastOutputs[(size_t) output], input);
         KemitBytes (pass, output, input, KpathAt (outputPaths, output));
     }
 

@@ -106,10 +106,10 @@ void KCTLByteStreamSplitComponent::KprocessControlModule (const KCTLValueTable& 
     if (KreadPresentBytes (pass, 0, input))
     {
         // A written input counts as changed even with the same bytes.
-        const bool changed = KisInputUpdated (pass, 0) || ! KCTLValue::KsameBytes (lastInput, input);
+        const bool changed = KisInputUpdated (pass, 0) || ! KUtility::KsameBytes (lastInput, input);
         if (changed)
         {
-            KCTLValue::KcopyBytes (lastInput, input);
+            KUtility::KcopyBytes (lastInput, input);
             KreportText (pass, &inputPath, KCTLValue::KbytesText (input));
         }
 
@@ -313,9 +313,9 @@ void KCTLBCOMB__CComponent::KprocessControlModule (const KCTLValueTable& values,
             continue;
 
         auto& last = lastInputs[(size_t) c];
-        if (KisInputUpdated (pass, c) || ! KCTLValue::KsameBytes (last, bytes))
+        if (KisInputUpdated (pass, c) || ! KUtility::KsameBytes (last, bytes))
         {
-            KCTLValue::KcopyBytes (last, bytes);
+            KUtility::KcopyBytes (last, bytes);
             KreportText (pass, KpathAt (inputPaths, c), KCTLValue::KbytesText (bytes));
             anyChanged = true;
         }
@@ -379,7 +379,7 @@ void KCTLBIF____CComponent::KprocessControlModule (const KCTLValueTable& values,
             int matched = 0;
             for (int c = 0; c < (int) constants.size(); ++c)
             {
-                const bool state = matched == 0 && KCTLValue::KsameBytes (input, constants[(size_t) c]);
+                const bool state = matched == 0 && KUtility::KsameBytes (input, constants[(size_t) c]);
                 if (state)
                     matched = c + 1;
 

@@ -58,10 +58,10 @@ void KCTLChannelBlockComponent::KreportText (const KPass& pass, const juce::Stri
 bool KCTLChannelBlockComponent::KtakeChangedBytes (const KPass& pass, juce::MemoryBlock& remembered, const juce::MemoryBlock& bytes,
                                                    const juce::String* path)
 {
-    if (KCTLValue::KsameBytes (remembered, bytes))
+    if (KUtility::KsameBytes (remembered, bytes))
         return false;
 
-    KCTLValue::KcopyBytes (remembered, bytes);
+    KUtility::KcopyBytes (remembered, bytes);
     KreportText (pass, path, KCTLValue::KbytesText (bytes));
     return true;
 }

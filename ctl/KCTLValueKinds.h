@@ -83,11 +83,11 @@ namespace KCTLValueKind
         static Value KfromStoredInteger (const juce::var& stored) { return KfromStored (stored); }
         static Value KparseText (const juce::String& text) { return KCTLValue::KparseBytes (text); }
 
-        /** By length and bytes (KCTLValue::KsameBytes). */
-        static bool Kdiffers (const Value& a, const Value& b) { return ! KCTLValue::KsameBytes (a, b); }
+        /** By length and bytes (KUtility::KsameBytes). */
+        static bool Kdiffers (const Value& a, const Value& b) { return ! KUtility::KsameBytes (a, b); }
 
-        /** A copy of the bytes (KCTLValue::KcopyBytes). */
-        static void Kassign (Value& target, const Value& value) { KCTLValue::KcopyBytes (target, value); }
+        /** A copy of the bytes (KUtility::KcopyBytes). */
+        static void Kassign (Value& target, const Value& value) { KUtility::KcopyBytes (target, value); }
 
         /** A new stream with its own copy of the bytes. */
         static juce::var KtoVar (const Value& value) { return juce::var (value); }

@@ -24,7 +24,7 @@ namespace KCTLValue
     {
         if (const auto* block = value.getBinaryData())
         {
-            KcopyBytes (bytes, *block);
+            KUtility::KcopyBytes (bytes, *block);
             return true;
         }
 
@@ -115,15 +115,5 @@ namespace KCTLValue
             return value < 0 ? -infinity : infinity;
 
         return (float) value;
-    }
-
-    void KcopyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source)
-    {
-        target.replaceAll (source.getData(), source.getSize());
-    }
-
-    bool KsameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-    {
-        return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "foundation/KByteBlocks.h"
+
 /** The value conversions every control-logic block shares: how a block reads the three value
     kinds out of the run-time value table, the text forms of its reports and of the control
     netlist, the parsing of a parameter value handed in as text, and the key and target path
@@ -85,13 +87,4 @@ namespace KCTLValue
         beyond the single range, NaN for NaN; without the undefined conversion of an
         out-of-range double. */
     float KtoSinglePrecision (double value);
-
-    // --- byte streams ---
-
-    /** The framework's block assignment and comparison hand memcpy and memcmp a null pointer
-        for an empty block; blocks copy and compare through these. */
-    void KcopyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source);
-
-    /** The same length and the same bytes; two empty streams are the same. */
-    bool KsameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b);
 }

@@ -1,6 +1,7 @@
 #include "pages/KItemImage.h"
 
 #include "compiler/images/KCalvoriaPanelImageConfig.h"
+#include "foundation/KByteBlocks.h"
 #include "foundation/KLocalizedText.h"
 
 namespace
@@ -10,8 +11,7 @@ namespace
 
 KItemImage& KItemImage::operator= (const KItemImage& other)
 {
-    juce::MemoryBlock bytes (other.data);
-    data.swapWith (bytes);
+    KUtility::KcopyBytes (data, other.data);
     name = other.name;
     systemImage = other.systemImage;
     return *this;

@@ -7,6 +7,7 @@
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
+#include "foundation/KByteBlocks.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KResources.h"
@@ -133,10 +134,7 @@ void KControlPanelContainer::KobjectClone (KBaseObject* clone, bool flag)
     page->timeoutHome = timeoutHome;
     page->timeoutTime = timeoutTime;
     page->backgroundColour = backgroundColour;
-    // Through a new block: the framework's block assignment hands memcpy a null pointer when
-    // the block copied is empty.
-    juce::MemoryBlock imageData (backgroundImageData);
-    page->backgroundImageData.swapWith (imageData);
+    KUtility::KcopyBytes (page->backgroundImageData, backgroundImageData);
     page->backgroundImageName = backgroundImageName;
     page->systemImage = systemImage;
     page->backgroundImageChanged = backgroundImageChanged;
