@@ -116,18 +116,23 @@ namespace
             if (device == nullptr || schematicObject == nullptr)
                 return false;
 
+            // The schematic gives the component IDs; each module then links to the next one.
+            ProjectBenchModule* previous = nullptr;
             for (int m = 0; m < kProjectBenchModules; ++m)
             {
                 auto module = KObjectFactory::KcreateObjectAs<ProjectBenchModule> (kProjectBenchModuleID, schematicObject, nullptr);
                 if (module == nullptr)
                     return false;
 
-                module->KsetComponentID ((juce::uint16) (m + 1));
                 module->KsetName ("Module " + juce::String (m + 1));
                 for (int v = 0; v < kProjectBenchValues; ++v)
                     module->values[(size_t) v] = d * 1000 + m * 10 + v;
-                module->next = m + 1 < kProjectBenchModules ? m + 2 : 0;
+
+                auto* added = module.get();
                 schematic->KaddChild (module.release());
+                if (previous != nullptr)
+                    previous->next = added->KgetComponentID();
+                previous = added;
             }
 
             device->KsetName ("Processor " + juce::String (d + 1));
