@@ -1,8 +1,11 @@
 #include "devices/KDeviceObjectRegistration.h"
 
 #include "devices/K3rdPartyDevice.h"
+#include "devices/KCalConsoleDevice.h"
+#include "devices/KCalvoriaSMDevice.h"
 #include "devices/KDanteConnectionDetailDevice.h"
 #include "devices/KDanteLuaDevice.h"
+#include "devices/KPembraDSPDevice.h"
 #include "devices/KGenericDevice.h"
 #include "model/KObjectFactory.h"
 
@@ -27,5 +30,8 @@ namespace KObjectFactory
         KregisterConstructor ("KDanteDevice", deviceObjectConstructor<KDanteDevice>());
         KregisterConstructor ("KDanteLuaDevice", deviceObjectConstructor<KDanteLuaDevice>());
         KregisterConstructor ("KDanteConnectionDetailDevice", deviceObjectConstructor<KDanteConnectionDetailDevice>());
+        KregisterConstructor ("KPembraDSPDevice", deviceObjectConstructor<KPembraDSPDevice>());
+        KregisterConstructor ("KCalvoriaSMDevice", deviceObjectConstructor<KCalvoriaSMDevice>());
+        KregisterConstructor ("KCalConsoleDevice", deviceObjectConstructor<KCalConsoleDevice>());
     }
 }

@@ -5,6 +5,7 @@
 #include "foundation/KTextConversions.h"
 #include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KXmlTextAttribute.h"
 #include "project/KProjectContainer.h"
 
 namespace
@@ -61,7 +62,7 @@ bool KDocumentContainer::KsaveXMLAttribute (juce::OutputStream& stream, int b, i
         { KObjectXml::DOC_TITLE, &documentTitle }, { KObjectXml::DOC_NUMBER, &documentNumber }, { KObjectXml::DOC_DATE, &documentDate } };
 
     for (const auto& [name, text] : texts)
-        if (text->isNotEmpty() && ! kwriteAttribute (stream, name, KUtility::KescapeXMLText (*text)))
+        if (! KUtility::KwriteTextAttributeIfSet (stream, name, *text))
             return false;
 
     return true;

@@ -1,14 +1,739 @@
 #include "project/KProjectContainer.h"
 
+#include "definitions/KCalvoriaDeviceDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KCalConsoleDevice.h"
+#include "devices/KCalvoriaSMDevice.h"
+#include "devices/KDSPBaseDevice.h"
+#include "devices/KDanteLuaDevice.h"
+#include "devices/KPembraDSPDevice.h"
+#include "foundation/KLogger.h"
+#include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
+#include "foundation/KTextConversions.h"
+#include "foundation/KXmlNames.h"
+#include "model/KObjectFactory.h"
+#include "model/KObjectPropertyList.h"
+#include "model/KXmlTextAttribute.h"
+#include "pages/KDeviceReferenceMaps.h"
+#include "project/KControlPanelContainer.h"
+#include "project/KControlSchematicContainer.h"
+#include "project/KProjectPreset.h"
+#include "project/KProjectPresetContainer.h"
+#include "project/KProjectScheduleContainer.h"
+#include "project/KProjectXmlForms.h"
+#include "project/KProjectXmlNames.h"
+
 namespace
 {
     constexpr int kProjectContainerKind = 1;
+    constexpr int kPresetContainerObjectID = 78100;
+    constexpr int kProjectPresetObjectID = 78101;
+    constexpr int kScheduleContainerObjectID = 130017;
+    constexpr int kControlSchematicObjectID = 130022;
+    constexpr int kProjectEditorObjectID = 220000;
+    constexpr const char* kProjectTemporaryFileName = "Project.xml";
+
+    // Lua-driver Dante devices have the object IDs of their drivers.
+    constexpr int kFirstLuaDriverID = 4000000;
+    constexpr int kLuaDriverIDEnd = 6000000;
+
+    // A console device compiled as a site manager.
+    constexpr int kSiteManagerCompileType = 5;
+
+    constexpr const char* PROJECT = "PROJECT";
+    constexpr const char* PROJECT_TYPE = "PROJECT_TYPE";
+    constexpr const char* PROJECT_ID = "PROJECT_ID";
+    constexpr const char* COMPANY_NAME = "COMPANY_NAME";
+    constexpr const char* COMPANY_ADDRESS = "COMPANY_ADDRESS";
+    constexpr const char* AUTHOR = "AUTHOR";
+    constexpr const char* DESC = "DESC";
+    constexpr const char* NOTE = "NOTE";
+    constexpr const char* KEY = "KEY";
+    constexpr const char* POWERON_PRESET = "POWERON_PRESET";
+    constexpr const char* DANTE_DEVICE = "DANTE_DEVICE";
+    constexpr const char* DEF_ID = "DEF_ID";
+
+    bool projectIsTag (const juce::XmlElement& element, const char* tag)
+    {
+        return element.getTagName().equalsIgnoreCase (tag);
+    }
+
+    /** The leading signed decimal number of the text; 0 without digits. */
+    int projectLeadingInteger (const juce::String& text)
+    {
+        return (int) text.trimStart().getLargeIntValue();
+    }
+
+    KPembraDeviceDefinition* projectPembraDefinition (KBaseObject* object)
+    {
+        auto* component = dynamic_cast<KComponent*> (object);
+        return component != nullptr ? dynamic_cast<KPembraDeviceDefinition*> (component->KgetDefinition()) : nullptr;
+    }
 }
 
+//==============================================================================
 KProjectContainer::KProjectContainer()
 {
     KsetContainerKind (kProjectContainerKind);
     KsetContainerFlags (true, true);
+    // THIRD_PARTY_DEVICE is accepted as well: such devices write it and must load back.
+    KsetAcceptedChildTags ({ "COMPONENT", "CALVORIA_DEVICE", "CALPANEL_MINI_DEVICE", "CALPANEL_TOUCH_DEVICE",
+                             "CALPANEL_PC_DEVICE", "CALVORIA_SITE_MASTER_DEVICE", "DANTE_DEVICE", "GENERIC_DEVICE",
+                             "CALCONSOLE_DEVICE", "PEMBRA_DSP_DEVICE", "PEMBRA_CONTROL_DEVICE", "BRASTEL_DEVICE",
+                             "PEMBRA_JOV_IO_DEVICE", "JOV_FENNA_DEVICE", "GALLENTA_DSP_DEVICE", "THIRD_PARTY_DEVICE" });
+
+    presetContainer = KObjectFactory::KcreateObjectAs<KProjectPresetContainer> (kPresetContainerObjectID, this, nullptr);
+    if (presetContainer != nullptr)
+        presetContainer->KaddPresetContainerListener (this);
+
+    scheduleContainer = KObjectFactory::KcreateObjectAs<KProjectScheduleContainer> (kScheduleContainerObjectID, this, nullptr);
+    controlSchematic = KObjectFactory::KcreateObjectAs<KControlSchematicContainer> (kControlSchematicObjectID, this, nullptr);
 }
 
-KProjectContainer::~KProjectContainer() = default;
+KProjectContainer::~KProjectContainer()
+{
+    if (presetContainer != nullptr)
+        presetContainer->KremovePresetContainerListener (this);
+
+    presetContainer.reset();
+    scheduleContainer.reset();
+    controlSchematic.reset();
+    thirdPartyListeners.clear();
+}
+
+//==============================================================================
+bool KProjectContainer::KsaveProjectXML (const juce::File& target)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (! kdecideSave())
+        return false;
+
+    KUtility::KbackupProjectFile (target);
+    kremapDeviceReferences();
+
+    const auto writeContent = [this] (juce::OutputStream& stream) { return KsaveXML (stream, 1, 0, 0); };
+    const char* failure = nullptr;
+
+    switch (KUtility::KsaveEnvelopedXMLFile (target, kProjectTemporaryFileName, K_XML_TYPE_SYSTEM, writeContent))
+    {
+        case K_SAVE_OK:
+            break;
+        case K_SAVE_TEMPORARY_FILE_FAILED:
+            failure = "KProjectContainer::KsaveProjectXML: Error creating temp file";
+            break;
+        case K_SAVE_HEADER_FAILED:
+            failure = "KProjectContainer::KsaveProjectXML: Error writing header";
+            break;
+        case K_SAVE_CONTENT_FAILED:
+            failure = "KProjectContainer::KsaveProjectXML: Error writing project XML";
+            break;
+        case K_SAVE_FOOTER_FAILED:
+            failure = "KProjectContainer::KsaveProjectXML: Error writing footer";
+            break;
+        case K_SAVE_FLUSH_FAILED:
+        case K_SAVE_MOVE_FAILED:
+        default:
+            failure = "KProjectContainer::KsaveProjectXML: Error copying temp file";
+            break;
+    }
+
+    if (failure != nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, failure);
+        return false;
+    }
+
+    KsetModifiedWithChildren (false);
+    return true;
+}
+
+bool KProjectContainer::kdecideSave()
+{
+    juce::uint32 worstSeverity = 0;
+    bool clean = true;
+    juce::String message;
+
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* device = dynamic_cast<KBaseDevice*> (KgetChild (i));
+        if (device == nullptr)
+            continue;
+
+        juce::uint32 severity = 0;
+        if (! device->KvalidateDevice (severity, message))
+        {
+            clean = false;
+            if (severity == 2)
+                worstSeverity = 2;
+            else if (severity == 1 && worstSeverity == 0)
+                worstSeverity = 1;
+        }
+    }
+
+    bool compiled = true;
+    int compileSeverity = 0;
+    if (controlSchematic != nullptr)
+        compiled = controlSchematic->KpreCompileCheck (compileSeverity, message);
+
+    bool refuse = false;
+    if (compiled)
+    {
+        if (clean)
+            return true;
+        refuse = worstSeverity == 2;
+    }
+    else
+    {
+        refuse = compileSeverity == 2 || worstSeverity == 2;
+    }
+
+    if (refuse)
+    {
+        KUtility::KshowWarningOkCancelBox (message);
+        return false;
+    }
+
+    return KUtility::KshowOkCancelBox (message);
+}
+
+void KProjectContainer::kremapDeviceReferences()
+{
+    KDeviceIDTable deviceIDs, dspDeviceIDs;
+    KDSPTypeTable dspTypes;
+    KProtocolDescriptionTable protocols;
+    juce::Array<KBaseDevice*> devices;
+
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* child = KgetChild (i);
+        auto* device = dynamic_cast<KBaseDevice*> (child);
+        if (device == nullptr || dynamic_cast<KComponent*> (child) == nullptr)
+            continue;
+
+        devices.add (device);
+        const auto key = child->KgetComponentID();
+        const auto id = device->KhasControlMap() ? device->KgetMappedControlKey() : device->KgetMappedDeviceID();
+        deviceIDs[key] = id;
+
+        if (dynamic_cast<KDSPBaseDevice*> (child) != nullptr
+            && (dynamic_cast<KCalConsoleDevice*> (child) == nullptr || device->KisDSPDevice()))
+        {
+            dspDeviceIDs[key] = id;
+            dspTypes[key] = device->KgetDSPDeviceType();
+        }
+
+        // No device class describes its controls by a generic protocol yet.
+        protocols[key] = nullptr;
+    }
+
+    for (auto* device : devices)
+        device->KremapControlParameterDevices (deviceIDs, dspDeviceIDs, dspTypes, protocols);
+}
+
+bool KProjectContainer::KloadProjectXML (const juce::File& source, juce::String& message)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (source.getFullPathName().isEmpty() || ! source.existsAsFile())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project file does not exists!");
+        return false;
+    }
+
+    filePath = source.getFullPathName();
+
+    const auto document = juce::parseXML (source);
+    const juce::XmlElement* projectElement = nullptr;
+    if (document != nullptr)
+        for (auto* child : document->getChildIterator())
+            if (projectIsTag (*child, PROJECT))
+            {
+                projectElement = child;
+                break;
+            }
+
+    if (projectElement == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project Node not found, Invalid XML file!");
+        return false;
+    }
+
+    if (! KcheckLuaDriverDevices (*projectElement, message))
+        return false;
+
+    return KloadXML (*projectElement);
+}
+
+bool KProjectContainer::KcheckLuaDriverDevices (const juce::XmlElement& projectElement, juce::String& message)
+{
+    message.clear();
+    bool result = true;
+
+    for (auto* element : projectElement.getChildIterator())
+    {
+        if (! projectIsTag (*element, DANTE_DEVICE) || ! element->hasAttribute (DEF_ID))
+            continue;
+
+        // Only Lua-driver devices are made on trial: an object of any ID that a file names
+        // would otherwise be built, and a device's constructor may reach out to the network.
+        const int objectID = projectLeadingInteger (element->getStringAttribute (DEF_ID));
+        if (objectID < kFirstLuaDriverID || objectID >= kLuaDriverIDEnd)
+            continue;
+
+        auto trial = KObjectFactory::KcreateObjectAs<KDanteLuaDevice> (objectID, this, nullptr);
+        if (trial == nullptr || ! trial->KloadXML (*element))
+            continue;
+
+        int newID = 0;
+        bool renewed = false;
+        juce::String text;
+        if (! trial->KcheckValidCustomLuaDriver (newID, renewed, text))
+        {
+            result = false;
+            message += text;
+        }
+    }
+
+    return result;
+}
+
+bool KProjectContainer::KrefreshLuaDriverDevices (bool& changed, juce::String& message)
+{
+    changed = false;
+    bool result = true;
+    KGenericDeviceObjectIDMap renewedIDs;
+
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* device = dynamic_cast<KDanteLuaDevice*> (KgetChild (i));
+        if (device == nullptr)
+            continue;
+
+        int newID = 0;
+        bool renewed = false;
+        juce::String text;
+        if (! device->KcheckValidCustomLuaDriver (newID, renewed, text))
+        {
+            result = false;
+            message += text;
+        }
+        else if (renewed)
+        {
+            device->KsetObjectID (newID);
+            renewedIDs[device->KgetComponentID()] = (juce::uint32) newID;
+            changed = true;
+        }
+    }
+
+    if (changed)
+    {
+        // Controls of any device's pages and the control schematic's blocks may address a
+        // renewed device; those that address none of them stay as they are.
+        for (int i = 0; i < KgetNumChildren(); ++i)
+            if (auto* device = dynamic_cast<KBaseContainer*> (KgetChild (i)); device != nullptr && dynamic_cast<KBaseDevice*> (device) != nullptr)
+                for (int p = 0; p < device->KgetNumChildren(); ++p)
+                    if (auto* page = dynamic_cast<KControlPanelContainer*> (device->KgetChild (p)))
+                        page->KremapGenericParameterDevices (renewedIDs);
+
+        if (controlSchematic != nullptr)
+            controlSchematic->KremapGenericProtocols (renewedIDs);
+    }
+
+    return result;
+}
+
+//==============================================================================
+bool KProjectContainer::KloadXML (const juce::XmlElement& element)
+{
+    if (! KDocumentContainer::KloadXML (element))
+        return false;
+
+    bool hadPresetList = false;
+    for (auto* child : element.getChildIterator())
+    {
+        if (! projectIsTag (*child, KProjectXml::PROJECT_PRESET_LIST))
+            continue;
+
+        hadPresetList = true;
+        if (presetContainer == nullptr || ! presetContainer->KloadXML (*child))
+            return false;
+        break;
+    }
+
+    if (! hadPresetList && presetContainer != nullptr)
+    {
+        // Older files keep their presets directly under the project.
+        for (auto* child : element.getChildIterator())
+        {
+            if (! projectIsTag (*child, KProjectXml::PROJECT_PRESET))
+                continue;
+
+            auto preset = KObjectFactory::KcreateObjectAs<KProjectPreset> (kProjectPresetObjectID, presetContainer.get(), nullptr);
+            if (preset == nullptr || ! preset->KloadXML (*child))
+                return false;
+
+            presetContainer->KaddChild (preset.release());
+        }
+        presetContainer->KrebuildPresetLists();
+    }
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (projectIsTag (*child, KProjectXml::SCHEDULER) && scheduleContainer != nullptr)
+        {
+            scheduleContainer->KremoveAllChildren();
+            if (! scheduleContainer->KloadXML (*child))
+                return false;
+        }
+        else if (projectIsTag (*child, KProjectXml::CTL_SCHEMATIC) && controlSchematic != nullptr)
+        {
+            controlSchematic->KremoveAllChildren();
+            controlSchematic->KclearUndoBuffer();
+            if (! controlSchematic->KloadXML (*child))
+                return false;
+        }
+    }
+
+    KresolveDeviceLinks();
+    KsetModifiedWithChildren (false);
+    return true;
+}
+
+bool KProjectContainer::KloadXMLAttribute (const juce::XmlElement& element)
+{
+    if (! KDocumentContainer::KloadXMLAttribute (element))
+        return false;
+
+    projectType = element.hasAttribute (PROJECT_TYPE) ? projectLeadingInteger (element.getStringAttribute (PROJECT_TYPE)) : 0;
+    projectID = element.getStringAttribute (PROJECT_ID);
+    companyName = element.getStringAttribute (COMPANY_NAME);
+    companyAddress = element.getStringAttribute (COMPANY_ADDRESS);
+    author = element.getStringAttribute (AUTHOR);
+    description = element.getStringAttribute (DESC);
+    note = element.getStringAttribute (NOTE);
+    projectKey = element.getStringAttribute (KEY);
+    powerOnPreset = KProjectXml::KgetUInt16Attribute (element, POWERON_PRESET, kLastPowerOffPreset);
+    return true;
+}
+
+bool KProjectContainer::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
+{
+    return KProjectXml::KwriteElement (stream, PROJECT, [&] {
+        return KDocumentContainer::KsaveXML (stream, a, b, c)
+            && (presetContainer == nullptr || presetContainer->KsaveXML (stream, a, b, c))
+            && (scheduleContainer == nullptr || scheduleContainer->KsaveXML (stream, a, b, c))
+            && (controlSchematic == nullptr || controlSchematic->KsaveXML (stream, a, b, c));
+    });
+}
+
+bool KProjectContainer::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
+{
+    return KDocumentContainer::KsaveXMLAttribute (stream, b, c)
+        && KUtility::KwriteTextAttributeIfSet (stream, COMPANY_NAME, companyName)
+        && kwriteAttribute (stream, PROJECT_TYPE, juce::String (projectType))
+        && KUtility::KwriteTextAttributeIfSet (stream, PROJECT_ID, projectID)
+        && KUtility::KwriteTextAttributeIfSet (stream, COMPANY_ADDRESS, companyAddress)
+        && KUtility::KwriteTextAttributeIfSet (stream, AUTHOR, author)
+        && KUtility::KwriteTextAttributeIfSet (stream, DESC, description)
+        && KUtility::KwriteTextAttributeIfSet (stream, NOTE, note)
+        && KUtility::KwriteTextAttributeIfSet (stream, KEY, projectKey)
+        && (powerOnPreset == kLastPowerOffPreset || kwriteAttribute (stream, POWERON_PRESET, juce::String (powerOnPreset)));
+}
+
+bool KProjectContainer::KgetPropertyData (KObjectPropertyList& list, bool editable, bool flag)
+{
+    if (! KDocumentContainer::KgetPropertyData (list, editable, flag))
+        return false;
+
+    if (projectType == 1 && presetContainer != nullptr)
+    {
+        list.KsetProperty (kPowerOnPresetProperty, false, presetContainer->KgetPresetName (powerOnPreset));
+        list.KmergeChoices (kPowerOnPresetProperty, presetContainer->KgetPresetNameList(), presetContainer->KgetPresetIDList());
+    }
+    return true;
+}
+
+bool KProjectContainer::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    if (KDocumentContainer::KsetPropertyData (propertyNumber, value))
+        return true;
+
+    if (propertyNumber != kPowerOnPresetProperty || presetContainer == nullptr)
+        return false;
+
+    const auto number = presetContainer->KgetPresetIDByName (value.toString());
+    if (number == powerOnPreset)
+        return false;
+
+    powerOnPreset = number;
+    KsetModifiedAndNotifyParent (true);
+    return true;
+}
+
+//==============================================================================
+KBaseObject* KProjectContainer::KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child)
+{
+    if (child == nullptr || ! KisChild (child))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer->KcreateObjectEditorForChild: Child not found!");
+        return nullptr;
+    }
+
+    return KBaseObject::KcreateObject (kProjectEditorObjectID, parentView, static_cast<KBaseObject*> (this));
+}
+
+bool KProjectContainer::KacceptsContainerMask (int mask)
+{
+    return (mask & 1) != 0;
+}
+
+void KProjectContainer::KaddChild (KBaseObject* child)
+{
+    KDocumentContainer::KaddChild (child);
+
+    if (auto* dspDevice = dynamic_cast<KPembraDSPDevice*> (child))
+    {
+        if (! dspDevice->KisNewlyPlaced())
+            return;
+
+        const auto* definition = projectPembraDefinition (child);
+        const bool scheduler = definition != nullptr && definition->KisScheduler();
+        const bool controller = definition != nullptr && definition->KisController();
+
+        // The device itself does not count: its flags are what is being decided.
+        dspDevice->KsetScheduleOption (false);
+        dspDevice->KsetControllerOption (false);
+        dspDevice->KsetScheduleOption (scheduler && ! KisDeviceOptionUsed (0) && ! KhasCalvoriaSiteManager());
+        dspDevice->KsetControllerOption (controller && ! KisDeviceOptionUsed (1));
+    }
+    else if (dynamic_cast<KCalvoriaSMDevice*> (child) != nullptr)
+    {
+        KclearDeviceOption (0);
+    }
+}
+
+bool KProjectContainer::KsetModifiedWithChildren (bool flag)
+{
+    KDocumentContainer::KsetModifiedWithChildren (flag);
+
+    if (presetContainer != nullptr)
+        presetContainer->KsetModifiedWithChildren (flag);
+    if (scheduleContainer != nullptr)
+        scheduleContainer->KsetModifiedWithChildren (flag);
+    if (controlSchematic != nullptr)
+        controlSchematic->KsetModifiedWithChildren (flag);
+    return true;
+}
+
+//==============================================================================
+KDSPBaseDevice* KProjectContainer::KfindDSPDevice (juce::uint16 deviceID)
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* child = KgetChild (i);
+        auto* device = dynamic_cast<KBaseDevice*> (child);
+        auto* dspDevice = dynamic_cast<KDSPBaseDevice*> (child);
+        if (device != nullptr && dspDevice != nullptr && device->KisDSPDevice() && child->KgetComponentID() == deviceID)
+            return dspDevice;
+    }
+    return nullptr;
+}
+
+bool KProjectContainer::KisDeviceNameFree (juce::uint16 deviceID, const juce::String& name)
+{
+    auto* device = KfindDSPDevice (deviceID);
+    return device != nullptr && device->KisThirdPartyControlNameFree (name);
+}
+
+juce::int32 KProjectContainer::KgetThirdPartyControlCount (juce::uint16 deviceID)
+{
+    auto* device = KfindDSPDevice (deviceID);
+    return device != nullptr ? device->KgetThirdPartyControlCount() : 0;
+}
+
+bool KProjectContainer::KaddDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceID, juce::uint16 moduleID,
+                                                     const juce::String& controlName)
+{
+    auto* device = KfindDSPDevice (deviceID);
+    if (device == nullptr || ! device->KaddThirdPartyControl (moduleID, parameterKey, controlName))
+        return false;
+
+    KnotifyThirdPartyConfigChanged();
+    return true;
+}
+
+bool KProjectContainer::KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceID, juce::uint16 moduleID)
+{
+    auto* device = KfindDSPDevice (deviceID);
+    if (device == nullptr || ! device->KremoveThirdPartyControl (moduleID, parameterKey))
+        return false;
+
+    KnotifyThirdPartyConfigChanged();
+    return true;
+}
+
+bool KProjectContainer::KisControlIPInUse (const juce::String& ip, juce::String& message)
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* device = dynamic_cast<KBaseDevice*> (KgetChild (i)))
+            if (device->KhasControlMap() && device->KisControlIPInUse (ip, message))
+                return true;
+    return false;
+}
+
+//==============================================================================
+void KProjectContainer::KaddThirdPartyConfigListener (KProject3rdPartyConfigListener* listener)
+{
+    if (listener != nullptr)
+        thirdPartyListeners.addIfNotAlreadyThere (listener);
+}
+
+void KProjectContainer::KremoveThirdPartyConfigListener (KProject3rdPartyConfigListener* listener)
+{
+    thirdPartyListeners.removeFirstMatchingValue (listener);
+}
+
+void KProjectContainer::KnotifyThirdPartyConfigChanged()
+{
+    // The length is read again before each call: a listener may remove itself.
+    for (int i = thirdPartyListeners.size(); --i >= 0;)
+        if (i < thirdPartyListeners.size())
+            thirdPartyListeners.getUnchecked (i)->KthirdPartyConfigChanged();
+}
+
+void KProjectContainer::KpresetsChanged (KComponent*)
+{
+    if (powerOnPreset != kLastPowerOffPreset && presetContainer != nullptr
+        && presetContainer->KgetProjectPresetByID (powerOnPreset) == nullptr)
+        powerOnPreset = kLastPowerOffPreset;
+}
+
+//==============================================================================
+void KProjectContainer::KgenerateProjectID()
+{
+    projectID = juce::String (juce::Time::currentTimeMillis());
+}
+
+juce::String KProjectContainer::KgetPasswordKey (const juce::String& password)
+{
+    return password.isEmpty() ? juce::String() : juce::String ((juce::int64) password.hashCode64());
+}
+
+void KProjectContainer::KsetProjectPassword (const juce::String& password)
+{
+    projectKey = KgetPasswordKey (password);
+    KsetModifiedAndNotifyParent (true);
+}
+
+juce::uint16 KProjectContainer::KgetOptionDeviceCompID (int which)
+{
+    if (which != 0 && which != 1)
+        return 0;
+
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* device = dynamic_cast<KPembraDSPDevice*> (KgetChild (i)))
+            if (which == 0 ? device->KisScheduleOption() : device->KisControllerOption())
+                return device->KgetComponentID();
+    return 0;
+}
+
+KBaseDevice* KProjectContainer::KgetFirstFlaggedDSPDevice()
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* device = dynamic_cast<KPembraDSPDevice*> (KgetChild (i)); device != nullptr && device->KisControllerOption())
+            return device;
+    return nullptr;
+}
+
+//==============================================================================
+void KProjectContainer::KcreateDefaultProjectPreset()
+{
+    if (presetContainer == nullptr)
+        return;
+
+    for (int number = 0; number < KProjectPresetContainer::kNumPresets; ++number)
+    {
+        const auto preset = (juce::uint16) number;
+        if (presetContainer->KgetProjectPresetByID (preset) != nullptr)
+            continue;
+
+        for (int i = 0; i < KgetNumChildren(); ++i)
+        {
+            auto* device = dynamic_cast<KDSPBaseDevice*> (KgetChild (i));
+            if (device != nullptr && device->KisPresetExist (preset))
+            {
+                presetContainer->KaddProjectPresetData (preset, "Preset " + juce::String (number + 1), true);
+                break;
+            }
+        }
+    }
+}
+
+void KProjectContainer::KclearDeviceOption (int option)
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* device = dynamic_cast<KPembraDSPDevice*> (KgetChild (i));
+        if (device == nullptr)
+            continue;
+
+        if (option == 0 && device->KisScheduleOption())
+            device->KsetScheduleOption (false);
+        else if (option == 1 && device->KisControllerOption())
+            device->KsetControllerOption (false);
+    }
+}
+
+bool KProjectContainer::KisDeviceOptionUsed (int option)
+{
+    if (option != 0 && option != 1)
+        return false;
+
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* device = dynamic_cast<KPembraDSPDevice*> (KgetChild (i)))
+            if (option == 0 ? device->KisScheduleOption() : device->KisControllerOption())
+                return true;
+    return false;
+}
+
+bool KProjectContainer::KhasCalvoriaSiteManager()
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* child = KgetChild (i);
+        if (dynamic_cast<KCalvoriaSMDevice*> (child) != nullptr)
+            return true;
+
+        if (auto* console = dynamic_cast<KCalConsoleDevice*> (child))
+            if (auto* definition = dynamic_cast<KCalvoriaDeviceDefinition*> (console->KgetDefinition()))
+                if (definition->KgetCompileType() == kSiteManagerCompileType)
+                    return true;
+    }
+    return false;
+}
+
+void KProjectContainer::KresolveDeviceLinks()
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* device = dynamic_cast<KPembraDSPDevice*> (KgetChild (i)))
+            device->KresolveLinkedDevices();
+}
+
+bool KProjectContainer::KgetPembraDSPDevices (juce::Array<KBaseObject*>& devices)
+{
+    bool found = false;
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* device = dynamic_cast<KPembraDSPDevice*> (KgetChild (i)))
+        {
+            devices.add (device);
+            found = true;
+        }
+    return found;
+}
+
+juce::StringArray KProjectContainer::KgetProjectPresetNameTable() const
+{
+    return presetContainer != nullptr ? presetContainer->KgetPresetNameTable() : juce::StringArray();
+}

@@ -1,32 +1,216 @@
 #pragma once
 
 #include "project/KDocumentContainer.h"
+#include "project/KProject3rdPartyConfigListener.h"
+#include "project/KProjectPresetContainerListener.h"
 
-/** The project: the root container of a project file. So far it holds only what the
-    containers below it read from it, the texts of the drawings' title blocks; its file,
-    devices, walks and listeners are added with the project document.
+#include <memory>
 
-    Not registered with the object factory yet. Message thread. */
+class KBaseDevice;
+class KControlSchematicContainer;
+class KDSPBaseDevice;
+class KProjectPresetContainer;
+class KProjectScheduleContainer;
+
+/** The project document: the root of the model while a project is open. Its children are the
+    project devices and the project-level system components; it owns, besides them, the preset
+    list, the scheduler and the project's control schematic.
+
+    It is saved as one enveloped file of XML type 4 holding the PROJECT element, through the
+    device checks, the user's decision, the backups and a temporary file, and read back with a
+    check of the Lua-driver devices first. Adding devices keeps the scheduler and controller
+    roles of the Pembra DSP devices with one device each.
+
+    Owns its children and the three sub-containers; listeners are not owned. Message thread. */
 class KProjectContainer : public KDocumentContainer,
-                          public KProjectRoot
+                          public KProjectRoot,
+                          public KProjectPresetContainerListener
 {
 public:
-    /** Container kind 1, a document and a drawing page of its own. */
+    /** Name of the power-on preset property. */
+    static constexpr int kPowerOnPresetProperty = 113;
+
+    /** Power-on preset meaning the last power-off value. */
+    static constexpr juce::uint16 kLastPowerOffPreset = 1000;
+
+    /** Container kind 1, a document and a drawing page of its own; the sub-containers made
+        through the object factory with the project as parent. */
     KProjectContainer();
+
+    /** The sub-containers in the order preset list, scheduler, control schematic; then the
+        children. */
     ~KProjectContainer() override;
 
-    const juce::String& KgetCompanyName() const noexcept { return companyName; }
-    const juce::String& KgetCompanyAddress() const noexcept { return companyAddress; }
-    const juce::String& KgetAuthor() const noexcept { return author; }
+    // --- the file ---
 
+    /** Saves the project into the target: device checks and trial compile of the control
+        schematic, the decision (refusal and Cancel write nothing), the backups of the target,
+        the device tables handed to the devices, then the file through "temp_Project.xml"
+        beside the target, which replaces the target in one step. True when the file was
+        written; then the whole tree is unmodified. */
+    bool KsaveProjectXML (const juce::File& target);
+
+    /** Reads the file into this fresh project; message receives the texts of failed Lua
+        driver checks. False, with a log line, when the file is missing or holds no PROJECT
+        element; false when a check or a loader fails. */
+    bool KloadProjectXML (const juce::File& source, juce::String& message);
+
+    /** The Lua-driver devices of the element must have their drivers installed: each
+        DANTE_DEVICE element with a DEF_ID in the Lua-driver range becomes a trial device that
+        checks its driver; the texts of failed checks are appended to message. */
+    bool KcheckLuaDriverDevices (const juce::XmlElement& projectElement, juce::String& message);
+
+    /** After a load: every Lua-driver device checks its driver again and moves to the ID of
+        a renewed driver (changed then true); failures' texts are appended to message. */
+    bool KrefreshLuaDriverDevices (bool& changed, juce::String& message);
+
+    // --- the PROJECT element ---
+
+    bool KloadXML (const juce::XmlElement& element) override;
+    bool KloadXMLAttribute (const juce::XmlElement& element) override;
+    bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
+    bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
+
+    /** The document's properties; with project type 1 also the power-on preset choice. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editable, bool flag) override;
+
+    /** The document's properties, then the power-on preset by its choice text. */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
+
+    // --- container operations ---
+
+    /** A project editor for one of the children; null, logged, for any other object. */
+    KBaseObject* KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child) override;
+
+    /** Bit 0. */
+    bool KacceptsContainerMask (int mask) override;
+
+    /** The document's add; then a newly placed Pembra DSP device takes the free scheduler and
+        controller roles, and a site master takes the scheduler role from every device. */
+    void KaddChild (KBaseObject* child) override;
+
+    /** The project, its children and the three sub-containers. */
+    bool KsetModifiedWithChildren (bool flag) override;
+
+    // --- 3rd-party control requests, routed to the DSP device of that component ID ---
+
+    bool KisDeviceNameFree (juce::uint16 deviceID, const juce::String& name) override;
+    bool KaddDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceID, juce::uint16 moduleID,
+                                      const juce::String& controlName) override;
+    bool KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceID, juce::uint16 moduleID) override;
+
+    /** That device's number of 3rd-party controls; 0 without one. */
+    juce::int32 KgetThirdPartyControlCount (juce::uint16 deviceID);
+
+    /** True, with the device's message, when a device with a control map uses the IP. */
+    bool KisControlIPInUse (const juce::String& ip, juce::String& message);
+
+    // --- listeners ---
+
+    /** Appends the listener unless it is null or registered already. */
+    void KaddThirdPartyConfigListener (KProject3rdPartyConfigListener* listener);
+    void KremoveThirdPartyConfigListener (KProject3rdPartyConfigListener* listener);
+
+    /** Every listener, the last registered first; one removed before its turn is skipped. */
+    void KnotifyThirdPartyConfigChanged();
+
+    /** A power-on preset that no longer exists falls back to the last power-off value. */
+    void KpresetsChanged (KComponent* presetContainer) override;
+
+    // --- fields ---
+
+    /** PROJECT_ID becomes the present time in milliseconds since 1970 (UTC). */
+    void KgenerateProjectID();
+
+    /** KEY becomes the text hash of the password (empty for none) and the project is marked
+        modified; the password itself is neither kept nor logged. */
+    void KsetProjectPassword (const juce::String& password);
+
+    /** The KEY text of a password: the framework's 64-bit string hash as signed decimal. */
+    static juce::String KgetPasswordKey (const juce::String& password);
+
+    juce::int32 KgetProjectType() const noexcept { return projectType; }
+    void KsetProjectType (juce::int32 type) noexcept { projectType = type; }
+    const juce::String& KgetProjectID() const noexcept { return projectID; }
+    void KsetProjectID (const juce::String& text) { projectID = text; }
+    const juce::String& KgetCompanyName() const noexcept { return companyName; }
     void KsetCompanyName (const juce::String& text) { companyName = text; }
+    const juce::String& KgetCompanyAddress() const noexcept { return companyAddress; }
     void KsetCompanyAddress (const juce::String& text) { companyAddress = text; }
+    const juce::String& KgetAuthor() const noexcept { return author; }
     void KsetAuthor (const juce::String& text) { author = text; }
+    const juce::String& KgetDescription() const noexcept { return description; }
+    void KsetDescription (const juce::String& text) { description = text; }
+    const juce::String& KgetNote() const noexcept { return note; }
+    void KsetNote (const juce::String& text) { note = text; }
+    juce::uint16 KgetPowerOnPreset() const noexcept { return powerOnPreset; }
+    void KsetPowerOnPreset (juce::uint16 number) noexcept { powerOnPreset = number; }
+
+    /** The KEY text, for reading and writing in place. */
+    juce::String& KgetProjectKey() noexcept { return projectKey; }
+
+    /** The path the project was read from or saved to; never written into the file. */
+    void KsetProjectFilePath (const juce::String& path) { filePath = path; }
+    const juce::String& KgetProjectFilePath() const noexcept { return filePath; }
+
+    KProjectPresetContainer* KgetProjectPresetContainer() const noexcept { return presetContainer.get(); }
+    KProjectScheduleContainer* KgetProjectScheduleContainer() const noexcept { return scheduleContainer.get(); }
+    KControlSchematicContainer* KgetControlSchematic() const noexcept { return controlSchematic.get(); }
+
+    /** Component ID of the first Pembra DSP device with the scheduler role (0) or the
+        controller role (1); 0 when none has it and for any other argument. */
+    juce::uint16 KgetOptionDeviceCompID (int which);
+
+    /** The device part of the first Pembra DSP device with the controller role; null. */
+    KBaseDevice* KgetFirstFlaggedDSPDevice();
+
+    // --- walks over the DSP devices ---
+
+    /** A project preset "Preset n+1" for every number 0 to 199 that a DSP device holds and
+        the project does not. */
+    void KcreateDefaultProjectPreset();
+
+    /** Option 0 scheduler, 1 controller: switched off on every Pembra DSP device. */
+    void KclearDeviceOption (int option);
+
+    /** Whether some Pembra DSP device has the option (0 or 1) on; false for others. */
+    bool KisDeviceOptionUsed (int option);
+
+    /** A site master, or a console device compiled as a site manager. */
+    bool KhasCalvoriaSiteManager();
+
+    /** Every Pembra DSP device rebuilds its linked-device list. */
+    void KresolveDeviceLinks();
+
+    /** Appends the Pembra DSP devices; true when there was one. */
+    bool KgetPembraDSPDevices (juce::Array<KBaseObject*>& devices);
+
+    /** The 200 preset names by number. */
+    juce::StringArray KgetProjectPresetNameTable() const;
+
+    /** The first child that is a DSP device with that component ID; null. */
+    KDSPBaseDevice* KfindDSPDevice (juce::uint16 deviceID);
 
 private:
+    /** The decision after the device checks; false ends the save. */
+    bool kdecideSave();
+    void kremapDeviceReferences();
+
+    juce::int32 projectType = 0;
+    juce::String projectID;
+    juce::String filePath;
     juce::String companyName;
     juce::String companyAddress;
     juce::String author;
+    juce::String description;
+    juce::String note;
+    juce::String projectKey;
+    juce::uint16 powerOnPreset = kLastPowerOffPreset;
+
+    std::unique_ptr<KProjectPresetContainer> presetContainer;
+    std::unique_ptr<KProjectScheduleContainer> scheduleContainer;
+    std::unique_ptr<KControlSchematicContainer> controlSchematic;
+    juce::Array<KProject3rdPartyConfigListener*> thirdPartyListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProjectContainer)
 };

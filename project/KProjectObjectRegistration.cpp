@@ -14,6 +14,7 @@
 #include "project/KExpandableControlPanelContainer.h"
 #include "project/KLuaDriverContainer.h"
 #include "project/KPembraControlPanelContainer.h"
+#include "project/KProjectContainer.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleComponent.h"
@@ -37,6 +38,7 @@ namespace KObjectFactory
     void KregisterProjectObjects()
     {
         projectRegister<KContainerEditingAttributes> ("KContainerEditingAttributes");
+        projectRegister<KProjectContainer> ("KProjectContainer");
         projectRegister<KProjectPresetContainer> ("KProjectPresetContainer");
         projectRegister<KProjectPreset> ("KProjectPreset");
         projectRegister<KProjectScheduleContainer> ("KProjectScheduleContainer");

@@ -13,6 +13,7 @@
 #include "project/KExpandableControlPanelContainer.h"
 #include "project/KLuaDriverContainer.h"
 #include "project/KPembraControlPanelContainer.h"
+#include "project/KProjectContainer.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleComponent.h"
@@ -43,6 +44,7 @@ namespace KProjectFileTest
 
     ScopedProjectClasses::ScopedProjectClasses()
     {
+        scopes.push_back (scopedClass<KProjectContainer> ("KProjectContainer"));
         scopes.push_back (scopedClass<KProjectPresetContainer> ("KProjectPresetContainer"));
         scopes.push_back (scopedClass<KProjectPreset> ("KProjectPreset"));
         scopes.push_back (scopedClass<KProjectScheduleContainer> ("KProjectScheduleContainer"));

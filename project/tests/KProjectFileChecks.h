@@ -12,7 +12,7 @@
 namespace KProjectFileTest
 {
     /** Registers the real preset, schedule, 3rd-party control, control-schematic,
-        control-page and Lua driver classes under their table names for the life of the object; afterwards
+        control-page, Lua driver and project classes under their table names for the life of the object; afterwards
         the factory holds what it held before. */
     class ScopedProjectClasses
     {

@@ -11,6 +11,7 @@
 #include "project/KExpandableControlPanelContainer.h"
 #include "project/KLuaDriverContainer.h"
 #include "project/KPembraControlPanelContainer.h"
+#include "project/KProjectContainer.h"
 #include "project/KProjectObjectRegistration.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
@@ -43,6 +44,7 @@ TEST (ProjectObjectRegistration, EveryObjectIDBuildsItsClass)
     KObjectFactory::KregisterProjectObjects();
 
     const struct { int objectID; std::function<bool (KBaseObject*)> isExpected; } rows[] = {
+        { 130001, registrationIsA<KProjectContainer> },
         { 78100, [] (KBaseObject* o) { return dynamic_cast<KProjectPresetContainer*> (o) != nullptr; } },
         { 78101, [] (KBaseObject* o) { return dynamic_cast<KProjectPreset*> (o) != nullptr; } },
         { 78102, [] (KBaseObject* o) { return dynamic_cast<KProjectScheduleContainer*> (o) != nullptr; } },
