@@ -43,8 +43,13 @@ bool KDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
     gateway = kreadIPAttribute (element, kGateway);
     subnetMask = kreadIPAttribute (element, kSubnetMask);
 
-    // Only the decimal form that the writer uses: "TRUE" reads as 0.
-    dhcp = KUtility::KreadIntAttribute<juce::uint8> (element, kDHCP, 0);
+    // The writer uses the decimal form; the console's own system device file spells the flag
+    // as a word, which is read as the flag it names rather than reported as a bad number.
+    const auto dhcpText = element.getStringAttribute (kDHCP);
+    if (dhcpText.equalsIgnoreCase ("TRUE") || dhcpText.equalsIgnoreCase ("FALSE"))
+        dhcp = dhcpText.equalsIgnoreCase ("TRUE") ? 1 : 0;
+    else
+        dhcp = KUtility::KreadIntAttribute<juce::uint8> (element, kDHCP, 0);
 
     for (int n = 0; n < kNumPresetHashes; ++n)
     {

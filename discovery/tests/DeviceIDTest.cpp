@@ -208,11 +208,11 @@ TEST (DeviceID, AddressTextsOfEitherMACFormRead)
     EXPECT_EQ ("192.168.0.21", r.KgetIPText());
 }
 
-TEST (DeviceID, DHCPReadsTheDecimalByteOnly)
+TEST (DeviceID, DHCPReadsTheDecimalByteOrTheFlagWord)
 {
     struct Case { const char* attribute; juce::uint8 dhcp; };
     const Case cases[] = {
-        { "DHCP=\"1\"", 1 }, { "DHCP=\"0\"", 0 }, { "DHCP=\"TRUE\"", 0 }, { "DHCP=\"FALSE\"", 0 },
+        { "DHCP=\"1\"", 1 }, { "DHCP=\"0\"", 0 }, { "DHCP=\"TRUE\"", 1 }, { "DHCP=\"FALSE\"", 0 }, { "DHCP=\"yes\"", 0 },
         { "", 0 }, { "DHCP=\"257\"", 0 }, { "DHCP=\"2\"", 2 }, // 257 is no byte: the default
     };
 

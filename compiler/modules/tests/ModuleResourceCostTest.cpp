@@ -120,17 +120,18 @@ TEST_F (ModuleResourceCostTest, CountsOutsideATableLogAndKeepTheFigure)
         const char* what;
         int objectID, family, numIn, bands;
         const char* message;
-        int messages; // once for MIPS and once per table memory kind
+        int messages; // once for MIPS and once per table memory kind, and any refusal on reading
     };
 
     // Counts a project file may hold: none of them may read outside a table.
     const Case cases[] = {
         { "FIR without bands", 65, 1, 2, 0, "FIR exceed number of Frequency Band :!0", 3 },
-        { "FIR with -1 bands", 65, 1, 2, -1, "FIR exceed number of Frequency Band :!-1", 3 },
+        // A negative band count is already refused (and logged) as the file is read.
+        { "FIR with -1 bands", 65, 1, 2, -1, "FIR exceed number of Frequency Band :!0", 4 },
         { "FIR with 13 bands", 65, 1, 2, 13, "FIR exceed number of Frequency Band :!13", 3 },
         { "room combiner with 40 channels", 125, 0, 40, 0, "Room combiner exceed number of channels :!40", 2 },
         { "room combiner without channels but with bands", 125, 0, 0, 2, "Room combiner exceed number of channels :!0", 2 },
-        { "room combiner with -3 channels", 125, 0, -3, 0, "Room combiner exceed number of channels :!-3", 2 },
+        { "room combiner with -3 channels", 125, 0, -3, 2, "Room combiner exceed number of channels :!0", 3 },
     };
 
     for (const auto& c : cases)
