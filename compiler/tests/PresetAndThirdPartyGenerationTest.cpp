@@ -1,7 +1,11 @@
 #include "compiler/KSchematicImageGeneration.h"
 #include "compiler/images/KDSPCalvoriaPreset.h"
+#include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
+#include "compiler/modules/KDSP3rdPartyConfig.h"
+#include "compiler/modules/KDSP3rdPartyControlList.h"
 #include "definitions/KObjectDefinition.h"
 #include "foundation/KLogger.h"
+#include "tests/support/KImageDecoder.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 
@@ -36,10 +40,10 @@ namespace
         juce::int32 refused = -1;
     };
 
-    class PresetGenerationTest : public ::testing::Test
+    class ImageWalkTest : public ::testing::Test
     {
     protected:
-        PresetGenerationTest()
+        ImageWalkTest()
         {
             definition = std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (presetGenerationDefinition));
             inputs.family = 0;
@@ -61,6 +65,27 @@ namespace
             return module;
         }
 
+        /** A module with 3rd-party entries named prefix0, prefix1, ... on its level. */
+        KDSPCompilableComponent* withEntries (const juce::String& prefix, int count)
+        {
+            auto* module = make (count);
+            module->KcreateThirdPartyControlList();
+            for (int i = 0; i < count; ++i)
+                EXPECT_TRUE (module->KgetThirdPartyControlList()->KaddConfigCopy (
+                    KDSP3rdPartyConfig (((juce::uint32) i << 16) | 0, prefix + juce::String (i))));
+            return module;
+        }
+
+        juce::StringArray writtenEntries() const
+        {
+            juce::uint32 size = 0;
+            const auto* data = thirdParty->KgetConfigBuffer (size);
+            juce::StringArray names;
+            for (const auto& record : KImageDecoder::KdecodeCalvoria3rdPartyConfig (data, size).records)
+                names.add (record.name);
+            return names;
+        }
+
         bool generate (const juce::Array<juce::uint16>& presets)
         {
             return KSchematicImageGeneration::KgeneratePresetData (inputs, presets, preset, result, report);
@@ -72,12 +97,13 @@ namespace
         juce::OwnedArray<KDSPCompilableComponent> owned; // after the definition, so deleted first
         KSchematicImageInputs inputs;
         RecordingPreset preset;
+        KDSPCalvoria3rdPartyControlConfig::Ptr thirdParty { new KDSPCalvoria3rdPartyControlConfig() };
         int result = 0;
         juce::String report { "earlier\n" };
     };
 }
 
-TEST_F (PresetGenerationTest, EachPresetInUseIsWrittenBySystemComponentsThenModules)
+TEST_F (ImageWalkTest, EachPresetInUseIsWrittenBySystemComponentsThenModules)
 {
     inputs.systemComponents.add (make (9));
     inputs.sortedModules.add (make (1));
@@ -94,7 +120,7 @@ TEST_F (PresetGenerationTest, EachPresetInUseIsWrittenBySystemComponentsThenModu
     EXPECT_EQ (200, KSchematicImageGeneration::KgetPresetSlotCount (7));
 }
 
-TEST_F (PresetGenerationTest, TheFirstRefusedWriteStopsTheWalk)
+TEST_F (ImageWalkTest, TheFirstRefusedWriteStopsTheWalk)
 {
     struct Case { juce::int32 refused; const char* written; const char* logLine; };
     const Case cases[] = {
@@ -118,6 +144,45 @@ TEST_F (PresetGenerationTest, TheFirstRefusedWriteStopsTheWalk)
         EXPECT_EQ (juce::StringArray::fromTokens (c.written, ",", ""), preset.calls);
         EXPECT_EQ (2, result);
         EXPECT_EQ ("earlier\nError Generating DSP module preset data", report) << "no line end";
+        EXPECT_TRUE (log.Kcontains (c.logLine));
+    }
+}
+
+TEST_F (ImageWalkTest, ThirdPartyEntriesComeFromSystemComponentsThenModules)
+{
+    inputs.systemComponents.add (withEntries ("S", 1));
+    inputs.sortedModules.add (withEntries ("A", 2));
+    inputs.sortedModules.add (make (3)); // no entries
+    inputs.sortedModules.add (withEntries ("B", 1));
+
+    ASSERT_TRUE (KSchematicImageGeneration::KgenerateThirdPartyConfigData (inputs, *thirdParty, result, report));
+    EXPECT_EQ ((juce::StringArray { "S0", "A0", "A1", "B0" }), writtenEntries());
+    EXPECT_EQ ("earlier\n", report);
+}
+
+TEST_F (ImageWalkTest, AFullThirdPartyImageStopsTheWalk)
+{
+    // The Calvoria image holds 100 entries.
+    struct Case { int systemEntries; int moduleEntries; int written; const char* logLine; };
+    const Case cases[] = {
+        { 101, 1, 100, "KSchematicContainer::kgenerate3rdPartyConfigData: Error generating system module config" },
+        { 99, 2, 100, "KSchematicContainer::kgenerate3rdPartyConfigData: Error generating DSP  module config" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.systemEntries);
+        inputs = {};
+        thirdParty = new KDSPCalvoria3rdPartyControlConfig();
+        result = 0;
+        report = "earlier\n";
+        inputs.systemComponents.add (withEntries ("S", c.systemEntries));
+        inputs.sortedModules.add (withEntries ("M", c.moduleEntries));
+
+        EXPECT_FALSE (KSchematicImageGeneration::KgenerateThirdPartyConfigData (inputs, *thirdParty, result, report));
+        EXPECT_EQ (c.written, writtenEntries().size());
+        EXPECT_EQ (2, result);
+        EXPECT_EQ ("earlier\nError Generating DSP module 3rd party config data", report) << "no line end";
         EXPECT_TRUE (log.Kcontains (c.logLine));
     }
 }
