@@ -295,6 +295,10 @@ public:
     bool KcopyPreset (juce::uint16 sourceID, juce::uint16 targetID);
     bool KsetCurrentValueToPreset (juce::uint16 presetID);
 
+    /** The project presets the device's preset image takes, ascending: those with a name among
+        the family's slots (0 to 69 for Calvoria, else 0 to 199). None outside a project. */
+    juce::Array<juce::uint16> kgetPresetsInUse() const;
+
     /** True when a component holds the preset. */
     bool KisPresetExist (juce::uint16 presetID) const;
 
