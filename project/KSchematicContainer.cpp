@@ -1,6 +1,7 @@
 #include "project/KSchematicContainer.h"
 
 #include "compiler/KSchematicResourceUsage.h"
+#include "compiler/KSchematicValidation.h"
 #include "foundation/KCheckedAttributes.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
@@ -717,6 +718,17 @@ void KSchematicContainer::KsetMemoryUsage (int core, int kind, double figure) no
 {
     if (core >= 0 && core < kMaxFigureCores && kind >= 0 && kind < kNumMemoryKinds)
         memoryUsage[(size_t) core][(size_t) kind] = figure;
+}
+
+bool KSchematicContainer::KvalidateDSPModules (KBaseDevice* device, KBaseDevice*, juce::String* report)
+{
+    juce::Array<KDSPModuleComponent*> modules;
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* module = dynamic_cast<KDSPModuleComponent*> (KgetChild (i)))
+            modules.add (module);
+
+    juce::String discarded;
+    return KSchematicValidation::KvalidateDSPModules (modules, device, dspType, samplingRate, report != nullptr ? *report : discarded);
 }
 
 juce::String KSchematicContainer::KgetSamplingRateName (int code)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class KBaseDevice;
 class KDSP3rdPartyConfig;
 class KDSPCompilableComponent;
 class KDSPModuleComponent;
@@ -146,6 +147,13 @@ public:
         KsaveXML. On success nothing of the schematic is marked modified any more; on failure
         the step that failed is logged and the marks stay. */
     bool KsaveSchematicXML (const juce::String& path, int saveFlag);
+
+    // --- compile ---
+
+    /** Checks every DSP module child against the device's processor and, on a Pembra
+        schematic, the sampling rate; one report line per module that fails (the schematic
+        compiler does the work, KSchematicValidation). The mapped device is not read. */
+    bool KvalidateDSPModules (KBaseDevice* device, KBaseDevice* mappedDevice, juce::String* report);
 
     // --- hardware description and resource figures ---
 
