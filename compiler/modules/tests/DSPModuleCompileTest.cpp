@@ -94,6 +94,18 @@ namespace
             return c;
         }
 
+        /** The chain with the gain and output modules on core 1, sequenced. */
+        Chain sequencedAcrossCores()
+        {
+            auto c = chain();
+            c.gain->KsetCore (1);
+            c.output->KsetCore (1);
+
+            juce::uint16 nextAudio = 0, nextLogic = 0;
+            world.sequence (nextAudio, nextLogic);
+            return c;
+        }
+
         KDSPModuleTest::World world;
         juce::uint16 recordEnd = 0;
         bool noBufferNumber = false;
@@ -292,12 +304,7 @@ TEST_F (DSPModuleCompileTest, SequencingTakesEachModuleAtItsHopAndAssignsItsBuff
 TEST_F (DSPModuleCompileTest, RenumberingTakesCrossCoreBuffersFirstAndEachBufferOnce)
 {
     ScopedAllocators allocators ((juce::uint16) 4096);
-    const auto [input, gain, output] = chain();
-    gain->KsetCore (1);
-    output->KsetCore (1);
-
-    juce::uint16 nextAudio = 0, nextLogic = 0;
-    world.sequence (nextAudio, nextLogic);
+    sequencedAcrossCores();
 
     KIOBufferRemap audioMap, logicMap;
     juce::uint16 audioCounter = 20, logicCounter = 30;
@@ -328,12 +335,7 @@ TEST_F (DSPModuleCompileTest, RenumberingTakesCrossCoreBuffersFirstAndEachBuffer
 TEST_F (DSPModuleCompileTest, AMultiCoreDesignNumbersItsCrossCoreBuffersFirstAndPaysForThem)
 {
     ScopedAllocators allocators ((juce::uint16) 4096);
-    const auto [input, gain, output] = chain();
-    gain->KsetCore (1);
-    output->KsetCore (1);
-
-    juce::uint16 nextAudio = 0, nextLogic = 0;
-    world.sequence (nextAudio, nextLogic);
+    sequencedAcrossCores();
 
     for (const juce::uint32 cores : { 1u, 2u })
     {
