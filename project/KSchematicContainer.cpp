@@ -1,5 +1,6 @@
 #include "project/KSchematicContainer.h"
 
+#include "compiler/KSchematicCompiler.h"
 #include "compiler/KSchematicResourceUsage.h"
 #include "compiler/KSchematicValidation.h"
 #include "foundation/KCheckedAttributes.h"
@@ -729,6 +730,23 @@ bool KSchematicContainer::KvalidateDSPModules (KBaseDevice* device, KBaseDevice*
 
     juce::String discarded;
     return KSchematicValidation::KvalidateDSPModules (modules, device, dspType, samplingRate, report != nullptr ? *report : discarded);
+}
+
+bool KSchematicContainer::KcompileSchematic (KBaseDevice* device, KDSPKelvanNetlist* netlist, KDSPKelvanPreset* preset,
+                                             KDSPKelvan3rdPartyControlConfig* thirdParty, int* result, juce::String* report)
+{
+    int discardedResult = 0;
+    juce::String discardedReport;
+    return KSchematicCompiler::KcompileSchematic (*this, device, netlist, preset, thirdParty, result != nullptr ? *result : discardedResult,
+                                                  report != nullptr ? *report : discardedReport);
+}
+
+bool KSchematicContainer::KcalculateMemoryUsage (KBaseDevice* device, int* result, juce::String* report)
+{
+    int discardedResult = 0;
+    juce::String discardedReport;
+    return KSchematicCompiler::KcalculateMemoryUsage (*this, device, result != nullptr ? *result : discardedResult,
+                                                      report != nullptr ? *report : discardedReport);
 }
 
 juce::String KSchematicContainer::KgetSamplingRateName (int code)
