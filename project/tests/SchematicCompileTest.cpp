@@ -8,6 +8,8 @@
 #include "dsp/KUniqueLogicIOBufferID.h"
 #include "model/io/KCompilableIO.h"
 
+#include <cmath>
+
 namespace
 {
     /** A processor with a few device channels of each kind. */
@@ -88,4 +90,22 @@ TEST_F (SchematicCompileTest, FailuresBeforeTheImagesCarryTheirCodes)
     EXPECT_EQ (nullptr, gActiveAudioIOBufferID);
     EXPECT_EQ (nullptr, gActiveLogicIOBufferID);
     EXPECT_TRUE (world.log.Kcontains ("KSchematicContainer::kpreCompileSchematic: Invalid Sequence!"));
+}
+
+TEST_F (SchematicCompileTest, ATwoCoreDesignOnADeviceWithoutAMIPSFigurePaysNoTransferCost)
+{
+    schematic.KsetDSPDeviceType (1, 2);
+    schematic.KsetDSPResourceLimits (0, { 100000, 100000, 100000, 100000, 100000, 100000, 100000 }, 64, 64, { 0 });
+    netlist = new KDSPPembraNetlist();
+    ASSERT_TRUE (netlist->KinitializeNetlistHeader (42, 2));
+
+    auto* first = world.add (KSchematicTest::kGainModule, 10, 10);
+    auto* second = world.add (KSchematicTest::kGainModule, 300, 10);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    KTest::KconnectPoints (*first, 0, *second, 0);
+
+    EXPECT_TRUE (compile (&device)) << report;
+    EXPECT_EQ (0, result);
+    EXPECT_TRUE (std::isfinite (schematic.KgetMIPSUsage (0)));
+    EXPECT_TRUE (std::isfinite (schematic.KgetMIPSUsage (1)));
 }
