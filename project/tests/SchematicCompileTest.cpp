@@ -12,17 +12,6 @@
 
 namespace
 {
-    /** A processor with a few device channels of each kind. */
-    struct CompileDevice : KBaseDevice
-    {
-        juce::String KgetProcessorName() override { return "PY"; }
-        juce::uint16 KgetMaxAudioIO() override { return 8; }
-        juce::uint16 KgetMaxNetworkIO() override { return 4; }
-        juce::uint16 KgetMaxLogicIO() override { return 2; }
-        juce::uint16 KgetMaxControlIO() override { return 2; }
-        juce::uint16 KgetMaxTriggerIO() override { return 1; }
-    };
-
     class SchematicCompileTest : public ::testing::Test
     {
     protected:
@@ -40,7 +29,7 @@ namespace
 
         KSchematicTest::World world;
         KSchematicContainer& schematic = *world.schematic;
-        CompileDevice device;
+        KSchematicTest::CompileDevice device;
         KDSPKelvanNetlist::Ptr netlist { new KDSPPembraNetlist() };
         KDSPKelvanPreset::Ptr preset { new KDSPPembraPreset() };
         KDSPKelvan3rdPartyControlConfig::Ptr thirdParty { new KDSPPembra3rdPartyControlConfig() };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compiler/modules/KDSPCompilableComponent.h"
+#include "devices/KBaseDevice.h"
 #include "foundation/KLogger.h"
 #include "project/KSchematicContainer.h"
 #include "tests/support/KLogCapture.h"
@@ -25,6 +26,17 @@ namespace KSchematicTest
 
     /** The key of the gain module's parameter on a channel. */
     constexpr juce::uint32 gainKey (int channel) { return (1u << 24) | ((juce::uint32) channel << 16); }
+
+    /** A processor with a few device channels of each kind, for compiles. */
+    struct CompileDevice : KBaseDevice
+    {
+        juce::String KgetProcessorName() override { return "PY"; }
+        juce::uint16 KgetMaxAudioIO() override { return 8; }
+        juce::uint16 KgetMaxNetworkIO() override { return 4; }
+        juce::uint16 KgetMaxLogicIO() override { return 2; }
+        juce::uint16 KgetMaxControlIO() override { return 2; }
+        juce::uint16 KgetMaxTriggerIO() override { return 1; }
+    };
 
     /** Stands for the project device: records the requests that climb to it. */
     struct RecordingDevice : KNamedComponent
