@@ -5,6 +5,9 @@
 #include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/images/KDSPPembraPreset.h"
+#include "dsp/KUniqueName.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
 #include "tests/support/KImageDecoder.h"
 
 // The images a whole compile writes for reference schematics, pinned byte for byte by the
@@ -139,4 +142,57 @@ TEST_F (SchematicCompileGoldenTest, AnEmptySchematicCompilesIntoTheFamilysBareIm
         expectGoldenListing (thirdPartyListing(), c.thirdPartyFile);
         EXPECT_TRUE (schematic.kgetPresetsInUse().isEmpty());
     }
+}
+
+TEST_F (SchematicCompileGoldenTest, ACalvoriaCoreWithIOModulesPresetsAndThirdPartyEntries)
+{
+    // The device sits in a project whose named presets the preset image takes.
+    KProjectContainer project;
+    world.device.KsetParent (&project);
+    struct Unparent { KBaseObject& device; ~Unparent() { device.KsetParent (nullptr); } } unparent { world.device };
+    const std::pair<juce::uint16, const char*> named[] = { { 0, "Opening" }, { 5, "Speech" } };
+    for (const auto& [id, name] : named)
+        ASSERT_TRUE (project.KgetProjectPresetContainer()->KaddProjectPresetData (id, name, false));
+
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"0\"",
+        "<SYS_COMP><COMPONENT DEF_ID=\"65530\" COMP_ID=\"100\" NAME=\"System\"/></SYS_COMP>"));
+    useFamily (0, 1);
+
+    // The image's user enables a slot for each named preset before the modules fill it.
+    for (const auto& [id, name] : named)
+        ASSERT_TRUE (preset->KenablePreset (id, name, false));
+
+    // Analog input -> gain -> gain -> analog output, two channels.
+    auto* input = world.add (3, 10, 10, 2);
+    auto* first = world.add (KSchematicTest::kGainModule, 200, 10, 2);
+    auto* second = world.add (KSchematicTest::kGainModule, 400, 10, 2);
+    auto* output = world.add (4, 600, 10, 2);
+    ASSERT_TRUE (input != nullptr && first != nullptr && second != nullptr && output != nullptr);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        KTest::KconnectPoints (*input, channel, *first, channel);
+        KTest::KconnectPoints (*first, channel, *second, channel);
+        KTest::KconnectPoints (*second, channel, *output, channel);
+    }
+
+    struct Value { juce::uint16 preset; KDSPCompilableComponent* module; juce::uint8 channel; int value; };
+    const Value values[] = {
+        { 0, first, 0, 6 }, { 0, first, 1, -3 }, { 0, second, 0, 0 }, { 0, second, 1, 0 },
+        { 5, first, 0, -20 }, { 5, first, 1, -20 }, { 5, second, 0, 12 }, { 5, second, 1, 12 },
+    };
+    for (const auto& v : values)
+        ASSERT_TRUE (schematic.KsetModulePresetValue (v.preset, (juce::uint16) v.module->KgetComponentID(), 1, v.channel, 0, 0, v.value));
+
+    KUniqueName names;
+    int count = 0;
+    ASSERT_TRUE (schematic.KaddThirdPartyControl (KSchematicTest::gainKey (1), (juce::uint16) second->KgetComponentID(), "Stage Level", names, count));
+    ASSERT_TRUE (schematic.KaddThirdPartyControl (KSchematicTest::gainKey (0), (juce::uint16) first->KgetComponentID(), "Lobby Level", names, count));
+    ASSERT_TRUE (schematic.KaddThirdPartyControl (KSchematicTest::gainKey (0), 100, "Mute All", names, count));
+
+    compile();
+    EXPECT_EQ ((juce::Array<juce::uint16> { 0, 5 }), schematic.kgetPresetsInUse());
+    expectGoldenListing (netlistListing(), "CompileCalvoriaNetlist.txt");
+    expectGoldenListing (thirdPartyListing(), "CompileCalvoria3rdParty.txt");
+    expectGoldenListing (presetListing (0), "CompileCalvoriaPreset0.txt");
+    expectGoldenListing (presetListing (5), "CompileCalvoriaPreset5.txt");
 }
