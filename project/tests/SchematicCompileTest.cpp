@@ -1,5 +1,7 @@
 #include "project/tests/SchematicTestWorld.h"
 
+#include "compiler/images/KDSPCalvoriaNetlist.h"
+#include "compiler/images/KDSPCalvoriaPreset.h"
 #include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/images/KDSPPembraPreset.h"
@@ -7,6 +9,8 @@
 #include "dsp/KUniqueAudioIOBufferID.h"
 #include "dsp/KUniqueLogicIOBufferID.h"
 #include "model/io/KCompilableIO.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
 
 #include <cmath>
 
@@ -97,4 +101,41 @@ TEST_F (SchematicCompileTest, ATwoCoreDesignOnADeviceWithoutAMIPSFigurePaysNoTra
     EXPECT_EQ (0, result);
     EXPECT_TRUE (std::isfinite (schematic.KgetMIPSUsage (0)));
     EXPECT_TRUE (std::isfinite (schematic.KgetMIPSUsage (1)));
+}
+
+TEST_F (SchematicCompileTest, AProjectPresetBeyondTheCalvoriaSlotsIsLeftOutOfTheCompile)
+{
+    // The project names presets 5 and 70; the Calvoria image has slots 0 to 69 only.
+    KProjectContainer project;
+    world.device.KsetParent (&project);
+    struct Unparent { KBaseObject& device; ~Unparent() { device.KsetParent (nullptr); } } unparent { world.device };
+    ASSERT_TRUE (project.KgetProjectPresetContainer()->KaddProjectPresetData (5, "Speech", false));
+    ASSERT_TRUE (project.KgetProjectPresetContainer()->KaddProjectPresetData (70, "Late", false));
+
+    schematic.KsetDSPDeviceType (0, 1);
+    netlist = new KDSPCalvoriaNetlist();
+    preset = new KDSPCalvoriaPreset();
+    thirdParty = new KDSPCalvoria3rdPartyControlConfig();
+    ASSERT_TRUE (netlist->KinitializeNetlistHeader (42, 1));
+    preset->KinitializePreset (42);
+
+    // The module holds values in both presets.
+    auto* gain = world.add (KSchematicTest::kGainModule, 10, 10);
+    ASSERT_NE (nullptr, gain);
+    for (const juce::uint16 id : { 5, 70 })
+        ASSERT_TRUE (schematic.KsetModulePresetValue (id, (juce::uint16) gain->KgetComponentID(), 1, 0, 0, 0, id));
+
+    const auto inUse = schematic.kgetPresetsInUse();
+    ASSERT_EQ ((juce::Array<juce::uint16> { 5 }), inUse);
+    for (const auto id : inUse)
+        ASSERT_TRUE (preset->KenablePreset (id, "Speech", false));
+
+    ASSERT_TRUE (compile (&device)) << report;
+    EXPECT_EQ (0, result);
+    EXPECT_TRUE (report.isEmpty()) << report;
+
+    juce::uint32 value = 0;
+    ASSERT_TRUE (dynamic_cast<KDSPCalvoriaPreset&> (*preset).KgetPresetDataValue (5, 0, value));
+    EXPECT_EQ (5u, value);
+    EXPECT_FALSE (world.log.Kcontains ("Error generating"));
 }
