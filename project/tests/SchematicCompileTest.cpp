@@ -5,6 +5,7 @@
 #include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/images/KDSPPembraPreset.h"
+#include "definitions/KObjectDefinition.h"
 #include "devices/KBaseDevice.h"
 #include "dsp/KUniqueAudioIOBufferID.h"
 #include "dsp/KUniqueLogicIOBufferID.h"
@@ -138,4 +139,39 @@ TEST_F (SchematicCompileTest, AProjectPresetBeyondTheCalvoriaSlotsIsLeftOutOfThe
     ASSERT_TRUE (dynamic_cast<KDSPCalvoriaPreset&> (*preset).KgetPresetDataValue (5, 0, value));
     EXPECT_EQ (5u, value);
     EXPECT_FALSE (world.log.Kcontains ("Error generating"));
+}
+
+TEST_F (SchematicCompileTest, ATypeLimitedPerCoreOverflowsTheLastCoreAndFailsTheCompile)
+{
+    // One module of the type per core: two cores hold two, a third has nowhere to go.
+    KTest::KScopedDefinition limited (K_LIBRARY_DSP, KTest::KdspModuleDefinition (
+        R"XML(<DEFINITION ID="22" NAME="LIMIT__0" DESC="Limited" DRAG_TYPE="KelvanDSPTreeItem" LIMITED_OBJ="TRUE">
+             <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE"/>
+             <DSP_PEMBRA_MIPS PER_CORE_LIMIT="1" MIPS_BASE="10"/>
+           </DEFINITION>)XML"));
+
+    struct Case { int modules; bool compiles; };
+    const Case cases[] = { { 2, true }, { 3, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.modules);
+        auto target = world.makeSchematic();
+        ASSERT_NE (nullptr, target);
+        target->KsetDSPDeviceType (1, 2);
+        target->KsetDSPResourceLimits (100000, { 100000, 100000, 100000, 100000, 100000, 100000, 100000 }, 64, 64, { 0 });
+        netlist = new KDSPPembraNetlist();
+        ASSERT_TRUE (netlist->KinitializeNetlistHeader (42, 2));
+        for (int i = 0; i < c.modules; ++i)
+            ASSERT_NE (nullptr, world.add (22, 10 + 200 * i, 10, 1, target.get()));
+
+        result = 0;
+        report.clear();
+        EXPECT_EQ (c.compiles, target->KcompileSchematic (&device, netlist.get(), preset.get(), thirdParty.get(), &result, &report));
+        EXPECT_EQ (c.compiles ? 0 : 2, result);
+        EXPECT_EQ (c.compiles ? juce::String() : juce::String ("Too Many DSP module of type :LIMIT__0. Please reduce the number of DSP module of this type."),
+                   report);
+        EXPECT_EQ (nullptr, gActiveAudioIOBufferID);
+        EXPECT_EQ (nullptr, gActiveLogicIOBufferID);
+    }
 }
