@@ -6,12 +6,16 @@
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/images/KDSPPembraPreset.h"
 #include "definitions/KObjectDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KBaseDevice.h"
+#include "devices/KPembraBaseDevice.h"
+#include "model/KObjectFactory.h"
 #include "dsp/KUniqueAudioIOBufferID.h"
 #include "dsp/KUniqueLogicIOBufferID.h"
 #include "model/io/KCompilableIO.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
 
 #include <cmath>
 
@@ -173,5 +177,57 @@ TEST_F (SchematicCompileTest, ATypeLimitedPerCoreOverflowsTheLastCoreAndFailsThe
                    report);
         EXPECT_EQ (nullptr, gActiveAudioIOBufferID);
         EXPECT_EQ (nullptr, gActiveLogicIOBufferID);
+    }
+}
+
+TEST_F (SchematicCompileTest, PhantomPowerAboveTheDevicesMaximumWarnsAndTheCompileGoesOn)
+{
+    // A device model that feeds four phantom inputs, and a CPU component whose second
+    // parameter is the phantom switch of each input.
+    auto deviceDefinition = std::make_unique<KPembraDeviceDefinition>();
+    const auto deviceElement = KTest::KparseXML (R"XML(<DEFINITION ID="701004" NAME="PHANTOM_PANEL" DESC="Panel" MANUFACTURER="Kelvan" MAX_PHANTOM="4"/>)XML");
+    ASSERT_GT (deviceDefinition->KloadXML (deviceElement.get()), 0);
+    KTest::KScopedDefinition model (K_LIBRARY_PEMBRA_DEVICE, std::move (deviceDefinition));
+    KTest::KScopedDefinition switches (K_LIBRARY_DSP, KTest::KdspModuleDefinition (
+        R"XML(<DEFINITION ID="22" NAME="MICPRE_0" DESC="Inputs" DRAG_TYPE="KelvanDSPTreeItem">
+             <IO G_1_T_0_IN="1" IN_1="TRUE"/>
+             <DSP_PARAMETER ID="0" NAME="Gain" DUPLICATE_POLICY="CHANNEL"/>
+             <DSP_PARAMETER ID="1" NAME="Phantom" DUPLICATE_POLICY="CHANNEL" LIMIT="TRUE"/>
+           </DEFINITION>)XML"));
+
+    auto pembra = KObjectFactory::KcreateObjectAs<KPembraBaseDevice> (701004, nullptr, nullptr);
+    ASSERT_NE (nullptr, pembra);
+    ASSERT_EQ (4, pembra->KgetMaxPhantomChannels());
+    pembra->KsetName ("Rack A");
+
+    struct Case { int switchedOn; double figure; int result; };
+    const Case cases[] = { { 4, 100.0, 0 }, { 5, 125.0, 1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.switchedOn);
+        auto target = world.makeSchematic();
+        ASSERT_NE (nullptr, target);
+        KSchematicTest::load (*target, KSchematicTest::schematicElement ("DSP_TYPE=\"1\"",
+            "<CPU_COMP><COMPONENT DEF_ID=\"22\" COMP_ID=\"1\" NAME=\"CPU\" DSP_TYPE=\"1\" NUM_IN=\"8\"/></CPU_COMP>"));
+        target->KsetDSPResourceLimits (100000, { 100000, 100000, 100000, 100000, 100000, 100000, 100000 }, 64, 64, { 0 });
+        auto* cpu = dynamic_cast<KCompilableComponent*> (target->KgetCPUComponent());
+        ASSERT_NE (nullptr, cpu);
+        for (int channel = 0; channel < 8; ++channel)
+            ASSERT_TRUE (cpu->KsetCurrentValueByKeyBytes (0, (juce::uint8) channel, 0, 1, channel < c.switchedOn ? 1 : 0));
+
+        KTest::KScriptedDialogAnswerer dialogs;
+        netlist = new KDSPPembraNetlist();
+        ASSERT_TRUE (netlist->KinitializeNetlistHeader (42, 1));
+        result = 0;
+        report.clear();
+        EXPECT_TRUE (target->KcompileSchematic (pembra.get(), netlist.get(), preset.get(), thirdParty.get(), &result, &report)) << report;
+        EXPECT_EQ (c.result, result) << world.takeMessages().joinIntoString ("\n");
+        EXPECT_DOUBLE_EQ (c.figure, target->KgetPhantomFigure());
+        ASSERT_EQ ((size_t) c.result, dialogs.KgetRequests().size());
+        if (c.result == 1)
+            EXPECT_EQ ("Device Rack A\nEstimated phantom power usage exceeds device maximum of 50mA. To prevent device power shutdown, "
+                       "please confirm that total connected microphone power draw is less than 50mA.",
+                       dialogs.KgetRequests()[0].message);
     }
 }
