@@ -16,6 +16,30 @@
 namespace
 {
     constexpr juce::uint64 goldenDeviceID = 1234567890123ull;
+    constexpr int goldenFeedbackModule = 64000, goldenLimitedModule = 22, goldenPembraInput = 116, goldenPembraOutput = 117;
+
+    /** The Pembra reference's own definitions: a CPU component with the action-trigger
+        parameters, the feedback module and a type limited to one per core. */
+    juce::StringArray goldenDefinitions()
+    {
+        return {
+            R"XML(<DEFINITION ID="116" NAME="InAPem_0" DESC="Pembra Input" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_SOURCE="TRUE">
+                 <IO G_1_T_14_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
+            R"XML(<DEFINITION ID="117" NAME="OutAPem0" DESC="Pembra Output" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_OUTPUT="TRUE">
+                 <IO G_1_T_0_IN="1" G_1_T_14_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
+            R"XML(<DEFINITION ID="65517" NAME="PemTrig0" DESC="Pembra Action Trigger Table" DRAG_TYPE="KelvanDSPTreeItem">
+                 <DSP_PARAMETER ID="7" NAME="Trigger Enable" VT="1" DEFAULT="0" D_MIN="0" D_MAX="1" MODTYPE="7" DUPLICATE_POLICY="CHANNEL" NO_PRESET="TRUE"/>
+                 <DSP_PARAMETER ID="8" NAME="Trigger Value" VT="0" DEFAULT="0" D_MIN="0" D_MAX="65535" MODTYPE="7" DUPLICATE_POLICY="CHANNEL" NO_PRESET="TRUE"/>
+               </DEFINITION>)XML",
+            R"XML(<DEFINITION ID="64000" NAME="AFB____0" DESC="Audio Feedback Between Cores" DRAG_TYPE="KelvanDSPTreeItem" IS_SIGNAL_SOURCE="TRUE" IS_SIGNAL_OUTPUT="TRUE">
+                 <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_4="TRUE"/></DEFINITION>)XML",
+            R"XML(<DEFINITION ID="22" NAME="LIMIT__0" DESC="Limited" DRAG_TYPE="KelvanDSPTreeItem" LIMITED_OBJ="TRUE">
+                 <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE"/>
+                 <DSP_PARAMETER ID="0" NAME="Level" VT="0" DEFAULT="0" D_MIN="-100" D_MAX="100" MODTYPE="0" DUPLICATE_POLICY="CHANNEL"/>
+                 <DSP_PEMBRA_MIPS PER_CORE_LIMIT="1" MIPS_BASE="10"/>
+               </DEFINITION>)XML",
+        };
+    }
 
     /** Compares the listing with the golden file; with KCOMPILE_WRITE_GOLDEN set it writes the
         file instead and fails, so that a new listing is always read by hand first. */
@@ -115,7 +139,7 @@ namespace
             return decoded.listing;
         }
 
-        KSchematicTest::World world;
+        KSchematicTest::World world { goldenDefinitions() };
         KSchematicContainer& schematic = *world.schematic;
         KSchematicTest::CompileDevice device;
         KDSPKelvanNetlist::Ptr netlist;
@@ -195,4 +219,39 @@ TEST_F (SchematicCompileGoldenTest, ACalvoriaCoreWithIOModulesPresetsAndThirdPar
     expectGoldenListing (thirdPartyListing(), "CompileCalvoria3rdParty.txt");
     expectGoldenListing (presetListing (0), "CompileCalvoriaPreset0.txt");
     expectGoldenListing (presetListing (5), "CompileCalvoriaPreset5.txt");
+}
+
+TEST_F (SchematicCompileGoldenTest, ATwoCorePembraSchematicWithFeedbackALimitedTypeAndActionTriggers)
+{
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"1\"",
+        "<CPU_COMP><COMPONENT DEF_ID=\"65517\" COMP_ID=\"100\" NAME=\"CPU\" DSP_TYPE=\"1\" NUM_IN=\"4\"/></CPU_COMP>"
+        "<SYS_COMP><COMPONENT DEF_ID=\"65530\" COMP_ID=\"101\" NAME=\"System\" DSP_TYPE=\"1\"/></SYS_COMP>"));
+    useFamily (1, 2);
+
+    // Input -> limited -> feedback, feedback -> limited -> output: the type's limit of one
+    // per core puts the second limited module and what follows it on the second core.
+    auto* input = world.add (goldenPembraInput, 10, 10, 2);
+    auto* firstLimited = world.add (goldenLimitedModule, 200, 10, 2);
+    auto* feedback = world.add (goldenFeedbackModule, 400, 10, 2);
+    auto* secondLimited = world.add (goldenLimitedModule, 600, 10, 2);
+    auto* output = world.add (goldenPembraOutput, 800, 10, 2);
+    ASSERT_TRUE (input != nullptr && firstLimited != nullptr && feedback != nullptr && secondLimited != nullptr && output != nullptr);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        KTest::KconnectPoints (*input, channel, *firstLimited, channel);
+        KTest::KconnectPoints (*firstLimited, channel, *feedback, channel);
+        KTest::KconnectPoints (*feedback, channel, *secondLimited, channel);
+        KTest::KconnectPoints (*secondLimited, channel, *output, channel);
+    }
+
+    // Trigger 2 enabled with value 12; trigger 1 holds a value but stays disabled.
+    auto* cpu = dynamic_cast<KCompilableComponent*> (schematic.KgetCPUComponent());
+    ASSERT_NE (nullptr, cpu);
+    ASSERT_TRUE (cpu->KsetCurrentValueByKeyBytes (7, 2, 0, 7, 1));
+    ASSERT_TRUE (cpu->KsetCurrentValueByKeyBytes (7, 2, 0, 8, 12));
+    ASSERT_TRUE (cpu->KsetCurrentValueByKeyBytes (7, 1, 0, 7, 0));
+    ASSERT_TRUE (cpu->KsetCurrentValueByKeyBytes (7, 1, 0, 8, 30));
+
+    compile();
+    expectGoldenListing (netlistListing(), "CompileTwoCorePembraNetlist.txt");
 }

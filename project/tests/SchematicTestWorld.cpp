@@ -3,6 +3,8 @@
 #include "definitions/KObjectDefinition.h"
 #include "model/KObjectFactory.h"
 
+#include <algorithm>
+
 namespace KSchematicTest
 {
     namespace
@@ -45,13 +47,26 @@ namespace KSchematicTest
         return true;
     }
 
-    World::World()
-    {
-        for (const auto& text : KTest::KcardModuleDefinitionTexts())
-            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text.toRawUTF8())));
+    World::World() : World (juce::StringArray()) {}
 
+    World::World (const juce::StringArray& moduleDefinitions)
+    {
+        std::vector<std::unique_ptr<KObjectDefinition>> made;
+        for (const auto& text : KTest::KcardModuleDefinitionTexts())
+            made.push_back (KTest::KdspModuleDefinition (text.toRawUTF8()));
         for (const char* text : schematicModuleDefinitions)
-            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text)));
+            made.push_back (KTest::KdspModuleDefinition (text));
+
+        for (const auto& text : moduleDefinitions)
+        {
+            auto replacement = KTest::KdspModuleDefinition (text.toRawUTF8());
+            const auto id = replacement->KgetID();
+            made.erase (std::remove_if (made.begin(), made.end(), [id] (const auto& d) { return d->KgetID() == id; }), made.end());
+            made.push_back (std::move (replacement));
+        }
+
+        for (auto& definition : made)
+            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, std::move (definition)));
 
         schematic = makeSchematic();
         messagesTaken = log.KgetMessages().size();

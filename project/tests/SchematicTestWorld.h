@@ -54,6 +54,10 @@ namespace KSchematicTest
     {
     public:
         World();
+
+        /** The same world with these module definitions in place of the defaults of the
+            same IDs, and added where no default has the ID. */
+        explicit World (const juce::StringArray& moduleDefinitions);
         ~World();
 
         /** Another schematic of the device, made through the factory. */
