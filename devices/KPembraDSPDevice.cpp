@@ -1,22 +1,82 @@
 #include "devices/KPembraDSPDevice.h"
 
-#include "foundation/KTextConversions.h"
+#include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+#include "model/KContainerAccess.h"
+#include "model/KObjectPropertyList.h"
+#include "project/KProjectContainer.h"
 
 namespace
 {
     constexpr const char* PEMBRA_DSP_DEVICE = "PEMBRA_DSP_DEVICE";
+    constexpr const char* WEB_OPTION = "WEB_OPTION";
     constexpr const char* SCHEDULE_OPTION = "SCHEDULE_OPTION";
     constexpr const char* CONTROLLER_OPTION = "CONTROLLER_OPTION";
+    constexpr const char* TAPVIEW_ID = "TAPVIEW_ID";
+
+    // Rows of the localised tables.
+    constexpr int pembraDSPTextEnableAsMaster = 721;
+    constexpr int pembraDSPTextDisable = 269;
+    constexpr int pembraDSPMessageSwitchScheduler = 282;
+    constexpr int pembraDSPMessageSwitchController = 283;
+    constexpr int pembraDSPMessageSiteManagerScheduler = 286;
+
+    // Role numbers the project uses for its walks.
+    constexpr int pembraDSPSchedulerRole = 0;
+    constexpr int pembraDSPControllerRole = 1;
+
+    const juce::String& pembraDSPRoleText (bool on)
+    {
+        return KUtility::KgetLocalizedText (on ? pembraDSPTextEnableAsMaster : pembraDSPTextDisable);
+    }
 }
 
 KPembraDSPDevice::KPembraDSPDevice (KPhysicalDevice* physicalDevice) : KPembraDevice (physicalDevice) {}
 
 KPembraDSPDevice::~KPembraDSPDevice() = default;
 
+void KPembraDSPDevice::KobjectInitialize()
+{
+    tapviewIDs.clearQuick();
+    tapviewDevices.clearQuick();
+    embeddedControlDevice.reset();
+    webOption = false;
+    scheduleOption = false;
+    controllerOption = false;
+    optionsPending = true;
+    KPembraDevice::KobjectInitialize();
+}
+
+void KPembraDSPDevice::KobjectClone (KBaseObject* clone, bool deep)
+{
+    KPembraDevice::KobjectClone (clone, deep);
+
+    auto* target = dynamic_cast<KPembraDSPDevice*> (clone);
+    if (target == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KobjectClone: Invalid object type!");
+        return;
+    }
+
+    target->webOption = webOption;
+    target->scheduleOption = scheduleOption;
+    target->controllerOption = controllerOption;
+    target->embeddedControlDevice.reset();
+    target->KnormaliseTapviewIDList();
+
+    if (auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer()))
+        project->KresolveDeviceLinks();
+}
+
 bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
 {
-    newlyPlaced = false;
-    return KPembraDevice::KloadXML (element);
+    if (! KPembraDevice::KloadXML (element))
+        return false;
+
+    KnormaliseTapviewIDList();
+    return true;
 }
 
 bool KPembraDSPDevice::KloadXMLAttribute (const juce::XmlElement& element)
@@ -24,21 +84,106 @@ bool KPembraDSPDevice::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KPembraDevice::KloadXMLAttribute (element))
         return false;
 
+    webOption = kreadBoolAttribute (element, WEB_OPTION);
     scheduleOption = kreadBoolAttribute (element, SCHEDULE_OPTION);
     controllerOption = kreadBoolAttribute (element, CONTROLLER_OPTION);
+
+    // Empty tokens (two separators in a row) name no device.
+    tapviewIDs.clearQuick();
+    auto tokens = KDefinitionXml::KsplitListText (element.getStringAttribute (TAPVIEW_ID), false);
+    tokens.removeEmptyStrings();
+    for (const auto& token : tokens)
+        tapviewIDs.add ((juce::uint16) token.getIntValue());
+
+    optionsPending = false;
     return true;
 }
 
 bool KPembraDSPDevice::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
 {
+    juce::StringArray ids;
+    for (auto id : tapviewIDs)
+        if (id != kEmbeddedTapviewID)
+            ids.add (juce::String (id));
+
     return KPembraDevice::KsaveXMLAttribute (stream, b, c)
+        && (! webOption || kwriteAttribute (stream, WEB_OPTION, "TRUE"))
         && (! scheduleOption || kwriteAttribute (stream, SCHEDULE_OPTION, "TRUE"))
-        && (! controllerOption || kwriteAttribute (stream, CONTROLLER_OPTION, "TRUE"));
+        && (! controllerOption || kwriteAttribute (stream, CONTROLLER_OPTION, "TRUE"))
+        && (ids.isEmpty() || kwriteAttribute (stream, TAPVIEW_ID, ids.joinIntoString (" ")));
 }
 
 bool KPembraDSPDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
 {
     return KsaveCardDeviceElement (stream, PEMBRA_DSP_DEVICE, a, b, c);
+}
+
+bool KPembraDSPDevice::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    if (! KPembraDevice::KgetPropertyData (list, editFlag, editableFlag))
+        return false;
+
+    if (auto* definition = KgetPembraDefinition())
+    {
+        if (definition->KisScheduler())
+            list.KsetProperty (kSchedulerProperty, false, pembraDSPRoleText (scheduleOption));
+        if (definition->KisController())
+            list.KsetProperty (kControllerProperty, false, pembraDSPRoleText (controllerOption));
+    }
+    return true;
+}
+
+bool KPembraDSPDevice::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    if (propertyNumber == kSchedulerProperty)
+        return ksetRoleFromProperty (pembraDSPSchedulerRole, value);
+    if (propertyNumber == kControllerProperty)
+        return ksetRoleFromProperty (pembraDSPControllerRole, value);
+
+    return KPembraDevice::KsetPropertyData (propertyNumber, value);
+}
+
+bool KPembraDSPDevice::ksetRoleFromProperty (int role, const juce::var& value)
+{
+    const bool scheduler = role == pembraDSPSchedulerRole;
+    const bool on = value.toString() == pembraDSPRoleText (true);
+    if (on == (scheduler ? scheduleOption : controllerOption))
+        return false;
+
+    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+    if (project == nullptr)
+        return false;
+
+    if (on)
+    {
+        if (scheduler && project->KhasCalvoriaSiteManager())
+        {
+            KshowLocalisedMessage (KUtility::KgetLocalizedMessageText (pembraDSPMessageSiteManagerScheduler));
+            return false;
+        }
+
+        if (project->KisDeviceOptionUsed (role)
+            && ! KaskYesNoQuestion (KUtility::KgetLocalizedMessageText (scheduler ? pembraDSPMessageSwitchScheduler
+                                                                                 : pembraDSPMessageSwitchController)))
+            return false;
+    }
+
+    project->KclearDeviceOption (role);
+    if (scheduler)
+        scheduleOption = on;
+    else
+        controllerOption = on;
+
+    KsetModifiedAndNotifyParent (true);
+    return true;
+}
+
+void KPembraDSPDevice::KsetWebOption (bool on)
+{
+    if (webOption == on)
+        return;
+    webOption = on;
+    KsetModifiedAndNotifyParent (true);
 }
 
 void KPembraDSPDevice::KsetScheduleOption (bool on)
@@ -55,6 +200,33 @@ void KPembraDSPDevice::KsetControllerOption (bool on)
         return;
     controllerOption = on;
     KsetModifiedAndNotifyParent (true);
+}
+
+void KPembraDSPDevice::KnormaliseTapviewIDList()
+{
+    if (embeddedControlDevice != nullptr)
+    {
+        if (! tapviewIDs.contains (kEmbeddedTapviewID))
+            tapviewIDs.insert (0, kEmbeddedTapviewID);
+    }
+    else
+    {
+        tapviewIDs.removeFirstMatchingValue (kEmbeddedTapviewID);
+    }
+}
+
+void KPembraDSPDevice::KresolveTapviewDevices()
+{
+    tapviewDevices.clearQuick();
+    for (auto id : tapviewIDs)
+    {
+        if (id == kEmbeddedTapviewID)
+            tapviewDevices.add (dynamic_cast<KBaseDevice*> (embeddedControlDevice.get()));
+        else if (auto* parent = dynamic_cast<KChildLookup*> (KgetParent()))
+            tapviewDevices.add (dynamic_cast<KBaseDevice*> (parent->KgetChildByID (id)));
+        else
+            tapviewDevices.add (nullptr);
+    }
 }
 
 // Neutral answers: the device has no schematic of its own to ask yet.

@@ -3,42 +3,89 @@
 #include "devices/KDSPBaseDevice.h"
 #include "devices/KPembraDevice.h"
 
-/** A DSP processor of the first family placed in a project. So far it carries what the
-    project needs of it: the scheduler and controller roles (SCHEDULE_OPTION,
-    CONTROLLER_OPTION, written only when on), the mark of a device placed new rather than
-    read from a file, and the DSP device answers, which are neutral until its schematics
-    answer them. Element PEMBRA_DSP_DEVICE. Message thread. */
+/** A DSP processor of the first family placed in a project. It takes the project-wide roles
+    web interface, scheduler and project controller (WEB_OPTION, SCHEDULE_OPTION,
+    CONTROLLER_OPTION, written only when on), keeps the component IDs of the panel devices it
+    drives (TAPVIEW_ID; 65535 stands for its embedded control device) and knows whether its
+    roles still wait for the project to choose them. The DSP device answers stay neutral
+    until its schematics answer them. Element PEMBRA_DSP_DEVICE. Message thread. */
 class KPembraDSPDevice : public KPembraDevice,
                          public KDSPBaseDevice
 {
 public:
+    /** Inspector rows of the two roles a model may offer. */
+    static constexpr int kSchedulerProperty = 166;
+    static constexpr int kControllerProperty = 167;
+
+    /** The Tapview entry that stands for the device's embedded control device. */
+    static constexpr juce::uint16 kEmbeddedTapviewID = 65535;
+
     explicit KPembraDSPDevice (KPhysicalDevice* physicalDevice = nullptr);
     ~KPembraDSPDevice() override;
 
-    /** The card part's load; a device read from a file is not newly placed. */
+    /** Roles off and waiting for the project to choose them, Tapview lists empty, then the
+        card device's initialisation. */
+    void KobjectInitialize() override;
+
+    /** The card device's clone; a clone of this class also takes the three roles. The
+        Tapview list stays the target's, normalised, and the project resolves its devices'
+        lists again. */
+    void KobjectClone (KBaseObject* clone, bool deep) override;
+
+    /** The card device's load, then the Tapview list normalised. */
     bool KloadXML (const juce::XmlElement& element) override;
 
-    /** The card attributes, then the two roles (on only for "TRUE"). */
+    /** The card attributes, then the three roles (on only for "TRUE") and the Tapview IDs
+        (blank-, tab- or line-separated decimals, kept as 16 bits). The roles count as read. */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
-    /** The card attributes, then each role that is on as "TRUE". */
+    /** The card attributes, then each role that is on as "TRUE" and the Tapview IDs other
+        than the embedded device's (none when no other is left). */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
 
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
+    /** The card device's rows, then the scheduler and controller rows of a model that offers
+        the role: "Enable as Master" when on, "Disable" when off. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
+
+    /** The card device's rows first. The role rows switch a role on for exactly the text
+        "Enable as Master": a device of a project takes it from the project's other devices
+        (asking first when one holds it; the scheduler is refused while the project has a site
+        manager), so at most one device holds each role. False when nothing changed, also for
+        a device outside a project. */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
+
     bool KisDSPDevice() override { return true; }
 
     /** A changed role marks the device modified, which reaches the project. */
+    void KsetWebOption (bool on);
     void KsetScheduleOption (bool on);
     void KsetControllerOption (bool on);
+    bool KisWebOption() const noexcept { return webOption; }
     bool KisScheduleOption() const noexcept { return scheduleOption; }
     bool KisControllerOption() const noexcept { return controllerOption; }
 
-    /** True from construction until the device is read from a file. */
-    bool KisNewlyPlaced() const noexcept { return newlyPlaced; }
+    /** True from initialisation until the roles are read from a file: the project then
+        chooses them when it takes the device. */
+    bool KareOptionsPending() const noexcept { return optionsPending; }
 
-    /** Rebuilds the linked-device list after a load; the device keeps no links yet. */
-    void KresolveLinkedDevices() {}
+    /** The component IDs of the driven panel devices, in order. */
+    const juce::Array<juce::uint16>& KgetTapviewIDList() const noexcept { return tapviewIDs; }
+    void KsetTapviewIDList (const juce::Array<juce::uint16>& ids) { tapviewIDs = ids; }
+
+    /** The driven devices resolved from the ID list, one entry per ID, null where none is
+        found (not owned). */
+    const juce::Array<KBaseDevice*>& KgetTapviewDevices() const noexcept { return tapviewDevices; }
+
+    /** With an embedded control device the list holds its entry (put first when missing);
+        without one its first entry goes. */
+    void KnormaliseTapviewIDList();
+
+    /** Rebuilds the driven-device list in ID order: the embedded entry gives the embedded
+        control device, another ID the device of the parent container with that component
+        ID, null where there is none. */
+    void KresolveTapviewDevices();
 
     // --- DSP device answers ---
     bool KsaveDeviceSchematicXML (const juce::String& path) override;
@@ -63,9 +110,17 @@ public:
     bool KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey) override;
 
 private:
+    /** Switches a role (0 scheduler, 1 controller) for the inspector; false when nothing
+        changed. */
+    bool ksetRoleFromProperty (int role, const juce::var& value);
+
+    bool webOption = false;
     bool scheduleOption = false;
     bool controllerOption = false;
-    bool newlyPlaced = true;
+    bool optionsPending = false;
+    juce::Array<juce::uint16> tapviewIDs;
+    juce::Array<KBaseDevice*> tapviewDevices;
+    std::unique_ptr<KBaseObject> embeddedControlDevice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPDevice)
 };

@@ -1,0 +1,356 @@
+#include "definitions/KCalvoriaDeviceDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KCalvoriaSMDevice.h"
+#include "devices/KPembraDSPDevice.h"
+#include "devices/tests/DeviceTestSupport.h"
+#include "foundation/KLogger.h"
+#include "model/KObjectFactory.h"
+#include "model/KObjectPropertyList.h"
+#include "project/KProjectContainer.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+    constexpr int dspTestProjectID = 130001;
+    constexpr int dspTestHost = 700700;       // offers scheduler and controller
+    constexpr int dspTestController = 701008; // offers the controller only
+    constexpr int dspTestPlain = 701001;      // offers neither
+    constexpr int dspTestSiteMaster = 700070;
+
+    const char* const dspTestSchedulerQuestion
+        = "Detected another device has Scheduler turn ON.\n\nDo you want to switch the Scheduler to this device?";
+    const char* const dspTestControllerQuestion
+        = "Detected another device has Project Controller turn ON.\n\nDo you want to switch the Project Controller to this device?";
+    const char* const dspTestSiteManagerRefusal
+        = "Project already contain Site Manager device that has scheduler functionality. Cannot turn ON this option.";
+
+    /** Three processor models, a site master and a project to place them in; the roles of
+        the devices the project takes are chosen by the project as it does for new devices. */
+    class PembraDSPDeviceTest : public KDeviceTest::ManagerTest
+    {
+    protected:
+        PembraDSPDeviceTest()
+        {
+            addPembraModel (dspTestHost, "DSP_HOST", " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\"");
+            addPembraModel (dspTestController, "DSP_CONTROLLER", " CONTROLLER=\"TRUE\"");
+            addPembraModel (dspTestPlain, "DSP_PLAIN", "");
+
+            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
+                K_LIBRARY_CALVORIA_DEVICE,
+                KTest::KloadDefinition (std::make_unique<KCalvoriaDeviceDefinition>(),
+                                        "<DEFINITION ID=\"700070\" NAME=\"SITE_MASTER\" DESC=\"Site master\""
+                                        " COMPILE_TYPE=\"CALVORIA_SITE_MANAGER\"/>")));
+
+            project = KObjectFactory::KcreateObjectAs<KProjectContainer> (dspTestProjectID, nullptr, nullptr);
+        }
+
+        ~PembraDSPDeviceTest() override
+        {
+            // The devices leave before their definitions.
+            project.reset();
+        }
+
+        /** A device made as the factory makes it and taken by the project. */
+        template <typename Device = KPembraDSPDevice>
+        Device& place (int objectID)
+        {
+            auto made = KObjectFactory::KcreateObjectAs<Device> (objectID, project.get(), nullptr);
+            EXPECT_NE (nullptr, made);
+            made->KreConstructIOPointsFromDefinition();
+            auto& device = *made;
+            project->KaddChild (made.release());
+            return device;
+        }
+
+        /** A device of the model read from its element inside the project's container. */
+        std::unique_ptr<KPembraDSPDevice> load (int objectID, const juce::String& attributes)
+        {
+            auto loaded = KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"" + juce::String (objectID) + "\" NAME=\"Loaded\""
+                                                  + attributes + "/>",
+                                              project.get());
+            auto* device = dynamic_cast<KPembraDSPDevice*> (loaded.get());
+            EXPECT_NE (nullptr, device);
+            if (device == nullptr)
+                return nullptr;
+
+            loaded.release();
+            return std::unique_ptr<KPembraDSPDevice> (device);
+        }
+
+        static juce::String saved (KPembraDSPDevice& device)
+        {
+            juce::MemoryOutputStream out;
+            EXPECT_TRUE (device.KsaveXML (out, 0, 0, 0));
+            return out.toString();
+        }
+
+        static juce::String ids (const juce::Array<juce::uint16>& list)
+        {
+            juce::StringArray texts;
+            for (auto id : list)
+                texts.add (juce::String (id));
+            return texts.joinIntoString (",");
+        }
+
+        juce::StringArray questions() const
+        {
+            juce::StringArray asked;
+            for (const auto& request : answerer.KgetRequests())
+                asked.add (request.message);
+            return asked;
+        }
+
+        KTest::KScopedCoreObjects coreObjects;
+        KTest::KLogCapture log { K_LOG_WARNING };
+        KTest::KScriptedDialogAnswerer answerer;
+
+    private:
+        void addPembraModel (int id, const char* name, const char* extra)
+        {
+            definitions.push_back (KTest::KscopedPembraModel (id, name, extra));
+        }
+
+        std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
+
+    public:
+        std::unique_ptr<KProjectContainer> project;
+    };
+}
+
+// Roles are on only for the exact text "TRUE"; the Tapview list reads any white space as a
+// separator, loses the embedded device's entry when there is no embedded device, and is
+// written without that entry (not at all when nothing else is left). What is written reads
+// back to the same bytes.
+TEST_F (PembraDSPDeviceTest, RolesAndTapviewIDsReadAndWriteBack)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool web, scheduler, controller;
+        const char* list;
+        const char* written; // the end of the start tag
+    };
+    const Case cases[] = {
+        { "", false, false, false, "", "CH_OFFSET_DONE=\"TRUE\">" },
+        { " WEB_OPTION=\"true\" SCHEDULE_OPTION=\"True\" CONTROLLER_OPTION=\"1\"", false, false, false, "", "CH_OFFSET_DONE=\"TRUE\">" },
+        { " WEB_OPTION=\"TRUE\" SCHEDULE_OPTION=\"TRUE\" CONTROLLER_OPTION=\"TRUE\" TAPVIEW_ID=\"12 7\"", true, true, true, "12,7",
+          " WEB_OPTION=\"TRUE\" SCHEDULE_OPTION=\"TRUE\" CONTROLLER_OPTION=\"TRUE\" TAPVIEW_ID=\"12 7\">" },
+        { " CONTROLLER_OPTION=\"TRUE\" TAPVIEW_ID=\" 12\t7\n\n3 \"", false, false, true, "12,7,3",
+          "CH_OFFSET_DONE=\"TRUE\" CONTROLLER_OPTION=\"TRUE\" TAPVIEW_ID=\"12 7 3\">" },
+        { " TAPVIEW_ID=\"65535\"", false, false, false, "", "CH_OFFSET_DONE=\"TRUE\">" },
+        { " TAPVIEW_ID=\"65535 4 65535\"", false, false, false, "4,65535", "CH_OFFSET_DONE=\"TRUE\" TAPVIEW_ID=\"4\">" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        auto device = load (dspTestHost, c.attributes);
+        ASSERT_NE (nullptr, device);
+        EXPECT_FALSE (device->KareOptionsPending());
+        EXPECT_EQ (c.web, device->KisWebOption());
+        EXPECT_EQ (c.scheduler, device->KisScheduleOption());
+        EXPECT_EQ (c.controller, device->KisControllerOption());
+        EXPECT_EQ (juce::String (c.list), ids (device->KgetTapviewIDList()));
+
+        const auto text = saved (*device);
+        const auto startTag = text.upToFirstOccurrenceOf (">", true, false);
+        EXPECT_TRUE (startTag.endsWith (c.written)) << startTag;
+
+        auto again = KTest::KloadObject (text.trim(), project.get());
+        auto* reread = dynamic_cast<KPembraDSPDevice*> (again.get());
+        ASSERT_NE (nullptr, reread);
+        EXPECT_EQ (text, saved (*reread));
+    }
+}
+
+TEST_F (PembraDSPDeviceTest, ANewDeviceWaitsForTheProjectToChooseItsRoles)
+{
+    auto made = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (dspTestHost, project.get(), nullptr);
+    ASSERT_NE (nullptr, made);
+    EXPECT_TRUE (made->KareOptionsPending());
+    EXPECT_FALSE (made->KisWebOption() || made->KisScheduleOption() || made->KisControllerOption());
+    EXPECT_TRUE (made->KgetTapviewIDList().isEmpty());
+}
+
+// A role row is offered by the models that have the role and shows its state.
+TEST_F (PembraDSPDeviceTest, RoleRowsFollowTheModel)
+{
+    struct Case
+    {
+        int objectID;
+        const char* scheduler; // null: no row
+        const char* controller;
+    };
+    const Case cases[] = {
+        { dspTestHost, "Enable as Master", "Enable as Master" }, // the first device of the project takes both
+        { dspTestHost, "Disable", "Disable" },
+        { dspTestController, nullptr, "Disable" },
+        { dspTestPlain, nullptr, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.objectID);
+        auto& device = place (c.objectID);
+        KObjectPropertyList list;
+        ASSERT_TRUE (device.KgetPropertyData (list, true, true));
+
+        const auto& scheduler = list[KPembraDSPDevice::kSchedulerProperty];
+        EXPECT_EQ (c.scheduler != nullptr, scheduler.set);
+        if (c.scheduler != nullptr)
+        {
+            EXPECT_EQ (juce::String (c.scheduler), scheduler.value.toString());
+            EXPECT_FALSE (scheduler.readOnly);
+        }
+
+        const auto& controller = list[KPembraDSPDevice::kControllerProperty];
+        EXPECT_EQ (c.controller != nullptr, controller.set);
+        if (c.controller != nullptr)
+        {
+            EXPECT_EQ (juce::String (c.controller), controller.value.toString());
+        }
+    }
+}
+
+// Taking a role another device holds asks first; Yes moves the role, No leaves both devices
+// as they were. Either way at most one device holds the role.
+TEST_F (PembraDSPDeviceTest, TakingAHeldRoleAsksAndMovesIt)
+{
+    struct Case
+    {
+        int property;
+        const char* question;
+        bool yes;
+    };
+    const Case cases[] = {
+        { KPembraDSPDevice::kSchedulerProperty, dspTestSchedulerQuestion, true },
+        { KPembraDSPDevice::kSchedulerProperty, dspTestSchedulerQuestion, false },
+        { KPembraDSPDevice::kControllerProperty, dspTestControllerQuestion, true },
+        { KPembraDSPDevice::kControllerProperty, dspTestControllerQuestion, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.property) + (c.yes ? " yes" : " no"));
+        project->KremoveAllChildren();
+        auto& first = place (dspTestHost);
+        auto& second = place (dspTestHost);
+        const auto held = [&] (KPembraDSPDevice& d)
+        { return c.property == KPembraDSPDevice::kSchedulerProperty ? d.KisScheduleOption() : d.KisControllerOption(); };
+        ASSERT_TRUE (held (first));
+        ASSERT_FALSE (held (second));
+        second.KsetModified (false);
+
+        const auto asked = answerer.KgetRequests().size();
+        answerer.KaddAnswer (c.yes ? 0 : 1);
+        EXPECT_EQ (c.yes, second.KsetPropertyData (c.property, "Enable as Master"));
+
+        ASSERT_EQ (asked + 1, answerer.KgetRequests().size());
+        EXPECT_EQ (juce::String (c.question), answerer.KgetRequests().back().message);
+        EXPECT_EQ (! c.yes, held (first));
+        EXPECT_EQ (c.yes, held (second));
+        EXPECT_EQ (c.yes, second.KisModified());
+    }
+}
+
+// Switching a role off, setting the state a device already has, and a device outside a
+// project: no question, and only the first changes anything.
+TEST_F (PembraDSPDeviceTest, RoleChangesThatNeedNoQuestion)
+{
+    auto& host = place (dspTestHost);
+    ASSERT_TRUE (host.KisScheduleOption());
+
+    EXPECT_FALSE (host.KsetPropertyData (KPembraDSPDevice::kSchedulerProperty, "Enable as Master"));
+    EXPECT_TRUE (host.KsetPropertyData (KPembraDSPDevice::kSchedulerProperty, "Disable"));
+    EXPECT_FALSE (host.KisScheduleOption());
+    EXPECT_FALSE (project->KisDeviceOptionUsed (0));
+
+    // Without another holder the role is taken without asking.
+    EXPECT_TRUE (host.KsetPropertyData (KPembraDSPDevice::kSchedulerProperty, "Enable as Master"));
+    EXPECT_TRUE (host.KisScheduleOption());
+
+    // Any text but the exact one switches off.
+    EXPECT_TRUE (host.KsetPropertyData (KPembraDSPDevice::kControllerProperty, "enable as master"));
+    EXPECT_FALSE (host.KisControllerOption());
+
+    auto outside = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (dspTestHost, nullptr, nullptr);
+    ASSERT_NE (nullptr, outside);
+    EXPECT_FALSE (outside->KsetPropertyData (KPembraDSPDevice::kControllerProperty, "Enable as Master"));
+    EXPECT_FALSE (outside->KisControllerOption());
+
+    EXPECT_TRUE (answerer.KgetRequests().empty()) << questions().joinIntoString ("|");
+}
+
+// A site manager in the project runs the scheduler: the processor is refused it with a
+// message, and nothing changes; the controller role stays free to move.
+TEST_F (PembraDSPDeviceTest, ASiteManagerKeepsTheSchedulerFromProcessors)
+{
+    auto& host = place (dspTestHost);
+    place<KCalvoriaSMDevice> (dspTestSiteMaster);
+    ASSERT_FALSE (host.KisScheduleOption());
+
+    EXPECT_FALSE (host.KsetPropertyData (KPembraDSPDevice::kSchedulerProperty, "Enable as Master"));
+    EXPECT_FALSE (host.KisScheduleOption());
+    ASSERT_EQ (1u, answerer.KgetRequests().size());
+    EXPECT_EQ (juce::String (dspTestSiteManagerRefusal), answerer.KgetRequests().front().message);
+
+    EXPECT_TRUE (host.KsetPropertyData (KPembraDSPDevice::kControllerProperty, "Disable"));
+    EXPECT_FALSE (host.KisControllerOption());
+}
+
+// The driven devices are looked up among the project's devices in list order; an ID that
+// names no device, or something that is no device, leaves an empty entry, so both lists keep
+// the same length.
+TEST_F (PembraDSPDeviceTest, TapviewDevicesResolveInListOrder)
+{
+    auto& host = place (dspTestHost);
+    auto& panelA = place (dspTestPlain);
+    auto& panelB = place (dspTestController);
+
+    host.KsetTapviewIDList ({ panelB.KgetComponentID(), 4000, panelA.KgetComponentID(), KPembraDSPDevice::kEmbeddedTapviewID });
+    host.KresolveTapviewDevices();
+
+    const auto& resolved = host.KgetTapviewDevices();
+    ASSERT_EQ (4, resolved.size());
+    EXPECT_EQ (static_cast<KBaseDevice*> (&panelB), resolved[0]);
+    EXPECT_EQ (nullptr, resolved[1]);
+    EXPECT_EQ (static_cast<KBaseDevice*> (&panelA), resolved[2]);
+    EXPECT_EQ (nullptr, resolved[3]); // no embedded control device
+
+    // The project resolves every processor's list after reading its file.
+    host.KsetTapviewIDList ({ panelA.KgetComponentID() });
+    project->KresolveDeviceLinks();
+    ASSERT_EQ (1, host.KgetTapviewDevices().size());
+    EXPECT_EQ (static_cast<KBaseDevice*> (&panelA), host.KgetTapviewDevices()[0]);
+}
+
+// A clone takes the roles but not the source's Tapview list; a clone target of another
+// class is refused with a log line.
+TEST_F (PembraDSPDeviceTest, CloneTakesTheRolesButNotTheTapviewList)
+{
+    auto source = load (dspTestHost, " WEB_OPTION=\"TRUE\" SCHEDULE_OPTION=\"TRUE\" TAPVIEW_ID=\"12 7\"");
+    ASSERT_NE (nullptr, source);
+
+    auto target = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (dspTestHost, nullptr, nullptr);
+    ASSERT_NE (nullptr, target);
+    target->KsetTapviewIDList ({ KPembraDSPDevice::kEmbeddedTapviewID, 9 });
+    source->KobjectClone (target.get(), true);
+
+    EXPECT_TRUE (target->KisWebOption());
+    EXPECT_TRUE (target->KisScheduleOption());
+    EXPECT_FALSE (target->KisControllerOption());
+    EXPECT_EQ (juce::String ("9"), ids (target->KgetTapviewIDList()));
+    EXPECT_EQ (0u, target->KgetMappedDeviceID());
+
+    auto other = KObjectFactory::KcreateObjectAs<KCalvoriaSMDevice> (dspTestSiteMaster, nullptr, nullptr);
+    ASSERT_NE (nullptr, other);
+    source->KobjectClone (other.get(), true);
+    EXPECT_TRUE (log.Kcontains ("KPembraDSPDevice::KobjectClone: Invalid object type!")) << log.KgetText();
+}
