@@ -5,7 +5,9 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "model/KContainerAccess.h"
+#include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
+#include "project/KCANControllerContainer.h"
 #include "project/KProjectContainer.h"
 
 namespace
@@ -15,6 +17,9 @@ namespace
     constexpr const char* SCHEDULE_OPTION = "SCHEDULE_OPTION";
     constexpr const char* CONTROLLER_OPTION = "CONTROLLER_OPTION";
     constexpr const char* TAPVIEW_ID = "TAPVIEW_ID";
+    constexpr const char* CAN_CONTROLLER = "CAN_CONTROLLER";
+
+    constexpr int pembraDSPCANControllerObjectID = 130025;
 
     // Rows of the localised tables.
     constexpr int pembraDSPTextEnableAsMaster = 721;
@@ -46,7 +51,11 @@ void KPembraDSPDevice::KobjectInitialize()
     scheduleOption = false;
     controllerOption = false;
     optionsPending = true;
+    canController.reset();
     KPembraDevice::KobjectInitialize();
+
+    if (khasCAN())
+        canController = kmakeCANController();
 }
 
 void KPembraDSPDevice::KobjectClone (KBaseObject* clone, bool deep)
@@ -64,10 +73,23 @@ void KPembraDSPDevice::KobjectClone (KBaseObject* clone, bool deep)
     target->scheduleOption = scheduleOption;
     target->controllerOption = controllerOption;
     target->embeddedControlDevice.reset();
+    target->canController.reset();
     target->KnormaliseTapviewIDList();
 
     if (auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer()))
         project->KresolveDeviceLinks();
+
+    if (khasCAN() && canController != nullptr)
+    {
+        target->canController = target->kmakeCANController();
+        // The pages come along, as a copied container's do; a clone that dropped them
+        // would lose the device's CAN set-up.
+        if (target->canController != nullptr)
+        {
+            canController->KobjectClone (target->canController.get(), true);
+            canController->KcopyChildrenInto (target->canController.get());
+        }
+    }
 }
 
 bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
@@ -76,6 +98,18 @@ bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
         return false;
 
     KnormaliseTapviewIDList();
+
+    canController.reset();
+    if (! khasCAN())
+        return true;
+
+    for (auto* child : element.getChildWithTagNameIterator (CAN_CONTROLLER))
+    {
+        auto loaded = kmakeCANController();
+        if (loaded == nullptr || ! loaded->KloadXML (*child))
+            return false;
+        canController = std::move (loaded);
+    }
     return true;
 }
 
@@ -115,7 +149,12 @@ bool KPembraDSPDevice::KsaveXMLAttribute (juce::OutputStream& stream, int b, int
 
 bool KPembraDSPDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
 {
-    return KsaveCardDeviceElement (stream, PEMBRA_DSP_DEVICE, a, b, c);
+    return KsaveCardDeviceElement (stream, PEMBRA_DSP_DEVICE, a, b, c,
+                                   [&]
+                                   {
+                                       return ! khasCAN() || canController == nullptr
+                                           || canController->KsaveXML (stream, a, b, c);
+                                   });
 }
 
 bool KPembraDSPDevice::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
@@ -176,6 +215,22 @@ bool KPembraDSPDevice::ksetRoleFromProperty (int role, const juce::var& value)
 
     KsetModifiedAndNotifyParent (true);
     return true;
+}
+
+void KPembraDSPDevice::KdeleteCANController()
+{
+    canController.reset();
+}
+
+bool KPembraDSPDevice::khasCAN() const
+{
+    auto* definition = KgetPembraDefinition();
+    return definition != nullptr && definition->KisCAN();
+}
+
+std::unique_ptr<KCANControllerContainer> KPembraDSPDevice::kmakeCANController()
+{
+    return KObjectFactory::KcreateObjectAs<KCANControllerContainer> (pembraDSPCANControllerObjectID, this, nullptr);
 }
 
 void KPembraDSPDevice::KsetWebOption (bool on)

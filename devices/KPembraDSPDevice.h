@@ -3,6 +3,8 @@
 #include "devices/KDSPBaseDevice.h"
 #include "devices/KPembraDevice.h"
 
+class KCANControllerContainer;
+
 /** A DSP processor of the first family placed in a project. It takes the project-wide roles
     web interface, scheduler and project controller (WEB_OPTION, SCHEDULE_OPTION,
     CONTROLLER_OPTION, written only when on), keeps the component IDs of the panel devices it
@@ -23,16 +25,19 @@ public:
     explicit KPembraDSPDevice (KPhysicalDevice* physicalDevice = nullptr);
     ~KPembraDSPDevice() override;
 
-    /** Roles off and waiting for the project to choose them, Tapview lists empty, then the
-        card device's initialisation. */
+    /** Roles off and waiting for the project to choose them, Tapview lists empty and the CAN
+        controller deleted, then the card device's initialisation; a model with CAN then gets
+        a new CAN controller. */
     void KobjectInitialize() override;
 
-    /** The card device's clone; a clone of this class also takes the three roles. The
-        Tapview list stays the target's, normalised, and the project resolves its devices'
-        lists again. */
+    /** The card device's clone; a clone of this class also takes the three roles and, for a
+        model with CAN, a clone of the CAN controller in place of its own. The Tapview list
+        stays the target's, normalised, and the project resolves its devices' lists again. */
     void KobjectClone (KBaseObject* clone, bool deep) override;
 
-    /** The card device's load, then the Tapview list normalised. */
+    /** The card device's load, then the Tapview list normalised; a model with CAN reads its
+        CAN controller from the CAN_CONTROLLER element (the last one when there are several),
+        and a controller that cannot be read fails the load. */
     bool KloadXML (const juce::XmlElement& element) override;
 
     /** The card attributes, then the three roles (on only for "TRUE") and the Tapview IDs
@@ -43,6 +48,8 @@ public:
         than the embedded device's (none when no other is left). */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
 
+    /** The element: the card device's attributes, points and configurable master card, then
+        the CAN controller of a model with CAN; false at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
     /** The card device's rows, then the scheduler and controller rows of a model that offers
@@ -82,6 +89,10 @@ public:
         without one its first entry goes. */
     void KnormaliseTapviewIDList();
 
+    /** The CAN controller (owned by the device), or null. */
+    KCANControllerContainer* KgetCANController() const noexcept { return canController.get(); }
+    void KdeleteCANController();
+
     /** Rebuilds the driven-device list in ID order: the embedded entry gives the embedded
         control device, another ID the device of the parent container with that component
         ID, null where there is none. */
@@ -114,6 +125,11 @@ private:
         changed. */
     bool ksetRoleFromProperty (int role, const juce::var& value);
 
+    bool khasCAN() const;
+
+    /** A new CAN controller of this device, null when the factory makes none. */
+    std::unique_ptr<KCANControllerContainer> kmakeCANController();
+
     bool webOption = false;
     bool scheduleOption = false;
     bool controllerOption = false;
@@ -121,6 +137,7 @@ private:
     juce::Array<juce::uint16> tapviewIDs;
     juce::Array<KBaseDevice*> tapviewDevices;
     std::unique_ptr<KBaseObject> embeddedControlDevice;
+    std::unique_ptr<KCANControllerContainer> canController;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPDevice)
 };

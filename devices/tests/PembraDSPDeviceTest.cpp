@@ -6,10 +6,14 @@
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
+#include "project/KCANControllerContainer.h"
+#include "project/KControlPanelCANContainer.h"
 #include "project/KProjectContainer.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KTestEnvironment.h"
+#include "tests/support/KXmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@ namespace
     constexpr int dspTestHost = 700700;       // offers scheduler and controller
     constexpr int dspTestController = 701008; // offers the controller only
     constexpr int dspTestPlain = 701001;      // offers neither
+    constexpr int dspTestCAN = 701009;        // offers both and has a CAN bus
     constexpr int dspTestSiteMaster = 700070;
 
     const char* const dspTestSchedulerQuestion
@@ -41,6 +46,7 @@ namespace
             addPembraModel (dspTestHost, "DSP_HOST", " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\"");
             addPembraModel (dspTestController, "DSP_CONTROLLER", " CONTROLLER=\"TRUE\"");
             addPembraModel (dspTestPlain, "DSP_PLAIN", "");
+            addPembraModel (dspTestCAN, "DSP_CAN", " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\" CAN=\"TRUE\"");
 
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
                 K_LIBRARY_CALVORIA_DEVICE,
@@ -353,4 +359,96 @@ TEST_F (PembraDSPDeviceTest, CloneTakesTheRolesButNotTheTapviewList)
     ASSERT_NE (nullptr, other);
     source->KobjectClone (other.get(), true);
     EXPECT_TRUE (log.Kcontains ("KPembraDSPDevice::KobjectClone: Invalid object type!")) << log.KgetText();
+}
+
+// The element keeps the roles, the driven devices and the CAN controller with its pages: what
+// one save writes, a fresh device reads and writes again byte for byte, and a write that fails
+// anywhere fails the save.
+TEST_F (PembraDSPDeviceTest, DeviceWithRolesTapviewListAndCANControllerRoundTripsByteIdentical)
+{
+    auto& device = place (dspTestCAN);
+    device.KsetName ("Main Processor");
+    device.KsetWebOption (true);
+    device.KsetTapviewIDList ({ 4, 9 });
+    auto* controller = device.KgetCANController();
+    ASSERT_NE (nullptr, controller);
+    for (auto [name, bus] : { std::pair<const char*, int> { "Hall", 3 }, { "Foyer", 0 } })
+    {
+        auto page = KObjectFactory::KcreateObjectAs<KControlPanelCANContainer> (KCANControllerContainer::kCANPageObjectID, controller, nullptr);
+        ASSERT_NE (nullptr, page);
+        page->KsetName (name);
+        page->KsetBusID ((juce::uint8) bus);
+        controller->KaddChild (page.release());
+    }
+
+    const auto golden = KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, "PembraDSPDevice.xml");
+    const auto written = saved (device);
+    EXPECT_EQ (golden, written);
+
+    KTest::KexpectWellFormedInEnvelope (written);
+
+    auto fresh = KTest::KloadObject (golden.trim(), project.get());
+    auto* reread = dynamic_cast<KPembraDSPDevice*> (fresh.get());
+    ASSERT_NE (nullptr, reread);
+    EXPECT_EQ (golden, saved (*reread));
+    ASSERT_NE (nullptr, reread->KgetCANController());
+    EXPECT_EQ (2, reread->KgetCANController()->KgetNumChildren());
+
+    KTest::KexpectEveryFailedWriteFails (golden, [&] (juce::OutputStream& out) { return device.KsaveXML (out, 0, 0, 0); });
+}
+
+// Only a model with CAN has a CAN controller: it is made with the device, read from the
+// element (an unreadable one fails the load) and never written for another model.
+TEST_F (PembraDSPDeviceTest, OnlyAModelWithCANKeepsACANController)
+{
+    EXPECT_NE (nullptr, place (dspTestCAN).KgetCANController());
+    EXPECT_EQ (nullptr, place (dspTestHost).KgetCANController());
+
+    const juce::String canElement = "<CAN_CONTROLLER DEF_ID=\"130025\" NAME=\"Bus\"><CAN_PANEL DEF_ID=\"130024\" NAME=\"Hall\" BUS_ID=\"3\"/></CAN_CONTROLLER>";
+    for (auto objectID : { dspTestCAN, dspTestHost })
+    {
+        SCOPED_TRACE (objectID);
+        auto loaded = KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"" + juce::String (objectID) + "\" NAME=\"Loaded\">" + canElement
+                                              + "</PEMBRA_DSP_DEVICE>",
+                                          project.get());
+        auto* device = dynamic_cast<KPembraDSPDevice*> (loaded.get());
+        ASSERT_NE (nullptr, device);
+        auto* controller = device->KgetCANController();
+        EXPECT_EQ (objectID == dspTestCAN, controller != nullptr);
+        if (controller != nullptr)
+        {
+            EXPECT_EQ (1, controller->KgetNumChildren());
+        }
+        EXPECT_EQ (objectID == dspTestCAN, saved (*device).contains ("<CAN_PANEL"));
+    }
+
+    // A page of an unknown kind cannot be read: the device is not read either.
+    KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"701009\" NAME=\"Broken\"><CAN_CONTROLLER DEF_ID=\"130025\">"
+                        "<CAN_PANEL DEF_ID=\"4242\" NAME=\"Hall\"/></CAN_CONTROLLER></PEMBRA_DSP_DEVICE>",
+                        project.get(), false);
+}
+
+// A clone of a model with CAN gets a CAN controller of its own holding copies of the pages.
+TEST_F (PembraDSPDeviceTest, CloneCopiesTheCANControllerWithItsPages)
+{
+    auto source = KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"701009\" NAME=\"Source\"><CAN_CONTROLLER DEF_ID=\"130025\" NAME=\"Bus\">"
+                                      "<CAN_PANEL DEF_ID=\"130024\" NAME=\"Hall\" BUS_ID=\"3\"/></CAN_CONTROLLER></PEMBRA_DSP_DEVICE>",
+                                      project.get());
+    auto* device = dynamic_cast<KPembraDSPDevice*> (source.get());
+    ASSERT_NE (nullptr, device);
+
+    auto target = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (dspTestCAN, nullptr, nullptr);
+    ASSERT_NE (nullptr, target);
+    ASSERT_NE (nullptr, target->KgetCANController());
+    device->KobjectClone (target.get(), true);
+
+    auto* copy = target->KgetCANController();
+    ASSERT_NE (nullptr, copy);
+    EXPECT_NE (device->KgetCANController(), copy);
+    EXPECT_EQ (static_cast<KBaseObject*> (target.get()), copy->KgetParent());
+    ASSERT_EQ (1, copy->KgetNumChildren());
+    auto* page = dynamic_cast<KControlPanelCANContainer*> (copy->KgetChild (0));
+    ASSERT_NE (nullptr, page);
+    EXPECT_NE (device->KgetCANController()->KgetChild (0), copy->KgetChild (0));
+    EXPECT_EQ (device->KgetCANController()->KgetChild (0)->KgetObjectID(), page->KgetObjectID());
 }
