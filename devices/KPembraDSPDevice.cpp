@@ -9,6 +9,7 @@
 #include "model/KObjectPropertyList.h"
 #include "project/KCANControllerContainer.h"
 #include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
 
 namespace
 {
@@ -215,6 +216,38 @@ bool KPembraDSPDevice::ksetRoleFromProperty (int role, const juce::var& value)
 
     KsetModifiedAndNotifyParent (true);
     return true;
+}
+
+void KPembraDSPDevice::KapplyDeviceLimits()
+{
+    auto* definition = KgetPembraDefinition();
+    if (definition == nullptr)
+        return;
+
+    static_assert (std::tuple_size_v<KSchematicContainer::MemoryLimits> == KDeviceProcessorDefinition::kNumMemoryKinds);
+
+    // The schematic takes unsigned limits: a negative figure of a definition file limits to 0.
+    const auto limit = [] (int value) { return (juce::uint32) juce::jmax (0, value); };
+    KSchematicContainer::MemoryLimits memory {};
+    for (size_t kind = 0; kind < memory.size(); ++kind)
+        memory[kind] = limit (definition->KgetMaxMemory()[kind]);
+
+    const auto* processor = definition->KgetProcessor();
+    const auto cores = processor != nullptr ? limit (processor->KgetNumberOfDSPCores()) : 1u;
+
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i));
+        if (schematic == nullptr)
+            continue;
+
+        schematic->KsetSystemComponentValues (definition->KgetMaxHWChannels(), definition->KgetMaxSysChannels(),
+                                              definition->KgetMaxCPUChannels(), definition->KgetMaxHWMicPreChannels(),
+                                              definition->KgetMaxHWLogicOutChannels());
+        schematic->KsetDSPDeviceType (definition->KgetDSPDeviceType(), cores);
+        schematic->KsetDSPResourceLimits (limit (definition->KgetMaxMIPS()), memory, definition->KgetMaxAudioIO(),
+                                          definition->KgetMaxNetworkIO(), definition->KgetSampleRates());
+    }
 }
 
 void KPembraDSPDevice::KdeleteCANController()

@@ -89,6 +89,12 @@ public:
         without one its first entry goes. */
     void KnormaliseTapviewIDList();
 
+    /** Hands the model's limits to every schematic child: the system components' channel
+        counts, the DSP type with the processor's core count (1 without processor) and the
+        processor's resource limits and sample rates (MIPS 0 without processor). Nothing for
+        a device without its model's definition. */
+    void KapplyDeviceLimits();
+
     /** The CAN controller (owned by the device), or null. */
     KCANControllerContainer* KgetCANController() const noexcept { return canController.get(); }
     void KdeleteCANController();

@@ -9,6 +9,7 @@
 #include "project/KCANControllerContainer.h"
 #include "project/KControlPanelCANContainer.h"
 #include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
@@ -27,6 +28,7 @@ namespace
     constexpr int dspTestController = 701008; // offers the controller only
     constexpr int dspTestPlain = 701001;      // offers neither
     constexpr int dspTestCAN = 701009;        // offers both and has a CAN bus
+    constexpr int dspTestLimited = 701010;    // runs on the test processor
     constexpr int dspTestSiteMaster = 700070;
 
     const char* const dspTestSchedulerQuestion
@@ -43,9 +45,16 @@ namespace
     protected:
         PembraDSPDeviceTest()
         {
+            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
+                K_LIBRARY_DEVICE_PROCESSOR,
+                KTest::KloadDefinition (std::make_unique<KDeviceProcessorDefinition>(),
+                                        "<DEFINITION ID=\"610001\" NAME=\"TEST_CORE\" DESC=\"Test core\" NUM_OF_DSP_CORE=\"2\""
+                                        " MAX_MIPS=\"900\" MAX_MEM=\"11 12 13 14 15 16 -17\" MAX_AUDIO_IO=\"64\" MAX_NETWORK_IO=\"32\""
+                                        " SAMPLE_RATES=\"0 1\"/>")));
             addPembraModel (dspTestHost, "DSP_HOST", " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\"");
             addPembraModel (dspTestController, "DSP_CONTROLLER", " CONTROLLER=\"TRUE\"");
             addPembraModel (dspTestPlain, "DSP_PLAIN", "");
+            addPembraModel (dspTestLimited, "DSP_LIMITED", " PROCESSOR=\"TEST_CORE\" DSP_D_TYPE=\"1\" MAX_HW_CHNL=\"8\"");
             addPembraModel (dspTestCAN, "DSP_CAN", " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\" CAN=\"TRUE\"");
 
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
@@ -451,4 +460,51 @@ TEST_F (PembraDSPDeviceTest, CloneCopiesTheCANControllerWithItsPages)
     ASSERT_NE (nullptr, page);
     EXPECT_NE (device->KgetCANController()->KgetChild (0), copy->KgetChild (0));
     EXPECT_EQ (device->KgetCANController()->KgetChild (0)->KgetObjectID(), page->KgetObjectID());
+}
+
+// Every schematic of the device learns the limits of the model and its processor; a model
+// without processor gives one core and no MIPS, and a negative figure limits to 0.
+TEST_F (PembraDSPDeviceTest, DeviceLimitsReachEverySchematic)
+{
+    struct Case
+    {
+        int objectID;
+        int dspType;
+        juce::uint32 cores, mips, audio, network, lastMemory;
+        const char* rates;
+    };
+    const Case cases[] = {
+        { dspTestLimited, 1, 2, 900, 64, 32, 0, "0,1" },
+        { dspTestHost, 0, 1, 0, 0, 0, 0, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.objectID);
+        auto& device = place (c.objectID);
+        juce::Array<KSchematicContainer*> schematics;
+        for (int n = 0; n < 2; ++n)
+        {
+            auto made = KObjectFactory::KcreateObjectAs<KSchematicContainer> (130005, &device, nullptr);
+            ASSERT_NE (nullptr, made);
+            schematics.add (made.get());
+            device.KaddChild (made.release());
+        }
+
+        device.KapplyDeviceLimits();
+        for (auto* schematic : schematics)
+        {
+            EXPECT_EQ (c.dspType, schematic->KgetDSPType());
+            EXPECT_EQ (c.cores, schematic->KgetCoreCount());
+            EXPECT_EQ (c.mips, schematic->KgetMaxMIPS());
+            EXPECT_EQ (c.audio, schematic->KgetMaxAudioIO());
+            EXPECT_EQ (c.network, schematic->KgetMaxNetworkIO());
+            EXPECT_EQ (c.objectID == dspTestLimited ? 11u : 0u, schematic->KgetMaxMemory()[0]);
+            EXPECT_EQ (c.lastMemory, schematic->KgetMaxMemory()[6]);
+            juce::StringArray rates;
+            for (auto rate : schematic->KgetSupportedSamplingRates())
+                rates.add (juce::String (rate));
+            EXPECT_EQ (juce::String (c.rates), rates.joinIntoString (","));
+        }
+    }
 }
