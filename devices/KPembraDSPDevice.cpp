@@ -218,6 +218,51 @@ bool KPembraDSPDevice::ksetRoleFromProperty (int role, const juce::var& value)
     return true;
 }
 
+juce::int32 KPembraDSPDevice::KgetSampleRateMode()
+{
+    return KgetChildSchematicSetting();
+}
+
+void KPembraDSPDevice::KslotCardChanged (int slotNumber, int cardModuleID, int numberOfPoints)
+{
+    if (auto* schematic = kgetFirstSchematic())
+        schematic->KreplaceCardModuleToSchematic (cardModuleID, slotNumber, numberOfPoints);
+}
+
+void KPembraDSPDevice::KdanteCardChanged (int cardModuleID, int pointCount)
+{
+    kreplaceNetworkCard (cardModuleID, kDanteSlot, pointCount);
+}
+
+void KPembraDSPDevice::KnetworkControlCardChanged (int cardModuleID, int pointCount)
+{
+    kreplaceNetworkCard (cardModuleID, kNetworkControlSlot, pointCount);
+}
+
+void KPembraDSPDevice::KnetworkLogicCardChanged (int cardModuleID, int pointCount)
+{
+    kreplaceNetworkCard (cardModuleID, kNetworkLogicSlot, pointCount);
+}
+
+void KPembraDSPDevice::kreplaceNetworkCard (int cardModuleID, int slot, int pointCount)
+{
+    // A fixed design keeps its modules whatever cards are fitted.
+    auto* definition = KgetPembraDefinition();
+    if (definition != nullptr && definition->KisFixedArchitecture())
+        return;
+
+    if (auto* schematic = kgetFirstSchematic())
+        schematic->KreplaceNetworkCardModuleToSchematic (cardModuleID, slot, pointCount);
+}
+
+KSchematicContainer* KPembraDSPDevice::kgetFirstSchematic() const
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
+            return schematic;
+    return nullptr;
+}
+
 void KPembraDSPDevice::KapplyDeviceLimits()
 {
     auto* definition = KgetPembraDefinition();

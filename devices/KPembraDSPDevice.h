@@ -4,6 +4,7 @@
 #include "devices/KPembraDevice.h"
 
 class KCANControllerContainer;
+class KSchematicContainer;
 
 /** A DSP processor of the first family placed in a project. It takes the project-wide roles
     web interface, scheduler and project controller (WEB_OPTION, SCHEDULE_OPTION,
@@ -89,6 +90,24 @@ public:
         without one its first entry goes. */
     void KnormaliseTapviewIDList();
 
+    /** The first schematic's setting (its sampling-rate code); 0 without a schematic. */
+    juce::int32 KgetSampleRateMode() override;
+
+    /** A slot card changed: the first schematic puts the card's module into that slot. */
+    void KslotCardChanged (int slotNumber, int cardModuleID, int numberOfPoints) override;
+
+    /** An option card changed: unless the model's architecture is fixed, the first schematic
+        puts the card's module into the option's network slot (Dante 31, network control 33,
+        network logic 34) with the point count. */
+    void KdanteCardChanged (int cardModuleID, int pointCount) override;
+    void KnetworkControlCardChanged (int cardModuleID, int pointCount) override;
+    void KnetworkLogicCardChanged (int cardModuleID, int pointCount) override;
+
+    /** Network slots of the option cards in the schematic. */
+    static constexpr int kDanteSlot = 31;
+    static constexpr int kNetworkControlSlot = 33;
+    static constexpr int kNetworkLogicSlot = 34;
+
     /** Hands the model's limits to every schematic child: the system components' channel
         counts, the DSP type with the processor's core count (1 without processor) and the
         processor's resource limits and sample rates (MIPS 0 without processor). Nothing for
@@ -132,6 +151,11 @@ private:
     bool ksetRoleFromProperty (int role, const juce::var& value);
 
     bool khasCAN() const;
+
+    /** The first child that is a schematic, or null. */
+    KSchematicContainer* kgetFirstSchematic() const;
+
+    void kreplaceNetworkCard (int cardModuleID, int slot, int pointCount);
 
     /** A new CAN controller of this device, null when the factory makes none. */
     std::unique_ptr<KCANControllerContainer> kmakeCANController();

@@ -1,3 +1,4 @@
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "definitions/KCalvoriaDeviceDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KCalvoriaSMDevice.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,7 @@ namespace
     constexpr int dspTestPlain = 701001;      // offers neither
     constexpr int dspTestCAN = 701009;        // offers both and has a CAN bus
     constexpr int dspTestLimited = 701010;    // runs on the test processor
+    constexpr int dspTestFixed = 701011;      // card-based, with a fixed design
     constexpr int dspTestSiteMaster = 700070;
 
     const char* const dspTestSchedulerQuestion
@@ -55,6 +58,9 @@ namespace
             addPembraModel (dspTestController, "DSP_CONTROLLER", " CONTROLLER=\"TRUE\"");
             addPembraModel (dspTestPlain, "DSP_PLAIN", "");
             addPembraModel (dspTestLimited, "DSP_LIMITED", " PROCESSOR=\"TEST_CORE\" DSP_D_TYPE=\"1\" MAX_HW_CHNL=\"8\"");
+            addPembraModel (dspTestFixed, "DSP_FIXED", " DSP_D_TYPE=\"1\" FIXED_ARCHI=\"TRUE\"");
+            for (const auto& text : KTest::KcardModuleDefinitionTexts())
+                definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text.toRawUTF8())));
             addPembraModel (dspTestCAN, "DSP_CAN", " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\" CAN=\"TRUE\"");
 
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
@@ -97,6 +103,16 @@ namespace
 
             loaded.release();
             return std::unique_ptr<KPembraDSPDevice> (device);
+        }
+
+        /** A new schematic added to the device. */
+        static KSchematicContainer& addSchematic (KPembraDSPDevice& device)
+        {
+            auto made = KObjectFactory::KcreateObjectAs<KSchematicContainer> (130005, &device, nullptr);
+            EXPECT_NE (nullptr, made);
+            auto& schematic = *made;
+            device.KaddChild (made.release());
+            return schematic;
         }
 
         static juce::String saved (KPembraDSPDevice& device)
@@ -482,14 +498,7 @@ TEST_F (PembraDSPDeviceTest, DeviceLimitsReachEverySchematic)
     {
         SCOPED_TRACE (c.objectID);
         auto& device = place (c.objectID);
-        juce::Array<KSchematicContainer*> schematics;
-        for (int n = 0; n < 2; ++n)
-        {
-            auto made = KObjectFactory::KcreateObjectAs<KSchematicContainer> (130005, &device, nullptr);
-            ASSERT_NE (nullptr, made);
-            schematics.add (made.get());
-            device.KaddChild (made.release());
-        }
+        const juce::Array<KSchematicContainer*> schematics { &addSchematic (device), &addSchematic (device) };
 
         device.KapplyDeviceLimits();
         for (auto* schematic : schematics)
@@ -505,6 +514,65 @@ TEST_F (PembraDSPDeviceTest, DeviceLimitsReachEverySchematic)
             for (auto rate : schematic->KgetSupportedSamplingRates())
                 rates.add (juce::String (rate));
             EXPECT_EQ (juce::String (c.rates), rates.joinIntoString (","));
+        }
+    }
+}
+
+// The sample-rate mode is the first schematic's setting.
+TEST_F (PembraDSPDeviceTest, SampleRateModeIsTheFirstSchematicsSetting)
+{
+    auto& device = place (dspTestLimited);
+    EXPECT_EQ (0, device.KgetSampleRateMode());
+
+    addSchematic (device).KsetSamplingRate (2);
+    addSchematic (device).KsetSamplingRate (1);
+    EXPECT_EQ (2, device.KgetSampleRateMode());
+}
+
+// A changed card reaches the first schematic as the card module of its slot: slot cards
+// always, option cards in their network slots unless the design is fixed.
+TEST_F (PembraDSPDeviceTest, ChangedCardsReachTheFirstSchematic)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (KPembraDSPDevice&)> change;
+        int slot;
+        int card;
+        bool onFixedDesign;
+    };
+    const Case cases[] = {
+        { "slot card", [] (KPembraDSPDevice& d) { d.KslotCardChanged (2, 65527, 8); }, 2, 65527, true },
+        { "Dante card", [] (KPembraDSPDevice& d) { d.KdanteCardChanged (65525, 4); }, KPembraDSPDevice::kDanteSlot, 65525, false },
+        { "network control card", [] (KPembraDSPDevice& d) { d.KnetworkControlCardChanged (65509, 4); }, KPembraDSPDevice::kNetworkControlSlot, 65509, false },
+        { "network logic card", [] (KPembraDSPDevice& d) { d.KnetworkLogicCardChanged (65511, 4); }, KPembraDSPDevice::kNetworkLogicSlot, 65511, false },
+    };
+
+    const auto inputCardOfSlot = [] (KSchematicContainer& schematic, int slot)
+    {
+        for (int i = 0; i < schematic.KgetNumChildren(); ++i)
+            if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic.KgetChild (i));
+                card != nullptr && card->KgetSlot() == slot && card->KisInputCard())
+                return card->KgetObjectID();
+        return 0;
+    };
+
+    for (const auto& c : cases)
+    {
+        for (auto objectID : { dspTestLimited, dspTestFixed })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " on " + juce::String (objectID));
+            auto& device = place (objectID);
+            c.change (device); // without a schematic nothing happens
+
+            auto& first = addSchematic (device);
+            auto& second = addSchematic (device);
+            device.KapplyDeviceLimits();
+            c.change (device);
+
+            const bool placed = objectID == dspTestLimited || c.onFixedDesign;
+            EXPECT_EQ (placed ? c.card : 0, inputCardOfSlot (first, c.slot));
+            EXPECT_EQ (0, inputCardOfSlot (second, c.slot));
         }
     }
 }
