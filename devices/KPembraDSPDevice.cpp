@@ -7,6 +7,7 @@
 #include "model/KContainerAccess.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
+#include "model/io/KIO.h"
 #include "project/KCANControllerContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
@@ -261,6 +262,43 @@ KSchematicContainer* KPembraDSPDevice::kgetFirstSchematic() const
         if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
             return schematic;
     return nullptr;
+}
+
+bool KPembraDSPDevice::KupdateDeviceIOPointLabel (KComponent*, KIO* point, KComponent*, bool matchByType, const juce::String& label)
+{
+    if (point == nullptr)
+        return false;
+
+    const auto wanted = point->KgetPointInfo();
+    if (wanted.behaviour != K_IO_INPUT && wanted.behaviour != K_IO_OUTPUT)
+        return false;
+
+    const bool outputs = wanted.behaviour == K_IO_OUTPUT;
+    const int count = outputs ? KgetNumOutputPoints() : KgetNumInputPoints();
+    KIO* target = nullptr;
+    if (! matchByType)
+    {
+        if (wanted.number >= 0 && wanted.number < count)
+            target = outputs ? KgetOutputPoint (wanted.number) : KgetInputPoint (wanted.number);
+    }
+    else
+    {
+        int ordinal = 0;
+        for (int i = 0; i < count && target == nullptr; ++i)
+        {
+            auto* candidate = outputs ? KgetOutputPoint (i) : KgetInputPoint (i);
+            if (candidate != nullptr && candidate->KgetPointInfo().pointType == wanted.pointType
+                && candidate->KgetBehaviour() == wanted.behaviour && ordinal++ == wanted.number)
+                target = candidate;
+        }
+    }
+
+    if (target == nullptr)
+        return false;
+
+    target->KsetPointLabel (label);
+    target->sendChangeMessage();
+    return true;
 }
 
 void KPembraDSPDevice::KapplyDeviceLimits()

@@ -108,6 +108,13 @@ public:
     static constexpr int kNetworkControlSlot = 33;
     static constexpr int kNetworkLogicSlot = 34;
 
+    /** A schematic IO module's point was relabelled: the device point it stands for takes
+        the label and tells its listeners. The point names it by behaviour (inputs or
+        outputs) and number, which with matchByType counts only the device's points of its
+        type and behaviour. False when no device point matches. */
+    bool KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
+                                    const juce::String& label) override;
+
     /** Hands the model's limits to every schematic child: the system components' channel
         counts, the DSP type with the processor's core count (1 without processor) and the
         processor's resource limits and sample rates (MIPS 0 without processor). Nothing for

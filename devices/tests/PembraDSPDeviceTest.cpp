@@ -1,5 +1,6 @@
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "definitions/KCalvoriaDeviceDefinition.h"
+#include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KCalvoriaSMDevice.h"
 #include "devices/KPembraDSPDevice.h"
@@ -7,6 +8,7 @@
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
+#include "model/io/KIO.h"
 #include "project/KCANControllerContainer.h"
 #include "project/KControlPanelCANContainer.h"
 #include "project/KProjectContainer.h"
@@ -32,6 +34,10 @@ namespace
     constexpr int dspTestCAN = 701009;        // offers both and has a CAN bus
     constexpr int dspTestLimited = 701010;    // runs on the test processor
     constexpr int dspTestFixed = 701011;      // card-based, with a fixed design
+    constexpr int dspTestSlots = 701016;      // three slots for the boards below
+    constexpr int dspTestAnalogIn = 600100;   // 2 analog inputs
+    constexpr int dspTestAnalogOut = 600101;  // 2 analog outputs
+    constexpr int dspTestLogicIn = 600103;    // 2 logic inputs
     constexpr int dspTestSiteMaster = 700070;
 
     const char* const dspTestSchedulerQuestion
@@ -58,6 +64,13 @@ namespace
             addPembraModel (dspTestController, "DSP_CONTROLLER", " CONTROLLER=\"TRUE\"");
             addPembraModel (dspTestPlain, "DSP_PLAIN", "");
             addPembraModel (dspTestLimited, "DSP_LIMITED", " PROCESSOR=\"TEST_CORE\" DSP_D_TYPE=\"1\" MAX_HW_CHNL=\"8\"");
+            for (const char* text : {
+                     "<DEFINITION ID=\"600100\" NAME=\"CARD_A\" DESC=\"Card A\" IOFIX=\"TRUE\" NUM_OF_POINTS=\"2\"><IO G_3_T_4_IN=\"2\"/></DEFINITION>",
+                     "<DEFINITION ID=\"600101\" NAME=\"CARD_B\" DESC=\"Card B\" IOFIX=\"TRUE\" NUM_OF_POINTS=\"2\"><IO G_3_T_4_OUT=\"2\"/></DEFINITION>",
+                     "<DEFINITION ID=\"600103\" NAME=\"CARD_L\" DESC=\"Card L\" IOFIX=\"TRUE\" NUM_OF_POINTS=\"2\"><IO G_3_T_5_IN=\"2\"/></DEFINITION>" })
+                definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
+                    K_LIBRARY_IO_BOARD, KTest::KloadDefinition (std::make_unique<KIOBoardDefinition>(), text)));
+            addPembraModel (dspTestSlots, "DSP_SLOTS", " IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"3\" SLOT_TYPE=\"CARD_A CARD_B CARD_L\"");
             addPembraModel (dspTestFixed, "DSP_FIXED", " DSP_D_TYPE=\"1\" FIXED_ARCHI=\"TRUE\"");
             for (const auto& text : KTest::KcardModuleDefinitionTexts())
                 definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text.toRawUTF8())));
@@ -574,5 +587,58 @@ TEST_F (PembraDSPDeviceTest, ChangedCardsReachTheFirstSchematic)
             EXPECT_EQ (placed ? c.card : 0, inputCardOfSlot (first, c.slot));
             EXPECT_EQ (0, inputCardOfSlot (second, c.slot));
         }
+    }
+}
+
+// A relabelled schematic point names the device point by side and number, or with by-type
+// by its place among the device's points of its type; the device point takes the label.
+TEST_F (PembraDSPDeviceTest, SchematicLabelsReachTheMatchingDevicePoint)
+{
+    struct Described : KIO
+    {
+        Described (int type, int behaviour, int number)
+        {
+            KsetPointType (type);
+            KsetIOBehaviour (behaviour);
+            KsetNumber (number);
+        }
+    };
+    struct Case
+    {
+        int type, behaviour, number;
+        bool byType;
+        const char* labels; // inputs | outputs afterwards; null: refused
+    };
+    const Case cases[] = {
+        { 4, K_IO_INPUT, 2, false, ",,New,|," },   // the third input, whatever its type
+        { 4, K_IO_INPUT, 1, true, ",New,,|," },    // the second analog input
+        { 5, K_IO_INPUT, 1, true, ",,,New|," },    // the second logic input
+        { 4, K_IO_OUTPUT, 1, false, ",,,|,New" },
+        { 4, K_IO_INPUT, 4, false, nullptr },      // beyond the inputs
+        { 4, K_IO_INPUT, 2, true, nullptr },       // only two analog inputs
+        { 4, K_IO_OUTPUT, 0, true, ",,,|New," },
+        { 4, K_IO_INOUT, 0, false, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.type) + "/" + juce::String (c.behaviour) + "/" + juce::String (c.number) + (c.byType ? " by type" : ""));
+        auto& device = place (dspTestSlots);
+        ASSERT_TRUE (device.KsetSlotIOBoard (0, dspTestLogicIn));
+        ASSERT_TRUE (device.KsetSlotIOBoard (1, dspTestAnalogIn));
+        ASSERT_TRUE (device.KsetSlotIOBoard (2, dspTestAnalogOut));
+        // The inputs are laid out by type: the two analog inputs, then the two logic inputs.
+        ASSERT_EQ (4, device.KgetNumInputPoints());
+        ASSERT_EQ (2, device.KgetNumOutputPoints());
+
+        Described point (c.type, c.behaviour, c.number);
+        EXPECT_EQ (c.labels != nullptr, device.KupdateDeviceIOPointLabel (nullptr, &point, nullptr, c.byType, "New"));
+
+        juce::StringArray inputs, outputs;
+        for (int i = 0; i < device.KgetNumInputPoints(); ++i)
+            inputs.add (device.KgetInputPoint (i)->KgetPointLabel());
+        for (int i = 0; i < device.KgetNumOutputPoints(); ++i)
+            outputs.add (device.KgetOutputPoint (i)->KgetPointLabel());
+        EXPECT_EQ (juce::String (c.labels != nullptr ? c.labels : ",,,|,"), inputs.joinIntoString (",") + "|" + outputs.joinIntoString (","));
     }
 }
