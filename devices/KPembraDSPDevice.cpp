@@ -219,6 +219,35 @@ bool KPembraDSPDevice::ksetRoleFromProperty (int role, const juce::var& value)
     return true;
 }
 
+bool KPembraDSPDevice::KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors)
+{
+    auto* schematic = kgetFirstSchematic();
+    if (schematic == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KcreateObjectEditor: Not able to obtain schematic for device");
+        return false;
+    }
+
+    layoutCode = 0;
+    std::unique_ptr<KBaseObject> editor (KcreateObject (kSchematicEditorObjectID, parentView, static_cast<KBaseObject*> (schematic)));
+    if (editor == nullptr)
+        return false;
+
+    editors.add (editor.release());
+    return true;
+}
+
+KBaseObject* KPembraDSPDevice::KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child)
+{
+    if (child == nullptr || ! KisChild (child) || dynamic_cast<KSchematicContainer*> (child) == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice->KcreateObjectEditorForChild: Child not found!");
+        return nullptr;
+    }
+
+    return KcreateObject (kSchematicEditorObjectID, parentView, child);
+}
+
 juce::int32 KPembraDSPDevice::KgetSampleRateMode()
 {
     return KgetChildSchematicSetting();

@@ -90,6 +90,19 @@ public:
         without one its first entry goes. */
     void KnormaliseTapviewIDList();
 
+    /** Schematic editor object ID. */
+    static constexpr int kSchematicEditorObjectID = 220001;
+
+    /** One editor (layout code 0): a schematic editor for the first schematic, made through
+        the factory with the parent view as parent and the schematic as argument, appended to
+        the list (owned by the caller). False, with a log line, without a schematic; false
+        also when the factory makes no editor. */
+    bool KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors) override;
+
+    /** A schematic editor for a schematic child of this device (owned by the caller); null,
+        with a log line, for anything else. */
+    KBaseObject* KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child) override;
+
     /** The first schematic's setting (its sampling-rate code); 0 without a schematic. */
     juce::int32 KgetSampleRateMode() override;
 

@@ -642,3 +642,39 @@ TEST_F (PembraDSPDeviceTest, SchematicLabelsReachTheMatchingDevicePoint)
         EXPECT_EQ (juce::String (c.labels != nullptr ? c.labels : ",,,|,"), inputs.joinIntoString (",") + "|" + outputs.joinIntoString (","));
     }
 }
+
+// The device's editors are schematic editors of its own schematics: the first one for the
+// device, any one of them for a child; without a schematic, or for a schematic of another
+// device, none is made and a line is logged.
+TEST_F (PembraDSPDeviceTest, EditorsShowTheDevicesSchematics)
+{
+    struct EditorStandIn : KBaseObject
+    {
+        explicit EditorStandIn (void* shownObject) : shown (static_cast<KBaseObject*> (shownObject)) {}
+        KBaseObject* shown;
+    };
+    KTest::KScopedConstructor editors ("KSchematicEditor", [] (void* extra) { return std::make_unique<EditorStandIn> (extra); });
+
+    auto& device = place (dspTestLimited);
+    int layout = -1;
+    juce::OwnedArray<KBaseObject> made;
+    EXPECT_FALSE (device.KcreateObjectEditor (nullptr, layout, made));
+    EXPECT_TRUE (made.isEmpty());
+    EXPECT_TRUE (log.Kcontains ("KPembraDSPDevice::KcreateObjectEditor: Not able to obtain schematic for device"));
+
+    auto& first = addSchematic (device);
+    auto& second = addSchematic (device);
+    ASSERT_TRUE (device.KcreateObjectEditor (nullptr, layout, made));
+    EXPECT_EQ (0, layout);
+    ASSERT_EQ (1, made.size());
+    EXPECT_EQ (static_cast<KBaseObject*> (&first), dynamic_cast<EditorStandIn*> (made[0])->shown);
+
+    std::unique_ptr<KBaseObject> forChild (device.KcreateObjectEditorForChild (nullptr, &second));
+    ASSERT_NE (nullptr, dynamic_cast<EditorStandIn*> (forChild.get()));
+    EXPECT_EQ (static_cast<KBaseObject*> (&second), dynamic_cast<EditorStandIn*> (forChild.get())->shown);
+
+    auto& other = place (dspTestLimited);
+    auto& foreign = addSchematic (other);
+    EXPECT_EQ (nullptr, device.KcreateObjectEditorForChild (nullptr, &foreign));
+    EXPECT_TRUE (log.Kcontains ("KPembraDSPDevice->KcreateObjectEditorForChild: Child not found!"));
+}
