@@ -1,5 +1,8 @@
 #include "devices/KPembraDSPDevice.h"
 
+#include "devices/KDeviceXmlNames.h"
+#include "devices/KPembraControlDevice.h"
+
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "foundation/KLocalizedText.h"
@@ -22,6 +25,9 @@ namespace
     constexpr const char* CAN_CONTROLLER = "CAN_CONTROLLER";
 
     constexpr int pembraDSPCANControllerObjectID = 130025;
+
+    // An embedded control device element without DEF_ID names no known class.
+    constexpr int pembraDSPMissingDefinitionID = 9999999;
 
     // Rows of the localised tables.
     constexpr int pembraDSPTextEnableAsMaster = 721;
@@ -76,6 +82,19 @@ void KPembraDSPDevice::KobjectClone (KBaseObject* clone, bool deep)
     target->controllerOption = controllerOption;
     target->embeddedControlDevice.reset();
     target->canController.reset();
+
+    if (embeddedControlDevice != nullptr)
+    {
+        std::unique_ptr<KBaseObject> copy (KcreateObject (embeddedControlDevice->KgetObjectID(), target, nullptr));
+        if (copy != nullptr)
+        {
+            embeddedControlDevice->KobjectClone (copy.get(), deep);
+            if (auto* pages = dynamic_cast<KBaseContainer*> (embeddedControlDevice.get()))
+                pages->KcopyChildrenInto (dynamic_cast<KBaseContainer*> (copy.get()));
+            target->kreaddressEmbeddedControlDevice (*copy);
+            target->embeddedControlDevice = std::move (copy);
+        }
+    }
     target->KnormaliseTapviewIDList();
 
     if (auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer()))
@@ -98,6 +117,20 @@ bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
 {
     if (! KPembraDevice::KloadXML (element))
         return false;
+
+    for (auto* child : element.getChildWithTagNameIterator (KDeviceXml::PEMBRA_CONTROL_DEVICE))
+    {
+        if (embeddedControlDevice != nullptr)
+            break;
+
+        std::unique_ptr<KBaseObject> loaded (
+            KcreateObject (child->getIntAttribute ("DEF_ID", pembraDSPMissingDefinitionID), this, nullptr));
+        if (loaded == nullptr || ! loaded->KloadXML (*child))
+            return false;
+
+        kreaddressEmbeddedControlDevice (*loaded);
+        embeddedControlDevice = std::move (loaded);
+    }
 
     KnormaliseTapviewIDList();
 
@@ -154,8 +187,9 @@ bool KPembraDSPDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c
     return KsaveCardDeviceElement (stream, PEMBRA_DSP_DEVICE, a, b, c,
                                    [&]
                                    {
-                                       return ! khasCAN() || canController == nullptr
-                                           || canController->KsaveXML (stream, a, b, c);
+                                       return (embeddedControlDevice == nullptr || embeddedControlDevice->KsaveXML (stream, a, b, c))
+                                           && (! khasCAN() || canController == nullptr
+                                               || canController->KsaveXML (stream, a, b, c));
                                    });
 }
 
@@ -449,3 +483,10 @@ void KPembraDSPDevice::KcollectPresetValues (juce::uint16, KModulePreset::ValueL
 juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount() { return 0; }
 bool KPembraDSPDevice::KaddThirdPartyControl (juce::uint16, juce::int64, const juce::String&) { return false; }
 bool KPembraDSPDevice::KremoveThirdPartyControl (juce::uint16, juce::int64) { return false; }
+
+void KPembraDSPDevice::kreaddressEmbeddedControlDevice (KBaseObject& device)
+{
+    // Outside a compile the pages address this processor by its component ID only.
+    if (auto* control = dynamic_cast<KPembraControlDevice*> (&device))
+        control->KsetPageParametersDevice (KgetDeviceComponentID(), 0);
+}

@@ -31,12 +31,15 @@ public:
         a new CAN controller. */
     void KobjectInitialize() override;
 
-    /** The card device's clone; a clone of this class also takes the three roles and, for a
+    /** The card device's clone; a clone of this class also takes the three roles, a copy of
+        the embedded control device with its pages (re-addressed to the clone) and, for a
         model with CAN, a clone of the CAN controller in place of its own. The Tapview list
         stays the target's, normalised, and the project resolves its devices' lists again. */
     void KobjectClone (KBaseObject* clone, bool deep) override;
 
-    /** The card device's load, then the Tapview list normalised; a model with CAN reads its
+    /** The card device's load; the first PEMBRA_CONTROL_DEVICE element, made through the
+        factory from its DEF_ID, becomes the embedded control device (re-addressed to this
+        device; one that cannot be read fails the load); then the Tapview list normalised; a model with CAN reads its
         CAN controller from the CAN_CONTROLLER element (the last one when there are several),
         and a controller that cannot be read fails the load. */
     bool KloadXML (const juce::XmlElement& element) override;
@@ -50,7 +53,7 @@ public:
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
 
     /** The element: the card device's attributes, points and configurable master card, then
-        the CAN controller of a model with CAN; false at the first failed write. */
+        the embedded control device, then the CAN controller of a model with CAN; false at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
     /** The card device's rows, then the scheduler and controller rows of a model that offers
@@ -138,6 +141,9 @@ public:
     KCANControllerContainer* KgetCANController() const noexcept { return canController.get(); }
     void KdeleteCANController();
 
+    /** The embedded control device (owned by the device), or null. */
+    KBaseObject* KgetEmbeddedControlDevice() const noexcept { return embeddedControlDevice.get(); }
+
     /** Rebuilds the driven-device list in ID order: the embedded entry gives the embedded
         control device, another ID the device of the parent container with that component
         ID, null where there is none. */
@@ -176,6 +182,10 @@ private:
     KSchematicContainer* kgetFirstSchematic() const;
 
     void kreplaceNetworkCard (int cardModuleID, int slot, int pointCount);
+
+    /** Points an embedded control device's control-logic parameters at this processor, with
+        no physical device. */
+    void kreaddressEmbeddedControlDevice (KBaseObject& device);
 
     /** A new CAN controller of this device, null when the factory makes none. */
     std::unique_ptr<KCANControllerContainer> kmakeCANController();

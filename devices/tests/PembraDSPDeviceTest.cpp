@@ -3,13 +3,18 @@
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KCalvoriaSMDevice.h"
+#include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "dsp/KDSPKelvanParameterID.h"
 #include "devices/tests/DeviceTestSupport.h"
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
 #include "model/io/KIO.h"
+#include "pages/KControlBaseComponent.h"
+#include "pages/KControlButtonComponent.h"
 #include "project/KCANControllerContainer.h"
+#include "project/KControlPanelContainer.h"
 #include "project/KControlPanelCANContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
@@ -141,6 +146,28 @@ namespace
             for (auto id : list)
                 texts.add (juce::String (id));
             return texts.joinIntoString (",");
+        }
+
+        /** Expects the device to write the golden file, well formed, a write that fails
+            anywhere to fail the save, and a fresh read of the file to write it again; the
+            fresh device (null when it could not be read). */
+        std::unique_ptr<KPembraDSPDevice> expectGoldenRoundTrip (KPembraDSPDevice& device, const char* goldenName)
+        {
+            const auto golden = KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, goldenName);
+            const auto written = saved (device);
+            EXPECT_EQ (golden, written);
+            KTest::KexpectWellFormedInEnvelope (written);
+            KTest::KexpectEveryFailedWriteFails (golden, [&] (juce::OutputStream& out) { return device.KsaveXML (out, 0, 0, 0); });
+
+            auto fresh = KTest::KloadObject (golden.trim(), project.get());
+            std::unique_ptr<KPembraDSPDevice> reread (dynamic_cast<KPembraDSPDevice*> (fresh.get()));
+            EXPECT_NE (nullptr, reread);
+            if (reread != nullptr)
+            {
+                fresh.release();
+                EXPECT_EQ (golden, saved (*reread));
+            }
+            return reread;
         }
 
         juce::StringArray questions() const
@@ -419,20 +446,10 @@ TEST_F (PembraDSPDeviceTest, DeviceWithRolesTapviewListAndCANControllerRoundTrip
         controller->KaddChild (page.release());
     }
 
-    const auto golden = KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, "PembraDSPDevice.xml");
-    const auto written = saved (device);
-    EXPECT_EQ (golden, written);
-
-    KTest::KexpectWellFormedInEnvelope (written);
-
-    auto fresh = KTest::KloadObject (golden.trim(), project.get());
-    auto* reread = dynamic_cast<KPembraDSPDevice*> (fresh.get());
+    auto reread = expectGoldenRoundTrip (device, "PembraDSPDevice.xml");
     ASSERT_NE (nullptr, reread);
-    EXPECT_EQ (golden, saved (*reread));
     ASSERT_NE (nullptr, reread->KgetCANController());
     EXPECT_EQ (2, reread->KgetCANController()->KgetNumChildren());
-
-    KTest::KexpectEveryFailedWriteFails (golden, [&] (juce::OutputStream& out) { return device.KsaveXML (out, 0, 0, 0); });
 }
 
 // Only a model with CAN has a CAN controller: it is made with the device, read from the
@@ -677,4 +694,205 @@ TEST_F (PembraDSPDeviceTest, EditorsShowTheDevicesSchematics)
     auto& foreign = addSchematic (other);
     EXPECT_EQ (nullptr, device.KcreateObjectEditorForChild (nullptr, &foreign));
     EXPECT_TRUE (log.Kcontains ("KPembraDSPDevice->KcreateObjectEditorForChild: Child not found!"));
+}
+
+namespace
+{
+    constexpr int dspTestControlDevice = 701012;
+    constexpr int dspTestButton = 112005;
+
+    /** Control-page classes are not among the core's yet: the tests register the button. */
+    struct DSPTestScopedButtonClass
+    {
+        KTest::KScopedConstructor button { "KControlButtonComponent", [] (void*) { return std::make_unique<KControlButtonComponent>(); } };
+    };
+
+    /** A processor read with an embedded control device of one empty page. */
+    std::unique_ptr<KPembraDSPDevice> dspTestWithEmbeddedDevice (KProjectContainer& project, int objectID)
+    {
+        auto loaded = KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"" + juce::String (objectID) + "\" COMP_ID=\"7\" NAME=\"Host\">"
+                                          "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\" NAME=\"Control\">"
+                                          "<PEMBRA_PANEL DEF_ID=\"130020\" NAME=\"Page 1\"/></PEMBRA_CONTROL_DEVICE></PEMBRA_DSP_DEVICE>",
+                                          &project);
+        auto* device = dynamic_cast<KPembraDSPDevice*> (loaded.get());
+        if (device == nullptr)
+            return nullptr;
+        loaded.release();
+        return std::unique_ptr<KPembraDSPDevice> (device);
+    }
+
+    /** The embedded device's first page. */
+    KControlPanelContainer* dspTestEmbeddedPage (const KPembraDSPDevice& device)
+    {
+        auto* control = dynamic_cast<KPembraControlDevice*> (device.KgetEmbeddedControlDevice());
+        return control != nullptr && control->KgetNumChildren() > 0 ? dynamic_cast<KControlPanelContainer*> (control->KgetChild (0))
+                                                                    : nullptr;
+    }
+
+    /** A vendor-parameter button on the page with one control-logic parameter and one
+        ordinary parameter, both addressed elsewhere. */
+    KControlBaseComponent* dspTestAddButton (KControlPanelContainer& page)
+    {
+        auto button = KObjectFactory::KcreateObjectAs<KControlBaseComponent> (dspTestButton, &page, nullptr);
+        if (button == nullptr)
+            return nullptr;
+        button->KsetParameterKind (KControlBaseComponent::kVendorParameter);
+        for (int dspType : { KDSPKelvanParameterID::kDSPTypeTargetPath, 0 })
+        {
+            auto identifier = std::make_unique<KDSPKelvanParameterID>();
+            identifier->KsetModuleDefinitionName ("GAIN___0");
+            identifier->KsetDevicePermID (99);
+            identifier->KsetDevicePhysicalID (0x1234);
+            identifier->KsetDSPType (dspType);
+            button->KappendDSPParameterID (std::move (identifier));
+        }
+        auto* made = button.get();
+        page.KaddChild (button.release());
+        return made;
+    }
+}
+
+namespace
+{
+    struct DSPTestLoadingControlDevice : KPembraControlDevice
+    {
+        bool KloadXML (const juce::XmlElement& element) override
+        {
+            if (! KPembraControlDevice::KloadXML (element))
+                return false;
+            auto* page = KgetNumChildren() > 0 ? dynamic_cast<KControlPanelContainer*> (KgetChild (0)) : nullptr;
+            return page == nullptr || dspTestAddButton (*page) != nullptr;
+        }
+    };
+}
+
+// Only control-logic parameters of vendor-parameter controls, on every page, take the
+// device the control device is told to address.
+TEST_F (PembraDSPDeviceTest, ControlDevicePagesTakeTheAddressedDevice)
+{
+    const DSPTestScopedButtonClass buttonClass;
+    auto device = KObjectFactory::KcreateObjectAs<KPembraControlDevice> (dspTestControlDevice, nullptr, nullptr);
+    ASSERT_NE (nullptr, device);
+    juce::Array<KControlBaseComponent*> buttons;
+    for (const char* name : { "Page 1", "Page 2" })
+    {
+        auto page = KObjectFactory::KcreateObjectAs<KControlPanelContainer> (130020, device.get(), nullptr);
+        ASSERT_NE (nullptr, page);
+        page->KsetName (name);
+        buttons.add (dspTestAddButton (*page));
+        device->KaddChild (page.release());
+    }
+    ASSERT_FALSE (buttons.contains (nullptr));
+    buttons.getLast()->KsetParameterKind (KControlBaseComponent::k3rdPartyParameter);
+
+    device->KsetPageParametersDevice (12, 0x0F000000C0A80001);
+
+    ASSERT_NE (nullptr, buttons[0]);
+    EXPECT_EQ (12, buttons[0]->KgetDSPParameterID (0)->KgetDevicePermID());
+    EXPECT_EQ (0x0F000000C0A80001u, buttons[0]->KgetDSPParameterID (0)->KgetDevicePhysicalID());
+    EXPECT_EQ (99, buttons[0]->KgetDSPParameterID (1)->KgetDevicePermID());   // not control logic
+    EXPECT_EQ (99, buttons[1]->KgetDSPParameterID (0)->KgetDevicePermID());   // not a vendor control
+    EXPECT_EQ (0x1234u, buttons[1]->KgetDSPParameterID (0)->KgetDevicePhysicalID());
+}
+
+// The first PEMBRA_CONTROL_DEVICE element becomes the embedded device, addressed to the
+// processor with no physical device; later ones are ignored; one that cannot be read or made
+// fails the load.
+TEST_F (PembraDSPDeviceTest, EmbeddedControlDeviceIsReadOnceAndAddressedToTheProcessor)
+{
+    const DSPTestScopedButtonClass buttonClass;
+    // Controls cannot be read from a page element yet: this control device adds one once
+    // it has read its pages, before the processor addresses them.
+    const KTest::KScopedConstructor loadingClass { "KPembraControlDevice",
+                                                   [] (void*) { return std::make_unique<DSPTestLoadingControlDevice>(); } };
+
+    auto processor = dspTestWithEmbeddedDevice (*project, dspTestHost);
+    ASSERT_NE (nullptr, processor);
+    auto* rereadPage = dspTestEmbeddedPage (*processor);
+    ASSERT_NE (nullptr, rereadPage);
+    auto* rereadButton = dynamic_cast<KControlBaseComponent*> (rereadPage->KgetChild (0));
+    ASSERT_NE (nullptr, rereadButton);
+    EXPECT_EQ (7, processor->KgetDeviceComponentID());
+    EXPECT_EQ (7, rereadButton->KgetDSPParameterID (0)->KgetDevicePermID());
+    EXPECT_EQ (0u, rereadButton->KgetDSPParameterID (0)->KgetDevicePhysicalID());
+    EXPECT_EQ (0x1234u, rereadButton->KgetDSPParameterID (1)->KgetDevicePhysicalID());
+
+    // An embedded device puts its entry first in the Tapview list, which resolves to it.
+    EXPECT_EQ (juce::String ("65535"), ids (processor->KgetTapviewIDList()));
+    processor->KresolveTapviewDevices();
+    ASSERT_EQ (1, processor->KgetTapviewDevices().size());
+    EXPECT_EQ (dynamic_cast<KBaseDevice*> (processor->KgetEmbeddedControlDevice()), processor->KgetTapviewDevices()[0]);
+    EXPECT_NE (nullptr, processor->KgetTapviewDevices()[0]);
+
+    auto twice = KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"700700\" NAME=\"Host\">"
+                                     "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\" NAME=\"First\"/>"
+                                     "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\" NAME=\"Second\"/></PEMBRA_DSP_DEVICE>",
+                                     project.get());
+    auto* first = dynamic_cast<KPembraDSPDevice*> (twice.get());
+    ASSERT_NE (nullptr, first);
+    ASSERT_NE (nullptr, first->KgetEmbeddedControlDevice());
+    const auto written = saved (*first);
+    EXPECT_EQ (1, written.length() - written.replace ("<PEMBRA_CONTROL_DEVICE", "<PEMBRA_CONTROL_DEVIC").length());
+    EXPECT_TRUE (saved (*first).contains ("NAME=\"First\""));
+    EXPECT_FALSE (saved (*first).contains ("NAME=\"Second\""));
+
+    for (const char* broken : { "<PEMBRA_CONTROL_DEVICE NAME=\"No class\"/>",
+                                "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\"><PEMBRA_PANEL DEF_ID=\"4242\"/></PEMBRA_CONTROL_DEVICE>" })
+    {
+        SCOPED_TRACE (broken);
+        KTest::KloadObject (juce::String ("<PEMBRA_DSP_DEVICE DEF_ID=\"700700\" NAME=\"Host\">") + broken + "</PEMBRA_DSP_DEVICE>",
+                            project.get(), false);
+    }
+}
+
+// A clone gets its own copy of the embedded device with its pages, addressed to the clone.
+TEST_F (PembraDSPDeviceTest, CloneCopiesTheEmbeddedControlDeviceAddressedToTheClone)
+{
+    const DSPTestScopedButtonClass buttonClass;
+    auto source = dspTestWithEmbeddedDevice (*project, dspTestHost);
+    ASSERT_NE (nullptr, source);
+    ASSERT_NE (nullptr, dspTestEmbeddedPage (*source));
+    ASSERT_NE (nullptr, dspTestAddButton (*dspTestEmbeddedPage (*source)));
+
+    auto& target = place (dspTestHost);
+    ASSERT_NE (source->KgetDeviceComponentID(), target.KgetDeviceComponentID());
+    source->KobjectClone (&target, true);
+
+    auto* copy = target.KgetEmbeddedControlDevice();
+    ASSERT_NE (nullptr, copy);
+    EXPECT_NE (source->KgetEmbeddedControlDevice(), copy);
+    EXPECT_EQ (static_cast<KBaseObject*> (&target), copy->KgetParent());
+    auto* page = dspTestEmbeddedPage (target);
+    ASSERT_NE (nullptr, page);
+    EXPECT_NE (dspTestEmbeddedPage (*source), page);
+    auto* button = dynamic_cast<KControlBaseComponent*> (page->KgetChild (0));
+    ASSERT_NE (nullptr, button);
+    EXPECT_EQ (target.KgetDeviceComponentID(), button->KgetDSPParameterID (0)->KgetDevicePermID());
+    EXPECT_EQ (0u, button->KgetDSPParameterID (0)->KgetDevicePhysicalID());
+    // The source's pages keep their addresses.
+    EXPECT_EQ (99, dynamic_cast<KControlBaseComponent*> (dspTestEmbeddedPage (*source)->KgetChild (0))
+                       ->KgetDSPParameterID (0)->KgetDevicePermID());
+    EXPECT_EQ (juce::String ("65535"), ids (target.KgetTapviewIDList()));
+}
+
+// The whole element: roles, driven devices, the embedded control device with its page and the
+// CAN controller with its page, in that order after the points. What a read writes, a fresh
+// read writes again byte for byte; the embedded device's entry leads the Tapview list but is
+// not written; a write that fails anywhere fails the save.
+TEST_F (PembraDSPDeviceTest, DeviceWithEmbeddedControlDeviceRoundTripsByteIdentical)
+{
+    auto first = KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"701009\" COMP_ID=\"3\" NAME=\"Main Processor\" WEB_OPTION=\"TRUE\""
+                                     " SCHEDULE_OPTION=\"TRUE\" CONTROLLER_OPTION=\"TRUE\" TAPVIEW_ID=\"4\t9\">"
+                                     "<CAN_CONTROLLER DEF_ID=\"130025\" NAME=\"Bus\"><CAN_PANEL DEF_ID=\"130024\" NAME=\"Hall\" BUS_ID=\"3\"/></CAN_CONTROLLER>"
+                                     "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\" NAME=\"Processor Control\">"
+                                     "<PEMBRA_PANEL DEF_ID=\"130020\" NAME=\"Page 1\"/></PEMBRA_CONTROL_DEVICE></PEMBRA_DSP_DEVICE>",
+                                     project.get());
+    auto* device = dynamic_cast<KPembraDSPDevice*> (first.get());
+    ASSERT_NE (nullptr, device);
+    EXPECT_EQ (juce::String ("65535,4,9"), ids (device->KgetTapviewIDList()));
+
+    auto reread = expectGoldenRoundTrip (*device, "PembraDSPDeviceEmbedded.xml");
+    ASSERT_NE (nullptr, reread);
+    EXPECT_NE (nullptr, dynamic_cast<KPembraControlDevice*> (reread->KgetEmbeddedControlDevice()));
+    EXPECT_EQ (juce::String ("65535,4,9"), ids (reread->KgetTapviewIDList()));
 }
