@@ -5,6 +5,7 @@
 
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KPembraDeviceDefinition.h"
+#include "export/KDXFEntityWriters.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "model/KContainerAccess.h"
@@ -35,6 +36,17 @@ namespace
     constexpr int pembraDSPMessageSwitchScheduler = 282;
     constexpr int pembraDSPMessageSwitchController = 283;
     constexpr int pembraDSPMessageSiteManagerScheduler = 286;
+
+    // The role boxes of the drawing.
+    constexpr int pembraDSPRoleBoxWidth = 90;
+    constexpr int pembraDSPRoleBoxHeight = 15;
+    constexpr int pembraDSPRoleBoxFirstRise = 29;
+    constexpr int pembraDSPRoleBoxSecondRise = 46;
+    constexpr int pembraDSPRoleBoxLineType = 2;
+    constexpr juce::uint32 pembraDSPRoleBoxColour = 0x808080;
+    constexpr juce::uint32 pembraDSPRoleTextColour = 0x0A0A0A;
+    constexpr float pembraDSPRoleTextHeight = 5.0f;
+    constexpr int pembraDSPRoleTextCentred = 5;
 
     // Role numbers the project uses for its walks.
     constexpr int pembraDSPSchedulerRole = 0;
@@ -191,6 +203,33 @@ bool KPembraDSPDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c
                                            && (! khasCAN() || canController == nullptr
                                                || canController->KsaveXML (stream, a, b, c));
                                    });
+}
+
+bool KPembraDSPDevice::KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size,
+                                           int& handleCounter, juce::uint32 colour)
+{
+    if (! KPembraDevice::KexportDXFColoured (stream, origin, size, handleCounter, colour))
+        return false;
+
+    auto* definition = KgetPembraDefinition();
+    if (definition == nullptr)
+        return true;
+
+    const int left = (KgetWidth() - pembraDSPRoleBoxWidth) / 2 + KgetX() + origin.x;
+    const int bottom = origin.y - KgetY() - KgetHeight();
+    int rise = pembraDSPRoleBoxFirstRise;
+    const auto drawBox = [&] (const char* text)
+    {
+        const int top = bottom + rise;
+        rise = pembraDSPRoleBoxSecondRise;
+        return KUtility::KwriteDXFRectangle (stream, handleCounter, left, top, pembraDSPRoleBoxWidth, pembraDSPRoleBoxHeight,
+                                             pembraDSPRoleBoxLineType, pembraDSPRoleBoxColour)
+            && KUtility::KwriteDXFMText (stream, handleCounter, text, pembraDSPRoleBoxWidth, pembraDSPRoleBoxHeight,
+                                         pembraDSPRoleTextHeight, pembraDSPRoleTextCentred, pembraDSPRoleTextColour, left, top);
+    };
+
+    return (! (definition->KisController() && controllerOption) || drawBox ("Project Controller"))
+        && (! (definition->KisScheduler() && scheduleOption) || drawBox ("Project Scheduler"));
 }
 
 bool KPembraDSPDevice::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)

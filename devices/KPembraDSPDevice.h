@@ -69,6 +69,12 @@ public:
 
     bool KisDSPDevice() override { return true; }
 
+    /** The card device's drawing, then, centred across the device near its bottom edge, a
+        grey 90 by 15 box with its text for each role the model offers and the device holds:
+        "Project Controller" first, the next box 17 units higher. False when a write failed. */
+    bool KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size,
+                             int& handleCounter, juce::uint32 colour) override;
+
     /** A changed role marks the device modified, which reaches the project. */
     void KsetWebOption (bool on);
     void KsetScheduleOption (bool on);

@@ -7,6 +7,7 @@
 #include "devices/KPembraDSPDevice.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "devices/tests/DeviceTestSupport.h"
+#include "foundation/KDXFExportContext.h"
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
@@ -18,6 +19,7 @@
 #include "project/KControlPanelCANContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
+#include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
@@ -895,4 +897,70 @@ TEST_F (PembraDSPDeviceTest, DeviceWithEmbeddedControlDeviceRoundTripsByteIdenti
     ASSERT_NE (nullptr, reread);
     EXPECT_NE (nullptr, dynamic_cast<KPembraControlDevice*> (reread->KgetEmbeddedControlDevice()));
     EXPECT_EQ (juce::String ("65535,4,9"), ids (reread->KgetTapviewIDList()));
+}
+
+// Each role the model offers and the device holds gets a grey box with its text, centred
+// across the device above its bottom edge: the controller's first, the next 17 units higher.
+TEST_F (PembraDSPDeviceTest, DrawingShowsTheHeldRolesInBoxes)
+{
+    struct Case
+    {
+        int model;
+        bool controller, scheduler;
+        std::vector<std::pair<const char*, int>> boxes; // text and top edge
+    };
+    const Case cases[] = {
+        { dspTestHost, true, true, { { "Project Controller", 369 }, { "Project Scheduler", 386 } } },
+        { dspTestHost, false, true, { { "Project Scheduler", 369 } } },
+        { dspTestHost, true, false, { { "Project Controller", 369 } } },
+        { dspTestController, true, true, { { "Project Controller", 369 } } }, // no scheduler on this model
+        { dspTestPlain, true, true, {} },
+        { dspTestHost, false, false, {} },
+    };
+
+    const auto encoded = [] (const char* text)
+    {
+        juce::String result;
+        for (auto character : juce::String (text))
+            result << "\\U+" << juce::String::toHexString ((int) character).paddedLeft ('0', 4).toUpperCase();
+        return result;
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (juce::String (test.model) + (test.controller ? " controller" : "") + (test.scheduler ? " scheduler" : ""));
+        auto device = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (test.model, nullptr, nullptr);
+        ASSERT_NE (nullptr, device);
+        device->KsetComponentSizeAndPosition (30, 40, 250, 120);
+        device->KsetControllerOption (test.controller);
+        device->KsetScheduleOption (test.scheduler);
+
+        juce::MemoryOutputStream out;
+        juce::Point<int> origin (10, 500);
+        int handles = 100;
+        EXPECT_TRUE (device->KexportDXF (out, origin, { 0, 0 }, handles));
+        KDXFExportContext::KgetInstance().Kreset();
+
+        std::vector<KTest::KDXFEntity> boxes, texts;
+        for (const auto& entity : KTest::KreadDXFEntities (out.toString()))
+        {
+            if (entity.name == "LWPOLYLINE" && entity.KgetValue ("420") == juce::String (0x808080))
+                boxes.push_back (entity);
+            if (entity.name == "MTEXT" && entity.KgetValue ("420") == juce::String (0x0A0A0A))
+                texts.push_back (entity);
+        }
+        ASSERT_EQ (test.boxes.size(), boxes.size());
+        ASSERT_EQ (test.boxes.size(), texts.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            EXPECT_EQ (juce::StringArray ({ "120", "210", "210", "120" }), boxes[i].KgetValues ("10"));
+            const auto top = test.boxes[i].second;
+            juce::StringArray edges;
+            for (int y : { top, top, top - 15, top - 15 })
+                edges.add (juce::String (y));
+            EXPECT_EQ (edges, boxes[i].KgetValues ("20"));
+            EXPECT_EQ (encoded (test.boxes[i].first), texts[i].KgetValue ("1"));
+            EXPECT_EQ ("5", texts[i].KgetValue ("71"));
+        }
+    }
 }
