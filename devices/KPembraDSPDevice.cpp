@@ -205,6 +205,14 @@ bool KPembraDSPDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c
                                    });
 }
 
+bool KPembraDSPDevice::KsetModifiedWithChildren (bool flag)
+{
+    const bool changed = KPembraDevice::KsetModifiedWithChildren (flag);
+    if (auto* embedded = dynamic_cast<KComponent*> (embeddedControlDevice.get()))
+        embedded->KsetModifiedWithChildren (flag);
+    return changed;
+}
+
 bool KPembraDSPDevice::KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size,
                                            int& handleCounter, juce::uint32 colour)
 {

@@ -69,6 +69,10 @@ public:
 
     bool KisDSPDevice() override { return true; }
 
+    /** The card device's points and children, then the embedded control device, which is
+        no child, so that a save leaves no part of the processor marked. */
+    bool KsetModifiedWithChildren (bool flag) override;
+
     /** The card device's drawing, then, centred across the device near its bottom edge, a
         grey 90 by 15 box with its text for each role the model offers and the device holds:
         "Project Controller" first, the next box 17 units higher. False when a write failed. */

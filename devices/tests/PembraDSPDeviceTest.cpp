@@ -847,6 +847,22 @@ TEST_F (PembraDSPDeviceTest, EmbeddedControlDeviceIsReadOnceAndAddressedToThePro
     }
 }
 
+// Marking the processor and its children reaches the embedded device too.
+TEST_F (PembraDSPDeviceTest, ModifiedFlagReachesTheEmbeddedControlDevice)
+{
+    auto device = dspTestWithEmbeddedDevice (*project, dspTestHost);
+    ASSERT_NE (nullptr, device);
+    auto* embedded = dynamic_cast<KPembraControlDevice*> (device->KgetEmbeddedControlDevice());
+    ASSERT_NE (nullptr, embedded);
+
+    for (bool flag : { true, false })
+    {
+        SCOPED_TRACE (flag);
+        device->KsetModifiedWithChildren (flag);
+        EXPECT_EQ (flag, embedded->KisModified());
+    }
+}
+
 // A clone gets its own copy of the embedded device with its pages, addressed to the clone.
 TEST_F (PembraDSPDeviceTest, CloneCopiesTheEmbeddedControlDeviceAddressedToTheClone)
 {
