@@ -97,12 +97,11 @@ void KPembraDSPDevice::KobjectClone (KBaseObject* clone, bool deep)
 
     if (embeddedControlDevice != nullptr)
     {
-        std::unique_ptr<KBaseObject> copy (KcreateObject (embeddedControlDevice->KgetObjectID(), target, nullptr));
+        auto copy = KObjectFactory::KcreateObjectAs<KPembraControlDevice> (embeddedControlDevice->KgetObjectID(), target, nullptr);
         if (copy != nullptr)
         {
-            embeddedControlDevice->KobjectClone (copy.get(), deep);
-            if (auto* pages = dynamic_cast<KBaseContainer*> (embeddedControlDevice.get()))
-                pages->KcopyChildrenInto (dynamic_cast<KBaseContainer*> (copy.get()));
+            embeddedControlDevice->KobjectClone (copy.get(), true);
+            embeddedControlDevice->KcopyChildrenInto (copy.get());
             target->kreaddressEmbeddedControlDevice (*copy);
             target->embeddedControlDevice = std::move (copy);
         }
@@ -135,8 +134,8 @@ bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
         if (embeddedControlDevice != nullptr)
             break;
 
-        std::unique_ptr<KBaseObject> loaded (
-            KcreateObject (child->getIntAttribute ("DEF_ID", pembraDSPMissingDefinitionID), this, nullptr));
+        auto loaded = KObjectFactory::KcreateObjectAs<KPembraControlDevice> (
+            child->getIntAttribute ("DEF_ID", pembraDSPMissingDefinitionID), this, nullptr);
         if (loaded == nullptr || ! loaded->KloadXML (*child))
             return false;
 
@@ -208,8 +207,8 @@ bool KPembraDSPDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c
 bool KPembraDSPDevice::KsetModifiedWithChildren (bool flag)
 {
     const bool changed = KPembraDevice::KsetModifiedWithChildren (flag);
-    if (auto* embedded = dynamic_cast<KComponent*> (embeddedControlDevice.get()))
-        embedded->KsetModifiedWithChildren (flag);
+    if (embeddedControlDevice != nullptr)
+        embeddedControlDevice->KsetModifiedWithChildren (flag);
     return changed;
 }
 
@@ -502,7 +501,7 @@ void KPembraDSPDevice::KresolveTapviewDevices()
     for (auto id : tapviewIDs)
     {
         if (id == kEmbeddedTapviewID)
-            tapviewDevices.add (dynamic_cast<KBaseDevice*> (embeddedControlDevice.get()));
+            tapviewDevices.add (embeddedControlDevice.get());
         else if (auto* parent = dynamic_cast<KChildLookup*> (KgetParent()))
             tapviewDevices.add (dynamic_cast<KBaseDevice*> (parent->KgetChildByID (id)));
         else
@@ -531,9 +530,8 @@ juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount() { return 0; }
 bool KPembraDSPDevice::KaddThirdPartyControl (juce::uint16, juce::int64, const juce::String&) { return false; }
 bool KPembraDSPDevice::KremoveThirdPartyControl (juce::uint16, juce::int64) { return false; }
 
-void KPembraDSPDevice::kreaddressEmbeddedControlDevice (KBaseObject& device)
+void KPembraDSPDevice::kreaddressEmbeddedControlDevice (KPembraControlDevice& device)
 {
     // Outside a compile the pages address this processor by its component ID only.
-    if (auto* control = dynamic_cast<KPembraControlDevice*> (&device))
-        control->KsetPageParametersDevice (KgetDeviceComponentID(), 0);
+    device.KsetPageParametersDevice (KgetDeviceComponentID(), 0);
 }

@@ -4,6 +4,7 @@
 #include "devices/KPembraDevice.h"
 
 class KCANControllerContainer;
+class KPembraControlDevice;
 class KSchematicContainer;
 
 /** A DSP processor of the first family placed in a project. It takes the project-wide roles
@@ -39,7 +40,8 @@ public:
 
     /** The card device's load; the first PEMBRA_CONTROL_DEVICE element, made through the
         factory from its DEF_ID, becomes the embedded control device (re-addressed to this
-        device; one that cannot be read fails the load); then the Tapview list normalised; a model with CAN reads its
+        device; one that cannot be read, or whose DEF_ID makes no control device, fails the
+        load: written back under another element it would be lost on the next read); then the Tapview list normalised; a model with CAN reads its
         CAN controller from the CAN_CONTROLLER element (the last one when there are several),
         and a controller that cannot be read fails the load. */
     bool KloadXML (const juce::XmlElement& element) override;
@@ -152,7 +154,7 @@ public:
     void KdeleteCANController();
 
     /** The embedded control device (owned by the device), or null. */
-    KBaseObject* KgetEmbeddedControlDevice() const noexcept { return embeddedControlDevice.get(); }
+    KPembraControlDevice* KgetEmbeddedControlDevice() const noexcept { return embeddedControlDevice.get(); }
 
     /** Rebuilds the driven-device list in ID order: the embedded entry gives the embedded
         control device, another ID the device of the parent container with that component
@@ -195,7 +197,7 @@ private:
 
     /** Points an embedded control device's control-logic parameters at this processor, with
         no physical device. */
-    void kreaddressEmbeddedControlDevice (KBaseObject& device);
+    void kreaddressEmbeddedControlDevice (KPembraControlDevice& device);
 
     /** A new CAN controller of this device, null when the factory makes none. */
     std::unique_ptr<KCANControllerContainer> kmakeCANController();
@@ -206,7 +208,7 @@ private:
     bool optionsPending = false;
     juce::Array<juce::uint16> tapviewIDs;
     juce::Array<KBaseDevice*> tapviewDevices;
-    std::unique_ptr<KBaseObject> embeddedControlDevice;
+    std::unique_ptr<KPembraControlDevice> embeddedControlDevice;
     std::unique_ptr<KCANControllerContainer> canController;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPDevice)

@@ -726,7 +726,7 @@ namespace
     /** The embedded device's first page. */
     KControlPanelContainer* dspTestEmbeddedPage (const KPembraDSPDevice& device)
     {
-        auto* control = dynamic_cast<KPembraControlDevice*> (device.KgetEmbeddedControlDevice());
+        auto* control = device.KgetEmbeddedControlDevice();
         return control != nullptr && control->KgetNumChildren() > 0 ? dynamic_cast<KControlPanelContainer*> (control->KgetChild (0))
                                                                     : nullptr;
     }
@@ -798,8 +798,8 @@ TEST_F (PembraDSPDeviceTest, ControlDevicePagesTakeTheAddressedDevice)
 }
 
 // The first PEMBRA_CONTROL_DEVICE element becomes the embedded device, addressed to the
-// processor with no physical device; later ones are ignored; one that cannot be read or made
-// fails the load.
+// processor with no physical device; later ones are ignored; one that cannot be read, or
+// whose DEF_ID makes no control device, fails the load.
 TEST_F (PembraDSPDeviceTest, EmbeddedControlDeviceIsReadOnceAndAddressedToTheProcessor)
 {
     const DSPTestScopedButtonClass buttonClass;
@@ -839,6 +839,7 @@ TEST_F (PembraDSPDeviceTest, EmbeddedControlDeviceIsReadOnceAndAddressedToThePro
     EXPECT_FALSE (saved (*first).contains ("NAME=\"Second\""));
 
     for (const char* broken : { "<PEMBRA_CONTROL_DEVICE NAME=\"No class\"/>",
+                                "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701001\" NAME=\"A processor\"/>",
                                 "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\"><PEMBRA_PANEL DEF_ID=\"4242\"/></PEMBRA_CONTROL_DEVICE>" })
     {
         SCOPED_TRACE (broken);
@@ -852,7 +853,7 @@ TEST_F (PembraDSPDeviceTest, ModifiedFlagReachesTheEmbeddedControlDevice)
 {
     auto device = dspTestWithEmbeddedDevice (*project, dspTestHost);
     ASSERT_NE (nullptr, device);
-    auto* embedded = dynamic_cast<KPembraControlDevice*> (device->KgetEmbeddedControlDevice());
+    auto* embedded = device->KgetEmbeddedControlDevice();
     ASSERT_NE (nullptr, embedded);
 
     for (bool flag : { true, false })
@@ -911,7 +912,7 @@ TEST_F (PembraDSPDeviceTest, DeviceWithEmbeddedControlDeviceRoundTripsByteIdenti
 
     auto reread = expectGoldenRoundTrip (*device, "PembraDSPDeviceEmbedded.xml");
     ASSERT_NE (nullptr, reread);
-    EXPECT_NE (nullptr, dynamic_cast<KPembraControlDevice*> (reread->KgetEmbeddedControlDevice()));
+    EXPECT_NE (nullptr, reread->KgetEmbeddedControlDevice());
     EXPECT_EQ (juce::String ("65535,4,9"), ids (reread->KgetTapviewIDList()));
 }
 
