@@ -228,6 +228,11 @@ public:
     /** Drops the held images (a proxy still loading keeps its own references). */
     void KreleaseCompiledImages();
 
+    /** ControlGenericProtocol.xml: the envelope (XML type 4) around a LIBRARY element with
+        the element of each listed protocol the generic-protocol library holds, in list
+        order. Every failed write is logged and writing goes on; false when any failed. */
+    static bool KwriteControlGenericProtocolXML (juce::OutputStream& stream, const juce::Array<juce::uint32>& protocols);
+
     /** The per-device temporary files in the application data folder: the device ID as a
         signed decimal, "temp_" and the name. */
     static juce::File KgetDeviceTemporaryFile (juce::uint64 deviceID, const char* name);

@@ -427,15 +427,7 @@ bool KPembraDSPDevice::kwriteControlLogicData (KDSPPembraNetlist& netlist, const
             opened = stream.openedOk();
             if (opened)
             {
-                auto& library = KDefinitionLibraryManager::KgetInstance().KgetGenericProtocolLibrary();
-                written = library.KexportGenericProtocolXMLHeader (&stream);
-
-                // A protocol the library lacks is left out without a log line.
-                for (const auto id : protocols)
-                    if (dynamic_cast<const KGenericProtocolDefinition*> (library.KgetDefinition ((int) id)) != nullptr)
-                        written = library.KexportGenericProtocolXML (&stream, (int) id) && written;
-
-                written = library.KexportGenericProtocolXMLFooter (&stream) && written;
+                written = KwriteControlGenericProtocolXML (stream, protocols);
                 stream.flush();
                 written = written && ! stream.getStatus().failed();
             }
@@ -464,6 +456,19 @@ bool KPembraDSPDevice::kwriteControlLogicData (KDSPPembraNetlist& netlist, const
         netlist.KsetInstalledDriverText (drivers.joinIntoString (" "));
 
     return true;
+}
+
+bool KPembraDSPDevice::KwriteControlGenericProtocolXML (juce::OutputStream& stream, const juce::Array<juce::uint32>& protocols)
+{
+    auto& library = KDefinitionLibraryManager::KgetInstance().KgetGenericProtocolLibrary();
+    bool written = library.KexportGenericProtocolXMLHeader (&stream);
+
+    // A protocol the library lacks is left out without a log line.
+    for (const auto id : protocols)
+        if (dynamic_cast<const KGenericProtocolDefinition*> (library.KgetDefinition ((int) id)) != nullptr)
+            written = library.KexportGenericProtocolXML (&stream, (int) id) && written;
+
+    return library.KexportGenericProtocolXMLFooter (&stream) && written;
 }
 
 bool KPembraDSPDevice::KgenericPushProjectToPhysicalDevice (const juce::String& deviceName, const juce::String& projectFilePath,

@@ -1,6 +1,7 @@
 #include "devices/tests/PembraDSPLoadTestWorld.h"
 
 #include "compiler/images/KDSPPembraNetlist.h"
+#include "foundation/KHashes.h"
 #include "tests/support/KXmlLint.h"
 
 #include <functional>
@@ -172,4 +173,32 @@ TEST_F (PembraDSPCompileTest, AFailedCompileReleasesItsImages)
     EXPECT_EQ (nullptr, device.KgetCompiledPreset());
     EXPECT_EQ (nullptr, device.KgetCompiledSchematic());
     EXPECT_EQ (nullptr, device.KgetCompiledThirdPartyConfig());
+}
+
+// The panels a processor drives are written to TapviewConfig.xml, one element per control
+// device in list order (other devices add nothing); the file stays for the proxy and its
+// MD5 is what the processor must report as its touch-panel configuration hash.
+TEST_F (PembraDSPCompileTest, TapviewDevicesAreWrittenForTheProcessor)
+{
+    auto& device = placeProcessor();
+    auto& lobby = place<KPembraControlDevice> (KPembraLoadTest::kControlDeviceModel, "Lobby Panel");
+    auto& other = placeProcessor (KPembraLoadTest::kProcessorModel, "Other DSP");
+    auto& stage = place<KPembraControlDevice> (KPembraLoadTest::kControlDeviceModel, "Stage Panel");
+    device.KsetTapviewIDList ({ stage.KgetComponentID(), other.KgetComponentID(), lobby.KgetComponentID() });
+    auto& proxy = discover();
+    ASSERT_TRUE (device.KmapPhysicalDevice (KPembraLoadTest::kProcessorID));
+
+    ASSERT_TRUE (compile (device).answer);
+    const auto file = pembraCompileTempFile ("TapviewConfig.xml");
+    ASSERT_TRUE (file.existsAsFile());
+    KPembraLoadTest::expectGolden ("TapviewConfig.xml", file.loadFileAsString());
+    juce::String diagnostics;
+    EXPECT_NE (KTest::KXmlLintResult::malformed, KTest::KcheckWithXmllint (file, diagnostics)) << diagnostics;
+
+    auto& record = proxy.record();
+    reportCompiledDesign (device, record);
+    record.KsetSamplingRate (device.KgetChildSchematicSetting());
+    EXPECT_EQ (2u, compile (device).state);
+    record.KsetTouchPanelConfigHash (KUtility::KgetFileMD5Text (file));
+    EXPECT_EQ (77u, compile (device).state);
 }

@@ -63,6 +63,20 @@ namespace KPembraLoadTest
         }
     };
 
+    /** Compares a written file with its golden file; with KDEVICES_WRITE_GOLDEN set it writes
+        the golden file instead and fails, so that a new file is always read by hand first. */
+    inline void expectGolden (const char* fileName, const juce::String& written)
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("KDEVICES_WRITE_GOLDEN", {}).isNotEmpty())
+        {
+            juce::File (KDEVICES_GOLDEN_FOLDER).getChildFile (fileName).replaceWithText (written, false, false, nullptr);
+            ADD_FAILURE() << "wrote " << fileName << "; check it by hand";
+            return;
+        }
+
+        EXPECT_EQ (KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, fileName), written) << fileName;
+    }
+
     class World : public KDeviceTest::ManagerTest
     {
     protected:
@@ -86,6 +100,13 @@ namespace KPembraLoadTest
         {
             // The devices leave before their definitions and the discovered devices.
             project.reset();
+        }
+
+        /** A new empty project and no discovered device, for the next case of a table. */
+        void startAgain()
+        {
+            project = KObjectFactory::KcreateObjectAs<KProjectContainer> (kProjectID, nullptr, nullptr);
+            KPhysicalDeviceManager::KdeleteInstance();
         }
 
         void addDefinition (std::unique_ptr<KTest::KScopedDefinition> definition) { definitions.push_back (std::move (definition)); }
