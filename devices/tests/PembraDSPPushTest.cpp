@@ -48,6 +48,18 @@ namespace
         return routes;
     }
 
+    /** The indexes of a device's inputs or outputs of one kind, in point order. */
+    template <typename Port>
+    juce::Array<int> pushPointsOf (const KConnectivityComponent& device, bool inputs)
+    {
+        juce::Array<int> indexes;
+        const int count = inputs ? device.KgetNumInputPoints() : device.KgetNumOutputPoints();
+        for (int i = 0; i < count; ++i)
+            if (dynamic_cast<Port*> (inputs ? device.KgetInputPoint (i) : device.KgetOutputPoint (i)) != nullptr)
+                indexes.add (i);
+        return indexes;
+    }
+
     class PembraDSPPushTest : public KPembraLoadTest::World
     {
     protected:
@@ -244,25 +256,12 @@ TEST_F (PembraDSPPushTest, RoutingTablesFollowTheCables)
     addDevice<KCalvoriaDSPPhysicalDevice> (pushSourceID);
     ASSERT_TRUE (source.KmapPhysicalDevice (pushSourceID));
 
-    // The processor's inputs by kind, in point order.
-    juce::Array<int> logicInputs, controlInputs;
-    for (int i = 0; i < device.KgetNumInputPoints(); ++i)
-    {
-        if (dynamic_cast<KSystemNetworkLogicIO*> (device.KgetInputPoint (i)) != nullptr)
-            logicInputs.add (i);
-        if (dynamic_cast<KSystemNetworkControlIO*> (device.KgetInputPoint (i)) != nullptr)
-            controlInputs.add (i);
-    }
+    const auto logicInputs = pushPointsOf<KSystemNetworkLogicIO> (device, true);
+    const auto controlInputs = pushPointsOf<KSystemNetworkControlIO> (device, true);
+    const auto logicOutputs = pushPointsOf<KSystemNetworkLogicIO> (source, false);
+    const auto controlOutputs = pushPointsOf<KSystemNetworkControlIO> (source, false);
     ASSERT_EQ (70, logicInputs.size());
     ASSERT_EQ (2, controlInputs.size());
-    juce::Array<int> logicOutputs, controlOutputs;
-    for (int i = 0; i < source.KgetNumOutputPoints(); ++i)
-    {
-        if (dynamic_cast<KSystemNetworkLogicIO*> (source.KgetOutputPoint (i)) != nullptr)
-            logicOutputs.add (i);
-        if (dynamic_cast<KSystemNetworkControlIO*> (source.KgetOutputPoint (i)) != nullptr)
-            controlOutputs.add (i);
-    }
     ASSERT_EQ (4, logicOutputs.size());
     ASSERT_EQ (2, controlOutputs.size());
 
