@@ -202,3 +202,22 @@ TEST_F (PembraDSPCompileTest, TapviewDevicesAreWrittenForTheProcessor)
     record.KsetTouchPanelConfigHash (KUtility::KgetFileMD5Text (file));
     EXPECT_EQ (77u, compile (device).state);
 }
+
+// Only the device's first schematic is compiled and becomes the schematic image.
+TEST_F (PembraDSPCompileTest, OnlyTheFirstSchematicIsCompiled)
+{
+    auto& device = placeProcessor();
+    auto second = KObjectFactory::KcreateObjectAs<KSchematicContainer> (130005, &device, nullptr);
+    ASSERT_NE (nullptr, second);
+    second->KsetName ("Second Design");
+    device.KaddChild (second.release());
+    dynamic_cast<KSchematicContainer*> (device.KgetChild (device.KgetNumChildren() - 2))->KsetName ("First Design");
+    discover();
+    ASSERT_TRUE (device.KmapPhysicalDevice (KPembraLoadTest::kProcessorID));
+
+    ASSERT_TRUE (compile (device).answer);
+    auto* schematic = device.KgetCompiledSchematic();
+    const juce::String text (reinterpret_cast<const char*> (schematic->KgetDataBuffer()), schematic->KgetDataSize());
+    EXPECT_TRUE (text.contains ("First Design"));
+    EXPECT_FALSE (text.contains ("Second Design"));
+}
