@@ -1,6 +1,7 @@
 #include "devices/tests/PembraDSPLoadTestWorld.h"
 
 #include "compiler/images/KDSPPembraNetlist.h"
+#include "compiler/modules/KDSPCompilableComponent.h"
 #include "foundation/KHashes.h"
 #include "tests/support/KXmlLint.h"
 
@@ -220,4 +221,32 @@ TEST_F (PembraDSPCompileTest, OnlyTheFirstSchematicIsCompiled)
     const juce::String text (reinterpret_cast<const char*> (schematic->KgetDataBuffer()), schematic->KgetDataSize());
     EXPECT_TRUE (text.contains ("First Design"));
     EXPECT_FALSE (text.contains ("Second Design"));
+}
+
+// A schematic with a module the processor does not run fails the compile with the module's
+// line and the summary naming the device; the result is left to the caller and no image
+// stays.
+TEST_F (PembraDSPCompileTest, UnsupportedModulesFailTheCompile)
+{
+    addDefinition (std::make_unique<KTest::KScopedDefinition> (
+        K_LIBRARY_DSP, KTest::KdspModuleDefinition (R"XML(<DEFINITION ID="42" NAME="ONLYPX_0" DESC="Only PX" DRAG_TYPE="KelvanDSPTreeItem" SUPPORTED_PROCESSOR="(PX)">
+             <IO G_1_T_0_IN="1" IN_1="TRUE"/></DEFINITION>)XML")));
+    auto& device = placeProcessor();
+    auto* schematic = dynamic_cast<KSchematicContainer*> (device.KgetChild (device.KgetNumChildren() - 1));
+    ASSERT_NE (nullptr, schematic);
+    auto module = KObjectFactory::KcreateObjectAs<KDSPCompilableComponent> (42, schematic, nullptr);
+    ASSERT_NE (nullptr, module);
+    ASSERT_TRUE (module->KreConstructIOPointsFromDefinition());
+    schematic->KaddChild (module.release());
+    discover();
+    ASSERT_TRUE (device.KmapPhysicalDevice (KPembraLoadTest::kProcessorID));
+
+    const auto compiled = compile (device);
+    EXPECT_FALSE (compiled.answer);
+    EXPECT_EQ (0u, compiled.result);
+    EXPECT_TRUE (compiled.message.contains ("\"ONLYPX_0\" is not supported")) << compiled.message;
+    EXPECT_TRUE (compiled.message.endsWith ("Detected some DSP modules are not supported in device: \"Main DSP\"\n\n"
+                                            "\nPlease remove these modules before loading design to device."))
+        << compiled.message;
+    EXPECT_EQ (nullptr, device.KgetCompiledNetlist());
 }
