@@ -174,6 +174,16 @@ TEST_F (PembraDSPCompileTest, AFailedCompileReleasesItsImages)
     EXPECT_EQ (nullptr, device.KgetCompiledPreset());
     EXPECT_EQ (nullptr, device.KgetCompiledSchematic());
     EXPECT_EQ (nullptr, device.KgetCompiledThirdPartyConfig());
+
+    // A model without definition cannot be compiled: result 2, nothing said.
+    auto& undefined = place (701019, "Undefined DSP");
+    ASSERT_TRUE (undefined.KmapPhysicalDevice (KPembraLoadTest::kProcessorID));
+    const auto refused = compile (undefined);
+    EXPECT_FALSE (refused.answer);
+    EXPECT_TRUE (refused.mapped);
+    EXPECT_EQ (2u, refused.result);
+    EXPECT_TRUE (refused.message.isEmpty());
+    EXPECT_EQ (nullptr, undefined.KgetCompiledNetlist());
 }
 
 // The panels a processor drives are written to TapviewConfig.xml, one element per control
