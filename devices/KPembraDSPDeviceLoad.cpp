@@ -164,16 +164,15 @@ bool KPembraDSPDevice::KcompileDevice (const KDeviceIDTable&, const KDeviceIDTab
     if (auto* control = KgetEmbeddedControlDevice())
         control->KsetPageParametersDevice (KgetDeviceComponentID(), deviceID);
 
-    if (KisControllerOption())
-        if (auto* controlSchematic = project->KgetControlSchematic())
-        {
-            juce::uint32 parameterCount = 0, meterCount = 0;
-            int result = (int) resultCode;
-            const bool generated = controlSchematic->KgenerateNetlistParam (parameterCount, meterCount, netlist.get(), result, message);
-            resultCode = (juce::uint32) result;
-            if (! generated)
-                return false;
-        }
+    if (auto* controlSchematic = project->KgetControlSchematic(); controlSchematic != nullptr && KisControllerOption())
+    {
+        juce::uint32 parameterCount = 0, meterCount = 0;
+        int result = (int) resultCode;
+        const bool generated = controlSchematic->KgenerateNetlistParam (parameterCount, meterCount, netlist.get(), result, message);
+        resultCode = (juce::uint32) result;
+        if (! generated)
+            return false;
+    }
 
     KresolveTapviewDevices();
     juce::String tapviewHash;
@@ -368,14 +367,14 @@ bool KPembraDSPDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitore
 
     auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
     auto* controlSchematic = project != nullptr ? project->KgetControlSchematic() : nullptr;
-    if (KisControllerOption() && compiledNetlist != nullptr && controlSchematic != nullptr)
-        if (! kwriteControlLogicData (*compiledNetlist, *controlSchematic, protocolFile))
-        {
-            // A protocol file cut short would reach the processor as its configuration.
-            KreleaseCompiledImages();
-            pembraLoadAppend (message, pembraLoadMessageNotSaved, KgetName());
-            return false;
-        }
+    // A protocol file cut short would reach the processor as its configuration.
+    if (KisControllerOption() && compiledNetlist != nullptr && controlSchematic != nullptr
+        && ! kwriteControlLogicData (*compiledNetlist, *controlSchematic, protocolFile))
+    {
+        KreleaseCompiledImages();
+        pembraLoadAppend (message, pembraLoadMessageNotSaved, KgetName());
+        return false;
+    }
 
     KresolveTapviewDevices();
     const bool handedOver = KgenericPushProjectToPhysicalDevice (KgetName(), project != nullptr ? project->KgetProjectFilePath() : juce::String(),

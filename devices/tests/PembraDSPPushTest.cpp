@@ -325,7 +325,9 @@ TEST_F (PembraDSPPushTest, ControlLogicSendsItsProtocolsAndDrivers)
         device.KsetControllerOption (controller);
         ASSERT_TRUE (pushProtocolFile().getParentDirectory().isDirectory());
         if (! controller)
+        {
             ASSERT_TRUE (pushProtocolFile().replaceWithText ("earlier"));
+        }
 
         KDSPPembraNetlist::Ptr netlist (device.KgetCompiledNetlist());
         const auto pushed = push (device);
