@@ -5,6 +5,7 @@
 #include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/images/KDSPPembraPreset.h"
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "dsp/KUniqueName.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
@@ -17,6 +18,16 @@ namespace
 {
     constexpr juce::uint64 goldenDeviceID = 1234567890123ull;
     constexpr int goldenFeedbackModule = 64000, goldenLimitedModule = 22, goldenPembraInput = 116, goldenPembraOutput = 117;
+    constexpr int goldenAnalogInCard = 65527, goldenAnalogOutCard = 65526;
+
+    /** The card module placed in the slot. */
+    KDSPPhysicalIOCardComponent* goldenCardInSlot (KSchematicContainer& schematic, int slot)
+    {
+        for (int i = 0; i < schematic.KgetNumChildren(); ++i)
+            if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic.KgetChild (i)); card != nullptr && card->KgetSlot() == slot)
+                return card;
+        return nullptr;
+    }
 
     /** The Pembra reference's own definitions: a CPU component with the action-trigger
         parameters, the feedback module and a type limited to one per core. */
@@ -58,6 +69,29 @@ namespace
     class SchematicCompileGoldenTest : public ::testing::Test
     {
     protected:
+        ~SchematicCompileGoldenTest() override
+        {
+            if (project != nullptr)
+                world.device.KsetParent (nullptr);
+        }
+
+        /** Puts the device into a project with these named presets, which the preset image takes. */
+        void nameProjectPresets (std::vector<std::pair<juce::uint16, juce::String>> presets)
+        {
+            project = std::make_unique<KProjectContainer>();
+            world.device.KsetParent (project.get());
+            named = std::move (presets);
+            for (const auto& [id, name] : named)
+                ASSERT_TRUE (project->KgetProjectPresetContainer()->KaddProjectPresetData (id, name, false));
+        }
+
+        /** The image's user enables a slot for each named preset before the modules fill it. */
+        void enableNamedPresets()
+        {
+            for (const auto& [id, name] : named)
+                ASSERT_TRUE (preset->KenablePreset (id, name, false));
+        }
+
         /** The family's empty images for a device of `cores` cores. */
         void useFamily (int family, juce::uint32 cores)
         {
@@ -139,6 +173,8 @@ namespace
             return decoded.listing;
         }
 
+        std::unique_ptr<KProjectContainer> project;
+        std::vector<std::pair<juce::uint16, juce::String>> named;
         KSchematicTest::World world { goldenDefinitions() };
         KSchematicContainer& schematic = *world.schematic;
         KSchematicTest::CompileDevice device;
@@ -170,21 +206,11 @@ TEST_F (SchematicCompileGoldenTest, AnEmptySchematicCompilesIntoTheFamilysBareIm
 
 TEST_F (SchematicCompileGoldenTest, ACalvoriaCoreWithIOModulesPresetsAndThirdPartyEntries)
 {
-    // The device sits in a project whose named presets the preset image takes.
-    KProjectContainer project;
-    world.device.KsetParent (&project);
-    struct Unparent { KBaseObject& device; ~Unparent() { device.KsetParent (nullptr); } } unparent { world.device };
-    const std::pair<juce::uint16, const char*> named[] = { { 0, "Opening" }, { 5, "Speech" } };
-    for (const auto& [id, name] : named)
-        ASSERT_TRUE (project.KgetProjectPresetContainer()->KaddProjectPresetData (id, name, false));
-
+    nameProjectPresets ({ { 0, "Opening" }, { 5, "Speech" } });
     KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"0\"",
         "<SYS_COMP><COMPONENT DEF_ID=\"65530\" COMP_ID=\"100\" NAME=\"System\"/></SYS_COMP>"));
     useFamily (0, 1);
-
-    // The image's user enables a slot for each named preset before the modules fill it.
-    for (const auto& [id, name] : named)
-        ASSERT_TRUE (preset->KenablePreset (id, name, false));
+    enableNamedPresets();
 
     // Analog input -> gain -> gain -> analog output, two channels.
     auto* input = world.add (3, 10, 10, 2);
@@ -221,12 +247,23 @@ TEST_F (SchematicCompileGoldenTest, ACalvoriaCoreWithIOModulesPresetsAndThirdPar
     expectGoldenListing (presetListing (5), "CompileCalvoriaPreset5.txt");
 }
 
-TEST_F (SchematicCompileGoldenTest, ATwoCorePembraSchematicWithFeedbackALimitedTypeAndActionTriggers)
+TEST_F (SchematicCompileGoldenTest, ATwoCorePembraSchematicWithCardsFeedbackALimitedTypeAndActionTriggers)
 {
-    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"1\"",
+    // Pembra keeps preset slots above the Calvoria ones.
+    nameProjectPresets ({ { 0, "Opening" }, { 150, "Late Show" } });
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"1\" CONTAINER_WIDTH=\"2000\" CONTAINER_HEIGHT=\"1500\"",
         "<CPU_COMP><COMPONENT DEF_ID=\"65517\" COMP_ID=\"100\" NAME=\"CPU\" DSP_TYPE=\"1\" NUM_IN=\"4\"/></CPU_COMP>"
         "<SYS_COMP><COMPONENT DEF_ID=\"65530\" COMP_ID=\"101\" NAME=\"System\" DSP_TYPE=\"1\"/></SYS_COMP>"));
     useFamily (1, 2);
+    enableNamedPresets();
+
+    // An analog input card feeds the input module and the output module feeds an analog
+    // output card: their channels' fixed buffers reach the IO modules' records.
+    ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (goldenAnalogInCard, 1, 2));
+    ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (goldenAnalogOutCard, 2, 2));
+    auto* inputCard = goldenCardInSlot (schematic, 1);
+    auto* outputCard = goldenCardInSlot (schematic, 2);
+    ASSERT_TRUE (inputCard != nullptr && outputCard != nullptr);
 
     // Input -> limited -> feedback, feedback -> limited -> output: the type's limit of one
     // per core puts the second limited module and what follows it on the second core.
@@ -242,7 +279,23 @@ TEST_F (SchematicCompileGoldenTest, ATwoCorePembraSchematicWithFeedbackALimitedT
         KTest::KconnectPoints (*firstLimited, channel, *feedback, channel);
         KTest::KconnectPoints (*feedback, channel, *secondLimited, channel);
         KTest::KconnectPoints (*secondLimited, channel, *output, channel);
+        KTest::KconnectPoints (*inputCard, channel, *input, channel);
+        KTest::KconnectPoints (*output, channel, *outputCard, channel);
     }
+
+    struct Value { juce::uint16 preset; KDSPCompilableComponent* module; juce::uint8 channel; int value; };
+    const Value values[] = {
+        { 0, firstLimited, 0, -6 }, { 0, firstLimited, 1, -6 }, { 0, secondLimited, 0, 0 }, { 0, secondLimited, 1, 3 },
+        { 150, firstLimited, 0, -40 }, { 150, firstLimited, 1, -40 }, { 150, secondLimited, 0, 10 }, { 150, secondLimited, 1, 10 },
+    };
+    for (const auto& v : values)
+        ASSERT_TRUE (schematic.KsetModulePresetValue (v.preset, (juce::uint16) v.module->KgetComponentID(), 0, v.channel, 0, 0, v.value));
+
+    KUniqueName names;
+    int count = 0;
+    const auto levelKey = [] (int channel) { return (juce::int64) ((juce::uint32) channel << 16); };
+    ASSERT_TRUE (schematic.KaddThirdPartyControl (levelKey (1), (juce::uint16) secondLimited->KgetComponentID(), "Stage Level", names, count));
+    ASSERT_TRUE (schematic.KaddThirdPartyControl (levelKey (0), (juce::uint16) firstLimited->KgetComponentID(), "Lobby Level", names, count));
 
     // Trigger 2 enabled with value 12; trigger 1 holds a value but stays disabled.
     auto* cpu = dynamic_cast<KCompilableComponent*> (schematic.KgetCPUComponent());
@@ -253,5 +306,12 @@ TEST_F (SchematicCompileGoldenTest, ATwoCorePembraSchematicWithFeedbackALimitedT
     ASSERT_TRUE (cpu->KsetCurrentValueByKeyBytes (7, 1, 0, 8, 30));
 
     compile();
+    EXPECT_EQ ((juce::Array<juce::uint16> { 0, 150 }), schematic.kgetPresetsInUse());
+    // The feedback module stands twice in the sequence and so twice in the sorted list: both
+    // entries carry its one compiled ID, the one its second place (on core 1) gave it, and the
+    // position it holds on core 0 shows as a gap there.
     expectGoldenListing (netlistListing(), "CompileTwoCorePembraNetlist.txt");
+    expectGoldenListing (thirdPartyListing(), "CompileTwoCorePembra3rdParty.txt");
+    expectGoldenListing (presetListing (0), "CompileTwoCorePembraPreset0.txt");
+    expectGoldenListing (presetListing (150), "CompileTwoCorePembraPreset150.txt");
 }
