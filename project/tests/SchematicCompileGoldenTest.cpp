@@ -7,6 +7,7 @@
 #include "compiler/images/KDSPPembraPreset.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "dsp/KUniqueName.h"
+#include "tests/support/KCompileFixtures.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "tests/support/KImageDecoder.h"
@@ -29,27 +30,19 @@ namespace
         return nullptr;
     }
 
-    /** The Pembra reference's own definitions: a CPU component with the action-trigger
-        parameters, the feedback module and a type limited to one per core. */
+    /** The Pembra reference's own definitions: the IO modules, a CPU component with the
+        action-trigger parameters, the feedback module and a type limited to one per core. */
     juce::StringArray goldenDefinitions()
     {
-        return {
-            R"XML(<DEFINITION ID="116" NAME="InAPem_0" DESC="Pembra Input" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_SOURCE="TRUE">
-                 <IO G_1_T_14_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
-            R"XML(<DEFINITION ID="117" NAME="OutAPem0" DESC="Pembra Output" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_OUTPUT="TRUE">
-                 <IO G_1_T_0_IN="1" G_1_T_14_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
-            R"XML(<DEFINITION ID="65517" NAME="PemTrig0" DESC="Pembra Action Trigger Table" DRAG_TYPE="KelvanDSPTreeItem">
-                 <DSP_PARAMETER ID="7" NAME="Trigger Enable" VT="1" DEFAULT="0" D_MIN="0" D_MAX="1" MODTYPE="7" DUPLICATE_POLICY="CHANNEL" NO_PRESET="TRUE"/>
-                 <DSP_PARAMETER ID="8" NAME="Trigger Value" VT="0" DEFAULT="0" D_MIN="0" D_MAX="65535" MODTYPE="7" DUPLICATE_POLICY="CHANNEL" NO_PRESET="TRUE"/>
-               </DEFINITION>)XML",
-            R"XML(<DEFINITION ID="64000" NAME="AFB____0" DESC="Audio Feedback Between Cores" DRAG_TYPE="KelvanDSPTreeItem" IS_SIGNAL_SOURCE="TRUE" IS_SIGNAL_OUTPUT="TRUE">
-                 <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_4="TRUE"/></DEFINITION>)XML",
-            R"XML(<DEFINITION ID="22" NAME="LIMIT__0" DESC="Limited" DRAG_TYPE="KelvanDSPTreeItem" LIMITED_OBJ="TRUE">
+        auto definitions = KTest::KpembraCompileDefinitionTexts();
+        definitions.add (R"XML(<DEFINITION ID="64000" NAME="AFB____0" DESC="Audio Feedback Between Cores" DRAG_TYPE="KelvanDSPTreeItem" IS_SIGNAL_SOURCE="TRUE" IS_SIGNAL_OUTPUT="TRUE">
+                 <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_4="TRUE"/></DEFINITION>)XML");
+        definitions.add (R"XML(<DEFINITION ID="22" NAME="LIMIT__0" DESC="Limited" DRAG_TYPE="KelvanDSPTreeItem" LIMITED_OBJ="TRUE">
                  <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE"/>
                  <DSP_PARAMETER ID="0" NAME="Level" VT="0" DEFAULT="0" D_MIN="-100" D_MAX="100" MODTYPE="0" DUPLICATE_POLICY="CHANNEL"/>
                  <DSP_PEMBRA_MIPS PER_CORE_LIMIT="1" MIPS_BASE="10"/>
-               </DEFINITION>)XML",
-        };
+               </DEFINITION>)XML");
+        return definitions;
     }
 
     /** Compares the listing with the golden file; with KCOMPILE_WRITE_GOLDEN set it writes the
