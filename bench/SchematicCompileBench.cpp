@@ -2,8 +2,9 @@
 // modules between an input and an output module, with named project presets and 3rd-party
 // entries, into fresh netlist, preset and 3rd-party images. A series of growing schematics
 // shows the time per module; the largest fills the processor near its limits: IO pins (1536 a
-// core, three a one-channel module), parameters (16384) and meters (2048). Prints the median
-// of several runs in ms, and the phases of the largest compile.
+// core, three a one-channel module), parameters (16384) and meters (2048). A full Calvoria
+// core is filled the same way up to its module area (4092 bytes, 12 a record). Prints the
+// median of several runs in ms, and the phases of the largest compile.
 //
 // A processor holds at most about 1020 one-channel modules (their pins), so a series of 1024
 // or 2048 such modules cannot compile; the series ends with the largest compile.
@@ -16,8 +17,6 @@
 #include "compiler/KSchematicImageGeneration.h"
 #include "compiler/KSchematicSequencing.h"
 #include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
-#include "compiler/images/KDSPPembraNetlist.h"
-#include "compiler/images/KDSPPembraPreset.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
@@ -40,34 +39,35 @@ namespace
 {
     constexpr const char* kCompileBench = "schematic-compile";
     constexpr int kCompileBenchSchematicID = 130005;
-    constexpr int kCompileBenchInput = 116, kCompileBenchOutput = 117;
-    constexpr int kCompileBenchOneMeter = 21, kCompileBenchThreeMeters = 22;
-    constexpr int kCompileBenchParameters = 16;   // a module's parameters, meters among them
+    constexpr int kCompileBenchOneMeter = 21, kCompileBenchThreeMeters = 22, kCompileBenchCalvoriaModule = 23;
     constexpr int kCompileBenchLargest = 1016;    // chained modules; with the IO modules 509 a core
+    constexpr int kCompileBenchCalvoriaCore = 336; // with the IO modules 338 records of 12 bytes after the header
     constexpr int kCompileBenchPresets = 8;
     constexpr int kCompileBenchThirdParty = 64;
     constexpr int kCompileBenchRuns = 9;
     constexpr juce::uint64 kCompileBenchDeviceID = 1234567890123ull;
 
     /** The parameters of a module on its channel, the last of them meters. */
-    juce::String compileBenchModuleDefinition (int id, const char* name, int meters)
+    juce::String compileBenchModuleDefinition (int id, const char* name, int parameters, int meters)
     {
         juce::String text = "<DEFINITION ID=\"" + juce::String (id) + "\" NAME=\"" + name + "\" DESC=\"Bench\" DRAG_TYPE=\"KelvanDSPTreeItem\">"
                             "<IO G_1_T_0_IN=\"1\" G_1_T_0_OUT=\"1\" IN_1=\"TRUE\"/>";
-        for (int number = 0; number < kCompileBenchParameters; ++number)
+        for (int number = 0; number < parameters; ++number)
             text << "<DSP_PARAMETER ID=\"" << number << "\" NAME=\"P" << number << "\" VT=\"0\" DEFAULT=\"0\" D_MIN=\"-100\" D_MAX=\"100\" MODTYPE=\""
-                 << (number >= kCompileBenchParameters - meters ? 1 : 0) << "\" DUPLICATE_POLICY=\"CHANNEL\"/>";
+                 << (number >= parameters - meters ? 1 : 0) << "\" DUPLICATE_POLICY=\"CHANNEL\"/>";
         return text + "<DSP_PEMBRA_MIPS MIPS_BASE=\"10\"/></DEFINITION>";
     }
 
     juce::StringArray compileBenchDefinitions()
     {
         auto definitions = KTest::KpembraCompileDefinitionTexts();
+        definitions.addArray (KTest::KcalvoriaCompileDefinitionTexts());
         definitions.add (R"XML(<DEFINITION ID="65530" NAME="SYSTEM_0" DESC="System Component" DRAG_TYPE="KelvanDSPTreeItem">
                  <DSP_PARAMETER ID="0" NAME="Master" VT="0" DEFAULT="0" D_MIN="-100" D_MAX="10" MODTYPE="2" DUPLICATE_POLICY="MODULE"/>
                </DEFINITION>)XML");
-        definitions.add (compileBenchModuleDefinition (kCompileBenchOneMeter, "BNCHONE0", 1));
-        definitions.add (compileBenchModuleDefinition (kCompileBenchThreeMeters, "BNCHTRI0", 3));
+        definitions.add (compileBenchModuleDefinition (kCompileBenchOneMeter, "BNCHONE0", 16, 1));
+        definitions.add (compileBenchModuleDefinition (kCompileBenchThreeMeters, "BNCHTRI0", 16, 3));
+        definitions.add (compileBenchModuleDefinition (kCompileBenchCalvoriaModule, "BNCHCAL0", 12, 3));
         return definitions;
     }
 
@@ -113,43 +113,55 @@ namespace
         juce::Array<int> ids;
     };
 
-    /** A project, its processor and a two-core Pembra schematic of `modules` chained modules
-        between an input and an output, each module with stored values in every preset. */
+    /** What a design of one family is made of: the modules alternate between the two types. */
+    struct CompileBenchShape
+    {
+        int family;
+        juce::uint32 cores;
+        int input, output, firstType, secondType;
+        const char* systemComponents;
+    };
+
+    const CompileBenchShape compileBenchPembra { 1, 2, 116, 117, kCompileBenchOneMeter, kCompileBenchThreeMeters,
+        "<CPU_COMP><COMPONENT DEF_ID=\"65517\" COMP_ID=\"60000\" NAME=\"CPU\" DSP_TYPE=\"1\" NUM_IN=\"4\"/></CPU_COMP>"
+        "<SYS_COMP><COMPONENT DEF_ID=\"65530\" COMP_ID=\"60001\" NAME=\"System\" DSP_TYPE=\"1\"/></SYS_COMP>" };
+    const CompileBenchShape compileBenchCalvoria { 0, 1, 3, 4, kCompileBenchCalvoriaModule, kCompileBenchCalvoriaModule,
+        "<SYS_COMP><COMPONENT DEF_ID=\"65530\" COMP_ID=\"60001\" NAME=\"System\" DSP_TYPE=\"0\"/></SYS_COMP>" };
+
+    /** A project, its processor and a schematic of `modules` chained modules between an input
+        and an output, each module with stored values in every preset. */
     struct CompileBenchDesign
     {
-        explicit CompileBenchDesign (int modules)
+        CompileBenchDesign (const CompileBenchShape& designShape, int modules) : shape (designShape)
         {
             owner.KsetParent (&project);
             for (int p = 0; p < kCompileBenchPresets; ++p)
-                ok = project.KgetProjectPresetContainer()->KaddProjectPresetData ((juce::uint16) (p * 20), "Scene " + juce::String (p + 1), false) && ok;
+                ok = project.KgetProjectPresetContainer()->KaddProjectPresetData ((juce::uint16) (p * 8), "Scene " + juce::String (p + 1), false) && ok;
 
             schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (kCompileBenchSchematicID, &owner, nullptr);
-            auto element = juce::parseXML (
-                "<SCHEMATIC DSP_TYPE=\"1\">"
-                "<CPU_COMP><COMPONENT DEF_ID=\"65517\" COMP_ID=\"60000\" NAME=\"CPU\" DSP_TYPE=\"1\" NUM_IN=\"4\"/></CPU_COMP>"
-                "<SYS_COMP><COMPONENT DEF_ID=\"65530\" COMP_ID=\"60001\" NAME=\"System\" DSP_TYPE=\"1\"/></SYS_COMP></SCHEMATIC>");
+            auto element = juce::parseXML ("<SCHEMATIC DSP_TYPE=\"" + juce::String (shape.family) + "\">" + shape.systemComponents + "</SCHEMATIC>");
             if (schematic == nullptr || element == nullptr || ! schematic->KloadXML (*element))
             {
                 ok = false;
                 return;
             }
 
-            schematic->KsetDSPDeviceType (1, 2);
+            schematic->KsetDSPDeviceType (shape.family, shape.cores);
             schematic->KsetDSPResourceLimits (100000, { 100000, 100000, 100000, 100000, 100000, 100000, 100000 }, 64, 64, { 0 });
 
-            auto* previous = add (kCompileBenchInput, 0);
+            auto* previous = add (shape.input, 0);
             KUniqueName names;
             int entries = 0;
             for (int m = 0; m < modules && previous != nullptr; ++m)
             {
-                auto* module = add (m % 2 == 0 ? kCompileBenchOneMeter : kCompileBenchThreeMeters, m + 1);
+                auto* module = add (m % 2 == 0 ? shape.firstType : shape.secondType, m + 1);
                 if (module == nullptr || ! link (*previous, *module))
                     previous = nullptr;
                 else
                 {
                     const auto id = (juce::uint16) module->KgetComponentID();
                     for (int p = 0; p < kCompileBenchPresets; ++p)
-                        ok = schematic->KsetModulePresetValue ((juce::uint16) (p * 20), id, 0, 0, 0, 0, p - m % 20) && ok;
+                        ok = schematic->KsetModulePresetValue ((juce::uint16) (p * 8), id, 0, 0, 0, 0, p - m % 20) && ok;
 
                     if (m % juce::jmax (1, modules / kCompileBenchThirdParty) == 0 && entries < kCompileBenchThirdParty)
                         ok = schematic->KaddThirdPartyControl (0, id, "Level " + juce::String (m + 1), names, entries) && ok;
@@ -157,7 +169,7 @@ namespace
                 }
             }
 
-            auto* output = add (kCompileBenchOutput, modules + 1);
+            auto* output = add (shape.output, modules + 1);
             ok = ok && previous != nullptr && output != nullptr && link (*previous, *output);
         }
 
@@ -192,22 +204,26 @@ namespace
                 && point->KcreateNewOutputLink (source.KBaseObject::KgetComponentID(), 0, destination.KBaseObject::KgetComponentID(), 0) != nullptr;
         }
 
+        const CompileBenchShape& shape;
         KProjectContainer project;
         KNamedComponent owner;        // the project device the schematic belongs to
         KTest::KCompileDevice device; // the processor it is compiled for
         std::unique_ptr<KSchematicContainer> schematic;
         bool ok = true;
+        double medianTime = 0.0;   // of a whole compile, once measured
     };
 
     /** Fresh images of the device, with a slot enabled for each named preset. */
     struct CompileBenchImages
     {
-        explicit CompileBenchImages (KSchematicContainer& schematic)
-            : netlist (new KDSPPembraNetlist()), preset (new KDSPPembraPreset()), thirdParty (new KDSPPembra3rdPartyControlConfig())
+        explicit CompileBenchImages (const CompileBenchDesign& design)
         {
-            ok = netlist->KinitializeNetlistHeader (kCompileBenchDeviceID, 2);
-            preset->KinitializePreset (kCompileBenchDeviceID);
-            for (const auto id : schematic.kgetPresetsInUse())
+            auto images = KTest::KmakeCompileImages (design.shape.family, kCompileBenchDeviceID, design.shape.cores);
+            netlist = images.netlist;
+            preset = images.preset;
+            thirdParty = images.thirdParty;
+            ok = images.initialised;
+            for (const auto id : design.schematic->kgetPresetsInUse())
                 ok = preset->KenablePreset (id, "Scene", false) && ok;
         }
 
@@ -223,7 +239,7 @@ namespace
         std::vector<double> times;
         for (int run = 0; run <= kCompileBenchRuns; ++run)
         {
-            CompileBenchImages images (*design.schematic);
+            CompileBenchImages images (design);
             int result = 0;
             juce::String report;
             bool compiled = false;
@@ -258,8 +274,9 @@ namespace
     /** The phases of the largest compile: the pre-compile (as the memory-usage refresh runs
         it), presets, 3rd-party entries and hash timed alone after a compile; the netlist is
         what remains of the whole compile. */
-    bool compileBenchPhases (CompileBenchDesign& design, double whole)
+    bool compileBenchPhases (CompileBenchDesign& design)
     {
+        const double whole = design.medianTime;
         auto& schematic = *design.schematic;
         bool ok = true;
         const double preCompile = compileBenchPhase ([&] { schematic.KmarkResourceUsageOutOfDate(); }, [&] {
@@ -270,8 +287,8 @@ namespace
 
         // The walks of the preset and 3rd-party images read only the components in ID order.
         KSchematicImageInputs inputs;
-        inputs.family = 1;
-        inputs.coreCount = 2;
+        inputs.family = design.shape.family;
+        inputs.coreCount = design.shape.cores;
         for (auto* component : { schematic.KgetHardwareComponent(), schematic.KgetCPUComponent(), schematic.KgetSystemComponent(),
                                  schematic.KgetSecondSystemComponent() })
             if (auto* compilable = dynamic_cast<KDSPCompilableComponent*> (component))
@@ -279,7 +296,7 @@ namespace
         inputs.sortedModules = KSchematicSequencing::KsortByComponentID (schematic.kgetCompilableChildren());
 
         std::unique_ptr<CompileBenchImages> images;
-        const auto freshImages = [&] { images = std::make_unique<CompileBenchImages> (schematic); ok = images->ok && ok; };
+        const auto freshImages = [&] { images = std::make_unique<CompileBenchImages> (design); ok = images->ok && ok; };
         const double presets = compileBenchPhase (freshImages, [&] {
             int result = 0;
             juce::String report;
@@ -291,7 +308,7 @@ namespace
             return KSchematicImageGeneration::KgenerateThirdPartyConfigData (inputs, *images->thirdParty, result, report);
         }, ok);
 
-        CompileBenchImages compiled (schematic);
+        CompileBenchImages compiled (design);
         int result = 0;
         juce::String report;
         ok = compiled.ok && schematic.KcompileSchematic (&design.device, compiled.netlist.get(), compiled.preset.get(),
@@ -305,6 +322,23 @@ namespace
         KBench::KprintFigure (kCompileBench, "largest-presets", presets, "ms");
         KBench::KprintFigure (kCompileBench, "largest-3rd-party", thirdParty, "ms");
         KBench::KprintFigure (kCompileBench, "largest-hash", hash, "ms");
+        return true;
+    }
+
+    /** Prints the design's median compile time and the time per module under the name;
+        false when the design cannot be built or compiled. */
+    bool compileBenchReport (CompileBenchDesign& design, const juce::String& name, int modules)
+    {
+        const double time = design.ok ? compileBenchMedian (design) : -1.0;
+        if (time < 0.0)
+        {
+            std::fprintf (stderr, "%s: the %s design could not be compiled\n", kCompileBench, name.toRawUTF8());
+            return false;
+        }
+
+        design.medianTime = time;
+        KBench::KprintFigure (kCompileBench, name, time, "ms");
+        KBench::KprintFigure (kCompileBench, name + "-per-module", time * 1000.0 / modules, "us");
         return true;
     }
 
@@ -322,31 +356,19 @@ namespace
 
         for (const int modules : { 128, 256, 512 })
         {
-            CompileBenchDesign design (modules);
-            const double time = design.ok ? compileBenchMedian (design) : -1.0;
-            if (time < 0.0)
-            {
-                std::fprintf (stderr, "%s: the schematic of %d modules could not be compiled\n", kCompileBench, modules);
+            CompileBenchDesign design (compileBenchPembra, modules);
+            if (! compileBenchReport (design, "series-" + juce::String (modules), modules))
                 return 1;
-            }
-
-            KBench::KprintFigure (kCompileBench, "series-" + juce::String (modules), time, "ms");
-            KBench::KprintFigure (kCompileBench, "series-" + juce::String (modules) + "-per-module", time * 1000.0 / modules, "us");
         }
 
-        CompileBenchDesign largest (kCompileBenchLargest);
-        const double time = largest.ok ? compileBenchMedian (largest) : -1.0;
-        if (time < 0.0)
-        {
-            std::fprintf (stderr, "%s: the largest schematic could not be compiled\n", kCompileBench);
+        CompileBenchDesign largest (compileBenchPembra, kCompileBenchLargest);
+        if (! compileBenchReport (largest, "largest", kCompileBenchLargest) || ! compileBenchPhases (largest))
             return 1;
-        }
 
-        KBench::KprintFigure (kCompileBench, "largest", time, "ms");
-        KBench::KprintFigure (kCompileBench, "largest-per-module", time * 1000.0 / kCompileBenchLargest, "us");
-        return compileBenchPhases (largest, time) ? 0 : 1;
+        CompileBenchDesign calvoria (compileBenchCalvoria, kCompileBenchCalvoriaCore);
+        return compileBenchReport (calvoria, "calvoria-core", kCompileBenchCalvoriaCore) ? 0 : 1;
     }
 
     const KBench::KRegistration schematicCompileRegistration (
-        "schematic-compile", "two-core Pembra schematics of 128 to 1016 chained modules compiled into their images", runSchematicCompile);
+        "schematic-compile", "two-core Pembra schematics of 128 to 1016 chained modules and a full Calvoria core compiled into their images", runSchematicCompile);
 }

@@ -91,21 +91,11 @@ namespace
             schematic.KsetDSPDeviceType (family, cores);
             schematic.KsetDSPResourceLimits (100000, { 100000, 100000, 100000, 100000, 100000, 100000, 100000 }, 64, 64, { 0 });
             calvoria = family == 0;
-            if (calvoria)
-            {
-                netlist = new KDSPCalvoriaNetlist();
-                preset = new KDSPCalvoriaPreset();
-                thirdParty = new KDSPCalvoria3rdPartyControlConfig();
-            }
-            else
-            {
-                netlist = new KDSPPembraNetlist();
-                preset = new KDSPPembraPreset();
-                thirdParty = new KDSPPembra3rdPartyControlConfig();
-            }
-
-            ASSERT_TRUE (netlist->KinitializeNetlistHeader (goldenDeviceID, cores));
-            preset->KinitializePreset (goldenDeviceID);
+            auto images = KTest::KmakeCompileImages (family, goldenDeviceID, cores);
+            netlist = images.netlist;
+            preset = images.preset;
+            thirdParty = images.thirdParty;
+            ASSERT_TRUE (images.initialised);
         }
 
         void compile()
