@@ -129,6 +129,10 @@ bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
     if (! KPembraDevice::KloadXML (element))
         return false;
 
+    thirdPartyCount = 0;
+    KcountThirdPartyControls (thirdPartyCount);
+    KcollectThirdPartyControlNames();
+
     for (auto* child : element.getChildWithTagNameIterator (KDeviceXml::PEMBRA_CONTROL_DEVICE))
     {
         if (embeddedControlDevice != nullptr)
@@ -509,7 +513,53 @@ void KPembraDSPDevice::KresolveTapviewDevices()
     }
 }
 
-// Neutral answers: the device has no schematic of its own to ask yet.
+bool KPembraDSPDevice::KisThirdPartyControlNameFree (const juce::String& name)
+{
+    return ! thirdPartyNames.KhasName (name);
+}
+
+void KPembraDSPDevice::KcountThirdPartyControls (int& counter)
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
+            schematic->KgetNumOfThirdPartyControls (counter);
+}
+
+void KPembraDSPDevice::KcollectThirdPartyControlNames()
+{
+    thirdPartyNames.KclearNames();
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
+            schematic->KcollectThirdPartyControlNames (thirdPartyNames);
+}
+
+juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount()
+{
+    return thirdPartyCount;
+}
+
+bool KPembraDSPDevice::KisDeviceNameFree (juce::uint16, const juce::String& name)
+{
+    return KPembraDevice::KisDeviceNameFree (KgetDeviceComponentID(), name);
+}
+
+KDeviceData* KPembraDSPDevice::KgetDeviceData (juce::uint16)
+{
+    return KPembraDevice::KgetDeviceData (KgetDeviceComponentID());
+}
+
+bool KPembraDSPDevice::KaddDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16, juce::uint16 moduleID,
+                                                    const juce::String& controlName)
+{
+    return KPembraDevice::KaddDeviceThirdPartyControl (parameterKey, KgetDeviceComponentID(), moduleID, controlName);
+}
+
+bool KPembraDSPDevice::KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16, juce::uint16 moduleID)
+{
+    return KPembraDevice::KremoveDeviceThirdPartyControl (parameterKey, KgetDeviceComponentID(), moduleID);
+}
+
+// Neutral answers until the schematics answer them.
 bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String&) { return false; }
 bool KPembraDSPDevice::KloadDeviceSchematicXML (const juce::String&, juce::String&) { return false; }
 juce::String KPembraDSPDevice::KgetModuleNameByID (juce::uint16) { return {}; }
@@ -521,12 +571,8 @@ bool KPembraDSPDevice::KhasThirdPartyControls() { return false; }
 bool KPembraDSPDevice::KsetCurrentValueToPreset (juce::uint16) { return false; }
 bool KPembraDSPDevice::KcopyPreset (juce::uint16, juce::uint16) { return false; }
 bool KPembraDSPDevice::KremovePreset (juce::uint16) { return false; }
-bool KPembraDSPDevice::KisThirdPartyControlNameFree (const juce::String&) { return true; }
-void KPembraDSPDevice::KcountThirdPartyControls (int&) {}
-void KPembraDSPDevice::KcollectThirdPartyControlNames() {}
 void KPembraDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>&) {}
 void KPembraDSPDevice::KcollectPresetValues (juce::uint16, KModulePreset::ValueList&) {}
-juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount() { return 0; }
 bool KPembraDSPDevice::KaddThirdPartyControl (juce::uint16, juce::int64, const juce::String&) { return false; }
 bool KPembraDSPDevice::KremoveThirdPartyControl (juce::uint16, juce::int64) { return false; }
 

@@ -2,6 +2,7 @@
 
 #include "devices/KDSPBaseDevice.h"
 #include "devices/KPembraDevice.h"
+#include "dsp/KUniqueName.h"
 
 class KCANControllerContainer;
 class KPembraControlDevice;
@@ -38,7 +39,8 @@ public:
         stays the target's, normalised, and the project resolves its devices' lists again. */
     void KobjectClone (KBaseObject* clone, bool deep) override;
 
-    /** The card device's load; the first PEMBRA_CONTROL_DEVICE element, made through the
+    /** The card device's load; the 3rd-party control count and names recounted over the
+        schematics read; the first PEMBRA_CONTROL_DEVICE element, made through the
         factory from its DEF_ID, becomes the embedded control device (re-addressed to this
         device; one that cannot be read, or whose DEF_ID makes no control device, fails the
         load: written back under another element it would be lost on the next read); then the Tapview list normalised; a model with CAN reads its
@@ -70,6 +72,15 @@ public:
     bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
 
     bool KisDSPDevice() override { return true; }
+
+    // Requests addressed to a device climb to the project with this device's component ID in
+    // place of the one given (modules of its schematics know no device); the defaults
+    // without a parent.
+    bool KisDeviceNameFree (juce::uint16 deviceComponentID, const juce::String& name) override;
+    KDeviceData* KgetDeviceData (juce::uint16 deviceComponentID) override;
+    bool KaddDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceComponentID, juce::uint16 moduleID,
+                                      const juce::String& controlName) override;
+    bool KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceComponentID, juce::uint16 moduleID) override;
 
     /** The card device's points and children, then the embedded control device, which is
         no child, so that a save leaves no part of the processor marked. */
@@ -210,6 +221,8 @@ private:
     juce::Array<KBaseDevice*> tapviewDevices;
     std::unique_ptr<KPembraControlDevice> embeddedControlDevice;
     std::unique_ptr<KCANControllerContainer> canController;
+    KUniqueName thirdPartyNames;
+    juce::int32 thirdPartyCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPDevice)
 };

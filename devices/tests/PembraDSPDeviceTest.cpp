@@ -981,3 +981,93 @@ TEST_F (PembraDSPDeviceTest, DrawingShowsTheHeldRolesInBoxes)
         }
     }
 }
+
+// Reading a device counts and names the 3rd-party control entries of all its schematics
+// again, whatever the device held before.
+TEST_F (PembraDSPDeviceTest, LoadingRecountsTheThirdPartyControlsOfEverySchematic)
+{
+    auto& device = place (dspTestLimited);
+    const juce::Array<KSchematicContainer*> schematics { &addSchematic (device), &addSchematic (device) };
+    device.KapplyDeviceLimits();
+    KUniqueName names;
+    int count = 0;
+    const struct { int schematic; juce::int64 key; const char* name; } entries[] = {
+        { 0, 1 << 24, "Front gain" }, { 0, 2 << 24, "Front mute" }, { 1, 1 << 24, "Rear gain" },
+    };
+    for (auto* schematic : schematics)
+        ASSERT_TRUE (schematic->KreplaceCardModuleToSchematic (65527, 1, 2));
+    for (const auto& entry : entries)
+    {
+        auto* schematic = schematics[entry.schematic];
+        auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic->KgetChild (0));
+        ASSERT_NE (nullptr, card);
+        ASSERT_TRUE (schematic->KaddThirdPartyControl (entry.key, card->KgetComponentID(), entry.name, names, count));
+    }
+    EXPECT_EQ (0, device.KgetThirdPartyControlCount()); // added past the device: not counted until read
+
+    auto loaded = KTest::KloadObject (saved (device).trim(), project.get());
+    auto* reread = dynamic_cast<KPembraDSPDevice*> (loaded.get());
+    ASSERT_NE (nullptr, reread);
+    EXPECT_EQ (3, reread->KgetThirdPartyControlCount());
+    for (const auto& entry : entries)
+        EXPECT_FALSE (reread->KisThirdPartyControlNameFree (entry.name)) << entry.name;
+    EXPECT_TRUE (reread->KisThirdPartyControlNameFree ("Side gain"));
+
+    // The counter of a caller is added to, not reset.
+    int counter = 5;
+    reread->KcountThirdPartyControls (counter);
+    EXPECT_EQ (8, counter);
+}
+
+namespace
+{
+    /** Stands for the project: records the device requests that reach it and answers yes. */
+    struct PembraDSPRequestRecorder : KNamedContainer
+    {
+        bool KisDeviceNameFree (juce::uint16 deviceID, const juce::String& name) override
+        {
+            requests.add ("free " + juce::String (deviceID) + " " + name);
+            return true;
+        }
+        KDeviceData* KgetDeviceData (juce::uint16 deviceID) override
+        {
+            requests.add ("data " + juce::String (deviceID));
+            return nullptr;
+        }
+        bool KaddDeviceThirdPartyControl (juce::int64 key, juce::uint16 deviceID, juce::uint16 moduleID, const juce::String& name) override
+        {
+            requests.add ("add " + juce::String (key) + " " + juce::String (deviceID) + " " + juce::String (moduleID) + " " + name);
+            return true;
+        }
+        bool KremoveDeviceThirdPartyControl (juce::int64 key, juce::uint16 deviceID, juce::uint16 moduleID) override
+        {
+            requests.add ("remove " + juce::String (key) + " " + juce::String (deviceID) + " " + juce::String (moduleID));
+            return true;
+        }
+
+        juce::StringArray requests;
+    };
+}
+
+// The four device requests climb with the device's own component ID in place of the one the
+// caller gave; without a parent they get the defaults.
+TEST_F (PembraDSPDeviceTest, DeviceRequestsClimbWithTheDevicesComponentID)
+{
+    PembraDSPRequestRecorder recorder;
+    auto device = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (dspTestPlain, &recorder, nullptr);
+    ASSERT_NE (nullptr, device);
+    device->KsetComponentID (42);
+
+    EXPECT_TRUE (device->KisDeviceNameFree (0, "Gain"));
+    EXPECT_EQ (nullptr, device->KgetDeviceData (7));
+    EXPECT_TRUE (device->KaddDeviceThirdPartyControl (5, 0, 12, "Mute"));
+    EXPECT_TRUE (device->KremoveDeviceThirdPartyControl (-1, 0, 12));
+    EXPECT_EQ (juce::StringArray ({ "free 42 Gain", "data 42", "add 5 42 12 Mute", "remove -1 42 12" }), recorder.requests);
+
+    device->KsetParent (nullptr);
+    EXPECT_FALSE (device->KisDeviceNameFree (0, "Gain"));
+    EXPECT_EQ (nullptr, device->KgetDeviceData (0));
+    EXPECT_FALSE (device->KaddDeviceThirdPartyControl (5, 0, 12, "Mute"));
+    EXPECT_FALSE (device->KremoveDeviceThirdPartyControl (-1, 0, 12));
+    EXPECT_EQ (4, recorder.requests.size());
+}
