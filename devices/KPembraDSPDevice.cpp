@@ -4,10 +4,12 @@
 #include "devices/KPembraControlDevice.h"
 
 #include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KResources.h"
 #include "model/KContainerAccess.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
@@ -26,6 +28,7 @@ namespace
     constexpr const char* CAN_CONTROLLER = "CAN_CONTROLLER";
 
     constexpr int pembraDSPCANControllerObjectID = 130025;
+    constexpr int pembraDSPSchematicObjectID = 130005;
 
     // An embedded control device element without DEF_ID names no known class.
     constexpr int pembraDSPMissingDefinitionID = 9999999;
@@ -444,6 +447,53 @@ void KPembraDSPDevice::KapplyDeviceLimits()
         schematic->KsetDSPResourceLimits (limit (definition->KgetMaxMIPS()), memory, definition->KgetMaxAudioIO(),
                                           definition->KgetMaxNetworkIO(), definition->KgetSampleRates());
     }
+}
+
+KBaseObject* KPembraDSPDevice::KcreateDefaultChild()
+{
+    auto* definition = KgetPembraDefinition();
+    auto schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDSPSchematicObjectID, this, nullptr);
+    if (definition == nullptr || definition->KgetChild().isEmpty() || schematic == nullptr
+        || ! schematic->KloadContainerXMLFromResource (KUtility::KgetResourceNameFromFileName (definition->KgetChild())))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KcreateDefaultChild: Error creating child schematic");
+        return nullptr;
+    }
+
+    auto& design = *schematic;
+    KaddChild (std::move (schematic));
+    KapplyDeviceLimits();
+
+    const bool fixedArchitecture = definition->KisFixedArchitecture();
+    if (! definition->KisDanteOptionAvailable())
+    {
+        // Only the three rates have a Dante card of their own.
+        const int setting = KgetSampleRateMode();
+        const auto& danteName = definition->KgetDanteDefault (setting >= 0 && setting < KCardBasedDeviceDefinition::kNumRateIndices ? setting : 0);
+        if (const auto* board = kfindBoard (danteName))
+        {
+            const auto count = KclampDantePointCount (*board);
+            if (! fixedArchitecture)
+                design.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), kDanteSlot, count);
+        }
+    }
+
+    if (! fixedArchitecture && definition->KisNetworkGPIOAvailable())
+    {
+        kputNetworkBoard (design, definition->KgetNetworkVoltageType(), kNetworkControlSlot, KgetNetworkControlPointCount());
+        kputNetworkBoard (design, definition->KgetNetworkLogicType(), kNetworkLogicSlot, KgetNetworkLogicPointCount());
+    }
+
+    if (! definition->KisFixedModules() && definition->KisPresetTrigger())
+        design.KreplaceCardModuleToSchematic (kPresetTriggerCardObjectID, kPresetTriggerSlot, kPresetTriggerPoints);
+
+    return &design;
+}
+
+void KPembraDSPDevice::kputNetworkBoard (KSchematicContainer& schematic, const juce::String& boardName, int slot, int pointCount)
+{
+    if (const auto* board = kfindBoard (boardName))
+        schematic.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), slot, pointCount);
 }
 
 void KPembraDSPDevice::KdeleteCANController()

@@ -154,6 +154,23 @@ public:
     bool KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
                                     const juce::String& label) override;
 
+    /** The design of a newly placed device: a schematic read from the compiled-in document
+        that the model's CHILD names, added as a child and given the model's limits; then, as
+        the model allows, its network cards (Dante unless the Dante card is the user's
+        option, network control and network logic when the model has them and its design is
+        not fixed) and, for a model whose modules are not fixed, the preset trigger card.
+        The Dante card is the model's default for the schematic's setting (the first one for
+        a setting beyond the three rates), and the device's Dante point count is kept within
+        that board's range. Answers the schematic (owned by the device); null, with a log
+        line and no child, when there is no model, no CHILD or no such document. */
+    KBaseObject* KcreateDefaultChild() override;
+
+    /** The preset trigger card's module, its slot (the one that takes ordinary cards among
+        the network slots) and its point count. */
+    static constexpr int kPresetTriggerCardObjectID = 65520;
+    static constexpr int kPresetTriggerSlot = 32;
+    static constexpr int kPresetTriggerPoints = 8;
+
     /** Hands the model's limits to every schematic child: the system components' channel
         counts, the DSP type with the processor's core count (1 without processor) and the
         processor's resource limits and sample rates (MIPS 0 without processor). Nothing for
@@ -205,6 +222,10 @@ private:
     KSchematicContainer* kgetFirstSchematic() const;
 
     void kreplaceNetworkCard (int cardModuleID, int slot, int pointCount);
+
+    /** Puts the card module of the IO board of that name into the schematic's network slot;
+        nothing for an empty name or one that names no IO board. */
+    static void kputNetworkBoard (KSchematicContainer& schematic, const juce::String& boardName, int slot, int pointCount);
 
     /** Points an embedded control device's control-logic parameters at this processor, with
         no physical device. */
