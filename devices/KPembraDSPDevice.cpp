@@ -417,6 +417,34 @@ bool KPembraDSPDevice::KupdateDeviceIOPointLabel (KComponent*, KIO* point, KComp
     return true;
 }
 
+bool KPembraDSPDevice::KupdateModuleIOPointLabel (KComponent*, KIO* point, KComponent*, const juce::String& label)
+{
+    auto* schematic = kgetFirstSchematic();
+    if (point == nullptr || schematic == nullptr)
+        return true;
+
+    const auto info = point->KgetPointInfo();
+    if (info.behaviour != K_IO_INPUT && info.behaviour != K_IO_OUTPUT)
+        return true;
+
+    const bool outputs = info.behaviour == K_IO_OUTPUT;
+    const int count = outputs ? KgetNumOutputPoints() : KgetNumInputPoints();
+    int ordinal = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* candidate = outputs ? KgetOutputPoint (i) : KgetInputPoint (i);
+        if (candidate == point)
+        {
+            schematic->KsetPhysicalIOCardModulePointLabel (info.pointType, info.behaviour, ordinal, label);
+            break;
+        }
+
+        if (candidate != nullptr && candidate->KgetPointInfo().pointType == info.pointType && candidate->KgetBehaviour() == info.behaviour)
+            ++ordinal;
+    }
+    return true;
+}
+
 void KPembraDSPDevice::KapplyDeviceLimits()
 {
     auto* definition = KgetPembraDefinition();

@@ -154,6 +154,12 @@ public:
     bool KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
                                     const juce::String& label) override;
 
+    /** One of the device's input or output points was relabelled: the point of the first
+        schematic's IO card modules that stands for it (found by the point's type, side and
+        place among the device's points of that type and side) takes the label. Other
+        points, and a device without schematic, change nothing. True. */
+    bool KupdateModuleIOPointLabel (KComponent* sender, KIO* point, KComponent* source, const juce::String& label) override;
+
     /** The design of a newly placed device: a schematic read from the compiled-in document
         that the model's CHILD names, added as a child and given the model's limits; then, as
         the model allows, its network cards (Dante unless the Dante card is the user's

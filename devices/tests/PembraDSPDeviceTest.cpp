@@ -1195,3 +1195,59 @@ TEST_F (PembraDSPDeviceTest, NoDesignLeavesTheDeviceWithoutSchematic)
         failures += line == "KPembraDSPDevice::KcreateDefaultChild: Error creating child schematic" ? 1 : 0;
     EXPECT_EQ (3, failures);
 }
+
+// A relabelled device point gives its label to the point of the first schematic's card
+// modules that stands for it: its place among the device's points of its type and side.
+TEST_F (PembraDSPDeviceTest, DeviceLabelsReachTheMatchingCardModulePoint)
+{
+    struct Case
+    {
+        bool output;
+        int index;          // among the device's inputs or outputs
+        const char* labels; // analog inputs | logic inputs | analog outputs of the card modules
+    };
+    const Case cases[] = {
+        { false, 0, "New,|,|," },
+        { false, 1, ",New|,|," },
+        { false, 3, ",|,New|," }, // the second logic input
+        { true, 1, ",|,|,New" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.output ? "output " : "input ") + juce::String (c.index));
+        auto& device = place (dspTestSlots);
+        ASSERT_TRUE (device.KsetSlotIOBoard (0, dspTestLogicIn));
+        ASSERT_TRUE (device.KsetSlotIOBoard (1, dspTestAnalogIn));
+        ASSERT_TRUE (device.KsetSlotIOBoard (2, dspTestAnalogOut));
+        auto& schematic = addSchematic (device);
+        schematic.KsetDSPDeviceType (1, 1);
+        ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (65523, 1, 2));
+        ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (65527, 2, 2));
+        ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (65526, 3, 2));
+        addSchematic (device); // only the first schematic follows
+
+        auto* point = c.output ? device.KgetOutputPoint (c.index) : device.KgetInputPoint (c.index);
+        ASSERT_NE (nullptr, point);
+        EXPECT_TRUE (device.KupdateModuleIOPointLabel (nullptr, point, nullptr, "New"));
+
+        juce::StringArray sides;
+        for (int slot : { 2, 1, 3 })
+        {
+            juce::StringArray labels;
+            for (int i = 0; i < schematic.KgetNumChildren(); ++i)
+                if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic.KgetChild (i)); card != nullptr && card->KgetSlot() == slot)
+                    for (int p = 0; p < 2; ++p)
+                        labels.add ((card->KisInputCard() ? card->KgetOutputPoint (p) : card->KgetInputPoint (p))->KgetPointLabel());
+            sides.add (labels.joinIntoString (","));
+        }
+        EXPECT_EQ (juce::String (c.labels), sides.joinIntoString ("|"));
+    }
+
+    // A point of no device, and a device without schematic: nothing to follow.
+    auto& bare = place (dspTestSlots);
+    ASSERT_TRUE (bare.KsetSlotIOBoard (1, dspTestAnalogIn));
+    KIO foreign;
+    EXPECT_TRUE (bare.KupdateModuleIOPointLabel (nullptr, &foreign, nullptr, "New"));
+    EXPECT_TRUE (bare.KupdateModuleIOPointLabel (nullptr, bare.KgetInputPoint (0), nullptr, "New"));
+}
