@@ -95,7 +95,7 @@ void KPembraDSPDevice::KobjectClone (KBaseObject* clone, bool deep)
     target->webOption = webOption;
     target->scheduleOption = scheduleOption;
     target->controllerOption = controllerOption;
-    target->embeddedControlDevice.reset();
+    target->KdeleteEmbeddedControlDevice();
     target->canController.reset();
 
     if (embeddedControlDevice != nullptr)
@@ -527,6 +527,27 @@ void KPembraDSPDevice::kputNetworkBoard (KSchematicContainer& schematic, const j
 void KPembraDSPDevice::KdeleteCANController()
 {
     canController.reset();
+}
+
+void KPembraDSPDevice::KdeleteEmbeddedControlDevice()
+{
+    if (embeddedControlDevice == nullptr)
+        return;
+
+    const KBaseDevice* embedded = embeddedControlDevice.get();
+    for (auto& device : tapviewDevices)
+        if (device == embedded)
+            device = nullptr;
+    embeddedControlDevice.reset();
+}
+
+bool KPembraDSPDevice::KreConstructIOPointsFromDefinition()
+{
+    if (! KPembraDevice::KreConstructIOPointsFromDefinition())
+        return false;
+
+    KapplyDeviceLimits();
+    return true;
 }
 
 bool KPembraDSPDevice::khasCAN() const

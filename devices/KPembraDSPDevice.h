@@ -177,6 +177,10 @@ public:
     static constexpr int kPresetTriggerSlot = 32;
     static constexpr int kPresetTriggerPoints = 8;
 
+    /** The device's layout of its points from its cards; when that succeeds, the model's
+        limits reach every schematic again (KapplyDeviceLimits). */
+    bool KreConstructIOPointsFromDefinition() override;
+
     /** Hands the model's limits to every schematic child: the system components' channel
         counts, the DSP type with the processor's core count (1 without processor) and the
         processor's resource limits and sample rates (MIPS 0 without processor). Nothing for
@@ -186,6 +190,10 @@ public:
     /** The CAN controller (owned by the device), or null. */
     KCANControllerContainer* KgetCANController() const noexcept { return canController.get(); }
     void KdeleteCANController();
+
+    /** Deletes the embedded control device, if any; a resolved Tapview entry that stood
+        for it becomes null rather than point at a deleted device. */
+    void KdeleteEmbeddedControlDevice();
 
     /** The embedded control device (owned by the device), or null. */
     KPembraControlDevice* KgetEmbeddedControlDevice() const noexcept { return embeddedControlDevice.get(); }

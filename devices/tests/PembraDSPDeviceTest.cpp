@@ -854,6 +854,13 @@ TEST_F (PembraDSPDeviceTest, EmbeddedControlDeviceIsReadOnceAndAddressedToThePro
     EXPECT_EQ (dynamic_cast<KBaseDevice*> (processor->KgetEmbeddedControlDevice()), processor->KgetTapviewDevices()[0]);
     EXPECT_NE (nullptr, processor->KgetTapviewDevices()[0]);
 
+    // Deleting the embedded device leaves no resolved entry pointing at it.
+    processor->KdeleteEmbeddedControlDevice();
+    EXPECT_EQ (nullptr, processor->KgetEmbeddedControlDevice());
+    ASSERT_EQ (1, processor->KgetTapviewDevices().size());
+    EXPECT_EQ (nullptr, processor->KgetTapviewDevices()[0]);
+    processor->KdeleteEmbeddedControlDevice(); // nothing left to delete
+
     auto twice = KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"700700\" NAME=\"Host\">"
                                      "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\" NAME=\"First\"/>"
                                      "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\" NAME=\"Second\"/></PEMBRA_DSP_DEVICE>",
@@ -1250,4 +1257,18 @@ TEST_F (PembraDSPDeviceTest, DeviceLabelsReachTheMatchingCardModulePoint)
     KIO foreign;
     EXPECT_TRUE (bare.KupdateModuleIOPointLabel (nullptr, &foreign, nullptr, "New"));
     EXPECT_TRUE (bare.KupdateModuleIOPointLabel (nullptr, bare.KgetInputPoint (0), nullptr, "New"));
+}
+
+// Laying the points out again from the cards gives every schematic the model's limits again.
+TEST_F (PembraDSPDeviceTest, RebuiltCardsReapplyTheDeviceLimits)
+{
+    auto& device = place (dspTestLimited);
+    auto& schematic = addSchematic (device);
+    schematic.KsetDSPDeviceType (0, 1);
+    schematic.KsetDSPResourceLimits (0, {}, 0, 0, {});
+
+    ASSERT_TRUE (device.KreConstructIOPointsFromDefinition());
+    EXPECT_EQ (1, schematic.KgetDSPType());
+    EXPECT_EQ (2u, schematic.KgetCoreCount());
+    EXPECT_EQ (900u, schematic.KgetMaxMIPS());
 }
