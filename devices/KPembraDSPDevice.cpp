@@ -4,10 +4,12 @@
 #include "devices/KPembraControlDevice.h"
 
 #include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KResources.h"
 #include "model/KContainerAccess.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
@@ -26,6 +28,7 @@ namespace
     constexpr const char* CAN_CONTROLLER = "CAN_CONTROLLER";
 
     constexpr int pembraDSPCANControllerObjectID = 130025;
+    constexpr int pembraDSPSchematicObjectID = 130005;
 
     // An embedded control device element without DEF_ID names no known class.
     constexpr int pembraDSPMissingDefinitionID = 9999999;
@@ -92,7 +95,7 @@ void KPembraDSPDevice::KobjectClone (KBaseObject* clone, bool deep)
     target->webOption = webOption;
     target->scheduleOption = scheduleOption;
     target->controllerOption = controllerOption;
-    target->embeddedControlDevice.reset();
+    target->KdeleteEmbeddedControlDevice();
     target->canController.reset();
 
     if (embeddedControlDevice != nullptr)
@@ -128,6 +131,10 @@ bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
 {
     if (! KPembraDevice::KloadXML (element))
         return false;
+
+    thirdPartyCount = 0;
+    KcountThirdPartyControls (thirdPartyCount);
+    KcollectThirdPartyControlNames();
 
     for (auto* child : element.getChildWithTagNameIterator (KDeviceXml::PEMBRA_CONTROL_DEVICE))
     {
@@ -410,6 +417,34 @@ bool KPembraDSPDevice::KupdateDeviceIOPointLabel (KComponent*, KIO* point, KComp
     return true;
 }
 
+bool KPembraDSPDevice::KupdateModuleIOPointLabel (KComponent*, KIO* point, KComponent*, const juce::String& label)
+{
+    auto* schematic = kgetFirstSchematic();
+    if (point == nullptr || schematic == nullptr)
+        return true;
+
+    const auto info = point->KgetPointInfo();
+    if (info.behaviour != K_IO_INPUT && info.behaviour != K_IO_OUTPUT)
+        return true;
+
+    const bool outputs = info.behaviour == K_IO_OUTPUT;
+    const int count = outputs ? KgetNumOutputPoints() : KgetNumInputPoints();
+    int ordinal = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* candidate = outputs ? KgetOutputPoint (i) : KgetInputPoint (i);
+        if (candidate == point)
+        {
+            schematic->KsetPhysicalIOCardModulePointLabel (info.pointType, info.behaviour, ordinal, label);
+            break;
+        }
+
+        if (candidate != nullptr && candidate->KgetPointInfo().pointType == info.pointType && candidate->KgetBehaviour() == info.behaviour)
+            ++ordinal;
+    }
+    return true;
+}
+
 void KPembraDSPDevice::KapplyDeviceLimits()
 {
     auto* definition = KgetPembraDefinition();
@@ -442,9 +477,77 @@ void KPembraDSPDevice::KapplyDeviceLimits()
     }
 }
 
+KBaseObject* KPembraDSPDevice::KcreateDefaultChild()
+{
+    auto* definition = KgetPembraDefinition();
+    auto schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDSPSchematicObjectID, this, nullptr);
+    if (definition == nullptr || definition->KgetChild().isEmpty() || schematic == nullptr
+        || ! schematic->KloadContainerXMLFromResource (KUtility::KgetResourceNameFromFileName (definition->KgetChild())))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KcreateDefaultChild: Error creating child schematic");
+        return nullptr;
+    }
+
+    auto& design = *schematic;
+    KaddChild (std::move (schematic));
+    KapplyDeviceLimits();
+
+    const bool fixedArchitecture = definition->KisFixedArchitecture();
+    if (! definition->KisDanteOptionAvailable())
+    {
+        // Only the three rates have a Dante card of their own.
+        const int setting = KgetSampleRateMode();
+        const auto& danteName = definition->KgetDanteDefault (setting >= 0 && setting < KCardBasedDeviceDefinition::kNumRateIndices ? setting : 0);
+        if (const auto* board = kfindBoard (danteName))
+        {
+            const auto count = KclampDantePointCount (*board);
+            if (! fixedArchitecture)
+                design.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), kDanteSlot, count);
+        }
+    }
+
+    if (! fixedArchitecture && definition->KisNetworkGPIOAvailable())
+    {
+        kputNetworkBoard (design, definition->KgetNetworkVoltageType(), kNetworkControlSlot, KgetNetworkControlPointCount());
+        kputNetworkBoard (design, definition->KgetNetworkLogicType(), kNetworkLogicSlot, KgetNetworkLogicPointCount());
+    }
+
+    if (! definition->KisFixedModules() && definition->KisPresetTrigger())
+        design.KreplaceCardModuleToSchematic (kPresetTriggerCardObjectID, kPresetTriggerSlot, kPresetTriggerPoints);
+
+    return &design;
+}
+
+void KPembraDSPDevice::kputNetworkBoard (KSchematicContainer& schematic, const juce::String& boardName, int slot, int pointCount)
+{
+    if (const auto* board = kfindBoard (boardName))
+        schematic.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), slot, pointCount);
+}
+
 void KPembraDSPDevice::KdeleteCANController()
 {
     canController.reset();
+}
+
+void KPembraDSPDevice::KdeleteEmbeddedControlDevice()
+{
+    if (embeddedControlDevice == nullptr)
+        return;
+
+    const KBaseDevice* embedded = embeddedControlDevice.get();
+    for (auto& device : tapviewDevices)
+        if (device == embedded)
+            device = nullptr;
+    embeddedControlDevice.reset();
+}
+
+bool KPembraDSPDevice::KreConstructIOPointsFromDefinition()
+{
+    if (! KPembraDevice::KreConstructIOPointsFromDefinition())
+        return false;
+
+    KapplyDeviceLimits();
+    return true;
 }
 
 bool KPembraDSPDevice::khasCAN() const
@@ -509,7 +612,53 @@ void KPembraDSPDevice::KresolveTapviewDevices()
     }
 }
 
-// Neutral answers: the device has no schematic of its own to ask yet.
+bool KPembraDSPDevice::KisThirdPartyControlNameFree (const juce::String& name)
+{
+    return ! thirdPartyNames.KhasName (name);
+}
+
+void KPembraDSPDevice::KcountThirdPartyControls (int& counter)
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
+            schematic->KgetNumOfThirdPartyControls (counter);
+}
+
+void KPembraDSPDevice::KcollectThirdPartyControlNames()
+{
+    thirdPartyNames.KclearNames();
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
+            schematic->KcollectThirdPartyControlNames (thirdPartyNames);
+}
+
+juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount()
+{
+    return thirdPartyCount;
+}
+
+bool KPembraDSPDevice::KisDeviceNameFree (juce::uint16, const juce::String& name)
+{
+    return KPembraDevice::KisDeviceNameFree (KgetDeviceComponentID(), name);
+}
+
+KDeviceData* KPembraDSPDevice::KgetDeviceData (juce::uint16)
+{
+    return KPembraDevice::KgetDeviceData (KgetDeviceComponentID());
+}
+
+bool KPembraDSPDevice::KaddDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16, juce::uint16 moduleID,
+                                                    const juce::String& controlName)
+{
+    return KPembraDevice::KaddDeviceThirdPartyControl (parameterKey, KgetDeviceComponentID(), moduleID, controlName);
+}
+
+bool KPembraDSPDevice::KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16, juce::uint16 moduleID)
+{
+    return KPembraDevice::KremoveDeviceThirdPartyControl (parameterKey, KgetDeviceComponentID(), moduleID);
+}
+
+// Neutral answers until the schematics answer them.
 bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String&) { return false; }
 bool KPembraDSPDevice::KloadDeviceSchematicXML (const juce::String&, juce::String&) { return false; }
 juce::String KPembraDSPDevice::KgetModuleNameByID (juce::uint16) { return {}; }
@@ -521,12 +670,8 @@ bool KPembraDSPDevice::KhasThirdPartyControls() { return false; }
 bool KPembraDSPDevice::KsetCurrentValueToPreset (juce::uint16) { return false; }
 bool KPembraDSPDevice::KcopyPreset (juce::uint16, juce::uint16) { return false; }
 bool KPembraDSPDevice::KremovePreset (juce::uint16) { return false; }
-bool KPembraDSPDevice::KisThirdPartyControlNameFree (const juce::String&) { return true; }
-void KPembraDSPDevice::KcountThirdPartyControls (int&) {}
-void KPembraDSPDevice::KcollectThirdPartyControlNames() {}
 void KPembraDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>&) {}
 void KPembraDSPDevice::KcollectPresetValues (juce::uint16, KModulePreset::ValueList&) {}
-juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount() { return 0; }
 bool KPembraDSPDevice::KaddThirdPartyControl (juce::uint16, juce::int64, const juce::String&) { return false; }
 bool KPembraDSPDevice::KremoveThirdPartyControl (juce::uint16, juce::int64) { return false; }
 

@@ -6,6 +6,7 @@
 #include "compiler/images/KDSPPembraPreset.h"
 #include "devices/KDSPBaseDevice.h"
 #include "devices/KPembraDevice.h"
+#include "dsp/KUniqueName.h"
 
 class KCANControllerContainer;
 class KControlSchematicContainer;
@@ -43,7 +44,8 @@ public:
         stays the target's, normalised, and the project resolves its devices' lists again. */
     void KobjectClone (KBaseObject* clone, bool deep) override;
 
-    /** The card device's load; the first PEMBRA_CONTROL_DEVICE element, made through the
+    /** The card device's load; the 3rd-party control count and names recounted over the
+        schematics read; the first PEMBRA_CONTROL_DEVICE element, made through the
         factory from its DEF_ID, becomes the embedded control device (re-addressed to this
         device; one that cannot be read, or whose DEF_ID makes no control device, fails the
         load: written back under another element it would be lost on the next read); then the Tapview list normalised; a model with CAN reads its
@@ -75,6 +77,15 @@ public:
     bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
 
     bool KisDSPDevice() override { return true; }
+
+    // Requests addressed to a device climb to the project with this device's component ID in
+    // place of the one given (modules of its schematics know no device); the defaults
+    // without a parent.
+    bool KisDeviceNameFree (juce::uint16 deviceComponentID, const juce::String& name) override;
+    KDeviceData* KgetDeviceData (juce::uint16 deviceComponentID) override;
+    bool KaddDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceComponentID, juce::uint16 moduleID,
+                                      const juce::String& controlName) override;
+    bool KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceComponentID, juce::uint16 moduleID) override;
 
     /** The card device's points and children, then the embedded control device, which is
         no child, so that a save leaves no part of the processor marked. */
@@ -148,6 +159,33 @@ public:
     bool KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
                                     const juce::String& label) override;
 
+    /** One of the device's input or output points was relabelled: the point of the first
+        schematic's IO card modules that stands for it (found by the point's type, side and
+        place among the device's points of that type and side) takes the label. Other
+        points, and a device without schematic, change nothing. True. */
+    bool KupdateModuleIOPointLabel (KComponent* sender, KIO* point, KComponent* source, const juce::String& label) override;
+
+    /** The design of a newly placed device: a schematic read from the compiled-in document
+        that the model's CHILD names, added as a child and given the model's limits; then, as
+        the model allows, its network cards (Dante unless the Dante card is the user's
+        option, network control and network logic when the model has them and its design is
+        not fixed) and, for a model whose modules are not fixed, the preset trigger card.
+        The Dante card is the model's default for the schematic's setting (the first one for
+        a setting beyond the three rates), and the device's Dante point count is kept within
+        that board's range. Answers the schematic (owned by the device); null, with a log
+        line and no child, when there is no model, no CHILD or no such document. */
+    KBaseObject* KcreateDefaultChild() override;
+
+    /** The preset trigger card's module, its slot (the one that takes ordinary cards among
+        the network slots) and its point count. */
+    static constexpr int kPresetTriggerCardObjectID = 65520;
+    static constexpr int kPresetTriggerSlot = 32;
+    static constexpr int kPresetTriggerPoints = 8;
+
+    /** The device's layout of its points from its cards; when that succeeds, the model's
+        limits reach every schematic again (KapplyDeviceLimits). */
+    bool KreConstructIOPointsFromDefinition() override;
+
     /** Hands the model's limits to every schematic child: the system components' channel
         counts, the DSP type with the processor's core count (1 without processor) and the
         processor's resource limits and sample rates (MIPS 0 without processor). Nothing for
@@ -157,6 +195,10 @@ public:
     /** The CAN controller (owned by the device), or null. */
     KCANControllerContainer* KgetCANController() const noexcept { return canController.get(); }
     void KdeleteCANController();
+
+    /** Deletes the embedded control device, if any; a resolved Tapview entry that stood
+        for it becomes null rather than point at a deleted device. */
+    void KdeleteEmbeddedControlDevice();
 
     /** The embedded control device (owned by the device), or null. */
     KPembraControlDevice* KgetEmbeddedControlDevice() const noexcept { return embeddedControlDevice.get(); }
@@ -277,6 +319,10 @@ private:
 
     void kreplaceNetworkCard (int cardModuleID, int slot, int pointCount);
 
+    /** Puts the card module of the IO board of that name into the schematic's network slot;
+        nothing for an empty name or one that names no IO board. */
+    static void kputNetworkBoard (KSchematicContainer& schematic, const juce::String& boardName, int slot, int pointCount);
+
     /** Points an embedded control device's control-logic parameters at this processor, with
         no physical device. */
     void kreaddressEmbeddedControlDevice (KPembraControlDevice& device);
@@ -292,6 +338,8 @@ private:
     juce::Array<KBaseDevice*> tapviewDevices;
     std::unique_ptr<KPembraControlDevice> embeddedControlDevice;
     std::unique_ptr<KCANControllerContainer> canController;
+    KUniqueName thirdPartyNames;
+    juce::int32 thirdPartyCount = 0;
     KDSPPembraNetlist::Ptr compiledNetlist;
     KDSPPembraPreset::Ptr compiledPreset;
     KDSPKelvanSchematic::Ptr compiledSchematic;
