@@ -261,6 +261,21 @@ public:
     bool KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,
                            juce::String& message) override;
 
+    /** Brings every schematic's resource figures up to date for this device
+        (KvalidateSchematics over the device's schematics). */
+    bool KvalidateDevice (juce::uint32& resultCode, juce::String& message) override;
+
+    /** The memory-usage pass of the schematic compile on each schematic, in order; false
+        at the first that fails, with its result code and report lines. */
+    bool KvalidateSchematics (const juce::Array<KSchematicContainer*>& schematics, juce::uint32& resultCode, juce::String& message);
+
+    /** Reads the run-time values of an online processor back into every schematic; true
+        with nothing done when the device is not mapped to an online processor. */
+    bool KgoOnline (juce::int32& resultCode, juce::String& message) override;
+
+    /** The hash of the held netlist image; empty when none is held. */
+    juce::String KgetNetlistHash() const;
+
     /** The images of the last compile; null before a compile and after the push. */
     KDSPPembraNetlist* KgetCompiledNetlist() const noexcept { return compiledNetlist.get(); }
     KDSPPembraPreset* KgetCompiledPreset() const noexcept { return compiledPreset.get(); }
