@@ -273,6 +273,12 @@ public:
         with nothing done when the device is not mapped to an online processor. */
     bool KgoOnline (juce::int32& resultCode, juce::String& message) override;
 
+    /** Whether the mapped processor's controller (scheduler) differs from this device's
+        role: switched on or off otherwise, or both on with another configuration hash than
+        the given one. False when not mapped to a processor of the family. */
+    bool KisControllerStateDifferent (const juce::String& hash) const;
+    bool KisSchedulerStateDifferent (const juce::String& hash) const;
+
     /** The hash of the held netlist image; empty when none is held. */
     juce::String KgetNetlistHash() const;
 

@@ -552,6 +552,32 @@ bool KPembraDSPDevice::KgoOnline (juce::int32&, juce::String&)
     return true;
 }
 
+namespace
+{
+    const KPembraDeviceID* pembraMappedProcessorRecord (const KBaseDevice& device)
+    {
+        auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (device.KgetMappedPhysicalDevice());
+        return processor != nullptr ? dynamic_cast<const KPembraDeviceID*> (processor->KgetDeviceIDRecord()) : nullptr;
+    }
+
+    bool pembraIsRoleDifferent (bool option, bool running, const juce::String& runningHash, const juce::String& hash)
+    {
+        return option != running || (option && runningHash != hash);
+    }
+}
+
+bool KPembraDSPDevice::KisControllerStateDifferent (const juce::String& hash) const
+{
+    const auto* record = pembraMappedProcessorRecord (*this);
+    return record != nullptr && pembraIsRoleDifferent (KisControllerOption(), record->KisController(), record->KgetControllerHash(), hash);
+}
+
+bool KPembraDSPDevice::KisSchedulerStateDifferent (const juce::String& hash) const
+{
+    const auto* record = pembraMappedProcessorRecord (*this);
+    return record != nullptr && pembraIsRoleDifferent (KisScheduleOption(), record->KisScheduler(), record->KgetSchedulerHash(), hash);
+}
+
 juce::String KPembraDSPDevice::KgetNetlistHash() const
 {
     return compiledNetlist != nullptr ? compiledNetlist->KgetHash() : juce::String();

@@ -335,3 +335,41 @@ TEST_F (PembraDSPCompileTest, GoingOnlineNeedsAnOnlineProcessor)
     EXPECT_TRUE (device.KgoOnline (result, message));
     EXPECT_TRUE (message.isEmpty());
 }
+
+// A role differs from the processor's when one runs it and the other does not, or when both
+// do and the processor runs another configuration; an unmapped device finds no difference.
+TEST_F (PembraDSPCompileTest, RoleStatesAreComparedWithTheProcessor)
+{
+    auto& device = placeProcessor();
+    EXPECT_FALSE (device.KisControllerStateDifferent ("abc"));
+    device.KsetControllerOption (true);
+    EXPECT_FALSE (device.KisControllerStateDifferent ("abc"));
+
+    auto& proxy = discover();
+    ASSERT_TRUE (device.KmapPhysicalDevice (KPembraLoadTest::kProcessorID));
+
+    struct Case { bool option; bool running; const char* runningHash; bool different; };
+    const Case cases[] = {
+        { false, false, "", false },
+        { false, false, "old", false }, // a hash of a role that does not run is not looked at
+        { true, false, "abc", true },
+        { false, true, "abc", true },
+        { true, true, "abc", false },
+        { true, true, "old", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.option ? "on" : "off") + "/" + (c.running ? "running " : "stopped ") + c.runningHash);
+        device.KsetControllerOption (c.option);
+        device.KsetScheduleOption (c.option);
+        proxy.record().KsetController (c.running, c.runningHash);
+        proxy.record().KsetScheduler (c.running, c.runningHash);
+        EXPECT_EQ (c.different, device.KisControllerStateDifferent ("abc"));
+        EXPECT_EQ (c.different, device.KisSchedulerStateDifferent ("abc"));
+
+        // Each role looks at its own state only.
+        proxy.record().KsetScheduler (! c.running, "other");
+        EXPECT_EQ (c.different, device.KisControllerStateDifferent ("abc"));
+    }
+}
