@@ -1,6 +1,7 @@
 #include "devices/KDeviceObjectRegistration.h"
 
 #include "devices/K3rdPartyDevice.h"
+#include "devices/KBrastelDevice.h"
 #include "devices/KCalConsoleDevice.h"
 #include "devices/KCalvoriaSMDevice.h"
 #include "devices/KDanteConnectionDetailDevice.h"
@@ -35,5 +36,7 @@ namespace KObjectFactory
         KregisterConstructor ("KPembraControlDevice", deviceObjectConstructor<KPembraControlDevice>());
         KregisterConstructor ("KCalvoriaSMDevice", deviceObjectConstructor<KCalvoriaSMDevice>());
         KregisterConstructor ("KCalConsoleDevice", deviceObjectConstructor<KCalConsoleDevice>());
+        KregisterConstructor ("KBrastelDevice", deviceObjectConstructor<KBrastelDevice>());
+        KregisterConstructor ("KJovFennaDevice", deviceObjectConstructor<KJovFennaDevice>());
     }
 }
