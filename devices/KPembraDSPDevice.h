@@ -203,6 +203,29 @@ public:
     /** The embedded control device (owned by the device), or null. */
     KPembraControlDevice* KgetEmbeddedControlDevice() const noexcept { return embeddedControlDevice.get(); }
 
+    // --- controllers: the project's control devices that drive this processor (not owned) ---
+
+    /** Links a control device: its pointer and component ID appended in step. False for a
+        device that is not a control device, or one already linked. */
+    bool KaddControlDevice (KBaseDevice* device);
+
+    /** Whether the device is among the controllers. */
+    bool KisControlledBy (const KBaseDevice* device) const;
+
+    /** Whether a controller is linked. */
+    bool KhasControlDevices() const;
+
+    /** Unlinks a control device: its pointer and its component ID leave the two lists, the
+        change is announced and the device marked modified. False, with nothing changed, for
+        a device that is not a control device or is not linked. */
+    bool KremoveControlDevice (KBaseDevice* device);
+
+    const juce::Array<juce::uint16>& KgetControllerComponentIDs() const noexcept { return controllerComponentIDs; }
+    const juce::Array<KBaseDevice*>& KgetControllers() const noexcept { return controllers; }
+
+    /** The CAN flag of the model's definition; false without one. */
+    bool KhasCANOption() const;
+
     /** Rebuilds the driven-device list in ID order: the embedded entry gives the embedded
         control device, another ID the device of the parent container with that component
         ID, null where there is none. */
@@ -359,6 +382,8 @@ private:
     juce::Array<KBaseDevice*> tapviewDevices;
     std::unique_ptr<KPembraControlDevice> embeddedControlDevice;
     std::unique_ptr<KCANControllerContainer> canController;
+    juce::Array<juce::uint16> controllerComponentIDs;
+    juce::Array<KBaseDevice*> controllers;
     KUniqueName thirdPartyNames;
     juce::int32 thirdPartyCount = 0;
     KDSPPembraNetlist::Ptr compiledNetlist;

@@ -582,3 +582,44 @@ juce::String KPembraDSPDevice::KgetNetlistHash() const
 {
     return compiledNetlist != nullptr ? compiledNetlist->KgetHash() : juce::String();
 }
+
+//==============================================================================
+bool KPembraDSPDevice::KaddControlDevice (KBaseDevice* device)
+{
+    auto* control = dynamic_cast<KPembraControlDevice*> (device);
+    if (control == nullptr || controllers.contains (device))
+        return false;
+
+    controllers.add (device);
+    controllerComponentIDs.add (control->KgetComponentID());
+    return true;
+}
+
+bool KPembraDSPDevice::KisControlledBy (const KBaseDevice* device) const
+{
+    return device != nullptr && controllers.contains (const_cast<KBaseDevice*> (device));
+}
+
+bool KPembraDSPDevice::KhasControlDevices() const
+{
+    return ! controllers.isEmpty() && ! controllerComponentIDs.isEmpty();
+}
+
+bool KPembraDSPDevice::KremoveControlDevice (KBaseDevice* device)
+{
+    auto* control = dynamic_cast<KPembraControlDevice*> (device);
+    if (control == nullptr || ! controllers.contains (device) || ! controllerComponentIDs.contains (control->KgetComponentID()))
+        return false;
+
+    controllers.removeFirstMatchingValue (device);
+    controllerComponentIDs.removeFirstMatchingValue (control->KgetComponentID());
+    KsendChangeNotification();
+    KsetModifiedAndNotifyParent (true);
+    return true;
+}
+
+bool KPembraDSPDevice::KhasCANOption() const
+{
+    auto* definition = KgetPembraDefinition();
+    return definition != nullptr && definition->KisCAN();
+}

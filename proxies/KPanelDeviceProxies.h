@@ -28,6 +28,16 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KBrastelDeviceProxy)
 };
 
+/** Wall-panel I/O panel: a wall controller's proxy. */
+class KJovFennaDeviceProxy : public KBrastelDeviceProxy
+{
+public:
+    using KBrastelDeviceProxy::KBrastelDeviceProxy;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KJovFennaDeviceProxy)
+};
+
 /** Control processor: command 19 with (panel configuration, device name). */
 class KPembraControlDeviceProxy : public KPanelDeviceProxy
 {

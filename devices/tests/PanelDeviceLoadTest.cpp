@@ -46,7 +46,7 @@ namespace
             {
                 case PanelLoadTarget::none: return;
                 case PanelLoadTarget::wallController: discoverUnit<KBrastelPhysicalDevice, KBrastelDeviceProxy> (KPanelTest::kPanelID, online); break;
-                case PanelLoadTarget::wallPanel: discoverUnit<KJovFennaPhysicalDevice, KBrastelDeviceProxy> (KPanelTest::kPanelID, online); break;
+                case PanelLoadTarget::wallPanel: discoverUnit<KJovFennaPhysicalDevice, KJovFennaDeviceProxy> (KPanelTest::kPanelID, online); break;
                 case PanelLoadTarget::controlProcessor:
                     discoverUnit<KPembraControlPhysicalDevice, KPembraControlDeviceProxy> (KPanelTest::kPanelID, online);
                     break;
