@@ -477,3 +477,42 @@ TEST_F (PanelDeviceLoadTest, EditorsFollowThePages)
     EXPECT_EQ (nullptr, wall.KcreateDefaultChild());
     EXPECT_TRUE (log.Kcontains ("KBrastelDevice::KcreateDefaultChild: Error creating child Brastel panel"));
 }
+
+namespace
+{
+    /** A page whose re-targeting fails with its own code and line. */
+    template <typename Page>
+    class PanelLoadFailingPage : public Page
+    {
+    public:
+        bool KremapControlDevices (const KDeviceIDMap&, const KDeviceIDMap&, const KGenericProtocolDataMap&, const KDSPTypeMap&,
+                                   int& errorCode, juce::String& errorText) override
+        {
+            errorCode = 2;
+            errorText << "page failed\n";
+            return false;
+        }
+    };
+}
+
+// A page that cannot be re-targeted fails the compile with its code and line; the control
+// device fails so even when it is not mapped.
+TEST_F (PanelDeviceLoadTest, APageThatCannotBeRemappedFailsTheCompile)
+{
+    auto& wall = wallController (false);
+    wall.KaddChild (new PanelLoadFailingPage<BrastelPanelContainer>());
+    mapTo (wall, PanelLoadTarget::wallController, true);
+    const auto wallCompiled = compileUnit (wall);
+    EXPECT_FALSE (wallCompiled.answer);
+    EXPECT_EQ (2u, wallCompiled.result);
+    EXPECT_EQ ("page failed\n", wallCompiled.message);
+    EXPECT_EQ (nullptr, wall.KgetPanelConfig());
+
+    auto& control = controlDevice (false);
+    control.KaddChild (new PanelLoadFailingPage<KPembraControlPanelContainer>());
+    const auto controlCompiled = compileUnit (control);
+    EXPECT_FALSE (controlCompiled.answer);
+    EXPECT_FALSE (controlCompiled.mapped);
+    EXPECT_EQ (2u, controlCompiled.result);
+    EXPECT_EQ ("page failed\n", controlCompiled.message);
+}

@@ -258,3 +258,21 @@ TEST_F (PanelDeviceXmlTest, ClonesCopyTheFieldsButNotTheLists)
     wall.KobjectClone (controlClone.get(), false);
     EXPECT_TRUE (log.Kcontains ("KBrastelDevice::KobjectClone: Invalid object type!"));
 }
+
+// The wall-panel I/O unit is a wall controller in all but its object ID.
+TEST_F (PanelDeviceXmlTest, WallPanelUnitIsAWallController)
+{
+    auto& unit = place<KBrastelDevice> (KPanelTest::kWallPanelModel, "Corridor Panel");
+    EXPECT_NE (nullptr, dynamic_cast<KJovFennaDevice*> (&unit));
+    addPage<BrastelPanelContainer> (unit, KBrastelDevice::kPageObjectID, "Wall");
+    EXPECT_TRUE (unit.KsetPropertyData (KBrastelDevice::kPasswordProperty, "2468"));
+
+    const auto text = element (unit);
+    EXPECT_TRUE (text.startsWith ("\n<BRASTEL_DEVICE DEF_ID=\"701026\""));
+    auto again = KObjectFactory::KcreateObjectAs<KJovFennaDevice> (KPanelTest::kWallPanelModel, project.get(), nullptr);
+    ASSERT_NE (nullptr, again);
+    ASSERT_TRUE (again->KloadXML (*KTest::KparseXML (text)));
+    EXPECT_EQ (1, again->KgetNumChildren());
+    EXPECT_EQ ("2468", again->KgetPassword());
+    EXPECT_EQ (text, element (*again));
+}
