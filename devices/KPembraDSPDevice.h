@@ -203,25 +203,19 @@ public:
     /** The embedded control device (owned by the device), or null. */
     KPembraControlDevice* KgetEmbeddedControlDevice() const noexcept { return embeddedControlDevice.get(); }
 
-    // --- controllers: the project's control devices that drive this processor (not owned) ---
+    // --- controllers: the driven panel devices (the Tapview lists) seen as control devices ---
 
-    /** Links a control device: its pointer and component ID appended in step. False for a
-        device that is not a control device, or one already linked. */
-    bool KaddControlDevice (KBaseDevice* device);
-
-    /** Whether the device is among the controllers. */
+    /** Whether the device is among the resolved driven devices. */
     bool KisControlledBy (const KBaseDevice* device) const;
 
-    /** Whether a controller is linked. */
+    /** Whether both Tapview lists hold an entry. */
     bool KhasControlDevices() const;
 
-    /** Unlinks a control device: its pointer and its component ID leave the two lists, the
-        change is announced and the device marked modified. False, with nothing changed, for
-        a device that is not a control device or is not linked. */
+    /** Unlinks a control device: its resolved entry and its component ID leave the two
+        Tapview lists (together, so they stay in step), the change is announced and the
+        device marked modified. False, with nothing changed, for a device that is not a
+        control device, is not among the resolved devices, or whose ID is not listed. */
     bool KremoveControlDevice (KBaseDevice* device);
-
-    const juce::Array<juce::uint16>& KgetControllerComponentIDs() const noexcept { return controllerComponentIDs; }
-    const juce::Array<KBaseDevice*>& KgetControllers() const noexcept { return controllers; }
 
     /** The CAN flag of the model's definition; false without one. */
     bool KhasCANOption() const;
@@ -382,8 +376,6 @@ private:
     juce::Array<KBaseDevice*> tapviewDevices;
     std::unique_ptr<KPembraControlDevice> embeddedControlDevice;
     std::unique_ptr<KCANControllerContainer> canController;
-    juce::Array<juce::uint16> controllerComponentIDs;
-    juce::Array<KBaseDevice*> controllers;
     KUniqueName thirdPartyNames;
     juce::int32 thirdPartyCount = 0;
     KDSPPembraNetlist::Ptr compiledNetlist;

@@ -584,35 +584,30 @@ juce::String KPembraDSPDevice::KgetNetlistHash() const
 }
 
 //==============================================================================
-bool KPembraDSPDevice::KaddControlDevice (KBaseDevice* device)
-{
-    auto* control = dynamic_cast<KPembraControlDevice*> (device);
-    if (control == nullptr || controllers.contains (device))
-        return false;
-
-    controllers.add (device);
-    controllerComponentIDs.add (control->KgetComponentID());
-    return true;
-}
-
 bool KPembraDSPDevice::KisControlledBy (const KBaseDevice* device) const
 {
-    return device != nullptr && controllers.contains (const_cast<KBaseDevice*> (device));
+    return device != nullptr && tapviewDevices.contains (const_cast<KBaseDevice*> (device));
 }
 
 bool KPembraDSPDevice::KhasControlDevices() const
 {
-    return ! controllers.isEmpty() && ! controllerComponentIDs.isEmpty();
+    return ! tapviewDevices.isEmpty() && ! tapviewIDs.isEmpty();
 }
 
 bool KPembraDSPDevice::KremoveControlDevice (KBaseDevice* device)
 {
     auto* control = dynamic_cast<KPembraControlDevice*> (device);
-    if (control == nullptr || ! controllers.contains (device) || ! controllerComponentIDs.contains (control->KgetComponentID()))
+    const int index = tapviewDevices.indexOf (device);
+    if (control == nullptr || index < 0 || ! tapviewIDs.contains (control->KgetComponentID()))
         return false;
 
-    controllers.removeFirstMatchingValue (device);
-    controllerComponentIDs.removeFirstMatchingValue (control->KgetComponentID());
+    // The lists are resolved entry by entry, so the entry at the device's place is its ID.
+    tapviewDevices.remove (index);
+    if (index < tapviewIDs.size() && tapviewIDs[index] == control->KgetComponentID())
+        tapviewIDs.remove (index);
+    else
+        tapviewIDs.removeFirstMatchingValue (control->KgetComponentID());
+
     KsendChangeNotification();
     KsetModifiedAndNotifyParent (true);
     return true;

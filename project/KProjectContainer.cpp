@@ -495,7 +495,10 @@ void KProjectContainer::KremoveChild (KBaseObject* child)
     if (auto* control = dynamic_cast<KPembraControlDevice*> (child); control != nullptr && KisChild (child))
         for (int i = 0; i < KgetNumChildren(); ++i)
             if (auto* processor = dynamic_cast<KPembraDSPDevice*> (KgetChild (i)))
+            {
+                processor->KresolveTapviewDevices();
                 processor->KremoveControlDevice (control);
+            }
 
     KDocumentContainer::KremoveChild (child);
 }

@@ -89,8 +89,8 @@ public:
         controller roles, and a site master takes the scheduler role from every device. */
     void KaddChild (KBaseObject* child) override;
 
-    /** A control device leaves the controller lists of every Pembra DSP device first, so that
-        none keeps a pointer to it; then the document's remove. */
+    /** A control device leaves the driven-device lists of every Pembra DSP device first, so
+        that none keeps driving it; then the document's remove. */
     void KremoveChild (KBaseObject* child) override;
 
     /** The project, its children and the three sub-containers. */

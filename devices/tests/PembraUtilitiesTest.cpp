@@ -73,8 +73,8 @@ TEST (PembraUtilities, DanteMakerPictureFromTheManufacturerWords)
     }
 }
 
-// A processor's controllers: linked once each, the two lists in step; removing a device that is
-// no control device, or one that is not linked, changes nothing.
+// A processor's controllers are the panel devices it drives: removing one takes its entry out of
+// both lists together; a device that is no control device, or is not driven, changes nothing.
 TEST_F (PembraUtilitiesTest, ControllersOfAProcessorStayInStep)
 {
     auto& processor = placeProcessor();
@@ -84,30 +84,36 @@ TEST_F (PembraUtilitiesTest, ControllersOfAProcessorStayInStep)
     auto& wall = place<KBrastelDevice> (KPanelTest::kWallControllerModel, "Lobby Wall");
 
     EXPECT_FALSE (processor.KhasControlDevices());
-    EXPECT_TRUE (processor.KaddControlDevice (&first));
-    EXPECT_TRUE (processor.KaddControlDevice (&second));
-    EXPECT_FALSE (processor.KaddControlDevice (&first));
-    EXPECT_FALSE (processor.KaddControlDevice (&wall));
-    EXPECT_FALSE (processor.KaddControlDevice (nullptr));
+    processor.KsetTapviewIDList ({ first.KgetComponentID(), wall.KgetComponentID(), second.KgetComponentID() });
+    processor.KresolveTapviewDevices();
     EXPECT_TRUE (processor.KhasControlDevices());
     EXPECT_TRUE (processor.KisControlledBy (&second));
     EXPECT_FALSE (processor.KisControlledBy (&stranger));
+    EXPECT_FALSE (processor.KisControlledBy (nullptr));
 
     processor.KsetModifiedAndNotifyParent (false);
     for (KBaseDevice* refused : { static_cast<KBaseDevice*> (&stranger), static_cast<KBaseDevice*> (&wall),
                                   static_cast<KBaseDevice*> (&processor), static_cast<KBaseDevice*> (nullptr) })
         EXPECT_FALSE (processor.KremoveControlDevice (refused));
-    EXPECT_EQ (2, processor.KgetControllers().size());
+    EXPECT_EQ (3, processor.KgetTapviewDevices().size());
     EXPECT_FALSE (processor.KisModified());
 
     EXPECT_TRUE (processor.KremoveControlDevice (&first));
     EXPECT_TRUE (processor.KisModified());
-    EXPECT_EQ ((juce::Array<KBaseDevice*> { &second }), processor.KgetControllers());
-    EXPECT_EQ ((juce::Array<juce::uint16> { second.KgetComponentID() }), processor.KgetControllerComponentIDs());
+    EXPECT_EQ ((juce::Array<KBaseDevice*> { &wall, &second }), processor.KgetTapviewDevices());
+    EXPECT_EQ ((juce::Array<juce::uint16> { wall.KgetComponentID(), second.KgetComponentID() }), processor.KgetTapviewIDList());
     EXPECT_FALSE (processor.KremoveControlDevice (&first));
+
+    // An entry whose ID is no longer listed is not unlinked.
+    processor.KsetTapviewIDList ({ second.KgetComponentID() });
+    processor.KresolveTapviewDevices();
+    processor.KsetTapviewIDList ({});
+    EXPECT_FALSE (processor.KremoveControlDevice (&second));
+    EXPECT_EQ (1, processor.KgetTapviewDevices().size());
 }
 
-// Removing a control device from the project takes it out of every processor's controllers.
+// Removing a control device from the project takes it out of every processor's driven devices,
+// resolved or not yet.
 TEST_F (PembraUtilitiesTest, RemovingAControlDeviceUnlinksItEverywhere)
 {
     auto& main = placeProcessor (KPembraLoadTest::kProcessorModel, "Main DSP");
@@ -115,16 +121,15 @@ TEST_F (PembraUtilitiesTest, RemovingAControlDeviceUnlinksItEverywhere)
     auto& desk = placeControl ("Desk A");
     auto& other = placeControl ("Desk B");
     for (auto* processor : { &main, &spare })
-    {
-        ASSERT_TRUE (processor->KaddControlDevice (&desk));
-        ASSERT_TRUE (processor->KaddControlDevice (&other));
-    }
+        processor->KsetTapviewIDList ({ desk.KgetComponentID(), other.KgetComponentID() });
+    main.KresolveTapviewDevices();
 
+    const auto otherID = other.KgetComponentID();
     project->KremoveChild (&desk);
     for (auto* processor : { &main, &spare })
     {
-        EXPECT_EQ ((juce::Array<KBaseDevice*> { &other }), processor->KgetControllers());
-        EXPECT_EQ ((juce::Array<juce::uint16> { other.KgetComponentID() }), processor->KgetControllerComponentIDs());
+        EXPECT_EQ ((juce::Array<KBaseDevice*> { &other }), processor->KgetTapviewDevices());
+        EXPECT_EQ ((juce::Array<juce::uint16> { otherID }), processor->KgetTapviewIDList());
     }
 }
 
