@@ -145,6 +145,19 @@ juce::String KPhysicalDevice::KgetDeviceName() const
     return proxy != nullptr ? proxy->KgetDeviceName() : juce::String();
 }
 
+bool KPhysicalDevice::KisDeviceOnline() const
+{
+    return proxy != nullptr ? proxy->KisOnline() : online;
+}
+
+void KPhysicalDevice::KsetStateOffline()
+{
+    if (proxy == nullptr || ! proxy->KsetState (KBaseProxy::kStateOffline))
+        return;
+
+    kcallStatusListeners ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceStateChanged (this, KBaseProxy::kStateOffline); });
+}
+
 //==============================================================================
 void KPhysicalDevice::KaddStatusListener (KPhysicalDeviceStatusListener* l) { physicalDeviceAddListener (statusListeners, l); }
 void KPhysicalDevice::KremoveStatusListener (KPhysicalDeviceStatusListener* l) { physicalDeviceRemoveListener (statusListeners, l); }

@@ -125,6 +125,14 @@ public:
     /** The device's own copy of the online flag (used where it has no proxy). */
     bool KisOnline() const noexcept { return online; }
 
+    /** The proxy's online flag, or the device's own copy without a proxy. */
+    bool KisDeviceOnline() const;
+
+    /** After a load: the proxy's state becomes offline (3) until the device is discovered
+        again; when that changed the state, every status listener is told KdeviceStateChanged.
+        Nothing without a proxy. */
+    void KsetStateOffline();
+
     /** The proxy's identity record; null without a proxy or record. */
     KDeviceID* KgetDeviceIDRecord() const;
 

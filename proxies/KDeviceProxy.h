@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/KBaseObject.h"
+#include "proxies/KBaseProxy.h"
 
 #include <atomic>
 #include <memory>
@@ -15,7 +15,7 @@ class KDeviceID;
     devices ask; the online countdown, the proxy state, progress and remote commands come
     with the proxy managers. The flag is read and written whole from any thread; the record
     is replaced only by the constructor. */
-class KDeviceProxy : public KBaseObject
+class KDeviceProxy : public KBaseProxy
 {
 public:
     /** Takes ownership of the record, which may be null. Offline. */
