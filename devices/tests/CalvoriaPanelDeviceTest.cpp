@@ -275,6 +275,12 @@ TEST_P (CalvoriaPanelFamilyTest, DefaultPageAndElements)
     EXPECT_TRUE (saved.endsWith (juce::String ("\n</") + c.element + ">")) << saved;
     EXPECT_TRUE (saved.contains (juce::String ("\n<") + c.childTag + " ")) << saved;
 
+    // Nothing to check before a load.
+    juce::uint32 code = 5;
+    juce::String message;
+    EXPECT_TRUE (device.KvalidateDevice (code, message));
+    EXPECT_EQ (0u, code);
+
     // What one save writes, a fresh device reads back with its page and writes again alike.
     auto fresh = KTest::KloadObject (saved, &project);
     ASSERT_NE (nullptr, fresh);
@@ -386,6 +392,8 @@ TEST_P (CalvoriaPanelFamilyTest, CompileAndPushUploadTheDeviceFile)
         EXPECT_EQ (kPanelID, mini->KgetDeviceID());
         EXPECT_FALSE (mini->KgetHash().isEmpty());
         EXPECT_EQ (kPanelID, schematic->KgetDeviceID());
+        EXPECT_EQ ("", schematic->KgetInfoText());
+        EXPECT_EQ (1000, schematic->KgetProjectValue());
         EXPECT_EQ (golden, juce::String::fromUTF8 ((const char*) schematic->KgetDataBuffer(), (int) schematic->KgetDataSize()));
         EXPECT_FALSE (schematic->KgetHash().isEmpty());
         EXPECT_TRUE ((bool) sent.values[3]);
@@ -567,20 +575,24 @@ TEST_F (CalvoriaMiniDeviceTest, FactoryBuildsThePanelClassesByObjectID)
     {
         int objectID;
         bool (*isClass) (const KBaseObject*);
+        int viewID;
     };
     const auto touch = [] (const KBaseObject* o) { return dynamic_cast<const KCalvoriaTouchDevice*> (o) != nullptr; };
     const auto pc = [] (const KBaseObject* o) { return dynamic_cast<const KCalvoriaPCDevice*> (o) != nullptr; };
     const auto mini = [] (const KBaseObject* o) { return dynamic_cast<const KCalvoriaMiniDevice*> (o) != nullptr; };
 
     const Case cases[] = {
-        { 700104, touch }, { 700642, touch }, { 130012, touch }, { 700100, pc },    { 700103, pc },     { 701000, pc },
-        { 700110, mini },  { 700114, mini },  { 700641, mini },  { 700173, mini },  { 700452, touch },  { 700601, pc },
+        { 700104, touch, 400004 }, { 700642, touch, 400004 }, { 130012, touch, 400004 }, { 700452, touch, 400004 },
+        { 700100, pc, 400005 },    { 700103, pc, 400005 },    { 701000, pc, 400005 },    { 700601, pc, 400005 },
+        { 700110, mini, 400003 },  { 700114, mini, 400003 },  { 700641, mini, 400003 },  { 700173, mini, 400003 },
     };
     for (const auto& k : cases)
     {
         SCOPED_TRACE (k.objectID);
         std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (k.objectID, &project, nullptr));
         EXPECT_TRUE (k.isClass (made.get()));
+        ASSERT_NE (nullptr, made);
+        EXPECT_EQ (k.viewID, made->KgetGUIObjectID());
     }
 }
 
