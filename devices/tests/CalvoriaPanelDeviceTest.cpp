@@ -700,3 +700,45 @@ TEST_P (CalvoriaPanelPagesTest, PagesRemappedBeforeASaveAndByTheCompile)
 
 INSTANTIATE_TEST_SUITE_P (Family, CalvoriaPanelPagesTest, ::testing::ValuesIn (panelCases),
                           [] (const ::testing::TestParamInfo<PanelCase>& info) { return std::string (info.param.name); });
+
+// The touch panel receives its pages' pictures with the configuration; a PC panel's image list
+// stays empty although its page has a picture.
+TEST_F (CalvoriaMiniDeviceTest, PagePicturesReachOnlyTheTouchPanel)
+{
+    const struct
+    {
+        PanelKind kind;
+        int objectID;
+        juce::uint64 id;
+        int pictures;
+    } cases[] = { { PanelKind::touch, 700104, 1234, 1 }, { PanelKind::pc, 700100, 1235, 0 } };
+
+    const char picture[] = { 'P', 'N', 'G', '!' };
+    ASSERT_TRUE (appDataFile ("hall.png").replaceWithData (picture, sizeof (picture)));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.objectID);
+        addPanelOf (c.kind, c.id);
+        auto& device = makeDevice (c.objectID);
+        ASSERT_TRUE (device.KmapPhysicalDevice (c.id));
+        auto* page = dynamic_cast<KControlPanelContainer*> (device.KcreateDefaultChild());
+        ASSERT_NE (nullptr, page);
+        const auto attributes = juce::parseXML ("<PAGE NAME=\"Page 1\" BG_IMAGE=\"hall.png\"/>");
+        ASSERT_TRUE (page->KloadXMLAttribute (*attributes));
+        juce::String error;
+        ASSERT_TRUE (page->KloadBackgroundImage (error)) << error;
+
+        ASSERT_TRUE (compile (device).answer);
+        auto* list = (c.kind == PanelKind::touch ? heldImagesOf<KCalvoriaTouchDevice> : heldImagesOf<KCalvoriaPCDevice>) (device).imageList;
+        ASSERT_NE (nullptr, list);
+        EXPECT_EQ (c.pictures, dynamic_cast<KCalvoriaPanelImageConfig&> (*list).KgetImageList().size());
+
+        juce::String message;
+        EXPECT_TRUE (push (device, message)) << message;
+        ASSERT_FALSE (journal.empty());
+        auto* sent = dynamic_cast<KCalvoriaPanelImageConfig*> (journal.back().values[1].getObject());
+        ASSERT_NE (nullptr, sent);
+        EXPECT_EQ (c.pictures, sent->KgetImageList().size());
+    }
+}
