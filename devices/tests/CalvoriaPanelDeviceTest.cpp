@@ -742,3 +742,70 @@ TEST_F (CalvoriaMiniDeviceTest, PagePicturesReachOnlyTheTouchPanel)
         EXPECT_EQ (c.pictures, sent->KgetImageList().size());
     }
 }
+
+// The uploads that the console device also calls, with everything handed in: the panel must
+// be of its class and the images there; a panel whose proxy is of another class is counted
+// as loaded but refused; an accepted upload sets the panel offline.
+TEST_F (CalvoriaMiniDeviceTest, SharedUploadsCheckPanelImagesAndProxy)
+{
+    auto& touchPanel = addPanelOf (PanelKind::touch, 1);
+    auto& miniPanel = addPanelOf (PanelKind::mini, 2);
+    proxies.add (new KDeviceTest::FakeProxy (3));
+    auto touchWithoutItsProxy = std::make_unique<KCalvoriaTouchPhysicalDevice> (proxies.getLast());
+    proxies.add (new KDeviceTest::FakeProxy (4));
+    auto miniWithoutItsProxy = std::make_unique<KCalvoriaMiniPhysicalDevice> (proxies.getLast());
+
+    KCalvoriaPanelConfig::Ptr panelImage (new KCalvoriaPanelConfig());
+    KCalvoriaPanelImageConfig::Ptr imageList (new KCalvoriaPanelImageConfig());
+    KCalvoriaMiniPanelConfig::Ptr miniImage (new KCalvoriaMiniPanelConfig());
+    KDSPKelvanSchematic::Ptr schematic (new KDSPKelvanSchematic());
+
+    const auto touchUpload = [&] (KPhysicalDevice* panel, bool images, juce::Array<KPhysicalDevice*>& out, juce::String& message)
+    {
+        return KCalvoriaTouchDevice::KloadPanelConfigToDevice ("Foyer", panel, images ? panelImage.get() : nullptr, imageList.get(), out,
+                                                               message);
+    };
+    const auto miniUpload = [&] (KPhysicalDevice* panel, bool images, juce::Array<KPhysicalDevice*>& out, juce::String& message)
+    {
+        return KCalvoriaMiniDevice::KloadMiniPanelConfigToDevice ("Foyer", panel, miniImage.get(), images ? schematic.get() : nullptr,
+                                                                  out, message);
+    };
+
+    const struct
+    {
+        const char* name;
+        bool mini;
+        KPhysicalDevice* panel;
+        bool images;
+        bool answer;
+        const char* message;
+        bool counted;
+    } cases[] = {
+        { "touch, nothing mapped", false, nullptr, true, false, panelNotMapped, false },
+        { "touch to a mini panel", false, &miniPanel, true, false, panelNotMapped, false },
+        { "touch without images", false, &touchPanel, false, false, "Cannot obtain compiled data for Device:Foyer\n", false },
+        { "touch, proxy of another class", false, touchWithoutItsProxy.get(), true, false, "Error Loading Panel Config to Device:Foyer\n", true },
+        { "touch", false, &touchPanel, true, true, "", true },
+        { "mini to a touch panel", true, &touchPanel, true, false, panelNotMapped, false },
+        { "mini without images", true, &miniPanel, false, false, "Cannot obtain compiled data for Device:Foyer\n", false },
+        { "mini, proxy of another class", true, miniWithoutItsProxy.get(), true, false, "Error Loading Netlist to Device:Foyer\n", true },
+        { "mini", true, &miniPanel, true, true, "", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        journal.clear();
+        juce::Array<KPhysicalDevice*> out;
+        juce::String message;
+        const bool answer = c.mini ? miniUpload (c.panel, c.images, out, message) : touchUpload (c.panel, c.images, out, message);
+        EXPECT_EQ (c.answer, answer);
+        EXPECT_EQ (juce::String (c.message), message);
+        EXPECT_EQ (c.counted ? juce::Array<KPhysicalDevice*> { c.panel } : juce::Array<KPhysicalDevice*>(), out);
+        EXPECT_EQ (c.answer ? 1u : 0u, journal.size());
+        if (c.answer)
+        {
+            EXPECT_EQ (KBaseProxy::kStateOffline, c.panel->KgetProxy()->KgetState());
+        }
+    }
+}
