@@ -8,6 +8,7 @@
 #include "devices/KCalvoriaSMDevice.h"
 #include "devices/KDanteConnectionDetailDevice.h"
 #include "devices/KDanteLuaDevice.h"
+#include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
 #include "devices/KGenericDevice.h"
 #include "model/KObjectFactory.h"
@@ -34,6 +35,7 @@ namespace KObjectFactory
         KregisterConstructor ("KDanteLuaDevice", deviceObjectConstructor<KDanteLuaDevice>());
         KregisterConstructor ("KDanteConnectionDetailDevice", deviceObjectConstructor<KDanteConnectionDetailDevice>());
         KregisterConstructor ("KPembraDSPDevice", deviceObjectConstructor<KPembraDSPDevice>());
+        KregisterConstructor ("KPembraControlDevice", deviceObjectConstructor<KPembraControlDevice>());
         KregisterConstructor ("KCalvoriaSMDevice", deviceObjectConstructor<KCalvoriaSMDevice>());
         KregisterConstructor ("KCalConsoleDevice", deviceObjectConstructor<KCalConsoleDevice>());
         KregisterConstructor ("KCalvoriaTouchDevice", deviceObjectConstructor<KCalvoriaTouchDevice>());

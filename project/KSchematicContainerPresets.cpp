@@ -1,6 +1,10 @@
 #include "project/KSchematicContainer.h"
 
+#include "compiler/KSchematicImageGeneration.h"
 #include "compiler/modules/KDSPModuleComponent.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
+#include "project/KProjectPreset.h"
 #include "model/modules/KModulePreset.h"
 
 namespace
@@ -67,6 +71,26 @@ bool KSchematicContainer::KsetCurrentValueToPreset (juce::uint16 presetID)
             return false;
 
     return true;
+}
+
+juce::Array<juce::uint16> KSchematicContainer::kgetPresetsInUse() const
+{
+    juce::Array<juce::uint16> inUse;
+
+    const KProjectContainer* project = nullptr;
+    for (auto* owner = KgetParent(); owner != nullptr && project == nullptr; owner = owner->KgetParent())
+        project = dynamic_cast<const KProjectContainer*> (owner);
+
+    const auto* presets = project != nullptr ? project->KgetProjectPresetContainer() : nullptr;
+    if (presets == nullptr)
+        return inUse;
+
+    const auto slots = KSchematicImageGeneration::KgetPresetSlotCount (dspType);
+    for (juce::uint16 id = 0; id < slots; ++id)
+        if (const auto* preset = presets->KgetProjectPresetByID (id); preset != nullptr && preset->KgetPresetNameText().isNotEmpty())
+            inUse.add (id);
+
+    return inUse;
 }
 
 bool KSchematicContainer::KisPresetExist (juce::uint16 presetID) const

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class KBaseDevice;
+class KDSPModuleComponent;
+
+/** The check of a processor schematic's modules against the device it is to run on, before
+    a compile. Message thread. */
+namespace KSchematicValidation
+{
+    /** Marks every module valid, then invalid with one report line when the device's
+        processor does not support its type or, on a Pembra schematic, its definition
+        excludes the sampling rate. A module without definition gets the line but keeps its
+        flag. True when no line was added; false, logged, with an internal-error line for a
+        null device. */
+    bool KvalidateDSPModules (const juce::Array<KDSPModuleComponent*>& modules, KBaseDevice* device, int family,
+                              int samplingRateCode, juce::String& report);
+}
