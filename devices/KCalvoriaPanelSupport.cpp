@@ -14,7 +14,6 @@ namespace
 {
     constexpr int panelSupportMessageDevice = 12;
     constexpr int panelSupportMessageNotMapped = 15;
-    constexpr int panelSupportQueuedMode = 0;
 
     void panelSupportDelete (const juce::File& file)
     {
@@ -184,7 +183,7 @@ namespace KCalvoriaPanelSupport
         loadedDevices.add (upload.panel);
         upload.hash();
 
-        if (upload.proxy == nullptr || ! upload.proxy->KprocessRemoteCommand (panelSupportQueuedMode, upload.command, upload.values))
+        if (upload.proxy == nullptr || ! upload.proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, upload.command, upload.values))
         {
             KappendMessage (errorText, upload.refusedMessage, deviceName);
             return false;

@@ -128,16 +128,26 @@ public:
     /** The proxy's online flag, or the device's own copy without a proxy. */
     bool KisDeviceOnline() const;
 
-    /** After a load: the proxy's state becomes offline (3) until the device is discovered
-        again; when that changed the state, every status listener is told KdeviceStateChanged.
-        Nothing without a proxy. */
-    void KsetStateOffline();
-
     /** The proxy's identity record; null without a proxy or record. */
     KDeviceID* KgetDeviceIDRecord() const;
 
     /** NAME of the proxy's identity record; empty without a proxy or record. */
     juce::String KgetDeviceName() const;
+
+    /** The 64-bit device ID of the proxy's identity record; 0 without a proxy or record. */
+    juce::uint64 KgetDeviceID() const;
+
+    /** The Pembra device-ID field: the sampling rate of a Pembra identity record, which a
+        processor compares with a schematic's setting; 0 without such a record. */
+    juce::int32 KgetPembraDeviceIDField() const;
+
+    /** The device is being loaded: its state and its proxy's become 3 (offline until the
+        proxy reports it online again); when the proxy's state changed, every status
+        listener hears KdeviceStateChanged. */
+    void KsetStateOffline();
+
+    /** The state recorded last (0 until one is recorded). */
+    juce::int32 KgetDeviceState() const noexcept { return deviceState; }
 
     /** The four bytes of the IP address in the proxy's identity record (in the order of its
         dotted text); null without a proxy or record. */
@@ -165,6 +175,7 @@ private:
     KDeviceProxy* proxy = nullptr;
     KDanteDeviceProxy* danteProxy = nullptr;
     bool online = false;
+    juce::int32 deviceState = 0;
     juce::Array<KPhysicalDeviceStatusListener*> statusListeners;
     juce::Array<KPhysicalDanteDeviceStatusListener*> danteStatusListeners;
     juce::Array<KPhysicalDanteDeviceStatusListener*> danteRefreshListeners;

@@ -2,33 +2,35 @@
 
 #include "foundation/KLogger.h"
 
-namespace
-{
-    constexpr int kBaseProxyQueuedMode = 0;
-    constexpr int kBaseProxyDirectMode = 1;
-}
-
 KBaseProxy::KBaseProxy() = default;
 
 KBaseProxy::~KBaseProxy() = default;
 
-bool KBaseProxy::KprocessRemoteCommand (int mode, int command, const juce::Array<juce::var>& values)
+bool KBaseProxy::KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values)
 {
-    if (mode == kBaseProxyDirectMode)
-        return KperformRemoteCommand (command, values);
-
-    if (mode == kBaseProxyQueuedMode)
+    if (values.size() > kMaxCommandValues)
     {
-        // No proxy processor pool runs in this build of the proxies.
-        KUtility::KwriteLog (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!");
+        KUtility::KwriteLogText (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Too many command arguments! command operation aborted!");
         return false;
     }
 
-    KUtility::KwriteLog (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Invalid proxy command mode! command operation aborted!");
+    if (mode == kDirectMode)
+        return KperformRemoteCommand (code, values);
+
+    if (mode == kQueuedMode)
+    {
+        // The proxy-processor pool is not part of this program yet.
+        KUtility::KwriteLogText (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!");
+        return false;
+    }
+
+    KUtility::KwriteLogText (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Invalid proxy command mode! command operation aborted!");
     return false;
 }
 
-bool KBaseProxy::KperformRemoteCommand (int, const juce::Array<juce::var>&)
+bool KBaseProxy::KperformRemoteCommand (int code, const juce::Array<juce::var>& values)
 {
+    KUtility::KwriteLogText (K_LOG_ERROR, "KBaseProxy->KperformRemoteCommand: unknown command with " + juce::String (values.size())
+                                              + " argument :" + juce::String (code));
     return false;
 }

@@ -2,41 +2,35 @@
 
 #include "model/KBaseObject.h"
 
-#include <atomic>
+/** The root of the device proxies: the remote-command entry through which project devices
+    and discovered devices ask a proxy to act on its device. A command is a code with up to
+    eight values (images and other objects travel as reference-counted objects inside a
+    var, so each value holds its own reference). Each proxy class handles its own codes in
+    KperformRemoteCommand and passes the others to its base, ending here.
 
-/** What every proxy shares: its state and the remote commands that discovered devices and
-    project devices hand to it.
-
-    A remote command is a code with its values (images travel as counted references inside
-    the values, so that a queued command keeps them alive). Mode 0 queues the command to a
-    processor thread of the proxy processor pool; mode 1 runs it at once. The pool comes with
-    the proxy managers: until then mode 0 finds no processor and refuses the command.
-
-    The state is read and written whole from any thread. */
+    So far only the direct mode runs: the pooled proxy-processor threads of mode 0 do not
+    exist yet, so a queued command is refused with the pool's log line. */
 class KBaseProxy : public KBaseObject
 {
 public:
-    /** The state that a load or an explicit request leaves a device in until it is
-        discovered again. */
-    static constexpr int kStateOffline = 3;
+    /** Commands take at most this many values. */
+    static constexpr int kMaxCommandValues = 8;
+
+    /** 0: queue on a proxy-processor thread; 1: run at once on the caller's thread. */
+    static constexpr int kQueuedMode = 0;
+    static constexpr int kDirectMode = 1;
 
     KBaseProxy();
     ~KBaseProxy() override;
 
-    /** Mode 0: queued to a proxy processor (refused with its log line when none can be had);
-        mode 1: KperformRemoteCommand at once, with its result; any other mode is refused with
-        its log line. */
-    virtual bool KprocessRemoteCommand (int mode, int command, const juce::Array<juce::var>& values);
+    /** Mode 1 runs KperformRemoteCommand and answers its result; mode 0 answers whether the
+        command was handed to a processor thread (none can be had yet: logged, false); any
+        other mode, or more than eight values, is logged and refused. */
+    virtual bool KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values);
 
-    /** Carries out one remote command; the base knows none and answers false. */
-    virtual bool KperformRemoteCommand (int command, const juce::Array<juce::var>& values);
-
-    /** Stores the state; true when it changed. */
-    bool KsetState (int newState) noexcept { return state.exchange (newState) != newState; }
-    int KgetState() const noexcept { return state.load(); }
+    /** Runs a command synchronously; here every code is unknown: logged, false. */
+    virtual bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values);
 
 private:
-    std::atomic<int> state { 0 };
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KBaseProxy)
 };

@@ -371,7 +371,7 @@ TEST_P (CalvoriaPanelFamilyTest, CompileAndPushUploadTheDeviceFile)
     EXPECT_EQ ("", message);
     EXPECT_FALSE (pushTempFile().exists());
     EXPECT_EQ (juce::Array<KPhysicalDevice*> { panel }, loaded);
-    EXPECT_EQ (KBaseProxy::kStateOffline, panel->KgetProxy()->KgetState());
+    EXPECT_EQ (KDeviceProxy::kStateOffline, panel->KgetProxy()->KgetProxyState());
 
     ASSERT_EQ (1u, journal.size());
     const auto& sent = journal.front();
@@ -485,7 +485,7 @@ TEST_P (CalvoriaPanelFamilyTest, RefusedUploadReleasesTheImages)
     EXPECT_FALSE (pushTempFile().exists());
     EXPECT_EQ (nullptr, c.images (device).panelImage);
     EXPECT_EQ (c.pushKeepsImageList, c.images (device).imageList != nullptr);
-    EXPECT_NE (KBaseProxy::kStateOffline, KPhysicalDeviceManager::KgetInstance()->KgetPhysicalDevice (kPanelID)->KgetProxy()->KgetState());
+    EXPECT_NE (KDeviceProxy::kStateOffline, KPhysicalDeviceManager::KgetInstance()->KgetPhysicalDevice (kPanelID)->KgetProxy()->KgetProxyState());
 }
 
 // A device file that cannot be written: the class's message and log line, the images
@@ -805,7 +805,7 @@ TEST_F (CalvoriaMiniDeviceTest, SharedUploadsCheckPanelImagesAndProxy)
         EXPECT_EQ (c.answer ? 1u : 0u, journal.size());
         if (c.answer)
         {
-            EXPECT_EQ (KBaseProxy::kStateOffline, c.panel->KgetProxy()->KgetState());
+            EXPECT_EQ (KDeviceProxy::kStateOffline, c.panel->KgetProxy()->KgetProxyState());
         }
     }
 }

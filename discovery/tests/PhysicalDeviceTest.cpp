@@ -152,7 +152,7 @@ namespace
         device.KsetStateOffline();
         device.KsetStateOffline();
         without.KsetStateOffline();
-        EXPECT_EQ (KBaseProxy::kStateOffline, proxy.KgetState());
+        EXPECT_EQ (KDeviceProxy::kStateOffline, proxy.KgetProxyState());
         EXPECT_EQ ((std::vector<std::pair<KPhysicalDevice*, juce::int32>> { { &device, 3 } }), recorder.told);
 
         device.KremoveStatusListener (&recorder);

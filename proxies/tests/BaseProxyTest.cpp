@@ -1,5 +1,7 @@
+#include "discovery/KDeviceID.h"
 #include "foundation/KLogger.h"
 #include "proxies/KBaseProxy.h"
+#include "proxies/KDeviceProxy.h"
 #include "tests/support/KLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -62,15 +64,18 @@ namespace
         }
     }
 
-    // The base knows no command, and its state reports only changes.
-    TEST (BaseProxy, BaseKnowsNoCommandAndReportsStateChanges)
+    // The base knows no command; a device proxy's state reports only changes.
+    TEST (BaseProxy, BaseKnowsNoCommandAndProxyStateReportsChanges)
     {
-        KBaseProxy proxy;
-        EXPECT_FALSE (proxy.KprocessRemoteCommand (1, 17, {}));
+        KTest::KLogCapture log (K_LOG_WARNING);
+        KBaseProxy base;
+        EXPECT_FALSE (base.KprocessRemoteCommand (KBaseProxy::kDirectMode, 17, {}));
+        EXPECT_TRUE (log.Kcontains ("KBaseProxy->KperformRemoteCommand: unknown command with 0 argument :17"));
 
-        EXPECT_EQ (0, proxy.KgetState());
-        EXPECT_TRUE (proxy.KsetState (KBaseProxy::kStateOffline));
-        EXPECT_FALSE (proxy.KsetState (KBaseProxy::kStateOffline));
-        EXPECT_EQ (3, proxy.KgetState());
+        KDeviceProxy proxy (nullptr);
+        EXPECT_EQ (0, proxy.KgetProxyState());
+        EXPECT_TRUE (proxy.KsetProxyState (KDeviceProxy::kStateOffline));
+        EXPECT_FALSE (proxy.KsetProxyState (KDeviceProxy::kStateOffline));
+        EXPECT_EQ (3, proxy.KgetProxyState());
     }
 }
