@@ -2,9 +2,11 @@
 
 #include "devices/K3rdPartyDevice.h"
 #include "devices/KCalConsoleDevice.h"
+#include "devices/KCalvoriaDSPDevice.h"
 #include "devices/KCalvoriaSMDevice.h"
 #include "devices/KDanteConnectionDetailDevice.h"
 #include "devices/KDanteLuaDevice.h"
+#include "devices/KGallentaDSPDevice.h"
 #include "devices/KPembraDSPDevice.h"
 #include "devices/KGenericDevice.h"
 #include "model/KObjectFactory.h"
@@ -33,5 +35,7 @@ namespace KObjectFactory
         KregisterConstructor ("KPembraDSPDevice", deviceObjectConstructor<KPembraDSPDevice>());
         KregisterConstructor ("KCalvoriaSMDevice", deviceObjectConstructor<KCalvoriaSMDevice>());
         KregisterConstructor ("KCalConsoleDevice", deviceObjectConstructor<KCalConsoleDevice>());
+        KregisterConstructor ("KCalvoriaDSPDevice", deviceObjectConstructor<KCalvoriaDSPDevice>());
+        KregisterConstructor ("KGallentaDSPDevice", deviceObjectConstructor<KGallentaDSPDevice>());
     }
 }

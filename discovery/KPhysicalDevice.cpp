@@ -129,6 +129,17 @@ void KPhysicalDevice::KsetDanteProxy (KDanteDeviceProxy* newDanteProxy)
     kcallStatusListeners ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceDanteProxyChanged (this); });
 }
 
+void KPhysicalDevice::KsetStateOffline (juce::int32)
+{
+    constexpr juce::int32 offlineState = 3;
+    if (proxy == nullptr)
+        return;
+
+    state = offlineState;
+    if (proxy->KsetState (offlineState))
+        kcallStatusListeners ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceStateChanged (this, offlineState); });
+}
+
 KDeviceID* KPhysicalDevice::KgetDeviceIDRecord() const
 {
     return proxy != nullptr ? proxy->KgetDeviceIDRecord() : nullptr;

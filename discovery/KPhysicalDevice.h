@@ -125,6 +125,15 @@ public:
     /** The device's own copy of the online flag (used where it has no proxy). */
     bool KisOnline() const noexcept { return online; }
 
+    /** The device's copy of its proxy's state. */
+    juce::int32 KgetState() const noexcept { return state; }
+
+    /** With a proxy: the state copy becomes 3 (the device is busy with a load and counts as
+        offline until it reports again); when the proxy's own state was another, the proxy's
+        becomes 3 too and every status listener is told KdeviceStateChanged. Without a proxy
+        nothing happens. The argument is not used. */
+    void KsetStateOffline (juce::int32 unused = 0);
+
     /** The proxy's identity record; null without a proxy or record. */
     KDeviceID* KgetDeviceIDRecord() const;
 
@@ -157,6 +166,7 @@ private:
     KDeviceProxy* proxy = nullptr;
     KDanteDeviceProxy* danteProxy = nullptr;
     bool online = false;
+    juce::int32 state = 0;
     juce::Array<KPhysicalDeviceStatusListener*> statusListeners;
     juce::Array<KPhysicalDanteDeviceStatusListener*> danteStatusListeners;
     juce::Array<KPhysicalDanteDeviceStatusListener*> danteRefreshListeners;

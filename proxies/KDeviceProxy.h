@@ -43,9 +43,23 @@ public:
     /** The record's 64-bit device ID; 0 without a record. */
     juce::uint64 KgetDeviceID64() const noexcept;
 
+    /** Starts remote command `code` with its arguments (images as object vars, which hold
+        their references until the command ends); mode 0 runs it on a pooled processor
+        thread. True when the command was started. The processor pool comes with the proxy
+        managers: until then no processor can be made, which is logged, and the answer is
+        false. */
+    virtual bool KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& arguments);
+
+    /** The proxy's state: 0 after construction; remote work sets 1 to 3. */
+    juce::int32 KgetState() const noexcept { return state.load(); }
+
+    /** Stores the state; true when it changed. */
+    bool KsetState (juce::int32 newState) { return state.exchange (newState) != newState; }
+
 private:
     std::unique_ptr<KDeviceID> identity;
     std::atomic<bool> online { false };
+    std::atomic<juce::int32> state { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDeviceProxy)
 };

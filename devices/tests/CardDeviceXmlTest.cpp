@@ -1,8 +1,5 @@
 #include "devices/tests/CardDeviceTestWorld.h"
 
-#include "foundation/KXmlEnvelope.h"
-#include "tests/support/KTestEnvironment.h"
-#include "tests/support/KXmlLint.h"
 
 namespace
 {
@@ -11,25 +8,7 @@ namespace
     class CardDeviceXmlTest : public KCardDeviceTest::World
     {
     protected:
-        /** The text inside the file envelope passes xmllint. */
-        static void expectWellFormed (const juce::String& elements)
-        {
-            juce::MemoryOutputStream out;
-            EXPECT_TRUE (KUtility::KwriteXMLFileHeader (out, 4));
-            out << elements;
-            EXPECT_TRUE (KUtility::KwriteXMLFileFooter (out));
-
-            KTest::KTemporaryFolder folder;
-            const auto file = folder.KgetFolder().getChildFile ("devices.xml");
-            ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
-
-            juce::String diagnostics;
-            const auto lint = KTest::KcheckWithXmllint (file, diagnostics);
-            if (lint != KTest::KXmlLintResult::unavailable)
-            {
-                EXPECT_EQ (KTest::KXmlLintResult::wellFormed, lint) << diagnostics;
-            }
-        }
+        static void expectWellFormed (const juce::String& elements) { KCardDeviceTest::expectWellFormed (elements); }
 
         /** A device of the model read from a minimal element with these further attributes. */
         std::unique_ptr<KPembraBaseDevice> loadDevice (const juce::String& attributes)

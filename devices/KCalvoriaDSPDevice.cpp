@@ -1,0 +1,490 @@
+#include "devices/KCalvoriaDSPDevice.h"
+
+#include "definitions/KDeviceModelDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KDeviceID.h"
+#include "foundation/KAppFolders.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+#include "devices/KDefaultSchematic.h"
+#include "model/io/KIOPointTypes.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPreset.h"
+#include "project/KProjectPresetContainer.h"
+#include "project/KSchematicContainer.h"
+#include "proxies/KCalvoriaDSPDeviceProxy.h"
+#include "proxies/KDeviceProxy.h"
+
+namespace
+{
+    constexpr const char* CALVORIA_DEVICE = "CALVORIA_DEVICE";
+
+    constexpr int calvoriaDSPSchematicEditorObjectID = 220001;
+    constexpr int calvoriaDSPEditorLayout = 0;
+
+    /** The processor's preset image has slots for these preset IDs only. */
+    constexpr juce::uint16 calvoriaDSPPresetSlots = 70;
+
+    // Dialog message rows of the compile and push reports.
+    constexpr int calvoriaDSPDeviceQuoteRow = 12;
+    constexpr int calvoriaDSPNotMappedRow = 15;
+    constexpr int calvoriaDSPLoadRefusedRow = 67;
+    constexpr int calvoriaDSPNoCompiledDataRow = 68;
+    constexpr int calvoriaDSPNoDesignRow = 69;
+    constexpr int calvoriaDSPNotSavedRow = 70;
+    constexpr int calvoriaDSPInternalErrorRow = 71;
+    constexpr int calvoriaDSPUnsupportedModulesRow = 125;
+    constexpr int calvoriaDSPRemoveModulesRow = 126;
+
+    constexpr juce::uint32 calvoriaDSPNotMappedResult = 1;
+    constexpr juce::uint32 calvoriaDSPFailureResult = 2;
+    constexpr juce::uint32 calvoriaDSPLoadNeeded = 2;
+    constexpr juce::uint32 calvoriaDSPAlreadyLoaded = 1;
+
+    const juce::String& calvoriaDSPMessage (int row)
+    {
+        return KUtility::KgetLocalizedMessageText (row);
+    }
+
+    /** Appends one report line: the row's text, the device name, a line break. */
+    void appendCalvoriaDSPReport (juce::String& message, int row, const juce::String& deviceName)
+    {
+        message += calvoriaDSPMessage (row) + deviceName + "\n";
+    }
+
+    /** Device "<name>" is NOT mapped ... */
+    void appendCalvoriaDSPNotMapped (juce::String& message, const juce::String& deviceName)
+    {
+        message += calvoriaDSPMessage (calvoriaDSPDeviceQuoteRow) + deviceName + calvoriaDSPMessage (calvoriaDSPNotMappedRow) + "\n";
+    }
+
+    KSchematicContainer* firstCalvoriaDSPSchematic (const KBaseContainer& container)
+    {
+        for (int i = 0; i < container.KgetNumChildren(); ++i)
+            if (auto* schematic = dynamic_cast<KSchematicContainer*> (container.KgetChild (i)))
+                return schematic;
+        return nullptr;
+    }
+
+    juce::Array<KSchematicContainer*> calvoriaDSPSchematics (const KBaseContainer& container)
+    {
+        juce::Array<KSchematicContainer*> result;
+        for (int i = 0; i < container.KgetNumChildren(); ++i)
+            if (auto* schematic = dynamic_cast<KSchematicContainer*> (container.KgetChild (i)))
+                result.add (schematic);
+        return result;
+    }
+
+    /** Online as the load sees it: the proxy's flag, or the device's own without a proxy. */
+    bool isCalvoriaDSPOnline (const KPhysicalDevice& device)
+    {
+        auto* proxy = device.KgetProxy();
+        return proxy != nullptr ? proxy->KisOnline() : device.KisOnline();
+    }
+
+    juce::uint64 calvoriaDSPPhysicalID (const KPhysicalDevice& device)
+    {
+        auto* proxy = device.KgetProxy();
+        return proxy != nullptr ? proxy->KgetDeviceID64() : 0;
+    }
+}
+
+KCalvoriaDSPDevice::KCalvoriaDSPDevice (KPhysicalDevice* physicalDevice) : KCalvoriaDevice (physicalDevice) {}
+
+KCalvoriaDSPDevice::~KCalvoriaDSPDevice()
+{
+    kreleaseImages();
+}
+
+//==============================================================================
+bool KCalvoriaDSPDevice::KloadXML (const juce::XmlElement& element)
+{
+    if (! KCalvoriaDevice::KloadXML (element))
+        return false;
+
+    KapplyDefinitionLimits();
+    int count = 0;
+    KcountThirdPartyControls (count);
+    KcollectThirdPartyControlNames();
+    return true;
+}
+
+bool KCalvoriaDSPDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
+{
+    return KsaveCardDeviceElement (stream, CALVORIA_DEVICE, a, b, c);
+}
+
+//==============================================================================
+bool KCalvoriaDSPDevice::KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors)
+{
+    layoutCode = calvoriaDSPEditorLayout;
+    auto* schematic = KgetNumChildren() > 0 ? dynamic_cast<KSchematicContainer*> (KgetChild (0)) : nullptr;
+    if (schematic == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDSPDevice::KcreateObjectEditor: Not able to obtain schematic for device");
+        return false;
+    }
+
+    // Editors take the object they edit as a KBaseObject*.
+    KBaseObject* edited = schematic;
+    std::unique_ptr<KBaseObject> editor (KBaseObject::KcreateObject (calvoriaDSPSchematicEditorObjectID, parentView, edited));
+    if (editor == nullptr)
+        return false;
+
+    editors.add (std::move (editor));
+    return true;
+}
+
+KBaseObject* KCalvoriaDSPDevice::KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child)
+{
+    if (child == nullptr || ! KisChild (child) || dynamic_cast<KSchematicContainer*> (child) == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDSPDevice->KcreateObjectEditorForChild: Child not found!");
+        return nullptr;
+    }
+    return KBaseObject::KcreateObject (calvoriaDSPSchematicEditorObjectID, parentView, child);
+}
+
+KBaseObject* KCalvoriaDSPDevice::KcreateDefaultChild()
+{
+    auto schematic = KUtility::KmakeDefaultSchematic (this, KgetPembraDefinition());
+    if (schematic == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDSPDevice::KcreateDefaultChild: Error creating child schematic");
+        return nullptr;
+    }
+
+    auto* added = KaddChild (std::move (schematic));
+    KapplyDefinitionLimits();
+    return added;
+}
+
+void KCalvoriaDSPDevice::KapplyDefinitionLimits()
+{
+    auto* definition = KgetPembraDefinition();
+    if (definition == nullptr)
+        return;
+
+    const auto* processor = definition->KgetProcessor();
+    const auto schematics = calvoriaDSPSchematics (*this);
+    const int dspType = definition->KgetDSPDeviceType();
+
+    for (auto* schematic : schematics)
+    {
+        schematic->KsetHardwarePanelName (definition->KgetHWPanelName());
+        schematic->KsetSystemComponentValues (definition->KgetMaxHWChannels(), definition->KgetMaxSysChannels(),
+                                              definition->KgetMaxCPUChannels(), definition->KgetMaxHWMicPreChannels(),
+                                              definition->KgetMaxHWLogicOutChannels());
+        schematic->KsetDSPDeviceType (dspType, processor != nullptr ? (juce::uint32) juce::jmax (0, processor->KgetNumberOfDSPCores()) : 1u);
+
+        if (dspType == 0)
+        {
+            schematic->KsetIOModuleChannelCounts (K_IO_SYSTEM_AUDIO, definition->KgetNumIn(), definition->KgetNumOut());
+            schematic->KsetIOModuleChannelCounts (K_IO_NETWORK_AUDIO, definition->KgetNumNetIn(), definition->KgetNumNetOut());
+            schematic->KsetIOModuleChannelCounts (K_IO_SYSTEM_LOGIC, definition->KgetNumLogicIn(), definition->KgetNumLogicOut());
+        }
+    }
+
+    if (schematics.isEmpty())
+        return;
+
+    KSchematicContainer::MemoryLimits memory {};
+    juce::uint32 maxMIPS = 0, maxAudio = 0, maxNetwork = 0;
+    juce::Array<int> rates;
+    if (processor != nullptr)
+    {
+        for (size_t i = 0; i < memory.size() && i < processor->KgetMaxMemory().size(); ++i)
+            memory[i] = (juce::uint32) juce::jmax (0, processor->KgetMaxMemory()[i]);
+        maxMIPS = (juce::uint32) juce::jmax (0, processor->KgetMaxMIPS());
+        maxAudio = processor->KgetMaxAudioIO();
+        maxNetwork = processor->KgetMaxNetworkIO();
+        rates = processor->KgetSampleRates();
+    }
+    schematics.getLast()->KsetDSPResourceLimits (maxMIPS, memory, maxAudio, maxNetwork, rates);
+}
+
+//==============================================================================
+juce::String KCalvoriaDSPDevice::kgetDeviceName() const
+{
+    return KgetName();
+}
+
+void KCalvoriaDSPDevice::kreleaseImages()
+{
+    netlistImage = nullptr;
+    presetImage = nullptr;
+    schematicImage = nullptr;
+    thirdPartyImage = nullptr;
+}
+
+bool KCalvoriaDSPDevice::KcompileDevice (const KDeviceIDTable&, const KDeviceIDTable&, const KDSPTypeTable&,
+                                         const KProtocolDescriptionTable&, bool& mapped, juce::String& mappedDeviceName, bool& online,
+                                         juce::uint32& loadMode, juce::String& message, juce::uint32& resultCode)
+{
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
+    if (KgetMappedDeviceID() == 0 || processor == nullptr)
+    {
+        mapped = false;
+        resultCode = calvoriaDSPNotMappedResult;
+        return true;
+    }
+
+    mapped = true;
+    mappedDeviceName = processor->KgetDeviceName();
+
+    if (! kcompileForMappedDevice (*processor, online, loadMode, message, resultCode))
+    {
+        // A failed compile leaves nothing behind for a push to send.
+        kreleaseImages();
+        return false;
+    }
+    return true;
+}
+
+bool KCalvoriaDSPDevice::kcompileForMappedDevice (KPhysicalDevice& mapped, bool& online, juce::uint32& loadMode,
+                                                  juce::String& message, juce::uint32& resultCode)
+{
+    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+    auto* presets = project != nullptr ? project->KgetProjectPresetContainer() : nullptr;
+    if (presets == nullptr)
+    {
+        resultCode = calvoriaDSPFailureResult;
+        return false;
+    }
+
+    const auto deviceID = calvoriaDSPPhysicalID (mapped);
+    netlistImage = new KDSPCalvoriaNetlist();
+    netlistImage->KinitializeNetlistHeader (deviceID, 1);
+    presetImage = new KDSPCalvoriaPreset();
+    presetImage->KinitializePreset (deviceID);
+    schematicImage = new KDSPKelvanSchematic();
+    schematicImage->KsetDeviceID (deviceID, {}, project->KgetPowerOnPreset());
+    thirdPartyImage = new KDSPCalvoria3rdPartyControlConfig();
+    thirdPartyImage->KsetDeviceID (deviceID);
+
+    const auto names = project->KgetProjectPresetNameTable();
+    for (juce::uint16 id = 0; id < calvoriaDSPPresetSlots; ++id)
+    {
+        const auto& name = names[id];
+        auto* preset = name.isNotEmpty() ? presets->KgetProjectPresetByID (id) : nullptr;
+        if (preset != nullptr)
+            presetImage->KenablePreset (id, name, preset->KgetPresetNoMute());
+        else
+            presetImage->KclearPreset (id);
+    }
+
+    if (! KgenericPushProjectToPhysicalDevice (*this, kgetDeviceName(), &mapped, netlistImage.get(), presetImage.get(),
+                                               schematicImage.get(), thirdPartyImage.get(), resultCode, message))
+        return false;
+
+    if (! isCalvoriaDSPOnline (mapped))
+        return true;
+
+    online = true;
+    loadMode = kdecideLoadMode (mapped);
+    return true;
+}
+
+juce::uint32 KCalvoriaDSPDevice::kdecideLoadMode (KPhysicalDevice& mapped)
+{
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (&mapped);
+    if (processor == nullptr || netlistImage->KgetHash() != processor->KgetNetlistHash()
+        || schematicImage->KgetHash() != processor->KgetSchematicHash())
+        return calvoriaDSPLoadNeeded;
+
+    // The preset hashes the processor reports live in the family record of its DSP proxy.
+    const bool familyProxy = dynamic_cast<KCalvoriaDSPDeviceProxy*> (mapped.KgetProxy()) != nullptr;
+    const auto* record = familyProxy ? mapped.KgetDeviceIDRecord() : nullptr;
+
+    presetImage->KgenerateAllHashes();
+    for (juce::uint16 id = 0; id < calvoriaDSPPresetSlots; ++id)
+    {
+        const auto reported = record != nullptr ? record->KgetPresetHash ((juce::int16) id) : juce::String();
+        if (reported != presetImage->KgetHash (id))
+            return calvoriaDSPLoadNeeded;
+    }
+    return calvoriaDSPAlreadyLoaded;
+}
+
+bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& device, const juce::String& deviceName,
+                                                              KPhysicalDevice* mappedDevice, KDSPKelvanNetlist* netlist,
+                                                              KDSPKelvanPreset* preset, KDSPKelvanSchematic* schematic,
+                                                              KDSPKelvan3rdPartyControlConfig* thirdParty, juce::uint32& resultCode,
+                                                              juce::String& message)
+{
+    if (dynamic_cast<KCalvoriaDSPPhysicalDevice*> (mappedDevice) == nullptr)
+    {
+        appendCalvoriaDSPNotMapped (message, deviceName);
+        return false;
+    }
+
+    const auto file = KUtility::KgetAppDataFile (juce::String (calvoriaDSPPhysicalID (*mappedDevice)) + "temp_Schematic.xml");
+
+    auto* design = firstCalvoriaDSPSchematic (device);
+    if (design == nullptr)
+    {
+        appendCalvoriaDSPReport (message, calvoriaDSPNoDesignRow, deviceName);
+        resultCode = calvoriaDSPFailureResult;
+        return false;
+    }
+
+    if (! design->KvalidateDSPModules (&device, nullptr, &message))
+    {
+        message = calvoriaDSPMessage (calvoriaDSPUnsupportedModulesRow) + "\"" + deviceName + "\"\n\n" + message
+                + calvoriaDSPMessage (calvoriaDSPRemoveModulesRow);
+        return false;
+    }
+
+    int compileResult = (int) resultCode;
+    const bool compiled = design->KcompileSchematic (&device, netlist, preset, thirdParty, &compileResult, &message);
+    resultCode = (juce::uint32) compileResult;
+    if (! compiled)
+        return false;
+
+    if (file.existsAsFile())
+        file.deleteFile();
+
+    if (file == juce::File() || ! design->KsaveSchematicXML (file.getFullPathName(), 0))
+    {
+        if (file != juce::File())
+            file.deleteFile();
+        appendCalvoriaDSPReport (message, calvoriaDSPNotSavedRow, deviceName);
+        resultCode = calvoriaDSPFailureResult;
+        return false;
+    }
+
+    if (! file.existsAsFile())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice: Schematic temp file not found. Abort!");
+        message += calvoriaDSPMessage (calvoriaDSPInternalErrorRow) + "DSP0001\n";
+        resultCode = calvoriaDSPFailureResult;
+        return false;
+    }
+
+    juce::MemoryBlock bytes;
+    const bool read = file.loadFileAsData (bytes);
+    file.deleteFile();
+    if (! read)
+    {
+        appendCalvoriaDSPReport (message, calvoriaDSPNoCompiledDataRow, deviceName);
+        resultCode = calvoriaDSPFailureResult;
+        return false;
+    }
+
+    auto* buffer = schematic->KallocateDataBuffer ((juce::uint32) bytes.getSize());
+    if (bytes.getSize() > 0)
+        std::memcpy (buffer, bytes.getData(), bytes.getSize());
+    schematic->KgenerateHash();
+    return true;
+}
+
+//==============================================================================
+bool KCalvoriaDSPDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,
+                                           juce::String& message)
+{
+    // The images go with this push whatever it gives: a further push needs a new compile.
+    const auto netlist = netlistImage;
+    const auto preset = presetImage;
+    const auto schematic = schematicImage;
+    const auto thirdParty = thirdPartyImage;
+    kreleaseImages();
+
+    if (! KisMapped())
+    {
+        appendCalvoriaDSPNotMapped (message, kgetDeviceName());
+        return false;
+    }
+
+    if (! KgenericPushDeviceFiles (*this, kgetDeviceName(), KgetMappedPhysicalDevice(), netlist.get(), preset.get(),
+                                   schematic.get(), thirdParty.get(), monitoredDevices, load, message))
+        return false;
+
+    return KCalvoriaDevice::KpushDeviceFiles (monitoredDevices, load, skipDanteNames, message);
+}
+
+bool KCalvoriaDSPDevice::KgenericPushDeviceFiles (KBaseDevice& device, const juce::String& deviceName, KPhysicalDevice* mappedDevice,
+                                                  KDSPKelvanNetlist* netlist, KDSPKelvanPreset* preset, KDSPKelvanSchematic* schematic,
+                                                  KDSPKelvan3rdPartyControlConfig* thirdParty,
+                                                  juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, juce::String& message)
+{
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (mappedDevice);
+    if (processor == nullptr)
+    {
+        appendCalvoriaDSPNotMapped (message, deviceName);
+        return false;
+    }
+
+    if (netlist == nullptr || preset == nullptr || schematic == nullptr || thirdParty == nullptr)
+    {
+        appendCalvoriaDSPReport (message, calvoriaDSPNoCompiledDataRow, deviceName);
+        return false;
+    }
+
+    if (firstCalvoriaDSPSchematic (device) == nullptr)
+    {
+        appendCalvoriaDSPReport (message, calvoriaDSPNoDesignRow, deviceName);
+        return false;
+    }
+
+    monitoredDevices.add (processor);
+
+    if (! processor->KloadProjectToDevice (netlist, preset, schematic, thirdParty, deviceName, load))
+    {
+        appendCalvoriaDSPReport (message, calvoriaDSPLoadRefusedRow, deviceName);
+        return false;
+    }
+    return true;
+}
+
+bool KCalvoriaDSPDevice::KvalidateDevice (juce::uint32& resultCode, juce::String& message)
+{
+    return KgenericValidateDevice (*this, resultCode, message);
+}
+
+bool KCalvoriaDSPDevice::KgenericValidateDevice (KBaseDevice& device, juce::uint32& resultCode, juce::String& message)
+{
+    for (auto* schematic : calvoriaDSPSchematics (device))
+    {
+        int result = (int) resultCode;
+        const bool done = schematic->KcalculateMemoryUsage (&device, &result, &message);
+        resultCode = (juce::uint32) result;
+        if (! done)
+            return false;
+    }
+    return true;
+}
+
+bool KCalvoriaDSPDevice::KgoOnline (juce::int32&, juce::String&)
+{
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
+    if (processor == nullptr || ! isCalvoriaDSPOnline (*processor))
+        return true;
+
+    for (auto* schematic : calvoriaDSPSchematics (*this))
+        if (! schematic->KreGenerateCurrentValueList (KgetMappedDeviceID()))
+            return false;
+    return true;
+}
+
+//==============================================================================
+// Neutral answers until the device reaches its schematics' presets and 3rd-party entries.
+bool KCalvoriaDSPDevice::KsaveDeviceSchematicXML (const juce::String&) { return false; }
+bool KCalvoriaDSPDevice::KloadDeviceSchematicXML (const juce::String&, juce::String&) { return false; }
+juce::String KCalvoriaDSPDevice::KgetModuleNameByID (juce::uint16) { return {}; }
+juce::String KCalvoriaDSPDevice::KgetModuleParameterName (juce::uint16, int) { return {}; }
+void KCalvoriaDSPDevice::KgetModuleParameterRange (juce::uint16, int, double&, double&, int&, int&, juce::String&) {}
+bool KCalvoriaDSPDevice::KrecallPreset (bool, juce::uint16) { return false; }
+bool KCalvoriaDSPDevice::KisPresetExist (juce::uint16) { return false; }
+bool KCalvoriaDSPDevice::KhasThirdPartyControls() { return false; }
+bool KCalvoriaDSPDevice::KsetCurrentValueToPreset (juce::uint16) { return false; }
+bool KCalvoriaDSPDevice::KcopyPreset (juce::uint16, juce::uint16) { return false; }
+bool KCalvoriaDSPDevice::KremovePreset (juce::uint16) { return false; }
+bool KCalvoriaDSPDevice::KisThirdPartyControlNameFree (const juce::String&) { return true; }
+void KCalvoriaDSPDevice::KcountThirdPartyControls (int&) {}
+void KCalvoriaDSPDevice::KcollectThirdPartyControlNames() {}
+void KCalvoriaDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>&) {}
+void KCalvoriaDSPDevice::KcollectPresetValues (juce::uint16, KModulePreset::ValueList&) {}
+juce::int32 KCalvoriaDSPDevice::KgetThirdPartyControlCount() { return 0; }
+bool KCalvoriaDSPDevice::KaddThirdPartyControl (juce::uint16, juce::int64, const juce::String&) { return false; }
+bool KCalvoriaDSPDevice::KremoveThirdPartyControl (juce::uint16, juce::int64) { return false; }
