@@ -8,6 +8,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "devices/KDefaultSchematic.h"
+#include "model/io/KIO.h"
 #include "model/io/KIOPointTypes.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPreset.h"
@@ -113,6 +114,86 @@ bool KCalvoriaDSPDevice::KloadXML (const juce::XmlElement& element)
 bool KCalvoriaDSPDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
 {
     return KsaveCardDeviceElement (stream, CALVORIA_DEVICE, a, b, c);
+}
+
+bool KCalvoriaDSPDevice::KupdateDeviceIOPointLabel (KComponent*, KIO* point, KComponent*, bool matchByType, const juce::String& label)
+{
+    if (point == nullptr)
+        return false;
+
+    const auto& info = point->KgetPointInfo();
+    if (info.behaviour != K_IO_INPUT && info.behaviour != K_IO_OUTPUT)
+        return false;
+
+    const bool inputs = info.behaviour == K_IO_INPUT;
+    const int count = inputs ? KgetNumInputPoints() : KgetNumOutputPoints();
+    KIO* target = nullptr;
+
+    if (! matchByType)
+    {
+        if (info.number >= 0 && info.number < count)
+            target = inputs ? KgetInputPoint (info.number) : KgetOutputPoint (info.number);
+    }
+    else
+    {
+        int rank = 0;
+        for (int i = 0; i < count && target == nullptr; ++i)
+        {
+            auto* candidate = inputs ? KgetInputPoint (i) : KgetOutputPoint (i);
+            if (candidate == nullptr || candidate->KgetBehaviour() != info.behaviour || candidate->KgetPointInfo().pointType != info.pointType)
+                continue;
+            if (rank++ == info.number)
+                target = candidate;
+        }
+    }
+
+    // The input array also holds in-out points, which mirror no module point.
+    if (target == nullptr || target->KgetBehaviour() != info.behaviour)
+        return false;
+
+    target->KsetPointLabel (label);
+    KsendChangeNotification();
+    return true;
+}
+
+bool KCalvoriaDSPDevice::KupdateModuleIOPointLabel (KComponent*, KIO* point, KComponent*, const juce::String& label)
+{
+    auto* schematic = KgetNumChildren() > 0 ? dynamic_cast<KSchematicContainer*> (KgetChild (0)) : nullptr;
+    if (point == nullptr || schematic == nullptr)
+        return true;
+
+    const auto& info = point->KgetPointInfo();
+    const bool inputs = info.behaviour == K_IO_INPUT;
+    const int count = inputs ? KgetNumInputPoints() : KgetNumOutputPoints();
+    int rank = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* candidate = inputs ? KgetInputPoint (i) : KgetOutputPoint (i);
+        if (candidate == point)
+        {
+            schematic->KsetIOModulePointLabel (info.pointType, info.behaviour, rank, label);
+            break;
+        }
+        if (candidate != nullptr && candidate->KgetBehaviour() == info.behaviour && candidate->KgetPointInfo().pointType == info.pointType)
+            ++rank;
+    }
+    return true;
+}
+
+bool KCalvoriaDSPDevice::KisDeviceNameFree (juce::uint16, const juce::String& name)
+{
+    return KCalvoriaDevice::KisDeviceNameFree (KgetComponentID(), name);
+}
+
+bool KCalvoriaDSPDevice::KaddDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16, juce::uint16 moduleID,
+                                                      const juce::String& controlName)
+{
+    return KCalvoriaDevice::KaddDeviceThirdPartyControl (parameterKey, KgetComponentID(), moduleID, controlName);
+}
+
+bool KCalvoriaDSPDevice::KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16, juce::uint16 moduleID)
+{
+    return KCalvoriaDevice::KremoveDeviceThirdPartyControl (parameterKey, KgetComponentID(), moduleID);
 }
 
 //==============================================================================

@@ -35,6 +35,25 @@ public:
 
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
+    /** A point of the schematic's IO modules was relabelled: the device's own point of the
+        same direction takes the label, by the same index or, with matchByType, as the n-th
+        of the same type (n the given point's index); the device then sends its change
+        notification. False for a point that is no IO point, an in-out point or no such
+        device point. */
+    bool KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
+                                    const juce::String& label) override;
+
+    /** One of the device's own points was relabelled: the schematic's IO module point of the
+        same type, direction and rank among that type takes the label. True in every case. */
+    bool KupdateModuleIOPointLabel (KComponent* sender, KIO* point, KComponent* source, const juce::String& label);
+
+    // Requests of the device's schematics for the project, passed up with the device's own
+    // component ID in place of the one given.
+    bool KisDeviceNameFree (juce::uint16 deviceComponentID, const juce::String& name) override;
+    bool KaddDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceComponentID, juce::uint16 moduleID,
+                                      const juce::String& controlName) override;
+    bool KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceComponentID, juce::uint16 moduleID) override;
+
     // --- device operations ---
 
     /** Layout 0 and one schematic editor (220001) when the first child is a schematic;

@@ -61,7 +61,10 @@ namespace
             for (const char* text : {
                      "<DEFINITION ID=\"700001\" NAME=\"CALVORIA_DSP_TEST\" DESC=\"Calvoria test processor\" MANUFACTURER=\"Kelvan\""
                      " CHILD=\"NoSuchTemplate.xml\" PROCESSOR=\"TEST_PROCESSOR\" DSP_D_TYPE=\"0\" NUM_IN=\"4\" NUM_OUT=\"4\"/>",
-                     "<DEFINITION ID=\"700002\" NAME=\"CALVORIA_DSP_BARE\" DESC=\"Bare processor\" MANUFACTURER=\"Kelvan\"/>" })
+                     "<DEFINITION ID=\"700002\" NAME=\"CALVORIA_DSP_BARE\" DESC=\"Bare processor\" MANUFACTURER=\"Kelvan\"/>",
+                     "<DEFINITION ID=\"700003\" NAME=\"CALVORIA_DSP_CARDS\" DESC=\"Processor with cards\" MANUFACTURER=\"Kelvan\""
+                     " IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"2\" SLOT_TYPE=\"CARD_A CARD_B\" DANTE_OPTION_AVAILABLE=\"TRUE\""
+                     " DANTE_TYPE=\"CARD_DANTE_4\"/>" })
                 scoped.push_back (std::make_unique<KTest::KScopedDefinition> (
                     K_LIBRARY_PEMBRA_DEVICE, KCardDeviceTest::detail::definition<KPembraDeviceDefinition> (text)));
 
@@ -482,4 +485,85 @@ TEST_F (CalvoriaDSPDeviceTest, GoingOnlineAnswersTrueWithoutAnOnlineProcessor)
     EXPECT_TRUE (makeProcessor (true, 0).KgoOnline (result, message));
     EXPECT_TRUE (makeProcessor().KgoOnline (result, message));
     EXPECT_TRUE (message.isEmpty());
+}
+
+// A relabelled IO module point renames the device point it stands for: by index, or with
+// matchByType as the n-th point of its type; points that are no such point are refused.
+TEST_F (CalvoriaDSPDeviceTest, ModulePointLabelsReachTheDevicePoints)
+{
+    auto made = KObjectFactory::KcreateObjectAs<KCalvoriaDSPDevice> (700003, &projectContainer, nullptr);
+    ASSERT_NE (nullptr, made);
+    auto& device = *made;
+    ASSERT_TRUE (device.KsetSlotIOBoard (0, KCardDeviceTest::kCardA));
+    ASSERT_TRUE (device.KsetDanteOptionCard (KCardDeviceTest::kDanteCard));
+    ASSERT_TRUE (device.KsetCardPropertyData (KCardConnectivityComponent::kDanteCountProperty, 4));
+
+    // The given point's number picks the device point; the first network-audio input stands
+    // after the two analog inputs of card A.
+    const auto network = KCardDeviceTest::networkAudioPoints (device, true);
+    ASSERT_EQ (4, network.size());
+    auto* given = network[0];
+    const int number = given->KgetPointInfo().number;
+    ASSERT_GE (number, 1);
+
+    EXPECT_TRUE (device.KupdateDeviceIOPointLabel (nullptr, given, nullptr, false, "By index"));
+    EXPECT_EQ ("By index", device.KgetInputPoint (number)->KgetPointLabel());
+
+    EXPECT_TRUE (device.KupdateDeviceIOPointLabel (nullptr, given, nullptr, true, "By type"));
+    EXPECT_EQ ("By type", network[number]->KgetPointLabel());
+
+    EXPECT_FALSE (device.KupdateDeviceIOPointLabel (nullptr, nullptr, nullptr, false, "None"));
+    auto* last = network.getLast();
+    // Its number counted among the network inputs reaches past the four there are.
+    EXPECT_FALSE (device.KupdateDeviceIOPointLabel (nullptr, last, nullptr, true, "Beyond"));
+    processors.push_back (std::move (made));
+}
+
+// The schematic's requests to the project carry the device's own component ID.
+TEST_F (CalvoriaDSPDeviceTest, ThirdPartyRequestsCarryTheDevicesComponentID)
+{
+    struct Recorder : public KNamedComponent
+    {
+        bool KisDeviceNameFree (juce::uint16 id, const juce::String& name) override { seen.add ("free " + juce::String (id) + " " + name); return true; }
+        bool KaddDeviceThirdPartyControl (juce::int64 key, juce::uint16 id, juce::uint16 module, const juce::String& name) override
+        {
+            seen.add ("add " + juce::String (key) + " " + juce::String (id) + " " + juce::String (module) + " " + name);
+            return true;
+        }
+        bool KremoveDeviceThirdPartyControl (juce::int64 key, juce::uint16 id, juce::uint16 module) override
+        {
+            seen.add ("remove " + juce::String (key) + " " + juce::String (id) + " " + juce::String (module));
+            return true;
+        }
+        juce::StringArray seen;
+    } recorder;
+
+    auto& device = makeProcessor();
+    device.KsetComponentID (12);
+    device.KsetParent (&recorder);
+    EXPECT_TRUE (device.KisDeviceNameFree (0, "Volume"));
+    EXPECT_TRUE (device.KaddDeviceThirdPartyControl (77, 3, 9, "Volume"));
+    EXPECT_TRUE (device.KremoveDeviceThirdPartyControl (-1, 0, 9));
+    device.KsetParent (nullptr);
+    EXPECT_EQ ((juce::StringArray { "free 12 Volume", "add 77 12 9 Volume", "remove -1 12 9" }), recorder.seen);
+    EXPECT_FALSE (device.KisDeviceNameFree (0, "Volume"));
+}
+
+// The schematic compile shared with the console device refuses a mapped device of another
+// kind with the not-mapped line and leaves the result code alone.
+TEST_F (CalvoriaDSPDeviceTest, SchematicCompileRefusesADeviceOfAnotherKind)
+{
+    auto& device = makeProcessor();
+    KCalvoriaPhysicalDevice panel (nullptr);
+    juce::uint32 result = 7;
+    juce::String message;
+    KDSPKelvanNetlist::Ptr netlist (new KDSPCalvoriaNetlist());
+    KDSPKelvanPreset::Ptr preset (new KDSPCalvoriaPreset());
+    KDSPKelvanSchematic::Ptr schematic (new KDSPKelvanSchematic());
+    KDSPKelvan3rdPartyControlConfig::Ptr thirdParty (new KDSPCalvoria3rdPartyControlConfig());
+    EXPECT_FALSE (KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (device, "Rack", &panel, netlist.get(), preset.get(),
+                                                                          schematic.get(), thirdParty.get(), result, message));
+    EXPECT_EQ (7u, result);
+    EXPECT_EQ ("Device \"Rack\" is NOT mapped to a physical device Yet. please map device to a physical device.\n", message);
+    EXPECT_EQ (0u, schematic->KgetDataSize());
 }
