@@ -60,23 +60,6 @@ namespace
         message += calvoriaDSPMessage (calvoriaDSPDeviceQuoteRow) + deviceName + calvoriaDSPMessage (calvoriaDSPNotMappedRow) + "\n";
     }
 
-    KSchematicContainer* firstCalvoriaDSPSchematic (const KBaseContainer& container)
-    {
-        for (int i = 0; i < container.KgetNumChildren(); ++i)
-            if (auto* schematic = dynamic_cast<KSchematicContainer*> (container.KgetChild (i)))
-                return schematic;
-        return nullptr;
-    }
-
-    juce::Array<KSchematicContainer*> calvoriaDSPSchematics (const KBaseContainer& container)
-    {
-        juce::Array<KSchematicContainer*> result;
-        for (int i = 0; i < container.KgetNumChildren(); ++i)
-            if (auto* schematic = dynamic_cast<KSchematicContainer*> (container.KgetChild (i)))
-                result.add (schematic);
-        return result;
-    }
-
     /** Online as the load sees it: the proxy's flag, or the device's own without a proxy. */
     bool isCalvoriaDSPOnline (const KPhysicalDevice& device)
     {
@@ -105,9 +88,7 @@ bool KCalvoriaDSPDevice::KloadXML (const juce::XmlElement& element)
         return false;
 
     KapplyDefinitionLimits();
-    int count = 0;
-    KcountThirdPartyControls (count);
-    KcollectThirdPartyControlNames();
+    schematicOperations.KrebuildThirdPartyBookkeeping();
     return true;
 }
 
@@ -248,7 +229,7 @@ void KCalvoriaDSPDevice::KapplyDefinitionLimits()
         return;
 
     const auto* processor = definition->KgetProcessor();
-    const auto schematics = calvoriaDSPSchematics (*this);
+    const auto schematics = schematicOperations.KgetSchematics();
     const int dspType = definition->KgetDSPDeviceType();
 
     for (auto* schematic : schematics)
@@ -402,7 +383,7 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
 
     const auto file = KUtility::KgetAppDataFile (juce::String (calvoriaDSPPhysicalID (*mappedDevice)) + "temp_Schematic.xml");
 
-    auto* design = firstCalvoriaDSPSchematic (device);
+    auto* design = KSchematicDeviceOperations (device).KgetFirstSchematic();
     if (design == nullptr)
     {
         appendCalvoriaDSPReport (message, calvoriaDSPNoDesignRow, deviceName);
@@ -502,7 +483,7 @@ bool KCalvoriaDSPDevice::KgenericPushDeviceFiles (KBaseDevice& device, const juc
         return false;
     }
 
-    if (firstCalvoriaDSPSchematic (device) == nullptr)
+    if (KSchematicDeviceOperations (device).KgetFirstSchematic() == nullptr)
     {
         appendCalvoriaDSPReport (message, calvoriaDSPNoDesignRow, deviceName);
         return false;
@@ -525,7 +506,7 @@ bool KCalvoriaDSPDevice::KvalidateDevice (juce::uint32& resultCode, juce::String
 
 bool KCalvoriaDSPDevice::KgenericValidateDevice (KBaseDevice& device, juce::uint32& resultCode, juce::String& message)
 {
-    for (auto* schematic : calvoriaDSPSchematics (device))
+    for (auto* schematic : KSchematicDeviceOperations (device).KgetSchematics())
     {
         int result = (int) resultCode;
         const bool done = schematic->KcalculateMemoryUsage (&device, &result, &message);
@@ -542,30 +523,65 @@ bool KCalvoriaDSPDevice::KgoOnline (juce::int32&, juce::String&)
     if (processor == nullptr || ! isCalvoriaDSPOnline (*processor))
         return true;
 
-    for (auto* schematic : calvoriaDSPSchematics (*this))
+    for (auto* schematic : schematicOperations.KgetSchematics())
         if (! schematic->KreGenerateCurrentValueList (KgetMappedDeviceID()))
             return false;
     return true;
 }
 
 //==============================================================================
-// Neutral answers until the device reaches its schematics' presets and 3rd-party entries.
-bool KCalvoriaDSPDevice::KsaveDeviceSchematicXML (const juce::String&) { return false; }
+bool KCalvoriaDSPDevice::KsaveDeviceSchematicXML (const juce::String& path) { return schematicOperations.KsaveDeviceSchematicXML (path); }
+
+// Replacing the design from a file comes with the design import.
 bool KCalvoriaDSPDevice::KloadDeviceSchematicXML (const juce::String&, juce::String&) { return false; }
-juce::String KCalvoriaDSPDevice::KgetModuleNameByID (juce::uint16) { return {}; }
-juce::String KCalvoriaDSPDevice::KgetModuleParameterName (juce::uint16, int) { return {}; }
-void KCalvoriaDSPDevice::KgetModuleParameterRange (juce::uint16, int, double&, double&, int&, int&, juce::String&) {}
-bool KCalvoriaDSPDevice::KrecallPreset (bool, juce::uint16) { return false; }
-bool KCalvoriaDSPDevice::KisPresetExist (juce::uint16) { return false; }
-bool KCalvoriaDSPDevice::KhasThirdPartyControls() { return false; }
-bool KCalvoriaDSPDevice::KsetCurrentValueToPreset (juce::uint16) { return false; }
-bool KCalvoriaDSPDevice::KcopyPreset (juce::uint16, juce::uint16) { return false; }
-bool KCalvoriaDSPDevice::KremovePreset (juce::uint16) { return false; }
-bool KCalvoriaDSPDevice::KisThirdPartyControlNameFree (const juce::String&) { return true; }
-void KCalvoriaDSPDevice::KcountThirdPartyControls (int&) {}
-void KCalvoriaDSPDevice::KcollectThirdPartyControlNames() {}
+
+juce::String KCalvoriaDSPDevice::KgetModuleNameByID (juce::uint16 moduleID) { return schematicOperations.KgetModuleNameByID (moduleID); }
+
+juce::String KCalvoriaDSPDevice::KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber)
+{
+    return schematicOperations.KgetModuleParameterName (moduleID, parameterNumber);
+}
+
+void KCalvoriaDSPDevice::KgetModuleParameterRange (juce::uint16 moduleID, int parameterNumber, double& scaledMax, double& scaledMin,
+                                                   int& rawMax, int& rawMin, juce::String& unit)
+{
+    schematicOperations.KgetModuleParameterRange (moduleID, parameterNumber, scaledMax, scaledMin, rawMax, rawMin, unit);
+}
+
+bool KCalvoriaDSPDevice::KrecallPreset (bool online, juce::uint16 presetID)
+{
+    if (! online)
+        return schematicOperations.KapplyPreset (presetID);
+
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
+    return processor == nullptr || processor->KrequestPresetRecall (presetID);
+}
+
+bool KCalvoriaDSPDevice::KisPresetExist (juce::uint16 presetID) { return schematicOperations.KisPresetExist (presetID); }
+bool KCalvoriaDSPDevice::KhasThirdPartyControls() { return schematicOperations.KhasThirdPartyControls(); }
+bool KCalvoriaDSPDevice::KsetCurrentValueToPreset (juce::uint16 presetID) { return schematicOperations.KsetCurrentValueToPreset (presetID); }
+bool KCalvoriaDSPDevice::KcopyPreset (juce::uint16 sourceID, juce::uint16 destinationID) { return schematicOperations.KcopyPreset (sourceID, destinationID); }
+bool KCalvoriaDSPDevice::KremovePreset (juce::uint16 presetID) { return schematicOperations.KremovePreset (presetID); }
+bool KCalvoriaDSPDevice::KisThirdPartyControlNameFree (const juce::String& name) { return schematicOperations.KisThirdPartyControlNameFree (name); }
+void KCalvoriaDSPDevice::KcountThirdPartyControls (int& counter) { schematicOperations.KcountThirdPartyControls (counter); }
+void KCalvoriaDSPDevice::KcollectThirdPartyControlNames() { schematicOperations.KrebuildThirdPartyBookkeeping(); }
+
+// The control entries of the interface are not the schematics' configuration rows yet.
 void KCalvoriaDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>&) {}
-void KCalvoriaDSPDevice::KcollectPresetValues (juce::uint16, KModulePreset::ValueList&) {}
-juce::int32 KCalvoriaDSPDevice::KgetThirdPartyControlCount() { return 0; }
-bool KCalvoriaDSPDevice::KaddThirdPartyControl (juce::uint16, juce::int64, const juce::String&) { return false; }
-bool KCalvoriaDSPDevice::KremoveThirdPartyControl (juce::uint16, juce::int64) { return false; }
+
+void KCalvoriaDSPDevice::KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list)
+{
+    schematicOperations.KcollectPresetValues (presetID, list, KgetName());
+}
+
+juce::int32 KCalvoriaDSPDevice::KgetThirdPartyControlCount() { return schematicOperations.KgetThirdPartyControlCount(); }
+
+bool KCalvoriaDSPDevice::KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName)
+{
+    return schematicOperations.KaddThirdPartyControl (moduleID, parameterKey, controlName);
+}
+
+bool KCalvoriaDSPDevice::KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey)
+{
+    return schematicOperations.KremoveThirdPartyControl (moduleID, parameterKey);
+}

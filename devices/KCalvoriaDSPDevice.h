@@ -6,6 +6,7 @@
 #include "compiler/images/KDSPKelvanSchematic.h"
 #include "devices/KCalvoriaDevice.h"
 #include "devices/KDSPBaseDevice.h"
+#include "devices/KSchematicDeviceOperations.h"
 
 class KSchematicContainer;
 
@@ -119,8 +120,7 @@ public:
     /** Whether the device holds a compile's images (all four, or none). */
     bool KholdsCompiledImages() const noexcept { return netlistImage != nullptr; }
 
-    // --- DSP device answers (neutral until the schematic's preset and 3rd-party bookkeeping
-    //     is reached through the device) ---
+    // --- DSP device answers, on the schematic children ---
     bool KsaveDeviceSchematicXML (const juce::String& path) override;
     bool KloadDeviceSchematicXML (const juce::String& path, juce::String& message) override;
     juce::String KgetModuleNameByID (juce::uint16 moduleID) override;
@@ -160,6 +160,8 @@ private:
     KDSPCalvoriaPreset::Ptr presetImage;
     KDSPKelvanSchematic::Ptr schematicImage;
     KDSPCalvoria3rdPartyControlConfig::Ptr thirdPartyImage;
+
+    KSchematicDeviceOperations schematicOperations { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDSPDevice)
 };

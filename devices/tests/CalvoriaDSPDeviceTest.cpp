@@ -103,7 +103,9 @@ namespace
                 made->KapplyDefinitionLimits();
             }
             if (mapTo != 0)
+            {
                 EXPECT_TRUE (made->KmapPhysicalDevice (mapTo));
+            }
             processors.push_back (std::move (made));
             return *processors.back();
         }
@@ -566,4 +568,39 @@ TEST_F (CalvoriaDSPDeviceTest, SchematicCompileRefusesADeviceOfAnotherKind)
     EXPECT_EQ (7u, result);
     EXPECT_EQ ("Device \"Rack\" is NOT mapped to a physical device Yet. please map device to a physical device.\n", message);
     EXPECT_EQ (0u, schematic->KgetDataSize());
+}
+
+// The DSP device answers come from the schematic children: a preset recalled online goes to
+// the processor, offline into the schematics; the design file is the first schematic's.
+TEST_F (CalvoriaDSPDeviceTest, DSPAnswersComeFromTheSchematics)
+{
+    auto& device = makeProcessor();
+    auto* module = addModule (device, kOtherProcessorModule);
+    ASSERT_NE (nullptr, module);
+    module->KsetName ("Router");
+
+    EXPECT_EQ ("Router", device.KgetModuleNameByID (module->KgetComponentID()));
+    EXPECT_TRUE (device.KgetModuleNameByID (999).isEmpty());
+
+    EXPECT_TRUE (device.KrecallPreset (true, 4));
+    ASSERT_FALSE (proxy.commands.empty());
+    EXPECT_EQ (21, proxy.commands.back().code);
+    EXPECT_EQ ((juce::Array<juce::var> { 4 }), proxy.commands.back().arguments);
+    proxy.accept = false;
+    EXPECT_FALSE (device.KrecallPreset (true, 4));
+    EXPECT_TRUE (makeProcessor (true, 0).KrecallPreset (true, 4)); // nothing to ask: success
+    EXPECT_TRUE (device.KrecallPreset (false, 4));
+
+    EXPECT_FALSE (device.KisPresetExist (3));
+    EXPECT_TRUE (device.KsetCurrentValueToPreset (3));
+    EXPECT_TRUE (device.KcopyPreset (3, 6));
+    EXPECT_TRUE (device.KremovePreset (6));
+    EXPECT_FALSE (device.KhasThirdPartyControls());
+    EXPECT_EQ (0, device.KgetThirdPartyControlCount());
+    EXPECT_TRUE (device.KisThirdPartyControlNameFree ("Volume"));
+
+    const auto file = appData().getChildFile ("Design.xml");
+    EXPECT_TRUE (device.KsaveDeviceSchematicXML (file.getFullPathName()));
+    EXPECT_TRUE (file.loadFileAsString().contains ("<SCHEMATIC"));
+    EXPECT_FALSE (makeProcessor (false).KsaveDeviceSchematicXML (file.getFullPathName()));
 }
