@@ -15,6 +15,7 @@ namespace
     constexpr juce::uint64 kCalvoriaDSPUnit = 0x5a00000001ull;
     constexpr juce::uint64 kCalvoriaPanelUnit = 0x5a00000002ull;
     constexpr int kOtherProcessorModule = 42;       // supported by another processor only
+    constexpr int kGainModule = 21;                 // an audio input and output per channel
 
     /** A processor's proxy that records the remote commands it is asked to run and accepts
         them unless told to refuse. */
@@ -71,6 +72,10 @@ namespace
             scoped.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (
                 R"XML(<DEFINITION ID="42" NAME="ONLYPX_0" DESC="Only PX" DRAG_TYPE="KelvanDSPTreeItem" SUPPORTED_PROCESSOR="(PX)">
                         <IO G_1_T_0_IN="1" IN_1="TRUE"/>
+                      </DEFINITION>)XML")));
+            scoped.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (
+                R"XML(<DEFINITION ID="21" NAME="GAIN___0" DESC="Gain" DRAG_TYPE="KelvanDSPTreeItem">
+                        <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/>
                       </DEFINITION>)XML")));
         }
 
@@ -277,6 +282,16 @@ TEST_F (CalvoriaDSPDeviceTest, CompileAndPushFailuresReportAndLeaveNothingBehind
               t.appData().getChildFile (juce::String (kCalvoriaDSPUnit) + "temp_Schematic.xml").createDirectory();
               return t.makeProcessor(); },
           false, false, 2, "Cannot save design for Device:Rack\n", false },
+        { "compile: the compiler refuses the design",
+          [] (CalvoriaDSPDeviceTest& t) -> KCalvoriaDSPDevice& {
+              // Two modules feeding only each other never reach a hop.
+              auto& d = t.makeProcessor();
+              auto* first = addModule (d, kGainModule);
+              auto* second = addModule (d, kGainModule);
+              KTest::KconnectPoints (*first, 0, *second, 0);
+              KTest::KconnectPoints (*second, 0, *first, 0);
+              return d; },
+          false, false, 2, "Internal Error. Code=SCH0002\n", false },
         { "push: never compiled",
           [] (CalvoriaDSPDeviceTest& t) -> KCalvoriaDSPDevice& { return t.makeProcessor(); },
           true, false, 0, "Cannot obtain compiled data for Device:Rack\n", false },
@@ -480,12 +495,18 @@ TEST_F (CalvoriaDSPDeviceTest, DefaultSchematicNeedsItsTemplateAndEditorsComeFro
 }
 
 // Going online reads the values back only from a processor that is online.
-TEST_F (CalvoriaDSPDeviceTest, GoingOnlineAnswersTrueWithoutAnOnlineProcessor)
+TEST_F (CalvoriaDSPDeviceTest, GoingOnlineReadsValuesOnlyFromAnOnlineProcessor)
 {
     juce::int32 result = 0;
     juce::String message;
     EXPECT_TRUE (makeProcessor (true, 0).KgoOnline (result, message));
     EXPECT_TRUE (makeProcessor().KgoOnline (result, message));
+
+    proxy.KsetOnlineFlag (true);
+    auto& online = makeProcessor();
+    auto* gain = addModule (online, kGainModule);
+    ASSERT_NE (nullptr, gain);
+    EXPECT_TRUE (online.KgoOnline (result, message));
     EXPECT_TRUE (message.isEmpty());
 }
 
