@@ -51,6 +51,7 @@ namespace
             requests.add ("sub " + juce::String (c) + " " + d + "/" + n);
         }
         void KremoveDanteSubscription (juce::int32 c) override { requests.add ("unsub " + juce::String (c)); }
+        juce::String KgetDanteDeviceName() override { return "Peer"; }
         void KsetDanteChannelSwitch (juce::int32 c, juce::int32 on) override { requests.add ("switch " + juce::String (c) + "=" + juce::String (on)); }
 
         juce::int32 inputs = 4, outputs = 8;
@@ -166,6 +167,39 @@ TEST_F (CalvoriaBaseDeviceTest, DanteNamesToTheDeviceStayWithinEachSidesCountAnd
         EXPECT_EQ (c.expected, dantePeer->requests);
         EXPECT_TRUE (monitored.isEmpty());
     }
+}
+
+// An input fed by a network-audio output of a device mapped to a Dante device subscribes to
+// that device's channel; the channel is named after the source port.
+TEST_F (CalvoriaBaseDeviceTest, LinkedInputsSubscribeToTheirSource)
+{
+    auto& device = makeModuleDevice();
+    auto& source = makeModuleDevice();
+    for (auto* added : { &source, &device })
+    {
+        project.KaddChild (added); // the project owns them from here
+        for (auto& owned : devices)
+            if (owned.get() == added)
+                owned.release();
+    }
+    ASSERT_TRUE (device.KmapPhysicalDevice (kCalvoriaBaseDante));
+    ASSERT_TRUE (source.KmapPhysicalDevice (kCalvoriaBaseDante));
+
+    auto sourceOutputs = KCardDeviceTest::networkAudioPoints (source, false);
+    auto inputs = KCardDeviceTest::networkAudioPoints (device, true);
+    sourceOutputs[0]->KsetPointLabel ("Drums");
+    labelPorts (device, true, { "In 1", "In 2", "In 3" });
+    ASSERT_NE (nullptr, KTest::KconnectPoints (source, sourceOutputs[0]->KgetPointInfo().number, device, inputs[1]->KgetPointInfo().number));
+
+    dantePeer->withTables = true;
+    dantePeer->inputs = 3;
+    dantePeer->outputs = 0;
+    juce::Array<KPhysicalDevice*> monitored;
+    juce::String message;
+    EXPECT_TRUE (device.KpushDeviceFiles (monitored, true, false, message));
+
+    const juce::StringArray expected { "rx 0=In 1", "unsub 0", "rx 1=In 2", "sub 1 Peer/Drums", "rx 2=In 3", "unsub 2" };
+    EXPECT_EQ (expected, dantePeer->requests);
 }
 
 // The names come back by Dante index, each side from its own table, for indices below the
