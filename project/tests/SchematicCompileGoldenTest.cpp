@@ -5,7 +5,9 @@
 #include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/images/KDSPPembraPreset.h"
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "dsp/KUniqueName.h"
+#include "tests/support/KCompileFixtures.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "tests/support/KImageDecoder.h"
@@ -17,28 +19,30 @@ namespace
 {
     constexpr juce::uint64 goldenDeviceID = 1234567890123ull;
     constexpr int goldenFeedbackModule = 64000, goldenLimitedModule = 22, goldenPembraInput = 116, goldenPembraOutput = 117;
+    constexpr int goldenAnalogInCard = 65527, goldenAnalogOutCard = 65526;
 
-    /** The Pembra reference's own definitions: a CPU component with the action-trigger
-        parameters, the feedback module and a type limited to one per core. */
+    /** The card module placed in the slot. */
+    KDSPPhysicalIOCardComponent* goldenCardInSlot (KSchematicContainer& schematic, int slot)
+    {
+        for (int i = 0; i < schematic.KgetNumChildren(); ++i)
+            if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic.KgetChild (i)); card != nullptr && card->KgetSlot() == slot)
+                return card;
+        return nullptr;
+    }
+
+    /** The Pembra reference's own definitions: the IO modules, a CPU component with the
+        action-trigger parameters, the feedback module and a type limited to one per core. */
     juce::StringArray goldenDefinitions()
     {
-        return {
-            R"XML(<DEFINITION ID="116" NAME="InAPem_0" DESC="Pembra Input" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_SOURCE="TRUE">
-                 <IO G_1_T_14_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
-            R"XML(<DEFINITION ID="117" NAME="OutAPem0" DESC="Pembra Output" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_OUTPUT="TRUE">
-                 <IO G_1_T_0_IN="1" G_1_T_14_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
-            R"XML(<DEFINITION ID="65517" NAME="PemTrig0" DESC="Pembra Action Trigger Table" DRAG_TYPE="KelvanDSPTreeItem">
-                 <DSP_PARAMETER ID="7" NAME="Trigger Enable" VT="1" DEFAULT="0" D_MIN="0" D_MAX="1" MODTYPE="7" DUPLICATE_POLICY="CHANNEL" NO_PRESET="TRUE"/>
-                 <DSP_PARAMETER ID="8" NAME="Trigger Value" VT="0" DEFAULT="0" D_MIN="0" D_MAX="65535" MODTYPE="7" DUPLICATE_POLICY="CHANNEL" NO_PRESET="TRUE"/>
-               </DEFINITION>)XML",
-            R"XML(<DEFINITION ID="64000" NAME="AFB____0" DESC="Audio Feedback Between Cores" DRAG_TYPE="KelvanDSPTreeItem" IS_SIGNAL_SOURCE="TRUE" IS_SIGNAL_OUTPUT="TRUE">
-                 <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_4="TRUE"/></DEFINITION>)XML",
-            R"XML(<DEFINITION ID="22" NAME="LIMIT__0" DESC="Limited" DRAG_TYPE="KelvanDSPTreeItem" LIMITED_OBJ="TRUE">
+        auto definitions = KTest::KpembraCompileDefinitionTexts();
+        definitions.add (R"XML(<DEFINITION ID="64000" NAME="AFB____0" DESC="Audio Feedback Between Cores" DRAG_TYPE="KelvanDSPTreeItem" IS_SIGNAL_SOURCE="TRUE" IS_SIGNAL_OUTPUT="TRUE">
+                 <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_4="TRUE"/></DEFINITION>)XML");
+        definitions.add (R"XML(<DEFINITION ID="22" NAME="LIMIT__0" DESC="Limited" DRAG_TYPE="KelvanDSPTreeItem" LIMITED_OBJ="TRUE">
                  <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE"/>
                  <DSP_PARAMETER ID="0" NAME="Level" VT="0" DEFAULT="0" D_MIN="-100" D_MAX="100" MODTYPE="0" DUPLICATE_POLICY="CHANNEL"/>
                  <DSP_PEMBRA_MIPS PER_CORE_LIMIT="1" MIPS_BASE="10"/>
-               </DEFINITION>)XML",
-        };
+               </DEFINITION>)XML");
+        return definitions;
     }
 
     /** Compares the listing with the golden file; with KCOMPILE_WRITE_GOLDEN set it writes the
@@ -58,27 +62,40 @@ namespace
     class SchematicCompileGoldenTest : public ::testing::Test
     {
     protected:
+        ~SchematicCompileGoldenTest() override
+        {
+            if (project != nullptr)
+                world.device.KsetParent (nullptr);
+        }
+
+        /** Puts the device into a project with these named presets, which the preset image takes. */
+        void nameProjectPresets (std::vector<std::pair<juce::uint16, juce::String>> presets)
+        {
+            project = std::make_unique<KProjectContainer>();
+            world.device.KsetParent (project.get());
+            named = std::move (presets);
+            for (const auto& [id, name] : named)
+                ASSERT_TRUE (project->KgetProjectPresetContainer()->KaddProjectPresetData (id, name, false));
+        }
+
+        /** The image's user enables a slot for each named preset before the modules fill it. */
+        void enableNamedPresets()
+        {
+            for (const auto& [id, name] : named)
+                ASSERT_TRUE (preset->KenablePreset (id, name, false));
+        }
+
         /** The family's empty images for a device of `cores` cores. */
         void useFamily (int family, juce::uint32 cores)
         {
             schematic.KsetDSPDeviceType (family, cores);
             schematic.KsetDSPResourceLimits (100000, { 100000, 100000, 100000, 100000, 100000, 100000, 100000 }, 64, 64, { 0 });
             calvoria = family == 0;
-            if (calvoria)
-            {
-                netlist = new KDSPCalvoriaNetlist();
-                preset = new KDSPCalvoriaPreset();
-                thirdParty = new KDSPCalvoria3rdPartyControlConfig();
-            }
-            else
-            {
-                netlist = new KDSPPembraNetlist();
-                preset = new KDSPPembraPreset();
-                thirdParty = new KDSPPembra3rdPartyControlConfig();
-            }
-
-            ASSERT_TRUE (netlist->KinitializeNetlistHeader (goldenDeviceID, cores));
-            preset->KinitializePreset (goldenDeviceID);
+            auto images = KTest::KmakeCompileImages (family, goldenDeviceID, cores);
+            netlist = images.netlist;
+            preset = images.preset;
+            thirdParty = images.thirdParty;
+            ASSERT_TRUE (images.initialised);
         }
 
         void compile()
@@ -139,6 +156,8 @@ namespace
             return decoded.listing;
         }
 
+        std::unique_ptr<KProjectContainer> project;
+        std::vector<std::pair<juce::uint16, juce::String>> named;
         KSchematicTest::World world { goldenDefinitions() };
         KSchematicContainer& schematic = *world.schematic;
         KSchematicTest::CompileDevice device;
@@ -170,21 +189,11 @@ TEST_F (SchematicCompileGoldenTest, AnEmptySchematicCompilesIntoTheFamilysBareIm
 
 TEST_F (SchematicCompileGoldenTest, ACalvoriaCoreWithIOModulesPresetsAndThirdPartyEntries)
 {
-    // The device sits in a project whose named presets the preset image takes.
-    KProjectContainer project;
-    world.device.KsetParent (&project);
-    struct Unparent { KBaseObject& device; ~Unparent() { device.KsetParent (nullptr); } } unparent { world.device };
-    const std::pair<juce::uint16, const char*> named[] = { { 0, "Opening" }, { 5, "Speech" } };
-    for (const auto& [id, name] : named)
-        ASSERT_TRUE (project.KgetProjectPresetContainer()->KaddProjectPresetData (id, name, false));
-
+    nameProjectPresets ({ { 0, "Opening" }, { 5, "Speech" } });
     KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"0\"",
         "<SYS_COMP><COMPONENT DEF_ID=\"65530\" COMP_ID=\"100\" NAME=\"System\"/></SYS_COMP>"));
     useFamily (0, 1);
-
-    // The image's user enables a slot for each named preset before the modules fill it.
-    for (const auto& [id, name] : named)
-        ASSERT_TRUE (preset->KenablePreset (id, name, false));
+    enableNamedPresets();
 
     // Analog input -> gain -> gain -> analog output, two channels.
     auto* input = world.add (3, 10, 10, 2);
@@ -221,12 +230,23 @@ TEST_F (SchematicCompileGoldenTest, ACalvoriaCoreWithIOModulesPresetsAndThirdPar
     expectGoldenListing (presetListing (5), "CompileCalvoriaPreset5.txt");
 }
 
-TEST_F (SchematicCompileGoldenTest, ATwoCorePembraSchematicWithFeedbackALimitedTypeAndActionTriggers)
+TEST_F (SchematicCompileGoldenTest, ATwoCorePembraSchematicWithCardsFeedbackALimitedTypeAndActionTriggers)
 {
-    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"1\"",
+    // Pembra keeps preset slots above the Calvoria ones.
+    nameProjectPresets ({ { 0, "Opening" }, { 150, "Late Show" } });
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"1\" CONTAINER_WIDTH=\"2000\" CONTAINER_HEIGHT=\"1500\"",
         "<CPU_COMP><COMPONENT DEF_ID=\"65517\" COMP_ID=\"100\" NAME=\"CPU\" DSP_TYPE=\"1\" NUM_IN=\"4\"/></CPU_COMP>"
         "<SYS_COMP><COMPONENT DEF_ID=\"65530\" COMP_ID=\"101\" NAME=\"System\" DSP_TYPE=\"1\"/></SYS_COMP>"));
     useFamily (1, 2);
+    enableNamedPresets();
+
+    // An analog input card feeds the input module and the output module feeds an analog
+    // output card: their channels' fixed buffers reach the IO modules' records.
+    ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (goldenAnalogInCard, 1, 2));
+    ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (goldenAnalogOutCard, 2, 2));
+    auto* inputCard = goldenCardInSlot (schematic, 1);
+    auto* outputCard = goldenCardInSlot (schematic, 2);
+    ASSERT_TRUE (inputCard != nullptr && outputCard != nullptr);
 
     // Input -> limited -> feedback, feedback -> limited -> output: the type's limit of one
     // per core puts the second limited module and what follows it on the second core.
@@ -242,7 +262,23 @@ TEST_F (SchematicCompileGoldenTest, ATwoCorePembraSchematicWithFeedbackALimitedT
         KTest::KconnectPoints (*firstLimited, channel, *feedback, channel);
         KTest::KconnectPoints (*feedback, channel, *secondLimited, channel);
         KTest::KconnectPoints (*secondLimited, channel, *output, channel);
+        KTest::KconnectPoints (*inputCard, channel, *input, channel);
+        KTest::KconnectPoints (*output, channel, *outputCard, channel);
     }
+
+    struct Value { juce::uint16 preset; KDSPCompilableComponent* module; juce::uint8 channel; int value; };
+    const Value values[] = {
+        { 0, firstLimited, 0, -6 }, { 0, firstLimited, 1, -6 }, { 0, secondLimited, 0, 0 }, { 0, secondLimited, 1, 3 },
+        { 150, firstLimited, 0, -40 }, { 150, firstLimited, 1, -40 }, { 150, secondLimited, 0, 10 }, { 150, secondLimited, 1, 10 },
+    };
+    for (const auto& v : values)
+        ASSERT_TRUE (schematic.KsetModulePresetValue (v.preset, (juce::uint16) v.module->KgetComponentID(), 0, v.channel, 0, 0, v.value));
+
+    KUniqueName names;
+    int count = 0;
+    const auto levelKey = [] (int channel) { return (juce::int64) ((juce::uint32) channel << 16); };
+    ASSERT_TRUE (schematic.KaddThirdPartyControl (levelKey (1), (juce::uint16) secondLimited->KgetComponentID(), "Stage Level", names, count));
+    ASSERT_TRUE (schematic.KaddThirdPartyControl (levelKey (0), (juce::uint16) firstLimited->KgetComponentID(), "Lobby Level", names, count));
 
     // Trigger 2 enabled with value 12; trigger 1 holds a value but stays disabled.
     auto* cpu = dynamic_cast<KCompilableComponent*> (schematic.KgetCPUComponent());
@@ -253,5 +289,12 @@ TEST_F (SchematicCompileGoldenTest, ATwoCorePembraSchematicWithFeedbackALimitedT
     ASSERT_TRUE (cpu->KsetCurrentValueByKeyBytes (7, 1, 0, 8, 30));
 
     compile();
+    EXPECT_EQ ((juce::Array<juce::uint16> { 0, 150 }), schematic.kgetPresetsInUse());
+    // The feedback module stands twice in the sequence and so twice in the sorted list: both
+    // entries carry its one compiled ID, the one its second place (on core 1) gave it, and the
+    // position it holds on core 0 shows as a gap there.
     expectGoldenListing (netlistListing(), "CompileTwoCorePembraNetlist.txt");
+    expectGoldenListing (thirdPartyListing(), "CompileTwoCorePembra3rdParty.txt");
+    expectGoldenListing (presetListing (0), "CompileTwoCorePembraPreset0.txt");
+    expectGoldenListing (presetListing (150), "CompileTwoCorePembraPreset150.txt");
 }

@@ -226,8 +226,10 @@ TEST_F (SchematicCompileTest, PhantomPowerAboveTheDevicesMaximumWarnsAndTheCompi
         EXPECT_DOUBLE_EQ (c.figure, target->KgetPhantomFigure());
         ASSERT_EQ ((size_t) c.result, dialogs.KgetRequests().size());
         if (c.result == 1)
+        {
             EXPECT_EQ ("Device Rack A\nEstimated phantom power usage exceeds device maximum of 50mA. To prevent device power shutdown, "
                        "please confirm that total connected microphone power draw is less than 50mA.",
                        dialogs.KgetRequests()[0].message);
+        }
     }
 }

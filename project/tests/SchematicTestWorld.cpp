@@ -14,10 +14,6 @@ namespace KSchematicTest
                  <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/>
                  <DSP_PARAMETER ID="0" NAME="Gain" VT="0" DEFAULT="0" D_MIN="-100" D_MAX="100" MODTYPE="1" DUPLICATE_POLICY="CHANNEL"/>
                </DEFINITION>)XML",
-            R"XML(<DEFINITION ID="3" NAME="InAnlg_0" DESC="Input" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_SOURCE="TRUE">
-                 <IO G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
-            R"XML(<DEFINITION ID="4" NAME="OutAnlg0" DESC="Output" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_OUTPUT="TRUE">
-                 <IO G_1_T_0_IN="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
             R"XML(<DEFINITION ID="63" NAME="InNet__0" DESC="Network Input" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_SOURCE="TRUE" IS_NETWORK_IO="TRUE">
                  <IO G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
             R"XML(<DEFINITION ID="65517" NAME="PemTrig0" DESC="Pembra Action Trigger Table" DRAG_TYPE="KelvanDSPTreeItem">
@@ -56,6 +52,8 @@ namespace KSchematicTest
             made.push_back (KTest::KdspModuleDefinition (text.toRawUTF8()));
         for (const char* text : schematicModuleDefinitions)
             made.push_back (KTest::KdspModuleDefinition (text));
+        for (const auto& text : KTest::KcalvoriaCompileDefinitionTexts())
+            made.push_back (KTest::KdspModuleDefinition (text.toRawUTF8()));
 
         for (const auto& text : moduleDefinitions)
         {

@@ -4,6 +4,7 @@
 #include "devices/KBaseDevice.h"
 #include "foundation/KLogger.h"
 #include "project/KSchematicContainer.h"
+#include "tests/support/KCompileFixtures.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 
@@ -28,15 +29,7 @@ namespace KSchematicTest
     constexpr juce::uint32 gainKey (int channel) { return (1u << 24) | ((juce::uint32) channel << 16); }
 
     /** A processor with a few device channels of each kind, for compiles. */
-    struct CompileDevice : KBaseDevice
-    {
-        juce::String KgetProcessorName() override { return "PY"; }
-        juce::uint16 KgetMaxAudioIO() override { return 8; }
-        juce::uint16 KgetMaxNetworkIO() override { return 4; }
-        juce::uint16 KgetMaxLogicIO() override { return 2; }
-        juce::uint16 KgetMaxControlIO() override { return 2; }
-        juce::uint16 KgetMaxTriggerIO() override { return 1; }
-    };
+    using CompileDevice = KTest::KCompileDevice;
 
     /** Stands for the project device: records the requests that climb to it. */
     struct RecordingDevice : KNamedComponent
