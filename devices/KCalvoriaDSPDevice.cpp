@@ -532,8 +532,11 @@ bool KCalvoriaDSPDevice::KgoOnline (juce::int32&, juce::String&)
 //==============================================================================
 bool KCalvoriaDSPDevice::KsaveDeviceSchematicXML (const juce::String& path) { return schematicOperations.KsaveDeviceSchematicXML (path); }
 
-// Replacing the design from a file comes with the design import.
-bool KCalvoriaDSPDevice::KloadDeviceSchematicXML (const juce::String&, juce::String&) { return false; }
+bool KCalvoriaDSPDevice::KloadDeviceSchematicXML (const juce::String& path, juce::String& message)
+{
+    // The family's DSP schematics are of type 0.
+    return schematicOperations.KloadDeviceSchematicXML (path, 0, message, [this] { KapplyDefinitionLimits(); });
+}
 
 juce::String KCalvoriaDSPDevice::KgetModuleNameByID (juce::uint16 moduleID) { return schematicOperations.KgetModuleNameByID (moduleID); }
 

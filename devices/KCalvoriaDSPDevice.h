@@ -161,7 +161,7 @@ private:
     KDSPKelvanSchematic::Ptr schematicImage;
     KDSPCalvoria3rdPartyControlConfig::Ptr thirdPartyImage;
 
-    KSchematicDeviceOperations schematicOperations { *this };
+    KSchematicDeviceOperations schematicOperations { *this, this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDSPDevice)
 };

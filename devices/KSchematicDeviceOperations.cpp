@@ -1,15 +1,27 @@
 #include "devices/KSchematicDeviceOperations.h"
 
+#include "foundation/KLocalizedText.h"
+#include "model/KObjectFactory.h"
 #include "model/modules/KCompilableComponent.h"
+#include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
 
 namespace
 {
     /** The schematic's setting of design files saved for a device. */
     constexpr int schematicDeviceSaveFlag = 1;
+    constexpr int schematicDeviceObjectID = 130005;
+
+    // Dialog message rows of a design load.
+    constexpr int schematicDeviceNotMadeRow = 140;
+    constexpr int schematicDeviceNotReadRow = 260;
+    constexpr int schematicDeviceWrongTypeRow = 261;
 }
 
-KSchematicDeviceOperations::KSchematicDeviceOperations (KBaseContainer& owner) : device (owner) {}
+KSchematicDeviceOperations::KSchematicDeviceOperations (KBaseContainer& owner, KComponent* ownerComponent)
+    : device (owner), component (ownerComponent)
+{
+}
 
 juce::Array<KSchematicContainer*> KSchematicDeviceOperations::KgetSchematics() const
 {
@@ -40,6 +52,44 @@ bool KSchematicDeviceOperations::KsaveDeviceSchematicXML (const juce::String& pa
 {
     auto* schematic = KgetFirstSchematic();
     return schematic != nullptr && schematic->KsaveSchematicXML (path, schematicDeviceSaveFlag);
+}
+
+bool KSchematicDeviceOperations::KloadDeviceSchematicXML (const juce::String& path, int schematicType, juce::String& message,
+                                                          const std::function<void()>& applyLimits)
+{
+    auto schematic = component != nullptr ? KObjectFactory::KcreateObjectAs<KSchematicContainer> (schematicDeviceObjectID, component, nullptr)
+                                          : nullptr;
+    if (schematic == nullptr)
+    {
+        message = KUtility::KgetLocalizedMessageText (schematicDeviceNotMadeRow);
+        return false;
+    }
+
+    if (! schematic->KloadSchematicXML (path))
+    {
+        message = KUtility::KgetLocalizedMessageText (schematicDeviceNotReadRow);
+        return false;
+    }
+
+    if (schematic->KgetDSPType() != schematicType)
+    {
+        message = KUtility::KgetLocalizedMessageText (schematicDeviceWrongTypeRow);
+        return false;
+    }
+
+    juce::Array<KBaseObject*> previous;
+    for (int i = 0; i < device.KgetNumChildren(); ++i)
+        previous.add (device.KgetChild (i));
+    for (auto* child : previous)
+        device.KremoveChild (child);
+
+    device.KaddChild (std::move (schematic));
+    if (applyLimits != nullptr)
+        applyLimits();
+
+    if (auto* project = dynamic_cast<KProjectContainer*> (component->KgetProjectContainer()))
+        project->KcreateDefaultProjectPreset();
+    return true;
 }
 
 juce::String KSchematicDeviceOperations::KgetModuleNameByID (juce::uint16 moduleID) const

@@ -6,6 +6,7 @@
 #include <functional>
 
 class KBaseContainer;
+class KComponent;
 class KPhysicalDevice;
 class KSchematicContainer;
 
@@ -16,7 +17,9 @@ class KSchematicContainer;
 class KSchematicDeviceOperations
 {
 public:
-    explicit KSchematicDeviceOperations (KBaseContainer& device);
+    /** The device's children, and its component part where the operations need it (the
+        design load); neither is owned. */
+    explicit KSchematicDeviceOperations (KBaseContainer& device, KComponent* component = nullptr);
 
     /** The schematic children in child order. */
     juce::Array<KSchematicContainer*> KgetSchematics() const;
@@ -24,6 +27,13 @@ public:
 
     /** The first schematic written to the file; false without one. */
     bool KsaveDeviceSchematicXML (const juce::String& path) const;
+
+    /** Replaces the device's children by a DSP schematic of the family's type read from the
+        file; then the caller's limits step runs and the project gets its default presets. On
+        failure (also without the component part) the message is replaced by the reason and
+        the device is left as it was. */
+    bool KloadDeviceSchematicXML (const juce::String& path, int schematicType, juce::String& message,
+                                  const std::function<void()>& applyLimits);
 
     /** Name, parameter name and range of a module of the first schematic; empty, or the
         outputs untouched, without one. */
@@ -64,6 +74,7 @@ private:
     bool kallSucceed (const std::function<bool (KSchematicContainer&)>& step) const;
 
     KBaseContainer& device;
+    KComponent* component;
     KUniqueName names;
     int count = 0;
 

@@ -625,3 +625,44 @@ TEST_F (CalvoriaDSPDeviceTest, DSPAnswersComeFromTheSchematics)
     EXPECT_TRUE (file.loadFileAsString().contains ("<SCHEMATIC"));
     EXPECT_FALSE (makeProcessor (false).KsaveDeviceSchematicXML (file.getFullPathName()));
 }
+
+// A design read from a file replaces the device's children when it is a schematic of the
+// family's type; otherwise the message says why and the device keeps what it had.
+TEST_F (CalvoriaDSPDeviceTest, DesignFromAFileReplacesTheChildren)
+{
+    auto& source = makeProcessor();
+    auto* module = addModule (source, kGainModule);
+    ASSERT_NE (nullptr, module);
+    module->KsetName ("Router");
+    const auto design = appData().getChildFile ("Design.xml");
+    ASSERT_TRUE (source.KsaveDeviceSchematicXML (design.getFullPathName()));
+
+    auto* otherType = dynamic_cast<KSchematicContainer*> (source.KgetChild (0));
+    otherType->KsetDSPDeviceType (1, 1);
+    const auto wrongType = appData().getChildFile ("Other.xml");
+    ASSERT_TRUE (source.KsaveDeviceSchematicXML (wrongType.getFullPathName()));
+
+    auto& device = makeProcessor();
+    auto* before = device.KgetChild (0);
+
+    struct Case { const char* name; juce::File file; const char* message; };
+    const Case refused[] = {
+        { "missing file", appData().getChildFile ("None.xml"), "Error Loading in design for device. Please retry." },
+        { "other family", wrongType,
+          "The device design is NOT suitable for this type of device. Please select a matching design for this device." },
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String message ("earlier");
+        EXPECT_FALSE (device.KloadDeviceSchematicXML (c.file.getFullPathName(), message));
+        EXPECT_EQ (juce::String (c.message), message);
+        ASSERT_EQ (1, device.KgetNumChildren());
+        EXPECT_EQ (before, device.KgetChild (0));
+    }
+
+    juce::String message;
+    ASSERT_TRUE (device.KloadDeviceSchematicXML (design.getFullPathName(), message)) << message;
+    ASSERT_EQ (1, device.KgetNumChildren());
+    EXPECT_EQ ("Router", device.KgetModuleNameByID (module->KgetComponentID()));
+}
