@@ -15,7 +15,10 @@ namespace
     constexpr juce::uint64 kCalvoriaDSPUnit = 0x5a00000001ull;
     constexpr juce::uint64 kCalvoriaPanelUnit = 0x5a00000002ull;
     constexpr int kOtherProcessorModule = 42;       // supported by another processor only
-    constexpr int kGainModule = 21;                 // an audio input and output per channel
+    constexpr int kGainModule = 21;                 // an audio input and output per channel, one parameter
+
+    /** The key of the gain module's parameter on a channel. */
+    constexpr juce::int64 gainKeyOf (int channel) { return (1LL << 24) | ((juce::int64) channel << 16); }
 
     /** A processor's proxy that records the remote commands it is asked to run and accepts
         them unless told to refuse. */
@@ -76,6 +79,7 @@ namespace
             scoped.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (
                 R"XML(<DEFINITION ID="21" NAME="GAIN___0" DESC="Gain" DRAG_TYPE="KelvanDSPTreeItem">
                         <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/>
+                        <DSP_PARAMETER ID="0" NAME="Gain" VT="0" DEFAULT="0" D_MIN="-100" D_MAX="100" MODTYPE="1" DUPLICATE_POLICY="CHANNEL"/>
                       </DEFINITION>)XML")));
         }
 
@@ -665,4 +669,30 @@ TEST_F (CalvoriaDSPDeviceTest, DesignFromAFileReplacesTheChildren)
     ASSERT_TRUE (device.KloadDeviceSchematicXML (design.getFullPathName(), message)) << message;
     ASSERT_EQ (1, device.KgetNumChildren());
     EXPECT_EQ ("Router", device.KgetModuleNameByID (module->KgetComponentID()));
+}
+
+// A 3rd-party control entry added through the device lands in its module and in the device's
+// name set and counter; removing it frees both, and a reload counts what the schematic holds.
+TEST_F (CalvoriaDSPDeviceTest, ThirdPartyEntriesKeepTheDevicesNamesAndCount)
+{
+    auto& device = makeProcessor();
+    auto* gain = addModule (device, kGainModule);
+    ASSERT_NE (nullptr, gain);
+    const auto moduleID = gain->KgetComponentID();
+
+    ASSERT_TRUE (device.KaddThirdPartyControl (moduleID, gainKeyOf (0), "Volume"));
+    EXPECT_EQ (1, device.KgetThirdPartyControlCount());
+    EXPECT_FALSE (device.KisThirdPartyControlNameFree ("volume"));
+    EXPECT_TRUE (device.KhasThirdPartyControls());
+    EXPECT_FALSE (device.KaddThirdPartyControl (999, gainKeyOf (0), "Other"));
+
+    auto fresh = KTest::KloadObject (KTest::KsavedXML (device), &projectContainer);
+    auto* loaded = dynamic_cast<KCalvoriaDSPDevice*> (fresh.get());
+    ASSERT_NE (nullptr, loaded);
+    EXPECT_EQ (1, loaded->KgetThirdPartyControlCount());
+    EXPECT_FALSE (loaded->KisThirdPartyControlNameFree ("Volume"));
+
+    ASSERT_TRUE (device.KremoveThirdPartyControl (moduleID, gainKeyOf (0)));
+    EXPECT_EQ (0, device.KgetThirdPartyControlCount());
+    EXPECT_TRUE (device.KisThirdPartyControlNameFree ("Volume"));
 }
