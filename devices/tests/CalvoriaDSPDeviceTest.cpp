@@ -62,13 +62,21 @@ namespace
     public:
         CalvoriaDSPDeviceTest()
         {
+            // The processor first: a device model links its processor as it is read.
+            scoped.push_back (std::make_unique<KTest::KScopedDefinition> (
+                K_LIBRARY_DEVICE_PROCESSOR, KCardDeviceTest::detail::definition<KDeviceProcessorDefinition> (
+                    "<DEFINITION ID=\"610002\" NAME=\"CAL_TEST_PROC\" DESC=\"Calvoria test processor\" NUM_OF_DSP_CORE=\"1\""
+                    " MAX_MIPS=\"500\" MAX_MEM=\"1 2 3 4 5 6 7\" MAX_AUDIO_IO=\"48\" MAX_NETWORK_IO=\"24\" SAMPLE_RATES=\"0 1\"/>")));
             for (const char* text : {
                      "<DEFINITION ID=\"700001\" NAME=\"CALVORIA_DSP_TEST\" DESC=\"Calvoria test processor\" MANUFACTURER=\"Kelvan\""
                      " CHILD=\"NoSuchTemplate.xml\" PROCESSOR=\"TEST_PROCESSOR\" DSP_D_TYPE=\"0\" NUM_IN=\"4\" NUM_OUT=\"4\"/>",
                      "<DEFINITION ID=\"700002\" NAME=\"CALVORIA_DSP_BARE\" DESC=\"Bare processor\" MANUFACTURER=\"Kelvan\"/>",
                      "<DEFINITION ID=\"700003\" NAME=\"CALVORIA_DSP_CARDS\" DESC=\"Processor with cards\" MANUFACTURER=\"Kelvan\""
                      " IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"2\" SLOT_TYPE=\"CARD_A CARD_B\" DANTE_OPTION_AVAILABLE=\"TRUE\""
-                     " DANTE_TYPE=\"CARD_DANTE_4\"/>" })
+                     " DANTE_TYPE=\"CARD_DANTE_4\"/>",
+                     "<DEFINITION ID=\"700004\" NAME=\"CALVORIA_DSP_LIMITS\" DESC=\"Processor with limits\" MANUFACTURER=\"Kelvan\""
+                     " HW_PANEL_NAME=\"CAL-HW\" PROCESSOR=\"CAL_TEST_PROC\" DSP_D_TYPE=\"0\" NUM_IN=\"4\" NUM_OUT=\"2\""
+                     " NUM_NET_IN=\"8\" NUM_NET_OUT=\"6\" NUM_LOG_IN=\"1\" NUM_LOG_OUT=\"3\"/>" })
                 scoped.push_back (std::make_unique<KTest::KScopedDefinition> (
                     K_LIBRARY_PEMBRA_DEVICE, KCardDeviceTest::detail::definition<KPembraDeviceDefinition> (text)));
 
@@ -695,4 +703,45 @@ TEST_F (CalvoriaDSPDeviceTest, ThirdPartyEntriesKeepTheDevicesNamesAndCount)
     ASSERT_TRUE (device.KremoveThirdPartyControl (moduleID, gainKeyOf (0)));
     EXPECT_EQ (0, device.KgetThirdPartyControlCount());
     EXPECT_TRUE (device.KisThirdPartyControlNameFree ("Volume"));
+}
+
+// The model's panel name, DSP type, core count and IO counts reach every schematic; the
+// processor's resource limits only the last one.
+TEST_F (CalvoriaDSPDeviceTest, DefinitionLimitsReachTheSchematics)
+{
+    auto made = KObjectFactory::KcreateObjectAs<KCalvoriaDSPDevice> (700004, &projectContainer, nullptr);
+    ASSERT_NE (nullptr, made);
+    juce::Array<KSchematicContainer*> schematics;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (130005, made.get(), nullptr);
+        ASSERT_NE (nullptr, schematic);
+        schematic->KsetDSPDeviceType (1, 2);
+        schematics.add (schematic.get());
+        made->KaddChild (std::move (schematic));
+    }
+    made->KapplyDefinitionLimits();
+
+    struct Counts { int type, in, out; };
+    for (auto* schematic : schematics)
+    {
+        EXPECT_EQ ("CAL-HW", schematic->KgetDeviceModelText());
+        EXPECT_EQ (0, schematic->KgetDSPType());
+        EXPECT_EQ (1u, schematic->KgetCoreCount());
+        for (const auto& c : { Counts { 4, 4, 2 }, Counts { 2, 8, 6 }, Counts { 5, 1, 3 } })
+        {
+            SCOPED_TRACE (c.type);
+            EXPECT_EQ (c.in, schematic->KgetIOTypeInputCount (c.type));
+            EXPECT_EQ (c.out, schematic->KgetIOTypeOutputCount (c.type));
+        }
+    }
+
+    EXPECT_EQ (0u, schematics[0]->KgetMaxMIPS());
+    const auto* last = schematics[1];
+    EXPECT_EQ (500u, last->KgetMaxMIPS());
+    EXPECT_EQ ((KSchematicContainer::MemoryLimits { 1, 2, 3, 4, 5, 6, 7 }), last->KgetMaxMemory());
+    EXPECT_EQ (48u, last->KgetMaxAudioIO());
+    EXPECT_EQ (24u, last->KgetMaxNetworkIO());
+    EXPECT_EQ ((juce::Array<int> { 0, 1 }), last->KgetSupportedSamplingRates());
+    processors.push_back (std::move (made));
 }
