@@ -153,3 +153,25 @@ TEST_F (GallentaDSPDeviceTest, DefaultSchematicNeedsItsTemplate)
         lines += line.contains ("KGallentaDSPDevice::KcreateDefaultChild: Error creating child schematic") ? 1 : 0;
     EXPECT_EQ (2, lines);
 }
+
+// A clone takes the component but not the mapping; a clone of another class is logged by
+// each level that expects its own.
+TEST_F (GallentaDSPDeviceTest, CloneKeepsTheComponentButNotTheMapping)
+{
+    addDevice (kGallentaUnit);
+    auto& device = makeDevice<KGallentaDSPDevice> (kGallentaModel);
+    device.KsetName ("Zone Processor");
+    ASSERT_TRUE (device.KmapPhysicalDevice (kGallentaUnit));
+
+    auto& clone = makeDevice<KGallentaDSPDevice> (kGallentaModel);
+    device.KobjectClone (&clone, true);
+    EXPECT_EQ ("Zone Processor", clone.KgetName());
+    EXPECT_FALSE (clone.KisMapped());
+    EXPECT_EQ (0u, clone.KgetMappedDeviceID());
+    EXPECT_FALSE (log.Kcontains ("Invalid object type!"));
+
+    KNamedComponent other;
+    device.KobjectClone (&other, true);
+    EXPECT_TRUE (log.Kcontains ("KGallentaBasedDevice::KobjectClone: Invalid object type!"));
+    EXPECT_TRUE (log.Kcontains ("KGallentaDSPDevice::KobjectClone: Invalid object type!"));
+}
