@@ -520,3 +520,35 @@ TEST_F (CalvoriaBaseDeviceTest, EditorsAreMadeThroughTheFactoryByChildKind)
     EXPECT_EQ (nullptr, empty.KcreateObjectEditorForChild (nullptr, &project));
     EXPECT_TRUE (log.Kcontains ("KCalvoriaBaseDevice->KcreateObjectEditorForChild: Child not found!"));
 }
+
+// A label edit of a Dante output reaches the rule through the label check; the device's
+// modified mark covers its points and children; a clone leaves the mapping behind.
+TEST_F (CalvoriaBaseDeviceTest, LabelCheckModifiedMarkAndClone)
+{
+    auto& device = makeModuleDevice();
+    labelPorts (device, false, { "Main L", "Main R", "Fill" });
+    auto* output = KCardDeviceTest::networkAudioPoints (device, false)[0];
+    juce::String message;
+    EXPECT_FALSE (device.KcheckLabel (true, output, output, "Main R", message));
+    EXPECT_EQ ("Detected duplicate label name for Dante output channels :Main R", message);
+
+    auto child = KObjectFactory::KcreateObjectAs<KBaseObject> (130005, &device, nullptr);
+    ASSERT_NE (nullptr, child);
+    auto* schematic = dynamic_cast<KComponent*> (device.KaddChild (std::move (child)));
+    ASSERT_NE (nullptr, schematic);
+    device.KsetModifiedWithChildren (true);
+    EXPECT_TRUE (schematic->KisModified());
+    EXPECT_TRUE (output->KisModified());
+    device.KsetModifiedWithChildren (false);
+    EXPECT_FALSE (schematic->KisModified());
+    EXPECT_FALSE (output->KisModified());
+
+    ASSERT_TRUE (device.KmapPhysicalDevice (kCalvoriaBaseDante));
+    auto& clone = makeModuleDevice();
+    device.KobjectClone (&clone, true);
+    EXPECT_FALSE (clone.KisMapped());
+    EXPECT_FALSE (log.Kcontains ("KCalvoriaBaseDevice::KobjectClone: Invalid object type!"));
+    KNamedComponent other;
+    device.KobjectClone (&other, true);
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaBaseDevice::KobjectClone: Invalid object type!"));
+}
