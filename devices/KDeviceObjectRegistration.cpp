@@ -7,6 +7,7 @@
 #include "devices/KDanteConnectionDetailDevice.h"
 #include "devices/KDanteLuaDevice.h"
 #include "devices/KGallentaDSPDevice.h"
+#include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
 #include "devices/KGenericDevice.h"
 #include "model/KObjectFactory.h"
@@ -33,6 +34,7 @@ namespace KObjectFactory
         KregisterConstructor ("KDanteLuaDevice", deviceObjectConstructor<KDanteLuaDevice>());
         KregisterConstructor ("KDanteConnectionDetailDevice", deviceObjectConstructor<KDanteConnectionDetailDevice>());
         KregisterConstructor ("KPembraDSPDevice", deviceObjectConstructor<KPembraDSPDevice>());
+        KregisterConstructor ("KPembraControlDevice", deviceObjectConstructor<KPembraControlDevice>());
         KregisterConstructor ("KCalvoriaSMDevice", deviceObjectConstructor<KCalvoriaSMDevice>());
         KregisterConstructor ("KCalConsoleDevice", deviceObjectConstructor<KCalConsoleDevice>());
         KregisterConstructor ("KCalvoriaDSPDevice", deviceObjectConstructor<KCalvoriaDSPDevice>());

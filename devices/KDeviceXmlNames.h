@@ -7,6 +7,7 @@ namespace KDeviceXml
     inline constexpr const char* MAPPED_CONTROL_IP = "MAPPED_CONTROL_IP";
     inline constexpr const char* THIRD_PARTY_DEVICE = "THIRD_PARTY_DEVICE";
     inline constexpr const char* GENERIC_DEVICE = "GENERIC_DEVICE";
+    inline constexpr const char* PEMBRA_CONTROL_DEVICE = "PEMBRA_CONTROL_DEVICE";
 
     /** The folder of the application data folder that holds the generic devices' page files. */
     inline constexpr const char* kThirdPartyControlScreenFolder = "ThirdPartyControlScreen";

@@ -85,10 +85,12 @@ KPembraBaseDevice::KPembraBaseDevice (KPhysicalDevice* physicalDevice) : KBaseDe
 
 KPembraBaseDevice::~KPembraBaseDevice() = default;
 
-bool KPembraBaseDevice::KsaveCardDeviceElement (juce::OutputStream& stream, const char* tag, int a, int b, int c)
+bool KPembraBaseDevice::KsaveCardDeviceElement (juce::OutputStream& stream, const char* tag, int a, int b, int c,
+                                                const std::function<bool()>& writeChildren)
 {
     return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + tag)
         && KCardConnectivityComponent::KsaveXML (stream, a, b, c)
+        && (! writeChildren || writeChildren())
         && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + tag + ">");
 }
 

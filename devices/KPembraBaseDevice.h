@@ -3,6 +3,8 @@
 #include "devices/KBaseDevice.h"
 #include "model/cards/KCardConnectivityComponent.h"
 
+#include <functional>
+
 class KDeviceProcessorDefinition;
 class KPembraDeviceDefinition;
 
@@ -187,9 +189,10 @@ protected:
     static constexpr int kDeviceLevelWidth = 250;
     static constexpr int kDeviceLevelHeight = 120;
 
-    /** The device's element of that tag around what the card part writes; false at the first
-        failed write. */
-    bool KsaveCardDeviceElement (juce::OutputStream& stream, const char* tag, int a, int b, int c);
+    /** The device's element of that tag around what the card part writes and then what the
+        class adds inside it (writeChildren, when given); false at the first failed write. */
+    bool KsaveCardDeviceElement (juce::OutputStream& stream, const char* tag, int a, int b, int c,
+                                 const std::function<bool()>& writeChildren = {});
 
     /** The page file of that name in the "ThirdPartyControlScreen" folder of the application
         data folder; none when the folder is not absolute or the name would reach outside it

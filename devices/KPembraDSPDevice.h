@@ -2,43 +2,206 @@
 
 #include "devices/KDSPBaseDevice.h"
 #include "devices/KPembraDevice.h"
+#include "dsp/KUniqueName.h"
 
-/** A DSP processor of the first family placed in a project. So far it carries what the
-    project needs of it: the scheduler and controller roles (SCHEDULE_OPTION,
-    CONTROLLER_OPTION, written only when on), the mark of a device placed new rather than
-    read from a file, and the DSP device answers, which are neutral until its schematics
-    answer them. Element PEMBRA_DSP_DEVICE. Message thread. */
+class KCANControllerContainer;
+class KPembraControlDevice;
+class KSchematicContainer;
+
+/** A DSP processor of the first family placed in a project. It takes the project-wide roles
+    web interface, scheduler and project controller (WEB_OPTION, SCHEDULE_OPTION,
+    CONTROLLER_OPTION, written only when on), keeps the component IDs of the panel devices it
+    drives (TAPVIEW_ID; 65535 stands for its embedded control device) and knows whether its
+    roles still wait for the project to choose them. The DSP device answers stay neutral
+    until its schematics answer them. Element PEMBRA_DSP_DEVICE. Message thread. */
 class KPembraDSPDevice : public KPembraDevice,
                          public KDSPBaseDevice
 {
 public:
+    /** Inspector rows of the two roles a model may offer. */
+    static constexpr int kSchedulerProperty = 166;
+    static constexpr int kControllerProperty = 167;
+
+    /** The Tapview entry that stands for the device's embedded control device. */
+    static constexpr juce::uint16 kEmbeddedTapviewID = 65535;
+
     explicit KPembraDSPDevice (KPhysicalDevice* physicalDevice = nullptr);
     ~KPembraDSPDevice() override;
 
-    /** The card part's load; a device read from a file is not newly placed. */
+    /** Roles off and waiting for the project to choose them, Tapview lists empty and the CAN
+        controller deleted, then the card device's initialisation; a model with CAN then gets
+        a new CAN controller. */
+    void KobjectInitialize() override;
+
+    /** The card device's clone; a clone of this class also takes the three roles, a copy of
+        the embedded control device with its pages (re-addressed to the clone) and, for a
+        model with CAN, a clone of the CAN controller in place of its own. The Tapview list
+        stays the target's, normalised, and the project resolves its devices' lists again. */
+    void KobjectClone (KBaseObject* clone, bool deep) override;
+
+    /** The card device's load; the 3rd-party control count and names recounted over the
+        schematics read; the first PEMBRA_CONTROL_DEVICE element, made through the
+        factory from its DEF_ID, becomes the embedded control device (re-addressed to this
+        device; one that cannot be read, or whose DEF_ID makes no control device, fails the
+        load: written back under another element it would be lost on the next read); then the Tapview list normalised; a model with CAN reads its
+        CAN controller from the CAN_CONTROLLER element (the last one when there are several),
+        and a controller that cannot be read fails the load. */
     bool KloadXML (const juce::XmlElement& element) override;
 
-    /** The card attributes, then the two roles (on only for "TRUE"). */
+    /** The card attributes, then the three roles (on only for "TRUE") and the Tapview IDs
+        (blank-, tab- or line-separated decimals, kept as 16 bits). The roles count as read. */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
-    /** The card attributes, then each role that is on as "TRUE". */
+    /** The card attributes, then each role that is on as "TRUE" and the Tapview IDs other
+        than the embedded device's (none when no other is left). */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
 
+    /** The element: the card device's attributes, points and configurable master card, then
+        the embedded control device, then the CAN controller of a model with CAN; false at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
+
+    /** The card device's rows, then the scheduler and controller rows of a model that offers
+        the role: "Enable as Master" when on, "Disable" when off. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
+
+    /** The card device's rows first. The role rows switch a role on for exactly the text
+        "Enable as Master": a device of a project takes it from the project's other devices
+        (asking first when one holds it; the scheduler is refused while the project has a site
+        manager), so at most one device holds each role. False when nothing changed, also for
+        a device outside a project. */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
 
     bool KisDSPDevice() override { return true; }
 
+    // Requests addressed to a device climb to the project with this device's component ID in
+    // place of the one given (modules of its schematics know no device); the defaults
+    // without a parent.
+    bool KisDeviceNameFree (juce::uint16 deviceComponentID, const juce::String& name) override;
+    KDeviceData* KgetDeviceData (juce::uint16 deviceComponentID) override;
+    bool KaddDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceComponentID, juce::uint16 moduleID,
+                                      const juce::String& controlName) override;
+    bool KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16 deviceComponentID, juce::uint16 moduleID) override;
+
+    /** The card device's points and children, then the embedded control device, which is
+        no child, so that a save leaves no part of the processor marked. */
+    bool KsetModifiedWithChildren (bool flag) override;
+
+    /** The card device's drawing, then, centred across the device near its bottom edge, a
+        grey 90 by 15 box with its text for each role the model offers and the device holds:
+        "Project Controller" first, the next box 17 units higher. False when a write failed. */
+    bool KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size,
+                             int& handleCounter, juce::uint32 colour) override;
+
     /** A changed role marks the device modified, which reaches the project. */
+    void KsetWebOption (bool on);
     void KsetScheduleOption (bool on);
     void KsetControllerOption (bool on);
+    bool KisWebOption() const noexcept { return webOption; }
     bool KisScheduleOption() const noexcept { return scheduleOption; }
     bool KisControllerOption() const noexcept { return controllerOption; }
 
-    /** True from construction until the device is read from a file. */
-    bool KisNewlyPlaced() const noexcept { return newlyPlaced; }
+    /** True from initialisation until the roles are read from a file: the project then
+        chooses them when it takes the device. */
+    bool KareOptionsPending() const noexcept { return optionsPending; }
 
-    /** Rebuilds the linked-device list after a load; the device keeps no links yet. */
-    void KresolveLinkedDevices() {}
+    /** The component IDs of the driven panel devices, in order. */
+    const juce::Array<juce::uint16>& KgetTapviewIDList() const noexcept { return tapviewIDs; }
+    void KsetTapviewIDList (const juce::Array<juce::uint16>& ids) { tapviewIDs = ids; }
+
+    /** The driven devices resolved from the ID list, one entry per ID, null where none is
+        found (not owned). */
+    const juce::Array<KBaseDevice*>& KgetTapviewDevices() const noexcept { return tapviewDevices; }
+
+    /** With an embedded control device the list holds its entry (put first when missing);
+        without one its first entry goes. */
+    void KnormaliseTapviewIDList();
+
+    /** Schematic editor object ID. */
+    static constexpr int kSchematicEditorObjectID = 220001;
+
+    /** One editor (layout code 0): a schematic editor for the first schematic, made through
+        the factory with the parent view as parent and the schematic as argument, appended to
+        the list (owned by the caller). False, with a log line, without a schematic; false
+        also when the factory makes no editor. */
+    bool KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors) override;
+
+    /** A schematic editor for a schematic child of this device (owned by the caller); null,
+        with a log line, for anything else. */
+    KBaseObject* KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child) override;
+
+    /** The first schematic's setting (its sampling-rate code); 0 without a schematic. */
+    juce::int32 KgetSampleRateMode() override;
+
+    /** A slot card changed: the first schematic puts the card's module into that slot. */
+    void KslotCardChanged (int slotNumber, int cardModuleID, int numberOfPoints) override;
+
+    /** An option card changed: unless the model's architecture is fixed, the first schematic
+        puts the card's module into the option's network slot (Dante 31, network control 33,
+        network logic 34) with the point count. */
+    void KdanteCardChanged (int cardModuleID, int pointCount) override;
+    void KnetworkControlCardChanged (int cardModuleID, int pointCount) override;
+    void KnetworkLogicCardChanged (int cardModuleID, int pointCount) override;
+
+    /** Network slots of the option cards in the schematic. */
+    static constexpr int kDanteSlot = 31;
+    static constexpr int kNetworkControlSlot = 33;
+    static constexpr int kNetworkLogicSlot = 34;
+
+    /** A schematic IO module's point was relabelled: the device point it stands for takes
+        the label and tells its listeners. The point names it by behaviour (inputs or
+        outputs) and number, which with matchByType counts only the device's points of its
+        type and behaviour. False when no device point matches. */
+    bool KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
+                                    const juce::String& label) override;
+
+    /** One of the device's input or output points was relabelled: the point of the first
+        schematic's IO card modules that stands for it (found by the point's type, side and
+        place among the device's points of that type and side) takes the label. Other
+        points, and a device without schematic, change nothing. True. */
+    bool KupdateModuleIOPointLabel (KComponent* sender, KIO* point, KComponent* source, const juce::String& label) override;
+
+    /** The design of a newly placed device: a schematic read from the compiled-in document
+        that the model's CHILD names, added as a child and given the model's limits; then, as
+        the model allows, its network cards (Dante unless the Dante card is the user's
+        option, network control and network logic when the model has them and its design is
+        not fixed) and, for a model whose modules are not fixed, the preset trigger card.
+        The Dante card is the model's default for the schematic's setting (the first one for
+        a setting beyond the three rates), and the device's Dante point count is kept within
+        that board's range. Answers the schematic (owned by the device); null, with a log
+        line and no child, when there is no model, no CHILD or no such document. */
+    KBaseObject* KcreateDefaultChild() override;
+
+    /** The preset trigger card's module, its slot (the one that takes ordinary cards among
+        the network slots) and its point count. */
+    static constexpr int kPresetTriggerCardObjectID = 65520;
+    static constexpr int kPresetTriggerSlot = 32;
+    static constexpr int kPresetTriggerPoints = 8;
+
+    /** The device's layout of its points from its cards; when that succeeds, the model's
+        limits reach every schematic again (KapplyDeviceLimits). */
+    bool KreConstructIOPointsFromDefinition() override;
+
+    /** Hands the model's limits to every schematic child: the system components' channel
+        counts, the DSP type with the processor's core count (1 without processor) and the
+        processor's resource limits and sample rates (MIPS 0 without processor). Nothing for
+        a device without its model's definition. */
+    void KapplyDeviceLimits();
+
+    /** The CAN controller (owned by the device), or null. */
+    KCANControllerContainer* KgetCANController() const noexcept { return canController.get(); }
+    void KdeleteCANController();
+
+    /** Deletes the embedded control device, if any; a resolved Tapview entry that stood
+        for it becomes null rather than point at a deleted device. */
+    void KdeleteEmbeddedControlDevice();
+
+    /** The embedded control device (owned by the device), or null. */
+    KPembraControlDevice* KgetEmbeddedControlDevice() const noexcept { return embeddedControlDevice.get(); }
+
+    /** Rebuilds the driven-device list in ID order: the embedded entry gives the embedded
+        control device, another ID the device of the parent container with that component
+        ID, null where there is none. */
+    void KresolveTapviewDevices();
 
     // --- DSP device answers ---
     bool KsaveDeviceSchematicXML (const juce::String& path) override;
@@ -63,9 +226,38 @@ public:
     bool KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey) override;
 
 private:
+    /** Switches a role (0 scheduler, 1 controller) for the inspector; false when nothing
+        changed. */
+    bool ksetRoleFromProperty (int role, const juce::var& value);
+
+    bool khasCAN() const;
+
+    /** The first child that is a schematic, or null. */
+    KSchematicContainer* kgetFirstSchematic() const;
+
+    void kreplaceNetworkCard (int cardModuleID, int slot, int pointCount);
+
+    /** Puts the card module of the IO board of that name into the schematic's network slot;
+        nothing for an empty name or one that names no IO board. */
+    static void kputNetworkBoard (KSchematicContainer& schematic, const juce::String& boardName, int slot, int pointCount);
+
+    /** Points an embedded control device's control-logic parameters at this processor, with
+        no physical device. */
+    void kreaddressEmbeddedControlDevice (KPembraControlDevice& device);
+
+    /** A new CAN controller of this device, null when the factory makes none. */
+    std::unique_ptr<KCANControllerContainer> kmakeCANController();
+
+    bool webOption = false;
     bool scheduleOption = false;
     bool controllerOption = false;
-    bool newlyPlaced = true;
+    bool optionsPending = false;
+    juce::Array<juce::uint16> tapviewIDs;
+    juce::Array<KBaseDevice*> tapviewDevices;
+    std::unique_ptr<KPembraControlDevice> embeddedControlDevice;
+    std::unique_ptr<KCANControllerContainer> canController;
+    KUniqueName thirdPartyNames;
+    juce::int32 thirdPartyCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPDevice)
 };

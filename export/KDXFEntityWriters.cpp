@@ -175,6 +175,12 @@ namespace KUtility
         return true;
     }
 
+    bool KwriteDXFRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height, int,
+                             juce::uint32 colour)
+    {
+        return KwriteDXFRoundedRectangle (stream, handleCounter, x, y, width, height, 0, colour);
+    }
+
     bool KwriteDXFHatchRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height,
                                   juce::uint16 cornerRadius, juce::uint32 colour)
     {

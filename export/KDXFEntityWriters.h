@@ -44,6 +44,13 @@ namespace KUtility
     bool KwriteDXFRoundedRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height,
                                     juce::uint16 cornerRadius, juce::uint32 colour);
 
+    /** Closed LWPOLYLINE of the square-cornered box whose top-left corner is (x, y), reaching
+        right to x + width and down to y - height, for callers that name a line type. The
+        drawing's line-type table holds only its defaults and no entity names a line type, so
+        every type is drawn as the default line; the argument keeps the callers' form. */
+    bool KwriteDXFRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height, int lineType,
+                             juce::uint32 colour);
+
     /** Solid HATCH filling the box whose top-left corner is (x, y), reaching right to
         x + width and down to y - height; its boundary is eight edges, clockwise from the
         top-left corner, whose four corner arcs have the radius (0 gives the plain box). */

@@ -495,7 +495,7 @@ void KProjectContainer::KaddChild (KBaseObject* child)
 
     if (auto* dspDevice = dynamic_cast<KPembraDSPDevice*> (child))
     {
-        if (! dspDevice->KisNewlyPlaced())
+        if (! dspDevice->KareOptionsPending())
             return;
 
         const auto* definition = projectPembraDefinition (child);
@@ -718,7 +718,7 @@ void KProjectContainer::KresolveDeviceLinks()
 {
     for (int i = 0; i < KgetNumChildren(); ++i)
         if (auto* device = dynamic_cast<KPembraDSPDevice*> (KgetChild (i)))
-            device->KresolveLinkedDevices();
+            device->KresolveTapviewDevices();
 }
 
 bool KProjectContainer::KgetPembraDSPDevices (juce::Array<KBaseObject*>& devices)

@@ -179,7 +179,7 @@ public:
     /** A site master, or a console device compiled as a site manager. */
     bool KhasCalvoriaSiteManager();
 
-    /** Every Pembra DSP device rebuilds its linked-device list. */
+    /** Every Pembra DSP device rebuilds its list of driven panel devices. */
     void KresolveDeviceLinks();
 
     /** Appends the Pembra DSP devices; true when there was one. */

@@ -1,4 +1,5 @@
 #include "devices/tests/CardDeviceTestWorld.h"
+#include "tests/support/KXmlLint.h"
 
 #include "definitions/KCalvoriaDeviceDefinition.h"
 #include "devices/KCalvoriaBaseDevice.h"
@@ -364,7 +365,7 @@ TEST_F (CalvoriaBaseDeviceTest, MappingMarksModifiedAndTheElementKeepsIt)
     const auto saved = KTest::KsavedXML (device);
     EXPECT_TRUE (saved.contains (" MAPPED_DEVICE_ID=\"" + juce::String ((juce::int64) kCalvoriaBaseDante) + "\" MAPPED_CONTROL_IP=\"10.0.0.9\">"))
         << saved;
-    KCardDeviceTest::expectWellFormed (saved);
+    KTest::KexpectWellFormedInEnvelope (saved);
 
     for (const auto& [id, mapped] : { std::pair<juce::String, bool> { "-7", false }, { juce::String ((juce::int64) kCalvoriaBaseDante), true } })
     {

@@ -1,4 +1,5 @@
 #include "devices/tests/CardDeviceTestWorld.h"
+#include "tests/support/KXmlLint.h"
 
 #include "devices/KCalvoriaDSPDevice.h"
 #include "discovery/KCalvoriaDeviceID.h"
@@ -211,7 +212,7 @@ TEST_F (CalvoriaDSPDeviceTest, ElementIsPinnedWellFormedAndRoundTrips)
 
     const auto saved = KTest::KsavedXML (device);
     EXPECT_EQ (KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, "CalvoriaDSPDevice.xml"), saved);
-    KCardDeviceTest::expectWellFormed (saved);
+    KTest::KexpectWellFormedInEnvelope (saved);
 
     auto fresh = KTest::KloadObject (saved, &projectContainer);
     auto* loaded = dynamic_cast<KCalvoriaDSPDevice*> (fresh.get());

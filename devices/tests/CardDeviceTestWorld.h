@@ -7,13 +7,10 @@
 #include "devices/KGenericDevice.h"
 #include "devices/tests/DeviceTestSupport.h"
 #include "foundation/KLogger.h"
-#include "foundation/KXmlEnvelope.h"
 #include "project/KNamedContainer.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
-#include "tests/support/KTestEnvironment.h"
-#include "tests/support/KXmlLint.h"
 
 #include <memory>
 #include <vector>
@@ -150,25 +147,5 @@ namespace KCardDeviceTest
                 if (point->KgetPointInfo().pointType == K_IO_NETWORK_AUDIO)
                     result.add (point);
         return result;
-    }
-
-    /** Device elements inside the file envelope pass xmllint (skipped where it is missing). */
-    inline void expectWellFormed (const juce::String& elements)
-    {
-        juce::MemoryOutputStream out;
-        EXPECT_TRUE (KUtility::KwriteXMLFileHeader (out, 4));
-        out << elements;
-        EXPECT_TRUE (KUtility::KwriteXMLFileFooter (out));
-
-        KTest::KTemporaryFolder folder;
-        const auto file = folder.KgetFolder().getChildFile ("devices.xml");
-        ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
-
-        juce::String diagnostics;
-        const auto lint = KTest::KcheckWithXmllint (file, diagnostics);
-        if (lint != KTest::KXmlLintResult::unavailable)
-        {
-            EXPECT_EQ (KTest::KXmlLintResult::wellFormed, lint) << diagnostics;
-        }
     }
 }

@@ -1,5 +1,7 @@
 #include "devices/tests/CardDeviceTestWorld.h"
 
+#include "tests/support/KTestEnvironment.h"
+#include "tests/support/KXmlLint.h"
 
 namespace
 {
@@ -8,7 +10,8 @@ namespace
     class CardDeviceXmlTest : public KCardDeviceTest::World
     {
     protected:
-        static void expectWellFormed (const juce::String& elements) { KCardDeviceTest::expectWellFormed (elements); }
+        /** The text inside the file envelope passes xmllint. */
+        static void expectWellFormed (const juce::String& elements) { KTest::KexpectWellFormedInEnvelope (elements); }
 
         /** A device of the model read from a minimal element with these further attributes. */
         std::unique_ptr<KPembraBaseDevice> loadDevice (const juce::String& attributes)

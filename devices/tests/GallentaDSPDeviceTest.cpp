@@ -1,4 +1,5 @@
 #include "devices/tests/CardDeviceTestWorld.h"
+#include "tests/support/KXmlLint.h"
 
 #include "devices/KGallentaDSPDevice.h"
 
@@ -49,7 +50,7 @@ TEST_F (GallentaDSPDeviceTest, ElementIsPinnedWellFormedAndRoundTrips)
 
     const auto saved = KTest::KsavedXML (device);
     EXPECT_EQ (KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, "GallentaDSPDevice.xml"), saved);
-    KCardDeviceTest::expectWellFormed (saved);
+    KTest::KexpectWellFormedInEnvelope (saved);
 
     auto fresh = KTest::KloadObject (saved, &project);
     auto* loaded = dynamic_cast<KGallentaDSPDevice*> (fresh.get());

@@ -236,3 +236,26 @@ TEST (DXFEntityWriters, ImageGroupsInTheirOrder)
     EXPECT_EQ (golden, out.toString());
     KTest::KexpectEveryFailedWriteFails (golden, write);
 }
+
+// A rectangle that names a line type is the square outline in its colour; no line-type
+// group is written, whatever the type, so the drawing names no line type it lacks.
+TEST (DXFEntityWriters, RectangleWithALineTypeIsTheSquareOutline)
+{
+    const auto write = [] (juce::OutputStream& out)
+    {
+        int handles = 30;
+        return KUtility::KwriteDXFRectangle (out, handles, 85, -171, 90, 15, 2, 0x808080)
+            && KUtility::KwriteDXFRectangle (out, handles, -5, 12, 3, 4, 1, kDXFNoColour) && handles == 32;
+    };
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (write (out));
+
+    juce::MemoryBlock golden;
+    const auto file = juce::File (KEXPORT_GOLDEN_FOLDER).getChildFile ("rectangles.dxf");
+    ASSERT_TRUE (file.loadFileAsData (golden)) << file.getFullPathName();
+    EXPECT_EQ (golden.toString(), out.toString());
+    for (const auto& entity : KTest::KreadDXFEntities (out.toString()))
+        EXPECT_TRUE (entity.KgetValues ("6").isEmpty());
+
+    KTest::KexpectEveryFailedWriteFails (golden.toString(), write);
+}

@@ -196,6 +196,11 @@ public:
     int KgetNetworkLogicPointCount() const noexcept { return options[networkLogicOption].pointCount; }
     int KgetNetworkControlPointCount() const noexcept { return options[networkControlOption].pointCount; }
 
+    /** Keeps the Dante point count within the board's minimum and maximum point counts
+        (compared as unsigned, as a card's own range is); answers the count kept. The points
+        are not rebuilt. */
+    juce::int32 KclampDantePointCount (const KIOBoardDefinition& board);
+
     /** Whether the master card's network audio counts are offered (properties 107 and 108);
         the Dante device classes set it in their initialisation. */
     bool KisNetworkAudioConfigurable() const noexcept { return networkAudioConfigurable; }
@@ -238,6 +243,10 @@ public:
         a built-in Dante card by the mode's default, and marks the component modified. */
     void KapplySampleRateMode (int mode);
 
+protected:
+    /** The board of that NAME, or null; an empty name is not looked up. */
+    static KIOBoardDefinition* kfindBoard (const juce::String& name);
+
 private:
     /** One of the three option cards. */
     struct OptionCard
@@ -262,9 +271,6 @@ private:
 
     /** The mode, or 0 for one that no board serves (3 or more, or below 0). */
     static int knormaliseMode (int mode) noexcept;
-
-    /** The board of that NAME, or null; an empty name is not looked up. */
-    static KIOBoardDefinition* kfindBoard (const juce::String& name);
     std::unique_ptr<KDeviceIOCard> kmakeCard (const KIOBoardDefinition& board);
     void kmakeOptionCard (OptionCard& option, const char* unknownMessage);
     void kinstallSlotBoard (int slot, const KIOBoardDefinition* board);

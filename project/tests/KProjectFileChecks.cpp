@@ -84,26 +84,7 @@ namespace KProjectFileTest
 
     std::unique_ptr<juce::XmlElement> expectWellFormedInEnvelope (const juce::String& elements)
     {
-        juce::MemoryOutputStream out;
-        EXPECT_TRUE (KUtility::KwriteXMLFileHeader (out, 4));
-        out << elements;
-        EXPECT_TRUE (KUtility::KwriteXMLFileFooter (out));
-
-        KTest::KTemporaryFolder folder;
-        const auto file = folder.KgetFolder().getChildFile ("written.xml");
-        EXPECT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
-
-        juce::String diagnostics;
-        const auto lint = KTest::KcheckWithXmllint (file, diagnostics);
-        if (lint != KTest::KXmlLintResult::unavailable)
-        {
-            EXPECT_EQ (KTest::KXmlLintResult::wellFormed, lint) << diagnostics;
-        }
-
-        juce::XmlDocument document (out.toString());
-        auto root = document.getDocumentElement();
-        EXPECT_NE (nullptr, root) << document.getLastParseError();
-        return root;
+        return KTest::KexpectWellFormedInEnvelope (elements);
     }
 
     void expectGoldenRoundTrip (KBaseObject& written, KBaseObject& fresh, const char* goldenFile)

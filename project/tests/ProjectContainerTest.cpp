@@ -150,20 +150,16 @@ namespace
     private:
         void addPembraModel (int id, const char* name, const char* extra)
         {
-            auto definition = std::make_unique<KPembraDeviceDefinition>();
-            auto element = juce::parseXML (juce::String ("<DEFINITION ID=\"") + juce::String (id) + "\" NAME=\"" + name
-                                           + "\" DESC=\"" + name + "\" MANUFACTURER=\"Kelvan\"" + extra + "/>");
-            EXPECT_GT (definition->KloadXML (element.get()), 0);
-            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_PEMBRA_DEVICE, std::move (definition)));
+            definitions.push_back (KTest::KscopedPembraModel (id, name, extra));
         }
 
         void addCalvoriaModel (int id, const char* name, const char* compileType)
         {
-            auto definition = std::make_unique<KCalvoriaDeviceDefinition>();
-            auto element = juce::parseXML (juce::String ("<DEFINITION ID=\"") + juce::String (id) + "\" NAME=\"" + name
-                                           + "\" DESC=\"" + name + "\" COMPILE_TYPE=\"" + compileType + "\"/>");
-            EXPECT_GT (definition->KloadXML (element.get()), 0);
-            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_CALVORIA_DEVICE, std::move (definition)));
+            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
+                K_LIBRARY_CALVORIA_DEVICE,
+                KTest::KloadDefinition (std::make_unique<KCalvoriaDeviceDefinition>(),
+                                        juce::String ("<DEFINITION ID=\"") + juce::String (id) + "\" NAME=\"" + name + "\" DESC=\""
+                                            + name + "\" COMPILE_TYPE=\"" + compileType + "\"/>")));
         }
 
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;

@@ -3,6 +3,7 @@
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "model/KObjectIDTable.h"
 #include "model/io/KConnectivityComponent.h"
 #include "model/modules/KModuleParamCopyBuffer.h"
@@ -161,14 +162,27 @@ namespace KTest
 
     std::unique_ptr<KObjectDefinition> KdspModuleDefinition (const char* text)
     {
-        auto element = juce::parseXML (juce::String (text));
-        auto definition = std::make_unique<KDSPModuleDefinition>();
-        EXPECT_NE (nullptr, element);
+        return KloadDefinition (std::make_unique<KDSPModuleDefinition>(), text);
+    }
+
+    std::unique_ptr<KObjectDefinition> KloadDefinition (std::unique_ptr<KObjectDefinition> definition, const juce::String& text)
+    {
+        auto element = juce::parseXML (text);
+        EXPECT_NE (nullptr, element) << text;
         if (element != nullptr)
         {
-            EXPECT_NE (0, definition->KloadXML (element.get()));
+            EXPECT_NE (0, definition->KloadXML (element.get())) << text;
         }
         return definition;
+    }
+
+    std::unique_ptr<KScopedDefinition> KscopedPembraModel (int id, const juce::String& name, const juce::String& attributes)
+    {
+        return std::make_unique<KScopedDefinition> (
+            K_LIBRARY_PEMBRA_DEVICE,
+            KloadDefinition (std::make_unique<KPembraDeviceDefinition>(),
+                             "<DEFINITION ID=\"" + juce::String (id) + "\" NAME=\"" + name + "\" DESC=\"" + name
+                                 + "\" MANUFACTURER=\"Kelvan\"" + attributes + "/>"));
     }
 
     KLink* KconnectPoints (KConnectivityComponent& source, int outputIndex, KConnectivityComponent& destination, int inputIndex)

@@ -104,6 +104,15 @@ namespace KTest
     /** A DSP module definition read from its DEFINITION element. */
     std::unique_ptr<KObjectDefinition> KdspModuleDefinition (const char* text);
 
+    /** The definition filled from its DEFINITION element; the text is expected to parse and
+        the record to load. */
+    std::unique_ptr<KObjectDefinition> KloadDefinition (std::unique_ptr<KObjectDefinition> definition, const juce::String& text);
+
+    /** A first-family device model of that ID and NAME (also its DESC) made by "Kelvan", with
+        the further attributes (each with its leading blank), in the device library for the
+        life of the object. */
+    std::unique_ptr<KScopedDefinition> KscopedPembraModel (int id, const juce::String& name, const juce::String& attributes);
+
     /** A link from an output of one component to an input of another, made as the editor makes
         it: by the output point, with both component IDs. Null, failing the test, when the
         output point is missing. */

@@ -1,5 +1,10 @@
 #include "tests/support/KXmlLint.h"
 
+#include "foundation/KXmlEnvelope.h"
+#include "tests/support/KTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 namespace KTest
@@ -40,5 +45,29 @@ namespace KTest
         }
 
         return process.getExitCode() == 0 ? KXmlLintResult::wellFormed : KXmlLintResult::malformed;
+    }
+
+    std::unique_ptr<juce::XmlElement> KexpectWellFormedInEnvelope (const juce::String& elements)
+    {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (KUtility::KwriteXMLFileHeader (out, 4));
+        out << elements;
+        EXPECT_TRUE (KUtility::KwriteXMLFileFooter (out));
+
+        KTemporaryFolder folder;
+        const auto file = folder.KgetFolder().getChildFile ("written.xml");
+        EXPECT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+
+        juce::String diagnostics;
+        const auto lint = KcheckWithXmllint (file, diagnostics);
+        if (lint != KXmlLintResult::unavailable)
+        {
+            EXPECT_EQ (KXmlLintResult::wellFormed, lint) << diagnostics;
+        }
+
+        juce::XmlDocument document (out.toString());
+        auto root = document.getDocumentElement();
+        EXPECT_NE (nullptr, root) << document.getLastParseError();
+        return root;
     }
 }

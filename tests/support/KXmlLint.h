@@ -15,4 +15,9 @@ namespace KTest
         "xmllint --noout <file>" from the PATH and reports its verdict, with what it printed
         in diagnostics. */
     KXmlLintResult KcheckWithXmllint (const juce::File& file, juce::String& diagnostics);
+
+    /** Wraps the elements in the XML file envelope, writes them to a temporary file and
+        expects the framework's parser and xmllint (when installed) to accept it. Returns the
+        root, null when the framework cannot parse it. */
+    std::unique_ptr<juce::XmlElement> KexpectWellFormedInEnvelope (const juce::String& elements);
 }
