@@ -558,21 +558,7 @@ TEST_F (CalvoriaDSPDeviceTest, ModulePointLabelsReachTheDevicePoints)
 // The schematic's requests to the project carry the device's own component ID.
 TEST_F (CalvoriaDSPDeviceTest, ThirdPartyRequestsCarryTheDevicesComponentID)
 {
-    struct Recorder : public KNamedComponent
-    {
-        bool KisDeviceNameFree (juce::uint16 id, const juce::String& name) override { seen.add ("free " + juce::String (id) + " " + name); return true; }
-        bool KaddDeviceThirdPartyControl (juce::int64 key, juce::uint16 id, juce::uint16 module, const juce::String& name) override
-        {
-            seen.add ("add " + juce::String (key) + " " + juce::String (id) + " " + juce::String (module) + " " + name);
-            return true;
-        }
-        bool KremoveDeviceThirdPartyControl (juce::int64 key, juce::uint16 id, juce::uint16 module) override
-        {
-            seen.add ("remove " + juce::String (key) + " " + juce::String (id) + " " + juce::String (module));
-            return true;
-        }
-        juce::StringArray seen;
-    } recorder;
+    KDeviceTest::DeviceRequestRecorder recorder;
 
     auto& device = makeProcessor();
     device.KsetComponentID (12);
@@ -581,7 +567,7 @@ TEST_F (CalvoriaDSPDeviceTest, ThirdPartyRequestsCarryTheDevicesComponentID)
     EXPECT_TRUE (device.KaddDeviceThirdPartyControl (77, 3, 9, "Volume"));
     EXPECT_TRUE (device.KremoveDeviceThirdPartyControl (-1, 0, 9));
     device.KsetParent (nullptr);
-    EXPECT_EQ ((juce::StringArray { "free 12 Volume", "add 77 12 9 Volume", "remove -1 12 9" }), recorder.seen);
+    EXPECT_EQ ((juce::StringArray { "free 12 Volume", "add 77 12 9 Volume", "remove -1 12 9" }), recorder.requests);
     EXPECT_FALSE (device.KisDeviceNameFree (0, "Volume"));
 }
 
