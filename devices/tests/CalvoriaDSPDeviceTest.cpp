@@ -77,7 +77,10 @@ namespace
                      " DANTE_TYPE=\"CARD_DANTE_4\"/>",
                      "<DEFINITION ID=\"700004\" NAME=\"CALVORIA_DSP_LIMITS\" DESC=\"Processor with limits\" MANUFACTURER=\"Kelvan\""
                      " HW_PANEL_NAME=\"CAL-HW\" PROCESSOR=\"CAL_TEST_PROC\" DSP_D_TYPE=\"0\" NUM_IN=\"4\" NUM_OUT=\"2\""
-                     " NUM_NET_IN=\"8\" NUM_NET_OUT=\"6\" NUM_LOG_IN=\"1\" NUM_LOG_OUT=\"3\"/>" })
+                     " NUM_NET_IN=\"8\" NUM_NET_OUT=\"6\" NUM_LOG_IN=\"1\" NUM_LOG_OUT=\"3\"/>",
+                     // A template the program carries, whichever family drew it.
+                     "<DEFINITION ID=\"700005\" NAME=\"CALVORIA_DSP_TEMPLATE\" DESC=\"Processor with a template\" MANUFACTURER=\"Kelvan\""
+                     " CHILD=\"T2_Schematic.xml\" HW_PANEL_NAME=\"CAL-T\" DSP_D_TYPE=\"0\"/>" })
                 scoped.push_back (std::make_unique<KTest::KScopedDefinition> (
                     K_LIBRARY_PEMBRA_DEVICE, KCardDeviceTest::detail::definition<KPembraDeviceDefinition> (text)));
 
@@ -480,6 +483,17 @@ TEST_F (CalvoriaDSPDeviceTest, DefaultSchematicNeedsItsTemplateAndEditorsComeFro
         EXPECT_EQ (0, device->KgetNumChildren());
         EXPECT_TRUE (log.Kcontains ("KCalvoriaDSPDevice::KcreateDefaultChild: Error creating child schematic"));
     }
+
+    // A model whose template is compiled in gets it, with the model's limits.
+    auto placed = KObjectFactory::KcreateObjectAs<KCalvoriaDSPDevice> (700005, &projectContainer, nullptr);
+    ASSERT_NE (nullptr, placed);
+    auto* schematic = dynamic_cast<KSchematicContainer*> (placed->KcreateDefaultChild());
+    ASSERT_NE (nullptr, schematic);
+    EXPECT_EQ (1, placed->KgetNumChildren());
+    EXPECT_EQ (static_cast<KBaseObject*> (schematic), placed->KgetChild (0));
+    EXPECT_EQ ("CAL-T", schematic->KgetDeviceModelText());
+    EXPECT_EQ (0, schematic->KgetDSPType());
+    processors.push_back (std::move (placed));
 
     struct Editor : public KBaseObject
     {

@@ -2,11 +2,12 @@
 #include "tests/support/KXmlLint.h"
 
 #include "devices/KGallentaDSPDevice.h"
+#include "project/KSchematicContainer.h"
 
 namespace
 {
     constexpr int kGallentaModel = 701500;     // CHILD names a template the program lacks
-    constexpr int kGallentaBareModel = 701501; // no CHILD, CONF_MAP
+    constexpr int kGallentaBareModel = 701501; // a template the program carries, CONF_MAP
     constexpr juce::uint64 kGallentaUnit = 0x6b00000001ull;
 
     class GallentaDSPDeviceTest : public KCardDeviceTest::World
@@ -17,7 +18,8 @@ namespace
             for (const char* text : {
                      "<DEFINITION ID=\"701500\" NAME=\"GALLENTA_TEST\" DESC=\"Gallenta test processor\" MANUFACTURER=\"Kelvan\""
                      " CHILD=\"NoSuchGallentaTemplate.xml\" PHYSICAL_MODEL=\"GX-8\"/>",
-                     "<DEFINITION ID=\"701501\" NAME=\"GALLENTA_BARE\" DESC=\"Bare Gallenta\" MANUFACTURER=\"Kelvan\" CONF_MAP=\"TRUE\"/>" })
+                     "<DEFINITION ID=\"701501\" NAME=\"GALLENTA_BARE\" DESC=\"Bare Gallenta\" MANUFACTURER=\"Kelvan\" CONF_MAP=\"TRUE\""
+                     " CHILD=\"T2_Schematic.xml\"/>" })
                 scoped.push_back (std::make_unique<KTest::KScopedDefinition> (
                     K_LIBRARY_PEMBRA_DEVICE, KCardDeviceTest::detail::definition<KPembraDeviceDefinition> (text)));
         }
@@ -139,20 +141,24 @@ TEST_F (GallentaDSPDeviceTest, MappingMarksModifiedAndTheLoadRoadSucceedsAtOnce)
     EXPECT_EQ (0u, result);
 }
 
-// Without its template a new device gets no schematic and one error line.
-TEST_F (GallentaDSPDeviceTest, DefaultSchematicNeedsItsTemplate)
+// A new device gets its schematic from the template its model names; without it, no
+// schematic and one error line.
+TEST_F (GallentaDSPDeviceTest, DefaultSchematicComesFromTheTemplate)
 {
-    for (const int model : { kGallentaModel, kGallentaBareModel })
-    {
-        SCOPED_TRACE (model);
-        auto& device = makeDevice<KGallentaDSPDevice> (model);
-        EXPECT_EQ (nullptr, device.KcreateDefaultChild());
-        EXPECT_EQ (0, device.KgetNumChildren());
-    }
+    auto& withTemplate = makeDevice<KGallentaDSPDevice> (kGallentaBareModel);
+    auto* schematic = withTemplate.KcreateDefaultChild();
+    ASSERT_NE (nullptr, dynamic_cast<KSchematicContainer*> (schematic));
+    EXPECT_EQ (1, withTemplate.KgetNumChildren());
+    EXPECT_EQ (schematic, withTemplate.KgetChild (0));
+
+    auto& without = makeDevice<KGallentaDSPDevice> (kGallentaModel);
+    EXPECT_EQ (nullptr, without.KcreateDefaultChild());
+    EXPECT_EQ (0, without.KgetNumChildren());
+
     int lines = 0;
     for (const auto& line : log.KgetMessages())
         lines += line.contains ("KGallentaDSPDevice::KcreateDefaultChild: Error creating child schematic") ? 1 : 0;
-    EXPECT_EQ (2, lines);
+    EXPECT_EQ (1, lines);
 }
 
 // A clone takes the component but not the mapping; a clone of another class is logged by
