@@ -13,9 +13,6 @@ namespace
     constexpr juce::uint32 kCalvoriaFirmwareMismatchFlag = 0x8;
     constexpr juce::uint32 kCalvoriaSecondFlagStateFlag = 0x4;
 
-    /** Remote commands run on a processor thread the proxy takes from its pool. */
-    constexpr int kCalvoriaRemotePooledMode = 0;
-
     /** The family record of a device whose proxy is a DSP proxy of the family; else null. */
     const KCalvoriaDeviceID* calvoriaDSPRecordOf (const KPhysicalDevice& device)
     {
@@ -56,7 +53,7 @@ bool KCalvoriaDSPPhysicalDevice::KloadProjectToDevice (juce::ReferenceCountedObj
     const juce::Array<juce::var> arguments { juce::var (netlist), juce::var (schematic), juce::var (preset),
                                              juce::var (thirdParty), juce::var (text) };
     const int code = flag ? KCalvoriaDSPDeviceProxy::kLoadDesignWithFlagCommand : KCalvoriaDSPDeviceProxy::kLoadDesignCommand;
-    if (! dspProxy->KprocessRemoteCommand (kCalvoriaRemotePooledMode, code, arguments))
+    if (! dspProxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, code, arguments))
         return false;
 
     KsetStateOffline();
@@ -67,7 +64,7 @@ bool KCalvoriaDSPPhysicalDevice::KrequestPresetRecall (juce::uint16 presetNumber
 {
     auto* dspProxy = dynamic_cast<KCalvoriaDSPDeviceProxy*> (KgetProxy());
     return dspProxy != nullptr
-        && dspProxy->KprocessRemoteCommand (kCalvoriaRemotePooledMode, KCalvoriaDSPDeviceProxy::kRecallPresetCommand,
+        && dspProxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KCalvoriaDSPDeviceProxy::kRecallPresetCommand,
                                             { juce::var ((int) presetNumber) });
 }
 

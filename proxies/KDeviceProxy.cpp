@@ -2,7 +2,6 @@
 
 #include "devices/KDeviceTables.h"
 #include "discovery/KDeviceID.h"
-#include "foundation/KLogger.h"
 
 KDeviceProxy::KDeviceProxy (std::unique_ptr<KDeviceID> identityRecord) : identity (std::move (identityRecord)) {}
 
@@ -31,10 +30,4 @@ juce::String KDeviceProxy::KgetDeviceName() const
 juce::uint64 KDeviceProxy::KgetDeviceID64() const noexcept
 {
     return identity != nullptr ? identity->KgetDeviceID() : 0;
-}
-
-bool KDeviceProxy::KprocessRemoteCommand (int, int, const juce::Array<juce::var>&)
-{
-    KUtility::KwriteLog (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!");
-    return false;
 }

@@ -437,7 +437,7 @@ TEST_F (CalvoriaDSPDeviceTest, PushHandsTheImagesOverAndReleasesThem)
         EXPECT_FALSE (device.KholdsCompiledImages());
         ASSERT_EQ (1, monitored.size());
         EXPECT_EQ (device.KgetMappedPhysicalDevice(), monitored[0]);
-        EXPECT_EQ (3, monitored[0]->KgetState());
+        EXPECT_EQ (3, monitored[0]->KgetDeviceState());
 
         const auto& command = proxy.commands.back();
         EXPECT_EQ (0, command.mode);

@@ -83,7 +83,7 @@ TEST (CalvoriaDSPPhysicalDeviceTest, RequestsNeedTheFamilysDSPProxyAndAStartedCo
             EXPECT_EQ (c.started, device.KloadProjectToDevice (netlist.get(), preset.get(), schematic.get(), thirdParty.get(), "Rack", flag));
         EXPECT_EQ (c.started, device.KrequestPresetRecall (7));
 
-        EXPECT_EQ (c.started ? 3 : 0, device.KgetState());
+        EXPECT_EQ (c.started ? 3 : 0, device.KgetDeviceState());
         EXPECT_EQ (c.started ? std::vector<juce::int32> { 3 } : std::vector<juce::int32> {}, listener.states);
 
         // Only the family's DSP proxy hands out the hashes its record holds.
@@ -118,13 +118,4 @@ TEST (CalvoriaDSPPhysicalDeviceTest, LoadCommandCarriesTheImagesInItsOrder)
     EXPECT_EQ (thirdParty.get(), proxy.lastArguments[3].getObject());
     EXPECT_EQ ("Rack", proxy.lastArguments[4].toString());
     EXPECT_EQ (2, netlist->getReferenceCount());
-}
-
-// Until the proxy managers bring a processor pool, a proxy starts no remote command.
-TEST (CalvoriaDSPPhysicalDeviceTest, APlainProxyStartsNoRemoteCommand)
-{
-    KTest::KLogCapture log;
-    KDeviceProxy proxy (calvoriaRecord());
-    EXPECT_FALSE (proxy.KprocessRemoteCommand (0, 13, {}));
-    EXPECT_TRUE (log.Kcontains ("KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!"));
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "proxies/KDeviceProxy.h"
+
+class KPembraDeviceID;
+
+/** The proxy of a discovered processor of the Pembra family. Its identity record is a
+    KPembraDeviceID. Commands 13 and 14 load a compiled design (netlist, schematic image,
+    preset, 3rd-party configuration, has-Tapview flag, device name, project file path); 13
+    lets the proxy skip a netlist and schematic the processor already holds, 14 loads them
+    unconditionally. The transfer to the device comes with the proxy's network side; until
+    then the codes fall through to the base. */
+class KPembraDSPDeviceProxy : public KDeviceProxy
+{
+public:
+    static constexpr int kLoadImagesCommand = 13;
+    static constexpr int kForceLoadImagesCommand = 14;
+    static constexpr int kLoadImagesValueCount = 7;
+
+    explicit KPembraDSPDeviceProxy (std::unique_ptr<KPembraDeviceID> identity);
+    ~KPembraDSPDeviceProxy() override;
+
+    /** The identity record as the family's record; null without one. */
+    KPembraDeviceID* KgetPembraDeviceID() const;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPDeviceProxy)
+};
