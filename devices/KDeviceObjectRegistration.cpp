@@ -2,12 +2,14 @@
 
 #include "devices/K3rdPartyDevice.h"
 #include "devices/KCalConsoleDevice.h"
+#include "devices/KCalvoriaDSPDevice.h"
 #include "devices/KCalvoriaMiniDevice.h"
 #include "devices/KCalvoriaPCDevice.h"
 #include "devices/KCalvoriaTouchDevice.h"
 #include "devices/KCalvoriaSMDevice.h"
 #include "devices/KDanteConnectionDetailDevice.h"
 #include "devices/KDanteLuaDevice.h"
+#include "devices/KGallentaDSPDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
 #include "devices/KGenericDevice.h"
@@ -41,5 +43,7 @@ namespace KObjectFactory
         KregisterConstructor ("KCalvoriaTouchDevice", deviceObjectConstructor<KCalvoriaTouchDevice>());
         KregisterConstructor ("KCalvoriaPCDevice", deviceObjectConstructor<KCalvoriaPCDevice>());
         KregisterConstructor ("KCalvoriaMiniDevice", deviceObjectConstructor<KCalvoriaMiniDevice>());
+        KregisterConstructor ("KCalvoriaDSPDevice", deviceObjectConstructor<KCalvoriaDSPDevice>());
+        KregisterConstructor ("KGallentaDSPDevice", deviceObjectConstructor<KGallentaDSPDevice>());
     }
 }

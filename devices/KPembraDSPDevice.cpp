@@ -1,5 +1,6 @@
 #include "devices/KPembraDSPDevice.h"
 
+#include "devices/KDefaultSchematic.h"
 #include "devices/KDeviceXmlNames.h"
 #include "devices/KPembraControlDevice.h"
 
@@ -9,7 +10,6 @@
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
-#include "foundation/KResources.h"
 #include "model/KContainerAccess.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
@@ -28,7 +28,6 @@ namespace
     constexpr const char* CAN_CONTROLLER = "CAN_CONTROLLER";
 
     constexpr int pembraDSPCANControllerObjectID = 130025;
-    constexpr int pembraDSPSchematicObjectID = 130005;
 
     // An embedded control device element without DEF_ID names no known class.
     constexpr int pembraDSPMissingDefinitionID = 9999999;
@@ -480,9 +479,8 @@ void KPembraDSPDevice::KapplyDeviceLimits()
 KBaseObject* KPembraDSPDevice::KcreateDefaultChild()
 {
     auto* definition = KgetPembraDefinition();
-    auto schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDSPSchematicObjectID, this, nullptr);
-    if (definition == nullptr || definition->KgetChild().isEmpty() || schematic == nullptr
-        || ! schematic->KloadContainerXMLFromResource (KUtility::KgetResourceNameFromFileName (definition->KgetChild())))
+    auto schematic = KUtility::KmakeDefaultSchematic (this, definition);
+    if (schematic == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KcreateDefaultChild: Error creating child schematic");
         return nullptr;
