@@ -129,9 +129,7 @@ bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
     if (! KPembraDevice::KloadXML (element))
         return false;
 
-    thirdPartyCount = 0;
-    KcountThirdPartyControls (thirdPartyCount);
-    KcollectThirdPartyControlNames();
+    krecountThirdPartyControls();
 
     for (auto* child : element.getChildWithTagNameIterator (KDeviceXml::PEMBRA_CONTROL_DEVICE))
     {
@@ -513,31 +511,6 @@ void KPembraDSPDevice::KresolveTapviewDevices()
     }
 }
 
-bool KPembraDSPDevice::KisThirdPartyControlNameFree (const juce::String& name)
-{
-    return ! thirdPartyNames.KhasName (name);
-}
-
-void KPembraDSPDevice::KcountThirdPartyControls (int& counter)
-{
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
-            schematic->KgetNumOfThirdPartyControls (counter);
-}
-
-void KPembraDSPDevice::KcollectThirdPartyControlNames()
-{
-    thirdPartyNames.KclearNames();
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
-            schematic->KcollectThirdPartyControlNames (thirdPartyNames);
-}
-
-juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount()
-{
-    return thirdPartyCount;
-}
-
 bool KPembraDSPDevice::KisDeviceNameFree (juce::uint16, const juce::String& name)
 {
     return KPembraDevice::KisDeviceNameFree (KgetDeviceComponentID(), name);
@@ -558,23 +531,6 @@ bool KPembraDSPDevice::KremoveDeviceThirdPartyControl (juce::int64 parameterKey,
 {
     return KPembraDevice::KremoveDeviceThirdPartyControl (parameterKey, KgetDeviceComponentID(), moduleID);
 }
-
-// Neutral answers until the schematics answer them.
-bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String&) { return false; }
-bool KPembraDSPDevice::KloadDeviceSchematicXML (const juce::String&, juce::String&) { return false; }
-juce::String KPembraDSPDevice::KgetModuleNameByID (juce::uint16) { return {}; }
-juce::String KPembraDSPDevice::KgetModuleParameterName (juce::uint16, int) { return {}; }
-void KPembraDSPDevice::KgetModuleParameterRange (juce::uint16, int, double&, double&, int&, int&, juce::String&) {}
-bool KPembraDSPDevice::KrecallPreset (bool, juce::uint16) { return false; }
-bool KPembraDSPDevice::KisPresetExist (juce::uint16) { return false; }
-bool KPembraDSPDevice::KhasThirdPartyControls() { return false; }
-bool KPembraDSPDevice::KsetCurrentValueToPreset (juce::uint16) { return false; }
-bool KPembraDSPDevice::KcopyPreset (juce::uint16, juce::uint16) { return false; }
-bool KPembraDSPDevice::KremovePreset (juce::uint16) { return false; }
-void KPembraDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>&) {}
-void KPembraDSPDevice::KcollectPresetValues (juce::uint16, KModulePreset::ValueList&) {}
-bool KPembraDSPDevice::KaddThirdPartyControl (juce::uint16, juce::int64, const juce::String&) { return false; }
-bool KPembraDSPDevice::KremoveThirdPartyControl (juce::uint16, juce::int64) { return false; }
 
 void KPembraDSPDevice::kreaddressEmbeddedControlDevice (KPembraControlDevice& device)
 {

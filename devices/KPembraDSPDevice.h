@@ -5,7 +5,9 @@
 #include "dsp/KUniqueName.h"
 
 class KCANControllerContainer;
+class KDSPModuleComponent;
 class KPembraControlDevice;
+class KPembraDeviceDefinition;
 class KSchematicContainer;
 
 /** A DSP processor of the first family placed in a project. It takes the project-wide roles
@@ -173,12 +175,32 @@ public:
     void KresolveTapviewDevices();
 
     // --- DSP device answers ---
+    // "Each schematic" is each schematic child in child order; other children are passed over.
+
+    /** Exports the design: the first child, which must be a schematic, copied without its
+        slot and network card modules, then the embedded control device, in the XML envelope
+        (type 1), written to "temp_Schematic.xml" in the application data folder (which
+        stays) and copied onto the path. False, logged, when a step fails; a design that was
+        not written whole is not copied, so the path keeps what it held. */
     bool KsaveDeviceSchematicXML (const juce::String& path) override;
+
+    /** Imports a design written by the export: the file's schematic, which must be a
+        processor design (DSP type 1), replaces every child; the device's limits, a default
+        project preset, its own slot, Dante, network and preset-trigger cards, its sampling
+        rate (warning with the unsuitable modules), the file's control device as the embedded
+        one, the 3rd-party entries recounted and the Tapview lists resolved again. On a
+        refusal the message is replaced, false, and the device is left as it was. */
     bool KloadDeviceSchematicXML (const juce::String& path, juce::String& message) override;
+
+    /** Lookups in the first child when it is a schematic (empty or untouched otherwise). */
     juce::String KgetModuleNameByID (juce::uint16 moduleID) override;
     juce::String KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber) override;
     void KgetModuleParameterRange (juce::uint16 moduleID, int parameterNumber, double& scaledMax, double& scaledMin,
                                    int& rawMax, int& rawMin, juce::String& unit) override;
+
+    /** Offline every schematic applies the preset; true. On the device: true and nothing sent
+        when not mapped to a processor; false without its DSP proxy; otherwise the proxy's
+        answer to the queued command 21 with the preset number. */
     bool KrecallPreset (bool online, juce::uint16 presetID) override;
     bool KisPresetExist (juce::uint16 presetID) override;
     bool KhasThirdPartyControls() override;
@@ -188,7 +210,7 @@ public:
     bool KisThirdPartyControlNameFree (const juce::String& name) override;
     void KcountThirdPartyControls (int& counter) override;
     void KcollectThirdPartyControlNames() override;
-    void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>& table) override;
+    void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table) override;
     void KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list) override;
     juce::int32 KgetThirdPartyControlCount() override;
     bool KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName) override;
@@ -203,6 +225,22 @@ private:
 
     /** The first child that is a schematic, or null. */
     KSchematicContainer* kgetFirstSchematic() const;
+
+    /** The first child when it is a schematic, or null. */
+    KSchematicContainer* kgetLeadingSchematic() const;
+
+    /** The DSP module of that ID in the leading schematic, or null. */
+    KDSPModuleComponent* kgetLeadingModule (juce::uint16 moduleID) const;
+
+    /** Visits each schematic child until the visit answers false; false then. */
+    template <typename Visit>
+    bool kforEachSchematic (Visit&& visit);
+
+    /** The 3rd-party count and name set rebuilt from the schematics. */
+    void krecountThirdPartyControls();
+
+    /** Puts the device's cards into an imported schematic as card modules. */
+    void kputBackCards (KSchematicContainer& schematic, const KPembraDeviceDefinition& definition, int setting);
 
     void kreplaceNetworkCard (int cardModuleID, int slot, int pointCount);
 

@@ -1,6 +1,8 @@
 #include "project/KSchematicContainer.h"
 
 #include "compiler/modules/KDSPModuleComponent.h"
+#include "definitions/KDSPModuleDefinition.h"
+#include "foundation/KLocalizedText.h"
 #include "model/modules/KModulePreset.h"
 
 namespace
@@ -152,4 +154,38 @@ bool KSchematicContainer::KhasThirdPartyControls() const
             return true;
 
     return false;
+}
+
+bool KSchematicContainer::KvalidateModulesForDevice (const juce::String& processorName, juce::String& message)
+{
+    // Rows of the localised message table.
+    constexpr int moduleTypeText = 122;
+    constexpr int notForModelText = 123;
+    constexpr int notForRateText = 373;
+
+    bool suitable = true;
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* module = dynamic_cast<KDSPModuleComponent*> (KgetChild (i));
+        if (module == nullptr)
+            continue;
+
+        module->KsetValid (true);
+        const auto* definition = module->KgetDSPModuleDefinition();
+        if (definition == nullptr)
+            continue;
+
+        const auto opening = "\"" + module->KgetName() + "\" -- " + KUtility::KgetLocalizedMessageText (moduleTypeText) + "\""
+                           + definition->KgetName() + "\"";
+        if (! definition->KisProcessorSupported (processorName))
+            message << opening << KUtility::KgetLocalizedMessageText (notForModelText) << processorName << "\n";
+        else if (! definition->KisIDNotExcluded (samplingRate))
+            message << opening << KUtility::KgetLocalizedMessageText (notForRateText) << KgetSamplingRateName (samplingRate) << "\n";
+        else
+            continue;
+
+        module->KsetValid (false);
+        suitable = false;
+    }
+    return suitable;
 }

@@ -193,6 +193,8 @@ public:
     const KDeviceIOCard* KgetSlotCard (int slot) const noexcept;
 
     int KgetDantePointCount() const noexcept { return options[danteOption].pointCount; }
+    /** Stores the Dante point count as given; the caller keeps it within the board's range. */
+    void KsetDantePointCount (juce::int32 count) noexcept { options[danteOption].pointCount = count; }
     int KgetNetworkLogicPointCount() const noexcept { return options[networkLogicOption].pointCount; }
     int KgetNetworkControlPointCount() const noexcept { return options[networkControlOption].pointCount; }
 
@@ -238,6 +240,10 @@ public:
         a built-in Dante card by the mode's default, and marks the component modified. */
     void KapplySampleRateMode (int mode);
 
+protected:
+    /** The IO board of that name; null for an empty name or none. */
+    static KIOBoardDefinition* kfindBoard (const juce::String& name);
+
 private:
     /** One of the three option cards. */
     struct OptionCard
@@ -264,7 +270,6 @@ private:
     static int knormaliseMode (int mode) noexcept;
 
     /** The board of that NAME, or null; an empty name is not looked up. */
-    static KIOBoardDefinition* kfindBoard (const juce::String& name);
     std::unique_ptr<KDeviceIOCard> kmakeCard (const KIOBoardDefinition& board);
     void kmakeOptionCard (OptionCard& option, const char* unknownMessage);
     void kinstallSlotBoard (int slot, const KIOBoardDefinition* board);
