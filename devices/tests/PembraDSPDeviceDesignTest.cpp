@@ -27,6 +27,9 @@ namespace
     constexpr int designTestSlots = 701016;   // eight slots, DSP type 1
     constexpr int designTestPlain = 701001;   // no slots
     constexpr int designTestUndefined = 701017; // no definition
+    constexpr int designTestOptions = 701018;   // Dante default cards, network cards, preset trigger
+    constexpr int designTestFixedArchitecture = 701019;
+    constexpr int designTestFixedModules = 701020;
     constexpr int designTestCardIn = 600100;  // input card, module 65527
     constexpr int designTestCardOut = 600101; // output card, module 65526
 
@@ -53,6 +56,22 @@ namespace
                                                               " DSP_D_TYPE=\"1\" IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"8\""
                                                               " SLOT_TYPE=\"CARD_IN CARD_OUT\""));
             definitions.push_back (KTest::KscopedPembraModel (designTestPlain, "DSP_PLAIN", " DSP_D_TYPE=\"1\""));
+            for (const char* text : {
+                     "<DEFINITION ID=\"600110\" NAME=\"DANTE_A\" DESC=\"Dante A\" IOFIX=\"TRUE\" NUM_OF_POINTS=\"16\" MIN_NUM_OF_POINTS=\"2\""
+                     " SUPPORT_RATE=\"0\" CARD_MODULE_ID=\"65525\"><IO G_3_T_2_IN=\"16\" G_3_T_2_OUT=\"16\"/></DEFINITION>",
+                     "<DEFINITION ID=\"600111\" NAME=\"DANTE_B\" DESC=\"Dante B\" IOFIX=\"TRUE\" NUM_OF_POINTS=\"8\""
+                     " SUPPORT_RATE=\"1\" CARD_MODULE_ID=\"65515\"><IO G_3_T_2_IN=\"8\" G_3_T_2_OUT=\"8\"/></DEFINITION>",
+                     "<DEFINITION ID=\"600112\" NAME=\"NC_CARD\" DESC=\"Network control\" IOFIX=\"TRUE\" NUM_OF_POINTS=\"4\""
+                     " CARD_MODULE_ID=\"65509\"><IO G_3_T_6_IN=\"4\"/></DEFINITION>",
+                     "<DEFINITION ID=\"600113\" NAME=\"NL_CARD\" DESC=\"Network logic\" IOFIX=\"TRUE\" NUM_OF_POINTS=\"4\""
+                     " CARD_MODULE_ID=\"65511\"><IO G_3_T_5_IN=\"4\"/></DEFINITION>" })
+                definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
+                    K_LIBRARY_IO_BOARD, KTest::KloadDefinition (std::make_unique<KIOBoardDefinition>(), text)));
+            const juce::String options = " DSP_D_TYPE=\"1\" DANTE_DEFAULT_TYPE=\"DANTE_A DANTE_B\" NETWORK_GPIO_AVAILABLE=\"TRUE\""
+                                         " NETWORK_LOGIC_TYPE=\"NL_CARD\" NETWORK_VOLTAGE_TYPE=\"NC_CARD\" PRESET_TRIGGER=\"TRUE\"";
+            definitions.push_back (KTest::KscopedPembraModel (designTestOptions, "DSP_OPTIONS", options));
+            definitions.push_back (KTest::KscopedPembraModel (designTestFixedArchitecture, "DSP_FIXED_ARCHI", options + " FIXED_ARCHI=\"TRUE\""));
+            definitions.push_back (KTest::KscopedPembraModel (designTestFixedModules, "DSP_FIXED_MODS", options + " FIXED_MODS=\"TRUE\""));
 
             project = KObjectFactory::KcreateObjectAs<KProjectContainer> (designTestProjectID, nullptr, nullptr);
         }
@@ -257,4 +276,174 @@ TEST_F (PembraDSPDeviceDesignTest, ExportNeedsASchematicFirstAndAReachableTarget
     device.KgetModuleParameterRange (KSchematicContainer::kCPUComponentID, 0, scaledMax, scaledMin, rawMax, rawMin, unit);
     EXPECT_EQ (7, rawMax);
     EXPECT_EQ (juce::String ("dB"), unit);
+}
+
+// The option cards an import puts back follow the model: without a Dante option the model's
+// Dante card of the device's rate (the first for a rate out of range), the network control
+// and logic cards, and the preset trigger; a fixed design takes no option card, fixed
+// modules no preset trigger. A device at another rate than the design takes the design to
+// its own rate.
+TEST_F (PembraDSPDeviceDesignTest, ImportPutsBackTheOptionCardsOfTheModel)
+{
+    auto& source = place (designTestPlain);
+    const auto design = file ("Design.xml");
+    ASSERT_TRUE (source.KsaveDeviceSchematicXML (design.getFullPathName()));
+
+    struct Case
+    {
+        int model;
+        int setting;
+        juce::StringArray cards;
+    };
+    const Case cases[] = {
+        { designTestOptions, 0, { "31:65525", "31:65524", "33:65509", "33:65508", "34:65511", "34:65510", "32:65520" } },
+        { designTestOptions, 5, { "31:65525", "31:65524", "33:65509", "33:65508", "34:65511", "34:65510", "32:65520" } },
+        { designTestOptions, 1, { "31:65515", "33:65509", "33:65508", "34:65511", "34:65510", "32:65520" } },
+        { designTestFixedArchitecture, 0, { "32:65520" } },
+        { designTestFixedModules, 0, { "31:65525", "31:65524", "33:65509", "33:65508", "34:65511", "34:65510" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.model) + " at " + juce::String (c.setting));
+        auto& device = place (c.model);
+        dynamic_cast<KSchematicContainer*> (device.KgetChild (0))->KsetSamplingRate (c.setting);
+
+        juce::String message;
+        ASSERT_TRUE (device.KloadDeviceSchematicXML (design.getFullPathName(), message));
+        auto* imported = dynamic_cast<KSchematicContainer*> (device.KgetChild (0));
+        ASSERT_NE (nullptr, imported);
+        EXPECT_EQ (c.setting, imported->KgetSamplingRate());
+        auto cards = cardModules (imported);
+        cards.sort (false);
+        auto expected = c.cards;
+        expected.sort (false);
+        EXPECT_EQ (expected, cards);
+    }
+    EXPECT_TRUE (answerer.KgetRequests().empty());
+}
+
+namespace
+{
+    /** A processor's proxy that records the remote commands it is given and answers as told. */
+    class DesignTestRecordingProxy : public KPembraDSPDeviceProxy
+    {
+    public:
+        DesignTestRecordingProxy (juce::uint64 id, bool answer)
+            : KPembraDSPDeviceProxy (KDeviceTest::FakeProxy::makeRecord (id, "Rack")), accept (answer)
+        {
+        }
+
+        bool KprocessRemoteCommand (int mode, int command, const juce::Array<juce::var>& values) override
+        {
+            juce::StringArray texts;
+            for (const auto& value : values)
+                texts.add (value.toString());
+            commands.add (juce::String (mode) + " " + juce::String (command) + " [" + texts.joinIntoString (",") + "]");
+            return accept;
+        }
+
+        bool accept;
+        juce::StringArray commands;
+    };
+}
+
+// On the device a preset is recalled by command 21, queued, with the preset number; a device
+// that is not mapped to a processor answers true and sends nothing, one whose processor has
+// no processor proxy answers false, otherwise the proxy's answer is the answer.
+TEST_F (PembraDSPDeviceDesignTest, RecallOnTheDeviceSendsCommand21)
+{
+    DesignTestRecordingProxy accepting (11, true), refusing (12, false);
+    KDeviceTest::FakeProxy plain (13);
+    KPembraDSPDeviceProxy withoutPool (KDeviceTest::FakeProxy::makeRecord (14, "Pool"));
+    KPembraDSPPhysicalDevice acceptingDevice (&accepting), refusingDevice (&refusing), plainDevice (&plain),
+        withoutPoolDevice (&withoutPool);
+    KCalvoriaDSPPhysicalDevice otherFamily (&plain);
+
+    struct Case
+    {
+        const char* name;
+        KPhysicalDevice* mapped;
+        bool answer;
+    };
+    const Case cases[] = {
+        { "not mapped", nullptr, true },          { "other family", &otherFamily, true },
+        { "no DSP proxy", &plainDevice, false },  { "accepted", &acceptingDevice, true },
+        { "refused", &refusingDevice, false },    { "no processor pool", &withoutPoolDevice, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& device = place (designTestPlain, c.mapped);
+        EXPECT_EQ (c.answer, device.KrecallPreset (true, 3));
+        EXPECT_TRUE (device.KrecallPreset (false, 3));
+    }
+    EXPECT_EQ (juce::StringArray ({ "0 21 [3]" }), accepting.commands);
+    EXPECT_EQ (juce::StringArray ({ "0 21 [3]" }), refusing.commands);
+    EXPECT_TRUE (log.Kcontains ("KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!"));
+
+    // The devices leave before the discovered devices they are mapped to.
+    project->KremoveAllChildren();
+}
+
+// The device keeps its entry count and name set in step with its schematics: entries added
+// and removed through it are counted and named; a counter passed in is added to; every
+// schematic's entries are collected under the device's ID and name. Without schematics the
+// answers are neutral.
+TEST_F (PembraDSPDeviceDesignTest, ThirdPartyEntriesAreCountedAndNamedAcrossSchematics)
+{
+    auto& empty = place (designTestPlain);
+    empty.KremoveAllChildren();
+    int untouched = 5;
+    empty.KcountThirdPartyControls (untouched);
+    EXPECT_EQ (5, untouched);
+    EXPECT_FALSE (empty.KhasThirdPartyControls());
+    EXPECT_FALSE (empty.KisPresetExist (3));
+    EXPECT_TRUE (empty.KsetCurrentValueToPreset (3));
+    EXPECT_TRUE (empty.KcopyPreset (3, 4));
+    EXPECT_TRUE (empty.KremovePreset (3));
+    EXPECT_TRUE (empty.KaddThirdPartyControl (5, 1 << 24, "Gain"));
+    EXPECT_TRUE (empty.KremoveThirdPartyControl (5, 1 << 24));
+    EXPECT_EQ (juce::String(), empty.KgetModuleNameByID (1));
+
+    auto& device = place (designTestPlain);
+    device.KsetName ("Hall");
+    auto& first = *dynamic_cast<KSchematicContainer*> (device.KgetChild (0));
+    ASSERT_TRUE (first.KreplaceCardModuleToSchematic (65527, 1, 2));
+    const auto moduleID = (juce::uint16) dynamic_cast<KDSPPhysicalIOCardComponent*> (first.KgetChild (0))->KgetComponentID();
+
+    ASSERT_TRUE (device.KaddThirdPartyControl (moduleID, 1 << 24, "Front gain"));
+    ASSERT_TRUE (device.KaddThirdPartyControl (moduleID, 2 << 24, "Front mute"));
+    EXPECT_FALSE (device.KaddThirdPartyControl (moduleID, 3 << 24, "Front gain")); // the name is taken
+    EXPECT_FALSE (device.KaddThirdPartyControl (999, 3 << 24, "Nowhere"));
+    EXPECT_EQ (2, device.KgetThirdPartyControlCount());
+    EXPECT_FALSE (device.KisThirdPartyControlNameFree ("Front mute"));
+    EXPECT_TRUE (device.KhasThirdPartyControls());
+
+    // A second schematic with three entries of its own, added past the device.
+    auto& second = addSchematic (device);
+    device.KapplyDeviceLimits();
+    ASSERT_TRUE (second.KreplaceCardModuleToSchematic (65527, 1, 2));
+    auto* secondCard = dynamic_cast<KDSPPhysicalIOCardComponent*> (second.KgetChild (0));
+    KUniqueName names;
+    int count = 0;
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE (second.KaddThirdPartyControl ((juce::int64) i << 24, secondCard->KgetComponentID(), "Rear " + juce::String (i), names, count));
+
+    int counter = 5;
+    device.KcountThirdPartyControls (counter);
+    EXPECT_EQ (10, counter);
+    EXPECT_TRUE (device.KisThirdPartyControlNameFree ("Rear 2"));
+    device.KcollectThirdPartyControlNames();
+    EXPECT_FALSE (device.KisThirdPartyControlNameFree ("Rear 2"));
+    EXPECT_FALSE (device.KisThirdPartyControlNameFree ("Front gain"));
+
+    juce::Array<KDSP3rdPartyConfig*> rows;
+    device.KcollectThirdPartyControls (rows);
+    EXPECT_EQ (5, rows.size());
+
+    // Removing through the device frees the name and counts down.
+    EXPECT_TRUE (device.KremoveThirdPartyControl (0, -1));
+    EXPECT_FALSE (device.KhasThirdPartyControls());
+    EXPECT_TRUE (device.KisThirdPartyControlNameFree ("Front gain"));
 }
