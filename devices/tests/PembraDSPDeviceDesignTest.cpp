@@ -3,6 +3,7 @@
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "devices/KPembraJovIODevice.h"
 #include "devices/tests/DeviceTestSupport.h"
 #include "discovery/KPembraDSPPhysicalDevice.h"
 #include "foundation/KLogger.h"
@@ -446,4 +447,73 @@ TEST_F (PembraDSPDeviceDesignTest, ThirdPartyEntriesAreCountedAndNamedAcrossSche
     EXPECT_TRUE (device.KremoveThirdPartyControl (0, -1));
     EXPECT_FALSE (device.KhasThirdPartyControls());
     EXPECT_TRUE (device.KisThirdPartyControlNameFree ("Front gain"));
+}
+
+namespace
+{
+    constexpr int designTestJov = 701023;
+    constexpr int designTestJovFixed = 701025;
+    constexpr int designTestJovOption = 701028;
+    constexpr int designTestJovUnreadable = 701030;
+}
+
+// A Jov I/O unit's default schematic holds the Dante module of the model's Dante card and
+// nothing else, whatever network or preset-trigger cards the model names; its Dante count is
+// kept within the card's range, on the device and in the module. A fixed design, or a Dante
+// card the user fits, places no module here; a model without its schematic document places
+// no schematic.
+TEST_F (PembraDSPDeviceDesignTest, JovIOUnitsGetTheirDanteOnlyDefaultSchematic)
+{
+    const juce::String jov = " CHILD=\"PembraJovIO_Schematic_xml\" DSP_D_TYPE=\"1\" DANTE_DEFAULT_TYPE=\"DANTE_A DANTE_B\""
+                             " NETWORK_GPIO_AVAILABLE=\"TRUE\" NETWORK_LOGIC_TYPE=\"NL_CARD\" NETWORK_VOLTAGE_TYPE=\"NC_CARD\""
+                             " PRESET_TRIGGER=\"TRUE\"";
+    const auto jovModel = KTest::KscopedPembraModel (designTestJov, "JOV_IO", jov);
+    const auto fixedModel = KTest::KscopedPembraModel (designTestJovFixed, "JOV_IO_FIXED", jov + " FIXED_ARCHI=\"TRUE\"");
+    const auto optionModel = KTest::KscopedPembraModel (designTestJovOption, "JOV_IO_OPTION",
+                                                        jov + " DANTE_OPTION_AVAILABLE=\"TRUE\" DANTE_TYPE=\"DANTE_A\"");
+    auto unreadableModel = KTest::KscopedPembraModel (designTestJovUnreadable, "JOV_IO_NONE", " CHILD=\"No_such_schematic_xml\"");
+
+    struct Case
+    {
+        int model;
+        int dantePoints;
+        juce::StringArray cards;
+        int keptPoints;
+    };
+    const Case cases[] = {
+        { designTestJov, 40, { "31:65525", "31:65524" }, 16 },
+        { designTestJov, 1, { "31:65525", "31:65524" }, 2 },
+        { designTestJov, 8, { "31:65525", "31:65524" }, 8 },
+        { designTestJovFixed, 40, {}, 16 },
+        { designTestJovOption, 40, {}, 40 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.model) + " with " + juce::String (c.dantePoints));
+        auto made = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (c.model, project.get(), nullptr);
+        ASSERT_NE (nullptr, dynamic_cast<KPembraJovIODevice*> (made.get()));
+        made->KsetDantePointCount (c.dantePoints);
+        auto* schematic = dynamic_cast<KSchematicContainer*> (made->KcreateDefaultChild());
+        ASSERT_NE (nullptr, schematic);
+        ASSERT_EQ (1, made->KgetNumChildren());
+        EXPECT_EQ (static_cast<KBaseObject*> (schematic), made->KgetChild (0));
+        EXPECT_EQ (c.cards, cardModules (schematic));
+        EXPECT_EQ (c.keptPoints, made->KgetDantePointCount());
+        for (int i = 0; i < schematic->KgetNumChildren(); ++i)
+            if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic->KgetChild (i)))
+                EXPECT_EQ (c.keptPoints, card->KgetPointsPerCard());
+    }
+
+    // An unreadable schematic document, then no definition at all.
+    for (bool withDefinition : { true, false })
+    {
+        SCOPED_TRACE (withDefinition);
+        if (! withDefinition)
+            unreadableModel.reset();
+        auto made = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (designTestJovUnreadable, project.get(), nullptr);
+        ASSERT_NE (nullptr, made);
+        EXPECT_EQ (nullptr, made->KcreateDefaultChild());
+        EXPECT_EQ (0, made->KgetNumChildren());
+    }
+    EXPECT_TRUE (log.Kcontains ("KPembraJovIODevice::KcreateDefaultChild: Error creating child schematic"));
 }
