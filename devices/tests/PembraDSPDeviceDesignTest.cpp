@@ -1,3 +1,4 @@
+#include "compiler/modules/KDSPModuleComponent.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
@@ -56,7 +57,13 @@ namespace
             definitions.push_back (KTest::KscopedPembraModel (designTestSlots, "DSP_SLOTS",
                                                               " DSP_D_TYPE=\"1\" IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"8\""
                                                               " SLOT_TYPE=\"CARD_IN CARD_OUT\""));
-            definitions.push_back (KTest::KscopedPembraModel (designTestPlain, "DSP_PLAIN", " DSP_D_TYPE=\"1\""));
+            definitions.push_back (KTest::KscopedPembraModel (designTestPlain, "DSP_PLAIN", " DSP_D_TYPE=\"1\" PROCESSOR=\"TEST_CORE\""));
+            for (const char* text : {
+                     "<DEFINITION ID=\"5\" NAME=\"GAIN___0\" DRAG_TYPE=\"KelvanDSPTreeItem\" EXCLUDED_SAMPLING_RATE=\"2\">"
+                     "<IO G_1_T_0_IN=\"1\" G_1_T_0_OUT=\"1\"/></DEFINITION>",
+                     "<DEFINITION ID=\"6\" NAME=\"DELAY__0\" DRAG_TYPE=\"KelvanDSPTreeItem\" SUPPORTED_PROCESSOR=\"(OTHER_CORE)\">"
+                     "<IO G_1_T_0_IN=\"1\" G_1_T_0_OUT=\"1\"/></DEFINITION>" })
+                definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text)));
             for (const char* text : {
                      "<DEFINITION ID=\"600110\" NAME=\"DANTE_A\" DESC=\"Dante A\" IOFIX=\"TRUE\" NUM_OF_POINTS=\"16\" MIN_NUM_OF_POINTS=\"2\""
                      " SUPPORT_RATE=\"0\" CARD_MODULE_ID=\"65525\"><IO G_3_T_2_IN=\"16\" G_3_T_2_OUT=\"16\"/></DEFINITION>",
@@ -411,7 +418,11 @@ TEST_F (PembraDSPDeviceDesignTest, ThirdPartyEntriesAreCountedAndNamedAcrossSche
     device.KsetName ("Hall");
     auto& first = *dynamic_cast<KSchematicContainer*> (device.KgetChild (0));
     ASSERT_TRUE (first.KreplaceCardModuleToSchematic (65527, 1, 2));
-    const auto moduleID = (juce::uint16) dynamic_cast<KDSPPhysicalIOCardComponent*> (first.KgetChild (0))->KgetComponentID();
+    auto* firstCard = dynamic_cast<KDSPPhysicalIOCardComponent*> (first.KgetChild (0));
+    ASSERT_NE (nullptr, firstCard);
+    const auto moduleID = (juce::uint16) firstCard->KgetComponentID();
+    EXPECT_EQ (firstCard->KgetName(), device.KgetModuleNameByID (moduleID));
+    EXPECT_TRUE (firstCard->KgetName().isNotEmpty());
 
     ASSERT_TRUE (device.KaddThirdPartyControl (moduleID, 1 << 24, "Front gain"));
     ASSERT_TRUE (device.KaddThirdPartyControl (moduleID, 2 << 24, "Front mute"));
@@ -516,4 +527,43 @@ TEST_F (PembraDSPDeviceDesignTest, JovIOUnitsGetTheirDanteOnlyDefaultSchematic)
         EXPECT_EQ (0, made->KgetNumChildren());
     }
     EXPECT_TRUE (log.Kcontains ("KPembraJovIODevice::KcreateDefaultChild: Error creating child schematic"));
+}
+
+// A design imported into a device at another rate takes the device's rate; its modules are
+// then tested against the device's processor and that rate, and the unsuitable ones are
+// listed in a warning whose answer changes nothing. At the design's own rate nothing is asked.
+TEST_F (PembraDSPDeviceDesignTest, ImportAtAnotherRateWarnsOfUnsuitableModules)
+{
+    auto& source = place (designTestPlain);
+    auto& design = *dynamic_cast<KSchematicContainer*> (source.KgetChild (0));
+    for (auto [objectID, name] : { std::pair { 5, "Level" }, std::pair { 6, "Hold" } })
+    {
+        auto module = KObjectFactory::KcreateObjectAs<KDSPModuleComponent> (objectID, &design, nullptr);
+        ASSERT_NE (nullptr, module);
+        module->KsetName (name);
+        design.KaddChild (std::unique_ptr<KBaseObject> (module.release()));
+    }
+    const auto exported = file ("Design.xml");
+    ASSERT_TRUE (source.KsaveDeviceSchematicXML (exported.getFullPathName()));
+
+    auto& sameRate = place (designTestPlain);
+    juce::String message;
+    ASSERT_TRUE (sameRate.KloadDeviceSchematicXML (exported.getFullPathName(), message));
+    EXPECT_TRUE (answerer.KgetRequests().empty());
+
+    auto& otherRate = place (designTestPlain);
+    dynamic_cast<KSchematicContainer*> (otherRate.KgetChild (0))->KsetSamplingRate (2);
+    answerer.KaddAnswer (0);
+    ASSERT_TRUE (otherRate.KloadDeviceSchematicXML (exported.getFullPathName(), message));
+    auto* imported = dynamic_cast<KSchematicContainer*> (otherRate.KgetChild (0));
+    ASSERT_NE (nullptr, imported);
+    EXPECT_EQ (2, imported->KgetSamplingRate());
+    EXPECT_EQ (2, imported->KgetNumChildren());
+    ASSERT_EQ (1u, answerer.KgetRequests().size());
+    EXPECT_EQ (juce::String ("\"Level\" -- DSP module type \"GAIN___0\" is not supported for device sampling rate : 192KHz\n"
+                             "\"Hold\" -- DSP module type \"DELAY__0\" is not supported by device model TEST_CORE\n"),
+               answerer.KgetRequests()[0].message);
+    for (int i = 0; i < imported->KgetNumChildren(); ++i)
+        if (auto* module = dynamic_cast<KDSPModuleComponent*> (imported->KgetChild (i)))
+            EXPECT_FALSE (module->KisValid()) << module->KgetName();
 }
