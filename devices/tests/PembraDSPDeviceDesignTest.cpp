@@ -270,6 +270,15 @@ TEST_F (PembraDSPDeviceDesignTest, ExportNeedsASchematicFirstAndAReachableTarget
     EXPECT_TRUE (log.Kcontains ("KPembraDSPDevice::KexportSchematic: Error copying temp file"));
     EXPECT_FALSE (unreachable.exists());
 
+    // A folder in the temporary file's place cannot be replaced by the file.
+    const auto temporary = file ("temp_Schematic.xml");
+    ASSERT_TRUE (temporary.deleteFile());
+    ASSERT_TRUE (temporary.getChildFile ("held.txt").create());
+    EXPECT_FALSE (device.KsaveDeviceSchematicXML (target.getFullPathName()));
+    EXPECT_TRUE (log.Kcontains ("KPembraDSPDevice::KexportSchematic: Error creating temp file"));
+    EXPECT_FALSE (target.exists());
+    ASSERT_TRUE (temporary.deleteRecursively());
+
     // The panel in first place: nothing is written and no module is found.
     auto schematic = device.KtakeChild (schematicFirst);
     device.KaddChild (std::move (schematic));
@@ -566,4 +575,21 @@ TEST_F (PembraDSPDeviceDesignTest, ImportAtAnotherRateWarnsOfUnsuitableModules)
     for (int i = 0; i < imported->KgetNumChildren(); ++i)
         if (auto* module = dynamic_cast<KDSPModuleComponent*> (imported->KgetChild (i)))
             EXPECT_FALSE (module->KisValid()) << module->KgetName();
+}
+
+// The exported design, byte for byte: the envelope of type 1, the schematic without its cards
+// but with its modules, then the embedded control device with its page.
+TEST_F (PembraDSPDeviceDesignTest, ExportedDesignIsTheGoldenFile)
+{
+    auto& source = placeWithEmbeddedDevice();
+    fitCards (source);
+    auto& schematic = *dynamic_cast<KSchematicContainer*> (source.KgetChild (0));
+    auto module = KObjectFactory::KcreateObjectAs<KDSPModuleComponent> (5, &schematic, nullptr);
+    ASSERT_NE (nullptr, module);
+    module->KsetName ("Level");
+    schematic.KaddChild (std::unique_ptr<KBaseObject> (module.release()));
+
+    const auto design = file ("Design.xml");
+    ASSERT_TRUE (source.KsaveDeviceSchematicXML (design.getFullPathName()));
+    EXPECT_EQ (KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, "PembraDSPDesign.xml"), design.loadFileAsString());
 }
