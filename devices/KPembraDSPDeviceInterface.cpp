@@ -208,8 +208,11 @@ bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String& path)
     temporary.deleteFile();
     temporary.create();
 
-    // The design carries no hardware cards: the importing device puts its own back.
-    auto copy = KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDesignSchematicObjectID, this, nullptr);
+    // The design carries no hardware cards: the importing device puts its own back. The copy
+    // has no parent: a card module removed from it asks its parent chain to drop its
+    // 3rd-party entries, which through this device would drop those of its own schematic's
+    // module with the same ID.
+    auto copy = KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDesignSchematicObjectID, nullptr, nullptr);
     if (copy == nullptr)
         return false;
     schematic->KcopyChildrenInto (copy.get());

@@ -593,3 +593,20 @@ TEST_F (PembraDSPDeviceDesignTest, ExportedDesignIsTheGoldenFile)
     ASSERT_TRUE (source.KsaveDeviceSchematicXML (design.getFullPathName()));
     EXPECT_EQ (KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, "PembraDSPDesign.xml"), design.loadFileAsString());
 }
+
+// Leaving the cards out of an exported design removes them from a copy only: the device's
+// own card modules keep their 3rd-party entries and the device its count and names.
+TEST_F (PembraDSPDeviceDesignTest, ExportKeepsTheDevicesThirdPartyEntries)
+{
+    auto& device = place (designTestSlots);
+    fitCards (device);
+    auto* schematic = dynamic_cast<KSchematicContainer*> (device.KgetChild (0));
+    auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic->KgetChild (0));
+    ASSERT_NE (nullptr, card);
+    ASSERT_TRUE (device.KaddThirdPartyControl ((juce::uint16) card->KgetComponentID(), 1 << 24, "Input gain"));
+
+    ASSERT_TRUE (device.KsaveDeviceSchematicXML (file ("Design.xml").getFullPathName()));
+    EXPECT_TRUE (device.KhasThirdPartyControls());
+    EXPECT_EQ (1, device.KgetThirdPartyControlCount());
+    EXPECT_FALSE (device.KisThirdPartyControlNameFree ("Input gain"));
+}
