@@ -463,6 +463,15 @@ TEST_F (PembraDSPDeviceDesignTest, ThirdPartyEntriesAreCountedAndNamedAcrossSche
     device.KcollectThirdPartyControls (rows);
     EXPECT_EQ (5, rows.size());
 
+    // Presets walk every schematic; a copy that a module refuses fails.
+    EXPECT_TRUE (device.KsetCurrentValueToPreset (3));
+    EXPECT_TRUE (device.KisPresetExist (3));
+    EXPECT_FALSE (device.KisPresetExist (4));
+    EXPECT_TRUE (device.KcopyPreset (3, 4));
+    EXPECT_FALSE (device.KcopyPreset (3, 250));
+    EXPECT_TRUE (device.KremovePreset (3));
+    EXPECT_FALSE (device.KisPresetExist (3));
+
     // Removing through the device frees the name and counts down.
     EXPECT_TRUE (device.KremoveThirdPartyControl (0, -1));
     EXPECT_FALSE (device.KhasThirdPartyControls());
