@@ -290,8 +290,8 @@ bool KPembraDSPDevice::KloadDeviceSchematicXML (const juce::String& path, juce::
 
     for (auto* child : previousChildren)
         KremoveChild (child);
-    auto* schematic = dynamic_cast<KSchematicContainer*> (KaddChild (std::unique_ptr<KBaseObject> (loaded.release())));
-    jassert (schematic != nullptr);
+    auto* schematic = loaded.get();
+    KaddChild (std::unique_ptr<KBaseObject> (loaded.release()));
 
     KapplyDeviceLimits();
     auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());

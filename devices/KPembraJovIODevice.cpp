@@ -25,7 +25,8 @@ KBaseObject* KPembraJovIODevice::KcreateDefaultChild()
         return nullptr;
     }
 
-    auto* added = dynamic_cast<KSchematicContainer*> (KaddChild (std::unique_ptr<KBaseObject> (schematic.release())));
+    auto* added = schematic.get();
+    KaddChild (std::unique_ptr<KBaseObject> (schematic.release()));
     KapplyDeviceLimits();
 
     if (! definition->KisDanteOptionAvailable())
@@ -37,7 +38,7 @@ KBaseObject* KPembraJovIODevice::KcreateDefaultChild()
             const int count = juce::jlimit (board->KgetMinNumberOfPoints(), juce::jmax (board->KgetMinNumberOfPoints(), board->KgetNumberOfPoints()),
                                             KgetDantePointCount());
             KsetDantePointCount (count);
-            if (! definition->KisFixedArchitecture() && added != nullptr)
+            if (! definition->KisFixedArchitecture())
                 added->KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), kDanteSlot, count);
         }
     }
