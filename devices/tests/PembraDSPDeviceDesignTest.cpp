@@ -619,3 +619,44 @@ TEST_F (PembraDSPDeviceDesignTest, ExportKeepsTheDevicesThirdPartyEntries)
     EXPECT_EQ (1, device.KgetThirdPartyControlCount());
     EXPECT_FALSE (device.KisThirdPartyControlNameFree ("Input gain"));
 }
+
+// A control device reads itself from the PEMBRA_CONTROL_DEVICE element under a file's root;
+// a missing file or a folder is logged, a file without the element or that does not parse
+// is refused.
+TEST_F (PembraDSPDeviceDesignTest, ControlDeviceReadsItsElementFromAFile)
+{
+    const auto folder = file ("Folder");
+    ASSERT_TRUE (folder.getChildFile ("inside.txt").create());
+    const auto withDevice = file ("Control.xml");
+    ASSERT_TRUE (withDevice.replaceWithText ("<KELVAN><SCHEMATIC DSP_TYPE=\"1\"/><PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\" NAME=\"Front\">"
+                                             "<PEMBRA_PANEL DEF_ID=\"130020\" NAME=\"Page 1\"/></PEMBRA_CONTROL_DEVICE></KELVAN>"));
+    const auto without = file ("Without.xml");
+    ASSERT_TRUE (without.replaceWithText ("<KELVAN><SCHEMATIC DSP_TYPE=\"1\"/></KELVAN>"));
+    const auto broken = file ("Broken.xml");
+    ASSERT_TRUE (broken.replaceWithText ("<KELVAN><PEMBRA_CONTROL_DEVICE"));
+
+    struct Case
+    {
+        juce::File source;
+        bool read;
+        bool logged;
+    };
+    const Case cases[] = {
+        { withDevice, true, false }, { without, false, false }, { broken, false, true },
+        { file ("Missing.xml"), false, true }, { folder, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.source.getFileName());
+        const int lineBefore = log.KgetMessages().size();
+        auto device = KObjectFactory::KcreateObjectAs<KPembraControlDevice> (701012, nullptr, nullptr);
+        ASSERT_NE (nullptr, device);
+        EXPECT_EQ (c.read, device->KloadPembraControlDeviceXML (c.source.getFullPathName()));
+        EXPECT_EQ (c.read ? 1 : 0, device->KgetNumChildren());
+        if (c.read)
+            EXPECT_EQ (juce::String ("Front"), device->KgetName());
+        juce::StringArray added (log.KgetMessages());
+        added.removeRange (0, lineBefore);
+        EXPECT_EQ (c.logged, added.joinIntoString ("\n").contains ("KPembraControlDevice::KloadPembraControlDeviceXML: "));
+    }
+}
