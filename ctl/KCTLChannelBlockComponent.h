@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctl/KCTLCompilableComponent.h"
+#include "ctl/KCTLValues.h"
 
 #include <vector>
 
@@ -22,17 +23,9 @@ protected:
 
     /** The module type of the configuration parameters (the reported run-time values are
         KCTLValue::kReportModuleType). */
-    static constexpr juce::uint8 kConfigModuleType = 0;
+    static constexpr juce::uint8 kConfigModuleType = KCTLValue::kConfigModuleType;
 
-    /** The caller's tables that one pass reads and writes. */
-    struct KPass
-    {
-        const KCTLValueTable& values;
-        KCTLFlagTable& presentFlags;
-        KCTLFlagTable& updatedFlags;
-        KCTLTargetList& targets;
-        juce::StringArray& texts;
-    };
+    using KPass = KCTLPassTables;
 
     // --- reading and writing the tables ---
 

@@ -21,6 +21,16 @@ using KCTLFlagTable = juce::Array<juce::uint8>;
     the block has no path for a report. The paths stay owned by the blocks. */
 using KCTLTargetList = juce::Array<const juce::String*>;
 
+/** The caller's tables that one pass of a block reads and writes. */
+struct KCTLPassTables
+{
+    const KCTLValueTable& values;
+    KCTLFlagTable& presentFlags;
+    KCTLFlagTable& updatedFlags;
+    KCTLTargetList& targets;
+    juce::StringArray& texts;
+};
+
 /** Told by a block that it received input it wants processed (the network blocks call it
     from their transport threads). The console implements none and adds none. */
 class KCTLModuleListener

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctl/KCTLCompilableComponent.h"
+#include "ctl/KCTLValues.h"
 
 #include <optional>
 #include <vector>
@@ -23,17 +24,9 @@ protected:
 
     /** The module type of the configuration parameters (the run-time values are
         KCTLValue::kReportModuleType). */
-    static constexpr juce::uint8 kConfigModuleType = 0;
+    static constexpr juce::uint8 kConfigModuleType = KCTLValue::kConfigModuleType;
 
-    /** The caller's tables that one pass reads and writes. */
-    struct KPass
-    {
-        const KCTLValueTable& values;
-        KCTLFlagTable& presentFlags;
-        KCTLFlagTable& updatedFlags;
-        KCTLTargetList& targets;
-        juce::StringArray& texts;
-    };
+    using KPass = KCTLPassTables;
 
     /** One input as a pass finds it: its buffer's flags and its value (void without one). */
     struct KInput

@@ -13,6 +13,9 @@ namespace KCTLValue
     /** The processor type of control-logic parameter targets ("/CTL/..."). */
     inline constexpr int kControlProcessorType = 1;
 
+    /** The module type of a block's configuration parameters. */
+    inline constexpr juce::uint8 kConfigModuleType = 0;
+
     /** The module type, channel and aux of the values a block reports at run time. */
     inline constexpr juce::uint8 kReportModuleType = 9;
     inline constexpr juce::uint8 kModuleChannel = 255;

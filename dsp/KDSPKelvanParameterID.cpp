@@ -4,6 +4,9 @@
 #include "dsp/KDSPXmlNames.h"
 #include "foundation/KTextConversions.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace
 {
     const KDSPKelvanParameterID* kelvanOrNull (const KDSPParameterID* other)
@@ -277,6 +280,12 @@ juce::String KDSPKelvanParameterID::KgenerateTargetPath (int processorTarget, co
         if (candidate.processorTarget == processorTarget)
             prefix = candidate.text;
 
-    return juce::String (prefix) + moduleDefinitionName + "/" + juce::String (moduleID) + "/" + juce::String (moduleType)
-         + "/" + juce::String (channel) + "/" + juce::String (aux) + "/" + juce::String (parameterNumber);
+    // One text built in place: a compile makes one path per parameter record.
+    char numbers[48];
+    std::snprintf (numbers, sizeof (numbers), "/%u/%u/%u/%u/%u", (unsigned) moduleID, (unsigned) moduleType, (unsigned) channel,
+                   (unsigned) aux, (unsigned) parameterNumber);
+    juce::String path;
+    path.preallocateBytes (std::strlen (prefix) + moduleDefinitionName.getNumBytesAsUTF8() + sizeof (numbers));
+    path << prefix << moduleDefinitionName << numbers;
+    return path;
 }

@@ -36,6 +36,19 @@ bool KControlPanelCANContainer::KsaveXMLAttribute (juce::OutputStream& stream, i
         && kwriteAttribute (stream, KProjectXml::RESOURCE, KUtility::KescapeXMLText (resourceName));
 }
 
+void KControlPanelCANContainer::KobjectClone (KBaseObject* clone, bool flag)
+{
+    KControlPanelContainer::KobjectClone (clone, flag);
+
+    // Another page kind was refused and logged by the base.
+    if (auto* page = dynamic_cast<KControlPanelCANContainer*> (clone))
+    {
+        page->busID = busID;
+        page->busIDText = busIDText;
+        page->resourceName = resourceName;
+    }
+}
+
 bool KControlPanelCANContainer::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
 {
     if (! KControlPanelContainer::KgetPropertyData (list, editFlag, editableFlag))

@@ -23,6 +23,9 @@ public:
         write. */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
 
+    /** The page's fields, then the bus ID, its text and the template name. */
+    void KobjectClone (KBaseObject* clone, bool flag) override;
+
     /** The page's properties without 70. */
     bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
 

@@ -1,5 +1,6 @@
 #include "project/KControlSchematicContainer.h"
 
+#include "compiler/KSchematicImageGeneration.h"
 #include "ctl/KCTLCompilableComponent.h"
 #include "ctl/KCTLIOModuleComponent.h"
 #include "dsp/KDSPGenericParameterID.h"
@@ -24,9 +25,6 @@ namespace
 
     constexpr int compileResultError = 2;
     constexpr int compileInternalErrorRow = 71;
-    constexpr int compileParameterCountRow = 65;
-    constexpr int compileMeterCountRow = 66;
-    constexpr int compileMaximumRow = 164;
 
     juce::String compileInternalError (const char* code)
     {
@@ -253,27 +251,9 @@ bool KControlSchematicContainer::KgenerateNetlistParam (juce::uint32& parameterC
         if (block->KwriteNetlistParam (parameterCount, meterCount, netlist))
             continue;
 
-        if (parameterCount > KCTLCompilableComponent::kMaxNetlistParameters)
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, "KControlSchematicContainer::KgenerateNetlistParam: Parameter count exceed system limit. Count is:"
-                                                      + juce::String (parameterCount));
-            report += KUtility::KgetLocalizedMessageText (compileParameterCountRow) + juce::String (parameterCount) + "\n"
-                    + KUtility::KgetLocalizedMessageText (compileMaximumRow) + juce::String (KCTLCompilableComponent::kMaxNetlistParameters) + "\n";
-        }
-        else if (meterCount > KCTLCompilableComponent::kMaxPolledParameters)
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, "KControlSchematicContainer::KgenerateNetlistParam: Meter count exceed system limit. Count is:"
-                                                      + juce::String (meterCount));
-            report += KUtility::KgetLocalizedMessageText (compileMeterCountRow) + juce::String (meterCount) + "\n"
-                    + KUtility::KgetLocalizedMessageText (compileMaximumRow) + juce::String (KCTLCompilableComponent::kMaxPolledParameters) + "\n";
-        }
-        else
-        {
-            KUtility::KwriteLog (K_LOG_ERROR, "KControlSchematicContainer::KgenerateNetlistParam: Unknown compile error!");
-            report += compileInternalError ("SCH0006");
-        }
-
-        result = compileResultError;
+        KSchematicImageGeneration::KreportParameterFailure ("KControlSchematicContainer::KgenerateNetlistParam", parameterCount, meterCount,
+                                                            KCTLCompilableComponent::kMaxNetlistParameters,
+                                                            KCTLCompilableComponent::kMaxPolledParameters, "SCH0006", result, report);
         return false;
     }
 

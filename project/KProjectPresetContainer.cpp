@@ -277,22 +277,17 @@ void KProjectPresetContainer::KaddPresetContainerListener (KProjectPresetContain
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    if (listener != nullptr)
-        listeners.addIfNotAlreadyThere (listener);
+    listeners.Kadd (listener);
 }
 
 void KProjectPresetContainer::KremovePresetContainerListener (KProjectPresetContainerListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    listeners.removeFirstMatchingValue (listener);
+    listeners.Kremove (listener);
 }
 
 void KProjectPresetContainer::KnotifyPresetListeners()
 {
-    // A listener may remove itself or another while it is told.
-    const auto snapshot = listeners;
-    for (int i = snapshot.size(); --i >= 0;)
-        if (listeners.contains (snapshot.getUnchecked (i)))
-            snapshot.getUnchecked (i)->KpresetsChanged (this);
+    listeners.Kcall ([this] (KProjectPresetContainerListener& listener) { listener.KpresetsChanged (this); });
 }

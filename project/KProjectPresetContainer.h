@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/KNamedContainer.h"
+#include "foundation/KListenerList.h"
 #include "project/KProjectPresetContainerListener.h"
 
 #include <array>
@@ -128,7 +129,7 @@ private:
     juce::uint16 lastOffline;
     juce::StringArray presetNames;
     juce::Array<int> presetListIDs;
-    juce::Array<KProjectPresetContainerListener*> listeners;
+    KListenerList<KProjectPresetContainerListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProjectPresetContainer)
 };

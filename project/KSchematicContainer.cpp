@@ -1,6 +1,8 @@
 #include "project/KSchematicContainer.h"
 
+#include "compiler/KSchematicCompiler.h"
 #include "compiler/KSchematicResourceUsage.h"
+#include "compiler/KSchematicValidation.h"
 #include "foundation/KCheckedAttributes.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
@@ -717,6 +719,44 @@ void KSchematicContainer::KsetMemoryUsage (int core, int kind, double figure) no
 {
     if (core >= 0 && core < kMaxFigureCores && kind >= 0 && kind < kNumMemoryKinds)
         memoryUsage[(size_t) core][(size_t) kind] = figure;
+}
+
+juce::Array<KDSPModuleComponent*> KSchematicContainer::kgetDSPModuleChildren() const
+{
+    juce::Array<KDSPModuleComponent*> modules;
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* module = dynamic_cast<KDSPModuleComponent*> (KgetChild (i)))
+            modules.add (module);
+    return modules;
+}
+
+bool KSchematicContainer::KvalidateDSPModules (KBaseDevice* device, KBaseDevice*, juce::String* report)
+{
+    juce::String discarded;
+    return KSchematicValidation::KvalidateDSPModules (kgetDSPModuleChildren(), device, dspType, samplingRate,
+                                                      report != nullptr ? *report : discarded);
+}
+
+bool KSchematicContainer::KvalidateModulesForDevice (const juce::String& processorName, juce::String& message)
+{
+    return KSchematicValidation::KvalidateModulesForProcessor (kgetDSPModuleChildren(), processorName, samplingRate, message);
+}
+
+bool KSchematicContainer::KcompileSchematic (KBaseDevice* device, KDSPKelvanNetlist* netlist, KDSPKelvanPreset* preset,
+                                             KDSPKelvan3rdPartyControlConfig* thirdParty, int* result, juce::String* report)
+{
+    int discardedResult = 0;
+    juce::String discardedReport;
+    return KSchematicCompiler::KcompileSchematic (*this, device, netlist, preset, thirdParty, result != nullptr ? *result : discardedResult,
+                                                  report != nullptr ? *report : discardedReport);
+}
+
+bool KSchematicContainer::KcalculateMemoryUsage (KBaseDevice* device, int* result, juce::String* report)
+{
+    int discardedResult = 0;
+    juce::String discardedReport;
+    return KSchematicCompiler::KcalculateMemoryUsage (*this, device, result != nullptr ? *result : discardedResult,
+                                                      report != nullptr ? *report : discardedReport);
 }
 
 juce::String KSchematicContainer::KgetSamplingRateName (int code)

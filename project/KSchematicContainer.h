@@ -9,7 +9,11 @@
 #include <functional>
 #include <memory>
 
+class KBaseDevice;
 class KDSP3rdPartyConfig;
+class KDSPKelvan3rdPartyControlConfig;
+class KDSPKelvanNetlist;
+class KDSPKelvanPreset;
 class KDSPCompilableComponent;
 class KDSPModuleComponent;
 class KDSPPhysicalIOCardComponent;
@@ -147,6 +151,23 @@ public:
         the step that failed is logged and the marks stay. */
     bool KsaveSchematicXML (const juce::String& path, int saveFlag);
 
+    // --- compile ---
+
+    /** Checks every DSP module child against the device's processor and, on a Pembra
+        schematic, the sampling rate; one report line per module that fails (the schematic
+        compiler does the work, KSchematicValidation). The mapped device is not read. */
+    bool KvalidateDSPModules (KBaseDevice* device, KBaseDevice* mappedDevice, juce::String* report);
+
+    /** Compiles the schematic into the device's netlist, preset and 3rd-party images, which
+        the caller owns and drops unless this answers true. Asks the limit questions; a
+        warning sets result 1, a failure result 2 with the report lines (KSchematicCompiler). */
+    bool KcompileSchematic (KBaseDevice* device, KDSPKelvanNetlist* netlist, KDSPKelvanPreset* preset,
+                            KDSPKelvan3rdPartyControlConfig* thirdParty, int* result, juce::String* report);
+
+    /** The compile's placement without its images or limit questions: brings the resource
+        figures up to date for the device. */
+    bool KcalculateMemoryUsage (KBaseDevice* device, int* result, juce::String* report);
+
     // --- hardware description and resource figures ---
 
     /** Stores the limits and the supported rates (the rate kept when it is among them, else
@@ -182,6 +203,14 @@ public:
     bool kisPerCoreLimitReached (KDSPCompilableComponent& module, const KCoreWorkingSets& sets);
 
     bool KisResourceUsageOutOfDate() const noexcept { return usageOutOfDate; }
+
+    /** Marks the figures out of date without working them out again: the compile's core
+        placement does that next. */
+    void KmarkResourceUsageOutOfDate() noexcept { usageOutOfDate = true; }
+
+    /** The DSP module children, in child order. */
+    juce::Array<KDSPCompilableComponent*> kgetCompilableChildren() const;
+    juce::Array<KDSPModuleComponent*> kgetDSPModuleChildren() const;
 
     int KgetDSPType() const noexcept { return dspType; }
     juce::uint32 KgetCoreCount() const noexcept { return coreCount; }
@@ -301,6 +330,10 @@ public:
     bool KcopyPreset (juce::uint16 sourceID, juce::uint16 targetID);
     bool KsetCurrentValueToPreset (juce::uint16 presetID);
 
+    /** The project presets the device's preset image takes, ascending: those with a name among
+        the family's slots (0 to 69 for Calvoria, else 0 to 199). None outside a project. */
+    juce::Array<juce::uint16> kgetPresetsInUse() const;
+
     /** True when a component holds the preset. */
     bool KisPresetExist (juce::uint16 presetID) const;
 
@@ -391,8 +424,6 @@ private:
         back the figures and the out-of-date mark it leaves. */
     void kwithResourceUsage (const std::function<void (KSchematicResourceUsage&)>& step);
 
-    /** The DSP module children, in child order. */
-    juce::Array<KDSPCompilableComponent*> kgetCompilableChildren() const;
 
     std::unique_ptr<KComponent> hardwareComponent;
     std::unique_ptr<KComponent> cpuComponent;

@@ -1,8 +1,10 @@
 #include "project/KSchematicContainer.h"
 
+#include "compiler/KSchematicImageGeneration.h"
 #include "compiler/modules/KDSPModuleComponent.h"
-#include "definitions/KDSPModuleDefinition.h"
-#include "foundation/KLocalizedText.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
+#include "project/KProjectPreset.h"
 #include "model/modules/KModulePreset.h"
 
 namespace
@@ -69,6 +71,26 @@ bool KSchematicContainer::KsetCurrentValueToPreset (juce::uint16 presetID)
             return false;
 
     return true;
+}
+
+juce::Array<juce::uint16> KSchematicContainer::kgetPresetsInUse() const
+{
+    juce::Array<juce::uint16> inUse;
+
+    const KProjectContainer* project = nullptr;
+    for (auto* owner = KgetParent(); owner != nullptr && project == nullptr; owner = owner->KgetParent())
+        project = dynamic_cast<const KProjectContainer*> (owner);
+
+    const auto* presets = project != nullptr ? project->KgetProjectPresetContainer() : nullptr;
+    if (presets == nullptr)
+        return inUse;
+
+    const auto slots = KSchematicImageGeneration::KgetPresetSlotCount (dspType);
+    for (juce::uint16 id = 0; id < slots; ++id)
+        if (const auto* preset = presets->KgetProjectPresetByID (id); preset != nullptr && preset->KgetPresetNameText().isNotEmpty())
+            inUse.add (id);
+
+    return inUse;
 }
 
 bool KSchematicContainer::KisPresetExist (juce::uint16 presetID) const
@@ -154,38 +176,4 @@ bool KSchematicContainer::KhasThirdPartyControls() const
             return true;
 
     return false;
-}
-
-bool KSchematicContainer::KvalidateModulesForDevice (const juce::String& processorName, juce::String& message)
-{
-    // Rows of the localised message table.
-    constexpr int moduleTypeText = 122;
-    constexpr int notForModelText = 123;
-    constexpr int notForRateText = 373;
-
-    bool suitable = true;
-    for (int i = 0; i < KgetNumChildren(); ++i)
-    {
-        auto* module = dynamic_cast<KDSPModuleComponent*> (KgetChild (i));
-        if (module == nullptr)
-            continue;
-
-        module->KsetValid (true);
-        const auto* definition = module->KgetDSPModuleDefinition();
-        if (definition == nullptr)
-            continue;
-
-        const auto opening = "\"" + module->KgetName() + "\" -- " + KUtility::KgetLocalizedMessageText (moduleTypeText) + "\""
-                           + definition->KgetName() + "\"";
-        if (! definition->KisProcessorSupported (processorName))
-            message << opening << KUtility::KgetLocalizedMessageText (notForModelText) << processorName << "\n";
-        else if (! definition->KisIDNotExcluded (samplingRate))
-            message << opening << KUtility::KgetLocalizedMessageText (notForRateText) << KgetSamplingRateName (samplingRate) << "\n";
-        else
-            continue;
-
-        module->KsetValid (false);
-        suitable = false;
-    }
-    return suitable;
 }

@@ -2,6 +2,8 @@
 
 #include "compiler/modules/KDSP3rdPartyConfig.h"
 #include "dsp/KUniqueName.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
 
 namespace
 {
@@ -152,4 +154,29 @@ TEST_F (SchematicPresetsTest, ThirdPartyControlsGoToTheComponentWithTheID)
     EXPECT_EQ (0, count);
     EXPECT_FALSE (names.KhasName ("Logic 1"));
     EXPECT_TRUE (schematic.KremoveThirdPartyControl (-1, 0, names, count));
+}
+
+TEST_F (SchematicPresetsTest, ThePresetImageTakesTheNamedProjectPresetsOfTheFamilysSlots)
+{
+    EXPECT_TRUE (schematic.kgetPresetsInUse().isEmpty()) << "outside a project";
+
+    KProjectContainer project;
+    world.device.KsetParent (&project);
+    struct Unparent { KBaseObject& device; ~Unparent() { device.KsetParent (nullptr); } } unparent { world.device };
+
+    for (const juce::uint16 id : { 199, 0, 70, 5, 69 })
+        ASSERT_TRUE (project.KgetProjectPresetContainer()->KaddProjectPresetData (id, "P" + juce::String (id), false));
+
+    struct Case { int family; juce::Array<juce::uint16> expected; };
+    const Case cases[] = {
+        { 1, { 0, 5, 69, 70, 199 } },
+        { 0, { 0, 5, 69 } }, // the Calvoria image has 70 slots
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.family);
+        schematic.KsetDSPDeviceType (c.family, 1);
+        EXPECT_EQ (c.expected, schematic.kgetPresetsInUse());
+    }
 }

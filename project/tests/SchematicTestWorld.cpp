@@ -3,6 +3,8 @@
 #include "definitions/KObjectDefinition.h"
 #include "model/KObjectFactory.h"
 
+#include <algorithm>
+
 namespace KSchematicTest
 {
     namespace
@@ -12,10 +14,6 @@ namespace KSchematicTest
                  <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/>
                  <DSP_PARAMETER ID="0" NAME="Gain" VT="0" DEFAULT="0" D_MIN="-100" D_MAX="100" MODTYPE="1" DUPLICATE_POLICY="CHANNEL"/>
                </DEFINITION>)XML",
-            R"XML(<DEFINITION ID="3" NAME="InAnlg_0" DESC="Input" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_SOURCE="TRUE">
-                 <IO G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
-            R"XML(<DEFINITION ID="4" NAME="OutAnlg0" DESC="Output" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_OUTPUT="TRUE">
-                 <IO G_1_T_0_IN="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
             R"XML(<DEFINITION ID="63" NAME="InNet__0" DESC="Network Input" DRAG_TYPE="KelvanDSPTreeItem" IS_PHYSICAL_IO="TRUE" IS_SIGNAL_SOURCE="TRUE" IS_NETWORK_IO="TRUE">
                  <IO G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/></DEFINITION>)XML",
             R"XML(<DEFINITION ID="65517" NAME="PemTrig0" DESC="Pembra Action Trigger Table" DRAG_TYPE="KelvanDSPTreeItem">
@@ -45,13 +43,28 @@ namespace KSchematicTest
         return true;
     }
 
-    World::World()
-    {
-        for (const auto& text : KTest::KcardModuleDefinitionTexts())
-            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text.toRawUTF8())));
+    World::World() : World (juce::StringArray()) {}
 
+    World::World (const juce::StringArray& moduleDefinitions)
+    {
+        std::vector<std::unique_ptr<KObjectDefinition>> made;
+        for (const auto& text : KTest::KcardModuleDefinitionTexts())
+            made.push_back (KTest::KdspModuleDefinition (text.toRawUTF8()));
         for (const char* text : schematicModuleDefinitions)
-            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text)));
+            made.push_back (KTest::KdspModuleDefinition (text));
+        for (const auto& text : KTest::KcalvoriaCompileDefinitionTexts())
+            made.push_back (KTest::KdspModuleDefinition (text.toRawUTF8()));
+
+        for (const auto& text : moduleDefinitions)
+        {
+            auto replacement = KTest::KdspModuleDefinition (text.toRawUTF8());
+            const auto id = replacement->KgetID();
+            made.erase (std::remove_if (made.begin(), made.end(), [id] (const auto& d) { return d->KgetID() == id; }), made.end());
+            made.push_back (std::move (replacement));
+        }
+
+        for (auto& definition : made)
+            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, std::move (definition)));
 
         schematic = makeSchematic();
         messagesTaken = log.KgetMessages().size();

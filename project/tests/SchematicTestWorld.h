@@ -1,8 +1,10 @@
 #pragma once
 
 #include "compiler/modules/KDSPCompilableComponent.h"
+#include "devices/KBaseDevice.h"
 #include "foundation/KLogger.h"
 #include "project/KSchematicContainer.h"
+#include "tests/support/KCompileFixtures.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 
@@ -26,6 +28,9 @@ namespace KSchematicTest
     /** The key of the gain module's parameter on a channel. */
     constexpr juce::uint32 gainKey (int channel) { return (1u << 24) | ((juce::uint32) channel << 16); }
 
+    /** A processor with a few device channels of each kind, for compiles. */
+    using CompileDevice = KTest::KCompileDevice;
+
     /** Stands for the project device: records the requests that climb to it. */
     struct RecordingDevice : KNamedComponent
     {
@@ -42,6 +47,10 @@ namespace KSchematicTest
     {
     public:
         World();
+
+        /** The same world with these module definitions in place of the defaults of the
+            same IDs, and added where no default has the ID. */
+        explicit World (const juce::StringArray& moduleDefinitions);
         ~World();
 
         /** Another schematic of the device, made through the factory. */

@@ -166,6 +166,24 @@ TEST_F (WebServerAndCANControllerTest, SpecificChildIsMadeFromItsTemplateOnItsBu
     EXPECT_EQ (2, controller->KgetNumChildren());
 }
 
+TEST_F (WebServerAndCANControllerTest, CloneKeepsTheBusIDItsTextAndTheTemplate)
+{
+    auto controller = make<KCANControllerContainer> (pagesGroupCANControllerID);
+    auto* page = dynamic_cast<KControlPanelCANContainer*> (controller->KcreateSpecificChild (pagesGroupTemplate, "Hall", 5));
+    ASSERT_NE (nullptr, page);
+
+    auto clone = make<KControlPanelCANContainer> (pagesGroupCANPageID);
+    page->KobjectClone (clone.get(), true);
+    EXPECT_EQ (5, clone->KgetBusID());
+    EXPECT_EQ (" (ID:5)", clone->KgetBusIDText());
+    EXPECT_EQ (juce::String (pagesGroupTemplate), clone->KgetResourceName());
+    EXPECT_EQ ("Hall (ID:5)", clone->KgetName());
+
+    // A later bus ID replaces the cloned suffix rather than adding to it.
+    clone->KsetBusID (6);
+    EXPECT_EQ ("Hall (ID:6)", clone->KgetName());
+}
+
 TEST_F (WebServerAndCANControllerTest, SpecificChildThatCannotBeMadeAddsNothing)
 {
     const struct

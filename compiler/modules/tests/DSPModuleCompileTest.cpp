@@ -1,4 +1,5 @@
 #include "compiler/images/KDSPPembraNetlist.h"
+#include "compiler/KSchematicInterCore.h"
 #include "compiler/modules/tests/DSPModuleTestWorld.h"
 #include "tests/support/KImageDecoder.h"
 
@@ -90,6 +91,18 @@ namespace
                 world.connect (c.input, channel, c.gain, channel);
                 world.connect (c.gain, channel, c.output, channel);
             }
+            return c;
+        }
+
+        /** The chain with the gain and output modules on core 1, sequenced. */
+        Chain sequencedAcrossCores()
+        {
+            auto c = chain();
+            c.gain->KsetCore (1);
+            c.output->KsetCore (1);
+
+            juce::uint16 nextAudio = 0, nextLogic = 0;
+            world.sequence (nextAudio, nextLogic);
             return c;
         }
 
@@ -291,12 +304,7 @@ TEST_F (DSPModuleCompileTest, SequencingTakesEachModuleAtItsHopAndAssignsItsBuff
 TEST_F (DSPModuleCompileTest, RenumberingTakesCrossCoreBuffersFirstAndEachBufferOnce)
 {
     ScopedAllocators allocators ((juce::uint16) 4096);
-    const auto [input, gain, output] = chain();
-    gain->KsetCore (1);
-    output->KsetCore (1);
-
-    juce::uint16 nextAudio = 0, nextLogic = 0;
-    world.sequence (nextAudio, nextLogic);
+    sequencedAcrossCores();
 
     KIOBufferRemap audioMap, logicMap;
     juce::uint16 audioCounter = 20, logicCounter = 30;
@@ -322,6 +330,29 @@ TEST_F (DSPModuleCompileTest, RenumberingTakesCrossCoreBuffersFirstAndEachBuffer
     EXPECT_EQ ((KIOBufferRemap { { 5000, 30 } }), logicMap);
     EXPECT_EQ (31, logicCounter);
     EXPECT_EQ (24, audioCounter);
+}
+
+TEST_F (DSPModuleCompileTest, AMultiCoreDesignNumbersItsCrossCoreBuffersFirstAndPaysForThem)
+{
+    ScopedAllocators allocators ((juce::uint16) 4096);
+    sequencedAcrossCores();
+
+    for (const juce::uint32 cores : { 1u, 2u })
+    {
+        SCOPED_TRACE ((int) cores);
+        KIOBufferRemap audioMap, logicMap;
+        const auto result = KSchematicInterCore::KremapBuffers (world.sequenced, cores, 20, 30, audioMap, logicMap);
+
+        EXPECT_EQ (cores == 2, result.multiCore);
+        EXPECT_EQ (cores == 2 ? 21 : 20, result.lastAudioBuffer) << "two buffers cross to core 1";
+        EXPECT_EQ (cores == 2 ? 29 : 30, result.lastLogicBuffer);
+        EXPECT_EQ (cores == 2 ? 4u : 0u, audioMap.size());
+    }
+
+    // 300 per transferred buffer, of the MIPS of one core.
+    EXPECT_DOUBLE_EQ (6.0, KSchematicInterCore::KgetTransferMIPSFigure (20, 21, 10000));
+    EXPECT_DOUBLE_EQ (3.0, KSchematicInterCore::KgetTransferMIPSFigure (20, 20, 10000));
+    EXPECT_DOUBLE_EQ (0.0, KSchematicInterCore::KgetTransferMIPSFigure (20, 21, 0));
 }
 
 //==============================================================================
