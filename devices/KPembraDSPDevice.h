@@ -184,6 +184,14 @@ public:
         not written whole is not copied, so the path keeps what it held. */
     bool KsaveDeviceSchematicXML (const juce::String& path) override;
 
+    /** The schematic of an exported design: a copy of the first child, when that is a
+        schematic, without slot and network card modules, belonging to no device; else null. */
+    std::unique_ptr<KSchematicContainer> KmakeDesignSchematic();
+
+    /** The design file's content as the export writes it: the envelope around the design
+        schematic and the embedded control device; false at the first failed write. */
+    bool KwriteDesignXML (juce::OutputStream& stream, KSchematicContainer& design);
+
     /** Imports a design written by the export: the file's schematic, which must be a
         processor design (DSP type 1), replaces every child; the device's limits, a default
         project preset, its own slot, Dante, network and preset-trigger cards, its sampling

@@ -201,26 +201,15 @@ bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String& path)
 {
     const auto temporary = KUtility::KgetAppDataFile (juce::String ("temp_") + pembraDesignTemporaryName);
 
-    auto* schematic = kgetLeadingSchematic();
-    if (schematic == nullptr)
+    if (kgetLeadingSchematic() == nullptr)
         return false;
 
     temporary.deleteFile();
     temporary.create();
 
-    // The design carries no hardware cards: the importing device puts its own back. The copy
-    // has no parent: a card module removed from it asks its parent chain to drop its
-    // 3rd-party entries, which through this device would drop those of its own schematic's
-    // module with the same ID.
-    auto copy = KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDesignSchematicObjectID, nullptr, nullptr);
-    if (copy == nullptr)
+    auto design = KmakeDesignSchematic();
+    if (design == nullptr)
         return false;
-    schematic->KcopyChildrenInto (copy.get());
-    for (int slot = pembraDesignFirstSlot; slot <= pembraDesignLastSlot; ++slot)
-        copy->kclearCardModuleFromSchematic (slot);
-    for (int slot = pembraDesignFirstNetworkSlot; slot <= pembraDesignLastNetworkSlot; ++slot)
-        copy->kclearCardModuleFromSchematic (slot);
-
     if (! temporary.existsAsFile())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KexportSchematic: Error creating temp file");
@@ -233,10 +222,7 @@ bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String& path)
         if (! stream.openedOk())
             return false;
 
-        written = KUtility::KwriteXMLFileHeader (stream, pembraDesignXmlType)
-               && copy->KsaveXML (stream, 1, 0, 0)
-               && (embeddedControlDevice == nullptr || embeddedControlDevice->KsaveXML (stream, 1, 0, 0))
-               && KUtility::KwriteXMLFileFooter (stream);
+        written = KwriteDesignXML (stream, *design);
         stream.flush();
         written = written && stream.getStatus().wasOk();
     }
@@ -254,6 +240,35 @@ bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String& path)
         return false;
     }
     return true;
+}
+
+std::unique_ptr<KSchematicContainer> KPembraDSPDevice::KmakeDesignSchematic()
+{
+    auto* schematic = kgetLeadingSchematic();
+    if (schematic == nullptr)
+        return nullptr;
+
+    // The design carries no hardware cards: the importing device puts its own back. The copy
+    // has no parent: a card module removed from it asks its parent chain to drop its
+    // 3rd-party entries, which through this device would drop those of its own schematic's
+    // module with the same ID.
+    auto copy = KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDesignSchematicObjectID, nullptr, nullptr);
+    if (copy == nullptr)
+        return nullptr;
+    schematic->KcopyChildrenInto (copy.get());
+    for (int slot = pembraDesignFirstSlot; slot <= pembraDesignLastSlot; ++slot)
+        copy->kclearCardModuleFromSchematic (slot);
+    for (int slot = pembraDesignFirstNetworkSlot; slot <= pembraDesignLastNetworkSlot; ++slot)
+        copy->kclearCardModuleFromSchematic (slot);
+    return copy;
+}
+
+bool KPembraDSPDevice::KwriteDesignXML (juce::OutputStream& stream, KSchematicContainer& design)
+{
+    return KUtility::KwriteXMLFileHeader (stream, pembraDesignXmlType)
+        && design.KsaveXML (stream, 1, 0, 0)
+        && (embeddedControlDevice == nullptr || embeddedControlDevice->KsaveXML (stream, 1, 0, 0))
+        && KUtility::KwriteXMLFileFooter (stream);
 }
 
 //==============================================================================

@@ -16,6 +16,7 @@
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
 #include <gtest/gtest.h>
@@ -600,7 +601,11 @@ TEST_F (PembraDSPDeviceDesignTest, ExportedDesignIsTheGoldenFile)
 
     const auto design = file ("Design.xml");
     ASSERT_TRUE (source.KsaveDeviceSchematicXML (design.getFullPathName()));
-    EXPECT_EQ (KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, "PembraDSPDesign.xml"), design.loadFileAsString());
+    const auto golden = KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, "PembraDSPDesign.xml");
+    EXPECT_EQ (golden, design.loadFileAsString());
+    const auto copy = source.KmakeDesignSchematic();
+    ASSERT_NE (nullptr, copy);
+    KTest::KexpectEveryFailedWriteFails (golden, [&] (juce::OutputStream& out) { return source.KwriteDesignXML (out, *copy); });
 }
 
 // Leaving the cards out of an exported design removes them from a copy only: the device's
