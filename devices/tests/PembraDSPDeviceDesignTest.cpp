@@ -562,6 +562,9 @@ TEST_F (PembraDSPDeviceDesignTest, ImportAtAnotherRateWarnsOfUnsuitableModules)
         module->KsetName (name);
         design.KaddChild (std::unique_ptr<KBaseObject> (module.release()));
     }
+    auto* level = dynamic_cast<KDSPModuleComponent*> (design.KgetChild (0));
+    ASSERT_NE (nullptr, level);
+    ASSERT_TRUE (source.KaddThirdPartyControl ((juce::uint16) level->KgetComponentID(), 1 << 24, "Level gain"));
     const auto exported = file ("Design.xml");
     ASSERT_TRUE (source.KsaveDeviceSchematicXML (exported.getFullPathName()));
 
@@ -569,6 +572,9 @@ TEST_F (PembraDSPDeviceDesignTest, ImportAtAnotherRateWarnsOfUnsuitableModules)
     juce::String message;
     ASSERT_TRUE (sameRate.KloadDeviceSchematicXML (exported.getFullPathName(), message));
     EXPECT_TRUE (answerer.KgetRequests().empty());
+    // The design's 3rd-party entry is counted and named by the device that took it.
+    EXPECT_EQ (1, sameRate.KgetThirdPartyControlCount());
+    EXPECT_FALSE (sameRate.KisThirdPartyControlNameFree ("Level gain"));
 
     auto& otherRate = place (designTestPlain);
     dynamic_cast<KSchematicContainer*> (otherRate.KgetChild (0))->KsetSamplingRate (2);
