@@ -4,10 +4,12 @@
 #include "devices/KPembraControlDevice.h"
 
 #include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KResources.h"
 #include "model/KContainerAccess.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
@@ -26,6 +28,7 @@ namespace
     constexpr const char* CAN_CONTROLLER = "CAN_CONTROLLER";
 
     constexpr int pembraDSPCANControllerObjectID = 130025;
+    constexpr int pembraDSPSchematicObjectID = 130005;
 
     // An embedded control device element without DEF_ID names no known class.
     constexpr int pembraDSPMissingDefinitionID = 9999999;
@@ -92,7 +95,7 @@ void KPembraDSPDevice::KobjectClone (KBaseObject* clone, bool deep)
     target->webOption = webOption;
     target->scheduleOption = scheduleOption;
     target->controllerOption = controllerOption;
-    target->embeddedControlDevice.reset();
+    target->KdeleteEmbeddedControlDevice();
     target->canController.reset();
 
     if (embeddedControlDevice != nullptr)
@@ -412,6 +415,34 @@ bool KPembraDSPDevice::KupdateDeviceIOPointLabel (KComponent*, KIO* point, KComp
     return true;
 }
 
+bool KPembraDSPDevice::KupdateModuleIOPointLabel (KComponent*, KIO* point, KComponent*, const juce::String& label)
+{
+    auto* schematic = kgetFirstSchematic();
+    if (point == nullptr || schematic == nullptr)
+        return true;
+
+    const auto info = point->KgetPointInfo();
+    if (info.behaviour != K_IO_INPUT && info.behaviour != K_IO_OUTPUT)
+        return true;
+
+    const bool outputs = info.behaviour == K_IO_OUTPUT;
+    const int count = outputs ? KgetNumOutputPoints() : KgetNumInputPoints();
+    int ordinal = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* candidate = outputs ? KgetOutputPoint (i) : KgetInputPoint (i);
+        if (candidate == point)
+        {
+            schematic->KsetPhysicalIOCardModulePointLabel (info.pointType, info.behaviour, ordinal, label);
+            break;
+        }
+
+        if (candidate != nullptr && candidate->KgetPointInfo().pointType == info.pointType && candidate->KgetBehaviour() == info.behaviour)
+            ++ordinal;
+    }
+    return true;
+}
+
 void KPembraDSPDevice::KapplyDeviceLimits()
 {
     auto* definition = KgetPembraDefinition();
@@ -444,9 +475,90 @@ void KPembraDSPDevice::KapplyDeviceLimits()
     }
 }
 
+KBaseObject* KPembraDSPDevice::KcreateDefaultChild()
+{
+    auto* design = kcreateDefaultSchematic ("KPembraDSPDevice::KcreateDefaultChild: Error creating child schematic");
+    if (design == nullptr)
+        return nullptr;
+
+    auto* definition = KgetPembraDefinition();
+    kputDefaultDanteCard (*design, *definition);
+
+    if (! definition->KisFixedArchitecture() && definition->KisNetworkGPIOAvailable())
+    {
+        kputNetworkBoard (*design, definition->KgetNetworkVoltageType(), kNetworkControlSlot, KgetNetworkControlPointCount());
+        kputNetworkBoard (*design, definition->KgetNetworkLogicType(), kNetworkLogicSlot, KgetNetworkLogicPointCount());
+    }
+
+    if (! definition->KisFixedModules() && definition->KisPresetTrigger())
+        design->KreplaceCardModuleToSchematic (kPresetTriggerCardObjectID, kPresetTriggerSlot, kPresetTriggerPoints);
+
+    return design;
+}
+
+KSchematicContainer* KPembraDSPDevice::kcreateDefaultSchematic (const char* failureLog)
+{
+    auto* definition = KgetPembraDefinition();
+    auto schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDSPSchematicObjectID, this, nullptr);
+    if (definition == nullptr || definition->KgetChild().isEmpty() || schematic == nullptr
+        || ! schematic->KloadContainerXMLFromResource (KUtility::KgetResourceNameFromFileName (definition->KgetChild())))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, failureLog);
+        return nullptr;
+    }
+
+    auto& design = *schematic;
+    KaddChild (std::move (schematic));
+    KapplyDeviceLimits();
+    return &design;
+}
+
+void KPembraDSPDevice::kputDefaultDanteCard (KSchematicContainer& design, const KPembraDeviceDefinition& definition)
+{
+    if (definition.KisDanteOptionAvailable())
+        return;
+
+    // Only the three rates have a Dante card of their own.
+    const int setting = KgetSampleRateMode();
+    const auto& danteName = definition.KgetDanteDefault (setting >= 0 && setting < KCardBasedDeviceDefinition::kNumRateIndices ? setting : 0);
+    if (const auto* board = kfindBoard (danteName))
+    {
+        const auto count = KclampDantePointCount (*board);
+        if (! definition.KisFixedArchitecture())
+            design.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), kDanteSlot, count);
+    }
+}
+
+void KPembraDSPDevice::kputNetworkBoard (KSchematicContainer& schematic, const juce::String& boardName, int slot, int pointCount)
+{
+    if (const auto* board = kfindBoard (boardName))
+        schematic.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), slot, pointCount);
+}
+
 void KPembraDSPDevice::KdeleteCANController()
 {
     canController.reset();
+}
+
+void KPembraDSPDevice::KdeleteEmbeddedControlDevice()
+{
+    if (embeddedControlDevice == nullptr)
+        return;
+
+    const KBaseDevice* embedded = embeddedControlDevice.get();
+    for (auto& device : tapviewDevices)
+        if (device == embedded)
+            device = nullptr;
+    embeddedControlDevice.reset();
+}
+
+bool KPembraDSPDevice::KreConstructIOPointsFromDefinition()
+{
+    if (! KPembraDevice::KreConstructIOPointsFromDefinition())
+        return false;
+
+    KapplyDeviceLimits();
+    return true;
 }
 
 bool KPembraDSPDevice::khasCAN() const

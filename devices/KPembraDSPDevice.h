@@ -156,6 +156,33 @@ public:
     bool KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
                                     const juce::String& label) override;
 
+    /** One of the device's input or output points was relabelled: the point of the first
+        schematic's IO card modules that stands for it (found by the point's type, side and
+        place among the device's points of that type and side) takes the label. Other
+        points, and a device without schematic, change nothing. True. */
+    bool KupdateModuleIOPointLabel (KComponent* sender, KIO* point, KComponent* source, const juce::String& label) override;
+
+    /** The design of a newly placed device: a schematic read from the compiled-in document
+        that the model's CHILD names, added as a child and given the model's limits; then, as
+        the model allows, its network cards (Dante unless the Dante card is the user's
+        option, network control and network logic when the model has them and its design is
+        not fixed) and, for a model whose modules are not fixed, the preset trigger card.
+        The Dante card is the model's default for the schematic's setting (the first one for
+        a setting beyond the three rates), and the device's Dante point count is kept within
+        that board's range. Answers the schematic (owned by the device); null, with a log
+        line and no child, when there is no model, no CHILD or no such document. */
+    KBaseObject* KcreateDefaultChild() override;
+
+    /** The preset trigger card's module, its slot (the one that takes ordinary cards among
+        the network slots) and its point count. */
+    static constexpr int kPresetTriggerCardObjectID = 65520;
+    static constexpr int kPresetTriggerSlot = 32;
+    static constexpr int kPresetTriggerPoints = 8;
+
+    /** The device's layout of its points from its cards; when that succeeds, the model's
+        limits reach every schematic again (KapplyDeviceLimits). */
+    bool KreConstructIOPointsFromDefinition() override;
+
     /** Hands the model's limits to every schematic child: the system components' channel
         counts, the DSP type with the processor's core count (1 without processor) and the
         processor's resource limits and sample rates (MIPS 0 without processor). Nothing for
@@ -165,6 +192,10 @@ public:
     /** The CAN controller (owned by the device), or null. */
     KCANControllerContainer* KgetCANController() const noexcept { return canController.get(); }
     void KdeleteCANController();
+
+    /** Deletes the embedded control device, if any; a resolved Tapview entry that stood
+        for it becomes null rather than point at a deleted device. */
+    void KdeleteEmbeddedControlDevice();
 
     /** The embedded control device (owned by the device), or null. */
     KPembraControlDevice* KgetEmbeddedControlDevice() const noexcept { return embeddedControlDevice.get(); }
@@ -252,6 +283,21 @@ private:
 
     void kreplaceNetworkCard (int cardModuleID, int slot, int pointCount);
 
+    /** Puts the card module of the IO board of that name into the schematic's network slot;
+        nothing for an empty name or one that names no IO board. */
+    static void kputNetworkBoard (KSchematicContainer& schematic, const juce::String& boardName, int slot, int pointCount);
+
+protected:
+    /** The model's compiled-in schematic (CHILD) added as a child with the model's limits;
+        null, with the log line, without model, CHILD or a readable document. */
+    KSchematicContainer* kcreateDefaultSchematic (const char* failureLog);
+
+    /** Without a Dante option in the model: the device's Dante count kept within the range of
+        the model's Dante card of the schematic's rate (the first beyond the three rates), and
+        that card's module in the Dante slot unless the design is fixed. */
+    void kputDefaultDanteCard (KSchematicContainer& design, const KPembraDeviceDefinition& definition);
+
+private:
     /** Points an embedded control device's control-logic parameters at this processor, with
         no physical device. */
     void kreaddressEmbeddedControlDevice (KPembraControlDevice& device);

@@ -31,10 +31,6 @@ namespace
     constexpr int pembraDesignLastSlot = 24;
     constexpr int pembraDesignFirstNetworkSlot = 31;
     constexpr int pembraDesignLastNetworkSlot = 34;
-    constexpr int pembraDesignPresetTriggerModule = 65520;
-    constexpr int pembraDesignPresetTriggerSlot = 32;
-    constexpr int pembraDesignPresetTriggerPoints = 8;
-    constexpr int pembraDesignRateCount = 3;
 
     // Rows of the localised message table.
     constexpr int pembraDesignMessageNotLoadable = 140;
@@ -348,27 +344,23 @@ void KPembraDSPDevice::kputBackCards (KSchematicContainer& schematic, const KPem
         if (const auto* board = kfindBoard (KgetSlotCardNameField (slot - 1)))
             schematic.KreplaceCardModuleToSchematic (board->KgetCardModuleID(), slot, board->KgetNumberOfPoints());
 
-    const auto putNetworkCard = [&] (const juce::String& name, int slot, std::function<int (const KIOBoardDefinition&)> count)
+    if (! definition.KisFixedArchitecture())
     {
-        if (const auto* board = kfindBoard (name); board != nullptr && ! definition.KisFixedArchitecture())
-            schematic.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), slot, count (*board));
-    };
+        // The fitted Dante option with the device's count, else the model's card of the rate
+        // with the board's full count.
+        if (definition.KisDanteOptionAvailable())
+            kputNetworkBoard (schematic, KgetDanteCardName(), kDanteSlot, KgetDantePointCount());
+        else if (const auto* board = kfindBoard (definition.KgetDanteDefault (
+                     setting >= 0 && setting < KCardBasedDeviceDefinition::kNumRateIndices ? setting : 0)))
+            schematic.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), kDanteSlot, board->KgetNumberOfPoints());
 
-    if (definition.KisDanteOptionAvailable())
-        putNetworkCard (KgetDanteCardName(), kDanteSlot, [this] (const KIOBoardDefinition&) { return KgetDantePointCount(); });
-    else
-        putNetworkCard (definition.KgetDanteDefault (setting >= 0 && setting < pembraDesignRateCount ? setting : 0), kDanteSlot,
-                        [] (const KIOBoardDefinition& board) { return board.KgetNumberOfPoints(); });
-
-    if (definition.KisNetworkGPIOAvailable())
-    {
-        putNetworkCard (definition.KgetNetworkVoltageType(), kNetworkControlSlot,
-                        [this] (const KIOBoardDefinition&) { return KgetNetworkControlPointCount(); });
-        putNetworkCard (definition.KgetNetworkLogicType(), kNetworkLogicSlot,
-                        [this] (const KIOBoardDefinition&) { return KgetNetworkLogicPointCount(); });
+        if (definition.KisNetworkGPIOAvailable())
+        {
+            kputNetworkBoard (schematic, definition.KgetNetworkVoltageType(), kNetworkControlSlot, KgetNetworkControlPointCount());
+            kputNetworkBoard (schematic, definition.KgetNetworkLogicType(), kNetworkLogicSlot, KgetNetworkLogicPointCount());
+        }
     }
 
     if (! definition.KisFixedModules() && definition.KisPresetTrigger())
-        schematic.KreplaceCardModuleToSchematic (pembraDesignPresetTriggerModule, pembraDesignPresetTriggerSlot,
-                                                 pembraDesignPresetTriggerPoints);
+        schematic.KreplaceCardModuleToSchematic (kPresetTriggerCardObjectID, kPresetTriggerSlot, kPresetTriggerPoints);
 }

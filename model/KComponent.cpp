@@ -226,6 +226,12 @@ bool KComponent::KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KCom
     return parent != nullptr && parent->KupdateDeviceIOPointLabel (sender, point, source, matchByType, label);
 }
 
+bool KComponent::KupdateModuleIOPointLabel (KComponent* sender, KIO* point, KComponent* source, const juce::String& label)
+{
+    auto* parent = dynamic_cast<KComponent*> (KgetParent());
+    return parent != nullptr && parent->KupdateModuleIOPointLabel (sender, point, source, label);
+}
+
 bool KComponent::KsetModifiedWithChildren (bool flag)
 {
     return KsetModified (flag);

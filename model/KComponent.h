@@ -111,6 +111,11 @@ public:
     virtual bool KupdateDeviceIOPointLabel (KComponent* sender, KIO* point, KComponent* source, bool matchByType,
                                             const juce::String& label);
 
+    /** The opposite way: one of a device's own IO points was relabelled and the schematic
+        module point that stands for it follows. Passed to the parent component unchanged
+        until the device answers; false without one. */
+    virtual bool KupdateModuleIOPointLabel (KComponent* sender, KIO* point, KComponent* source, const juce::String& label);
+
     /** Sets the flag of this component only; containers, connectivity components, points and
         devices also set their children's. Returns whether this component's flag changed. */
     virtual bool KsetModifiedWithChildren (bool flag);

@@ -517,3 +517,43 @@ TEST_F (CompiledInReferencesTest, ReportedModelNamesFindTheirDefinitionAndModel)
         }
     }
 }
+
+// The processor designs compiled in so far belong to the models that name them: a schematic
+// of the model's DSP type whose system components are those of the model's processor and
+// whose modules are all defined.
+TEST_F (CompiledInReferencesTest, CompiledInDesignsFitTheirModels)
+{
+    auto& modules = manager().KgetLibrary (K_LIBRARY_DSP);
+    int designs = 0;
+    for (const auto* device : definitionsOf<KPembraDeviceDefinition> (K_LIBRARY_PEMBRA_DEVICE))
+    {
+        const auto resourceName = KUtility::KgetResourceNameFromFileName (device->KgetChild());
+        const auto text = resourceText (resourceName.toRawUTF8());
+        if (device->KgetChild().isEmpty() || text.isEmpty())
+            continue;
+
+        SCOPED_TRACE (device->KgetName().toStdString());
+        ++designs;
+        const auto root = juce::XmlDocument (text).getDocumentElement();
+        ASSERT_NE (nullptr, root);
+        const auto* schematic = root->getChildByName ("SCHEMATIC");
+        ASSERT_NE (nullptr, schematic);
+        EXPECT_EQ (device->KgetDSPDeviceType(), schematic->getIntAttribute ("DSP_TYPE", -1));
+
+        const auto* processor = device->KgetProcessor();
+        ASSERT_NE (nullptr, processor);
+        const std::pair<const char*, int> systemComponents[] = { { "HW_COMP", (int) processor->KgetHWModuleDefinition() },
+                                                                 { "SYS_COMP", (int) processor->KgetSysModuleDefinition() },
+                                                                 { "CPU_COMP", (int) processor->KgetCPUModuleDefinition() } };
+        for (const auto& [tag, definitionID] : systemComponents)
+        {
+            const auto* holder = schematic->getChildByName (tag);
+            ASSERT_NE (nullptr, holder) << tag;
+            ASSERT_NE (nullptr, holder->getFirstChildElement()) << tag;
+            EXPECT_EQ (definitionID, holder->getFirstChildElement()->getIntAttribute ("DEF_ID")) << tag;
+        }
+        for (const auto* component : schematic->getChildWithTagNameIterator ("COMPONENT"))
+            EXPECT_NE (nullptr, modules.KgetDefinition (component->getIntAttribute ("DEF_ID"))) << component->getStringAttribute ("NAME");
+    }
+    EXPECT_GE (designs, 1);
+}

@@ -494,14 +494,14 @@ namespace
 // no schematic.
 TEST_F (PembraDSPDeviceDesignTest, JovIOUnitsGetTheirDanteOnlyDefaultSchematic)
 {
-    const juce::String jov = " CHILD=\"PembraJovIO_Schematic_xml\" DSP_D_TYPE=\"1\" DANTE_DEFAULT_TYPE=\"DANTE_A DANTE_B\""
+    const juce::String jov = " CHILD=\"PembraJovIO_Schematic.xml\" DSP_D_TYPE=\"1\" DANTE_DEFAULT_TYPE=\"DANTE_A DANTE_B\""
                              " NETWORK_GPIO_AVAILABLE=\"TRUE\" NETWORK_LOGIC_TYPE=\"NL_CARD\" NETWORK_VOLTAGE_TYPE=\"NC_CARD\""
                              " PRESET_TRIGGER=\"TRUE\"";
     const auto jovModel = KTest::KscopedPembraModel (designTestJov, "JOV_IO", jov);
     const auto fixedModel = KTest::KscopedPembraModel (designTestJovFixed, "JOV_IO_FIXED", jov + " FIXED_ARCHI=\"TRUE\"");
     const auto optionModel = KTest::KscopedPembraModel (designTestJovOption, "JOV_IO_OPTION",
                                                         jov + " DANTE_OPTION_AVAILABLE=\"TRUE\" DANTE_TYPE=\"DANTE_A\"");
-    auto unreadableModel = KTest::KscopedPembraModel (designTestJovUnreadable, "JOV_IO_NONE", " CHILD=\"No_such_schematic_xml\"");
+    auto unreadableModel = KTest::KscopedPembraModel (designTestJovUnreadable, "JOV_IO_NONE", " CHILD=\"No_such_schematic.xml\"");
 
     struct Case
     {
@@ -520,9 +520,12 @@ TEST_F (PembraDSPDeviceDesignTest, JovIOUnitsGetTheirDanteOnlyDefaultSchematic)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.model) + " with " + juce::String (c.dantePoints));
-        auto made = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (c.model, project.get(), nullptr);
-        ASSERT_NE (nullptr, dynamic_cast<KPembraJovIODevice*> (made.get()));
-        made->KsetDantePointCount (c.dantePoints);
+        auto loaded = KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"" + juce::String (c.model) + "\" NAME=\"Jov\" DANTE_NUM_PTS=\""
+                                              + juce::String (c.dantePoints) + "\"/>",
+                                          project.get());
+        std::unique_ptr<KPembraJovIODevice> made (dynamic_cast<KPembraJovIODevice*> (loaded.get()));
+        ASSERT_NE (nullptr, made);
+        loaded.release();
         auto* schematic = dynamic_cast<KSchematicContainer*> (made->KcreateDefaultChild());
         ASSERT_NE (nullptr, schematic);
         ASSERT_EQ (1, made->KgetNumChildren());

@@ -46,6 +46,10 @@ namespace
     constexpr int dspTestAnalogOut = 600101;  // 2 analog outputs
     constexpr int dspTestLogicIn = 600103;    // 2 logic inputs
     constexpr int dspTestSiteMaster = 700070;
+    constexpr int dspTestDesign = 701017;       // the compiled-in design with every network card
+    constexpr int dspTestDesignFixed = 701018;  // the same design, fixed
+    constexpr int dspTestDanteOption = 701019;  // the same with the Dante card as the user's option
+    constexpr int dspTestNoDesign = 701020;     // names a design that is not compiled in
 
     const char* const dspTestSchedulerQuestion
         = "Detected another device has Scheduler turn ON.\n\nDo you want to switch the Scheduler to this device?";
@@ -77,6 +81,30 @@ namespace
                      "<DEFINITION ID=\"600103\" NAME=\"CARD_L\" DESC=\"Card L\" IOFIX=\"TRUE\" NUM_OF_POINTS=\"2\"><IO G_3_T_5_IN=\"2\"/></DEFINITION>" })
                 definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
                     K_LIBRARY_IO_BOARD, KTest::KloadDefinition (std::make_unique<KIOBoardDefinition>(), text)));
+            // Two Dante cards, one per rate, and the network option cards of the design models.
+            for (const char* text : {
+                     "<DEFINITION ID=\"600110\" NAME=\"CARD_DN_48\" IOFIX=\"TRUE\" CARD_MODULE_ID=\"65525\" NUM_OF_POINTS=\"16\""
+                     " MIN_NUM_OF_POINTS=\"2\" SUPPORT_RATE=\"0\"><IO G_3_T_2_IN=\"16\" G_3_T_2_OUT=\"16\"/></DEFINITION>",
+                     "<DEFINITION ID=\"600111\" NAME=\"CARD_DN_96\" IOFIX=\"TRUE\" CARD_MODULE_ID=\"65525\" NUM_OF_POINTS=\"8\""
+                     " MIN_NUM_OF_POINTS=\"4\" SUPPORT_RATE=\"1\"><IO G_3_T_2_IN=\"8\" G_3_T_2_OUT=\"8\"/></DEFINITION>",
+                     "<DEFINITION ID=\"600112\" NAME=\"CARD_NL\" IOFIX=\"TRUE\" CARD_MODULE_ID=\"65511\" NUM_OF_POINTS=\"16\""
+                     " MIN_NUM_OF_POINTS=\"1\"><IO G_3_T_3_IN=\"16\" G_3_T_3_OUT=\"16\"/></DEFINITION>",
+                     "<DEFINITION ID=\"600113\" NAME=\"CARD_NC\" IOFIX=\"TRUE\" CARD_MODULE_ID=\"65509\" NUM_OF_POINTS=\"16\""
+                     " MIN_NUM_OF_POINTS=\"1\"><IO G_3_T_7_IN=\"16\" G_3_T_7_OUT=\"16\"/></DEFINITION>" })
+                definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
+                    K_LIBRARY_IO_BOARD, KTest::KloadDefinition (std::make_unique<KIOBoardDefinition>(), text)));
+            const juce::String design (" CHILD=\"T2_Schematic.xml\" PROCESSOR=\"TEST_CORE\" DSP_D_TYPE=\"1\""
+                                       " DANTE_DEFAULT_TYPE=\"CARD_DN_48 CARD_DN_96\" NETWORK_GPIO_AVAILABLE=\"TRUE\""
+                                       " NETWORK_LOGIC_TYPE=\"CARD_NL\" NETWORK_VOLTAGE_TYPE=\"CARD_NC\" PRESET_TRIGGER=\"TRUE\"");
+            addPembraModel (dspTestDesign, "DSP_DESIGN", design);
+            addPembraModel (dspTestDesignFixed, "DSP_DESIGN_FIXED", design + " FIXED_ARCHI=\"TRUE\" FIXED_MODS=\"TRUE\"");
+            addPembraModel (dspTestDanteOption, "DSP_DANTE_OPTION", design + " DANTE_OPTION_AVAILABLE=\"TRUE\" DANTE_TYPE=\"CARD_DN_48\"");
+            addPembraModel (dspTestNoDesign, "DSP_NO_DESIGN", " CHILD=\"Missing_Schematic.xml\" DSP_D_TYPE=\"1\"");
+            // The system components of the design.
+            for (const char* text : { "<DEFINITION ID=\"65531\" NAME=\"PEMANLG0\" DRAG_TYPE=\"KelvanDSPTreeItem\"/>",
+                                      "<DEFINITION ID=\"65532\" NAME=\"PEMCPU_0\" DRAG_TYPE=\"KelvanDSPTreeItem\"/>",
+                                      "<DEFINITION ID=\"65533\" NAME=\"SYSTEM_0\" DRAG_TYPE=\"KelvanDSPTreeItem\"/>" })
+                definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text)));
             addPembraModel (dspTestSlots, "DSP_SLOTS", " IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"3\" SLOT_TYPE=\"CARD_A CARD_B CARD_L\"");
             addPembraModel (dspTestFixed, "DSP_FIXED", " DSP_D_TYPE=\"1\" FIXED_ARCHI=\"TRUE\"");
             for (const auto& text : KTest::KcardModuleDefinitionTexts())
@@ -185,7 +213,7 @@ namespace
         KTest::KScriptedDialogAnswerer answerer;
 
     private:
-        void addPembraModel (int id, const char* name, const char* extra)
+        void addPembraModel (int id, const char* name, const juce::String& extra)
         {
             definitions.push_back (KTest::KscopedPembraModel (id, name, extra));
         }
@@ -826,6 +854,13 @@ TEST_F (PembraDSPDeviceTest, EmbeddedControlDeviceIsReadOnceAndAddressedToThePro
     EXPECT_EQ (dynamic_cast<KBaseDevice*> (processor->KgetEmbeddedControlDevice()), processor->KgetTapviewDevices()[0]);
     EXPECT_NE (nullptr, processor->KgetTapviewDevices()[0]);
 
+    // Deleting the embedded device leaves no resolved entry pointing at it.
+    processor->KdeleteEmbeddedControlDevice();
+    EXPECT_EQ (nullptr, processor->KgetEmbeddedControlDevice());
+    ASSERT_EQ (1, processor->KgetTapviewDevices().size());
+    EXPECT_EQ (nullptr, processor->KgetTapviewDevices()[0]);
+    processor->KdeleteEmbeddedControlDevice(); // nothing left to delete
+
     auto twice = KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"700700\" NAME=\"Host\">"
                                      "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\" NAME=\"First\"/>"
                                      "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\" NAME=\"Second\"/></PEMBRA_DSP_DEVICE>",
@@ -1070,4 +1105,170 @@ TEST_F (PembraDSPDeviceTest, DeviceRequestsClimbWithTheDevicesComponentID)
     EXPECT_FALSE (device->KaddDeviceThirdPartyControl (5, 0, 12, "Mute"));
     EXPECT_FALSE (device->KremoveDeviceThirdPartyControl (-1, 0, 12));
     EXPECT_EQ (4, recorder.requests.size());
+}
+
+namespace
+{
+    /** The slots of a schematic's card modules as "slot:points", in child order, each slot
+        once (a network card's output module follows its input module). */
+    juce::String pembraDSPCardSlots (KSchematicContainer& schematic)
+    {
+        juce::StringArray cards;
+        for (int i = 0; i < schematic.KgetNumChildren(); ++i)
+            if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic.KgetChild (i)))
+                cards.addIfNotAlreadyThere (juce::String (card->KgetSlot()) + ":" + juce::String (card->KgetPointsPerCard()));
+        return cards.joinIntoString (" ");
+    }
+}
+
+// A placed device gets its model's compiled-in design with the model's limits and, as the
+// model allows, its Dante, network-control, network-logic and preset-trigger cards.
+TEST_F (PembraDSPDeviceTest, ANewDeviceGetsItsModelsDesignWithItsCards)
+{
+    struct Case
+    {
+        int objectID;
+        const char* cards; // the design's own: analog inputs and outputs in slots 1 and 2, GPIO in 3 and 4
+    };
+    const Case cases[] = {
+        { dspTestDesign, "1:8 2:8 3:4 4:4 31:16 33:1 34:1 32:8" },
+        { dspTestDesignFixed, "1:8 2:8 3:4 4:4" },              // fixed: neither network cards nor the trigger card
+        { dspTestDanteOption, "1:8 2:8 3:4 4:4 33:1 34:1 32:8" }, // the user fits the Dante card
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.objectID);
+        auto& device = place (c.objectID);
+        device.KsetPropertyData (KCardConnectivityComponent::kDanteCountProperty, 40);
+
+        auto* schematic = dynamic_cast<KSchematicContainer*> (device.KcreateDefaultChild());
+        ASSERT_NE (nullptr, schematic);
+        EXPECT_EQ (1, device.KgetNumChildren());
+        EXPECT_TRUE (device.KisChild (schematic));
+        EXPECT_EQ ("T2", schematic->KgetName());
+        EXPECT_EQ (900u, schematic->KgetMaxMIPS()); // the model's limits reached it
+        EXPECT_EQ (juce::String (c.cards), pembraDSPCardSlots (*schematic));
+        if (c.objectID != dspTestDanteOption)
+            EXPECT_EQ (16, device.KgetDantePointCount()); // kept within the Dante board, fixed or not
+    }
+    EXPECT_FALSE (log.Kcontains ("KcreateDefaultChild"));
+    EXPECT_FALSE (log.Kcontains ("KSchematicContainer"));
+}
+
+// The Dante card is the model's default for the first schematic's setting, the first one for
+// a setting that is no rate; the device's Dante point count is kept within that board.
+TEST_F (PembraDSPDeviceTest, DefaultDanteCardFollowsTheSchematicSettingAndBoundsTheCount)
+{
+    struct Case
+    {
+        int existingSetting; // -1: the design is the first schematic
+        int count;
+        int keptCount;
+    };
+    const Case cases[] = {
+        { -1, 40, 16 }, { -1, 1, 2 }, { -1, 9, 9 }, // CARD_DN_48: 2 to 16
+        { 1, 40, 8 },  { 1, 1, 4 },                 // CARD_DN_96: 4 to 8
+        { 5, 1, 2 },                                // no such rate: the first card
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.existingSetting) + " " + juce::String (c.count));
+        auto& device = place (dspTestDesign);
+        if (c.existingSetting >= 0)
+            addSchematic (device).KsetSamplingRate (c.existingSetting);
+        device.KsetPropertyData (KCardConnectivityComponent::kDanteCountProperty, c.count);
+
+        auto* schematic = dynamic_cast<KSchematicContainer*> (device.KcreateDefaultChild());
+        ASSERT_NE (nullptr, schematic);
+        EXPECT_EQ (c.keptCount, device.KgetDantePointCount());
+        EXPECT_TRUE (pembraDSPCardSlots (*schematic).contains (" 31:" + juce::String (c.keptCount) + " "));
+    }
+}
+
+// Without a model, without CHILD or with a CHILD that is not compiled in the device stays
+// without a schematic.
+TEST_F (PembraDSPDeviceTest, NoDesignLeavesTheDeviceWithoutSchematic)
+{
+    KPembraDSPDevice bare;
+    for (auto* device : { &bare, &place (dspTestPlain), &place (dspTestNoDesign) })
+    {
+        EXPECT_EQ (nullptr, device->KcreateDefaultChild());
+        EXPECT_EQ (0, device->KgetNumChildren());
+    }
+    int failures = 0;
+    for (const auto& line : log.KgetMessages())
+        failures += line == "KPembraDSPDevice::KcreateDefaultChild: Error creating child schematic" ? 1 : 0;
+    EXPECT_EQ (3, failures);
+}
+
+// A relabelled device point gives its label to the point of the first schematic's card
+// modules that stands for it: its place among the device's points of its type and side.
+TEST_F (PembraDSPDeviceTest, DeviceLabelsReachTheMatchingCardModulePoint)
+{
+    struct Case
+    {
+        bool output;
+        int index;          // among the device's inputs or outputs
+        const char* labels; // analog inputs | logic inputs | analog outputs of the card modules
+    };
+    const Case cases[] = {
+        { false, 0, "New,|,|," },
+        { false, 1, ",New|,|," },
+        { false, 3, ",|,New|," }, // the second logic input
+        { true, 1, ",|,|,New" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.output ? "output " : "input ") + juce::String (c.index));
+        auto& device = place (dspTestSlots);
+        ASSERT_TRUE (device.KsetSlotIOBoard (0, dspTestLogicIn));
+        ASSERT_TRUE (device.KsetSlotIOBoard (1, dspTestAnalogIn));
+        ASSERT_TRUE (device.KsetSlotIOBoard (2, dspTestAnalogOut));
+        auto& schematic = addSchematic (device);
+        schematic.KsetDSPDeviceType (1, 1);
+        ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (65523, 1, 2));
+        ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (65527, 2, 2));
+        ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (65526, 3, 2));
+        addSchematic (device); // only the first schematic follows
+
+        auto* point = c.output ? device.KgetOutputPoint (c.index) : device.KgetInputPoint (c.index);
+        ASSERT_NE (nullptr, point);
+        EXPECT_TRUE (device.KupdateModuleIOPointLabel (nullptr, point, nullptr, "New"));
+
+        juce::StringArray sides;
+        for (int slot : { 2, 1, 3 })
+        {
+            juce::StringArray labels;
+            for (int i = 0; i < schematic.KgetNumChildren(); ++i)
+                if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic.KgetChild (i)); card != nullptr && card->KgetSlot() == slot)
+                    for (int p = 0; p < 2; ++p)
+                        labels.add ((card->KisInputCard() ? card->KgetOutputPoint (p) : card->KgetInputPoint (p))->KgetPointLabel());
+            sides.add (labels.joinIntoString (","));
+        }
+        EXPECT_EQ (juce::String (c.labels), sides.joinIntoString ("|"));
+    }
+
+    // A point of no device, and a device without schematic: nothing to follow.
+    auto& bare = place (dspTestSlots);
+    ASSERT_TRUE (bare.KsetSlotIOBoard (1, dspTestAnalogIn));
+    KIO foreign;
+    EXPECT_TRUE (bare.KupdateModuleIOPointLabel (nullptr, &foreign, nullptr, "New"));
+    EXPECT_TRUE (bare.KupdateModuleIOPointLabel (nullptr, bare.KgetInputPoint (0), nullptr, "New"));
+}
+
+// Laying the points out again from the cards gives every schematic the model's limits again.
+TEST_F (PembraDSPDeviceTest, RebuiltCardsReapplyTheDeviceLimits)
+{
+    auto& device = place (dspTestLimited);
+    auto& schematic = addSchematic (device);
+    schematic.KsetDSPDeviceType (0, 1);
+    schematic.KsetDSPResourceLimits (0, {}, 0, 0, {});
+
+    ASSERT_TRUE (device.KreConstructIOPointsFromDefinition());
+    EXPECT_EQ (1, schematic.KgetDSPType());
+    EXPECT_EQ (2u, schematic.KgetCoreCount());
+    EXPECT_EQ (900u, schematic.KgetMaxMIPS());
 }

@@ -629,6 +629,13 @@ bool KCardConnectivityComponent::KsetSlotIOBoard (int slot, int boardID)
     return true;
 }
 
+juce::int32 KCardConnectivityComponent::KclampDantePointCount (const KIOBoardDefinition& board)
+{
+    auto& dante = options[danteOption];
+    dante.pointCount = cardClampCount (dante.pointCount, board.KgetMinNumberOfPoints(), board.KgetNumberOfPoints());
+    return dante.pointCount;
+}
+
 bool KCardConnectivityComponent::KsetDanteOptionCard (int boardID)
 {
     if (kgetPembraDefinition() == nullptr)

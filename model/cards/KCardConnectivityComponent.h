@@ -193,10 +193,13 @@ public:
     const KDeviceIOCard* KgetSlotCard (int slot) const noexcept;
 
     int KgetDantePointCount() const noexcept { return options[danteOption].pointCount; }
-    /** Stores the Dante point count as given; the caller keeps it within the board's range. */
-    void KsetDantePointCount (juce::int32 count) noexcept { options[danteOption].pointCount = count; }
     int KgetNetworkLogicPointCount() const noexcept { return options[networkLogicOption].pointCount; }
     int KgetNetworkControlPointCount() const noexcept { return options[networkControlOption].pointCount; }
+
+    /** Keeps the Dante point count within the board's minimum and maximum point counts
+        (compared as unsigned, as a card's own range is); answers the count kept. The points
+        are not rebuilt. */
+    juce::int32 KclampDantePointCount (const KIOBoardDefinition& board);
 
     /** Whether the master card's network audio counts are offered (properties 107 and 108);
         the Dante device classes set it in their initialisation. */
@@ -241,7 +244,7 @@ public:
     void KapplySampleRateMode (int mode);
 
 protected:
-    /** The IO board of that name; null for an empty name or none. */
+    /** The board of that NAME, or null; an empty name is not looked up. */
     static KIOBoardDefinition* kfindBoard (const juce::String& name);
 
 private:
@@ -268,8 +271,6 @@ private:
 
     /** The mode, or 0 for one that no board serves (3 or more, or below 0). */
     static int knormaliseMode (int mode) noexcept;
-
-    /** The board of that NAME, or null; an empty name is not looked up. */
     std::unique_ptr<KDeviceIOCard> kmakeCard (const KIOBoardDefinition& board);
     void kmakeOptionCard (OptionCard& option, const char* unknownMessage);
     void kinstallSlotBoard (int slot, const KIOBoardDefinition* board);

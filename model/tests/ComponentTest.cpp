@@ -82,6 +82,15 @@ namespace
             return true;
         }
 
+        bool KupdateModuleIOPointLabel (KComponent* sender, KIO* point, KComponent* source, const juce::String& label) override
+        {
+            relabelSender = sender;
+            relabelPoint = point;
+            relabelSource = source;
+            askedName = label;
+            return true;
+        }
+
         juce::uint16 askedID = 0;
         juce::String askedName;
         KComponent* relabelSender = nullptr;
@@ -360,6 +369,14 @@ TEST (Component, RequestsClimbToTheDeviceAndDefaultWithoutOne)
     EXPECT_TRUE (device.relabelByType);
     EXPECT_EQ ("Mic 1", device.askedName);
 
+    // So does a relabelled device point on its way to the schematic.
+    KIO devicePoint;
+    EXPECT_TRUE (child->KupdateModuleIOPointLabel (parent.get(), &devicePoint, child.get(), "Out 2"));
+    EXPECT_EQ (parent.get(), device.relabelSender);
+    EXPECT_EQ (&devicePoint, device.relabelPoint);
+    EXPECT_EQ (child.get(), device.relabelSource);
+    EXPECT_EQ ("Out 2", device.askedName);
+
     auto lonely = makeComponent();
     juce::String message;
     juce::var answer;
@@ -369,6 +386,7 @@ TEST (Component, RequestsClimbToTheDeviceAndDefaultWithoutOne)
     EXPECT_FALSE (lonely->KremoveDeviceThirdPartyControl (1, 1, 1));
     EXPECT_FALSE (lonely->KqueryProjectDevices (0, answer));
     EXPECT_FALSE (lonely->KupdateDeviceIOPointLabel (lonely.get(), nullptr, nullptr, true, "L"));
+    EXPECT_FALSE (lonely->KupdateModuleIOPointLabel (lonely.get(), nullptr, nullptr, "L"));
     EXPECT_FALSE (lonely->KcheckLabel (false, nullptr, nullptr, "L", message));
     EXPECT_FALSE (lonely->KapplyLabel (false, nullptr, nullptr, 0, "L"));
     EXPECT_TRUE (lonely->KlabelApplied (false, nullptr, nullptr, "L"));
