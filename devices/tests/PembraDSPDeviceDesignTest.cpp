@@ -534,7 +534,9 @@ TEST_F (PembraDSPDeviceDesignTest, JovIOUnitsGetTheirDanteOnlyDefaultSchematic)
         EXPECT_EQ (c.keptPoints, made->KgetDantePointCount());
         for (int i = 0; i < schematic->KgetNumChildren(); ++i)
             if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic->KgetChild (i)))
+            {
                 EXPECT_EQ (c.keptPoints, card->KgetPointsPerCard());
+            }
     }
 
     // An unreadable schematic document, then no definition at all.
@@ -593,7 +595,9 @@ TEST_F (PembraDSPDeviceDesignTest, ImportAtAnotherRateWarnsOfUnsuitableModules)
                answerer.KgetRequests()[0].message);
     for (int i = 0; i < imported->KgetNumChildren(); ++i)
         if (auto* module = dynamic_cast<KDSPModuleComponent*> (imported->KgetChild (i)))
+        {
             EXPECT_FALSE (module->KisValid()) << module->KgetName();
+        }
 }
 
 // The exported design, byte for byte: the envelope of type 1, the schematic without its cards
@@ -668,7 +672,9 @@ TEST_F (PembraDSPDeviceDesignTest, ControlDeviceReadsItsElementFromAFile)
         EXPECT_EQ (c.read, device->KloadPembraControlDeviceXML (c.source.getFullPathName()));
         EXPECT_EQ (c.read ? 1 : 0, device->KgetNumChildren());
         if (c.read)
+        {
             EXPECT_EQ (juce::String ("Front"), device->KgetName());
+        }
         juce::StringArray added (log.KgetMessages());
         added.removeRange (0, lineBefore);
         EXPECT_EQ (c.logged, added.joinIntoString ("\n").contains ("KPembraControlDevice::KloadPembraControlDeviceXML: "));
