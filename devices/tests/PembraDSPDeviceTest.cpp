@@ -1150,7 +1150,9 @@ TEST_F (PembraDSPDeviceTest, ANewDeviceGetsItsModelsDesignWithItsCards)
         EXPECT_EQ (900u, schematic->KgetMaxMIPS()); // the model's limits reached it
         EXPECT_EQ (juce::String (c.cards), pembraDSPCardSlots (*schematic));
         if (c.objectID != dspTestDanteOption)
+        {
             EXPECT_EQ (16, device.KgetDantePointCount()); // kept within the Dante board, fixed or not
+        }
     }
     EXPECT_FALSE (log.Kcontains ("KcreateDefaultChild"));
     EXPECT_FALSE (log.Kcontains ("KSchematicContainer"));

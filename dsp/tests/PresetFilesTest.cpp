@@ -322,9 +322,13 @@ TEST_F (PresetFiles, ChannelPresetCopiesAChannelOntoTheTargetsOnly)
             const auto slot = e->getStringAttribute ("P") + "/" + e->getStringAttribute ("A");
             auto id = KDSPTest::KloadedIdentifier<KDSPKelvanParameterID> (e->toString());
             if (e->getIntAttribute ("CH") == 3)
+            {
                 ASSERT_TRUE (three.insert ({ slot, id->KgetParameterKey() }).second);
+            }
             if (e->getIntAttribute ("CH") == 7)
+            {
                 ASSERT_TRUE (seven.insert ({ slot, world.proxies.KgetProxy (kDevice, *id) }).second);
+            }
         }
         for (const auto& [slot, key] : three)
             if (seven.count (slot) > 0)
