@@ -14,8 +14,9 @@ class KSchematicContainer;
     web interface, scheduler and project controller (WEB_OPTION, SCHEDULE_OPTION,
     CONTROLLER_OPTION, written only when on), keeps the component IDs of the panel devices it
     drives (TAPVIEW_ID; 65535 stands for its embedded control device) and knows whether its
-    roles still wait for the project to choose them. The DSP device answers stay neutral
-    until its schematics answer them. Element PEMBRA_DSP_DEVICE. Message thread. */
+    roles still wait for the project to choose them. Its DSP device answers (presets,
+    3rd-party entries, module lookups, design export and import) walk its schematics.
+    Element PEMBRA_DSP_DEVICE. Message thread. */
 class KPembraDSPDevice : public KPembraDevice,
                          public KDSPBaseDevice
 {
