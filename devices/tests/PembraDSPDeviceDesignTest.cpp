@@ -1,3 +1,4 @@
+#include "compiler/modules/KDSP3rdPartyConfig.h"
 #include "compiler/modules/KDSPModuleComponent.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "definitions/KIOBoardDefinition.h"
@@ -460,9 +461,18 @@ TEST_F (PembraDSPDeviceDesignTest, ThirdPartyEntriesAreCountedAndNamedAcrossSche
     EXPECT_FALSE (device.KisThirdPartyControlNameFree ("Rear 2"));
     EXPECT_FALSE (device.KisThirdPartyControlNameFree ("Front gain"));
 
+    // One running serial across the schematics, each row under the device's ID and name.
     juce::Array<KDSP3rdPartyConfig*> rows;
     device.KcollectThirdPartyControls (rows);
-    EXPECT_EQ (5, rows.size());
+    ASSERT_EQ (5, rows.size());
+    juce::StringArray serials;
+    for (auto* row : rows)
+    {
+        EXPECT_EQ (juce::String ("Hall"), row->KgetExportRow().deviceName);
+        EXPECT_EQ (device.KgetDeviceComponentID(), row->KgetExportRow().deviceComponentID);
+        serials.add (juce::String (row->KgetExportRow().serial));
+    }
+    EXPECT_EQ (juce::StringArray ({ "1", "2", "3", "4", "5" }), serials); // the counter starts at 0, each row counts first
 
     // Presets walk every schematic; a copy that a module refuses fails.
     EXPECT_TRUE (device.KsetCurrentValueToPreset (3));
