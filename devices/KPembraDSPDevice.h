@@ -1,11 +1,16 @@
 #pragma once
 
+#include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
+#include "compiler/images/KDSPKelvanSchematic.h"
+#include "compiler/images/KDSPPembraNetlist.h"
+#include "compiler/images/KDSPPembraPreset.h"
 #include "devices/KDSPBaseDevice.h"
 #include "devices/KPembraDevice.h"
 #include "dsp/KUniqueName.h"
 
 class KCANControllerContainer;
 class KDSPModuleComponent;
+class KControlSchematicContainer;
 class KPembraControlDevice;
 class KPembraDeviceDefinition;
 class KSchematicContainer;
@@ -256,7 +261,84 @@ public:
     bool KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName) override;
     bool KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey) override;
 
+    // --- compile and push (KPembraDSPDeviceLoad.cpp) ---
+
+    /** State values the compile reports: the processor runs another sampling rate, or holds
+        another design than the compiled one. */
+    static constexpr juce::uint32 kStateOtherSchematicSetting = 4;
+    static constexpr juce::uint32 kStateOtherDesign = 2;
+
+    /** Compiles the device against the processor it is mapped to. Unmapped (or mapped to
+        another kind): not mapped, result 1, true. Otherwise mapped with the processor's
+        name; without project, preset container or model definition result 2 and false.
+        Then new netlist, preset, schematic and 3rd-party images replace the held ones: the
+        named project presets 0 to 199, the control-logic parameters of a project controller,
+        the schematic compile, the TapviewConfig.xml file, the roles and the IO-card table.
+        A failure releases the images. For an online processor, online is set and the
+        state becomes 4 when its sampling rate differs from the schematic's (nothing is
+        hashed then), 2 when the netlist, schematic, Tapview or any preset hash differs.
+        The images stay until the push. */
+    bool KcompileDevice (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
+                         const KProtocolDescriptionTable& protocols, bool& mapped, juce::String& mappedDeviceName, bool& online,
+                         juce::uint32& loadMode, juce::String& message, juce::uint32& resultCode) override;
+
+    /** Completes the netlist with the network routing tables, the generic protocols
+        (ControlGenericProtocol.xml) and the installed drivers of a project controller, hands
+        the images to the processor's proxy (command 14 with load set, else 13), releases
+        them whatever happened, then runs the card device's Dante push. False, with a line
+        appended to the message, when the device is not mapped, has no images or no
+        schematic, when the protocol file could not be written whole, or when the processor
+        refuses the load. */
+    bool KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,
+                           juce::String& message) override;
+
+    /** The images of the last compile; null before a compile and after the push. */
+    KDSPPembraNetlist* KgetCompiledNetlist() const noexcept { return compiledNetlist.get(); }
+    KDSPPembraPreset* KgetCompiledPreset() const noexcept { return compiledPreset.get(); }
+    KDSPKelvanSchematic* KgetCompiledSchematic() const noexcept { return compiledSchematic.get(); }
+    KDSPPembra3rdPartyControlConfig* KgetCompiledThirdPartyConfig() const noexcept { return compiledThirdParty.get(); }
+
+    /** Drops the held images (a proxy still loading keeps its own references). */
+    void KreleaseCompiledImages();
+
+    /** ControlGenericProtocol.xml: the envelope (XML type 4) around a LIBRARY element with
+        the element of each listed protocol the generic-protocol library holds, in list
+        order. Every failed write is logged and writing goes on; false when any failed. */
+    static bool KwriteControlGenericProtocolXML (juce::OutputStream& stream, const juce::Array<juce::uint32>& protocols);
+
+    /** The per-device temporary files in the application data folder: the device ID as a
+        signed decimal, "temp_" and the name. */
+    static juce::File KgetDeviceTemporaryFile (juce::uint64 deviceID, const char* name);
+
 private:
+    /** The schematic compile and the two files of a compile: the first schematic child's
+        modules checked and compiled into the images, its XML read into the schematic image
+        through a temporary file, then TapviewConfig.xml for the Tapview devices and its hash
+        (empty without devices). */
+    bool KgenericCompileDSPDevice (const juce::String& deviceName, KPhysicalDevice* physicalDevice, KDSPPembraNetlist& netlist,
+                                   KDSPPembraPreset& preset, KDSPKelvanSchematic& schematic,
+                                   KDSPPembra3rdPartyControlConfig& thirdParty, const juce::Array<KBaseDevice*>& tapviewDevices,
+                                   juce::String& tapviewHash, juce::uint32& resultCode, juce::String& message);
+
+    /** Hands the images to the processor and adds it to the monitored devices. */
+    bool KgenericPushProjectToPhysicalDevice (const juce::String& deviceName, const juce::String& projectFilePath,
+                                              KPhysicalDevice* physicalDevice, bool hasTapviewDevices,
+                                              juce::Array<KPhysicalDevice*>& monitoredDevices, bool force, juce::String& message);
+
+    /** The compile's IO-card table of the netlist from the model's definition. */
+    void kfillCardTable (KDSPPembraNetlist& netlist) const;
+
+    /** The compile's comparison with an online processor's identity record. */
+    void kcompareWithProcessor (KPhysicalDevice& processor, const juce::String& tapviewHash, juce::uint32& loadMode);
+
+    /** The push's network-logic and network-voltage tables. */
+    void kwriteRoutingTables (KDSPPembraNetlist& netlist) const;
+
+    /** The push's generic-protocol block and installed-driver text; false when the protocol
+        file could not be written whole (nothing of it is then read). */
+    static bool kwriteControlLogicData (KDSPPembraNetlist& netlist, const KControlSchematicContainer& controlSchematic,
+                                        const juce::File& protocolFile);
+
     /** Switches a role (0 scheduler, 1 controller) for the inspector; false when nothing
         changed. */
     bool ksetRoleFromProperty (int role, const juce::var& value);
@@ -316,6 +398,10 @@ private:
     std::unique_ptr<KCANControllerContainer> canController;
     KUniqueName thirdPartyNames;
     juce::int32 thirdPartyCount = 0;
+    KDSPPembraNetlist::Ptr compiledNetlist;
+    KDSPPembraPreset::Ptr compiledPreset;
+    KDSPKelvanSchematic::Ptr compiledSchematic;
+    KDSPPembra3rdPartyControlConfig::Ptr compiledThirdParty;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPDevice)
 };

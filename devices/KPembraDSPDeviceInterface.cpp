@@ -7,7 +7,7 @@
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KPembraControlDevice.h"
-#include "discovery/KPembraDSPPhysicalDevice.h"
+#include "discovery/KPembraPhysicalDevice.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
@@ -104,7 +104,7 @@ bool KPembraDSPDevice::KrecallPreset (bool onDevice, juce::uint16 presetNumber)
     if (proxy == nullptr)
         return false;
 
-    return proxy->KprocessRemoteCommand (KPembraDSPDeviceProxy::kQueuedMode, KPembraDSPDeviceProxy::kRecallPresetCommand,
+    return proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPembraDSPDeviceProxy::kRecallPresetCommand,
                                          { juce::var ((int) presetNumber) });
 }
 

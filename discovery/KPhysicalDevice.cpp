@@ -2,6 +2,7 @@
 
 #include "devices/KDeviceTables.h"
 #include "discovery/KDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
 #include "discovery/KPhysicalDanteDeviceStatusListener.h"
 #include "discovery/KPhysicalDeviceStatusListener.h"
 #include "proxies/KDeviceProxy.h"
@@ -152,6 +153,25 @@ void KPhysicalDevice::KaddDanteStatusListener (KPhysicalDanteDeviceStatusListene
 void KPhysicalDevice::KremoveDanteStatusListener (KPhysicalDanteDeviceStatusListener* l) { physicalDeviceRemoveListener (danteStatusListeners, l); }
 void KPhysicalDevice::KaddDanteRefreshListener (KPhysicalDanteDeviceStatusListener* l) { physicalDeviceAddListener (danteRefreshListeners, l); }
 void KPhysicalDevice::KremoveDanteRefreshListener (KPhysicalDanteDeviceStatusListener* l) { physicalDeviceRemoveListener (danteRefreshListeners, l); }
+
+juce::uint64 KPhysicalDevice::KgetDeviceID() const
+{
+    auto* record = KgetDeviceIDRecord();
+    return record != nullptr ? record->KgetDeviceID() : 0;
+}
+
+juce::int32 KPhysicalDevice::KgetPembraDeviceIDField() const
+{
+    const auto* record = dynamic_cast<const KPembraDeviceID*> (KgetDeviceIDRecord());
+    return record != nullptr ? record->KgetSamplingRate() : 0;
+}
+
+void KPhysicalDevice::KsetStateOffline()
+{
+    deviceState = KDeviceProxy::kStateOffline;
+    if (proxy != nullptr && proxy->KsetProxyState (KDeviceProxy::kStateOffline))
+        kcallStatusListeners ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceStateChanged (this, KDeviceProxy::kStateOffline); });
+}
 
 void KPhysicalDevice::kcallStatusListeners (const std::function<void (KPhysicalDeviceStatusListener&)>& call)
 {

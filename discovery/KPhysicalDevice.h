@@ -131,6 +131,21 @@ public:
     /** NAME of the proxy's identity record; empty without a proxy or record. */
     juce::String KgetDeviceName() const;
 
+    /** The 64-bit device ID of the proxy's identity record; 0 without a proxy or record. */
+    juce::uint64 KgetDeviceID() const;
+
+    /** The Pembra device-ID field: the sampling rate of a Pembra identity record, which a
+        processor compares with a schematic's setting; 0 without such a record. */
+    juce::int32 KgetPembraDeviceIDField() const;
+
+    /** The device is being loaded: its state and its proxy's become 3 (offline until the
+        proxy reports it online again); when the proxy's state changed, every status
+        listener hears KdeviceStateChanged. */
+    void KsetStateOffline();
+
+    /** The state recorded last (0 until one is recorded). */
+    juce::int32 KgetDeviceState() const noexcept { return deviceState; }
+
     /** The four bytes of the IP address in the proxy's identity record (in the order of its
         dotted text); null without a proxy or record. */
     const juce::uint8* KgetIPAddress() const;
@@ -157,6 +172,7 @@ private:
     KDeviceProxy* proxy = nullptr;
     KDanteDeviceProxy* danteProxy = nullptr;
     bool online = false;
+    juce::int32 deviceState = 0;
     juce::Array<KPhysicalDeviceStatusListener*> statusListeners;
     juce::Array<KPhysicalDanteDeviceStatusListener*> danteStatusListeners;
     juce::Array<KPhysicalDanteDeviceStatusListener*> danteRefreshListeners;

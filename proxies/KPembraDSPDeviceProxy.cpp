@@ -1,19 +1,12 @@
 #include "proxies/KPembraDSPDeviceProxy.h"
 
-#include "foundation/KLogger.h"
+#include "discovery/KPembraDeviceID.h"
+
+KPembraDSPDeviceProxy::KPembraDSPDeviceProxy (std::unique_ptr<KPembraDeviceID> identity) : KDeviceProxy (std::move (identity)) {}
 
 KPembraDSPDeviceProxy::~KPembraDSPDeviceProxy() = default;
 
-bool KPembraDSPDeviceProxy::KprocessRemoteCommand (int mode, int, const juce::Array<juce::var>&)
+KPembraDeviceID* KPembraDSPDeviceProxy::KgetPembraDeviceID() const
 {
-    if (mode == kQueuedMode || mode == kDirectMode)
-    {
-        // Commands run on processors of the proxy processor pool, which this proxy cannot
-        // reach yet.
-        KUtility::KwriteLog (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!");
-        return false;
-    }
-
-    KUtility::KwriteLog (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Invalid proxy command mode! command operation aborted!");
-    return false;
+    return dynamic_cast<KPembraDeviceID*> (KgetDeviceIDRecord());
 }

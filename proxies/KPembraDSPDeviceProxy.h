@@ -2,23 +2,28 @@
 
 #include "proxies/KDeviceProxy.h"
 
-/** The live counterpart of a first-family DSP processor. Remote commands are numbered (21
-    recalls the preset given as the one value); mode 0 queues a command for a proxy processor
-    thread, mode 1 runs it at once. */
+class KPembraDeviceID;
+
+/** The proxy of a discovered processor of the Pembra family. Its identity record is a
+    KPembraDeviceID. Commands 13 and 14 load a compiled design (netlist, schematic image,
+    preset, 3rd-party configuration, has-Tapview flag, device name, project file path); 13
+    lets the proxy skip a netlist and schematic the processor already holds, 14 loads them
+    unconditionally. The transfer to the device comes with the proxy's network side; until
+    then the codes fall through to the base. */
 class KPembraDSPDeviceProxy : public KDeviceProxy
 {
 public:
-    static constexpr int kQueuedMode = 0;
-    static constexpr int kDirectMode = 1;
+    static constexpr int kLoadImagesCommand = 13;
+    static constexpr int kForceLoadImagesCommand = 14;
+    static constexpr int kLoadImagesValueCount = 7;
+    /** Recalls on the processor the preset given as the one value. */
     static constexpr int kRecallPresetCommand = 21;
 
-    using KDeviceProxy::KDeviceProxy;
+    explicit KPembraDSPDeviceProxy (std::unique_ptr<KPembraDeviceID> identity);
     ~KPembraDSPDeviceProxy() override;
 
-    /** Hands the command with its values (at most 8) over in the mode; true when it was
-        accepted. No proxy processor pool exists yet, so mode 0 and mode 1 are refused with
-        their log line; another mode is refused as invalid, logged. */
-    virtual bool KprocessRemoteCommand (int mode, int command, const juce::Array<juce::var>& values);
+    /** The identity record as the family's record; null without one. */
+    KPembraDeviceID* KgetPembraDeviceID() const;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPDeviceProxy)

@@ -74,6 +74,11 @@ public:
     juce::uint32 KgetCardConfigCount() const noexcept { return cardConfigCount; }
     const std::array<juce::uint32, kMaxCardConfigs>& KgetCardConfigList() const noexcept { return cardConfigs; }
 
+    /** The installed Lua drivers of the project controller, as the push writes them (IDs
+        separated by one blank); empty until set. */
+    void KsetInstalledDriverText (const juce::String& text) { installedDriverText = text; }
+    const juce::String& KgetInstalledDriverText() const noexcept { return installedDriverText; }
+
     /** A new protocol definition block of `size` bytes, for the caller to fill. */
     juce::uint8* KallocateProtocolDefinitionBuffer (juce::uint32 size);
     void KreleaseProtocolDefinitionBuffer();
@@ -92,6 +97,7 @@ private:
     std::array<juce::uint32, kMaxCardConfigs> cardConfigs {};
     juce::HeapBlock<juce::uint8> protocolDefinition;
     juce::uint32 protocolDefinitionSize = 0;
+    juce::String installedDriverText;
     std::array<juce::uint8, kNetworkTableSize> networkLogicTable {};
     std::array<juce::uint8, kNetworkTableSize> networkVoltageTable {};
 

@@ -7,7 +7,9 @@
 #include "devices/KPembraDSPDevice.h"
 #include "devices/KPembraJovIODevice.h"
 #include "devices/tests/DeviceTestSupport.h"
-#include "discovery/KPembraDSPPhysicalDevice.h"
+#include "devices/tests/PembraDSPLoadTestWorld.h"
+#include "discovery/KPembraDeviceID.h"
+#include "discovery/KPembraPhysicalDevice.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "model/KObjectFactory.h"
@@ -342,39 +344,15 @@ TEST_F (PembraDSPDeviceDesignTest, ImportPutsBackTheOptionCardsOfTheModel)
     EXPECT_TRUE (answerer.KgetRequests().empty());
 }
 
-namespace
-{
-    /** A processor's proxy that records the remote commands it is given and answers as told. */
-    class DesignTestRecordingProxy : public KPembraDSPDeviceProxy
-    {
-    public:
-        DesignTestRecordingProxy (juce::uint64 id, bool answer)
-            : KPembraDSPDeviceProxy (KDeviceTest::FakeProxy::makeRecord (id, "Rack")), accept (answer)
-        {
-        }
-
-        bool KprocessRemoteCommand (int mode, int command, const juce::Array<juce::var>& values) override
-        {
-            juce::StringArray texts;
-            for (const auto& value : values)
-                texts.add (value.toString());
-            commands.add (juce::String (mode) + " " + juce::String (command) + " [" + texts.joinIntoString (",") + "]");
-            return accept;
-        }
-
-        bool accept;
-        juce::StringArray commands;
-    };
-}
-
 // On the device a preset is recalled by command 21, queued, with the preset number; a device
 // that is not mapped to a processor answers true and sends nothing, one whose processor has
 // no processor proxy answers false, otherwise the proxy's answer is the answer.
 TEST_F (PembraDSPDeviceDesignTest, RecallOnTheDeviceSendsCommand21)
 {
-    DesignTestRecordingProxy accepting (11, true), refusing (12, false);
+    KPembraLoadTest::RecordingProxy accepting (11), refusing (12);
+    refusing.accept = false;
     KDeviceTest::FakeProxy plain (13);
-    KPembraDSPDeviceProxy withoutPool (KDeviceTest::FakeProxy::makeRecord (14, "Pool"));
+    KPembraDSPDeviceProxy withoutPool (std::make_unique<KPembraDeviceID>());
     KPembraDSPPhysicalDevice acceptingDevice (&accepting), refusingDevice (&refusing), plainDevice (&plain),
         withoutPoolDevice (&withoutPool);
     KCalvoriaDSPPhysicalDevice otherFamily (&plain);
@@ -397,8 +375,13 @@ TEST_F (PembraDSPDeviceDesignTest, RecallOnTheDeviceSendsCommand21)
         EXPECT_EQ (c.answer, device.KrecallPreset (true, 3));
         EXPECT_TRUE (device.KrecallPreset (false, 3));
     }
-    EXPECT_EQ (juce::StringArray ({ "0 21 [3]" }), accepting.commands);
-    EXPECT_EQ (juce::StringArray ({ "0 21 [3]" }), refusing.commands);
+    for (const auto* proxy : { &accepting, &refusing })
+    {
+        ASSERT_EQ (1u, proxy->commands.size());
+        EXPECT_EQ (KBaseProxy::kQueuedMode, proxy->commands[0].mode);
+        EXPECT_EQ (21, proxy->commands[0].code);
+        EXPECT_EQ (juce::Array<juce::var> ({ juce::var (3) }), proxy->commands[0].values);
+    }
     EXPECT_TRUE (log.Kcontains ("KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!"));
 
     // The devices leave before the discovered devices they are mapped to.

@@ -1,0 +1,504 @@
+#include "devices/KPembraDSPDevice.h"
+
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KGenericProtocolDefinition.h"
+#include "definitions/KGenericProtocolDefinitionLibrary.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KPembraControlDevice.h"
+#include "discovery/KPembraDeviceID.h"
+#include "discovery/KPembraPhysicalDevice.h"
+#include "foundation/KAppFolders.h"
+#include "foundation/KHashes.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+#include "foundation/KXmlEnvelope.h"
+#include "foundation/KXmlNames.h"
+#include "model/io/KIO.h"
+#include "model/system/KSystemIO.h"
+#include "project/KControlSchematicContainer.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
+#include "project/KProjectPreset.h"
+#include "project/KSchematicContainer.h"
+#include "proxies/KDeviceProxy.h"
+
+namespace
+{
+    constexpr juce::uint32 pembraLoadResultNotMapped = 1;
+    constexpr juce::uint32 pembraLoadResultFailed = 2;
+
+    constexpr juce::uint16 pembraLoadPresetCount = 200;
+    constexpr int pembraLoadCardTableSize = (int) KDSPPembraNetlist::kMaxCardConfigs;
+
+    constexpr const char* pembraLoadSchematicFile = "Schematic.xml";
+    constexpr const char* pembraLoadTapviewFile = "TapviewConfig.xml";
+    constexpr const char* pembraLoadProtocolFile = "ControlGenericProtocol.xml";
+
+    // Rows of the localised message table.
+    constexpr int pembraLoadMessageDeviceQuote = 12;
+    constexpr int pembraLoadMessageNotMapped = 15;
+    constexpr int pembraLoadMessageLoadFailed = 67;
+    constexpr int pembraLoadMessageNoCompiledData = 68;
+    constexpr int pembraLoadMessageNoDesign = 69;
+    constexpr int pembraLoadMessageNotSaved = 70;
+    constexpr int pembraLoadMessageInternalError = 71;
+    constexpr int pembraLoadMessageUnsupportedModules = 125;
+    constexpr int pembraLoadMessageRemoveModules = 126;
+
+    // The schematic file is read whole into the image; a larger one is no schematic.
+    constexpr juce::int64 pembraLoadMaxSchematicBytes = 0x7FFFFFFF;
+
+    const juce::String& pembraLoadText (int row)
+    {
+        return KUtility::KgetLocalizedMessageText (row);
+    }
+
+    /** One failure line: the message, the device name and a line break. */
+    void pembraLoadAppend (juce::String& message, int row, const juce::String& deviceName)
+    {
+        message << pembraLoadText (row) << deviceName << "\n";
+    }
+
+    void pembraLoadAppendNotMapped (juce::String& message, const juce::String& deviceName)
+    {
+        message << pembraLoadText (pembraLoadMessageDeviceQuote) << deviceName << pembraLoadText (pembraLoadMessageNotMapped) << "\n";
+    }
+
+    /** The whole file into the schematic image; false when it cannot be read whole. */
+    bool pembraLoadReadSchematicFile (const juce::File& file, KDSPKelvanSchematic& schematic)
+    {
+        juce::FileInputStream stream (file);
+        if (! stream.openedOk())
+            return false;
+
+        const auto length = stream.getTotalLength();
+        if (length < 0 || length > pembraLoadMaxSchematicBytes)
+            return false;
+
+        auto* buffer = schematic.KallocateDataBuffer ((juce::uint32) length);
+        return length == 0 || (buffer != nullptr && stream.read (buffer, (int) length) == (int) length);
+    }
+
+    /** Deletes a file (never a folder) of that name. */
+    void pembraLoadDeleteFile (const juce::File& file)
+    {
+        if (file.existsAsFile())
+            file.deleteFile();
+    }
+}
+
+//==============================================================================
+juce::File KPembraDSPDevice::KgetDeviceTemporaryFile (juce::uint64 deviceID, const char* name)
+{
+    return KUtility::KgetAppDataFile (juce::String ((juce::int64) deviceID) + "temp_" + name);
+}
+
+void KPembraDSPDevice::KreleaseCompiledImages()
+{
+    compiledNetlist = nullptr;
+    compiledPreset = nullptr;
+    compiledSchematic = nullptr;
+    compiledThirdParty = nullptr;
+}
+
+//==============================================================================
+bool KPembraDSPDevice::KcompileDevice (const KDeviceIDTable&, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable&,
+                                       const KProtocolDescriptionTable&, bool& mapped, juce::String& mappedDeviceName, bool& online,
+                                       juce::uint32& loadMode, juce::String& message, juce::uint32& resultCode)
+{
+    const auto deviceID = KgetMappedDeviceID();
+    auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
+    if (deviceID == 0 || processor == nullptr)
+    {
+        mapped = false;
+        resultCode = pembraLoadResultNotMapped;
+        return true;
+    }
+
+    mapped = true;
+    mappedDeviceName = processor->KgetDeviceName();
+
+    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+    auto* presets = project != nullptr ? project->KgetProjectPresetContainer() : nullptr;
+    auto* definition = KgetPembraDefinition();
+    if (presets == nullptr || definition == nullptr)
+    {
+        resultCode = pembraLoadResultFailed;
+        return false;
+    }
+
+    const auto* processorDefinition = definition->KgetProcessor();
+    const auto cores = processorDefinition != nullptr ? (juce::uint32) juce::jmax (0, processorDefinition->KgetNumberOfDSPCores()) : 1u;
+
+    KreleaseCompiledImages();
+    KDSPPembraNetlist::Ptr netlist (new KDSPPembraNetlist());
+    KDSPPembraPreset::Ptr preset (new KDSPPembraPreset());
+    KDSPKelvanSchematic::Ptr schematic (new KDSPKelvanSchematic());
+    KDSPPembra3rdPartyControlConfig::Ptr thirdParty (new KDSPPembra3rdPartyControlConfig());
+
+    // A core count the netlist cannot describe would leave it without a buffer to compile into.
+    if (! netlist->KinitializeNetlistHeader (deviceID, cores))
+    {
+        resultCode = pembraLoadResultFailed;
+        return false;
+    }
+
+    preset->KinitializePreset (deviceID);
+    schematic->KsetDeviceID (deviceID, project->KgetProjectID(), project->KgetPowerOnPreset());
+    juce::Array<juce::uint64> schematicIDs;
+    for (const auto& [componentID, id] : dspDeviceIDs)
+        schematicIDs.add (id);
+    schematic->KsetDeviceIDList (schematicIDs);
+    thirdParty->KsetDeviceID (deviceID);
+
+    const auto names = presets->KgetPresetNameTable();
+    for (juce::uint16 id = 0; id < pembraLoadPresetCount; ++id)
+    {
+        auto* projectPreset = presets->KgetProjectPresetByID (id);
+        if (names[id].isNotEmpty() && projectPreset != nullptr)
+            preset->KenablePreset (id, names[id], projectPreset->KgetPresetNoMute());
+        else
+            preset->KclearPreset (id);
+    }
+
+    if (auto* control = KgetEmbeddedControlDevice())
+        control->KsetPageParametersDevice (KgetDeviceComponentID(), deviceID);
+
+    if (auto* controlSchematic = project->KgetControlSchematic(); controlSchematic != nullptr && KisControllerOption())
+    {
+        juce::uint32 parameterCount = 0, meterCount = 0;
+        int result = (int) resultCode;
+        const bool generated = controlSchematic->KgenerateNetlistParam (parameterCount, meterCount, netlist.get(), result, message);
+        resultCode = (juce::uint32) result;
+        if (! generated)
+            return false;
+    }
+
+    KresolveTapviewDevices();
+    juce::String tapviewHash;
+    if (! KgenericCompileDSPDevice (KgetName(), processor, *netlist, *preset, *schematic, *thirdParty, KgetTapviewDevices(), tapviewHash,
+                                    resultCode, message))
+        return false;
+
+    netlist->KsetOptions (KisWebOption() ? 1 : 0, KisScheduleOption() ? 1 : 0, KisControllerOption() ? 1 : 0);
+    kfillCardTable (*netlist);
+
+    compiledNetlist = netlist;
+    compiledPreset = preset;
+    compiledSchematic = schematic;
+    compiledThirdParty = thirdParty;
+
+    const bool processorOnline = processor->KgetProxy() != nullptr ? processor->KgetProxy()->KisOnline() : processor->KisOnline();
+    if (processorOnline)
+    {
+        online = true;
+        kcompareWithProcessor (*processor, tapviewHash, loadMode);
+    }
+    return true;
+}
+
+void KPembraDSPDevice::kfillCardTable (KDSPPembraNetlist& netlist) const
+{
+    auto* definition = KgetPembraDefinition();
+    if (definition == nullptr || ! (definition->KisIOCardConfigurable() || definition->KhasHardcodedCards()))
+        return;
+
+    netlist.KclearCardConfigList();
+    if (definition->KhasHardcodedCards())
+    {
+        // A list longer than the table leaves it empty rather than cut.
+        const auto& cards = definition->KgetHardcodedCards();
+        if (cards.size() <= pembraLoadCardTableSize)
+            for (const int card : cards)
+                netlist.KaddCardConfig ((juce::uint32) card);
+        return;
+    }
+
+    const int slots = juce::jlimit (0, pembraLoadCardTableSize, definition->KgetIOCardMax());
+    for (int slot = 0; slot < slots; ++slot)
+        netlist.KaddCardConfig ((juce::uint32) KgetSlotCardID (slot));
+}
+
+void KPembraDSPDevice::kcompareWithProcessor (KPhysicalDevice& processor, const juce::String& tapviewHash, juce::uint32& loadMode)
+{
+    if (KgetChildSchematicSetting() != processor.KgetPembraDeviceIDField())
+    {
+        loadMode = kStateOtherSchematicSetting;
+        return;
+    }
+
+    const auto* record = dynamic_cast<const KPembraDeviceID*> (processor.KgetDeviceIDRecord());
+    const auto recorded = [record] (const juce::String& (KPembraDeviceID::*getter)() const) {
+        return record != nullptr ? (record->*getter)() : juce::String();
+    };
+
+    if (compiledNetlist->KgetHash() != recorded (&KPembraDeviceID::KgetNetlistHash)
+        || compiledSchematic->KgetHash() != recorded (&KPembraDeviceID::KgetSchematicHash)
+        || tapviewHash != recorded (&KPembraDeviceID::KgetTouchPanelConfigHash))
+    {
+        loadMode = kStateOtherDesign;
+        return;
+    }
+
+    compiledPreset->KgenerateAllHashes();
+    for (juce::uint16 id = 0; id < pembraLoadPresetCount; ++id)
+    {
+        const auto recordedHash = record != nullptr ? record->KgetPresetHash ((juce::int16) id) : juce::String();
+        if (compiledPreset->KgetHash (id) != recordedHash)
+        {
+            loadMode = kStateOtherDesign;
+            return;
+        }
+    }
+}
+
+bool KPembraDSPDevice::KgenericCompileDSPDevice (const juce::String& deviceName, KPhysicalDevice* physicalDevice, KDSPPembraNetlist& netlist,
+                                                 KDSPPembraPreset& preset, KDSPKelvanSchematic& schematic,
+                                                 KDSPPembra3rdPartyControlConfig& thirdParty, const juce::Array<KBaseDevice*>& tapviewDevices,
+                                                 juce::String& tapviewHash, juce::uint32& resultCode, juce::String& message)
+{
+    if (dynamic_cast<KPembraDSPPhysicalDevice*> (physicalDevice) == nullptr)
+    {
+        pembraLoadAppendNotMapped (message, deviceName);
+        return false;
+    }
+
+    const auto schematicFile = KgetDeviceTemporaryFile (physicalDevice->KgetDeviceID(), pembraLoadSchematicFile);
+
+    auto* design = kgetFirstSchematic();
+    if (design == nullptr)
+    {
+        pembraLoadAppend (message, pembraLoadMessageNoDesign, deviceName);
+        resultCode = pembraLoadResultFailed;
+        return false;
+    }
+
+    if (! design->KvalidateDSPModules (this, nullptr, &message))
+    {
+        message << pembraLoadText (pembraLoadMessageUnsupportedModules) << "\"" << deviceName << "\"\n\n"
+                << pembraLoadText (pembraLoadMessageRemoveModules);
+        return false;
+    }
+
+    int result = (int) resultCode;
+    const bool compiled = design->KcompileSchematic (this, &netlist, &preset, &thirdParty, &result, &message);
+    resultCode = (juce::uint32) result;
+    if (! compiled)
+        return false;
+
+    pembraLoadDeleteFile (schematicFile);
+    if (! design->KsaveSchematicXML (schematicFile.getFullPathName(), 0))
+    {
+        pembraLoadDeleteFile (schematicFile);
+        pembraLoadAppend (message, pembraLoadMessageNotSaved, deviceName);
+        resultCode = pembraLoadResultFailed;
+        return false;
+    }
+
+    if (! schematicFile.existsAsFile())
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDevice::KgenericPushProjectToPhysicalDevice: Schematic temp file not found. Abort!");
+        message << pembraLoadText (pembraLoadMessageInternalError) << "DSP0001\n";
+        resultCode = pembraLoadResultFailed;
+        return false;
+    }
+
+    const bool read = pembraLoadReadSchematicFile (schematicFile, schematic);
+    pembraLoadDeleteFile (schematicFile);
+    if (! read)
+    {
+        pembraLoadAppend (message, pembraLoadMessageNoCompiledData, deviceName);
+        resultCode = pembraLoadResultFailed;
+        return false;
+    }
+    schematic.KgenerateHash();
+
+    tapviewHash = {};
+    if (tapviewDevices.isEmpty())
+        return true;
+
+    const auto tapviewFile = KgetDeviceTemporaryFile (physicalDevice->KgetDeviceID(), pembraLoadTapviewFile);
+    pembraLoadDeleteFile (tapviewFile);
+    {
+        juce::FileOutputStream stream (tapviewFile);
+        if (! stream.openedOk())
+            return false;
+
+        if (! KUtility::KwriteXMLFileHeader (stream, K_XML_TYPE_SYSTEM))
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing header");
+            return false;
+        }
+
+        // Each panel writes its own element; one that fails leaves the others in the file.
+        for (auto* device : tapviewDevices)
+            if (auto* panel = dynamic_cast<KPembraControlDevice*> (device))
+                panel->KsaveXML (stream, 1, 0, 0);
+
+        if (! KUtility::KwriteXMLFileFooter (stream))
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing footer");
+            return false;
+        }
+        stream.flush();
+    }
+
+    tapviewHash = KUtility::KgetFileMD5Text (tapviewFile);
+    return true;
+}
+
+//==============================================================================
+bool KPembraDSPDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames, juce::String& message)
+{
+    const auto deviceID = KgetMappedDeviceID();
+    auto* physicalDevice = KgetMappedPhysicalDevice();
+    if (deviceID == 0 || physicalDevice == nullptr)
+    {
+        KreleaseCompiledImages();
+        pembraLoadAppendNotMapped (message, KgetName());
+        return false;
+    }
+
+    if (compiledNetlist != nullptr)
+        kwriteRoutingTables (*compiledNetlist);
+
+    const auto protocolFile = KgetDeviceTemporaryFile (deviceID, pembraLoadProtocolFile);
+    pembraLoadDeleteFile (protocolFile);
+
+    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+    auto* controlSchematic = project != nullptr ? project->KgetControlSchematic() : nullptr;
+    // A protocol file cut short would reach the processor as its configuration.
+    if (KisControllerOption() && compiledNetlist != nullptr && controlSchematic != nullptr
+        && ! kwriteControlLogicData (*compiledNetlist, *controlSchematic, protocolFile))
+    {
+        KreleaseCompiledImages();
+        pembraLoadAppend (message, pembraLoadMessageNotSaved, KgetName());
+        return false;
+    }
+
+    KresolveTapviewDevices();
+    const bool handedOver = KgenericPushProjectToPhysicalDevice (KgetName(), project != nullptr ? project->KgetProjectFilePath() : juce::String(),
+                                                                 physicalDevice, ! KgetTapviewDevices().isEmpty(), monitoredDevices, load, message);
+    KreleaseCompiledImages();
+
+    return handedOver && KPembraDevice::KpushDeviceFiles (monitoredDevices, load, skipDanteNames, message);
+}
+
+void KPembraDSPDevice::kwriteRoutingTables (KDSPPembraNetlist& netlist) const
+{
+    int logicIndex = 0, controlIndex = 0;
+    for (int i = 0; i < KgetNumInputPoints(); ++i)
+    {
+        juce::uint64 sourceID = 0;
+        juce::int32 channel = 0;
+        if (auto* logic = dynamic_cast<KSystemNetworkLogicIO*> (KgetInputPoint (i)); logic != nullptr && logicIndex < KDSPPembraNetlist::kNetworkTableEntries)
+        {
+            logic->KgetPeerDeviceChannel (sourceID, channel);
+            netlist.KsetNetworkLogicConfig (logicIndex++, sourceID, (juce::uint32) channel);
+        }
+        else if (auto* control = dynamic_cast<KSystemNetworkControlIO*> (KgetInputPoint (i));
+                 control != nullptr && controlIndex < KDSPPembraNetlist::kNetworkTableEntries)
+        {
+            control->KgetPeerDeviceChannel (sourceID, channel);
+            netlist.KsetNetworkVoltageConfig (controlIndex++, sourceID, (juce::uint32) channel);
+        }
+    }
+
+    for (; logicIndex < KDSPPembraNetlist::kNetworkTableEntries; ++logicIndex)
+        netlist.KsetNetworkLogicConfig (logicIndex, 0, 0);
+    for (; controlIndex < KDSPPembraNetlist::kNetworkTableEntries; ++controlIndex)
+        netlist.KsetNetworkVoltageConfig (controlIndex, 0, 0);
+}
+
+bool KPembraDSPDevice::kwriteControlLogicData (KDSPPembraNetlist& netlist, const KControlSchematicContainer& controlSchematic,
+                                               const juce::File& protocolFile)
+{
+    juce::Array<juce::uint32> protocols;
+    controlSchematic.KcollectGenericProtocols (protocols);
+    netlist.KreleaseProtocolDefinitionBuffer();
+
+    if (! protocols.isEmpty())
+    {
+        bool written = true;
+        bool opened = false;
+        {
+            juce::FileOutputStream stream (protocolFile);
+            opened = stream.openedOk();
+            if (opened)
+            {
+                written = KwriteControlGenericProtocolXML (stream, protocols);
+                stream.flush();
+                written = written && ! stream.getStatus().failed();
+            }
+        }
+
+        if (! written)
+            return false;
+
+        if (opened)
+        {
+            juce::FileInputStream input (protocolFile);
+            const auto length = input.getTotalLength();
+            if (input.openedOk() && length > 0 && length <= pembraLoadMaxSchematicBytes)
+            {
+                auto* block = netlist.KallocateProtocolDefinitionBuffer ((juce::uint32) length);
+                if (block == nullptr || input.read (block, (int) length) != (int) length)
+                    netlist.KreleaseProtocolDefinitionBuffer();
+            }
+        }
+    }
+
+    juce::StringArray drivers;
+    for (const int driver : controlSchematic.KgetInstalledDrivers())
+        drivers.addIfNotAlreadyThere (juce::String ((juce::uint32) driver));
+    if (! drivers.isEmpty())
+        netlist.KsetInstalledDriverText (drivers.joinIntoString (" "));
+
+    return true;
+}
+
+bool KPembraDSPDevice::KwriteControlGenericProtocolXML (juce::OutputStream& stream, const juce::Array<juce::uint32>& protocols)
+{
+    auto& library = KDefinitionLibraryManager::KgetInstance().KgetGenericProtocolLibrary();
+    bool written = library.KexportGenericProtocolXMLHeader (&stream);
+
+    // A protocol the library lacks is left out without a log line.
+    for (const auto id : protocols)
+        if (dynamic_cast<const KGenericProtocolDefinition*> (library.KgetDefinition ((int) id)) != nullptr)
+            written = library.KexportGenericProtocolXML (&stream, (int) id) && written;
+
+    return library.KexportGenericProtocolXMLFooter (&stream) && written;
+}
+
+bool KPembraDSPDevice::KgenericPushProjectToPhysicalDevice (const juce::String& deviceName, const juce::String& projectFilePath,
+                                                            KPhysicalDevice* physicalDevice, bool hasTapviewDevices,
+                                                            juce::Array<KPhysicalDevice*>& monitoredDevices, bool force, juce::String& message)
+{
+    auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (physicalDevice);
+    if (processor == nullptr)
+    {
+        pembraLoadAppendNotMapped (message, deviceName);
+        return false;
+    }
+
+    if (compiledNetlist == nullptr || compiledPreset == nullptr || compiledSchematic == nullptr || compiledThirdParty == nullptr)
+    {
+        pembraLoadAppend (message, pembraLoadMessageNoCompiledData, deviceName);
+        return false;
+    }
+
+    if (kgetFirstSchematic() == nullptr)
+    {
+        pembraLoadAppend (message, pembraLoadMessageNoDesign, deviceName);
+        return false;
+    }
+
+    monitoredDevices.add (processor);
+    if (! processor->KloadCompiledImages (compiledNetlist.get(), compiledPreset.get(), compiledSchematic.get(), compiledThirdParty.get(),
+                                          hasTapviewDevices, deviceName, projectFilePath, force))
+    {
+        pembraLoadAppend (message, pembraLoadMessageLoadFailed, deviceName);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,5 @@
+#include "discovery/KPembraDeviceID.h"
+
+KPembraDeviceID::KPembraDeviceID() = default;
+
+KPembraDeviceID::~KPembraDeviceID() = default;
