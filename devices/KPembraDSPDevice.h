@@ -292,6 +292,27 @@ public:
     bool KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,
                            juce::String& message) override;
 
+    /** Brings every schematic's resource figures up to date for this device
+        (KvalidateSchematics over the device's schematics). */
+    bool KvalidateDevice (juce::uint32& resultCode, juce::String& message) override;
+
+    /** The memory-usage pass of the schematic compile on each schematic, in order; false
+        at the first that fails, with its result code and report lines. */
+    bool KvalidateSchematics (const juce::Array<KSchematicContainer*>& schematics, juce::uint32& resultCode, juce::String& message);
+
+    /** Reads the run-time values of an online processor back into every schematic; true
+        with nothing done when the device is not mapped to an online processor. */
+    bool KgoOnline (juce::int32& resultCode, juce::String& message) override;
+
+    /** Whether the mapped processor's controller (scheduler) differs from this device's
+        role: switched on or off otherwise, or both on with another configuration hash than
+        the given one. False when not mapped to a processor of the family. */
+    bool KisControllerStateDifferent (const juce::String& hash) const;
+    bool KisSchedulerStateDifferent (const juce::String& hash) const;
+
+    /** The hash of the held netlist image; empty when none is held. */
+    juce::String KgetNetlistHash() const;
+
     /** The images of the last compile; null before a compile and after the push. */
     KDSPPembraNetlist* KgetCompiledNetlist() const noexcept { return compiledNetlist.get(); }
     KDSPPembraPreset* KgetCompiledPreset() const noexcept { return compiledPreset.get(); }

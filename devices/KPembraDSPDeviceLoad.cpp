@@ -85,6 +85,12 @@ namespace
         if (file.existsAsFile())
             file.deleteFile();
     }
+
+    // A discovered device without a proxy keeps its own online flag.
+    bool pembraIsProcessorOnline (const KPembraDSPPhysicalDevice& processor)
+    {
+        return processor.KgetProxy() != nullptr ? processor.KgetProxy()->KisOnline() : processor.KisOnline();
+    }
 }
 
 //==============================================================================
@@ -188,8 +194,7 @@ bool KPembraDSPDevice::KcompileDevice (const KDeviceIDTable&, const KDeviceIDTab
     compiledSchematic = schematic;
     compiledThirdParty = thirdParty;
 
-    const bool processorOnline = processor->KgetProxy() != nullptr ? processor->KgetProxy()->KisOnline() : processor->KisOnline();
-    if (processorOnline)
+    if (pembraIsProcessorOnline (*processor))
     {
         online = true;
         kcompareWithProcessor (*processor, tapviewHash, loadMode);
@@ -501,4 +506,79 @@ bool KPembraDSPDevice::KgenericPushProjectToPhysicalDevice (const juce::String& 
         return false;
     }
     return true;
+}
+
+//==============================================================================
+namespace
+{
+    juce::Array<KSchematicContainer*> pembraValidateSchematicsOf (KBaseContainer& device)
+    {
+        juce::Array<KSchematicContainer*> schematics;
+        for (int i = 0; i < device.KgetNumChildren(); ++i)
+            if (auto* schematic = dynamic_cast<KSchematicContainer*> (device.KgetChild (i)))
+                schematics.add (schematic);
+        return schematics;
+    }
+}
+
+bool KPembraDSPDevice::KvalidateDevice (juce::uint32& resultCode, juce::String& message)
+{
+    return KvalidateSchematics (pembraValidateSchematicsOf (*this), resultCode, message);
+}
+
+bool KPembraDSPDevice::KvalidateSchematics (const juce::Array<KSchematicContainer*>& schematics, juce::uint32& resultCode,
+                                            juce::String& message)
+{
+    for (auto* schematic : schematics)
+    {
+        auto result = (int) resultCode;
+        const bool done = schematic != nullptr && schematic->KcalculateMemoryUsage (this, &result, &message);
+        resultCode = (juce::uint32) result;
+        if (! done)
+            return false;
+    }
+    return true;
+}
+
+bool KPembraDSPDevice::KgoOnline (juce::int32&, juce::String&)
+{
+    auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
+    if (processor == nullptr || ! pembraIsProcessorOnline (*processor))
+        return true;
+
+    for (auto* schematic : pembraValidateSchematicsOf (*this))
+        if (! schematic->KreGenerateCurrentValueList (KgetMappedDeviceID()))
+            return false;
+    return true;
+}
+
+namespace
+{
+    const KPembraDeviceID* pembraMappedProcessorRecord (const KBaseDevice& device)
+    {
+        auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (device.KgetMappedPhysicalDevice());
+        return processor != nullptr ? dynamic_cast<const KPembraDeviceID*> (processor->KgetDeviceIDRecord()) : nullptr;
+    }
+
+    bool pembraIsRoleDifferent (bool option, bool running, const juce::String& runningHash, const juce::String& hash)
+    {
+        return option != running || (option && runningHash != hash);
+    }
+}
+
+bool KPembraDSPDevice::KisControllerStateDifferent (const juce::String& hash) const
+{
+    const auto* record = pembraMappedProcessorRecord (*this);
+    return record != nullptr && pembraIsRoleDifferent (KisControllerOption(), record->KisController(), record->KgetControllerHash(), hash);
+}
+
+bool KPembraDSPDevice::KisSchedulerStateDifferent (const juce::String& hash) const
+{
+    const auto* record = pembraMappedProcessorRecord (*this);
+    return record != nullptr && pembraIsRoleDifferent (KisScheduleOption(), record->KisScheduler(), record->KgetSchedulerHash(), hash);
+}
+
+juce::String KPembraDSPDevice::KgetNetlistHash() const
+{
+    return compiledNetlist != nullptr ? compiledNetlist->KgetHash() : juce::String();
 }

@@ -2,6 +2,7 @@
 
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
+#include "dsp/KUniqueAudioIOBufferID.h"
 #include "foundation/KHashes.h"
 #include "tests/support/KXmlLint.h"
 
@@ -259,4 +260,116 @@ TEST_F (PembraDSPCompileTest, UnsupportedModulesFailTheCompile)
                                             "\nPlease remove these modules before loading design to device."))
         << compiled.message;
     EXPECT_EQ (nullptr, device.KgetCompiledNetlist());
+}
+
+// Validation runs the compile's memory-usage pass on every schematic of the device: a
+// design that fits passes, one whose modules of a type limited per core overflow the last
+// core fails with the pass's result and text.
+TEST_F (PembraDSPCompileTest, ValidationFailsADesignThatDoesNotFitTheCores)
+{
+    addDefinition (std::make_unique<KTest::KScopedDefinition> (
+        K_LIBRARY_DSP, KTest::KdspModuleDefinition (R"XML(<DEFINITION ID="22" NAME="LIMIT__0" DESC="Limited" DRAG_TYPE="KelvanDSPTreeItem" LIMITED_OBJ="TRUE">
+             <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE"/>
+             <DSP_PEMBRA_MIPS PER_CORE_LIMIT="1" MIPS_BASE="10"/>
+           </DEFINITION>)XML")));
+    auto& device = placeProcessor();
+    auto* schematic = dynamic_cast<KSchematicContainer*> (device.KgetChild (device.KgetNumChildren() - 1));
+    ASSERT_NE (nullptr, schematic);
+    const auto cores = (int) schematic->KgetCoreCount();
+    ASSERT_GT (cores, 0);
+
+    const auto addLimited = [schematic]
+    {
+        auto module = KObjectFactory::KcreateObjectAs<KDSPCompilableComponent> (22, schematic, nullptr);
+        ASSERT_NE (nullptr, module);
+        ASSERT_TRUE (module->KreConstructIOPointsFromDefinition());
+        schematic->KaddChild (module.release());
+    };
+
+    for (int i = 0; i < cores; ++i)
+        addLimited();
+
+    juce::uint32 result = 0;
+    juce::String message;
+    EXPECT_TRUE (device.KvalidateDevice (result, message)) << message;
+    EXPECT_EQ (0u, result);
+    EXPECT_TRUE (message.isEmpty()) << message;
+    EXPECT_TRUE (device.KvalidateSchematics ({}, result, message));
+
+    addLimited();
+    EXPECT_FALSE (device.KvalidateDevice (result, message));
+    EXPECT_EQ (2u, result);
+    EXPECT_EQ ("Too Many DSP module of type :LIMIT__0. Please reduce the number of DSP module of this type.", message);
+    EXPECT_EQ (nullptr, gActiveAudioIOBufferID);
+}
+
+// The netlist hash is that of the held image: none before a compile and none after the
+// images are released.
+TEST_F (PembraDSPCompileTest, NetlistHashFollowsTheHeldImage)
+{
+    auto& device = placeProcessor();
+    discover();
+    ASSERT_TRUE (device.KmapPhysicalDevice (KPembraLoadTest::kProcessorID));
+    EXPECT_TRUE (device.KgetNetlistHash().isEmpty());
+
+    ASSERT_TRUE (compile (device).answer);
+    ASSERT_NE (nullptr, device.KgetCompiledNetlist());
+    EXPECT_FALSE (device.KgetNetlistHash().isEmpty());
+    EXPECT_EQ (device.KgetCompiledNetlist()->KgetHash(), device.KgetNetlistHash());
+
+    device.KreleaseCompiledImages();
+    EXPECT_TRUE (device.KgetNetlistHash().isEmpty());
+}
+
+// Going online reads values back only from a processor of the family that is online; in
+// every other case there is nothing to read and the answer is true.
+TEST_F (PembraDSPCompileTest, GoingOnlineNeedsAnOnlineProcessor)
+{
+    auto& device = placeProcessor();
+    juce::int32 result = 0;
+    juce::String message;
+    EXPECT_TRUE (device.KgoOnline (result, message));
+
+    discover (KPembraLoadTest::kProcessorID, false);
+    ASSERT_TRUE (device.KmapPhysicalDevice (KPembraLoadTest::kProcessorID));
+    EXPECT_TRUE (device.KgoOnline (result, message));
+    EXPECT_TRUE (message.isEmpty());
+}
+
+// A role differs from the processor's when one runs it and the other does not, or when both
+// do and the processor runs another configuration; an unmapped device finds no difference.
+TEST_F (PembraDSPCompileTest, RoleStatesAreComparedWithTheProcessor)
+{
+    auto& device = placeProcessor();
+    EXPECT_FALSE (device.KisControllerStateDifferent ("abc"));
+    device.KsetControllerOption (true);
+    EXPECT_FALSE (device.KisControllerStateDifferent ("abc"));
+
+    auto& proxy = discover();
+    ASSERT_TRUE (device.KmapPhysicalDevice (KPembraLoadTest::kProcessorID));
+
+    struct Case { bool option; bool running; const char* runningHash; bool different; };
+    const Case cases[] = {
+        { false, false, "", false },
+        { false, false, "old", false }, // a hash of a role that does not run is not looked at
+        { true, false, "abc", true },
+        { false, true, "abc", true },
+        { true, true, "abc", false },
+        { true, true, "old", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.option ? "on" : "off") + "/" + (c.running ? "running " : "stopped ") + c.runningHash);
+        device.KsetControllerOption (c.option);
+        device.KsetScheduleOption (c.option);
+        proxy.record().KsetController (c.running, c.runningHash);
+        proxy.record().KsetScheduler (c.running, c.runningHash);
+        EXPECT_EQ (c.different, device.KisControllerStateDifferent ("abc"));
+        EXPECT_EQ (c.different, device.KisSchedulerStateDifferent ("abc"));
+
+        // Each role looks at its own state only.
+        proxy.record().KsetScheduler (! c.running, "other");
+        EXPECT_EQ (c.different, device.KisControllerStateDifferent ("abc"));
+    }
 }
