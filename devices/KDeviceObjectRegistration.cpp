@@ -2,6 +2,9 @@
 
 #include "devices/K3rdPartyDevice.h"
 #include "devices/KCalConsoleDevice.h"
+#include "devices/KCalvoriaMiniDevice.h"
+#include "devices/KCalvoriaPCDevice.h"
+#include "devices/KCalvoriaTouchDevice.h"
 #include "devices/KCalvoriaSMDevice.h"
 #include "devices/KDanteConnectionDetailDevice.h"
 #include "devices/KDanteLuaDevice.h"
@@ -37,5 +40,8 @@ namespace KObjectFactory
         KregisterConstructor ("KPembraJovIODevice", deviceObjectConstructor<KPembraJovIODevice>());
         KregisterConstructor ("KCalvoriaSMDevice", deviceObjectConstructor<KCalvoriaSMDevice>());
         KregisterConstructor ("KCalConsoleDevice", deviceObjectConstructor<KCalConsoleDevice>());
+        KregisterConstructor ("KCalvoriaTouchDevice", deviceObjectConstructor<KCalvoriaTouchDevice>());
+        KregisterConstructor ("KCalvoriaPCDevice", deviceObjectConstructor<KCalvoriaPCDevice>());
+        KregisterConstructor ("KCalvoriaMiniDevice", deviceObjectConstructor<KCalvoriaMiniDevice>());
     }
 }

@@ -38,3 +38,23 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaMiniPhysicalDevice)
 };
+
+/** A discovered Calvoria touch panel. */
+class KCalvoriaTouchPhysicalDevice : public KCalvoriaPhysicalDevice
+{
+public:
+    using KCalvoriaPhysicalDevice::KCalvoriaPhysicalDevice;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaTouchPhysicalDevice)
+};
+
+/** A discovered Calvoria PC panel. */
+class KCalvoriaPCPhysicalDevice : public KCalvoriaPhysicalDevice
+{
+public:
+    using KCalvoriaPhysicalDevice::KCalvoriaPhysicalDevice;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaPCPhysicalDevice)
+};
