@@ -12,6 +12,7 @@
 #include "devices/KGallentaDSPDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "devices/KPembraJovIODevice.h"
 #include "devices/KGenericDevice.h"
 #include "model/KObjectFactory.h"
 
@@ -38,6 +39,7 @@ namespace KObjectFactory
         KregisterConstructor ("KDanteConnectionDetailDevice", deviceObjectConstructor<KDanteConnectionDetailDevice>());
         KregisterConstructor ("KPembraDSPDevice", deviceObjectConstructor<KPembraDSPDevice>());
         KregisterConstructor ("KPembraControlDevice", deviceObjectConstructor<KPembraControlDevice>());
+        KregisterConstructor ("KPembraJovIODevice", deviceObjectConstructor<KPembraJovIODevice>());
         KregisterConstructor ("KCalvoriaSMDevice", deviceObjectConstructor<KCalvoriaSMDevice>());
         KregisterConstructor ("KCalConsoleDevice", deviceObjectConstructor<KCalConsoleDevice>());
         KregisterConstructor ("KCalvoriaTouchDevice", deviceObjectConstructor<KCalvoriaTouchDevice>());

@@ -31,3 +31,23 @@ void KPembraControlDevice::KsetPageParametersDevice (juce::uint16 permID, juce::
         if (auto* page = dynamic_cast<KControlPanelContainer*> (KgetChild (i)))
             page->KsetControlLogicParameterDevice (permID, physicalID);
 }
+
+bool KPembraControlDevice::KloadPembraControlDeviceXML (const juce::String& path)
+{
+    const juce::File file (path);
+    if (! file.existsAsFile())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KloadPembraControlDeviceXML: Panel Device file does not exists!");
+        return false;
+    }
+
+    const auto root = juce::parseXML (file);
+    if (root == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KloadPembraControlDeviceXML: Panel Device file cannot be read!");
+        return false;
+    }
+
+    const auto* element = root->getChildByName (KDeviceXml::PEMBRA_CONTROL_DEVICE);
+    return element != nullptr && KloadXML (*element);
+}

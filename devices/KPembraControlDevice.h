@@ -18,6 +18,11 @@ public:
         points, pages); false at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
+    /** Reads the device from the PEMBRA_CONTROL_DEVICE child of the root of the file (as a
+        processor's design export writes it). False without that element; false, logged,
+        when the file does not exist or is a folder or does not parse. */
+    bool KloadPembraControlDeviceXML (const juce::String& path);
+
     /** Every control-logic parameter (vendor identifier with DSP type 1) of every page's
         vendor-parameter controls takes the device permanent ID and the 64-bit device ID. */
     void KsetPageParametersDevice (juce::uint16 permID, juce::uint64 physicalID);
