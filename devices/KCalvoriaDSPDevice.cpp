@@ -569,8 +569,14 @@ bool KCalvoriaDSPDevice::KisThirdPartyControlNameFree (const juce::String& name)
 void KCalvoriaDSPDevice::KcountThirdPartyControls (int& counter) { schematicOperations.KcountThirdPartyControls (counter); }
 void KCalvoriaDSPDevice::KcollectThirdPartyControlNames() { schematicOperations.KrebuildThirdPartyBookkeeping(); }
 
-// The control entries of the interface are not the schematics' configuration rows yet.
-void KCalvoriaDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>&) {}
+void KCalvoriaDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table)
+{
+    juce::uint32 counter = 0;
+    const auto name = KgetName();
+    const auto componentID = KgetDeviceComponentID();
+    for (auto* schematic : schematicOperations.KgetSchematics())
+        schematic->KcollectThirdPartyControls (table, counter, componentID, name);
+}
 
 void KCalvoriaDSPDevice::KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list)
 {

@@ -136,7 +136,7 @@ public:
     bool KisThirdPartyControlNameFree (const juce::String& name) override;
     void KcountThirdPartyControls (int& counter) override;
     void KcollectThirdPartyControlNames() override;
-    void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>& table) override;
+    void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table) override;
     void KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list) override;
     juce::int32 KgetThirdPartyControlCount() override;
     bool KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName) override;

@@ -6,6 +6,7 @@
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
+#include "compiler/modules/KDSP3rdPartyConfig.h"
 #include "project/KSchematicContainer.h"
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
 
@@ -694,6 +695,14 @@ TEST_F (CalvoriaDSPDeviceTest, ThirdPartyEntriesKeepTheDevicesNamesAndCount)
     EXPECT_FALSE (device.KisThirdPartyControlNameFree ("volume"));
     EXPECT_TRUE (device.KhasThirdPartyControls());
     EXPECT_FALSE (device.KaddThirdPartyControl (999, gainKeyOf (0), "Other"));
+
+    // The device's rows carry its component ID and name.
+    juce::Array<KDSP3rdPartyConfig*> rows;
+    device.KcollectThirdPartyControls (rows);
+    ASSERT_EQ (1, rows.size());
+    EXPECT_EQ (device.KgetName(), rows[0]->KgetExportRow().deviceName);
+    EXPECT_EQ (device.KgetDeviceComponentID(), rows[0]->KgetExportRow().deviceComponentID);
+    EXPECT_EQ (1u, rows[0]->KgetExportRow().serial);
 
     auto fresh = KTest::KloadObject (KTest::KsavedXML (device), &projectContainer);
     auto* loaded = dynamic_cast<KCalvoriaDSPDevice*> (fresh.get());
