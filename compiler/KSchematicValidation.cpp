@@ -59,3 +59,28 @@ bool KSchematicValidation::KvalidateDSPModules (const juce::Array<KDSPModuleComp
 
     return allValid;
 }
+
+bool KSchematicValidation::KvalidateModulesForProcessor (const juce::Array<KDSPModuleComponent*>& modules, const juce::String& processorName,
+                                                         int samplingRateCode, juce::String& report)
+{
+    bool allValid = true;
+    for (auto* module : modules)
+    {
+        module->KsetValid (true);
+        const auto* definition = module->KgetDSPModuleDefinition();
+        if (definition == nullptr)
+            continue;
+
+        if (! definition->KisProcessorSupported (processorName))
+            report += validationLine (*module, definition, KUtility::KgetLocalizedMessageText (validationNotSupportedByModelRow) + processorName);
+        else if (! definition->KisIDNotExcluded (samplingRateCode))
+            report += validationLine (*module, definition,
+                                      KUtility::KgetLocalizedMessageText (validationNotSupportedForRateRow) + KSchematicContainer::KgetSamplingRateName (samplingRateCode));
+        else
+            continue;
+
+        module->KsetValid (false);
+        allValid = false;
+    }
+    return allValid;
+}

@@ -16,4 +16,11 @@ namespace KSchematicValidation
         null device. */
     bool KvalidateDSPModules (const juce::Array<KDSPModuleComponent*>& modules, KBaseDevice* device, int family,
                               int samplingRateCode, juce::String& report);
+
+    /** The test of a design that a device takes: every module is marked valid, then invalid
+        with one report line when its definition does not support the processor or excludes
+        the sampling rate. A module without definition is passed over and stays valid. True
+        when no line was added. */
+    bool KvalidateModulesForProcessor (const juce::Array<KDSPModuleComponent*>& modules, const juce::String& processorName,
+                                       int samplingRateCode, juce::String& report);
 }

@@ -2,15 +2,20 @@
 
 #include "devices/KDeviceSchematicAccess.h"
 #include "devices/KDeviceTables.h"
+#include "devices/KDeviceXmlNames.h"
 #include "discovery/KDantePhysicalDevice.h"
 #include "discovery/KDeviceID.h"
 #include "discovery/KPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "dsp/KDeviceGenericParameterID.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
+#include "foundation/KTextConversions.h"
 #include "foundation/KNetworkAddress.h"
 #include "model/KComponent.h"
 #include "proxies/KDeviceProxy.h"
+
+#include <limits>
 
 namespace
 {
@@ -489,4 +494,39 @@ juce::int64 KBaseDevice::KgetDanteProxyValue2()
 juce::int64 KBaseDevice::KgetDanteProxyValue3()
 {
     return baseDeviceForward<juce::int64> (mappedDevice, 0, [] (KPhysicalDevice& d) { return d.KgetDanteProxyValue3(); });
+}
+
+//==============================================================================
+void KBaseDevice::KloadMappingAttributes (const juce::XmlElement& element)
+{
+    // The file's ID replaces any mapping the device had.
+    if (KgetMappedPhysicalDevice() != nullptr)
+        KBaseDevice::KunmapPhysicalDevice();
+
+    juce::int64 id = 0;
+    if (! KUtility::KparseCheckedInteger (element.getStringAttribute (KDeviceXml::MAPPED_DEVICE_ID),
+                                          std::numeric_limits<juce::int64>::min(), std::numeric_limits<juce::int64>::max(), id))
+        id = 0;
+
+    KsetMappedDeviceID ((juce::uint64) id);
+
+    if (element.hasAttribute (KDeviceXml::MAPPED_CONTROL_IP))
+        KBaseDevice::KsetMappedControlIP (element.getStringAttribute (KDeviceXml::MAPPED_CONTROL_IP));
+    else
+        KBaseDevice::KclearMappedControlIP();
+}
+
+bool KBaseDevice::KsaveMappingAttributes (juce::OutputStream& stream) const
+{
+    const auto id = KgetMappedDeviceID();
+    if (id != 0
+        && ! KUtility::KwriteStringToStream (stream, juce::String (" ") + KDeviceXml::MAPPED_DEVICE_ID + "=\""
+                                                         + juce::String ((juce::int64) id) + "\""))
+        return false;
+
+    // Escaped: the text comes from the file or the user as it is.
+    const auto& ip = KgetMappedControlIP();
+    return ip.isEmpty()
+        || KUtility::KwriteStringToStream (stream, juce::String (" ") + KDeviceXml::MAPPED_CONTROL_IP + "=\""
+                                                       + KUtility::KescapeXMLText (ip) + "\"");
 }

@@ -273,6 +273,16 @@ protected:
     /** For loaders: the ID read from a file, kept while no device of that ID is found. */
     void KsetMappedDeviceID (juce::uint64 deviceID) noexcept { mappedDeviceID = deviceID; }
 
+    /** The mapping of an element: a mapped device is unmapped (the base's unmapping), then
+        MAPPED_DEVICE_ID (a signed decimal; missing or unparsable: 0) becomes the stored ID,
+        without mapping, and MAPPED_CONTROL_IP the control IP with its key (cleared when
+        missing). Nothing is marked modified. */
+    void KloadMappingAttributes (const juce::XmlElement& element);
+
+    /** MAPPED_DEVICE_ID (signed decimal) when the ID is not 0, MAPPED_CONTROL_IP (escaped)
+        when the IP is not empty; false at the first failed write. */
+    bool KsaveMappingAttributes (juce::OutputStream& stream) const;
+
 private:
     /** Joins the discovered device's lists (the Dante ones when it is Dante-capable). */
     void kregisterWith (KPhysicalDevice& device);

@@ -2,7 +2,7 @@
 
 #include "model/modules/KModulePreset.h"
 
-class KDSP3rdPartyControlEntry;
+class KDSP3rdPartyConfig;
 
 /** What a DSP-capable device offers besides KBaseDevice: presets, design import and export,
     module parameter lookup and the bookkeeping of its 3rd-party control entries. A DSP device
@@ -52,7 +52,7 @@ public:
     virtual void KcollectThirdPartyControlNames() = 0;
 
     /** Appends every schematic's entries, each with the device's component ID and name. */
-    virtual void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>& table) = 0;
+    virtual void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table) = 0;
 
     /** Appends every schematic's stored values of the preset, with the device's name. */
     virtual void KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list) = 0;

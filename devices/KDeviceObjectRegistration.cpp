@@ -3,11 +3,17 @@
 #include "devices/K3rdPartyDevice.h"
 #include "devices/KBrastelDevice.h"
 #include "devices/KCalConsoleDevice.h"
+#include "devices/KCalvoriaDSPDevice.h"
+#include "devices/KCalvoriaMiniDevice.h"
+#include "devices/KCalvoriaPCDevice.h"
+#include "devices/KCalvoriaTouchDevice.h"
 #include "devices/KCalvoriaSMDevice.h"
 #include "devices/KDanteConnectionDetailDevice.h"
 #include "devices/KDanteLuaDevice.h"
+#include "devices/KGallentaDSPDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "devices/KPembraJovIODevice.h"
 #include "devices/KGenericDevice.h"
 #include "model/KObjectFactory.h"
 
@@ -34,9 +40,15 @@ namespace KObjectFactory
         KregisterConstructor ("KDanteConnectionDetailDevice", deviceObjectConstructor<KDanteConnectionDetailDevice>());
         KregisterConstructor ("KPembraDSPDevice", deviceObjectConstructor<KPembraDSPDevice>());
         KregisterConstructor ("KPembraControlDevice", deviceObjectConstructor<KPembraControlDevice>());
+        KregisterConstructor ("KPembraJovIODevice", deviceObjectConstructor<KPembraJovIODevice>());
         KregisterConstructor ("KCalvoriaSMDevice", deviceObjectConstructor<KCalvoriaSMDevice>());
         KregisterConstructor ("KCalConsoleDevice", deviceObjectConstructor<KCalConsoleDevice>());
         KregisterConstructor ("KBrastelDevice", deviceObjectConstructor<KBrastelDevice>());
         KregisterConstructor ("KJovFennaDevice", deviceObjectConstructor<KJovFennaDevice>());
+        KregisterConstructor ("KCalvoriaTouchDevice", deviceObjectConstructor<KCalvoriaTouchDevice>());
+        KregisterConstructor ("KCalvoriaPCDevice", deviceObjectConstructor<KCalvoriaPCDevice>());
+        KregisterConstructor ("KCalvoriaMiniDevice", deviceObjectConstructor<KCalvoriaMiniDevice>());
+        KregisterConstructor ("KCalvoriaDSPDevice", deviceObjectConstructor<KCalvoriaDSPDevice>());
+        KregisterConstructor ("KGallentaDSPDevice", deviceObjectConstructor<KGallentaDSPDevice>());
     }
 }

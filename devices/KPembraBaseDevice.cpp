@@ -5,6 +5,7 @@
 #include "definitions/KDeviceModelDefinition.h"
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KDeviceDescription.h"
 #include "devices/KDeviceTables.h"
 #include "devices/KDeviceXmlNames.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
@@ -12,8 +13,6 @@
 #include "discovery/KPhysicalDevice.h"
 #include "dsp/KBOMData.h"
 #include "export/KDXFEntityWriters.h"
-#include "export/KDXFImageReference.h"
-#include "foundation/KDXFExportContext.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
@@ -33,8 +32,6 @@ namespace
     constexpr int kPembraBaseDeviceWidth = 200;
     constexpr int kPembraBaseDeviceHeight = 300;
 
-    constexpr int kPembraBasePropertyManufacturer = 20;
-    constexpr int kPembraBasePropertyModel = 42;
 
     constexpr juce::int32 kPembraBaseGenericTile = 410000;
     constexpr int kPembraBaseNoControlProtocol = 9999999;
@@ -58,8 +55,6 @@ namespace
     constexpr juce::uint32 kPembraBaseNotMappedColour = 0xB85252;
     constexpr juce::uint32 kPembraBaseMappedColour = 0x5A5A5A;
 
-    const juce::String& pembraBaseUnknownManufacturer() { return KDeviceTables::KgetUnknownManufacturer(); }
-
     bool pembraBaseIsDanteCapable (const KPhysicalDevice* device)
     {
         return device != nullptr && (dynamic_cast<const KDantePhysicalDevice*> (device) != nullptr || device->KgetDanteProxy() != nullptr);
@@ -68,13 +63,6 @@ namespace
     bool pembraBaseIsNetworkAudio (const KIO* point)
     {
         return point != nullptr && point->KgetPointInfo().pointType == K_IO_NETWORK_AUDIO;
-    }
-
-    /** A signed decimal 64-bit number as the whole text; false for anything else. */
-    bool pembraBaseParseSigned64 (const juce::String& text, juce::int64& value)
-    {
-        return KUtility::KparseCheckedInteger (text, std::numeric_limits<juce::int64>::min(),
-                                               std::numeric_limits<juce::int64>::max(), value);
     }
 
     /** The bill-of-material name of a card: its board's SKU, else its DESC; empty without
@@ -88,17 +76,6 @@ namespace
         return board->KgetOrderText();
     }
 
-    /** The image entry of the current drawing for that picture: the one met before, or a new
-        one, so that each picture is defined once per drawing. */
-    const KDXFImageEntry& pembraBaseImageEntry (const juce::String& imageName, int& handleCounter)
-    {
-        auto& context = KDXFExportContext::KgetInstance();
-        for (auto* entry : context.imageReferences)
-            if (entry != nullptr && entry->name == imageName)
-                return *entry;
-
-        return KUtility::KaddDXFImageReference (context, imageName, handleCounter);
-    }
 }
 
 KPembraBaseDevice::KPembraBaseDevice (KPhysicalDevice* physicalDevice) : KBaseDevice (physicalDevice)
@@ -195,21 +172,7 @@ bool KPembraBaseDevice::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KCardConnectivityComponent::KloadXMLAttribute (element))
         return false;
 
-    // The file's ID replaces any mapping the device had.
-    if (KgetMappedPhysicalDevice() != nullptr)
-        KBaseDevice::KunmapPhysicalDevice();
-
-    juce::int64 id = 0;
-    if (! pembraBaseParseSigned64 (element.getStringAttribute (KDeviceXml::MAPPED_DEVICE_ID), id))
-        id = 0;
-
-    KsetMappedDeviceID ((juce::uint64) id);
-
-    if (element.hasAttribute (KDeviceXml::MAPPED_CONTROL_IP))
-        KBaseDevice::KsetMappedControlIP (element.getStringAttribute (KDeviceXml::MAPPED_CONTROL_IP));
-    else
-        KBaseDevice::KclearMappedControlIP();
-
+    KloadMappingAttributes (element);
     return true;
 }
 
@@ -218,17 +181,7 @@ bool KPembraBaseDevice::KsaveXMLAttribute (juce::OutputStream& stream, int b, in
     if (! KCardConnectivityComponent::KsaveXMLAttribute (stream, b, c))
         return false;
 
-    const auto id = KgetMappedDeviceID();
-    if (id != 0
-        && ! KUtility::KwriteStringToStream (stream, juce::String (" ") + KDeviceXml::MAPPED_DEVICE_ID + "=\""
-                                                         + juce::String ((juce::int64) id) + "\""))
-        return false;
-
-    // Escaped: the text comes from the file or the user as it is.
-    const auto& ip = KgetMappedControlIP();
-    return ip.isEmpty()
-        || KUtility::KwriteStringToStream (stream, juce::String (" ") + KDeviceXml::MAPPED_CONTROL_IP + "=\""
-                                                       + KUtility::KescapeXMLText (ip) + "\"");
+    return KsaveMappingAttributes (stream);
 }
 
 bool KPembraBaseDevice::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
@@ -236,31 +189,9 @@ bool KPembraBaseDevice::KgetPropertyData (KObjectPropertyList& list, bool editFl
     if (! KCardConnectivityComponent::KgetPropertyData (list, editFlag, editableFlag))
         return false;
 
-    const auto& ownManufacturer = KComponent::KgetManufacturer();
-    const auto& ownModel = KComponent::KgetModel();
-    juce::String manufacturer = ownManufacturer;
-    juce::String model = ownModel;
-    bool locked = false;
-
-    if (auto* definition = KgetPembraDefinition())
-    {
-        manufacturer = definition->KgetManufacturer();
-        model = definition->KgetDescription();
-        locked = true;
-
-        // Other makers' models leave manufacturer and model to the user.
-        if (manufacturer == pembraBaseUnknownManufacturer())
-        {
-            locked = false;
-            if (ownManufacturer.isNotEmpty())
-                manufacturer = ownManufacturer;
-            if (ownModel.isNotEmpty())
-                model = ownModel;
-        }
-    }
-
-    list.KsetProperty (kPembraBasePropertyManufacturer, locked, manufacturer);
-    list.KsetProperty (kPembraBasePropertyModel, locked, model);
+    auto* definition = KgetPembraDefinition();
+    KDeviceDescription::KsetMakerProperties (list, definition != nullptr ? &definition->KgetManufacturer() : nullptr,
+                                             definition != nullptr ? &definition->KgetDescription() : nullptr, *this);
     return true;
 }
 
@@ -270,7 +201,7 @@ bool KPembraBaseDevice::KexportDXFColoured (juce::OutputStream& stream, juce::Po
     if (! KNamedComponent::KexportDXFColoured (stream, origin, size, handleCounter, KUtility::kDXFNoColour))
         return false;
 
-    const auto& entry = pembraBaseImageEntry (KgetDeviceImageName(), handleCounter);
+    const auto& entry = KDeviceDescription::KgetDrawingImageEntry (KgetDeviceImageName(), handleCounter);
     if (! KUtility::KwriteDXFImage (stream, handleCounter, KgetWidth() - kPembraBasePictureMargin, KgetHeight(), entry,
                                    origin.x + kPembraBasePictureLeft + KgetX(), origin.y - KgetY() - kPembraBasePictureTop))
         return false;
@@ -301,10 +232,8 @@ void KPembraBaseDevice::KfillBOMList (KBOMData* record, bool add, bool& added, j
     }
 
     auto* definition = KgetPembraDefinition();
-    const auto& ownManufacturer = KComponent::KgetManufacturer();
-    const auto& ownModel = KComponent::KgetModel();
-    record->manufacturer = ownManufacturer.isNotEmpty() || definition == nullptr ? &ownManufacturer : &definition->KgetManufacturer();
-    record->model = ownModel.isNotEmpty() || definition == nullptr ? &ownModel : &definition->KgetDescription();
+    KDeviceDescription::KsetBOMMakerTexts (*record, definition != nullptr ? &definition->KgetManufacturer() : nullptr,
+                                           definition != nullptr ? &definition->KgetDescription() : nullptr, *this);
 
     KCardConnectivityComponent::KfillBOMList (record, add, added, records, mainItem, firstCounter, secondCounter);
 

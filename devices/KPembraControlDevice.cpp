@@ -221,19 +221,6 @@ bool KPembraControlDevice::KsavePembraControlDeviceXML (const juce::File& target
     return KPanelDeviceLoad::KreportSave (result, "KPembraControlDevice::KsavePembraControlDeviceXML");
 }
 
-bool KPembraControlDevice::KloadPembraControlDeviceXML (const juce::File& source)
-{
-    if (! source.existsAsFile())
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KloadPembraControlDeviceXML: Panel Device file does not exists!");
-        return false;
-    }
-
-    const auto document = juce::parseXML (source);
-    const auto* element = controlDeviceElementOf (document.get());
-    return element != nullptr && KloadXML (*element);
-}
-
 bool KPembraControlDevice::KexportUniversalControlDesign (const juce::File& target)
 {
     const auto temporary = KUtility::KgetAppDataFile (juce::String ("temp_") + controlDeviceExportFileName);
@@ -477,4 +464,24 @@ bool KPembraControlDevice::KsendPanelConfigToDevice (const juce::String& deviceN
 
     physicalDevice->KsetStateOffline();
     return true;
+}
+
+bool KPembraControlDevice::KloadPembraControlDeviceXML (const juce::String& path)
+{
+    const juce::File file (path);
+    if (! file.existsAsFile())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KloadPembraControlDeviceXML: Panel Device file does not exists!");
+        return false;
+    }
+
+    const auto root = juce::parseXML (file);
+    if (root == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KloadPembraControlDeviceXML: Panel Device file cannot be read!");
+        return false;
+    }
+
+    const auto* element = root->getChildByName (KDeviceXml::PEMBRA_CONTROL_DEVICE);
+    return element != nullptr && KloadXML (*element);
 }

@@ -76,8 +76,10 @@ public:
         logged, when the file cannot be written whole (the target is then untouched). */
     bool KsavePembraControlDeviceXML (const juce::File& target);
 
-    /** Reads the PEMBRA_CONTROL_DEVICE element of an enveloped file into this device. */
-    bool KloadPembraControlDeviceXML (const juce::File& source);
+    /** Reads the device from the PEMBRA_CONTROL_DEVICE child of the root of the file (as a
+        processor's design export writes it). False without that element; false, logged,
+        when the file does not exist or is a folder or does not parse. */
+    bool KloadPembraControlDeviceXML (const juce::String& path);
 
     /** The pages alone in a control-panel document (type 3): written to "temp_PanelDevice.xml"
         in the application data folder, which stays, and copied over the target. */

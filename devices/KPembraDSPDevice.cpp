@@ -1,5 +1,6 @@
 #include "devices/KPembraDSPDevice.h"
 
+#include "devices/KDefaultSchematic.h"
 #include "devices/KDeviceXmlNames.h"
 #include "devices/KPembraControlDevice.h"
 
@@ -9,7 +10,6 @@
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
-#include "foundation/KResources.h"
 #include "model/KContainerAccess.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
@@ -28,7 +28,6 @@ namespace
     constexpr const char* CAN_CONTROLLER = "CAN_CONTROLLER";
 
     constexpr int pembraDSPCANControllerObjectID = 130025;
-    constexpr int pembraDSPSchematicObjectID = 130005;
 
     // An embedded control device element without DEF_ID names no known class.
     constexpr int pembraDSPMissingDefinitionID = 9999999;
@@ -132,9 +131,7 @@ bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
     if (! KPembraDevice::KloadXML (element))
         return false;
 
-    thirdPartyCount = 0;
-    KcountThirdPartyControls (thirdPartyCount);
-    KcollectThirdPartyControlNames();
+    krecountThirdPartyControls();
 
     for (auto* child : element.getChildWithTagNameIterator (KDeviceXml::PEMBRA_CONTROL_DEVICE))
     {
@@ -479,43 +476,55 @@ void KPembraDSPDevice::KapplyDeviceLimits()
 
 KBaseObject* KPembraDSPDevice::KcreateDefaultChild()
 {
+    auto* design = kcreateDefaultSchematic ("KPembraDSPDevice::KcreateDefaultChild: Error creating child schematic");
+    if (design == nullptr)
+        return nullptr;
+
     auto* definition = KgetPembraDefinition();
-    auto schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDSPSchematicObjectID, this, nullptr);
-    if (definition == nullptr || definition->KgetChild().isEmpty() || schematic == nullptr
-        || ! schematic->KloadContainerXMLFromResource (KUtility::KgetResourceNameFromFileName (definition->KgetChild())))
+    kputDefaultDanteCard (*design, *definition);
+
+    if (! definition->KisFixedArchitecture() && definition->KisNetworkGPIOAvailable())
     {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KcreateDefaultChild: Error creating child schematic");
+        kputNetworkBoard (*design, definition->KgetNetworkVoltageType(), kNetworkControlSlot, KgetNetworkControlPointCount());
+        kputNetworkBoard (*design, definition->KgetNetworkLogicType(), kNetworkLogicSlot, KgetNetworkLogicPointCount());
+    }
+
+    if (! definition->KisFixedModules() && definition->KisPresetTrigger())
+        design->KreplaceCardModuleToSchematic (kPresetTriggerCardObjectID, kPresetTriggerSlot, kPresetTriggerPoints);
+
+    return design;
+}
+
+KSchematicContainer* KPembraDSPDevice::kcreateDefaultSchematic (const char* failureLog)
+{
+    auto* definition = KgetPembraDefinition();
+    auto schematic = KUtility::KmakeDefaultSchematic (this, definition);
+    if (schematic == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, failureLog);
         return nullptr;
     }
 
     auto& design = *schematic;
     KaddChild (std::move (schematic));
     KapplyDeviceLimits();
-
-    const bool fixedArchitecture = definition->KisFixedArchitecture();
-    if (! definition->KisDanteOptionAvailable())
-    {
-        // Only the three rates have a Dante card of their own.
-        const int setting = KgetSampleRateMode();
-        const auto& danteName = definition->KgetDanteDefault (setting >= 0 && setting < KCardBasedDeviceDefinition::kNumRateIndices ? setting : 0);
-        if (const auto* board = kfindBoard (danteName))
-        {
-            const auto count = KclampDantePointCount (*board);
-            if (! fixedArchitecture)
-                design.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), kDanteSlot, count);
-        }
-    }
-
-    if (! fixedArchitecture && definition->KisNetworkGPIOAvailable())
-    {
-        kputNetworkBoard (design, definition->KgetNetworkVoltageType(), kNetworkControlSlot, KgetNetworkControlPointCount());
-        kputNetworkBoard (design, definition->KgetNetworkLogicType(), kNetworkLogicSlot, KgetNetworkLogicPointCount());
-    }
-
-    if (! definition->KisFixedModules() && definition->KisPresetTrigger())
-        design.KreplaceCardModuleToSchematic (kPresetTriggerCardObjectID, kPresetTriggerSlot, kPresetTriggerPoints);
-
     return &design;
+}
+
+void KPembraDSPDevice::kputDefaultDanteCard (KSchematicContainer& design, const KPembraDeviceDefinition& definition)
+{
+    if (definition.KisDanteOptionAvailable())
+        return;
+
+    // Only the three rates have a Dante card of their own.
+    const int setting = KgetSampleRateMode();
+    const auto& danteName = definition.KgetDanteDefault (setting >= 0 && setting < KCardBasedDeviceDefinition::kNumRateIndices ? setting : 0);
+    if (const auto* board = kfindBoard (danteName))
+    {
+        const auto count = KclampDantePointCount (*board);
+        if (! definition.KisFixedArchitecture())
+            design.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), kDanteSlot, count);
+    }
 }
 
 void KPembraDSPDevice::kputNetworkBoard (KSchematicContainer& schematic, const juce::String& boardName, int slot, int pointCount)
@@ -612,31 +621,6 @@ void KPembraDSPDevice::KresolveTapviewDevices()
     }
 }
 
-bool KPembraDSPDevice::KisThirdPartyControlNameFree (const juce::String& name)
-{
-    return ! thirdPartyNames.KhasName (name);
-}
-
-void KPembraDSPDevice::KcountThirdPartyControls (int& counter)
-{
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
-            schematic->KgetNumOfThirdPartyControls (counter);
-}
-
-void KPembraDSPDevice::KcollectThirdPartyControlNames()
-{
-    thirdPartyNames.KclearNames();
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
-            schematic->KcollectThirdPartyControlNames (thirdPartyNames);
-}
-
-juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount()
-{
-    return thirdPartyCount;
-}
-
 bool KPembraDSPDevice::KisDeviceNameFree (juce::uint16, const juce::String& name)
 {
     return KPembraDevice::KisDeviceNameFree (KgetDeviceComponentID(), name);
@@ -657,23 +641,6 @@ bool KPembraDSPDevice::KremoveDeviceThirdPartyControl (juce::int64 parameterKey,
 {
     return KPembraDevice::KremoveDeviceThirdPartyControl (parameterKey, KgetDeviceComponentID(), moduleID);
 }
-
-// Neutral answers until the schematics answer them.
-bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String&) { return false; }
-bool KPembraDSPDevice::KloadDeviceSchematicXML (const juce::String&, juce::String&) { return false; }
-juce::String KPembraDSPDevice::KgetModuleNameByID (juce::uint16) { return {}; }
-juce::String KPembraDSPDevice::KgetModuleParameterName (juce::uint16, int) { return {}; }
-void KPembraDSPDevice::KgetModuleParameterRange (juce::uint16, int, double&, double&, int&, int&, juce::String&) {}
-bool KPembraDSPDevice::KrecallPreset (bool, juce::uint16) { return false; }
-bool KPembraDSPDevice::KisPresetExist (juce::uint16) { return false; }
-bool KPembraDSPDevice::KhasThirdPartyControls() { return false; }
-bool KPembraDSPDevice::KsetCurrentValueToPreset (juce::uint16) { return false; }
-bool KPembraDSPDevice::KcopyPreset (juce::uint16, juce::uint16) { return false; }
-bool KPembraDSPDevice::KremovePreset (juce::uint16) { return false; }
-void KPembraDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>&) {}
-void KPembraDSPDevice::KcollectPresetValues (juce::uint16, KModulePreset::ValueList&) {}
-bool KPembraDSPDevice::KaddThirdPartyControl (juce::uint16, juce::int64, const juce::String&) { return false; }
-bool KPembraDSPDevice::KremoveThirdPartyControl (juce::uint16, juce::int64) { return false; }
 
 void KPembraDSPDevice::kreaddressEmbeddedControlDevice (KPembraControlDevice& device)
 {

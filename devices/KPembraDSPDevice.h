@@ -9,16 +9,19 @@
 #include "dsp/KUniqueName.h"
 
 class KCANControllerContainer;
+class KDSPModuleComponent;
 class KControlSchematicContainer;
 class KPembraControlDevice;
+class KPembraDeviceDefinition;
 class KSchematicContainer;
 
 /** A DSP processor of the first family placed in a project. It takes the project-wide roles
     web interface, scheduler and project controller (WEB_OPTION, SCHEDULE_OPTION,
     CONTROLLER_OPTION, written only when on), keeps the component IDs of the panel devices it
     drives (TAPVIEW_ID; 65535 stands for its embedded control device) and knows whether its
-    roles still wait for the project to choose them. The DSP device answers stay neutral
-    until its schematics answer them. Element PEMBRA_DSP_DEVICE. Message thread. */
+    roles still wait for the project to choose them. Its DSP device answers (presets,
+    3rd-party entries, module lookups, design export and import) walk its schematics.
+    Element PEMBRA_DSP_DEVICE. Message thread. */
 class KPembraDSPDevice : public KPembraDevice,
                          public KDSPBaseDevice
 {
@@ -226,12 +229,40 @@ public:
     void KresolveTapviewDevices();
 
     // --- DSP device answers ---
+    // "Each schematic" is each schematic child in child order; other children are passed over.
+
+    /** Exports the design: the first child, which must be a schematic, copied without its
+        slot and network card modules, then the embedded control device, in the XML envelope
+        (type 1), written to "temp_Schematic.xml" in the application data folder (which
+        stays) and copied onto the path. False, logged, when a step fails; a design that was
+        not written whole is not copied, so the path keeps what it held. */
     bool KsaveDeviceSchematicXML (const juce::String& path) override;
+
+    /** The schematic of an exported design: a copy of the first child, when that is a
+        schematic, without slot and network card modules, belonging to no device; else null. */
+    std::unique_ptr<KSchematicContainer> KmakeDesignSchematic();
+
+    /** The design file's content as the export writes it: the envelope around the design
+        schematic and the embedded control device; false at the first failed write. */
+    bool KwriteDesignXML (juce::OutputStream& stream, KSchematicContainer& design);
+
+    /** Imports a design written by the export: the file's schematic, which must be a
+        processor design (DSP type 1), replaces every child; the device's limits, a default
+        project preset, its own slot, Dante, network and preset-trigger cards, its sampling
+        rate (warning with the unsuitable modules), the file's control device as the embedded
+        one, the 3rd-party entries recounted and the Tapview lists resolved again. On a
+        refusal the message is replaced, false, and the device is left as it was. */
     bool KloadDeviceSchematicXML (const juce::String& path, juce::String& message) override;
+
+    /** Lookups in the first child when it is a schematic (empty or untouched otherwise). */
     juce::String KgetModuleNameByID (juce::uint16 moduleID) override;
     juce::String KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber) override;
     void KgetModuleParameterRange (juce::uint16 moduleID, int parameterNumber, double& scaledMax, double& scaledMin,
                                    int& rawMax, int& rawMin, juce::String& unit) override;
+
+    /** Offline every schematic applies the preset; true. On the device: true and nothing sent
+        when not mapped to a processor; false without its DSP proxy; otherwise the proxy's
+        answer to the queued command 21 with the preset number. */
     bool KrecallPreset (bool online, juce::uint16 presetID) override;
     bool KisPresetExist (juce::uint16 presetID) override;
     bool KhasThirdPartyControls() override;
@@ -241,7 +272,7 @@ public:
     bool KisThirdPartyControlNameFree (const juce::String& name) override;
     void KcountThirdPartyControls (int& counter) override;
     void KcollectThirdPartyControlNames() override;
-    void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyControlEntry*>& table) override;
+    void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table) override;
     void KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list) override;
     juce::int32 KgetThirdPartyControlCount() override;
     bool KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName) override;
@@ -355,12 +386,39 @@ private:
     /** The first child that is a schematic, or null. */
     KSchematicContainer* kgetFirstSchematic() const;
 
+    /** The first child when it is a schematic, or null. */
+    KSchematicContainer* kgetLeadingSchematic() const;
+
+    /** The DSP module of that ID in the leading schematic, or null. */
+    KDSPModuleComponent* kgetLeadingModule (juce::uint16 moduleID) const;
+
+    /** Visits each schematic child until the visit answers false; false then. */
+    template <typename Visit>
+    bool kforEachSchematic (Visit&& visit);
+
+    /** The 3rd-party count and name set rebuilt from the schematics. */
+    void krecountThirdPartyControls();
+
+    /** Puts the device's cards into an imported schematic as card modules. */
+    void kputBackCards (KSchematicContainer& schematic, const KPembraDeviceDefinition& definition, int setting);
+
     void kreplaceNetworkCard (int cardModuleID, int slot, int pointCount);
 
     /** Puts the card module of the IO board of that name into the schematic's network slot;
         nothing for an empty name or one that names no IO board. */
     static void kputNetworkBoard (KSchematicContainer& schematic, const juce::String& boardName, int slot, int pointCount);
 
+protected:
+    /** The model's compiled-in schematic (CHILD) added as a child with the model's limits;
+        null, with the log line, without model, CHILD or a readable document. */
+    KSchematicContainer* kcreateDefaultSchematic (const char* failureLog);
+
+    /** Without a Dante option in the model: the device's Dante count kept within the range of
+        the model's Dante card of the schematic's rate (the first beyond the three rates), and
+        that card's module in the Dante slot unless the design is fixed. */
+    void kputDefaultDanteCard (KSchematicContainer& design, const KPembraDeviceDefinition& definition);
+
+private:
     /** Points an embedded control device's control-logic parameters at this processor, with
         no physical device. */
     void kreaddressEmbeddedControlDevice (KPembraControlDevice& device);

@@ -19,11 +19,29 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaPhysicalDevice)
 };
 
-/** A discovered Calvoria DSP processor. */
+/** A discovered Calvoria DSP processor. Its requests need the proxy to be a
+    KCalvoriaDSPDeviceProxy and answer false, or the empty text, without one. */
 class KCalvoriaDSPPhysicalDevice : public KCalvoriaPhysicalDevice
 {
 public:
     using KCalvoriaPhysicalDevice::KCalvoriaPhysicalDevice;
+
+    /** Starts the load of a compiled design: remote command 14 when the flag is set, 13
+        otherwise, on a pooled thread, with the images in the order netlist, schematic,
+        preset, 3rd-party configuration, then the text. The command holds its own
+        references, so the caller may release the images at once. When it started the
+        device's state becomes 3 (KsetStateOffline) and the answer is true. */
+    bool KloadProjectToDevice (juce::ReferenceCountedObject* netlist, juce::ReferenceCountedObject* preset,
+                               juce::ReferenceCountedObject* schematic, juce::ReferenceCountedObject* thirdParty,
+                               const juce::String& text, bool flag);
+
+    /** Remote command 21 with the preset number; true when it started. */
+    bool KrequestPresetRecall (juce::uint16 presetNumber);
+
+    /** NETLIST_HASH and SCHEMATIC_HASH of the proxy's identity record when that is a
+        KCalvoriaDeviceID; empty otherwise. */
+    juce::String KgetNetlistHash() const;
+    juce::String KgetSchematicHash() const;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDSPPhysicalDevice)
@@ -37,4 +55,24 @@ public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaMiniPhysicalDevice)
+};
+
+/** A discovered Calvoria touch panel. */
+class KCalvoriaTouchPhysicalDevice : public KCalvoriaPhysicalDevice
+{
+public:
+    using KCalvoriaPhysicalDevice::KCalvoriaPhysicalDevice;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaTouchPhysicalDevice)
+};
+
+/** A discovered Calvoria PC panel. */
+class KCalvoriaPCPhysicalDevice : public KCalvoriaPhysicalDevice
+{
+public:
+    using KCalvoriaPhysicalDevice::KCalvoriaPhysicalDevice;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaPCPhysicalDevice)
 };

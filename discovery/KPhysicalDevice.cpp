@@ -157,6 +157,11 @@ juce::String KPhysicalDevice::KgetDeviceName() const
     return proxy != nullptr ? proxy->KgetDeviceName() : juce::String();
 }
 
+bool KPhysicalDevice::KisDeviceOnline() const
+{
+    return proxy != nullptr ? proxy->KisOnline() : online;
+}
+
 //==============================================================================
 void KPhysicalDevice::KaddStatusListener (KPhysicalDeviceStatusListener* l) { physicalDeviceAddListener (statusListeners, l); }
 void KPhysicalDevice::KremoveStatusListener (KPhysicalDeviceStatusListener* l) { physicalDeviceRemoveListener (statusListeners, l); }

@@ -133,6 +133,9 @@ public:
     /** The device's own copy of the online flag (used where it has no proxy). */
     bool KisOnline() const noexcept { return online; }
 
+    /** The proxy's online flag, or the device's own copy without a proxy. */
+    bool KisDeviceOnline() const;
+
     /** The proxy's identity record; null without a proxy or record. */
     KDeviceID* KgetDeviceIDRecord() const;
 

@@ -721,15 +721,25 @@ void KSchematicContainer::KsetMemoryUsage (int core, int kind, double figure) no
         memoryUsage[(size_t) core][(size_t) kind] = figure;
 }
 
-bool KSchematicContainer::KvalidateDSPModules (KBaseDevice* device, KBaseDevice*, juce::String* report)
+juce::Array<KDSPModuleComponent*> KSchematicContainer::kgetDSPModuleChildren() const
 {
     juce::Array<KDSPModuleComponent*> modules;
     for (int i = 0; i < KgetNumChildren(); ++i)
         if (auto* module = dynamic_cast<KDSPModuleComponent*> (KgetChild (i)))
             modules.add (module);
+    return modules;
+}
 
+bool KSchematicContainer::KvalidateDSPModules (KBaseDevice* device, KBaseDevice*, juce::String* report)
+{
     juce::String discarded;
-    return KSchematicValidation::KvalidateDSPModules (modules, device, dspType, samplingRate, report != nullptr ? *report : discarded);
+    return KSchematicValidation::KvalidateDSPModules (kgetDSPModuleChildren(), device, dspType, samplingRate,
+                                                      report != nullptr ? *report : discarded);
+}
+
+bool KSchematicContainer::KvalidateModulesForDevice (const juce::String& processorName, juce::String& message)
+{
+    return KSchematicValidation::KvalidateModulesForProcessor (kgetDSPModuleChildren(), processorName, samplingRate, message);
 }
 
 bool KSchematicContainer::KcompileSchematic (KBaseDevice* device, KDSPKelvanNetlist* netlist, KDSPKelvanPreset* preset,

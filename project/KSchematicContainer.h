@@ -210,6 +210,7 @@ public:
 
     /** The DSP module children, in child order. */
     juce::Array<KDSPCompilableComponent*> kgetCompilableChildren() const;
+    juce::Array<KDSPModuleComponent*> kgetDSPModuleChildren() const;
 
     int KgetDSPType() const noexcept { return dspType; }
     juce::uint32 KgetCoreCount() const noexcept { return coreCount; }
@@ -308,6 +309,12 @@ public:
 
     /** The same on the first IO module of the point type of a DSP type 0 schematic. */
     void KsetIOModulePointLabel (int pointType, int direction, int channel, const juce::String& label);
+
+    /** Tests every DSP module child against the processor and the schematic's sampling rate:
+        each is marked valid, then invalid when its definition does not support the processor
+        or excludes the rate, with one line in the message for it. A module without a DSP
+        module definition stays valid. False when one is unsuitable. */
+    bool KvalidateModulesForDevice (const juce::String& processorName, juce::String& message);
 
     // --- presets and 3rd-party controls across the schematic ---
     // The components are visited in the order hardware, system, second-core system, CPU, then

@@ -16,6 +16,8 @@ public:
     static constexpr int kLoadImagesCommand = 13;
     static constexpr int kForceLoadImagesCommand = 14;
     static constexpr int kLoadImagesValueCount = 7;
+    /** Recalls on the processor the preset given as the one value. */
+    static constexpr int kRecallPresetCommand = 21;
 
     explicit KPembraDSPDeviceProxy (std::unique_ptr<KPembraDeviceID> identity);
     ~KPembraDSPDeviceProxy() override;

@@ -123,6 +123,34 @@ namespace KDeviceTest
         KNamedComponent cpu, system, hardware;
     };
 
+    /** Stands for the project: records the device requests that reach it, one line each,
+        and answers yes. */
+    struct DeviceRequestRecorder : KNamedContainer
+    {
+        bool KisDeviceNameFree (juce::uint16 deviceID, const juce::String& name) override
+        {
+            requests.add ("free " + juce::String (deviceID) + " " + name);
+            return true;
+        }
+        KDeviceData* KgetDeviceData (juce::uint16 deviceID) override
+        {
+            requests.add ("data " + juce::String (deviceID));
+            return nullptr;
+        }
+        bool KaddDeviceThirdPartyControl (juce::int64 key, juce::uint16 deviceID, juce::uint16 moduleID, const juce::String& name) override
+        {
+            requests.add ("add " + juce::String (key) + " " + juce::String (deviceID) + " " + juce::String (moduleID) + " " + name);
+            return true;
+        }
+        bool KremoveDeviceThirdPartyControl (juce::int64 key, juce::uint16 deviceID, juce::uint16 moduleID) override
+        {
+            requests.add ("remove " + juce::String (key) + " " + juce::String (deviceID) + " " + juce::String (moduleID));
+            return true;
+        }
+
+        juce::StringArray requests;
+    };
+
     /** Empties the discovered-device manager before and after a test, so that every test
         starts from none and leaves none. */
     class ManagerTest : public ::testing::Test

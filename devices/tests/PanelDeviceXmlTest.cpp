@@ -118,11 +118,11 @@ TEST_F (PanelDeviceXmlTest, DeviceFilesAreEnvelopedDeviceElements)
 
     // The processor reads its embedded controller back from such a file.
     auto again = KObjectFactory::KcreateObjectAs<KPembraControlDevice> (KPanelTest::kControlModel, project.get(), nullptr);
-    ASSERT_TRUE (again->KloadPembraControlDeviceXML (appData().getChildFile ("PembraControlDevice.xml")));
+    ASSERT_TRUE (again->KloadPembraControlDeviceXML (appData().getChildFile ("PembraControlDevice.xml").getFullPathName()));
     EXPECT_EQ (control.KgetDSPDevices(), again->KgetDSPDevices());
     EXPECT_EQ (1, again->KgetNumChildren());
 
-    EXPECT_FALSE (again->KloadPembraControlDeviceXML (appData().getChildFile ("missing.xml")));
+    EXPECT_FALSE (again->KloadPembraControlDeviceXML (appData().getChildFile ("missing.xml").getFullPathName()));
     EXPECT_TRUE (log.Kcontains ("KPembraControlDevice::KloadPembraControlDeviceXML: Panel Device file does not exists!"));
 
     // A target that cannot be replaced fails the save with its step and keeps the folder.

@@ -1054,41 +1054,11 @@ TEST_F (PembraDSPDeviceTest, LoadingRecountsTheThirdPartyControlsOfEverySchemati
     EXPECT_EQ (8, counter);
 }
 
-namespace
-{
-    /** Stands for the project: records the device requests that reach it and answers yes. */
-    struct PembraDSPRequestRecorder : KNamedContainer
-    {
-        bool KisDeviceNameFree (juce::uint16 deviceID, const juce::String& name) override
-        {
-            requests.add ("free " + juce::String (deviceID) + " " + name);
-            return true;
-        }
-        KDeviceData* KgetDeviceData (juce::uint16 deviceID) override
-        {
-            requests.add ("data " + juce::String (deviceID));
-            return nullptr;
-        }
-        bool KaddDeviceThirdPartyControl (juce::int64 key, juce::uint16 deviceID, juce::uint16 moduleID, const juce::String& name) override
-        {
-            requests.add ("add " + juce::String (key) + " " + juce::String (deviceID) + " " + juce::String (moduleID) + " " + name);
-            return true;
-        }
-        bool KremoveDeviceThirdPartyControl (juce::int64 key, juce::uint16 deviceID, juce::uint16 moduleID) override
-        {
-            requests.add ("remove " + juce::String (key) + " " + juce::String (deviceID) + " " + juce::String (moduleID));
-            return true;
-        }
-
-        juce::StringArray requests;
-    };
-}
-
 // The four device requests climb with the device's own component ID in place of the one the
 // caller gave; without a parent they get the defaults.
 TEST_F (PembraDSPDeviceTest, DeviceRequestsClimbWithTheDevicesComponentID)
 {
-    PembraDSPRequestRecorder recorder;
+    KDeviceTest::DeviceRequestRecorder recorder;
     auto device = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (dspTestPlain, &recorder, nullptr);
     ASSERT_NE (nullptr, device);
     device->KsetComponentID (42);

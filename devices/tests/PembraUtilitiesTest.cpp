@@ -203,7 +203,7 @@ TEST_F (PembraUtilitiesTest, DefaultControlDesignLoads)
 
     const auto bare = appData().getChildFile ("bare.xml");
     ASSERT_TRUE (bare.replaceWithText ("<KELVAN><PEMBRA_PANEL/></KELVAN>"));
-    EXPECT_FALSE (made->KloadPembraControlDeviceXML (bare));
+    EXPECT_FALSE (made->KloadPembraControlDeviceXML (bare.getFullPathName()));
 }
 
 // Dante settings reach the mapped device only when it has Dante.

@@ -131,6 +131,48 @@ namespace
         EXPECT_EQ (&KDeviceTables::KgetEmptyDiscoveredDeviceList(), &without.KgetDanteAvailableSampleRates());
     }
 
+    /** Records the states it is told. */
+    struct StateRecorder : KPhysicalDeviceStatusListener
+    {
+        void KdeviceStateChanged (KPhysicalDevice* device, juce::int32 state) override { told.push_back ({ device, state }); }
+        std::vector<std::pair<KPhysicalDevice*, juce::int32>> told;
+    };
+
+    // After a load the proxy is offline until the device is found again; the listeners hear of
+    // it once, and a device without a proxy has no state to change.
+    TEST (PhysicalDevice, SettingOfflineChangesTheProxyStateOnce)
+    {
+        PhysicalDeviceProxy proxy;
+        KPhysicalDevice device (&proxy);
+        KPhysicalDevice without (nullptr);
+        StateRecorder recorder;
+        device.KaddStatusListener (&recorder);
+        without.KaddStatusListener (&recorder);
+
+        device.KsetStateOffline();
+        device.KsetStateOffline();
+        without.KsetStateOffline();
+        EXPECT_EQ (KDeviceProxy::kStateOffline, proxy.KgetProxyState());
+        EXPECT_EQ ((std::vector<std::pair<KPhysicalDevice*, juce::int32>> { { &device, 3 } }), recorder.told);
+
+        device.KremoveStatusListener (&recorder);
+        without.KremoveStatusListener (&recorder);
+    }
+
+    // The online mark is the proxy's while there is one, else the device's own copy.
+    TEST (PhysicalDevice, OnlineMarkIsTheProxysWhenThereIsOne)
+    {
+        PhysicalDeviceProxy proxy;
+        KPhysicalDevice device (&proxy);
+        EXPECT_FALSE (device.KisDeviceOnline());
+        proxy.KsetOnlineFlag (true);
+        EXPECT_TRUE (device.KisDeviceOnline());
+        EXPECT_FALSE (device.KisOnline()) << "the copy is taken when the device is made";
+
+        KPhysicalDevice without (nullptr);
+        EXPECT_FALSE (without.KisDeviceOnline());
+    }
+
     TEST (DeviceProxy, TheOnlineFlagReportsOnlyChanges)
     {
         KDeviceProxy proxy (nullptr);

@@ -1,0 +1,596 @@
+#include "devices/KCalvoriaDSPDevice.h"
+
+#include "definitions/KDeviceModelDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KDeviceID.h"
+#include "foundation/KAppFolders.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+#include "devices/KDefaultSchematic.h"
+#include "model/io/KIO.h"
+#include "model/io/KIOPointTypes.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPreset.h"
+#include "project/KProjectPresetContainer.h"
+#include "project/KSchematicContainer.h"
+#include "proxies/KCalvoriaDSPDeviceProxy.h"
+#include "proxies/KDeviceProxy.h"
+
+namespace
+{
+    constexpr const char* CALVORIA_DEVICE = "CALVORIA_DEVICE";
+
+    constexpr int calvoriaDSPSchematicEditorObjectID = 220001;
+    constexpr int calvoriaDSPEditorLayout = 0;
+
+    /** The processor's preset image has slots for these preset IDs only. */
+    constexpr juce::uint16 calvoriaDSPPresetSlots = 70;
+
+    // Dialog message rows of the compile and push reports.
+    constexpr int calvoriaDSPDeviceQuoteRow = 12;
+    constexpr int calvoriaDSPNotMappedRow = 15;
+    constexpr int calvoriaDSPLoadRefusedRow = 67;
+    constexpr int calvoriaDSPNoCompiledDataRow = 68;
+    constexpr int calvoriaDSPNoDesignRow = 69;
+    constexpr int calvoriaDSPNotSavedRow = 70;
+    constexpr int calvoriaDSPInternalErrorRow = 71;
+    constexpr int calvoriaDSPUnsupportedModulesRow = 125;
+    constexpr int calvoriaDSPRemoveModulesRow = 126;
+
+    constexpr juce::uint32 calvoriaDSPNotMappedResult = 1;
+    constexpr juce::uint32 calvoriaDSPFailureResult = 2;
+    constexpr juce::uint32 calvoriaDSPLoadNeeded = 2;
+    constexpr juce::uint32 calvoriaDSPAlreadyLoaded = 1;
+
+    const juce::String& calvoriaDSPMessage (int row)
+    {
+        return KUtility::KgetLocalizedMessageText (row);
+    }
+
+    /** Appends one report line: the row's text, the device name, a line break. */
+    void appendCalvoriaDSPReport (juce::String& message, int row, const juce::String& deviceName)
+    {
+        message += calvoriaDSPMessage (row) + deviceName + "\n";
+    }
+
+    /** Device "<name>" is NOT mapped ... */
+    void appendCalvoriaDSPNotMapped (juce::String& message, const juce::String& deviceName)
+    {
+        message += calvoriaDSPMessage (calvoriaDSPDeviceQuoteRow) + deviceName + calvoriaDSPMessage (calvoriaDSPNotMappedRow) + "\n";
+    }
+
+    /** Online as the load sees it: the proxy's flag, or the device's own without a proxy. */
+    bool isCalvoriaDSPOnline (const KPhysicalDevice& device)
+    {
+        auto* proxy = device.KgetProxy();
+        return proxy != nullptr ? proxy->KisOnline() : device.KisOnline();
+    }
+
+    juce::uint64 calvoriaDSPPhysicalID (const KPhysicalDevice& device)
+    {
+        auto* proxy = device.KgetProxy();
+        return proxy != nullptr ? proxy->KgetDeviceID64() : 0;
+    }
+}
+
+KCalvoriaDSPDevice::KCalvoriaDSPDevice (KPhysicalDevice* physicalDevice) : KCalvoriaDevice (physicalDevice) {}
+
+KCalvoriaDSPDevice::~KCalvoriaDSPDevice()
+{
+    kreleaseImages();
+}
+
+//==============================================================================
+bool KCalvoriaDSPDevice::KloadXML (const juce::XmlElement& element)
+{
+    if (! KCalvoriaDevice::KloadXML (element))
+        return false;
+
+    KapplyDefinitionLimits();
+    schematicOperations.KrebuildThirdPartyBookkeeping();
+    return true;
+}
+
+bool KCalvoriaDSPDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
+{
+    return KsaveCardDeviceElement (stream, CALVORIA_DEVICE, a, b, c);
+}
+
+bool KCalvoriaDSPDevice::KupdateDeviceIOPointLabel (KComponent*, KIO* point, KComponent*, bool matchByType, const juce::String& label)
+{
+    if (point == nullptr)
+        return false;
+
+    const auto& info = point->KgetPointInfo();
+    if (info.behaviour != K_IO_INPUT && info.behaviour != K_IO_OUTPUT)
+        return false;
+
+    const bool inputs = info.behaviour == K_IO_INPUT;
+    const int count = inputs ? KgetNumInputPoints() : KgetNumOutputPoints();
+    KIO* target = nullptr;
+
+    if (! matchByType)
+    {
+        if (info.number >= 0 && info.number < count)
+            target = inputs ? KgetInputPoint (info.number) : KgetOutputPoint (info.number);
+    }
+    else
+    {
+        int rank = 0;
+        for (int i = 0; i < count && target == nullptr; ++i)
+        {
+            auto* candidate = inputs ? KgetInputPoint (i) : KgetOutputPoint (i);
+            if (candidate == nullptr || candidate->KgetBehaviour() != info.behaviour || candidate->KgetPointInfo().pointType != info.pointType)
+                continue;
+            if (rank++ == info.number)
+                target = candidate;
+        }
+    }
+
+    // The input array also holds in-out points, which mirror no module point.
+    if (target == nullptr || target->KgetBehaviour() != info.behaviour)
+        return false;
+
+    target->KsetPointLabel (label);
+    KsendChangeNotification();
+    return true;
+}
+
+bool KCalvoriaDSPDevice::KupdateModuleIOPointLabel (KComponent*, KIO* point, KComponent*, const juce::String& label)
+{
+    auto* schematic = KgetNumChildren() > 0 ? dynamic_cast<KSchematicContainer*> (KgetChild (0)) : nullptr;
+    if (point == nullptr || schematic == nullptr)
+        return true;
+
+    const auto& info = point->KgetPointInfo();
+    const bool inputs = info.behaviour == K_IO_INPUT;
+    const int count = inputs ? KgetNumInputPoints() : KgetNumOutputPoints();
+    int rank = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* candidate = inputs ? KgetInputPoint (i) : KgetOutputPoint (i);
+        if (candidate == point)
+        {
+            schematic->KsetIOModulePointLabel (info.pointType, info.behaviour, rank, label);
+            break;
+        }
+        if (candidate != nullptr && candidate->KgetBehaviour() == info.behaviour && candidate->KgetPointInfo().pointType == info.pointType)
+            ++rank;
+    }
+    return true;
+}
+
+bool KCalvoriaDSPDevice::KisDeviceNameFree (juce::uint16, const juce::String& name)
+{
+    return KCalvoriaDevice::KisDeviceNameFree (KgetComponentID(), name);
+}
+
+bool KCalvoriaDSPDevice::KaddDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16, juce::uint16 moduleID,
+                                                      const juce::String& controlName)
+{
+    return KCalvoriaDevice::KaddDeviceThirdPartyControl (parameterKey, KgetComponentID(), moduleID, controlName);
+}
+
+bool KCalvoriaDSPDevice::KremoveDeviceThirdPartyControl (juce::int64 parameterKey, juce::uint16, juce::uint16 moduleID)
+{
+    return KCalvoriaDevice::KremoveDeviceThirdPartyControl (parameterKey, KgetComponentID(), moduleID);
+}
+
+//==============================================================================
+bool KCalvoriaDSPDevice::KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors)
+{
+    layoutCode = calvoriaDSPEditorLayout;
+    auto* schematic = KgetNumChildren() > 0 ? dynamic_cast<KSchematicContainer*> (KgetChild (0)) : nullptr;
+    if (schematic == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDSPDevice::KcreateObjectEditor: Not able to obtain schematic for device");
+        return false;
+    }
+
+    // Editors take the object they edit as a KBaseObject*.
+    KBaseObject* edited = schematic;
+    std::unique_ptr<KBaseObject> editor (KBaseObject::KcreateObject (calvoriaDSPSchematicEditorObjectID, parentView, edited));
+    if (editor == nullptr)
+        return false;
+
+    editors.add (std::move (editor));
+    return true;
+}
+
+KBaseObject* KCalvoriaDSPDevice::KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child)
+{
+    if (child == nullptr || ! KisChild (child) || dynamic_cast<KSchematicContainer*> (child) == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDSPDevice->KcreateObjectEditorForChild: Child not found!");
+        return nullptr;
+    }
+    return KBaseObject::KcreateObject (calvoriaDSPSchematicEditorObjectID, parentView, child);
+}
+
+KBaseObject* KCalvoriaDSPDevice::KcreateDefaultChild()
+{
+    auto schematic = KUtility::KmakeDefaultSchematic (this, KgetPembraDefinition());
+    if (schematic == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDSPDevice::KcreateDefaultChild: Error creating child schematic");
+        return nullptr;
+    }
+
+    auto* added = KaddChild (std::move (schematic));
+    KapplyDefinitionLimits();
+    return added;
+}
+
+void KCalvoriaDSPDevice::KapplyDefinitionLimits()
+{
+    auto* definition = KgetPembraDefinition();
+    if (definition == nullptr)
+        return;
+
+    const auto* processor = definition->KgetProcessor();
+    const auto schematics = schematicOperations.KgetSchematics();
+    const int dspType = definition->KgetDSPDeviceType();
+
+    for (auto* schematic : schematics)
+    {
+        schematic->KsetHardwarePanelName (definition->KgetHWPanelName());
+        schematic->KsetSystemComponentValues (definition->KgetMaxHWChannels(), definition->KgetMaxSysChannels(),
+                                              definition->KgetMaxCPUChannels(), definition->KgetMaxHWMicPreChannels(),
+                                              definition->KgetMaxHWLogicOutChannels());
+        schematic->KsetDSPDeviceType (dspType, processor != nullptr ? (juce::uint32) juce::jmax (0, processor->KgetNumberOfDSPCores()) : 1u);
+
+        if (dspType == 0)
+        {
+            schematic->KsetIOModuleChannelCounts (K_IO_SYSTEM_AUDIO, definition->KgetNumIn(), definition->KgetNumOut());
+            schematic->KsetIOModuleChannelCounts (K_IO_NETWORK_AUDIO, definition->KgetNumNetIn(), definition->KgetNumNetOut());
+            schematic->KsetIOModuleChannelCounts (K_IO_SYSTEM_LOGIC, definition->KgetNumLogicIn(), definition->KgetNumLogicOut());
+        }
+    }
+
+    if (schematics.isEmpty())
+        return;
+
+    KSchematicContainer::MemoryLimits memory {};
+    juce::uint32 maxMIPS = 0, maxAudio = 0, maxNetwork = 0;
+    juce::Array<int> rates;
+    if (processor != nullptr)
+    {
+        for (size_t i = 0; i < memory.size() && i < processor->KgetMaxMemory().size(); ++i)
+            memory[i] = (juce::uint32) juce::jmax (0, processor->KgetMaxMemory()[i]);
+        maxMIPS = (juce::uint32) juce::jmax (0, processor->KgetMaxMIPS());
+        maxAudio = processor->KgetMaxAudioIO();
+        maxNetwork = processor->KgetMaxNetworkIO();
+        rates = processor->KgetSampleRates();
+    }
+    schematics.getLast()->KsetDSPResourceLimits (maxMIPS, memory, maxAudio, maxNetwork, rates);
+}
+
+//==============================================================================
+juce::String KCalvoriaDSPDevice::kgetDeviceName() const
+{
+    return KgetName();
+}
+
+void KCalvoriaDSPDevice::kreleaseImages()
+{
+    netlistImage = nullptr;
+    presetImage = nullptr;
+    schematicImage = nullptr;
+    thirdPartyImage = nullptr;
+}
+
+bool KCalvoriaDSPDevice::KcompileDevice (const KDeviceIDTable&, const KDeviceIDTable&, const KDSPTypeTable&,
+                                         const KProtocolDescriptionTable&, bool& mapped, juce::String& mappedDeviceName, bool& online,
+                                         juce::uint32& loadMode, juce::String& message, juce::uint32& resultCode)
+{
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
+    if (KgetMappedDeviceID() == 0 || processor == nullptr)
+    {
+        mapped = false;
+        resultCode = calvoriaDSPNotMappedResult;
+        return true;
+    }
+
+    mapped = true;
+    mappedDeviceName = processor->KgetDeviceName();
+
+    if (! kcompileForMappedDevice (*processor, online, loadMode, message, resultCode))
+    {
+        // A failed compile leaves nothing behind for a push to send.
+        kreleaseImages();
+        return false;
+    }
+    return true;
+}
+
+bool KCalvoriaDSPDevice::kcompileForMappedDevice (KPhysicalDevice& mapped, bool& online, juce::uint32& loadMode,
+                                                  juce::String& message, juce::uint32& resultCode)
+{
+    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+    auto* presets = project != nullptr ? project->KgetProjectPresetContainer() : nullptr;
+    if (presets == nullptr)
+    {
+        resultCode = calvoriaDSPFailureResult;
+        return false;
+    }
+
+    const auto deviceID = calvoriaDSPPhysicalID (mapped);
+    netlistImage = new KDSPCalvoriaNetlist();
+    netlistImage->KinitializeNetlistHeader (deviceID, 1);
+    presetImage = new KDSPCalvoriaPreset();
+    presetImage->KinitializePreset (deviceID);
+    schematicImage = new KDSPKelvanSchematic();
+    schematicImage->KsetDeviceID (deviceID, {}, project->KgetPowerOnPreset());
+    thirdPartyImage = new KDSPCalvoria3rdPartyControlConfig();
+    thirdPartyImage->KsetDeviceID (deviceID);
+
+    const auto names = project->KgetProjectPresetNameTable();
+    for (juce::uint16 id = 0; id < calvoriaDSPPresetSlots; ++id)
+    {
+        const auto& name = names[id];
+        auto* preset = name.isNotEmpty() ? presets->KgetProjectPresetByID (id) : nullptr;
+        if (preset != nullptr)
+            presetImage->KenablePreset (id, name, preset->KgetPresetNoMute());
+        else
+            presetImage->KclearPreset (id);
+    }
+
+    if (! KgenericPushProjectToPhysicalDevice (*this, kgetDeviceName(), &mapped, netlistImage.get(), presetImage.get(),
+                                               schematicImage.get(), thirdPartyImage.get(), resultCode, message))
+        return false;
+
+    if (! isCalvoriaDSPOnline (mapped))
+        return true;
+
+    online = true;
+    loadMode = kdecideLoadMode (mapped);
+    return true;
+}
+
+juce::uint32 KCalvoriaDSPDevice::kdecideLoadMode (KPhysicalDevice& mapped)
+{
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (&mapped);
+    if (processor == nullptr || netlistImage->KgetHash() != processor->KgetNetlistHash()
+        || schematicImage->KgetHash() != processor->KgetSchematicHash())
+        return calvoriaDSPLoadNeeded;
+
+    // The preset hashes the processor reports live in the family record of its DSP proxy.
+    const bool familyProxy = dynamic_cast<KCalvoriaDSPDeviceProxy*> (mapped.KgetProxy()) != nullptr;
+    const auto* record = familyProxy ? mapped.KgetDeviceIDRecord() : nullptr;
+
+    presetImage->KgenerateAllHashes();
+    for (juce::uint16 id = 0; id < calvoriaDSPPresetSlots; ++id)
+    {
+        const auto reported = record != nullptr ? record->KgetPresetHash ((juce::int16) id) : juce::String();
+        if (reported != presetImage->KgetHash (id))
+            return calvoriaDSPLoadNeeded;
+    }
+    return calvoriaDSPAlreadyLoaded;
+}
+
+bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& device, const juce::String& deviceName,
+                                                              KPhysicalDevice* mappedDevice, KDSPKelvanNetlist* netlist,
+                                                              KDSPKelvanPreset* preset, KDSPKelvanSchematic* schematic,
+                                                              KDSPKelvan3rdPartyControlConfig* thirdParty, juce::uint32& resultCode,
+                                                              juce::String& message)
+{
+    if (dynamic_cast<KCalvoriaDSPPhysicalDevice*> (mappedDevice) == nullptr)
+    {
+        appendCalvoriaDSPNotMapped (message, deviceName);
+        return false;
+    }
+
+    const auto file = KUtility::KgetAppDataFile (juce::String (calvoriaDSPPhysicalID (*mappedDevice)) + "temp_Schematic.xml");
+
+    auto* design = KSchematicDeviceOperations (device).KgetFirstSchematic();
+    if (design == nullptr)
+    {
+        appendCalvoriaDSPReport (message, calvoriaDSPNoDesignRow, deviceName);
+        resultCode = calvoriaDSPFailureResult;
+        return false;
+    }
+
+    if (! design->KvalidateDSPModules (&device, nullptr, &message))
+    {
+        message = calvoriaDSPMessage (calvoriaDSPUnsupportedModulesRow) + "\"" + deviceName + "\"\n\n" + message
+                + calvoriaDSPMessage (calvoriaDSPRemoveModulesRow);
+        return false;
+    }
+
+    int compileResult = (int) resultCode;
+    const bool compiled = design->KcompileSchematic (&device, netlist, preset, thirdParty, &compileResult, &message);
+    resultCode = (juce::uint32) compileResult;
+    if (! compiled)
+        return false;
+
+    if (file.existsAsFile())
+        file.deleteFile();
+
+    if (file == juce::File() || ! design->KsaveSchematicXML (file.getFullPathName(), 0))
+    {
+        if (file != juce::File())
+            file.deleteFile();
+        appendCalvoriaDSPReport (message, calvoriaDSPNotSavedRow, deviceName);
+        resultCode = calvoriaDSPFailureResult;
+        return false;
+    }
+
+    if (! file.existsAsFile())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice: Schematic temp file not found. Abort!");
+        message += calvoriaDSPMessage (calvoriaDSPInternalErrorRow) + "DSP0001\n";
+        resultCode = calvoriaDSPFailureResult;
+        return false;
+    }
+
+    juce::MemoryBlock bytes;
+    const bool read = file.loadFileAsData (bytes);
+    file.deleteFile();
+    if (! read)
+    {
+        appendCalvoriaDSPReport (message, calvoriaDSPNoCompiledDataRow, deviceName);
+        resultCode = calvoriaDSPFailureResult;
+        return false;
+    }
+
+    auto* buffer = schematic->KallocateDataBuffer ((juce::uint32) bytes.getSize());
+    if (bytes.getSize() > 0)
+        std::memcpy (buffer, bytes.getData(), bytes.getSize());
+    schematic->KgenerateHash();
+    return true;
+}
+
+//==============================================================================
+bool KCalvoriaDSPDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,
+                                           juce::String& message)
+{
+    // The images go with this push whatever it gives: a further push needs a new compile.
+    const auto netlist = netlistImage;
+    const auto preset = presetImage;
+    const auto schematic = schematicImage;
+    const auto thirdParty = thirdPartyImage;
+    kreleaseImages();
+
+    if (! KisMapped())
+    {
+        appendCalvoriaDSPNotMapped (message, kgetDeviceName());
+        return false;
+    }
+
+    if (! KgenericPushDeviceFiles (*this, kgetDeviceName(), KgetMappedPhysicalDevice(), netlist.get(), preset.get(),
+                                   schematic.get(), thirdParty.get(), monitoredDevices, load, message))
+        return false;
+
+    return KCalvoriaDevice::KpushDeviceFiles (monitoredDevices, load, skipDanteNames, message);
+}
+
+bool KCalvoriaDSPDevice::KgenericPushDeviceFiles (KBaseDevice& device, const juce::String& deviceName, KPhysicalDevice* mappedDevice,
+                                                  KDSPKelvanNetlist* netlist, KDSPKelvanPreset* preset, KDSPKelvanSchematic* schematic,
+                                                  KDSPKelvan3rdPartyControlConfig* thirdParty,
+                                                  juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, juce::String& message)
+{
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (mappedDevice);
+    if (processor == nullptr)
+    {
+        appendCalvoriaDSPNotMapped (message, deviceName);
+        return false;
+    }
+
+    if (netlist == nullptr || preset == nullptr || schematic == nullptr || thirdParty == nullptr)
+    {
+        appendCalvoriaDSPReport (message, calvoriaDSPNoCompiledDataRow, deviceName);
+        return false;
+    }
+
+    if (KSchematicDeviceOperations (device).KgetFirstSchematic() == nullptr)
+    {
+        appendCalvoriaDSPReport (message, calvoriaDSPNoDesignRow, deviceName);
+        return false;
+    }
+
+    monitoredDevices.add (processor);
+
+    if (! processor->KloadProjectToDevice (netlist, preset, schematic, thirdParty, deviceName, load))
+    {
+        appendCalvoriaDSPReport (message, calvoriaDSPLoadRefusedRow, deviceName);
+        return false;
+    }
+    return true;
+}
+
+bool KCalvoriaDSPDevice::KvalidateDevice (juce::uint32& resultCode, juce::String& message)
+{
+    return KgenericValidateDevice (*this, resultCode, message);
+}
+
+bool KCalvoriaDSPDevice::KgenericValidateDevice (KBaseDevice& device, juce::uint32& resultCode, juce::String& message)
+{
+    for (auto* schematic : KSchematicDeviceOperations (device).KgetSchematics())
+    {
+        int result = (int) resultCode;
+        const bool done = schematic->KcalculateMemoryUsage (&device, &result, &message);
+        resultCode = (juce::uint32) result;
+        if (! done)
+            return false;
+    }
+    return true;
+}
+
+bool KCalvoriaDSPDevice::KgoOnline (juce::int32&, juce::String&)
+{
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
+    if (processor == nullptr || ! isCalvoriaDSPOnline (*processor))
+        return true;
+
+    for (auto* schematic : schematicOperations.KgetSchematics())
+        if (! schematic->KreGenerateCurrentValueList (KgetMappedDeviceID()))
+            return false;
+    return true;
+}
+
+//==============================================================================
+bool KCalvoriaDSPDevice::KsaveDeviceSchematicXML (const juce::String& path) { return schematicOperations.KsaveDeviceSchematicXML (path); }
+
+bool KCalvoriaDSPDevice::KloadDeviceSchematicXML (const juce::String& path, juce::String& message)
+{
+    // The family's DSP schematics are of type 0.
+    return schematicOperations.KloadDeviceSchematicXML (path, 0, message, [this] { KapplyDefinitionLimits(); });
+}
+
+juce::String KCalvoriaDSPDevice::KgetModuleNameByID (juce::uint16 moduleID) { return schematicOperations.KgetModuleNameByID (moduleID); }
+
+juce::String KCalvoriaDSPDevice::KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber)
+{
+    return schematicOperations.KgetModuleParameterName (moduleID, parameterNumber);
+}
+
+void KCalvoriaDSPDevice::KgetModuleParameterRange (juce::uint16 moduleID, int parameterNumber, double& scaledMax, double& scaledMin,
+                                                   int& rawMax, int& rawMin, juce::String& unit)
+{
+    schematicOperations.KgetModuleParameterRange (moduleID, parameterNumber, scaledMax, scaledMin, rawMax, rawMin, unit);
+}
+
+bool KCalvoriaDSPDevice::KrecallPreset (bool online, juce::uint16 presetID)
+{
+    if (! online)
+        return schematicOperations.KapplyPreset (presetID);
+
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
+    return processor == nullptr || processor->KrequestPresetRecall (presetID);
+}
+
+bool KCalvoriaDSPDevice::KisPresetExist (juce::uint16 presetID) { return schematicOperations.KisPresetExist (presetID); }
+bool KCalvoriaDSPDevice::KhasThirdPartyControls() { return schematicOperations.KhasThirdPartyControls(); }
+bool KCalvoriaDSPDevice::KsetCurrentValueToPreset (juce::uint16 presetID) { return schematicOperations.KsetCurrentValueToPreset (presetID); }
+bool KCalvoriaDSPDevice::KcopyPreset (juce::uint16 sourceID, juce::uint16 destinationID) { return schematicOperations.KcopyPreset (sourceID, destinationID); }
+bool KCalvoriaDSPDevice::KremovePreset (juce::uint16 presetID) { return schematicOperations.KremovePreset (presetID); }
+bool KCalvoriaDSPDevice::KisThirdPartyControlNameFree (const juce::String& name) { return schematicOperations.KisThirdPartyControlNameFree (name); }
+void KCalvoriaDSPDevice::KcountThirdPartyControls (int& counter) { schematicOperations.KcountThirdPartyControls (counter); }
+void KCalvoriaDSPDevice::KcollectThirdPartyControlNames() { schematicOperations.KrebuildThirdPartyBookkeeping(); }
+
+void KCalvoriaDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table)
+{
+    juce::uint32 counter = 0;
+    const auto name = KgetName();
+    const auto componentID = KgetDeviceComponentID();
+    for (auto* schematic : schematicOperations.KgetSchematics())
+        schematic->KcollectThirdPartyControls (table, counter, componentID, name);
+}
+
+void KCalvoriaDSPDevice::KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list)
+{
+    schematicOperations.KcollectPresetValues (presetID, list, KgetName());
+}
+
+juce::int32 KCalvoriaDSPDevice::KgetThirdPartyControlCount() { return schematicOperations.KgetThirdPartyControlCount(); }
+
+bool KCalvoriaDSPDevice::KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName)
+{
+    return schematicOperations.KaddThirdPartyControl (moduleID, parameterKey, controlName);
+}
+
+bool KCalvoriaDSPDevice::KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey)
+{
+    return schematicOperations.KremoveThirdPartyControl (moduleID, parameterKey);
+}

@@ -1,0 +1,195 @@
+#include "devices/KCalvoriaPanelSupport.h"
+
+#include "devices/KPembraBaseDevice.h"
+#include "discovery/KPhysicalDevice.h"
+#include "foundation/KAppFolders.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+#include "foundation/KXmlEnvelope.h"
+#include "proxies/KBaseProxy.h"
+
+#include <limits>
+
+namespace
+{
+    constexpr int panelSupportMessageDevice = 12;
+    constexpr int panelSupportMessageNotMapped = 15;
+
+    void panelSupportDelete (const juce::File& file)
+    {
+        if (file != juce::File())
+            file.deleteFile();
+    }
+
+    /** Reads the whole file into the buffer the allocator gives; false when it cannot be
+        opened or read whole. */
+    bool panelSupportReadWhole (const juce::File& file, const std::function<juce::uint8* (juce::uint32)>& allocate)
+    {
+        if (file == juce::File())
+            return false;
+
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            return false;
+
+        const auto length = in.getTotalLength();
+        if (length < 0 || length > (juce::int64) std::numeric_limits<int>::max())
+            return false;
+
+        auto* buffer = allocate ((juce::uint32) length);
+        if (buffer == nullptr && length > 0)
+            return false;
+
+        return length == 0 || in.read (buffer, (int) length) == (int) length;
+    }
+}
+
+namespace KCalvoriaPanelSupport
+{
+    juce::Array<KBaseObject*> KgetChildList (const KBaseContainer& container)
+    {
+        juce::Array<KBaseObject*> children;
+        for (int i = 0; i < container.KgetNumChildren(); ++i)
+            children.add (container.KgetChild (i));
+        return children;
+    }
+
+    KGenericProtocolDataMap KgetPageProtocolData (const KProtocolDescriptionTable&)
+    {
+        return {};
+    }
+
+    void KappendMessage (juce::String& text, int messageRow, const juce::String& deviceName)
+    {
+        text << KUtility::KgetLocalizedMessageText (messageRow) << deviceName << "\n";
+    }
+
+    void KappendNotMappedMessage (juce::String& text, const juce::String& deviceName)
+    {
+        text << KUtility::KgetLocalizedMessageText (panelSupportMessageDevice) << deviceName;
+        KappendMessage (text, panelSupportMessageNotMapped, {});
+    }
+
+    juce::File KgetWriterTempFile()
+    {
+        return KUtility::KgetAppDataFile ("temp_PanelDevice.xml");
+    }
+
+    bool KwriteDeviceFile (KPembraBaseDevice& device, const juce::File& target, const KDeviceFileFormat& format)
+    {
+        const juce::String prefix (format.logPrefix);
+        const auto temp = KgetWriterTempFile();
+        if (temp.existsAsFile())
+            temp.deleteFile();
+
+        if (temp == juce::File() || temp.isDirectory() || ! temp.create())
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error creating temp file");
+            return false;
+        }
+
+        {
+            juce::FileOutputStream out (temp);
+            if (! out.openedOk())
+                return false;
+
+            if (! KUtility::KwriteXMLFileHeader (out, format.xmlType))
+            {
+                KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error writing header");
+                return false;
+            }
+
+            if (! device.KsaveXML (out, format.a, format.b, format.c))
+            {
+                KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error writing panel XML");
+                return false;
+            }
+
+            if (! KUtility::KwriteXMLFileFooter (out))
+            {
+                KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error writing footer");
+                return false;
+            }
+
+            out.flush();
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        if (target == juce::File() || ! temp.copyFileTo (target))
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error copying temp file");
+            return false;
+        }
+
+        device.KsetModified (false);
+        return true;
+    }
+
+    juce::File KgetPushTempFile (juce::uint64 mappedDeviceID, const char* fileName)
+    {
+        return KUtility::KgetAppDataFile (juce::String (mappedDeviceID) + "temp_" + fileName);
+    }
+
+    bool KpushThroughFile (const juce::String& deviceName, juce::uint64 mappedDeviceID, const KPushSteps& steps,
+                           juce::String& errorText)
+    {
+        const auto file = KgetPushTempFile (mappedDeviceID, steps.fileName);
+        if (steps.recreateFile)
+        {
+            panelSupportDelete (file);
+            if (file != juce::File())
+                file.create();
+        }
+
+        if (! steps.write (file))
+        {
+            panelSupportDelete (file);
+            steps.release();
+            KappendMessage (errorText, steps.saveFailedMessage, deviceName);
+            return false;
+        }
+
+        const bool read = panelSupportReadWhole (file, steps.allocate);
+        panelSupportDelete (file);
+        if (! read)
+        {
+            steps.release();
+            KappendMessage (errorText, kMessageNoCompiledData, deviceName);
+            return false;
+        }
+
+        steps.hash();
+        const bool uploaded = steps.upload();
+        steps.release();
+        return uploaded;
+    }
+
+    bool KuploadToPanel (const juce::String& deviceName, const KUpload& upload, juce::Array<KPhysicalDevice*>& loadedDevices,
+                         juce::String& errorText)
+    {
+        if (upload.panel == nullptr)
+        {
+            KappendNotMappedMessage (errorText, deviceName);
+            return false;
+        }
+
+        if (! upload.haveImages)
+        {
+            KappendMessage (errorText, kMessageNoCompiledData, deviceName);
+            return false;
+        }
+
+        loadedDevices.add (upload.panel);
+        upload.hash();
+
+        if (upload.proxy == nullptr || ! upload.proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, upload.command, upload.values))
+        {
+            KappendMessage (errorText, upload.refusedMessage, deviceName);
+            return false;
+        }
+
+        upload.panel->KsetStateOffline();
+        return true;
+    }
+}

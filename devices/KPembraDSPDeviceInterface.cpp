@@ -1,0 +1,366 @@
+// The DSP device answers of a first-family processor: presets, 3rd-party control entries,
+// module lookups and the export and import of its design.
+
+#include "devices/KPembraDSPDevice.h"
+
+#include "compiler/modules/KDSPModuleComponent.h"
+#include "definitions/KIOBoardDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KPembraControlDevice.h"
+#include "discovery/KPembraPhysicalDevice.h"
+#include "foundation/KAppFolders.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+#include "foundation/KModalDialogs.h"
+#include "foundation/KXmlEnvelope.h"
+#include "model/KObjectFactory.h"
+#include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
+#include "proxies/KPembraDSPDeviceProxy.h"
+
+namespace
+{
+    constexpr int pembraDesignSchematicObjectID = 130005;
+    constexpr int pembraDesignControlDeviceObjectID = 701012;
+    constexpr int pembraDesignXmlType = 1;
+    constexpr int pembraDesignProcessorType = 1;
+    constexpr const char* pembraDesignTemporaryName = "Schematic.xml";
+
+    // Slots the design leaves out on export and the device's cards fill again on import.
+    constexpr int pembraDesignFirstSlot = 1;
+    constexpr int pembraDesignLastSlot = 24;
+    constexpr int pembraDesignFirstNetworkSlot = 31;
+    constexpr int pembraDesignLastNetworkSlot = 34;
+
+    // Rows of the localised message table.
+    constexpr int pembraDesignMessageNotLoadable = 140;
+    constexpr int pembraDesignMessageLoadFailed = 260;
+    constexpr int pembraDesignMessageWrongType = 261;
+}
+
+//==============================================================================
+// Walks over the schematics
+
+template <typename Visit>
+bool KPembraDSPDevice::kforEachSchematic (Visit&& visit)
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
+            if (! visit (*schematic))
+                return false;
+    return true;
+}
+
+KSchematicContainer* KPembraDSPDevice::kgetLeadingSchematic() const
+{
+    return KgetNumChildren() > 0 ? dynamic_cast<KSchematicContainer*> (KgetChild (0)) : nullptr;
+}
+
+KDSPModuleComponent* KPembraDSPDevice::kgetLeadingModule (juce::uint16 moduleID) const
+{
+    auto* schematic = kgetLeadingSchematic();
+    return schematic != nullptr ? dynamic_cast<KDSPModuleComponent*> (schematic->KgetChildByID (moduleID)) : nullptr;
+}
+
+//==============================================================================
+// Module lookups: only a schematic in first place is asked
+
+juce::String KPembraDSPDevice::KgetModuleNameByID (juce::uint16 moduleID)
+{
+    auto* schematic = kgetLeadingSchematic();
+    return schematic != nullptr ? schematic->KgetChildNameByID (moduleID) : juce::String();
+}
+
+juce::String KPembraDSPDevice::KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber)
+{
+    auto* module = kgetLeadingModule (moduleID);
+    return module != nullptr ? module->KgetParameterName (parameterNumber) : juce::String();
+}
+
+void KPembraDSPDevice::KgetModuleParameterRange (juce::uint16 moduleID, int parameterNumber, double& scaledMax, double& scaledMin,
+                                                 int& rawMax, int& rawMin, juce::String& unit)
+{
+    if (auto* module = kgetLeadingModule (moduleID))
+        module->KgetParameterRange (parameterNumber, scaledMax, scaledMin, rawMax, rawMin, unit);
+}
+
+//==============================================================================
+// Presets
+
+bool KPembraDSPDevice::KrecallPreset (bool onDevice, juce::uint16 presetNumber)
+{
+    if (! onDevice)
+    {
+        kforEachSchematic ([&] (KSchematicContainer& s) { s.KapplyPreset (presetNumber); return true; });
+        return true;
+    }
+
+    // An unmapped device has nothing to recall on.
+    auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
+    if (processor == nullptr)
+        return true;
+
+    auto* proxy = dynamic_cast<KPembraDSPDeviceProxy*> (processor->KgetProxy());
+    if (proxy == nullptr)
+        return false;
+
+    return proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPembraDSPDeviceProxy::kRecallPresetCommand,
+                                         { juce::var ((int) presetNumber) });
+}
+
+bool KPembraDSPDevice::KisPresetExist (juce::uint16 presetID)
+{
+    return ! kforEachSchematic ([&] (KSchematicContainer& s) { return ! s.KisPresetExist (presetID); });
+}
+
+bool KPembraDSPDevice::KsetCurrentValueToPreset (juce::uint16 presetID)
+{
+    return kforEachSchematic ([&] (KSchematicContainer& s) { return s.KsetCurrentValueToPreset (presetID); });
+}
+
+bool KPembraDSPDevice::KcopyPreset (juce::uint16 sourceID, juce::uint16 destinationID)
+{
+    return kforEachSchematic ([&] (KSchematicContainer& s) { return s.KcopyPreset (sourceID, destinationID); });
+}
+
+bool KPembraDSPDevice::KremovePreset (juce::uint16 presetID)
+{
+    return kforEachSchematic ([&] (KSchematicContainer& s) { return s.KremovePreset (presetID); });
+}
+
+void KPembraDSPDevice::KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list)
+{
+    const auto name = KgetName();
+    kforEachSchematic ([&] (KSchematicContainer& s) { s.KcollectPresetValues (list, presetID, name); return true; });
+}
+
+//==============================================================================
+// 3rd-party control entries
+
+bool KPembraDSPDevice::KhasThirdPartyControls()
+{
+    return ! kforEachSchematic ([] (KSchematicContainer& s) { return ! s.KhasThirdPartyControls(); });
+}
+
+bool KPembraDSPDevice::KisThirdPartyControlNameFree (const juce::String& name)
+{
+    return ! thirdPartyNames.KhasName (name);
+}
+
+void KPembraDSPDevice::KcountThirdPartyControls (int& counter)
+{
+    kforEachSchematic ([&] (KSchematicContainer& s) { s.KgetNumOfThirdPartyControls (counter); return true; });
+}
+
+void KPembraDSPDevice::KcollectThirdPartyControlNames()
+{
+    thirdPartyNames.KclearNames();
+    kforEachSchematic ([&] (KSchematicContainer& s) { s.KcollectThirdPartyControlNames (thirdPartyNames); return true; });
+}
+
+void KPembraDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table)
+{
+    juce::uint32 counter = 0;
+    const auto name = KgetName();
+    const auto componentID = KgetDeviceComponentID();
+    kforEachSchematic ([&] (KSchematicContainer& s) { s.KcollectThirdPartyControls (table, counter, componentID, name); return true; });
+}
+
+juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount()
+{
+    return thirdPartyCount;
+}
+
+bool KPembraDSPDevice::KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName)
+{
+    return kforEachSchematic ([&] (KSchematicContainer& s)
+                              { return s.KaddThirdPartyControl (parameterKey, moduleID, controlName, thirdPartyNames, thirdPartyCount); });
+}
+
+bool KPembraDSPDevice::KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey)
+{
+    return kforEachSchematic ([&] (KSchematicContainer& s)
+                              { return s.KremoveThirdPartyControl (parameterKey, moduleID, thirdPartyNames, thirdPartyCount); });
+}
+
+void KPembraDSPDevice::krecountThirdPartyControls()
+{
+    thirdPartyCount = 0;
+    KcountThirdPartyControls (thirdPartyCount);
+    KcollectThirdPartyControlNames();
+}
+
+//==============================================================================
+// Design export
+
+bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String& path)
+{
+    const auto temporary = KUtility::KgetAppDataFile (juce::String ("temp_") + pembraDesignTemporaryName);
+
+    if (kgetLeadingSchematic() == nullptr)
+        return false;
+
+    temporary.deleteFile();
+    temporary.create();
+
+    auto design = KmakeDesignSchematic();
+    if (design == nullptr)
+        return false;
+    if (! temporary.existsAsFile())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KexportSchematic: Error creating temp file");
+        return false;
+    }
+
+    bool written = false;
+    {
+        juce::FileOutputStream stream (temporary);
+        if (! stream.openedOk())
+            return false;
+
+        written = KwriteDesignXML (stream, *design);
+        stream.flush();
+        written = written && stream.getStatus().wasOk();
+    }
+
+    if (! written)
+    {
+        // A design that was not written whole is not copied: the target keeps what it held.
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KexportSchematic: Error writing schematic XML");
+        return false;
+    }
+
+    if (! temporary.copyFileTo (juce::File (path)))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KexportSchematic: Error copying temp file");
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<KSchematicContainer> KPembraDSPDevice::KmakeDesignSchematic()
+{
+    auto* schematic = kgetLeadingSchematic();
+    if (schematic == nullptr)
+        return nullptr;
+
+    // The design carries no hardware cards: the importing device puts its own back. The copy
+    // has no parent: a card module removed from it asks its parent chain to drop its
+    // 3rd-party entries, which through this device would drop those of its own schematic's
+    // module with the same ID.
+    auto copy = KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDesignSchematicObjectID, nullptr, nullptr);
+    if (copy == nullptr)
+        return nullptr;
+    schematic->KcopyChildrenInto (copy.get());
+    for (int slot = pembraDesignFirstSlot; slot <= pembraDesignLastSlot; ++slot)
+        copy->kclearCardModuleFromSchematic (slot);
+    for (int slot = pembraDesignFirstNetworkSlot; slot <= pembraDesignLastNetworkSlot; ++slot)
+        copy->kclearCardModuleFromSchematic (slot);
+    return copy;
+}
+
+bool KPembraDSPDevice::KwriteDesignXML (juce::OutputStream& stream, KSchematicContainer& design)
+{
+    return KUtility::KwriteXMLFileHeader (stream, pembraDesignXmlType)
+        && design.KsaveXML (stream, 1, 0, 0)
+        && (embeddedControlDevice == nullptr || embeddedControlDevice->KsaveXML (stream, 1, 0, 0))
+        && KUtility::KwriteXMLFileFooter (stream);
+}
+
+//==============================================================================
+// Design import
+
+bool KPembraDSPDevice::KloadDeviceSchematicXML (const juce::String& path, juce::String& message)
+{
+    juce::Array<KBaseObject*> previousChildren;
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        previousChildren.add (KgetChild (i));
+
+    auto* definition = KgetPembraDefinition();
+    auto loaded = definition != nullptr
+                    ? KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDesignSchematicObjectID, this, nullptr)
+                    : nullptr;
+    if (loaded == nullptr)
+    {
+        message = KUtility::KgetLocalizedMessageText (pembraDesignMessageNotLoadable);
+        return false;
+    }
+
+    const int setting = KgetChildSchematicSetting();
+    if (! loaded->KloadSchematicXML (path))
+    {
+        message = KUtility::KgetLocalizedMessageText (pembraDesignMessageLoadFailed);
+        return false;
+    }
+
+    if (loaded->KgetDSPType() != pembraDesignProcessorType)
+    {
+        message = KUtility::KgetLocalizedMessageText (pembraDesignMessageWrongType);
+        return false;
+    }
+
+    for (auto* child : previousChildren)
+        KremoveChild (child);
+    auto* schematic = loaded.get();
+    KaddChild (std::unique_ptr<KBaseObject> (loaded.release()));
+
+    KapplyDeviceLimits();
+    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+    if (project != nullptr)
+        project->KcreateDefaultProjectPreset();
+
+    kputBackCards (*schematic, *definition, setting);
+
+    if (schematic->KgetSamplingRate() != setting)
+    {
+        schematic->KsetSamplingRate (setting);
+        KapplySampleRateMode (setting);
+        schematic->KinvalidateResourceUsage();
+        juce::String unsuitable;
+        if (! schematic->KvalidateModulesForDevice (definition->KgetProcessorName(), unsuitable))
+            KUtility::KshowWarningOkCancelBox (unsuitable); // the design is kept whatever the answer
+    }
+
+    embeddedControlDevice.reset();
+    auto control = KObjectFactory::KcreateObjectAs<KPembraControlDevice> (pembraDesignControlDeviceObjectID, this, nullptr);
+    if (control != nullptr && control->KloadPembraControlDeviceXML (path))
+    {
+        kreaddressEmbeddedControlDevice (*control);
+        embeddedControlDevice = std::move (control);
+    }
+
+    // The imported schematic brings its own entries.
+    krecountThirdPartyControls();
+
+    KnormaliseTapviewIDList();
+    if (project != nullptr)
+        project->KresolveDeviceLinks();
+    return true;
+}
+
+void KPembraDSPDevice::kputBackCards (KSchematicContainer& schematic, const KPembraDeviceDefinition& definition, int setting)
+{
+    for (int slot = pembraDesignFirstSlot; slot <= pembraDesignLastSlot; ++slot)
+        if (const auto* board = kfindBoard (KgetSlotCardNameField (slot - 1)))
+            schematic.KreplaceCardModuleToSchematic (board->KgetCardModuleID(), slot, board->KgetNumberOfPoints());
+
+    if (! definition.KisFixedArchitecture())
+    {
+        // The fitted Dante option with the device's count, else the model's card of the rate
+        // with the board's full count.
+        if (definition.KisDanteOptionAvailable())
+            kputNetworkBoard (schematic, KgetDanteCardName(), kDanteSlot, KgetDantePointCount());
+        else if (const auto* board = kfindBoard (definition.KgetDanteDefault (
+                     setting >= 0 && setting < KCardBasedDeviceDefinition::kNumRateIndices ? setting : 0)))
+            schematic.KreplaceNetworkCardModuleToSchematic (board->KgetCardModuleID(), kDanteSlot, board->KgetNumberOfPoints());
+
+        if (definition.KisNetworkGPIOAvailable())
+        {
+            kputNetworkBoard (schematic, definition.KgetNetworkVoltageType(), kNetworkControlSlot, KgetNetworkControlPointCount());
+            kputNetworkBoard (schematic, definition.KgetNetworkLogicType(), kNetworkLogicSlot, KgetNetworkLogicPointCount());
+        }
+    }
+
+    if (! definition.KisFixedModules() && definition.KisPresetTrigger())
+        schematic.KreplaceCardModuleToSchematic (kPresetTriggerCardObjectID, kPresetTriggerSlot, kPresetTriggerPoints);
+}

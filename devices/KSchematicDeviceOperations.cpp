@@ -1,0 +1,185 @@
+#include "devices/KSchematicDeviceOperations.h"
+
+#include "foundation/KLocalizedText.h"
+#include "model/KObjectFactory.h"
+#include "model/modules/KCompilableComponent.h"
+#include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
+
+namespace
+{
+    /** The schematic's setting of design files saved for a device. */
+    constexpr int schematicDeviceSaveFlag = 1;
+    constexpr int schematicDeviceObjectID = 130005;
+
+    // Dialog message rows of a design load.
+    constexpr int schematicDeviceNotMadeRow = 140;
+    constexpr int schematicDeviceNotReadRow = 260;
+    constexpr int schematicDeviceWrongTypeRow = 261;
+}
+
+KSchematicDeviceOperations::KSchematicDeviceOperations (KBaseContainer& owner, KComponent* ownerComponent)
+    : device (owner), component (ownerComponent)
+{
+}
+
+juce::Array<KSchematicContainer*> KSchematicDeviceOperations::KgetSchematics() const
+{
+    juce::Array<KSchematicContainer*> result;
+    for (int i = 0; i < device.KgetNumChildren(); ++i)
+        if (auto* schematic = dynamic_cast<KSchematicContainer*> (device.KgetChild (i)))
+            result.add (schematic);
+    return result;
+}
+
+KSchematicContainer* KSchematicDeviceOperations::KgetFirstSchematic() const
+{
+    for (int i = 0; i < device.KgetNumChildren(); ++i)
+        if (auto* schematic = dynamic_cast<KSchematicContainer*> (device.KgetChild (i)))
+            return schematic;
+    return nullptr;
+}
+
+bool KSchematicDeviceOperations::kallSucceed (const std::function<bool (KSchematicContainer&)>& step) const
+{
+    for (auto* schematic : KgetSchematics())
+        if (! step (*schematic))
+            return false;
+    return true;
+}
+
+bool KSchematicDeviceOperations::KsaveDeviceSchematicXML (const juce::String& path) const
+{
+    auto* schematic = KgetFirstSchematic();
+    return schematic != nullptr && schematic->KsaveSchematicXML (path, schematicDeviceSaveFlag);
+}
+
+bool KSchematicDeviceOperations::KloadDeviceSchematicXML (const juce::String& path, int schematicType, juce::String& message,
+                                                          const std::function<void()>& applyLimits)
+{
+    auto schematic = component != nullptr ? KObjectFactory::KcreateObjectAs<KSchematicContainer> (schematicDeviceObjectID, component, nullptr)
+                                          : nullptr;
+    if (schematic == nullptr)
+    {
+        message = KUtility::KgetLocalizedMessageText (schematicDeviceNotMadeRow);
+        return false;
+    }
+
+    if (! schematic->KloadSchematicXML (path))
+    {
+        message = KUtility::KgetLocalizedMessageText (schematicDeviceNotReadRow);
+        return false;
+    }
+
+    if (schematic->KgetDSPType() != schematicType)
+    {
+        message = KUtility::KgetLocalizedMessageText (schematicDeviceWrongTypeRow);
+        return false;
+    }
+
+    juce::Array<KBaseObject*> previous;
+    for (int i = 0; i < device.KgetNumChildren(); ++i)
+        previous.add (device.KgetChild (i));
+    for (auto* child : previous)
+        device.KremoveChild (child);
+
+    device.KaddChild (std::move (schematic));
+    if (applyLimits != nullptr)
+        applyLimits();
+
+    if (auto* project = dynamic_cast<KProjectContainer*> (component->KgetProjectContainer()))
+        project->KcreateDefaultProjectPreset();
+    return true;
+}
+
+juce::String KSchematicDeviceOperations::KgetModuleNameByID (juce::uint16 moduleID) const
+{
+    auto* schematic = KgetFirstSchematic();
+    auto* module = schematic != nullptr ? dynamic_cast<KCompilableComponent*> (schematic->KgetChildByID (moduleID)) : nullptr;
+    return module != nullptr ? module->KgetName() : juce::String();
+}
+
+juce::String KSchematicDeviceOperations::KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber) const
+{
+    auto* schematic = KgetFirstSchematic();
+    auto* module = schematic != nullptr ? dynamic_cast<KCompilableComponent*> (schematic->KgetChildByID (moduleID)) : nullptr;
+    return module != nullptr ? module->KgetParameterName (parameterNumber) : juce::String();
+}
+
+void KSchematicDeviceOperations::KgetModuleParameterRange (juce::uint16 moduleID, int parameterNumber, double& scaledMax,
+                                                           double& scaledMin, int& rawMax, int& rawMin, juce::String& unit) const
+{
+    auto* schematic = KgetFirstSchematic();
+    if (auto* module = schematic != nullptr ? dynamic_cast<KCompilableComponent*> (schematic->KgetChildByID (moduleID)) : nullptr)
+        module->KgetParameterRange (parameterNumber, scaledMax, scaledMin, rawMax, rawMin, unit);
+}
+
+bool KSchematicDeviceOperations::KapplyPreset (juce::uint16 presetID) const
+{
+    for (auto* schematic : KgetSchematics())
+        schematic->KapplyPreset (presetID);
+    return true;
+}
+
+bool KSchematicDeviceOperations::KisPresetExist (juce::uint16 presetID) const
+{
+    for (auto* schematic : KgetSchematics())
+        if (schematic->KisPresetExist (presetID))
+            return true;
+    return false;
+}
+
+bool KSchematicDeviceOperations::KhasThirdPartyControls() const
+{
+    for (auto* schematic : KgetSchematics())
+        if (schematic->KhasThirdPartyControls())
+            return true;
+    return false;
+}
+
+bool KSchematicDeviceOperations::KsetCurrentValueToPreset (juce::uint16 presetID) const
+{
+    return kallSucceed ([&] (KSchematicContainer& schematic) { return schematic.KsetCurrentValueToPreset (presetID); });
+}
+
+bool KSchematicDeviceOperations::KcopyPreset (juce::uint16 sourceID, juce::uint16 destinationID) const
+{
+    return kallSucceed ([&] (KSchematicContainer& schematic) { return schematic.KcopyPreset (sourceID, destinationID); });
+}
+
+bool KSchematicDeviceOperations::KremovePreset (juce::uint16 presetID) const
+{
+    return kallSucceed ([&] (KSchematicContainer& schematic) { return schematic.KremovePreset (presetID); });
+}
+
+void KSchematicDeviceOperations::KcountThirdPartyControls (int& counter) const
+{
+    for (auto* schematic : KgetSchematics())
+        schematic->KgetNumOfThirdPartyControls (counter);
+}
+
+void KSchematicDeviceOperations::KrebuildThirdPartyBookkeeping()
+{
+    count = 0;
+    KcountThirdPartyControls (count);
+    names.KclearNames();
+    for (auto* schematic : KgetSchematics())
+        schematic->KcollectThirdPartyControlNames (names);
+}
+
+void KSchematicDeviceOperations::KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list,
+                                                       const juce::String& deviceName) const
+{
+    for (auto* schematic : KgetSchematics())
+        schematic->KcollectPresetValues (list, presetID, deviceName);
+}
+
+bool KSchematicDeviceOperations::KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName)
+{
+    return kallSucceed ([&] (KSchematicContainer& schematic) { return schematic.KaddThirdPartyControl (parameterKey, moduleID, controlName, names, count); });
+}
+
+bool KSchematicDeviceOperations::KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey)
+{
+    return kallSucceed ([&] (KSchematicContainer& schematic) { return schematic.KremoveThirdPartyControl (parameterKey, moduleID, names, count); });
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "dsp/KUniqueName.h"
+#include "model/modules/KModulePreset.h"
+
+#include <functional>
+
+class KBaseContainer;
+class KComponent;
+class KPhysicalDevice;
+class KSchematicContainer;
+
+/** The DSP device operations a device carries out on its schematic children, with the
+    device's 3rd-party control bookkeeping (the set of entry names and their counter). A DSP
+    device owns one and passes its operations to it; "the first schematic" is the first child
+    that is one. Message thread. */
+class KSchematicDeviceOperations
+{
+public:
+    /** The device's children, and its component part where the operations need it (the
+        design load); neither is owned. */
+    explicit KSchematicDeviceOperations (KBaseContainer& device, KComponent* component = nullptr);
+
+    /** The schematic children in child order. */
+    juce::Array<KSchematicContainer*> KgetSchematics() const;
+    KSchematicContainer* KgetFirstSchematic() const;
+
+    /** The first schematic written to the file; false without one. */
+    bool KsaveDeviceSchematicXML (const juce::String& path) const;
+
+    /** Replaces the device's children by a DSP schematic of the family's type read from the
+        file; then the caller's limits step runs and the project gets its default presets. On
+        failure (also without the component part) the message is replaced by the reason and
+        the device is left as it was. */
+    bool KloadDeviceSchematicXML (const juce::String& path, int schematicType, juce::String& message,
+                                  const std::function<void()>& applyLimits);
+
+    /** Name, parameter name and range of a module of the first schematic; empty, or the
+        outputs untouched, without one. */
+    juce::String KgetModuleNameByID (juce::uint16 moduleID) const;
+    juce::String KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber) const;
+    void KgetModuleParameterRange (juce::uint16 moduleID, int parameterNumber, double& scaledMax, double& scaledMin,
+                                   int& rawMax, int& rawMin, juce::String& unit) const;
+
+    /** Every schematic applies the preset; true. */
+    bool KapplyPreset (juce::uint16 presetID) const;
+
+    bool KisPresetExist (juce::uint16 presetID) const;
+    bool KhasThirdPartyControls() const;
+
+    /** In every schematic; false at the first failure (true without schematics). */
+    bool KsetCurrentValueToPreset (juce::uint16 presetID) const;
+    bool KcopyPreset (juce::uint16 sourceID, juce::uint16 destinationID) const;
+    bool KremovePreset (juce::uint16 presetID) const;
+
+    bool KisThirdPartyControlNameFree (const juce::String& name) const { return ! names.KhasName (name); }
+
+    /** Adds every schematic's entry count to the counter. */
+    void KcountThirdPartyControls (int& counter) const;
+
+    /** The name set rebuilt from every schematic, and the counter from their entries. */
+    void KrebuildThirdPartyBookkeeping();
+
+    void KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list, const juce::String& deviceName) const;
+
+    juce::int32 KgetThirdPartyControlCount() const noexcept { return count; }
+
+    /** In every schematic, keeping the name set and the counter; false at the first failure. */
+    bool KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName);
+    bool KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey);
+
+private:
+    /** The step on every schematic in child order; false at the first that fails. */
+    bool kallSucceed (const std::function<bool (KSchematicContainer&)>& step) const;
+
+    KBaseContainer& device;
+    KComponent* component;
+    KUniqueName names;
+    int count = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KSchematicDeviceOperations)
+};
