@@ -1,6 +1,7 @@
 #include "devices/KDeviceObjectRegistration.h"
 
 #include "devices/K3rdPartyDevice.h"
+#include "devices/KBrastelDevice.h"
 #include "devices/KCalConsoleDevice.h"
 #include "devices/KCalvoriaDSPDevice.h"
 #include "devices/KCalvoriaMiniDevice.h"
@@ -42,6 +43,8 @@ namespace KObjectFactory
         KregisterConstructor ("KPembraJovIODevice", deviceObjectConstructor<KPembraJovIODevice>());
         KregisterConstructor ("KCalvoriaSMDevice", deviceObjectConstructor<KCalvoriaSMDevice>());
         KregisterConstructor ("KCalConsoleDevice", deviceObjectConstructor<KCalConsoleDevice>());
+        KregisterConstructor ("KBrastelDevice", deviceObjectConstructor<KBrastelDevice>());
+        KregisterConstructor ("KJovFennaDevice", deviceObjectConstructor<KJovFennaDevice>());
         KregisterConstructor ("KCalvoriaTouchDevice", deviceObjectConstructor<KCalvoriaTouchDevice>());
         KregisterConstructor ("KCalvoriaPCDevice", deviceObjectConstructor<KCalvoriaPCDevice>());
         KregisterConstructor ("KCalvoriaMiniDevice", deviceObjectConstructor<KCalvoriaMiniDevice>());

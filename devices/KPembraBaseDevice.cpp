@@ -669,3 +669,23 @@ int KPembraBaseDevice::KgetDeviceFlagState() const
 
     return dynamic_cast<const KDantePhysicalDevice*> (device) != nullptr ? 2 : 0;
 }
+
+//==============================================================================
+const juce::StringArray& KPembraBaseDevice::KgetSeriesModelList() const
+{
+    static const juce::StringArray none;
+    auto* definition = KgetPembraDefinition();
+    return definition != nullptr ? definition->KgetSeriesModels() : none;
+}
+
+void KPembraBaseDevice::KsetDanteLatency (juce::int32 latency, juce::int32 second, juce::uint64 value)
+{
+    if (auto* target = KgetMappedPhysicalDevice(); pembraBaseIsDanteCapable (target))
+        target->KsetDanteLatency (latency, second, value);
+}
+
+void KPembraBaseDevice::KsetDanteProxyFlag (juce::uint8 flag)
+{
+    if (auto* target = KgetMappedPhysicalDevice(); pembraBaseIsDanteCapable (target))
+        target->KsetDanteProxyFlag (flag);
+}

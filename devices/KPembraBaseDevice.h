@@ -178,6 +178,14 @@ public:
     /** The flag state of a mapped family device; 2 for a Dante device, else 0. */
     int KgetDeviceFlagState() const;
 
+    /** SERIES_MODEL of the definition; the shared empty list without one. */
+    const juce::StringArray& KgetSeriesModelList() const;
+
+    /** Hand a Dante latency setting, or the Dante proxy byte, to the mapped discovered device
+        when it carries a Dante proxy or is a Dante device; nothing otherwise. */
+    void KsetDanteLatency (juce::int32 latency, juce::int32 second, juce::uint64 value);
+    void KsetDanteProxyFlag (juce::uint8 flag);
+
     /** Whether the device was initialised and so maps again when it is loaded. */
     bool KisMapOnLoad() const noexcept { return mapOnLoad; }
 

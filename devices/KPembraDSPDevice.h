@@ -206,6 +206,23 @@ public:
     /** The embedded control device (owned by the device), or null. */
     KPembraControlDevice* KgetEmbeddedControlDevice() const noexcept { return embeddedControlDevice.get(); }
 
+    // --- controllers: the driven panel devices (the Tapview lists) seen as control devices ---
+
+    /** Whether the device is among the resolved driven devices. */
+    bool KisControlledBy (const KBaseDevice* device) const;
+
+    /** Whether both Tapview lists hold an entry. */
+    bool KhasControlDevices() const;
+
+    /** Unlinks a control device: its resolved entry and its component ID leave the two
+        Tapview lists (together, so they stay in step), the change is announced and the
+        device marked modified. False, with nothing changed, for a device that is not a
+        control device, is not among the resolved devices, or whose ID is not listed. */
+    bool KremoveControlDevice (KBaseDevice* device);
+
+    /** The CAN flag of the model's definition; false without one. */
+    bool KhasCANOption() const;
+
     /** Rebuilds the driven-device list in ID order: the embedded entry gives the embedded
         control device, another ID the device of the parent container with that component
         ID, null where there is none. */

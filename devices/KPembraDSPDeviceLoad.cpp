@@ -582,3 +582,39 @@ juce::String KPembraDSPDevice::KgetNetlistHash() const
 {
     return compiledNetlist != nullptr ? compiledNetlist->KgetHash() : juce::String();
 }
+
+//==============================================================================
+bool KPembraDSPDevice::KisControlledBy (const KBaseDevice* device) const
+{
+    return device != nullptr && tapviewDevices.contains (const_cast<KBaseDevice*> (device));
+}
+
+bool KPembraDSPDevice::KhasControlDevices() const
+{
+    return ! tapviewDevices.isEmpty() && ! tapviewIDs.isEmpty();
+}
+
+bool KPembraDSPDevice::KremoveControlDevice (KBaseDevice* device)
+{
+    auto* control = dynamic_cast<KPembraControlDevice*> (device);
+    const int index = tapviewDevices.indexOf (device);
+    if (control == nullptr || index < 0 || ! tapviewIDs.contains (control->KgetComponentID()))
+        return false;
+
+    // The lists are resolved entry by entry, so the entry at the device's place is its ID.
+    tapviewDevices.remove (index);
+    if (index < tapviewIDs.size() && tapviewIDs[index] == control->KgetComponentID())
+        tapviewIDs.remove (index);
+    else
+        tapviewIDs.removeFirstMatchingValue (control->KgetComponentID());
+
+    KsendChangeNotification();
+    KsetModifiedAndNotifyParent (true);
+    return true;
+}
+
+bool KPembraDSPDevice::KhasCANOption() const
+{
+    auto* definition = KgetPembraDefinition();
+    return definition != nullptr && definition->KisCAN();
+}

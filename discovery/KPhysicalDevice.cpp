@@ -1,5 +1,7 @@
 #include "discovery/KPhysicalDevice.h"
 
+#include "proxies/KDanteDeviceProxy.h"
+
 #include "devices/KDeviceTables.h"
 #include "discovery/KDeviceID.h"
 #include "discovery/KPembraDeviceID.h"
@@ -120,6 +122,15 @@ void KPhysicalDevice::KsetDanteChannelName (juce::int32, const juce::String&) {}
 void KPhysicalDevice::KaddDanteSubscription (juce::int32, const juce::String&, const juce::String&) {}
 void KPhysicalDevice::KremoveDanteSubscription (juce::int32) {}
 void KPhysicalDevice::KsetDanteChannelSwitch (juce::int32, juce::int32) {}
+
+void KPhysicalDevice::KsetDanteLatency (juce::int32, juce::int32, juce::uint64) {}
+
+void KPhysicalDevice::KsetDanteProxyFlag (juce::uint8 flag)
+{
+    auto* dante = danteProxy != nullptr ? danteProxy : dynamic_cast<KDanteDeviceProxy*> (proxy);
+    if (dante != nullptr)
+        dante->KsetProxyFlag (flag);
+}
 
 //==============================================================================
 void KPhysicalDevice::KsetDanteProxy (KDanteDeviceProxy* newDanteProxy)

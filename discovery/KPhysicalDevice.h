@@ -113,6 +113,14 @@ public:
     /** Switches transmit channel `channel` on (1) or off (0). */
     virtual void KsetDanteChannelSwitch (juce::int32 channel, juce::int32 on);
 
+    /** A Dante latency setting (latency, a second value and a 64-bit value); the discovered
+        devices of this program take it without effect. */
+    virtual void KsetDanteLatency (juce::int32 latency, juce::int32 second, juce::uint64 value);
+
+    /** Stores the byte in the device's Dante proxy (its own proxy when that is the Dante
+        one); nothing without one. */
+    void KsetDanteProxyFlag (juce::uint8 flag);
+
     // --- proxies and state ---
 
     KDeviceProxy* KgetProxy() const noexcept { return proxy; }

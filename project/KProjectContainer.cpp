@@ -6,6 +6,7 @@
 #include "devices/KCalvoriaSMDevice.h"
 #include "devices/KDSPBaseDevice.h"
 #include "devices/KDanteLuaDevice.h"
+#include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
@@ -487,6 +488,19 @@ KBaseObject* KProjectContainer::KcreateObjectEditorForChild (KBaseObject* parent
 bool KProjectContainer::KacceptsContainerMask (int mask)
 {
     return (mask & 1) != 0;
+}
+
+void KProjectContainer::KremoveChild (KBaseObject* child)
+{
+    if (auto* control = dynamic_cast<KPembraControlDevice*> (child); control != nullptr && KisChild (child))
+        for (int i = 0; i < KgetNumChildren(); ++i)
+            if (auto* processor = dynamic_cast<KPembraDSPDevice*> (KgetChild (i)))
+            {
+                processor->KresolveTapviewDevices();
+                processor->KremoveControlDevice (control);
+            }
+
+    KDocumentContainer::KremoveChild (child);
 }
 
 void KProjectContainer::KaddChild (KBaseObject* child)

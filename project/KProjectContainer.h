@@ -89,6 +89,10 @@ public:
         controller roles, and a site master takes the scheduler role from every device. */
     void KaddChild (KBaseObject* child) override;
 
+    /** A control device leaves the driven-device lists of every Pembra DSP device first, so
+        that none keeps driving it; then the document's remove. */
+    void KremoveChild (KBaseObject* child) override;
+
     /** The project, its children and the three sub-containers. */
     bool KsetModifiedWithChildren (bool flag) override;
 

@@ -10,6 +10,12 @@ class KDanteDeviceProxy : public KDeviceProxy
 public:
     using KDeviceProxy::KDeviceProxy;
 
+    /** A byte the Dante setup screens hand on (0 after a network setup). */
+    void KsetProxyFlag (juce::uint8 flag) noexcept { proxyFlag = flag; }
+    juce::uint8 KgetProxyFlag() const noexcept { return proxyFlag; }
+
 private:
+    juce::uint8 proxyFlag = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDanteDeviceProxy)
 };

@@ -1,0 +1,381 @@
+#include "devices/KBrastelDevice.h"
+
+#include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KDeviceTables.h"
+#include "devices/KDeviceXmlNames.h"
+#include "devices/KPanelDeviceLoad.h"
+#include "discovery/KPanelPhysicalDevices.h"
+#include "foundation/KByteBlocks.h"
+#include "foundation/KCheckedAttributes.h"
+#include "foundation/KLogger.h"
+#include "foundation/KModalDialogs.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KResources.h"
+#include "foundation/KSafeFileSave.h"
+#include "foundation/KTextConversions.h"
+#include "foundation/KXmlNames.h"
+#include "model/KObjectFactory.h"
+#include "model/KObjectPropertyList.h"
+#include "project/BrastelPanelContainer.h"
+#include "proxies/KPanelDeviceProxies.h"
+
+namespace
+{
+    constexpr const char* brastelDeviceFileName = "BrastelDevice.xml";
+    constexpr juce::uint32 brastelResultNotMapped = 1;
+    constexpr int brastelWidth = 200;
+    constexpr int brastelHeight = 800;
+
+    // A logo larger than this is no wall-controller logo.
+    constexpr juce::int64 brastelMaxLogoBytes = 64 * 1024 * 1024;
+
+    /** The memory block's base-64 text ("<byte count>.<characters>") into the block. The
+        count must be the one the characters encode: the decoder would otherwise allocate
+        whatever count the file states. Text that does not pass leaves the block empty. */
+    void brastelDecodeLogo (const juce::String& text, juce::MemoryBlock& logo)
+    {
+        const int point = text.indexOfChar ('.');
+        if (point <= 0)
+            return;
+
+        juce::int64 count = 0;
+        if (! KUtility::KparseCheckedInteger (text.substring (0, point), 0, brastelMaxLogoBytes, count))
+            return;
+
+        const auto characters = (juce::int64) text.length() - point - 1;
+        juce::MemoryBlock decoded;
+        if (characters == (count * 8 + 5) / 6 && decoded.fromBase64Encoding (text))
+            KUtility::KcopyBytes (logo, decoded);
+    }
+}
+
+KBrastelDevice::KBrastelDevice (KPhysicalDevice* physicalDevice) : KPembraBaseDevice (physicalDevice)
+{
+    KsetAcceptedChildTags (KDeviceTables::KgetChildTags (KDeviceChildTable::brastel));
+}
+
+// The held configuration is a counted reference: the proxy keeps its own while it works.
+KBrastelDevice::~KBrastelDevice() = default;
+
+juce::Array<KControlPanelContainer*> KBrastelDevice::kgetPages() const
+{
+    juce::Array<KControlPanelContainer*> pages;
+    for (auto* page : KPanelDeviceLoad::KgetPages<BrastelPanelContainer> (*this))
+        pages.add (page);
+    return pages;
+}
+
+//==============================================================================
+void KBrastelDevice::KobjectInitialize()
+{
+    password = {};
+    controlPassword = {};
+    logo = {};
+    logoData.reset();
+    KPembraBaseDevice::KobjectInitialize();
+    KsetContainerSize (brastelWidth, brastelHeight);
+}
+
+void KBrastelDevice::KobjectClone (KBaseObject* clone, bool deep)
+{
+    KPembraBaseDevice::KobjectClone (clone, deep);
+
+    auto* target = dynamic_cast<KBrastelDevice*> (clone);
+    if (target == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KBrastelDevice::KobjectClone: Invalid object type!");
+        return;
+    }
+
+    target->password = password;
+    target->controlPassword = controlPassword;
+    target->logo = logo;
+    KUtility::KcopyBytes (target->logoData, logoData);
+}
+
+//==============================================================================
+bool KBrastelDevice::KloadXMLAttribute (const juce::XmlElement& element)
+{
+    if (! KPembraBaseDevice::KloadXMLAttribute (element))
+        return false;
+
+    password = element.getStringAttribute (KDeviceXml::PASSWORD);
+    controlPassword = element.getStringAttribute (KDeviceXml::CTRL_PASSWORD);
+    logo = element.getStringAttribute (KDeviceXml::LOGO);
+
+    logoData.reset();
+    brastelDecodeLogo (element.getStringAttribute (KDeviceXml::LOGO_DATA), logoData);
+
+    installedDrivers = KPanelDeviceLoad::KparseIntList (element.getStringAttribute (KDeviceXml::INSTALLED_DRIVERS));
+    return true;
+}
+
+bool KBrastelDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
+{
+    return KsaveCardDeviceElement (stream, KDeviceXml::BRASTEL_DEVICE, a, b, c);
+}
+
+bool KBrastelDevice::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
+{
+    using KPanelDeviceLoad::KwriteAttribute;
+
+    if (! KPembraBaseDevice::KsaveXMLAttribute (stream, b, c))
+        return false;
+
+    return (password.isEmpty() || KwriteAttribute (stream, KDeviceXml::PASSWORD, password))
+        && (controlPassword.isEmpty() || KwriteAttribute (stream, KDeviceXml::CTRL_PASSWORD, controlPassword))
+        && (logo.isEmpty() || KwriteAttribute (stream, KDeviceXml::LOGO, logo))
+        && (logoData.isEmpty() || KwriteAttribute (stream, KDeviceXml::LOGO_DATA, logoData.toBase64Encoding()))
+        && (installedDrivers.isEmpty()
+            || KwriteAttribute (stream, KDeviceXml::INSTALLED_DRIVERS, KPanelDeviceLoad::KjoinIntList (installedDrivers)));
+}
+
+//==============================================================================
+bool KBrastelDevice::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    if (! KPembraBaseDevice::KgetPropertyData (list, editFlag, editableFlag))
+        return false;
+
+    const bool locked = ! (editFlag && editableFlag && KisEditable());
+    list.KsetProperty (kPasswordProperty, locked, password);
+    list.KsetProperty (kControlPasswordProperty, locked, controlPassword);
+    return true;
+}
+
+bool KBrastelDevice::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    if (KCardConnectivityComponent::KsetPropertyData (propertyNumber, value))
+        return true;
+
+    if (propertyNumber != kPasswordProperty && propertyNumber != kControlPasswordProperty)
+        return false;
+
+    const auto text = value.toString();
+    if (! KUtility::KisValidFourDigitText (text))
+    {
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (KPanelDeviceLoad::kMessagePasswordDigits));
+        return false;
+    }
+
+    (propertyNumber == kPasswordProperty ? password : controlPassword) = text;
+    KsetModifiedAndNotifyParent (true);
+    return true;
+}
+
+//==============================================================================
+bool KBrastelDevice::KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors)
+{
+    layoutCode = 0;
+    auto* page = KgetNumChildren() > 0 ? dynamic_cast<BrastelPanelContainer*> (KgetChild (0)) : nullptr;
+    if (page == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KBrastelDevice::KcreateObjectEditor: Not able to obtain Brastel panel for device");
+        return false;
+    }
+
+    std::unique_ptr<KBaseObject> editor (KcreateObject (kPageEditorObjectID, parentView, static_cast<KBaseObject*> (page)));
+    if (editor == nullptr)
+        return false;
+
+    editors.add (editor.release());
+    return true;
+}
+
+KBaseObject* KBrastelDevice::KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child)
+{
+    if (child == nullptr || ! KisChild (child) || dynamic_cast<BrastelPanelContainer*> (child) == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KBrastelDevice->KcreateObjectEditorForChild: Child not found!");
+        return nullptr;
+    }
+
+    return KcreateObject (kPageEditorObjectID, parentView, child);
+}
+
+KBaseObject* KBrastelDevice::KcreateDefaultChild()
+{
+    auto* definition = KgetPembraDefinition();
+    auto page = KObjectFactory::KcreateObjectAs<BrastelPanelContainer> (kPageObjectID, this, nullptr);
+    if (definition == nullptr || definition->KgetChild().isEmpty() || page == nullptr
+        || ! page->KloadContainerXMLFromResource (KUtility::KgetResourceNameFromFileName (definition->KgetChild())))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KBrastelDevice::KcreateDefaultChild: Error creating child Brastel panel");
+        return nullptr;
+    }
+
+    return KaddChild (std::move (page));
+}
+
+//==============================================================================
+bool KBrastelDevice::KsaveBrastelDeviceXML (const juce::File& target)
+{
+    // The file is a copy for the device, not the project: the device's modified marks stay
+    // as they are, so that edits not yet saved in the project are still saved.
+    const auto result = KUtility::KsaveEnvelopedXMLFile (target, brastelDeviceFileName, K_XML_TYPE_WALL_CONTROLLER,
+                                                         [this] (juce::OutputStream& stream) { return KsaveXML (stream, 0, 1, 0); });
+    return KPanelDeviceLoad::KreportSave (result, "KBrastelDevice::KsaveBrastelDeviceXML");
+}
+
+//==============================================================================
+void KBrastelDevice::KupdateInstalledDrivers()
+{
+    installedDrivers.clear();
+    KPanelDeviceLoad::KcollectLuaDriverIDs (kgetPages(), installedDrivers);
+}
+
+void KBrastelDevice::KaddInstalledDriversTo (juce::Array<int>& ids) const
+{
+    for (const auto id : installedDrivers)
+        ids.addIfNotAlreadyThere (id);
+}
+
+void KBrastelDevice::KaddInstalledDriver (int id)
+{
+    installedDrivers.addIfNotAlreadyThere (id);
+}
+
+void KBrastelDevice::KclearInstalledDrivers()
+{
+    installedDrivers.clear();
+}
+
+void KBrastelDevice::KcollectLuaDriverIDs (juce::Array<int>& ids) const
+{
+    KPanelDeviceLoad::KcollectLuaDriverIDs (kgetPages(), ids);
+}
+
+void KBrastelDevice::KcollectGenericProtocolIDs (juce::Array<int>& ids) const
+{
+    KPanelDeviceLoad::KcollectGenericProtocolIDs (kgetPages(), ids);
+}
+
+void KBrastelDevice::KremapGenericParameterDevices (const KGenericDeviceObjectIDMap& objectIDs)
+{
+    for (auto* page : kgetPages())
+        page->KremapGenericParameterDevices (objectIDs);
+}
+
+void KBrastelDevice::KsetLogo (const juce::String& logoName)
+{
+    logo = logoName;
+    KsetModifiedAndNotifyParent (true);
+}
+
+void KBrastelDevice::KsetLogoData (const juce::MemoryBlock& data)
+{
+    KUtility::KcopyBytes (logoData, data);
+}
+
+//==============================================================================
+bool KBrastelDevice::KcompileDevice (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
+                                     const KProtocolDescriptionTable& protocols, bool& mapped, juce::String& mappedDeviceName, bool& online,
+                                     juce::uint32& loadMode, juce::String& message, juce::uint32& resultCode)
+{
+    auto* wallController = dynamic_cast<KBrastelPhysicalDevice*> (KgetMappedPhysicalDevice());
+    if (KgetMappedDeviceID() == 0 || wallController == nullptr)
+    {
+        mapped = false;
+        resultCode = brastelResultNotMapped;
+        return true;
+    }
+
+    mapped = true;
+    mappedDeviceName = wallController->KgetDeviceName();
+    loadMode = 0;
+
+    if (! KcompileWallPages (deviceIDs, dspDeviceIDs, dspTypes, protocols, KgetName(), wallController, resultCode, message))
+    {
+        panelConfig = nullptr;
+        return false;
+    }
+
+    KupdateInstalledDrivers();
+    if (KPanelDeviceLoad::KisOnline (*wallController))
+        online = true;
+    return true;
+}
+
+bool KBrastelDevice::KcompileWallPages (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
+                                        const KProtocolDescriptionTable&, const juce::String& deviceName, KPhysicalDevice* physicalDevice,
+                                        juce::uint32& resultCode, juce::String& message)
+{
+    if (dynamic_cast<KBrastelPhysicalDevice*> (physicalDevice) == nullptr)
+    {
+        KPanelDeviceLoad::KappendNotMapped (message, deviceName);
+        return false;
+    }
+
+    return KPanelDeviceLoad::KremapPages (kgetPages(), deviceIDs, dspDeviceIDs, dspTypes, resultCode, message);
+}
+
+bool KBrastelDevice::KvalidateDevice (juce::uint32& resultCode, juce::String&)
+{
+    resultCode = 0;
+    return true;
+}
+
+bool KBrastelDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames, juce::String& message)
+{
+    const auto deviceID = KgetMappedDeviceID();
+    auto* physicalDevice = KgetMappedPhysicalDevice();
+    if (deviceID == 0 || physicalDevice == nullptr)
+    {
+        panelConfig = nullptr;
+        KPanelDeviceLoad::KappendNotMapped (message, KgetName());
+        return false;
+    }
+
+    KPanelDeviceLoad::KPanelPushRequest request;
+    request.deviceID = deviceID;
+    request.deviceName = KgetName();
+    request.deviceFileName = brastelDeviceFileName;
+    request.saveDeviceFile = [this] (const juce::File& file) { return KsaveBrastelDeviceXML (file); };
+    KPanelDeviceLoad::KcollectGenericProtocolIDs (kgetPages(), request.protocols);
+    request.notSavedRow = KPanelDeviceLoad::kMessageDesignNotSaved;
+
+    const auto send = [this, physicalDevice, &monitoredDevices, &message] (KCalvoriaPanelConfig* config, const juce::String& drivers) {
+        return KsendPanelConfigToDevice (KgetName(), physicalDevice, config, monitoredDevices, drivers, message);
+    };
+    return KPanelDeviceLoad::KpushPanelDevice (*this, panelConfig, request, installedDrivers, send, monitoredDevices, load,
+                                               skipDanteNames, message);
+}
+
+bool KBrastelDevice::KsendPanelConfigToDevice (const juce::String& deviceName, KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config,
+                                               juce::Array<KPhysicalDevice*>& monitoredDevices, const juce::String& driverText,
+                                               juce::String& message)
+{
+    if (dynamic_cast<KBrastelPhysicalDevice*> (physicalDevice) == nullptr)
+    {
+        KPanelDeviceLoad::KappendNotMapped (message, deviceName);
+        return false;
+    }
+
+    if (config == nullptr)
+    {
+        KPanelDeviceLoad::KappendFailure (message, KPanelDeviceLoad::kMessageNoCompiledData, deviceName);
+        return false;
+    }
+
+    monitoredDevices.add (physicalDevice);
+    config->KgenerateHash();
+
+    auto* proxy = dynamic_cast<KBrastelDeviceProxy*> (physicalDevice->KgetProxy());
+    if (proxy == nullptr
+        || ! proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPanelDeviceProxy::kLoadPanelConfigCommand,
+                                           { juce::var (config), juce::var (driverText), juce::var (deviceName) }))
+    {
+        KPanelDeviceLoad::KappendFailure (message, KPanelDeviceLoad::kMessageLoadNetlistFailed, deviceName);
+        return false;
+    }
+
+    physicalDevice->KsetStateOffline();
+    return true;
+}
+
+//==============================================================================
+KJovFennaDevice::KJovFennaDevice (KPhysicalDevice* physicalDevice) : KBrastelDevice (physicalDevice)
+{
+    KsetAcceptedChildTags (KDeviceTables::KgetChildTags (KDeviceChildTable::jovFenna));
+}
+
+KJovFennaDevice::~KJovFennaDevice() = default;
