@@ -571,11 +571,7 @@ void KCalvoriaDSPDevice::KcollectThirdPartyControlNames() { schematicOperations.
 
 void KCalvoriaDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table)
 {
-    juce::uint32 counter = 0;
-    const auto name = KgetName();
-    const auto componentID = KgetDeviceComponentID();
-    for (auto* schematic : schematicOperations.KgetSchematics())
-        schematic->KcollectThirdPartyControls (table, counter, componentID, name);
+    schematicOperations.KcollectThirdPartyControls (table, KgetDeviceComponentID(), KgetName());
 }
 
 void KCalvoriaDSPDevice::KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list)

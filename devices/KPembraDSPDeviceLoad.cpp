@@ -270,7 +270,7 @@ bool KPembraDSPDevice::KgenericCompileDSPDevice (const juce::String& deviceName,
 
     const auto schematicFile = KgetDeviceTemporaryFile (physicalDevice->KgetDeviceID(), pembraLoadSchematicFile);
 
-    auto* design = kgetFirstSchematic();
+    auto* design = schematicOperations.KgetFirstSchematic();
     if (design == nullptr)
     {
         pembraLoadAppend (message, pembraLoadMessageNoDesign, deviceName);
@@ -492,7 +492,7 @@ bool KPembraDSPDevice::KgenericPushProjectToPhysicalDevice (const juce::String& 
         return false;
     }
 
-    if (kgetFirstSchematic() == nullptr)
+    if (schematicOperations.KgetFirstSchematic() == nullptr)
     {
         pembraLoadAppend (message, pembraLoadMessageNoDesign, deviceName);
         return false;
@@ -509,21 +509,9 @@ bool KPembraDSPDevice::KgenericPushProjectToPhysicalDevice (const juce::String& 
 }
 
 //==============================================================================
-namespace
-{
-    juce::Array<KSchematicContainer*> pembraValidateSchematicsOf (KBaseContainer& device)
-    {
-        juce::Array<KSchematicContainer*> schematics;
-        for (int i = 0; i < device.KgetNumChildren(); ++i)
-            if (auto* schematic = dynamic_cast<KSchematicContainer*> (device.KgetChild (i)))
-                schematics.add (schematic);
-        return schematics;
-    }
-}
-
 bool KPembraDSPDevice::KvalidateDevice (juce::uint32& resultCode, juce::String& message)
 {
-    return KvalidateSchematics (pembraValidateSchematicsOf (*this), resultCode, message);
+    return KvalidateSchematics (schematicOperations.KgetSchematics(), resultCode, message);
 }
 
 bool KPembraDSPDevice::KvalidateSchematics (const juce::Array<KSchematicContainer*>& schematics, juce::uint32& resultCode,
@@ -546,7 +534,7 @@ bool KPembraDSPDevice::KgoOnline (juce::int32&, juce::String&)
     if (processor == nullptr || ! pembraIsProcessorOnline (*processor))
         return true;
 
-    for (auto* schematic : pembraValidateSchematicsOf (*this))
+    for (auto* schematic : schematicOperations.KgetSchematics())
         if (! schematic->KreGenerateCurrentValueList (KgetMappedDeviceID()))
             return false;
     return true;
