@@ -290,7 +290,7 @@ bool KBrastelDevice::KcompileDevice (const KDeviceIDTable& deviceIDs, const KDev
     }
 
     KupdateInstalledDrivers();
-    if (KPanelDeviceLoad::KisOnline (*wallController))
+    if (wallController->KisDeviceOnline())
         online = true;
     return true;
 }

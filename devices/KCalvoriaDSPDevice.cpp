@@ -60,13 +60,6 @@ namespace
         message += calvoriaDSPMessage (calvoriaDSPDeviceQuoteRow) + deviceName + calvoriaDSPMessage (calvoriaDSPNotMappedRow) + "\n";
     }
 
-    /** Online as the load sees it: the proxy's flag, or the device's own without a proxy. */
-    bool isCalvoriaDSPOnline (const KPhysicalDevice& device)
-    {
-        auto* proxy = device.KgetProxy();
-        return proxy != nullptr ? proxy->KisOnline() : device.KisOnline();
-    }
-
     juce::uint64 calvoriaDSPPhysicalID (const KPhysicalDevice& device)
     {
         auto* proxy = device.KgetProxy();
@@ -340,7 +333,7 @@ bool KCalvoriaDSPDevice::kcompileForMappedDevice (KPhysicalDevice& mapped, bool&
                                                schematicImage.get(), thirdPartyImage.get(), resultCode, message))
         return false;
 
-    if (! isCalvoriaDSPOnline (mapped))
+    if (! mapped.KisDeviceOnline())
         return true;
 
     online = true;
@@ -520,7 +513,7 @@ bool KCalvoriaDSPDevice::KgenericValidateDevice (KBaseDevice& device, juce::uint
 bool KCalvoriaDSPDevice::KgoOnline (juce::int32&, juce::String&)
 {
     auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
-    if (processor == nullptr || ! isCalvoriaDSPOnline (*processor))
+    if (processor == nullptr || ! processor->KisDeviceOnline())
         return true;
 
     for (auto* schematic : schematicOperations.KgetSchematics())

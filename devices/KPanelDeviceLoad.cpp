@@ -178,11 +178,6 @@ void KPanelDeviceLoad::KappendNotMapped (juce::String& message, const juce::Stri
             << KUtility::KgetLocalizedMessageText (panelLoadMessageNotMapped) << "\n";
 }
 
-bool KPanelDeviceLoad::KisOnline (const KPhysicalDevice& device)
-{
-    return device.KgetProxy() != nullptr ? device.KgetProxy()->KisOnline() : device.KisOnline();
-}
-
 KCalvoriaPanelConfig::Ptr KPanelDeviceLoad::KbuildPanelConfig (const KPanelPushRequest& request, juce::String& message)
 {
     KCalvoriaPanelConfig::Ptr config (new KCalvoriaPanelConfig());

@@ -66,9 +66,6 @@ namespace KPanelDeviceLoad
     inline constexpr int kMessageLoadPanelConfigFailed = 75;
     inline constexpr int kMessagePasswordDigits = 424;
 
-    /** The online mark of a discovered device: its proxy's, else its own. */
-    bool KisOnline (const KPhysicalDevice& device);
-
     /** What a panel push puts together before the upload. */
     struct KPanelPushRequest
     {

@@ -390,7 +390,7 @@ bool KPembraControlDevice::KcompileDevice (const KDeviceIDTable& deviceIDs, cons
         return false;
 
     KupdateInstalledDrivers();
-    online = target != nullptr && KPanelDeviceLoad::KisOnline (*target);
+    online = target != nullptr && target->KisDeviceOnline();
     return true;
 }
 

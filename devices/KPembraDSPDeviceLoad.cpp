@@ -85,12 +85,6 @@ namespace
         if (file.existsAsFile())
             file.deleteFile();
     }
-
-    // A discovered device without a proxy keeps its own online flag.
-    bool pembraIsProcessorOnline (const KPembraDSPPhysicalDevice& processor)
-    {
-        return processor.KgetProxy() != nullptr ? processor.KgetProxy()->KisOnline() : processor.KisOnline();
-    }
 }
 
 //==============================================================================
@@ -194,7 +188,7 @@ bool KPembraDSPDevice::KcompileDevice (const KDeviceIDTable&, const KDeviceIDTab
     compiledSchematic = schematic;
     compiledThirdParty = thirdParty;
 
-    if (pembraIsProcessorOnline (*processor))
+    if (processor->KisDeviceOnline())
     {
         online = true;
         kcompareWithProcessor (*processor, tapviewHash, loadMode);
@@ -531,7 +525,7 @@ bool KPembraDSPDevice::KvalidateSchematics (const juce::Array<KSchematicContaine
 bool KPembraDSPDevice::KgoOnline (juce::int32&, juce::String&)
 {
     auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
-    if (processor == nullptr || ! pembraIsProcessorOnline (*processor))
+    if (processor == nullptr || ! processor->KisDeviceOnline())
         return true;
 
     for (auto* schematic : schematicOperations.KgetSchematics())
