@@ -109,7 +109,9 @@ namespace
             EXPECT_NE (nullptr, page);
             page->KsetName (name);
             if (password.isNotEmpty())
+            {
                 EXPECT_TRUE (page->KsetPropertyData (KControlPanelContainer::kPropertyPassword, password));
+            }
 
             auto& added = *page;
             webServer (device).KaddChild (page.release());
@@ -164,7 +166,9 @@ namespace
             juce::String diagnostics;
             const auto lint = KTest::KcheckWithXmllint (appFile (relativePath), diagnostics, html);
             if (lint != KTest::KXmlLintResult::unavailable)
+            {
                 EXPECT_EQ (KTest::KXmlLintResult::wellFormed, lint) << relativePath << "\n" << diagnostics;
+            }
         }
 
         SMTestProxy* controllerProxy = nullptr;
@@ -225,6 +229,32 @@ TEST_F (SiteMasterDeviceTest, ChildrenElementAndEditors)
     auto fresh = KTest::KloadObject (saved, project.get());
     ASSERT_NE (nullptr, fresh);
     EXPECT_EQ (saved, KTest::KsavedXML (*fresh));
+}
+
+// A copy is a site master of its own: unmapped, with copies of the three containers and the
+// page, which writes the same element.
+TEST_F (SiteMasterDeviceTest, CloneCarriesTheContainers)
+{
+    auto& device = placeMappedSiteMaster();
+    addWebPage (device, "Main", "s3cret");
+    addSchedule (device, "Morning");
+    addAssignment (device, "HallGain", smTestProcessorPermID);
+
+    auto& copy = place<KCalvoriaSMDevice> (smTestModel, "Site Master");
+    device.KobjectClone (&copy, true);
+    device.KcopyChildrenInto (&copy);
+    EXPECT_FALSE (copy.KisMapped());
+    EXPECT_FALSE (log.Kcontains ("KobjectClone: Invalid object type!"));
+
+    ASSERT_EQ (3, copy.KgetNumChildren());
+    for (auto* container : { copy.KgetWebServerContainer(), copy.KgetScheduleContainer(), copy.KgetThirdPartyControlContainer() })
+    {
+        ASSERT_NE (nullptr, container);
+        EXPECT_EQ (1, container->KgetNumChildren());
+    }
+
+    EXPECT_EQ (KTest::KsavedXML (*device.KgetWebServerContainer()->KgetChild (0)),
+               KTest::KsavedXML (*copy.KgetWebServerContainer()->KgetChild (0)));
 }
 
 // A container the factory cannot make leaves the device without children.
@@ -312,9 +342,10 @@ TEST_F (SiteMasterDeviceTest, WebServerWithoutWebPages)
 }
 
 // Names a user types stay text where they land: the home page's attribute and script string,
-// the password file, and files that stay inside the web folder.
+// the password file, the project file, and files that stay inside the web folder.
 TEST_F (SiteMasterDeviceTest, PageNamesAndPasswordsAreEscaped)
 {
+    project->KsetName ("Bar & Grill \"Two\"");
     auto& device = placeMappedSiteMaster();
     addWebPage (device, "../Bar \"1\" & <2>'", "a<b&c");
     addWebPage (device, ".hidden\\x");
@@ -331,8 +362,11 @@ TEST_F (SiteMasterDeviceTest, PageNamesAndPasswordsAreEscaped)
     EXPECT_TRUE (appFile ("web/_._Bar_\"1\"_&_<2>'.html").existsAsFile());
     EXPECT_TRUE (appFile ("web/_hidden_x.html").existsAsFile());
 
+    EXPECT_TRUE (appText ("project.conf").contains ("<PROJECT NAME=\"Bar &amp; Grill &quot;Two&quot;\">\n"));
+
     expectAcceptedByXmllint ("web/index.html", true);
     expectAcceptedByXmllint ("web/password.conf");
+    expectAcceptedByXmllint ("project.conf");
 
     // The same names on the controller.
     juce::Array<KPhysicalDevice*> loaded;
