@@ -14,6 +14,9 @@
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "tests/support/KXmlLint.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace
 {
     constexpr int smTestModel = 700070;
@@ -64,6 +67,32 @@ namespace
     };
 
     using SMTestProxy = KPanelTest::RecordingProxy<KCalvoriaSMDeviceProxy>;
+
+    /** Files of this process grow to at most the given size while the object lives: a write
+        beyond it fails as on a full disk. */
+    class SMTestFileSizeLimit
+    {
+    public:
+        explicit SMTestFileSizeLimit (rlim_t bytes)
+        {
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            getrlimit (RLIMIT_FSIZE, &previous);
+            rlimit limited = previous;
+            limited.rlim_cur = bytes;
+            setrlimit (RLIMIT_FSIZE, &limited);
+        }
+
+        ~SMTestFileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+    private:
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+        JUCE_DECLARE_NON_COPYABLE (SMTestFileSizeLimit)
+    };
 
     /** A project with a site master beside a processor, editor stand-ins, a discovered site
         master whose proxy records what it is handed and a temporary application data folder. */
@@ -585,4 +614,40 @@ TEST_F (SiteMasterDeviceTest, FilesThatCannotBeMade)
     EXPECT_EQ ("", text);
     EXPECT_TRUE (appFile ("web/index.html").existsAsFile());
     EXPECT_FALSE (appFile ("project.conf").existsAsFile());
+}
+
+// A file that cannot be written whole fails its compile with the log line of a failed write
+// and no text: the controller must not receive half a file as if it were complete.
+TEST_F (SiteMasterDeviceTest, FilesThatCannotBeWrittenWhole)
+{
+    auto& device = placeMappedSiteMaster();
+
+    for (int i = 0; i < 200; ++i)
+        addSchedule (device, "Entry " + juce::String (i));
+
+    auto& page = addWebPage (device, "Main");
+
+    // The limit leaves room for the log's own lines; the page's own files stay below it, the
+    // schedules (each line longer than what adding it logged) and the page's password do not.
+    const auto limitBytes = juce::jmax<juce::int64> (4096, log.KgetLogFile().getSize() + 1024);
+    ASSERT_TRUE (page.KsetPropertyData (KControlPanelContainer::kPropertyPassword, juce::String::repeatedString ("p", (int) limitBytes)));
+
+    const auto schedules = KCalvoriaPanelSupport::KgetChildList (*device.KgetScheduleContainer());
+    const auto pages = KCalvoriaPanelSupport::KgetChildList (*device.KgetWebServerContainer());
+    int code = 0;
+    juce::String text;
+    bool scheduled = true, webWritten = true;
+    {
+        SMTestFileSizeLimit limit ((rlim_t) limitBytes);
+        scheduled = KCalvoriaSMDevice::KgenericCompileScheduler (schedules, code, text);
+        webWritten = KCalvoriaSMDevice::KgenericCompileWebPanels (project.get(), {}, {}, {}, {}, pages, code, text);
+    }
+
+    EXPECT_FALSE (scheduled);
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaSMDevice::KgenericCompileScheduler: Cannot schedule config files. Web Data NOT saved!"));
+    EXPECT_FALSE (webWritten);
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaSMDevice::KgenericCompileWebPanels: Cannot generate web files. Web Panel NOT saved!"));
+    EXPECT_TRUE (appFile ("web/Main.html").existsAsFile());
+    EXPECT_EQ (0, code);
+    EXPECT_EQ ("", text);
 }
