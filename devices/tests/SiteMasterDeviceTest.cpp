@@ -12,10 +12,8 @@
 #include "project/KProjectThirdPartyControlComponent.h"
 #include "project/KProjectWebServerContainer.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
+#include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -67,32 +65,6 @@ namespace
     };
 
     using SMTestProxy = KPanelTest::RecordingProxy<KCalvoriaSMDeviceProxy>;
-
-    /** Files of this process grow to at most the given size while the object lives: a write
-        beyond it fails as on a full disk. */
-    class SMTestFileSizeLimit
-    {
-    public:
-        explicit SMTestFileSizeLimit (rlim_t bytes)
-        {
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            getrlimit (RLIMIT_FSIZE, &previous);
-            rlimit limited = previous;
-            limited.rlim_cur = bytes;
-            setrlimit (RLIMIT_FSIZE, &limited);
-        }
-
-        ~SMTestFileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-    private:
-        rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
-        JUCE_DECLARE_NON_COPYABLE (SMTestFileSizeLimit)
-    };
 
     /** A project with a site master beside a processor, editor stand-ins, a discovered site
         master whose proxy records what it is handed and a temporary application data folder. */
@@ -638,7 +610,7 @@ TEST_F (SiteMasterDeviceTest, FilesThatCannotBeWrittenWhole)
     juce::String text;
     bool scheduled = true, webWritten = true;
     {
-        SMTestFileSizeLimit limit ((rlim_t) limitBytes);
+        KTest::KScopedFileSizeLimit limit (limitBytes);
         scheduled = KCalvoriaSMDevice::KgenericCompileScheduler (schedules, code, text);
         webWritten = KCalvoriaSMDevice::KgenericCompileWebPanels (project.get(), {}, {}, {}, {}, pages, code, text);
     }
