@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -52,31 +50,6 @@ namespace
         }
 
         KTest::KTemporaryFolder folder;
-    };
-
-    /** Lets this process write at most a number of bytes into any one file while it lives:
-        the operating system then refuses the rest, as a full disk does. */
-    class ScopedFileSizeLimit
-    {
-    public:
-        explicit ScopedFileSizeLimit (rlim_t bytes)
-        {
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            getrlimit (RLIMIT_FSIZE, &previous);
-            rlimit limited = previous;
-            limited.rlim_cur = bytes;
-            setrlimit (RLIMIT_FSIZE, &limited);
-        }
-
-        ~ScopedFileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-    private:
-        rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
     };
 }
 
@@ -143,7 +116,7 @@ TEST_F (SafeFileSave, BytesTheDiskRefusesAtTheFlushFailTheSave)
 
     KSaveResult result;
     {
-        ScopedFileSizeLimit limit (1000);
+        KTest::KScopedFileSizeLimit limit (1000);
         result = KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, bigContent);
     }
 
@@ -165,7 +138,7 @@ TEST_F (SafeFileSave, WritesTheDiskRefusesFailTheSave)
 
     KSaveResult result;
     {
-        ScopedFileSizeLimit limit (50000);
+        KTest::KScopedFileSizeLimit limit (50000);
         result = KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, hugeContent);
     }
 

@@ -2,7 +2,9 @@
 
 #include "foundation/KSystemSettings.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -79,5 +81,26 @@ namespace KTest
         EXPECT_EXIT (std::_Exit (check() ? 0 : 1), ::testing::ExitedWithCode (0), "");
 
         GTEST_FLAG_SET (death_test_style, previousStyle);
+    }
+
+    struct KScopedFileSizeLimit::Saved
+    {
+        rlimit limit {};
+        void (*handler) (int) = nullptr;
+    };
+
+    KScopedFileSizeLimit::KScopedFileSizeLimit (juce::int64 bytes) : saved (std::make_unique<Saved>())
+    {
+        saved->handler = std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &saved->limit);
+        rlimit limited = saved->limit;
+        limited.rlim_cur = (rlim_t) bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    KScopedFileSizeLimit::~KScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &saved->limit);
+        std::signal (SIGXFSZ, saved->handler);
     }
 }

@@ -53,6 +53,21 @@ namespace KTest
         standard error. */
     void KexpectTrueInOwnProcess (const std::function<bool()>& check);
 
+    /** Lets this process write at most a number of bytes into any one file while it lives:
+        the operating system then refuses the rest, as a full disk does (the signal that would
+        end the process is ignored meanwhile). Both are restored afterwards. */
+    class KScopedFileSizeLimit
+    {
+    public:
+        explicit KScopedFileSizeLimit (juce::int64 bytes);
+        ~KScopedFileSizeLimit();
+
+    private:
+        struct Saved;
+        std::unique_ptr<Saved> saved;
+        JUCE_DECLARE_NON_COPYABLE (KScopedFileSizeLimit)
+    };
+
     /** An output stream that accepts a number of bytes and then fails every write. */
     class KFailingOutputStream : public juce::OutputStream
     {
