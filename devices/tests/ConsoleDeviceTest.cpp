@@ -3,9 +3,11 @@
 #include "tests/support/KXmlLint.h"
 
 #include "compiler/modules/KDSPIOModuleComponent.h"
+#include "tests/support/KCompileFixtures.h"
 #include "definitions/KCalvoriaDeviceDefinition.h"
 #include "devices/KCalConsoleDevice.h"
 #include "discovery/KCalvoriaDeviceID.h"
+#include "foundation/KResources.h"
 #include "discovery/KPanelPhysicalDevices.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
@@ -625,5 +627,204 @@ TEST_F (ConsoleDeviceTest, FailuresReportAndLeaveNothingBehind)
         KPhysicalDeviceManager::KdeleteInstance();
         journal.clear();
         appData().getChildFile (juce::String (kConsoleUnit) + "temp_PanelDevice.xml").deleteRecursively();
+    }
+}
+
+// Only the DSP kind mirrors its schematic: a relabelled device input reaches the IO module
+// point of its kind and rank (the second of its kind reaches the second), and a module point
+// relabels the device point it stands for. The other kinds follow nothing.
+TEST_F (ConsoleDeviceTest, PointLabelsFollowTheSchematicOnlyForTheDSPKind)
+{
+    for (const auto& text : KTest::KcalvoriaCompileDefinitionTexts())
+        scoped.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text.toRawUTF8())));
+
+    auto& device = makeConsole (kConsoleDSP);
+    auto& schematic = addEmptySchematic (device);
+    auto made = KObjectFactory::KcreateObjectAs<KDSPCompilableComponent> (3, &schematic, nullptr);
+    ASSERT_NE (nullptr, made);
+    made->KsetNumInputs (3);
+    made->KsetNumOutputs (3);
+    ASSERT_TRUE (made->KreConstructIOPointsFromDefinition());
+    ASSERT_GE (made->KgetNumOutputPoints(), 2);
+    auto* module = dynamic_cast<KDSPIOModuleComponent*> (made.get());
+    ASSERT_NE (nullptr, module);
+    schematic.KaddChild (made.release());
+
+    // The device's inputs of the module's kind; another kind stands among them.
+    juce::Array<KIO*> sameKind;
+    for (int i = 0; i < device.KgetNumInputPoints(); ++i)
+        if (device.KgetInputPoint (i)->KgetPointInfo().pointType == module->KgetPointKind())
+            sameKind.add (device.KgetInputPoint (i));
+    ASSERT_GE (sameKind.size(), 2);
+
+    EXPECT_TRUE (device.KupdateModuleIOPointLabel (nullptr, sameKind[1], nullptr, "Lectern"));
+    EXPECT_EQ ("Lectern", module->KgetOutputPoint (1)->KgetPointLabel());
+    EXPECT_NE ("Lectern", module->KgetOutputPoint (0)->KgetPointLabel());
+
+    // A point's number is its place among all inputs, or with matchByType its rank in its kind.
+    ASSERT_EQ (3, sameKind.size());
+    EXPECT_TRUE (device.KupdateDeviceIOPointLabel (nullptr, sameKind[1], nullptr, false, "Ambo"));
+    EXPECT_EQ ("Ambo", sameKind[1]->KgetPointLabel());
+    EXPECT_EQ (2, sameKind[0]->KgetPointInfo().number);
+    EXPECT_TRUE (device.KupdateDeviceIOPointLabel (nullptr, sameKind[0], nullptr, true, "Pulpit"));
+    EXPECT_EQ ("Pulpit", sameKind[2]->KgetPointLabel());
+
+    auto& panel = makeConsole (kConsoleTouch);
+    auto* point = panel.KgetNumInputPoints() > 0 ? panel.KgetInputPoint (0) : sameKind[0];
+    EXPECT_FALSE (panel.KupdateModuleIOPointLabel (nullptr, point, nullptr, "Lectern"));
+    EXPECT_FALSE (panel.KupdateDeviceIOPointLabel (nullptr, point, nullptr, false, "Lectern"));
+}
+
+// The DSP answers and the schematics' requests: the DSP kind answers from its schematics and
+// passes the requests up with its own component ID; every other kind gives the neutral
+// answers and passes nothing.
+TEST_F (ConsoleDeviceTest, OnlyTheDSPKindAnswersForItsSchematics)
+{
+    KDeviceTest::DeviceRequestRecorder recorder;
+    for (const int model : { kConsoleDSP, kConsoleTouch, kConsolePembraDSP, kConsoleUndefined })
+    {
+        SCOPED_TRACE (model);
+        auto& device = makeConsole (model);
+        addEmptySchematic (device);
+        const bool dsp = model == kConsoleDSP;
+
+        device.KsetComponentID (12);
+        device.KsetParent (&recorder);
+        recorder.requests.clear();
+        EXPECT_EQ (dsp, device.KisDeviceNameFree (0, "Volume"));
+        EXPECT_EQ (dsp, device.KaddDeviceThirdPartyControl (77, 3, 9, "Volume"));
+        EXPECT_EQ (dsp, device.KremoveDeviceThirdPartyControl (-1, 0, 9));
+        device.KsetParent (&projectContainer);
+        const juce::StringArray passed { "free 12 Volume", "add 77 12 9 Volume", "remove -1 12 9" };
+        EXPECT_EQ (dsp ? passed : juce::StringArray(), recorder.requests);
+
+        KTest::KTemporaryFolder folder;
+        const auto design = folder.KgetFolder().getChildFile ("Design.xml");
+        EXPECT_EQ (dsp, device.KsaveDeviceSchematicXML (design.getFullPathName()));
+        EXPECT_EQ (dsp, design.existsAsFile());
+        EXPECT_EQ (dsp, device.KisThirdPartyControlNameFree ("Volume"));
+        EXPECT_FALSE (device.KisPresetExist (0));
+        EXPECT_FALSE (device.KhasThirdPartyControls());
+        EXPECT_TRUE (device.KcopyPreset (0, 1));
+        EXPECT_TRUE (device.KremovePreset (1));
+        EXPECT_TRUE (device.KrecallPreset (false, 0));
+        EXPECT_EQ (0, device.KgetThirdPartyControlCount());
+        EXPECT_TRUE (device.KgetModuleNameByID (1).isEmpty());
+
+        juce::uint32 code = 77;
+        juce::String message;
+        juce::int32 online = 0;
+        EXPECT_TRUE (device.KgoOnline (online, message));
+        EXPECT_EQ (model != kConsoleUndefined, device.KvalidateDevice (code, message));
+        EXPECT_EQ (model == kConsoleUndefined ? 2u : model == kConsoleTouch ? 0u : 77u, code);
+        EXPECT_EQ (juce::String (model == kConsoleUndefined ? "Internal Error. Code=VAL0001\n" : ""), message);
+    }
+}
+
+// A design file replaces the DSP kind's children when it is a processor design of the
+// family; every failure replaces the message and leaves the device as it was.
+TEST_F (ConsoleDeviceTest, DesignLoadReplacesTheSchematic)
+{
+    KTest::KTemporaryFolder folder;
+    const auto design = folder.KgetFolder().getChildFile ("Design.xml");
+    {
+        auto& source = makeConsole (kConsoleDSP);
+        addEmptySchematic (source).KsetName ("Imported");
+        ASSERT_TRUE (source.KsaveDeviceSchematicXML (design.getFullPathName()));
+    }
+    const auto pembraDesign = folder.KgetFolder().getChildFile ("Pembra.xml");
+    {
+        // A design of the other family, as the program carries one.
+        int size = 0;
+        const char* data = KUtility::KgetNamedResource (KUtility::KgetResourceNameFromFileName ("T2_Schematic.xml").toRawUTF8(), size);
+        ASSERT_NE (nullptr, data);
+        ASSERT_TRUE (pembraDesign.replaceWithData (data, (size_t) size));
+    }
+
+    const struct
+    {
+        int model;
+        juce::File file;
+        bool answer;
+        const char* message;
+    } cases[] = {
+        { kConsoleDSP, design, true, "earlier" },
+        { kConsoleTouch, design, false, "Error loading design from file. Please retry." },
+        { kConsoleDSP, folder.KgetFolder().getChildFile ("Missing.xml"), false, "Error Loading in design for device. Please retry." },
+        { kConsoleDSP, pembraDesign, false,
+          "The device design is NOT suitable for this type of device. Please select a matching design for this device." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName() + " " + juce::String (c.model));
+        auto& device = makeConsole (c.model);
+        auto* before = device.KcreateDefaultChild();
+        juce::String message ("earlier");
+        EXPECT_EQ (c.answer, device.KloadDeviceSchematicXML (c.file.getFullPathName(), message));
+        EXPECT_EQ (juce::String (c.message), message);
+        ASSERT_EQ (1, device.KgetNumChildren());
+        if (c.answer)
+        {
+            auto* loaded = dynamic_cast<KSchematicContainer*> (device.KgetChild (0));
+            ASSERT_NE (nullptr, loaded);
+            EXPECT_EQ ("Imported", loaded->KgetName());
+            EXPECT_EQ (100000u, loaded->KgetMaxMIPS());
+        }
+        else
+        {
+            EXPECT_EQ (before, device.KgetChild (0));
+        }
+    }
+}
+
+// The definition's limits reach the DSP kind's schematics; the resource limits only when
+// the last child is a schematic.
+TEST_F (ConsoleDeviceTest, DefinitionLimitsReachTheSchematics)
+{
+    auto& device = makeConsole (kConsoleDSP);
+    auto& first = addEmptySchematic (device);
+    EXPECT_EQ (100000u, first.KgetMaxMIPS());
+    EXPECT_EQ (32u, first.KgetMaxAudioIO());
+
+    // A page standing last: the schematic keeps the resource limits it has.
+    auto& other = makeConsole (kConsoleDSP);
+    auto& schematic = addEmptySchematic (other);
+    schematic.KsetDSPResourceLimits (0, {}, 0, 0, {});
+    other.KaddChild (std::unique_ptr<KBaseObject> (KBaseObject::KcreateObject (130013, &other, nullptr)));
+    other.KapplyDefinitionLimits();
+    EXPECT_EQ (0u, schematic.KgetMaxMIPS());
+    EXPECT_EQ (0u, schematic.KgetMaxAudioIO());
+}
+
+// Default children that cannot be made: the kind's line in the log and nothing added; no
+// definition makes nothing and logs nothing.
+TEST_F (ConsoleDeviceTest, DefaultChildFailuresAreLogged)
+{
+    const struct
+    {
+        int model;
+        const char* line;
+    } cases[] = {
+        { kConsoleMiniBare, "KCalConsoleDevice::KcreateDefaultChild: Error creating child mini panel" },
+        { kConsoleDSPBare, "KCalConsoleDevice::KcreateDefaultChild: Error creating child schematic" },
+        { kConsoleUndefined, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.model);
+        auto& device = makeConsole (c.model);
+        const int logged = log.KgetMessages().size();
+        EXPECT_EQ (nullptr, device.KcreateDefaultChild());
+        EXPECT_EQ (0, device.KgetNumChildren());
+        if (c.line != nullptr)
+        {
+            EXPECT_TRUE (log.Kcontains (c.line));
+        }
+        else
+        {
+            EXPECT_EQ (logged, log.KgetMessages().size());
+        }
     }
 }
