@@ -76,3 +76,13 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaPCPhysicalDevice)
 };
+
+/** A discovered Calvoria site master; its proxy takes the web files (remote command 20). */
+class KCalvoriaSMPhysicalDevice : public KCalvoriaPhysicalDevice
+{
+public:
+    using KCalvoriaPhysicalDevice::KCalvoriaPhysicalDevice;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaSMPhysicalDevice)
+};

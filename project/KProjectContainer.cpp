@@ -8,6 +8,7 @@
 #include "devices/KDanteLuaDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSafeFileSave.h"
@@ -750,4 +751,45 @@ bool KProjectContainer::KgetPembraDSPDevices (juce::Array<KBaseObject*>& devices
 juce::StringArray KProjectContainer::KgetProjectPresetNameTable() const
 {
     return presetContainer != nullptr ? presetContainer->KgetPresetNameTable() : juce::StringArray();
+}
+
+bool KProjectContainer::KgenerateProjectWebConfigFile()
+{
+    const auto file = KUtility::KgetAppDataFile (KProjectXml::kProjectWebConfigFileName);
+    std::unique_ptr<juce::FileOutputStream> stream;
+    if (file != juce::File() && ! file.isDirectory())
+    {
+        if (file.existsAsFile())
+            file.deleteFile();
+
+        file.create();
+        if (file.existsAsFile())
+            stream = std::make_unique<juce::FileOutputStream> (file);
+    }
+
+    if (stream == nullptr || ! stream->openedOk())
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KProjectContainer::KgenerateProjectWebConfigFile: Cannot create web config file!");
+        return false;
+    }
+
+    // The controller reads the name as an attribute value: escaped, so that a quote or an
+    // ampersand in it cannot break the file (plain names are written as they are).
+    juce::String text ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
+    text << "<" << KXmlNames::kRoot << ">\n<PROJECT NAME=\"" << KUtility::KescapeXMLText (KgetName()) << "\">\n";
+
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* child = KgetChild (i);
+        auto* device = dynamic_cast<KBaseDevice*> (child);
+        if (device == nullptr || dynamic_cast<KDSPBaseDevice*> (child) == nullptr || ! device->KisDSPDevice())
+            continue;
+
+        text << "    <DEVICE ID=\"0x" << juce::String::toHexString ((juce::int64) device->KgetMappedDeviceID()).toUpperCase().paddedLeft ('0', 12)
+             << "\"></DEVICE>\n";
+    }
+
+    text << "</PROJECT>\n</" << KXmlNames::kRoot << ">\n";
+    KUtility::KwriteStringToStream (*stream, text);
+    return true;
 }

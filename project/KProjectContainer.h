@@ -192,6 +192,13 @@ public:
     /** The 200 preset names by number. */
     juce::StringArray KgetProjectPresetNameTable() const;
 
+    /** Writes "project.conf" into the application data folder for a site master: the project
+        name and, in child order, one DEVICE line per DSP device with the ID of the discovered
+        device it is mapped to ("0x" and at least twelve upper-case hex digits; zeros when not
+        mapped). False, logged, when the file cannot be made; write errors are not reported
+        (the controller copy is refreshed on the next load). */
+    bool KgenerateProjectWebConfigFile();
+
     /** The first child that is a DSP device with that component ID; null. */
     KDSPBaseDevice* KfindDSPDevice (juce::uint16 deviceID);
 

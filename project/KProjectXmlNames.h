@@ -26,6 +26,7 @@ namespace KProjectXml
 
     // --- scheduler file "systemScheduler.conf" ---
     inline constexpr const char* kSchedulerFileName = "systemScheduler.conf";
+    inline constexpr const char* kProjectWebConfigFileName = "project.conf";
     inline constexpr const char* SCHEDULE_LIST = "SCHEDULE_LIST";
     inline constexpr const char* SCHEDULE = "SCHEDULE";
     inline constexpr const char* PRESET = "PRESET";

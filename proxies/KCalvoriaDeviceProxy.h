@@ -18,6 +18,9 @@ public:
         true. */
     static constexpr int kLoadMiniPanelConfigCommand = 18;
 
+    /** Remote command 20 of the site master: web-file list, page image list, device name. */
+    static constexpr int kLoadSiteManagerCommand = 20;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDeviceProxy)
 };
@@ -50,4 +53,16 @@ public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaMiniDeviceProxy)
+};
+
+/** The proxy of a site master; command 20 sends the listed configuration files, the web
+    resources whose copy on the controller differs, the page images and the name, then asks
+    the controller to reload. */
+class KCalvoriaSMDeviceProxy : public KCalvoriaDeviceProxy
+{
+public:
+    using KCalvoriaDeviceProxy::KCalvoriaDeviceProxy;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaSMDeviceProxy)
 };

@@ -8,6 +8,7 @@
 #include "project/tests/KProjectTestObjects.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -48,28 +49,6 @@ namespace
         Mode mode;
     };
 
-    /** Sets the edition and the application name for the life of the object. */
-    class WebTestBranding
-    {
-    public:
-        WebTestBranding (int edition, const juce::String& applicationName)
-            : previousEdition (gEditionID.load()), previousName (KUtility::KgetSystemSettings().appName)
-        {
-            gEditionID = edition;
-            KUtility::KgetSystemSettings().appName = applicationName;
-        }
-
-        ~WebTestBranding()
-        {
-            gEditionID = previousEdition;
-            KUtility::KgetSystemSettings().appName = previousName;
-        }
-
-    private:
-        int previousEdition;
-        juce::String previousName;
-    };
-
     class ControlPanelWebContainerTest : public ::testing::Test
     {
     protected:
@@ -99,7 +78,7 @@ namespace
         KProjectTest::Registrations registrations { events };
         KProjectFileTest::ScopedProjectClasses classes;
         KTest::KLogCapture log { 2 };
-        WebTestBranding branding { 0, "Pembra Console" };
+        KTest::KScopedBranding branding { 0, "Pembra Console" };
         KWebParameterPageMap context;
     };
 }

@@ -4,6 +4,8 @@
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/KPembraDeviceDefinition.h"
+#include "foundation/KEditionLookups.h"
+#include "foundation/KSystemSettings.h"
 #include "model/KObjectIDTable.h"
 #include "model/io/KConnectivityComponent.h"
 #include "model/modules/KModuleParamCopyBuffer.h"
@@ -16,6 +18,19 @@
 
 namespace KTest
 {
+    KScopedBranding::KScopedBranding (int edition, const juce::String& applicationName)
+        : previousEdition (gEditionID.load()), previousName (KUtility::KgetSystemSettings().appName)
+    {
+        gEditionID = edition;
+        KUtility::KgetSystemSettings().appName = applicationName;
+    }
+
+    KScopedBranding::~KScopedBranding()
+    {
+        gEditionID = previousEdition;
+        KUtility::KgetSystemSettings().appName = previousName;
+    }
+
     namespace
     {
         // Libraries keep every record they were given until they are cleared; the last scope

@@ -34,6 +34,20 @@ namespace KTest
         JUCE_DECLARE_NON_COPYABLE (KScopedDefinition)
     };
 
+    /** Sets the edition and the application name that web pages show, for the life of the
+        object; afterwards both are as they were. */
+    class KScopedBranding
+    {
+    public:
+        KScopedBranding (int edition, const juce::String& applicationName);
+        ~KScopedBranding();
+
+    private:
+        int previousEdition;
+        juce::String previousName;
+        JUCE_DECLARE_NON_COPYABLE (KScopedBranding)
+    };
+
     /** Registers a constructor under a class name of the object ID table for a test; afterwards
         the constructor registered before (the core's own, or an outer scope's) is restored,
         or the name unregistered when it had none. Scopes may nest. */

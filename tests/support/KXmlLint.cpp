@@ -25,15 +25,19 @@ namespace KTest
         }
     }
 
-    KXmlLintResult KcheckWithXmllint (const juce::File& file, juce::String& diagnostics)
+    KXmlLintResult KcheckWithXmllint (const juce::File& file, juce::String& diagnostics, bool html)
     {
         const auto xmllint = findXmllint();
         if (xmllint == juce::File())
             return KXmlLintResult::unavailable;
 
         juce::ChildProcess process;
-        if (! process.start (juce::StringArray { xmllint.getFullPathName(), "--noout", file.getFullPathName() },
-                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        juce::StringArray arguments { xmllint.getFullPathName(), "--noout" };
+        if (html)
+            arguments.add ("--html");
+        arguments.add (file.getFullPathName());
+
+        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
             return KXmlLintResult::unavailable;
 
         diagnostics = process.readAllProcessOutput();
@@ -44,7 +48,8 @@ namespace KTest
             return KXmlLintResult::malformed;
         }
 
-        return process.getExitCode() == 0 ? KXmlLintResult::wellFormed : KXmlLintResult::malformed;
+        const bool accepted = process.getExitCode() == 0 && (! html || diagnostics.trim().isEmpty());
+        return accepted ? KXmlLintResult::wellFormed : KXmlLintResult::malformed;
     }
 
     std::unique_ptr<juce::XmlElement> KexpectWellFormedInEnvelope (const juce::String& elements)

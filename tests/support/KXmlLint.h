@@ -12,9 +12,10 @@ namespace KTest
     };
 
     /** Checks a file with a second XML parser besides the framework's: runs
-        "xmllint --noout <file>" from the PATH and reports its verdict, with what it printed
-        in diagnostics. */
-    KXmlLintResult KcheckWithXmllint (const juce::File& file, juce::String& diagnostics);
+        "xmllint --noout <file>" from the PATH (with --html, its HTML parser, for a web page)
+        and reports its verdict, with what it printed in diagnostics; anything printed counts
+        against an HTML page, whose parser reports some faults without failing. */
+    KXmlLintResult KcheckWithXmllint (const juce::File& file, juce::String& diagnostics, bool html = false);
 
     /** Wraps the elements in the XML file envelope, writes them to a temporary file and
         expects the framework's parser and xmllint (when installed) to accept it. Returns the
