@@ -5,6 +5,7 @@
 #include "devices/KCalvoriaMiniDevice.h"
 #include "devices/KCalvoriaPCDevice.h"
 #include "devices/KCalvoriaPanelSupport.h"
+#include "devices/KCalvoriaSMDevice.h"
 #include "devices/KCalvoriaTouchDevice.h"
 #include "devices/KDefaultSchematic.h"
 #include "devices/KDeviceTables.h"
@@ -25,9 +26,6 @@ namespace
 
     constexpr int consoleTouchPageObjectID = 130013;
     constexpr int consolePCPageObjectID = 130007;
-    constexpr int consoleWebServerObjectID = 130014;
-    constexpr int consoleThirdPartyObjectID = 130016;
-    constexpr int consoleSchedulerObjectID = 130017;
 
     constexpr juce::uint32 consoleNotMapped = 1;
     constexpr juce::uint32 consoleFailure = 2;
@@ -195,21 +193,10 @@ KBaseObject* KCalConsoleDevice::KcreateDefaultChild()
 
         case K_COMPILE_CALVORIA_SITE_MANAGER:
         {
-            std::unique_ptr<KBaseObject> webServer (KcreateObject (consoleWebServerObjectID, this, nullptr));
-            std::unique_ptr<KBaseObject> thirdParty (KcreateObject (consoleThirdPartyObjectID, this, nullptr));
-            std::unique_ptr<KBaseObject> scheduler (KcreateObject (consoleSchedulerObjectID, this, nullptr));
-            auto* webContainer = dynamic_cast<KBaseContainer*> (webServer.get());
-            if (webContainer == nullptr || thirdParty == nullptr || scheduler == nullptr)
-            {
+            auto* webServer = KCalvoriaSMDevice::KaddSiteManagerChildren (*this, this);
+            if (webServer == nullptr)
                 logConsoleChildError ("web panel");
-                return nullptr;
-            }
-
-            webContainer->KcreateDefaultChild();
-            auto* added = KaddChild (std::move (webServer));
-            KaddChild (std::move (thirdParty));
-            KaddChild (std::move (scheduler));
-            return added;
+            return webServer;
         }
 
         default:
@@ -364,6 +351,16 @@ bool KCalConsoleDevice::kcompileKind (int compileType, KProjectContainer& projec
                                                                 miniPanelImage.get(), code, message);
             break;
 
+        case K_COMPILE_CALVORIA_SITE_MANAGER:
+            if (! kcompileSiteManager (project, deviceIDs, dspDeviceIDs, dspTypes, protocols, code, message))
+            {
+                // Whatever the step reported, the load cannot go on without the site's files.
+                appendConsoleInternalError (message, "COM0001");
+                resultCode = consoleFailure;
+                return false;
+            }
+            break;
+
         case K_COMPILE_PEMBRA_CONTROL:
             kmakePanelImages (false);
             return KPembraControlDevice::KremapPages (deviceIDs, dspDeviceIDs, dspTypes, protocols, children, resultCode, message);
@@ -374,6 +371,31 @@ bool KCalConsoleDevice::kcompileKind (int compileType, KProjectContainer& projec
 
     resultCode = (juce::uint32) code;
     return compiled;
+}
+
+bool KCalConsoleDevice::kcompileSiteManager (KProjectContainer& project, const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs,
+                                             const KDSPTypeTable& dspTypes, const KProtocolDescriptionTable& protocols, int& code,
+                                             juce::String& message)
+{
+    webFileList = new KCalvoriaWebFileListConfig();
+    webFileList->KsetDeviceID (KgetMappedDeviceID());
+    webFileList->KclearFileList();
+    panelImageList = new KCalvoriaPanelImageConfig();
+    panelImageList->KsetDeviceID (KgetMappedDeviceID());
+    panelImageList->KclearImageList();
+
+    auto* webServer = KgetWebServerContainer();
+    auto* scheduler = KgetScheduleContainer();
+    auto* thirdParty = KgetThirdPartyControlContainer();
+    if (webServer == nullptr || scheduler == nullptr || thirdParty == nullptr)
+        return false;
+
+    const auto webPages = KCalvoriaPanelSupport::KgetChildList (*webServer);
+    return KCalvoriaSMDevice::KgenericCompileWebPanels (&project, deviceIDs, dspDeviceIDs, dspTypes, protocols, webPages, code, message)
+        && KCalvoriaSMDevice::KcollectPageImages (webPages, panelImageList.get(), code, message)
+        && KCalvoriaSMDevice::KgenericCompileScheduler (KCalvoriaPanelSupport::KgetChildList (*scheduler), code, message)
+        && KCalvoriaSMDevice::KgenericCompile3rdPartyControl (KCalvoriaPanelSupport::KgetChildList (*thirdParty), deviceIDs, code,
+                                                              message);
 }
 
 bool KCalConsoleDevice::KvalidateDevice (juce::uint32& resultCode, juce::String& message)
@@ -503,6 +525,18 @@ bool KCalConsoleDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitor
                          }, message)
                        : noCompiledData();
             break;
+
+        case K_COMPILE_CALVORIA_SITE_MANAGER:
+        {
+            // The site manager receives its files as the dedicated site-master device sends them.
+            auto* webServer = KgetWebServerContainer();
+            pushed = webFiles != nullptr && imageList != nullptr
+                       ? KCalvoriaSMDevice::KbuildSiteManagerFileList (
+                             name, mapped, webServer != nullptr ? KCalvoriaPanelSupport::KgetChildList (*webServer) : juce::Array<KBaseObject*>(),
+                             webFiles.get(), imageList.get(), monitoredDevices, message)
+                       : noCompiledData();
+            break;
+        }
 
         case K_COMPILE_PEMBRA_CONTROL:
             pushed = panel != nullptr

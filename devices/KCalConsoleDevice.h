@@ -143,6 +143,13 @@ private:
                        const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes, const KProtocolDescriptionTable& protocols,
                        bool& online, juce::uint32& loadMode, juce::String& message, juce::uint32& resultCode);
 
+    /** New web-file and image lists, then the site manager's web pages, page images,
+        schedules and 3rd-party translations; false at the first step that fails or without
+        the three containers. */
+    bool kcompileSiteManager (KProjectContainer& project, const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs,
+                              const KDSPTypeTable& dspTypes, const KProtocolDescriptionTable& protocols, int& code,
+                              juce::String& message);
+
     /** New panel image and image list stamped with the mapped device ID. */
     void kmakePanelImages (bool withImageList);
 

@@ -83,6 +83,7 @@ namespace
         touch,
         mini,
         pc,
+        siteManager,
         pembraControl
     };
 
@@ -137,6 +138,7 @@ namespace
                 case UnitKind::touch: unit = make<KCalvoriaTouchPhysicalDevice, KCalvoriaTouchDeviceProxy> (id); break;
                 case UnitKind::mini: unit = make<KCalvoriaMiniPhysicalDevice, KCalvoriaMiniDeviceProxy> (id); break;
                 case UnitKind::pc: unit = make<KCalvoriaPCPhysicalDevice, KCalvoriaPCDeviceProxy> (id); break;
+                case UnitKind::siteManager: unit = make<KCalvoriaSMPhysicalDevice, KCalvoriaSMDeviceProxy> (id); break;
                 case UnitKind::pembraControl: unit = make<KPembraControlPhysicalDevice, KPembraControlDeviceProxy> (id); break;
             }
             unit->KgetProxy()->KsetOnlineFlag (online);
@@ -267,7 +269,7 @@ namespace
         { "Touch", kConsoleTouch, 2, UnitKind::touch, { 130013 }, false, 0, 17, "ConsoleTouchPanel.xml", 0 },
         { "Mini", kConsoleMini, 3, UnitKind::mini, { 130008 }, false, 0, 18, "ConsoleMiniPanel.xml", 1 },
         { "PC", kConsolePC, 4, UnitKind::pc, { 130007 }, false, 0, 17, "ConsolePCPanel.xml", 0 },
-        { "SiteManager", kConsoleManager, 5, UnitKind::plain, { 130014, 130016, 130017 }, false, 0, 0, nullptr, 0 },
+        { "SiteManager", kConsoleManager, 5, UnitKind::siteManager, { 130014, 130016, 130017 }, false, 0, 20, nullptr, 0 },
         { "PembraControl", kConsolePembra, 6, UnitKind::pembraControl, { 130020 }, false, 0, 19, "ConsolePembraControl.xml", 0 },
         { "PembraDSP", kConsolePembraDSP, 7, UnitKind::plain, {}, false, 77, 0, nullptr, 0 },
     };
@@ -558,6 +560,14 @@ TEST_F (ConsoleDeviceTest, FailuresReportAndLeaveNothingBehind)
               d.KcreateDefaultChild();
               return d; },
           Step::compile, 77, consoleNotMapped },
+        { "compile: a site manager step fails", [] (ConsoleDeviceTest& t) -> KCalConsoleDevice& {
+              // A folder that cannot be removed stands in the way of the scheduler's file.
+              t.appData().getChildFile ("scheduler.conf").getChildFile ("inside").create();
+              t.discover (UnitKind::siteManager);
+              auto& d = t.makeConsole (kConsoleManager, kConsoleUnit);
+              d.KcreateDefaultChild();
+              return d; },
+          Step::compile, 2, "Internal Error. Code=COM0001\n" },
         { "push: no definition", [] (ConsoleDeviceTest& t) -> KCalConsoleDevice& {
               t.discover (UnitKind::plain);
               return t.makeConsole (kConsoleUndefined, kConsoleUnit); },
@@ -627,6 +637,7 @@ TEST_F (ConsoleDeviceTest, FailuresReportAndLeaveNothingBehind)
         KPhysicalDeviceManager::KdeleteInstance();
         journal.clear();
         appData().getChildFile (juce::String (kConsoleUnit) + "temp_PanelDevice.xml").deleteRecursively();
+        appData().getChildFile ("scheduler.conf").deleteRecursively();
     }
 }
 
