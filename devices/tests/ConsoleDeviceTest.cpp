@@ -96,7 +96,7 @@ namespace
         {
             const char* models[] = {
                 "<DEFINITION ID=\"200010\" NAME=\"CON_NONE\" DESC=\"Console of no kind\" MANUFACTURER=\"Kelvan\"/>",
-                "<DEFINITION ID=\"200011\" NAME=\"CON_DSP\" DESC=\"Console processor\" MANUFACTURER=\"Kelvan\" IMAGE=\"device_con_png\""
+                "<DEFINITION ID=\"200011\" NAME=\"CON_DSP\" DESC=\"Console processor\" MANUFACTURER=\"Kelvan Audio\" IMAGE=\"device_con_png\""
                 " COMPILE_TYPE=\"CALVORIA_DSP\" CHILD=\"T2_Schematic.xml\" HW_PANEL_NAME=\"CON-HW\" DSP_D_TYPE=\"0\" NUM_IN=\"3\""
                 " NUM_OUT=\"2\" NUM_NET_IN=\"2\" NUM_NET_OUT=\"2\" NUM_LOG_IN=\"1\" NUM_LOG_OUT=\"1\" MAX_MIPS=\"100000\" MAX_DM=\"100000\" MAX_PM=\"100000\" MAX_EM=\"100000\""
                 " MAX_IO=\"32\" MAX_NETWORK_IO=\"16\">"
@@ -838,4 +838,21 @@ TEST_F (ConsoleDeviceTest, DefaultChildFailuresAreLogged)
             EXPECT_EQ (logged, log.KgetMessages().size());
         }
     }
+}
+
+// Maker and picture: the definition's, the mapped unit's picture first, and the family's
+// defaults without a definition.
+TEST_F (ConsoleDeviceTest, MakerAndPictureComeFromTheDefinition)
+{
+    auto& unit = discover (UnitKind::dsp);
+    auto& dsp = makeConsole (kConsoleDSP);
+    auto& undefined = makeConsole (kConsoleUndefined);
+
+    EXPECT_EQ ("Kelvan Audio", dsp.KgetManufacturer());
+    EXPECT_EQ ("Kelvan", undefined.KgetManufacturer());
+    EXPECT_EQ ("device_con_png", dsp.KgetDeviceImageName());
+    EXPECT_EQ ("device_default_png", undefined.KgetDeviceImageName());
+
+    ASSERT_TRUE (dsp.KmapPhysicalDevice (kConsoleUnit));
+    EXPECT_EQ (unit.KgetImageName(), dsp.KgetDeviceImageName());
 }
