@@ -24,9 +24,6 @@ namespace
     constexpr int consoleHeight = 120;
     constexpr juce::int32 consoleTileObjectID = 410001;
 
-    constexpr int consoleTouchPageObjectID = 130013;
-    constexpr int consolePCPageObjectID = 130007;
-
     constexpr juce::uint32 consoleNotMapped = 1;
     constexpr juce::uint32 consoleFailure = 2;
 
@@ -171,12 +168,13 @@ KBaseObject* KCalConsoleDevice::KcreateDefaultChild()
         case K_COMPILE_CALVORIA_PC:
         case K_COMPILE_PEMBRA_CONTROL:
         {
-            const int objectID = definition->KgetCompileType() == K_COMPILE_CALVORIA_TOUCH ? consoleTouchPageObjectID
-                               : definition->KgetCompileType() == K_COMPILE_CALVORIA_PC   ? consolePCPageObjectID
-                                                                              : KPembraControlDevice::kPageObjectID;
+            const int type = definition->KgetCompileType();
+            const int objectID = type == K_COMPILE_CALVORIA_TOUCH ? KCalvoriaTouchDevice::KgetPanelKind().pageObjectID
+                               : type == K_COMPILE_CALVORIA_PC    ? KCalvoriaPCDevice::KgetPanelKind().pageObjectID
+                                                                  : KPembraControlDevice::kPageObjectID;
             auto* page = kaddNamedPage (objectID);
             if (page == nullptr)
-                logConsoleChildError (definition->KgetCompileType() == K_COMPILE_CALVORIA_PC ? "PC panel" : "touch panel");
+                logConsoleChildError (type == K_COMPILE_CALVORIA_PC ? "PC panel" : "touch panel");
             return page;
         }
 

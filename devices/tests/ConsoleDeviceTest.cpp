@@ -815,23 +815,36 @@ TEST_F (ConsoleDeviceTest, DefaultChildFailuresAreLogged)
     const struct
     {
         int model;
+        const char* missingClass; ///< a class the factory makes none of; null: all there
         const char* line;
     } cases[] = {
-        { kConsoleMiniBare, "KCalConsoleDevice::KcreateDefaultChild: Error creating child mini panel" },
-        { kConsoleDSPBare, "KCalConsoleDevice::KcreateDefaultChild: Error creating child schematic" },
-        { kConsoleUndefined, nullptr },
+        { kConsoleMiniBare, nullptr, "mini panel" },
+        { kConsoleDSPBare, nullptr, "schematic" },
+        { kConsoleTouch, "KControlPanelTouchContainer", "touch panel" },
+        { kConsolePC, "KControlPanelPCContainer", "PC panel" },
+        { kConsolePembra, "KPembraControlPanelContainer", "touch panel" },
+        { kConsoleManager, "KProjectScheduleContainer", "web panel" },
+        { kConsoleUndefined, nullptr, nullptr },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.model);
+        std::unique_ptr<KTest::KScopedConstructor> missing;
+        if (c.missingClass != nullptr)
+            missing = std::make_unique<KTest::KScopedConstructor> (c.missingClass, [] (void*) { return std::unique_ptr<KBaseObject>(); });
+
         auto& device = makeConsole (c.model);
         const int logged = log.KgetMessages().size();
         EXPECT_EQ (nullptr, device.KcreateDefaultChild());
         EXPECT_EQ (0, device.KgetNumChildren());
         if (c.line != nullptr)
         {
-            EXPECT_TRUE (log.Kcontains (c.line));
+            const auto messages = log.KgetMessages();
+            bool found = false;
+            for (int i = logged; i < messages.size(); ++i)
+                found = found || messages[i].contains (juce::String ("KCalConsoleDevice::KcreateDefaultChild: Error creating child ") + c.line);
+            EXPECT_TRUE (found);
         }
         else
         {
