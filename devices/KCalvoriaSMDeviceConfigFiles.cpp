@@ -30,7 +30,7 @@ namespace
     class SMConfigFile
     {
     public:
-        explicit SMConfigFile (const juce::File& file)
+        explicit SMConfigFile (const juce::File& target) : file (target)
         {
             if (file == juce::File() || file.isDirectory())
                 return;
@@ -56,19 +56,23 @@ namespace
             written = written && KUtility::KwriteStringToStream (*stream, text);
         }
 
-        /** Flushes and closes the file; whether everything reached it. */
+        /** Flushes and closes the file; whether everything reached it. The stream does not
+            report a final write that the disk cut short, so the file's size is compared with
+            what was handed to it. */
         bool close()
         {
             if (stream == nullptr)
                 return false;
 
+            const auto handed = stream->getPosition();
             stream->flush();
             written = written && stream->getStatus().wasOk();
             stream.reset();
-            return written;
+            return written && file.getSize() == handed;
         }
 
     private:
+        juce::File file;
         std::unique_ptr<juce::FileOutputStream> stream;
         bool written = true;
 

@@ -14,6 +14,9 @@
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "tests/support/KXmlLint.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace
 {
     constexpr int smTestModel = 700070;
@@ -65,6 +68,32 @@ namespace
 
     using SMTestProxy = KPanelTest::RecordingProxy<KCalvoriaSMDeviceProxy>;
 
+    /** Files of this process grow to at most the given size while the object lives: a write
+        beyond it fails as on a full disk. */
+    class SMTestFileSizeLimit
+    {
+    public:
+        explicit SMTestFileSizeLimit (rlim_t bytes)
+        {
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            getrlimit (RLIMIT_FSIZE, &previous);
+            rlimit limited = previous;
+            limited.rlim_cur = bytes;
+            setrlimit (RLIMIT_FSIZE, &limited);
+        }
+
+        ~SMTestFileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+    private:
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+        JUCE_DECLARE_NON_COPYABLE (SMTestFileSizeLimit)
+    };
+
     /** A project with a site master beside a processor, editor stand-ins, a discovered site
         master whose proxy records what it is handed and a temporary application data folder. */
     class SiteMasterDeviceTest : public KPanelTest::World
@@ -109,7 +138,9 @@ namespace
             EXPECT_NE (nullptr, page);
             page->KsetName (name);
             if (password.isNotEmpty())
+            {
                 EXPECT_TRUE (page->KsetPropertyData (KControlPanelContainer::kPropertyPassword, password));
+            }
 
             auto& added = *page;
             webServer (device).KaddChild (page.release());
@@ -164,7 +195,9 @@ namespace
             juce::String diagnostics;
             const auto lint = KTest::KcheckWithXmllint (appFile (relativePath), diagnostics, html);
             if (lint != KTest::KXmlLintResult::unavailable)
+            {
                 EXPECT_EQ (KTest::KXmlLintResult::wellFormed, lint) << relativePath << "\n" << diagnostics;
+            }
         }
 
         SMTestProxy* controllerProxy = nullptr;
@@ -225,6 +258,32 @@ TEST_F (SiteMasterDeviceTest, ChildrenElementAndEditors)
     auto fresh = KTest::KloadObject (saved, project.get());
     ASSERT_NE (nullptr, fresh);
     EXPECT_EQ (saved, KTest::KsavedXML (*fresh));
+}
+
+// A copy is a site master of its own: unmapped, with copies of the three containers and the
+// page, which writes the same element.
+TEST_F (SiteMasterDeviceTest, CloneCarriesTheContainers)
+{
+    auto& device = placeMappedSiteMaster();
+    addWebPage (device, "Main", "s3cret");
+    addSchedule (device, "Morning");
+    addAssignment (device, "HallGain", smTestProcessorPermID);
+
+    auto& copy = place<KCalvoriaSMDevice> (smTestModel, "Site Master");
+    device.KobjectClone (&copy, true);
+    device.KcopyChildrenInto (&copy);
+    EXPECT_FALSE (copy.KisMapped());
+    EXPECT_FALSE (log.Kcontains ("KobjectClone: Invalid object type!"));
+
+    ASSERT_EQ (3, copy.KgetNumChildren());
+    for (auto* container : { copy.KgetWebServerContainer(), copy.KgetScheduleContainer(), copy.KgetThirdPartyControlContainer() })
+    {
+        ASSERT_NE (nullptr, container);
+        EXPECT_EQ (1, container->KgetNumChildren());
+    }
+
+    EXPECT_EQ (KTest::KsavedXML (*device.KgetWebServerContainer()->KgetChild (0)),
+               KTest::KsavedXML (*copy.KgetWebServerContainer()->KgetChild (0)));
 }
 
 // A container the factory cannot make leaves the device without children.
@@ -312,9 +371,10 @@ TEST_F (SiteMasterDeviceTest, WebServerWithoutWebPages)
 }
 
 // Names a user types stay text where they land: the home page's attribute and script string,
-// the password file, and files that stay inside the web folder.
+// the password file, the project file, and files that stay inside the web folder.
 TEST_F (SiteMasterDeviceTest, PageNamesAndPasswordsAreEscaped)
 {
+    project->KsetName ("Bar & Grill \"Two\"");
     auto& device = placeMappedSiteMaster();
     addWebPage (device, "../Bar \"1\" & <2>'", "a<b&c");
     addWebPage (device, ".hidden\\x");
@@ -331,8 +391,11 @@ TEST_F (SiteMasterDeviceTest, PageNamesAndPasswordsAreEscaped)
     EXPECT_TRUE (appFile ("web/_._Bar_\"1\"_&_<2>'.html").existsAsFile());
     EXPECT_TRUE (appFile ("web/_hidden_x.html").existsAsFile());
 
+    EXPECT_TRUE (appText ("project.conf").contains ("<PROJECT NAME=\"Bar &amp; Grill &quot;Two&quot;\">\n"));
+
     expectAcceptedByXmllint ("web/index.html", true);
     expectAcceptedByXmllint ("web/password.conf");
+    expectAcceptedByXmllint ("project.conf");
 
     // The same names on the controller.
     juce::Array<KPhysicalDevice*> loaded;
@@ -551,4 +614,40 @@ TEST_F (SiteMasterDeviceTest, FilesThatCannotBeMade)
     EXPECT_EQ ("", text);
     EXPECT_TRUE (appFile ("web/index.html").existsAsFile());
     EXPECT_FALSE (appFile ("project.conf").existsAsFile());
+}
+
+// A file that cannot be written whole fails its compile with the log line of a failed write
+// and no text: the controller must not receive half a file as if it were complete.
+TEST_F (SiteMasterDeviceTest, FilesThatCannotBeWrittenWhole)
+{
+    auto& device = placeMappedSiteMaster();
+
+    for (int i = 0; i < 200; ++i)
+        addSchedule (device, "Entry " + juce::String (i));
+
+    auto& page = addWebPage (device, "Main");
+
+    // The limit leaves room for the log's own lines; the page's own files stay below it, the
+    // schedules (each line longer than what adding it logged) and the page's password do not.
+    const auto limitBytes = juce::jmax<juce::int64> (4096, log.KgetLogFile().getSize() + 1024);
+    ASSERT_TRUE (page.KsetPropertyData (KControlPanelContainer::kPropertyPassword, juce::String::repeatedString ("p", (int) limitBytes)));
+
+    const auto schedules = KCalvoriaPanelSupport::KgetChildList (*device.KgetScheduleContainer());
+    const auto pages = KCalvoriaPanelSupport::KgetChildList (*device.KgetWebServerContainer());
+    int code = 0;
+    juce::String text;
+    bool scheduled = true, webWritten = true;
+    {
+        SMTestFileSizeLimit limit ((rlim_t) limitBytes);
+        scheduled = KCalvoriaSMDevice::KgenericCompileScheduler (schedules, code, text);
+        webWritten = KCalvoriaSMDevice::KgenericCompileWebPanels (project.get(), {}, {}, {}, {}, pages, code, text);
+    }
+
+    EXPECT_FALSE (scheduled);
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaSMDevice::KgenericCompileScheduler: Cannot schedule config files. Web Data NOT saved!"));
+    EXPECT_FALSE (webWritten);
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaSMDevice::KgenericCompileWebPanels: Cannot generate web files. Web Panel NOT saved!"));
+    EXPECT_TRUE (appFile ("web/Main.html").existsAsFile());
+    EXPECT_EQ (0, code);
+    EXPECT_EQ ("", text);
 }
