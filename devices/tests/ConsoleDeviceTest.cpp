@@ -365,6 +365,17 @@ TEST_P (ConsoleKindTest, CompileValidateAndPush)
     EXPECT_EQ (c.command, journal.front().code);
     EXPECT_EQ (1, pushed.monitored.size());
 
+    if (c.compileType == 5)
+    {
+        // The lists the compile made, the site's files listed in them.
+        auto* files = dynamic_cast<KCalvoriaWebFileListConfig*> (journal.front().values[0].getObject());
+        ASSERT_NE (nullptr, files);
+        EXPECT_EQ (kConsoleUnit, files->KgetDeviceID());
+        EXPECT_TRUE (files->KgetFileNames().contains (appData().getChildFile ("scheduler.conf").getFullPathName()))
+            << files->KgetFileNames().joinIntoString (" ");
+        EXPECT_NE (nullptr, dynamic_cast<KCalvoriaPanelImageConfig*> (journal.front().values[1].getObject()));
+    }
+
     if (c.golden != nullptr)
     {
         const auto file = sentFile (c.fileImage);
