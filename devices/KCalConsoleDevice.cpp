@@ -8,6 +8,7 @@
 #include "devices/KCalvoriaSMDevice.h"
 #include "devices/KCalvoriaTouchDevice.h"
 #include "devices/KDefaultSchematic.h"
+#include "devices/KDeviceReportLines.h"
 #include "devices/KDeviceTables.h"
 #include "devices/KPembraControlDevice.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
@@ -27,17 +28,11 @@ namespace
     constexpr juce::uint32 consoleNotMapped = 1;
     constexpr juce::uint32 consoleFailure = 2;
 
-    constexpr int consoleInternalErrorRow = 71;
     constexpr int consoleDesignNotMadeRow = 140;
 
     // A file the push writes: the flag B of the device text is always 1.
     constexpr int consoleFileLevel = 0;
     constexpr int consoleFileFlagB = 1;
-
-    void appendConsoleInternalError (juce::String& message, const char* code)
-    {
-        message += KUtility::KgetLocalizedMessageText (consoleInternalErrorRow) + code + "\n";
-    }
 
     void logConsoleChildError (const char* kind)
     {
@@ -271,7 +266,7 @@ bool KCalConsoleDevice::KcompileDevice (const KDeviceIDTable& deviceIDs, const K
     auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
     if (KgetCalvoriaDefinition() == nullptr || project == nullptr)
     {
-        appendConsoleInternalError (message, "COM0001");
+        KDeviceReportLines::KappendInternalError (message, "COM0001");
         resultCode = consoleFailure;
         return false;
     }
@@ -353,7 +348,7 @@ bool KCalConsoleDevice::kcompileKind (int compileType, KProjectContainer& projec
             if (! kcompileSiteManager (project, deviceIDs, dspDeviceIDs, dspTypes, protocols, code, message))
             {
                 // Whatever the step reported, the load cannot go on without the site's files.
-                appendConsoleInternalError (message, "COM0001");
+                KDeviceReportLines::KappendInternalError (message, "COM0001");
                 resultCode = consoleFailure;
                 return false;
             }
@@ -400,7 +395,7 @@ bool KCalConsoleDevice::KvalidateDevice (juce::uint32& resultCode, juce::String&
 {
     if (KgetCalvoriaDefinition() == nullptr)
     {
-        appendConsoleInternalError (message, "VAL0001");
+        KDeviceReportLines::KappendInternalError (message, "VAL0001");
         resultCode = consoleFailure;
         return false;
     }
@@ -436,7 +431,7 @@ bool KCalConsoleDevice::kpushDeviceFile (const KDeviceFile& file, const std::fun
 {
     KCalvoriaPanelSupport::KPushSteps steps;
     steps.fileName = file.fileName;
-    steps.saveFailedMessage = KCalvoriaPanelSupport::kMessageCannotSaveDesign;
+    steps.saveFailedMessage = KDeviceReportLines::kDesignNotSavedRow;
     steps.recreateFile = true;
     steps.write = [this, &file] (const juce::File& target) { return kwriteDeviceFile (target, file); };
     steps.allocate = allocate;
@@ -461,13 +456,13 @@ bool KCalConsoleDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitor
     auto* mapped = KgetMappedPhysicalDevice();
     if (! KisMapped())
     {
-        KCalvoriaPanelSupport::KappendNotMappedMessage (message, name);
+        KDeviceReportLines::KappendNotMapped (message, name);
         return false;
     }
 
     if (KgetCalvoriaDefinition() == nullptr)
     {
-        appendConsoleInternalError (message, "PSH0001");
+        KDeviceReportLines::KappendInternalError (message, "PSH0001");
         return false;
     }
 
@@ -478,7 +473,7 @@ bool KCalConsoleDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitor
 
     const auto noCompiledData = [&message, &name]
     {
-        KCalvoriaPanelSupport::KappendMessage (message, KCalvoriaPanelSupport::kMessageNoCompiledData, name);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, name);
         return false;
     };
     const auto intoPanel = [&panel] (juce::uint32 size) { return panel->KallocateDataBuffer (size); };

@@ -5,9 +5,9 @@
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "discovery/KDeviceID.h"
 #include "foundation/KAppFolders.h"
-#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "devices/KDefaultSchematic.h"
+#include "devices/KDeviceReportLines.h"
 #include "model/io/KIO.h"
 #include "model/io/KIOPointTypes.h"
 #include "project/KProjectContainer.h"
@@ -27,45 +27,10 @@ namespace
     /** The processor's preset image has slots for these preset IDs only. */
     constexpr juce::uint16 calvoriaDSPPresetSlots = 70;
 
-    // Dialog message rows of the compile and push reports.
-    constexpr int calvoriaDSPDeviceQuoteRow = 12;
-    constexpr int calvoriaDSPNotMappedRow = 15;
-    constexpr int calvoriaDSPLoadRefusedRow = 67;
-    constexpr int calvoriaDSPNoCompiledDataRow = 68;
-    constexpr int calvoriaDSPNoDesignRow = 69;
-    constexpr int calvoriaDSPNotSavedRow = 70;
-    constexpr int calvoriaDSPInternalErrorRow = 71;
-    constexpr int calvoriaDSPUnsupportedModulesRow = 125;
-    constexpr int calvoriaDSPRemoveModulesRow = 126;
-
     constexpr juce::uint32 calvoriaDSPNotMappedResult = 1;
     constexpr juce::uint32 calvoriaDSPFailureResult = 2;
     constexpr juce::uint32 calvoriaDSPLoadNeeded = 2;
     constexpr juce::uint32 calvoriaDSPAlreadyLoaded = 1;
-
-    const juce::String& calvoriaDSPMessage (int row)
-    {
-        return KUtility::KgetLocalizedMessageText (row);
-    }
-
-    /** Appends one report line: the row's text, the device name, a line break. */
-    void appendCalvoriaDSPReport (juce::String& message, int row, const juce::String& deviceName)
-    {
-        message += calvoriaDSPMessage (row) + deviceName + "\n";
-    }
-
-    /** Device "<name>" is NOT mapped ... */
-    void appendCalvoriaDSPNotMapped (juce::String& message, const juce::String& deviceName)
-    {
-        message += calvoriaDSPMessage (calvoriaDSPDeviceQuoteRow) + deviceName + calvoriaDSPMessage (calvoriaDSPNotMappedRow) + "\n";
-    }
-
-    /** Online as the load sees it: the proxy's flag, or the device's own without a proxy. */
-    bool isCalvoriaDSPOnline (const KPhysicalDevice& device)
-    {
-        auto* proxy = device.KgetProxy();
-        return proxy != nullptr ? proxy->KisOnline() : device.KisOnline();
-    }
 
     juce::uint64 calvoriaDSPPhysicalID (const KPhysicalDevice& device)
     {
@@ -301,7 +266,7 @@ bool KCalvoriaDSPDevice::KgenericCompileProject (KBaseDevice& device, KProjectCo
         return false;
     }
 
-    if (! isCalvoriaDSPOnline (processor))
+    if (! processor.KisDeviceOnline())
         return true;
 
     online = true;
@@ -317,7 +282,7 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
 {
     if (dynamic_cast<KCalvoriaDSPPhysicalDevice*> (mappedDevice) == nullptr)
     {
-        appendCalvoriaDSPNotMapped (message, deviceName);
+        KDeviceReportLines::KappendNotMapped (message, deviceName);
         return false;
     }
 
@@ -326,15 +291,14 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
     auto* design = KSchematicDeviceOperations (device).KgetFirstSchematic();
     if (design == nullptr)
     {
-        appendCalvoriaDSPReport (message, calvoriaDSPNoDesignRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoDesignRow, deviceName);
         resultCode = calvoriaDSPFailureResult;
         return false;
     }
 
     if (! design->KvalidateDSPModules (&device, nullptr, &message))
     {
-        message = calvoriaDSPMessage (calvoriaDSPUnsupportedModulesRow) + "\"" + deviceName + "\"\n\n" + message
-                + calvoriaDSPMessage (calvoriaDSPRemoveModulesRow);
+        KDeviceReportLines::KwrapUnsupportedModules (message, deviceName);
         return false;
     }
 
@@ -351,7 +315,7 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
     {
         if (file != juce::File())
             file.deleteFile();
-        appendCalvoriaDSPReport (message, calvoriaDSPNotSavedRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kDesignNotSavedRow, deviceName);
         resultCode = calvoriaDSPFailureResult;
         return false;
     }
@@ -359,7 +323,7 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
     if (! file.existsAsFile())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice: Schematic temp file not found. Abort!");
-        message += calvoriaDSPMessage (calvoriaDSPInternalErrorRow) + "DSP0001\n";
+        KDeviceReportLines::KappendInternalError (message, "DSP0001");
         resultCode = calvoriaDSPFailureResult;
         return false;
     }
@@ -369,7 +333,7 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
     file.deleteFile();
     if (! read)
     {
-        appendCalvoriaDSPReport (message, calvoriaDSPNoCompiledDataRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, deviceName);
         resultCode = calvoriaDSPFailureResult;
         return false;
     }
@@ -391,7 +355,7 @@ bool KCalvoriaDSPDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monito
 
     if (! KisMapped())
     {
-        appendCalvoriaDSPNotMapped (message, kgetDeviceName());
+        KDeviceReportLines::KappendNotMapped (message, kgetDeviceName());
         return false;
     }
 
@@ -410,19 +374,19 @@ bool KCalvoriaDSPDevice::KgenericPushDeviceFiles (KBaseDevice& device, const juc
     auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (mappedDevice);
     if (processor == nullptr)
     {
-        appendCalvoriaDSPNotMapped (message, deviceName);
+        KDeviceReportLines::KappendNotMapped (message, deviceName);
         return false;
     }
 
     if (netlist == nullptr || preset == nullptr || schematic == nullptr || thirdParty == nullptr)
     {
-        appendCalvoriaDSPReport (message, calvoriaDSPNoCompiledDataRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, deviceName);
         return false;
     }
 
     if (KSchematicDeviceOperations (device).KgetFirstSchematic() == nullptr)
     {
-        appendCalvoriaDSPReport (message, calvoriaDSPNoDesignRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoDesignRow, deviceName);
         return false;
     }
 
@@ -430,7 +394,7 @@ bool KCalvoriaDSPDevice::KgenericPushDeviceFiles (KBaseDevice& device, const juc
 
     if (! processor->KloadProjectToDevice (netlist, preset, schematic, thirdParty, deviceName, load))
     {
-        appendCalvoriaDSPReport (message, calvoriaDSPLoadRefusedRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kLoadNetlistFailedRow, deviceName);
         return false;
     }
     return true;
@@ -462,7 +426,7 @@ bool KCalvoriaDSPDevice::KgoOnline (juce::int32&, juce::String&)
 bool KCalvoriaDSPDevice::KgenericGoOnline (KBaseDevice& device, KPhysicalDevice* mappedDevice)
 {
     auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (mappedDevice);
-    if (processor == nullptr || ! isCalvoriaDSPOnline (*processor))
+    if (processor == nullptr || ! processor->KisDeviceOnline())
         return true;
 
     for (auto* schematic : KSchematicDeviceOperations (device).KgetSchematics())

@@ -6,6 +6,7 @@
 #include <functional>
 
 class KBaseContainer;
+class KCompilableComponent;
 class KComponent;
 class KDSP3rdPartyConfig;
 class KConnectivityComponent;
@@ -20,9 +21,21 @@ class KSchematicContainer;
 class KSchematicDeviceOperations
 {
 public:
+    /** Where the module lookups (name, parameter name and range) find their module; the two
+        families have always answered differently for children that are not DSP modules. */
+    enum class KModuleLookup
+    {
+        /** In the first schematic child: any compilable module, named by itself. */
+        firstSchematic,
+        /** Only in a schematic that is the first child: named as the schematic names its
+            children (any child, or a system component), parameters of DSP modules only. */
+        leadingSchematic
+    };
+
     /** The device's children, and its component part where the operations need it (the
         design load); neither is owned. */
-    explicit KSchematicDeviceOperations (KBaseContainer& device, KComponent* component = nullptr);
+    explicit KSchematicDeviceOperations (KBaseContainer& device, KComponent* component = nullptr,
+                                         KModuleLookup lookup = KModuleLookup::firstSchematic);
 
     /** What a device's definition sets in each of its schematics. */
     struct KChannelLimits
@@ -38,6 +51,9 @@ public:
     juce::Array<KSchematicContainer*> KgetSchematics() const;
     KSchematicContainer* KgetFirstSchematic() const;
 
+    /** The first child when it is a schematic, or null. */
+    KSchematicContainer* KgetLeadingSchematic() const;
+
     /** Every schematic child takes the panel name, the channel counts, the DSP type with
         its core count and, for DSP type 0, the IO modules' point counts. */
     void KapplyChannelLimits (const KChannelLimits& limits) const;
@@ -52,7 +68,7 @@ public:
     bool KloadDeviceSchematicXML (const juce::String& path, int schematicType, juce::String& message,
                                   const std::function<void()>& applyLimits);
 
-    /** Name, parameter name and range of a module of the first schematic; empty, or the
+    /** Name, parameter name and range of a module, found as the lookup says; empty, or the
         outputs untouched, without one. */
     juce::String KgetModuleNameByID (juce::uint16 moduleID) const;
     juce::String KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber) const;
@@ -74,6 +90,9 @@ public:
 
     /** Adds every schematic's entry count to the counter. */
     void KcountThirdPartyControls (int& counter) const;
+
+    /** The name set rebuilt from every schematic; the counter stays. */
+    void KcollectThirdPartyControlNames();
 
     /** The name set rebuilt from every schematic, and the counter from their entries. */
     void KrebuildThirdPartyBookkeeping();
@@ -107,8 +126,12 @@ private:
     /** The step on every schematic in child order; false at the first that fails. */
     bool kallSucceed (const std::function<bool (KSchematicContainer&)>& step) const;
 
+    /** The module of that ID the parameter lookups ask, as the lookup says; null without one. */
+    KCompilableComponent* kfindParameterModule (juce::uint16 moduleID) const;
+
     KBaseContainer& device;
     KComponent* component;
+    KModuleLookup lookup;
     KUniqueName names;
     int count = 0;
 
