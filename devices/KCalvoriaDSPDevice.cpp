@@ -37,13 +37,33 @@ namespace
         auto* proxy = device.KgetProxy();
         return proxy != nullptr ? proxy->KgetDeviceID64() : 0;
     }
+
+    /** Mode 1 when the processor reports this netlist, schematic and every preset hash. */
+    juce::uint32 calvoriaDSPDecideLoadMode (KCalvoriaDSPPhysicalDevice& processor, KCalvoriaDSPDevice::KCompiledImages& images)
+    {
+        if (images.netlist->KgetHash() != processor.KgetNetlistHash() || images.schematic->KgetHash() != processor.KgetSchematicHash())
+            return calvoriaDSPLoadNeeded;
+
+        // The preset hashes the processor reports live in the family record of its DSP proxy.
+        const bool familyProxy = dynamic_cast<KCalvoriaDSPDeviceProxy*> (processor.KgetProxy()) != nullptr;
+        const auto* record = familyProxy ? processor.KgetDeviceIDRecord() : nullptr;
+
+        images.preset->KgenerateAllHashes();
+        for (juce::uint16 id = 0; id < calvoriaDSPPresetSlots; ++id)
+        {
+            const auto reported = record != nullptr ? record->KgetPresetHash ((juce::int16) id) : juce::String();
+            if (reported != images.preset->KgetHash (id))
+                return calvoriaDSPLoadNeeded;
+        }
+        return calvoriaDSPAlreadyLoaded;
+    }
 }
 
 KCalvoriaDSPDevice::KCalvoriaDSPDevice (KPhysicalDevice* physicalDevice) : KCalvoriaDevice (physicalDevice) {}
 
 KCalvoriaDSPDevice::~KCalvoriaDSPDevice()
 {
-    kreleaseImages();
+    images.Krelease();
 }
 
 //==============================================================================
@@ -64,65 +84,13 @@ bool KCalvoriaDSPDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int
 
 bool KCalvoriaDSPDevice::KupdateDeviceIOPointLabel (KComponent*, KIO* point, KComponent*, bool matchByType, const juce::String& label)
 {
-    if (point == nullptr)
-        return false;
-
-    const auto& info = point->KgetPointInfo();
-    if (info.behaviour != K_IO_INPUT && info.behaviour != K_IO_OUTPUT)
-        return false;
-
-    const bool inputs = info.behaviour == K_IO_INPUT;
-    const int count = inputs ? KgetNumInputPoints() : KgetNumOutputPoints();
-    KIO* target = nullptr;
-
-    if (! matchByType)
-    {
-        if (info.number >= 0 && info.number < count)
-            target = inputs ? KgetInputPoint (info.number) : KgetOutputPoint (info.number);
-    }
-    else
-    {
-        int rank = 0;
-        for (int i = 0; i < count && target == nullptr; ++i)
-        {
-            auto* candidate = inputs ? KgetInputPoint (i) : KgetOutputPoint (i);
-            if (candidate == nullptr || candidate->KgetBehaviour() != info.behaviour || candidate->KgetPointInfo().pointType != info.pointType)
-                continue;
-            if (rank++ == info.number)
-                target = candidate;
-        }
-    }
-
-    // The input array also holds in-out points, which mirror no module point.
-    if (target == nullptr || target->KgetBehaviour() != info.behaviour)
-        return false;
-
-    target->KsetPointLabel (label);
-    KsendChangeNotification();
-    return true;
+    return KSchematicDeviceOperations::KupdateDevicePointLabel (*this, point, matchByType, label);
 }
 
 bool KCalvoriaDSPDevice::KupdateModuleIOPointLabel (KComponent*, KIO* point, KComponent*, const juce::String& label)
 {
     auto* schematic = KgetNumChildren() > 0 ? dynamic_cast<KSchematicContainer*> (KgetChild (0)) : nullptr;
-    if (point == nullptr || schematic == nullptr)
-        return true;
-
-    const auto& info = point->KgetPointInfo();
-    const bool inputs = info.behaviour == K_IO_INPUT;
-    const int count = inputs ? KgetNumInputPoints() : KgetNumOutputPoints();
-    int rank = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        auto* candidate = inputs ? KgetInputPoint (i) : KgetOutputPoint (i);
-        if (candidate == point)
-        {
-            schematic->KsetIOModulePointLabel (info.pointType, info.behaviour, rank, label);
-            break;
-        }
-        if (candidate != nullptr && candidate->KgetBehaviour() == info.behaviour && candidate->KgetPointInfo().pointType == info.pointType)
-            ++rank;
-    }
+    KSchematicDeviceOperations::KupdateModulePointLabel (*this, schematic, point, label);
     return true;
 }
 
@@ -197,21 +165,22 @@ void KCalvoriaDSPDevice::KapplyDefinitionLimits()
     const auto schematics = schematicOperations.KgetSchematics();
     const int dspType = definition->KgetDSPDeviceType();
 
-    for (auto* schematic : schematics)
-    {
-        schematic->KsetHardwarePanelName (definition->KgetHWPanelName());
-        schematic->KsetSystemComponentValues (definition->KgetMaxHWChannels(), definition->KgetMaxSysChannels(),
-                                              definition->KgetMaxCPUChannels(), definition->KgetMaxHWMicPreChannels(),
-                                              definition->KgetMaxHWLogicOutChannels());
-        schematic->KsetDSPDeviceType (dspType, processor != nullptr ? (juce::uint32) juce::jmax (0, processor->KgetNumberOfDSPCores()) : 1u);
-
-        if (dspType == 0)
-        {
-            schematic->KsetIOModuleChannelCounts (K_IO_SYSTEM_AUDIO, definition->KgetNumIn(), definition->KgetNumOut());
-            schematic->KsetIOModuleChannelCounts (K_IO_NETWORK_AUDIO, definition->KgetNumNetIn(), definition->KgetNumNetOut());
-            schematic->KsetIOModuleChannelCounts (K_IO_SYSTEM_LOGIC, definition->KgetNumLogicIn(), definition->KgetNumLogicOut());
-        }
-    }
+    KSchematicDeviceOperations::KChannelLimits limits;
+    limits.panelName = definition->KgetHWPanelName();
+    limits.hwChannels = definition->KgetMaxHWChannels();
+    limits.sysChannels = definition->KgetMaxSysChannels();
+    limits.cpuChannels = definition->KgetMaxCPUChannels();
+    limits.micPreChannels = definition->KgetMaxHWMicPreChannels();
+    limits.logicOutChannels = definition->KgetMaxHWLogicOutChannels();
+    limits.dspType = dspType;
+    limits.cores = processor != nullptr ? (juce::uint32) juce::jmax (0, processor->KgetNumberOfDSPCores()) : 1u;
+    limits.numIn = definition->KgetNumIn();
+    limits.numOut = definition->KgetNumOut();
+    limits.numNetIn = definition->KgetNumNetIn();
+    limits.numNetOut = definition->KgetNumNetOut();
+    limits.numLogicIn = definition->KgetNumLogicIn();
+    limits.numLogicOut = definition->KgetNumLogicOut();
+    schematicOperations.KapplyChannelLimits (limits);
 
     if (schematics.isEmpty())
         return;
@@ -237,14 +206,6 @@ juce::String KCalvoriaDSPDevice::kgetDeviceName() const
     return KgetName();
 }
 
-void KCalvoriaDSPDevice::kreleaseImages()
-{
-    netlistImage = nullptr;
-    presetImage = nullptr;
-    schematicImage = nullptr;
-    thirdPartyImage = nullptr;
-}
-
 bool KCalvoriaDSPDevice::KcompileDevice (const KDeviceIDTable&, const KDeviceIDTable&, const KDSPTypeTable&,
                                          const KProtocolDescriptionTable&, bool& mapped, juce::String& mappedDeviceName, bool& online,
                                          juce::uint32& loadMode, juce::String& message, juce::uint32& resultCode)
@@ -260,35 +221,32 @@ bool KCalvoriaDSPDevice::KcompileDevice (const KDeviceIDTable&, const KDeviceIDT
     mapped = true;
     mappedDeviceName = processor->KgetDeviceName();
 
-    if (! kcompileForMappedDevice (*processor, online, loadMode, message, resultCode))
-    {
-        // A failed compile leaves nothing behind for a push to send.
-        kreleaseImages();
-        return false;
-    }
-    return true;
+    return KgenericCompileProject (*this, dynamic_cast<KProjectContainer*> (KgetProjectContainer()), kgetDeviceName(), *processor,
+                                   images, online, loadMode, message, resultCode);
 }
 
-bool KCalvoriaDSPDevice::kcompileForMappedDevice (KPhysicalDevice& mapped, bool& online, juce::uint32& loadMode,
-                                                  juce::String& message, juce::uint32& resultCode)
+bool KCalvoriaDSPDevice::KgenericCompileProject (KBaseDevice& device, KProjectContainer* project, const juce::String& deviceName,
+                                                 KCalvoriaDSPPhysicalDevice& processor, KCompiledImages& images, bool& online,
+                                                 juce::uint32& loadMode, juce::String& message, juce::uint32& resultCode)
 {
-    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
     auto* presets = project != nullptr ? project->KgetProjectPresetContainer() : nullptr;
     if (presets == nullptr)
     {
+        // A failed compile leaves nothing behind for a push to send.
+        images.Krelease();
         resultCode = calvoriaDSPFailureResult;
         return false;
     }
 
-    const auto deviceID = calvoriaDSPPhysicalID (mapped);
-    netlistImage = new KDSPCalvoriaNetlist();
-    netlistImage->KinitializeNetlistHeader (deviceID, 1);
-    presetImage = new KDSPCalvoriaPreset();
-    presetImage->KinitializePreset (deviceID);
-    schematicImage = new KDSPKelvanSchematic();
-    schematicImage->KsetDeviceID (deviceID, {}, project->KgetPowerOnPreset());
-    thirdPartyImage = new KDSPCalvoria3rdPartyControlConfig();
-    thirdPartyImage->KsetDeviceID (deviceID);
+    const auto deviceID = calvoriaDSPPhysicalID (processor);
+    images.netlist = new KDSPCalvoriaNetlist();
+    images.netlist->KinitializeNetlistHeader (deviceID, 1);
+    images.preset = new KDSPCalvoriaPreset();
+    images.preset->KinitializePreset (deviceID);
+    images.schematic = new KDSPKelvanSchematic();
+    images.schematic->KsetDeviceID (deviceID, {}, project->KgetPowerOnPreset());
+    images.thirdParty = new KDSPCalvoria3rdPartyControlConfig();
+    images.thirdParty->KsetDeviceID (deviceID);
 
     const auto names = project->KgetProjectPresetNameTable();
     for (juce::uint16 id = 0; id < calvoriaDSPPresetSlots; ++id)
@@ -296,42 +254,24 @@ bool KCalvoriaDSPDevice::kcompileForMappedDevice (KPhysicalDevice& mapped, bool&
         const auto& name = names[id];
         auto* preset = name.isNotEmpty() ? presets->KgetProjectPresetByID (id) : nullptr;
         if (preset != nullptr)
-            presetImage->KenablePreset (id, name, preset->KgetPresetNoMute());
+            images.preset->KenablePreset (id, name, preset->KgetPresetNoMute());
         else
-            presetImage->KclearPreset (id);
+            images.preset->KclearPreset (id);
     }
 
-    if (! KgenericPushProjectToPhysicalDevice (*this, kgetDeviceName(), &mapped, netlistImage.get(), presetImage.get(),
-                                               schematicImage.get(), thirdPartyImage.get(), resultCode, message))
+    if (! KgenericPushProjectToPhysicalDevice (device, deviceName, &processor, images.netlist.get(), images.preset.get(),
+                                               images.schematic.get(), images.thirdParty.get(), resultCode, message))
+    {
+        images.Krelease();
         return false;
+    }
 
-    if (! mapped.KisDeviceOnline())
+    if (! processor.KisDeviceOnline())
         return true;
 
     online = true;
-    loadMode = kdecideLoadMode (mapped);
+    loadMode = calvoriaDSPDecideLoadMode (processor, images);
     return true;
-}
-
-juce::uint32 KCalvoriaDSPDevice::kdecideLoadMode (KPhysicalDevice& mapped)
-{
-    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (&mapped);
-    if (processor == nullptr || netlistImage->KgetHash() != processor->KgetNetlistHash()
-        || schematicImage->KgetHash() != processor->KgetSchematicHash())
-        return calvoriaDSPLoadNeeded;
-
-    // The preset hashes the processor reports live in the family record of its DSP proxy.
-    const bool familyProxy = dynamic_cast<KCalvoriaDSPDeviceProxy*> (mapped.KgetProxy()) != nullptr;
-    const auto* record = familyProxy ? mapped.KgetDeviceIDRecord() : nullptr;
-
-    presetImage->KgenerateAllHashes();
-    for (juce::uint16 id = 0; id < calvoriaDSPPresetSlots; ++id)
-    {
-        const auto reported = record != nullptr ? record->KgetPresetHash ((juce::int16) id) : juce::String();
-        if (reported != presetImage->KgetHash (id))
-            return calvoriaDSPLoadNeeded;
-    }
-    return calvoriaDSPAlreadyLoaded;
 }
 
 bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& device, const juce::String& deviceName,
@@ -410,11 +350,8 @@ bool KCalvoriaDSPDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monito
                                            juce::String& message)
 {
     // The images go with this push whatever it gives: a further push needs a new compile.
-    const auto netlist = netlistImage;
-    const auto preset = presetImage;
-    const auto schematic = schematicImage;
-    const auto thirdParty = thirdPartyImage;
-    kreleaseImages();
+    const auto held = images;
+    images.Krelease();
 
     if (! KisMapped())
     {
@@ -422,8 +359,8 @@ bool KCalvoriaDSPDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monito
         return false;
     }
 
-    if (! KgenericPushDeviceFiles (*this, kgetDeviceName(), KgetMappedPhysicalDevice(), netlist.get(), preset.get(),
-                                   schematic.get(), thirdParty.get(), monitoredDevices, load, message))
+    if (! KgenericPushDeviceFiles (*this, kgetDeviceName(), KgetMappedPhysicalDevice(), held.netlist.get(), held.preset.get(),
+                                   held.schematic.get(), held.thirdParty.get(), monitoredDevices, load, message))
         return false;
 
     return KCalvoriaDevice::KpushDeviceFiles (monitoredDevices, load, skipDanteNames, message);
@@ -483,12 +420,17 @@ bool KCalvoriaDSPDevice::KgenericValidateDevice (KBaseDevice& device, juce::uint
 
 bool KCalvoriaDSPDevice::KgoOnline (juce::int32&, juce::String&)
 {
-    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
+    return KgenericGoOnline (*this, KgetMappedPhysicalDevice());
+}
+
+bool KCalvoriaDSPDevice::KgenericGoOnline (KBaseDevice& device, KPhysicalDevice* mappedDevice)
+{
+    auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (mappedDevice);
     if (processor == nullptr || ! processor->KisDeviceOnline())
         return true;
 
-    for (auto* schematic : schematicOperations.KgetSchematics())
-        if (! schematic->KreGenerateCurrentValueList (KgetMappedDeviceID()))
+    for (auto* schematic : KSchematicDeviceOperations (device).KgetSchematics())
+        if (! schematic->KreGenerateCurrentValueList (device.KgetMappedDeviceID()))
             return false;
     return true;
 }

@@ -8,6 +8,8 @@
 #include "devices/KDSPBaseDevice.h"
 #include "devices/KSchematicDeviceOperations.h"
 
+class KCalvoriaDSPPhysicalDevice;
+class KProjectContainer;
 class KSchematicContainer;
 
 /** A DSP processor of the second family placed in a project: one schematic as its child, the
@@ -23,6 +25,23 @@ class KCalvoriaDSPDevice : public KCalvoriaDevice,
                            public KDSPBaseDevice
 {
 public:
+    /** The four images of one compile: all absent, or all made by the same compile. */
+    struct KCompiledImages
+    {
+        KDSPCalvoriaNetlist::Ptr netlist;
+        KDSPCalvoriaPreset::Ptr preset;
+        KDSPKelvanSchematic::Ptr schematic;
+        KDSPCalvoria3rdPartyControlConfig::Ptr thirdParty;
+
+        void Krelease()
+        {
+            netlist = nullptr;
+            preset = nullptr;
+            schematic = nullptr;
+            thirdParty = nullptr;
+        }
+    };
+
     explicit KCalvoriaDSPDevice (KPhysicalDevice* physicalDevice = nullptr);
 
     /** Releases the images, then the device part. */
@@ -92,6 +111,19 @@ public:
 
     // --- shared with the console device ---
 
+    /** The compile once the device is mapped to a processor of the family: new images that
+        replace the held ones, the project's presets in them, the schematic compiled and,
+        when the processor is online, the load mode: 1 when it reports this netlist, this
+        schematic and all 70 preset hashes, else 2. Without the project's preset container
+        result 2 and no message. On failure the images are released. */
+    static bool KgenericCompileProject (KBaseDevice& device, KProjectContainer* project, const juce::String& deviceName,
+                                        KCalvoriaDSPPhysicalDevice& processor, KCompiledImages& images, bool& online,
+                                        juce::uint32& loadMode, juce::String& message, juce::uint32& resultCode);
+
+    /** Once the processor is online, every schematic child of the device reads its current
+        values back; false at the first failure. True in every other case. */
+    static bool KgenericGoOnline (KBaseDevice& device, KPhysicalDevice* mappedDevice);
+
     /** Compiles the first schematic child of the list into the images for the mapped
         processor and reads the saved schematic file into the schematic image. On failure the
         message says why and the images are the caller's to drop; no temporary file is left. */
@@ -118,7 +150,7 @@ public:
     void KapplyDefinitionLimits();
 
     /** Whether the device holds a compile's images (all four, or none). */
-    bool KholdsCompiledImages() const noexcept { return netlistImage != nullptr; }
+    bool KholdsCompiledImages() const noexcept { return images.netlist != nullptr; }
 
     // --- DSP device answers, on the schematic children ---
     bool KsaveDeviceSchematicXML (const juce::String& path) override;
@@ -146,20 +178,7 @@ private:
     /** The device's name as the messages show it. */
     juce::String kgetDeviceName() const;
 
-    /** Compile steps after the mapping check: the images, their presets, the schematic
-        compile and the load decision. */
-    bool kcompileForMappedDevice (KPhysicalDevice& mapped, bool& online, juce::uint32& loadMode, juce::String& message,
-                                  juce::uint32& resultCode);
-
-    /** Mode 1 when the processor reports this netlist, schematic and every preset hash. */
-    juce::uint32 kdecideLoadMode (KPhysicalDevice& mapped);
-
-    void kreleaseImages();
-
-    KDSPCalvoriaNetlist::Ptr netlistImage;
-    KDSPCalvoriaPreset::Ptr presetImage;
-    KDSPKelvanSchematic::Ptr schematicImage;
-    KDSPCalvoria3rdPartyControlConfig::Ptr thirdPartyImage;
+    KCompiledImages images;
 
     KSchematicDeviceOperations schematicOperations { *this, this };
 

@@ -42,18 +42,28 @@ bool KCalvoriaMiniDevice::KsaveXML (juce::OutputStream& stream, int a, int b, in
 
 KBaseObject* KCalvoriaMiniDevice::KcreateDefaultChild()
 {
-    std::unique_ptr<KBaseObject> page (KcreateObject (miniDevicePageObjectID, this, nullptr));
-    auto* miniPage = dynamic_cast<KControlPanelMiniContainer*> (page.get());
     auto* definition = KgetPembraDefinition();
-
-    if (miniPage == nullptr || definition == nullptr || definition->KgetChild().isEmpty()
-        || ! miniPage->KloadContainerXMLFromResource (KUtility::KgetResourceNameFromFileName (definition->KgetChild())))
+    auto page = definition != nullptr ? KmakeMiniPage (this, definition->KgetChild()) : nullptr;
+    if (page == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaMiniDevice::KcreateDefaultChild: Error creating child mini panel");
         return nullptr;
     }
 
     return KaddChild (std::move (page));
+}
+
+std::unique_ptr<KBaseObject> KCalvoriaMiniDevice::KmakeMiniPage (KBaseObject* parent, const juce::String& designFileName)
+{
+    if (designFileName.isEmpty())
+        return nullptr;
+
+    std::unique_ptr<KBaseObject> page (KcreateObject (miniDevicePageObjectID, parent, nullptr));
+    auto* miniPage = dynamic_cast<KControlPanelMiniContainer*> (page.get());
+    if (miniPage == nullptr || ! miniPage->KloadContainerXMLFromResource (KUtility::KgetResourceNameFromFileName (designFileName)))
+        return nullptr;
+
+    return page;
 }
 
 bool KCalvoriaMiniDevice::KcreateObjectEditor (KBaseObject* parentView, int& panelType, juce::OwnedArray<KBaseObject>& editors)

@@ -52,6 +52,10 @@ public:
 
     // --- the steps the console device shares for the panels linked to it ---
 
+    /** A mini page (130008) for the parent, read from the compiled-in design of that file
+        name; null for an empty name or a design that is missing or does not read. */
+    static std::unique_ptr<KBaseObject> KmakeMiniPage (KBaseObject* parent, const juce::String& designFileName);
+
     static bool KcompileMiniPages (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
                                    const KProtocolDescriptionTable& protocols, const juce::Array<KBaseObject*>& children,
                                    const juce::String& deviceName, KPhysicalDevice* mappedDevice, KCalvoriaMiniPanelConfig* panelImage,

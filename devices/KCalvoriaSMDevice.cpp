@@ -68,21 +68,26 @@ bool KCalvoriaSMDevice::KsaveXML (juce::OutputStream& stream, int a, int b, int 
 
 KBaseObject* KCalvoriaSMDevice::KcreateDefaultChild()
 {
-    std::unique_ptr<KBaseObject> webServer (KcreateObject (siteMasterWebServerID, this, nullptr));
-    std::unique_ptr<KBaseObject> thirdParty (KcreateObject (siteMasterThirdPartyID, this, nullptr));
-    std::unique_ptr<KBaseObject> scheduler (KcreateObject (siteMasterSchedulerID, this, nullptr));
+    auto* added = KaddSiteManagerChildren (*this, this);
+    if (added == nullptr)
+        KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaSMDevice::KcreateDefaultChild: Error creating child web panel");
+    return added;
+}
+
+KBaseObject* KCalvoriaSMDevice::KaddSiteManagerChildren (KBaseContainer& device, KBaseObject* parent)
+{
+    std::unique_ptr<KBaseObject> webServer (KcreateObject (siteMasterWebServerID, parent, nullptr));
+    std::unique_ptr<KBaseObject> thirdParty (KcreateObject (siteMasterThirdPartyID, parent, nullptr));
+    std::unique_ptr<KBaseObject> scheduler (KcreateObject (siteMasterSchedulerID, parent, nullptr));
 
     auto* webServerContainer = dynamic_cast<KBaseContainer*> (webServer.get());
     if (webServerContainer == nullptr || thirdParty == nullptr || scheduler == nullptr)
-    {
-        KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaSMDevice::KcreateDefaultChild: Error creating child web panel");
         return nullptr;
-    }
 
     webServerContainer->KcreateDefaultChild();
-    auto* added = KaddChild (std::move (webServer));
-    KaddChild (std::move (thirdParty));
-    KaddChild (std::move (scheduler));
+    auto* added = device.KaddChild (std::move (webServer));
+    device.KaddChild (std::move (thirdParty));
+    device.KaddChild (std::move (scheduler));
     return added;
 }
 

@@ -56,6 +56,11 @@ public:
 
     // --- the steps the console device shares ---
 
+    /** Makes the web server (with its one default page), the 3rd-party control list and the
+        scheduler for the parent, adds them to the device in that order and answers the web
+        server; when one is not made, none is added and null is answered. */
+    static KBaseObject* KaddSiteManagerChildren (KBaseContainer& device, KBaseObject* parent);
+
     /** The images of every web page among the pages into the image list; false at the first
         page that fails and without an image list. */
     static bool KcollectPageImages (const juce::Array<KBaseObject*>& webPages, KCalvoriaPanelImageConfig* imageList,

@@ -14,12 +14,17 @@ namespace KUtility
 {
     std::unique_ptr<KSchematicContainer> KmakeDefaultSchematic (KBaseObject* parent, const KPembraDeviceDefinition* definition)
     {
-        if (definition == nullptr || definition->KgetChild().isEmpty())
+        return definition != nullptr ? KmakeDefaultSchematic (parent, definition->KgetChild()) : nullptr;
+    }
+
+    std::unique_ptr<KSchematicContainer> KmakeDefaultSchematic (KBaseObject* parent, const juce::String& templateFileName)
+    {
+        if (templateFileName.isEmpty())
             return nullptr;
 
         auto schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (defaultSchematicObjectID, parent, nullptr);
         if (schematic == nullptr
-            || ! schematic->KloadContainerXMLFromResource (KUtility::KgetResourceNameFromFileName (definition->KgetChild())))
+            || ! schematic->KloadContainerXMLFromResource (KUtility::KgetResourceNameFromFileName (templateFileName)))
             return nullptr;
 
         return schematic;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <memory>
 
 class KBaseObject;
@@ -12,4 +14,7 @@ namespace KUtility
         that the definition's CHILD file name names. Null, with nothing added anywhere, without
         a definition, without CHILD or when the template is missing or does not read. */
     std::unique_ptr<KSchematicContainer> KmakeDefaultSchematic (KBaseObject* parent, const KPembraDeviceDefinition* definition);
+
+    /** The same from the template's file name; null for an empty name. */
+    std::unique_ptr<KSchematicContainer> KmakeDefaultSchematic (KBaseObject* parent, const juce::String& templateFileName);
 }

@@ -293,6 +293,17 @@ bool KPembraControlDevice::KremapPages (const KDeviceIDTable& deviceIDs, const K
     return KPanelDeviceLoad::KremapPages (kgetPages(), deviceIDs, dspDeviceIDs, dspTypes, resultCode, message);
 }
 
+bool KPembraControlDevice::KremapPages (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
+                                        const KProtocolDescriptionTable&, const juce::Array<KBaseObject*>& children,
+                                        juce::uint32& resultCode, juce::String& message)
+{
+    juce::Array<KControlPanelContainer*> pages;
+    for (auto* child : children)
+        if (auto* page = dynamic_cast<KControlPanelContainer*> (child))
+            pages.add (page);
+    return KPanelDeviceLoad::KremapPages (pages, deviceIDs, dspDeviceIDs, dspTypes, resultCode, message);
+}
+
 void KPembraControlDevice::KremapControlParameterDevices (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs,
                                                           const KDSPTypeTable& dspTypes, const KProtocolDescriptionTable& protocols)
 {

@@ -94,6 +94,11 @@ public:
     bool KremapPages (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
                       const KProtocolDescriptionTable& protocols, juce::uint32& resultCode, juce::String& message);
 
+    /** The same for the control pages among the children of another device. */
+    static bool KremapPages (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
+                             const KProtocolDescriptionTable& protocols, const juce::Array<KBaseObject*>& children,
+                             juce::uint32& resultCode, juce::String& message);
+
     /** KremapPages, its result and text thrown away. */
     void KremapControlParameterDevices (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs,
                                         const KDSPTypeTable& dspTypes, const KProtocolDescriptionTable& protocols) override;
@@ -138,7 +143,7 @@ public:
 
     /** Command 19 to a control processor (configuration, name) or a touch panel
         (configuration, driver text, name); the device goes offline when accepted. */
-    bool KsendPanelConfigToDevice (const juce::String& deviceName, KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config,
+    static bool KsendPanelConfigToDevice (const juce::String& deviceName, KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config,
                                    juce::Array<KPhysicalDevice*>& monitoredDevices, const juce::String& driverText,
                                    juce::String& message);
 

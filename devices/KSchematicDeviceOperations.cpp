@@ -3,6 +3,9 @@
 #include "compiler/modules/KDSPModuleComponent.h"
 #include "foundation/KLocalizedText.h"
 #include "model/KObjectFactory.h"
+#include "model/io/KConnectivityComponent.h"
+#include "model/io/KIO.h"
+#include "model/io/KIOPointTypes.h"
 #include "model/modules/KCompilableComponent.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
@@ -52,6 +55,24 @@ bool KSchematicDeviceOperations::kallSucceed (const std::function<bool (KSchemat
         if (! step (*schematic))
             return false;
     return true;
+}
+
+void KSchematicDeviceOperations::KapplyChannelLimits (const KChannelLimits& limits) const
+{
+    for (auto* schematic : KgetSchematics())
+    {
+        schematic->KsetHardwarePanelName (limits.panelName);
+        schematic->KsetSystemComponentValues (limits.hwChannels, limits.sysChannels, limits.cpuChannels, limits.micPreChannels,
+                                              limits.logicOutChannels);
+        schematic->KsetDSPDeviceType (limits.dspType, limits.cores);
+
+        if (limits.dspType == 0)
+        {
+            schematic->KsetIOModuleChannelCounts (K_IO_SYSTEM_AUDIO, limits.numIn, limits.numOut);
+            schematic->KsetIOModuleChannelCounts (K_IO_NETWORK_AUDIO, limits.numNetIn, limits.numNetOut);
+            schematic->KsetIOModuleChannelCounts (K_IO_SYSTEM_LOGIC, limits.numLogicIn, limits.numLogicOut);
+        }
+    }
 }
 
 bool KSchematicDeviceOperations::KsaveDeviceSchematicXML (const juce::String& path) const
@@ -209,6 +230,71 @@ bool KSchematicDeviceOperations::KaddThirdPartyControl (juce::uint16 moduleID, j
 bool KSchematicDeviceOperations::KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey)
 {
     return kallSucceed ([&] (KSchematicContainer& schematic) { return schematic.KremoveThirdPartyControl (parameterKey, moduleID, names, count); });
+}
+
+//==============================================================================
+bool KSchematicDeviceOperations::KupdateDevicePointLabel (KConnectivityComponent& device, KIO* point, bool matchByType,
+                                                          const juce::String& label)
+{
+    if (point == nullptr)
+        return false;
+
+    const auto& info = point->KgetPointInfo();
+    if (info.behaviour != K_IO_INPUT && info.behaviour != K_IO_OUTPUT)
+        return false;
+
+    const bool inputs = info.behaviour == K_IO_INPUT;
+    const int count = inputs ? device.KgetNumInputPoints() : device.KgetNumOutputPoints();
+    KIO* target = nullptr;
+
+    if (! matchByType)
+    {
+        if (info.number >= 0 && info.number < count)
+            target = inputs ? device.KgetInputPoint (info.number) : device.KgetOutputPoint (info.number);
+    }
+    else
+    {
+        int rank = 0;
+        for (int i = 0; i < count && target == nullptr; ++i)
+        {
+            auto* candidate = inputs ? device.KgetInputPoint (i) : device.KgetOutputPoint (i);
+            if (candidate == nullptr || candidate->KgetBehaviour() != info.behaviour || candidate->KgetPointInfo().pointType != info.pointType)
+                continue;
+            if (rank++ == info.number)
+                target = candidate;
+        }
+    }
+
+    // The input array also holds in-out points, which mirror no module point.
+    if (target == nullptr || target->KgetBehaviour() != info.behaviour)
+        return false;
+
+    target->KsetPointLabel (label);
+    device.KsendChangeNotification();
+    return true;
+}
+
+void KSchematicDeviceOperations::KupdateModulePointLabel (KConnectivityComponent& device, KSchematicContainer* schematic, KIO* point,
+                                                          const juce::String& label)
+{
+    if (point == nullptr || schematic == nullptr)
+        return;
+
+    const auto& info = point->KgetPointInfo();
+    const bool inputs = info.behaviour == K_IO_INPUT;
+    const int count = inputs ? device.KgetNumInputPoints() : device.KgetNumOutputPoints();
+    int rank = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* candidate = inputs ? device.KgetInputPoint (i) : device.KgetOutputPoint (i);
+        if (candidate == point)
+        {
+            schematic->KsetIOModulePointLabel (info.pointType, info.behaviour, rank, label);
+            return;
+        }
+        if (candidate != nullptr && candidate->KgetBehaviour() == info.behaviour && candidate->KgetPointInfo().pointType == info.pointType)
+            ++rank;
+    }
 }
 
 void KSchematicDeviceOperations::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table, juce::uint16 deviceComponentID,

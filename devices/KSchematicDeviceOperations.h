@@ -9,6 +9,8 @@ class KBaseContainer;
 class KCompilableComponent;
 class KComponent;
 class KDSP3rdPartyConfig;
+class KConnectivityComponent;
+class KIO;
 class KPhysicalDevice;
 class KSchematicContainer;
 
@@ -35,12 +37,26 @@ public:
     explicit KSchematicDeviceOperations (KBaseContainer& device, KComponent* component = nullptr,
                                          KModuleLookup lookup = KModuleLookup::firstSchematic);
 
+    /** What a device's definition sets in each of its schematics. */
+    struct KChannelLimits
+    {
+        juce::String panelName;
+        juce::uint16 hwChannels = 0, sysChannels = 0, cpuChannels = 0, micPreChannels = 0, logicOutChannels = 0;
+        int dspType = 0;
+        juce::uint32 cores = 1;
+        int numIn = 0, numOut = 0, numNetIn = 0, numNetOut = 0, numLogicIn = 0, numLogicOut = 0;
+    };
+
     /** The schematic children in child order. */
     juce::Array<KSchematicContainer*> KgetSchematics() const;
     KSchematicContainer* KgetFirstSchematic() const;
 
     /** The first child when it is a schematic, or null. */
     KSchematicContainer* KgetLeadingSchematic() const;
+
+    /** Every schematic child takes the panel name, the channel counts, the DSP type with
+        its core count and, for DSP type 0, the IO modules' point counts. */
+    void KapplyChannelLimits (const KChannelLimits& limits) const;
 
     /** The first schematic written to the file; false without one. */
     bool KsaveDeviceSchematicXML (const juce::String& path) const;
@@ -92,6 +108,19 @@ public:
     /** In every schematic, keeping the name set and the counter; false at the first failure. */
     bool KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName);
     bool KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey);
+
+    /** A point of a schematic's IO modules was relabelled: the device's own point of the
+        same direction takes the label, by the same index or, with matchByType, as the n-th
+        of the same type (n the given point's index); the device then sends its change
+        notification. False for a point that is no IO point, an in-out point or no such
+        device point. */
+    static bool KupdateDevicePointLabel (KConnectivityComponent& device, KIO* point, bool matchByType, const juce::String& label);
+
+    /** One of the device's own points was relabelled: the schematic's IO module point of the
+        same type, direction and rank among that type takes the label. Nothing without a
+        point or a schematic. */
+    static void KupdateModulePointLabel (KConnectivityComponent& device, KSchematicContainer* schematic, KIO* point,
+                                         const juce::String& label);
 
 private:
     /** The step on every schematic in child order; false at the first that fails. */
