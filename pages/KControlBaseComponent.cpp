@@ -1,13 +1,18 @@
 #include "pages/KControlBaseComponent.h"
 
 #include "definitions/KParameterDefinition.h"
+#include "ctl/KCTLXmlNames.h"
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGallentaParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "dsp/KDSPParameterID.h"
+#include "dsp/KDSPXmlNames.h"
 #include "foundation/KLogger.h"
+#include "foundation/KTextConversions.h"
+#include "model/KObjectXmlNames.h"
 #include "model/modules/KCompilableComponent.h"
+#include "pages/KPageXmlNames.h"
 
 namespace
 {
@@ -16,6 +21,25 @@ namespace
     constexpr juce::uint16 controlBaseSchedulerPermID = 0xFFFF;
 
     constexpr int controlBaseOfflineMode = 0;
+
+    /** The attribute's leading integer, or the default when the element lacks it. */
+    juce::int32 controlBaseReadInteger (const juce::XmlElement& element, const char* name, juce::int32 unset)
+    {
+        return element.hasAttribute (name) ? KUtility::KparseLeadingInteger (element.getStringAttribute (name)) : unset;
+    }
+
+    /** The attribute flag of kinds 2 to 5; null for the vendor kind, which has none. */
+    const char* controlBaseKindAttribute (int kind)
+    {
+        switch (kind)
+        {
+            case KControlBaseComponent::k3rdPartyParameter:  return KPageXml::THIRD_PARTY;
+            case KControlBaseComponent::kGenericParameter:   return KPageXml::GENERIC;
+            case KControlBaseComponent::kLuaDriverParameter: return KPageXml::LUA_DRIVER;
+            case KControlBaseComponent::kGallentaParameter:  return KPageXml::GALLENTA;
+            default:                                         return nullptr;
+        }
+    }
 }
 
 KControlBaseComponent::KControlBaseComponent() = default;
@@ -65,6 +89,142 @@ void KControlBaseComponent::KobjectClone (KBaseObject* clone, bool flag)
         target->parameterKeys.insert (copy->KupdateParameterAddress());
         target->parameterIDs.add (std::move (copy));
     }
+}
+
+//==============================================================================
+bool KControlBaseComponent::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
+{
+    if (! (KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KObjectXml::COMPONENT_ELEMENT)
+           && KDragableComponent::KsaveXML (stream, a, b, c)))
+        return false;
+
+    for (auto* identifier : parameterIDs)
+        if (identifier != nullptr && ! identifier->KwriteDSPParamXML (stream))
+            return false;
+
+    return ksaveControlChildElements (stream)
+        && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KObjectXml::COMPONENT_ELEMENT + ">");
+}
+
+bool KControlBaseComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
+{
+    if (! KDragableComponent::KsaveXMLAttribute (stream, b, c))
+        return false;
+
+    if (const auto* kindName = controlBaseKindAttribute (parameterKind); kindName != nullptr
+        && ! kwriteAttribute (stream, kindName, KObjectXml::TRUE_TEXT))
+        return false;
+
+    const struct
+    {
+        const char* name;
+        juce::int32 value;
+        juce::int32 unset;
+    } numbers[] = {
+        { KPageXml::MAX, maximum, kUnsetMaximum },
+        { KPageXml::MIN, minimum, kUnsetMinimum },
+        { KPageXml::STEP, step, kUnsetStep },
+        { KPageXml::VALUE, actionValue, kUnsetValue },
+    };
+
+    for (const auto& number : numbers)
+        if (number.value != number.unset && ! kwriteAttribute (stream, number.name, juce::String (number.value)))
+            return false;
+
+    return (! onlineDisable || kwriteAttribute (stream, KPageXml::ONLINE_DISABLE, KObjectXml::TRUE_TEXT))
+        && (! useAux || kwriteAttribute (stream, KPageXml::USE_AUX, KObjectXml::TRUE_TEXT));
+}
+
+bool KControlBaseComponent::KloadXMLAttribute (const juce::XmlElement& element)
+{
+    if (! KDragableComponent::KloadXMLAttribute (element))
+        return false;
+
+    if (kreadBoolAttribute (element, KPageXml::THIRD_PARTY) || kreadBoolAttribute (element, KPageXml::OLD_THIRD_PARTY))
+        parameterKind = k3rdPartyParameter;
+    else if (kreadBoolAttribute (element, KPageXml::GENERIC))
+        parameterKind = kGenericParameter;
+    else if (kreadBoolAttribute (element, KPageXml::LUA_DRIVER))
+        parameterKind = kLuaDriverParameter;
+    else if (kreadBoolAttribute (element, KPageXml::GALLENTA))
+        parameterKind = kGallentaParameter;
+    else
+        parameterKind = kVendorParameter;
+
+    maximum = controlBaseReadInteger (element, KPageXml::MAX, kUnsetMaximum);
+    minimum = controlBaseReadInteger (element, KPageXml::MIN, kUnsetMinimum);
+    step = controlBaseReadInteger (element, KPageXml::STEP, kUnsetStep);
+    actionValue = controlBaseReadInteger (element, KPageXml::VALUE, kUnsetValue);
+    onlineDisable = kreadBoolAttribute (element, KPageXml::ONLINE_DISABLE);
+    useAux = kreadBoolAttribute (element, KPageXml::USE_AUX);
+
+    // Older files kept the vendor identifier's attributes on the control's own element.
+    if (element.getStringAttribute (KDSPXml::kLongModuleName).isNotEmpty())
+    {
+        auto identifier = std::make_unique<KDSPKelvanParameterID>();
+        if (! identifier->KloadDSPParamXMLAttribute (element))
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->KloadXMLAttribute: Error loading old version parameter ID from XML. XML read aborted!");
+            return false;
+        }
+
+        kaddLoadedParameterID (std::move (identifier));
+    }
+
+    return true;
+}
+
+bool KControlBaseComponent::KloadXML (const juce::XmlElement& element)
+{
+    if (! KDragableComponent::KloadXML (element))
+        return false;
+
+    return kloadParameterIDChildren (element, KDSPXml::kDSPControl, [] { return std::make_unique<KDSPKelvanParameterID>(); },
+                                     "KControlBaseComponent->KloadXML: Error loading parameter ID from XML. XML read aborted!")
+        && kloadParameterIDChildren (element, KDSPXml::kThirdPartyControl, [] { return std::make_unique<KDSP3rdPartyParameterID>(); },
+                                     "KControlBaseComponent->KloadXML: Error loading 3rd party parameter ID from XML. XML read aborted!")
+        && kloadParameterIDChildren (element, KCTLXml::OLD_THIRD_PARTY_CONTROL, [] { return std::make_unique<KDSP3rdPartyParameterID>(); },
+                                     "KControlBaseComponent->KloadXML: Error loading 3rd party parameter ID from XML. XML read aborted!")
+        && kloadParameterIDChildren (element, KDSPXml::kGenericControl, [] { return std::make_unique<KDSPGenericParameterID>(); },
+                                     "KControlBaseComponent->KloadXML: Error loading generic parameter ID from XML. XML read aborted!")
+        && kloadParameterIDChildren (element, KDSPXml::kGallentaControl, [] { return std::make_unique<KDSPGallentaParameterID>(); },
+                                     "KControlBaseComponent->KloadXML: Error loading gallenta parameter ID from XML. XML read aborted!")
+        && kloadControlChildElements (element);
+}
+
+bool KControlBaseComponent::ksaveControlChildElements (juce::OutputStream&)
+{
+    return true;
+}
+
+bool KControlBaseComponent::kloadControlChildElements (const juce::XmlElement&)
+{
+    return true;
+}
+
+bool KControlBaseComponent::kloadParameterIDChildren (const juce::XmlElement& element, const char* tagName,
+                                                      const std::function<std::unique_ptr<KDSPParameterID>()>& make, const char* failure)
+{
+    for (auto* child : element.getChildWithTagNameIterator (tagName))
+    {
+        auto identifier = make();
+        if (! identifier->KloadDSPParamXML (*child))
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, failure);
+            return false;
+        }
+
+        kaddLoadedParameterID (std::move (identifier));
+    }
+
+    return true;
+}
+
+void KControlBaseComponent::kaddLoadedParameterID (std::unique_ptr<KDSPParameterID> identifier)
+{
+    identifier->KupdateParameterKey();
+    parameterKeys.insert (identifier->KupdateParameterAddress());
+    parameterIDs.add (std::move (identifier));
 }
 
 int KControlBaseComponent::KgetNumParameterIDs() const

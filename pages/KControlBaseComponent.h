@@ -17,11 +17,12 @@ class KParameterDefinition;
     addresses, the device the control addresses, its own limits and action value narrowed by the
     bound parameter definition (what the control-logic IO modules read when they take their
     ranges from a control), USE_AUX and ONLINE_DISABLE, the identifier setters that re-number
-    and re-target a control, and the binding to a schematic module in offline edit mode. The
-    proxies, the value road, the XML form, the properties and the web entries belong to the
-    control-page subsystem and are not here yet: remapping to a device changes nothing,
-    re-binding finds no shared control data, a read request sends nothing and a module's value
-    update is not taken. Message thread. */
+    and re-target a control, the binding to a schematic module in offline edit mode, and the
+    COMPONENT element of the fields it holds with its identifiers as child elements. The
+    proxies, the value road, the properties, the web entries and the control fields not listed
+    here belong to the control-page subsystem and are not here yet: remapping to a device
+    changes nothing, re-binding finds no shared control data, a read request sends nothing and
+    a module's value update is not taken. Message thread. */
 class KControlBaseComponent : public KDragableComponent,
                               public KComponentDestroyedListener,
                               public KModuleComponentListener
@@ -50,6 +51,35 @@ public:
         outside 1 to 5: "KControlBaseComponent::KobjectClone: Invalid Control Type", the
         identifiers copied so far stay. Neither the module binding nor the device is copied. */
     void KobjectClone (KBaseObject* clone, bool flag) override;
+
+    // --- XML form ---
+
+    /** "\n<COMPONENT", the component chain's attributes and ">", the element of every
+        identifier in list order, the control's further child elements, "\n</COMPONENT>".
+        False at the first failed write; what was written stays. */
+    bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
+
+    /** The component chain's attributes, then the kind flag (THIRD_PARTY, GENERIC, LUA_DRIVER
+        or GALLENTA for kinds 2 to 5, nothing for 1), MAX, MIN, STEP and VALUE when set,
+        ONLINE_DISABLE and USE_AUX when true. */
+    bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
+
+    /** The component chain's attributes, then the kind (2 for THIRD_PARTY or 3RD_PARTY "TRUE",
+        else 3, 4, 5 for GENERIC, LUA_DRIVER, GALLENTA "TRUE", else 1), the limits and the
+        action value (their unset values when absent; a present text is read up to its first
+        character that cannot continue the number, so one that is no number reads 0) and the
+        two flags ("TRUE" exactly). An element with a non-empty MOD_DEF_NAME carries a vendor
+        identifier of an older file on itself: it is read and appended; when it cannot be
+        read, a level-1 line and false. */
+    bool KloadXMLAttribute (const juce::XmlElement& element) override;
+
+    /** The attributes, then the identifier children in the order of their tags, DSP_CONTROL,
+        THIRD_PARTY_CONTROL, 3RD_PARTY_CONTROL, GENERIC_CONTROL, GALLENTA_CONTROL (each of the
+        class its tag names, whatever the kind), each appended with its key refreshed and its
+        packed address in the key set; then the control's further child elements. A child
+        that cannot be read: its tag's level-1 line and false, the identifiers read before it
+        stay. */
+    bool KloadXML (const juce::XmlElement& element) override;
 
     /** Number of DSP parameter identifiers the control is bound to. */
     virtual int KgetNumParameterIDs() const;
@@ -213,7 +243,22 @@ public:
         The caller gives an identifier of the class that the parameter kind names. */
     void KappendDSPParameterID (std::unique_ptr<KDSPParameterID> identifier);
 
+protected:
+    /** Child elements that a control class writes after the identifiers; none here. */
+    virtual bool ksaveControlChildElements (juce::OutputStream& stream);
+
+    /** Reads the child elements that ksaveControlChildElements writes; true here. */
+    virtual bool kloadControlChildElements (const juce::XmlElement& element);
+
 private:
+    /** Reads every child of the tag as an identifier made by make and appends it; on the
+        first that cannot be read, logs failure and answers false. */
+    bool kloadParameterIDChildren (const juce::XmlElement& element, const char* tagName,
+                                   const std::function<std::unique_ptr<KDSPParameterID>()>& make, const char* failure);
+
+    /** Refreshes the identifier's key, appends it and puts its packed address in the key set. */
+    void kaddLoadedParameterID (std::unique_ptr<KDSPParameterID> identifier);
+
     /** Applies the setter to the single identifier and refreshes its key; with several
         identifiers logs the refusal and changes nothing. */
     void ksetSingleParameter (const std::function<void (KDSPParameterID&)>& set, const char* refusal);

@@ -5,9 +5,10 @@
 
 /** The button control, as far as the page's device load uses it: its off image
     (BUTTON_IMG_NAME, its bytes, IMG_SYS) and on image (BUTTON_ON_IMG_NAME, its bytes,
-    ON_IMG_SYS) and their registration with a device's panel images. Its button types, XML
-    form, properties and image loading belong to the control-page subsystem and are not here
-    yet. Message thread. */
+    ON_IMG_SYS) and their registration with a device's panel images. It is saved as the
+    control's COMPONENT element; its button types, its own attributes of that element, its
+    properties and image loading belong to the control-page subsystem and are not here yet.
+    Message thread. */
 class KControlButtonComponent : public KControlBaseComponent
 {
 public:

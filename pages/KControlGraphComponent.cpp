@@ -1,6 +1,7 @@
 #include "pages/KControlGraphComponent.h"
 
 #include "dsp/KDSPGraphControlInfo.h"
+#include "dsp/KDSPXmlNames.h"
 #include "foundation/KLogger.h"
 
 namespace
@@ -67,4 +68,41 @@ void KControlGraphComponent::KsetGraphElement (int element, std::unique_ptr<KDSP
 KDSPGraphControlInfo* KControlGraphComponent::KgetGraphElement (int element) const noexcept
 {
     return juce::isPositiveAndBelow (element, kNumGraphElements) ? elements[(size_t) element].get() : nullptr;
+}
+
+bool KControlGraphComponent::ksaveControlChildElements (juce::OutputStream& stream)
+{
+    for (const auto& record : elements)
+        if (record != nullptr && ! record->KwriteXML (stream))
+            return false;
+
+    return true;
+}
+
+bool KControlGraphComponent::kloadControlChildElements (const juce::XmlElement& element)
+{
+    for (auto* child : element.getChildWithTagNameIterator (KDSPXml::kGraphControl))
+    {
+        auto record = std::make_unique<KDSPGraphControlInfo>();
+        if (! record->KloadXML (*child))
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->KloadXML: Error loading graph ID from XML. XML read aborted!");
+            return false;
+        }
+
+        // The record's type names its element; a second record of a type is dropped, so the
+        // first one read stays bound.
+        const auto type = record->KgetGraphType();
+        if (! juce::isPositiveAndBelow (type, kNumGraphElements) || elements[(size_t) type] != nullptr)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KControlBaseComponent->KloadXML: Duplicate graph type definition ID:" + juce::String (type));
+            continue;
+        }
+
+        // The element's band count travels in its record.
+        bandCounts[(size_t) type] = record->KgetBandCount();
+        elements[(size_t) type] = std::move (record);
+    }
+
+    return true;
 }

@@ -6,8 +6,9 @@ class KCalvoriaMiniPanelConfig;
 
 /** The base of the mini panel's controls (its keys and its knob): a control that stands for
     one key or knob of the panel (CONTROLLER_ID) and contributes the 64-byte records of its
-    parameters to the panel's configuration image. Its dial and button kinds, its label and
-    its XML form belong to the control-page subsystem and are not here yet. Message thread. */
+    parameters to the panel's configuration image. It is saved as the control's COMPONENT
+    element; its dial and button kinds, its label and its own attributes of that element
+    belong to the control-page subsystem and are not here yet. Message thread. */
 class KControlMiniControlComponent : public KControlBaseComponent
 {
 public:

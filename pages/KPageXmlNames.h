@@ -1,0 +1,22 @@
+#pragma once
+
+// Attribute names of the control-page controls' COMPONENT element, declared once so that the
+// writer and its reader agree.
+
+namespace KPageXml
+{
+    // --- parameter kind (at most one written; 3RD_PARTY is an older name, read only) ---
+    inline constexpr const char* THIRD_PARTY = "THIRD_PARTY";
+    inline constexpr const char* OLD_THIRD_PARTY = "3RD_PARTY";
+    inline constexpr const char* GENERIC = "GENERIC";
+    inline constexpr const char* LUA_DRIVER = "LUA_DRIVER";
+    inline constexpr const char* GALLENTA = "GALLENTA";
+
+    // --- the control's own limits and flags ---
+    inline constexpr const char* MAX = "MAX";
+    inline constexpr const char* MIN = "MIN";
+    inline constexpr const char* STEP = "STEP";
+    inline constexpr const char* VALUE = "VALUE";
+    inline constexpr const char* ONLINE_DISABLE = "ONLINE_DISABLE";
+    inline constexpr const char* USE_AUX = "USE_AUX";
+}

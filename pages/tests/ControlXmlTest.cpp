@@ -1,0 +1,184 @@
+#include "dsp/KDSPGraphControlInfo.h"
+#include "dsp/KDSPParameterID.h"
+#include "pages/KControlBaseComponent.h"
+#include "pages/KControlButtonComponent.h"
+#include "pages/KControlGraphComponent.h"
+#include "tests/support/KExpectedAssertion.h"
+#include "tests/support/KGTestJuce.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+namespace
+{
+    // One control of every identifier tag: the kind attribute says 3rd-party while the children
+    // are of all classes, which the reader keeps as they stand.
+    constexpr const char* controlXmlButton =
+        "<COMPONENT DEF_ID=\"112005\" COMP_ID=\"7\" DISPLAY_ORDER=\"2\" X=\"10\" Y=\"20\" WIDTH=\"60\" HEIGHT=\"30\""
+        " THIRD_PARTY=\"TRUE\" MAX=\"100\" MIN=\"-2147483648\" STEP=\"5\" VALUE=\"40\" ONLINE_DISABLE=\"TRUE\" USE_AUX=\"TRUE\">"
+        "<DSP_CONTROL PEM_PROC_T=\"0\" DSP_TYPE=\"1\" MN=\"Level__0\" MID=\"7\" DEVICE_PERM_ID=\"2\" MT=\"0\" C=\"3\" A=\"1\" P=\"3\""
+        " DESC_NAME=\"Zone &amp; level\"/>"
+        "<THIRD_PARTY_CONTROL IP=\"10.0.0.5\" PORT=\"5000\"/>"
+        "<GENERIC_CONTROL DEVICE_PERM_ID=\"5\" PROTOCOL=\"2000001\" WRITE_MSG_ID=\"3\" READ_MSG_ID=\"4\"/>"
+        "<GALLENTA_CONTROL DESC_NAME=\"EQ band\" INST=\"2\" MOD=\"EQ\" HANDLE=\"gain\" OFFSET=\"1\"/>"
+        "</COMPONENT>";
+
+    // What the component chain writes for a control with nothing else set.
+    constexpr const char* controlXmlChainColours = " COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\" TEXT_COLOR=\"white\"";
+
+    juce::String controlXmlGolden (const char* fileName)
+    {
+        return KTest::KreadGoldenFile (KPAGES_GOLDEN_FOLDER, fileName);
+    }
+
+    /** The control of the element's DEF_ID, as the factory makes it, read from the text;
+        fails the test when the read fails. */
+    template <typename Control>
+    std::unique_ptr<Control> controlXmlLoaded (const juce::String& xml)
+    {
+        auto control = std::make_unique<Control>();
+        auto element = KTest::KparseXML (xml);
+        EXPECT_NE (nullptr, element);
+        if (element != nullptr)
+        {
+            control->KsetObjectID (element->getIntAttribute ("DEF_ID"));
+            EXPECT_TRUE (control->KloadXML (*element)) << xml;
+        }
+        return control;
+    }
+
+    class ControlXmlTest : public ::testing::Test
+    {
+    protected:
+        KTest::KLogCapture log { 2 };
+    };
+}
+
+// The element as the golden file holds it; read back it writes the same bytes again, and its
+// identifiers come back of their own classes, with their keys.
+TEST_F (ControlXmlTest, ButtonElementReadsBackToTheSameBytes)
+{
+    auto button = controlXmlLoaded<KControlButtonComponent> (controlXmlButton);
+    const auto golden = controlXmlGolden ("ControlButton.xml");
+    EXPECT_EQ (golden, KTest::KsavedXML (*button));
+
+    auto again = controlXmlLoaded<KControlButtonComponent> (golden);
+    EXPECT_EQ (golden, KTest::KsavedXML (*again));
+
+    EXPECT_EQ (KControlBaseComponent::k3rdPartyParameter, again->KgetParameterKind());
+    EXPECT_EQ (100, again->KgetMaximum());
+    EXPECT_EQ (std::numeric_limits<juce::int32>::min(), again->KgetMinimum());
+    EXPECT_EQ (5, again->KgetStep());
+    EXPECT_EQ (40, again->KgetActionValue());
+    EXPECT_TRUE (again->KisOnlineDisable());
+    EXPECT_TRUE (again->KisUseAux());
+    ASSERT_EQ (4, again->KgetNumParameterIDs());
+    EXPECT_EQ (button->KgetParameterKeySet(), again->KgetParameterKeySet());
+    EXPECT_EQ (2, again->KgetDSPParameterID (0)->KgetDevicePermID());
+    EXPECT_EQ (3, again->KgetDSPParameterID (0)->KgetChannel());
+    EXPECT_EQ (5, again->KgetDSPParameterID (2)->KgetDevicePermID());
+    EXPECT_EQ (juce::String ("Zone & level"), again->KgetDSPParameterID (0)->KgetDescription());
+
+    KTest::KexpectEveryFailedWriteFails (golden, [&] (juce::OutputStream& stream) { return again->KsaveXML (stream, 1, 0, 0); });
+}
+
+TEST_F (ControlXmlTest, BaseAttributesAreWrittenOnlyWhenSetAndReadAsTheFilesHoldThem)
+{
+    const struct
+    {
+        const char* attributes;
+        int kind;
+        juce::int32 maximum;
+        const char* written;   // the control's attributes after the component chain's
+    } cases[] = {
+        // 3RD_PARTY is no valid XML name, so the parser asserts on it in debug builds.
+        { "", KControlBaseComponent::kVendorParameter, KControlBaseComponent::kUnsetMaximum, "" },
+        { " THIRD_PARTY=\"FALSE\" 3RD_PARTY=\"TRUE\"", KControlBaseComponent::k3rdPartyParameter, KControlBaseComponent::kUnsetMaximum, " THIRD_PARTY=\"TRUE\"" },
+        { " GENERIC=\"TRUE\" GALLENTA=\"TRUE\"", KControlBaseComponent::kGenericParameter, KControlBaseComponent::kUnsetMaximum, " GENERIC=\"TRUE\"" },
+        { " LUA_DRIVER=\"TRUE\"", KControlBaseComponent::kLuaDriverParameter, KControlBaseComponent::kUnsetMaximum, " LUA_DRIVER=\"TRUE\"" },
+        { " GALLENTA=\"TRUE\" USE_AUX=\"True\"", KControlBaseComponent::kGallentaParameter, KControlBaseComponent::kUnsetMaximum, " GALLENTA=\"TRUE\"" },
+        { " THIRD_PARTY=\"true\"", KControlBaseComponent::kVendorParameter, KControlBaseComponent::kUnsetMaximum, "" },
+        { " MAX=\"level\"", KControlBaseComponent::kVendorParameter, 0, " MAX=\"0\"" },
+        { " MAX=\" -12dB\"", KControlBaseComponent::kVendorParameter, -12, " MAX=\"-12\"" },
+        { " MAX=\"2147483647\" MIN=\"-2147483647\" STEP=\"2147483647\" VALUE=\"-1\"", KControlBaseComponent::kVendorParameter,
+          KControlBaseComponent::kUnsetMaximum, "" },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.attributes);
+        std::unique_ptr<KControlBaseComponent> control;
+        const auto xml = juce::String ("<COMPONENT DEF_ID=\"112000\"") + row.attributes + "/>";
+        if (xml.contains ("3RD_PARTY"))
+        {
+            KTest::KScopedExpectedAssertion invalidName;
+            control = controlXmlLoaded<KControlBaseComponent> (xml);
+        }
+        else
+        {
+            control = controlXmlLoaded<KControlBaseComponent> (xml);
+        }
+
+        EXPECT_EQ (row.kind, control->KgetParameterKind());
+        EXPECT_EQ (row.maximum, control->KgetMaximum());
+        EXPECT_FALSE (control->KisUseAux());
+        EXPECT_EQ (0, control->KgetNumParameterIDs());
+        EXPECT_EQ (juce::String ("\n<COMPONENT DEF_ID=\"112000\"") + controlXmlChainColours + row.written + ">\n</COMPONENT>",
+                   KTest::KsavedXML (*control));
+    }
+}
+
+// Files of earlier versions: the 3rd-party identifiers under their older tag, and a vendor
+// identifier in the long form on the control's own element.
+TEST_F (ControlXmlTest, OlderIdentifierFormsAreRead)
+{
+    // The older tag is no valid XML name: the parser asserts on it in debug builds.
+    KTest::KScopedExpectedAssertion invalidName;
+    auto control = controlXmlLoaded<KControlBaseComponent> (
+        "<COMPONENT DEF_ID=\"112000\" MOD_DEF_NAME=\"GAIN___0\" MOD_ID=\"12\" DEV_ID=\"3\" MOD_TYPE=\"0\" CHNL_ID=\"4\" AUX_ID=\"0\" PARAM_ID=\"2\">"
+        "<3RD_PARTY_CONTROL IP=\"10.0.0.6\"/></COMPONENT>");
+
+    ASSERT_EQ (2, control->KgetNumParameterIDs());
+    EXPECT_EQ (juce::String ("GAIN___0"), control->KgetDSPParameterID (0)->KgetModuleDefinitionName());
+    EXPECT_EQ (12, control->KgetDSPParameterID (0)->KgetModuleID());
+    EXPECT_EQ (3, control->KgetDSPParameterID (0)->KgetDevicePermID());
+    EXPECT_EQ (4, control->KgetDSPParameterID (0)->KgetChannel());
+    EXPECT_EQ (2u, control->KgetParameterKeySet().size());
+
+    // Written back in today's form: both identifiers as children.
+    const auto saved = KTest::KsavedXML (*control);
+    EXPECT_FALSE (saved.contains ("MOD_DEF_NAME"));
+    EXPECT_TRUE (saved.contains ("\n<DSP_CONTROL "));
+    EXPECT_TRUE (saved.contains ("\n<THIRD_PARTY_CONTROL IP=\"10.0.0.6\""));
+}
+
+// The graph control's records travel as GRAPH_CONTROL children after the identifiers; a second
+// record of a type is dropped with a line and the read goes on.
+TEST_F (ControlXmlTest, GraphRecordsReadBackIntoTheirElements)
+{
+    auto graph = controlXmlLoaded<KControlGraphComponent> (
+        "<COMPONENT DEF_ID=\"112010\">"
+        "<GRAPH_CONTROL GRAPH_TYPE=\"7\" GRAPH_MODULE_ID=\"21\" GRAPH_MODULE_DEF_NAME=\"GEQ31__0\" GRAPH_GAIN_PARAM_ID=\"1\" GRAPH_NUM_BAND=\"31\"/>"
+        "<GRAPH_CONTROL GRAPH_TYPE=\"0\" GRAPH_MODULE_ID=\"20\" GRAPH_MODULE_DEF_NAME=\"PEQ8___0\" GRAPH_FREQ_PARAM_ID=\"2\" GRAPH_NUM_BAND=\"4\"/>"
+        "<GRAPH_CONTROL GRAPH_TYPE=\"7\" GRAPH_MODULE_ID=\"99\" GRAPH_MODULE_DEF_NAME=\"OTHER__0\"/>"
+        "</COMPONENT>");
+
+    EXPECT_TRUE (log.Kcontains ("KControlBaseComponent->KloadXML: Duplicate graph type definition ID:7"));
+    for (int element = 0; element < KControlGraphComponent::kNumGraphElements; ++element)
+        EXPECT_EQ (element == 0 || element == 7, graph->KgetGraphElement (element) != nullptr) << element;
+
+    ASSERT_NE (nullptr, graph->KgetGraphElement (7));
+    EXPECT_EQ (21, graph->KgetGraphElement (7)->KgetModuleID());
+    EXPECT_EQ (31, graph->KgetBandCount (7));
+    EXPECT_EQ (4, graph->KgetBandCount (0));
+
+    const auto saved = KTest::KsavedXML (*graph);
+    EXPECT_LT (saved.indexOf ("GRAPH_TYPE=\"0\""), saved.indexOf ("GRAPH_TYPE=\"7\""));
+    auto again = controlXmlLoaded<KControlGraphComponent> (saved);
+    EXPECT_EQ (saved, KTest::KsavedXML (*again));
+}
