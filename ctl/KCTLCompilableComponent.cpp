@@ -8,6 +8,7 @@
 #include "foundation/KTextConversions.h"
 #include "model/io/KCompilableIO.h"
 #include "model/io/KIOPointTypes.h"
+#include "foundation/KCheckedAttributes.h"
 
 namespace
 {
@@ -82,7 +83,7 @@ bool KCTLCompilableComponent::KloadXMLAttribute (const juce::XmlElement& element
     if (! KCTLModuleComponent::KloadXMLAttribute (element))
         return false;
 
-    KsetDynamicID ((juce::uint16) KUtility::KparseLeadingInteger (element.getStringAttribute (KCTLXml::DYNAMIC_ID)));
+    KsetDynamicID (KUtility::KreadIntAttribute<juce::uint16> (element, KCTLXml::DYNAMIC_ID, 0));
 
     for (int i = 0; i < compilableBufferedCount (KgetNumInputIO()); ++i)
         inputBuffers[(size_t) i] = compilableReadBuffer (element, KCTLXml::IN_BUF_PREFIX + juce::String (i));

@@ -13,6 +13,7 @@
 #include "model/KComponentEditingAttributes.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KIOPointTypes.h"
+#include "foundation/KCheckedAttributes.h"
 
 namespace
 {
@@ -139,7 +140,7 @@ bool KCTLModuleComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KCompilableComponent::KloadXMLAttribute (element))
         return false;
 
-    compiledID = (juce::uint16) KUtility::KparseLeadingInteger (element.getStringAttribute (KCTLXml::COMPILED_ID));
+    compiledID = KUtility::KreadIntAttribute<juce::uint16> (element, KCTLXml::COMPILED_ID, 0);
     return true;
 }
 

@@ -386,7 +386,7 @@ bool KSchematicContainer::KloadXMLAttribute (const juce::XmlElement& element)
         return false;
 
     dspType = KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::DSP_TYPE, 0);
-    coreCount = (juce::uint32) KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::NUM_DSP_CORE, 1);
+    coreCount = KUtility::KreadIntAttribute<juce::uint32> (element, KProjectXml::NUM_DSP_CORE, 1);
     samplingRate = KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::SAMPLING_RATE, 0);
 
     schematicReadCoreList (element.getStringAttribute (KProjectXml::MIPS),
