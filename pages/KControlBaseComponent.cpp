@@ -63,11 +63,16 @@ void KControlBaseComponent::KobjectClone (KBaseObject* clone, bool flag)
 
     target->parameterKind = parameterKind;
     target->onlineDisable = onlineDisable;
-    target->useAux = useAux;
+    target->showUnit = showUnit;
     target->maximum = maximum;
     target->minimum = minimum;
     target->step = step;
     target->actionValue = actionValue;
+    target->controlDescription = controlDescription;
+    target->nonControllable = nonControllable;
+    target->networkDelay = networkDelay;
+    target->useAux = useAux;
+    target->alwaysOnline = alwaysOnline;
 
     target->parameterIDs.clear();
     target->parameterKeys.clear();
@@ -115,6 +120,9 @@ bool KControlBaseComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b
         && ! kwriteAttribute (stream, kindName, KObjectXml::TRUE_TEXT))
         return false;
 
+    if (! showUnit && ! kwriteAttribute (stream, KPageXml::SHOW_UNIT, KPageXml::FALSE_TEXT))
+        return false;
+
     const struct
     {
         const char* name;
@@ -131,8 +139,25 @@ bool KControlBaseComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b
         if (number.value != number.unset && ! kwriteAttribute (stream, number.name, juce::String (number.value)))
             return false;
 
-    return (! onlineDisable || kwriteAttribute (stream, KPageXml::ONLINE_DISABLE, KObjectXml::TRUE_TEXT))
-        && (! useAux || kwriteAttribute (stream, KPageXml::USE_AUX, KObjectXml::TRUE_TEXT));
+    if (controlDescription.isNotEmpty() && ! kwriteAttribute (stream, KPageXml::CTRL_DESC, KUtility::KescapeXMLText (controlDescription)))
+        return false;
+
+    const struct
+    {
+        const char* name;
+        bool set;
+    } flags[] = {
+        { KPageXml::NON_CONTROLLABLE, nonControllable },
+        { KPageXml::ONLINE_DISABLE, onlineDisable },
+        { KPageXml::USE_AUX, useAux },
+        { KPageXml::ALWAYS_ONLINE, alwaysOnline },
+    };
+
+    for (const auto& flag : flags)
+        if (flag.set && ! kwriteAttribute (stream, flag.name, KObjectXml::TRUE_TEXT))
+            return false;
+
+    return networkDelay == kNoNetworkDelay || kwriteAttribute (stream, KPageXml::NET_DELAY, juce::String (networkDelay));
 }
 
 bool KControlBaseComponent::KloadXMLAttribute (const juce::XmlElement& element)
@@ -151,12 +176,17 @@ bool KControlBaseComponent::KloadXMLAttribute (const juce::XmlElement& element)
     else
         parameterKind = kVendorParameter;
 
+    showUnit = element.getStringAttribute (KPageXml::SHOW_UNIT) != KPageXml::FALSE_TEXT;
     maximum = controlBaseReadInteger (element, KPageXml::MAX, kUnsetMaximum);
     minimum = controlBaseReadInteger (element, KPageXml::MIN, kUnsetMinimum);
     step = controlBaseReadInteger (element, KPageXml::STEP, kUnsetStep);
     actionValue = controlBaseReadInteger (element, KPageXml::VALUE, kUnsetValue);
+    networkDelay = controlBaseReadInteger (element, KPageXml::NET_DELAY, kNoNetworkDelay);
+    controlDescription = element.getStringAttribute (KPageXml::CTRL_DESC);
+    nonControllable = kreadBoolAttribute (element, KPageXml::NON_CONTROLLABLE);
     onlineDisable = kreadBoolAttribute (element, KPageXml::ONLINE_DISABLE);
     useAux = kreadBoolAttribute (element, KPageXml::USE_AUX);
+    alwaysOnline = kreadBoolAttribute (element, KPageXml::ALWAYS_ONLINE);
 
     // Older files kept the vendor identifier's attributes on the control's own element.
     if (element.getStringAttribute (KDSPXml::kLongModuleName).isNotEmpty())
@@ -213,6 +243,10 @@ bool KControlBaseComponent::kloadParameterIDChildren (const juce::XmlElement& el
             KUtility::KwriteLog (K_LOG_ERROR, failure);
             return false;
         }
+
+        // A generic identifier without a description of its own is known by the control's.
+        if (dynamic_cast<KDSPGenericParameterID*> (identifier.get()) != nullptr && identifier->KgetDescription().isEmpty())
+            identifier->KsetDescription (controlDescription);
 
         kaddLoadedParameterID (std::move (identifier));
     }

@@ -45,7 +45,8 @@ public:
     ~KControlBaseComponent() override;
 
     /** The dragable part's clone, then, into a clone that is a control: the parameter kind,
-        ONLINE_DISABLE, USE_AUX, MAX, MIN, STEP, VALUE and a copy of every identifier, of the
+        ONLINE_DISABLE, SHOW_UNIT, MAX, MIN, STEP, VALUE, CTRL_DESC, NON_CONTROLLABLE,
+        NET_DELAY, USE_AUX, ALWAYS_ONLINE and a copy of every identifier, of the
         class the kind names, with its key refreshed and its packed address in the clone's key
         set. Another class: "KControlBaseComponent::KobjectClone: Invalid object type!"; a kind
         outside 1 to 5: "KControlBaseComponent::KobjectClone: Invalid Control Type", the
@@ -60,15 +61,17 @@ public:
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
     /** The component chain's attributes, then the kind flag (THIRD_PARTY, GENERIC, LUA_DRIVER
-        or GALLENTA for kinds 2 to 5, nothing for 1), MAX, MIN, STEP and VALUE when set,
-        ONLINE_DISABLE and USE_AUX when true. */
+        or GALLENTA for kinds 2 to 5, nothing for 1), SHOW_UNIT "FALSE" when off, MAX, MIN,
+        STEP and VALUE when set, CTRL_DESC (escaped) when not empty, NON_CONTROLLABLE,
+        ONLINE_DISABLE, USE_AUX and ALWAYS_ONLINE when true, NET_DELAY when not -1. */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
 
     /** The component chain's attributes, then the kind (2 for THIRD_PARTY or 3RD_PARTY "TRUE",
-        else 3, 4, 5 for GENERIC, LUA_DRIVER, GALLENTA "TRUE", else 1), the limits and the
-        action value (their unset values when absent; a present text is read up to its first
-        character that cannot continue the number, so one that is no number reads 0) and the
-        two flags ("TRUE" exactly). An element with a non-empty MOD_DEF_NAME carries a vendor
+        else 3, 4, 5 for GENERIC, LUA_DRIVER, GALLENTA "TRUE", else 1), SHOW_UNIT (off only
+        for "FALSE" exactly), the limits, the action value and NET_DELAY (their unset values
+        when absent; a present text is read up to its first character that cannot continue the
+        number, so one that is no number reads 0), CTRL_DESC and the flags ("TRUE" exactly).
+        An element with a non-empty MOD_DEF_NAME carries a vendor
         identifier of an older file on itself: it is read and appended; when it cannot be
         read, a level-1 line and false. */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
@@ -76,7 +79,8 @@ public:
     /** The attributes, then the identifier children in the order of their tags, DSP_CONTROL,
         THIRD_PARTY_CONTROL, 3RD_PARTY_CONTROL, GENERIC_CONTROL, GALLENTA_CONTROL (each of the
         class its tag names, whatever the kind), each appended with its key refreshed and its
-        packed address in the key set; then the control's further child elements. A child
+        packed address in the key set (a generic identifier without description takes
+        CTRL_DESC); then the control's further child elements. A child
         that cannot be read: its tag's level-1 line and false, the identifiers read before it
         stay. */
     bool KloadXML (const juce::XmlElement& element) override;
@@ -190,12 +194,34 @@ public:
     bool KisOnlineDisable() const noexcept { return onlineDisable; }
     void KsetOnlineDisable (bool flag) noexcept { onlineDisable = flag; }
 
+    /** SHOW_UNIT (true after construction): the value text carries the unit. */
+    bool KisShowUnit() const noexcept { return showUnit; }
+    void KsetShowUnit (bool flag) noexcept { showUnit = flag; }
+
+    /** CTRL_DESC: the user's own description of the control. */
+    const juce::String& KgetControlDescription() const noexcept { return controlDescription; }
+    void KsetControlDescription (const juce::String& text) { controlDescription = text; }
+
+    /** NON_CONTROLLABLE: the control shows its value but does not let the user change it. */
+    bool KisNonControllable() const noexcept { return nonControllable; }
+    void KsetNonControllable (bool flag) noexcept { nonControllable = flag; }
+
+    /** ALWAYS_ONLINE: the control's online state does not depend on its proxies. */
+    bool KisAlwaysOnline() const noexcept { return alwaysOnline; }
+    void KsetAlwaysOnline (bool flag) noexcept { alwaysOnline = flag; }
+
+    /** NET_DELAY: the least time in milliseconds between two writes of the control's value;
+        -1 (after construction) for none. */
+    juce::int32 KgetNetworkDelay() const noexcept { return networkDelay; }
+    void KsetNetworkDelay (juce::int32 milliseconds) noexcept { networkDelay = milliseconds; }
+
     /** The control's own limits and action value (MAX, MIN, STEP, VALUE); unset they are
         2147483647, -2147483647, 2147483647 and -1. */
     static constexpr juce::int32 kUnsetMaximum = 2147483647;
     static constexpr juce::int32 kUnsetMinimum = -2147483647;
     static constexpr juce::int32 kUnsetStep = 2147483647;
     static constexpr juce::int32 kUnsetValue = -1;
+    static constexpr juce::int32 kNoNetworkDelay = -1;
 
     void KsetMaximum (juce::int32 value) noexcept { maximum = value; }
     void KsetMinimum (juce::int32 value) noexcept { minimum = value; }
@@ -275,6 +301,11 @@ private:
     bool offlineReadOnly = false;
     bool useAux = false;
     bool onlineDisable = false;
+    bool showUnit = true;
+    juce::String controlDescription;
+    bool nonControllable = false;
+    bool alwaysOnline = false;
+    juce::int32 networkDelay = kNoNetworkDelay;
     juce::int32 maximum = kUnsetMaximum;
     juce::int32 minimum = kUnsetMinimum;
     juce::int32 step = kUnsetStep;

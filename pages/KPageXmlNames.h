@@ -12,11 +12,17 @@ namespace KPageXml
     inline constexpr const char* LUA_DRIVER = "LUA_DRIVER";
     inline constexpr const char* GALLENTA = "GALLENTA";
 
-    // --- the control's own limits and flags ---
+    // --- the control's own limits, texts and flags ---
+    inline constexpr const char* SHOW_UNIT = "SHOW_UNIT";
     inline constexpr const char* MAX = "MAX";
     inline constexpr const char* MIN = "MIN";
     inline constexpr const char* STEP = "STEP";
     inline constexpr const char* VALUE = "VALUE";
+    inline constexpr const char* CTRL_DESC = "CTRL_DESC";
+    inline constexpr const char* NON_CONTROLLABLE = "NON_CONTROLLABLE";
     inline constexpr const char* ONLINE_DISABLE = "ONLINE_DISABLE";
     inline constexpr const char* USE_AUX = "USE_AUX";
+    inline constexpr const char* ALWAYS_ONLINE = "ALWAYS_ONLINE";
+    inline constexpr const char* NET_DELAY = "NET_DELAY";
+    inline constexpr const char* FALSE_TEXT = "FALSE";
 }

@@ -20,7 +20,9 @@ namespace
     // are of all classes, which the reader keeps as they stand.
     constexpr const char* controlXmlButton =
         "<COMPONENT DEF_ID=\"112005\" COMP_ID=\"7\" DISPLAY_ORDER=\"2\" X=\"10\" Y=\"20\" WIDTH=\"60\" HEIGHT=\"30\""
-        " THIRD_PARTY=\"TRUE\" MAX=\"100\" MIN=\"-2147483648\" STEP=\"5\" VALUE=\"40\" ONLINE_DISABLE=\"TRUE\" USE_AUX=\"TRUE\">"
+        " THIRD_PARTY=\"TRUE\" SHOW_UNIT=\"FALSE\" MAX=\"100\" MIN=\"-2147483648\" STEP=\"5\" VALUE=\"40\""
+        " CTRL_DESC=\"Hall &quot;A&quot; &lt;main&gt; &amp; foyer\" NON_CONTROLLABLE=\"TRUE\" ONLINE_DISABLE=\"TRUE\" USE_AUX=\"TRUE\""
+        " ALWAYS_ONLINE=\"TRUE\" NET_DELAY=\"250\">"
         "<DSP_CONTROL PEM_PROC_T=\"0\" DSP_TYPE=\"1\" MN=\"Level__0\" MID=\"7\" DEVICE_PERM_ID=\"2\" MT=\"0\" C=\"3\" A=\"1\" P=\"3\""
         " DESC_NAME=\"Zone &amp; level\"/>"
         "<THIRD_PARTY_CONTROL IP=\"10.0.0.5\" PORT=\"5000\"/>"
@@ -77,12 +79,27 @@ TEST_F (ControlXmlTest, ButtonElementReadsBackToTheSameBytes)
     EXPECT_EQ (40, again->KgetActionValue());
     EXPECT_TRUE (again->KisOnlineDisable());
     EXPECT_TRUE (again->KisUseAux());
+    EXPECT_FALSE (again->KisShowUnit());
+    EXPECT_EQ (juce::String ("Hall \"A\" <main> & foyer"), again->KgetControlDescription());
+    EXPECT_TRUE (again->KisNonControllable());
+    EXPECT_TRUE (again->KisAlwaysOnline());
+    EXPECT_EQ (250, again->KgetNetworkDelay());
     ASSERT_EQ (4, again->KgetNumParameterIDs());
     EXPECT_EQ (button->KgetParameterKeySet(), again->KgetParameterKeySet());
     EXPECT_EQ (2, again->KgetDSPParameterID (0)->KgetDevicePermID());
     EXPECT_EQ (3, again->KgetDSPParameterID (0)->KgetChannel());
     EXPECT_EQ (5, again->KgetDSPParameterID (2)->KgetDevicePermID());
     EXPECT_EQ (juce::String ("Zone & level"), again->KgetDSPParameterID (0)->KgetDescription());
+
+    // The generic identifier had no description of its own: it took the control's.
+    EXPECT_EQ (again->KgetControlDescription(), button->KgetDSPParameterID (2)->KgetDescription());
+
+    // A clone carries every field of the start tag (its identifiers are all of the class that
+    // the kind names, so this mixed list is not copied as it stands).
+    KControlButtonComponent clone;
+    clone.KsetObjectID (again->KgetObjectID());
+    again->KobjectClone (&clone, true);
+    EXPECT_EQ (golden.upToFirstOccurrenceOf (">", true, false), KTest::KsavedXML (clone).upToFirstOccurrenceOf (">", true, false));
 
     KTest::KexpectEveryFailedWriteFails (golden, [&] (juce::OutputStream& stream) { return again->KsaveXML (stream, 1, 0, 0); });
 }
@@ -103,9 +120,13 @@ TEST_F (ControlXmlTest, BaseAttributesAreWrittenOnlyWhenSetAndReadAsTheFilesHold
         { " LUA_DRIVER=\"TRUE\"", KControlBaseComponent::kLuaDriverParameter, KControlBaseComponent::kUnsetMaximum, " LUA_DRIVER=\"TRUE\"" },
         { " GALLENTA=\"TRUE\" USE_AUX=\"True\"", KControlBaseComponent::kGallentaParameter, KControlBaseComponent::kUnsetMaximum, " GALLENTA=\"TRUE\"" },
         { " THIRD_PARTY=\"true\"", KControlBaseComponent::kVendorParameter, KControlBaseComponent::kUnsetMaximum, "" },
+        { " SHOW_UNIT=\"false\" NON_CONTROLLABLE=\"True\" ALWAYS_ONLINE=\"\" CTRL_DESC=\"\"", KControlBaseComponent::kVendorParameter,
+          KControlBaseComponent::kUnsetMaximum, "" },
+        { " SHOW_UNIT=\"FALSE\" NET_DELAY=\"x\"", KControlBaseComponent::kVendorParameter, KControlBaseComponent::kUnsetMaximum,
+          " SHOW_UNIT=\"FALSE\" NET_DELAY=\"0\"" },
         { " MAX=\"level\"", KControlBaseComponent::kVendorParameter, 0, " MAX=\"0\"" },
         { " MAX=\" -12dB\"", KControlBaseComponent::kVendorParameter, -12, " MAX=\"-12\"" },
-        { " MAX=\"2147483647\" MIN=\"-2147483647\" STEP=\"2147483647\" VALUE=\"-1\"", KControlBaseComponent::kVendorParameter,
+        { " MAX=\"2147483647\" MIN=\"-2147483647\" STEP=\"2147483647\" VALUE=\"-1\" NET_DELAY=\"-1\"", KControlBaseComponent::kVendorParameter,
           KControlBaseComponent::kUnsetMaximum, "" },
     };
 
