@@ -1,11 +1,20 @@
 #include "pages/KControlGraphComponent.h"
 
+#include "definitions/KDefinitionXmlReading.h"
 #include "dsp/KDSPGraphControlInfo.h"
 #include "dsp/KDSPXmlNames.h"
 #include "foundation/KLogger.h"
+#include "foundation/KTextConversions.h"
+
+#include <iterator>
 
 namespace
 {
+    // The older loudspeaker form of the control's own element fills these three elements.
+    constexpr int graphLoudspeakerForm = 100;
+    constexpr int graphLoudspeakerElements[] = { 0, 5, 6 };
+    constexpr int graphNoOlderForm = -1;
+
     // Band-count range of each graph element.
     constexpr juce::uint8 graphMinimumBands[] = { 1, 1, 1, 1, 1, 1, 1, 10, 1, 1 };
     constexpr juce::uint8 graphMaximumBands[] = { 8, 1, 1, 1, 1, 1, 1, 31, 10, 10 };
@@ -99,10 +108,82 @@ bool KControlGraphComponent::kloadControlChildElements (const juce::XmlElement& 
             continue;
         }
 
-        // The element's band count travels in its record.
-        bandCounts[(size_t) type] = record->KgetBandCount();
-        elements[(size_t) type] = std::move (record);
+        kbindGraphElement (type, std::move (record));
     }
 
+    return kloadOlderGraphForm (element);
+}
+
+void KControlGraphComponent::kbindGraphElement (int type, std::unique_ptr<KDSPGraphControlInfo> record)
+{
+    // The element's band count travels in its record.
+    bandCounts[(size_t) type] = record->KgetBandCount();
+    elements[(size_t) type] = std::move (record);
+}
+
+bool KControlGraphComponent::kloadOlderGraphForm (const juce::XmlElement& element)
+{
+    const auto olderType = element.hasAttribute (KDSPXml::kGraphType)
+                               ? KUtility::KparseLeadingInteger (element.getStringAttribute (KDSPXml::kGraphType))
+                               : graphNoOlderForm;
+    if (olderType == graphNoOlderForm)
+        return true;
+
+    // Older files named the module on the control's element and kept its ID in DEVICE_PERM_ID.
+    const auto name = KDefinitionXml::KgetTextAttribute (element, KDSPXml::kLongModuleName);
+    const auto moduleID = KDefinitionXml::KgetUInt16Attribute (element, KDSPXml::kDevicePermID);
+    const auto readRecord = [&] (std::unique_ptr<KDSPGraphControlInfo>& record)
+    {
+        if (! record->KloadXML (element))
+            return false;
+        record->KsetModuleDefinitionName (name);
+        record->KsetModuleID (moduleID);
+        return true;
+    };
+
+    if (olderType == graphLoudspeakerForm)
+    {
+        // The elements it fills are the ones that must be free, so that no record is replaced.
+        for (const int type : graphLoudspeakerElements)
+        {
+            if (elements[(size_t) type] != nullptr)
+            {
+                KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->KloadXML: Error loading CalConsole LoudSpeaker Graph ID: Duplicate ID");
+                return false;
+            }
+        }
+
+        std::array<std::unique_ptr<KDSPGraphControlInfo>, std::size (graphLoudspeakerElements)> records;
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            records[i] = std::make_unique<KDSPGraphControlInfo>();
+            records[i]->KsetGraphType (graphLoudspeakerElements[i]);
+            if (! readRecord (records[i]))
+            {
+                KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->KloadXML: Error loading CalConsole LoudSpeaker Graph ID:");
+                return false;
+            }
+        }
+
+        for (size_t i = 0; i < records.size(); ++i)
+            kbindGraphElement (graphLoudspeakerElements[i], std::move (records[i]));
+        return true;
+    }
+
+    auto record = std::make_unique<KDSPGraphControlInfo>();
+    if (! readRecord (record))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->KloadXML: Error loading CalConsole graph ID from XML. XML read aborted!");
+        return false;
+    }
+
+    const auto type = record->KgetGraphType();
+    if (! juce::isPositiveAndBelow (type, kNumGraphElements) || elements[(size_t) type] != nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KControlBaseComponent->KloadXML: Duplicate CalConsole graph type definition ID:" + juce::String (type));
+        return true;
+    }
+
+    kbindGraphElement (type, std::move (record));
     return true;
 }

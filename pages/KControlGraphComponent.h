@@ -46,10 +46,17 @@ protected:
 
     /** Each GRAPH_CONTROL child binds the element its type names, with the record's band
         count; a second record of a bound type is logged and dropped and the read goes on. A
-        record that cannot be read: a level-1 line and false. */
+        record that cannot be read: a level-1 line and false. Then the older form of files
+        that kept the graph on the control's own element (GRAPH_TYPE there, MOD_DEF_NAME and
+        DEVICE_PERM_ID as the record's module name and ID): 100 binds elements 0, 5 and 6 from
+        it, and refuses with a line and false when one of them is bound already; another type
+        binds one record as a child does. */
     bool kloadControlChildElements (const juce::XmlElement& element) override;
 
 private:
+    void kbindGraphElement (int type, std::unique_ptr<KDSPGraphControlInfo> record);
+    bool kloadOlderGraphForm (const juce::XmlElement& element);
+
     std::array<std::unique_ptr<KDSPGraphControlInfo>, kNumGraphElements> elements;
     std::array<juce::uint8, kNumGraphElements> bandCounts {};
 

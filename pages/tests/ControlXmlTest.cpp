@@ -13,6 +13,7 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -202,4 +203,67 @@ TEST_F (ControlXmlTest, GraphRecordsReadBackIntoTheirElements)
     EXPECT_LT (saved.indexOf ("GRAPH_TYPE=\"0\""), saved.indexOf ("GRAPH_TYPE=\"7\""));
     auto again = controlXmlLoaded<KControlGraphComponent> (saved);
     EXPECT_EQ (saved, KTest::KsavedXML (*again));
+}
+
+// Older files kept a graph on the control's own element. The loudspeaker form (GRAPH_TYPE 100)
+// fills three elements and refuses to replace one that a GRAPH_CONTROL child bound; the single
+// form binds one element unless a child bound it first. Read back, both save as children.
+TEST_F (ControlXmlTest, OlderGraphFormsOnTheControlsElementAreRead)
+{
+    const juce::String loudspeaker = "<COMPONENT DEF_ID=\"112010\" GRAPH_TYPE=\"100\" MOD_DEF_NAME=\"SPKR___0\" DEVICE_PERM_ID=\"12\"";
+    const juce::String single = "<COMPONENT DEF_ID=\"112010\" GRAPH_TYPE=\"3\" MOD_DEF_NAME=\"HPF____0\" DEVICE_PERM_ID=\"13\"";
+    const juce::String childOfType5 = "<GRAPH_CONTROL GRAPH_TYPE=\"5\" GRAPH_MODULE_ID=\"20\" GRAPH_MODULE_DEF_NAME=\"HPF____1\"/>";
+    const juce::String childOfType3 = "<GRAPH_CONTROL GRAPH_TYPE=\"3\" GRAPH_MODULE_ID=\"21\" GRAPH_MODULE_DEF_NAME=\"LPF____1\"/>";
+
+    const struct
+    {
+        juce::String xml;
+        bool loads;
+        std::vector<int> bound;
+        int olderModuleID;       // the module ID of the element the older form binds, 0 when none
+        const char* logged;
+    } cases[] = {
+        { loudspeaker + "/>", true, { 0, 5, 6 }, 12, nullptr },
+        { loudspeaker + ">" + childOfType5 + "</COMPONENT>", false, { 5 }, 0,
+          "KControlBaseComponent->KloadXML: Error loading CalConsole LoudSpeaker Graph ID: Duplicate ID" },
+        { single + "/>", true, { 3 }, 13, nullptr },
+        { single + ">" + childOfType3 + "</COMPONENT>", true, { 3 }, 0,
+          "KControlBaseComponent->KloadXML: Duplicate CalConsole graph type definition ID:3" },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.xml);
+        auto element = KTest::KparseXML (row.xml);
+        ASSERT_NE (nullptr, element);
+        KControlGraphComponent graph;
+        graph.KsetObjectID (112010);
+        EXPECT_EQ (row.loads, graph.KloadXML (*element));
+
+        std::vector<int> bound;
+        for (int type = 0; type < KControlGraphComponent::kNumGraphElements; ++type)
+            if (graph.KgetGraphElement (type) != nullptr)
+                bound.push_back (type);
+        EXPECT_EQ (row.bound, bound);
+
+        if (row.olderModuleID != 0)
+        {
+            for (const int type : row.bound)
+            {
+                EXPECT_EQ (row.olderModuleID, graph.KgetGraphElement (type)->KgetModuleID());
+                EXPECT_EQ (element->getStringAttribute ("MOD_DEF_NAME"), graph.KgetGraphElement (type)->KgetModuleDefinitionName());
+            }
+        }
+
+        if (row.logged != nullptr)
+            EXPECT_TRUE (log.Kcontains (row.logged));
+
+        if (row.loads)
+        {
+            const auto saved = KTest::KsavedXML (graph);
+            EXPECT_FALSE (saved.contains ("<COMPONENT DEF_ID=\"112010\" GRAPH_TYPE")) << saved;
+            auto again = controlXmlLoaded<KControlGraphComponent> (saved);
+            EXPECT_EQ (saved, KTest::KsavedXML (*again));
+        }
+    }
 }
