@@ -22,12 +22,6 @@ namespace
 
     constexpr int controlBaseOfflineMode = 0;
 
-    /** The attribute's leading integer, or the default when the element lacks it. */
-    juce::int32 controlBaseReadInteger (const juce::XmlElement& element, const char* name, juce::int32 unset)
-    {
-        return element.hasAttribute (name) ? KUtility::KparseLeadingInteger (element.getStringAttribute (name)) : unset;
-    }
-
     /** The attribute flag of kinds 2 to 5; null for the vendor kind, which has none. */
     const char* controlBaseKindAttribute (int kind)
     {
@@ -177,11 +171,11 @@ bool KControlBaseComponent::KloadXMLAttribute (const juce::XmlElement& element)
         parameterKind = kVendorParameter;
 
     showUnit = element.getStringAttribute (KPageXml::SHOW_UNIT) != KPageXml::FALSE_TEXT;
-    maximum = controlBaseReadInteger (element, KPageXml::MAX, kUnsetMaximum);
-    minimum = controlBaseReadInteger (element, KPageXml::MIN, kUnsetMinimum);
-    step = controlBaseReadInteger (element, KPageXml::STEP, kUnsetStep);
-    actionValue = controlBaseReadInteger (element, KPageXml::VALUE, kUnsetValue);
-    networkDelay = controlBaseReadInteger (element, KPageXml::NET_DELAY, kNoNetworkDelay);
+    maximum = kreadLeadingInteger (element, KPageXml::MAX, kUnsetMaximum);
+    minimum = kreadLeadingInteger (element, KPageXml::MIN, kUnsetMinimum);
+    step = kreadLeadingInteger (element, KPageXml::STEP, kUnsetStep);
+    actionValue = kreadLeadingInteger (element, KPageXml::VALUE, kUnsetValue);
+    networkDelay = kreadLeadingInteger (element, KPageXml::NET_DELAY, kNoNetworkDelay);
     controlDescription = element.getStringAttribute (KPageXml::CTRL_DESC);
     nonControllable = kreadBoolAttribute (element, KPageXml::NON_CONTROLLABLE);
     onlineDisable = kreadBoolAttribute (element, KPageXml::ONLINE_DISABLE);
@@ -220,6 +214,11 @@ bool KControlBaseComponent::KloadXML (const juce::XmlElement& element)
         && kloadParameterIDChildren (element, KDSPXml::kGallentaControl, [] { return std::make_unique<KDSPGallentaParameterID>(); },
                                      "KControlBaseComponent->KloadXML: Error loading gallenta parameter ID from XML. XML read aborted!")
         && kloadControlChildElements (element);
+}
+
+juce::int32 KControlBaseComponent::kreadLeadingInteger (const juce::XmlElement& element, const char* name, juce::int32 absent)
+{
+    return element.hasAttribute (name) ? KUtility::KparseLeadingInteger (element.getStringAttribute (name)) : absent;
 }
 
 bool KControlBaseComponent::ksaveControlChildElements (juce::OutputStream&)

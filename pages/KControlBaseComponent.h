@@ -270,6 +270,10 @@ public:
     void KappendDSPParameterID (std::unique_ptr<KDSPParameterID> identifier);
 
 protected:
+    /** An integer attribute of a control element: the leading integer of its text (0 when
+        it does not begin with a number), or absent when the element lacks it. */
+    static juce::int32 kreadLeadingInteger (const juce::XmlElement& element, const char* name, juce::int32 absent);
+
     /** Child elements that a control class writes after the identifiers; none here. */
     virtual bool ksaveControlChildElements (juce::OutputStream& stream);
 

@@ -4,7 +4,6 @@
 #include "dsp/KDSPGraphControlInfo.h"
 #include "dsp/KDSPXmlNames.h"
 #include "foundation/KLogger.h"
-#include "foundation/KTextConversions.h"
 
 #include <iterator>
 
@@ -123,9 +122,7 @@ void KControlGraphComponent::kbindGraphElement (int type, std::unique_ptr<KDSPGr
 
 bool KControlGraphComponent::kloadOlderGraphForm (const juce::XmlElement& element)
 {
-    const auto olderType = element.hasAttribute (KDSPXml::kGraphType)
-                               ? KUtility::KparseLeadingInteger (element.getStringAttribute (KDSPXml::kGraphType))
-                               : graphNoOlderForm;
+    const auto olderType = kreadLeadingInteger (element, KDSPXml::kGraphType, graphNoOlderForm);
     if (olderType == graphNoOlderForm)
         return true;
 

@@ -25,4 +25,19 @@ namespace KPageXml
     inline constexpr const char* ALWAYS_ONLINE = "ALWAYS_ONLINE";
     inline constexpr const char* NET_DELAY = "NET_DELAY";
     inline constexpr const char* FALSE_TEXT = "FALSE";
+
+    // --- the button's own ---
+    inline constexpr const char* BUTTON_TEXT = "BUTTON_TEXT";
+    inline constexpr const char* BUTTON_ON_TEXT = "BUTTON_ON_TEXT";
+    inline constexpr const char* BUTTON_OFF_COLOR = "BUTTON_OFF_COLOR";
+    inline constexpr const char* BUTTON_IMG_NAME = "BUTTON_IMG_NAME";
+    inline constexpr const char* BUTTON_ON_IMG_NAME = "BUTTON_ON_IMG_NAME";
+    inline constexpr const char* BUTTON_IMG_DATA = "BUTTON_IMG_DATA";
+    inline constexpr const char* BUTTON_ON_IMG_DATA = "BUTTON_ON_IMG_DATA";
+    inline constexpr const char* IMG_SYS = "IMG_SYS";
+    inline constexpr const char* ON_IMG_SYS = "ON_IMG_SYS";
+    inline constexpr const char* BUTTON_TYPE = "BUTTON_TYPE";
+    inline constexpr const char* REVERSE = "REVERSE";
+    inline constexpr const char* BUTTON_MIN_HOLD_TIME = "BUTTON_MIN_HOLD_TIME";
+    inline constexpr const char* BUTTON_REPEAT_TIME = "BUTTON_REPEAT_TIME";
 }

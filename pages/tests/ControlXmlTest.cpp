@@ -267,3 +267,89 @@ TEST_F (ControlXmlTest, OlderGraphFormsOnTheControlsElementAreRead)
         }
     }
 }
+
+// The button's own attributes behind the control's: an image toggle button with a picture of
+// its own (its bytes travel) and a compiled-in one (only its name travels).
+TEST_F (ControlXmlTest, ImageButtonReadsBackToTheSameBytes)
+{
+    KControlButtonComponent button;
+    button.KsetObjectID (112005);
+    button.KobjectInitialize();
+    EXPECT_EQ (1, button.KgetButtonType());
+    EXPECT_EQ (50, button.KgetMinimumHoldTime());
+    button.KsetButtonType (8);
+    button.KsetOffLabel ("Off & out");
+    button.KsetOnLabel ("On");
+    button.KsetOffColour ("dark<red>");
+    button.KgetOffImage().name = "hall.png";
+    const juce::uint8 picture[] = { 0x89, 'P', 'N', 'G', 0, 1, 2, 0xff };
+    button.KgetOffImage().data = juce::MemoryBlock (picture, sizeof (picture));
+    button.KgetOnImage().name = "device_calvoria_png";
+    button.KgetOnImage().data = juce::MemoryBlock (picture, 4);
+    button.KgetOnImage().systemImage = false;
+    button.KsetReverse (true);
+    button.KsetMinimumHoldTime (80);
+    button.KsetRepeatTime (200);
+    button.KsetDefinitionName ("ToggleButton");
+
+    const auto golden = controlXmlGolden ("ControlImageButton.xml");
+    EXPECT_EQ (golden, KTest::KsavedXML (button));
+
+    auto again = controlXmlLoaded<KControlButtonComponent> (golden);
+    EXPECT_EQ (golden, KTest::KsavedXML (*again));
+    EXPECT_EQ (8, again->KgetButtonType());
+    EXPECT_EQ (button.KgetOffImage().data, again->KgetOffImage().data);
+    EXPECT_TRUE (again->KgetOffImage().systemImage);
+    EXPECT_FALSE (again->KgetOnImage().systemImage);
+    EXPECT_EQ (0u, again->KgetOnImage().data.getSize());
+    EXPECT_EQ (juce::String ("dark<red>"), again->KgetOffColour());
+    EXPECT_EQ (200, again->KgetRepeatTime());
+
+    // With the chain flag the on label and the definition name travel as NAME and DEF_NAME.
+    juce::MemoryOutputStream chained;
+    ASSERT_TRUE (button.KsaveXML (chained, 1, 0, 1));
+    EXPECT_TRUE (chained.toString().contains (" BUTTON_TYPE=\"8\" NAME=\"On\" REVERSE=\"TRUE\" BUTTON_MIN_HOLD_TIME=\"80\""
+                                              " BUTTON_REPEAT_TIME=\"200\" DEF_NAME=\"ToggleButton\">")) << chained.toString();
+
+    KTest::KexpectEveryFailedWriteFails (golden, [&] (juce::OutputStream& stream) { return again->KsaveXML (stream, 1, 0, 0); });
+}
+
+TEST_F (ControlXmlTest, ButtonAttributesOfEarlierFilesAndTheirDefaults)
+{
+    const struct
+    {
+        const char* attributes;
+        int type;
+        const char* offLabel;
+        const char* onLabel;
+        bool offSystemImage;
+        int holdTime;
+    } cases[] = {
+        { "", 0, "", "", false, 50 },
+        { " DEF_NAME=\"ActionColourButton\"", 2, "", "", false, 50 },
+        { " DEF_NAME=\"ToggleRoundButton\"", 6, "", "", false, 50 },
+        { " DEF_NAME=\"ActionImageButton\"", 0, "", "", false, 50 },
+        { " BUTTON_TYPE=\"9\" DEF_NAME=\"ToggleButton\"", 9, "", "", false, 50 },
+        { " NAME=\"Mute\"", 0, "Mute", "Mute", false, 50 },
+        { " NAME=\"Mute\" BUTTON_TEXT=\"Off\"", 0, "Off", "", false, 50 },
+        { " IMG_SYS=\"true\" BUTTON_MIN_HOLD_TIME=\"x\"", 0, "", "", false, 0 },
+        { " IMG_SYS=\"TRUE\" BUTTON_MIN_HOLD_TIME=\"20\"", 0, "", "", true, 20 },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.attributes);
+        auto button = controlXmlLoaded<KControlButtonComponent> (juce::String ("<COMPONENT DEF_ID=\"112005\"") + row.attributes + "/>");
+        EXPECT_EQ (row.type, button->KgetButtonType());
+        EXPECT_EQ (juce::String (row.offLabel), button->KgetOffLabel());
+        EXPECT_EQ (juce::String (row.onLabel), button->KgetOnLabel());
+        EXPECT_EQ (row.offSystemImage, button->KgetOffImage().systemImage);
+        EXPECT_EQ (row.holdTime, button->KgetMinimumHoldTime());
+    }
+
+    // An absent image attribute leaves the bytes a button holds.
+    KControlButtonComponent button;
+    button.KgetOffImage().data = juce::MemoryBlock ("abc", 3);
+    ASSERT_TRUE (button.KloadXML (*KTest::KparseXML ("<COMPONENT DEF_ID=\"112005\" BUTTON_TYPE=\"7\"/>")));
+    EXPECT_EQ (3u, button.KgetOffImage().data.getSize());
+}
