@@ -22,6 +22,11 @@ namespace
 
     constexpr int controlBaseOfflineMode = 0;
 
+    // The processor module's names on the maker's own processors (DSP type 1) and on others.
+    constexpr int controlBasePembraDSPType = 1;
+    constexpr const char* controlBaseCPUModule = "CPU____0";
+    constexpr const char* controlBasePembraCPUModule = "PEMCPU_0";
+
     /** The attribute flag of kinds 2 to 5; null for the vendor kind, which has none. */
     const char* controlBaseKindAttribute (int kind)
     {
@@ -65,6 +70,9 @@ void KControlBaseComponent::KobjectClone (KBaseObject* clone, bool flag)
     target->controlDescription = controlDescription;
     target->nonControllable = nonControllable;
     target->networkDelay = networkDelay;
+    target->toAllDevices = toAllDevices;
+    target->allDeviceIDs = allDeviceIDs;
+    target->allDSPTypes = allDSPTypes;
     target->useAux = useAux;
     target->alwaysOnline = alwaysOnline;
 
@@ -97,8 +105,10 @@ bool KControlBaseComponent::KsaveXML (juce::OutputStream& stream, int a, int b, 
            && KDragableComponent::KsaveXML (stream, a, b, c)))
         return false;
 
-    for (auto* identifier : parameterIDs)
-        if (identifier != nullptr && ! identifier->KwriteDSPParamXML (stream))
+    // A control on every device of its list stands for one parameter: the reader expands it.
+    const int written = toAllDevices ? juce::jmin (1, parameterIDs.size()) : parameterIDs.size();
+    for (int i = 0; i < written; ++i)
+        if (auto* identifier = parameterIDs[i]; identifier != nullptr && ! identifier->KwriteDSPParamXML (stream))
             return false;
 
     return ksaveControlChildElements (stream)
@@ -151,7 +161,22 @@ bool KControlBaseComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b
         if (flag.set && ! kwriteAttribute (stream, flag.name, KObjectXml::TRUE_TEXT))
             return false;
 
-    return networkDelay == kNoNetworkDelay || kwriteAttribute (stream, KPageXml::NET_DELAY, juce::String (networkDelay));
+    if (networkDelay != kNoNetworkDelay && ! kwriteAttribute (stream, KPageXml::NET_DELAY, juce::String (networkDelay)))
+        return false;
+
+    if (! toAllDevices)
+        return true;
+
+    juce::StringArray devices, types;
+    for (int i = 0; i < juce::jmin (allDeviceIDs.size(), allDSPTypes.size()); ++i)
+    {
+        devices.add (juce::String (allDeviceIDs[i]));
+        types.add (juce::String (allDSPTypes[i]));
+    }
+
+    return kwriteAttribute (stream, KPageXml::TO_ALL_DEVICES, KObjectXml::TRUE_TEXT)
+        && kwriteAttribute (stream, KPageXml::ALL_DEVICE_ID, devices.joinIntoString (" "))
+        && kwriteAttribute (stream, KPageXml::ALL_DSP_TYPE, types.joinIntoString (" "));
 }
 
 bool KControlBaseComponent::KloadXMLAttribute (const juce::XmlElement& element)
@@ -181,6 +206,26 @@ bool KControlBaseComponent::KloadXMLAttribute (const juce::XmlElement& element)
     onlineDisable = kreadBoolAttribute (element, KPageXml::ONLINE_DISABLE);
     useAux = kreadBoolAttribute (element, KPageXml::USE_AUX);
     alwaysOnline = kreadBoolAttribute (element, KPageXml::ALWAYS_ONLINE);
+    toAllDevices = kreadBoolAttribute (element, KPageXml::TO_ALL_DEVICES);
+
+    if (toAllDevices)
+    {
+        // Every separator ends a piece, so two in a row give an empty piece, which reads 0.
+        const auto pieces = [&element] (const char* name)
+        {
+            juce::StringArray result;
+            result.addTokens (element.getStringAttribute (name), " \t\r\n", {});
+            return result;
+        };
+
+        const auto devices = pieces (KPageXml::ALL_DEVICE_ID);
+        const auto types = pieces (KPageXml::ALL_DSP_TYPE);
+        for (int i = 0; i < juce::jmin (devices.size(), types.size()); ++i)
+        {
+            allDeviceIDs.add (KUtility::KparseLeadingInteger64 (devices[i]));
+            allDSPTypes.add (KUtility::KparseLeadingInteger (types[i]));
+        }
+    }
 
     // Older files kept the vendor identifier's attributes on the control's own element.
     if (element.getStringAttribute (KDSPXml::kLongModuleName).isNotEmpty())
@@ -247,6 +292,13 @@ bool KControlBaseComponent::kloadParameterIDChildren (const juce::XmlElement& el
         if (dynamic_cast<KDSPGenericParameterID*> (identifier.get()) != nullptr && identifier->KgetDescription().isEmpty())
             identifier->KsetDescription (controlDescription);
 
+        // The one vendor parameter of a control on every device of its list stands for all.
+        if (juce::String (tagName) == KDSPXml::kDSPControl && toAllDevices && ! allDeviceIDs.isEmpty())
+        {
+            KexpandToAllDevices (identifier.get());
+            continue;
+        }
+
         kaddLoadedParameterID (std::move (identifier));
     }
 
@@ -278,9 +330,15 @@ bool KControlBaseComponent::KrebindFromControlData (juce::uint64)
     return false;
 }
 
-void KControlBaseComponent::KremapDeviceIDs (const KDeviceIDMap& deviceIDs, const KDeviceIDMap&,
-                                             const KGenericProtocolDataMap& protocolData, const KDSPTypeMap&)
+void KControlBaseComponent::KremapDeviceIDs (const KDeviceIDMap& deviceIDs, const KDeviceIDMap& allDevices,
+                                             const KGenericProtocolDataMap& protocolData, const KDSPTypeMap& dspTypes)
 {
+    if (toAllDevices)
+    {
+        kremapToAllDevices (allDevices, protocolData, dspTypes);
+        return;
+    }
+
     for (auto* identifier : parameterIDs)
     {
         if (identifier == nullptr)
@@ -299,6 +357,77 @@ void KControlBaseComponent::KremapDeviceIDs (const KDeviceIDMap& deviceIDs, cons
             if (data != protocolData.end() && data->second != nullptr)
                 generic->KDeviceGenericParameterID::KcopyFrom (data->second);
         }
+    }
+}
+
+void KControlBaseComponent::kremapToAllDevices (const KDeviceIDMap& allDevices, const KGenericProtocolDataMap& protocolData,
+                                                const KDSPTypeMap& dspTypes)
+{
+    allDeviceIDs.clearQuick();
+    allDSPTypes.clearQuick();
+    for (const auto& [permID, deviceID] : allDevices)
+    {
+        allDeviceIDs.add (deviceID);
+        const auto type = dspTypes.find (permID);
+        allDSPTypes.add (type != dspTypes.end() ? type->second : 0);
+    }
+
+    if (allDeviceIDs.isEmpty())
+        return;
+
+    for (auto* identifier : parameterIDs)
+    {
+        if (identifier == nullptr)
+            continue;
+
+        identifier->KsetDevicePhysicalID (allDeviceIDs.getFirst());
+        if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (identifier))
+        {
+            const auto data = protocolData.find (identifier->KgetDevicePermID());
+            if (data != protocolData.end() && data->second != nullptr)
+                generic->KDeviceGenericParameterID::KcopyFrom (data->second);
+        }
+    }
+
+    // The expansion replaces the whole list, the same for each identifier: once is enough.
+    if (auto* primary = dynamic_cast<KDSPKelvanParameterID*> (parameterIDs.getFirst()))
+        KexpandToAllDevices (primary);
+}
+
+void KControlBaseComponent::KexpandToAllDevices (const KDSPParameterID* templateID)
+{
+    if (! toAllDevices || templateID == nullptr || allDeviceIDs.isEmpty())
+        return;
+
+    // A copy first: the template is usually the control's own primary identifier.
+    KDSPKelvanParameterID source;
+    source.KcopyFrom (templateID);
+
+    kleaveAttachedModule();
+    lastAttachedModule = nullptr;
+    parameterIDs.clear();
+    parameterKeys.clear();
+
+    for (int i = 0; i < allDeviceIDs.size(); ++i)
+    {
+        auto identifier = std::make_unique<KDSPKelvanParameterID>();
+        identifier->KcopyFrom (&source);
+        identifier->KsetDevicePhysicalID (allDeviceIDs[i]);
+
+        const int type = i < allDSPTypes.size() ? allDSPTypes[i] : 0;
+        if (identifier->KgetDSPType() != type)
+            identifier->KsetDSPType (type);
+        identifier->KupdateParameterKey();
+
+        // The processor module has another name on the maker's own processors (type 1).
+        const auto name = identifier->KgetModuleDefinitionName();
+        if (type == controlBasePembraDSPType && name == controlBaseCPUModule)
+            identifier->KsetModuleDefinitionName (controlBasePembraCPUModule);
+        else if (type != controlBasePembraDSPType && name == controlBasePembraCPUModule)
+            identifier->KsetModuleDefinitionName (controlBaseCPUModule);
+
+        parameterKeys.insert (identifier->KupdateParameterAddress());
+        parameterIDs.add (std::move (identifier));
     }
 }
 

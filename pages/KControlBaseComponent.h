@@ -46,7 +46,8 @@ public:
 
     /** The dragable part's clone, then, into a clone that is a control: the parameter kind,
         ONLINE_DISABLE, SHOW_UNIT, MAX, MIN, STEP, VALUE, CTRL_DESC, NON_CONTROLLABLE,
-        NET_DELAY, USE_AUX, ALWAYS_ONLINE and a copy of every identifier, of the
+        NET_DELAY, TO_ALL_DEVICES with the device and type lists, USE_AUX, ALWAYS_ONLINE and a
+        copy of every identifier, of the
         class the kind names, with its key refreshed and its packed address in the clone's key
         set. Another class: "KControlBaseComponent::KobjectClone: Invalid object type!"; a kind
         outside 1 to 5: "KControlBaseComponent::KobjectClone: Invalid Control Type", the
@@ -56,14 +57,17 @@ public:
     // --- XML form ---
 
     /** "\n<COMPONENT", the component chain's attributes and ">", the element of every
-        identifier in list order, the control's further child elements, "\n</COMPONENT>".
+        identifier in list order (only the first with TO_ALL_DEVICES), the control's further
+        child elements, "\n</COMPONENT>".
         False at the first failed write; what was written stays. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
     /** The component chain's attributes, then the kind flag (THIRD_PARTY, GENERIC, LUA_DRIVER
         or GALLENTA for kinds 2 to 5, nothing for 1), SHOW_UNIT "FALSE" when off, MAX, MIN,
         STEP and VALUE when set, CTRL_DESC (escaped) when not empty, NON_CONTROLLABLE,
-        ONLINE_DISABLE, USE_AUX and ALWAYS_ONLINE when true, NET_DELAY when not -1. */
+        ONLINE_DISABLE, USE_AUX and ALWAYS_ONLINE when true, NET_DELAY when not -1, then with
+        TO_ALL_DEVICES the flag and the device and type lists (each entry after a blank, up to
+        the shorter list). */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
 
     /** The component chain's attributes, then the kind (2 for THIRD_PARTY or 3RD_PARTY "TRUE",
@@ -71,6 +75,8 @@ public:
         for "FALSE" exactly), the limits, the action value and NET_DELAY (their unset values
         when absent; a present text is read up to its first character that cannot continue the
         number, so one that is no number reads 0), CTRL_DESC and the flags ("TRUE" exactly).
+        With TO_ALL_DEVICES the two lists are split at every blank, tab, CR and LF (two in a
+        row give an empty piece, which reads 0) and each position present in both is appended.
         An element with a non-empty MOD_DEF_NAME carries a vendor
         identifier of an older file on itself: it is read and appended; when it cannot be
         read, a level-1 line and false. */
@@ -80,7 +86,8 @@ public:
         THIRD_PARTY_CONTROL, 3RD_PARTY_CONTROL, GENERIC_CONTROL, GALLENTA_CONTROL (each of the
         class its tag names, whatever the kind), each appended with its key refreshed and its
         packed address in the key set (a generic identifier without description takes
-        CTRL_DESC); then the control's further child elements. A child
+        CTRL_DESC; with TO_ALL_DEVICES and a device list a DSP_CONTROL is expanded to every
+        device instead, so the last one read stays); then the control's further child elements. A child
         that cannot be read: its tag's level-1 line and false, the identifiers read before it
         stay. */
     bool KloadXML (const juce::XmlElement& element) override;
@@ -104,8 +111,8 @@ public:
         permanent ID has generic-protocol data takes a copy of it. Identifiers without a
         permanent ID (0) stay as they are, and so do those of 0xFFFE and 0xFFFF (the
         project's controller and scheduler device), whose project lookup is not built yet.
-        The all-devices table and the DSP types serve controls that address every device of
-        a list, which this base does not hold. */
+        A control with TO_ALL_DEVICES instead takes its device list from the all-devices
+        table (see kremapToAllDevices). */
     virtual void KremapDeviceIDs (const KDeviceIDMap& deviceIDs, const KDeviceIDMap& allDeviceIDs,
                                   const KGenericProtocolDataMap& protocolData, const KDSPTypeMap& dspTypes);
 
@@ -215,6 +222,25 @@ public:
     juce::int32 KgetNetworkDelay() const noexcept { return networkDelay; }
     void KsetNetworkDelay (juce::int32 milliseconds) noexcept { networkDelay = milliseconds; }
 
+    /** TO_ALL_DEVICES: the control's one parameter is addressed on every device of its device
+        list (ALL_DEVICE_ID), each with its DSP type (ALL_DSP_TYPE). */
+    bool KisToAllDevices() const noexcept { return toAllDevices; }
+    void KsetToAllDevices (bool flag) noexcept { toAllDevices = flag; }
+    const juce::Array<juce::uint64>& KgetAllDeviceIDs() const noexcept { return allDeviceIDs; }
+    const juce::Array<int>& KgetAllDSPTypes() const noexcept { return allDSPTypes; }
+    void KsetAllDevices (const juce::Array<juce::uint64>& deviceIDs, const juce::Array<int>& dspTypes)
+    {
+        allDeviceIDs = deviceIDs;
+        allDSPTypes = dspTypes;
+    }
+
+    /** With TO_ALL_DEVICES, a template and a non-empty device list: the control leaves its
+        module and forgets the one it was last bound to, and its identifiers become one vendor
+        copy of the template per listed device, with that device's ID and DSP type (0 past the
+        end of the type list); a module named "CPU____0" on a device of type 1 becomes
+        "PEMCPU_0" and "PEMCPU_0" on another type "CPU____0". Otherwise nothing. */
+    void KexpandToAllDevices (const KDSPParameterID* templateID);
+
     /** The control's own limits and action value (MAX, MIN, STEP, VALUE); unset they are
         2147483647, -2147483647, 2147483647 and -1. */
     static constexpr juce::int32 kUnsetMaximum = 2147483647;
@@ -293,6 +319,12 @@ private:
         identifiers logs the refusal and changes nothing. */
     void ksetSingleParameter (const std::function<void (KDSPParameterID&)>& set, const char* refusal);
 
+    /** The remap of a control on every device of a list: the lists rebuilt from the
+        all-devices table (types from the type table, 0 when absent); with devices, every
+        identifier takes the first and a generic one its protocol data, and a vendor primary
+        identifier is expanded to all of them. */
+    void kremapToAllDevices (const KDeviceIDMap& allDevices, const KGenericProtocolDataMap& protocolData, const KDSPTypeMap& dspTypes);
+
     /** Leaves the attached module's listener lists; the last attached module is kept. */
     void kleaveAttachedModule();
 
@@ -310,6 +342,9 @@ private:
     bool nonControllable = false;
     bool alwaysOnline = false;
     juce::int32 networkDelay = kNoNetworkDelay;
+    bool toAllDevices = false;
+    juce::Array<juce::uint64> allDeviceIDs;
+    juce::Array<int> allDSPTypes;
     juce::int32 maximum = kUnsetMaximum;
     juce::int32 minimum = kUnsetMinimum;
     juce::int32 step = kUnsetStep;

@@ -24,6 +24,9 @@ namespace KPageXml
     inline constexpr const char* USE_AUX = "USE_AUX";
     inline constexpr const char* ALWAYS_ONLINE = "ALWAYS_ONLINE";
     inline constexpr const char* NET_DELAY = "NET_DELAY";
+    inline constexpr const char* TO_ALL_DEVICES = "TO_ALL_DEVICES";
+    inline constexpr const char* ALL_DEVICE_ID = "ALL_DEVICE_ID";
+    inline constexpr const char* ALL_DSP_TYPE = "ALL_DSP_TYPE";
     inline constexpr const char* FALSE_TEXT = "FALSE";
 
     // --- the button's own ---

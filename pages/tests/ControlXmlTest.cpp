@@ -1,4 +1,5 @@
 #include "dsp/KDSPGraphControlInfo.h"
+#include "dsp/KDSPKelvanParameterID.h"
 #include "dsp/KDSPParameterID.h"
 #include "pages/KControlBaseComponent.h"
 #include "pages/KControlButtonComponent.h"
@@ -352,4 +353,90 @@ TEST_F (ControlXmlTest, ButtonAttributesOfEarlierFilesAndTheirDefaults)
     button.KgetOffImage().data = juce::MemoryBlock ("abc", 3);
     ASSERT_TRUE (button.KloadXML (*KTest::KparseXML ("<COMPONENT DEF_ID=\"112005\" BUTTON_TYPE=\"7\"/>")));
     EXPECT_EQ (3u, button.KgetOffImage().data.getSize());
+}
+
+// A control on every device of its list writes its one parameter once and the lists; reading it
+// back expands the parameter to each device again, with the device's DSP type and the name the
+// processor module has there.
+TEST_F (ControlXmlTest, ToAllDevicesControlsWriteOneParameterAndExpandItOnReading)
+{
+    auto control = controlXmlLoaded<KControlBaseComponent> (
+        "<COMPONENT DEF_ID=\"112000\" TO_ALL_DEVICES=\"TRUE\" ALL_DEVICE_ID=\"11 12 13\" ALL_DSP_TYPE=\"1 0 1\">"
+        "<DSP_CONTROL DSP_TYPE=\"0\" MN=\"Level__0\" MID=\"7\" DEVICE_PERM_ID=\"2\" MT=\"0\" C=\"3\" A=\"0\" P=\"1\"/>"
+        "<DSP_CONTROL DSP_TYPE=\"0\" MN=\"CPU____0\" MID=\"1\" DEVICE_PERM_ID=\"2\" MT=\"0\" C=\"0\" A=\"0\" P=\"4\"/>"
+        "</COMPONENT>");
+
+    // The second child's expansion replaced the first's.
+    ASSERT_EQ (3, control->KgetNumParameterIDs());
+    const struct { juce::uint64 device; int type; const char* module; } expected[] = {
+        { 11, 1, "PEMCPU_0" }, { 12, 0, "CPU____0" }, { 13, 1, "PEMCPU_0" },
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* identifier = dynamic_cast<KDSPKelvanParameterID*> (control->KgetDSPParameterID (i));
+        ASSERT_NE (nullptr, identifier);
+        EXPECT_EQ (expected[i].device, identifier->KgetDevicePhysicalID());
+        EXPECT_EQ (expected[i].type, identifier->KgetDSPType());
+        EXPECT_EQ (juce::String (expected[i].module), identifier->KgetModuleDefinitionName());
+    }
+
+    const auto saved = KTest::KsavedXML (*control);
+    EXPECT_TRUE (saved.contains (" TO_ALL_DEVICES=\"TRUE\" ALL_DEVICE_ID=\"11 12 13\" ALL_DSP_TYPE=\"1 0 1\">")) << saved;
+    EXPECT_EQ (saved.indexOf ("<DSP_CONTROL"), saved.lastIndexOf ("<DSP_CONTROL")) << "one parameter written";
+
+    auto again = controlXmlLoaded<KControlBaseComponent> (saved);
+    EXPECT_EQ (3, again->KgetNumParameterIDs());
+    EXPECT_EQ (control->KgetParameterKeySet(), again->KgetParameterKeySet());
+    EXPECT_EQ (saved, KTest::KsavedXML (*again));
+}
+
+TEST_F (ControlXmlTest, DeviceListsSplitAtEverySeparator)
+{
+    const struct
+    {
+        const char* devices;
+        const char* types;
+        std::vector<juce::uint64> deviceIDs;
+        std::vector<int> dspTypes;
+    } cases[] = {
+        { "1  2", "0 1", { 1, 0 }, { 0, 1 } },
+        { "5\t6\r\n7", "1 1 1", { 5, 6, 0 }, { 1, 1, 1 } },
+        { "", "1", {}, {} },
+        { "18446744073709551615", "-3", { 18446744073709551615ull }, { -3 } },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.devices);
+        auto element = KTest::KparseXML (juce::String ("<COMPONENT DEF_ID=\"112000\" TO_ALL_DEVICES=\"TRUE\" ALL_DEVICE_ID=\"")
+                                         + juce::String (row.devices).replace ("\t", "&#9;").replace ("\r", "&#13;").replace ("\n", "&#10;")
+                                         + "\" ALL_DSP_TYPE=\"" + row.types + "\"/>");
+        ASSERT_NE (nullptr, element);
+        KControlBaseComponent control;
+        ASSERT_TRUE (control.KloadXMLAttribute (*element));
+        EXPECT_EQ (row.deviceIDs, std::vector<juce::uint64> (control.KgetAllDeviceIDs().begin(), control.KgetAllDeviceIDs().end()));
+        EXPECT_EQ (row.dspTypes, std::vector<int> (control.KgetAllDSPTypes().begin(), control.KgetAllDSPTypes().end()));
+    }
+}
+
+// Remapping a control on every device takes its list from the all-devices table, in the
+// table's order, with the types of the type table, and expands its vendor parameter again.
+TEST_F (ControlXmlTest, RemapOfAToAllDevicesControlRebuildsItsList)
+{
+    auto control = controlXmlLoaded<KControlBaseComponent> (
+        "<COMPONENT DEF_ID=\"112000\" TO_ALL_DEVICES=\"TRUE\" ALL_DEVICE_ID=\"11\" ALL_DSP_TYPE=\"0\">"
+        "<DSP_CONTROL DSP_TYPE=\"0\" MN=\"Level__0\" MID=\"7\" DEVICE_PERM_ID=\"2\" MT=\"0\" C=\"3\" A=\"0\" P=\"1\"/></COMPONENT>");
+    ASSERT_EQ (1, control->KgetNumParameterIDs());
+
+    control->KremapDeviceIDs ({ { 2, 0x99 } }, { { 4, 0x44 }, { 3, 0x33 } }, {}, { { 4, 1 } });
+    EXPECT_EQ ((juce::Array<juce::uint64> { 0x33, 0x44 }), control->KgetAllDeviceIDs());
+    EXPECT_EQ ((juce::Array<int> { 0, 1 }), control->KgetAllDSPTypes());
+    ASSERT_EQ (2, control->KgetNumParameterIDs());
+    EXPECT_EQ (0x33u, control->KgetParameterDeviceID (0));
+    EXPECT_EQ (0x44u, control->KgetParameterDeviceID (1));
+    EXPECT_EQ (1, dynamic_cast<KDSPKelvanParameterID*> (control->KgetDSPParameterID (1))->KgetDSPType());
+
+    // The packed address names the parameter, not the device: both copies share it.
+    EXPECT_EQ (1u, control->KgetParameterKeySet().size());
 }
