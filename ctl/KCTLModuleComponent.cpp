@@ -2,8 +2,6 @@
 
 #include "ctl/KCTLXmlNames.h"
 #include "definitions/KDSPModuleDefinition.h"
-#include "definitions/KDefinitionLibraryManager.h"
-#include "definitions/KGenericProtocolDefinition.h"
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
@@ -31,18 +29,6 @@ namespace
         copy->KcopyFrom (&identifier);
         copy->KupdateParameterKey();
         return copy;
-    }
-
-    /** A generic identifier takes the value table that its protocol's messages name, when its
-        protocol is a defined generic protocol. */
-    void moduleAttachProtocolMapping (KDSPGenericParameterID& identifier)
-    {
-        const auto* protocol = dynamic_cast<const KGenericProtocolDefinition*> (
-            KDefinitionLibraryManager::KgetInstance().KgetDefinition ((int) identifier.KgetProtocol()));
-
-        if (protocol != nullptr)
-            identifier.KsetValueTable (protocol->KfindParameterMapping ((int) identifier.KgetWriteMessageID(), (int) identifier.KgetWriteReplyID(),
-                                                                        (int) identifier.KgetReadMessageID(), (int) identifier.KgetReadReplyID()));
     }
 }
 
@@ -115,7 +101,7 @@ bool KCTLModuleComponent::kloadParameterIDs (const juce::XmlElement& element, co
         }
 
         if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (identifier.get()))
-            moduleAttachProtocolMapping (*generic);
+            generic->KattachProtocolMapping();
 
         parameterID = std::move (identifier);
     }

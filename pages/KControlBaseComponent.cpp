@@ -22,6 +22,10 @@ namespace
 
     constexpr int controlBaseOfflineMode = 0;
 
+    // The object IDs of generic-protocol definitions, whose value tables controls take.
+    constexpr juce::uint32 controlBaseFirstGenericProtocol = 2000000;
+    constexpr juce::uint32 controlBaseEndGenericProtocol = 4000000;
+
     // The processor module's names on the maker's own processors (DSP type 1) and on others.
     constexpr int controlBasePembraDSPType = 1;
     constexpr const char* controlBaseCPUModule = "CPU____0";
@@ -288,9 +292,15 @@ bool KControlBaseComponent::kloadParameterIDChildren (const juce::XmlElement& el
             return false;
         }
 
-        // A generic identifier without a description of its own is known by the control's.
-        if (dynamic_cast<KDSPGenericParameterID*> (identifier.get()) != nullptr && identifier->KgetDescription().isEmpty())
-            identifier->KsetDescription (controlDescription);
+        if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (identifier.get()))
+        {
+            // One without a description of its own is known by the control's.
+            if (generic->KgetDescription().isEmpty())
+                generic->KsetDescription (controlDescription);
+
+            if (generic->KgetProtocol() >= controlBaseFirstGenericProtocol && generic->KgetProtocol() < controlBaseEndGenericProtocol)
+                generic->KattachProtocolMapping();
+        }
 
         // The one vendor parameter of a control on every device of its list stands for all.
         if (juce::String (tagName) == KDSPXml::kDSPControl && toAllDevices && ! allDeviceIDs.isEmpty())

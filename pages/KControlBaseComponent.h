@@ -86,7 +86,8 @@ public:
         THIRD_PARTY_CONTROL, 3RD_PARTY_CONTROL, GENERIC_CONTROL, GALLENTA_CONTROL (each of the
         class its tag names, whatever the kind), each appended with its key refreshed and its
         packed address in the key set (a generic identifier without description takes
-        CTRL_DESC; with TO_ALL_DEVICES and a device list a DSP_CONTROL is expanded to every
+        CTRL_DESC, and one of a generic protocol, 2000000 to 3999999, the value table its
+        messages name; with TO_ALL_DEVICES and a device list a DSP_CONTROL is expanded to every
         device instead, so the last one read stays); then the control's further child elements. A child
         that cannot be read: its tag's level-1 line and false, the identifiers read before it
         stay. */

@@ -1,3 +1,5 @@
+#include "definitions/KGenericProtocolDefinition.h"
+#include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPGraphControlInfo.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "dsp/KDSPParameterID.h"
@@ -6,6 +8,7 @@
 #include "pages/KControlGraphComponent.h"
 #include "tests/support/KExpectedAssertion.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KGenericProtocolFixture.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
@@ -257,7 +260,9 @@ TEST_F (ControlXmlTest, OlderGraphFormsOnTheControlsElementAreRead)
         }
 
         if (row.logged != nullptr)
+        {
             EXPECT_TRUE (log.Kcontains (row.logged));
+        }
 
         if (row.loads)
         {
@@ -439,4 +444,33 @@ TEST_F (ControlXmlTest, RemapOfAToAllDevicesControlRebuildsItsList)
 
     // The packed address names the parameter, not the device: both copies share it.
     EXPECT_EQ (1u, control->KgetParameterKeySet().size());
+}
+
+// A generic identifier of a defined generic protocol takes the value table its messages name.
+TEST_F (ControlXmlTest, GenericIdentifiersTakeTheirProtocolsValueTable)
+{
+    auto protocol = KTest::KmakeTableProtocol();
+    const auto* table = protocol->KgetProtocolDescription().KgetValueTable (1);
+    ASSERT_NE (nullptr, table);
+    KTest::KScopedDefinition installed (K_LIBRARY_GENERIC_PROTOCOL, std::move (protocol));
+
+    const struct
+    {
+        const char* message;
+        const KGenericValueTable* expected;
+    } cases[] = {
+        { "3", table },
+        { "4", nullptr },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.message);
+        auto control = controlXmlLoaded<KControlBaseComponent> (
+            juce::String ("<COMPONENT DEF_ID=\"116001\" GENERIC=\"TRUE\"><GENERIC_CONTROL PROTOCOL=\"2000101\" WRITE_MSG_ID=\"")
+            + row.message + "\"/></COMPONENT>");
+        auto* generic = dynamic_cast<KDSPGenericParameterID*> (control->KgetFirstDSPParameterID());
+        ASSERT_NE (nullptr, generic);
+        EXPECT_EQ (row.expected, generic->KgetValueTable());
+    }
 }
