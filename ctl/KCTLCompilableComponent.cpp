@@ -4,11 +4,11 @@
 #include "ctl/KCTLXmlNames.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "dsp/KUniqueLogicIOBufferID.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/io/KCompilableIO.h"
 #include "model/io/KIOPointTypes.h"
-#include "foundation/KCheckedAttributes.h"
 
 namespace
 {

@@ -6,12 +6,12 @@
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "dsp/KDSPXmlNames.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KIOPointTypes.h"
-#include "foundation/KCheckedAttributes.h"
 
 namespace
 {
