@@ -43,4 +43,8 @@ namespace KPageXml
     inline constexpr const char* REVERSE = "REVERSE";
     inline constexpr const char* BUTTON_MIN_HOLD_TIME = "BUTTON_MIN_HOLD_TIME";
     inline constexpr const char* BUTTON_REPEAT_TIME = "BUTTON_REPEAT_TIME";
+
+    // --- the mini panel's controls ---
+    inline constexpr const char* CONTROLLER_ID = "CONTROLLER_ID";
+    inline constexpr const char* MINI_LABEL = "MINI_LABEL";
 }

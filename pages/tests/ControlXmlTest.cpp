@@ -6,6 +6,7 @@
 #include "pages/KControlBaseComponent.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlGraphComponent.h"
+#include "pages/KControlMiniControlComponent.h"
 #include "tests/support/KExpectedAssertion.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KGenericProtocolFixture.h"
@@ -472,5 +473,36 @@ TEST_F (ControlXmlTest, GenericIdentifiersTakeTheirProtocolsValueTable)
         auto* generic = dynamic_cast<KDSPGenericParameterID*> (control->KgetFirstDSPParameterID());
         ASSERT_NE (nullptr, generic);
         EXPECT_EQ (row.expected, generic->KgetValueTable());
+    }
+}
+
+// A mini panel's control keeps the key it stands for and its label through the file and a clone.
+TEST_F (ControlXmlTest, MiniControlsKeepTheirKeyAndLabel)
+{
+    const struct
+    {
+        const char* attributes;
+        int controllerID;
+        const char* label;
+        const char* written;
+    } cases[] = {
+        { " CONTROLLER_ID=\"4\" MINI_LABEL=\"Dial &amp; go\"", 4, "Dial & go", " CONTROLLER_ID=\"4\" MINI_LABEL=\"Dial &amp; go\">" },
+        { "", 0, "", " TEXT_COLOR=\"white\">" },
+        { " CONTROLLER_ID=\"300\"", 44, "", " CONTROLLER_ID=\"44\">" },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.attributes);
+        auto control = controlXmlLoaded<KControlMiniControlComponent> (juce::String ("<COMPONENT DEF_ID=\"113001\"") + row.attributes + "/>");
+        EXPECT_EQ (row.controllerID, control->KgetControllerID());
+        EXPECT_EQ (juce::String (row.label), control->KgetMiniLabel());
+        const auto saved = KTest::KsavedXML (*control);
+        EXPECT_TRUE (saved.contains (row.written)) << saved;
+
+        KControlMiniControlComponent clone;
+        control->KobjectClone (&clone, true);
+        EXPECT_EQ (row.controllerID, clone.KgetControllerID());
+        EXPECT_EQ (juce::String (row.label), clone.KgetMiniLabel());
     }
 }
