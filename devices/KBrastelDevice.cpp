@@ -3,6 +3,7 @@
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KDeviceTables.h"
 #include "devices/KDeviceXmlNames.h"
+#include "devices/KDeviceReportLines.h"
 #include "devices/KPanelDeviceLoad.h"
 #include "discovery/KPanelPhysicalDevices.h"
 #include "foundation/KByteBlocks.h"
@@ -290,7 +291,7 @@ bool KBrastelDevice::KcompileDevice (const KDeviceIDTable& deviceIDs, const KDev
     }
 
     KupdateInstalledDrivers();
-    if (KPanelDeviceLoad::KisOnline (*wallController))
+    if (wallController->KisDeviceOnline())
         online = true;
     return true;
 }
@@ -301,7 +302,7 @@ bool KBrastelDevice::KcompileWallPages (const KDeviceIDTable& deviceIDs, const K
 {
     if (dynamic_cast<KBrastelPhysicalDevice*> (physicalDevice) == nullptr)
     {
-        KPanelDeviceLoad::KappendNotMapped (message, deviceName);
+        KDeviceReportLines::KappendNotMapped (message, deviceName);
         return false;
     }
 
@@ -321,7 +322,7 @@ bool KBrastelDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredD
     if (deviceID == 0 || physicalDevice == nullptr)
     {
         panelConfig = nullptr;
-        KPanelDeviceLoad::KappendNotMapped (message, KgetName());
+        KDeviceReportLines::KappendNotMapped (message, KgetName());
         return false;
     }
 
@@ -331,7 +332,7 @@ bool KBrastelDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredD
     request.deviceFileName = brastelDeviceFileName;
     request.saveDeviceFile = [this] (const juce::File& file) { return KsaveBrastelDeviceXML (file); };
     KPanelDeviceLoad::KcollectGenericProtocolIDs (kgetPages(), request.protocols);
-    request.notSavedRow = KPanelDeviceLoad::kMessageDesignNotSaved;
+    request.notSavedRow = KDeviceReportLines::kDesignNotSavedRow;
 
     const auto send = [this, physicalDevice, &monitoredDevices, &message] (KCalvoriaPanelConfig* config, const juce::String& drivers) {
         return KsendPanelConfigToDevice (KgetName(), physicalDevice, config, monitoredDevices, drivers, message);
@@ -346,13 +347,13 @@ bool KBrastelDevice::KsendPanelConfigToDevice (const juce::String& deviceName, K
 {
     if (dynamic_cast<KBrastelPhysicalDevice*> (physicalDevice) == nullptr)
     {
-        KPanelDeviceLoad::KappendNotMapped (message, deviceName);
+        KDeviceReportLines::KappendNotMapped (message, deviceName);
         return false;
     }
 
     if (config == nullptr)
     {
-        KPanelDeviceLoad::KappendFailure (message, KPanelDeviceLoad::kMessageNoCompiledData, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, deviceName);
         return false;
     }
 
@@ -364,7 +365,7 @@ bool KBrastelDevice::KsendPanelConfigToDevice (const juce::String& deviceName, K
         || ! proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPanelDeviceProxy::kLoadPanelConfigCommand,
                                            { juce::var (config), juce::var (driverText), juce::var (deviceName) }))
     {
-        KPanelDeviceLoad::KappendFailure (message, KPanelDeviceLoad::kMessageLoadNetlistFailed, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kLoadNetlistFailedRow, deviceName);
         return false;
     }
 

@@ -5,9 +5,9 @@
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "discovery/KDeviceID.h"
 #include "foundation/KAppFolders.h"
-#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "devices/KDefaultSchematic.h"
+#include "devices/KDeviceReportLines.h"
 #include "model/io/KIO.h"
 #include "model/io/KIOPointTypes.h"
 #include "project/KProjectContainer.h"
@@ -27,45 +27,10 @@ namespace
     /** The processor's preset image has slots for these preset IDs only. */
     constexpr juce::uint16 calvoriaDSPPresetSlots = 70;
 
-    // Dialog message rows of the compile and push reports.
-    constexpr int calvoriaDSPDeviceQuoteRow = 12;
-    constexpr int calvoriaDSPNotMappedRow = 15;
-    constexpr int calvoriaDSPLoadRefusedRow = 67;
-    constexpr int calvoriaDSPNoCompiledDataRow = 68;
-    constexpr int calvoriaDSPNoDesignRow = 69;
-    constexpr int calvoriaDSPNotSavedRow = 70;
-    constexpr int calvoriaDSPInternalErrorRow = 71;
-    constexpr int calvoriaDSPUnsupportedModulesRow = 125;
-    constexpr int calvoriaDSPRemoveModulesRow = 126;
-
     constexpr juce::uint32 calvoriaDSPNotMappedResult = 1;
     constexpr juce::uint32 calvoriaDSPFailureResult = 2;
     constexpr juce::uint32 calvoriaDSPLoadNeeded = 2;
     constexpr juce::uint32 calvoriaDSPAlreadyLoaded = 1;
-
-    const juce::String& calvoriaDSPMessage (int row)
-    {
-        return KUtility::KgetLocalizedMessageText (row);
-    }
-
-    /** Appends one report line: the row's text, the device name, a line break. */
-    void appendCalvoriaDSPReport (juce::String& message, int row, const juce::String& deviceName)
-    {
-        message += calvoriaDSPMessage (row) + deviceName + "\n";
-    }
-
-    /** Device "<name>" is NOT mapped ... */
-    void appendCalvoriaDSPNotMapped (juce::String& message, const juce::String& deviceName)
-    {
-        message += calvoriaDSPMessage (calvoriaDSPDeviceQuoteRow) + deviceName + calvoriaDSPMessage (calvoriaDSPNotMappedRow) + "\n";
-    }
-
-    /** Online as the load sees it: the proxy's flag, or the device's own without a proxy. */
-    bool isCalvoriaDSPOnline (const KPhysicalDevice& device)
-    {
-        auto* proxy = device.KgetProxy();
-        return proxy != nullptr ? proxy->KisOnline() : device.KisOnline();
-    }
 
     juce::uint64 calvoriaDSPPhysicalID (const KPhysicalDevice& device)
     {
@@ -340,7 +305,7 @@ bool KCalvoriaDSPDevice::kcompileForMappedDevice (KPhysicalDevice& mapped, bool&
                                                schematicImage.get(), thirdPartyImage.get(), resultCode, message))
         return false;
 
-    if (! isCalvoriaDSPOnline (mapped))
+    if (! mapped.KisDeviceOnline())
         return true;
 
     online = true;
@@ -377,7 +342,7 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
 {
     if (dynamic_cast<KCalvoriaDSPPhysicalDevice*> (mappedDevice) == nullptr)
     {
-        appendCalvoriaDSPNotMapped (message, deviceName);
+        KDeviceReportLines::KappendNotMapped (message, deviceName);
         return false;
     }
 
@@ -386,15 +351,14 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
     auto* design = KSchematicDeviceOperations (device).KgetFirstSchematic();
     if (design == nullptr)
     {
-        appendCalvoriaDSPReport (message, calvoriaDSPNoDesignRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoDesignRow, deviceName);
         resultCode = calvoriaDSPFailureResult;
         return false;
     }
 
     if (! design->KvalidateDSPModules (&device, nullptr, &message))
     {
-        message = calvoriaDSPMessage (calvoriaDSPUnsupportedModulesRow) + "\"" + deviceName + "\"\n\n" + message
-                + calvoriaDSPMessage (calvoriaDSPRemoveModulesRow);
+        KDeviceReportLines::KwrapUnsupportedModules (message, deviceName);
         return false;
     }
 
@@ -411,7 +375,7 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
     {
         if (file != juce::File())
             file.deleteFile();
-        appendCalvoriaDSPReport (message, calvoriaDSPNotSavedRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kDesignNotSavedRow, deviceName);
         resultCode = calvoriaDSPFailureResult;
         return false;
     }
@@ -419,7 +383,7 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
     if (! file.existsAsFile())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice: Schematic temp file not found. Abort!");
-        message += calvoriaDSPMessage (calvoriaDSPInternalErrorRow) + "DSP0001\n";
+        KDeviceReportLines::KappendInternalError (message, "DSP0001");
         resultCode = calvoriaDSPFailureResult;
         return false;
     }
@@ -429,7 +393,7 @@ bool KCalvoriaDSPDevice::KgenericPushProjectToPhysicalDevice (KBaseDevice& devic
     file.deleteFile();
     if (! read)
     {
-        appendCalvoriaDSPReport (message, calvoriaDSPNoCompiledDataRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, deviceName);
         resultCode = calvoriaDSPFailureResult;
         return false;
     }
@@ -454,7 +418,7 @@ bool KCalvoriaDSPDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monito
 
     if (! KisMapped())
     {
-        appendCalvoriaDSPNotMapped (message, kgetDeviceName());
+        KDeviceReportLines::KappendNotMapped (message, kgetDeviceName());
         return false;
     }
 
@@ -473,19 +437,19 @@ bool KCalvoriaDSPDevice::KgenericPushDeviceFiles (KBaseDevice& device, const juc
     auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (mappedDevice);
     if (processor == nullptr)
     {
-        appendCalvoriaDSPNotMapped (message, deviceName);
+        KDeviceReportLines::KappendNotMapped (message, deviceName);
         return false;
     }
 
     if (netlist == nullptr || preset == nullptr || schematic == nullptr || thirdParty == nullptr)
     {
-        appendCalvoriaDSPReport (message, calvoriaDSPNoCompiledDataRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, deviceName);
         return false;
     }
 
     if (KSchematicDeviceOperations (device).KgetFirstSchematic() == nullptr)
     {
-        appendCalvoriaDSPReport (message, calvoriaDSPNoDesignRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoDesignRow, deviceName);
         return false;
     }
 
@@ -493,7 +457,7 @@ bool KCalvoriaDSPDevice::KgenericPushDeviceFiles (KBaseDevice& device, const juc
 
     if (! processor->KloadProjectToDevice (netlist, preset, schematic, thirdParty, deviceName, load))
     {
-        appendCalvoriaDSPReport (message, calvoriaDSPLoadRefusedRow, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kLoadNetlistFailedRow, deviceName);
         return false;
     }
     return true;
@@ -520,7 +484,7 @@ bool KCalvoriaDSPDevice::KgenericValidateDevice (KBaseDevice& device, juce::uint
 bool KCalvoriaDSPDevice::KgoOnline (juce::int32&, juce::String&)
 {
     auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
-    if (processor == nullptr || ! isCalvoriaDSPOnline (*processor))
+    if (processor == nullptr || ! processor->KisDeviceOnline())
         return true;
 
     for (auto* schematic : schematicOperations.KgetSchematics())
@@ -571,11 +535,7 @@ void KCalvoriaDSPDevice::KcollectThirdPartyControlNames() { schematicOperations.
 
 void KCalvoriaDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table)
 {
-    juce::uint32 counter = 0;
-    const auto name = KgetName();
-    const auto componentID = KgetDeviceComponentID();
-    for (auto* schematic : schematicOperations.KgetSchematics())
-        schematic->KcollectThirdPartyControls (table, counter, componentID, name);
+    schematicOperations.KcollectThirdPartyControls (table, KgetDeviceComponentID(), KgetName());
 }
 
 void KCalvoriaDSPDevice::KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list)

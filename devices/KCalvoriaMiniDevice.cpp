@@ -1,6 +1,7 @@
 #include "devices/KCalvoriaMiniDevice.h"
 
 #include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KDeviceReportLines.h"
 #include "devices/KDeviceTables.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "foundation/KLogger.h"
@@ -131,20 +132,20 @@ bool KCalvoriaMiniDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& loade
     if (! KisMapped())
     {
         kreleaseImages();
-        KCalvoriaPanelSupport::KappendNotMappedMessage (message, name);
+        KDeviceReportLines::KappendNotMapped (message, name);
         return false;
     }
 
     if (panelImage == nullptr || imageList == nullptr)
     {
         kreleaseImages();
-        KCalvoriaPanelSupport::KappendMessage (message, KCalvoriaPanelSupport::kMessageNoCompiledData, name);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, name);
         return false;
     }
 
     KCalvoriaPanelSupport::KPushSteps steps;
     steps.fileName = "PanelSchematic.xml";
-    steps.saveFailedMessage = KCalvoriaPanelSupport::kMessageCannotSaveDesign;
+    steps.saveFailedMessage = KDeviceReportLines::kDesignNotSavedRow;
     steps.recreateFile = false;
     steps.write = [this] (const juce::File& file) { return KsaveMiniPanelDeviceXML (file); };
     steps.allocate = [this] (juce::uint32 size) { return imageList->KallocateDataBuffer (size); };
@@ -175,7 +176,7 @@ bool KCalvoriaMiniDevice::KcompileMiniPages (const KDeviceIDTable& deviceIDs, co
 {
     if (miniDevicePanel (mappedDevice) == nullptr)
     {
-        KCalvoriaPanelSupport::KappendNotMappedMessage (errorText, deviceName);
+        KDeviceReportLines::KappendNotMapped (errorText, deviceName);
         return false;
     }
 
@@ -200,7 +201,7 @@ bool KCalvoriaMiniDevice::KloadMiniPanelConfigToDevice (const juce::String& devi
     upload.haveImages = panelImage != nullptr && imageList != nullptr;
     upload.hash = [panelImage] { panelImage->KgenerateHash(); };
     upload.command = KCalvoriaDeviceProxy::kLoadMiniPanelConfigCommand;
-    upload.refusedMessage = KCalvoriaPanelSupport::kMessageLoadNetlistRefused;
+    upload.refusedMessage = KDeviceReportLines::kLoadNetlistFailedRow;
     if (upload.haveImages)
         upload.values = { juce::var (static_cast<juce::ReferenceCountedObject*> (panelImage)),
                           juce::var (static_cast<juce::ReferenceCountedObject*> (imageList)), juce::var (deviceName), juce::var (true) };

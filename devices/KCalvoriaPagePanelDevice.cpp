@@ -1,5 +1,6 @@
 #include "devices/KCalvoriaPagePanelDevice.h"
 
+#include "devices/KDeviceReportLines.h"
 #include "devices/KDeviceTables.h"
 #include "discovery/KPhysicalDevice.h"
 #include "foundation/KLogger.h"
@@ -125,7 +126,7 @@ bool KCalvoriaPagePanelDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& 
     const auto name = KgetName();
     if (! KisMapped())
     {
-        KCalvoriaPanelSupport::KappendNotMappedMessage (message, name);
+        KDeviceReportLines::KappendNotMapped (message, name);
         return false;
     }
 
@@ -134,7 +135,7 @@ bool KCalvoriaPagePanelDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& 
 
     KCalvoriaPanelSupport::KPushSteps steps;
     steps.fileName = kind.fileName;
-    steps.saveFailedMessage = KCalvoriaPanelSupport::kMessageCannotSavePanelConfig;
+    steps.saveFailedMessage = KDeviceReportLines::kPanelConfigNotSavedRow;
     steps.recreateFile = true;
     steps.write = [this] (const juce::File& file) { return ksaveDeviceFile (file); };
     steps.allocate = [this] (juce::uint32 size) { return panelImage->KallocateDataBuffer (size); };
@@ -200,7 +201,7 @@ bool KCalvoriaPagePanelDevice::kloadPanelConfig (const KPanelKind& kind, const j
     upload.haveImages = panelImage != nullptr && imageList != nullptr;
     upload.hash = [panelImage] { panelImage->KgenerateHash(); };
     upload.command = KCalvoriaDeviceProxy::kLoadPanelConfigCommand;
-    upload.refusedMessage = KCalvoriaPanelSupport::kMessageLoadPanelConfigRefused;
+    upload.refusedMessage = KDeviceReportLines::kLoadPanelConfigFailedRow;
     if (upload.haveImages)
         upload.values = { juce::var (static_cast<juce::ReferenceCountedObject*> (panelImage)),
                           juce::var (static_cast<juce::ReferenceCountedObject*> (imageList)), juce::var (deviceName) };

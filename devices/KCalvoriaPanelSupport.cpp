@@ -3,7 +3,6 @@
 #include "devices/KPembraBaseDevice.h"
 #include "discovery/KPhysicalDevice.h"
 #include "foundation/KAppFolders.h"
-#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KXmlEnvelope.h"
 #include "proxies/KBaseProxy.h"
@@ -12,9 +11,6 @@
 
 namespace
 {
-    constexpr int panelSupportMessageDevice = 12;
-    constexpr int panelSupportMessageNotMapped = 15;
-
     void panelSupportDelete (const juce::File& file)
     {
         if (file != juce::File())
@@ -57,17 +53,6 @@ namespace KCalvoriaPanelSupport
     KGenericProtocolDataMap KgetPageProtocolData (const KProtocolDescriptionTable&)
     {
         return {};
-    }
-
-    void KappendMessage (juce::String& text, int messageRow, const juce::String& deviceName)
-    {
-        text << KUtility::KgetLocalizedMessageText (messageRow) << deviceName << "\n";
-    }
-
-    void KappendNotMappedMessage (juce::String& text, const juce::String& deviceName)
-    {
-        text << KUtility::KgetLocalizedMessageText (panelSupportMessageDevice) << deviceName;
-        KappendMessage (text, panelSupportMessageNotMapped, {});
     }
 
     juce::File KgetWriterTempFile()
@@ -146,7 +131,7 @@ namespace KCalvoriaPanelSupport
         {
             panelSupportDelete (file);
             steps.release();
-            KappendMessage (errorText, steps.saveFailedMessage, deviceName);
+            KDeviceReportLines::KappendFailure (errorText, steps.saveFailedMessage, deviceName);
             return false;
         }
 
@@ -155,7 +140,7 @@ namespace KCalvoriaPanelSupport
         if (! read)
         {
             steps.release();
-            KappendMessage (errorText, kMessageNoCompiledData, deviceName);
+            KDeviceReportLines::KappendFailure (errorText, KDeviceReportLines::kNoCompiledDataRow, deviceName);
             return false;
         }
 
@@ -170,13 +155,13 @@ namespace KCalvoriaPanelSupport
     {
         if (upload.panel == nullptr)
         {
-            KappendNotMappedMessage (errorText, deviceName);
+            KDeviceReportLines::KappendNotMapped (errorText, deviceName);
             return false;
         }
 
         if (! upload.haveImages)
         {
-            KappendMessage (errorText, kMessageNoCompiledData, deviceName);
+            KDeviceReportLines::KappendFailure (errorText, KDeviceReportLines::kNoCompiledDataRow, deviceName);
             return false;
         }
 
@@ -185,7 +170,7 @@ namespace KCalvoriaPanelSupport
 
         if (upload.proxy == nullptr || ! upload.proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, upload.command, upload.values))
         {
-            KappendMessage (errorText, upload.refusedMessage, deviceName);
+            KDeviceReportLines::KappendFailure (errorText, upload.refusedMessage, deviceName);
             return false;
         }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/KBaseDevice.h"
+#include "devices/KDeviceReportLines.h"
 #include "pages/KDeviceReferenceMaps.h"
 
 #include <functional>
@@ -22,18 +23,21 @@ namespace KCalvoriaPanelSupport
         device by generic-protocol data yet, so the pages receive none. */
     KGenericProtocolDataMap KgetPageProtocolData (const KProtocolDescriptionTable& protocols);
 
-    /** Appends the localised message of the row, the device name and a line break. */
-    void KappendMessage (juce::String& text, int messageRow, const juce::String& deviceName);
-
-    /** Appends: Device "<name>" is NOT mapped to a physical device Yet. ..., and a line break. */
-    void KappendNotMappedMessage (juce::String& text, const juce::String& deviceName);
-
-    /** Localised message rows of the panel loads. */
-    inline constexpr int kMessageLoadNetlistRefused = 67;
-    inline constexpr int kMessageNoCompiledData = 68;
-    inline constexpr int kMessageCannotSaveDesign = 70;
-    inline constexpr int kMessageCannotSavePanelConfig = 74;
-    inline constexpr int kMessageLoadPanelConfigRefused = 75;
+    /** The family's earlier names of the shared report lines (KDeviceReportLines), which new
+        code uses. */
+    inline void KappendMessage (juce::String& text, int messageRow, const juce::String& deviceName)
+    {
+        KDeviceReportLines::KappendFailure (text, messageRow, deviceName);
+    }
+    inline void KappendNotMappedMessage (juce::String& text, const juce::String& deviceName)
+    {
+        KDeviceReportLines::KappendNotMapped (text, deviceName);
+    }
+    inline constexpr int kMessageLoadNetlistRefused = KDeviceReportLines::kLoadNetlistFailedRow;
+    inline constexpr int kMessageNoCompiledData = KDeviceReportLines::kNoCompiledDataRow;
+    inline constexpr int kMessageCannotSaveDesign = KDeviceReportLines::kDesignNotSavedRow;
+    inline constexpr int kMessageCannotSavePanelConfig = KDeviceReportLines::kPanelConfigNotSavedRow;
+    inline constexpr int kMessageLoadPanelConfigRefused = KDeviceReportLines::kLoadPanelConfigFailedRow;
 
     /** How a panel class writes its device file. */
     struct KDeviceFileFormat

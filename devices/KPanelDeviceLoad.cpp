@@ -2,7 +2,6 @@
 
 #include "devices/KPembraDSPDevice.h"
 #include "discovery/KPhysicalDevice.h"
-#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "project/KControlPanelContainer.h"
@@ -10,9 +9,6 @@
 
 namespace
 {
-    constexpr int panelLoadMessageDeviceQuote = 12;
-    constexpr int panelLoadMessageNotMapped = 15;
-
     constexpr const char* panelLoadProtocolFile = "ControlGenericProtocol.xml";
 
     // A file read whole into a configuration buffer; a larger one is no configuration.
@@ -167,22 +163,6 @@ bool KPanelDeviceLoad::KpushPanelDevice (KPembraBaseDevice& device, KCalvoriaPan
     return sent && device.KPembraBaseDevice::KpushDeviceFiles (monitoredDevices, load, skipDanteNames, message);
 }
 
-void KPanelDeviceLoad::KappendFailure (juce::String& message, int row, const juce::String& deviceName)
-{
-    message << KUtility::KgetLocalizedMessageText (row) << deviceName << "\n";
-}
-
-void KPanelDeviceLoad::KappendNotMapped (juce::String& message, const juce::String& deviceName)
-{
-    message << KUtility::KgetLocalizedMessageText (panelLoadMessageDeviceQuote) << deviceName
-            << KUtility::KgetLocalizedMessageText (panelLoadMessageNotMapped) << "\n";
-}
-
-bool KPanelDeviceLoad::KisOnline (const KPhysicalDevice& device)
-{
-    return device.KgetProxy() != nullptr ? device.KgetProxy()->KisOnline() : device.KisOnline();
-}
-
 KCalvoriaPanelConfig::Ptr KPanelDeviceLoad::KbuildPanelConfig (const KPanelPushRequest& request, juce::String& message)
 {
     KCalvoriaPanelConfig::Ptr config (new KCalvoriaPanelConfig());
@@ -195,7 +175,7 @@ KCalvoriaPanelConfig::Ptr KPanelDeviceLoad::KbuildPanelConfig (const KPanelPushR
     if (request.saveDeviceFile == nullptr || ! request.saveDeviceFile (deviceFile))
     {
         panelLoadDeleteFile (deviceFile);
-        KappendFailure (message, request.notSavedRow, request.deviceName);
+        KDeviceReportLines::KappendFailure (message, request.notSavedRow, request.deviceName);
         return nullptr;
     }
 
@@ -203,7 +183,7 @@ KCalvoriaPanelConfig::Ptr KPanelDeviceLoad::KbuildPanelConfig (const KPanelPushR
     panelLoadDeleteFile (deviceFile);
     if (! read)
     {
-        KappendFailure (message, kMessageNoCompiledData, request.deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, request.deviceName);
         return nullptr;
     }
 
@@ -238,7 +218,7 @@ KCalvoriaPanelConfig::Ptr KPanelDeviceLoad::KbuildPanelConfig (const KPanelPushR
 
     if (! written)
     {
-        KappendFailure (message, request.notSavedRow, request.deviceName);
+        KDeviceReportLines::KappendFailure (message, request.notSavedRow, request.deviceName);
         return nullptr;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compiler/images/KCalvoriaPanelConfig.h"
+#include "devices/KDeviceReportLines.h"
 #include "devices/KPembraBaseDevice.h"
 #include "foundation/KSafeFileSave.h"
 #include "project/KBaseContainer.h"
@@ -52,22 +53,8 @@ namespace KPanelDeviceLoad
         succeeded. */
     bool KreportSave (KSaveResult result, const char* operation);
 
-    /** Appends the failure line: the message of the row, the device name and a line feed. */
-    void KappendFailure (juce::String& message, int row, const juce::String& deviceName);
-
-    /** Appends the not-mapped line for the device name. */
-    void KappendNotMapped (juce::String& message, const juce::String& deviceName);
-
-    // Rows of the localised message table the panel pushes use.
-    inline constexpr int kMessageLoadNetlistFailed = 67;
-    inline constexpr int kMessageNoCompiledData = 68;
-    inline constexpr int kMessageDesignNotSaved = 70;
-    inline constexpr int kMessagePanelConfigNotSaved = 74;
-    inline constexpr int kMessageLoadPanelConfigFailed = 75;
+    // Row of the localised message table: the passwords' digits.
     inline constexpr int kMessagePasswordDigits = 424;
-
-    /** The online mark of a discovered device: its proxy's, else its own. */
-    bool KisOnline (const KPhysicalDevice& device);
 
     /** What a panel push puts together before the upload. */
     struct KPanelPushRequest
@@ -77,7 +64,7 @@ namespace KPanelDeviceLoad
         const char* deviceFileName = nullptr; ///< the per-device file behind "<ID>temp_"
         std::function<bool (const juce::File&)> saveDeviceFile;
         juce::Array<int> protocols;           ///< generic protocols the pages use
-        int notSavedRow = kMessageDesignNotSaved;
+        int notSavedRow = KDeviceReportLines::kDesignNotSavedRow;
 
         /** Opens the stream "ControlGenericProtocol.xml" is written into; by default the
             file itself. Tests put a stream that fails in its place. */

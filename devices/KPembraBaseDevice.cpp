@@ -569,7 +569,7 @@ bool KPembraBaseDevice::KcompileDevice (const KDeviceIDTable&, const KDeviceIDTa
     }
 
     loadMode = 0;
-    online = device->KgetProxy() != nullptr ? device->KgetProxy()->KisOnline() : device->KisOnline();
+    online = device->KisDeviceOnline();
     mappedDeviceName = KgetMappedDeviceName();
     return true;
 }

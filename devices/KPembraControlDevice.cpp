@@ -2,6 +2,7 @@
 
 #include "devices/KDeviceTables.h"
 #include "devices/KDeviceXmlNames.h"
+#include "devices/KDeviceReportLines.h"
 #include "devices/KPanelDeviceLoad.h"
 #include "devices/KPembraDSPDevice.h"
 #include "discovery/KPanelPhysicalDevices.h"
@@ -390,7 +391,7 @@ bool KPembraControlDevice::KcompileDevice (const KDeviceIDTable& deviceIDs, cons
         return false;
 
     KupdateInstalledDrivers();
-    online = target != nullptr && KPanelDeviceLoad::KisOnline (*target);
+    online = target != nullptr && target->KisDeviceOnline();
     return true;
 }
 
@@ -407,7 +408,7 @@ bool KPembraControlDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& moni
     auto* physicalDevice = KgetMappedPhysicalDevice();
     if (deviceID == 0 || physicalDevice == nullptr)
     {
-        KPanelDeviceLoad::KappendNotMapped (message, KgetName());
+        KDeviceReportLines::KappendNotMapped (message, KgetName());
         return false;
     }
 
@@ -417,7 +418,7 @@ bool KPembraControlDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& moni
     request.deviceFileName = controlDeviceFileName;
     request.saveDeviceFile = [this] (const juce::File& file) { return KsavePembraControlDeviceXML (file); };
     KPanelDeviceLoad::KcollectGenericProtocolIDs (kgetPages(), request.protocols);
-    request.notSavedRow = KPanelDeviceLoad::kMessagePanelConfigNotSaved;
+    request.notSavedRow = KDeviceReportLines::kPanelConfigNotSavedRow;
 
     const auto send = [this, physicalDevice, &monitoredDevices, &message] (KCalvoriaPanelConfig* config, const juce::String& drivers) {
         return KsendPanelConfigToDevice (KgetName(), physicalDevice, config, monitoredDevices, drivers, message);
@@ -432,13 +433,13 @@ bool KPembraControlDevice::KsendPanelConfigToDevice (const juce::String& deviceN
 {
     if (controlDeviceTarget (physicalDevice) == nullptr)
     {
-        KPanelDeviceLoad::KappendNotMapped (message, deviceName);
+        KDeviceReportLines::KappendNotMapped (message, deviceName);
         return false;
     }
 
     if (config == nullptr)
     {
-        KPanelDeviceLoad::KappendFailure (message, KPanelDeviceLoad::kMessageNoCompiledData, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, deviceName);
         return false;
     }
 
@@ -458,7 +459,7 @@ bool KPembraControlDevice::KsendPanelConfigToDevice (const juce::String& deviceN
 
     if (! accepted)
     {
-        KPanelDeviceLoad::KappendFailure (message, KPanelDeviceLoad::kMessageLoadPanelConfigFailed, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kLoadPanelConfigFailedRow, deviceName);
         return false;
     }
 

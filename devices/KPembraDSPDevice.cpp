@@ -131,7 +131,7 @@ bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
     if (! KPembraDevice::KloadXML (element))
         return false;
 
-    krecountThirdPartyControls();
+    schematicOperations.KrebuildThirdPartyBookkeeping();
 
     for (auto* child : element.getChildWithTagNameIterator (KDeviceXml::PEMBRA_CONTROL_DEVICE))
     {
@@ -305,7 +305,7 @@ bool KPembraDSPDevice::ksetRoleFromProperty (int role, const juce::var& value)
 
 bool KPembraDSPDevice::KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors)
 {
-    auto* schematic = kgetFirstSchematic();
+    auto* schematic = schematicOperations.KgetFirstSchematic();
     if (schematic == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KcreateObjectEditor: Not able to obtain schematic for device");
@@ -339,7 +339,7 @@ juce::int32 KPembraDSPDevice::KgetSampleRateMode()
 
 void KPembraDSPDevice::KslotCardChanged (int slotNumber, int cardModuleID, int numberOfPoints)
 {
-    if (auto* schematic = kgetFirstSchematic())
+    if (auto* schematic = schematicOperations.KgetFirstSchematic())
         schematic->KreplaceCardModuleToSchematic (cardModuleID, slotNumber, numberOfPoints);
 }
 
@@ -365,16 +365,8 @@ void KPembraDSPDevice::kreplaceNetworkCard (int cardModuleID, int slot, int poin
     if (definition != nullptr && definition->KisFixedArchitecture())
         return;
 
-    if (auto* schematic = kgetFirstSchematic())
+    if (auto* schematic = schematicOperations.KgetFirstSchematic())
         schematic->KreplaceNetworkCardModuleToSchematic (cardModuleID, slot, pointCount);
-}
-
-KSchematicContainer* KPembraDSPDevice::kgetFirstSchematic() const
-{
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
-            return schematic;
-    return nullptr;
 }
 
 bool KPembraDSPDevice::KupdateDeviceIOPointLabel (KComponent*, KIO* point, KComponent*, bool matchByType, const juce::String& label)
@@ -416,7 +408,7 @@ bool KPembraDSPDevice::KupdateDeviceIOPointLabel (KComponent*, KIO* point, KComp
 
 bool KPembraDSPDevice::KupdateModuleIOPointLabel (KComponent*, KIO* point, KComponent*, const juce::String& label)
 {
-    auto* schematic = kgetFirstSchematic();
+    auto* schematic = schematicOperations.KgetFirstSchematic();
     if (point == nullptr || schematic == nullptr)
         return true;
 
@@ -459,12 +451,8 @@ void KPembraDSPDevice::KapplyDeviceLimits()
     const auto* processor = definition->KgetProcessor();
     const auto cores = processor != nullptr ? limit (processor->KgetNumberOfDSPCores()) : 1u;
 
-    for (int i = 0; i < KgetNumChildren(); ++i)
+    for (auto* schematic : schematicOperations.KgetSchematics())
     {
-        auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i));
-        if (schematic == nullptr)
-            continue;
-
         schematic->KsetSystemComponentValues (definition->KgetMaxHWChannels(), definition->KgetMaxSysChannels(),
                                               definition->KgetMaxCPUChannels(), definition->KgetMaxHWMicPreChannels(),
                                               definition->KgetMaxHWLogicOutChannels());

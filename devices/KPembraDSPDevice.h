@@ -6,10 +6,9 @@
 #include "compiler/images/KDSPPembraPreset.h"
 #include "devices/KDSPBaseDevice.h"
 #include "devices/KPembraDevice.h"
-#include "dsp/KUniqueName.h"
+#include "devices/KSchematicDeviceOperations.h"
 
 class KCANControllerContainer;
-class KDSPModuleComponent;
 class KControlSchematicContainer;
 class KPembraControlDevice;
 class KPembraDeviceDefinition;
@@ -383,22 +382,6 @@ private:
 
     bool khasCAN() const;
 
-    /** The first child that is a schematic, or null. */
-    KSchematicContainer* kgetFirstSchematic() const;
-
-    /** The first child when it is a schematic, or null. */
-    KSchematicContainer* kgetLeadingSchematic() const;
-
-    /** The DSP module of that ID in the leading schematic, or null. */
-    KDSPModuleComponent* kgetLeadingModule (juce::uint16 moduleID) const;
-
-    /** Visits each schematic child until the visit answers false; false then. */
-    template <typename Visit>
-    bool kforEachSchematic (Visit&& visit);
-
-    /** The 3rd-party count and name set rebuilt from the schematics. */
-    void krecountThirdPartyControls();
-
     /** Puts the device's cards into an imported schematic as card modules. */
     void kputBackCards (KSchematicContainer& schematic, const KPembraDeviceDefinition& definition, int setting);
 
@@ -434,8 +417,7 @@ private:
     juce::Array<KBaseDevice*> tapviewDevices;
     std::unique_ptr<KPembraControlDevice> embeddedControlDevice;
     std::unique_ptr<KCANControllerContainer> canController;
-    KUniqueName thirdPartyNames;
-    juce::int32 thirdPartyCount = 0;
+    KSchematicDeviceOperations schematicOperations { *this, this, KSchematicDeviceOperations::KModuleLookup::leadingSchematic };
     KDSPPembraNetlist::Ptr compiledNetlist;
     KDSPPembraPreset::Ptr compiledPreset;
     KDSPKelvanSchematic::Ptr compiledSchematic;

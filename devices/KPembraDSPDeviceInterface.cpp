@@ -3,7 +3,6 @@
 
 #include "devices/KPembraDSPDevice.h"
 
-#include "compiler/modules/KDSPModuleComponent.h"
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KPembraControlDevice.h"
@@ -34,32 +33,6 @@ namespace
 
     // Rows of the localised message table.
     constexpr int pembraDesignMessageNotLoadable = 140;
-    constexpr int pembraDesignMessageLoadFailed = 260;
-    constexpr int pembraDesignMessageWrongType = 261;
-}
-
-//==============================================================================
-// Walks over the schematics
-
-template <typename Visit>
-bool KPembraDSPDevice::kforEachSchematic (Visit&& visit)
-{
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        if (auto* schematic = dynamic_cast<KSchematicContainer*> (KgetChild (i)))
-            if (! visit (*schematic))
-                return false;
-    return true;
-}
-
-KSchematicContainer* KPembraDSPDevice::kgetLeadingSchematic() const
-{
-    return KgetNumChildren() > 0 ? dynamic_cast<KSchematicContainer*> (KgetChild (0)) : nullptr;
-}
-
-KDSPModuleComponent* KPembraDSPDevice::kgetLeadingModule (juce::uint16 moduleID) const
-{
-    auto* schematic = kgetLeadingSchematic();
-    return schematic != nullptr ? dynamic_cast<KDSPModuleComponent*> (schematic->KgetChildByID (moduleID)) : nullptr;
 }
 
 //==============================================================================
@@ -67,21 +40,18 @@ KDSPModuleComponent* KPembraDSPDevice::kgetLeadingModule (juce::uint16 moduleID)
 
 juce::String KPembraDSPDevice::KgetModuleNameByID (juce::uint16 moduleID)
 {
-    auto* schematic = kgetLeadingSchematic();
-    return schematic != nullptr ? schematic->KgetChildNameByID (moduleID) : juce::String();
+    return schematicOperations.KgetModuleNameByID (moduleID);
 }
 
 juce::String KPembraDSPDevice::KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber)
 {
-    auto* module = kgetLeadingModule (moduleID);
-    return module != nullptr ? module->KgetParameterName (parameterNumber) : juce::String();
+    return schematicOperations.KgetModuleParameterName (moduleID, parameterNumber);
 }
 
 void KPembraDSPDevice::KgetModuleParameterRange (juce::uint16 moduleID, int parameterNumber, double& scaledMax, double& scaledMin,
                                                  int& rawMax, int& rawMin, juce::String& unit)
 {
-    if (auto* module = kgetLeadingModule (moduleID))
-        module->KgetParameterRange (parameterNumber, scaledMax, scaledMin, rawMax, rawMin, unit);
+    schematicOperations.KgetModuleParameterRange (moduleID, parameterNumber, scaledMax, scaledMin, rawMax, rawMin, unit);
 }
 
 //==============================================================================
@@ -90,10 +60,7 @@ void KPembraDSPDevice::KgetModuleParameterRange (juce::uint16 moduleID, int para
 bool KPembraDSPDevice::KrecallPreset (bool onDevice, juce::uint16 presetNumber)
 {
     if (! onDevice)
-    {
-        kforEachSchematic ([&] (KSchematicContainer& s) { s.KapplyPreset (presetNumber); return true; });
-        return true;
-    }
+        return schematicOperations.KapplyPreset (presetNumber);
 
     // An unmapped device has nothing to recall on.
     auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
@@ -108,86 +75,38 @@ bool KPembraDSPDevice::KrecallPreset (bool onDevice, juce::uint16 presetNumber)
                                          { juce::var ((int) presetNumber) });
 }
 
-bool KPembraDSPDevice::KisPresetExist (juce::uint16 presetID)
-{
-    return ! kforEachSchematic ([&] (KSchematicContainer& s) { return ! s.KisPresetExist (presetID); });
-}
-
-bool KPembraDSPDevice::KsetCurrentValueToPreset (juce::uint16 presetID)
-{
-    return kforEachSchematic ([&] (KSchematicContainer& s) { return s.KsetCurrentValueToPreset (presetID); });
-}
-
-bool KPembraDSPDevice::KcopyPreset (juce::uint16 sourceID, juce::uint16 destinationID)
-{
-    return kforEachSchematic ([&] (KSchematicContainer& s) { return s.KcopyPreset (sourceID, destinationID); });
-}
-
-bool KPembraDSPDevice::KremovePreset (juce::uint16 presetID)
-{
-    return kforEachSchematic ([&] (KSchematicContainer& s) { return s.KremovePreset (presetID); });
-}
+bool KPembraDSPDevice::KisPresetExist (juce::uint16 presetID) { return schematicOperations.KisPresetExist (presetID); }
+bool KPembraDSPDevice::KsetCurrentValueToPreset (juce::uint16 presetID) { return schematicOperations.KsetCurrentValueToPreset (presetID); }
+bool KPembraDSPDevice::KcopyPreset (juce::uint16 sourceID, juce::uint16 destinationID) { return schematicOperations.KcopyPreset (sourceID, destinationID); }
+bool KPembraDSPDevice::KremovePreset (juce::uint16 presetID) { return schematicOperations.KremovePreset (presetID); }
 
 void KPembraDSPDevice::KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list)
 {
-    const auto name = KgetName();
-    kforEachSchematic ([&] (KSchematicContainer& s) { s.KcollectPresetValues (list, presetID, name); return true; });
+    schematicOperations.KcollectPresetValues (presetID, list, KgetName());
 }
 
 //==============================================================================
 // 3rd-party control entries
 
-bool KPembraDSPDevice::KhasThirdPartyControls()
-{
-    return ! kforEachSchematic ([] (KSchematicContainer& s) { return ! s.KhasThirdPartyControls(); });
-}
-
-bool KPembraDSPDevice::KisThirdPartyControlNameFree (const juce::String& name)
-{
-    return ! thirdPartyNames.KhasName (name);
-}
-
-void KPembraDSPDevice::KcountThirdPartyControls (int& counter)
-{
-    kforEachSchematic ([&] (KSchematicContainer& s) { s.KgetNumOfThirdPartyControls (counter); return true; });
-}
-
-void KPembraDSPDevice::KcollectThirdPartyControlNames()
-{
-    thirdPartyNames.KclearNames();
-    kforEachSchematic ([&] (KSchematicContainer& s) { s.KcollectThirdPartyControlNames (thirdPartyNames); return true; });
-}
+bool KPembraDSPDevice::KhasThirdPartyControls() { return schematicOperations.KhasThirdPartyControls(); }
+bool KPembraDSPDevice::KisThirdPartyControlNameFree (const juce::String& name) { return schematicOperations.KisThirdPartyControlNameFree (name); }
+void KPembraDSPDevice::KcountThirdPartyControls (int& counter) { schematicOperations.KcountThirdPartyControls (counter); }
+void KPembraDSPDevice::KcollectThirdPartyControlNames() { schematicOperations.KcollectThirdPartyControlNames(); }
+juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount() { return schematicOperations.KgetThirdPartyControlCount(); }
 
 void KPembraDSPDevice::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table)
 {
-    juce::uint32 counter = 0;
-    const auto name = KgetName();
-    const auto componentID = KgetDeviceComponentID();
-    kforEachSchematic ([&] (KSchematicContainer& s) { s.KcollectThirdPartyControls (table, counter, componentID, name); return true; });
-}
-
-juce::int32 KPembraDSPDevice::KgetThirdPartyControlCount()
-{
-    return thirdPartyCount;
+    schematicOperations.KcollectThirdPartyControls (table, KgetDeviceComponentID(), KgetName());
 }
 
 bool KPembraDSPDevice::KaddThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey, const juce::String& controlName)
 {
-    return kforEachSchematic ([&] (KSchematicContainer& s)
-                              { return s.KaddThirdPartyControl (parameterKey, moduleID, controlName, thirdPartyNames, thirdPartyCount); });
+    return schematicOperations.KaddThirdPartyControl (moduleID, parameterKey, controlName);
 }
 
 bool KPembraDSPDevice::KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey)
 {
-    return kforEachSchematic ([&] (KSchematicContainer& s)
-                              { return s.KremoveThirdPartyControl (parameterKey, moduleID, thirdPartyNames, thirdPartyCount); });
-}
-
-void KPembraDSPDevice::krecountThirdPartyControls()
-{
-    thirdPartyCount = 0;
-    KcountThirdPartyControls (thirdPartyCount);
-    KcollectThirdPartyControlNames();
+    return schematicOperations.KremoveThirdPartyControl (moduleID, parameterKey);
 }
 
 //==============================================================================
@@ -197,7 +116,7 @@ bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String& path)
 {
     const auto temporary = KUtility::KgetAppDataFile (juce::String ("temp_") + pembraDesignTemporaryName);
 
-    if (kgetLeadingSchematic() == nullptr)
+    if (schematicOperations.KgetLeadingSchematic() == nullptr)
         return false;
 
     temporary.deleteFile();
@@ -240,7 +159,7 @@ bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String& path)
 
 std::unique_ptr<KSchematicContainer> KPembraDSPDevice::KmakeDesignSchematic()
 {
-    auto* schematic = kgetLeadingSchematic();
+    auto* schematic = schematicOperations.KgetLeadingSchematic();
     if (schematic == nullptr)
         return nullptr;
 
@@ -272,42 +191,23 @@ bool KPembraDSPDevice::KwriteDesignXML (juce::OutputStream& stream, KSchematicCo
 
 bool KPembraDSPDevice::KloadDeviceSchematicXML (const juce::String& path, juce::String& message)
 {
-    juce::Array<KBaseObject*> previousChildren;
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        previousChildren.add (KgetChild (i));
-
+    // Without the model the design is not made: the cards it needs come from there.
     auto* definition = KgetPembraDefinition();
-    auto loaded = definition != nullptr
-                    ? KObjectFactory::KcreateObjectAs<KSchematicContainer> (pembraDesignSchematicObjectID, this, nullptr)
-                    : nullptr;
-    if (loaded == nullptr)
+    if (definition == nullptr)
     {
         message = KUtility::KgetLocalizedMessageText (pembraDesignMessageNotLoadable);
         return false;
     }
 
     const int setting = KgetChildSchematicSetting();
-    if (! loaded->KloadSchematicXML (path))
-    {
-        message = KUtility::KgetLocalizedMessageText (pembraDesignMessageLoadFailed);
+    if (! schematicOperations.KloadDeviceSchematicXML (path, pembraDesignProcessorType, message, [this] { KapplyDeviceLimits(); }))
         return false;
-    }
 
-    if (loaded->KgetDSPType() != pembraDesignProcessorType)
-    {
-        message = KUtility::KgetLocalizedMessageText (pembraDesignMessageWrongType);
+    // The loaded design is now the only schematic.
+    auto* schematic = schematicOperations.KgetFirstSchematic();
+    if (schematic == nullptr)
         return false;
-    }
-
-    for (auto* child : previousChildren)
-        KremoveChild (child);
-    auto* schematic = loaded.get();
-    KaddChild (std::unique_ptr<KBaseObject> (loaded.release()));
-
-    KapplyDeviceLimits();
     auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
-    if (project != nullptr)
-        project->KcreateDefaultProjectPreset();
 
     kputBackCards (*schematic, *definition, setting);
 
@@ -330,7 +230,7 @@ bool KPembraDSPDevice::KloadDeviceSchematicXML (const juce::String& path, juce::
     }
 
     // The imported schematic brings its own entries.
-    krecountThirdPartyControls();
+    schematicOperations.KrebuildThirdPartyBookkeeping();
 
     KnormaliseTapviewIDList();
     if (project != nullptr)

@@ -4,12 +4,12 @@
 #include "definitions/KGenericProtocolDefinition.h"
 #include "definitions/KGenericProtocolDefinitionLibrary.h"
 #include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KDeviceReportLines.h"
 #include "devices/KPembraControlDevice.h"
 #include "discovery/KPembraDeviceID.h"
 #include "discovery/KPembraPhysicalDevice.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KHashes.h"
-#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KXmlEnvelope.h"
 #include "foundation/KXmlNames.h"
@@ -34,35 +34,8 @@ namespace
     constexpr const char* pembraLoadTapviewFile = "TapviewConfig.xml";
     constexpr const char* pembraLoadProtocolFile = "ControlGenericProtocol.xml";
 
-    // Rows of the localised message table.
-    constexpr int pembraLoadMessageDeviceQuote = 12;
-    constexpr int pembraLoadMessageNotMapped = 15;
-    constexpr int pembraLoadMessageLoadFailed = 67;
-    constexpr int pembraLoadMessageNoCompiledData = 68;
-    constexpr int pembraLoadMessageNoDesign = 69;
-    constexpr int pembraLoadMessageNotSaved = 70;
-    constexpr int pembraLoadMessageInternalError = 71;
-    constexpr int pembraLoadMessageUnsupportedModules = 125;
-    constexpr int pembraLoadMessageRemoveModules = 126;
-
     // The schematic file is read whole into the image; a larger one is no schematic.
     constexpr juce::int64 pembraLoadMaxSchematicBytes = 0x7FFFFFFF;
-
-    const juce::String& pembraLoadText (int row)
-    {
-        return KUtility::KgetLocalizedMessageText (row);
-    }
-
-    /** One failure line: the message, the device name and a line break. */
-    void pembraLoadAppend (juce::String& message, int row, const juce::String& deviceName)
-    {
-        message << pembraLoadText (row) << deviceName << "\n";
-    }
-
-    void pembraLoadAppendNotMapped (juce::String& message, const juce::String& deviceName)
-    {
-        message << pembraLoadText (pembraLoadMessageDeviceQuote) << deviceName << pembraLoadText (pembraLoadMessageNotMapped) << "\n";
-    }
 
     /** The whole file into the schematic image; false when it cannot be read whole. */
     bool pembraLoadReadSchematicFile (const juce::File& file, KDSPKelvanSchematic& schematic)
@@ -84,12 +57,6 @@ namespace
     {
         if (file.existsAsFile())
             file.deleteFile();
-    }
-
-    // A discovered device without a proxy keeps its own online flag.
-    bool pembraIsProcessorOnline (const KPembraDSPPhysicalDevice& processor)
-    {
-        return processor.KgetProxy() != nullptr ? processor.KgetProxy()->KisOnline() : processor.KisOnline();
     }
 }
 
@@ -194,7 +161,7 @@ bool KPembraDSPDevice::KcompileDevice (const KDeviceIDTable&, const KDeviceIDTab
     compiledSchematic = schematic;
     compiledThirdParty = thirdParty;
 
-    if (pembraIsProcessorOnline (*processor))
+    if (processor->KisDeviceOnline())
     {
         online = true;
         kcompareWithProcessor (*processor, tapviewHash, loadMode);
@@ -264,24 +231,23 @@ bool KPembraDSPDevice::KgenericCompileDSPDevice (const juce::String& deviceName,
 {
     if (dynamic_cast<KPembraDSPPhysicalDevice*> (physicalDevice) == nullptr)
     {
-        pembraLoadAppendNotMapped (message, deviceName);
+        KDeviceReportLines::KappendNotMapped (message, deviceName);
         return false;
     }
 
     const auto schematicFile = KgetDeviceTemporaryFile (physicalDevice->KgetDeviceID(), pembraLoadSchematicFile);
 
-    auto* design = kgetFirstSchematic();
+    auto* design = schematicOperations.KgetFirstSchematic();
     if (design == nullptr)
     {
-        pembraLoadAppend (message, pembraLoadMessageNoDesign, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoDesignRow, deviceName);
         resultCode = pembraLoadResultFailed;
         return false;
     }
 
     if (! design->KvalidateDSPModules (this, nullptr, &message))
     {
-        message << pembraLoadText (pembraLoadMessageUnsupportedModules) << "\"" << deviceName << "\"\n\n"
-                << pembraLoadText (pembraLoadMessageRemoveModules);
+        KDeviceReportLines::KappendUnsupportedModules (message, deviceName);
         return false;
     }
 
@@ -295,7 +261,7 @@ bool KPembraDSPDevice::KgenericCompileDSPDevice (const juce::String& deviceName,
     if (! design->KsaveSchematicXML (schematicFile.getFullPathName(), 0))
     {
         pembraLoadDeleteFile (schematicFile);
-        pembraLoadAppend (message, pembraLoadMessageNotSaved, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kDesignNotSavedRow, deviceName);
         resultCode = pembraLoadResultFailed;
         return false;
     }
@@ -303,7 +269,7 @@ bool KPembraDSPDevice::KgenericCompileDSPDevice (const juce::String& deviceName,
     if (! schematicFile.existsAsFile())
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDevice::KgenericPushProjectToPhysicalDevice: Schematic temp file not found. Abort!");
-        message << pembraLoadText (pembraLoadMessageInternalError) << "DSP0001\n";
+        KDeviceReportLines::KappendInternalError (message, "DSP0001");
         resultCode = pembraLoadResultFailed;
         return false;
     }
@@ -312,7 +278,7 @@ bool KPembraDSPDevice::KgenericCompileDSPDevice (const juce::String& deviceName,
     pembraLoadDeleteFile (schematicFile);
     if (! read)
     {
-        pembraLoadAppend (message, pembraLoadMessageNoCompiledData, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, deviceName);
         resultCode = pembraLoadResultFailed;
         return false;
     }
@@ -360,7 +326,7 @@ bool KPembraDSPDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitore
     if (deviceID == 0 || physicalDevice == nullptr)
     {
         KreleaseCompiledImages();
-        pembraLoadAppendNotMapped (message, KgetName());
+        KDeviceReportLines::KappendNotMapped (message, KgetName());
         return false;
     }
 
@@ -377,7 +343,7 @@ bool KPembraDSPDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitore
         && ! kwriteControlLogicData (*compiledNetlist, *controlSchematic, protocolFile))
     {
         KreleaseCompiledImages();
-        pembraLoadAppend (message, pembraLoadMessageNotSaved, KgetName());
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kDesignNotSavedRow, KgetName());
         return false;
     }
 
@@ -482,19 +448,19 @@ bool KPembraDSPDevice::KgenericPushProjectToPhysicalDevice (const juce::String& 
     auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (physicalDevice);
     if (processor == nullptr)
     {
-        pembraLoadAppendNotMapped (message, deviceName);
+        KDeviceReportLines::KappendNotMapped (message, deviceName);
         return false;
     }
 
     if (compiledNetlist == nullptr || compiledPreset == nullptr || compiledSchematic == nullptr || compiledThirdParty == nullptr)
     {
-        pembraLoadAppend (message, pembraLoadMessageNoCompiledData, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, deviceName);
         return false;
     }
 
-    if (kgetFirstSchematic() == nullptr)
+    if (schematicOperations.KgetFirstSchematic() == nullptr)
     {
-        pembraLoadAppend (message, pembraLoadMessageNoDesign, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoDesignRow, deviceName);
         return false;
     }
 
@@ -502,28 +468,16 @@ bool KPembraDSPDevice::KgenericPushProjectToPhysicalDevice (const juce::String& 
     if (! processor->KloadCompiledImages (compiledNetlist.get(), compiledPreset.get(), compiledSchematic.get(), compiledThirdParty.get(),
                                           hasTapviewDevices, deviceName, projectFilePath, force))
     {
-        pembraLoadAppend (message, pembraLoadMessageLoadFailed, deviceName);
+        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kLoadNetlistFailedRow, deviceName);
         return false;
     }
     return true;
 }
 
 //==============================================================================
-namespace
-{
-    juce::Array<KSchematicContainer*> pembraValidateSchematicsOf (KBaseContainer& device)
-    {
-        juce::Array<KSchematicContainer*> schematics;
-        for (int i = 0; i < device.KgetNumChildren(); ++i)
-            if (auto* schematic = dynamic_cast<KSchematicContainer*> (device.KgetChild (i)))
-                schematics.add (schematic);
-        return schematics;
-    }
-}
-
 bool KPembraDSPDevice::KvalidateDevice (juce::uint32& resultCode, juce::String& message)
 {
-    return KvalidateSchematics (pembraValidateSchematicsOf (*this), resultCode, message);
+    return KvalidateSchematics (schematicOperations.KgetSchematics(), resultCode, message);
 }
 
 bool KPembraDSPDevice::KvalidateSchematics (const juce::Array<KSchematicContainer*>& schematics, juce::uint32& resultCode,
@@ -543,10 +497,10 @@ bool KPembraDSPDevice::KvalidateSchematics (const juce::Array<KSchematicContaine
 bool KPembraDSPDevice::KgoOnline (juce::int32&, juce::String&)
 {
     auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (KgetMappedPhysicalDevice());
-    if (processor == nullptr || ! pembraIsProcessorOnline (*processor))
+    if (processor == nullptr || ! processor->KisDeviceOnline())
         return true;
 
-    for (auto* schematic : pembraValidateSchematicsOf (*this))
+    for (auto* schematic : schematicOperations.KgetSchematics())
         if (! schematic->KreGenerateCurrentValueList (KgetMappedDeviceID()))
             return false;
     return true;

@@ -1,5 +1,6 @@
 #include "devices/KSchematicDeviceOperations.h"
 
+#include "compiler/modules/KDSPModuleComponent.h"
 #include "foundation/KLocalizedText.h"
 #include "model/KObjectFactory.h"
 #include "model/modules/KCompilableComponent.h"
@@ -18,8 +19,8 @@ namespace
     constexpr int schematicDeviceWrongTypeRow = 261;
 }
 
-KSchematicDeviceOperations::KSchematicDeviceOperations (KBaseContainer& owner, KComponent* ownerComponent)
-    : device (owner), component (ownerComponent)
+KSchematicDeviceOperations::KSchematicDeviceOperations (KBaseContainer& owner, KComponent* ownerComponent, KModuleLookup moduleLookup)
+    : device (owner), component (ownerComponent), lookup (moduleLookup)
 {
 }
 
@@ -38,6 +39,11 @@ KSchematicContainer* KSchematicDeviceOperations::KgetFirstSchematic() const
         if (auto* schematic = dynamic_cast<KSchematicContainer*> (device.KgetChild (i)))
             return schematic;
     return nullptr;
+}
+
+KSchematicContainer* KSchematicDeviceOperations::KgetLeadingSchematic() const
+{
+    return device.KgetNumChildren() > 0 ? dynamic_cast<KSchematicContainer*> (device.KgetChild (0)) : nullptr;
 }
 
 bool KSchematicDeviceOperations::kallSucceed (const std::function<bool (KSchematicContainer&)>& step) const
@@ -92,8 +98,26 @@ bool KSchematicDeviceOperations::KloadDeviceSchematicXML (const juce::String& pa
     return true;
 }
 
+KCompilableComponent* KSchematicDeviceOperations::kfindParameterModule (juce::uint16 moduleID) const
+{
+    if (lookup == KModuleLookup::leadingSchematic)
+    {
+        auto* schematic = KgetLeadingSchematic();
+        return schematic != nullptr ? dynamic_cast<KDSPModuleComponent*> (schematic->KgetChildByID (moduleID)) : nullptr;
+    }
+
+    auto* schematic = KgetFirstSchematic();
+    return schematic != nullptr ? dynamic_cast<KCompilableComponent*> (schematic->KgetChildByID (moduleID)) : nullptr;
+}
+
 juce::String KSchematicDeviceOperations::KgetModuleNameByID (juce::uint16 moduleID) const
 {
+    if (lookup == KModuleLookup::leadingSchematic)
+    {
+        auto* schematic = KgetLeadingSchematic();
+        return schematic != nullptr ? schematic->KgetChildNameByID (moduleID) : juce::String();
+    }
+
     auto* schematic = KgetFirstSchematic();
     auto* module = schematic != nullptr ? dynamic_cast<KCompilableComponent*> (schematic->KgetChildByID (moduleID)) : nullptr;
     return module != nullptr ? module->KgetName() : juce::String();
@@ -101,16 +125,14 @@ juce::String KSchematicDeviceOperations::KgetModuleNameByID (juce::uint16 module
 
 juce::String KSchematicDeviceOperations::KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber) const
 {
-    auto* schematic = KgetFirstSchematic();
-    auto* module = schematic != nullptr ? dynamic_cast<KCompilableComponent*> (schematic->KgetChildByID (moduleID)) : nullptr;
+    auto* module = kfindParameterModule (moduleID);
     return module != nullptr ? module->KgetParameterName (parameterNumber) : juce::String();
 }
 
 void KSchematicDeviceOperations::KgetModuleParameterRange (juce::uint16 moduleID, int parameterNumber, double& scaledMax,
                                                            double& scaledMin, int& rawMax, int& rawMin, juce::String& unit) const
 {
-    auto* schematic = KgetFirstSchematic();
-    if (auto* module = schematic != nullptr ? dynamic_cast<KCompilableComponent*> (schematic->KgetChildByID (moduleID)) : nullptr)
+    if (auto* module = kfindParameterModule (moduleID))
         module->KgetParameterRange (parameterNumber, scaledMax, scaledMin, rawMax, rawMin, unit);
 }
 
@@ -158,13 +180,18 @@ void KSchematicDeviceOperations::KcountThirdPartyControls (int& counter) const
         schematic->KgetNumOfThirdPartyControls (counter);
 }
 
+void KSchematicDeviceOperations::KcollectThirdPartyControlNames()
+{
+    names.KclearNames();
+    for (auto* schematic : KgetSchematics())
+        schematic->KcollectThirdPartyControlNames (names);
+}
+
 void KSchematicDeviceOperations::KrebuildThirdPartyBookkeeping()
 {
     count = 0;
     KcountThirdPartyControls (count);
-    names.KclearNames();
-    for (auto* schematic : KgetSchematics())
-        schematic->KcollectThirdPartyControlNames (names);
+    KcollectThirdPartyControlNames();
 }
 
 void KSchematicDeviceOperations::KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list,
@@ -182,4 +209,12 @@ bool KSchematicDeviceOperations::KaddThirdPartyControl (juce::uint16 moduleID, j
 bool KSchematicDeviceOperations::KremoveThirdPartyControl (juce::uint16 moduleID, juce::int64 parameterKey)
 {
     return kallSucceed ([&] (KSchematicContainer& schematic) { return schematic.KremoveThirdPartyControl (parameterKey, moduleID, names, count); });
+}
+
+void KSchematicDeviceOperations::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table, juce::uint16 deviceComponentID,
+                                                             const juce::String& deviceName) const
+{
+    juce::uint32 counter = 0;
+    for (auto* schematic : KgetSchematics())
+        schematic->KcollectThirdPartyControls (table, counter, deviceComponentID, deviceName);
 }

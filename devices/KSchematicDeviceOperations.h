@@ -6,7 +6,9 @@
 #include <functional>
 
 class KBaseContainer;
+class KCompilableComponent;
 class KComponent;
+class KDSP3rdPartyConfig;
 class KPhysicalDevice;
 class KSchematicContainer;
 
@@ -17,13 +19,28 @@ class KSchematicContainer;
 class KSchematicDeviceOperations
 {
 public:
+    /** Where the module lookups (name, parameter name and range) find their module; the two
+        families have always answered differently for children that are not DSP modules. */
+    enum class KModuleLookup
+    {
+        /** In the first schematic child: any compilable module, named by itself. */
+        firstSchematic,
+        /** Only in a schematic that is the first child: named as the schematic names its
+            children (any child, or a system component), parameters of DSP modules only. */
+        leadingSchematic
+    };
+
     /** The device's children, and its component part where the operations need it (the
         design load); neither is owned. */
-    explicit KSchematicDeviceOperations (KBaseContainer& device, KComponent* component = nullptr);
+    explicit KSchematicDeviceOperations (KBaseContainer& device, KComponent* component = nullptr,
+                                         KModuleLookup lookup = KModuleLookup::firstSchematic);
 
     /** The schematic children in child order. */
     juce::Array<KSchematicContainer*> KgetSchematics() const;
     KSchematicContainer* KgetFirstSchematic() const;
+
+    /** The first child when it is a schematic, or null. */
+    KSchematicContainer* KgetLeadingSchematic() const;
 
     /** The first schematic written to the file; false without one. */
     bool KsaveDeviceSchematicXML (const juce::String& path) const;
@@ -35,7 +52,7 @@ public:
     bool KloadDeviceSchematicXML (const juce::String& path, int schematicType, juce::String& message,
                                   const std::function<void()>& applyLimits);
 
-    /** Name, parameter name and range of a module of the first schematic; empty, or the
+    /** Name, parameter name and range of a module, found as the lookup says; empty, or the
         outputs untouched, without one. */
     juce::String KgetModuleNameByID (juce::uint16 moduleID) const;
     juce::String KgetModuleParameterName (juce::uint16 moduleID, int parameterNumber) const;
@@ -58,10 +75,17 @@ public:
     /** Adds every schematic's entry count to the counter. */
     void KcountThirdPartyControls (int& counter) const;
 
+    /** The name set rebuilt from every schematic; the counter stays. */
+    void KcollectThirdPartyControlNames();
+
     /** The name set rebuilt from every schematic, and the counter from their entries. */
     void KrebuildThirdPartyBookkeeping();
 
     void KcollectPresetValues (juce::uint16 presetID, KModulePreset::ValueList& list, const juce::String& deviceName) const;
+
+    /** Every schematic's entries appended, each with the device's component ID and name. */
+    void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table, juce::uint16 deviceComponentID,
+                                     const juce::String& deviceName) const;
 
     juce::int32 KgetThirdPartyControlCount() const noexcept { return count; }
 
@@ -73,8 +97,12 @@ private:
     /** The step on every schematic in child order; false at the first that fails. */
     bool kallSucceed (const std::function<bool (KSchematicContainer&)>& step) const;
 
+    /** The module of that ID the parameter lookups ask, as the lookup says; null without one. */
+    KCompilableComponent* kfindParameterModule (juce::uint16 moduleID) const;
+
     KBaseContainer& device;
     KComponent* component;
+    KModuleLookup lookup;
     KUniqueName names;
     int count = 0;
 

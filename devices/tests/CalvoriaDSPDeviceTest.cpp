@@ -9,6 +9,7 @@
 #include "compiler/modules/KDSP3rdPartyConfig.h"
 #include "project/KSchematicContainer.h"
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
+#include "proxies/KDSPProxyManager.h"
 
 namespace
 {
@@ -107,6 +108,9 @@ namespace
         {
             processors.clear();
             KPhysicalDeviceManager::KdeleteInstance();
+            // Going online files parameter proxies in the process-wide manager; deleted after
+            // the modules that asked for them, so no later test or the program's exit meets them.
+            KDSPProxyManager::KdeleteInstance();
         }
 
         /** A processor device in the project, named "Rack", with an empty schematic and mapped

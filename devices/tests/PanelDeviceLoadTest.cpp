@@ -362,7 +362,7 @@ TEST_F (PanelDeviceLoadTest, ConfigurationsThatCannotBeWrittenWholeAreNotBuilt)
     request.deviceID = KPanelTest::kPanelID;
     request.deviceName = "Desk Control";
     request.deviceFileName = "PembraControlDevice.xml";
-    request.notSavedRow = KPanelDeviceLoad::kMessagePanelConfigNotSaved;
+    request.notSavedRow = KDeviceReportLines::kPanelConfigNotSavedRow;
     request.protocols = { (int) panelLoadDoorProtocol, (int) panelLoadAmpProtocol };
 
     request.saveDeviceFile = [] (const juce::File&) { return false; };
@@ -383,7 +383,7 @@ TEST_F (PanelDeviceLoadTest, ConfigurationsThatCannotBeWrittenWholeAreNotBuilt)
     }
 
     request.openProtocolStream = nullptr;
-    request.notSavedRow = KPanelDeviceLoad::kMessageDesignNotSaved;
+    request.notSavedRow = KDeviceReportLines::kDesignNotSavedRow;
     message = {};
     const auto config = KPanelDeviceLoad::KbuildPanelConfig (request, message);
     ASSERT_NE (nullptr, config);

@@ -442,6 +442,7 @@ TEST_F (PembraDSPDeviceDesignTest, ThirdPartyEntriesAreCountedAndNamedAcrossSche
     EXPECT_TRUE (device.KisThirdPartyControlNameFree ("Rear 2"));
     device.KcollectThirdPartyControlNames();
     EXPECT_FALSE (device.KisThirdPartyControlNameFree ("Rear 2"));
+    EXPECT_EQ (2, device.KgetThirdPartyControlCount()) << "collecting the names leaves the count alone";
     EXPECT_FALSE (device.KisThirdPartyControlNameFree ("Front gain"));
 
     // One running serial across the schematics, each row under the device's ID and name.
