@@ -4,6 +4,7 @@
 #include "ctl/KCTLXmlNames.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "dsp/KUniqueLogicIOBufferID.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/io/KCompilableIO.h"
@@ -82,7 +83,7 @@ bool KCTLCompilableComponent::KloadXMLAttribute (const juce::XmlElement& element
     if (! KCTLModuleComponent::KloadXMLAttribute (element))
         return false;
 
-    KsetDynamicID ((juce::uint16) KUtility::KparseLeadingInteger (element.getStringAttribute (KCTLXml::DYNAMIC_ID)));
+    KsetDynamicID (KUtility::KreadIntAttribute<juce::uint16> (element, KCTLXml::DYNAMIC_ID, 0));
 
     for (int i = 0; i < compilableBufferedCount (KgetNumInputIO()); ++i)
         inputBuffers[(size_t) i] = compilableReadBuffer (element, KCTLXml::IN_BUF_PREFIX + juce::String (i));

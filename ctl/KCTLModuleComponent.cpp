@@ -2,12 +2,11 @@
 
 #include "ctl/KCTLXmlNames.h"
 #include "definitions/KDSPModuleDefinition.h"
-#include "definitions/KDefinitionLibraryManager.h"
-#include "definitions/KGenericProtocolDefinition.h"
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "dsp/KDSPXmlNames.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KComponentEditingAttributes.h"
@@ -30,18 +29,6 @@ namespace
         copy->KcopyFrom (&identifier);
         copy->KupdateParameterKey();
         return copy;
-    }
-
-    /** A generic identifier takes the value table that its protocol's messages name, when its
-        protocol is a defined generic protocol. */
-    void moduleAttachProtocolMapping (KDSPGenericParameterID& identifier)
-    {
-        const auto* protocol = dynamic_cast<const KGenericProtocolDefinition*> (
-            KDefinitionLibraryManager::KgetInstance().KgetDefinition ((int) identifier.KgetProtocol()));
-
-        if (protocol != nullptr)
-            identifier.KsetValueTable (protocol->KfindParameterMapping ((int) identifier.KgetWriteMessageID(), (int) identifier.KgetWriteReplyID(),
-                                                                        (int) identifier.KgetReadMessageID(), (int) identifier.KgetReadReplyID()));
     }
 }
 
@@ -114,7 +101,7 @@ bool KCTLModuleComponent::kloadParameterIDs (const juce::XmlElement& element, co
         }
 
         if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (identifier.get()))
-            moduleAttachProtocolMapping (*generic);
+            generic->KattachProtocolMapping();
 
         parameterID = std::move (identifier);
     }
@@ -139,7 +126,7 @@ bool KCTLModuleComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KCompilableComponent::KloadXMLAttribute (element))
         return false;
 
-    compiledID = (juce::uint16) KUtility::KparseLeadingInteger (element.getStringAttribute (KCTLXml::COMPILED_ID));
+    compiledID = KUtility::KreadIntAttribute<juce::uint16> (element, KCTLXml::COMPILED_ID, 0);
     return true;
 }
 

@@ -47,9 +47,9 @@ KPhysicalDevice::KPhysicalDevice (KDeviceProxy* deviceProxy)
 
 KPhysicalDevice::~KPhysicalDevice()
 {
-    kcallStatusListeners ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceDestroyed (this); });
+    statusListeners.Kcall ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceDestroyed (this); });
 
-    statusListeners.clear();
+    statusListeners.Kclear();
     danteStatusListeners.clear();
     danteRefreshListeners.clear();
     danteProxy = nullptr;
@@ -138,7 +138,7 @@ void KPhysicalDevice::KsetDanteProxy (KDanteDeviceProxy* newDanteProxy)
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     danteProxy = newDanteProxy;
-    kcallStatusListeners ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceDanteProxyChanged (this); });
+    statusListeners.Kcall ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceDanteProxyChanged (this); });
 }
 
 KDeviceID* KPhysicalDevice::KgetDeviceIDRecord() const
@@ -163,8 +163,18 @@ bool KPhysicalDevice::KisDeviceOnline() const
 }
 
 //==============================================================================
-void KPhysicalDevice::KaddStatusListener (KPhysicalDeviceStatusListener* l) { physicalDeviceAddListener (statusListeners, l); }
-void KPhysicalDevice::KremoveStatusListener (KPhysicalDeviceStatusListener* l) { physicalDeviceRemoveListener (statusListeners, l); }
+void KPhysicalDevice::KaddStatusListener (KPhysicalDeviceStatusListener* l)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    statusListeners.Kadd (l);
+}
+
+void KPhysicalDevice::KremoveStatusListener (KPhysicalDeviceStatusListener* l)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    statusListeners.Kremove (l);
+}
+
 void KPhysicalDevice::KaddDanteStatusListener (KPhysicalDanteDeviceStatusListener* l) { physicalDeviceAddListener (danteStatusListeners, l); }
 void KPhysicalDevice::KremoveDanteStatusListener (KPhysicalDanteDeviceStatusListener* l) { physicalDeviceRemoveListener (danteStatusListeners, l); }
 void KPhysicalDevice::KaddDanteRefreshListener (KPhysicalDanteDeviceStatusListener* l) { physicalDeviceAddListener (danteRefreshListeners, l); }
@@ -186,17 +196,6 @@ void KPhysicalDevice::KsetStateOffline()
 {
     deviceState = KDeviceProxy::kStateOffline;
     if (proxy != nullptr && proxy->KsetProxyState (KDeviceProxy::kStateOffline))
-        kcallStatusListeners ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceStateChanged (this, KDeviceProxy::kStateOffline); });
+        statusListeners.Kcall ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceStateChanged (this, KDeviceProxy::kStateOffline); });
 }
 
-void KPhysicalDevice::kcallStatusListeners (const std::function<void (KPhysicalDeviceStatusListener&)>& call)
-{
-    // A snapshot, so that a listener may remove itself, or another one, during its call.
-    const auto snapshot = statusListeners;
-    for (int i = snapshot.size(); --i >= 0;)
-    {
-        auto* listener = snapshot.getUnchecked (i);
-        if (statusListeners.contains (listener))
-            call (*listener);
-    }
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/KListenerList.h"
 #include "model/KNamedComponent.h"
 
 class KDanteDeviceProxy;
@@ -171,20 +172,17 @@ public:
     void KaddDanteRefreshListener (KPhysicalDanteDeviceStatusListener* listener);
     void KremoveDanteRefreshListener (KPhysicalDanteDeviceStatusListener* listener);
 
-    const juce::Array<KPhysicalDeviceStatusListener*>& KgetStatusListeners() const noexcept { return statusListeners; }
+    const KListenerList<KPhysicalDeviceStatusListener>& KgetStatusListeners() const noexcept { return statusListeners; }
     const juce::Array<KPhysicalDanteDeviceStatusListener*>& KgetDanteStatusListeners() const noexcept { return danteStatusListeners; }
     const juce::Array<KPhysicalDanteDeviceStatusListener*>& KgetDanteRefreshListeners() const noexcept { return danteRefreshListeners; }
 
 private:
-    /** Calls the function on each status listener, the last registered first; one removed
-        before its turn is not called. */
-    void kcallStatusListeners (const std::function<void (KPhysicalDeviceStatusListener&)>& call);
 
     KDeviceProxy* proxy = nullptr;
     KDanteDeviceProxy* danteProxy = nullptr;
     bool online = false;
     juce::int32 deviceState = 0;
-    juce::Array<KPhysicalDeviceStatusListener*> statusListeners;
+    KListenerList<KPhysicalDeviceStatusListener> statusListeners;
     juce::Array<KPhysicalDanteDeviceStatusListener*> danteStatusListeners;
     juce::Array<KPhysicalDanteDeviceStatusListener*> danteRefreshListeners;
 

@@ -2,6 +2,7 @@
 
 #include "definitions/KDefinitionXmlReading.h"
 #include "dsp/KDSPXmlNames.h"
+#include "foundation/KByteBlocks.h"
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
@@ -261,9 +262,11 @@ void KDSP3rdPartyParameterID::KcopyFrom (const KDSPParameterID* other)
     writeRaw = o->writeRaw;
     readRaw = o->readRaw;
     readResultRaw = o->readResultRaw;
-    writeBytes = o->writeBytes;
-    readBytes = o->readBytes;
-    readResultBytes = o->readResultBytes;
+    // Through the byte-block helper: the framework's block assignment hands memcpy a null
+    // pointer for an identifier without raw bytes.
+    KUtility::KcopyBytes (writeBytes, o->writeBytes);
+    KUtility::KcopyBytes (readBytes, o->readBytes);
+    KUtility::KcopyBytes (readResultBytes, o->readResultBytes);
     parameterKey = o->parameterKey;
 }
 

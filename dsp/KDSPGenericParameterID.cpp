@@ -1,6 +1,8 @@
 #include "dsp/KDSPGenericParameterID.h"
 
+#include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KGenericProtocolDefinition.h"
 #include "dsp/KDSPXmlNames.h"
 #include "foundation/KHashes.h"
 #include "foundation/KNetworkAddress.h"
@@ -286,4 +288,13 @@ juce::int32 KDSPGenericParameterID::KsnapToStep (juce::int32 value, juce::int32 
     // value - minimum can exceed the 32-bit range; the result lies between minimum and value.
     const auto offset = (juce::int64) value - minimum;
     return (juce::int32) (value - offset % step);
+}
+
+void KDSPGenericParameterID::KattachProtocolMapping()
+{
+    const auto* protocol = dynamic_cast<const KGenericProtocolDefinition*> (
+        KDefinitionLibraryManager::KgetInstance().KgetDefinition ((int) protocolID));
+
+    if (protocol != nullptr)
+        valueTable = protocol->KfindParameterMapping ((int) writeMessageID, (int) writeReplyID, (int) readMessageID, (int) readReplyID);
 }

@@ -141,6 +141,11 @@ public:
     /** The protocol's value table, owned by the protocol definition, which must outlive this
         identifier; null detaches. */
     void KsetValueTable (const KGenericValueTable* table) noexcept { valueTable = table; }
+
+    /** Takes the value table that the generic protocol of PROTOCOL, when the definition
+        library holds one, names for the identifier's four message IDs (none when it names
+        none); without such a protocol the table is left as it is. */
+    void KattachProtocolMapping();
     const KGenericValueTable* KgetValueTable() const noexcept { return valueTable; }
 
     const juce::String& KgetIPText() const noexcept { return ipText; }

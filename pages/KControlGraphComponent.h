@@ -10,8 +10,8 @@ class KDSPGraphControlInfo;
 /** The response-graph control, as far as the multi-channel expansion uses it: its ten graph
     elements (one record per filter kind, 0 peaking equaliser ... 7 graphic equaliser, 8
     designed FIR, 9 custom FIR; an element is bound when it has a record) and their band
-    counts. The per-band parameters and proxies, the values, the XML form and the listeners
-    belong to the control-page subsystem and are not here yet. Message thread. */
+    counts, whose records are saved as its GRAPH_CONTROL children. The per-band parameters
+    and proxies, the values and the listeners belong to the control-page subsystem and are not here yet. Message thread. */
 class KControlGraphComponent : public KControlBaseComponent
 {
 public:
@@ -40,7 +40,23 @@ public:
     /** The element's record, or null when it is unbound or outside 0 to 9. */
     KDSPGraphControlInfo* KgetGraphElement (int element) const noexcept;
 
+protected:
+    /** The GRAPH_CONTROL element of every bound element, 0 to 9. */
+    bool ksaveControlChildElements (juce::OutputStream& stream) override;
+
+    /** Each GRAPH_CONTROL child binds the element its type names, with the record's band
+        count; a second record of a bound type is logged and dropped and the read goes on. A
+        record that cannot be read: a level-1 line and false. Then the older form of files
+        that kept the graph on the control's own element (GRAPH_TYPE there, MOD_DEF_NAME and
+        DEVICE_PERM_ID as the record's module name and ID): 100 binds elements 0, 5 and 6 from
+        it, and refuses with a line and false when one of them is bound already; another type
+        binds one record as a child does. */
+    bool kloadControlChildElements (const juce::XmlElement& element) override;
+
 private:
+    void kbindGraphElement (int type, std::unique_ptr<KDSPGraphControlInfo> record);
+    bool kloadOlderGraphForm (const juce::XmlElement& element);
+
     std::array<std::unique_ptr<KDSPGraphControlInfo>, kNumGraphElements> elements;
     std::array<juce::uint8, kNumGraphElements> bandCounts {};
 

@@ -2,6 +2,9 @@
 
 #include "compiler/images/KCalvoriaMiniPanelConfig.h"
 #include "dsp/KDSPParameterID.h"
+#include "foundation/KLogger.h"
+#include "foundation/KTextConversions.h"
+#include "pages/KPageXmlNames.h"
 
 namespace
 {
@@ -12,6 +15,40 @@ namespace
 
 KControlMiniControlComponent::KControlMiniControlComponent() = default;
 KControlMiniControlComponent::~KControlMiniControlComponent() = default;
+
+void KControlMiniControlComponent::KobjectClone (KBaseObject* clone, bool flag)
+{
+    KControlBaseComponent::KobjectClone (clone, flag);
+
+    auto* target = dynamic_cast<KControlMiniControlComponent*> (clone);
+    if (target == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlMiniControlComponent::KobjectClone: Invalid object type!");
+        return;
+    }
+
+    target->controllerID = controllerID;
+    target->miniLabel = miniLabel;
+}
+
+bool KControlMiniControlComponent::KloadXMLAttribute (const juce::XmlElement& element)
+{
+    if (! KControlBaseComponent::KloadXMLAttribute (element))
+        return false;
+
+    // The panel numbers its keys in one byte; older files are read by that byte, as the panel
+    // would.
+    controllerID = (juce::uint8) (kreadLeadingInteger (element, KPageXml::CONTROLLER_ID, 0) & 0xff);
+    miniLabel = element.getStringAttribute (KPageXml::MINI_LABEL);
+    return true;
+}
+
+bool KControlMiniControlComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
+{
+    return KControlBaseComponent::KsaveXMLAttribute (stream, b, c)
+        && (controllerID == 0 || kwriteAttribute (stream, KPageXml::CONTROLLER_ID, juce::String ((int) controllerID)))
+        && (miniLabel.isEmpty() || kwriteAttribute (stream, KPageXml::MINI_LABEL, KUtility::KescapeXMLText (miniLabel)));
+}
 
 bool KControlMiniControlComponent::KwritePanelRecords (const juce::Array<juce::uint64>&, KCalvoriaMiniPanelConfig& image)
 {

@@ -6,8 +6,9 @@ class KCalvoriaMiniPanelConfig;
 
 /** The base of the mini panel's controls (its keys and its knob): a control that stands for
     one key or knob of the panel (CONTROLLER_ID) and contributes the 64-byte records of its
-    parameters to the panel's configuration image. Its dial and button kinds, its label and
-    its XML form belong to the control-page subsystem and are not here yet. Message thread. */
+    parameters to the panel's configuration image. It is saved as the control's COMPONENT
+    element with its controller ID and label; its dial and button kinds belong to the
+    control-page subsystem and are not here yet. Message thread. */
 class KControlMiniControlComponent : public KControlBaseComponent
 {
 public:
@@ -23,11 +24,28 @@ public:
         device of a list, which this base does not hold. */
     virtual bool KwritePanelRecords (const juce::Array<juce::uint64>& devices, KCalvoriaMiniPanelConfig& image);
 
+    /** The control's clone, then into a clone of this family the controller ID and the
+        label; another class: a log line. */
+    void KobjectClone (KBaseObject* clone, bool flag) override;
+
+    /** The control's attributes, then CONTROLLER_ID (its low 8 bits; 0 when absent) and
+        MINI_LABEL (empty when absent). */
+    bool KloadXMLAttribute (const juce::XmlElement& element) override;
+
+    /** The control's attributes, then CONTROLLER_ID when not 0 and MINI_LABEL (escaped) when
+        not empty; false at the first failed write. */
+    bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
+
     juce::uint8 KgetControllerID() const noexcept { return controllerID; }
     void KsetControllerID (juce::uint8 id) noexcept { controllerID = id; }
 
+    /** The text the panel shows for the key or knob. */
+    const juce::String& KgetMiniLabel() const noexcept { return miniLabel; }
+    void KsetMiniLabel (const juce::String& text) { miniLabel = text; }
+
 private:
     juce::uint8 controllerID = 0;
+    juce::String miniLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KControlMiniControlComponent)
 };

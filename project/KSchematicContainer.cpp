@@ -3,10 +3,10 @@
 #include "compiler/KSchematicCompiler.h"
 #include "compiler/KSchematicResourceUsage.h"
 #include "compiler/KSchematicValidation.h"
-#include "foundation/KCheckedAttributes.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "definitions/KDefinitionXmlReading.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSafeFileSave.h"
@@ -386,7 +386,7 @@ bool KSchematicContainer::KloadXMLAttribute (const juce::XmlElement& element)
         return false;
 
     dspType = KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::DSP_TYPE, 0);
-    coreCount = (juce::uint32) KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::NUM_DSP_CORE, 1);
+    coreCount = KUtility::KreadIntAttribute<juce::uint32> (element, KProjectXml::NUM_DSP_CORE, 1);
     samplingRate = KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::SAMPLING_RATE, 0);
 
     schematicReadCoreList (element.getStringAttribute (KProjectXml::MIPS),

@@ -355,20 +355,19 @@ void KDSPModuleComponent::KaddModuleListener (KModuleComponentListener* listener
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    if (listener != nullptr)
-        moduleListeners.addIfNotAlreadyThere (listener);
+    moduleListeners.Kadd (listener);
 }
 
 void KDSPModuleComponent::KremoveModuleListener (KModuleComponentListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    moduleListeners.removeFirstMatchingValue (listener);
+    moduleListeners.Kremove (listener);
 }
 
 void KDSPModuleComponent::knotifyModuleChanged()
 {
-    KtellModuleListeners (moduleListeners, [this] (KModuleComponentListener& listener) { listener.KmoduleChangedHandler (this); });
+    moduleListeners.Kcall ([this] (KModuleComponentListener& listener) { listener.KmoduleChangedHandler (this); });
 }
 
 bool KDSPModuleComponent::KpasteParamCopyBuffer()

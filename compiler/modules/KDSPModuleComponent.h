@@ -180,7 +180,7 @@ private:
     int bandCount = 0;
     std::unique_ptr<KDSP3rdPartyControlList> thirdPartyList;
     bool valid = true;
-    juce::Array<KModuleComponentListener*> moduleListeners;
+    KListenerList<KModuleComponentListener> moduleListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDSPModuleComponent)
 };

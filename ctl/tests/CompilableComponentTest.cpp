@@ -71,6 +71,41 @@ TEST_F (CompilableComponentTest, OnlyBufferNumbersThatAreSetAreSavedAndTheyLoadB
     EXPECT_EQ (saved, KTest::KsavedXML (*loaded));
 }
 
+// The two block numbers are 16 bits wide: a number beyond them is refused with a line rather
+// than read as another block's number.
+TEST_F (CompilableComponentTest, BlockNumbersOutsideSixteenBitsReadAsZero)
+{
+    const struct
+    {
+        const char* text;
+        int number;
+        bool logged;
+    } cases[] = {
+        { "65535", 65535, false },
+        { "65537", 0, true },
+        { "-1", 0, true },
+    };
+
+    auto block = world.KmakeBlock (compilableAnd, 2, 1);
+    ASSERT_NE (nullptr, block);
+    block->KsetCompiledID (4);
+    block->KsetDynamicID (5);
+    const auto saved = KTest::KsavedXML (*block);
+    ASSERT_TRUE (saved.contains (" COMPILED_ID=\"4\" DYNAMIC_ID=\"5\"")) << saved;
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.text);
+        const auto numbers = juce::String (" COMPILED_ID=\"") + row.text + "\" DYNAMIC_ID=\"" + row.text + "\"";
+        auto loaded = world.KloadBlock (saved.replace (" COMPILED_ID=\"4\" DYNAMIC_ID=\"5\"", numbers));
+        ASSERT_NE (nullptr, loaded);
+        EXPECT_EQ (row.number, loaded->KgetCompiledID());
+        EXPECT_EQ (row.number, loaded->KgetDynamicID());
+        EXPECT_EQ (row.logged, world.log.Kcontains (juce::String ("Attribute DYNAMIC_ID=\"") + row.text + "\""));
+        EXPECT_EQ (row.logged, world.log.Kcontains (juce::String ("Attribute COMPILED_ID=\"") + row.text + "\""));
+    }
+}
+
 TEST_F (CompilableComponentTest, ABlockWithoutBufferNumbersSavesNoneAndLoadsZeros)
 {
     auto block = world.KmakeBlock (compilableAnd, 2, 1);

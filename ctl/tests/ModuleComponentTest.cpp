@@ -7,6 +7,7 @@
 #include "dsp/KDSPKelvanParameterID.h"
 #include "definitions/KGenericProtocolDefinition.h"
 #include "model/KComponentEditingAttributes.h"
+#include "tests/support/KGenericProtocolFixture.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -393,15 +394,7 @@ TEST_F (ModuleComponentTest, ModuleListenersHearFromTheLastAddedAndMayLeaveDurin
 TEST_F (ModuleComponentTest, AGenericIdentifierTakesTheValueTableItsProtocolsMessagesName)
 {
     // Message 3 looks its values up in table 1; message 4 in none.
-    auto protocol = std::make_unique<KGenericProtocolDefinition>();
-    const auto element = KTest::KparseXML (
-        R"(<DEFINITION ID="2000101" NAME="Scaler" MANUFACTURER="Acme" REMOTE_PORT="5000" TRANSPORT="0" FRAME_TYPE="4">)"
-        R"(<VALUE_TABLE TABLE_ID="1" NUM_DECIMAL="0"><ENTRY DSP="0" UI="0" DS="Off"></ENTRY><ENTRY DSP="1" UI="1" DS="On"></ENTRY></VALUE_TABLE>)"
-        R"(<MSG ID="3" NAME="Set" DESC="" LOOKUP_TABLE="1" IN_OUT="0"><FIELD ID="0" WIDTH="1" FIELD_D_TYPE="0" DEFINED_V="02"></FIELD></MSG>)"
-        R"(<MSG ID="4" NAME="Ask" DESC="" IN_OUT="0"><FIELD ID="0" WIDTH="1" FIELD_D_TYPE="0" DEFINED_V="03"></FIELD></MSG>)"
-        R"(</DEFINITION>)");
-    ASSERT_NE (nullptr, element);
-    ASSERT_NE (0, protocol->KloadXML (element.get()));
+    auto protocol = KTest::KmakeTableProtocol();
     const auto* table = protocol->KgetProtocolDescription().KgetValueTable (1);
     ASSERT_NE (nullptr, table);
     KTest::KScopedDefinition installed (K_LIBRARY_GENERIC_PROTOCOL, std::move (protocol));

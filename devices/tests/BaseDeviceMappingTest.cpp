@@ -19,7 +19,7 @@ namespace
     protected:
         static bool isListening (KPhysicalDevice& device, TestDevice& project)
         {
-            return device.KgetStatusListeners().contains (&project);
+            return device.KgetStatusListeners().Kcontains (&project);
         }
 
         static bool isDanteListening (KPhysicalDevice& device, TestDevice& project)
@@ -29,7 +29,7 @@ namespace
 
         static bool hasNoListeners (KPhysicalDevice& device)
         {
-            return device.KgetStatusListeners().isEmpty() && device.KgetDanteStatusListeners().isEmpty()
+            return device.KgetStatusListeners().KisEmpty() && device.KgetDanteStatusListeners().isEmpty()
                 && device.KgetDanteRefreshListeners().isEmpty();
         }
     };
@@ -60,7 +60,7 @@ namespace
             EXPECT_EQ (c.danteCapable, isDanteListening (c.device, project));
 
             ASSERT_TRUE (project.KmapPhysicalDevice (c.id)) << "mapping again keeps one entry per list";
-            EXPECT_EQ (1, c.device.KgetStatusListeners().size());
+            EXPECT_EQ (1, c.device.KgetStatusListeners().Ksize());
             EXPECT_EQ (c.danteCapable ? 1 : 0, c.device.KgetDanteStatusListeners().size());
         }
 

@@ -68,14 +68,14 @@ namespace
         device.KaddDanteStatusListener (&dante);
         device.KaddDanteStatusListener (&dante);
         device.KaddDanteRefreshListener (nullptr);
-        EXPECT_EQ (1, device.KgetStatusListeners().size());
+        EXPECT_EQ (1, device.KgetStatusListeners().Ksize());
         EXPECT_EQ (1, device.KgetDanteStatusListeners().size());
         EXPECT_TRUE (device.KgetDanteRefreshListeners().isEmpty());
 
         device.KremoveStatusListener (&status);
         device.KremoveDanteStatusListener (&dante);
         device.KremoveDanteRefreshListener (&dante);
-        EXPECT_TRUE (device.KgetStatusListeners().isEmpty());
+        EXPECT_TRUE (device.KgetStatusListeners().KisEmpty());
         EXPECT_TRUE (device.KgetDanteStatusListeners().isEmpty());
     }
 

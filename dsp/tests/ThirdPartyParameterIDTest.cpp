@@ -307,6 +307,21 @@ TEST (ThirdPartyParameterID, CopyTakesTheConfigurationAndCachesButNotTheTestResu
     EXPECT_EQ (KDSP3rdPartyParameterID::kTestFailed, source->KgetTestState());
 }
 
+// An identifier without raw commands copies its empty blocks too, and a copy over one that had
+// commands leaves none behind.
+TEST (ThirdPartyParameterID, CopyOfAnIdentifierWithoutCommandsLeavesNone)
+{
+    KDSP3rdPartyParameterID empty;
+    auto copy = identifierConfiguredOne();
+    ASSERT_FALSE (copy->KgetWriteBytes().isEmpty());
+
+    copy->KcopyFrom (&empty);
+    EXPECT_TRUE (copy->KgetWriteBytes().isEmpty());
+    EXPECT_TRUE (copy->KgetReadBytes().isEmpty());
+    EXPECT_TRUE (copy->KgetReadResultBytes().isEmpty());
+    EXPECT_EQ (KDSPTest::KwrittenIdentifier (empty), KDSPTest::KwrittenIdentifier (*copy));
+}
+
 TEST (ThirdPartyParameterID, SettersReportChangesAndRefuseWhatDoesNotFit)
 {
     using Setter = std::function<bool (KDSP3rdPartyParameterID&, bool&)>;

@@ -593,20 +593,19 @@ void KCompilableComponent::KaddModuleComponentListener (KModuleComponentListener
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    if (listener != nullptr)
-        listeners.addIfNotAlreadyThere (listener);
+    listeners.Kadd (listener);
 }
 
 void KCompilableComponent::KremoveModuleComponentListener (KModuleComponentListener* listener)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    listeners.removeFirstMatchingValue (listener);
+    listeners.Kremove (listener);
 }
 
 void KCompilableComponent::ktellListeners (juce::uint32 key, bool all)
 {
-    KtellModuleListeners (listeners, [key, all] (KModuleComponentListener& listener) { listener.KcurrentValueUpdatedHandler (key, all); });
+    listeners.Kcall ([key, all] (KModuleComponentListener& listener) { listener.KcurrentValueUpdatedHandler (key, all); });
 }
 
 void KCompilableComponent::knotifyAllValuesChanged()
@@ -617,7 +616,7 @@ void KCompilableComponent::knotifyAllValuesChanged()
 
 void KCompilableComponent::knotifySettingChanged (int value)
 {
-    KtellModuleListeners (listeners, [value] (KModuleComponentListener& listener) { listener.KmoduleSettingChangedHandler (value); });
+    listeners.Kcall ([value] (KModuleComponentListener& listener) { listener.KmoduleSettingChangedHandler (value); });
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/KListenerList.h"
 #include "model/io/KModuleConnectivityComponent.h"
 #include "model/modules/KModuleComponentListener.h"
 #include "model/modules/KModulePreset.h"
@@ -366,7 +367,7 @@ private:
     int rememberedChannels = -1;
     int rememberedAuxCount = -1;
     int rememberedParameterCount = -1;
-    juce::Array<KModuleComponentListener*> listeners;
+    KListenerList<KModuleComponentListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCompilableComponent)
 };

@@ -24,15 +24,3 @@ public:
         rebuild them. Nothing by default. */
     virtual void KmoduleChangedHandler (KCompilableComponent* module) {}
 };
-
-/** Tells every listener of a module's list, the last registered first. A listener may remove
-    itself or others while it is told: each one is told only if it is still in the list when
-    its turn comes. */
-template <typename Tell>
-void KtellModuleListeners (const juce::Array<KModuleComponentListener*>& listeners, Tell&& tell)
-{
-    const auto snapshot = listeners;
-    for (int i = snapshot.size(); --i >= 0;)
-        if (auto* listener = snapshot.getUnchecked (i); listeners.contains (listener))
-            tell (*listener);
-}

@@ -2,6 +2,8 @@
 #include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KLocalizedText.h"
 #include "pages/KControlBaseComponent.h"
+#include "pages/KControlButtonComponent.h"
+#include "pages/KDrawingLabelComponent.h"
 #include "project/KControlPanelCANContainer.h"
 #include "project/KControlPanelPCContainer.h"
 #include "project/KControlSchematicContainer.h"
@@ -9,6 +11,7 @@
 #include "project/tests/KProjectTestObjects.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
 #include "model/KObjectPropertyList.h"
 
@@ -312,6 +315,47 @@ TEST_F (ControlPanelContainerTest, EditorsAndDisplayComeFromTheFactory)
     const auto shown = page->KcreateControlDisplay (nullptr);
     ASSERT_NE (nullptr, shown);
     EXPECT_EQ (215000, shown->KgetObjectID());
+}
+
+// A page with a control and a drawing item saves a document that parses, and reads back into
+// the same items: each is its own COMPONENT element, the control's identifier its child.
+TEST_F (ControlPanelContainerTest, PageWithItemsReadsBackToTheSameBytes)
+{
+    KTest::KScopedConstructor buttons ("KControlButtonComponent", [] (void*) { return std::make_unique<KControlButtonComponent>(); });
+    KTest::KScopedConstructor labels ("KDrawingLabelComponent", [] (void*) { return std::make_unique<KDrawingLabelComponent>(); });
+
+    auto page = makePage();
+    page->KsetName ("Lobby");
+    auto button = KObjectFactory::KcreateObjectAs<KControlButtonComponent> (112005, page.get(), nullptr);
+    ASSERT_NE (nullptr, button);
+    button->KsetOffLabel ("Mute");
+    button->KsetActionValue (1);
+    auto identifier = std::make_unique<KDSPKelvanParameterID>();
+    identifier->KsetModuleDefinitionName ("Level__0");
+    identifier->KsetModuleID (7);
+    identifier->KsetDevicePermID (2);
+    button->KappendDSPParameterID (std::move (identifier));
+    button->KrebuildParameterKeySet();
+    page->KaddChild (button.release());
+    auto label = KObjectFactory::KcreateObjectAs<KDrawingLabelComponent> (112100, page.get(), nullptr);
+    ASSERT_NE (nullptr, label);
+    page->KaddChild (label.release());
+
+    const auto saved = KTest::KsavedXML (*page);
+    auto element = KTest::KparseXML (saved);
+    ASSERT_NE (nullptr, element);
+    EXPECT_EQ (2, element->getNumChildElements());
+
+    auto fresh = makePage();
+    ASSERT_TRUE (fresh->KloadXML (*element));
+    ASSERT_EQ (2, fresh->KgetNumChildren());
+    auto* loaded = dynamic_cast<KControlButtonComponent*> (fresh->KgetChild (0));
+    ASSERT_NE (nullptr, loaded);
+    EXPECT_EQ (juce::String ("Mute"), loaded->KgetOffLabel());
+    ASSERT_EQ (1, loaded->KgetNumParameterIDs());
+    EXPECT_EQ (2, loaded->KgetFirstDSPParameterID()->KgetDevicePermID());
+    EXPECT_NE (nullptr, dynamic_cast<KDrawingLabelComponent*> (fresh->KgetChild (1)));
+    EXPECT_EQ (saved, KTest::KsavedXML (*fresh));
 }
 
 TEST_F (ControlPanelContainerTest, RemapRetargetsEveryControlThroughTheDeviceTables)

@@ -121,6 +121,32 @@ TEST_F (SchematicContainerTest, PerCoreListsReadTheFirstTwoNumbers)
     EXPECT_DOUBLE_EQ (-1.0, schematic.KgetPhantomFigure());
 }
 
+// The core count is unsigned: a negative count is refused with a line and the schematic keeps
+// one core, rather than reading as some four thousand million cores.
+TEST_F (SchematicContainerTest, CoreCountsOutsideTheUnsignedRangeReadAsOneCore)
+{
+    const struct
+    {
+        const char* text;
+        juce::uint32 cores;
+        bool logged;
+    } cases[] = {
+        { "2", 2, false },
+        { "4294967295", 4294967295u, false },
+        { "-1", 1, true },
+        { "4294967296", 1, true },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.text);
+        world.takeMessages();
+        ASSERT_TRUE (schematic.KloadXMLAttribute (*KTest::KparseXML (juce::String ("<SCHEMATIC NUM_DSP_CORE=\"") + row.text + "\"/>")));
+        EXPECT_EQ (row.cores, schematic.KgetCoreCount());
+        EXPECT_EQ (row.logged, world.takeMessages().joinIntoString ("\n").contains (juce::String ("Attribute NUM_DSP_CORE=\"") + row.text + "\""));
+    }
+}
+
 TEST_F (SchematicContainerTest, SystemComponentsAreFoundByIDButAreNoChildren)
 {
     KSchematicTest::load (schematic, KSchematicTest::schematicElement ("", schematicSystemElements));

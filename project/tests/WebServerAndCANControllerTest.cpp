@@ -6,6 +6,7 @@
 #include "project/tests/KProjectFileChecks.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,46 @@ TEST_F (WebServerAndCANControllerTest, CloneKeepsTheBusIDItsTextAndTheTemplate)
     // A later bus ID replaces the cloned suffix rather than adding to it.
     clone->KsetBusID (6);
     EXPECT_EQ ("Hall (ID:6)", clone->KgetName());
+}
+
+// A device copies its CAN controller page by page through the factory and each page's clone:
+// every copied page keeps its bus ID, its bus-ID text and its template.
+TEST_F (WebServerAndCANControllerTest, CopiedControllerPagesKeepTheirBusIDs)
+{
+    auto controller = make<KCANControllerContainer> (pagesGroupCANControllerID);
+    controller->KsetName ("CAN");
+    ASSERT_NE (nullptr, controller->KcreateSpecificChild (pagesGroupTemplate, "Hall", 5));
+    addPage<KControlPanelCANContainer> (*controller, pagesGroupCANPageID, "Foyer")->KsetBusID (11);
+
+    auto copy = make<KCANControllerContainer> (pagesGroupCANControllerID);
+    controller->KobjectClone (copy.get(), true);
+    controller->KcopyChildrenInto (copy.get());
+
+    ASSERT_EQ (2, copy->KgetNumChildren());
+    const struct
+    {
+        int busID;
+        const char* text;
+        const char* resource;
+        const char* name;
+    } expected[] = {
+        { 5, " (ID:5)", pagesGroupTemplate, "Hall (ID:5)" },
+        { 11, " (ID:11)", "", "Foyer (ID:11)" },
+    };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* page = dynamic_cast<KControlPanelCANContainer*> (copy->KgetChild (i));
+        ASSERT_NE (nullptr, page);
+        EXPECT_NE (controller->KgetChild (i), copy->KgetChild (i));
+        EXPECT_EQ (expected[i].busID, page->KgetBusID());
+        EXPECT_EQ (juce::String (expected[i].text), page->KgetBusIDText());
+        EXPECT_EQ (juce::String (expected[i].resource), page->KgetResourceName());
+        EXPECT_EQ (juce::String (expected[i].name), page->KgetName());
+        EXPECT_TRUE (KTest::KsavedXML (*page).contains (" BUS_ID=\"" + juce::String (expected[i].busID) + "\" RESOURCE=\""
+                                                         + expected[i].resource + "\">"));
+    }
 }
 
 TEST_F (WebServerAndCANControllerTest, SpecificChildThatCannotBeMadeAddsNothing)

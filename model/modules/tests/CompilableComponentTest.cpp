@@ -312,6 +312,34 @@ TEST (CompilableComponent, ListenersAreToldLastRegisteredFirstAndMayLeaveDuringT
     module->KsetParent (nullptr);
 }
 
+// A listener that leaves during its own call, as a control re-bound to another module does,
+// does not stop the others; one that joins during a call is told from the next change on.
+TEST (CompilableComponent, AListenerLeavingOrJoiningDuringACallLeavesTheOthersTold)
+{
+    KModuleTest::World world;
+    auto module = world.makeModule (KModuleTest::kPolicyModule);
+
+    juce::StringArray events;
+    KModuleTest::RecordingListener first (events, "first"), second (events, "second"), late (events, "late");
+    module->KaddModuleComponentListener (&first);
+    module->KaddModuleComponentListener (&second);
+
+    second.during = [&]
+    {
+        module->KremoveModuleComponentListener (&second);
+        module->KaddModuleComponentListener (&late);
+    };
+    ASSERT_TRUE (module->KsetCurrentValue (key (0, 255, 0, 1), 5));
+    EXPECT_EQ (juce::StringArray ({ "second ff0001", "first ff0001" }), events);
+
+    events.clear();
+    ASSERT_TRUE (module->KsetCurrentValue (key (0, 255, 0, 1), 6));
+    EXPECT_EQ (juce::StringArray ({ "late ff0001", "first ff0001" }), events);
+
+    module->KremoveModuleComponentListener (&first);
+    module->KremoveModuleComponentListener (&late);
+}
+
 TEST (CompilableComponent, ResettingAChannelPutsItsNoPresetValuesBackAndTellsEveryone)
 {
     KModuleTest::World world;
