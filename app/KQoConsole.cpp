@@ -4,6 +4,7 @@
 #include "foundation/KLogger.h"
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
+#include "proxies/KDSPProxyManager.h"
 
 KQoConsole::KQoConsole()
 {
@@ -18,6 +19,8 @@ KQoConsole::~KQoConsole()
     KNetworkTimerManager::KdeleteInstance();
     KNetworkThreadCleanupManager::KdeleteInstance();
 
+    // Not left to static destruction, which runs after the leak checks.
+    KDSPProxyManager::KdeleteInstance();
     KProcessorPresetManager::KdeleteInstance();
 
     KUtility::KwriteLog (K_LOG_INFO, "Console->~Console: Exiting Console Application");
