@@ -1,6 +1,7 @@
 #include "devices/KCalvoriaSMDevice.h"
 
 #include "devices/KCalvoriaPanelSupport.h"
+#include "devices/KDeviceReportLines.h"
 #include "devices/KDeviceTables.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "foundation/KAppFolders.h"
@@ -170,7 +171,7 @@ bool KCalvoriaSMDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& loadedD
     const auto name = KgetName();
     if (! KisMapped())
     {
-        KCalvoriaPanelSupport::KappendNotMappedMessage (message, name);
+        KDeviceReportLines::KappendNotMapped (message, name);
         return false;
     }
 
@@ -210,7 +211,7 @@ bool KCalvoriaSMDevice::KbuildSiteManagerFileList (const juce::String& deviceNam
     auto* controller = siteMasterController (mappedDevice);
     if (controller == nullptr)
     {
-        KCalvoriaPanelSupport::KappendNotMappedMessage (errorText, deviceName);
+        KDeviceReportLines::KappendNotMapped (errorText, deviceName);
         return false;
     }
 
@@ -267,6 +268,6 @@ bool KCalvoriaSMDevice::KbuildSiteManagerFileList (const juce::String& deviceNam
         return true;
     }
 
-    errorText << "Error Loading Panel Config to Device:" << deviceName << "\n";
+    KDeviceReportLines::KappendFailure (errorText, KDeviceReportLines::kLoadPanelConfigFailedRow, deviceName);
     return false;
 }
