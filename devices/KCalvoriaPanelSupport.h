@@ -23,22 +23,6 @@ namespace KCalvoriaPanelSupport
         device by generic-protocol data yet, so the pages receive none. */
     KGenericProtocolDataMap KgetPageProtocolData (const KProtocolDescriptionTable& protocols);
 
-    /** The family's earlier names of the shared report lines (KDeviceReportLines), which new
-        code uses. */
-    inline void KappendMessage (juce::String& text, int messageRow, const juce::String& deviceName)
-    {
-        KDeviceReportLines::KappendFailure (text, messageRow, deviceName);
-    }
-    inline void KappendNotMappedMessage (juce::String& text, const juce::String& deviceName)
-    {
-        KDeviceReportLines::KappendNotMapped (text, deviceName);
-    }
-    inline constexpr int kMessageLoadNetlistRefused = KDeviceReportLines::kLoadNetlistFailedRow;
-    inline constexpr int kMessageNoCompiledData = KDeviceReportLines::kNoCompiledDataRow;
-    inline constexpr int kMessageCannotSaveDesign = KDeviceReportLines::kDesignNotSavedRow;
-    inline constexpr int kMessageCannotSavePanelConfig = KDeviceReportLines::kPanelConfigNotSavedRow;
-    inline constexpr int kMessageLoadPanelConfigRefused = KDeviceReportLines::kLoadPanelConfigFailedRow;
-
     /** How a panel class writes its device file. */
     struct KDeviceFileFormat
     {
