@@ -91,14 +91,15 @@ namespace
     }
 
     /** The home page's button of one page. The page name is shown as an attribute value and
-        its file base travels inside a script string inside an attribute: each is escaped for
-        where it stands, so that plain names are written as they are and no name can add
-        markup or script. */
+        its file base travels as a query value inside a script string inside an attribute: each
+        is escaped for where it stands, so that plain names are written as they are, no name
+        can add markup or script, and a "&", "#" or "?" in a name stays part of the page. */
     juce::String smConfigPageButton (const juce::String& name, const juce::String& base)
     {
         return "<div><input class=\"KPageButton\" type=\"button\" value=\"" + KUtility::KescapeXMLText (name)
              + "\" onClick=\"window.location='cgi/KLogin.php?PAGE="
-             + KUtility::KescapeXMLText (KUtility::KescapeJavaScriptText (base)) + ".html'\"></div>\n";
+             + KUtility::KescapeXMLText (KUtility::KescapeJavaScriptText (juce::URL::addEscapeChars (base, true)))
+             + ".html'\"></div>\n";
     }
 
     juce::String smConfigPasswordEntry (const juce::String& base, const juce::String& password)

@@ -350,14 +350,16 @@ TEST_F (SiteMasterDeviceTest, PageNamesAndPasswordsAreEscaped)
     auto& device = placeMappedSiteMaster();
     addWebPage (device, "../Bar \"1\" & <2>'", "a<b&c");
     addWebPage (device, ".hidden\\x");
+    addWebPage (device, "Q&A #2?");
 
     const auto c = compileSiteMaster (device);
     ASSERT_TRUE (c.answer) << c.message;
 
     const auto home = appText ("web/index.html");
     EXPECT_TRUE (home.contains ("value=\"../Bar &quot;1&quot; &amp; &lt;2&gt;&apos;\"")) << home;
-    EXPECT_TRUE (home.contains ("PAGE=_._Bar_\\&quot;1\\&quot;_&amp;_&lt;2&gt;\\&apos;.html'\"")) << home;
+    EXPECT_TRUE (home.contains ("PAGE=_._Bar_%221%22_%26_%3C2%3E%27.html'\"")) << home;
     EXPECT_TRUE (home.contains ("PAGE=_hidden_x.html'\"")) << home;
+    EXPECT_TRUE (home.contains ("PAGE=Q%26A_%232%3F.html'\"")) << home;
     EXPECT_EQ ("<KELVAN>\n<PAGE>\n  <PAGE_NAME>_._Bar_&quot;1&quot;_&amp;_&lt;2&gt;&apos;.html</PAGE_NAME>\n  <PASSWORD>a&lt;b&amp;c</PASSWORD>\n</PAGE>\n</KELVAN>",
                appText ("web/password.conf"));
     EXPECT_TRUE (appFile ("web/_._Bar_\"1\"_&_<2>'.html").existsAsFile());
