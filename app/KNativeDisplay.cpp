@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace KNativeDisplay
@@ -26,5 +27,14 @@ namespace KNativeDisplay
             XInternAtom (display, name, False);
 
         XSync (display, False);
+    }
+
+    void KsurviveProtocolErrors()
+    {
+        XSetErrorHandler ([] (::Display*, XErrorEvent* event) -> int
+        {
+            std::fprintf (stderr, "X error %d on request %d ignored\n", (int) event->error_code, (int) event->request_code);
+            return 0;
+        });
     }
 }

@@ -14,6 +14,7 @@ int main (int argc, char** argv)
 {
     // Benchmarks may open windows: before the framework connects to the display.
     KNativeDisplay::KprepareForWindows();
+    KNativeDisplay::KsurviveProtocolErrors();
     juce::ScopedJuceInitialiser_GUI juce;
     return KBench::KrunBenchmarks (argc, argv);
 }

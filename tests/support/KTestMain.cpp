@@ -19,6 +19,7 @@ int main (int argc, char** argv)
 
    #if CONSOLE_GUI_TESTS
     KNativeDisplay::KprepareForWindows();
+    KNativeDisplay::KsurviveProtocolErrors();
    #endif
 
     juce::ScopedJuceInitialiser_GUI juce;
