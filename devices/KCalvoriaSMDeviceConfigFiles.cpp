@@ -5,6 +5,7 @@
 #include "foundation/KEditionLookups.h"
 #include "foundation/KLogger.h"
 #include "foundation/KPathTexts.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KScriptText.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
@@ -27,53 +28,30 @@ namespace
     /** One configuration file made anew: an existing file (not a folder) is removed, an empty
         one made and opened. Writes after a failed one are skipped; the stream closes with the
         object. */
+    /** A configuration file written anew, which remembers whether any write failed. */
     class SMConfigFile
     {
     public:
-        explicit SMConfigFile (const juce::File& target) : file (target)
-        {
-            if (file == juce::File() || file.isDirectory())
-                return;
+        explicit SMConfigFile (const juce::File& target) : file (target) {}
 
-            if (file.existsAsFile())
-                file.deleteFile();
+        bool isOpen() const noexcept { return file.KisOpen(); }
 
-            file.create();
-            if (! file.existsAsFile())
-                return;
-
-            stream = std::make_unique<juce::FileOutputStream> (file);
-            if (! stream->openedOk())
-                stream.reset();
-        }
-
-        bool isOpen() const noexcept { return stream != nullptr; }
-
-        juce::OutputStream& getStream() { return *stream; }
+        juce::OutputStream& getStream() { return file.KgetStream(); }
 
         void write (const juce::String& text)
         {
-            written = written && KUtility::KwriteStringToStream (*stream, text);
+            written = written && KUtility::KwriteStringToStream (file.KgetStream(), text);
         }
 
-        /** Flushes and closes the file; whether everything reached it. The stream does not
-            report a final write that the disk cut short, so the file's size is compared with
-            what was handed to it. */
+        /** Flushes and closes the file; whether everything reached it. */
         bool close()
         {
-            if (stream == nullptr)
-                return false;
-
-            const auto handed = stream->getPosition();
-            stream->flush();
-            written = written && stream->getStatus().wasOk();
-            stream.reset();
-            return written && file.getSize() == handed;
+            const bool finished = file.KfinishWriting();
+            return written && finished;
         }
 
     private:
-        juce::File file;
-        std::unique_ptr<juce::FileOutputStream> stream;
+        KUtility::KRewrittenFile file;
         bool written = true;
 
         JUCE_DECLARE_NON_COPYABLE (SMConfigFile)

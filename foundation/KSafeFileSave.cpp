@@ -29,36 +29,21 @@ namespace
     KSaveResult writeTemporaryFile (const juce::File& temporary, int documentType,
                                     const KUtility::KXmlContentWriter& writeContent)
     {
-        if (temporary.existsAsFile())
-            temporary.deleteFile();
-
-        if (temporary.create().failed() || ! temporary.existsAsFile())
+        KUtility::KRewrittenFile file (temporary, kSaveBufferSize);
+        if (! file.KisOpen())
             return K_SAVE_TEMPORARY_FILE_FAILED;
 
-        auto stream = temporary.createOutputStream (kSaveBufferSize);
-        if (stream == nullptr || stream->failedToOpen())
-            return K_SAVE_TEMPORARY_FILE_FAILED;
-
-        if (! KUtility::KwriteXMLFileHeader (*stream, documentType))
+        auto& stream = file.KgetStream();
+        if (! KUtility::KwriteXMLFileHeader (stream, documentType))
             return K_SAVE_HEADER_FAILED;
 
-        if (writeContent != nullptr && ! writeContent (*stream))
+        if (writeContent != nullptr && ! writeContent (stream))
             return K_SAVE_CONTENT_FAILED;
 
-        if (! KUtility::KwriteXMLFileFooter (*stream))
+        if (! KUtility::KwriteXMLFileFooter (stream))
             return K_SAVE_FOOTER_FAILED;
 
-        // The stream accepts bytes into its buffer and does not record a short write when it
-        // empties it, so the size on the disk is what proves the file complete.
-        const auto bytesWritten = stream->getPosition();
-        stream->flush();
-        const bool flushed = stream->getStatus().wasOk();
-        stream.reset();
-
-        if (! flushed || temporary.getSize() != bytesWritten)
-            return K_SAVE_FLUSH_FAILED;
-
-        return K_SAVE_OK;
+        return file.KfinishWriting() ? K_SAVE_OK : K_SAVE_FLUSH_FAILED;
     }
 
     // A suffix is appended to a file name; it must stay a plain name part.
@@ -87,6 +72,34 @@ namespace
 
 namespace KUtility
 {
+    KRewrittenFile::KRewrittenFile (const juce::File& target, size_t bufferSize) : file (target)
+    {
+        if (file.getFullPathName().isEmpty() || file.isDirectory())
+            return;
+
+        if (file.existsAsFile())
+            file.deleteFile();
+
+        if (file.create().failed() || ! file.existsAsFile())
+            return;
+
+        stream = std::make_unique<juce::FileOutputStream> (file, bufferSize);
+        if (stream->failedToOpen())
+            stream.reset();
+    }
+
+    bool KRewrittenFile::KfinishWriting()
+    {
+        if (stream == nullptr)
+            return false;
+
+        const auto handed = stream->getPosition();
+        stream->flush();
+        const bool flushed = stream->getStatus().wasOk();
+        stream.reset();
+        return flushed && file.getSize() == handed;
+    }
+
     juce::File KgetTemporarySaveFile (const juce::File& target, const juce::String& kindFileName)
     {
         return target.getParentDirectory().getChildFile (KXmlNames::kTemporaryPrefix + kindFileName);

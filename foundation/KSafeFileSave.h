@@ -19,6 +19,31 @@ enum KSaveResult : int
 
 namespace KUtility
 {
+    /** A file written anew where it stands: a file (not a folder) at the path is removed, an
+        empty one made with its folders and opened. The stream buffers its writes and does not
+        record a write that the disk cut short, so KfinishWriting compares the size on the
+        disk with what was handed to it. */
+    class KRewrittenFile
+    {
+    public:
+        explicit KRewrittenFile (const juce::File& target, size_t bufferSize = 16384);
+
+        /** False when the file could not be made or opened. */
+        bool KisOpen() const noexcept { return stream != nullptr; }
+
+        /** Only while open. */
+        juce::OutputStream& KgetStream() noexcept { return *stream; }
+
+        /** Flushes and closes the file; true when every byte handed to it is on the disk. */
+        bool KfinishWriting();
+
+    private:
+        juce::File file;
+        std::unique_ptr<juce::FileOutputStream> stream;
+
+        JUCE_DECLARE_NON_COPYABLE (KRewrittenFile)
+    };
+
     /** Writes the content between the envelope header and footer; false when a write failed. */
     using KXmlContentWriter = std::function<bool (juce::OutputStream&)>;
 

@@ -3,6 +3,7 @@
 #include "foundation/KEditionLookups.h"
 #include "foundation/KLogger.h"
 #include "foundation/KPathTexts.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "project/KProjectXmlNames.h"
@@ -23,27 +24,6 @@ namespace
                 return false;
 
         return true;
-    }
-
-    /** Removes a file (not a folder) at the path, then makes it empty with its folders and opens
-        it; null when it cannot be opened as a file. */
-    std::unique_ptr<juce::FileOutputStream> webPageRecreate (const juce::File& file)
-    {
-        if (file.existsAsFile())
-            file.deleteFile();
-
-        file.create();
-        if (! file.existsAsFile())
-            return nullptr;
-
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        return stream->openedOk() ? std::move (stream) : nullptr;
-    }
-
-    bool webPageFlushed (juce::FileOutputStream& stream)
-    {
-        stream.flush();
-        return stream.getStatus().wasOk();
     }
 }
 
@@ -67,28 +47,28 @@ bool KControlPanelWebContainer::KgenerateContainerWebFiles (KWebParameterPageMap
 
     // Without an application data folder the paths would start at the file system's root.
     const auto& folderText = KUtility::KgetSystemSettings().appDataFolder;
-    std::unique_ptr<juce::FileOutputStream> page, objectList;
+    std::unique_ptr<KUtility::KRewrittenFile> page, objectList;
 
     if (juce::File::isAbsolutePath (folderText))
     {
         const auto webFolder = juce::File (folderText).getChildFile (KProjectXml::kWebFolderName);
-        page = webPageRecreate (webFolder.getChildFile (fileBase + ".html"));
-        objectList = webPageRecreate (webFolder.getChildFile (KProjectXml::kWebScriptFolderName)
-                                          .getChildFile (KProjectXml::kWebObjectListPrefix + juce::String (pageIndex) + ".js"));
+        page = std::make_unique<KUtility::KRewrittenFile> (webFolder.getChildFile (fileBase + ".html"));
+        objectList = std::make_unique<KUtility::KRewrittenFile> (webFolder.getChildFile (KProjectXml::kWebScriptFolderName)
+                                                                     .getChildFile (KProjectXml::kWebObjectListPrefix + juce::String (pageIndex) + ".js"));
     }
 
-    if (page == nullptr || objectList == nullptr)
+    if (page == nullptr || ! page->KisOpen() || ! objectList->KisOpen())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KControlPanelWebContainer::KgenerateContainerWebFiles: Cannot create web files. Web Panel NOT saved!");
         return false;
     }
 
-    if (! KwriteContainerWebFiles (*page, *objectList, context, pageIndex))
+    if (! KwriteContainerWebFiles (page->KgetStream(), objectList->KgetStream(), context, pageIndex))
         return false;
 
     // The streams buffer their writes: a full disk shows only here.
-    const bool pageWritten = webPageFlushed (*page);
-    if (! (webPageFlushed (*objectList) && pageWritten))
+    const bool pageWritten = page->KfinishWriting();
+    if (! (objectList->KfinishWriting() && pageWritten))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KControlPanelWebContainer::KgenerateContainerWebFiles: Error writing web files. Web Panel NOT saved!");
         return false;

@@ -224,6 +224,34 @@ TEST_F (ControlPanelWebContainerTest, PagesThatCannotBeWrittenAnswerFalse)
     EXPECT_EQ (1, pageIndex);
 }
 
+// The streams write a small page in one piece when they are flushed; a disk that takes only
+// part of it does not show in the stream's status, only in the file's size.
+TEST_F (ControlPanelWebContainerTest, APageTheDiskCutsShortFailsThePage)
+{
+    auto page = makePage ("Main");
+    const auto roomForTheLog = log.KgetLogFile().getSize() + 1024;
+    juce::int64 pageBytes = 0;
+    for (int i = 0; pageBytes <= roomForTheLog; ++i)
+    {
+        add (*page, "Fader " + juce::String (i), WebTestObject::entry);
+        juce::MemoryOutputStream html, list;
+        ASSERT_TRUE (page->KwriteContainerWebFiles (html, list, context, 1));
+        pageBytes = (juce::int64) html.getDataSize();
+    }
+    ASSERT_LT (pageBytes, 16384) << "the page must fit the stream's buffer";
+
+    int pageIndex = 1;
+    bool written = true;
+    {
+        KTest::KScopedFileSizeLimit limit (pageBytes - 1);
+        written = page->KgenerateContainerWebFiles (context, pageIndex);
+    }
+
+    EXPECT_FALSE (written);
+    EXPECT_TRUE (log.Kcontains ("KControlPanelWebContainer::KgenerateContainerWebFiles: Error writing web files. Web Panel NOT saved!"));
+    EXPECT_EQ (1, pageIndex);
+}
+
 TEST_F (ControlPanelWebContainerTest, EveryFailedWriteFailsThePage)
 {
     auto page = makePage ("Main Hall");
