@@ -10,6 +10,7 @@ packages=(
   libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth libxml2-utils lua5.4 socat python3-ezdxf
+  clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core
 )
 

@@ -1,0 +1,2 @@
+# console_fuzz_target(<name> SOURCES <parsers and what they use, beyond the foundation>)
+console_fuzz_target(transport-frames SOURCES net/KFraming.cpp)
