@@ -8,6 +8,7 @@ set(CONSOLE_UNITY_BATCH_FILES 8 CACHE STRING "Files per unity batch of a folder 
 set(CMAKE_UNITY_BUILD_MODE GROUP)
 
 option(CONSOLE_TEST_PCH "Compile the test files with one shared precompiled header" ON)
+option(CONSOLE_TEST_UNITY "Compile the test files in unity batches, as the libraries" OFF)
 
 function(console_configure_target target)
   target_compile_features(${target} PUBLIC cxx_std_17)
@@ -27,17 +28,24 @@ endfunction()
 function(console_add_sources target)
   file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(MAKE_C_IDENTIFIER "${folder}" group)
+  target_sources(${target} PRIVATE ${ARGN})
+  console_batch_for_unity(${target} ${group} ${ARGN})
+endfunction()
+
+# console_batch_for_unity(<target> <group> <file>...)
+# Puts the files into unity batches named <group>_<n>, in name order, CONSOLE_UNITY_BATCH_FILES
+# to a batch (all in one when 0).
+function(console_batch_for_unity target group)
   set(sources ${ARGN})
   list(SORT sources)
-  target_sources(${target} PRIVATE ${sources})
-
   set(index 0)
   foreach(source IN LISTS sources)
     set(batch 0)
     if(CONSOLE_UNITY_BATCH_FILES GREATER 0)
       math(EXPR batch "${index} / ${CONSOLE_UNITY_BATCH_FILES}")
     endif()
-    # The property must be visible where the library was made, which is the top folder.
+    # The property must be visible where the target was made (the top folder for the
+    # libraries).
     set_source_files_properties(${source} TARGET_DIRECTORY ${target}
                                 PROPERTIES UNITY_GROUP "${group}_${batch}")
     math(EXPR index "${index} + 1")
@@ -59,9 +67,15 @@ function(console_add_test_suite name)
   endif()
   console_configure_target(${name})
   # Test files each have their own small helpers; compiled together, a helper of one file
-  # could silently overload another's, so test files are compiled one by one, over one
-  # precompiled header of the framework and GoogleTest.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # could silently overload another's, so the normal build compiles test files one by one,
+  # over one precompiled header of the framework and GoogleTest, and the tests' meaning is
+  # settled there. The sanitizer build may batch them like the libraries (CONSOLE_TEST_UNITY):
+  # most of a test file's compile time is the framework's inline code, done once per batch.
+  if(CONSOLE_TEST_UNITY)
+    console_batch_for_unity(${name} ${name} ${ARG_SOURCES})
+  else()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   if(CONSOLE_TEST_PCH)
     if(ARG_GUI)
       target_precompile_headers(${name} REUSE_FROM console_gui_test_pch)
@@ -73,6 +87,11 @@ function(console_add_test_suite name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
   set_property(GLOBAL APPEND PROPERTY CONSOLE_TEST_SUITES ${name})
+  if(ARG_GUI)
+    set_property(GLOBAL APPEND PROPERTY CONSOLE_TEST_SUITE_KINDS gui)
+  else()
+    set_property(GLOBAL APPEND PROPERTY CONSOLE_TEST_SUITE_KINDS headless)
+  endif()
 endfunction()
 
 # console_add_folder(<library> [TESTS <suite>] [GUI] [TEST_LIBRARIES ...])
@@ -144,13 +163,18 @@ function(console_write_headless_links)
   file(WRITE "${CMAKE_BINARY_DIR}/layers/headless-links.txt" "${text}\n")
 endfunction()
 
-# Writes test-programs.txt in the build folder: the path of every test program, one a line,
-# for the runs of each program whole (shuffled, under the sanitizers).
+# Writes test-programs.txt in the build folder: "<path> gui|headless" for every test program,
+# one a line, for the runs of each program whole (shuffled, under the sanitizers); a gui
+# program needs a display of its own.
+# The target console_test_programs builds them all and nothing else.
 function(console_write_test_programs)
   get_property(suites GLOBAL PROPERTY CONSOLE_TEST_SUITES)
+  get_property(kinds GLOBAL PROPERTY CONSOLE_TEST_SUITE_KINDS)
+  add_custom_target(console_test_programs)
+  add_dependencies(console_test_programs ${suites})
   set(lines)
-  foreach(suite IN LISTS suites)
-    list(APPEND lines "$<TARGET_FILE:${suite}>")
+  foreach(suite kind IN ZIP_LISTS suites kinds)
+    list(APPEND lines "$<TARGET_FILE:${suite}> ${kind}")
   endforeach()
   list(JOIN lines "\n" text)
   file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/test-programs.txt" CONTENT "${text}\n")

@@ -15,7 +15,7 @@ source_dir=$1
 links=$2
 
 # Top-level folders that are not part of console_core.
-not_core=(app ui bench tests tools cmake resources scripts)
+not_core=(app ui bench fuzz tests tools cmake resources scripts)
 
 failures=0
 fail() {

@@ -4,13 +4,13 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config git
   juce-modules-source libcurl4-gnutls-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth libxml2-utils lua5.4 socat python3-ezdxf
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   fonts-liberation fonts-dejavu-core
 )
 

@@ -1,31 +1,93 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test twice: as built (build/),
-# and built with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), where any
-# report, leak or undefined behaviour ends the test. In both passes each test program also
-# runs whole in shuffled order. The tests run under a virtual display, which the window tests
-# need; the others do not use it.
+# Installs what is missing, builds everything and runs every test:
+#  - the fuzz targets, each for a bounded time (scripts/run-fuzz.sh);
+#  - pass 1, as built (build/): every test in a process of its own (CTest), then every test
+#    program whole in shuffled order;
+#  - pass 2, with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/): every
+#    test program whole, once, in shuffled order, where any report, leak or undefined
+#    behaviour fails the program and names the test it ended inside.
+# Everything runs, then the script fails when anything failed. Each phase prints its wall time
+# when it ends, and a table of them closes the output.
 #   CONSOLE_JOBS          parallel jobs (default: all cores)
 #   CONSOLE_SHUFFLE_SEED  the seed of the shuffled runs (default: a fixed one, printed)
-set -euo pipefail
+#   CONSOLE_FUZZ_SECONDS  fuzzing time per target (default 20)
+set -uo pipefail
 cd "$(dirname "$0")/.."
-
-bash scripts/install-deps.sh
 
 build_dir="${CONSOLE_BUILD_DIR:-build}"
 sanitize_dir="${CONSOLE_SANITIZE_BUILD_DIR:-build-sanitize}"
 seed="${CONSOLE_SHUFFLE_SEED:-20261213}"
-display=(xvfb-run -a -s "-screen 0 1600x1000x24")
+jobs="${CONSOLE_JOBS:-$(nproc)}"
+export CONSOLE_JOBS="$jobs"
 
-echo "== Pass 1: as built"
-bash scripts/build.sh
-"${display[@]}" bash scripts/run-test-pass.sh "$build_dir" "$seed"
+started_all=$(date +%s)
+phase_names=()
+phase_seconds=()
+phase_results=()
+failed=0
 
-echo "== Pass 2: AddressSanitizer and UndefinedBehaviorSanitizer"
-# One unity batch per folder here: a clash of two files' helpers shows whatever the batch
-# size of the normal build.
-CONSOLE_BUILD_DIR="$sanitize_dir" \
-CONSOLE_CMAKE_ARGS="-DCONSOLE_SANITIZERS=address,undefined -DCONSOLE_UNITY_BATCH_FILES=0" \
-  bash scripts/build.sh
-ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1" \
-UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  "${display[@]}" bash scripts/run-test-pass.sh "$sanitize_dir" "$seed"
+# phase <name> <command...>: runs the command, prints its wall time, and records a failure
+# without stopping, so that one failed phase still shows the others' results.
+phase() {
+  local name=$1 started status
+  shift
+  echo "== $name"
+  started=$(date +%s)
+  "$@"
+  status=$?
+  local seconds=$(( $(date +%s) - started ))
+  local result=ok
+  if [ $status -ne 0 ]; then
+    result=FAILED
+    failed=1
+  fi
+  phase_names+=("$name")
+  phase_seconds+=("$seconds")
+  phase_results+=("$result")
+  echo "== $name: $result in $seconds s"
+  return $status
+}
+
+configure() {
+  local dir=$1
+  shift
+  [ -f "$dir/build.ninja" ] && return 0
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@"
+}
+
+phase "dependencies" bash scripts/install-deps.sh || {
+  echo "The packages could not be installed; nothing else can run."
+  exit 1
+}
+
+phase "fuzz: build and run" bash scripts/run-fuzz.sh
+
+if phase "pass 1 (as built): configure" configure "$build_dir" \
+   && phase "pass 1 (as built): build" cmake --build "$build_dir" --parallel "$jobs"; then
+  phase "pass 1 (as built): tests, each in a process of its own" \
+    xvfb-run -a -s "-screen 0 1600x1000x24" \
+      ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 600
+  phase "pass 1 (as built): each program whole, shuffled" \
+    bash scripts/run-test-programs.sh "$build_dir" "$seed"
+fi
+
+# One unity batch per folder here, the test files' included: a clash of two files' helpers
+# shows whatever the batch size of the normal build, and the framework's inline code is
+# compiled once per folder instead of once per test file. Only the test programs are built;
+# pass 1 builds the console and the benchmarks.
+if phase "pass 2 (sanitizers): configure" configure "$sanitize_dir" \
+     -DCONSOLE_SANITIZERS=address,undefined -DCONSOLE_UNITY_BATCH_FILES=0 -DCONSOLE_TEST_UNITY=ON \
+   && phase "pass 2 (sanitizers): build" cmake --build "$sanitize_dir" --parallel "$jobs" --target console_test_programs; then
+  ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    phase "pass 2 (sanitizers): each program whole, shuffled" \
+      bash scripts/run-test-programs.sh "$sanitize_dir" "$seed"
+fi
+
+echo
+echo "Phases (wall time):"
+for index in "${!phase_names[@]}"; do
+  printf '  %-58s %6s s  %s\n' "${phase_names[$index]}" "${phase_seconds[$index]}" "${phase_results[$index]}"
+done
+printf '  %-58s %6s s  %s\n' "total" "$(( $(date +%s) - started_all ))" "$([ $failed -eq 0 ] && echo ok || echo FAILED)"
+exit $failed

@@ -12,7 +12,7 @@ tsan_dir="${CONSOLE_TSAN_BUILD_DIR:-build-tsan}"
 CONSOLE_BUILD_DIR="$tsan_dir" CONSOLE_CMAKE_ARGS="-DCONSOLE_SANITIZERS=thread" bash scripts/build.sh
 
 failed=0
-while IFS= read -r program; do
+while read -r program kind; do
   [ -z "$program" ] && continue
   echo "== $(basename "$program")"
   # Without address-space randomisation: the compiler's ThreadSanitizer may fail to map its

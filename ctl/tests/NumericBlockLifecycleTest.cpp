@@ -18,7 +18,7 @@ namespace
 {
     using LifecycleTest = KCTLTest::KNumericBlockTest;
 
-    struct LifecycleRow
+    struct NumericLifecycleRow
     {
         int objectID;
         const char* name;
@@ -31,7 +31,7 @@ namespace
         return dynamic_cast<Block*> (&block) != nullptr;
     }
 
-    const LifecycleRow lifecycleRows[] = {
+    const NumericLifecycleRow numericLifecycleRows[] = {
         { 800300, "NCONST_C", &lifecycleIs<KCTLNCONST_CComponent> }, { 800301, "NRCONV_C", &lifecycleIs<KCTLNRCONV_CComponent> },
         { 800302, "NIF____C", &lifecycleIs<KCTLNIF____CComponent> }, { 800303, "NDELAY_C", &lifecycleIs<KCTLNDELAY_CComponent> },
         { 800304, "NADD___C", &lifecycleIs<KCTLNADD___CComponent> }, { 800305, "NSUB___C", &lifecycleIs<KCTLNSUB___CComponent> },
@@ -55,7 +55,7 @@ TEST_F (LifecycleTest, EveryNumericBlockIsMadeAsItsClassAndRunsSafelyOutsideItsL
 {
     KCTLTest::KScopedTestClock clock;
 
-    for (const auto& row : lifecycleRows)
+    for (const auto& row : numericLifecycleRows)
     {
         for (const int channels : { 1, 64 })
         {

@@ -15,7 +15,7 @@ namespace
     constexpr int conversionNumberToStream = 800504;
     constexpr int conversionNumberToText = 800505;
 
-    const double conversionNaN = std::numeric_limits<double>::quiet_NaN();
+    const double valueConversionNaN = std::numeric_limits<double>::quiet_NaN();
 
     using KCTLTest::KstreamValue;
 
@@ -91,7 +91,7 @@ TEST_F (ValueConversionBlockTest, NumberToLogicComparesInThousandths)
         { "1", "1", 1.0004, false },
         { "1", "3", 0.999, false },
         { "-1", "5", -1.0009, true },
-        { "0", "4", conversionNaN, true },  // a NaN reads as the lowest integer
+        { "0", "4", valueConversionNaN, true },  // a NaN reads as the lowest integer
         { "0", "4", 3e9, true },            // so does a product beyond 32 bits
         { "1", "7", 1.0, false },           // an unknown operator is never true
         { "1", "-1", 1.0, false },
@@ -111,7 +111,7 @@ TEST_F (ValueConversionBlockTest, NumberToLogicComparesInThousandths)
 
 TEST_F (ValueConversionBlockTest, NumberToLogicReportsItsInputWithThreeDecimalsAndANaNOnEveryPass)
 {
-    auto block = KrunConfigured<KCTLNTOL___CComponent> (conversionNumberToLogic, {}, { 2.0, conversionNaN });
+    auto block = KrunConfigured<KCTLNTOL___CComponent> (conversionNumberToLogic, {}, { 2.0, valueConversionNaN });
     ASSERT_NE (nullptr, block);
     const auto reports = scheduler.KtakeReports();
     ASSERT_EQ (4, reports.size());
@@ -122,7 +122,7 @@ TEST_F (ValueConversionBlockTest, NumberToLogicReportsItsInputWithThreeDecimalsA
     // A NaN never equals its remembered self; 2 does.
     scheduler.KendCycle();
     scheduler.KsetInput (*block, 0, 2.0);
-    scheduler.KsetInput (*block, 1, conversionNaN);
+    scheduler.KsetInput (*block, 1, valueConversionNaN);
     scheduler.KrunPass (*block);
     const auto again = scheduler.KtakeReports();
     EXPECT_EQ (3, again.size());
@@ -147,7 +147,7 @@ TEST_F (ValueConversionBlockTest, NumberToStreamEncodesByDataTypeAndByteOrder)
         { "0", "1", { 255.0 }, { "ff" } },
         { "1", "0", { 300.7, -1.5, 70000.0 }, { "2c01", "ffff", "7011" } },
         { "1", "1", { 300.7 }, { "012c" } },
-        { "2", "0", { 1e10, -2.0, conversionNaN, 256.0 }, { "00000080", "feffffff", "00000080", "00010000" } },
+        { "2", "0", { 1e10, -2.0, valueConversionNaN, 256.0 }, { "00000080", "feffffff", "00000080", "00010000" } },
         { "2", "1", { 1e10, 256.0 }, { "80000000", "00000100" } },
         { "3", "0", { 1.0, 1e39, -1e39, aboveLargestFloat }, { "0000803f", "0000807f", "000080ff", "ffff7f7f" } },
         { "3", "1", { 1.0 }, { "3f800000" } },

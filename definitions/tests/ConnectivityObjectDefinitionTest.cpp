@@ -10,22 +10,6 @@ namespace
 {
     using Def = KConnectivityObjectDefinition;
 
-    juce::Array<int> range (int first, int last)
-    {
-        juce::Array<int> values;
-        for (int n = first; n <= last; ++n)
-            values.add (n);
-        return values;
-    }
-
-    juce::StringArray texts (const juce::Array<int>& values)
-    {
-        juce::StringArray result;
-        for (int v : values)
-            result.add (juce::String (v));
-        return result;
-    }
-
     std::unique_ptr<Def> load (const juce::String& ioContent)
     {
         const int expectedID = 70000;
@@ -175,10 +159,10 @@ TEST (ConnectivityObjectDefinition, AllowedInputAndOutputCounts)
 {
     struct Case { const char* io; juce::Array<int> inputs; juce::Array<int> outputs; };
     const Case cases[] = {
-        { "<IO IN_1_TO_64=\"TRUE\" IN_3=\"TRUE\" IN_2_TO_64=\"TRUE\"/>", range (1, 64), {} },
-        { "<IO IN_2_TO_64=\"TRUE\" IN_1=\"TRUE\"/>", range (2, 64), {} },
+        { "<IO IN_1_TO_64=\"TRUE\" IN_3=\"TRUE\" IN_2_TO_64=\"TRUE\"/>", KTest::KintegerRange (1, 64), {} },
+        { "<IO IN_2_TO_64=\"TRUE\" IN_1=\"TRUE\"/>", KTest::KintegerRange (2, 64), {} },
         { "<IO IN_1_TO_64=\"true\" IN_4=\"TRUE\" IN_128=\"TRUE\" IN_129=\"TRUE\" IN_0=\"TRUE\" IN_2=\"True\"/>", { 4, 128 }, {} },
-        { "<IO OUT_1_TO_64=\"TRUE\" OUT_5=\"TRUE\"/>", {}, range (1, 64) },
+        { "<IO OUT_1_TO_64=\"TRUE\" OUT_5=\"TRUE\"/>", {}, KTest::KintegerRange (1, 64) },
         { "<IO OUT_2_TO_64=\"TRUE\" OUT_8=\"TRUE\" OUT_1=\"TRUE\" OUT_129=\"TRUE\"/>", {}, { 1, 8 } },
     };
     for (const auto& c : cases)
@@ -186,9 +170,9 @@ TEST (ConnectivityObjectDefinition, AllowedInputAndOutputCounts)
         SCOPED_TRACE (c.io);
         auto d = load (c.io);
         EXPECT_EQ (c.inputs, d->KgetInputCountList());
-        EXPECT_EQ (texts (c.inputs), d->KgetInputCountTexts());
+        EXPECT_EQ (KTest::KintegerTexts (c.inputs), d->KgetInputCountTexts());
         EXPECT_EQ (c.outputs, d->KgetOutputCountList());
-        EXPECT_EQ (texts (c.outputs), d->KgetOutputCountTexts());
+        EXPECT_EQ (KTest::KintegerTexts (c.outputs), d->KgetOutputCountTexts());
     }
 }
 

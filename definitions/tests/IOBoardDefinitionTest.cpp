@@ -10,22 +10,6 @@
 
 namespace
 {
-    juce::Array<int> range (int first, int last)
-    {
-        juce::Array<int> values;
-        for (int n = first; n <= last; ++n)
-            values.add (n);
-        return values;
-    }
-
-    juce::StringArray texts (const juce::Array<int>& values)
-    {
-        juce::StringArray result;
-        for (int v : values)
-            result.add (juce::String (v));
-        return result;
-    }
-
     class IOBoardDefinitionTest : public ::testing::Test
     {
     protected:
@@ -89,8 +73,8 @@ TEST_F (IOBoardDefinitionTest, PointCountChoicesAndRates)
 {
     struct Case { const char* name; juce::Array<int> choices; int rate; bool rates[3]; };
     const Case cases[] = {
-        { "CARD_NET_LOGIC", range (1, 4), 4, { true, true, true } },
-        { "CARD_DANTE_64_48K", range (16, 64), 0, { true, false, false } },
+        { "CARD_NET_LOGIC", KTest::KintegerRange (1, 4), 4, { true, true, true } },
+        { "CARD_DANTE_64_48K", KTest::KintegerRange (16, 64), 0, { true, false, false } },
         { "CARD_DANTE_32_96K", {}, 1, { false, true, false } },   // minimum equals the count
         { "CARD_4_MIC", {}, 4, { true, true, true } },            // minimum absent
         { "FIXED_PROJECTOR_RS232", {}, 2, { false, false, true } },
@@ -101,7 +85,7 @@ TEST_F (IOBoardDefinitionTest, PointCountChoicesAndRates)
         SCOPED_TRACE (c.name);
         const auto& b = board (c.name);
         EXPECT_EQ (c.choices, b.KgetPointCountChoices());
-        EXPECT_EQ (texts (c.choices), b.KgetPointCountTexts());
+        EXPECT_EQ (KTest::KintegerTexts (c.choices), b.KgetPointCountTexts());
         EXPECT_EQ (c.rate, b.KgetSupportRate());
         for (int r = 0; r < 3; ++r)
             EXPECT_EQ (c.rates[r], b.KsupportsRate (r)) << r;
@@ -128,7 +112,7 @@ TEST (IOBoardDefinition, ChoicesNeedANonZeroMinimumBelowTheCount)
         KIOBoardDefinition b;
         ASSERT_EQ (600500, b.KloadXML (e.get()));
         EXPECT_EQ (c.choices, b.KgetPointCountChoices());
-        EXPECT_EQ (texts (c.choices), b.KgetPointCountTexts());
+        EXPECT_EQ (KTest::KintegerTexts (c.choices), b.KgetPointCountTexts());
     }
 }
 

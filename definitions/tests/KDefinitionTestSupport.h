@@ -23,4 +23,22 @@ namespace KTest
         EXPECT_TRUE (definition.KsaveXMLAttribute (out));
         return out.toString();
     }
+
+    /** first, first + 1, ..., last. */
+    inline juce::Array<int> KintegerRange (int first, int last)
+    {
+        juce::Array<int> values;
+        for (int n = first; n <= last; ++n)
+            values.add (n);
+        return values;
+    }
+
+    /** The numbers as decimal texts, in order. */
+    inline juce::StringArray KintegerTexts (const juce::Array<int>& values)
+    {
+        juce::StringArray result;
+        for (int v : values)
+            result.add (juce::String (v));
+        return result;
+    }
 }

@@ -18,7 +18,7 @@
 
 namespace
 {
-    constexpr juce::uint64 kPanelID = 1234;
+    constexpr juce::uint64 kPanelDeviceID = 1234;
     constexpr juce::uint64 kOtherPanelID = 5678;
 
     enum class PanelKind
@@ -249,14 +249,14 @@ namespace
         /** A device of the column's model mapped to a panel of its class, with its default page. */
         KPembraBaseDevice& makeMappedDevice()
         {
-            addPanelOf (c.kind, kPanelID);
+            addPanelOf (c.kind, kPanelDeviceID);
             auto& device = makeDevice (c.objectID);
-            EXPECT_TRUE (device.KmapPhysicalDevice (kPanelID));
+            EXPECT_TRUE (device.KmapPhysicalDevice (kPanelDeviceID));
             EXPECT_NE (nullptr, device.KcreateDefaultChild());
             return device;
         }
 
-        juce::File pushTempFile() const { return appDataFile (juce::String (kPanelID) + "temp_" + c.fileName); }
+        juce::File pushTempFile() const { return appDataFile (juce::String (kPanelDeviceID) + "temp_" + c.fileName); }
     };
 }
 
@@ -353,7 +353,7 @@ TEST_P (CalvoriaPanelFamilyTest, DeviceFileGolden)
 TEST_P (CalvoriaPanelFamilyTest, CompileAndPushUploadTheDeviceFile)
 {
     auto& device = makeMappedDevice();
-    auto* panel = KPhysicalDeviceManager::KgetInstance()->KgetPhysicalDevice (kPanelID);
+    auto* panel = KPhysicalDeviceManager::KgetInstance()->KgetPhysicalDevice (kPanelDeviceID);
     ASSERT_NE (nullptr, panel);
     panel->KgetProxy()->KsetOnlineFlag (true);
 
@@ -389,9 +389,9 @@ TEST_P (CalvoriaPanelFamilyTest, CompileAndPushUploadTheDeviceFile)
         auto* schematic = dynamic_cast<KDSPKelvanSchematic*> (sent.values[1].getObject());
         ASSERT_NE (nullptr, mini);
         ASSERT_NE (nullptr, schematic);
-        EXPECT_EQ (kPanelID, mini->KgetDeviceID());
+        EXPECT_EQ (kPanelDeviceID, mini->KgetDeviceID());
         EXPECT_FALSE (mini->KgetHash().isEmpty());
-        EXPECT_EQ (kPanelID, schematic->KgetDeviceID());
+        EXPECT_EQ (kPanelDeviceID, schematic->KgetDeviceID());
         EXPECT_EQ ("", schematic->KgetInfoText());
         EXPECT_EQ (1000, schematic->KgetProjectValue());
         EXPECT_EQ (golden, juce::String::fromUTF8 ((const char*) schematic->KgetDataBuffer(), (int) schematic->KgetDataSize()));
@@ -404,8 +404,8 @@ TEST_P (CalvoriaPanelFamilyTest, CompileAndPushUploadTheDeviceFile)
         auto* list = dynamic_cast<KCalvoriaPanelImageConfig*> (sent.values[1].getObject());
         ASSERT_NE (nullptr, image);
         ASSERT_NE (nullptr, list);
-        EXPECT_EQ (kPanelID, image->KgetDeviceID());
-        EXPECT_EQ (kPanelID, list->KgetDeviceID());
+        EXPECT_EQ (kPanelDeviceID, image->KgetDeviceID());
+        EXPECT_EQ (kPanelDeviceID, list->KgetDeviceID());
         EXPECT_TRUE (list->KgetImageList().isEmpty());
         juce::uint32 size = 0;
         const auto* data = image->KgetDataBuffer (size);
@@ -485,7 +485,7 @@ TEST_P (CalvoriaPanelFamilyTest, RefusedUploadReleasesTheImages)
     EXPECT_FALSE (pushTempFile().exists());
     EXPECT_EQ (nullptr, c.images (device).panelImage);
     EXPECT_EQ (c.pushKeepsImageList, c.images (device).imageList != nullptr);
-    EXPECT_NE (KDeviceProxy::kStateOffline, KPhysicalDeviceManager::KgetInstance()->KgetPhysicalDevice (kPanelID)->KgetProxy()->KgetProxyState());
+    EXPECT_NE (KDeviceProxy::kStateOffline, KPhysicalDeviceManager::KgetInstance()->KgetPhysicalDevice (kPanelDeviceID)->KgetProxy()->KgetProxyState());
 }
 
 // A device file that cannot be written: the class's message and log line, the images
@@ -556,9 +556,9 @@ TEST_F (CalvoriaMiniDeviceTest, NoEditorWithoutAMiniPageFirst)
 // A mini push without a compile writes no file at all.
 TEST_F (CalvoriaMiniDeviceTest, PushWithoutCompileWritesNothing)
 {
-    addPanelOf (PanelKind::mini, kPanelID);
+    addPanelOf (PanelKind::mini, kPanelDeviceID);
     auto& device = makeDevice (700110);
-    ASSERT_TRUE (device.KmapPhysicalDevice (kPanelID));
+    ASSERT_TRUE (device.KmapPhysicalDevice (kPanelDeviceID));
 
     juce::String message;
     EXPECT_FALSE (push (device, message));
@@ -681,7 +681,7 @@ TEST_P (CalvoriaPanelPagesTest, PagesRemappedBeforeASaveAndByTheCompile)
     {
         auto* image = dynamic_cast<KCalvoriaMiniDevice&> (device).KgetPanelImage().get();
         ASSERT_NE (nullptr, image);
-        EXPECT_EQ (kPanelID, image->KgetDeviceID());
+        EXPECT_EQ (kPanelDeviceID, image->KgetDeviceID());
         EXPECT_EQ (0u, image->KgetUsedLength());
     }
 

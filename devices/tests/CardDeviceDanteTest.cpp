@@ -7,7 +7,7 @@ namespace
 {
     /** A discovered Dante device with fixed channel tables that records every request, in
         order. */
-    class RecordingDanteDevice : public KDantePhysicalDevice
+    class DanteCardRecorder : public KDantePhysicalDevice
     {
     public:
         using KDantePhysicalDevice::KDantePhysicalDevice;
@@ -46,10 +46,10 @@ namespace
             return rack;
         }
 
-        RecordingDanteDevice& dante() { return danteDevice != nullptr ? *danteDevice : (danteDevice = &addDevice<RecordingDanteDevice> (kDanteID), *danteDevice); }
+        DanteCardRecorder& dante() { return danteDevice != nullptr ? *danteDevice : (danteDevice = &addDevice<DanteCardRecorder> (kDanteID), *danteDevice); }
 
         static constexpr juce::uint64 kDanteID = 955001;
-        RecordingDanteDevice* danteDevice = nullptr;
+        DanteCardRecorder* danteDevice = nullptr;
     };
 }
 

@@ -10,7 +10,6 @@
 
 namespace
 {
-    using KPembraLoadTest::RecordingProxy;
 
     class PembraDSPCompileTest : public KPembraLoadTest::World
     {

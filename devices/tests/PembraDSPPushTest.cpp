@@ -15,7 +15,7 @@
 
 namespace
 {
-    using KPembraLoadTest::RecordingProxy;
+    using LoadRecordingProxy = KPembraLoadTest::RecordingProxy;
 
     constexpr int pushNetworkLogicCard = 600110;   // 35 network logic inputs
     constexpr int pushNetworkControlCard = 600111; // 2 network control inputs
@@ -98,7 +98,7 @@ namespace
         }
 
         /** A processor mapped to an online discovered processor and compiled. */
-        KPembraDSPDevice& compiledProcessor (RecordingProxy*& proxy, int model = KPembraLoadTest::kProcessorModel)
+        KPembraDSPDevice& compiledProcessor (LoadRecordingProxy*& proxy, int model = KPembraLoadTest::kProcessorModel)
         {
             auto& device = placeProcessor (model);
             proxy = &discover();
@@ -162,7 +162,7 @@ TEST_F (PembraDSPPushTest, ImagesGoToTheProxyOnceByTheForceFlag)
     {
         SCOPED_TRACE (force ? "forced" : "not forced");
         startAgain();
-        RecordingProxy* proxy = nullptr;
+        LoadRecordingProxy* proxy = nullptr;
         auto& device = compiledProcessor (proxy);
         KDSPPembraNetlist::Ptr netlist (device.KgetCompiledNetlist());
         KDSPKelvanSchematic::Ptr schematic (device.KgetCompiledSchematic());
@@ -208,14 +208,14 @@ TEST_F (PembraDSPPushTest, AFailedPushReleasesTheImagesAndSaysWhy)
     struct Case
     {
         const char* name;
-        std::function<void (KPembraDSPDevice&, RecordingProxy&)> arrange;
+        std::function<void (KPembraDSPDevice&, LoadRecordingProxy&)> arrange;
         const char* message;
         size_t commands;
     };
     const Case cases[] = {
-        { "proxy refuses", [] (KPembraDSPDevice&, RecordingProxy& p) { p.accept = false; }, "Error Loading Netlist to Device:Main DSP\n", 1 },
-        { "unmapped", [] (KPembraDSPDevice& d, RecordingProxy&) { d.KunmapPhysicalDevice(); }, pushNotMapped, 0 },
-        { "no schematic", [] (KPembraDSPDevice& d, RecordingProxy&) {
+        { "proxy refuses", [] (KPembraDSPDevice&, LoadRecordingProxy& p) { p.accept = false; }, "Error Loading Netlist to Device:Main DSP\n", 1 },
+        { "unmapped", [] (KPembraDSPDevice& d, LoadRecordingProxy&) { d.KunmapPhysicalDevice(); }, pushNotMapped, 0 },
+        { "no schematic", [] (KPembraDSPDevice& d, LoadRecordingProxy&) {
              d.KremoveChild (d.KgetChild (d.KgetNumChildren() - 1));
          }, "Cannot locate design for Device:Main DSP\n", 0 },
     };
@@ -224,7 +224,7 @@ TEST_F (PembraDSPPushTest, AFailedPushReleasesTheImagesAndSaysWhy)
     {
         SCOPED_TRACE (c.name);
         startAgain();
-        RecordingProxy* proxy = nullptr;
+        LoadRecordingProxy* proxy = nullptr;
         auto& device = compiledProcessor (proxy);
         ASSERT_NE (nullptr, device.KgetCompiledNetlist());
         c.arrange (device, *proxy);
@@ -320,7 +320,7 @@ TEST_F (PembraDSPPushTest, ControlLogicSendsItsProtocolsAndDrivers)
         SCOPED_TRACE (controller ? "controller" : "no controller");
         startAgain();
         addControlLogic();
-        RecordingProxy* proxy = nullptr;
+        LoadRecordingProxy* proxy = nullptr;
         auto& device = compiledProcessor (proxy);
         device.KsetControllerOption (controller);
         ASSERT_TRUE (pushProtocolFile().getParentDirectory().isDirectory());

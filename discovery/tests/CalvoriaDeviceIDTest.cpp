@@ -41,7 +41,7 @@ namespace
         r.KsetDHCP (0);
     }
 
-    void fill (KCalvoriaDeviceID& r)
+    void fillCalvoria (KCalvoriaDeviceID& r)
     {
         fillBase (r);
         r.KsetPresetHash (1, "p1");
@@ -130,14 +130,14 @@ TEST (CalvoriaDeviceID, NewRecordIsWrittenByteExact)
 TEST (CalvoriaDeviceID, FilledRecordIsWrittenByteExact)
 {
     KCalvoriaDeviceID r;
-    fill (r);
+    fillCalvoria (r);
     EXPECT_EQ (juce::String (kFilledRecord), saved (r));
 }
 
 TEST (CalvoriaDeviceID, EveryFailedWriteEndsTheSaveWithFalse)
 {
     KCalvoriaDeviceID r;
-    fill (r);
+    fillCalvoria (r);
     KTest::KexpectEveryFailedWriteFails (kFilledRecord, [&r] (juce::OutputStream& stream) { return r.KsaveXML (stream); });
 }
 
@@ -145,7 +145,7 @@ TEST (CalvoriaDeviceID, AttributesAloneCanBeWrappedInADeviceElement)
 {
     // The system-device file writes its own DEVICE tags around the attribute writer.
     KCalvoriaDeviceID r;
-    fill (r);
+    fillCalvoria (r);
     juce::MemoryOutputStream attributes;
     ASSERT_TRUE (r.KsaveXMLAttribute (attributes));
 
@@ -161,7 +161,7 @@ TEST (CalvoriaDeviceID, AttributesAloneCanBeWrappedInADeviceElement)
 TEST (CalvoriaDeviceID, WrittenRecordReadsBackThroughTheBaseInterface)
 {
     KCalvoriaDeviceID original;
-    fill (original);
+    fillCalvoria (original);
 
     KCalvoriaDeviceID copy;
     KDeviceID& asBase = copy;
@@ -203,7 +203,7 @@ TEST (CalvoriaDeviceID, TextsWithMarkupCharactersSurviveARoundTrip)
 TEST (CalvoriaDeviceID, MissingAttributesResetToTheReadingDefaultsButKeepTheReportedBytes)
 {
     KCalvoriaDeviceID r;
-    fill (r);
+    fillCalvoria (r);
     load (r, "<DEVICE_CALVORIA/>");
 
     EXPECT_EQ ("", r.KgetLocalPassword());
@@ -328,8 +328,8 @@ TEST (CalvoriaDeviceID, EqualityCoversTheReportedFamilyFields)
     {
         SCOPED_TRACE (c.change);
         KCalvoriaDeviceID a, b;
-        fill (a);
-        fill (b);
+        fillCalvoria (a);
+        fillCalvoria (b);
         ASSERT_TRUE (a.KisEqual (b));
         c.apply (b);
         EXPECT_EQ (c.equal, a.KisEqual (b));
@@ -357,7 +357,7 @@ TEST (CalvoriaDeviceID, CopyKeepsTheLocalPasswordAndPresetHashesOnlyWithKeepLoca
 
         // A reply never carries the local password.
         KCalvoriaDeviceID reply;
-        fill (reply);
+        fillCalvoria (reply);
         reply.KsetLocalPassword ("");
 
         KCalvoriaDeviceID target;
@@ -390,7 +390,7 @@ TEST (CalvoriaDeviceID, CopyFromAnotherFamilyTakesTheBasePartOnly)
     fillBase (other);
 
     KCalvoriaDeviceID target;
-    fill (target);
+    fillCalvoria (target);
     target.KsetName ("Before");
     target.KcopyFrom (other, false);
 

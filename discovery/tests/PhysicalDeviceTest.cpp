@@ -132,7 +132,7 @@ namespace
     }
 
     /** Records the states it is told. */
-    struct StateRecorder : KPhysicalDeviceStatusListener
+    struct DeviceStateRecorder : KPhysicalDeviceStatusListener
     {
         void KdeviceStateChanged (KPhysicalDevice* device, juce::int32 state) override { told.push_back ({ device, state }); }
         std::vector<std::pair<KPhysicalDevice*, juce::int32>> told;
@@ -145,7 +145,7 @@ namespace
         PhysicalDeviceProxy proxy;
         KPhysicalDevice device (&proxy);
         KPhysicalDevice without (nullptr);
-        StateRecorder recorder;
+        DeviceStateRecorder recorder;
         device.KaddStatusListener (&recorder);
         without.KaddStatusListener (&recorder);
 

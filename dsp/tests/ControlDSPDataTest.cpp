@@ -21,7 +21,7 @@
 
 namespace
 {
-    constexpr juce::uint64 device = 0x0F00C0A80164ull;
+    constexpr juce::uint64 kControlDevice = 0x0F00C0A80164ull;
 
     juce::String compiledInDocument()
     {
@@ -321,7 +321,7 @@ TEST_F (ControlDSPData, SearchReportsSideBlockIndexAndChannel)
         SCOPED_TRACE (c.what);
         auto id = documentEntry (c.side, c.keyword, c.index, c.channel, c.number, c.band);
         ASSERT_NE (nullptr, id);
-        id->KsetDevicePhysicalID (device);
+        id->KsetDevicePhysicalID (kControlDevice);
 
         int side = 99, type = 99;
         juce::uint8 index = 99, channel = 99;
@@ -392,7 +392,7 @@ TEST_F (ControlDSPData, BlocksWrittenAndAppliedBackSendExactlyTheRecordedValues)
     for (const auto* e : allDocumentEntries())
     {
         auto id = KDSPTest::KloadedIdentifier<KDSPKelvanParameterID> (e->toString());
-        auto* proxy = proxies.KgetProxy (device, *id);
+        auto* proxy = proxies.KgetProxy (kControlDevice, *id);
         ASSERT_NE (nullptr, proxy);
         const int n = next++;
         juce::var value = n;
@@ -415,13 +415,13 @@ TEST_F (ControlDSPData, BlocksWrittenAndAppliedBackSendExactlyTheRecordedValues)
         SCOPED_TRACE (keyword + " " + juce::String (block != nullptr ? block->KgetIndex() : -1));
         ASSERT_NE (nullptr, block);
         juce::XmlElement function ("FUNCTION");
-        EXPECT_TRUE (block->KsaveValuesXML (device, function, -1));
+        EXPECT_TRUE (block->KsaveValuesXML (kControlDevice, function, -1));
 
         for (auto* proxy : all)
             proxy->KsetValueFromNetwork (juce::var ("changed on the device"));
         proxies.writes.clear();
 
-        EXPECT_EQ (keyword != "METER", block->KapplyValuesXML (device, function, -1));
+        EXPECT_EQ (keyword != "METER", block->KapplyValuesXML (kControlDevice, function, -1));
         ASSERT_EQ ((size_t) function.getNumChildElements(), proxies.writes.size());
         std::set<KDSPProxy*> written;
         for (const auto& write : proxies.writes)

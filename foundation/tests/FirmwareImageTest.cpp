@@ -20,11 +20,11 @@ namespace
 
     Image imageOf (const std::string& text) { return Image (text.begin(), text.end()); }
 
-    std::string textOf (const Image& image) { return std::string (image.begin(), image.end()); }
+    std::string imageText (const Image& image) { return std::string (image.begin(), image.end()); }
 
     std::string record (const Image& image, size_t index, size_t length)
     {
-        return textOf (image).substr (index * length, length);
+        return imageText (image).substr (index * length, length);
     }
 
     struct Trailer
@@ -109,7 +109,7 @@ TEST (FirmwareImage, StampNormalisesDigitsAndRecomputesCheckPairs)
 
         ASSERT_TRUE (KUtility::KstampHexFirmwareImage (image.data(), (juce::uint32) image.size(), (int) recordCount,
                                                        c.length, "BASE", "BASE"));
-        EXPECT_EQ (c.expected + trailer (recordCount, c.length), textOf (image)) << "records before 16384 take no name";
+        EXPECT_EQ (c.expected + trailer (recordCount, c.length), imageText (image)) << "records before 16384 take no name";
     }
 }
 
@@ -142,7 +142,7 @@ TEST (FirmwareImage, NamesLandAtTheirDecodedOffsets)
                                                        recordLength, c.first, c.second));
         for (const auto& [index, text] : c.expected)
             EXPECT_EQ (text, record (image, index, recordLength)) << "record " << index;
-        EXPECT_EQ (tail, textOf (image).substr (recordCount * recordLength)) << "trailer untouched";
+        EXPECT_EQ (tail, imageText (image).substr (recordCount * recordLength)) << "trailer untouched";
     }
 }
 

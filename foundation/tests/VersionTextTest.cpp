@@ -4,7 +4,7 @@
 
 namespace
 {
-    struct Case
+    struct VersionCase
     {
         const char* first;
         const char* second;
@@ -14,7 +14,7 @@ namespace
 
 TEST (VersionText, FirstIsNotNewerThanSecond)
 {
-    const Case cases[] = {
+    const VersionCase cases[] = {
         { "4.1.0", "4.1.0", true },
         { "4.1", "4.1.0", true },
         { "4.1.0", "4.1", true },
@@ -48,7 +48,7 @@ TEST (VersionText, FirstIsNotNewerThanSecond)
 
 TEST (VersionText, MajorComparisonLooksAtTheFirstNumberOnly)
 {
-    const Case cases[] = {
+    const VersionCase cases[] = {
         { "4.9", "4.1", true },
         { "4.1", "4.9", true },
         { "5.0", "4.9", false },

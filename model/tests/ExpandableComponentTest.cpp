@@ -13,7 +13,7 @@ namespace
     constexpr const char* kDefaultAttributes = " DEF_ID=\"112100\" WIDTH=\"10\" HEIGHT=\"10\" COMP_COLOR=\"black\""
                                                " BORDER_COLOR=\"darkslategrey\" TEXT_COLOR=\"white\"";
 
-    std::unique_ptr<KDragableComponent> make()
+    std::unique_ptr<KDragableComponent> makeExpandable()
     {
         auto c = std::make_unique<KDragableComponent>();
         c->KBaseObject::KsetObjectID (112100);
@@ -21,9 +21,9 @@ namespace
         return c;
     }
 
-    std::unique_ptr<KDragableComponent> loaded (const juce::String& attributes)
+    std::unique_ptr<KDragableComponent> loadedExpandable (const juce::String& attributes)
     {
-        auto c = make();
+        auto c = makeExpandable();
         auto element = KTest::KparseXML ("<ITEM DEF_ID=\"112100\" WIDTH=\"10\" HEIGHT=\"10\" " + attributes + "/>");
         EXPECT_TRUE (c->KloadXML (*element));
         return c;
@@ -37,7 +37,7 @@ namespace
 
 TEST (ExpandableComponent, DefaultItemWritesOnlyTheSizableAttributes)
 {
-    auto c = make();
+    auto c = makeExpandable();
     EXPECT_EQ (juce::String (kDefaultAttributes) + ">", KTest::KsavedXML (*c));
     EXPECT_FALSE (c->KhasDynamicDisplayNames());
     EXPECT_FALSE (c->KisVertical());
@@ -50,7 +50,7 @@ TEST (ExpandableComponent, AllExpansionAttributesInOrderAndBack)
                              " DYN_INPUT_LABEL=\"TRUE\" DYN_OUTPUT_LABEL=\"TRUE\" HAS_DYN_NAME=\"TRUE\" PER_INPUT=\"TRUE\""
                              " PER_OUTPUT=\"TRUE\" PER_FREQUENCY=\"TRUE\" PER_CARD=\"TRUE\" CHANNEL_DIRECTION=\"Vertical\""
                              " MULTI_X_OFFSET=\"5\" MULTI_Y_OFFSET=\"-7\" DYN_NAME_0=\"Left &amp; Right\" DYN_NAME_256=\"Last\"";
-    auto c = loaded (all);
+    auto c = loadedExpandable (all);
     EXPECT_EQ (all, savedAttributes (*c));
 
     EXPECT_EQ (-2, c->KgetMaximumOffset());
@@ -84,7 +84,7 @@ TEST (ExpandableComponent, DirectionIsWrittenOnlyForCopiedItems)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.attributes);
-        auto item = loaded (c.attributes);
+        auto item = loadedExpandable (c.attributes);
         EXPECT_EQ (c.vertical, item->KisVertical());
         EXPECT_EQ (juce::String (c.saved), savedAttributes (*item));
     }
@@ -92,11 +92,11 @@ TEST (ExpandableComponent, DirectionIsWrittenOnlyForCopiedItems)
 
 TEST (ExpandableComponent, DynamicNamesNeedTheirFlag)
 {
-    auto ignored = loaded ("DYN_NAME_0=\"First\"");
+    auto ignored = loadedExpandable ("DYN_NAME_0=\"First\"");
     EXPECT_FALSE (ignored->KhasDynamicDisplayNames());
     EXPECT_TRUE (ignored->KgetDynamicDisplayNames().isEmpty());
 
-    auto c = make();
+    auto c = makeExpandable();
     juce::StringArray names ({ "In 1", "", "In 3" });
     KTest::KChangeCounter counter (*c);
     c->KsetDynamicDisplayNames (&names);
@@ -116,15 +116,15 @@ TEST (ExpandableComponent, DynamicNamesNeedTheirFlag)
 
 TEST (ExpandableComponent, CloneCopiesAllButTheExpansionCopyMark)
 {
-    auto source = loaded ("PER_INPUT=\"TRUE\" DYN_MAX_OFFSET=\"3\" MULTI_X_OFFSET=\"4\" HAS_DYN_NAME=\"TRUE\" DYN_NAME_3=\"x\"");
+    auto source = loadedExpandable ("PER_INPUT=\"TRUE\" DYN_MAX_OFFSET=\"3\" MULTI_X_OFFSET=\"4\" HAS_DYN_NAME=\"TRUE\" DYN_NAME_3=\"x\"");
     source->KsetExpansionCopy();
 
-    auto clone = make();
+    auto clone = makeExpandable();
     source->KobjectClone (clone.get(), true);
     EXPECT_FALSE (clone->KisExpansionCopy());
     EXPECT_EQ (savedAttributes (*source), savedAttributes (*clone));
 
-    auto names = make();
+    auto names = makeExpandable();
     source->KcloneDynamicDisplayNames (names.get());
     EXPECT_TRUE (names->KhasDynamicDisplayNames());
     EXPECT_EQ (257, names->KgetDynamicDisplayNames().size());

@@ -8,9 +8,9 @@
 
 namespace
 {
-    const std::string esc = "\x1b";
-    const std::string cr = "\r";
-    const std::string lf = "\n";
+    using KTest::esc;
+    using KTest::cr;
+    using KTest::lf;
 
     const juce::uint8* framingBytes (const std::string& s)
     {

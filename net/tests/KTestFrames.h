@@ -6,6 +6,11 @@
 
 namespace KTest
 {
+    /** The control bytes the tests frame messages with, as text. */
+    inline const std::string esc = "\x1b";
+    inline const std::string cr = "\r";
+    inline const std::string lf = "\n";
+
     /** A binary-protocol frame of size bytes: 0x04, the length size - 2, filler bytes, 0x05. */
     inline std::string KbinaryFrame (int size, char filler = 'x')
     {

@@ -12,9 +12,9 @@
 namespace
 {
     // Requests of the binary protocol end with this byte.
-    constexpr char kRequestEnd = 0x05;
+    constexpr char kBinaryRequestEnd = 0x05;
 
-    const std::string kRequest = std::string ("req") + kRequestEnd;
+    const std::string kBinaryRequest = std::string ("req") + kBinaryRequestEnd;
 
     // Replies "R" and the request without its end byte.
     void tcpClientEcho (KTest::KTcpTestServer::Connection& connection, const std::string& request)
@@ -25,12 +25,12 @@ namespace
     class TCPClientTest : public KTest::KNetContextFixture
     {
     protected:
-        /** One exchange of kRequest with a reply buffer of the capacity; the reply's bytes. */
+        /** One exchange of kBinaryRequest with a reply buffer of the capacity; the reply's bytes. */
         static std::string Kexchange (KTCPClient& client, int port, int capacity, int& result, bool flushFirst = false,
                                       bool closeWhenIdle = true, const juce::String& address = "127.0.0.1")
         {
             std::string reply ((size_t) capacity, '\0');
-            result = client.KsendMessageAndGetReply (address, port, closeWhenIdle, kRequest.data(), (int) kRequest.size(),
+            result = client.KsendMessageAndGetReply (address, port, closeWhenIdle, kBinaryRequest.data(), (int) kBinaryRequest.size(),
                                                      reply.data(), capacity, flushFirst, false, 0);
             reply.resize ((size_t) juce::jmax (0, result));
             return reply;
@@ -40,7 +40,7 @@ namespace
 
 TEST_F (TCPClientTest, AReplyFillsTheBufferAndTheConnectionServesTheNextRequest)
 {
-    KTest::KTcpTestServer server (kRequestEnd, tcpClientEcho);
+    KTest::KTcpTestServer server (kBinaryRequestEnd, tcpClientEcho);
     KTCPClient client (context);
     client.KstartClient();
 
@@ -62,7 +62,7 @@ TEST_F (TCPClientTest, AReplyFillsTheBufferAndTheConnectionServesTheNextRequest)
 TEST_F (TCPClientTest, RemotesWhoseKeysShareAHashNeverShareAConnection)
 {
     const juce::String first = "127.28.36.52", second = "127.107.18.1";
-    KTest::KTcpTestServer server (kRequestEnd, tcpClientEcho);
+    KTest::KTcpTestServer server (kBinaryRequestEnd, tcpClientEcho);
     const auto tail = ":" + juce::String (server.KgetPort());
     ASSERT_EQ ((first + tail).hashCode(), (second + tail).hashCode());
 
@@ -81,7 +81,7 @@ TEST_F (TCPClientTest, RemotesWhoseKeysShareAHashNeverShareAConnection)
 
 TEST_F (TCPClientTest, AMessageOfLengthZeroCountsAsWrittenAndSendsNothing)
 {
-    KTest::KTcpTestServer server (kRequestEnd, {});
+    KTest::KTcpTestServer server (kBinaryRequestEnd, {});
     context.settings.binaryProtocolCommandPort = server.KgetPort();
     KTCPClient client (context);
     client.KstartClient();
@@ -90,9 +90,9 @@ TEST_F (TCPClientTest, AMessageOfLengthZeroCountsAsWrittenAndSendsNothing)
     EXPECT_EQ (0, client.KsendMessageAndGetReply ("127.0.0.1", server.KgetPort(), true, "", 0, nullptr, 0, false, false, 0))
         << "a reply capacity of 0 succeeds at once";
 
-    EXPECT_TRUE (client.KsendMessage ("127.0.0.1", kRequest.data(), (int) kRequest.size()));
+    EXPECT_TRUE (client.KsendMessage ("127.0.0.1", kBinaryRequest.data(), (int) kBinaryRequest.size()));
     ASSERT_TRUE (server.KwaitForRequests (1));
-    EXPECT_EQ (std::vector<std::string> { kRequest }, server.KgetRequests()) << "nothing came before the real message";
+    EXPECT_EQ (std::vector<std::string> { kBinaryRequest }, server.KgetRequests()) << "nothing came before the real message";
     EXPECT_EQ (1, server.KgetAcceptedCount());
 }
 
@@ -100,7 +100,7 @@ TEST_F (TCPClientTest, AMessageOfLengthZeroCountsAsWrittenAndSendsNothing)
 // inside the first two pieces.
 TEST_F (TCPClientTest, ATerminatorEndsTheReplyOnlyAsTheLastByteReceived)
 {
-    KTest::KTcpTestServer server (kRequestEnd, [] (KTest::KTcpTestServer::Connection& c, const std::string&)
+    KTest::KTcpTestServer server (kBinaryRequestEnd, [] (KTest::KTcpTestServer::Connection& c, const std::string&)
     {
         for (const auto* piece : { "ab;cd", ";ef", ";" })
         {
@@ -113,8 +113,8 @@ TEST_F (TCPClientTest, ATerminatorEndsTheReplyOnlyAsTheLastByteReceived)
     client.KstartClient();
 
     char reply[100] {};
-    const int result = client.KsendMessageAndGetReply ("127.0.0.1", server.KgetPort(), true, kRequest.data(),
-                                                       (int) kRequest.size(), reply, (int) sizeof (reply), false, true, ';');
+    const int result = client.KsendMessageAndGetReply ("127.0.0.1", server.KgetPort(), true, kBinaryRequest.data(),
+                                                       (int) kBinaryRequest.size(), reply, (int) sizeof (reply), false, true, ';');
     EXPECT_EQ (9, result);
     EXPECT_EQ ("ab;cd;ef;", std::string (reply, (size_t) juce::jmax (0, result)));
 }
@@ -133,7 +133,7 @@ TEST_F (TCPClientTest, AShortReplyReturnsItsCountAndClosesTheConnectionWhenTheBu
         KTest::KLogCapture capture;
         context.settings.replyBudgetMs = 300;
 
-        KTest::KTcpTestServer server (kRequestEnd, [&] (KTest::KTcpTestServer::Connection& connection, const std::string&)
+        KTest::KTcpTestServer server (kBinaryRequestEnd, [&] (KTest::KTcpTestServer::Connection& connection, const std::string&)
         {
             connection.Ksend ("abc");
             if (c.peerCloses)
@@ -182,7 +182,7 @@ TEST_F (TCPClientTest, FlushFirstDropsStaleInputBeforeTheRequest)
     for (const bool flushFirst : { true, false })
     {
         SCOPED_TRACE (flushFirst ? "flush first" : "no flush");
-        KTest::KTcpTestServer server (kRequestEnd, [&] (KTest::KTcpTestServer::Connection& connection, const std::string&)
+        KTest::KTcpTestServer server (kBinaryRequestEnd, [&] (KTest::KTcpTestServer::Connection& connection, const std::string&)
         {
             connection.Ksend (connection.KgetRequestCount() == 1 ? "R1" + stale : std::string ("R2"));
         });
@@ -201,7 +201,7 @@ TEST_F (TCPClientTest, FlushFirstDropsStaleInputBeforeTheRequest)
 TEST_F (TCPClientTest, ARefusedRemoteFailsAtOnceForThirtyTicksAndThenConnectsAgain)
 {
     KTest::KLogCapture capture;
-    KTest::KTcpTestServer server (kRequestEnd, tcpClientEcho, false);
+    KTest::KTcpTestServer server (kBinaryRequestEnd, tcpClientEcho, false);
     const auto remote = "127.0.0.1:" + juce::String (server.KgetPort());
 
     KTCPClient client (context);
@@ -257,7 +257,7 @@ TEST_F (TCPClientTest, TheTickRemovesConnectionsNobodyUses)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        KTest::KTcpTestServer server (kRequestEnd, tcpClientEcho);
+        KTest::KTcpTestServer server (kBinaryRequestEnd, tcpClientEcho);
         KTCPClient client (context);
         if (c.idleLimit != 0)
             client.KsetIdleLimit (c.idleLimit);
@@ -290,7 +290,7 @@ TEST_F (TCPClientTest, TheTickRemovesConnectionsNobodyUses)
 TEST_F (TCPClientTest, StopWaitsForAConnectionInUseAndThenEveryGetFails)
 {
     KTest::KLogCapture capture;
-    KTest::KTcpTestServer server (kRequestEnd, tcpClientEcho);
+    KTest::KTcpTestServer server (kBinaryRequestEnd, tcpClientEcho);
     KTCPClient client (context);
     client.KstartClient();
 
@@ -323,7 +323,7 @@ TEST_F (TCPClientTest, AWriteThatNeverCompletesIsTriedThreeTimesAndClosesTheConn
     context.settings.writeWaitMs = 50;
 
     std::atomic<bool> reading { false };
-    KTest::KTcpTestServer server (kRequestEnd, {}, true, [&] (KTest::KTcpTestServer::Connection&)
+    KTest::KTcpTestServer server (kBinaryRequestEnd, {}, true, [&] (KTest::KTcpTestServer::Connection&)
     {
         while (! reading) // holds the server's thread, so that nothing is read
             juce::Thread::sleep (5);
@@ -366,7 +366,7 @@ TEST_F (TCPClientTest, AWriteToAConnectionThePeerBrokeConnectsAgain)
 {
     KTest::KLogCapture capture;
     std::atomic<bool> closed { false };
-    KTest::KTcpTestServer server (kRequestEnd, [&] (KTest::KTcpTestServer::Connection& connection, const std::string&)
+    KTest::KTcpTestServer server (kBinaryRequestEnd, [&] (KTest::KTcpTestServer::Connection& connection, const std::string&)
     {
         if (! closed.exchange (true))
             connection.Kclose();
@@ -377,13 +377,13 @@ TEST_F (TCPClientTest, AWriteToAConnectionThePeerBrokeConnectsAgain)
     auto* connection = client.kgetConnection ("127.0.0.1", server.KgetPort(), true);
     ASSERT_NE (nullptr, connection);
 
-    ASSERT_TRUE (connection->KsendMessage (kRequest.data(), (int) kRequest.size()));
+    ASSERT_TRUE (connection->KsendMessage (kBinaryRequest.data(), (int) kBinaryRequest.size()));
     ASSERT_TRUE (server.KwaitForRequests (1));
     juce::Thread::sleep (50);
     connection->KsendMessage ("lost", 4); // answered by a reset
     juce::Thread::sleep (50);
 
-    EXPECT_TRUE (connection->KsendMessage (kRequest.data(), (int) kRequest.size()));
+    EXPECT_TRUE (connection->KsendMessage (kBinaryRequest.data(), (int) kBinaryRequest.size()));
     EXPECT_TRUE (server.KwaitForRequests (2));
     EXPECT_EQ (2, server.KgetAcceptedCount());
     EXPECT_TRUE (capture.Kcontains ("KTCPClientConnection->KsendMessage: Error writing TCP message to 127.0.0.1:"
@@ -393,8 +393,8 @@ TEST_F (TCPClientTest, AWriteToAConnectionThePeerBrokeConnectsAgain)
 
 TEST_F (TCPClientTest, TestConnectionAnswersWhetherTheRemoteTakesAConnection)
 {
-    KTest::KTcpTestServer refusing (kRequestEnd, {}, false);
-    KTest::KTcpTestServer listening (kRequestEnd, {});
+    KTest::KTcpTestServer refusing (kBinaryRequestEnd, {}, false);
+    KTest::KTcpTestServer listening (kBinaryRequestEnd, {});
 
     EXPECT_FALSE (KTCPClient::KtestConnection ("127.0.0.1", refusing.KgetPort(), 500));
     EXPECT_TRUE (KTCPClient::KtestConnection ("127.0.0.1", listening.KgetPort(), 500));

@@ -1,4 +1,5 @@
 #include "net/KTCPPembraClient.h"
+#include "net/tests/KTestFrames.h"
 #include "net/tests/KTestNetContext.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
@@ -11,8 +12,8 @@
 
 namespace
 {
-    const std::string esc = "\x1b";
-    const std::string cr = "\r";
+    using KTest::esc;
+    using KTest::cr;
     constexpr char kFrameEnd = '\r';
     constexpr juce::uint64 kDevice = 0x001122334455ull;
 
@@ -21,7 +22,7 @@ namespace
         return esc + body + cr;
     }
 
-    const std::string kRequest = pembraFrame ("Get /Dev/Name:");
+    const std::string kNameRequest = pembraFrame ("Get /Dev/Name:");
     const std::string kBusy = pembraFrame ("Error /Int/Error:10");
 
     /** Records the frames a client hands to its listeners. */
@@ -60,7 +61,7 @@ namespace
     {
     protected:
         /** One request with its reply; the reply's bytes, empty on failure. */
-        static std::string Krequest (KTCPPembraClient& client, int port, int& result, const std::string& request = kRequest,
+        static std::string Krequest (KTCPPembraClient& client, int port, int& result, const std::string& request = kNameRequest,
                                      const juce::String& address = "127.0.0.1")
         {
             juce::MemoryBlock reply;
@@ -154,7 +155,7 @@ TEST_F (TCPPembraClientTest, ABusyDeviceIsAskedOnceMoreAfterTheBackOffAndTheSeco
 
         EXPECT_EQ (c.answer.empty() ? -1 : (int) c.answer.size(), result);
         EXPECT_EQ (c.requests, (int) server.KgetRequests().size());
-        EXPECT_EQ (std::vector<std::string> ((size_t) c.requests, kRequest), server.KgetRequests());
+        EXPECT_EQ (std::vector<std::string> ((size_t) c.requests, kNameRequest), server.KgetRequests());
         EXPECT_EQ (1, server.KgetAcceptedCount()) << "the second request goes on the same connection";
 
         const bool backedOff = c.requests == 2;
@@ -217,8 +218,8 @@ TEST_F (TCPPembraClientTest, AReplyLongerThanTheCallersBlockGrowsIt)
 
     juce::MemoryBlock reply (16);
     int length = 0;
-    const int result = client->KsendMessageAndGetReply (kDevice, "127.0.0.1", server.KgetPort(), kRequest.data(),
-                                                        (int) kRequest.size(), reply, length);
+    const int result = client->KsendMessageAndGetReply (kDevice, "127.0.0.1", server.KgetPort(), kNameRequest.data(),
+                                                        (int) kNameRequest.size(), reply, length);
     ASSERT_EQ ((int) longReply.size(), result);
     EXPECT_EQ (result, length);
     EXPECT_GE (reply.getSize(), longReply.size());
@@ -334,14 +335,14 @@ TEST_F (TCPPembraClientTest, ConnectionsAreKeptPerDeviceAddressAndPort)
     auto client = KstartClient (false);
 
     int result = 0;
-    Krequest (*client, server.KgetPort(), result, kRequest, first);
-    Krequest (*client, server.KgetPort(), result, kRequest, second);
+    Krequest (*client, server.KgetPort(), result, kNameRequest, first);
+    Krequest (*client, server.KgetPort(), result, kNameRequest, second);
     EXPECT_EQ ((juce::StringArray { first, second }), server.KgetLocalAddresses());
 
     // Another device at the same address and port has a connection of its own.
     juce::MemoryBlock reply;
     int length = 0;
-    EXPECT_GT (client->KsendMessageAndGetReply (kDevice + 1, first, server.KgetPort(), kRequest.data(), (int) kRequest.size(),
+    EXPECT_GT (client->KsendMessageAndGetReply (kDevice + 1, first, server.KgetPort(), kNameRequest.data(), (int) kNameRequest.size(),
                                                 reply, length), 0);
     EXPECT_EQ (3, server.KgetAcceptedCount());
     EXPECT_TRUE (client->KhasConnection (kDevice + 1, first, server.KgetPort()));
@@ -358,7 +359,7 @@ TEST_F (TCPPembraClientTest, ReleasingAConnectionLetsTheNextTickRemoveItAndAnUnk
     EXPECT_FALSE (client->KhasConnection (kDevice, "127.0.0.1", server.KgetPort())) << "nothing is made";
     EXPECT_TRUE (capture.KgetMessages().isEmpty());
 
-    ASSERT_TRUE (client->KsendMessage (kDevice, "127.0.0.1", server.KgetPort(), false, kRequest.data(), (int) kRequest.size()));
+    ASSERT_TRUE (client->KsendMessage (kDevice, "127.0.0.1", server.KgetPort(), false, kNameRequest.data(), (int) kNameRequest.size()));
     client->KreleaseConnection (kDevice + 1, "127.0.0.1", server.KgetPort());
     EXPECT_TRUE (capture.KgetMessages().isEmpty());
     client->KreleaseConnection (kDevice, "127.0.0.1", server.KgetPort());
@@ -395,8 +396,8 @@ TEST_F (TCPPembraClientTest, TheTickRemovesConnectionsNobodyUses)
             client->KsetIdleLimit (c.idleLimit);
         client->KstartClient (c.asynchronous, nullptr, 0);
 
-        ASSERT_TRUE (client->KsendMessage (kDevice, "127.0.0.1", server.KgetPort(), c.closeWhenIdle, kRequest.data(),
-                                           (int) kRequest.size()));
+        ASSERT_TRUE (client->KsendMessage (kDevice, "127.0.0.1", server.KgetPort(), c.closeWhenIdle, kNameRequest.data(),
+                                           (int) kNameRequest.size()));
 
         int ticks = 0;
         while (client->KhasConnection (kDevice, "127.0.0.1", server.KgetPort()) && ticks < 10)
@@ -466,7 +467,7 @@ TEST_F (TCPPembraClientTest, AConnectionThePeerClosesIsClosedByItsReaderAndRemov
     KTest::KTcpTestServer server (kFrameEnd, [] (Connection& c, const std::string&) { c.Kclose(); });
     auto client = KstartClient (true);
 
-    ASSERT_TRUE (client->KsendMessage (kDevice, "127.0.0.1", server.KgetPort(), false, kRequest.data(), (int) kRequest.size()));
+    ASSERT_TRUE (client->KsendMessage (kDevice, "127.0.0.1", server.KgetPort(), false, kNameRequest.data(), (int) kNameRequest.size()));
     ASSERT_TRUE (server.KwaitForRequests (1));
 
     // The reader notices the close within a read; only then is the connection inactive.
@@ -476,7 +477,7 @@ TEST_F (TCPPembraClientTest, AConnectionThePeerClosesIsClosedByItsReaderAndRemov
         return ! client->KhasConnection (kDevice, "127.0.0.1", server.KgetPort());
     }));
 
-    ASSERT_TRUE (client->KsendMessage (kDevice, "127.0.0.1", server.KgetPort(), false, kRequest.data(), (int) kRequest.size()));
+    ASSERT_TRUE (client->KsendMessage (kDevice, "127.0.0.1", server.KgetPort(), false, kNameRequest.data(), (int) kNameRequest.size()));
     EXPECT_TRUE (server.KwaitForRequests (2));
     EXPECT_EQ (2, server.KgetAcceptedCount());
 }

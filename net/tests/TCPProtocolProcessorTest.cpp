@@ -6,8 +6,8 @@
 
 namespace
 {
-    const std::string esc = "\x1b";
-    const std::string cr = "\r";
+    using KTest::esc;
+    using KTest::cr;
 
     // Replies with the message itself.
     void processorEcho (const std::string& message, juce::MemoryBlock& reply, int& replySize)

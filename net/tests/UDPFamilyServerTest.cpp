@@ -17,9 +17,9 @@
 
 namespace
 {
-    const std::string esc = "\x1b";
-    const std::string cr = "\r";
-    const std::string lf = "\n";
+    using KTest::esc;
+    using KTest::cr;
+    using KTest::lf;
 
     std::string asText (const juce::MemoryBlock& block)
     {

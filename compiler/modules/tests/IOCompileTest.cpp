@@ -9,7 +9,7 @@
 
 namespace
 {
-    using KIOCardTest::World;
+    using IOCardWorld = KIOCardTest::World;
     using Words = std::vector<juce::uint16>;
 
     constexpr juce::uint64 ioCompileDeviceID = 77;
@@ -45,7 +45,7 @@ namespace
         the feedback's first input back: a loop through the feedback. */
     struct FeedbackLoop
     {
-        explicit FeedbackLoop (World& w, int channels = 2)
+        explicit FeedbackLoop (IOCardWorld& w, int channels = 2)
             : world (w),
               feedback (dynamic_cast<KDSPFeedbackModuleComponent*> (world.add (ioCompileFeedback, channels))),
               gain (world.add (ioCompileGain, 1))
@@ -89,7 +89,7 @@ namespace
                     module->KsequenceAtHopCount (hop, sequenceOrder, sequenced, largestAudio, largestLogic);
         }
 
-        World& world;
+        IOCardWorld& world;
         KDSPFeedbackModuleComponent* feedback;
         KDSPCompilableComponent* gain;
         KDSPModuleTest::ScopedAllocators allocators { (juce::uint16) 4096 };
@@ -103,7 +103,7 @@ namespace
 
 TEST (IOCompile, PembraIOModulesPairEachSignalWithTheBufferOfItsCardChannel)
 {
-    World world;
+    IOCardWorld world;
     KDSPModuleTest::ScopedAllocators allocators ((juce::uint16) 4096);
 
     struct Case
@@ -160,7 +160,7 @@ TEST (IOCompile, PembraIOModulesPairEachSignalWithTheBufferOfItsCardChannel)
 
 TEST (IOCompile, FeedbackStandsFirstAndLastAndCountsTwice)
 {
-    World world;
+    IOCardWorld world;
     FeedbackLoop loop (world);
     ASSERT_NE (nullptr, loop.feedback);
     loop.sequence();
@@ -213,7 +213,7 @@ TEST (IOCompile, FeedbackWritesOneHalfRecordPerCore)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        World world;
+        IOCardWorld world;
         FeedbackLoop loop (world, 4);
         ASSERT_NE (nullptr, loop.feedback);
         loop.sequence();
@@ -232,7 +232,7 @@ TEST (IOCompile, FeedbackWritesOneHalfRecordPerCore)
 
 TEST (IOCompile, EveryCompileStartsTheFeedbackOnCore0Again)
 {
-    World world;
+    IOCardWorld world;
     FeedbackLoop loop (world, 1);
     ASSERT_NE (nullptr, loop.feedback);
     loop.sequence();
@@ -257,7 +257,7 @@ TEST (IOCompile, EveryCompileStartsTheFeedbackOnCore0Again)
 
 TEST (IOCompile, FeedbackHalfRecordsAlignAndRefuseANullNetlist)
 {
-    World world;
+    IOCardWorld world;
     KDSPModuleTest::ScopedAllocators allocators ((juce::uint16) 4096);
     auto* feedback = dynamic_cast<KDSPFeedbackModuleComponent*> (world.add (ioCompileFeedback, 1));
     ASSERT_NE (nullptr, feedback);
@@ -287,7 +287,7 @@ TEST (IOCompile, FeedbackHalfRecordsAlignAndRefuseANullNetlist)
 
 TEST (IOCompile, FeedbackCountsAlternateCoresAndRenumbersEveryOutputFirst)
 {
-    World world;
+    IOCardWorld world;
     FeedbackLoop loop (world);
     ASSERT_NE (nullptr, loop.feedback);
     loop.sequence();
@@ -314,7 +314,7 @@ TEST (IOCompile, FeedbackCountsAlternateCoresAndRenumbersEveryOutputFirst)
 
 TEST (IOCompile, FeedbackAssignsOnlyAtItsTwoHopsOnceSequenced)
 {
-    World world;
+    IOCardWorld world;
     FeedbackLoop loop (world);
     ASSERT_NE (nullptr, loop.feedback);
 

@@ -10,9 +10,9 @@
 
 namespace
 {
-    using KIOCardTest::World;
+    using IOCardWorld = KIOCardTest::World;
 
-    KDSPIOModuleComponent* ioModule (World& world, int objectID, int numIn, int dspType = 0)
+    KDSPIOModuleComponent* ioModule (IOCardWorld& world, int objectID, int numIn, int dspType = 0)
     {
         auto* module = dynamic_cast<KDSPIOModuleComponent*> (world.add (objectID, numIn));
         EXPECT_NE (nullptr, module) << objectID;
@@ -58,7 +58,7 @@ namespace
 
 TEST (IOModule, FactoryMakesEachModuleWithItsPointKind)
 {
-    World world;
+    IOCardWorld world;
 
     struct Case { int objectID; int pointKind; juce::uint32 signalSource; };
     const Case cases[] = {
@@ -89,7 +89,7 @@ TEST (IOModule, FactoryMakesEachModuleWithItsPointKind)
 
 TEST (IOModule, ActiveCountsAreToldClonedAndNeitherSavedNorKeptByInitialisation)
 {
-    World world;
+    IOCardWorld world;
     auto* module = ioModule (world, 116, 4, 1);
     ASSERT_NE (nullptr, module);
     const auto before = KIOCardTest::saved (*module);
@@ -131,7 +131,7 @@ TEST (IOModule, ActiveCountsAreToldClonedAndNeitherSavedNorKeptByInitialisation)
 
 TEST (IOModule, CalvoriaModulesWithdrawTheirChannelCounts)
 {
-    World world;
+    IOCardWorld world;
 
     struct Case { int objectID; int dspType; bool countsShown; };
     for (const auto& c : { Case { 3, 0, false }, Case { 116, 1, true }, Case { 116, 0, false }, Case { 64, 1, true } })
@@ -151,7 +151,7 @@ TEST (IOModule, CalvoriaModulesWithdrawTheirChannelCounts)
 
 TEST (IOModule, DanteOutputLabelsOnTheNetworkOutputModule)
 {
-    World world;
+    IOCardWorld world;
     auto* network = ioModule (world, 64, 4);
     auto* analog = ioModule (world, 116, 2);
     ASSERT_TRUE (network != nullptr && analog != nullptr);
@@ -180,7 +180,7 @@ TEST (IOModule, DanteOutputLabelsOnTheNetworkOutputModule)
 
 TEST (IOModule, RelabelledPointsRenameTheDeviceConnectorOnlyWithoutPhysicalPoints)
 {
-    World world;
+    IOCardWorld world;
     KIOCardTest::RecordingDevice device;
 
     struct Case { int objectID; bool outputs; int k; juce::StringArray requests; };
@@ -225,7 +225,7 @@ TEST (IOModule, RelabelledPointsRenameTheDeviceConnectorOnlyWithoutPhysicalPoint
 
 TEST (IOModule, DrawingMarksTheChannelsInUse)
 {
-    World world;
+    IOCardWorld world;
     auto* module = ioModule (world, 3, 4);
     ASSERT_NE (nullptr, module);
     module->KsetComponentSizeAndPosition (20, 40, 120, 90);
@@ -286,7 +286,7 @@ TEST (IOModule, DrawingMarksTheChannelsInUse)
 
 TEST (IOModule, DrawingReadsBackInAnotherDXFReader)
 {
-    World world;
+    IOCardWorld world;
     auto* module = ioModule (world, 116, 4, 1); // physical points on the card side, local ones on the other
     ASSERT_NE (nullptr, module);
     module->KsetComponentSizeAndPosition (20, 40, 120, 90);

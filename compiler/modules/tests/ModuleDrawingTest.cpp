@@ -5,7 +5,7 @@
 
 namespace
 {
-    using KIOCardTest::World;
+    using IOCardWorld = KIOCardTest::World;
 
     /** The entities of the component's drawing on a page whose origin is (100, 500). */
     std::vector<KTest::KDXFEntity> moduleDrawing (KBaseObject& component)
@@ -29,7 +29,7 @@ namespace
 
 TEST (ModuleDrawing, CardFillFollowsSlotThenKindAndDirection)
 {
-    World world;
+    IOCardWorld world;
 
     struct Case { int objectID; int slot; juce::uint32 fill; };
     const Case cases[] = {
@@ -68,7 +68,7 @@ TEST (ModuleDrawing, CardFillFollowsSlotThenKindAndDirection)
 
 TEST (ModuleDrawing, CardLabelNamesTheSlotAndClearsAnOutputCardsPoints)
 {
-    World world;
+    IOCardWorld world;
 
     struct Case { int objectID; int slot; const char* label; int insertionX; };
     // The card's box starts at x 120 and its label box is 105 wide; an output card's label
@@ -109,7 +109,7 @@ TEST (ModuleDrawing, CardLabelNamesTheSlotAndClearsAnOutputCardsPoints)
 
 TEST (ModuleDrawing, ModuleFillShowsWhetherItIsValid)
 {
-    World world;
+    IOCardWorld world;
     auto* module = world.add (21, 1, 1);
     ASSERT_NE (nullptr, module);
 

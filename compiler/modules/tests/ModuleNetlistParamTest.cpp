@@ -46,7 +46,7 @@ namespace
             EXPECT_TRUE (pembra->KinitializeNetlistHeader (kDeviceID, 1));
         }
 
-        World world;
+        KModuleParameterTest::World world;
         KDSPCalvoriaNetlist::Ptr calvoria { new KDSPCalvoriaNetlist() };
         KDSPPembraNetlist::Ptr pembra { new KDSPPembraNetlist() };
         juce::uint32 parameters = 0;

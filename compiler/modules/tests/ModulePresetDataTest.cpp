@@ -59,7 +59,7 @@ namespace
             return m;
         }
 
-        World world;
+        KModuleParameterTest::World world;
     };
 }
 

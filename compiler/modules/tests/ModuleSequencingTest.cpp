@@ -6,7 +6,7 @@
 
 namespace
 {
-    using KIOCardTest::World;
+    using IOCardWorld = KIOCardTest::World;
 
     constexpr int sequencingGain = 21;
     constexpr int sequencingFeedback = 64000;
@@ -37,7 +37,7 @@ namespace
 
 TEST (ModuleSequencing, HopsOrderTheModulesAndTheFeedbackOpensAndClosesItsLoop)
 {
-    World world;
+    IOCardWorld world;
     // Child order: a gain fed by the loop's gain, the feedback, the loop's gain, a gain
     // without links.
     auto* after = world.add (sequencingGain, 1, 1);
@@ -70,7 +70,7 @@ TEST (ModuleSequencing, HopsOrderTheModulesAndTheFeedbackOpensAndClosesItsLoop)
 
 TEST (ModuleSequencing, ALoopWithoutSourceLeavesItsModulesOutOfTheSequence)
 {
-    World world;
+    IOCardWorld world;
     auto* first = world.add (sequencingGain, 1, 1);
     auto* second = world.add (sequencingGain, 1, 1);
     ASSERT_TRUE (first != nullptr && second != nullptr);
@@ -86,7 +86,7 @@ TEST (ModuleSequencing, ALoopWithoutSourceLeavesItsModulesOutOfTheSequence)
 
 TEST (ModuleSequencing, SortingByComponentIDKeepsTheSequenceOrderOfEqualIDs)
 {
-    World world;
+    IOCardWorld world;
     juce::Array<KDSPCompilableComponent*> sequence;
     for (const int id : { 7, 3, 7, 1, 3 })
     {

@@ -6,7 +6,7 @@
 
 namespace
 {
-    using KIOCardTest::World;
+    using IOCardWorld = KIOCardTest::World;
 
     /** A card kind that numbers nothing itself. */
     struct UnnumberedCard : KDSPPhysicalIOCardComponent
@@ -22,7 +22,7 @@ namespace
 
 TEST (PhysicalIOCard, ChannelBuffersAndOffsetsByKind)
 {
-    World world;
+    IOCardWorld world;
 
     struct Case
     {
@@ -77,7 +77,7 @@ TEST (PhysicalIOCard, ChannelBuffersAndOffsetsByKind)
 
 TEST (PhysicalIOCard, FactoryMakesEachKindNamedAfterPlacing)
 {
-    World world;
+    IOCardWorld world;
 
     struct Case { int objectID; int pointKind; bool input; int slot; const char* name; };
     const Case cases[] = {
@@ -129,7 +129,7 @@ TEST (PhysicalIOCard, FactoryMakesEachKindNamedAfterPlacing)
 
 TEST (PhysicalIOCard, SlotChangeKeepsThePointsAndAChannelCountChangeRebuildsThem)
 {
-    World world;
+    IOCardWorld world;
     auto* card = world.placeCard (65522, 1, 8);
     ASSERT_NE (nullptr, card);
     ASSERT_EQ (8, card->KgetNumInputPoints());
@@ -161,7 +161,7 @@ TEST (PhysicalIOCard, SlotChangeKeepsThePointsAndAChannelCountChangeRebuildsThem
 
 TEST (PhysicalIOCard, OutputCardsResetTheChannelsOfTheirSlot)
 {
-    World world;
+    IOCardWorld world;
     auto* hardware = world.addSystemComponent (KIOCardTest::kHardwareComponent, 32);
     auto* system = world.addSystemComponent (KIOCardTest::kSystemComponent, 32);
     ASSERT_TRUE (hardware != nullptr && system != nullptr);
@@ -214,7 +214,7 @@ TEST (PhysicalIOCard, OutputCardsResetTheChannelsOfTheirSlot)
 
 TEST (PhysicalIOCard, TriggerCardResetsTheTriggersBeyondItsChannelsOnRebuildAndAllOnReset)
 {
-    World world;
+    IOCardWorld world;
     auto* cpu = world.addSystemComponent (KIOCardTest::kCPUComponent, 64);
     ASSERT_NE (nullptr, cpu);
 
@@ -240,7 +240,7 @@ TEST (PhysicalIOCard, TriggerCardResetsTheTriggersBeyondItsChannelsOnRebuildAndA
 
 TEST (PhysicalIOCard, DanteOutputChannelsNeedLabelsOfTheirOwn)
 {
-    World world;
+    IOCardWorld world;
     auto* output = world.placeCard (65524, 31, 4);
     auto* input = world.placeCard (65525, 31, 4);
     ASSERT_TRUE (output != nullptr && input != nullptr);
@@ -285,7 +285,7 @@ TEST (PhysicalIOCard, DanteOutputChannelsNeedLabelsOfTheirOwn)
 
 TEST (PhysicalIOCard, ARelabelledChannelRenamesTheDeviceConnector)
 {
-    World world;
+    IOCardWorld world;
     KIOCardTest::RecordingDevice device;
 
     struct Case { int objectID; int typeOrder; int channel; juce::StringArray requests; };
@@ -328,7 +328,7 @@ TEST (PhysicalIOCard, ARelabelledChannelRenamesTheDeviceConnector)
 
 TEST (PhysicalIOCard, ConnectorLabelsReachOnlyExistingPointsAndAreNotSentOn)
 {
-    World world;
+    IOCardWorld world;
     KIOCardTest::RecordingDevice device;
     auto input = world.card (65523);
     auto output = world.card (65522);
@@ -366,7 +366,7 @@ TEST (PhysicalIOCard, ConnectorLabelsReachOnlyExistingPointsAndAreNotSentOn)
 
 TEST (PhysicalIOCard, ElementRoundTripsWithTheNameOverrideEscaped)
 {
-    World world;
+    IOCardWorld world;
     const auto text = KIOCardTest::golden ("LogicCard.xml");
     ASSERT_TRUE (text.isNotEmpty());
 
@@ -397,7 +397,7 @@ TEST (PhysicalIOCard, ElementRoundTripsWithTheNameOverrideEscaped)
 
 TEST (PhysicalIOCard, CloneCopiesTheCardButNotItsLinks)
 {
-    World world;
+    IOCardWorld world;
     auto* hardware = world.addSystemComponent (KIOCardTest::kHardwareComponent, 16);
     ASSERT_NE (nullptr, hardware);
 

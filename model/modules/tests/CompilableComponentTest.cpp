@@ -7,6 +7,7 @@
 
 namespace
 {
+    using KModuleTest::currentValue;
     using KModuleTest::key;
     using KModuleTest::keysOf;
     using KModuleTest::valueOf;
@@ -43,12 +44,6 @@ namespace
         return sorted (all);
     }
 
-    juce::var currentValue (const KCompilableComponent& module, juce::uint32 k)
-    {
-        juce::var value;
-        module.KgetCurrentValue (k, value);
-        return value;
-    }
 }
 
 //==============================================================================

@@ -10,6 +10,7 @@
 
 namespace
 {
+    using KModuleTest::currentValue;
     using KModuleTest::key;
     using KModuleTest::keysOf;
     using KModuleTest::valueOf;
@@ -18,13 +19,6 @@ namespace
     juce::String internalError (const char* code)
     {
         return "Internal Error. Code=" + juce::String (code) + "\n";
-    }
-
-    juce::var currentValue (const KCompilableComponent& module, juce::uint32 k)
-    {
-        juce::var value;
-        module.KgetCurrentValue (k, value);
-        return value;
     }
 
     juce::String fileText (const juce::File& file)

@@ -4,17 +4,11 @@
 
 namespace
 {
+    using KModuleTest::currentValue;
     using KModuleTest::key;
 
     constexpr juce::uint64 kDevice = 0x0011223344556677ull;
     constexpr juce::uint16 kModuleID = 77;
-
-    juce::var currentValue (const KCompilableComponent& module, juce::uint32 k)
-    {
-        juce::var value;
-        module.KgetCurrentValue (k, value);
-        return value;
-    }
 
     // The identifier under which the module asks for a parameter of the policy module.
     std::unique_ptr<KDSPKelvanParameterID> identifierOf (juce::uint32 k)

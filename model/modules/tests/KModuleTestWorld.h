@@ -97,6 +97,14 @@ namespace KModuleTest
     /** A preset's value of a key; a void value when absent. */
     juce::var valueOf (const KModulePreset& preset, juce::uint32 k);
 
+    /** A module's current value of a key; a void value when absent. */
+    inline juce::var currentValue (const KCompilableComponent& module, juce::uint32 k)
+    {
+        juce::var value;
+        module.KgetCurrentValue (k, value);
+        return value;
+    }
+
     /** The bytes of a file of this folder's golden/ folder, as UTF-8 text. */
     juce::String readGolden (const char* fileName);
 

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Runs every test program of a built folder whole, once, in shuffled order with the given
+# seed, several programs at once: a test that depends on another's leftovers fails, and a
+# sanitizer report, a leak at exit or a crash fails the program. A program that opens windows
+# gets a virtual display of its own; the others run with none. Runs everything, then names
+# each failed test (or the test a program ended inside) and fails.
+#   usage: run-test-programs.sh <build folder> <shuffle seed>
+#   CONSOLE_JOBS                  programs at once (default: all cores)
+#   CONSOLE_TEST_PROGRAM_TIMEOUT  seconds one program may take (default 1800)
+set -uo pipefail
+
+build_dir=$1
+seed=$2
+jobs="${CONSOLE_JOBS:-$(nproc)}"
+program_timeout="${CONSOLE_TEST_PROGRAM_TIMEOUT:-1800}"
+log_dir="$build_dir/Testing/whole"
+rm -rf "$log_dir"
+mkdir -p "$log_dir"
+
+programs=()
+kinds=()
+while read -r program kind; do
+  [ -z "$program" ] && continue
+  programs+=("$program")
+  kinds+=("${kind:-headless}")
+done < "$build_dir/test-programs.txt"
+
+echo "Each test program whole, shuffled with seed $seed, $jobs at once" \
+     "(rerun one with --gtest_shuffle --gtest_random_seed=$seed)"
+
+# One program: its output in <name>.log, its status and wall time in <name>.status.
+run_one() {
+  local index=$1 program=$2 kind=$3
+  local name log started status
+  name=$(basename "$program")
+  log="$log_dir/$name.log"
+  started=$(date +%s)
+  if [ "$kind" = gui ]; then
+    # Each program its own display; the numbers are spread so that programs started together
+    # never race for one.
+    timeout --kill-after=30 "$program_timeout" \
+      xvfb-run -a -n $((100 + index * 10)) -s "-screen 0 1600x1000x24" \
+        "$program" --gtest_shuffle --gtest_random_seed="$seed" > "$log" 2>&1
+  else
+    timeout --kill-after=30 "$program_timeout" env -u DISPLAY \
+      "$program" --gtest_shuffle --gtest_random_seed="$seed" > "$log" 2>&1
+  fi
+  status=$?
+  echo "$status $(( $(date +%s) - started ))" > "$log_dir/$name.status"
+}
+
+for index in "${!programs[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    wait -n
+  done
+  run_one "$index" "${programs[$index]}" "${kinds[$index]}" &
+done
+wait
+
+# What a failed program's log says: the tests that failed, else the test it ended inside
+# (a sanitizer report, a crash or a time-out stops the program), else that it failed after its
+# tests (a leak at exit, or process-wide state left changed).
+describe_failure() {
+  local log=$1 status=$2
+  local failed running
+  failed=$(grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+' "$log" | awk '{ sub(/,$/, "", $4); print $4 }' | sort -u)
+  if [ -n "$failed" ]; then
+    echo "$failed" | sed 's/^/    failed test: /'
+  fi
+  running=$(awk '/^\[ RUN      \]/ { test = $4 }
+                 /^\[       OK \]|^\[  FAILED  \]|^\[  SKIPPED \]/ { done = $4; sub(/,$/, "", done); if (done == test) test = "" }
+                 END { print test }' "$log")
+  if [ -n "$running" ]; then
+    echo "    ended inside: $running"
+  elif [ -z "$failed" ]; then
+    echo "    every test passed, then the program failed (exit status $status: a leak report at exit or an exit check)"
+  fi
+  [ "$status" -ge 124 ] && [ "$status" -le 137 ] && echo "    (exit status $status: killed or timed out after ${program_timeout} s)"
+  echo "    its output, without the lines of passing tests:"
+  grep -vE '^\[ RUN      \]|^\[       OK \]' "$log" | tail -n 400 | sed 's/^/      /'
+}
+
+failed=0
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  read -r status seconds < "$log_dir/$name.status"
+  log="$log_dir/$name.log"
+  if [ "$status" -eq 0 ]; then
+    echo "  passed: $name ($(grep -m1 -oE '[0-9]+ tests? from [0-9]+ test suites? ran' "$log"), ${seconds} s)"
+  else
+    echo "  FAILED: $name (${seconds} s)"
+    describe_failure "$log" "$status"
+    failed=1
+  fi
+done
+exit $failed
