@@ -73,6 +73,11 @@ function(console_add_test_suite name)
   # most of a test file's compile time is the framework's inline code, done once per batch.
   if(CONSOLE_TEST_UNITY)
     console_batch_for_unity(${name} ${name} ${ARG_SOURCES})
+    # A test class whose fixture lives in an anonymous namespace is fine in its own file, but
+    # gcc warns about it once the file is included into a batch.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   else()
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()

@@ -76,8 +76,8 @@ describe_failure() {
     echo "    every test passed, then the program failed (exit status $status: a leak report at exit or an exit check)"
   fi
   [ "$status" -ge 124 ] && [ "$status" -le 137 ] && echo "    (exit status $status: killed or timed out after ${program_timeout} s)"
-  echo "    its output, without the lines of passing tests:"
-  grep -vE '^\[ RUN      \]|^\[       OK \]' "$log" | tail -n 400 | sed 's/^/      /'
+  echo "    its output, without the lines of passing tests and suites:"
+  grep -vE '^\[ RUN      \]|^\[       OK \]|^\[----------\] [0-9]+ tests? from|^$' "$log" | tail -n 400 | sed 's/^/      /'
 }
 
 failed=0
