@@ -2,42 +2,7 @@
 
 #include "discovery/KDeviceID.h"
 #include "foundation/KLogger.h"
-
-#include <cstring>
-
-namespace
-{
-    // Frame bytes of the text protocol: a frame runs from ESC to CR, the command word ends
-    // at the first blank, and a segment is target, colon and value.
-    constexpr char kPembraFrameStart = 0x1b;
-    constexpr char kPembraFrameEnd = 0x0d;
-    constexpr const char* kPembraWordSet = "Set";
-    constexpr const char* kPembraWordOk = "Ok";
-
-    juce::MemoryBlock pembraNumericFrame (const char* word, const juce::String& target, const juce::String& value)
-    {
-        juce::MemoryOutputStream frame;
-        frame.writeByte (kPembraFrameStart);
-        frame << word;
-        frame.writeByte (' ');
-        frame << target;
-        frame.writeByte (':');
-        frame << value;
-        frame.writeByte (kPembraFrameEnd);
-        return frame.getMemoryBlock();
-    }
-
-    /** Whether the reply is a whole frame whose command word is "Ok". */
-    bool pembraIsOkReply (const juce::MemoryBlock& reply)
-    {
-        const auto size = reply.getSize();
-        const auto* bytes = static_cast<const char*> (reply.getData());
-        const size_t wordLength = std::strlen (kPembraWordOk);
-        if (size < wordLength + 3 || bytes[0] != kPembraFrameStart || bytes[size - 1] != kPembraFrameEnd)
-            return false;
-        return std::memcmp (bytes + 1, kPembraWordOk, wordLength) == 0 && bytes[wordLength + 1] == ' ';
-    }
-}
+#include "services/KPembraMessage.h"
 
 KPembraService::KPembraService() = default;
 KPembraService::~KPembraService() = default;
@@ -57,7 +22,13 @@ KPembraService::KCommandConnection KPembraService::KsetCommandConnection (KComma
 
 bool KPembraService::KsendTCPCommand (KDeviceID* device, const juce::String& target, const juce::String& value)
 {
-    if (! ktcpSendControlCommandAndGetReply (device, pembraNumericFrame (kPembraWordSet, target, value)))
+    KPembraNumericMessage message;
+    const bool built = message.KsetCommand (KPembraMessage::kCommandSet)
+                    && message.KaddSegment (KPembraMessage::kCommandSet,
+                                            reinterpret_cast<const juce::uint8*> (target.toRawUTF8()), (int) target.getNumBytesAsUTF8(),
+                                            reinterpret_cast<const juce::uint8*> (value.toRawUTF8()), (int) value.getNumBytesAsUTF8()) != 0;
+
+    if (! built || ! ktcpSendControlCommandAndGetReply (device, message))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KsendTCPCommand: Error sending message");
         return false;
@@ -65,7 +36,7 @@ bool KPembraService::KsendTCPCommand (KDeviceID* device, const juce::String& tar
     return true;
 }
 
-bool KPembraService::ktcpSendControlCommandAndGetReply (KDeviceID* device, const juce::MemoryBlock& frame)
+bool KPembraService::ktcpSendControlCommandAndGetReply (KDeviceID* device, const KPembraMessage& message)
 {
     if (device == nullptr)
     {
@@ -80,8 +51,11 @@ bool KPembraService::ktcpSendControlCommandAndGetReply (KDeviceID* device, const
     }
 
     // Called outside the lock: the round trip may take seconds.
+    const juce::MemoryBlock frame (message.KgetMessageBuffer(), (size_t) message.KgetMessageLength());
     juce::MemoryBlock reply;
-    if (connection == nullptr || ! connection (*device, frame, reply) || ! pembraIsOkReply (reply))
+    if (connection == nullptr || ! connection (*device, frame, reply)
+        || KPembraMessage::KextractCommandType (static_cast<const juce::uint8*> (reply.getData()), (int) reply.getSize())
+               != KPembraMessage::kCommandOk)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->ktcpSendControlCommandAndGetReply: Error writing TCP message to remote. "
                                           "Checking whether need to retry...");

@@ -5,6 +5,7 @@
 #include <functional>
 
 class KDeviceID;
+class KPembraMessage;
 
 /** The device service of the Pembra family: commands of the device text protocol, sent to a
     device on its TCP command connection. One object for the whole run.
@@ -42,9 +43,9 @@ public:
 private:
     KPembraService();
 
-    /** Sends a finished frame on the device's command connection and waits for the reply;
-        true when the reply is an "Ok" frame. */
-    bool ktcpSendControlCommandAndGetReply (KDeviceID* device, const juce::MemoryBlock& frame);
+    /** Sends the frame of a built message on the device's command connection and waits for the
+        reply; true when the reply is an "Ok" frame. */
+    bool ktcpSendControlCommandAndGetReply (KDeviceID* device, const KPembraMessage& message);
 
     juce::CriticalSection connectionLock;
     KCommandConnection commandConnection;
