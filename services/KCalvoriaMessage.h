@@ -169,8 +169,8 @@ public:
     juce::uint8 KcalculateCRC() const;
     juce::uint8 KcalculateExtendedCRC() const;
 
-    /** True when byte 3 equals KcalculateCRC and the buffer holds the whole frame; else a
-        level-1 line (for a wrong checksum "KCalvoriaMessage->KvalidateMessageCRC: Invalid
+    /** True when byte 3 equals KcalculateCRC and the buffer holds every byte the length
+        field names; else a level-1 line (for a wrong checksum "KCalvoriaMessage->KvalidateMessageCRC: Invalid
         CRC value <stored> expected <computed>") and false. */
     bool KvalidateMessageCRC() const;
 

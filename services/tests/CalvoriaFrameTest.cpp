@@ -98,6 +98,12 @@ TEST (CalvoriaFrame, AFrameLongerThanItsBufferIsRefused)
     EXPECT_EQ (before, buffer);
     EXPECT_TRUE (log.Kcontains ("KCalvoriaMessage->KupdateMessageLengthAndCRC: Message length larger than buffer"));
 
+    // Nor does a field that would end past it.
+    EXPECT_FALSE (message.KsetDeviceName ("Lobby"));
+    EXPECT_EQ (before, buffer);
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaCPUDeviceNamePayload->KsetDeviceName: Buffer too small. Command aborted!"));
+    EXPECT_TRUE (message.KloadCommand (0x000B, 0, 0));
+
     // An extended frame one byte longer than its buffer.
     KFrameBytes extended (561, 0);
     KCalvoriaCPUPCDataLoadMessage data;
