@@ -14,6 +14,7 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
+#include "services/KCalvoriaMessage.h"
 #include "services/KGenericDSPService.h"
 #include "thirdparty/KLuaDeviceDriverManager.h"
 
@@ -191,6 +192,7 @@ namespace KTest
         describeFactory (lines);
         lines.add ("lookAndFeelFactory=" + flag (KUtility::KhasLookAndFeelFactory()));
         describeDXFContext (lines);
+        lines.add ("services.calvoriaConsoleDevice=" + flag (KCalvoriaMessage::KgetConsoleDeviceID() != nullptr));
         lines.add ("services.genericProtocols=" + juce::String ((int) KGenericDSPService::KgetInstance().KgetRegistrations().size()));
         lines.add ("thirdparty.luaDrivers=" + juce::String (KLuaDeviceDriverManager::KgetInstance().KgetNumDeviceDrivers()));
 
@@ -230,6 +232,7 @@ namespace KTest
         KUtility::KsetDefinitionDocumentLookup ({});
         KObjectFactory::KresetRegistrations();
         KDXFExportContext::KgetInstance().Kreset();
+        KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
         KGenericDSPService::KgetInstance().KstopAllGenericProtocolProcessing();
         KLuaDeviceDriverManager::KgetInstance().KremoveAllDeviceDrivers();
 
