@@ -35,7 +35,8 @@ namespace
         if (size == 0)
             return true;
 
-        auto data = std::make_unique<juce::uint8[]> (size);
+        // Not cleared first: every byte is read over at once, and part 2 alone is 32 MiB.
+        std::unique_ptr<juce::uint8[]> data (new juce::uint8[size]);
         if (in.read (data.get(), (int) size) != (int) size)
             return false;
 
