@@ -8,6 +8,7 @@
 namespace
 {
     using KFirmwareFixtures::KreadBytes;
+    using KFirmwareFixtures::KsameBytes;
 
     const juce::String kUntouched ("untouched");
     const juce::String kTypeMessage ("Invalid Firmware File Type. (Expected->Actual) : ");
@@ -113,7 +114,7 @@ TEST_F (FirmwareFiles, BaseLoadReadsTheWholeFileOrSaysWhyNot)
         EXPECT_EQ (c.loads, firmware.KloadFirmwareFile (3, c.file, errorText));
         EXPECT_EQ (c.errorText, errorText);
         EXPECT_EQ (c.loads ? 3 : 0, firmware.KgetFirmwareKind());
-        EXPECT_EQ (c.loads ? KreadBytes (c.file) : juce::MemoryBlock(), imageBytes (firmware));
+        EXPECT_TRUE (KsameBytes (c.loads ? KreadBytes (c.file) : juce::MemoryBlock(), imageBytes (firmware)));
     }
 }
 
@@ -226,7 +227,7 @@ TEST_F (FirmwareFiles, PembraFileIsUnpackedAndCheckedByCRCAndLength)
         EXPECT_EQ (4, firmware.KgetFirmwareKind());
         if (c.loads)
         {
-            EXPECT_EQ (KreadBytes (c.file), imageBytes (firmware)) << "the archive itself is what the device gets";
+            EXPECT_TRUE (KsameBytes (KreadBytes (c.file), imageBytes (firmware))) << "the archive itself is what the device gets";
         }
     }
 }
@@ -312,10 +313,10 @@ TEST_F (FirmwareFiles, RawFileGoesUnchangedIntoTheImageBuffer)
     const auto raw = writeText ("main.zfw", "main board bytes");
     EXPECT_TRUE (firmware.KloadRawFirmwareFile (9, raw, 0, errorText));
     EXPECT_EQ (kUntouched, errorText);
-    EXPECT_EQ (KreadBytes (raw), imageBytes (firmware));
+    EXPECT_TRUE (KsameBytes (KreadBytes (raw), imageBytes (firmware)));
     EXPECT_EQ (0, firmware.KgetUpgradeType());
     EXPECT_EQ (3, firmware.KgetFirmwareKind()) << "the kind stays";
-    EXPECT_EQ (unpacked, firmware.KgetUnpackedImage()) << "the unpacked image stays";
+    EXPECT_TRUE (KsameBytes (unpacked, firmware.KgetUnpackedImage())) << "the unpacked image stays";
 
     EXPECT_FALSE (firmware.KloadRawFirmwareFile (0, file ("missing.zfw"), 2, errorText));
     EXPECT_EQ ("File not found : " + path ("missing.zfw"), errorText);
@@ -336,8 +337,8 @@ TEST_F (FirmwareFiles, IOCardFileFillsTheImageItsUpgradeTypeSendsFrom)
         KPembraFirmware firmware;
         EXPECT_TRUE (firmware.KloadIOCardFile (c.type, card));
         EXPECT_EQ (c.type, firmware.KgetUpgradeType());
-        EXPECT_EQ (c.mainBoard ? KreadBytes (card) : juce::MemoryBlock(), blockBytes (firmware.KgetMainBoardImage()));
-        EXPECT_EQ (c.mainBoard ? juce::MemoryBlock() : KreadBytes (card), blockBytes (firmware.KgetIOCardImage()));
+        EXPECT_TRUE (KsameBytes (c.mainBoard ? KreadBytes (card) : juce::MemoryBlock(), blockBytes (firmware.KgetMainBoardImage())));
+        EXPECT_TRUE (KsameBytes (c.mainBoard ? juce::MemoryBlock() : KreadBytes (card), blockBytes (firmware.KgetIOCardImage())));
         EXPECT_EQ (0u, firmware.KgetImageSize());
     }
 
@@ -423,12 +424,12 @@ TEST_F (FirmwareFiles, PackageLoadTakesTheEntriesNamedByTheVersions)
     ASSERT_TRUE (firmware.KreadPackageVersions (0x6121, full, errorText));
     ASSERT_TRUE (firmware.KloadFirmwarePackage (0x6121, 4, 2, full));
 
-    EXPECT_EQ (KreadBytes (cpuEntry ("full.zip")), imageBytes (firmware)) << "the CPU entry is sent as the archive it is";
+    EXPECT_TRUE (KsameBytes (KreadBytes (cpuEntry ("full.zip")), imageBytes (firmware))) << "the CPU entry is sent as the archive it is";
     EXPECT_EQ (0x6121, firmware.KgetBootID());
     EXPECT_EQ (4, firmware.KgetFirmwareKind());
     EXPECT_EQ (2, firmware.KgetUpgradeType());
-    EXPECT_EQ (juce::MemoryBlock ("mirt_bt_mainboard_v5.1.zfw", 26), blockBytes (firmware.KgetMainBoardImage()));
-    EXPECT_EQ (juce::MemoryBlock ("bm83_v7.bin", 11), blockBytes (firmware.KgetFrontPanelImage()));
+    EXPECT_TRUE (KsameBytes (juce::MemoryBlock ("mirt_bt_mainboard_v5.1.zfw", 26), blockBytes (firmware.KgetMainBoardImage())));
+    EXPECT_TRUE (KsameBytes (juce::MemoryBlock ("bm83_v7.bin", 11), blockBytes (firmware.KgetFrontPanelImage())));
 }
 
 TEST_F (FirmwareFiles, PackageLoadNeedsEveryPartOfItsBootID)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/KByteBlocks.h"
 #include "tests/support/KPythonPeer.h"
 #include "tests/support/KTestEnvironment.h"
 
@@ -95,6 +96,20 @@ for command in commands:
     private:
         juce::StringArray commands;
     };
+
+    /** Equal bytes, compared without handing memcmp the null pointer of an empty block. */
+    inline ::testing::AssertionResult KsameBytes (const juce::MemoryBlock& expected, const juce::MemoryBlock& actual)
+    {
+        if (KUtility::KsameBytes (expected, actual))
+            return ::testing::AssertionSuccess();
+
+        const auto shown = [] (const juce::MemoryBlock& block)
+        {
+            return juce::String ((int) block.getSize()) + " bytes "
+                   + juce::String::toHexString (block.getData(), (int) juce::jmin ((size_t) 32, block.getSize()), 0);
+        };
+        return ::testing::AssertionFailure() << "expected " << shown (expected) << ", got " << shown (actual);
+    }
 
     /** The bytes of a file. */
     inline juce::MemoryBlock KreadBytes (const juce::File& file)

@@ -13,6 +13,7 @@ namespace
 {
     using KFirmwareFixtures::Kbuild;
     using KFirmwareFixtures::KreadBytes;
+    using KFirmwareFixtures::KsameBytes;
     using KFirmwareFixtures::KtoHex;
 
     constexpr juce::uint32 kFlashSize = KPembraRecoveryFirmware::kFlashImageSize;
@@ -184,10 +185,10 @@ TEST_F (RecoveryFiles, FourPartLayoutReadsEveryLengthAgainstTheFile)
         if (! c.loads)
             continue;
 
-        EXPECT_EQ (c.layout.part1, partBytes (firmware, 1));
+        EXPECT_TRUE (KsameBytes (c.layout.part1, partBytes (firmware, 1)));
         EXPECT_TRUE (holdsTheFlashImage (firmware));
-        EXPECT_EQ (c.part3, partBytes (firmware, 3));
-        EXPECT_EQ (c.part4, partBytes (firmware, 4));
+        EXPECT_TRUE (KsameBytes (c.part3, partBytes (firmware, 3)));
+        EXPECT_TRUE (KsameBytes (c.part4, partBytes (firmware, 4)));
     }
 }
 
@@ -210,7 +211,7 @@ TEST_F (RecoveryFiles, OtherKindsAndTypesReadEverythingAfterTheHeaderAsPart1)
         SCOPED_TRACE (c.what);
         KPembraRecoveryFirmware firmware (c.type);
         ASSERT_TRUE (firmware.KloadRecoveryFile (c.kind, write ("single.bin", c.file)));
-        EXPECT_EQ (c.part1, partBytes (firmware, 1));
+        EXPECT_TRUE (KsameBytes (c.part1, partBytes (firmware, 1)));
         EXPECT_EQ (c.high, firmware.KgetBootIDHigh());
         for (int number : { 2, 3, 4 })
             EXPECT_EQ (0u, firmware.KgetPart (number).size) << number;
@@ -255,12 +256,12 @@ TEST_F (RecoveryFiles, NetworkImageIsPackedAsTheOnlyEntryOfItsArchive)
     const auto golden = KreadBytes (juce::File (KDISCOVERY_GOLDEN_FOLDER).getChildFile ("recovery-3-5.zfw"));
     ASSERT_EQ (24u, golden.getSize());
     const auto image = KreadBytes (appDataFile ("recovery.zfw"));
-    EXPECT_EQ (golden, image);
+    EXPECT_TRUE (KsameBytes (golden, image));
     EXPECT_EQ (16u, juce::ByteOrder::bigEndianInt (static_cast<const char*> (image.getData()) + 4)) << "the size field";
 
     // python3 checks the CRC-32 and opens the archive that the proxy will send.
     const auto archive = write ("sent.zip", imageBytes (*firmware));
-    EXPECT_EQ (KreadBytes (appDataFile ("recovery.zip")), imageBytes (*firmware));
+    EXPECT_TRUE (KsameBytes (KreadBytes (appDataFile ("recovery.zip")), imageBytes (*firmware)));
     const auto output = Kbuild ({ "crc", appDataFile ("recovery.zfw").getFullPathName(), "4", ";",
                                   "entries", archive.getFullPathName() });
     EXPECT_EQ (KtoHex (image.getData(), 4) + "\nrecovery.zfw " + KtoHex (golden.getData(), golden.getSize()),
@@ -317,14 +318,14 @@ TEST_F (RecoveryFiles, HollinImageMovesPart1OnlyOnce)
     ASSERT_TRUE (firmware.KloadRecoveryFile (5, write ("hollin.bin", bytesOf ({ 0, 0, 0, 0, 0x70, 0x01, 'h', 'o', 'l' }))));
 
     EXPECT_TRUE (firmware.KprepareHollinNetworkRecoveryBuffer());
-    EXPECT_EQ (bytesOf ({ 'h', 'o', 'l' }), imageBytes (firmware));
+    EXPECT_TRUE (KsameBytes (bytesOf ({ 'h', 'o', 'l' }), imageBytes (firmware)));
     EXPECT_EQ (0u, firmware.KgetPart (1).size);
     EXPECT_EQ (nullptr, firmware.KgetPart (1).data);
     EXPECT_FALSE (log.Kcontains ("Invalid data buffer"));
 
     EXPECT_FALSE (firmware.KprepareHollinNetworkRecoveryBuffer());
     EXPECT_TRUE (log.Kcontains ("KPembraRecoveryFirmware::KprepareHollinNetworkRecoveryBuffer: Invalid data buffer"));
-    EXPECT_EQ (bytesOf ({ 'h', 'o', 'l' }), imageBytes (firmware)) << "the moved image stays";
+    EXPECT_TRUE (KsameBytes (bytesOf ({ 'h', 'o', 'l' }), imageBytes (firmware))) << "the moved image stays";
 }
 
 TEST_F (RecoveryFiles, ModelCodeIsStampedOnlyWhereBothBytesFit)
@@ -351,7 +352,7 @@ TEST_F (RecoveryFiles, ModelCodeIsStampedOnlyWhereBothBytesFit)
         }
         else
         {
-            EXPECT_EQ (juce::MemoryBlock (c.part1Size, true), part1) << "nothing written";
+            EXPECT_TRUE (KsameBytes (juce::MemoryBlock (c.part1Size, true), part1)) << "nothing written";
             EXPECT_TRUE (log.Kcontains ("KPembraRecoveryFirmware::KreplaceFennaFirmwareInfo: Invalid data buffer : "
                                         "BootID segment not exists"));
         }
