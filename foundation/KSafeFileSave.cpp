@@ -26,24 +26,47 @@ namespace
         return *lock;
     }
 
-    KSaveResult writeTemporaryFile (const juce::File& temporary, int documentType,
-                                    const KUtility::KXmlContentWriter& writeContent)
+    // Writes what a save puts into its freshly made temporary file; K_SAVE_OK or the failed step.
+    using TemporaryFileWriter = std::function<KSaveResult (juce::OutputStream&)>;
+
+    // The one road of every save through a temporary file beside the target.
+    KSaveResult replaceThroughTemporaryFile (const juce::File& target, const juce::String& kindFileName,
+                                             const TemporaryFileWriter& write)
     {
-        KUtility::KRewrittenFile file (temporary, kSaveBufferSize);
-        if (! file.KisOpen())
+        // A null target would put the temporary file at the root of the file system.
+        if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
             return K_SAVE_TEMPORARY_FILE_FAILED;
 
-        auto& stream = file.KgetStream();
-        if (! KUtility::KwriteXMLFileHeader (stream, documentType))
-            return K_SAVE_HEADER_FAILED;
+        const auto temporary = KUtility::KgetTemporarySaveFile (target, kindFileName);
+        std::lock_guard<std::mutex> lock (saveLockFor (temporary));
 
-        if (writeContent != nullptr && ! writeContent (stream))
-            return K_SAVE_CONTENT_FAILED;
+        auto result = K_SAVE_TEMPORARY_FILE_FAILED;
+        {
+            KUtility::KRewrittenFile file (temporary, kSaveBufferSize);
+            if (file.KisOpen())
+            {
+                result = write (file.KgetStream());
+                if (result == K_SAVE_OK && ! file.KfinishWriting())
+                    result = K_SAVE_FLUSH_FAILED;
+            }
+        }
 
-        if (! KUtility::KwriteXMLFileFooter (stream))
-            return K_SAVE_FOOTER_FAILED;
+        // rename(2) replaces the target in one step: at every moment the target holds either
+        // its old or its new content. (juce::File::moveFileTo deletes the target first.)
+        if (result == K_SAVE_OK
+            && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            result = K_SAVE_MOVE_FAILED;
 
-        return file.KfinishWriting() ? K_SAVE_OK : K_SAVE_FLUSH_FAILED;
+        if (result != K_SAVE_OK && temporary.existsAsFile())
+            temporary.deleteFile();
+
+        return result;
+    }
+
+    // The name is joined to a folder: it must name a file in that folder and nowhere else.
+    bool isPlainFileName (const juce::String& name)
+    {
+        return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\");
     }
 
     // A suffix is appended to a file name; it must stay a plain name part.
@@ -108,25 +131,28 @@ namespace KUtility
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent)
     {
-        // A null target would put the temporary file at the root of the file system.
-        if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
-            return K_SAVE_TEMPORARY_FILE_FAILED;
+        return replaceThroughTemporaryFile (target, kindFileName, [&] (juce::OutputStream& stream)
+        {
+            if (! KwriteXMLFileHeader (stream, documentType))
+                return K_SAVE_HEADER_FAILED;
 
-        const auto temporary = KgetTemporarySaveFile (target, kindFileName);
-        std::lock_guard<std::mutex> lock (saveLockFor (temporary));
+            if (writeContent != nullptr && ! writeContent (stream))
+                return K_SAVE_CONTENT_FAILED;
 
-        auto result = writeTemporaryFile (temporary, documentType, writeContent);
+            return KwriteXMLFileFooter (stream) ? K_SAVE_OK : K_SAVE_FOOTER_FAILED;
+        });
+    }
 
-        // rename(2) replaces the target in one step: at every moment the target holds either
-        // its old or its new content. (juce::File::moveFileTo deletes the target first.)
-        if (result == K_SAVE_OK
-            && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-            result = K_SAVE_MOVE_FAILED;
+    bool KwriteBufferToFile (const void* data, size_t size, const juce::String& folder, const juce::String& name)
+    {
+        if (! juce::File::isAbsolutePath (folder) || ! isPlainFileName (name) || (data == nullptr && size > 0))
+            return false;
 
-        if (result != K_SAVE_OK && temporary.existsAsFile())
-            temporary.deleteFile();
-
-        return result;
+        const auto target = juce::File (folder).getChildFile (name);
+        return replaceThroughTemporaryFile (target, name, [data, size] (juce::OutputStream& stream)
+        {
+            return size == 0 || stream.write (data, size) ? K_SAVE_OK : K_SAVE_CONTENT_FAILED;
+        }) == K_SAVE_OK;
     }
 
     void KbackupProjectFile (const juce::File& projectFile)

@@ -60,6 +60,15 @@ namespace KUtility
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent);
 
+    /** Writes the bytes as the whole content of folder + "/" + name, saved as
+        KsaveEnvelopedXMLFile saves (temporary file "temp_" + name beside it, flushed to the
+        disk, one atomic rename, the temporary file removed on failure; the file is left as it
+        was by a failed save). True only when every byte reached the file. False, writing
+        nothing, for a folder that is not an absolute path, a name that is not one plain file
+        name (empty, ".", "..", or holding a '/' or '\\') and for null data with a size above
+        0. Any thread; logs nothing. */
+    bool KwriteBufferToFile (const void* data, size_t size, const juce::String& folder, const juce::String& name);
+
     /** Before a project file is overwritten: moves "<path>_Backup_1" and "_2" one number up
         (the former third copy is lost) and copies the project file to "<path>_Backup_1".
         Failures are ignored; a missing project file only shifts the copies. */

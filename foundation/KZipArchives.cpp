@@ -1,5 +1,6 @@
 #include "foundation/KZipArchives.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -95,10 +96,23 @@ namespace
         if (length <= 0 || length > KUtility::kMaxZipEntrySize)
             return false;
 
-        if (output.getSize() < (size_t) length)
-            output.setSize ((size_t) length);
+        // Even below the cap the length is only the archive's word: the block grows with the
+        // bytes that really come (to twice what came, at least one step, at most the length),
+        // so that a small archive cannot make it ask for more memory than it unpacks to.
+        constexpr juce::int64 chunkSize = 65536;
+        juce::int64 total = 0;
+        while (total < length)
+        {
+            const auto wanted = std::min (chunkSize, length - total);
+            if ((juce::int64) output.getSize() < total + wanted)
+                output.setSize ((size_t) std::min (length, std::max (total + wanted, total * 2)));
 
-        return in->read (output.getData(), (int) length) == (int) length;
+            const auto got = in->read (static_cast<char*> (output.getData()) + total, (int) wanted);
+            if (got <= 0)
+                return false;
+            total += got;
+        }
+        return true;
     }
 
     bool writeSingleEntryArchive (const juce::String& archivePath, const juce::File& fileToAdd,

@@ -31,8 +31,10 @@ namespace KUtility
 
     /** Reads the first entry whole into the start of output, enlarging output to the entry's
         size when it is smaller (never shrinking it). False for no archive, no entries, an
-        empty entry (a folder, say) or a short read; output may be enlarged even then. False,
-        with output untouched, for an entry that claims more than kMaxZipEntrySize bytes. */
+        empty entry (a folder, say) or a short read; output may be enlarged even then, but only
+        as far as the bytes that came (twice them, or them and 64 KiB), never to a size the
+        archive merely claims. False, with output untouched, for an entry that claims more
+        than kMaxZipEntrySize bytes. */
     bool KunzipFirstEntryFromMemory (const void* data, juce::uint32 size, juce::MemoryBlock& output);
 
     /** As KunzipFirstEntryFromMemory for the first entry whose name equals entryName exactly

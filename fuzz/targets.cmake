@@ -5,3 +5,7 @@ console_fuzz_target(calvoria-frame SOURCES services/KCalvoriaWire.cpp services/K
   services/KCalvoriaDSPMessages.cpp services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUInfoMessages.cpp
   dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
   definitions/KDefinitionXmlReading.cpp)
+console_fuzz_target(firmware-file SOURCES discovery/KKelvanFirmware.cpp discovery/KPembraFirmware.cpp
+  discovery/KFirmwareFileBootID.cpp)
+console_fuzz_target(recovery-file SOURCES discovery/KKelvanFirmware.cpp discovery/KPembraRecoveryFirmware.cpp
+  discovery/KFirmwareFileBootID.cpp)

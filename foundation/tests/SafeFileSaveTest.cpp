@@ -232,6 +232,72 @@ TEST_F (SafeFileSave, ConcurrentSavesOfOneKindNeverMixTheirFiles)
     EXPECT_TRUE (text == documentOf ('a') || text == documentOf ('b')) << "the saved file is not one writer's whole document";
 }
 
+TEST_F (SafeFileSave, BufferIsWrittenWholeThroughATemporaryFile)
+{
+    const juce::uint8 bytes[] = { 0x1b, 0xc0, 0x84, 0xae, 0x00, 0x00, 0x00, 0x10, 0x00, 0x0a, 0x0d, 0xff };
+    const auto image = folderFile ("recovery.zfw");
+    ASSERT_TRUE (image.replaceWithText ("an earlier, longer image"));
+
+    EXPECT_TRUE (KUtility::KwriteBufferToFile (bytes, sizeof (bytes), folder.KgetFolder().getFullPathName(), "recovery.zfw"));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (image.loadFileAsData (written));
+    EXPECT_EQ (juce::MemoryBlock (bytes, sizeof (bytes)), written);
+    EXPECT_FALSE (folderFile ("temp_recovery.zfw").exists());
+
+    EXPECT_TRUE (KUtility::KwriteBufferToFile (nullptr, 0, folder.KgetFolder().getFullPathName(), "recovery.zfw"));
+    EXPECT_EQ (0, image.getSize()) << "no bytes make an empty file";
+}
+
+TEST_F (SafeFileSave, BufferTheDiskCutsShortFailsAndLeavesTheFile)
+{
+    const auto image = folderFile ("recovery.zfw");
+    ASSERT_TRUE (image.replaceWithText ("old content"));
+
+    // Both above and below the stream's buffer, so that the write and the flush are each
+    // refused once.
+    for (const size_t size : { (size_t) 4000, (size_t) 100000 })
+    {
+        SCOPED_TRACE ((int) size);
+        juce::HeapBlock<char> bytes (size, true);
+        bool written = true;
+        {
+            KTest::KScopedFileSizeLimit limit (1000);
+            written = KUtility::KwriteBufferToFile (bytes, size, folder.KgetFolder().getFullPathName(), "recovery.zfw");
+        }
+
+        EXPECT_FALSE (written);
+        EXPECT_EQ ("old content", image.loadFileAsString());
+        EXPECT_FALSE (folderFile ("temp_recovery.zfw").exists());
+    }
+}
+
+TEST_F (SafeFileSave, BufferGoesOnlyIntoTheNamedFileOfAnAbsoluteFolder)
+{
+    const char data[] = "bytes";
+    const auto inner = folderFile ("inner");
+    ASSERT_TRUE (inner.createDirectory().wasOk());
+
+    struct Case { const char* what; juce::String folderText; juce::String name; const void* data; };
+    const Case cases[] = {
+        { "parent reference", inner.getFullPathName(), "..", data },
+        { "current folder", inner.getFullPathName(), ".", data },
+        { "path in the name", inner.getFullPathName(), "../escaped.bin", data },
+        { "backslash in the name", inner.getFullPathName(), "a\\b.bin", data },
+        { "empty name", inner.getFullPathName(), {}, data },
+        { "relative folder", "inner", "file.bin", data },
+        { "empty folder", {}, "file.bin", data },
+        { "no data for its size", inner.getFullPathName(), "file.bin", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_FALSE (KUtility::KwriteBufferToFile (c.data, 5, c.folderText, c.name));
+        EXPECT_EQ (1, folder.KgetFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size())
+            << "only the inner folder";
+    }
+}
+
 TEST_F (SafeFileSave, ProjectBackupsRotate)
 {
     struct Case

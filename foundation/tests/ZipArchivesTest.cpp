@@ -302,10 +302,10 @@ TEST_F (ZipArchives, EntryNamesOfFilesOnDisk)
     }
 }
 
-TEST_F (ZipArchives, EntriesClaimingMoreThanTheCapAreRefusedBeforeAnythingGrows)
+namespace
 {
     // Rewrites the uncompressed size that the central directory gives the only entry.
-    const auto withClaimedSize = [] (juce::MemoryBlock archive, juce::uint32 claimed)
+    juce::MemoryBlock withClaimedSize (juce::MemoryBlock archive, juce::uint32 claimed)
     {
         auto* bytes = static_cast<juce::uint8*> (archive.getData());
         for (size_t i = 0; i + 46 <= archive.getSize(); ++i)
@@ -313,7 +313,11 @@ TEST_F (ZipArchives, EntriesClaimingMoreThanTheCapAreRefusedBeforeAnythingGrows)
                 for (int b = 0; b < 4; ++b)
                     bytes[i + 24 + (size_t) b] = (juce::uint8) (claimed >> (8 * b));
         return archive;
-    };
+    }
+}
+
+TEST_F (ZipArchives, EntriesClaimingMoreThanTheCapAreRefusedBeforeAnythingGrows)
+{
 
     const juce::uint32 cap = (juce::uint32) KUtility::kMaxZipEntrySize;
     for (int level : { 0, 9 })
@@ -332,4 +336,28 @@ TEST_F (ZipArchives, EntriesClaimingMoreThanTheCapAreRefusedBeforeAnythingGrows)
             EXPECT_FALSE (KUtility::KunzipMemoryToFolder (data, size, target));
             EXPECT_TRUE (filesUnder (target).isEmpty());
         }
+}
+
+TEST_F (ZipArchives, BlockGrowsOnlyWithTheBytesThatCome)
+{
+    // A claim below the cap that the few deflated bytes do not back.
+    const auto archive = withClaimedSize (makeArchive ({ { "big.bin", "only a few bytes", 9 } }), 200u * 1024 * 1024);
+    const auto* data = archive.getData();
+    const auto size = (juce::uint32) archive.getSize();
+
+    juce::MemoryBlock first, named;
+    EXPECT_FALSE (KUtility::KunzipFirstEntryFromMemory (data, size, first));
+    EXPECT_FALSE (KUtility::KunzipEntryFromMemory (data, size, "big.bin", named));
+    EXPECT_LE (first.getSize(), 16u + 65536u) << "the 16 bytes that came and one step";
+    EXPECT_LE (named.getSize(), 16u + 65536u);
+
+    // A real entry larger than one step still comes whole, at its own size.
+    juce::String text;
+    for (int i = 0; i < 20000; ++i)
+        text << i << ' ';
+    const auto large = makeArchive ({ { "large.txt", text, 9 } });
+    juce::MemoryBlock out;
+    ASSERT_TRUE (KUtility::KunzipFirstEntryFromMemory (large.getData(), (juce::uint32) large.getSize(), out));
+    EXPECT_EQ ((size_t) text.getNumBytesAsUTF8(), out.getSize());
+    EXPECT_EQ (text, textOf (out, out.getSize()));
 }

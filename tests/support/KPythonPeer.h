@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace KTest
+{
+    /** Runs a script with the system's python3 (the one the project's dependencies install),
+        as a second implementation of formats we read and write: zlib's CRC-32, zipfile's
+        archives. The arguments follow the script as sys.argv[1:]. True when the script ran and
+        exited with 0, its standard output in output; false otherwise, with what went wrong
+        (the standard output and error, or why it could not start) in output. */
+    bool KrunPython (const juce::String& script, const juce::StringArray& arguments, juce::String& output);
+}
