@@ -7,6 +7,7 @@
 
 namespace
 {
+    using KFirmwareFixtures::KimageBytes;
     using KFirmwareFixtures::KreadBytes;
     using KFirmwareFixtures::KsameBytes;
 
@@ -16,12 +17,6 @@ namespace
     juce::MemoryBlock blockBytes (const KFirmwareBlock& block)
     {
         return block.data == nullptr ? juce::MemoryBlock() : juce::MemoryBlock (block.data.get(), block.size);
-    }
-
-    juce::MemoryBlock imageBytes (const KKelvanFirmware& firmware)
-    {
-        return firmware.KgetImageData() == nullptr ? juce::MemoryBlock()
-                                                   : juce::MemoryBlock (firmware.KgetImageData(), firmware.KgetImageSize());
     }
 
     class FirmwareFiles : public ::testing::Test
@@ -114,7 +109,7 @@ TEST_F (FirmwareFiles, BaseLoadReadsTheWholeFileOrSaysWhyNot)
         EXPECT_EQ (c.loads, firmware.KloadFirmwareFile (3, c.file, errorText));
         EXPECT_EQ (c.errorText, errorText);
         EXPECT_EQ (c.loads ? 3 : 0, firmware.KgetFirmwareKind());
-        EXPECT_TRUE (KsameBytes (c.loads ? KreadBytes (c.file) : juce::MemoryBlock(), imageBytes (firmware)));
+        EXPECT_TRUE (KsameBytes (c.loads ? KreadBytes (c.file) : juce::MemoryBlock(), KimageBytes (firmware)));
     }
 }
 
@@ -227,7 +222,7 @@ TEST_F (FirmwareFiles, PembraFileIsUnpackedAndCheckedByCRCAndLength)
         EXPECT_EQ (4, firmware.KgetFirmwareKind());
         if (c.loads)
         {
-            EXPECT_TRUE (KsameBytes (KreadBytes (c.file), imageBytes (firmware))) << "the archive itself is what the device gets";
+            EXPECT_TRUE (KsameBytes (KreadBytes (c.file), KimageBytes (firmware))) << "the archive itself is what the device gets";
         }
     }
 }
@@ -313,7 +308,7 @@ TEST_F (FirmwareFiles, RawFileGoesUnchangedIntoTheImageBuffer)
     const auto raw = writeText ("main.zfw", "main board bytes");
     EXPECT_TRUE (firmware.KloadRawFirmwareFile (9, raw, 0, errorText));
     EXPECT_EQ (kUntouched, errorText);
-    EXPECT_TRUE (KsameBytes (KreadBytes (raw), imageBytes (firmware)));
+    EXPECT_TRUE (KsameBytes (KreadBytes (raw), KimageBytes (firmware)));
     EXPECT_EQ (0, firmware.KgetUpgradeType());
     EXPECT_EQ (3, firmware.KgetFirmwareKind()) << "the kind stays";
     EXPECT_TRUE (KsameBytes (unpacked, firmware.KgetUnpackedImage())) << "the unpacked image stays";
@@ -424,7 +419,7 @@ TEST_F (FirmwareFiles, PackageLoadTakesTheEntriesNamedByTheVersions)
     ASSERT_TRUE (firmware.KreadPackageVersions (0x6121, full, errorText));
     ASSERT_TRUE (firmware.KloadFirmwarePackage (0x6121, 4, 2, full));
 
-    EXPECT_TRUE (KsameBytes (KreadBytes (cpuEntry ("full.zip")), imageBytes (firmware))) << "the CPU entry is sent as the archive it is";
+    EXPECT_TRUE (KsameBytes (KreadBytes (cpuEntry ("full.zip")), KimageBytes (firmware))) << "the CPU entry is sent as the archive it is";
     EXPECT_EQ (0x6121, firmware.KgetBootID());
     EXPECT_EQ (4, firmware.KgetFirmwareKind());
     EXPECT_EQ (2, firmware.KgetUpgradeType());

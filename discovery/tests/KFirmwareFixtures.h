@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/KKelvanFirmware.h"
 #include "foundation/KByteBlocks.h"
 #include "tests/support/KPythonPeer.h"
 #include "tests/support/KTestEnvironment.h"
@@ -117,6 +118,13 @@ for command in commands:
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
         return bytes;
+    }
+
+    /** The image a firmware object holds, empty without one. */
+    inline juce::MemoryBlock KimageBytes (const KKelvanFirmware& firmware)
+    {
+        return firmware.KgetImageData() == nullptr ? juce::MemoryBlock()
+                                                   : juce::MemoryBlock (firmware.KgetImageData(), firmware.KgetImageSize());
     }
 
     /** The bytes as lower-case hex without separators, as python prints them. */

@@ -12,6 +12,7 @@
 namespace
 {
     using KFirmwareFixtures::Kbuild;
+    using KFirmwareFixtures::KimageBytes;
     using KFirmwareFixtures::KreadBytes;
     using KFirmwareFixtures::KsameBytes;
     using KFirmwareFixtures::KtoHex;
@@ -33,12 +34,6 @@ namespace
     {
         const auto& part = firmware.KgetPart (number);
         return part.data == nullptr ? juce::MemoryBlock() : juce::MemoryBlock (part.data.get(), part.size);
-    }
-
-    juce::MemoryBlock imageBytes (const KKelvanFirmware& firmware)
-    {
-        return firmware.KgetImageData() == nullptr ? juce::MemoryBlock()
-                                                   : juce::MemoryBlock (firmware.KgetImageData(), firmware.KgetImageSize());
     }
 
     void appendBigEndian (juce::MemoryBlock& block, juce::uint32 value)
@@ -260,8 +255,8 @@ TEST_F (RecoveryFiles, NetworkImageIsPackedAsTheOnlyEntryOfItsArchive)
     EXPECT_EQ (16u, juce::ByteOrder::bigEndianInt (static_cast<const char*> (image.getData()) + 4)) << "the size field";
 
     // python3 checks the CRC-32 and opens the archive that the proxy will send.
-    const auto archive = write ("sent.zip", imageBytes (*firmware));
-    EXPECT_TRUE (KsameBytes (KreadBytes (appDataFile ("recovery.zip")), imageBytes (*firmware)));
+    const auto archive = write ("sent.zip", KimageBytes (*firmware));
+    EXPECT_TRUE (KsameBytes (KreadBytes (appDataFile ("recovery.zip")), KimageBytes (*firmware)));
     const auto output = Kbuild ({ "crc", appDataFile ("recovery.zfw").getFullPathName(), "4", ";",
                                   "entries", archive.getFullPathName() });
     EXPECT_EQ (KtoHex (image.getData(), 4) + "\nrecovery.zfw " + KtoHex (golden.getData(), golden.getSize()),
@@ -318,14 +313,14 @@ TEST_F (RecoveryFiles, HollinImageMovesPart1OnlyOnce)
     ASSERT_TRUE (firmware.KloadRecoveryFile (5, write ("hollin.bin", bytesOf ({ 0, 0, 0, 0, 0x70, 0x01, 'h', 'o', 'l' }))));
 
     EXPECT_TRUE (firmware.KprepareHollinNetworkRecoveryBuffer());
-    EXPECT_TRUE (KsameBytes (bytesOf ({ 'h', 'o', 'l' }), imageBytes (firmware)));
+    EXPECT_TRUE (KsameBytes (bytesOf ({ 'h', 'o', 'l' }), KimageBytes (firmware)));
     EXPECT_EQ (0u, firmware.KgetPart (1).size);
     EXPECT_EQ (nullptr, firmware.KgetPart (1).data);
     EXPECT_FALSE (log.Kcontains ("Invalid data buffer"));
 
     EXPECT_FALSE (firmware.KprepareHollinNetworkRecoveryBuffer());
     EXPECT_TRUE (log.Kcontains ("KPembraRecoveryFirmware::KprepareHollinNetworkRecoveryBuffer: Invalid data buffer"));
-    EXPECT_TRUE (KsameBytes (bytesOf ({ 'h', 'o', 'l' }), imageBytes (firmware))) << "the moved image stays";
+    EXPECT_TRUE (KsameBytes (bytesOf ({ 'h', 'o', 'l' }), KimageBytes (firmware))) << "the moved image stays";
 }
 
 TEST_F (RecoveryFiles, ModelCodeIsStampedOnlyWhereBothBytesFit)
