@@ -6,30 +6,6 @@
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 
-namespace
-{
-    juce::String dottedText (const KIPv4Bytes& bytes)
-    {
-        return KUtility::KconvertIPBytesToText (bytes.data());
-    }
-
-    juce::String flagText (bool on)
-    {
-        return on ? KDeviceIDXml::kTrue : KDeviceIDXml::kFalse;
-    }
-
-    // The flags are written as "TRUE"/"FALSE" and only that exact form reads as set.
-    bool readFlag (const juce::XmlElement& element, const char* attributeName)
-    {
-        return element.getStringAttribute (attributeName) == KDeviceIDXml::kTrue;
-    }
-
-    juce::uint8 readByte (const juce::XmlElement& element, const char* attributeName)
-    {
-        return KUtility::KreadIntAttribute<juce::uint8> (element, attributeName, 0);
-    }
-}
-
 KCalvoriaDeviceID::KCalvoriaDeviceID() = default;
 
 KCalvoriaDeviceID::~KCalvoriaDeviceID() = default;
@@ -40,23 +16,27 @@ bool KCalvoriaDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
 
     KDeviceID::KloadXMLAttribute (element);
 
-    localPassword = element.getStringAttribute (kLocalPassword);
+    localPassword.KsetFileText (element.getStringAttribute (kLocalPassword));
     devicePassword = element.getStringAttribute (kDevicePassword);
     bootID = KUtility::KreadIntAttribute<juce::uint16> (element, kBootID, 0);
-    analogBoard = { readByte (element, kAnalogID), readByte (element, kAnalogVersion) };
-    panel = { readByte (element, kPanelID), readByte (element, kPanelVersion) };
-    lastRecalledPreset = readByte (element, kLastRecalledPreset);
-    uninitialised = readByte (element, kUninitialised);
+    const auto readByte = [&element] (const char* attributeName) {
+        return KUtility::KreadIntAttribute<juce::uint8> (element, attributeName, 0);
+    };
+
+    analogBoard = { readByte (kAnalogID), readByte (kAnalogVersion) };
+    panel = { readByte (kPanelID), readByte (kPanelVersion) };
+    lastRecalledPreset = readByte (kLastRecalledPreset);
+    uninitialised = readByte (kUninitialised);
     danteIP1 = kreadIPAttribute (element, kDanteIP1);
     danteGateway1 = kreadIPAttribute (element, kDanteGateway1);
     danteSubnetMask1 = kreadIPAttribute (element, kDanteSubnet1);
-    danteDHCP1 = readByte (element, kDanteDHCP1);
+    danteDHCP1 = readByte (kDanteDHCP1);
     danteIP2 = kreadIPAttribute (element, kDanteIP2);
     danteGateway2 = kreadIPAttribute (element, kDanteGateway2);
     danteSubnetMask2 = kreadIPAttribute (element, kDanteSubnet2);
-    danteDHCP2 = readByte (element, kDanteDHCP2);
+    danteDHCP2 = readByte (kDanteDHCP2);
     dnsServer = kreadIPAttribute (element, kDNSIP);
-    ntp = readFlag (element, kNTP);
+    ntp = kreadFlagAttribute (element, kNTP);
     timeZone = element.getStringAttribute (kTimeZone);
     consoleApplication = KUtility::KreadIntAttribute<int> (element, kConsoleApp, 0);
     // The sizes are written unsigned; the 32-bit reading wraps, so large ones come back.
@@ -64,8 +44,8 @@ bool KCalvoriaDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
     netlistHash = element.getStringAttribute (kNetlistHash);
     schematicSize = KUtility::KreadIntAttribute<juce::uint32> (element, kSchematicSize, 0);
     schematicHash = element.getStringAttribute (kSchematicHash);
-    firmwareUpgrade = readFlag (element, kFirmwareUpgrade);
-    upgrading = readFlag (element, kUpgrading);
+    firmwareUpgrade = kreadFlagAttribute (element, kFirmwareUpgrade);
+    upgrading = kreadFlagAttribute (element, kUpgrading);
     return true;
 }
 
@@ -76,15 +56,29 @@ bool KCalvoriaDeviceID::KsaveXML (juce::OutputStream& stream)
 
 bool KCalvoriaDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 {
+    return ksaveCalvoriaAttributes (stream, false);
+}
+
+bool KCalvoriaDeviceID::KsaveSystemDeviceXMLAttribute (juce::OutputStream& stream)
+{
+    return ksaveCalvoriaAttributes (stream, true);
+}
+
+bool KCalvoriaDeviceID::ksaveCalvoriaAttributes (juce::OutputStream& stream, bool passwordsAsText)
+{
     using namespace KDeviceIDXml;
     using KUtility::KescapeXMLText;
 
     if (! KDeviceID::KsaveXMLAttribute (stream))
         return false;
 
-    if (localPassword.isNotEmpty() && ! kwriteAttribute (stream, kLocalPassword, KescapeXMLText (localPassword)))
+    // The known-device file never holds a password in the clear: the console's own as its
+    // salted digest, the device's not at all. A clear text known only by its form stays so.
+    const auto& localText = passwordsAsText && localPassword.KgetClearText().isNotEmpty() ? localPassword.KgetClearText()
+                                                                                            : localPassword.KgetStoredForm();
+    if (localText.isNotEmpty() && ! kwriteAttribute (stream, kLocalPassword, KescapeXMLText (localText)))
         return false;
-    if (devicePassword.isNotEmpty() && ! kwriteAttribute (stream, kDevicePassword, KescapeXMLText (devicePassword)))
+    if (passwordsAsText && devicePassword.isNotEmpty() && ! kwriteAttribute (stream, kDevicePassword, KescapeXMLText (devicePassword)))
         return false;
 
     if (! kwriteAttribute (stream, kBootID, juce::String ((int) bootID))
@@ -94,16 +88,16 @@ bool KCalvoriaDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
         || ! kwriteAttribute (stream, kPanelVersion, juce::String ((int) panel[1]))
         || ! kwriteAttribute (stream, kLastRecalledPreset, juce::String ((int) lastRecalledPreset))
         || ! kwriteAttribute (stream, kUninitialised, juce::String ((int) uninitialised))
-        || ! kwriteAttribute (stream, kDanteIP1, dottedText (danteIP1))
-        || ! kwriteAttribute (stream, kDanteGateway1, dottedText (danteGateway1))
-        || ! kwriteAttribute (stream, kDanteSubnet1, dottedText (danteSubnetMask1))
+        || ! kwriteAttribute (stream, kDanteIP1, kdottedText (danteIP1))
+        || ! kwriteAttribute (stream, kDanteGateway1, kdottedText (danteGateway1))
+        || ! kwriteAttribute (stream, kDanteSubnet1, kdottedText (danteSubnetMask1))
         || ! kwriteAttribute (stream, kDanteDHCP1, juce::String ((int) danteDHCP1))
-        || ! kwriteAttribute (stream, kDanteIP2, dottedText (danteIP2))
-        || ! kwriteAttribute (stream, kDanteGateway2, dottedText (danteGateway2))
-        || ! kwriteAttribute (stream, kDanteSubnet2, dottedText (danteSubnetMask2))
+        || ! kwriteAttribute (stream, kDanteIP2, kdottedText (danteIP2))
+        || ! kwriteAttribute (stream, kDanteGateway2, kdottedText (danteGateway2))
+        || ! kwriteAttribute (stream, kDanteSubnet2, kdottedText (danteSubnetMask2))
         || ! kwriteAttribute (stream, kDanteDHCP2, juce::String ((int) danteDHCP2))
-        || ! kwriteAttribute (stream, kDNSIP, dottedText (dnsServer))
-        || ! kwriteAttribute (stream, kNTP, flagText (ntp)))
+        || ! kwriteAttribute (stream, kDNSIP, kdottedText (dnsServer))
+        || ! kwriteAttribute (stream, kNTP, kflagText (ntp)))
         return false;
 
     if (timeZone.isNotEmpty() && ! kwriteAttribute (stream, kTimeZone, KescapeXMLText (timeZone)))
@@ -169,8 +163,8 @@ void KCalvoriaDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
     bootID = s.bootID;
     analogBoard = s.analogBoard;
     panel = s.panel;
-    reportedByteA = s.reportedByteA;
-    reportedByteB = s.reportedByteB;
+    extraInfoByte1 = s.extraInfoByte1;
+    extraInfoByte2 = s.extraInfoByte2;
     lastRecalledPreset = s.lastRecalledPreset;
     uninitialised = s.uninitialised;
     danteIP1 = s.danteIP1;
@@ -191,6 +185,11 @@ void KCalvoriaDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
     schematicHash = s.schematicHash;
     firmwareUpgrade = s.firmwareUpgrade;
     upgrading = s.upgrading;
+}
+
+bool KCalvoriaDeviceID::KisLocalPasswordValid() const
+{
+    return devicePassword.isEmpty() || localPassword.Kmatches (devicePassword);
 }
 
 void KCalvoriaDeviceIDDeleter::operator() (KCalvoriaDeviceID* record) const noexcept

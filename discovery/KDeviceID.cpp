@@ -5,7 +5,6 @@
 #include "discovery/KDeviceIDXmlNames.h"
 #include "foundation/KTextConversions.h"
 
-#include <cwctype>
 
 namespace
 {
@@ -32,13 +31,13 @@ bool KDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
 {
     using namespace KDeviceIDXml;
 
-    deviceID = KUtility::KparseLeadingInteger64 (element.getStringAttribute (kID));
+    // Written unsigned, so IDs with the top bit set come back whole.
+    deviceID = KUtility::KreadUInt64Attribute (element, kID, 0);
     name = element.getStringAttribute (kName);
     modelName = element.getStringAttribute (kModelName);
     version = element.getStringAttribute (kVersion);
 
-    // A bad text leaves zero bytes, so the result is not needed.
-    KUtility::KconvertMACTextToBytes (element.getStringAttribute (kMAC), mac.data());
+    mac = kreadMACAttribute (element, kMAC);
     ip = kreadIPAttribute (element, kIP);
     gateway = kreadIPAttribute (element, kGateway);
     subnetMask = kreadIPAttribute (element, kSubnetMask);
@@ -83,10 +82,10 @@ bool KDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
     if (version.isNotEmpty() && ! kwriteAttribute (stream, kVersion, KUtility::KescapeXMLText (version)))
         return false;
 
-    if (! kwriteAttribute (stream, kMAC, KUtility::KconvertMACBytesToText (mac.data()))
-        || ! kwriteAttribute (stream, kIP, KUtility::KconvertIPBytesToText (ip.data()))
-        || ! kwriteAttribute (stream, kGateway, KUtility::KconvertIPBytesToText (gateway.data()))
-        || ! kwriteAttribute (stream, kSubnetMask, KUtility::KconvertIPBytesToText (subnetMask.data()))
+    if (! kwriteAttribute (stream, kMAC, kmacText (mac))
+        || ! kwriteAttribute (stream, kIP, kdottedText (ip))
+        || ! kwriteAttribute (stream, kGateway, kdottedText (gateway))
+        || ! kwriteAttribute (stream, kSubnetMask, kdottedText (subnetMask))
         || ! kwriteAttribute (stream, kDHCP, juce::String ((int) dhcp)))
         return false;
 
@@ -222,6 +221,17 @@ bool KDeviceID::kwriteAttribute (juce::OutputStream& stream, const char* attribu
     return KUtility::KwriteStringToStream (stream, juce::String (" ") + attributeName + "=\"" + value + "\"");
 }
 
+void KDeviceID::KAttributeWriter::Kwrite (const juce::String& attributeName, const juce::String& value)
+{
+    written = written && kwriteAttribute (stream, attributeName.toRawUTF8(), value);
+}
+
+void KDeviceID::KAttributeWriter::KwriteText (const juce::String& attributeName, const juce::String& text)
+{
+    if (text.isNotEmpty())
+        Kwrite (attributeName, KUtility::KescapeXMLText (text));
+}
+
 KIPv4Bytes KDeviceID::kreadIPAttribute (const juce::XmlElement& element, const char* attributeName)
 {
     KIPv4Bytes bytes {};
@@ -229,3 +239,31 @@ KIPv4Bytes KDeviceID::kreadIPAttribute (const juce::XmlElement& element, const c
     return bytes;
 }
 
+
+KMACBytes KDeviceID::kreadMACAttribute (const juce::XmlElement& element, const char* attributeName)
+{
+    // A bad text leaves zero bytes, so the result is not needed.
+    KMACBytes bytes {};
+    KUtility::KconvertMACTextToBytes (element.getStringAttribute (attributeName), bytes.data());
+    return bytes;
+}
+
+bool KDeviceID::kreadFlagAttribute (const juce::XmlElement& element, const char* attributeName)
+{
+    return element.getStringAttribute (attributeName) == KDeviceIDXml::kTrue;
+}
+
+juce::String KDeviceID::kdottedText (const KIPv4Bytes& bytes)
+{
+    return KUtility::KconvertIPBytesToText (bytes.data());
+}
+
+juce::String KDeviceID::kmacText (const KMACBytes& bytes)
+{
+    return KUtility::KconvertMACBytesToText (bytes.data());
+}
+
+juce::String KDeviceID::kflagText (bool on)
+{
+    return on ? KDeviceIDXml::kTrue : KDeviceIDXml::kFalse;
+}

@@ -38,8 +38,9 @@ public:
     /** Reads this class's attributes; the tag name plays no part. Every attribute field is
         overwritten: a missing attribute gives its reading default (DHCP false, zero
         addresses, empty texts), a bad MAC or IP text gives zero bytes, a missing or empty
-        preset-hash attribute removes that entry. Then the IP text and the broadcast address
-        are recomputed. Status and progress are kept. Always true. */
+        preset-hash attribute removes that entry, an ID that is no whole unsigned 64-bit
+        number gives 0 with a log line. Then the IP text and the broadcast address are
+        recomputed. Status and progress are kept. Always true. */
     virtual bool KloadXMLAttribute (const juce::XmlElement& element);
 
     /** Writes the whole element: LF, start tag, the attributes, end of the start tag, LF, end
@@ -109,7 +110,7 @@ public:
     // --- plain getters and setters ---
 
     juce::uint64 KgetDeviceID() const noexcept { return deviceID; }
-    const juce::String& KgetName() const noexcept { return name; }
+    const juce::String& KgetDeviceName() const noexcept { return name; }
     const juce::String& KgetModelName() const noexcept { return modelName; }
     const juce::String& KgetIPText() const noexcept { return ipText; }
     const juce::String& KgetBroadcastText() const noexcept { return broadcastText; }
@@ -142,8 +143,38 @@ protected:
         the caller escapes texts). */
     static bool kwriteAttribute (juce::OutputStream& stream, const char* attributeName, const juce::String& value);
 
+    /** Writes attributes in turn as kwriteAttribute does; after the first failed write it
+        writes nothing more, so only a prefix of the element reaches the stream. */
+    class KAttributeWriter
+    {
+    public:
+        explicit KAttributeWriter (juce::OutputStream& target) noexcept : stream (target) {}
+
+        void Kwrite (const juce::String& attributeName, const juce::String& value);
+
+        /** The text escaped, and only when it is not empty. */
+        void KwriteText (const juce::String& attributeName, const juce::String& text);
+
+        /** False once a write failed. */
+        bool KallWritten() const noexcept { return written; }
+
+    private:
+        juce::OutputStream& stream;
+        bool written = true;
+    };
+
     /** Reads a dotted IPv4 attribute; missing or bad gives 0.0.0.0. */
     static KIPv4Bytes kreadIPAttribute (const juce::XmlElement& element, const char* attributeName);
+
+    /** Reads a MAC attribute (pairs separated by "-" or ":"); missing or bad gives zeros. */
+    static KMACBytes kreadMACAttribute (const juce::XmlElement& element, const char* attributeName);
+
+    /** The flags written as "TRUE"/"FALSE": only that exact "TRUE" reads as set. */
+    static bool kreadFlagAttribute (const juce::XmlElement& element, const char* attributeName);
+
+    static juce::String kdottedText (const KIPv4Bytes& bytes);
+    static juce::String kmacText (const KMACBytes& bytes);
+    static juce::String kflagText (bool on);
 
 private:
     juce::uint64 deviceID = 0;

@@ -122,7 +122,7 @@ namespace KUtility
         const auto result = KsaveEnvelopedXMLFile (target, KXmlNames::kSystemDeviceFileName, K_XML_TYPE_SYSTEM,
                                                    [device] (juce::OutputStream& out) {
                                                        return KwriteStringToStream (out, "\n<DEVICE")
-                                                              && device->KsaveXMLAttribute (out)
+                                                              && device->KsaveSystemDeviceXMLAttribute (out)
                                                               && KwriteStringToStream (out, ">")
                                                               && KwriteStringToStream (out, "\n</DEVICE>\n");
                                                    });

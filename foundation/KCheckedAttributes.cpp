@@ -42,6 +42,41 @@ namespace KUtility
         return true;
     }
 
+    bool KparseCheckedUnsignedInteger (const juce::String& text, juce::uint64& value)
+    {
+        auto p = text.getCharPointer();
+        if (p.isEmpty())
+            return false;
+
+        juce::uint64 parsed = 0;
+        constexpr auto largest = std::numeric_limits<juce::uint64>::max();
+
+        while (! p.isEmpty())
+        {
+            const auto c = p.getAndAdvance();
+            if (c < '0' || c > '9')
+                return false;
+
+            const auto digit = (juce::uint64) (c - '0');
+            if (parsed > (largest - digit) / 10)
+                return false;
+            parsed = parsed * 10 + digit;
+        }
+
+        value = parsed;
+        return true;
+    }
+
+    namespace
+    {
+        void logRefusedNumberAttribute (const juce::XmlElement& element, const juce::Identifier& name, const juce::String& text,
+                                  const juce::String& range, const juce::String& defaultText)
+        {
+            KwriteLogText (K_LOG_ERROR, "Attribute " + name.toString() + "=\"" + text + "\" of " + element.getTagName()
+                                            + " is no number in " + range + "; " + defaultText + " used");
+        }
+    }
+
     juce::int64 KreadCheckedIntAttribute (const juce::XmlElement& element, const juce::Identifier& name,
                                           juce::int64 defaultValue, juce::int64 minValue, juce::int64 maxValue)
     {
@@ -55,9 +90,21 @@ namespace KUtility
         if (KparseCheckedInteger (text, minValue, maxValue, value))
             return value;
 
-        KwriteLogText (K_LOG_ERROR, "Attribute " + name.toString() + "=\"" + text + "\" of " + element.getTagName()
-                                        + " is no number in " + juce::String (minValue) + ".." + juce::String (maxValue)
-                                        + "; " + juce::String (defaultValue) + " used");
+        logRefusedNumberAttribute (element, name, text, juce::String (minValue) + ".." + juce::String (maxValue), juce::String (defaultValue));
+        return defaultValue;
+    }
+
+    juce::uint64 KreadUInt64Attribute (const juce::XmlElement& element, const juce::Identifier& name, juce::uint64 defaultValue)
+    {
+        if (! element.hasAttribute (name.toString()))
+            return defaultValue;
+
+        const auto text = element.getStringAttribute (name);
+        juce::uint64 value = defaultValue;
+        if (KparseCheckedUnsignedInteger (text, value))
+            return value;
+
+        logRefusedNumberAttribute (element, name, text, "0.." + juce::String (std::numeric_limits<juce::uint64>::max()), juce::String (defaultValue));
         return defaultValue;
     }
 }

@@ -30,6 +30,16 @@ namespace KUtility
         return (T) KreadCheckedIntAttribute (element, name, (juce::int64) defaultValue, (juce::int64) minValue, (juce::int64) maxValue);
     }
 
+    /** Parses a whole unsigned decimal number as the writers write 64-bit IDs: digits only,
+        up to 18446744073709551615. False, leaving value alone, for anything else (a sign,
+        blanks, letters, a fraction, more than 64 bits). */
+    bool KparseCheckedUnsignedInteger (const juce::String& text, juce::uint64& value);
+
+    /** The attribute as a whole unsigned 64-bit number (device IDs, Dante rates): missing
+        answers defaultValue quietly; a present text that is not such a number is logged at
+        level ERROR as KreadCheckedIntAttribute logs, and answers defaultValue. */
+    juce::uint64 KreadUInt64Attribute (const juce::XmlElement& element, const juce::Identifier& name, juce::uint64 defaultValue);
+
     /** A count or size: a whole number from 0 to the largest int. */
     inline int KreadCountAttribute (const juce::XmlElement& element, const juce::Identifier& name, int defaultValue)
     {

@@ -9,3 +9,5 @@ console_fuzz_target(firmware-file SOURCES discovery/KKelvanFirmware.cpp discover
   discovery/KFirmwareFileBootID.cpp)
 console_fuzz_target(recovery-file SOURCES discovery/KKelvanFirmware.cpp discovery/KPembraRecoveryFirmware.cpp
   discovery/KFirmwareFileBootID.cpp)
+console_fuzz_target(identity-element SOURCES discovery/KPembraDeviceID.cpp discovery/KGallentaDeviceID.cpp
+  discovery/KDanteDeviceID.cpp discovery/KVarlinkDeviceID.cpp)

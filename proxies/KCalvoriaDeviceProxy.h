@@ -21,6 +21,15 @@ public:
     /** Remote command 20 of the site master: web-file list, page image list, device name. */
     static constexpr int kLoadSiteManagerCommand = 20;
 
+    /** True when the device reports no password or the local password the console keeps for
+        it is the device's; false without a record of the family. */
+    bool KisLocalPasswordValid() const;
+
+    /** Keeps the text as the record's local password; true when force is set or the device
+        takes it (no device password, or the text is it); false without a record of the
+        family. */
+    bool KsetLocalPassword (const juce::String& password, bool force);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDeviceProxy)
 };

@@ -24,7 +24,7 @@ int KDeviceProxy::KgetIOCount (int, int) const
 
 juce::String KDeviceProxy::KgetDeviceName() const
 {
-    return identity != nullptr ? identity->KgetName() : juce::String();
+    return identity != nullptr ? identity->KgetDeviceName() : juce::String();
 }
 
 juce::uint64 KDeviceProxy::KgetDeviceID64() const noexcept

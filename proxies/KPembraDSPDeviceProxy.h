@@ -25,6 +25,15 @@ public:
     /** The identity record as the family's record; null without one. */
     KPembraDeviceID* KgetPembraDeviceID() const;
 
+    /** True when the device reports no password or the local password the console keeps for
+        it is the device's; false without a record of the family. */
+    bool KisLocalPasswordValid() const;
+
+    /** Keeps the text as the record's local password; true when force is set or the device
+        takes it (no device password, or the text is it); false without a record of the
+        family. */
+    bool KsetLocalPassword (const juce::String& password, bool force);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPDeviceProxy)
 };

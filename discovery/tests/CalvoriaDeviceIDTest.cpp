@@ -1,4 +1,4 @@
-#include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/tests/KIdentityFixtures.h"
 #include "tests/support/KHostileNumbers.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
@@ -16,93 +16,43 @@ namespace
 
     juce::String saved (KDeviceID& record)
     {
-        juce::MemoryOutputStream stream;
-        EXPECT_TRUE (record.KsaveXML (stream));
-        return stream.toUTF8();
+        return KIdentityFixtures::savedElement (record);
     }
 
     void load (KDeviceID& record, const juce::String& xml)
     {
-        auto element = juce::parseXML (xml);
-        ASSERT_NE (nullptr, element) << xml;
-        EXPECT_TRUE (record.KloadXML (*element));
+        KIdentityFixtures::loadElement (record, xml);
     }
 
-    void fillBase (KDeviceID& r)
+    using KIdentityFixtures::fillBaseFields;
+    using KIdentityFixtures::kStoredLocalPassword;
+
+    void fill (KCalvoriaDeviceID& r)
     {
-        r.KsetDeviceID (0x021122334455ull);
-        r.KsetName ("Amp Rack");
-        r.KsetModelName ("CP-8");
-        r.KsetVersion ("2.0.1");
-        r.KsetMAC ({ 0x02, 0x11, 0x22, 0x33, 0x44, 0x55 });
-        r.KsetIPAddress ({ 192, 168, 1, 20 });
-        r.KsetGateway ({ 192, 168, 1, 1 });
-        r.KsetSubnetMask ({ 255, 255, 255, 0 });
-        r.KsetDHCP (0);
+        KIdentityFixtures::fillCalvoria (r);
     }
 
-    void fillCalvoria (KCalvoriaDeviceID& r)
+    juce::String newRecordText()
     {
-        fillBase (r);
-        r.KsetPresetHash (1, "p1");
-        r.KsetLocalPassword ("lo&cal");
-        r.KsetDevicePassword ("pw\"0");
-        r.KsetBootID (0x1234);
-        r.KsetAnalogBoard ({ 7, 2 });
-        r.KsetPanel ({ 3, 9 });
-        r.KsetReportedByteA (11);
-        r.KsetReportedByteB (12);
-        r.KsetLastRecalledPreset (5);
-        r.KsetUninitialised (1);
-        r.KsetDanteIPAddress1 ({ 169, 254, 1, 2 });
-        r.KsetDanteGateway1 ({ 169, 254, 0, 1 });
-        r.KsetDanteSubnetMask1 ({ 255, 255, 0, 0 });
-        r.KsetDanteDHCP1 (0);
-        r.KsetDanteIPAddress2 ({ 10, 10, 0, 2 });
-        r.KsetDanteGateway2 ({ 10, 10, 0, 1 });
-        r.KsetDanteSubnetMask2 ({ 255, 255, 255, 0 });
-        r.KsetDanteDHCP2 (1);
-        r.KsetDNSAddress ({ 8, 8, 4, 4 });
-        r.KsetNTP (true);
-        r.KsetTimeZone ("Europe/Berlin");
-        r.KsetConsoleApplication (-3);
-        r.KsetNetlistSize (4000000000u);
-        r.KsetNetlistHash ("n1");
-        r.KsetSchematicSize (1234);
-        r.KsetSchematicHash ("s<1>");
-        r.KsetFirmwareUpgrade (true);
-        r.KsetUpgrading (true);
+        return KIdentityFixtures::goldenText ("CalvoriaDefault.xml");
     }
 
-    const char* const kNewRecord =
-        "\n<DEVICE_CALVORIA ID=\"0\" MAC=\"00-00-00-00-00-00\" IP=\"0.0.0.0\" GATEWAY=\"0.0.0.0\""
-        " SUBNET_MASK=\"0.0.0.0\" DHCP=\"1\" BOOT_ID=\"0\" ANALOG_ID=\"0\" ANALOG_VERSION=\"0\" PANEL_ID=\"0\""
-        " PANEL_VERSION=\"0\" LAST_RECALLED_PRESET=\"0\" UNINIT=\"0\" DANTE_IP_1=\"0.0.0.0\""
-        " DANTE_GATEWAY_1=\"0.0.0.0\" DANTE_SUBNET_1=\"0.0.0.0\" DANTE_DHCP_1=\"1\" DANTE_IP_2=\"0.0.0.0\""
-        " DANTE_GATEWAY_2=\"0.0.0.0\" DANTE_SUBNET_2=\"0.0.0.0\" DANTE_DHCP_2=\"1\" DNS_IP=\"0.0.0.0\""
-        " NTP=\"FALSE\" CONSOLE_APP=\"0\" NETLIST_SIZE=\"0\" NETLIST_HASH=\"\" SCHEMATIC_SIZE=\"0\""
-        " SCHEMATIC_HASH=\"\">\n</DEVICE_CALVORIA>";
-
-    const char* const kFilledRecord =
-        "\n<DEVICE_CALVORIA ID=\"2272611484757\" NAME=\"Amp Rack\" MODEL_NAME=\"CP-8\" VERSION=\"2.0.1\""
-        " MAC=\"02-11-22-33-44-55\" IP=\"192.168.1.20\" GATEWAY=\"192.168.1.1\" SUBNET_MASK=\"255.255.255.0\""
-        " DHCP=\"0\" PRESET_HASH_1=\"p1\" LOCAL_PASS=\"lo&amp;cal\" PASSWORD0=\"pw&quot;0\" BOOT_ID=\"4660\""
-        " ANALOG_ID=\"7\" ANALOG_VERSION=\"2\" PANEL_ID=\"3\" PANEL_VERSION=\"9\" LAST_RECALLED_PRESET=\"5\""
-        " UNINIT=\"1\" DANTE_IP_1=\"169.254.1.2\" DANTE_GATEWAY_1=\"169.254.0.1\" DANTE_SUBNET_1=\"255.255.0.0\""
-        " DANTE_DHCP_1=\"0\" DANTE_IP_2=\"10.10.0.2\" DANTE_GATEWAY_2=\"10.10.0.1\""
-        " DANTE_SUBNET_2=\"255.255.255.0\" DANTE_DHCP_2=\"1\" DNS_IP=\"8.8.4.4\" NTP=\"TRUE\""
-        " TIMEZONE=\"Europe/Berlin\" CONSOLE_APP=\"-3\" NETLIST_SIZE=\"4000000000\" NETLIST_HASH=\"n1\""
-        " SCHEMATIC_SIZE=\"1234\" SCHEMATIC_HASH=\"s&lt;1&gt;\" FW_UPGRADE=\"TRUE\" UPGRADING=\"TRUE\">"
-        "\n</DEVICE_CALVORIA>";
+    juce::String filledRecordText()
+    {
+        return KIdentityFixtures::goldenText ("CalvoriaFilled.xml");
+    }
 
     /** Compares every field that the element carries. */
-    void expectSameSavedFields (const KCalvoriaDeviceID& expected, const KCalvoriaDeviceID& actual)
+    void expectSameSavedFields (const KCalvoriaDeviceID& expected, KCalvoriaDeviceID& actual)
     {
+        // The device password is not kept in the file: every report brings it again.
+        EXPECT_EQ ("", actual.KgetPassword());
+        actual.KsetPassword (expected.KgetPassword());
         EXPECT_TRUE (actual.KisEqual (expected));
         EXPECT_EQ (expected.KgetPresetHashes(), actual.KgetPresetHashes());
-        EXPECT_EQ (expected.KgetLocalPassword(), actual.KgetLocalPassword());
+        EXPECT_EQ (expected.KgetLocalPasswordForm(), actual.KgetLocalPasswordForm());
         EXPECT_EQ (expected.KgetLastRecalledPreset(), actual.KgetLastRecalledPreset());
-        EXPECT_EQ (expected.KgetUninitialised(), actual.KgetUninitialised());
+        EXPECT_EQ (expected.KgetUninit(), actual.KgetUninit());
         EXPECT_EQ (expected.KgetNetlistSize(), actual.KgetNetlistSize());
         EXPECT_EQ (expected.KgetNetlistHash(), actual.KgetNetlistHash());
         EXPECT_EQ (expected.KgetSchematicSize(), actual.KgetSchematicSize());
@@ -113,8 +63,8 @@ namespace
 TEST (CalvoriaDeviceID, NewRecordHoldsTheDefaults)
 {
     KCalvoriaDeviceID r;
-    EXPECT_EQ (255, r.KgetReportedByteA());
-    EXPECT_EQ (1, r.KgetReportedByteB());
+    EXPECT_EQ (255, r.KgetExtraInfoByte1());
+    EXPECT_EQ (1, r.KgetExtraInfoByte2());
     EXPECT_EQ (1, r.KgetDanteDHCP1());
     EXPECT_EQ (1, r.KgetDanteDHCP2());
     EXPECT_EQ (1, r.KgetDHCP());
@@ -124,44 +74,50 @@ TEST (CalvoriaDeviceID, NewRecordHoldsTheDefaults)
 TEST (CalvoriaDeviceID, NewRecordIsWrittenByteExact)
 {
     KCalvoriaDeviceID r;
-    EXPECT_EQ (juce::String (kNewRecord), saved (r));
+    EXPECT_EQ (newRecordText(), saved (r));
 }
 
 TEST (CalvoriaDeviceID, FilledRecordIsWrittenByteExact)
 {
     KCalvoriaDeviceID r;
-    fillCalvoria (r);
-    EXPECT_EQ (juce::String (kFilledRecord), saved (r));
+    fill (r);
+    EXPECT_EQ (filledRecordText(), saved (r));
 }
 
 TEST (CalvoriaDeviceID, EveryFailedWriteEndsTheSaveWithFalse)
 {
     KCalvoriaDeviceID r;
-    fillCalvoria (r);
-    KTest::KexpectEveryFailedWriteFails (kFilledRecord, [&r] (juce::OutputStream& stream) { return r.KsaveXML (stream); });
+    fill (r);
+    KTest::KexpectEveryFailedWriteFails (filledRecordText(), [&r] (juce::OutputStream& stream) { return r.KsaveXML (stream); });
 }
 
 TEST (CalvoriaDeviceID, AttributesAloneCanBeWrappedInADeviceElement)
 {
-    // The system-device file writes its own DEVICE tags around the attribute writer.
+    // The system-device file writes its own DEVICE tags around the attribute writer and
+    // keeps the console's own passwords as texts, as it always has.
     KCalvoriaDeviceID r;
-    fillCalvoria (r);
+    fill (r);
+    r.KsetLocalPassword ("lo&cal");
     juce::MemoryOutputStream attributes;
-    ASSERT_TRUE (r.KsaveXMLAttribute (attributes));
+    ASSERT_TRUE (r.KsaveSystemDeviceXMLAttribute (attributes));
 
     const auto text = attributes.toUTF8();
-    EXPECT_TRUE (text.startsWith (" ID=\"2272611484757\" NAME=\"Amp Rack\"")) << text;
+    EXPECT_TRUE (text.startsWith (" ID=\"2272611484757\" NAME=\"Stage &amp; &quot;Left&quot;\"")) << text;
+    EXPECT_TRUE (text.contains (" PRESET_HASH_199=\"&lt;last&gt;\" LOCAL_PASS=\"lo&amp;cal\" PASSWORD0=\"device &quot;pw&quot;\" BOOT_ID=\"4660\"")) << text;
     EXPECT_TRUE (text.endsWith (" UPGRADING=\"TRUE\"")) << text;
 
     KCalvoriaDeviceID copy;
     load (copy, "<DEVICE" + text + "/>");
-    expectSameSavedFields (r, copy);
+    EXPECT_TRUE (copy.KisEqual (r));
+    EXPECT_EQ ("lo&cal", copy.KgetLocalPassword());
+    EXPECT_EQ (r.KgetNetlistSize(), copy.KgetNetlistSize());
+    EXPECT_EQ (r.KgetSchematicHash(), copy.KgetSchematicHash());
 }
 
 TEST (CalvoriaDeviceID, WrittenRecordReadsBackThroughTheBaseInterface)
 {
     KCalvoriaDeviceID original;
-    fillCalvoria (original);
+    fill (original);
 
     KCalvoriaDeviceID copy;
     KDeviceID& asBase = copy;
@@ -169,7 +125,7 @@ TEST (CalvoriaDeviceID, WrittenRecordReadsBackThroughTheBaseInterface)
 
     expectSameSavedFields (original, copy);
     EXPECT_EQ (4000000000u, copy.KgetNetlistSize());
-    EXPECT_EQ (-3, copy.KgetConsoleApplication());
+    EXPECT_EQ (-3, copy.KgetConsoleApp());
     EXPECT_EQ ("192.168.1.255", copy.KgetBroadcastText());
 }
 
@@ -184,16 +140,19 @@ TEST (CalvoriaDeviceID, TextsWithMarkupCharactersSurviveARoundTrip)
         KCalvoriaDeviceID original;
         original.KsetName (text);
         original.KsetLocalPassword (text);
-        original.KsetDevicePassword (text);
+        original.KsetPassword (text);
         original.KsetTimeZone (text);
         original.KsetNetlistHash (text);
         original.KsetSchematicHash (text);
 
         KCalvoriaDeviceID copy;
         load (copy, saved (original));
-        EXPECT_EQ (text, copy.KgetName());
-        EXPECT_EQ (text, copy.KgetLocalPassword());
-        EXPECT_EQ (text, copy.KgetDevicePassword());
+        EXPECT_EQ (text, copy.KgetDeviceName());
+        EXPECT_EQ ("", copy.KgetPassword()); // not kept in the file
+        copy.KsetPassword (text);
+        EXPECT_TRUE (copy.KisLocalPasswordValid()); // the stored form matches the text
+        copy.KsetPassword (text + "x");
+        EXPECT_FALSE (copy.KisLocalPasswordValid());
         EXPECT_EQ (text, copy.KgetTimeZone());
         EXPECT_EQ (text, copy.KgetNetlistHash());
         EXPECT_EQ (text, copy.KgetSchematicHash());
@@ -203,24 +162,24 @@ TEST (CalvoriaDeviceID, TextsWithMarkupCharactersSurviveARoundTrip)
 TEST (CalvoriaDeviceID, MissingAttributesResetToTheReadingDefaultsButKeepTheReportedBytes)
 {
     KCalvoriaDeviceID r;
-    fillCalvoria (r);
+    fill (r);
     load (r, "<DEVICE_CALVORIA/>");
 
     EXPECT_EQ ("", r.KgetLocalPassword());
-    EXPECT_EQ ("", r.KgetDevicePassword());
+    EXPECT_EQ ("", r.KgetPassword());
     EXPECT_EQ (0, r.KgetBootID());
-    EXPECT_EQ ((KCalvoriaDeviceID::KBoardPair { 0, 0 }), r.KgetAnalogBoard());
-    EXPECT_EQ ((KCalvoriaDeviceID::KBoardPair { 0, 0 }), r.KgetPanel());
+    EXPECT_EQ ((KCalvoriaDeviceID::KBoardPair { 0, 0 }), r.KgetAnalogInfo());
+    EXPECT_EQ ((KCalvoriaDeviceID::KBoardPair { 0, 0 }), r.KgetPanelInfo());
     EXPECT_EQ (0, r.KgetLastRecalledPreset());
-    EXPECT_EQ (0, r.KgetUninitialised());
-    EXPECT_EQ (KIPv4Bytes {}, r.KgetDanteIPAddress1());
+    EXPECT_EQ (0, r.KgetUninit());
+    EXPECT_EQ (KIPv4Bytes {}, r.KgetDanteIP1());
     EXPECT_EQ (KIPv4Bytes {}, r.KgetDanteGateway2());
     EXPECT_EQ (KIPv4Bytes {}, r.KgetDNSAddress());
     EXPECT_EQ (0, r.KgetDanteDHCP1()); // not the constructor's 1
     EXPECT_EQ (0, r.KgetDanteDHCP2());
     EXPECT_FALSE (r.KgetNTP());
     EXPECT_EQ ("", r.KgetTimeZone());
-    EXPECT_EQ (0, r.KgetConsoleApplication());
+    EXPECT_EQ (0, r.KgetConsoleApp());
     EXPECT_EQ (0u, r.KgetNetlistSize());
     EXPECT_EQ ("", r.KgetNetlistHash());
     EXPECT_EQ (0u, r.KgetSchematicSize());
@@ -229,8 +188,8 @@ TEST (CalvoriaDeviceID, MissingAttributesResetToTheReadingDefaultsButKeepTheRepo
     EXPECT_FALSE (r.KgetUpgrading());
     EXPECT_TRUE (r.KgetPresetHashes().empty());
 
-    EXPECT_EQ (11, r.KgetReportedByteA());
-    EXPECT_EQ (12, r.KgetReportedByteB());
+    EXPECT_EQ (11, r.KgetExtraInfoByte1());
+    EXPECT_EQ (12, r.KgetExtraInfoByte2());
 }
 
 TEST (CalvoriaDeviceID, ReadingConvertsEachAttributeKind)
@@ -244,8 +203,8 @@ TEST (CalvoriaDeviceID, ReadingConvertsEachAttributeKind)
     const Case cases[] = {
         { "BOOT_ID=\"65535\"", [] (R r) { return r.KgetBootID() == 65535; } },
         { "BOOT_ID=\"4660\"", [] (R r) { return r.KgetBootID() == 0x1234; } },
-        { "ANALOG_ID=\"300\"", [] (R r) { return r.KgetAnalogBoard()[0] == 0; } }, // no byte: the default
-        { "PANEL_VERSION=\"255\"", [] (R r) { return r.KgetPanel()[1] == 255; } },
+        { "ANALOG_ID=\"300\"", [] (R r) { return r.KgetAnalogInfo()[0] == 0; } }, // no byte: the default
+        { "PANEL_VERSION=\"255\"", [] (R r) { return r.KgetPanelInfo()[1] == 255; } },
         { "LAST_RECALLED_PRESET=\"abc\"", [] (R r) { return r.KgetLastRecalledPreset() == 0; } },
         { "DANTE_DHCP_1=\"TRUE\"", [] (R r) { return r.KgetDanteDHCP1() == 0; } },
         { "DANTE_DHCP_2=\"1\"", [] (R r) { return r.KgetDanteDHCP2() == 1; } },
@@ -253,10 +212,10 @@ TEST (CalvoriaDeviceID, ReadingConvertsEachAttributeKind)
         { "NTP=\"true\"", [] (R r) { return ! r.KgetNTP(); } },
         { "NTP=\"1\"", [] (R r) { return ! r.KgetNTP(); } },
         { "FW_UPGRADE=\"TRUE\" UPGRADING=\"True\"", [] (R r) { return r.KgetFirmwareUpgrade() && ! r.KgetUpgrading(); } },
-        { "DANTE_IP_1=\"169.254.1\"", [] (R r) { return r.KgetDanteIPAddress1() == KIPv4Bytes {}; } },
-        { "DANTE_SUBNET_2=\"255.255.255.0\"", [] (R r) { return r.KgetDanteSubnetMask2() == KIPv4Bytes { 255, 255, 255, 0 }; } },
+        { "DANTE_IP_1=\"169.254.1\"", [] (R r) { return r.KgetDanteIP1() == KIPv4Bytes {}; } },
+        { "DANTE_SUBNET_2=\"255.255.255.0\"", [] (R r) { return r.KgetDanteSubnet2() == KIPv4Bytes { 255, 255, 255, 0 }; } },
         { "DNS_IP=\"8.8.8.800\"", [] (R r) { return r.KgetDNSAddress() == KIPv4Bytes {}; } },
-        { "CONSOLE_APP=\"-3\"", [] (R r) { return r.KgetConsoleApplication() == -3; } },
+        { "CONSOLE_APP=\"-3\"", [] (R r) { return r.KgetConsoleApp() == -3; } },
         { "NETLIST_SIZE=\"4000000000\"", [] (R r) { return r.KgetNetlistSize() == 4000000000u; } },
         { "SCHEMATIC_SIZE=\"12kB\"", [] (R r) { return r.KgetSchematicSize() == 0u; } },
     };
@@ -280,7 +239,7 @@ TEST (CalvoriaDeviceID, ReadsTheSystemDeviceDefaultElement)
              " PRESET1=\"preset 2\" PRESET2=\"\"/>");
 
     EXPECT_EQ (101u, r.KgetDeviceID());
-    EXPECT_EQ ("PEMBRA_CONSOLE", r.KgetName());
+    EXPECT_EQ ("PEMBRA_CONSOLE", r.KgetDeviceName());
     EXPECT_EQ ("PEMBRA_CONSOLE", r.KgetModelName());
     EXPECT_EQ ((KIPv4Bytes { 192, 168, 0, 21 }), r.KgetIPAddress());
     EXPECT_EQ ((KMACBytes { 0, 0, 0, 0, 0, 0x65 }), r.KgetMAC());
@@ -293,30 +252,30 @@ TEST (CalvoriaDeviceID, EqualityCoversTheReportedFamilyFields)
     using R = KCalvoriaDeviceID&;
     struct Case { const char* change; std::function<void (R)> apply; bool equal; };
     const Case cases[] = {
-        { "device password", [] (R r) { r.KsetDevicePassword ("other"); }, false },
+        { "device password", [] (R r) { r.KsetPassword ("other"); }, false },
         { "boot ID", [] (R r) { r.KsetBootID (1); }, false },
-        { "analog board version", [] (R r) { r.KsetAnalogBoard ({ 7, 3 }); }, false },
-        { "panel ID", [] (R r) { r.KsetPanel ({ 4, 9 }); }, false },
-        { "Dante IP 1", [] (R r) { r.KsetDanteIPAddress1 ({ 169, 254, 1, 3 }); }, false },
+        { "analog board version", [] (R r) { r.KsetAnalogInfo ({ 7, 3 }); }, false },
+        { "panel ID", [] (R r) { r.KsetPanelInfo ({ 4, 9 }); }, false },
+        { "Dante IP 1", [] (R r) { r.KsetDanteIP1 ({ 169, 254, 1, 3 }); }, false },
         { "Dante gateway 1", [] (R r) { r.KsetDanteGateway1 ({ 0, 0, 0, 0 }); }, false },
-        { "Dante mask 1", [] (R r) { r.KsetDanteSubnetMask1 ({ 255, 0, 0, 0 }); }, false },
+        { "Dante mask 1", [] (R r) { r.KsetDanteSubnet1 ({ 255, 0, 0, 0 }); }, false },
         { "Dante DHCP 1", [] (R r) { r.KsetDanteDHCP1 (1); }, false },
-        { "Dante IP 2", [] (R r) { r.KsetDanteIPAddress2 ({ 10, 10, 0, 3 }); }, false },
+        { "Dante IP 2", [] (R r) { r.KsetDanteIP2 ({ 10, 10, 0, 3 }); }, false },
         { "Dante gateway 2", [] (R r) { r.KsetDanteGateway2 ({ 10, 10, 0, 9 }); }, false },
-        { "Dante mask 2", [] (R r) { r.KsetDanteSubnetMask2 ({ 255, 255, 0, 0 }); }, false },
+        { "Dante mask 2", [] (R r) { r.KsetDanteSubnet2 ({ 255, 255, 0, 0 }); }, false },
         { "Dante DHCP 2", [] (R r) { r.KsetDanteDHCP2 (0); }, false },
         { "DNS", [] (R r) { r.KsetDNSAddress ({ 1, 1, 1, 1 }); }, false },
         { "NTP", [] (R r) { r.KsetNTP (false); }, false },
         { "time zone case", [] (R r) { r.KsetTimeZone ("europe/berlin"); }, false },
-        { "console application", [] (R r) { r.KsetConsoleApplication (3); }, false },
+        { "console application", [] (R r) { r.KsetConsoleApp (3); }, false },
         { "firmware upgrade", [] (R r) { r.KsetFirmwareUpgrade (false); }, false },
         { "upgrading", [] (R r) { r.KsetUpgrading (false); }, false },
         { "base name", [] (R r) { r.KsetName ("Other"); }, false },
         { "local password", [] (R r) { r.KsetLocalPassword ("other"); }, true },
-        { "reported byte A", [] (R r) { r.KsetReportedByteA (0); }, true },
-        { "reported byte B", [] (R r) { r.KsetReportedByteB (0); }, true },
+        { "reported byte A", [] (R r) { r.KsetExtraInfoByte1 (0); }, true },
+        { "reported byte B", [] (R r) { r.KsetExtraInfoByte2 (0); }, true },
         { "last recalled preset", [] (R r) { r.KsetLastRecalledPreset (9); }, true },
-        { "uninitialised", [] (R r) { r.KsetUninitialised (0); }, true },
+        { "uninitialised", [] (R r) { r.KsetUninit (0); }, true },
         { "netlist size", [] (R r) { r.KsetNetlistSize (1); }, true },
         { "netlist hash", [] (R r) { r.KsetNetlistHash ("other"); }, true },
         { "schematic size", [] (R r) { r.KsetSchematicSize (1); }, true },
@@ -328,8 +287,8 @@ TEST (CalvoriaDeviceID, EqualityCoversTheReportedFamilyFields)
     {
         SCOPED_TRACE (c.change);
         KCalvoriaDeviceID a, b;
-        fillCalvoria (a);
-        fillCalvoria (b);
+        fill (a);
+        fill (b);
         ASSERT_TRUE (a.KisEqual (b));
         c.apply (b);
         EXPECT_EQ (c.equal, a.KisEqual (b));
@@ -341,8 +300,8 @@ TEST (CalvoriaDeviceID, ARecordOfAnotherFamilyIsNeverEqual)
 {
     KCalvoriaDeviceID calvoria;
     OtherFamilyID other;
-    fillBase (calvoria);
-    fillBase (other);
+    fillBaseFields (calvoria);
+    fillBaseFields (other);
 
     EXPECT_FALSE (calvoria.KisEqual (other));
     const KDeviceID& asBase = calvoria;
@@ -357,7 +316,7 @@ TEST (CalvoriaDeviceID, CopyKeepsTheLocalPasswordAndPresetHashesOnlyWithKeepLoca
 
         // A reply never carries the local password.
         KCalvoriaDeviceID reply;
-        fillCalvoria (reply);
+        fill (reply);
         reply.KsetLocalPassword ("");
 
         KCalvoriaDeviceID target;
@@ -373,10 +332,10 @@ TEST (CalvoriaDeviceID, CopyKeepsTheLocalPasswordAndPresetHashesOnlyWithKeepLoca
         EXPECT_EQ (keepLocal ? kept : reply.KgetPresetHashes(), target.KgetPresetHashes());
 
         // the fields outside the comparison come from the reply too
-        EXPECT_EQ (11, target.KgetReportedByteA());
-        EXPECT_EQ (12, target.KgetReportedByteB());
+        EXPECT_EQ (11, target.KgetExtraInfoByte1());
+        EXPECT_EQ (12, target.KgetExtraInfoByte2());
         EXPECT_EQ (5, target.KgetLastRecalledPreset());
-        EXPECT_EQ (1, target.KgetUninitialised());
+        EXPECT_EQ (1, target.KgetUninit());
         EXPECT_EQ (4000000000u, target.KgetNetlistSize());
         EXPECT_EQ ("n1", target.KgetNetlistHash());
         EXPECT_EQ (1234u, target.KgetSchematicSize());
@@ -387,16 +346,16 @@ TEST (CalvoriaDeviceID, CopyKeepsTheLocalPasswordAndPresetHashesOnlyWithKeepLoca
 TEST (CalvoriaDeviceID, CopyFromAnotherFamilyTakesTheBasePartOnly)
 {
     OtherFamilyID other;
-    fillBase (other);
+    fillBaseFields (other);
 
     KCalvoriaDeviceID target;
-    fillCalvoria (target);
+    fill (target);
     target.KsetName ("Before");
     target.KcopyFrom (other, false);
 
     EXPECT_TRUE (other.KisEqual (target)); // the base comparison sees equal base fields
-    EXPECT_EQ ("Amp Rack", target.KgetName());
-    EXPECT_EQ ("lo&cal", target.KgetLocalPassword());
+    EXPECT_EQ ("Stage & \"Left\"", target.KgetDeviceName());
+    EXPECT_EQ (juce::String (kStoredLocalPassword), target.KgetLocalPasswordForm());
     EXPECT_EQ (0x1234, target.KgetBootID());
     EXPECT_EQ ("n1", target.KgetNetlistHash());
 }
@@ -412,9 +371,9 @@ TEST (CalvoriaDeviceID, NumbersOutsideTheirFieldAreRefusedAndLogged)
     using R = const KCalvoriaDeviceID&;
     const Field fields[] = {
         { "BOOT_ID", 0, 65535, [] (R r) { return (juce::int64) r.KgetBootID(); } },
-        { "ANALOG_ID", 0, 255, [] (R r) { return (juce::int64) r.KgetAnalogBoard()[0]; } },
+        { "ANALOG_ID", 0, 255, [] (R r) { return (juce::int64) r.KgetAnalogInfo()[0]; } },
         { "LAST_RECALLED_PRESET", 0, 255, [] (R r) { return (juce::int64) r.KgetLastRecalledPreset(); } },
-        { "CONSOLE_APP", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), [] (R r) { return (juce::int64) r.KgetConsoleApplication(); } },
+        { "CONSOLE_APP", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), [] (R r) { return (juce::int64) r.KgetConsoleApp(); } },
         { "NETLIST_SIZE", 0, 4294967295LL, [] (R r) { return (juce::int64) r.KgetNetlistSize(); } },
         { "DHCP", 0, 255, [] (R r) { return (juce::int64) r.KgetDHCP(); } },
     };

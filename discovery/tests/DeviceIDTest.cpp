@@ -1,4 +1,6 @@
-#include "discovery/KDeviceID.h"
+#include "discovery/tests/KIdentityFixtures.h"
+#include "foundation/KLogger.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +11,7 @@ namespace
 {
     juce::String savedBaseRecord (KDeviceID& record)
     {
-        juce::MemoryOutputStream stream;
-        EXPECT_TRUE (record.KsaveXML (stream));
-        return stream.toUTF8();
+        return KIdentityFixtures::savedElement (record);
     }
 
     std::unique_ptr<juce::XmlElement> parsed (const juce::String& xml)
@@ -33,32 +33,19 @@ namespace
     /** A record with a value in every field, status and progress included. */
     void fill (KDeviceID& r)
     {
-        r.KsetDeviceID (0x021122334455ull);
-        r.KsetName ("Stage & \"Left\"");
-        r.KsetModelName ("CX-4");
-        r.KsetVersion ("1.2.3");
-        r.KsetMAC ({ 0x02, 0x11, 0x22, 0x33, 0x44, 0x55 });
-        r.KsetIPAddress ({ 192, 168, 1, 20 });
-        r.KsetGateway ({ 192, 168, 1, 1 });
-        r.KsetSubnetMask ({ 255, 255, 255, 0 });
-        r.KsetDHCP (0);
+        KIdentityFixtures::fillBaseFields (r);
         r.KsetPresetHash (3, "33cc");
-        r.KsetPresetHash (0, "d41d8cd98f00b204e9800998ecf8427e");
-        r.KsetPresetHash (199, "last");
         r.KsetStatus (0x80);
         r.KsetStatusFlags (0x10, true);
         r.KsetProgress ("Loading", 0.5);
     }
 
-    const char* const kNewBaseRecord =
-        "\n<DEVICE ID=\"0\" MAC=\"00-00-00-00-00-00\" IP=\"0.0.0.0\" GATEWAY=\"0.0.0.0\""
-        " SUBNET_MASK=\"0.0.0.0\" DHCP=\"1\">\n</DEVICE>";
 
     const char* const kFilledBaseRecord =
         "\n<DEVICE ID=\"2272611484757\" NAME=\"Stage &amp; &quot;Left&quot;\" MODEL_NAME=\"CX-4\""
         " VERSION=\"1.2.3\" MAC=\"02-11-22-33-44-55\" IP=\"192.168.1.20\" GATEWAY=\"192.168.1.1\""
         " SUBNET_MASK=\"255.255.255.0\" DHCP=\"0\" PRESET_HASH_0=\"d41d8cd98f00b204e9800998ecf8427e\""
-        " PRESET_HASH_3=\"33cc\" PRESET_HASH_199=\"last\">\n</DEVICE>";
+        " PRESET_HASH_3=\"33cc\" PRESET_HASH_199=\"&lt;last&gt;\">\n</DEVICE>";
 }
 
 TEST (DeviceID, NewRecordHoldsTheDefaults)
@@ -74,7 +61,7 @@ TEST (DeviceID, NewRecordHoldsTheDefaults)
 TEST (DeviceID, NewRecordIsWrittenByteExact)
 {
     KDeviceID r;
-    EXPECT_EQ (juce::String (kNewBaseRecord), savedBaseRecord (r));
+    EXPECT_EQ (KIdentityFixtures::goldenText ("DeviceDefault.xml"), savedBaseRecord (r));
 }
 
 TEST (DeviceID, FilledRecordIsWrittenByteExactWithoutStatusOrProgress)
@@ -103,7 +90,7 @@ TEST (DeviceID, WrittenRecordReadsBackEqual)
     loadBaseRecord (copy, savedBaseRecord (original));
 
     EXPECT_TRUE (copy.KisEqual (original));
-    EXPECT_EQ ("Stage & \"Left\"", copy.KgetName());
+    EXPECT_EQ ("Stage & \"Left\"", copy.KgetDeviceName());
     EXPECT_EQ (original.KgetPresetHashes(), copy.KgetPresetHashes());
     EXPECT_EQ ("192.168.1.20", copy.KgetIPText());
     EXPECT_EQ ("192.168.1.255", copy.KgetBroadcastText());
@@ -126,7 +113,7 @@ TEST (DeviceID, NamesWithMarkupCharactersSurviveARoundTrip)
 
         KDeviceID copy;
         loadBaseRecord (copy, savedBaseRecord (original));
-        EXPECT_EQ (juce::String::fromUTF8 (text), copy.KgetName());
+        EXPECT_EQ (juce::String::fromUTF8 (text), copy.KgetDeviceName());
         EXPECT_EQ (juce::String::fromUTF8 (text), copy.KgetModelName());
         EXPECT_EQ (juce::String::fromUTF8 (text), copy.KgetVersion());
         EXPECT_EQ (juce::String::fromUTF8 (text), copy.KgetPresetHash (7));
@@ -140,7 +127,7 @@ TEST (DeviceID, MissingAttributesResetToTheReadingDefaults)
     loadBaseRecord (r, "<DEVICE/>");
 
     EXPECT_EQ (0u, r.KgetDeviceID());
-    EXPECT_EQ ("", r.KgetName());
+    EXPECT_EQ ("", r.KgetDeviceName());
     EXPECT_EQ ("", r.KgetModelName());
     EXPECT_EQ ("", r.KgetVersion());
     EXPECT_EQ (KMACBytes {}, r.KgetMAC());
@@ -227,27 +214,32 @@ TEST (DeviceID, DHCPReadsTheDecimalByteOrTheFlagWord)
 
 TEST (DeviceID, DeviceIDTextReadsBackWhatTheWriterWrites)
 {
-    struct Case { const char* text; juce::uint64 id; };
+    // The writer writes whole unsigned numbers; anything else is refused with a log line.
+    struct Case { const char* text; juce::uint64 id; bool refused; };
     const Case cases[] = {
-        { "0", 0 },
-        { "101", 101 },
-        { "2272611484757", 0x021122334455ull },
-        { "  42", 42 },
-        { "+7", 7 },
-        { "12abc", 12 },
-        { "abc", 0 },
-        { "", 0 },
-        { "-1", 0xFFFFFFFFFFFFFFFFull },
-        { "9223372036854775808", 0x8000000000000000ull },
-        { "18446744073709551615", 0xFFFFFFFFFFFFFFFFull },
+        { "0", 0, false },
+        { "101", 101, false },
+        { "2272611484757", 0x021122334455ull, false },
+        { "  42", 0, true },
+        { "+7", 0, true },
+        { "12abc", 0, true },
+        { "abc", 0, true },
+        { "", 0, true },
+        { "-1", 0, true },
+        { "9223372036854775808", 0x8000000000000000ull, false },
+        { "18446744073709551615", 0xFFFFFFFFFFFFFFFFull, false },
+        { "18446744073709551616", 0, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
+        KTest::KLogCapture log (K_LOG_ERROR);
         KDeviceID r;
+        r.KsetDeviceID (77);
         loadBaseRecord (r, juce::String ("<DEVICE ID=\"") + c.text + "\"/>");
         EXPECT_EQ (c.id, r.KgetDeviceID());
+        EXPECT_EQ (c.refused, log.Kcontains (juce::String ("Attribute ID=\"") + c.text + "\" of DEVICE is no number"));
     }
 
     // Every 64-bit ID survives a write and a read, the top bit included.
@@ -437,4 +429,30 @@ TEST (DeviceID, ProgressSetsAndClearsItsFlagBitOnly)
     EXPECT_EQ (0x10u, r.KgetStatusFlags());
     EXPECT_EQ ("", r.KgetProgressText());
     EXPECT_EQ (0.0, r.KgetProgressFraction());
+}
+
+TEST (DeviceID, AddressSettersKeepTheTextAndBroadcastInStepOneByOne)
+{
+    // The reply parsers set the IP first and the mask after it; each step leaves the record
+    // consistent.
+    KDeviceID r;
+    r.KsetIPAddress ({ 10, 1, 2, 3 });
+    EXPECT_EQ ("10.1.2.3", r.KgetIPText());
+    EXPECT_EQ ((KIPv4Bytes { 255, 255, 255, 255 }), r.KgetBroadcastAddress());
+
+    r.KsetSubnetMask ({ 255, 255, 255, 0 });
+    EXPECT_EQ ((KIPv4Bytes { 10, 1, 2, 255 }), r.KgetBroadcastAddress());
+    EXPECT_EQ ("10.1.2.255", r.KgetBroadcastText());
+    EXPECT_EQ ("10.1.2.3", r.KgetIPText());
+
+    r.KsetIPAddress ({ 172, 16, 5, 4 });
+    r.KsetSubnetMask ({ 255, 255, 0, 0 });
+    EXPECT_EQ ("172.16.255.255", r.KgetBroadcastText());
+
+    // The gateway is stored alone.
+    r.KsetGateway ({ 172, 16, 0, 1 });
+    EXPECT_EQ ((KIPv4Bytes { 172, 16, 0, 1 }), r.KgetGateway());
+    EXPECT_EQ ("172.16.255.255", r.KgetBroadcastText());
+    EXPECT_EQ ((KIPv4Bytes { 172, 16, 255, 255 }), r.KgetBroadcastAddress());
+    EXPECT_EQ ("172.16.5.4", r.KgetIPText());
 }

@@ -46,7 +46,7 @@ TEST_F (SystemDeviceFile, FirstStartUsesTheCompiledInDefaultAndImposesTheAddress
 
     ASSERT_NE (nullptr, KUtility::KgetSystemSettings().systemDeviceID);
     EXPECT_EQ ("PEMBRA_CONSOLE", device().KgetModelName());
-    EXPECT_EQ ("PEMBRA_CONSOLE", device().KgetName());
+    EXPECT_EQ ("PEMBRA_CONSOLE", device().KgetDeviceName());
     EXPECT_EQ ("192.168.1.20", device().KgetIPText());
     EXPECT_EQ ((KMACBytes { 0, 0, 0, 0, 0, 0x65 }), device().KgetMAC());
     EXPECT_EQ (101u, device().KgetDeviceID());
@@ -82,7 +82,7 @@ TEST_F (SystemDeviceFile, StoredFileWithAnotherModelIsRewrittenBeforeTheAddresse
     load ("192.168.1.20");
 
     EXPECT_EQ ("PEMBRA_CONSOLE", device().KgetModelName());
-    EXPECT_EQ ("Desk PC", device().KgetName());
+    EXPECT_EQ ("Desk PC", device().KgetDeviceName());
     EXPECT_EQ ("192.168.1.20", device().KgetIPText());
 
     const auto written = file().loadFileAsString();
@@ -96,7 +96,7 @@ TEST_F (SystemDeviceFile, StoredFileWithTheConsoleModelIsNotRewritten)
     const auto before = file().loadFileAsString();
 
     load ("192.168.1.20");
-    EXPECT_EQ ("Desk PC", device().KgetName());
+    EXPECT_EQ ("Desk PC", device().KgetDeviceName());
     EXPECT_EQ (before, file().loadFileAsString());
 }
 
@@ -106,7 +106,7 @@ TEST_F (SystemDeviceFile, UnreadableStoredFileIsReplacedByAFreshIdentity)
     load ("192.168.1.20");
 
     EXPECT_EQ ("PEMBRA_CONSOLE", device().KgetModelName());
-    EXPECT_TRUE (device().KgetName().isEmpty());
+    EXPECT_TRUE (device().KgetDeviceName().isEmpty());
     EXPECT_TRUE (file().loadFileAsString().contains ("<DEVICE"));
 }
 
@@ -138,7 +138,7 @@ TEST_F (SystemDeviceFile, SavedFileIsTheEnvelopeWithOneDeviceElement)
     // What was saved loads back as the same identity.
     const auto saved = device().KgetIPText();
     load (saved);
-    EXPECT_EQ ("PEMBRA_CONSOLE", device().KgetName());
+    EXPECT_EQ ("PEMBRA_CONSOLE", device().KgetDeviceName());
     EXPECT_EQ ("192.168.1.20", device().KgetIPText());
 }
 

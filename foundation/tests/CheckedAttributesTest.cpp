@@ -98,3 +98,41 @@ TEST (CheckedAttributes, TypeRangesAndExplicitRangesAreBothEnforced)
     element.setAttribute ("INT", "2147483648");
     EXPECT_EQ (3, KUtility::KreadIntAttribute (element, "INT", 3));
 }
+
+TEST (CheckedAttributes, UnsignedSixtyFourBitReadKeepsTheTopBitAndRefusesTheRest)
+{
+    struct Case { const char* text; bool valid; juce::uint64 value; };
+    const Case cases[] = {
+        { "0", true, 0 },
+        { "2272611484757", true, 0x021122334455ull },
+        { "9223372036854775808", true, 0x8000000000000000ull },  // a signed read would stop at 2^63 - 1
+        { "18446744073709551615", true, 0xFFFFFFFFFFFFFFFFull },
+        { "18446744073709551616", false, 0 },                      // one past 64 bits
+        { "99999999999999999999999", false, 0 },
+        { "-1", false, 0 },                                         // would wrap to the largest ID
+        { "+7", false, 0 },
+        { "  42", false, 0 },
+        { "12abc", false, 0 },
+        { "", false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("\"") + c.text + "\"");
+        KTest::KLogCapture capture (K_LOG_ERROR);
+        juce::XmlElement element ("DEVICE");
+        element.setAttribute ("ID", c.text);
+
+        EXPECT_EQ (c.valid ? c.value : 9u, KUtility::KreadUInt64Attribute (element, "ID", 9));
+        if (c.valid)
+            EXPECT_TRUE (capture.KgetMessages().isEmpty()) << capture.KgetText();
+        else
+            EXPECT_EQ ((juce::StringArray { "Attribute ID=\"" + juce::String (c.text)
+                                            + "\" of DEVICE is no number in 0..18446744073709551615; 9 used" }),
+                       capture.KgetMessages());
+    }
+
+    KTest::KLogCapture capture (K_LOG_ERROR);
+    EXPECT_EQ (5u, KUtility::KreadUInt64Attribute (juce::XmlElement ("DEVICE"), "ID", 5));
+    EXPECT_TRUE (capture.KgetMessages().isEmpty());
+}

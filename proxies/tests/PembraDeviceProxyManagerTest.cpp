@@ -40,7 +40,7 @@ TEST_F (PembraDeviceProxyManager, RecordsAreFoundByDeviceID)
     EXPECT_EQ (filed, manager.kgetDeviceProxy (0x001122334455ull));
     ASSERT_NE (nullptr, manager.KgetDeviceID (0x001122334455ull));
     EXPECT_EQ (filed->KgetDeviceIDRecord(), manager.KgetDeviceID (0x001122334455ull));
-    EXPECT_EQ ("Stage left", manager.KgetDeviceID (0x001122334455ull)->KgetName());
+    EXPECT_EQ ("Stage left", manager.KgetDeviceID (0x001122334455ull)->KgetDeviceName());
     EXPECT_EQ (0x001122334455ull, filed->KgetDeviceID64());
 
     EXPECT_EQ (nullptr, manager.KgetDeviceID (0x001122334456ull));

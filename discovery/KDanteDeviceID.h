@@ -1,0 +1,115 @@
+#pragma once
+
+#include "discovery/KDeviceID.h"
+
+#include <vector>
+
+/** Identity record of a Dante network-audio device: the base record plus what the device's
+    Dante side reports (manufacturer and model IDs, vendor, product and model names and
+    versions, current and available sample rates and encodings, capability mask, clock
+    flags, receive and transmit channel counts) and the network settings of up to two Dante
+    interfaces. Element DEVICE_DANTE.
+
+    Values enter only by reading an element or copying another KDanteDeviceID; there are no
+    setters of single fields. The interface count is kept within the two interface slots
+    (0..2) wherever it enters. Same ownership and thread rules as KDeviceID. */
+class KDanteDeviceID : public KDeviceID
+{
+public:
+    /** Interface slots 0 and 1. */
+    static constexpr int kNumInterfaceSlots = 2;
+
+    KDanteDeviceID();
+    ~KDanteDeviceID() override;
+
+    /** Base attributes, then this record's. Numbers are read unsigned where the record holds
+        them so (IDs, rates, encodings, the mask); a text that is no number of its field gives
+        0 with a log line, as does a list piece that is no number (an empty piece is 0). An
+        interface count outside 0..2 is brought to the nearer end with a level-1 line. The
+        interfaces below the count are read, the others keep their values. Always true. */
+    bool KloadXMLAttribute (const juce::XmlElement& element) override;
+
+    /** The element DEVICE_DANTE, in the shape of KDeviceID::KsaveXML. */
+    bool KsaveXML (juce::OutputStream& stream) override;
+
+    /** Base attributes, then this record's in a fixed order, the interfaces in use only.
+        False at the first failed write. */
+    bool KsaveXMLAttribute (juce::OutputStream& stream) override;
+
+    /** False for a record of another class; otherwise the base comparison, the counts, the
+        six texts, rate, encoding, mask, clock flags and the interfaces in use (not the two
+        IDs or the lists). */
+    bool KisEqual (const KDeviceID& other) const override;
+
+    /** The base copy; then, for a source of this class, everything but the two IDs, the
+        interfaces below the copied count only. keepLocal plays no part here. */
+    void KcopyFrom (const KDeviceID& source, bool keepLocal) override;
+
+    // --- one interface, 0 or 1 (not bounded by the count); others log and give nothing ---
+
+    const KMACBytes* KgetDanteDeviceMac (int interfaceNumber) const;
+    const KIPv4Bytes* KgetDanteDeviceIP (int interfaceNumber) const;
+    const KIPv4Bytes* KgetDanteDeviceSubnetMask (int interfaceNumber) const;
+    const KIPv4Bytes* KgetDanteDeviceGateway (int interfaceNumber) const;
+    const KIPv4Bytes* KgetDanteDeviceDNS (int interfaceNumber) const;
+    bool KgetDanteDeviceDHCP (int interfaceNumber) const;
+
+    // --- read access ---
+
+    juce::uint64 KgetManufacturerID() const noexcept { return manufacturerID; }
+    juce::uint64 KgetModelID() const noexcept { return modelID; }
+    const juce::String& KgetVendorName() const noexcept { return vendorName; }
+    const juce::String& KgetProductType() const noexcept { return productType; }
+    const juce::String& KgetProductVersion() const noexcept { return productVersion; }
+    const juce::String& KgetDanteModelName() const noexcept { return danteModelName; }
+    const juce::String& KgetSoftwareVersion() const noexcept { return softwareVersion; }
+    const juce::String& KgetFirmwareVersion() const noexcept { return firmwareVersion; }
+    juce::uint64 KgetSampleRate() const noexcept { return sampleRate; }
+    const std::vector<juce::uint64>& KgetAvailableSampleRates() const noexcept { return availableSampleRates; }
+    juce::uint64 KgetEncoding() const noexcept { return encoding; }
+    const std::vector<juce::uint64>& KgetAvailableEncodings() const noexcept { return availableEncodings; }
+    juce::uint32 KgetCapabilityMask() const noexcept { return capabilityMask; }
+    bool KisClockPreferredMaster() const noexcept { return clockPreferredMaster; }
+    bool KisClockSlaveOnly() const noexcept { return clockSlaveOnly; }
+    juce::int32 KgetReceiveChannelCount() const noexcept { return numIn; }
+    juce::int32 KgetTransmitChannelCount() const noexcept { return numOut; }
+    juce::int32 KgetInterfaceCount() const noexcept { return numInterfaces; }
+
+private:
+    struct Interface
+    {
+        KMACBytes mac {};
+        KIPv4Bytes ip {};
+        KIPv4Bytes subnetMask {};
+        KIPv4Bytes gateway {};
+        KIPv4Bytes dns {};
+        bool dhcp = false;
+
+        bool operator== (const Interface& other) const noexcept;
+    };
+
+    /** The interface of a getter, or null with the getter's log line. */
+    const Interface* kfindDanteInterface (int interfaceNumber, const char* getterName) const;
+
+    juce::uint64 manufacturerID = 0;
+    juce::uint64 modelID = 0;
+    juce::String vendorName;
+    juce::String productType;
+    juce::String productVersion;
+    juce::String danteModelName;
+    juce::String softwareVersion;
+    juce::String firmwareVersion;
+    juce::uint64 sampleRate = 0;
+    std::vector<juce::uint64> availableSampleRates;
+    juce::uint64 encoding = 0;
+    std::vector<juce::uint64> availableEncodings;
+    juce::uint32 capabilityMask = 0;
+    bool clockPreferredMaster = false;
+    bool clockSlaveOnly = false;
+    juce::int32 numIn = 0;
+    juce::int32 numOut = 0;
+    juce::int32 numInterfaces = 0;
+    std::array<Interface, kNumInterfaceSlots> interfaces;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDanteDeviceID)
+};
