@@ -86,38 +86,38 @@ bool KCalvoriaCPUDeviceInfoPayload::KsetDeviceInfo (const KDeviceID* record)
 
     std::memset (block + kHeaderLength, 0, kLength - kHeaderLength);
 
-    block[calvoriaInfoAnalogAt] = device->KgetAnalogBoard()[0];
-    block[calvoriaInfoAnalogAt + 1] = device->KgetAnalogBoard()[1];
+    block[calvoriaInfoAnalogAt] = device->KgetAnalogInfo()[0];
+    block[calvoriaInfoAnalogAt + 1] = device->KgetAnalogInfo()[1];
     KCalvoriaWire::KwriteText (block + calvoriaInfoModelNameAt, calvoriaInfoModelNameWidth, device->KgetModelName());
     KCalvoriaWire::KwriteText (block + calvoriaInfoVersionAt, calvoriaInfoVersionWidth, device->KgetVersion());
-    KCalvoriaWire::KwriteText (block + calvoriaInfoPasswordAt, calvoriaInfoPasswordWidth, device->KgetDevicePassword());
+    KCalvoriaWire::KwriteText (block + calvoriaInfoPasswordAt, calvoriaInfoPasswordWidth, device->KgetPassword());
     std::memcpy (block + calvoriaInfoMACAt, device->KgetMAC().data(), device->KgetMAC().size());
     calvoriaInfoPutAddress (block + calvoriaInfoIPAt, device->KgetIPAddress());
     calvoriaInfoPutAddress (block + calvoriaInfoGatewayAt, device->KgetGateway());
     calvoriaInfoPutAddress (block + calvoriaInfoSubnetAt, device->KgetSubnetMask());
-    KCalvoriaWire::KwriteText (block + calvoriaInfoNameAt, calvoriaInfoNameWidth, device->KgetName());
+    KCalvoriaWire::KwriteText (block + calvoriaInfoNameAt, calvoriaInfoNameWidth, device->KgetDeviceName());
     block[calvoriaInfoDHCPAt] = calvoriaInfoFlag (device->KgetDHCP() != 0);
     block[calvoriaInfoLastPresetAt] = device->KgetLastRecalledPreset();
-    block[calvoriaInfoUninitAt] = device->KgetUninitialised();
+    block[calvoriaInfoUninitAt] = device->KgetUninit();
     KCalvoriaWire::KwriteWord (block + calvoriaInfoBootIDAt, device->KgetBootID());
-    block[calvoriaInfoPanelAt] = device->KgetPanel()[0];
-    block[calvoriaInfoPanelAt + 1] = device->KgetPanel()[1];
-    block[calvoriaInfoByteAAt] = device->KgetReportedByteA();
-    block[calvoriaInfoByteBAt] = device->KgetReportedByteB();
+    block[calvoriaInfoPanelAt] = device->KgetPanelInfo()[0];
+    block[calvoriaInfoPanelAt + 1] = device->KgetPanelInfo()[1];
+    block[calvoriaInfoByteAAt] = device->KgetExtraInfoByte1();
+    block[calvoriaInfoByteBAt] = device->KgetExtraInfoByte2();
 
     auto* dante1 = block + calvoriaInfoDante1At;
-    calvoriaInfoPutAddress (dante1, device->KgetDanteIPAddress1());
+    calvoriaInfoPutAddress (dante1, device->KgetDanteIP1());
     calvoriaInfoPutAddress (dante1 + calvoriaInfoDanteGatewayAt, device->KgetDanteGateway1());
-    calvoriaInfoPutAddress (dante1 + calvoriaInfoDanteSubnetAt, device->KgetDanteSubnetMask1());
+    calvoriaInfoPutAddress (dante1 + calvoriaInfoDanteSubnetAt, device->KgetDanteSubnet1());
     dante1[calvoriaInfoDanteDHCPAt] = calvoriaInfoFlag (device->KgetDanteDHCP1() != 0);
 
     auto* dante2 = block + calvoriaInfoDante2At;
-    calvoriaInfoPutAddress (dante2, device->KgetDanteIPAddress2());
+    calvoriaInfoPutAddress (dante2, device->KgetDanteIP2());
     calvoriaInfoPutAddress (dante2 + calvoriaInfoDanteGatewayAt, device->KgetDanteGateway2());
-    calvoriaInfoPutAddress (dante2 + calvoriaInfoDanteSubnetAt, device->KgetDanteSubnetMask2());
+    calvoriaInfoPutAddress (dante2 + calvoriaInfoDanteSubnetAt, device->KgetDanteSubnet2());
     dante2[calvoriaInfoDanteDHCPAt] = calvoriaInfoFlag (device->KgetDanteDHCP2() != 0);
 
-    block[calvoriaInfoConsoleAppAt] = (juce::uint8) device->KgetConsoleApplication();
+    block[calvoriaInfoConsoleAppAt] = (juce::uint8) device->KgetConsoleApp();
     block[calvoriaInfoFirmwareUpgradeAt] = device->KgetFirmwareUpgrade() ? calvoriaInfoUpgradeSet : calvoriaInfoUpgradeClear;
     return true;
 }
@@ -139,7 +139,7 @@ bool KCalvoriaCPUDeviceInfoPayload::KgetDeviceInfo (KDeviceID* record)
     device->KsetName (KCalvoriaWire::KreadText (block + calvoriaInfoNameAt, calvoriaInfoNameWidth));
     device->KsetModelName (KCalvoriaWire::KreadText (block + calvoriaInfoModelNameAt, calvoriaInfoModelNameWidth));
     device->KsetVersion (KCalvoriaWire::KreadText (block + calvoriaInfoVersionAt, calvoriaInfoVersionWidth));
-    device->KsetDevicePassword (KCalvoriaWire::KreadText (block + calvoriaInfoPasswordAt, calvoriaInfoPasswordWidth));
+    device->KsetPassword (KCalvoriaWire::KreadText (block + calvoriaInfoPasswordAt, calvoriaInfoPasswordWidth));
     device->KsetMAC (mac);
     device->KsetIPAddress (calvoriaInfoAddress (block + calvoriaInfoIPAt));
     device->KsetGateway (calvoriaInfoAddress (block + calvoriaInfoGatewayAt));
@@ -147,26 +147,26 @@ bool KCalvoriaCPUDeviceInfoPayload::KgetDeviceInfo (KDeviceID* record)
     device->KupdateBroadcastAddress();
     device->KsetDHCP (calvoriaInfoFlag (block[calvoriaInfoDHCPAt] != 0));
     device->KsetBootID (KCalvoriaWire::KreadWord (block + calvoriaInfoBootIDAt));
-    device->KsetAnalogBoard ({ block[calvoriaInfoAnalogAt], block[calvoriaInfoAnalogAt + 1] });
-    device->KsetPanel ({ block[calvoriaInfoPanelAt], block[calvoriaInfoPanelAt + 1] });
-    device->KsetReportedByteA (block[calvoriaInfoByteAAt]);
-    device->KsetReportedByteB (block[calvoriaInfoByteBAt]);
+    device->KsetAnalogInfo ({ block[calvoriaInfoAnalogAt], block[calvoriaInfoAnalogAt + 1] });
+    device->KsetPanelInfo ({ block[calvoriaInfoPanelAt], block[calvoriaInfoPanelAt + 1] });
+    device->KsetExtraInfoByte1 (block[calvoriaInfoByteAAt]);
+    device->KsetExtraInfoByte2 (block[calvoriaInfoByteBAt]);
     device->KsetLastRecalledPreset (block[calvoriaInfoLastPresetAt]);
-    device->KsetUninitialised (block[calvoriaInfoUninitAt]);
+    device->KsetUninit (block[calvoriaInfoUninitAt]);
 
     const auto* dante1 = block + calvoriaInfoDante1At;
-    device->KsetDanteIPAddress1 (calvoriaInfoAddress (dante1));
+    device->KsetDanteIP1 (calvoriaInfoAddress (dante1));
     device->KsetDanteGateway1 (calvoriaInfoAddress (dante1 + calvoriaInfoDanteGatewayAt));
-    device->KsetDanteSubnetMask1 (calvoriaInfoAddress (dante1 + calvoriaInfoDanteSubnetAt));
+    device->KsetDanteSubnet1 (calvoriaInfoAddress (dante1 + calvoriaInfoDanteSubnetAt));
     device->KsetDanteDHCP1 (calvoriaInfoFlag (dante1[calvoriaInfoDanteDHCPAt] != 0));
 
     const auto* dante2 = block + calvoriaInfoDante2At;
-    device->KsetDanteIPAddress2 (calvoriaInfoAddress (dante2));
+    device->KsetDanteIP2 (calvoriaInfoAddress (dante2));
     device->KsetDanteGateway2 (calvoriaInfoAddress (dante2 + calvoriaInfoDanteGatewayAt));
-    device->KsetDanteSubnetMask2 (calvoriaInfoAddress (dante2 + calvoriaInfoDanteSubnetAt));
+    device->KsetDanteSubnet2 (calvoriaInfoAddress (dante2 + calvoriaInfoDanteSubnetAt));
     device->KsetDanteDHCP2 (calvoriaInfoFlag (dante2[calvoriaInfoDanteDHCPAt] != 0));
 
-    device->KsetConsoleApplication (block[calvoriaInfoConsoleAppAt]);
+    device->KsetConsoleApp (block[calvoriaInfoConsoleAppAt]);
     device->KsetFirmwareUpgrade (block[calvoriaInfoFirmwareUpgradeAt] == calvoriaInfoUpgradeSet);
     return true;
 }

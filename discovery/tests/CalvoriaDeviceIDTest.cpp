@@ -26,11 +26,7 @@ namespace
 
     using KIdentityFixtures::fillBaseFields;
     using KIdentityFixtures::kStoredLocalPassword;
-
-    void fill (KCalvoriaDeviceID& r)
-    {
-        KIdentityFixtures::fillCalvoria (r);
-    }
+    using KIdentityFixtures::fillCalvoria;
 
     juce::String newRecordText()
     {
@@ -80,14 +76,14 @@ TEST (CalvoriaDeviceID, NewRecordIsWrittenByteExact)
 TEST (CalvoriaDeviceID, FilledRecordIsWrittenByteExact)
 {
     KCalvoriaDeviceID r;
-    fill (r);
+    fillCalvoria (r);
     EXPECT_EQ (filledRecordText(), saved (r));
 }
 
 TEST (CalvoriaDeviceID, EveryFailedWriteEndsTheSaveWithFalse)
 {
     KCalvoriaDeviceID r;
-    fill (r);
+    fillCalvoria (r);
     KTest::KexpectEveryFailedWriteFails (filledRecordText(), [&r] (juce::OutputStream& stream) { return r.KsaveXML (stream); });
 }
 
@@ -96,7 +92,7 @@ TEST (CalvoriaDeviceID, AttributesAloneCanBeWrappedInADeviceElement)
     // The system-device file writes its own DEVICE tags around the attribute writer and
     // keeps the console's own passwords as texts, as it always has.
     KCalvoriaDeviceID r;
-    fill (r);
+    fillCalvoria (r);
     r.KsetLocalPassword ("lo&cal");
     juce::MemoryOutputStream attributes;
     ASSERT_TRUE (r.KsaveSystemDeviceXMLAttribute (attributes));
@@ -117,7 +113,7 @@ TEST (CalvoriaDeviceID, AttributesAloneCanBeWrappedInADeviceElement)
 TEST (CalvoriaDeviceID, WrittenRecordReadsBackThroughTheBaseInterface)
 {
     KCalvoriaDeviceID original;
-    fill (original);
+    fillCalvoria (original);
 
     KCalvoriaDeviceID copy;
     KDeviceID& asBase = copy;
@@ -162,7 +158,7 @@ TEST (CalvoriaDeviceID, TextsWithMarkupCharactersSurviveARoundTrip)
 TEST (CalvoriaDeviceID, MissingAttributesResetToTheReadingDefaultsButKeepTheReportedBytes)
 {
     KCalvoriaDeviceID r;
-    fill (r);
+    fillCalvoria (r);
     load (r, "<DEVICE_CALVORIA/>");
 
     EXPECT_EQ ("", r.KgetLocalPassword());
@@ -287,8 +283,8 @@ TEST (CalvoriaDeviceID, EqualityCoversTheReportedFamilyFields)
     {
         SCOPED_TRACE (c.change);
         KCalvoriaDeviceID a, b;
-        fill (a);
-        fill (b);
+        fillCalvoria (a);
+        fillCalvoria (b);
         ASSERT_TRUE (a.KisEqual (b));
         c.apply (b);
         EXPECT_EQ (c.equal, a.KisEqual (b));
@@ -316,7 +312,7 @@ TEST (CalvoriaDeviceID, CopyKeepsTheLocalPasswordAndPresetHashesOnlyWithKeepLoca
 
         // A reply never carries the local password.
         KCalvoriaDeviceID reply;
-        fill (reply);
+        fillCalvoria (reply);
         reply.KsetLocalPassword ("");
 
         KCalvoriaDeviceID target;
@@ -349,7 +345,7 @@ TEST (CalvoriaDeviceID, CopyFromAnotherFamilyTakesTheBasePartOnly)
     fillBaseFields (other);
 
     KCalvoriaDeviceID target;
-    fill (target);
+    fillCalvoria (target);
     target.KsetName ("Before");
     target.KcopyFrom (other, false);
 

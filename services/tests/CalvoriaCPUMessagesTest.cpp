@@ -42,30 +42,30 @@ namespace
         auto r = std::make_unique<KCalvoriaDeviceID>();
         r->KsetDeviceID (0x001122334455ull);
         r->KsetMAC (KTest::kCalvoriaPeerMAC);
-        r->KsetAnalogBoard ({ 0x11, 0x12 });
+        r->KsetAnalogInfo ({ 0x11, 0x12 });
         r->KsetModelName ("CV-DSP8");
         r->KsetVersion ("3.2.1");
-        r->KsetDevicePassword ("pw123");
+        r->KsetPassword ("pw123");
         r->KsetIPAddress (cpuIP ("192.168.1.20"));
         r->KsetGateway (cpuIP ("192.168.1.1"));
         r->KsetSubnetMask (cpuIP ("255.255.255.0"));
         r->KsetName ("Stage Left");
         r->KsetDHCP (0);
         r->KsetLastRecalledPreset (7);
-        r->KsetUninitialised (3);
+        r->KsetUninit (3);
         r->KsetBootID (0x1234);
-        r->KsetPanel ({ 0x21, 0x22 });
-        r->KsetReportedByteA (0x31);
-        r->KsetReportedByteB (0x32);
-        r->KsetDanteIPAddress1 (cpuIP ("10.0.0.5"));
+        r->KsetPanelInfo ({ 0x21, 0x22 });
+        r->KsetExtraInfoByte1 (0x31);
+        r->KsetExtraInfoByte2 (0x32);
+        r->KsetDanteIP1 (cpuIP ("10.0.0.5"));
         r->KsetDanteGateway1 (cpuIP ("10.0.0.1"));
-        r->KsetDanteSubnetMask1 (cpuIP ("255.0.0.0"));
+        r->KsetDanteSubnet1 (cpuIP ("255.0.0.0"));
         r->KsetDanteDHCP1 (1);
-        r->KsetDanteIPAddress2 (cpuIP ("172.16.0.6"));
+        r->KsetDanteIP2 (cpuIP ("172.16.0.6"));
         r->KsetDanteGateway2 (cpuIP ("172.16.0.1"));
-        r->KsetDanteSubnetMask2 (cpuIP ("255.255.0.0"));
+        r->KsetDanteSubnet2 (cpuIP ("255.255.0.0"));
         r->KsetDanteDHCP2 (0);
-        r->KsetConsoleApplication (0x41);
+        r->KsetConsoleApp (0x41);
         r->KsetFirmwareUpgrade (true);
 
         // Not in the block: a record read from it keeps its own.
@@ -82,10 +82,10 @@ namespace
     {
         auto ip = [] (const KIPv4Bytes& b) { return KUtility::KconvertIPBytesToText (b.data()); };
         return { "id " + juce::String::toHexString ((juce::int64) r.KgetDeviceID()),
-                 "name " + r.KgetName(),
+                 "name " + r.KgetDeviceName(),
                  "model " + r.KgetModelName(),
                  "version " + r.KgetVersion(),
-                 "password " + r.KgetDevicePassword(),
+                 "password " + r.KgetPassword(),
                  "mac " + KUtility::KconvertMACBytesToText (r.KgetMAC().data()),
                  "ip " + ip (r.KgetIPAddress()) + " " + r.KgetIPText(),
                  "gateway " + ip (r.KgetGateway()),
@@ -93,16 +93,16 @@ namespace
                  "broadcast " + ip (r.KgetBroadcastAddress()) + " " + r.KgetBroadcastText(),
                  "dhcp " + juce::String (r.KgetDHCP()),
                  "boot " + juce::String (r.KgetBootID()),
-                 "analog " + juce::String (r.KgetAnalogBoard()[0]) + "/" + juce::String (r.KgetAnalogBoard()[1]),
-                 "panel " + juce::String (r.KgetPanel()[0]) + "/" + juce::String (r.KgetPanel()[1]),
-                 "bytes " + juce::String (r.KgetReportedByteA()) + "/" + juce::String (r.KgetReportedByteB()),
+                 "analog " + juce::String (r.KgetAnalogInfo()[0]) + "/" + juce::String (r.KgetAnalogInfo()[1]),
+                 "panel " + juce::String (r.KgetPanelInfo()[0]) + "/" + juce::String (r.KgetPanelInfo()[1]),
+                 "bytes " + juce::String (r.KgetExtraInfoByte1()) + "/" + juce::String (r.KgetExtraInfoByte2()),
                  "preset " + juce::String (r.KgetLastRecalledPreset()),
-                 "uninit " + juce::String (r.KgetUninitialised()),
-                 "dante1 " + ip (r.KgetDanteIPAddress1()) + " " + ip (r.KgetDanteGateway1()) + " "
-                     + ip (r.KgetDanteSubnetMask1()) + " " + juce::String (r.KgetDanteDHCP1()),
-                 "dante2 " + ip (r.KgetDanteIPAddress2()) + " " + ip (r.KgetDanteGateway2()) + " "
-                     + ip (r.KgetDanteSubnetMask2()) + " " + juce::String (r.KgetDanteDHCP2()),
-                 "app " + juce::String (r.KgetConsoleApplication()),
+                 "uninit " + juce::String (r.KgetUninit()),
+                 "dante1 " + ip (r.KgetDanteIP1()) + " " + ip (r.KgetDanteGateway1()) + " "
+                     + ip (r.KgetDanteSubnet1()) + " " + juce::String (r.KgetDanteDHCP1()),
+                 "dante2 " + ip (r.KgetDanteIP2()) + " " + ip (r.KgetDanteGateway2()) + " "
+                     + ip (r.KgetDanteSubnet2()) + " " + juce::String (r.KgetDanteDHCP2()),
+                 "app " + juce::String (r.KgetConsoleApp()),
                  "upgrade " + juce::String ((int) r.KgetFirmwareUpgrade()) };
     }
 }
@@ -353,7 +353,7 @@ TEST (CalvoriaCPUMessages, AShortBlockLeavesTheRecordAlone)
         KCalvoriaDeviceID record;
         record.KsetName ("untouched");
         EXPECT_FALSE (message.KgetDeviceInfo (&record));
-        EXPECT_EQ (juce::String ("untouched"), record.KgetName());
+        EXPECT_EQ (juce::String ("untouched"), record.KgetDeviceName());
         EXPECT_EQ (0u, record.KgetDeviceID());
         EXPECT_TRUE (log.Kcontains ("KCalvoriaCPUDeviceInfoPayload->KgetDeviceInfo: Message length too short"));
     }
