@@ -8,7 +8,7 @@ set(CONSOLE_UNITY_BATCH_FILES 8 CACHE STRING "Files per unity batch of a folder 
 set(CMAKE_UNITY_BUILD_MODE GROUP)
 
 option(CONSOLE_TEST_PCH "Compile the test files with one shared precompiled header" ON)
-option(CONSOLE_TEST_UNITY "Compile the test files in unity batches, as the libraries" OFF)
+option(CONSOLE_TEST_UNITY "Compile the test files in unity batches, as the libraries" ON)
 
 function(console_configure_target target)
   target_compile_features(${target} PUBLIC cxx_std_17)
@@ -66,11 +66,12 @@ function(console_add_test_suite name)
     console_mark_headless(${name})
   endif()
   console_configure_target(${name})
-  # Test files each have their own small helpers; compiled together, a helper of one file
-  # could silently overload another's, so the normal build compiles test files one by one,
-  # over one precompiled header of the framework and GoogleTest, and the tests' meaning is
-  # settled there. The sanitizer build may batch them like the libraries (CONSOLE_TEST_UNITY):
-  # most of a test file's compile time is the framework's inline code, done once per batch.
+  # Test files are compiled in unity batches like the libraries, over one precompiled header
+  # of the framework and GoogleTest: most of a test file's compile time is the framework's
+  # inline code, done once per batch. Each file has its own small helpers, which would meet
+  # in a batch, and one could silently overload another's: the test "test-names.check"
+  # (scripts/check-test-names.py) keeps their names apart. CONSOLE_TEST_UNITY=OFF compiles
+  # the test files one by one.
   if(CONSOLE_TEST_UNITY)
     console_batch_for_unity(${name} ${name} ${ARG_SOURCES})
     # A test class whose fixture lives in an anonymous namespace is fine in its own file, but

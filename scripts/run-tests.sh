@@ -62,7 +62,10 @@ phase "dependencies" bash scripts/install-deps.sh || {
 
 phase "fuzz: build and run" bash scripts/run-fuzz.sh
 
-if phase "pass 1 (as built): configure" configure "$build_dir" \
+# Both passes compile each folder's files, the test files' too, in one unity batch: the fewest
+# compiles, and a clash of two files' helpers shows whatever the batch size of a developer's
+# build.
+if phase "pass 1 (as built): configure" configure "$build_dir" -DCONSOLE_UNITY_BATCH_FILES=0 \
    && phase "pass 1 (as built): build" cmake --build "$build_dir" --parallel "$jobs"; then
   phase "pass 1 (as built): tests, each in a process of its own" \
     xvfb-run -a -s "-screen 0 1600x1000x24" \
@@ -71,12 +74,9 @@ if phase "pass 1 (as built): configure" configure "$build_dir" \
     bash scripts/run-test-programs.sh "$build_dir" "$seed"
 fi
 
-# One unity batch per folder here, the test files' included: a clash of two files' helpers
-# shows whatever the batch size of the normal build, and the framework's inline code is
-# compiled once per folder instead of once per test file. Only the test programs are built;
-# pass 1 builds the console and the benchmarks.
+# Only the test programs: pass 1 builds the console and the benchmarks.
 if phase "pass 2 (sanitizers): configure" configure "$sanitize_dir" \
-     -DCONSOLE_SANITIZERS=address,undefined -DCONSOLE_UNITY_BATCH_FILES=0 -DCONSOLE_TEST_UNITY=ON \
+     -DCONSOLE_SANITIZERS=address,undefined -DCONSOLE_UNITY_BATCH_FILES=0 \
    && phase "pass 2 (sanitizers): build" cmake --build "$sanitize_dir" --parallel "$jobs" --target console_test_programs; then
   ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
