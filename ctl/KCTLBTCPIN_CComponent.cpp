@@ -107,7 +107,7 @@ void KCTLBTCPIN_CComponent::KprocessControlModule (const KCTLValueTable& values,
     juce::MemoryBlock input;
     if (KtakeInputBytes (values, presentFlags, updatedFlags, input))
     {
-        lastSent = input;
+        KUtility::KcopyBytes (lastSent, input);
         Kreport (targets, texts, &txTarget, KCTLValue::KbytesAsText (lastSent));
 
         if (server != nullptr && lastSent.getSize() > 0)

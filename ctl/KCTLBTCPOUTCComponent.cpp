@@ -80,7 +80,7 @@ void KCTLBTCPOUTCComponent::KprocessControlModule (const KCTLValueTable& values,
     juce::MemoryBlock input;
     if (KtakeInputBytes (values, presentFlags, updatedFlags, input))
     {
-        lastSent = input;
+        KUtility::KcopyBytes (lastSent, input);
         Kreport (targets, texts, &txTarget, KCTLValue::KbytesAsText (lastSent));
         KUtility::KlogHexBytes (lastSent.getData(), "Sending TCP message : ", (unsigned int) lastSent.getSize());
 

@@ -57,7 +57,7 @@ void KCTLBUDPOUTCComponent::KprocessControlModule (const KCTLValueTable& values,
     juce::MemoryBlock input;
     if (KtakeInputBytes (values, presentFlags, updatedFlags, input))
     {
-        lastSent = input;
+        KUtility::KcopyBytes (lastSent, input);
         Kreport (targets, texts, &txTarget, KCTLValue::KbytesAsText (lastSent));
 
         if (client != nullptr

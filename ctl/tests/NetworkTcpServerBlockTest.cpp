@@ -15,13 +15,16 @@ namespace
     protected:
         /** A server block on a free port (send mode and time-out as given), initialised and
             listening. */
-        std::unique_ptr<KCTLBTCPIN_CComponent> startServerBlock (int sendMode = 0, int timeoutSetting = 0)
+        std::unique_ptr<KCTLBTCPIN_CComponent> startServerBlock (int sendMode = 0, int timeoutSetting = 0,
+                                                                 KCTLModuleListener* listener = nullptr)
         {
             auto block = KmakeNetworkBlock<KCTLBTCPIN_CComponent> (tcpServerBlock, { { 2, KfreeTcpPort() },
                                                                                      { 3, sendMode },
                                                                                      { 4, timeoutSetting } });
             if (block != nullptr)
             {
+                // Listeners are added before the threads that call them start.
+                block->KaddModuleListener (listener);
                 block->KinitializeProcessControl();
                 EXPECT_NE (nullptr, block->KgetServer());
             }
@@ -89,10 +92,9 @@ TEST_F (NetworkTcpServerBlockTest, APortAlreadyTakenLeavesTheBlockIdle)
 //==============================================================================
 TEST_F (NetworkTcpServerBlockTest, MessagesArePublishedOnePerPassInArrivalOrder)
 {
-    auto block = startServerBlock();
-    ASSERT_NE (nullptr, block);
     KCTLTest::KCountingModuleListener listener;
-    block->KaddModuleListener (&listener);
+    auto block = startServerBlock (0, 0, &listener);
+    ASSERT_NE (nullptr, block);
 
     KTest::KTcpTestPeer peer (block->KgetPort());
     ASSERT_TRUE (peer.KisConnected());
@@ -121,7 +123,6 @@ TEST_F (NetworkTcpServerBlockTest, MessagesArePublishedOnePerPassInArrivalOrder)
     scheduler.KendCycle();
 
     EXPECT_FALSE (block->KisProcessRequired (scheduler.updatedFlags));
-    block->KremoveModuleListener (&listener);
 }
 
 TEST_F (NetworkTcpServerBlockTest, InputGoesToEveryConnection)
