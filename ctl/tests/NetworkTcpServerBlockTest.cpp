@@ -31,10 +31,15 @@ namespace
             return block;
         }
 
-        /** Waits until the block has given that many connections an ID. */
+        /** Waits until the block has given that many connections an ID and the server holds
+            them (it announces a connection before it takes it into its list). */
         static bool waitForConnections (const KCTLBTCPIN_CComponent& block, int count)
         {
-            return KTest::KwaitUntil ([&] { return block.KgetConnectionCount() == count; });
+            return KTest::KwaitUntil ([&]
+            {
+                return block.KgetConnectionCount() == count && block.KgetServer() != nullptr
+                       && block.KgetServer()->KgetProcessorCount() == count;
+            });
         }
 
         static bool waitForQueued (const KCTLBTCPIN_CComponent& block, int count)
