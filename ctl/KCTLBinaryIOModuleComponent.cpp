@@ -3,14 +3,6 @@
 #include "ctl/KCTLValues.h"
 #include "foundation/KTextConversions.h"
 
-namespace
-{
-    juce::String binaryAsUTF8 (const juce::MemoryBlock& bytes)
-    {
-        return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
-    }
-}
-
 KCTLBinaryIOModuleComponent::KCTLBinaryIOModuleComponent() = default;
 
 KCTLBinaryIOModuleComponent::~KCTLBinaryIOModuleComponent()
@@ -37,7 +29,7 @@ void KCTLBinaryIOModuleComponent::KtakeInput (const KIOPass& pass, const juce::v
         return;
 
     storedBytes = bytes;
-    KreportOwn (pass, binaryAsUTF8 (storedBytes));
+    KreportOwn (pass, KCTLValue::KbytesAsText (storedBytes));
     pass.Kemit (storedBytes);
     KwriteToDevice (KUtility::KconvertBytesToHexText (storedBytes.getData(), (int) storedBytes.getSize()));
 }
@@ -50,7 +42,7 @@ void KCTLBinaryIOModuleComponent::KtakeDeviceValue (const KIOPass& pass, const j
 
     storedBytes = bytes;
     pass.Kemit (storedBytes);
-    KreportOwn (pass, binaryAsUTF8 (storedBytes));
+    KreportOwn (pass, KCTLValue::KbytesAsText (storedBytes));
 }
 
 bool KCTLBinaryIOModuleComponent::KisControlSupported (const KControlBaseComponent* control)

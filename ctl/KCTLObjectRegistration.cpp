@@ -1,5 +1,10 @@
 #include "ctl/KCTLObjectRegistration.h"
 
+#include "ctl/KCTLBTCPIN_CComponent.h"
+#include "ctl/KCTLBTCPOUTCComponent.h"
+#include "ctl/KCTLBUDPIN_CComponent.h"
+#include "ctl/KCTLBUDPIO_CComponent.h"
+#include "ctl/KCTLBUDPOUTCComponent.h"
 #include "ctl/KCTLBinaryIOModuleComponent.h"
 #include "ctl/KCTLByteStreamConversionBlocks.h"
 #include "ctl/KCTLByteStreamFlowBlocks.h"
@@ -55,7 +60,12 @@ namespace
         return {
             { "KCTLLogicIOModuleComponent", registrationMake<KCTLLogicIOModuleComponent>() },
             { "KCTLNumericIOModuleComponent", registrationMake<KCTLNumericIOModuleComponent>() },
+            { "KCTLBTCPIN_CComponent", registrationMake<KCTLBTCPIN_CComponent>() },
+            { "KCTLBUDPIN_CComponent", registrationMake<KCTLBUDPIN_CComponent>() },
+            { "KCTLBTCPOUTCComponent", registrationMake<KCTLBTCPOUTCComponent>() },
+            { "KCTLBUDPOUTCComponent", registrationMake<KCTLBUDPOUTCComponent>() },
             { "KCTLBinaryIOModuleComponent", registrationMake<KCTLBinaryIOModuleComponent>() },
+            { "KCTLBUDPIO_CComponent", registrationMake<KCTLBUDPIO_CComponent>() },
             { "KCTLNCONST_CComponent", registrationMake<KCTLNCONST_CComponent>() },
             { "KCTLNRCONV_CComponent", registrationMake<KCTLNRCONV_CComponent>() },
             { "KCTLNIF____CComponent", registrationMake<KCTLNIF____CComponent>() },

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "compiler/images/KImageBytes.h"
 #include "foundation/KByteBlocks.h"
 
 /** The value conversions every control-logic block shares: how a block reads the three value
@@ -58,6 +59,19 @@ namespace KCTLValue
 
     /** Lower-case hexadecimal, two digits per byte, no separator; empty for no bytes. */
     juce::String KbytesText (const juce::MemoryBlock& bytes);
+
+    /** Bytes as the text a report carries: read as UTF-8 up to a zero byte when they are
+        valid UTF-8, otherwise one character per byte (ISO 8859-1). Bytes from the network
+        can be anything, and the framework's decoder reads past the end of a cut sequence. */
+    inline juce::String KbytesAsText (const void* data, size_t size)
+    {
+        return KImageBytes::KgetText (static_cast<const juce::uint8*> (data), size);
+    }
+
+    inline juce::String KbytesAsText (const juce::MemoryBlock& bytes)
+    {
+        return KbytesAsText (bytes.getData(), bytes.getSize());
+    }
 
     // --- parameter values handed in as text ---
 

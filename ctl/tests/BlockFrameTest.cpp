@@ -6,6 +6,7 @@
 #include "ctl/KCTLCompilableUserDefinedComponent.h"
 #include "ctl/KCTLFeedbackModuleComponent.h"
 #include "ctl/KCTLLogicIOModuleComponent.h"
+#include "ctl/KCTLNetworkBlockComponent.h"
 #include "ctl/KCTLNumericIOModuleComponent.h"
 #include "ctl/KCTLValues.h"
 #include "proxies/KDSPProxy.h"
@@ -24,7 +25,8 @@ namespace
         numericIO,
         binaryIO,
         feedback,
-        userDefined
+        userDefined,
+        network
     };
 
     struct FrameRow
@@ -36,9 +38,9 @@ namespace
 
     const FrameRow frameBlockTable[] = {
         { 800000, "LIN____C", FrameKind::logicIO }, { 800001, "NIN____C", FrameKind::numericIO },
-        { 800002, "BTCPIN_C", FrameKind::plain },   { 800003, "BUDPIN_C", FrameKind::plain },
-        { 800004, "BTCPOUTC", FrameKind::plain },   { 800005, "BUDPOUTC", FrameKind::plain },
-        { 800006, "BIN____C", FrameKind::binaryIO }, { 800007, "BUDPIO_C", FrameKind::plain },
+        { 800002, "BTCPIN_C", FrameKind::network }, { 800003, "BUDPIN_C", FrameKind::network },
+        { 800004, "BTCPOUTC", FrameKind::network }, { 800005, "BUDPOUTC", FrameKind::network },
+        { 800006, "BIN____C", FrameKind::binaryIO }, { 800007, "BUDPIO_C", FrameKind::network },
         { 800100, "AND____C", FrameKind::plain },   { 800101, "OR_____C", FrameKind::plain },
         { 800102, "NOT____C", FrameKind::plain },   { 800103, "XOR____C", FrameKind::plain },
         { 800104, "LDELAY_C", FrameKind::plain },   { 800105, "LTIMER_C", FrameKind::plain },
@@ -76,9 +78,11 @@ namespace
             case FrameKind::binaryIO:    return dynamic_cast<KCTLBinaryIOModuleComponent*> (&block) != nullptr;
             case FrameKind::feedback:    return dynamic_cast<KCTLFeedbackModuleComponent*> (&block) != nullptr;
             case FrameKind::userDefined: return dynamic_cast<KCTLCompilableUserDefinedComponent*> (&block) != nullptr;
+            case FrameKind::network:     return dynamic_cast<KCTLNetworkBlockComponent*> (&block) != nullptr;
             case FrameKind::plain:       return dynamic_cast<KCTLIOModuleComponent*> (&block) == nullptr
                                              && dynamic_cast<KCTLFeedbackModuleComponent*> (&block) == nullptr
-                                             && dynamic_cast<KCTLCompilableUserDefinedComponent*> (&block) == nullptr;
+                                             && dynamic_cast<KCTLCompilableUserDefinedComponent*> (&block) == nullptr
+                                             && dynamic_cast<KCTLNetworkBlockComponent*> (&block) == nullptr;
         }
         return false;
     }
