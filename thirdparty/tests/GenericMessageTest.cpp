@@ -226,7 +226,7 @@ TEST (GenericProcessProxy, ReadingAndWritingFollowTheAttributeRules)
           "\n</PROCESS_PROXY>" },
         { "mask, shift and proxy creation", "<PROCESS_PROXY ID=\"1\" KEY_FIELDS=\"\" VALUE_FIELD=\"0\" CREATE_PROXY_IF_NEEDED=\"TRUE\" VALUE_BIT_MASK=\"4\" VALUE_BIT_SHIFT=\"260\"/>",
           "\n<PROCESS_PROXY ID=\"1\" KEY_FIELDS=\"\" VALUE_FIELD=\"0\" CREATE_PROXY_IF_NEEDED=\"TRUE\" VALUE_BIT_MASK=\"0x04\" VALUE_BIT_SHIFT=\"4\"></PROCESS_PROXY>" },
-        { "a text of as many bytes as characters; dropped entries",
+        { "a 7-bit text taken whole, VALUE_WIDTH aside; dropped entries",
           "<PROCESS_PROXY ID=\"0\" VALUE_FIELD=\"1\">"
           "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"3\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"37\" VALUE_WIDTH=\"1\"/>"
           "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"-1\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"01\"/>"
