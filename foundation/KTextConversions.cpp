@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwctype>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -59,11 +60,27 @@ namespace KUtility
 
     juce::String KescapeXMLText (const juce::String& text)
     {
-        return text.replace ("&", "&amp;")
-                   .replace ("\"", "&quot;")
-                   .replace ("'", "&apos;")
-                   .replace ("<", "&lt;")
-                   .replace (">", "&gt;");
+        // One pass over the UTF-8 bytes (the five marks are single bytes there): replacing
+        // mark by mark copies the whole text at every mark, which a long text full of them
+        // makes slow by the square of its length.
+        const auto* bytes = text.toRawUTF8();
+        const auto size = text.getNumBytesAsUTF8();
+        std::string escaped;
+        escaped.reserve (size + size / 8);
+
+        for (size_t i = 0; i < size; ++i)
+        {
+            switch (bytes[i])
+            {
+                case '&':  escaped += "&amp;"; break;
+                case '"':  escaped += "&quot;"; break;
+                case '\'': escaped += "&apos;"; break;
+                case '<':  escaped += "&lt;"; break;
+                case '>':  escaped += "&gt;"; break;
+                default:   escaped += bytes[i]; break;
+            }
+        }
+        return juce::String::fromUTF8 (escaped.data(), (int) escaped.size());
     }
 
     juce::String KunquoteText (const juce::String& text)

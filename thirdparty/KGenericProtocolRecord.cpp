@@ -9,16 +9,71 @@
 
 namespace
 {
-    // One character per byte up to the first zero byte, bytes above 127 as the character of
-    // that code: the form in which the text types are written.
+    // The bytes a UTF-8 sequence led by this byte has, and the range of its second byte (which
+    // rules out overlong forms, surrogates and code points past U+10FFFF); 0 for a byte that
+    // leads none.
+    struct RecordUTF8Lead
+    {
+        int length;
+        juce::uint8 secondLow;
+        juce::uint8 secondHigh;
+    };
+
+    RecordUTF8Lead recordUTF8LeadOf (juce::uint8 lead)
+    {
+        if (lead < 0x80) return { 1, 0, 0 };
+        if (lead >= 0xc2 && lead <= 0xdf) return { 2, 0x80, 0xbf };
+        if (lead == 0xe0) return { 3, 0xa0, 0xbf };
+        if (lead == 0xed) return { 3, 0x80, 0x9f };
+        if (lead >= 0xe1 && lead <= 0xef) return { 3, 0x80, 0xbf };
+        if (lead == 0xf0) return { 4, 0x90, 0xbf };
+        if (lead >= 0xf1 && lead <= 0xf3) return { 4, 0x80, 0xbf };
+        if (lead == 0xf4) return { 4, 0x80, 0x8f };
+        return { 0, 0, 0 };
+    }
+
+    // The text of a text value up to its first zero byte whose UTF-8 form begins with those
+    // bytes, since that is how the readers turn the text back into bytes: a UTF-8 sequence as
+    // its character, one that the end cuts short (a field proxy's width may cut a character)
+    // completed with the lowest bytes that make it whole, any other byte as the character of
+    // its code.
     juce::String recordTextOfBytes (const std::vector<juce::uint8>& bytes)
     {
+        const auto end = (size_t) (std::find (bytes.begin(), bytes.end(), (juce::uint8) 0) - bytes.begin());
         juce::String text;
-        for (auto byte : bytes)
+
+        for (size_t i = 0; i < end;)
         {
-            if (byte == 0)
-                break;
-            text += juce::String::charToString ((juce::juce_wchar) byte);
+            const auto lead = recordUTF8LeadOf (bytes[i]);
+            bool whole = lead.length > 0;
+            size_t present = 1;
+            juce::uint32 codePoint = lead.length == 1 ? bytes[i]
+                                                      : (juce::uint32) (bytes[i] & (0x7f >> lead.length));
+
+            for (int k = 1; whole && k < lead.length; ++k)
+            {
+                const auto low = k == 1 ? lead.secondLow : (juce::uint8) 0x80;
+                const auto high = k == 1 ? lead.secondHigh : (juce::uint8) 0xbf;
+                auto next = low;
+                if (i + (size_t) k < end)
+                {
+                    next = bytes[i + (size_t) k];
+                    whole = next >= low && next <= high;
+                    ++present;
+                }
+                codePoint = (codePoint << 6) | (juce::uint32) (next & 0x3f);
+            }
+
+            if (whole)
+            {
+                text += juce::String::charToString ((juce::juce_wchar) codePoint);
+                i += present;
+            }
+            else
+            {
+                text += juce::String::charToString ((juce::juce_wchar) bytes[i]);
+                ++i;
+            }
         }
         return text;
     }
@@ -74,12 +129,10 @@ std::vector<juce::uint8> KGenericHardcodedEntries::KparseValue (const juce::Stri
     const auto* utf8 = text.toRawUTF8();
     const auto available = (size_t) text.getNumBytesAsUTF8();
 
+    // The whole text: counting its characters instead would cut the bytes of any text with
+    // a character beyond 7 bits.
     if (owner == Owner::processProxy)
-    {
-        // As many bytes as the text has characters: the whole text when it is 7-bit.
-        const auto count = std::min (available, (size_t) text.length());
-        return std::vector<juce::uint8> (utf8, utf8 + count);
-    }
+        return std::vector<juce::uint8> (utf8, utf8 + available);
 
     if (valueWidth <= 0)
         return {};
@@ -87,6 +140,12 @@ std::vector<juce::uint8> KGenericHardcodedEntries::KparseValue (const juce::Stri
     std::vector<juce::uint8> bytes ((size_t) valueWidth, 0);
     std::copy_n (utf8, std::min (available, (size_t) valueWidth), bytes.begin());
     return bytes;
+}
+
+void KGenericHardcodedEntries::KclearValues()
+{
+    for (auto& entry : entries)
+        entry.bytes = {};
 }
 
 bool KGenericProtocolRecord::KloadXML (const juce::XmlElement& element)

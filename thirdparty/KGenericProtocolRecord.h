@@ -8,7 +8,7 @@
 struct KGenericHardcodedEntry
 {
     int entryNumber = -1;            ///< PARAM_KEY_NUM: index of the identifier's entry
-    std::vector<juce::uint8> bytes;  ///< the value, width bytes long
+    std::vector<juce::uint8> bytes;  ///< the value, width bytes long (none once cleared)
     int width = 0;                   ///< VALUE_WIDTH as stored, at least 1
     int dataType = 1000;             ///< FIELD_D_TYPE
 };
@@ -22,15 +22,20 @@ public:
     /** Where the entries stand: their text values of the text types read differently. */
     enum class Owner
     {
-        processProxy, ///< a text value gives as many of its bytes as it has characters
+        processProxy, ///< a text value gives all its UTF-8 bytes
         fieldProxy    ///< a text value gives VALUE_WIDTH bytes (zero-filled past its end)
     };
 
     /** Appends the element's HARDCODE_PARAM_ID children (tag in any case). */
     void KloadChildren (const juce::XmlElement& parent, Owner owner);
 
-    /** Writes one HARDCODE_PARAM_ID element per entry; false at the first failed write. */
+    /** Writes one HARDCODE_PARAM_ID element per entry; false at the first failed write. A
+        text value is written as the text whose UTF-8 form its bytes are (up to the first zero
+        byte), so that reading it back gives the same bytes. */
     bool KsaveXML (juce::OutputStream& stream) const;
+
+    /** Frees the value bytes of every entry; entry numbers, widths and types stay. */
+    void KclearValues();
 
     /** The bytes of a HARDCODED_VALUE text: for the text types (30, 31, 32) the text's own
         bytes as the owner says, for every other type one byte per hexadecimal token; nothing
@@ -54,6 +59,10 @@ public:
 
     /** Writes the FIELD_PROXY element; false at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream) const;
+
+    /** Frees the value bytes of every entry; entry numbers, widths and types stay, so an
+        entry's width no longer tells how many bytes it holds. */
+    void KclearHardcodedValues() { entries.KclearValues(); }
 
     const std::vector<KGenericHardcodedEntry>& KgetHardcodedEntries() const noexcept { return entries.KgetEntries(); }
 

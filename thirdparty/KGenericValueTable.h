@@ -55,6 +55,12 @@ public:
     bool KgetUIDisplayText (int controlValue, juce::String& text) const;
 
     int KgetTableID() const noexcept { return tableID; }
+    /** Stores the table ID where it is given a place; nothing for null. */
+    void KgetTableID (int* place) const noexcept
+    {
+        if (place != nullptr)
+            *place = tableID;
+    }
     int KgetDecimals() const noexcept { return decimals; }
 
 private:

@@ -1,9 +1,13 @@
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KGenericProtocolDefinition.h"
+#include "definitions/KGenericProtocolDefinitionLibrary.h"
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/tests/KCompiledInLibraries.h"
+#include "foundation/KLogger.h"
 #include "foundation/KResources.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KXmlLint.h"
 #include "thirdparty/KGenericFieldDescription.h"
 #include "thirdparty/KGenericMessageDescription.h"
 #include "thirdparty/KGenericProcessProxy.h"
@@ -40,6 +44,17 @@ namespace
     {
         juce::MemoryOutputStream stream;
         EXPECT_TRUE (protocol.KsaveXMLAttribute (stream));
+        return stream.toString();
+    }
+
+    /** The file a device is given with its protocols, here every protocol of the library. */
+    juce::String protocolDeviceFileText (KGenericProtocolDefinitionLibrary& library)
+    {
+        juce::MemoryOutputStream stream;
+        bool written = library.KexportGenericProtocolXMLHeader (&stream);
+        for (auto id : library.KgetDefinitionIDList())
+            written = written && library.KexportGenericProtocolXML (&stream, id);
+        EXPECT_TRUE (written && library.KexportGenericProtocolXMLFooter (&stream));
         return stream.toString();
     }
 
@@ -84,6 +99,29 @@ TEST_F (CompiledInProtocolsTest, ReadBackThroughTheirDescriptionWithoutLoss)
             ++compared;
         }
     EXPECT_EQ (38, compared);
+}
+
+TEST_F (CompiledInProtocolsTest, WholeDocumentWrittenForADeviceReadsBackByteForByte)
+{
+    KTest::KLogCapture log (K_LOG_ERROR);
+    auto& library = manager().KgetGenericProtocolLibrary();
+    ASSERT_EQ (38, library.KgetDefinitionIDList().size());
+
+    const auto first = protocolDeviceFileText (library);
+    const auto file = log.KgetAppData().KgetHome().getChildFile ("ControlGenericProtocol.xml");
+    ASSERT_TRUE (file.replaceWithText (first));
+    juce::String diagnostics;
+    EXPECT_NE (KTest::KXmlLintResult::malformed, KTest::KcheckWithXmllint (file, diagnostics)) << diagnostics;
+
+    // Read as the user's protocol file is read, by a library of its own.
+    KDefinitionLibraryManager fresh;
+    auto& reread = fresh.KgetGenericProtocolLibrary();
+    ASSERT_TRUE (reread.KloadLibraryConfigFile (file.getFullPathName().toRawUTF8()));
+    EXPECT_EQ (library.KgetDefinitionIDList(), reread.KgetDefinitionIDList());
+
+    const auto second = protocolDeviceFileText (reread);
+    EXPECT_TRUE (first == second) << "the two writes differ";
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
 }
 
 TEST_F (CompiledInProtocolsTest, DescriptionsAreCompleteAndTheirReferencesResolve)

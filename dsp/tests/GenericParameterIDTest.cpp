@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -288,6 +289,90 @@ TEST (GenericParameterID, KeyDataOperationsServeTheKeyList)
     EXPECT_EQ ((Bytes { 0xfe, 0xff, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 0, 0 }),
                Bytes (id.KgetKeyData().KgetData(), id.KgetKeyData().KgetData() + 12)) << "the text's room grew and moved the rest";
     EXPECT_EQ (20u, id.KgetKeyData().KgetUsedSize());
+}
+
+TEST (GenericParameterID, TypedKeyEntriesGrowShrinkAndRefuseByType)
+{
+    // Each case builds an identifier's key entries, acts on them, and gives what the entries
+    // hold afterwards: the store must then be exactly those values, each padded with zeros to
+    // a multiple of 4 and lying right behind the one before.
+    using Build = std::function<void (KDSPGenericParameterID&)>;
+    using Act = std::function<bool (KDSPGenericParameterID&)>;
+    struct Case { const char* label; Build build; Act act; bool answer; juce::uint32 capacity; std::vector<Bytes> entries; };
+
+    const auto run = [] (int first, int count)
+    {
+        Bytes bytes;
+        for (int i = 0; i < count; ++i)
+            bytes.push_back ((juce::uint8) (first + i));
+        return bytes;
+    };
+    const auto addBytes = [] (KDSPGenericParameterID& id, const Bytes& bytes) { return id.KaddBinaryData (bytes.data(), (juce::uint32) bytes.size()); };
+    const auto setBytes = [] (KDSPGenericParameterID& id, int index, const Bytes& bytes) { return id.KsetBinaryData (index, bytes.data(), (juce::uint32) bytes.size()); };
+    const Build threeEntries = [&] (KDSPGenericParameterID& id) { addBytes (id, run (1, 6)); id.KaddInt32 (-2); id.KaddStringData ("tail"); };
+    const Bytes minusTwo { 0xfe, 0xff, 0xff, 0xff };
+    const Bytes tail { 't', 'a', 'i', 'l' };
+
+    const Case cases[] = {
+        { "120 + 12 bytes grow the store to 256", [&] (auto& id) { addBytes (id, run (0, 120)); },
+          [&] (auto& id) { return addBytes (id, run (120, 12)) == 1; }, true, 256, { run (0, 120), run (120, 12) } },
+        { "300 more grow it to 512", [&] (auto& id) { addBytes (id, run (0, 120)); addBytes (id, run (120, 12)); },
+          [&] (auto& id) { return addBytes (id, run (7, 300)) == 2; }, true, 512, { run (0, 120), run (120, 12), run (7, 300) } },
+        { "the caller's write position moves with the data",
+          [&] (auto& id) { addBytes (id, run (0, 120)); },
+          [] (auto& id) {
+              auto* position = const_cast<juce::uint8*> (id.KgetKeyData().KgetData()) + 118;
+              return id.KgrowBuffer (300, position) && position == id.KgetKeyData().KgetData() + 118 && *position == 118;
+          }, true, 512, { run (0, 120) } },
+        { "a middle entry from 6 to 10 bytes: two padding zeros, later entries 4 further on", threeEntries,
+          [&] (auto& id) { return setBytes (id, 0, run (20, 10)); }, true, 128, { run (20, 10), minusTwo, tail } },
+        { "a middle entry from 6 to 2 bytes", threeEntries,
+          [&] (auto& id) { return setBytes (id, 0, run (20, 2)); }, true, 128, { run (20, 2), minusTwo, tail } },
+        { "the last entry grows", threeEntries,
+          [] (auto& id) { return id.KsetString (2, "longer tail"); }, true, 128, { run (1, 6), minusTwo, Bytes { 'l', 'o', 'n', 'g', 'e', 'r', ' ', 't', 'a', 'i', 'l' } } },
+        { "the last entry grows past the capacity", [&] (auto& id) { addBytes (id, run (0, 120)); addBytes (id, run (0, 4)); },
+          [&] (auto& id) { return setBytes (id, 1, run (50, 20)); }, true, 256, { run (0, 120), run (50, 20) } },
+        { "the last entry shrinks", [&] (auto& id) { threeEntries (id); id.KsetString (2, "longer tail"); },
+          [] (auto& id) { return id.KsetString (2, "t"); }, true, 128, { run (1, 6), minusTwo, Bytes { 't' } } },
+        { "the empty text has length 0", threeEntries,
+          [] (auto& id) { return id.KsetString (2, {}); }, true, 128, { run (1, 6), minusTwo, Bytes() } },
+        { "a uint8 into a signed 32-bit entry", threeEntries,
+          [] (auto& id) { return id.KsetUInt8 (1, 7); }, false, 128, { run (1, 6), minusTwo, tail } },
+        { "a text into a raw-byte entry", threeEntries,
+          [] (auto& id) { return id.KsetString (0, "abcdefghijk"); }, false, 128, { run (1, 6), minusTwo, tail } },
+        { "bytes into an entry that does not exist", threeEntries,
+          [&] (auto& id) { return setBytes (id, 3, run (0, 9)) || setBytes (id, -1, run (0, 9)); }, false, 128, { run (1, 6), minusTwo, tail } },
+        { "reading entry 5 of 3", threeEntries,
+          [] (auto& id) { juce::int32 value = 9; return id.KgetInt32 (5, value) || value != 9; }, false, 128, { run (1, 6), minusTwo, tail } },
+        { "reading an entry as another type", threeEntries,
+          [] (auto& id) { juce::uint32 value = 9; return id.KgetUInt32 (1, value) || value != 9; }, false, 128, { run (1, 6), minusTwo, tail } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        KDSPGenericParameterID id;
+        c.build (id);
+        EXPECT_EQ (c.answer, c.act (id));
+
+        const auto& key = id.KgetKeyData();
+        EXPECT_EQ (c.capacity, key.KgetCapacity());
+        ASSERT_EQ ((int) c.entries.size(), key.KgetSegmentCount());
+
+        Bytes expected;
+        for (size_t i = 0; i < c.entries.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            const auto room = (juce::uint32) ((c.entries[i].size() + 3) & ~(size_t) 3);
+            EXPECT_EQ ((long) expected.size(), (long) (key.KgetSegmentStart ((int) i) - key.KgetData()));
+            EXPECT_EQ ((juce::uint32) c.entries[i].size(), key.KgetSegmentLength ((int) i));
+            EXPECT_EQ (room, key.KgetSegmentRoom ((int) i));
+            expected.insert (expected.end(), c.entries[i].begin(), c.entries[i].end());
+            expected.resize (expected.size() + room - c.entries[i].size(), 0);
+        }
+        EXPECT_EQ (expected, genericUsedKeyBytes (id));
+        EXPECT_EQ (0, id.KDeviceGenericParameterID::KgetSegmentCount()) << "the device entries are another store";
+    }
 }
 
 TEST (GenericParameterID, LinearMapsWithoutATable)

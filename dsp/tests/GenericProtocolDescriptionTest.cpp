@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace
@@ -315,19 +316,69 @@ TEST (GenericProtocolDescription, OutMessageReferences)
     EXPECT_FALSE (written.contains ("PERIODIC")) << "an empty list writes no element";
 }
 
-TEST (GenericProtocolDescription, ClearingKeepsTheSettings)
+TEST (GenericProtocolDescription, ClearingEmptiesTheListsAndKeepsTheSettings)
 {
-    auto description = protocolGolden();
-    description->KclearDescription();
+    struct Case { const char* golden; int transport; int remotePort; int localUDPPort; Bytes stopBytes; };
+    const Case cases[] = {
+        { "GenericProtocolDefinition.xml", KGenericProtocolDescription::kTransportTCP, 5000, 0, { 0x0d, 0x0a } },
+        { "GenericProtocolEveryElement.xml", KGenericProtocolDescription::kTransportUDP, 7000, 7001, { 0x0d } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.golden);
+        auto description = protocolLoaded (KDSPTest::KreadGolden (c.golden));
+        ASSERT_FALSE (description->KgetStringTableMap().KisEmpty());
+        ASSERT_FALSE (description->KgetDeviceParameterList().empty());
+        ASSERT_FALSE (description->KgetUDPPeriodicMessages().empty());
+        description->KclearDescription();
 
-    EXPECT_EQ (5000, description->KgetRemotePort());
-    EXPECT_EQ ((Bytes { 0x0d, 0x0a }), description->KgetStopBytes());
-    EXPECT_TRUE (description->KgetMessageMap().KisEmpty());
-    EXPECT_TRUE (description->KgetProcessList().empty());
-    EXPECT_TRUE (description->KgetTCPStartMessages().empty());
-    EXPECT_TRUE (description->KgetKeyParameterList().empty());
-    EXPECT_EQ (nullptr, description->KgetValueTable (1));
-    EXPECT_EQ (nullptr, description->KgetMessage (1));
+        EXPECT_TRUE (description->KgetMessageMap().KisEmpty());
+        EXPECT_TRUE (description->KgetValueTableMap().KisEmpty());
+        EXPECT_TRUE (description->KgetStringTableMap().KisEmpty());
+        EXPECT_TRUE (description->KgetKeyParameterList().empty());
+        EXPECT_TRUE (description->KgetDeviceParameterList().empty());
+        EXPECT_TRUE (description->KgetTCPStartMessages().empty());
+        EXPECT_TRUE (description->KgetTCPPeriodicMessages().empty());
+        EXPECT_TRUE (description->KgetUDPPeriodicMessages().empty());
+        EXPECT_TRUE (description->KgetProcessList().empty()) << "it pointed at the deleted messages";
+        EXPECT_EQ (nullptr, description->KgetValueTable (1));
+        EXPECT_EQ (nullptr, description->KgetMessage (1));
+
+        EXPECT_EQ (c.transport, description->KgetTransport());
+        EXPECT_EQ (c.remotePort, description->KgetRemotePort());
+        EXPECT_EQ (c.localUDPPort, description->KgetLocalUDPPort());
+        EXPECT_EQ (c.stopBytes, description->KgetStopBytes());
+        EXPECT_EQ (juce::String (protocolEnd), protocolWritten (*description).fromFirstOccurrenceOf (">", false, false))
+            << "only the settings are left to write";
+    }
+}
+
+TEST (GenericProtocolDescription, EveryElementWritesReadsAndWritesAgainByteIdentical)
+{
+    const char* const start = "\n<DEFINITION ID=\"2000102\" NAME=\"Every field &amp; proxy\"";
+    const auto golden = KDSPTest::KreadGolden ("GenericProtocolEveryElement.xml");
+    auto description = protocolLoaded (golden);
+
+    // The fixture holds a field of every data type, proxies of both kinds with entries of
+    // text and byte values, both kinds of table and every list.
+    std::set<int> types;
+    description->KgetMessageMap().KvisitInOrder ([&types] (int, const std::unique_ptr<KGenericMessageDescription>& message)
+    {
+        for (int i = 0; i < message->KgetFieldCount(); ++i)
+            types.insert (message->KgetField (i)->KgetDataType());
+        return true;
+    });
+    EXPECT_EQ ((std::set<int> { 0, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30, 31, 32, 33, 34, 35, 40, 41, 42, 100, 1000 }), types);
+
+    const auto first = protocolWritten (*description, start);
+    EXPECT_EQ (golden, first);
+    KDSPTest::KexpectWellFormed (first);
+    EXPECT_EQ (first, protocolWritten (*protocolLoaded (first), start));
+
+    KTest::KexpectEveryFailedWriteFails (first, [&] (juce::OutputStream& s)
+    {
+        return KUtility::KwriteStringToStream (s, start) && description->KwriteXML (s) && KUtility::KwriteStringToStream (s, protocolEnd);
+    });
 }
 
 TEST (GenericProtocolDescription, TypedDefaultsFillKeyAndDeviceData)

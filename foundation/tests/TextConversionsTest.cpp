@@ -43,6 +43,7 @@ TEST (TextConversions, XmlEscapingReplacesFiveCharactersAmpersandFirst)
         { "&lt;", "&amp;lt;" },
         { "line\nfeed\ttab\r", "line\nfeed\ttab\r" },
         { "\xe4\xb8\xad&", "\xe4\xb8\xad&amp;" },
+        { "<<\xf0\x9f\x8e\xb5>>&&''\"\"", "&lt;&lt;\xf0\x9f\x8e\xb5&gt;&gt;&amp;&amp;&apos;&apos;&quot;&quot;" },
     };
     for (const auto& c : cases)
     {

@@ -117,38 +117,72 @@ TEST (GenericValueTable, DisplayNumbersAreFoundAtTheTablesPrecision)
     EXPECT_EQ (9, control);
 }
 
-TEST (GenericValueTable, WrittenInIndexOrderWithTextsEscaped)
+TEST (GenericValueTable, ElementsAreWrittenBackByteForByte)
 {
-    const juce::String xml = "<VALUE_TABLE TABLE_ID=\"7\" NUM_DECIMAL=\"9\">"
-                             + valueTableEntry (103, 1, "A &amp; &quot;B&quot; &lt;C&gt;")
-                             + valueTableEntry (2, 2)
-                             + valueTableEntry (-5, 3, "minus")
-                             + "</VALUE_TABLE>";
-    auto table = valueTableLoaded (xml);
+    struct Case { const char* label; juce::String element; const char* written; };
+    const Case cases[] = {
+        { "index order, texts escaped",
+          "<VALUE_TABLE TABLE_ID=\"7\" NUM_DECIMAL=\"9\">"
+              + valueTableEntry (103, 1, "A &amp; &quot;B&quot; &lt;C&gt; &apos;D&apos;")
+              + valueTableEntry (2, 2)
+              + valueTableEntry (-5, 3, "minus")
+              + "</VALUE_TABLE>",
+          // 2 and 103 share slot 2, newest first; -5 lies in slot 4294967291 mod 101 = 63.
+          "\n<VALUE_TABLE TABLE_ID=\"7\" NUM_DECIMAL=\"4\">"
+          "\n<ENTRY DSP=\"2\" UI=\"2\" DS=\"2\"></ENTRY>"
+          "\n<ENTRY DSP=\"103\" UI=\"1\" DS=\"A &amp; &quot;B&quot; &lt;C&gt; &apos;D&apos;\"></ENTRY>"
+          "\n<ENTRY DSP=\"-5\" UI=\"3\" DS=\"minus\"></ENTRY>"
+          "\n</VALUE_TABLE>" },
+        { "no entries", "<VALUE_TABLE/>", "\n<VALUE_TABLE TABLE_ID=\"-1\" NUM_DECIMAL=\"0\">\n</VALUE_TABLE>" },
+        { "NUM_DECIMAL 7 is 4", "<VALUE_TABLE TABLE_ID=\"1\" NUM_DECIMAL=\"7\"/>", "\n<VALUE_TABLE TABLE_ID=\"1\" NUM_DECIMAL=\"4\">\n</VALUE_TABLE>" },
+        { "NUM_DECIMAL -1 stays", "<VALUE_TABLE TABLE_ID=\"1\" NUM_DECIMAL=\"-1\"/>", "\n<VALUE_TABLE TABLE_ID=\"1\" NUM_DECIMAL=\"-1\">\n</VALUE_TABLE>" },
+        { "numbers by their leading digits, clamped to 32 bits",
+          "<VALUE_TABLE TABLE_ID=\" 12abc\" NUM_DECIMAL=\"x\"><ENTRY DSP=\"99999999999\" UI=\"-7.5\" DS=\"\"/></VALUE_TABLE>",
+          "\n<VALUE_TABLE TABLE_ID=\"12\" NUM_DECIMAL=\"0\">\n<ENTRY DSP=\"2147483647\" UI=\"-7\" DS=\"-7\"></ENTRY>\n</VALUE_TABLE>" },
+        { "the first of two entries of one DSP; other tags and names passed over",
+          "<value_table TABLE_ID=\"3\" MISSPELT=\"1\"><entry DSP=\"1\" UI=\"10\" DS=\"On\" X=\"y\"/><ENTRY DSP=\"1\" UI=\"20\" DS=\"Off\"/><OTHER DSP=\"2\"/></value_table>",
+          "\n<VALUE_TABLE TABLE_ID=\"3\" NUM_DECIMAL=\"0\">\n<ENTRY DSP=\"1\" UI=\"10\" DS=\"On\"></ENTRY>\n</VALUE_TABLE>" },
+    };
 
-    const juce::String expected = "\n<VALUE_TABLE TABLE_ID=\"7\" NUM_DECIMAL=\"4\">"
-                                  "\n<ENTRY DSP=\"2\" UI=\"2\" DS=\"2\"></ENTRY>"
-                                  "\n<ENTRY DSP=\"103\" UI=\"1\" DS=\"A &amp; &quot;B&quot; &lt;C&gt;\"></ENTRY>"
-                                  "\n<ENTRY DSP=\"-5\" UI=\"3\" DS=\"minus\"></ENTRY>"
-                                  "\n</VALUE_TABLE>";
-    const auto written = KGenericTest::KsavedText (*table);
-    EXPECT_EQ (expected, written) << "2 and 103 share slot 2, newest first; -5 lies in slot 4294967291 mod 101 = 63";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto table = valueTableLoaded (c.element);
+        const auto written = KGenericTest::KsavedText (*table);
+        EXPECT_EQ (juce::String (c.written), written);
+        // Read again, entries that share a slot of the index come back in the other order.
+        EXPECT_EQ (KGenericTest::KsortedLines (written), KGenericTest::KsortedLines (KGenericTest::KsavedText (*valueTableLoaded (written))))
+            << "what is written reads back to the same entries";
+        KTest::KexpectEveryFailedWriteFails (written, [&table] (juce::OutputStream& s) { return table->KsaveXML (s); });
 
-    auto reread = valueTableLoaded (written);
+        KGenericValueTable copy;
+        table->KcopyTo (&copy);
+        table->KcopyTo (nullptr);
+        EXPECT_EQ (written, KGenericTest::KsavedText (copy));
+    }
+
+    auto table = valueTableLoaded (cases[0].element);
+    auto reread = valueTableLoaded (KGenericTest::KsavedText (*table));
+    EXPECT_EQ ("\n<VALUE_TABLE TABLE_ID=\"7\" NUM_DECIMAL=\"4\">"
+               "\n<ENTRY DSP=\"103\" UI=\"1\" DS=\"A &amp; &quot;B&quot; &lt;C&gt; &apos;D&apos;\"></ENTRY>"
+               "\n<ENTRY DSP=\"2\" UI=\"2\" DS=\"2\"></ENTRY>"
+               "\n<ENTRY DSP=\"-5\" UI=\"3\" DS=\"minus\"></ENTRY>"
+               "\n</VALUE_TABLE>", KGenericTest::KsavedText (*reread))
+        << "the order of the index: 103, read after 2 this time, stands before it in slot 2";
     juce::String text;
     EXPECT_TRUE (reread->KgetDisplayText (103, text));
-    EXPECT_EQ ("A & \"B\" <C>", text);
+    EXPECT_EQ ("A & \"B\" <C> 'D'", text);
 
     KGenericValueTable copy;
     table->KcopyTo (&copy);
-    table->KcopyTo (nullptr);
-    EXPECT_EQ (expected, KGenericTest::KsavedText (copy));
     int control = 0;
-    EXPECT_TRUE (copy.KlookupDisplayValue (2.0, control));
+    EXPECT_TRUE (copy.KlookupDisplayValue (2.0, control)) << "the copy takes the display indexes too";
     EXPECT_EQ (2, control);
 
-    EXPECT_EQ ("\n<VALUE_TABLE TABLE_ID=\"-1\" NUM_DECIMAL=\"0\">\n</VALUE_TABLE>", KGenericTest::KsavedText (KGenericValueTable()));
-    KTest::KexpectEveryFailedWriteFails (expected, [&table] (juce::OutputStream& s) { return table->KsaveXML (s); });
+    int id = 0;
+    copy.KgetTableID (&id);
+    copy.KgetTableID (nullptr);
+    EXPECT_EQ (7, id);
 }
 
 TEST (GenericStringToValueTable, TextsAndValuesStayOneToOne)
@@ -180,24 +214,40 @@ TEST (GenericStringToValueTable, TextsAndValuesStayOneToOne)
     EXPECT_EQ (-1, KGenericStringToValueTable().KgetTableID());
 }
 
-TEST (GenericStringToValueTable, WrittenInValueOrderWithTextsEscaped)
+TEST (GenericStringToValueTable, ElementsAreWrittenBackByteForByte)
 {
-    auto table = stringTableLoaded ("<STRING_TO_INT_TABLE TABLE_ID=\"9\">"
-                                    "<ENTRY DSP_STR=\"Two &amp; &lt;2&gt;\" DSP_INT=\"103\"/>"
-                                    "<ENTRY DSP_STR=\"One\" DSP_INT=\"2\"/>"
-                                    "</STRING_TO_INT_TABLE>");
-    const juce::String expected = "\n<STRING_TO_INT_TABLE TABLE_ID=\"9\">"
-                                  "\n<ENTRY DSP_STR=\"One\" DSP_INT=\"2\"></ENTRY>"
-                                  "\n<ENTRY DSP_STR=\"Two &amp; &lt;2&gt;\" DSP_INT=\"103\"></ENTRY>"
-                                  "\n</STRING_TO_INT_TABLE>";
-    EXPECT_EQ (expected, KGenericTest::KsavedText (*table));
-    EXPECT_EQ (103, stringTableLoaded (expected)->KgetValueForString ("Two & <2>"));
+    struct Case { const char* label; const char* element; const char* written; };
+    const Case cases[] = {
+        { "value order, texts escaped",
+          "<STRING_TO_INT_TABLE TABLE_ID=\"9\">"
+          "<ENTRY DSP_STR=\"Two &amp; &lt;2&gt; &quot;&apos;\" DSP_INT=\"103\"/>"
+          "<ENTRY DSP_STR=\"One\" DSP_INT=\"2\"/>"
+          "</STRING_TO_INT_TABLE>",
+          "\n<STRING_TO_INT_TABLE TABLE_ID=\"9\">"
+          "\n<ENTRY DSP_STR=\"One\" DSP_INT=\"2\"></ENTRY>"
+          "\n<ENTRY DSP_STR=\"Two &amp; &lt;2&gt; &quot;&apos;\" DSP_INT=\"103\"></ENTRY>"
+          "\n</STRING_TO_INT_TABLE>" },
+        { "no entries", "<STRING_TO_INT_TABLE/>", "\n<STRING_TO_INT_TABLE TABLE_ID=\"-1\">\n</STRING_TO_INT_TABLE>" },
+        { "entries without text and repeated ones left out; a value without number is 0",
+          "<string_to_int_table TABLE_ID=\"4\"><ENTRY DSP_INT=\"1\"/><entry DSP_STR=\"Aa\" DSP_INT=\"x\"/><ENTRY DSP_STR=\"BB\" DSP_INT=\"5\"/></string_to_int_table>",
+          "\n<STRING_TO_INT_TABLE TABLE_ID=\"4\">\n<ENTRY DSP_STR=\"Aa\" DSP_INT=\"0\"></ENTRY>\n</STRING_TO_INT_TABLE>" },
+    };
 
-    KGenericStringToValueTable copy;
-    table->KcopyTo (&copy);
-    table->KcopyTo (nullptr);
-    EXPECT_EQ (expected, KGenericTest::KsavedText (copy));
-    EXPECT_EQ (2, copy.KgetValueForString ("One"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto table = stringTableLoaded (c.element);
+        const auto written = KGenericTest::KsavedText (*table);
+        EXPECT_EQ (juce::String (c.written), written);
+        EXPECT_EQ (KGenericTest::KsortedLines (written), KGenericTest::KsortedLines (KGenericTest::KsavedText (*stringTableLoaded (written))))
+            << "what is written reads back to the same entries";
+        KTest::KexpectEveryFailedWriteFails (written, [&table] (juce::OutputStream& s) { return table->KsaveXML (s); });
 
-    KTest::KexpectEveryFailedWriteFails (expected, [&table] (juce::OutputStream& s) { return table->KsaveXML (s); });
+        KGenericStringToValueTable copy;
+        table->KcopyTo (&copy);
+        table->KcopyTo (nullptr);
+        EXPECT_EQ (written, KGenericTest::KsavedText (copy));
+    }
+
+    EXPECT_EQ (103, stringTableLoaded (cases[0].written)->KgetValueForString ("Two & <2> \"'"));
 }

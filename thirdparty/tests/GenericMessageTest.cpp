@@ -59,6 +59,10 @@ TEST (GenericFieldDescription, ReadingAndWritingFollowTheAttributeRules)
           "\n<FIELD ID=\"0\" IS_DEVICE_KEY=\"TRUE\" PARAM_NUM=\"127\" FIELD_D_TYPE=\"10\"></FIELD>" },
         { "terminators of a variable text field", "<FIELD TERM_BYTE=\"0x0D\" WRITE_TERM=\"TRUE\" READ_TERM=\"TRUE\" FIELD_D_TYPE=\"35\"/>",
           "\n<FIELD ID=\"0\" WRITE_TERM=\"TRUE\" READ_TERM=\"TRUE\" TERM_BYTE=\"0d\" FIELD_D_TYPE=\"35\"></FIELD>" },
+        { "TERM_BYTE 0D", "<FIELD TERM_BYTE=\"0D\" FIELD_D_TYPE=\"30\"/>", "\n<FIELD ID=\"0\" TERM_BYTE=\"0d\" FIELD_D_TYPE=\"30\"></FIELD>" },
+        { "TERM_BYTE 0d", "<FIELD TERM_BYTE=\"0d\" WIDTH=\"0\" FIELD_D_TYPE=\"32\"/>", "\n<FIELD ID=\"0\" WIDTH=\"0\" TERM_BYTE=\"0d\" FIELD_D_TYPE=\"32\"></FIELD>" },
+        { "a variable text field always writes its terminator byte", "<FIELD FIELD_D_TYPE=\"31\"/>",
+          "\n<FIELD ID=\"0\" TERM_BYTE=\"00\" FIELD_D_TYPE=\"31\"></FIELD>" },
         { "no terminators on a fixed-width text field", "<FIELD WIDTH=\"4\" TERM_BYTE=\"0d\" WRITE_TERM=\"TRUE\" FIELD_D_TYPE=\"30\"/>",
           "\n<FIELD ID=\"0\" WIDTH=\"4\" FIELD_D_TYPE=\"30\"></FIELD>" },
         { "no terminators on a number field", "<FIELD TERM_BYTE=\"0d\" READ_TERM=\"TRUE\" FIELD_D_TYPE=\"10\"/>",
@@ -73,8 +77,18 @@ TEST (GenericFieldDescription, ReadingAndWritingFollowTheAttributeRules)
         // Kept on the fields that feed it, or they would feed the sum after a save.
         { "a field of a CRC keeps its checksum type", "<FIELD FIELD_D_TYPE=\"10\" WIDTH=\"1\" CS_REQ=\"TRUE\" CS_TYPE=\"2\"/>",
           "\n<FIELD ID=\"0\" WIDTH=\"1\" FIELD_D_TYPE=\"10\" CS_REQ=\"TRUE\" CS_TYPE=\"2\"></FIELD>" },
+        { "a checksum type that is not 0 is kept on any field", "<FIELD FIELD_D_TYPE=\"0\" WIDTH=\"2\" CS_TYPE=\"3\"/>",
+          "\n<FIELD ID=\"0\" WIDTH=\"2\" FIELD_D_TYPE=\"0\" CS_TYPE=\"3\"></FIELD>" },
         { "no fixed value without bytes", "<FIELD FIELD_D_TYPE=\"100\" CS_TYPE=\"1\" DEFINED_V=\"12\"/>",
           "\n<FIELD ID=\"0\" FIELD_D_TYPE=\"100\" CS_TYPE=\"1\"></FIELD>" },
+        { "a uint32 fixed value beyond 32 bits keeps its text", "<FIELD WIDTH=\"4\" FIELD_D_TYPE=\"12\" DEFINED_V=\"4000000000\"/>",
+          "\n<FIELD ID=\"0\" WIDTH=\"4\" FIELD_D_TYPE=\"12\" DEFINED_V=\"4000000000\"></FIELD>" },
+        { "a binary fixed value keeps its blanks", "<FIELD WIDTH=\"3\" FIELD_D_TYPE=\"0\" DEFINED_V=\"02  0a\"/>",
+          "\n<FIELD ID=\"0\" WIDTH=\"3\" FIELD_D_TYPE=\"0\" DEFINED_V=\"02  0a\"></FIELD>" },
+        { "a fixed value of a type without one is dropped", "<FIELD FIELD_D_TYPE=\"40\" DEFINED_V=\"12\"/>",
+          "\n<FIELD ID=\"0\" FIELD_D_TYPE=\"40\"></FIELD>" },
+        { "a data type outside the list is kept", "<FIELD FIELD_D_TYPE=\"-3\" DEFINED_V=\"12\"/>",
+          "\n<FIELD ID=\"0\" FIELD_D_TYPE=\"-3\"></FIELD>" },
         { "a proxy field reads its first field proxy", messageProxyFieldXml,
           "\n<FIELD ID=\"3\" IS_PROXY=\"TRUE\" WIDTH=\"1\" FIELD_D_TYPE=\"10\">"
           "\n<FIELD_PROXY>\n<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"Track\" VALUE_WIDTH=\"5\"></HARDCODE_PARAM_ID>"
@@ -191,9 +205,28 @@ TEST (GenericProcessProxy, ReadingAndWritingFollowTheAttributeRules)
           "\n</PROCESS_PROXY>" },
         { "absent attributes and an empty piece", "<PROCESS_PROXY KEY_FIELDS=\"-1 -1 \" VALIDATE=\"TRUE\"/>",
           "\n<PROCESS_PROXY ID=\"255\" KEY_FIELDS=\"-1 -1 0\" VALUE_FIELD=\"-1\"></PROCESS_PROXY>" },
+        { "VALUE_BIT_MASK 0x04", "<PROCESS_PROXY ID=\"0\" VALUE_BIT_MASK=\"0x04\"/>",
+          "\n<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"\" VALUE_FIELD=\"-1\" VALUE_BIT_MASK=\"0x04\"></PROCESS_PROXY>" },
+        { "VALUE_BIT_MASK 04", "<PROCESS_PROXY ID=\"0\" VALUE_BIT_MASK=\"04\"/>",
+          "\n<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"\" VALUE_FIELD=\"-1\" VALUE_BIT_MASK=\"0x04\"></PROCESS_PROXY>" },
+        { "a mask and a shift of 0 are not written", "<PROCESS_PROXY ID=\"0\" VALUE_BIT_MASK=\"0x100\" VALUE_BIT_SHIFT=\"0\" CREATE_PROXY_IF_NEEDED=\"true\"/>",
+          "\n<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"\" VALUE_FIELD=\"-1\"></PROCESS_PROXY>" },
+        { "key fields of text pieces read as 0", "<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"3 x  -2\"/>",
+          "\n<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"3 0 0 -2\" VALUE_FIELD=\"-1\"></PROCESS_PROXY>" },
+        { "text values: all their UTF-8 bytes, escaped when written",
+          "<PROCESS_PROXY ID=\"0\">"
+          "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"0\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"Track\" VALUE_WIDTH=\"9\"/>"
+          "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"31\" HARDCODED_VALUE=\"K\xc3\xbc\xe2\x82\xac\"/>"
+          "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"2\" FIELD_D_TYPE=\"32\" HARDCODED_VALUE=\"&amp;&quot;&apos;&lt;&gt;\"/>"
+          "</PROCESS_PROXY>",
+          "\n<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"\" VALUE_FIELD=\"-1\">"
+          "\n<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"0\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"Track\" VALUE_WIDTH=\"5\"></HARDCODE_PARAM_ID>"
+          "\n<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"31\" HARDCODED_VALUE=\"K\xc3\xbc\xe2\x82\xac\" VALUE_WIDTH=\"6\"></HARDCODE_PARAM_ID>"
+          "\n<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"2\" FIELD_D_TYPE=\"32\" HARDCODED_VALUE=\"&amp;&quot;&apos;&lt;&gt;\" VALUE_WIDTH=\"5\"></HARDCODE_PARAM_ID>"
+          "\n</PROCESS_PROXY>" },
         { "mask, shift and proxy creation", "<PROCESS_PROXY ID=\"1\" KEY_FIELDS=\"\" VALUE_FIELD=\"0\" CREATE_PROXY_IF_NEEDED=\"TRUE\" VALUE_BIT_MASK=\"4\" VALUE_BIT_SHIFT=\"260\"/>",
           "\n<PROCESS_PROXY ID=\"1\" KEY_FIELDS=\"\" VALUE_FIELD=\"0\" CREATE_PROXY_IF_NEEDED=\"TRUE\" VALUE_BIT_MASK=\"0x04\" VALUE_BIT_SHIFT=\"4\"></PROCESS_PROXY>" },
-        { "a text of as many bytes as characters; dropped entries",
+        { "a 7-bit text taken whole, VALUE_WIDTH aside; dropped entries",
           "<PROCESS_PROXY ID=\"0\" VALUE_FIELD=\"1\">"
           "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"3\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"37\" VALUE_WIDTH=\"1\"/>"
           "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"-1\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"01\"/>"
@@ -210,8 +243,8 @@ TEST (GenericProcessProxy, ReadingAndWritingFollowTheAttributeRules)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto written = KGenericTest::KsavedText (*proxyLoaded (c.element));
-        EXPECT_EQ (juce::String (c.written), written);
+        const auto written = KGenericTest::KsavedText (*proxyLoaded (KTest::utf8 (c.element)));
+        EXPECT_EQ (KTest::utf8 (c.written), written);
         EXPECT_EQ (written, KGenericTest::KsavedText (*proxyLoaded (written)));
     }
 
@@ -226,6 +259,8 @@ TEST (GenericProcessProxy, ReadingAndWritingFollowTheAttributeRules)
     EXPECT_EQ (2, width);
     EXPECT_EQ (Bytes(), KGenericProcessProxy::KparseHardcodedValue ("", 0, width));
     EXPECT_EQ (0, width);
+    EXPECT_EQ ((Bytes { 'K', 0xc3, 0xbc, 'c', 'h', 'e' }), KGenericProcessProxy::KparseHardcodedValue (KTest::utf8 ("K\xc3\xbc" "che"), 30, width));
+    EXPECT_EQ (6, width) << "every byte of a text beyond 7 bits, not one per character";
 
     const auto full = KGenericTest::KsavedText (*proxyLoaded (cases[0].element));
     KTest::KexpectEveryFailedWriteFails (full, [&] (juce::OutputStream& s) { return proxyLoaded (cases[0].element)->KsaveXML (s); });
@@ -233,25 +268,86 @@ TEST (GenericProcessProxy, ReadingAndWritingFollowTheAttributeRules)
 
 TEST (GenericProtocolRecord, FieldProxyTextsTakeTheirWidth)
 {
-    auto record = KGenericTest::KloadedRecord<KGenericProtocolRecord> (
-        "<FIELD_PROXY>"
-        "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"3\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"37\" VALUE_WIDTH=\"1\"/>"
-        "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"4\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"00 01\" VALUE_WIDTH=\"9\"/>"
-        "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"5\" FIELD_D_TYPE=\"32\" HARDCODED_VALUE=\"ab\" VALUE_WIDTH=\"4\"/>"
-        "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"6\" FIELD_D_TYPE=\"31\" HARDCODED_VALUE=\"ab\" VALUE_WIDTH=\"0\"/>"
-        "</FIELD_PROXY>");
+    struct Case { const char* label; const char* entry; Bytes bytes; const char* written; };
+    const Case cases[] = {
+        { "a text takes VALUE_WIDTH bytes", "PARAM_KEY_NUM=\"3\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"37\" VALUE_WIDTH=\"1\"",
+          { '3' }, "PARAM_KEY_NUM=\"3\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"3\" VALUE_WIDTH=\"1\"" },
+        { "VALUE_WIDTH counts for texts only", "PARAM_KEY_NUM=\"4\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"00 01\" VALUE_WIDTH=\"9\"",
+          { 0x00, 0x01 }, "PARAM_KEY_NUM=\"4\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"00 01\" VALUE_WIDTH=\"2\"" },
+        { "zero-filled past the text, written up to the first zero byte", "PARAM_KEY_NUM=\"5\" FIELD_D_TYPE=\"32\" HARDCODED_VALUE=\"ab\" VALUE_WIDTH=\"4\"",
+          { 'a', 'b', 0, 0 }, "PARAM_KEY_NUM=\"5\" FIELD_D_TYPE=\"32\" HARDCODED_VALUE=\"ab\" VALUE_WIDTH=\"4\"" },
+        { "a whole text", "PARAM_KEY_NUM=\"0\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"Track\" VALUE_WIDTH=\"5\"",
+          { 'T', 'r', 'a', 'c', 'k' }, "PARAM_KEY_NUM=\"0\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"Track\" VALUE_WIDTH=\"5\"" },
+        { "texts are escaped", "PARAM_KEY_NUM=\"0\" FIELD_D_TYPE=\"31\" HARDCODED_VALUE=\"&amp;&quot;&apos;&lt;&gt;\" VALUE_WIDTH=\"5\"",
+          { '&', '"', '\'', '<', '>' }, "PARAM_KEY_NUM=\"0\" FIELD_D_TYPE=\"31\" HARDCODED_VALUE=\"&amp;&quot;&apos;&lt;&gt;\" VALUE_WIDTH=\"5\"" },
+        // Written as one character per byte, the bytes beyond 7 bits would change at every save.
+        { "a text beyond 7 bits is written as its characters", "PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"K\xc3\xbc\" VALUE_WIDTH=\"3\"",
+          { 'K', 0xc3, 0xbc }, "PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"K\xc3\xbc\" VALUE_WIDTH=\"3\"" },
+        { "a character the width cuts is written whole, with the lowest bytes after the cut",
+          "PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"K\xe2\x82\xac\" VALUE_WIDTH=\"2\"",
+          { 'K', 0xe2 }, "PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"K\xe2\x80\x80\" VALUE_WIDTH=\"2\"" },
+        { "the same for a character of four bytes", "PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"\xf0\x9f\x8e\xb5\" VALUE_WIDTH=\"3\"",
+          { 0xf0, 0x9f, 0x8e }, "PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"\xf0\x9f\x8e\x80\" VALUE_WIDTH=\"3\"" },
+        { "a text entry without width", "PARAM_KEY_NUM=\"6\" FIELD_D_TYPE=\"31\" HARDCODED_VALUE=\"ab\" VALUE_WIDTH=\"0\"", {}, nullptr },
+        { "no entry number", "FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"01\"", {}, nullptr },
+        { "a negative entry number", "PARAM_KEY_NUM=\"-2\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"01\"", {}, nullptr },
+        { "no value", "PARAM_KEY_NUM=\"2\" FIELD_D_TYPE=\"0\" VALUE_WIDTH=\"1\"", {}, nullptr },
+    };
 
-    const auto& entries = record->KgetHardcodedEntries();
-    ASSERT_EQ (3u, entries.size()) << "a text entry without width has no bytes";
-    EXPECT_EQ ((Bytes { '3' }), entries[0].bytes);
-    EXPECT_EQ (1, entries[0].width);
-    EXPECT_EQ ((Bytes { 0x00, 0x01 }), entries[1].bytes);
-    EXPECT_EQ (2, entries[1].width) << "VALUE_WIDTH counts for texts only";
-    EXPECT_EQ ((Bytes { 'a', 'b', 0, 0 }), entries[2].bytes) << "zero-filled past the text";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto element = "<FIELD_PROXY><hardcode_param_id " + KTest::utf8 (c.entry) + "/></FIELD_PROXY>";
+        const auto record = KGenericTest::KloadedRecord<KGenericProtocolRecord> (element);
+        const auto& entries = record->KgetHardcodedEntries();
+        const auto written = KGenericTest::KsavedText (*record);
+
+        if (c.written == nullptr)
+        {
+            EXPECT_TRUE (entries.empty()) << "dropped";
+            EXPECT_EQ ("\n<FIELD_PROXY>\n</FIELD_PROXY>", written);
+            continue;
+        }
+
+        ASSERT_EQ (1u, entries.size());
+        EXPECT_EQ (c.bytes, entries[0].bytes);
+        EXPECT_EQ ((int) c.bytes.size(), entries[0].width);
+        EXPECT_EQ ("\n<FIELD_PROXY>\n<HARDCODE_PARAM_ID " + KTest::utf8 (c.written) + "></HARDCODE_PARAM_ID>\n</FIELD_PROXY>", written);
+
+        const auto reread = KGenericTest::KloadedRecord<KGenericProtocolRecord> (written);
+        ASSERT_EQ (1u, reread->KgetHardcodedEntries().size());
+        EXPECT_EQ (c.bytes, reread->KgetHardcodedEntries()[0].bytes) << "what is written reads back to the same bytes";
+        KTest::KexpectEveryFailedWriteFails (written, [&record] (juce::OutputStream& s) { return record->KsaveXML (s); });
+    }
 
     EXPECT_EQ ("\n<FIELD_PROXY>\n</FIELD_PROXY>", KGenericTest::KsavedText (KGenericProtocolRecord()));
-    EXPECT_TRUE (KGenericTest::KsavedText (*record).contains ("HARDCODED_VALUE=\"ab\" VALUE_WIDTH=\"4\""))
-        << "a text is written up to its first zero byte";
+}
+
+TEST (GenericProtocolRecord, ClearingTheValuesKeepsTheEntries)
+{
+    auto record = KGenericTest::KloadedRecord<KGenericProtocolRecord> (
+        "<FIELD_PROXY>"
+        "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"3\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"ab\" VALUE_WIDTH=\"4\"/>"
+        "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"02 03\"/>"
+        "</FIELD_PROXY>");
+    record->KclearHardcodedValues();
+
+    struct Expected { int number; int width; int type; };
+    const Expected expected[] = { { 3, 4, 30 }, { 1, 2, 0 } };
+    const auto& entries = record->KgetHardcodedEntries();
+    ASSERT_EQ (2u, entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (expected[i].number, entries[i].entryNumber);
+        EXPECT_EQ (expected[i].width, entries[i].width);
+        EXPECT_EQ (expected[i].type, entries[i].dataType);
+        EXPECT_TRUE (entries[i].bytes.empty());
+    }
+    EXPECT_EQ ("\n<FIELD_PROXY>"
+               "\n<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"3\" FIELD_D_TYPE=\"30\" HARDCODED_VALUE=\"\" VALUE_WIDTH=\"4\"></HARDCODE_PARAM_ID>"
+               "\n<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"\" VALUE_WIDTH=\"2\"></HARDCODE_PARAM_ID>"
+               "\n</FIELD_PROXY>", KGenericTest::KsavedText (*record));
 }
 
 TEST (GenericMessageDescription, FieldsComeBeforeProcessingProxiesIndexedByPosition)
@@ -291,6 +387,76 @@ TEST (GenericMessageDescription, FieldsComeBeforeProcessingProxiesIndexedByPosit
     EXPECT_EQ (0, id);
     EXPECT_TRUE (bare->KgetProxyFields().empty());
     EXPECT_EQ ("\n<MSG ID=\"0\" NAME=\"\" DESC=\"\" IN_OUT=\"0\">\n</MSG>", KGenericTest::KsavedText (*bare)) << "no lookup table is not written";
+}
+
+TEST (GenericMessageDescription, ElementsAreWrittenBackByteForByte)
+{
+    juce::String fourteenFields;
+    juce::String fourteenWritten;
+    for (int i = 0; i < 14; ++i)
+    {
+        fourteenFields += "<FIELD ID=\"" + juce::String (i) + "\" WIDTH=\"1\" FIELD_D_TYPE=\"10\"/>";
+        fourteenWritten += "\n<FIELD ID=\"" + juce::String (i) + "\" WIDTH=\"1\" FIELD_D_TYPE=\"10\"></FIELD>";
+    }
+
+    struct Case { const char* label; juce::String element; juce::String written; };
+    const Case cases[] = {
+        { "proxy, field, field, proxy: the proxies get the indexes 0 and 3",
+          "<MSG ID=\"2\" NAME=\"n\" IN_OUT=\"1\"><PROCESS_PROXY ID=\"9\" VALUE_FIELD=\"1\"/><FIELD ID=\"0\" WIDTH=\"1\" FIELD_D_TYPE=\"0\"/>"
+          "<FIELD ID=\"1\" WIDTH=\"1\" FIELD_D_TYPE=\"10\"/><PROCESS_PROXY ID=\"9\" VALUE_FIELD=\"0\"/></MSG>",
+          "\n<MSG ID=\"2\" NAME=\"n\" DESC=\"\" IN_OUT=\"1\">"
+          "\n<FIELD ID=\"0\" WIDTH=\"1\" FIELD_D_TYPE=\"0\"></FIELD>"
+          "\n<FIELD ID=\"1\" WIDTH=\"1\" FIELD_D_TYPE=\"10\"></FIELD>"
+          "\n<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"\" VALUE_FIELD=\"1\"></PROCESS_PROXY>"
+          "\n<PROCESS_PROXY ID=\"3\" KEY_FIELDS=\"\" VALUE_FIELD=\"0\"></PROCESS_PROXY>"
+          "\n</MSG>" },
+        { "fourteen fields, then two proxies with 0 and 1 as IDs: indexes 14 and 15",
+          "<MSG ID=\"3\" NAME=\"n\" IN_OUT=\"1\">" + fourteenFields
+              + "<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"5 7 8 -1\" VALUE_FIELD=\"11\"/><PROCESS_PROXY ID=\"1\" VALUE_FIELD=\"12\"/></MSG>",
+          "\n<MSG ID=\"3\" NAME=\"n\" DESC=\"\" IN_OUT=\"1\">" + fourteenWritten
+              + "\n<PROCESS_PROXY ID=\"14\" KEY_FIELDS=\"5 7 8 -1\" VALUE_FIELD=\"11\"></PROCESS_PROXY>"
+                "\n<PROCESS_PROXY ID=\"15\" KEY_FIELDS=\"\" VALUE_FIELD=\"12\"></PROCESS_PROXY>"
+                "\n</MSG>" },
+        { "no ID, no lookup table", "<msg/>", "\n<MSG ID=\"0\" NAME=\"\" DESC=\"\" IN_OUT=\"0\">\n</MSG>" },
+        { "lookup table 0 is written", "<MSG ID=\"4\" LOOKUP_TABLE=\"0\"/>",
+          "\n<MSG ID=\"4\" NAME=\"\" DESC=\"\" LOOKUP_TABLE=\"0\" IN_OUT=\"0\">\n</MSG>" },
+        { "lookup table -1 is not", "<MSG ID=\"4\" LOOKUP_TABLE=\"-1\" IN_OUT=\"7\"/>",
+          "\n<MSG ID=\"4\" NAME=\"\" DESC=\"\" IN_OUT=\"7\">\n</MSG>" },
+        { "texts escaped, unknown names and tags dropped",
+          "<MSG ID=\"5\" NAME=\"&amp;&quot;&apos;&lt;&gt;\" DESC=\"a &lt;b&gt;\" TIMEOUT=\"9\"><COMMENT/>"
+          "<FIELD ID=\"0\" IS_PROXY=\"TRUE\" WIDTH=\"1\" FIELD_D_TYPE=\"10\"><FIELD_PROXY>"
+          "<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"02\" VALUE_WIDTH=\"1\"/></FIELD_PROXY></FIELD></MSG>",
+          "\n<MSG ID=\"5\" NAME=\"&amp;&quot;&apos;&lt;&gt;\" DESC=\"a &lt;b&gt;\" IN_OUT=\"0\">"
+          "\n<FIELD ID=\"0\" IS_PROXY=\"TRUE\" WIDTH=\"1\" FIELD_D_TYPE=\"10\">"
+          "\n<FIELD_PROXY>\n<HARDCODE_PARAM_ID PARAM_KEY_NUM=\"1\" FIELD_D_TYPE=\"0\" HARDCODED_VALUE=\"02\" VALUE_WIDTH=\"1\"></HARDCODE_PARAM_ID>"
+          "\n</FIELD_PROXY></FIELD>"
+          "\n</MSG>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto message = KGenericTest::KloadedRecord<KGenericMessageDescription, int> (c.element);
+        const auto written = KGenericTest::KsavedText (*message);
+        EXPECT_EQ (c.written, written);
+        // Read again, the proxies take their places behind the fields; from then on the text
+        // stays as it is.
+        const auto second = KGenericTest::KsavedText (*KGenericTest::KloadedRecord<KGenericMessageDescription, int> (written));
+        EXPECT_EQ (second, KGenericTest::KsavedText (*KGenericTest::KloadedRecord<KGenericMessageDescription, int> (second)));
+        if (&c != &cases[0])
+        {
+            EXPECT_EQ (written, second) << "what is written reads back to itself";
+        }
+        KTest::KexpectEveryFailedWriteFails (written, [&message] (juce::OutputStream& s) { return message->KsaveXML (s); });
+    }
+
+    const auto reread = KGenericTest::KloadedRecord<KGenericMessageDescription, int> (cases[0].written);
+    EXPECT_EQ (2, reread->KgetProcessProxy (0)->KgetIndex()) << "the first proxy now stands behind the two fields";
+    EXPECT_EQ (3, reread->KgetProcessProxy (1)->KgetIndex());
+
+    const auto escaped = KGenericTest::KloadedRecord<KGenericMessageDescription, int> (cases[5].written);
+    EXPECT_EQ ("&\"'<>", escaped->KgetName()) << "reads back unchanged";
+    EXPECT_EQ (1u, escaped->KgetProxyFields().size());
 }
 
 TEST (GenericMessageDescription, CopyAndClear)

@@ -42,6 +42,15 @@ namespace KGenericTest
         return record;
     }
 
+    /** The lines of a written text in sorted order. Every element opens on a line of its own,
+        so two tables that write the same entries in other orders give the same lines. */
+    inline juce::StringArray KsortedLines (const juce::String& text)
+    {
+        auto lines = juce::StringArray::fromTokens (text, "\n", "");
+        lines.sort (false);
+        return lines;
+    }
+
     /** The element a record writes through its KsaveXML. */
     template <typename Record>
     juce::String KsavedText (const Record& record)
