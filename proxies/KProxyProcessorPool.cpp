@@ -43,7 +43,7 @@ KProxyProcessorPool::KProxyProcessorPool (const KNetworkContext& networkContext)
 
 KProxyProcessorPool::~KProxyProcessorPool()
 {
-    if (joinedTimer)
+    if (timerJoinState == timerJoined)
         if (auto* timer = context.KfindTimerManager())
             timer->KremoveTimerListener (this);
 
@@ -80,24 +80,25 @@ void KProxyProcessorPool::KreleaseInstance()
 
 void KProxyProcessorPool::kjoinTimer()
 {
-    if (joinedTimer)
+    // One caller joins; the others go on without waiting for it. Adding a listener waits for
+    // a tick in progress, and a tick may itself ask for a processor (a device proxy that goes
+    // offline queues its command): waiting here for the joining caller would deadlock.
+    int expected = timerNotJoined;
+    if (! timerJoinState.compare_exchange_strong (expected, timerJoining))
         return;
 
-    const juce::ScopedLock sl (timerLock);
-    if (joinedTimer)
-        return;
-
-    if (auto* timer = context.KfindTimerManager())
-    {
+    auto* timer = context.KfindTimerManager();
+    if (timer != nullptr)
         timer->KaddTimerListener (this);
-        joinedTimer = true;
-    }
+
+    timerJoinState = timer != nullptr ? timerJoined : timerNotJoined;
 }
 
 KProxyProcessor* KProxyProcessorPool::KgetProxyProcessor()
 {
     // Outside the pool's lock: the tick holds the timer's lock while it takes the pool's.
-    kjoinTimer();
+    if (timerJoinState != timerJoined)
+        kjoinTimer();
 
     const juce::ScopedLock sl (lock);
 

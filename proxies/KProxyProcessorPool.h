@@ -70,7 +70,8 @@ public:
     int KgetActiveCount() const;
 
 private:
-    /** Joins the context's timer once one exists. */
+    /** Joins the context's timer once one exists; never waits for another caller that is
+        joining it. */
     void kjoinTimer();
 
     /** Whether the processor's command has ended and its thread with it. */
@@ -82,8 +83,13 @@ private:
     std::vector<std::unique_ptr<KProxyProcessor>> busyList;
     std::vector<std::unique_ptr<KProxyProcessor>> freeList;
 
-    juce::CriticalSection timerLock;
-    std::atomic<bool> joinedTimer { false };
+    enum : int
+    {
+        timerNotJoined,
+        timerJoining,
+        timerJoined
+    };
+    std::atomic<int> timerJoinState { timerNotJoined };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProxyProcessorPool)
 };

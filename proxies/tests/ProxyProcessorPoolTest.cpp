@@ -86,6 +86,90 @@ namespace
         checks.Kcheck (proxy.KwaitForCommandsToEnd (5000) && proxy.ends == 1, "and ends normally on the processor left behind");
         return checks.KallPassed();
     }
+
+    /** Asks the pool for a processor on its first tick, after another thread has begun to
+        join the pool to the timer and waits for the tick to end. */
+    class PoolAskingTimerListener : public KNetworkTimerListener
+    {
+    public:
+        explicit PoolAskingTimerListener (KProxyProcessorPool& poolToAsk) : pool (poolToAsk) {}
+
+        void KnetworkTimerCallback() override
+        {
+            if (asked.exchange (true))
+                return;
+
+            inTick.signal();
+            if (joinerStarted.wait (5000))
+                juce::Thread::sleep (100); // the joiner now waits for this tick to end
+
+            processor = pool.KgetProxyProcessor();
+            tickDone.signal();
+        }
+
+        KProxyProcessorPool& pool;
+        std::atomic<bool> asked { false };
+        std::atomic<KProxyProcessor*> processor { nullptr };
+        juce::WaitableEvent inTick, joinerStarted, tickDone;
+    };
+
+    /** Runs in a process of its own: threads that deadlock never end, and are left to the end
+        of the process with everything they use. */
+    bool poolHandsOutInsideATickWhileAnotherThreadJoinsTheTimer()
+    {
+        KTest::KOwnProcessChecks checks;
+
+        auto timer = std::make_unique<KNetworkTimerManager> (KTest::KshortNetworkSettings());
+        KNetworkContext context;
+        context.settings = KTest::KshortNetworkSettings();
+        context.timerManager = timer.get();
+        auto pool = std::make_unique<KProxyProcessorPool> (context);
+        auto listener = std::make_unique<PoolAskingTimerListener> (*pool);
+
+        // The watchdog must run for a tick to reach the listeners; the ticks come from the
+        // ticker thread, as on a message thread.
+        timer->KstartManager();
+        timer->KaddTimerListener (listener.get());
+
+        std::thread ticker ([&timer, &listener] {
+            for (int i = 0; i < 400 && ! listener->asked; ++i)
+            {
+                timer->timerCallback();
+                juce::Thread::sleep (5);
+            }
+        });
+
+        std::atomic<KProxyProcessor*> joinerProcessor { nullptr };
+        juce::WaitableEvent joinerDone;
+        std::thread joiner ([&] {
+            if (! listener->inTick.wait (5000))
+                return;
+            listener->joinerStarted.signal();
+            joinerProcessor = pool->KgetProxyProcessor();
+            joinerDone.signal();
+        });
+
+        const bool ended = listener->tickDone.wait (5000) && joinerDone.wait (5000);
+        checks.Kcheck (ended, "neither the tick nor the joining thread waits for the other");
+        if (! ended)
+        {
+            ticker.detach();
+            joiner.detach();
+            timer.release();
+            pool.release();
+            listener.release();
+            return false;
+        }
+
+        ticker.join();
+        joiner.join();
+        checks.Kcheck (listener->processor != nullptr && joinerProcessor != nullptr && listener->processor != joinerProcessor,
+                       "both got a processor of their own");
+        checks.Kcheck (pool->KgetBusyCount() == 2, "both are listed as handed out");
+
+        timer->KremoveTimerListener (listener.get());
+        return checks.KallPassed();
+    }
 }
 
 // Two requests with no free processor make two; once both commands have ended, one tick takes
@@ -285,4 +369,11 @@ TEST_F (ProxyProcessorPoolTest, JoinsTheTimerOfItsContext)
 
     pool.reset();
     KTest::KpumpMessagesUntil ([] { return false; }, 100);
+}
+
+// A tick that asks for a processor while another thread is joining the pool to the timer (and
+// so waits for that tick to end) does not wait for that thread: both get their processor.
+TEST_F (ProxyProcessorPoolTest, ATickAsksForAProcessorWhileAnotherThreadJoinsTheTimer)
+{
+    KTest::KexpectTrueInOwnProcess (poolHandsOutInsideATickWhileAnotherThreadJoinsTheTimer);
 }
