@@ -65,9 +65,13 @@ void KProxyProcessor::run()
 
         proxy->KendRemoteCommand();
 
-        // The proxy may be deleted as soon as this returns: it is not touched afterwards.
+        // Idle before the proxy learns that its command ended, so that whoever waited for the
+        // proxy's commands finds the processor idle too. The proxy may be deleted as soon as
+        // the hold is released: it is not touched afterwards.
+        busy = false;
         if (held)
             proxy->kreleaseCommandHold();
+        return;
     }
 
     busy = false;

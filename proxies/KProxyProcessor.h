@@ -35,7 +35,8 @@ public:
         eight values are logged and not run, begin and end are still called. */
     void run() override;
 
-    /** Set from the moment the pool hands the processor out until its command has returned. */
+    /** Set from the moment the pool hands the processor out until its command has returned;
+        clear before the proxy's count of commands drops. */
     bool KisBusy() const noexcept { return busy.load(); }
     void KsetBusy() noexcept { busy = true; }
 

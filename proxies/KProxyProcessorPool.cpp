@@ -210,3 +210,10 @@ int KProxyProcessorPool::KgetActiveCount() const
     return (int) std::count_if (busyList.begin(), busyList.end(),
                                 [] (const std::unique_ptr<KProxyProcessor>& processor) { return ! kisFinished (*processor); });
 }
+
+int KProxyProcessorPool::KgetPendingCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) std::count_if (busyList.begin(), busyList.end(),
+                                [] (const std::unique_ptr<KProxyProcessor>& processor) { return processor->KisBusy(); });
+}

@@ -66,8 +66,14 @@ public:
     /** Processors waiting in the free list. */
     int KgetFreeCount() const;
 
-    /** Handed-out processors whose command has not ended yet (never started ones among them). */
+    /** Handed-out processors whose command has not ended yet or whose thread still runs
+        (never started ones among them): those the tick cannot take back yet. */
     int KgetActiveCount() const;
+
+    /** Handed-out processors whose command has not returned yet (never started ones among
+        them). A command that a proxy no longer counts (KBaseProxy::KwaitForCommandsToEnd) is
+        not counted here either, even while its thread is still ending. */
+    int KgetPendingCount() const;
 
 private:
     /** Joins the context's timer once one exists; never waits for another caller that is

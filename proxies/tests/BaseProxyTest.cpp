@@ -112,9 +112,11 @@ TEST (BaseProxy, RemoteCommandsByModeCodeAndValueCount)
 // go.
 TEST (BaseProxy, QueuedValuesAreCopiesThatKeepTheirObjectsAlive)
 {
+    // Declared first: the proxy's records and the processor hold the value until after the
+    // test body.
+    std::atomic<bool> deleted { false };
     KTest::KCommandRecordingProxy proxy;
     proxy.KholdCommands();
-    std::atomic<bool> deleted { false };
 
     juce::Array<juce::var> values { juce::var ("Foyer"), juce::var (new KTest::KDeletionWitness (deleted)) };
     ASSERT_TRUE (proxy.KprocessRemoteCommand (KBaseProxy::kQueuedMode, 17, values));
@@ -131,6 +133,10 @@ TEST (BaseProxy, QueuedValuesAreCopiesThatKeepTheirObjectsAlive)
     ASSERT_EQ (1u, commands.size());
     EXPECT_EQ ("Foyer", commands[0].values[0].toString());
     EXPECT_NE (nullptr, dynamic_cast<KTest::KDeletionWitness*> (commands[0].values[1].getObject()));
+
+    // The processor keeps its copy while it waits for its next command; let go here, while
+    // the flag still exists.
+    ASSERT_TRUE (KProxyProcessorPool::KfindInstance()->KreleaseProcessors (5000));
 }
 
 // Several queued commands on one proxy run side by side on processors of their own; the proxy

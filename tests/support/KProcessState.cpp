@@ -198,9 +198,10 @@ namespace KTest
         lines.add ("thirdparty.luaDrivers=" + juce::String (KLuaDeviceDriverManager::KgetInstance().KgetNumDeviceDrivers()));
 
         // The pool itself lives on once made; a processor whose command still runs (or that
-        // was handed out and never started) outlives the test that queued it.
+        // was handed out and never started) outlives the test that queued it. A command that
+        // its proxy no longer counts is over, even while its thread is still ending.
         const auto* pool = KProxyProcessorPool::KfindInstance();
-        lines.add ("proxies.activeProcessors=" + juce::String (pool != nullptr ? pool->KgetActiveCount() : 0));
+        lines.add ("proxies.pendingProcessors=" + juce::String (pool != nullptr ? pool->KgetPendingCount() : 0));
 
         const char* home = std::getenv ("HOME");
         lines.add (juce::String ("env.HOME=") + (home != nullptr ? home : "(unset)"));
