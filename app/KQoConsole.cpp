@@ -5,6 +5,7 @@
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
 #include "proxies/KDSPProxyManager.h"
+#include "proxies/KProxyProcessorPool.h"
 
 KQoConsole::KQoConsole()
 {
@@ -21,6 +22,9 @@ KQoConsole::~KQoConsole()
 
     // Not left to static destruction, which runs after the leak checks.
     KDSPProxyManager::KdeleteInstance();
+
+    // After the proxies: their owners have waited for the commands queued on them.
+    KProxyProcessorPool::KreleaseInstance();
     KProcessorPresetManager::KdeleteInstance();
 
     KUtility::KwriteLog (K_LOG_INFO, "Console->~Console: Exiting Console Application");

@@ -167,6 +167,22 @@ struct KNetworkSettings
     int serialStopWaitMs = 1000;
 
     //==============================================================================
+    // Proxies
+
+    /** A proxy processor whose command has ended waits this long for its next command before
+        the pool deletes it; each pool tick takes one tick period off. */
+    int proxyProcessorIdleLimitMs = 30000;
+
+    /** How long releasing the proxy processor pool waits for the commands still running;
+        processors whose command outlasts it are left running, with a log line. */
+    int proxyPoolStopWaitMs = 10000;
+
+    /** The ticks a device proxy that KextendOfflineTolerance was called on (a device that
+        reports through a slow path) may go without a sign of life, beyond the OFFLINE_TORANCE
+        setting. */
+    int extendedOfflineToleranceTicks = 10;
+
+    //==============================================================================
     // Fixed ports
 
     /** The UDP port where devices of the text protocol broadcast their heartbeats. */

@@ -1,10 +1,40 @@
 #include "proxies/KBaseProxy.h"
 
 #include "foundation/KLogger.h"
+#include "proxies/KProxyProcessor.h"
+#include "proxies/KProxyProcessorPool.h"
 
-KBaseProxy::KBaseProxy() = default;
+KBaseProxy::KBaseProxy()
+{
+    // The action broadcaster makes its weak-reference anchor on the first message sent, which
+    // is not safe when two processor threads send the first messages together; made here,
+    // before any other thread knows the proxy.
+    const juce::WeakReference<juce::ActionBroadcaster> anchor (this);
+}
 
-KBaseProxy::~KBaseProxy() = default;
+KBaseProxy::~KBaseProxy()
+{
+    jassert (KgetCommandCount() == 0); // a processor still runs a command on this proxy: wait with KwaitForCommandsToEnd first
+}
+
+void KBaseProxy::KobjectInitialize()
+{
+    online = false;
+    KBaseObject::KobjectInitialize();
+}
+
+void KBaseProxy::KobjectClone (KBaseObject*, bool)
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "KBaseProxy::KobjectClone: Does NOT support object clone for Proxy!");
+}
+
+void KBaseProxy::KbeginRemoteCommand()
+{
+}
+
+void KBaseProxy::KendRemoteCommand()
+{
+}
 
 bool KBaseProxy::KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values)
 {
@@ -17,14 +47,22 @@ bool KBaseProxy::KprocessRemoteCommand (int mode, int code, const juce::Array<ju
     if (mode == kDirectMode)
         return KperformRemoteCommand (code, values);
 
-    if (mode == kQueuedMode)
+    if (mode != kQueuedMode)
     {
-        // The proxy-processor pool is not part of this program yet.
-        KUtility::KwriteLogText (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!");
+        KUtility::KwriteLogText (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Invalid proxy command mode! command operation aborted!");
         return false;
     }
 
-    KUtility::KwriteLogText (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Invalid proxy command mode! command operation aborted!");
+    auto* pool = KProxyProcessorPool::KgetInstance();
+    auto* processor = pool != nullptr ? pool->KgetProxyProcessor() : nullptr;
+    if (processor != nullptr)
+    {
+        processor->KsetRemoteCommand (this, code, values);
+        if (processor->KstartRemoteCommand())
+            return true;
+    }
+
+    KUtility::KwriteLogText (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!");
     return false;
 }
 
@@ -33,4 +71,53 @@ bool KBaseProxy::KperformRemoteCommand (int code, const juce::Array<juce::var>& 
     KUtility::KwriteLogText (K_LOG_ERROR, "KBaseProxy->KperformRemoteCommand: unknown command with " + juce::String (values.size())
                                               + " argument :" + juce::String (code));
     return false;
+}
+
+bool KBaseProxy::KsetOnlineFlag (bool isOnline)
+{
+    return online.exchange (isOnline) != isOnline;
+}
+
+juce::String KBaseProxy::KgetActionMessageText (int n)
+{
+    if (n >= 0 && n < 26)
+        return juce::String::charToString ((juce::juce_wchar) ('a' + n));
+    if (n >= 26 && n < kNumActionMessages)
+        return juce::String::charToString ((juce::juce_wchar) ('A' + n - 26));
+    return {};
+}
+
+void KBaseProxy::KsendProxyActionMessage (int n)
+{
+    const auto text = KgetActionMessageText (n);
+    jassert (text.isNotEmpty()); // action messages are numbered 0 to 41
+    if (text.isNotEmpty())
+        sendActionMessage (text);
+}
+
+int KBaseProxy::KgetCommandCount() const
+{
+    const std::lock_guard<std::mutex> guard (commandMutex);
+    return commandCount;
+}
+
+bool KBaseProxy::KwaitForCommandsToEnd (int timeoutMs) const
+{
+    std::unique_lock<std::mutex> guard (commandMutex);
+    return commandsEnded.wait_for (guard, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [this] { return commandCount == 0; });
+}
+
+void KBaseProxy::kholdForCommand()
+{
+    const std::lock_guard<std::mutex> guard (commandMutex);
+    ++commandCount;
+}
+
+void KBaseProxy::kreleaseCommandHold()
+{
+    // Notified under the lock: the waiter may delete the proxy as soon as it sees zero.
+    const std::lock_guard<std::mutex> guard (commandMutex);
+    jassert (commandCount > 0);
+    if (--commandCount == 0)
+        commandsEnded.notify_all();
 }

@@ -2,15 +2,29 @@
 
 #include "model/KBaseObject.h"
 
-/** The root of the device proxies: the remote-command entry through which project devices
-    and discovered devices ask a proxy to act on its device. A command is a code with up to
-    eight values (images and other objects travel as reference-counted objects inside a
-    var, so each value holds its own reference). Each proxy class handles its own codes in
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+/** The root of every proxy: an object of the object model that tells its listeners what
+    happened through a change broadcaster and one-letter action messages, keeps an online flag
+    and carries out remote commands.
+
+    A remote command is a code with up to eight values (images, records and other objects
+    travel as reference-counted objects inside a var, so each value holds its own reference).
+    It runs at once on the caller's thread (mode 1) or on a pooled "Proxy_Processor" thread
+    (mode 0, see KProxyProcessorPool). Each proxy class handles its own codes in
     KperformRemoteCommand and passes the others to its base, ending here.
 
-    So far only the direct mode runs: the pooled proxy-processor threads of mode 0 do not
-    exist yet, so a queued command is refused with the pool's log line. */
-class KBaseProxy : public KBaseObject
+    A proxy must outlive every command handed to a processor for it: the proxy counts them
+    from the moment a processor is given the command until KendRemoteCommand has returned,
+    and whoever deletes a proxy first waits for that count to reach zero
+    (KwaitForCommandsToEnd). Delete a proxy on the message thread. */
+class KBaseProxy : public KBaseObject,
+                   public juce::ChangeBroadcaster,
+                   public juce::ActionBroadcaster
 {
 public:
     /** Commands take at most this many values. */
@@ -20,17 +34,67 @@ public:
     static constexpr int kQueuedMode = 0;
     static constexpr int kDirectMode = 1;
 
+    /** Number of action messages: "a" to "z", then "A" to "P". */
+    static constexpr int kNumActionMessages = 42;
+
     KBaseProxy();
     ~KBaseProxy() override;
 
-    /** Mode 1 runs KperformRemoteCommand and answers its result; mode 0 answers whether the
-        command was handed to a processor thread (none can be had yet: logged, false); any
-        other mode, or more than eight values, is logged and refused. */
+    /** Offline; then the object defaults. */
+    void KobjectInitialize() override;
+
+    /** Proxies are not cloned: logged, the clone is left as it is. */
+    void KobjectClone (KBaseObject* clone, bool flag) override;
+
+    /** Called on the processor thread just before a queued command runs, and just after it
+        returned. Nothing here. */
+    virtual void KbeginRemoteCommand();
+    virtual void KendRemoteCommand();
+
+    /** Mode 1 runs KperformRemoteCommand and answers its result. Mode 0 answers whether a
+        processor thread was handed the command and started; the command's own result is then
+        lost, and its effects reach listeners through the proxy's messages. No processor
+        (the pool is gone or cannot start a thread), any other mode or more than eight values:
+        logged, false. Any thread. */
     virtual bool KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values);
 
-    /** Runs a command synchronously; here every code is unknown: logged, false. */
+    /** Runs a command synchronously on the calling thread and answers whether it succeeded;
+        here every code is unknown: logged, false. */
     virtual bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values);
 
+    /** Stores the flag; true when it changed. Any thread. */
+    virtual bool KsetOnlineFlag (bool isOnline);
+
+    bool KisOnline() const noexcept { return online.load(); }
+
+    /** Sends action message n (0 "a" ... 25 "z", 26 "A" ... 41 "P") to the action listeners,
+        who receive it on the message thread. Any thread. */
+    void KsendProxyActionMessage (int n);
+
+    /** The text of action message n; empty outside 0 to 41. */
+    static juce::String KgetActionMessageText (int n);
+
+    /** Commands handed to processors for this proxy that have not ended yet. */
+    int KgetCommandCount() const;
+
+    /** Waits on the calling thread until no command handed to a processor for this proxy is
+        left; true then, false when the time ran out first. Never call it from a command. */
+    bool KwaitForCommandsToEnd (int timeoutMs) const;
+
 private:
+    friend class KProxyProcessor;
+
+    /** A processor was given a command for this proxy. */
+    void kholdForCommand();
+
+    /** That command has ended (or will never start); the proxy may go once none is left. */
+    void kreleaseCommandHold();
+
+    std::atomic<bool> online { false };
+
+    mutable std::mutex commandMutex;
+    mutable std::condition_variable commandsEnded;
+    int commandCount = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KBaseProxy)
 };

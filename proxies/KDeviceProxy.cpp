@@ -2,14 +2,125 @@
 
 #include "devices/KDeviceTables.h"
 #include "discovery/KDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
+#include "discovery/KVarlinkDeviceID.h"
+#include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
+#include "net/KNetworkTimerManager.h"
 
-KDeviceProxy::KDeviceProxy (std::unique_ptr<KDeviceID> identityRecord) : identity (std::move (identityRecord)) {}
-
-KDeviceProxy::~KDeviceProxy() = default;
-
-bool KDeviceProxy::KsetOnlineFlag (bool isOnline)
+namespace
 {
-    return online.exchange (isOnline) != isOnline;
+    enum DeviceProxyAction : int
+    {
+        deviceProxyIDChanged = 0,      // "a"
+        deviceProxyStateChanged = 1,   // "b"
+        deviceProxyNameChanged = 3,    // "d"
+        deviceProxyStatusChanged = 4,  // "e"
+        deviceProxyFlagsWritten = 5    // "f"
+    };
+
+    constexpr int genericDeviceTileObjectID = 410000;
+
+    const juce::String& deviceProxyEmptyText()
+    {
+        static const juce::String empty;
+        return empty;
+    }
+}
+
+KDeviceProxy::KDeviceProxy (std::unique_ptr<KDeviceID> identityRecord, const KNetworkContext& networkContext)
+    : context (networkContext),
+      ownedIdentity (std::move (identityRecord)),
+      identity (ownedIdentity.get())
+{
+}
+
+KDeviceProxy::KDeviceProxy (juce::ReferenceCountedObjectPtr<KVarlinkDeviceID> identityRecord, const KNetworkContext& networkContext)
+    : context (networkContext),
+      sharedIdentity (std::move (identityRecord)),
+      identity (sharedIdentity.get())
+{
+}
+
+KDeviceProxy::KDeviceProxy (std::nullptr_t, const KNetworkContext& networkContext) : context (networkContext)
+{
+}
+
+KDeviceProxy::~KDeviceProxy()
+{
+    if (auto* timer = context.KfindTimerManager())
+        timer->KremoveTimerListener (this);
+}
+
+void KDeviceProxy::KobjectInitialize()
+{
+    offlineCountdown = -1;
+    proxyState = 0;
+    KBaseProxy::KobjectInitialize();
+}
+
+bool KDeviceProxy::KupdateDeviceID (const KDeviceID& received)
+{
+    if (identity == nullptr || identity->KisEqual (received))
+        return false;
+
+    const bool idChanged = identity->KgetDeviceID() != received.KgetDeviceID();
+    const bool nameChanged = identity->KgetDeviceName() != received.KgetDeviceName();
+
+    // A report carries no local password or stored hashes: what the console keeps for the
+    // device survives the refresh.
+    identity->KcopyFrom (received, true);
+
+    if (idChanged)
+        KsendProxyActionMessage (deviceProxyIDChanged);
+    if (nameChanged)
+        KsendProxyActionMessage (deviceProxyNameChanged);
+    return true;
+}
+
+const juce::String& KDeviceProxy::KgetModelName() const
+{
+    return identity != nullptr ? identity->KgetModelName() : deviceProxyEmptyText();
+}
+
+bool KDeviceProxy::KisRemoteDevice() const
+{
+    return false;
+}
+
+const KMACBytes* KDeviceProxy::KgetMACAddress() const
+{
+    return identity != nullptr ? &identity->KgetMAC() : nullptr;
+}
+
+const juce::String& KDeviceProxy::KgetIPAddressText() const
+{
+    return identity != nullptr ? identity->KgetIPText() : deviceProxyEmptyText();
+}
+
+const KIPv4Bytes* KDeviceProxy::KgetIPAddress() const
+{
+    return identity != nullptr ? &identity->KgetIPAddress() : nullptr;
+}
+
+const KIPv4Bytes* KDeviceProxy::KgetSubnetMask() const
+{
+    return identity != nullptr ? &identity->KgetSubnetMask() : nullptr;
+}
+
+const KIPv4Bytes* KDeviceProxy::KgetGateway() const
+{
+    return identity != nullptr ? &identity->KgetGateway() : nullptr;
+}
+
+bool KDeviceProxy::KisDHCP() const
+{
+    return identity != nullptr && identity->KgetDHCP() != 0;
+}
+
+int KDeviceProxy::KgetViewObjectID() const
+{
+    return genericDeviceTileObjectID;
 }
 
 const juce::String& KDeviceProxy::KgetImageName() const
@@ -17,9 +128,173 @@ const juce::String& KDeviceProxy::KgetImageName() const
     return KDeviceTables::KgetDefaultImageName();
 }
 
+const juce::String& KDeviceProxy::KgetSerialNumber() const
+{
+    if (const auto* record = dynamic_cast<const KPembraDeviceID*> (identity))
+        return record->KgetSerialNumber();
+    return deviceProxyEmptyText();
+}
+
+const juce::String& KDeviceProxy::KgetFirmwareVersion() const
+{
+    return identity != nullptr ? identity->KgetVersion() : deviceProxyEmptyText();
+}
+
+const juce::String& KDeviceProxy::KgetVersionText() const
+{
+    return identity != nullptr ? identity->KgetVersion() : deviceProxyEmptyText();
+}
+
 int KDeviceProxy::KgetIOCount (int, int) const
 {
     return 0;
+}
+
+int KDeviceProxy::kgetReloadedCountdown() const
+{
+    return KUtility::KgetSystemSettings().offlineTolerance + extraOfflineTolerance.load();
+}
+
+void KDeviceProxy::KsetDeviceOnlineStatus (bool isOnline)
+{
+    const bool changed = KsetOnlineFlag (isOnline);
+
+    if (! isOnline)
+    {
+        if (! changed)
+            return;
+
+        KUtility::KwriteLogText (K_LOG_DEBUG, "KDeviceProxy->KsetDeviceOnlineStatus: Device " + juce::String (KgetDeviceID64()) + " Go OFFLINE");
+        if (auto* timer = context.KfindTimerManager())
+            timer->KremoveTimerListener (this);
+        offlineCountdown = -1;
+        return;
+    }
+
+    // Loaded before the proxy joins the timer: a tick in between would find the countdown of
+    // an offline proxy and take the device offline again at once.
+    offlineCountdown = kgetReloadedCountdown();
+
+    if (changed)
+    {
+        KUtility::KwriteLogText (K_LOG_DEBUG, "KDeviceProxy->KsetDeviceOnlineStatus: Device " + juce::String (KgetDeviceID64()) + " Go ONLINE");
+        if (auto* timer = context.KgetTimerManager())
+            timer->KaddTimerListener (this);
+    }
+}
+
+void KDeviceProxy::KsetRemoteDevice (bool)
+{
+}
+
+bool KDeviceProxy::KsetDeviceStatus (juce::uint32 status)
+{
+    if (identity == nullptr || identity->KgetStatus() == status)
+        return false;
+
+    identity->KsetStatus (status);
+    KsendProxyActionMessage (deviceProxyStatusChanged);
+    return true;
+}
+
+void KDeviceProxy::KnetworkTimerCallback()
+{
+    // A tick that was already on its way when the proxy went offline finds nothing to count.
+    if (! KisOnline())
+        return;
+
+    if (offlineCountdown.fetch_sub (1) <= 0)
+        KsetDeviceOnlineStatus (false);
+}
+
+bool KDeviceProxy::KsetProxyState (juce::int32 state)
+{
+    if (proxyState.exchange (state) == state)
+        return false;
+
+    KsendProxyActionMessage (deviceProxyStateChanged);
+    return true;
+}
+
+juce::uint32 KDeviceProxy::KgetDeviceStatus() const
+{
+    return identity != nullptr ? identity->KgetStatus() : 0;
+}
+
+juce::uint32 KDeviceProxy::KgetDeviceStatusFlags() const
+{
+    return identity != nullptr ? identity->KgetStatusFlags() : 0;
+}
+
+bool KDeviceProxy::KsetDeviceStatusFlag (juce::uint32 mask, bool set)
+{
+    if (identity == nullptr)
+        return false;
+
+    identity->KsetStatusFlags (mask, set);
+    KsendProxyActionMessage (deviceProxyFlagsWritten);
+    return true;
+}
+
+void KDeviceProxy::KupdateProgress (bool step, const juce::String& text, double fraction)
+{
+    if (identity == nullptr)
+        return;
+
+    const int steps = stepCount.load();
+
+    if (step)
+    {
+        const int done = steps > 0 ? ++stepsDone : stepsDone.load();
+        if (steps > 0 && done < steps)
+            identity->KsetProgress (text, (double) done / steps);
+        else
+            identity->KclearProgress();
+    }
+    else
+    {
+        identity->KsetProgress (text, steps >= 1 ? (stepsDone.load() + fraction) / steps : fraction);
+    }
+
+    KsendProxyActionMessage (deviceProxyFlagsWritten);
+}
+
+bool KDeviceProxy::kstartOnlineCheckProcess()
+{
+    const juce::ScopedLock sl (onlineCheckLock);
+    if (onlineCheckRunning)
+    {
+        KUtility::KwriteLog (K_LOG_WARNING, "KDeviceProxy->kstartOnlineCheckProcess: --- Online checking already in progress! Skip this one.");
+        return false;
+    }
+
+    onlineCheckRunning = true;
+    return true;
+}
+
+void KDeviceProxy::kendOnlineCheckProcess()
+{
+    const juce::ScopedLock sl (onlineCheckLock);
+    onlineCheckRunning = false;
+}
+
+void KDeviceProxy::KextendOfflineTolerance()
+{
+    extraOfflineTolerance = context.settings.extendedOfflineToleranceTicks;
+    offlineCountdown = kgetReloadedCountdown();
+}
+
+bool KDeviceProxy::KisSameModel (const KDeviceID& other) const
+{
+    jassert (identity != nullptr); // only a proxy with a record has a model
+    return identity != nullptr && identity->KgetModelName() == other.KgetModelName();
+}
+
+void KDeviceProxy::KcopyDeviceID (const KDeviceID& from)
+{
+    jassert (identity != nullptr); // only a proxy with a record can take another's fields
+    if (identity != nullptr)
+        identity->KcopyFrom (from, false);
 }
 
 juce::String KDeviceProxy::KgetDeviceName() const

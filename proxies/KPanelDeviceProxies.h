@@ -6,7 +6,7 @@
     uploads it (the panel document from the configuration's data buffer, the generic
     protocols from its extra buffer, the listed Lua drivers and the device name). The
     transfer comes with the proxies' network side; until then the code falls through to the
-    base, and a queued command is refused as every queued command is. */
+    base, which logs it as unknown (on the processor thread when it was queued). */
 class KPanelDeviceProxy : public KDeviceProxy
 {
 public:

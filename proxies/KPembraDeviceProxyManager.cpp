@@ -1,6 +1,7 @@
 #include "proxies/KPembraDeviceProxyManager.h"
 
 #include "foundation/KLogger.h"
+#include "net/KNetworkSettings.h"
 #include "proxies/KDeviceProxy.h"
 
 namespace
@@ -27,10 +28,26 @@ KPembraDeviceProxyManager::KPembraDeviceProxyManager() = default;
 
 KPembraDeviceProxyManager::~KPembraDeviceProxyManager()
 {
-    const juce::ScopedLock sl (lock);
-    proxiesByName.clear();
-    proxiesByID.clear();
-    ownedProxies.clear();
+    std::vector<std::unique_ptr<KDeviceProxy>> proxies;
+    {
+        const juce::ScopedLock sl (lock);
+        proxiesByName.clear();
+        proxiesByID.clear();
+        proxies.swap (ownedProxies);
+    }
+
+    // Outside the lock, which a running command may need. A proxy whose command outlasts the
+    // wait is left to it rather than deleted under it.
+    const auto waitMs = KNetworkSettings().proxyPoolStopWaitMs;
+    for (auto& proxy : proxies)
+    {
+        if (! proxy->KwaitForCommandsToEnd (waitMs))
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceProxyManager::~KPembraDeviceProxyManager: A command still runs on device "
+                                                      + juce::String (proxy->KgetDeviceID64()) + ", its proxy is left to it");
+            proxy.release();
+        }
+    }
 }
 
 KPembraDeviceProxyManager* KPembraDeviceProxyManager::KgetInstance()

@@ -21,8 +21,9 @@ public:
     /** The process-wide manager, made on first use. */
     static KPembraDeviceProxyManager* KgetInstance();
 
-    /** Deletes the process-wide manager with every proxy it holds; the next KgetInstance makes
-        a new, empty one. Nothing may still use a proxy or record of the old manager. */
+    /** Deletes the process-wide manager with every proxy it holds, each once the commands
+        queued on it have ended; the next KgetInstance makes a new, empty one. Nothing may
+        still use a proxy or record of the old manager. */
     static void KdeleteInstance();
 
     ~KPembraDeviceProxyManager();

@@ -352,9 +352,9 @@ TEST_F (PembraDSPDeviceDesignTest, RecallOnTheDeviceSendsCommand21)
     KPembraLoadTest::RecordingProxy accepting (11), refusing (12);
     refusing.accept = false;
     KDeviceTest::FakeProxy plain (13);
-    KPembraDSPDeviceProxy withoutPool (std::make_unique<KPembraDeviceID>());
+    KPembraDSPDeviceProxy queued (std::make_unique<KPembraDeviceID>());
     KPembraDSPPhysicalDevice acceptingDevice (&accepting), refusingDevice (&refusing), plainDevice (&plain),
-        withoutPoolDevice (&withoutPool);
+        queuedDevice (&queued);
     KCalvoriaDSPPhysicalDevice otherFamily (&plain);
 
     struct Case
@@ -366,7 +366,7 @@ TEST_F (PembraDSPDeviceDesignTest, RecallOnTheDeviceSendsCommand21)
     const Case cases[] = {
         { "not mapped", nullptr, true },          { "other family", &otherFamily, true },
         { "no DSP proxy", &plainDevice, false },  { "accepted", &acceptingDevice, true },
-        { "refused", &refusingDevice, false },    { "no processor pool", &withoutPoolDevice, false },
+        { "refused", &refusingDevice, false },    { "queued on a processor", &queuedDevice, true },
     };
     for (const auto& c : cases)
     {
@@ -382,7 +382,9 @@ TEST_F (PembraDSPDeviceDesignTest, RecallOnTheDeviceSendsCommand21)
         EXPECT_EQ (21, proxy->commands[0].code);
         EXPECT_EQ (juce::Array<juce::var> ({ juce::var (3) }), proxy->commands[0].values);
     }
-    EXPECT_TRUE (log.Kcontains ("KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!"));
+    // The real proxy runs the command on a processor thread, which finds no transfer for it yet.
+    ASSERT_TRUE (queued.KwaitForCommandsToEnd (5000));
+    EXPECT_TRUE (log.Kcontains ("KBaseProxy->KperformRemoteCommand: unknown command with 1 argument :21"));
 
     // The devices leave before the discovered devices they are mapped to.
     project->KremoveAllChildren();

@@ -112,9 +112,9 @@ TEST_F (PembraPhysicalDeviceTest, LoadQueuesOneCommandAndTakesTheDeviceOffline)
     device.KremoveStatusListener (&listener);
 }
 
-// A command runs at once in mode 1 (unknown here: logged, false), is refused in mode 0 while
-// there is no processor thread to take it, and any other mode or more than eight values are
-// refused; each refusal is logged.
+// A command runs at once in mode 1 (unknown here: logged, false) or is queued in mode 0 (true;
+// the processor thread then logs it as unknown), and any other mode or more than eight values
+// are refused; each refusal is logged.
 TEST_F (PembraPhysicalDeviceTest, RemoteCommandModes)
 {
     KTest::KLogCapture log { K_LOG_ERROR };
@@ -124,13 +124,14 @@ TEST_F (PembraPhysicalDeviceTest, RemoteCommandModes)
     {
         int mode;
         int values;
+        bool answer;
         const char* logged;
     };
     const Case cases[] = {
-        { 1, 3, "KBaseProxy->KperformRemoteCommand: unknown command with 3 argument :13" },
-        { 0, 7, "KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!" },
-        { 2, 0, "KBaseProxy->KprocessRemoteCommand: Invalid proxy command mode! command operation aborted!" },
-        { 1, 9, "KBaseProxy->KprocessRemoteCommand: Too many command arguments! command operation aborted!" },
+        { 1, 3, false, "KBaseProxy->KperformRemoteCommand: unknown command with 3 argument :13" },
+        { 0, 7, true, "KBaseProxy->KperformRemoteCommand: unknown command with 7 argument :13" },
+        { 2, 0, false, "KBaseProxy->KprocessRemoteCommand: Invalid proxy command mode! command operation aborted!" },
+        { 1, 9, false, "KBaseProxy->KprocessRemoteCommand: Too many command arguments! command operation aborted!" },
     };
 
     for (const auto& c : cases)
@@ -139,7 +140,8 @@ TEST_F (PembraPhysicalDeviceTest, RemoteCommandModes)
         juce::Array<juce::var> values;
         for (int i = 0; i < c.values; ++i)
             values.add (i);
-        EXPECT_FALSE (proxy.KprocessRemoteCommand (c.mode, 13, values));
+        EXPECT_EQ (c.answer, proxy.KprocessRemoteCommand (c.mode, 13, values));
+        ASSERT_TRUE (proxy.KwaitForCommandsToEnd (5000));
         EXPECT_TRUE (log.Kcontains (c.logged));
     }
 }

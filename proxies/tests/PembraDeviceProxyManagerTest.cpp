@@ -1,9 +1,12 @@
 #include "discovery/KDeviceID.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KPembraDeviceProxyManager.h"
+#include "proxies/tests/KProxyTestSupport.h"
 #include "tests/support/KLogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 // The Pembra family's proxies, found by device ID, and the identity records they hold.
 
@@ -87,4 +90,25 @@ TEST_F (PembraDeviceProxyManager, DeletingTheManagerDropsItsProxies)
 
     auto* fresh = KPembraDeviceProxyManager::KgetInstance();
     EXPECT_EQ (nullptr, fresh->KgetDeviceID (9));
+}
+
+// A proxy goes with its manager only once the command queued on it has ended (the recording
+// proxy fails the test when it is deleted under a command).
+TEST_F (PembraDeviceProxyManager, DeletingTheManagerWaitsForQueuedCommands)
+{
+    auto proxy = std::make_unique<KTest::KCommandRecordingProxy>();
+    auto& recording = *proxy;
+    bool added = false;
+    manager.kaddDeviceProxy (9, "Zone", std::move (proxy), added);
+
+    recording.KholdCommands();
+    ASSERT_TRUE (recording.KprocessRemoteCommand (KBaseProxy::kQueuedMode, 17, {}));
+    ASSERT_TRUE (recording.KwaitForCommandStart());
+
+    std::thread releaser ([&recording] {
+        juce::Thread::sleep (50);
+        recording.KreleaseCommands();
+    });
+    KPembraDeviceProxyManager::KdeleteInstance();
+    releaser.join();
 }

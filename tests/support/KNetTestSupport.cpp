@@ -57,6 +57,8 @@ namespace KTest
         s.keepAliveReplyWaitMs = 500;
         s.genericReplyWaitMs = 2000;
         s.httpRequestGapMs = 5;
+        s.proxyProcessorIdleLimitMs = 600;
+        s.proxyPoolStopWaitMs = 5000;
         return s;
     }
 

@@ -19,9 +19,11 @@ namespace KTest
         of 20 ms, a watchdog limit of 200 ms, write and connect waits of 500 ms, stop and
         listen retries of 10 ms, thread stops of at most 5 s, a reply budget of 2 s, a busy
         back-off of 50 ms, keep-alives every 100 ms with 500 ms for their replies, a generic-protocol
-        reply wait of 2 s, 5 ms between HTTP requests.
+        reply wait of 2 s, 5 ms between HTTP requests, a proxy processor pool that waits at most
+        5 s for running commands when released.
         Idle limits shrink with the tick, so that retiring and closing take as many ticks as
-        in the console (the eleventh and the third); sizes keep their defaults. */
+        in the console (the eleventh and the third, and the thirtieth for an idle proxy
+        processor); sizes and tick counts keep their defaults. */
     KNetworkSettings KshortNetworkSettings();
 
     /** Runs the message loop until the condition holds or the time is up; answers whether it

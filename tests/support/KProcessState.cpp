@@ -14,6 +14,7 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
+#include "proxies/KProxyProcessorPool.h"
 #include "services/KCalvoriaMessage.h"
 #include "services/KGenericDSPService.h"
 #include "thirdparty/KLuaDeviceDriverManager.h"
@@ -196,6 +197,12 @@ namespace KTest
         lines.add ("services.genericProtocols=" + juce::String ((int) KGenericDSPService::KgetInstance().KgetRegistrations().size()));
         lines.add ("thirdparty.luaDrivers=" + juce::String (KLuaDeviceDriverManager::KgetInstance().KgetNumDeviceDrivers()));
 
+        // The pool itself lives on once made; a processor whose command still runs (or that
+        // was handed out and never started) outlives the test that queued it. A command that
+        // its proxy no longer counts is over, even while its thread is still ending.
+        const auto* pool = KProxyProcessorPool::KfindInstance();
+        lines.add ("proxies.pendingProcessors=" + juce::String (pool != nullptr ? pool->KgetPendingCount() : 0));
+
         const char* home = std::getenv ("HOME");
         lines.add (juce::String ("env.HOME=") + (home != nullptr ? home : "(unset)"));
         lines.add ("cwd=" + juce::File::getCurrentWorkingDirectory().getFullPathName());
@@ -220,6 +227,10 @@ namespace KTest
         for (auto it = extensions().rbegin(); it != extensions().rend(); ++it)
             it->reset();
 
+        // Commands still running may use anything below.
+        if (auto* pool = KProxyProcessorPool::KfindInstance())
+            pool->KreleaseProcessors (10000);
+
         KUtility::KsetDialogHandler (nullptr);
         KUtility::KsetLookAndFeelFactory ({});
         KUtility::KinitializeSystemSettings();
@@ -235,7 +246,6 @@ namespace KTest
         KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
         KGenericDSPService::KgetInstance().KstopAllGenericProtocolProcessing();
         KLuaDeviceDriverManager::KgetInstance().KremoveAllDeviceDrivers();
-
     }
 
     juce::StringArray KcompareProcessState (const juce::StringArray& before, const juce::StringArray& after)

@@ -1,3 +1,4 @@
+#include "proxies/KProxyProcessorPool.h"
 #include "tests/support/KExpectedAssertion.h"
 #include "tests/support/KProcessState.h"
 
@@ -33,6 +34,11 @@ int main (int argc, char** argv)
     const int result = RUN_ALL_TESTS();
 
     KTest::KresetProcessState();
+
+    // As the console does at exit: not left to static destruction, which runs after the
+    // leak checks.
+    KProxyProcessorPool::KreleaseInstance();
+
     KTest::KremoveAssertionHook();
     return result;
 }

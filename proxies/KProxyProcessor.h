@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+class KBaseProxy;
+
+/** A "Proxy_Processor" thread that carries one remote command (proxy, code, values) and runs
+    it once per start. Processors are handed out and taken back by KProxyProcessorPool, which
+    owns them; a processor is reused for later commands.
+
+    The caller that got it from the pool sets the command and starts it exactly once; a
+    processor handed out and never started stays busy. */
+class KProxyProcessor : public juce::Thread
+{
+public:
+    KProxyProcessor();
+
+    /** Releases the command's values; a command that was set but never started gives up its
+        hold on the proxy. The pool deletes a processor only once its thread has ended. */
+    ~KProxyProcessor() override;
+
+    /** Stores proxy and code and copies the values, replacing the previous command's (a
+        command set and never started gives up its hold on its proxy). The proxy counts the
+        command from here until it has ended (KBaseProxy::KwaitForCommandsToEnd). Before the
+        thread is started, on the thread that got the processor. */
+    void KsetRemoteCommand (KBaseProxy* proxy, int code, const juce::Array<juce::var>& values);
+
+    /** Starts the thread for the command set. False when the thread cannot start: the proxy's
+        hold is released and the processor is left for the pool to take back. */
+    bool KstartRemoteCommand();
+
+    /** The thread: begin, the command (its result is not used), end, on the proxy; more than
+        eight values are logged and not run, begin and end are still called. */
+    void run() override;
+
+    /** Set from the moment the pool hands the processor out until its command has returned;
+        clear before the proxy's count of commands drops. */
+    bool KisBusy() const noexcept { return busy.load(); }
+    void KsetBusy() noexcept { busy = true; }
+
+    /** The milliseconds the processor still waits for a command before the pool deletes it;
+        -1 for a new processor. Written by the pool under its lock. */
+    int KgetIdleTime() const noexcept { return idleTime.load(); }
+    void KresetIdleTime (int idleLimitMs) noexcept { idleTime = idleLimitMs; }
+
+    /** Takes the time of one tick off; true when the idle time is then used up. */
+    bool KcountDownIdleTime (int elapsedMs) noexcept { return (idleTime -= elapsedMs) <= 0; }
+
+private:
+    KBaseProxy* proxy = nullptr;
+    int commandCode = 0;
+    juce::Array<juce::var> values;
+
+    // Set with a command and handed to the thread when it runs (or given up when it cannot
+    // start), so that the hold is released exactly once.
+    bool holdsProxy = false;
+
+    std::atomic<bool> busy { false };
+    std::atomic<int> idleTime { -1 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProxyProcessor)
+};

@@ -1,0 +1,219 @@
+#include "proxies/KProxyProcessorPool.h"
+
+#include "foundation/KLogger.h"
+#include "net/KNetworkTimerManager.h"
+#include "proxies/KProxyProcessor.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace
+{
+    // The process-wide pool: made at most once, so that a command queued during shutdown
+    // finds no pool rather than a new one that nobody releases.
+    struct ProxyPoolSlot
+    {
+        std::once_flag made;
+        std::atomic<KProxyProcessorPool*> instance { nullptr };
+    };
+
+    ProxyPoolSlot& proxyPoolSlot()
+    {
+        static ProxyPoolSlot slot;
+        return slot;
+    }
+
+    // Processors whose command outlasted their pool. They are never deleted (their thread
+    // still uses them) and stay reachable, so that they are not reported as leaks.
+    void proxyPoolAbandon (std::vector<std::unique_ptr<KProxyProcessor>>& processors)
+    {
+        static std::mutex abandonedMutex;
+        static auto* abandoned = new std::vector<std::unique_ptr<KProxyProcessor>>();
+
+        const std::lock_guard<std::mutex> guard (abandonedMutex);
+        for (auto& processor : processors)
+            abandoned->push_back (std::move (processor));
+        processors.clear();
+    }
+}
+
+KProxyProcessorPool::KProxyProcessorPool (const KNetworkContext& networkContext) : context (networkContext)
+{
+}
+
+KProxyProcessorPool::~KProxyProcessorPool()
+{
+    if (timerJoinState == timerJoined)
+        if (auto* timer = context.KfindTimerManager())
+            timer->KremoveTimerListener (this);
+
+    if (KreleaseProcessors (context.settings.proxyPoolStopWaitMs))
+        return;
+
+    const juce::ScopedLock sl (lock);
+    KUtility::KwriteLogText (K_LOG_ERROR, "KProxyProcessorPool->~KProxyProcessorPool: Processors still running a command are left running: "
+                                              + juce::String ((int) (busyList.size() + freeList.size())));
+    proxyPoolAbandon (busyList);
+    proxyPoolAbandon (freeList);
+}
+
+KProxyProcessorPool* KProxyProcessorPool::KgetInstance()
+{
+    auto& slot = proxyPoolSlot();
+    std::call_once (slot.made, [&slot] { slot.instance = new KProxyProcessorPool(); });
+    return slot.instance.load();
+}
+
+KProxyProcessorPool* KProxyProcessorPool::KfindInstance()
+{
+    return proxyPoolSlot().instance.load();
+}
+
+void KProxyProcessorPool::KreleaseInstance()
+{
+    auto& slot = proxyPoolSlot();
+
+    // A pool released before its first use is never made afterwards either.
+    std::call_once (slot.made, [] {});
+    std::unique_ptr<KProxyProcessorPool> released (slot.instance.exchange (nullptr));
+}
+
+void KProxyProcessorPool::kjoinTimer()
+{
+    // One caller joins; the others go on without waiting for it. Adding a listener waits for
+    // a tick in progress, and a tick may itself ask for a processor (a device proxy that goes
+    // offline queues its command): waiting here for the joining caller would deadlock.
+    int expected = timerNotJoined;
+    if (! timerJoinState.compare_exchange_strong (expected, timerJoining))
+        return;
+
+    auto* timer = context.KfindTimerManager();
+    if (timer != nullptr)
+        timer->KaddTimerListener (this);
+
+    timerJoinState = timer != nullptr ? timerJoined : timerNotJoined;
+}
+
+KProxyProcessor* KProxyProcessorPool::KgetProxyProcessor()
+{
+    // Outside the pool's lock: the tick holds the timer's lock while it takes the pool's.
+    if (timerJoinState != timerJoined)
+        kjoinTimer();
+
+    const juce::ScopedLock sl (lock);
+
+    std::unique_ptr<KProxyProcessor> processor;
+    if (freeList.empty())
+    {
+        processor = std::make_unique<KProxyProcessor>();
+    }
+    else
+    {
+        processor = std::move (freeList.front());
+        freeList.erase (freeList.begin());
+    }
+
+    processor->KsetBusy();
+    processor->KresetIdleTime (context.settings.proxyProcessorIdleLimitMs);
+
+    auto* handedOut = processor.get();
+    busyList.push_back (std::move (processor));
+    return handedOut;
+}
+
+bool KProxyProcessorPool::kisFinished (const KProxyProcessor& processor)
+{
+    // The busy flag clears just before the thread ends; a processor taken back in between
+    // would not start again for its next command, which would then be lost.
+    return ! processor.KisBusy() && ! processor.isThreadRunning();
+}
+
+void KProxyProcessorPool::KnetworkTimerCallback()
+{
+    const juce::ScopedLock sl (lock);
+
+    std::vector<std::unique_ptr<KProxyProcessor>> finished;
+    for (auto it = busyList.begin(); it != busyList.end();)
+    {
+        if (kisFinished (**it))
+        {
+            finished.push_back (std::move (*it));
+            it = busyList.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
+    const auto tick = context.settings.tickPeriodMs;
+    freeList.erase (std::remove_if (freeList.begin(), freeList.end(),
+                                    [tick] (const std::unique_ptr<KProxyProcessor>& processor) { return processor->KcountDownIdleTime (tick); }),
+                    freeList.end());
+
+    for (auto& processor : finished)
+    {
+        processor->KresetIdleTime (context.settings.proxyProcessorIdleLimitMs);
+        freeList.push_back (std::move (processor));
+    }
+}
+
+bool KProxyProcessorPool::KreleaseProcessors (int waitMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + waitMs;
+
+    for (;;)
+    {
+        KProxyProcessor* running = nullptr;
+        {
+            const juce::ScopedLock sl (lock);
+            for (const auto& processor : busyList)
+                if (processor->isThreadRunning())
+                    running = processor.get();
+        }
+
+        const auto remaining = deadline - juce::Time::getMillisecondCounterHiRes();
+        if (running == nullptr || remaining <= 0.0)
+            break;
+
+        // Without the lock, so that the command may ask for a processor of its own. Only the
+        // tick and this release delete processors, and never one whose thread runs.
+        running->waitForThreadToExit ((int) remaining);
+    }
+
+    const juce::ScopedLock sl (lock);
+    const auto keepRunning = [] (std::vector<std::unique_ptr<KProxyProcessor>>& processors) {
+        processors.erase (std::remove_if (processors.begin(), processors.end(),
+                                          [] (const std::unique_ptr<KProxyProcessor>& processor) { return ! processor->isThreadRunning(); }),
+                          processors.end());
+    };
+    keepRunning (busyList);
+    keepRunning (freeList);
+    return busyList.empty() && freeList.empty();
+}
+
+int KProxyProcessorPool::KgetBusyCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) busyList.size();
+}
+
+int KProxyProcessorPool::KgetFreeCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) freeList.size();
+}
+
+int KProxyProcessorPool::KgetActiveCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) std::count_if (busyList.begin(), busyList.end(),
+                                [] (const std::unique_ptr<KProxyProcessor>& processor) { return ! kisFinished (*processor); });
+}
+
+int KProxyProcessorPool::KgetPendingCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) std::count_if (busyList.begin(), busyList.end(),
+                                [] (const std::unique_ptr<KProxyProcessor>& processor) { return processor->KisBusy(); });
+}
