@@ -15,6 +15,7 @@
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
 #include "services/KCalvoriaMessage.h"
+#include "services/KDeviceServices.h"
 #include "services/KGenericDSPService.h"
 #include "thirdparty/KLuaDeviceDriverManager.h"
 
@@ -194,6 +195,7 @@ namespace KTest
         describeDXFContext (lines);
         lines.add ("services.calvoriaConsoleDevice=" + flag (KCalvoriaMessage::KgetConsoleDeviceID() != nullptr));
         lines.add ("services.genericProtocols=" + juce::String ((int) KGenericDSPService::KgetInstance().KgetRegistrations().size()));
+        lines.addArray (KDeviceServices::KdescribeDeviceServices());
         lines.add ("thirdparty.luaDrivers=" + juce::String (KLuaDeviceDriverManager::KgetInstance().KgetNumDeviceDrivers()));
 
         const char* home = std::getenv ("HOME");
@@ -219,6 +221,9 @@ namespace KTest
         // Higher layers first: their objects may use the core's.
         for (auto it = extensions().rbegin(); it != extensions().rend(); ++it)
             it->reset();
+
+        // Before the settings: the services hold their system device.
+        KDeviceServices::KresetDeviceServices();
 
         KUtility::KsetDialogHandler (nullptr);
         KUtility::KsetLookAndFeelFactory ({});

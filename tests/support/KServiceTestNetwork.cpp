@@ -1,0 +1,42 @@
+#include "tests/support/KServiceTestNetwork.h"
+
+#include "services/KDeviceServices.h"
+#include "tests/support/KNetTestSupport.h"
+
+namespace KTest
+{
+    KServiceTestNetwork::KServiceTestNetwork (const juce::String& broadcastAddress)
+        : timer (KshortNetworkSettings()), cleanup (KshortNetworkSettings())
+    {
+        cleanup.KstartManager();
+        timer.KstartManager();
+
+        context.settings = KshortNetworkSettings();
+        context.timerManager = &timer;
+        context.cleanupManager = &cleanup;
+
+        auto& s = context.settings;
+        s.broadcastAddress = broadcastAddress;
+        s.textProtocolDiscoveryPort = KfindFreeUdpPort();
+        s.binaryProtocolInfoPort = KfindFreeUdpPort();
+        s.binaryProtocolValuePort = KfindFreeUdpPort();
+        s.binaryProtocolNoticePort = KfindFreeUdpPort();
+        s.binaryProtocolDeviceUDPPort = KfindFreeUdpPort();
+        s.adapterPort = KfindFreeUdpPort();
+    }
+
+    KServiceTestNetwork::~KServiceTestNetwork()
+    {
+        // The managers go after this body: the services' objects must be gone by then.
+        KDeviceServices::KstopDeviceServices();
+    }
+
+    juce::StringArray KrunningDeviceServices()
+    {
+        juce::StringArray running;
+        for (const auto& line : KDeviceServices::KdescribeDeviceServices())
+            if (line.endsWith ("thread") || line.contains ("clients") || line.contains ("servers"))
+                running.add (line);
+        return running;
+    }
+}
