@@ -8,8 +8,9 @@ namespace KTest
     KServiceTestNetwork::KServiceTestNetwork (const juce::String& broadcastAddress)
         : timer (KshortNetworkSettings()), cleanup (KshortNetworkSettings())
     {
+        // The timer manager never ticks: its watchdog would report every test that does not
+        // run the message loop, and no test here waits for idle connections to close.
         cleanup.KstartManager();
-        timer.KstartManager();
 
         context.settings = KshortNetworkSettings();
         context.timerManager = &timer;

@@ -9,7 +9,7 @@
 namespace KTest
 {
     /** A network for the device services under test: short transport times, managers of its
-        own (a timer manager that ticks and a clean-up manager), every port the console listens
+        own (a timer manager that never ticks and a clean-up manager), every port the console listens
         on a free one, and broadcasts sent to a loopback address, so that nothing leaves the
         machine and test programs running side by side never meet.
 
