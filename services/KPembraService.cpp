@@ -114,6 +114,8 @@ bool KPembraService::KstartUDPServer (const KDeviceID* device, juce::Array<int>&
 {
     KstopUDPServer();
     failedPorts.clearQuick();
+
+    const juce::ScopedLock sl (heartBeatLock);
     ownMACText = {};
 
     systemDevice = device;
@@ -156,8 +158,11 @@ bool KPembraService::KstartUDPServer (const KDeviceID* device, juce::Array<int>&
 
 bool KPembraService::KstopUDPServer()
 {
-    if (heartBeatEnabled.exchange (false))
-        ksendHeartBeatNow();
+    {
+        const juce::ScopedLock sl (heartBeatLock);
+        if (heartBeatEnabled.exchange (false))
+            ksendHeartBeatNow();
+    }
 
     const int waitMs = KgetNetworkContext().settings.serviceServerStopWaitMs;
 
@@ -183,13 +188,17 @@ bool KPembraService::KstopUDPServer()
     }
 
     // The record belongs to the settings, which may delete it after the stop.
-    systemDevice = nullptr;
+    {
+        const juce::ScopedLock sl (heartBeatLock);
+        systemDevice = nullptr;
+    }
     KsetStopRequest (true);
     return true;
 }
 
 void KPembraService::KsetServerMode (bool mode, bool permitted)
 {
+    const juce::ScopedLock sl (heartBeatLock);
     serverMode = mode;
     heartBeatPermitted = permitted;
 
@@ -215,12 +224,16 @@ void KPembraService::KclearDelayedReset()
 //==============================================================================
 void KPembraService::kperformPeriodicWork()
 {
+    // Under the lock, so that a heartbeat of the loop never meets the last one of a stop,
+    // nor a record that the stop lets go.
+    const juce::ScopedLock sl (heartBeatLock);
     if (heartBeatEnabled && systemDevice != nullptr)
         ksendHeartBeatNow();
 }
 
 bool KPembraService::KsendSystemHeartBeat()
 {
+    const juce::ScopedLock sl (heartBeatLock);
     return ksendHeartBeatNow();
 }
 

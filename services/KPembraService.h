@@ -194,7 +194,7 @@ private:
         limited broadcast address, on the discovery port. */
     bool kudpSendBroadcastCommand (const KPembraMessage& message);
 
-    /** The heartbeat of the run loop and of KsendSystemHeartBeat. */
+    /** The heartbeat of the run loop and of KsendSystemHeartBeat; under the heartbeat lock. */
     bool ksendHeartBeatNow();
 
     /** Sends the frame of a built message on the device's command connection and waits for the
@@ -247,6 +247,11 @@ private:
     // 18-19: the devices of the console's project group and their last addresses
     juce::CriticalSection groupLock;
     std::map<juce::uint64, juce::String> groupMembers;
+
+    // Guards the heartbeat between the service thread and the start and stop calls: the
+    // heartbeat flag's changes with their last heartbeat, the frames it rebuilds and the
+    // system device they read.
+    juce::CriticalSection heartBeatLock;
 
     juce::CriticalSection connectionLock;
     KCommandConnection commandConnection;

@@ -91,6 +91,21 @@ namespace
 
         static juce::StringArray runningServices() { return KTest::KrunningDeviceServices(); }
 
+        /** Starts the services with the console playing a device, its heartbeat on, and gives
+            a peer that hears the heartbeats (null when the start failed). They go to the
+            console's own subnet broadcast, here its loopback address; the peer bound there is
+            more specific than the console's own discovery server. */
+        std::unique_ptr<KTest::KUdpTestPeer> startWithHeartBeatOn()
+        {
+            auto listener = std::make_unique<KTest::KUdpTestPeer> (true, net().textProtocolDiscoveryPort, "127.0.0.1");
+            net().broadcastAddress = "127.0.0.1";
+            if (! listener->KisBound() || ! start())
+                return {};
+
+            KPembraService::KgetInstance().KsetServerMode (true, true);
+            return listener;
+        }
+
         // The ports the console listens on; a port is free when a socket without reuse can
         // take it.
         juce::Array<int> listeningPorts()
@@ -235,26 +250,44 @@ TEST_F (DeviceServicesTest, StopWithoutStartOnlySetsTheStopRequests)
 
 TEST_F (DeviceServicesTest, AHeartBeatThatWasOnGivesExactlyOneMoreAtStop)
 {
-    // The heartbeat goes to the console's own subnet broadcast, here its loopback address;
-    // the peer bound there is more specific than the console's own discovery server.
     net().pembraServicePeriodMs = 60000;
-    KTest::KUdpTestPeer listener (true, net().textProtocolDiscoveryPort, "127.0.0.1");
-    ASSERT_TRUE (listener.KisBound());
-    net().broadcastAddress = "127.0.0.1";
-    ASSERT_TRUE (start());
+    const auto listener = startWithHeartBeatOn();
+    ASSERT_NE (nullptr, listener);
 
     auto& pembra = KPembraService::KgetInstance();
-    pembra.KsetServerMode (true, true);
     ASSERT_TRUE (pembra.KisHeartBeatEnabled());
-    EXPECT_FALSE (listener.Kreceive (50)) << "the thread sleeps its long period";
+    EXPECT_FALSE (listener->Kreceive (50)) << "the thread sleeps its long period";
 
     KDeviceServices::KstopDeviceServices();
 
-    const auto last = listener.Kreceive (2000);
+    const auto last = listener->Kreceive (2000);
     ASSERT_TRUE (last);
     EXPECT_EQ (servicesGolden ("ConsoleHeartBeat.frame"), servicesFrameOf (last->data));
-    EXPECT_FALSE (listener.Kreceive (100)) << "one heartbeat only";
+    EXPECT_FALSE (listener->Kreceive (100)) << "one heartbeat only";
     EXPECT_FALSE (pembra.KisHeartBeatEnabled());
+}
+
+TEST_F (DeviceServicesTest, AHeartBeatThatIsOnGoesOutEveryPeriodWholeUntilTheStop)
+{
+    // The thread wakes every few milliseconds, so the stop meets it sending.
+    const auto listener = startWithHeartBeatOn();
+    ASSERT_NE (nullptr, listener);
+
+    const auto golden = servicesGolden ("ConsoleHeartBeat.frame");
+    for (int beat = 0; beat < 3; ++beat)
+    {
+        const auto heartBeat = listener->Kreceive (2000);
+        ASSERT_TRUE (heartBeat) << beat;
+        EXPECT_EQ (golden, servicesFrameOf (heartBeat->data));
+    }
+
+    KDeviceServices::KstopDeviceServices();
+
+    // What was on its way is whole; once the stop has returned nothing more comes.
+    while (const auto heartBeat = listener->Kreceive (100))
+        EXPECT_EQ (golden, servicesFrameOf (heartBeat->data));
+    EXPECT_FALSE (listener->Kreceive (100));
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
 }
 
 TEST_F (DeviceServicesTest, TheFirstDiscoveryLeavesOnTheClientsRouteAndFromEveryInterface)
