@@ -1,5 +1,4 @@
 #include "discovery/KCalvoriaDeviceID.h"
-#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KSystemSettings.h"
@@ -116,12 +115,14 @@ namespace
 
         static bool isFree (int port) { return KTest::KUdpTestPeer (false, port).KisBound(); }
 
+        // The warning as the user reads it in English.
         static juce::String portWarning (std::initializer_list<int> ports)
         {
-            auto text = KUtility::KgetLocalizedMessageText (116);
+            juce::String text ("Error on setting server on the following Network Ports\n\n");
             for (const int port : ports)
                 text << "    " << port << "\n";
-            return text + KUtility::KgetLocalizedMessageText (117);
+            return text + "\nThe application might not work properly.\nMaybe some other application is using these ports.\n\n"
+                          "Please check your network setup and retry.";
         }
 
         KTest::KScopedProcessStateReset stateReset;
@@ -189,8 +190,11 @@ TEST_F (DeviceServicesTest, APortHeldByAnotherProgramIsAloneInTheWarningAndTheOt
 
     ASSERT_TRUE (start());
 
+    // A warning box; the start goes on whatever the answer (the answerer presses Cancel).
     ASSERT_EQ (1u, answerer.KgetRequests().size());
-    EXPECT_EQ (portWarning ({ net().binaryProtocolValuePort }), answerer.KgetRequests()[0].message);
+    const auto& asked = answerer.KgetRequests()[0];
+    EXPECT_EQ (KDialogKind::warningOkCancel, asked.kind);
+    EXPECT_EQ (portWarning ({ net().binaryProtocolValuePort }), asked.message);
     EXPECT_EQ (2, KCalvoriaService::KgetInstance().KgetUDPServerCount());
     EXPECT_TRUE (KCalvoriaService::KgetInstance().isThreadRunning());
     EXPECT_TRUE (KPembraService::KgetInstance().KhasUDPServer());
