@@ -12,11 +12,20 @@ namespace KTest
         // run the message loop, and no test here waits for idle connections to close.
         cleanup.KstartManager();
 
-        context.settings = KshortNetworkSettings();
+        context.settings = KserviceTestSettings (broadcastAddress);
         context.timerManager = &timer;
         context.cleanupManager = &cleanup;
+    }
 
-        auto& s = context.settings;
+    KServiceTestNetwork::~KServiceTestNetwork()
+    {
+        // The managers go after this body: the services' objects must be gone by then.
+        KDeviceServices::KstopDeviceServices();
+    }
+
+    KNetworkSettings KserviceTestSettings (const juce::String& broadcastAddress)
+    {
+        auto s = KshortNetworkSettings();
         s.broadcastAddress = broadcastAddress;
         s.textProtocolDiscoveryPort = KfindFreeUdpPort();
         s.binaryProtocolInfoPort = KfindFreeUdpPort();
@@ -24,12 +33,7 @@ namespace KTest
         s.binaryProtocolNoticePort = KfindFreeUdpPort();
         s.binaryProtocolDeviceUDPPort = KfindFreeUdpPort();
         s.adapterPort = KfindFreeUdpPort();
-    }
-
-    KServiceTestNetwork::~KServiceTestNetwork()
-    {
-        // The managers go after this body: the services' objects must be gone by then.
-        KDeviceServices::KstopDeviceServices();
+        return s;
     }
 
     juce::StringArray KrunningDeviceServices()

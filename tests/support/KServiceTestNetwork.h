@@ -32,6 +32,11 @@ namespace KTest
         JUCE_DECLARE_NON_COPYABLE (KServiceTestNetwork)
     };
 
+    /** Short transport times, every port the console listens on a free one and broadcasts
+        to the given loopback address: settings under which the services send nothing beyond
+        the machine. */
+    KNetworkSettings KserviceTestSettings (const juce::String& broadcastAddress = "127.0.0.1");
+
     /** The lines of KDeviceServices::KdescribeDeviceServices that name something running. */
     juce::StringArray KrunningDeviceServices();
 }
