@@ -117,8 +117,8 @@ TEST (TextDeviceSimulator, PlaysEveryScriptedFaultOnItsNextAnswer)
           { EXPECT_EQ (reply.substr (0, reply.size() / 2), simText (c.Kreceive ((int) reply.size(), 300))); } },
         { KTest::KSimFault::oversize, "oversize", [&] (KTest::KTcpTestPeer& c)
           {
-              const auto received = simText (c.Kreceive ((int) reply.size() + 200000));
-              ASSERT_EQ (reply.size() + 200000, received.size());
+              const auto received = simText (c.Kreceive ((int) KTest::kSimStreamOversize));
+              ASSERT_EQ (KTest::kSimStreamOversize, received.size());
               EXPECT_EQ (reply.substr (0, 20), received.substr (0, 20));
               EXPECT_EQ ('\r', received.back());
           } },
@@ -168,6 +168,63 @@ TEST (BinaryDeviceSimulator, AnswersTheConsolesInformationRequestWithItsBlock)
     EXPECT_FALSE (console.Kreceive (100));
 }
 
+TEST (BinaryDeviceSimulator, PlaysScriptedFaultsOnItsDatagramAnswers)
+{
+    const auto request = KTest::KreadCalvoriaGolden ("console-info-request");
+    const auto block = KTest::KreadCalvoriaGolden ("sim-device-info");
+
+    struct Case
+    {
+        KTest::KSimFault fault;
+        const char* name;
+        std::function<void (const std::vector<KSimBytes>&)> check;
+    };
+
+    const Case cases[] {
+        { KTest::KSimFault::split, "split", [&] (const std::vector<KSimBytes>& got)
+          {
+              ASSERT_EQ (2u, got.size());
+              auto joined = got[0];
+              joined.insert (joined.end(), got[1].begin(), got[1].end());
+              EXPECT_TRUE (KTest::KsameFrame (block, joined));
+          } },
+        { KTest::KSimFault::oversize, "oversize", [&] (const std::vector<KSimBytes>& got)
+          {
+              ASSERT_EQ (1u, got.size());
+              ASSERT_EQ (KTest::kSimDatagramOversize, got[0].size());
+              EXPECT_TRUE (std::equal (block.begin(), block.begin() + 19, got[0].begin()));
+              EXPECT_EQ (block.back(), got[0].back());
+          } },
+        { KTest::KSimFault::badChecksum, "bad checksum", [] (const std::vector<KSimBytes>& got)
+          {
+              ASSERT_EQ (1u, got.size());
+              EXPECT_FALSE (KTest::KCalvoriaDeviceSimulator::KisValidFrame (got[0]));
+          } },
+        { KTest::KSimFault::close, "close", [] (const std::vector<KSimBytes>& got) { EXPECT_TRUE (got.empty()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+        KTest::KCalvoriaDeviceSimulator device (simBinaryIdentity(), { 10002, 10001, console.KgetPort() });
+        ASSERT_TRUE (device.KisRunning());
+        device.Kfaults().Kadd (c.fault, 1, 20);
+
+        ASSERT_TRUE (console.KsendTo (device.KgetAddress(), 10002, request.data(), (int) request.size()));
+        std::vector<KSimBytes> received;
+        while (const auto datagram = console.Kreceive (received.empty() ? 500 : 100))
+            received.push_back (simBytes (datagram->data));
+        c.check (received);
+
+        // The script is spent: the next answer is whole again.
+        ASSERT_TRUE (console.KsendTo (device.KgetAddress(), 10002, request.data(), (int) request.size()));
+        const auto next = console.Kreceive();
+        ASSERT_TRUE (next);
+        EXPECT_TRUE (KTest::KsameFrame (block, simBytes (next->data)));
+    }
+}
+
 TEST (BinaryDeviceSimulator, AnswersRequestsBusyAsOftenAsToldThenWithItsResultCode)
 {
     KTest::KCalvoriaDeviceSimulator device (simBinaryIdentity(), { 10002, 10001, 9 });
@@ -189,7 +246,9 @@ TEST (BinaryDeviceSimulator, AnswersRequestsBusyAsOftenAsToldThenWithItsResultCo
         ASSERT_TRUE (KTest::KCalvoriaDeviceSimulator::KisValidFrame (answer));
         EXPECT_EQ (expected, answer[18]);
         if (expected == 0x14)
+        {
             EXPECT_TRUE (KTest::KsameFrame (busy, answer));
+        }
     }
 
     // A bad checksum on the next answer, then a whole one again.

@@ -212,7 +212,7 @@ namespace KTest
             KplaySimulatorAnswer (binarySimText (KdeviceInfoFrame (console)), fault, delayMs, kBinarySimChecksumAt,
                                   [this, &source] (const std::string& answer)
                                   { return datagramSocket.KsendTo (source, ports.consoleInfoPort, answer.data(), (int) answer.size()); },
-                                  [] {});
+                                  [] {}, kSimDatagramOversize);
         }
     }
 

@@ -37,7 +37,8 @@ namespace KTest
     }
 
     void KplaySimulatorAnswer (const std::string& answer, KSimFault fault, int delayMs, int checksumAt,
-                               const std::function<bool (const std::string&)>& send, const std::function<void()>& close)
+                               const std::function<bool (const std::string&)>& send, const std::function<void()>& close,
+                               size_t oversizeLength)
     {
         const auto pause = [delayMs] { std::this_thread::sleep_for (std::chrono::milliseconds (delayMs)); };
 
@@ -60,7 +61,7 @@ namespace KTest
             {
                 // The padding goes before the last byte, so that a text frame still ends in
                 // its CR and only its size is wrong.
-                const std::string padding (200000, 'x');
+                const std::string padding (oversizeLength > answer.size() ? oversizeLength - answer.size() : 0, 'x');
                 send (answer.empty() ? padding : answer.substr (0, answer.size() - 1) + padding + answer.back());
                 break;
             }

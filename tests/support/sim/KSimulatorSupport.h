@@ -46,9 +46,16 @@ namespace KTest
         std::deque<std::pair<KSimFault, int>> queue;
     };
 
+    /** The length of an oversize answer on a stream, and in a datagram (which can carry no
+        more than 65507 bytes); both far beyond any frame the console takes. */
+    constexpr size_t kSimStreamOversize = 200000;
+    constexpr size_t kSimDatagramOversize = 60000;
+
     /** Sends an answer with the fault applied. send writes bytes and answers whether that
         worked; close ends the connection; checksumAt is the offset of a binary frame's
-        checksum (-1 for text). Runs on the caller's thread, pauses included. */
+        checksum (-1 for text); an oversize answer is padded to oversizeLength bytes. Runs on
+        the caller's thread, pauses included. */
     void KplaySimulatorAnswer (const std::string& answer, KSimFault fault, int delayMs, int checksumAt,
-                               const std::function<bool (const std::string&)>& send, const std::function<void()>& close);
+                               const std::function<bool (const std::string&)>& send, const std::function<void()>& close,
+                               size_t oversizeLength = kSimStreamOversize);
 }
