@@ -6,6 +6,7 @@
 #include "net/KNetworkTimerManager.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KProxyProcessorPool.h"
+#include "services/KDeviceServices.h"
 
 KQoConsole::KQoConsole()
 {
@@ -15,6 +16,10 @@ KQoConsole::KQoConsole()
 
 KQoConsole::~KQoConsole()
 {
+    // The services' clients and servers are registered with the tick and hand their threads
+    // to the clean-up: they stop before either manager goes.
+    KDeviceServices::KstopDeviceServices();
+
     // The tick goes first, so that no listener is called once it is gone; then every socket
     // thread handed over for clean-up is stopped and deleted before exit.
     KNetworkTimerManager::KdeleteInstance();

@@ -49,10 +49,23 @@ namespace
         StartUpBenchHome home;
         KConsoleStartUp::KstartUserInterface();
 
+        // The device services start with the core: on ports the system chooses and with every
+        // broadcast on the loopback, so that the bench neither meets another program's ports
+        // nor sends beyond the machine.
+        KConsoleStartUp::KCoreStartUpOptions options;
+        options.listLocalIPAddresses = [] { return juce::StringArray ("127.0.0.1"); };
+        auto& network = options.networkContext.settings;
+        network.broadcastAddress = "127.0.0.1";
+        network.textProtocolDiscoveryPort = 0;
+        network.binaryProtocolInfoPort = 0;
+        network.binaryProtocolValuePort = 0;
+        network.binaryProtocolNoticePort = 0;
+        network.adapterPort = 0;
+
         std::vector<double> samples;
         for (int run = 0; run < kStartUpRuns; ++run)
         {
-            samples.push_back (KBench::KtimeMilliseconds ([] { KConsoleStartUp::KstartCore(); }));
+            samples.push_back (KBench::KtimeMilliseconds ([&options] { KConsoleStartUp::KstartCore (options); }));
             if (run + 1 < kStartUpRuns)
                 KConsoleStartUp::KstopCore();
         }

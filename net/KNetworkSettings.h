@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 /** Every time, size and fixed port of the network transport, in one record.
 
     The console runs on the defaults below. A test that needs ticks, retirements or stops to
@@ -194,4 +196,54 @@ struct KNetworkSettings
     /** The UDP port of the IP-to-serial adapter: its server listens there, and its client's
         connections send from there. */
     int adapterPort = 1500;
+
+    /** The console's own text-protocol ports, which its heartbeat announces when it plays a
+        device: control requests and update connections. */
+    int textProtocolControlPort = 19150;
+    int textProtocolUpdatePort = 19151;
+
+    /** The console's binary-protocol datagram ports: device information and notices, DSP
+        values of monitored devices, and the third port the family answers on. */
+    int binaryProtocolInfoPort = 10002;
+    int binaryProtocolValuePort = 10006;
+    int binaryProtocolNoticePort = 10003;
+
+    /** The UDP port of a binary-protocol device, where requests and discovery go. */
+    int binaryProtocolDeviceUDPPort = 10002;
+
+    /** The HTTP port of the third DSP platform's devices. */
+    int gallentaHTTPPort = 8000;
+
+    /** Where discovery and other broadcasts go. Tests point it at a loopback device so that
+        nothing leaves the machine. */
+    juce::String broadcastAddress = "255.255.255.255";
+
+    //==============================================================================
+    // Device services
+
+    /** How often each service thread wakes for its periodic work. */
+    int pembraServicePeriodMs = 1000;
+    int calvoriaServicePeriodMs = 1000;
+    int gallentaServicePeriodMs = 1000;
+    int thirdPartyServicePeriodMs = 1000;
+    int varlinkServicePeriodMs = 500;
+    int genericServicePeriodMs = 200;
+    int thirdPartyControlServicePeriodMs = 100;
+
+    /** How long the shutdown waits for a service thread. */
+    int serviceStopWaitMs = 10000;
+
+    /** How long stopping a service waits for the thread of one of its servers. */
+    int serviceServerStopWaitMs = 120000;
+
+    /** A reset that a peer asks for on the command connection runs this long after. */
+    int resetDelayMs = 5000;
+
+    /** The adapter service's discovery broadcast goes out this often. */
+    int adapterDiscoveryPeriodMs = 10000;
+
+    /** The idle limits of the stream clients of the 3rd-party and generic-protocol
+        services. */
+    int thirdPartyClientIdleLimitMs = 100;
+    int genericClientIdleLimitMs = 500;
 };

@@ -1,9 +1,19 @@
 #include "services/KGenericDSPService.h"
 
 #include "dsp/KDeviceGenericParameterID.h"
+#include "net/KTCPGenericClient.h"
+#include "net/KUDPClient.h"
 
-KGenericDSPService::KGenericDSPService() = default;
-KGenericDSPService::~KGenericDSPService() = default;
+KGenericDSPService::KGenericDSPService()
+    : KDeviceService ("Generic Control Network Service", "KGenericDSPService", &KNetworkSettings::genericServicePeriodMs)
+{
+}
+
+KGenericDSPService::~KGenericDSPService()
+{
+    stopThread (KgetNetworkContext().settings.serviceStopWaitMs);
+    KstopClients();
+}
 
 KGenericDSPService& KGenericDSPService::KgetInstance()
 {
@@ -34,10 +44,46 @@ bool KGenericDSPService::KregisterGenericProtocolProcessing (const juce::String&
     return true;
 }
 
-void KGenericDSPService::KstopAllGenericProtocolProcessing()
+bool KGenericDSPService::KstopAllGenericProtocolProcessing()
 {
+    if (tcpClient != nullptr)
+        tcpClient->KinactivateAllConnections();
+
     const juce::ScopedLock lock (registrationLock);
     registrations.clear();
+    return true;
+}
+
+void KGenericDSPService::KstartClients()
+{
+    KstopClients();
+
+    const auto& context = KgetNetworkContext();
+    tcpClient = std::make_unique<KTCPGenericClient> (context);
+    tcpClient->KsetIdleLimit (context.settings.genericClientIdleLimitMs);
+    tcpClient->KaddListener (this);
+    tcpClient->KstartClient();
+
+    udpClient = std::make_unique<KUDPClient> (0, context);
+    udpClient->KstartClient();
+}
+
+bool KGenericDSPService::KstopClients()
+{
+    if (tcpClient != nullptr)
+    {
+        tcpClient->KstopClient();
+        tcpClient->KremoveListener (this);
+        tcpClient.reset();
+    }
+
+    kretireClient (udpClient);
+
+    return true;
+}
+
+void KGenericDSPService::KprocessGenericMessage (int, const juce::String&, int, const juce::uint8*, int)
+{
 }
 
 std::vector<KGenericDSPService::KRegistration> KGenericDSPService::KgetRegistrations() const

@@ -10,6 +10,7 @@
 #include "foundation/KNetworkChecks.h"
 #include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
+#include "services/KDeviceServices.h"
 #include "startup/KCoreObjectRegistration.h"
 
 namespace
@@ -67,6 +68,7 @@ namespace KConsoleStartUp
         report.firstStart = prepareFoldersAndSettings (options);
         report.noNetworkInterface = loadSystemDevice (options);
         report.librariesLoaded = KDefinitionLibraryManager::KgetInstance().KloadAllLibraries();
+        report.servicesStarted = KDeviceServices::KstartDeviceServices (options.networkContext);
         return report;
     }
 
@@ -74,6 +76,8 @@ namespace KConsoleStartUp
     {
         JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
+        // The services hold the system device, which the settings' release deletes.
+        KDeviceServices::KstopDeviceServices();
         KUtility::KsaveSystemSettings();
         KUtility::KreleaseSystemSettingsObjects();
         KDefinitionLibraryManager::KgetInstance().KclearAllLibraries();

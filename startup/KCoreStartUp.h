@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/KNetworkContext.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -26,6 +28,10 @@ namespace KConsoleStartUp
         /** Lists the computer's IPv4 addresses; by default from its network interfaces.
             Tests give a fixed list. */
         std::function<juce::StringArray()> listLocalIPAddresses;
+
+        /** Ports, times and managers of the device services; the console's by default.
+            Tests give loopback addresses, free ports and short times. */
+        KNetworkContext networkContext;
     };
 
     /** What happened, for the caller (the shell asks the user what to do about a missing
@@ -41,6 +47,9 @@ namespace KConsoleStartUp
 
         /** Every compiled-in definition document and the user files loaded. */
         bool librariesLoaded = false;
+
+        /** The device services run (not when there is no network interface). */
+        bool servicesStarted = false;
     };
 
     /** In this order: the edition of the build; the constructors of every core class
@@ -48,11 +57,13 @@ namespace KConsoleStartUp
         as the libraries' source; the application folders and the settings file (on the
         first start the region becomes 6 and the start-up dialog is switched off, and the
         settings are saved); the computer's addresses and the system device with its file;
-        the definition libraries. Message thread. */
+        the definition libraries; the device services with the first discovery, unless there
+        is no network interface. Message thread. */
     KCoreStartUpReport KstartCore (const KCoreStartUpOptions& options = {});
 
-    /** At quit: saves the settings, deletes the settings' owned objects (system device,
-        look-and-feels) and clears the definition libraries. KstartCore may run again after
-        it. Message thread. */
+    /** At quit: stops the device services (the console stops them earlier, before the
+        network managers go), saves the settings, deletes the settings' owned objects (system
+        device, look-and-feels) and clears the definition libraries. KstartCore may run again
+        after it. Message thread. */
     void KstopCore();
 }

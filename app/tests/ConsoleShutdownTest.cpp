@@ -1,6 +1,10 @@
 #include "app/KQoConsole.h"
+#include "discovery/KCalvoriaDeviceID.h"
+#include "foundation/KSystemSettings.h"
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
+#include "services/KDeviceServices.h"
+#include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -57,9 +61,43 @@ namespace
 
         return ok;
     }
+
+    /** Runs in a process of its own: the services run on the process-wide managers, which
+        the console ends. */
+    bool shutDownConsoleWithRunningServices()
+    {
+        auto& settings = KUtility::KgetSystemSettings();
+        settings.noNetworkInterface = false;
+        settings.localIPAddresses = {};
+        settings.systemDeviceID = std::make_unique<KCalvoriaDeviceID>();
+
+        KNetworkContext context;
+        context.settings = KTest::KserviceTestSettings();
+        if (! KDeviceServices::KstartDeviceServices (context) || KTest::KrunningDeviceServices().size() != 5)
+        {
+            std::fputs ("the services did not start\n", stderr);
+            return false;
+        }
+
+        std::make_unique<KQoConsole>().reset();
+
+        const auto running = KTest::KrunningDeviceServices();
+        if (! running.isEmpty())
+        {
+            std::fputs (("the console left services running: " + running.joinIntoString (", ") + "\n").toRawUTF8(), stderr);
+            return false;
+        }
+
+        return KNetworkTimerManager::KgetInstance() == nullptr;
+    }
 }
 
 TEST (ConsoleShutdown, EndsTheNetworkTimerAndCleansUpHandedOverThreads)
 {
     KTest::KexpectTrueInOwnProcess (shutDownConsoleWithNetworkManagers);
+}
+
+TEST (ConsoleShutdown, StopsTheDeviceServicesBeforeTheNetworkManagersGo)
+{
+    KTest::KexpectTrueInOwnProcess (shutDownConsoleWithRunningServices);
 }

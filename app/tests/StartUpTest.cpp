@@ -6,6 +6,7 @@
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/KTestEnvironment.h"
 #include "ui/widgets/KAlertDialogHandler.h"
 #include "ui/widgets/KLookAndFeel.h"
@@ -24,7 +25,8 @@ namespace
         {
             KConsoleStartUp::KstartUserInterface();
             KConsoleStartUp::KCoreStartUpOptions options;
-            options.listLocalIPAddresses = [] { return juce::StringArray ("192.168.1.20"); };
+            options.listLocalIPAddresses = [] { return juce::StringArray ("127.0.0.1"); };
+            options.networkContext = network.KgetContext();
             KConsoleStartUp::KstartCore (options);
         }
 
@@ -38,6 +40,7 @@ namespace
 
         KTest::KScopedProcessStateReset stateReset;
         KTest::KTemporaryAppData appData;
+        KTest::KServiceTestNetwork network;
     };
 }
 

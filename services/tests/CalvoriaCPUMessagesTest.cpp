@@ -28,54 +28,6 @@ namespace
         };
     }
 
-    KIPv4Bytes cpuIP (const char* text)
-    {
-        KIPv4Bytes bytes {};
-        KUtility::KconvertIPTextToBytes (text, bytes.data());
-        return bytes;
-    }
-
-    /** The record of the golden device-information frame: every field differs from its
-        default and from the others. */
-    std::unique_ptr<KCalvoriaDeviceID> cpuDistinctRecord()
-    {
-        auto r = std::make_unique<KCalvoriaDeviceID>();
-        r->KsetDeviceID (0x001122334455ull);
-        r->KsetMAC (KTest::kCalvoriaPeerMAC);
-        r->KsetAnalogInfo ({ 0x11, 0x12 });
-        r->KsetModelName ("CV-DSP8");
-        r->KsetVersion ("3.2.1");
-        r->KsetPassword ("pw123");
-        r->KsetIPAddress (cpuIP ("192.168.1.20"));
-        r->KsetGateway (cpuIP ("192.168.1.1"));
-        r->KsetSubnetMask (cpuIP ("255.255.255.0"));
-        r->KsetName ("Stage Left");
-        r->KsetDHCP (0);
-        r->KsetLastRecalledPreset (7);
-        r->KsetUninit (3);
-        r->KsetBootID (0x1234);
-        r->KsetPanelInfo ({ 0x21, 0x22 });
-        r->KsetExtraInfoByte1 (0x31);
-        r->KsetExtraInfoByte2 (0x32);
-        r->KsetDanteIP1 (cpuIP ("10.0.0.5"));
-        r->KsetDanteGateway1 (cpuIP ("10.0.0.1"));
-        r->KsetDanteSubnet1 (cpuIP ("255.0.0.0"));
-        r->KsetDanteDHCP1 (1);
-        r->KsetDanteIP2 (cpuIP ("172.16.0.6"));
-        r->KsetDanteGateway2 (cpuIP ("172.16.0.1"));
-        r->KsetDanteSubnet2 (cpuIP ("255.255.0.0"));
-        r->KsetDanteDHCP2 (0);
-        r->KsetConsoleApp (0x41);
-        r->KsetFirmwareUpgrade (true);
-
-        // Not in the block: a record read from it keeps its own.
-        r->KsetLocalPassword ("local");
-        r->KsetDNSAddress (cpuIP ("9.9.9.9"));
-        r->KsetNTP (true);
-        r->KsetTimeZone ("Europe/Rome");
-        r->KsetNetlistSize (77);
-        return r;
-    }
 
     /** Every field of the record that the block carries, as one text per field. */
     juce::StringArray cpuBlockFields (const KCalvoriaDeviceID& r)
@@ -123,15 +75,15 @@ TEST (CalvoriaCPUMessages, GoldenFrames)
         { "cpu-password", cpuBuild<KCalvoriaCPUPasswordMessage> (0x0003, [] (auto& m) { return m.KsetPassword ("abc"); }) },
         { "cpu-device-name", cpuBuild<KCalvoriaCPUDeviceNameMessage> (
                                  0x000B, [] (auto& m) { return m.KsetDeviceName ("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd"); }) },
-        { "cpu-dns", cpuBuild<KCalvoriaCPUDeviceDNSSetupMessage> (0x004C, [] (auto& m) { return m.KsetDNSAddress (cpuIP ("8.8.8.8").data()); }) },
+        { "cpu-dns", cpuBuild<KCalvoriaCPUDeviceDNSSetupMessage> (0x004C, [] (auto& m) { return m.KsetDNSAddress (KTest::KcalvoriaIP ("8.8.8.8").data()); }) },
         { "cpu-rtc", cpuBuild<KCalvoriaCPURTCMessage> (0x0045, [] (auto& m) { return m.KsetClockText ("2024-05-17 08:30:00"); }) },
         { "cpu-time-zone", cpuBuild<KCalvoriaCPUDeviceTimeZoneSetupMessage> (0x004D, [] (auto& m) { return m.KsetTimeZone (true, "UTC+01:00"); }) },
         { "cpu-ethernet", cpuBuild<KCalvoriaCPUEthernetInfoMessage> (0x000C,
                                                                      [] (auto& m)
                                                                      {
-                                                                         return m.KsetInterface1 (cpuIP ("192.168.1.20").data(), cpuIP ("192.168.1.1").data(),
-                                                                                                  cpuIP ("255.255.255.0").data(), false)
-                                                                                && m.KsetInterface2 (cpuIP ("10.0.0.5").data(), nullptr, nullptr, true)
+                                                                         return m.KsetInterface1 (KTest::KcalvoriaIP ("192.168.1.20").data(), KTest::KcalvoriaIP ("192.168.1.1").data(),
+                                                                                                  KTest::KcalvoriaIP ("255.255.255.0").data(), false)
+                                                                                && m.KsetInterface2 (KTest::KcalvoriaIP ("10.0.0.5").data(), nullptr, nullptr, true)
                                                                                 && m.KsetInterface3 (nullptr, nullptr, nullptr, false);
                                                                      }) },
         { "cpu-preset-mask", cpuBuild<KCalvoriaCPUPresetEnableMaskMessage> (0x0010, [mask] (auto& m) { return m.KsetPresetEnableMask (mask.data()); }) },
@@ -148,7 +100,7 @@ TEST (CalvoriaCPUMessages, GoldenFrames)
                                                                                                              "00112233445566778899aabbccddeeff");
                                                                              }) },
         { "cpu-device-info", cpuBuild<KCalvoriaCPUDeviceInfoMessage> (
-                                 0x800E, [] (auto& m) { return m.KsetDeviceInfo (cpuDistinctRecord().get()); }) },
+                                 0x800E, [] (auto& m) { return m.KsetDeviceInfo (KTest::KmakeDistinctCalvoriaRecord().get()); }) },
         { "cpu-preset-info-request-60",
           []
           {
@@ -268,7 +220,7 @@ TEST (CalvoriaCPUMessages, ReceivedTextsEndAtZeroAndNeverSplitACharacter)
 TEST (CalvoriaCPUMessages, DeviceInformationRoundTrip)
 {
     KTest::KLogCapture log (K_LOG_DEBUG);
-    const auto source = cpuDistinctRecord();
+    const auto source = KTest::KmakeDistinctCalvoriaRecord();
 
     // The golden frame was laid out from the same values by hand; reading it fills a fresh
     // record with every field the block carries.
@@ -322,7 +274,7 @@ TEST (CalvoriaCPUMessages, FirmwareUpgradeIsSetOnlyByOne)
 
     for (const bool set : { true, false })
     {
-        auto record = cpuDistinctRecord();
+        auto record = KTest::KmakeDistinctCalvoriaRecord();
         record->KsetFirmwareUpgrade (set);
         KCalvoriaCPUDeviceInfoMessage message;
         KTest::KinitializeOwn (message);
@@ -373,7 +325,7 @@ TEST (CalvoriaCPUMessages, PalidoBlockTextsAndSettings)
 
     KIPv4Bytes dns {};
     ASSERT_TRUE (message.KgetDNSAddress (dns));
-    EXPECT_EQ (cpuIP ("8.8.4.4"), dns);
+    EXPECT_EQ (KTest::KcalvoriaIP ("8.8.4.4"), dns);
 
     bool ntp = false;
     juce::String zone;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/KCalvoriaDeviceID.h"
+#include "foundation/KNetworkAddress.h"
 #include "services/KCalvoriaMessage.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,55 @@ namespace KTest
         const auto length = message.KupdateMessageLengthAndCRC();
         EXPECT_NE (0, length);
         return KframeOf (message, (juce::uint32) length + 2);
+    }
+
+    inline KIPv4Bytes KcalvoriaIP (const char* text)
+    {
+        KIPv4Bytes bytes {};
+        KUtility::KconvertIPTextToBytes (text, bytes.data());
+        return bytes;
+    }
+
+    /** The record of the golden device-information frame: every field differs from its
+        default and from the others. */
+    inline std::unique_ptr<KCalvoriaDeviceID> KmakeDistinctCalvoriaRecord()
+    {
+        auto r = std::make_unique<KCalvoriaDeviceID>();
+        r->KsetDeviceID (0x001122334455ull);
+        r->KsetMAC (kCalvoriaPeerMAC);
+        r->KsetAnalogInfo ({ 0x11, 0x12 });
+        r->KsetModelName ("CV-DSP8");
+        r->KsetVersion ("3.2.1");
+        r->KsetPassword ("pw123");
+        r->KsetIPAddress (KcalvoriaIP ("192.168.1.20"));
+        r->KsetGateway (KcalvoriaIP ("192.168.1.1"));
+        r->KsetSubnetMask (KcalvoriaIP ("255.255.255.0"));
+        r->KsetName ("Stage Left");
+        r->KsetDHCP (0);
+        r->KsetLastRecalledPreset (7);
+        r->KsetUninit (3);
+        r->KsetBootID (0x1234);
+        r->KsetPanelInfo ({ 0x21, 0x22 });
+        r->KsetExtraInfoByte1 (0x31);
+        r->KsetExtraInfoByte2 (0x32);
+        r->KsetDanteIP1 (KcalvoriaIP ("10.0.0.5"));
+        r->KsetDanteGateway1 (KcalvoriaIP ("10.0.0.1"));
+        r->KsetDanteSubnet1 (KcalvoriaIP ("255.0.0.0"));
+        r->KsetDanteDHCP1 (1);
+        r->KsetDanteIP2 (KcalvoriaIP ("172.16.0.6"));
+        r->KsetDanteGateway2 (KcalvoriaIP ("172.16.0.1"));
+        r->KsetDanteSubnet2 (KcalvoriaIP ("255.255.0.0"));
+        r->KsetDanteDHCP2 (0);
+        r->KsetConsoleApp (0x41);
+        r->KsetFirmwareUpgrade (true);
+
+        // Not in the block: a record read from it keeps its own.
+        r->KsetLocalPassword ("local");
+        r->KsetDNSAddress (KcalvoriaIP ("9.9.9.9"));
+        r->KsetNTP (true);
+        r->KsetTimeZone ("Europe/Rome");
+        r->KsetNetlistSize (77);
+        return r;
     }
 
     /** For one scope: the console's own identity record carries kCalvoriaConsoleMAC. */

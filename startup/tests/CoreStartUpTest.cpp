@@ -9,6 +9,7 @@
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KServiceTestNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,11 @@ namespace
     class CoreStartUp : public ::testing::Test
     {
     protected:
-        static KConsoleStartUp::KCoreStartUpOptions withAddresses (juce::StringArray addresses)
+        KConsoleStartUp::KCoreStartUpOptions withAddresses (juce::StringArray addresses)
         {
             KConsoleStartUp::KCoreStartUpOptions options;
             options.listLocalIPAddresses = [addresses] { return addresses; };
+            options.networkContext = network.KgetContext();
             return options;
         }
 
@@ -44,8 +46,11 @@ namespace
 
         static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
 
+        static juce::StringArray runningServices() { return KTest::KrunningDeviceServices(); }
+
         KTest::KScopedProcessStateReset stateReset;
         KTest::KLogCapture log { K_LOG_WARNING };
+        KTest::KServiceTestNetwork network;
     };
 }
 
@@ -99,6 +104,10 @@ TEST_F (CoreStartUp, WithoutANetworkInterfaceTheSystemDeviceHasNoAddress)
     EXPECT_TRUE (log.Kcontains ("Console->timerCallback:  No network interface detected."));
     ASSERT_NE (nullptr, settings().systemDeviceID);
     EXPECT_EQ ("0.0.0.0", settings().systemDeviceID->KgetIPText());
+
+    // Off the network the device services start nothing.
+    EXPECT_FALSE (report.servicesStarted);
+    EXPECT_TRUE (runningServices().isEmpty()) << runningServices().joinIntoString ("\n");
     EXPECT_TRUE (settings().localIPAddresses.isEmpty());
 }
 
@@ -113,7 +122,8 @@ TEST_F (CoreStartUp, EveryRegisteredClassIsOneTheFactoryBuilds)
 
 TEST_F (CoreStartUp, DefinitionLibrariesAreLoadedFromTheCompiledInDocuments)
 {
-    const auto report = KConsoleStartUp::KstartCore (withAddresses ({ "192.168.1.20" }));
+    // An address the machine owns: the services' first discovery leaves from it without a line.
+    const auto report = KConsoleStartUp::KstartCore (withAddresses ({ "127.0.0.1" }));
 
     // Every document, the protocols last; a first start has no user protocols, and that is the
     // one thing reported: every name and ID the documents look up resolved.
@@ -131,7 +141,7 @@ TEST_F (CoreStartUp, TheUsersProtocolsJoinTheCompiledInOnesWithoutAReport)
     ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
     ASSERT_TRUE (userFile.replaceWithText (kStartUpUserProtocols));
 
-    const auto report = KConsoleStartUp::KstartCore (withAddresses ({ "192.168.1.20" }));
+    const auto report = KConsoleStartUp::KstartCore (withAddresses ({ "127.0.0.1" }));
 
     EXPECT_TRUE (report.librariesLoaded);
     EXPECT_EQ (39, KDefinitionLibraryManager::KgetInstance().KgetDefinitionIDList (kStartUpProtocolKind).size());
@@ -141,11 +151,14 @@ TEST_F (CoreStartUp, TheUsersProtocolsJoinTheCompiledInOnesWithoutAReport)
 
 TEST_F (CoreStartUp, StopSavesTheSettingsAndReleasesWhatTheStartMade)
 {
-    KConsoleStartUp::KstartCore (withAddresses ({ "192.168.1.20" }));
+    const auto report = KConsoleStartUp::KstartCore (withAddresses ({ "192.168.1.20" }));
     settings().recentProjects[0] = "/tmp/site.pjxml";
+    EXPECT_TRUE (report.servicesStarted);
+    EXPECT_EQ (5, runningServices().size()) << runningServices().joinIntoString ("\n");
 
     KConsoleStartUp::KstopCore();
 
+    EXPECT_TRUE (runningServices().isEmpty()) << runningServices().joinIntoString ("\n");
     EXPECT_EQ (nullptr, settings().systemDeviceID);
     for (int member = 0; member < K_NUM_DEFINITION_LIBRARIES; ++member)
         EXPECT_TRUE (KDefinitionLibraryManager::KgetInstance().KgetLibrary ((KDefinitionLibraryMember) member).KgetDefinitionIDList().isEmpty());

@@ -59,6 +59,19 @@ namespace KTest
         s.httpRequestGapMs = 5;
         s.proxyProcessorIdleLimitMs = 600;
         s.proxyPoolStopWaitMs = 5000;
+        s.pembraServicePeriodMs = 20;
+        s.calvoriaServicePeriodMs = 20;
+        s.gallentaServicePeriodMs = 20;
+        s.thirdPartyServicePeriodMs = 20;
+        s.varlinkServicePeriodMs = 10;
+        s.genericServicePeriodMs = 20;
+        s.thirdPartyControlServicePeriodMs = 20;
+        s.serviceStopWaitMs = 5000;
+        s.serviceServerStopWaitMs = 5000;
+        s.resetDelayMs = 50;
+        s.adapterDiscoveryPeriodMs = 200;
+        s.thirdPartyClientIdleLimitMs = 2;
+        s.genericClientIdleLimitMs = 10;
         return s;
     }
 
@@ -72,7 +85,7 @@ namespace KTest
         return netTestRepeatUntil (condition, timeoutMs, [] { juce::Thread::sleep (2); });
     }
 
-    KUdpTestPeer::KUdpTestPeer (bool reuseAddress, int wantedPort)
+    KUdpTestPeer::KUdpTestPeer (bool reuseAddress, int wantedPort, const juce::String& localAddress)
     {
         handle = ::socket (AF_INET, SOCK_DGRAM, 0);
         if (handle < 0)
@@ -90,6 +103,8 @@ namespace KTest
         address.sin_family = AF_INET;
         address.sin_port = htons ((uint16_t) wantedPort);
         address.sin_addr.s_addr = htonl (INADDR_ANY);
+        if (localAddress.isNotEmpty() && ::inet_pton (AF_INET, localAddress.toRawUTF8(), &address.sin_addr) != 1)
+            return;
 
         if (::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
             return;
@@ -148,6 +163,10 @@ namespace KTest
         datagram.data.append (bytes.data(), (size_t) received);
         datagram.sourcePort = ntohs (source.sin_port);
 
+        char sourceText[INET_ADDRSTRLEN] {};
+        ::inet_ntop (AF_INET, &source.sin_addr, sourceText, sizeof (sourceText));
+        lastSource = sourceText;
+
         for (auto* header = CMSG_FIRSTHDR (&message); header != nullptr; header = CMSG_NXTHDR (&message, header))
         {
             if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO)
@@ -164,7 +183,7 @@ namespace KTest
         return datagram;
     }
 
-    KTcpTestPeer::KTcpTestPeer (int port)
+    KTcpTestPeer::KTcpTestPeer (int port, const juce::String& remoteAddress)
     {
         handle = ::socket (AF_INET, SOCK_STREAM, 0);
         if (handle < 0)
@@ -173,9 +192,9 @@ namespace KTest
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons ((uint16_t) port);
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
 
-        if (::connect (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+        if (::inet_pton (AF_INET, remoteAddress.toRawUTF8(), &address.sin_addr) != 1
+            || ::connect (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
             Kclose();
     }
 
@@ -279,6 +298,28 @@ namespace KTest
         if (handle >= 0)
             ::close (handle);
         handle = -1;
+    }
+
+    KTcpTestServer::KTcpTestServer (const juce::String& localAddress, int wantedPort, Cutter c, Handler h)
+        : requestEnd (0), cutter (std::move (c)), handler (std::move (h))
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM, 0);
+        if (listener < 0)
+            return;
+
+        const int one = 1;
+        ::setsockopt (listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof (one));
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) wantedPort);
+        if (::inet_pton (AF_INET, localAddress.toRawUTF8(), &address.sin_addr) != 1
+            || ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+            return;
+
+        port = wantedPort;
+        Klisten();
+        thread = std::thread ([this] { krun(); });
     }
 
     KTcpTestServer::KTcpTestServer (char end, Handler h, bool listenNow, AcceptHandler a)
@@ -401,11 +442,19 @@ namespace KTest
 
         connection.pending.append (bytes, (size_t) n);
 
-        for (auto end = connection.pending.find (requestEnd); end != std::string::npos && connection.handle >= 0;
-             end = connection.pending.find (requestEnd))
+        const auto cut = [this, &connection]() -> size_t
         {
-            const auto request = connection.pending.substr (0, end + 1);
-            connection.pending.erase (0, end + 1);
+            if (cutter)
+                return juce::jmin (cutter (connection.pending), connection.pending.size());
+
+            const auto end = connection.pending.find (requestEnd);
+            return end == std::string::npos ? 0 : end + 1;
+        };
+
+        for (auto length = cut(); length > 0 && connection.handle >= 0; length = cut())
+        {
+            const auto request = connection.pending.substr (0, length);
+            connection.pending.erase (0, length);
             ++connection.requests;
 
             {
@@ -621,6 +670,12 @@ namespace KTest
     int KgetLoopbackInterfaceIndex()
     {
         return (int) ::if_nametoindex ("lo");
+    }
+
+    int KfindFreeUdpPort()
+    {
+        const KUdpTestPeer probe (false);
+        return probe.KgetPort();
     }
 
     juce::MemoryBlock KpatternBytes (int count, int seed)

@@ -20,7 +20,9 @@ namespace KTest
         listen retries of 10 ms, thread stops of at most 5 s, a reply budget of 2 s, a busy
         back-off of 50 ms, keep-alives every 100 ms with 500 ms for their replies, a generic-protocol
         reply wait of 2 s, 5 ms between HTTP requests, a proxy processor pool that waits at most
-        5 s for running commands when released.
+        5 s for running commands when released, service threads waking every 10 to 20 ms, service
+        and server stops of at most 5 s, a reset delay of 50 ms and an adapter discovery every
+        200 ms.
         Idle limits shrink with the tick, so that retiring and closing take as many ticks as
         in the console (the eleventh and the third, and the thirtieth for an idle proxy
         processor); sizes and tick counts keep their defaults. */
@@ -42,8 +44,9 @@ namespace KTest
     {
     public:
         /** Binds to the port (0: any free port); without reuse, no other socket can bind the
-            port while this peer lives. */
-        explicit KUdpTestPeer (bool reuseAddress = true, int port = 0);
+            port while this peer lives. With a local address it binds that address only (a
+            127.x.y.z of its own), receiving what is sent to it and no broadcasts. */
+        explicit KUdpTestPeer (bool reuseAddress = true, int port = 0, const juce::String& localAddress = {});
         ~KUdpTestPeer();
 
         bool KisBound() const noexcept { return port > 0; }
@@ -63,9 +66,13 @@ namespace KTest
         /** The next datagram, or nothing when none came within the time. */
         std::optional<Datagram> Kreceive (int timeoutMs = 5000);
 
+        /** The source address of the last datagram Kreceive gave. */
+        juce::String KgetLastSourceAddress() const { return lastSource; }
+
     private:
         int handle = -1;
         int port = 0;
+        juce::String lastSource;
         JUCE_DECLARE_NON_COPYABLE (KUdpTestPeer)
     };
 
@@ -74,7 +81,7 @@ namespace KTest
     class KTcpTestPeer
     {
     public:
-        explicit KTcpTestPeer (int port);
+        explicit KTcpTestPeer (int port, const juce::String& address = "127.0.0.1");
         ~KTcpTestPeer();
 
         bool KisConnected() const noexcept { return handle >= 0; }
@@ -131,7 +138,15 @@ namespace KTest
         /** Called when a connection is accepted, before its first request. */
         using AcceptHandler = std::function<void (Connection& connection)>;
 
+        /** The length of the first whole request at the start of the pending bytes, 0 while it
+            is not all there; a request can be no longer than the bytes given. */
+        using Cutter = std::function<size_t (const std::string& pending)>;
+
         KTcpTestServer (char requestEnd, Handler handler, bool listenNow = true, AcceptHandler onAccept = {});
+
+        /** Bound to one local address and port (a device's own 127.x.y.z and its fixed port),
+            listening at once; requests cut by the cutter. KgetPort is 0 when the bind failed. */
+        KTcpTestServer (const juce::String& localAddress, int port, Cutter cutter, Handler handler);
 
         /** Stops the thread and closes every socket. */
         ~KTcpTestServer();
@@ -164,6 +179,7 @@ namespace KTest
         bool kreadFrom (Connection& connection);
 
         const char requestEnd;
+        Cutter cutter;
         Handler handler;
         AcceptHandler acceptHandler;
         int listener = -1;
@@ -257,6 +273,9 @@ namespace KTest
 
     /** The index of the loopback interface. */
     int KgetLoopbackInterfaceIndex();
+
+    /** A UDP port that was free on all interfaces a moment ago. */
+    int KfindFreeUdpPort();
 
     /** count bytes of a fixed pseudo-random pattern that depends on seed. */
     juce::MemoryBlock KpatternBytes (int count, int seed);

@@ -16,6 +16,7 @@
 #include "model/KObjectFactory.h"
 #include "proxies/KProxyProcessorPool.h"
 #include "services/KCalvoriaMessage.h"
+#include "services/KDeviceServices.h"
 #include "services/KGenericDSPService.h"
 #include "thirdparty/KLuaDeviceDriverManager.h"
 
@@ -195,6 +196,7 @@ namespace KTest
         describeDXFContext (lines);
         lines.add ("services.calvoriaConsoleDevice=" + flag (KCalvoriaMessage::KgetConsoleDeviceID() != nullptr));
         lines.add ("services.genericProtocols=" + juce::String ((int) KGenericDSPService::KgetInstance().KgetRegistrations().size()));
+        lines.addArray (KDeviceServices::KdescribeDeviceServices());
         lines.add ("thirdparty.luaDrivers=" + juce::String (KLuaDeviceDriverManager::KgetInstance().KgetNumDeviceDrivers()));
 
         // The pool itself lives on once made; a processor whose command still runs (or that
@@ -230,6 +232,9 @@ namespace KTest
         // Commands still running may use anything below.
         if (auto* pool = KProxyProcessorPool::KfindInstance())
             pool->KreleaseProcessors (10000);
+
+        // Before the settings: the services hold their system device.
+        KDeviceServices::KresetDeviceServices();
 
         KUtility::KsetDialogHandler (nullptr);
         KUtility::KsetLookAndFeelFactory ({});

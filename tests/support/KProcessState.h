@@ -8,9 +8,10 @@
     (with the language of the text tables), the log level, the edition, the active IO buffer
     allocators, the dialog handler, the definition libraries and their document lookup, the
     factory registrations, the look-and-feel factory, the DXF export context, the binary
-    protocol's console identity, the generic protocol registrations, the Lua driver processors, the proxy processors still
-    at work, HOME and the working folder. The test programs check it around every test (a test that leaves it
-    changed fails) and put it back afterwards. */
+    protocol's console identity, the generic protocol registrations, what the device services run,
+    the Lua driver processors, the proxy processors still at work, HOME and the working folder. The
+    test programs check it around every test (a test that leaves it changed fails) and put it back
+    afterwards. */
 namespace KTest
 {
     /** One line "<name>=<value>" per piece of state, in a fixed order. */

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "net/KNetworkContext.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+/** The thread every device service runs: it wakes at the service's period and does the
+    family's periodic work until it is asked to exit or the service's stop request is set.
+
+    Each service is one process-wide object. The console gives it its transport objects with
+    the service's start calls, starts the thread, and at exit stops the thread and takes the
+    objects down again (KDeviceServices). The network context decides the ports, times and
+    managers of every object a service makes; it is the console's unless a test sets another
+    while the service is stopped. */
+class KDeviceService : public juce::Thread
+{
+public:
+    ~KDeviceService() override;
+
+    /** The context for the objects the service makes from now on and for its waits. Only
+        while the thread does not run and the service holds no transport object. Message
+        thread. */
+    void KsetNetworkContext (const KNetworkContext& context);
+    const KNetworkContext& KgetNetworkContext() const noexcept { return context; }
+
+    /** The flag the loop reads; the loop clears it when the thread starts. */
+    void KsetStopRequest (bool stop) noexcept { stopRequest = stop; }
+    bool KisStopRequested() const noexcept { return stopRequest; }
+
+    /** Starts the thread (nothing when it runs already). */
+    void KstartServiceThread();
+
+    /** Sets the stop request and waits for the thread, up to the service stop wait (10000 ms).
+        True when the thread has ended or never ran. */
+    bool KstopServiceThread();
+
+    void run() override;
+
+protected:
+    /** name: the thread name; who: the class name that begins the loop's log line; period:
+        the settings field of the service's wake period. */
+    KDeviceService (const juce::String& name, const char* who, int KNetworkSettings::*period);
+
+    /** The family's work after each wake, on the service thread; by default none. */
+    virtual void kperformPeriodicWork() {}
+
+    /** Stops a client of the transport (KstopClient) and deletes it; nothing for none. */
+    template <typename Client>
+    static void kretireClient (std::unique_ptr<Client>& client)
+    {
+        if (client == nullptr)
+            return;
+
+        client->KstopClient();
+        client.reset();
+    }
+
+private:
+    const char* const className;
+    int KNetworkSettings::* const periodField;
+    KNetworkContext context;
+    std::atomic<bool> stopRequest { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDeviceService)
+};

@@ -1,0 +1,177 @@
+#include "services/KDeviceServices.h"
+
+#include "discovery/KCalvoriaDeviceID.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+#include "foundation/KModalDialogs.h"
+#include "foundation/KSystemSettings.h"
+#include "services/K3rdPartyService.h"
+#include "services/KCalvoriaService.h"
+#include "services/KGallentaService.h"
+#include "services/KGenericDSPService.h"
+#include "services/KPembra3rdPartyControlService.h"
+#include "services/KPembraService.h"
+#include "services/KVarlinkService.h"
+
+#include <juce_events/juce_events.h>
+
+namespace
+{
+    // Rows of the dialog messages that frame the list of ports that could not be opened.
+    constexpr int kServicePortsHeadRow = 116;
+    constexpr int kServicePortsTailRow = 117;
+
+    void servicesWarnAboutPorts (const juce::Array<int>& failedPorts)
+    {
+        if (failedPorts.isEmpty())
+            return;
+
+        auto text = KUtility::KgetLocalizedMessageText (kServicePortsHeadRow);
+        for (const int port : failedPorts)
+            text << "    " << port << "\n";
+        text << KUtility::KgetLocalizedMessageText (kServicePortsTailRow);
+
+        // The user can only take note: the console runs on without those ports.
+        KUtility::KshowWarningOkCancelBox (text);
+    }
+
+    juce::String servicesDescribe (const char* name, bool thread, bool clients, bool servers)
+    {
+        juce::StringArray running;
+        if (thread)
+            running.add ("thread");
+        if (clients)
+            running.add ("clients");
+        if (servers)
+            running.add ("servers");
+        return juce::String ("services.") + name + "=" + (running.isEmpty() ? "-" : running.joinIntoString (","));
+    }
+
+    template <typename Each>
+    void servicesForEach (Each&& each)
+    {
+        each (KCalvoriaService::KgetInstance());
+        each (KPembraService::KgetInstance());
+        each (KVarlinkService::KgetInstance());
+        each (K3rdPartyService::KgetInstance());
+        each (KGenericDSPService::KgetInstance());
+        each (KGallentaService::KgetInstance());
+        each (KPembra3rdPartyControlService::KgetInstance());
+    }
+}
+
+namespace KDeviceServices
+{
+    bool KstartDeviceServices (const KNetworkContext& context)
+    {
+        JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+        auto& settings = KUtility::KgetSystemSettings();
+        if (settings.noNetworkInterface)
+            return false;
+
+        const auto* systemDevice = settings.systemDeviceID.get();
+        if (systemDevice == nullptr)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KDeviceServices->KstartDeviceServices: No system device. Services not started!");
+            return false;
+        }
+
+        // A second start first takes the first one down: no thread may read the context
+        // while it changes.
+        KstopDeviceServices();
+        servicesForEach ([&] (KDeviceService& service) { service.KsetNetworkContext (context); });
+
+        juce::Array<int> failedPorts;
+
+        auto& calvoria = KCalvoriaService::KgetInstance();
+        calvoria.KstartClients();
+        if (! calvoria.KstartUDPServers (systemDevice, failedPorts))
+            servicesWarnAboutPorts (failedPorts);
+        calvoria.KstartServiceThread();
+
+        auto& pembra = KPembraService::KgetInstance();
+        pembra.KstartTCPClients();
+        if (! pembra.KstartUDPServer (systemDevice, failedPorts))
+            servicesWarnAboutPorts (failedPorts);
+        pembra.KsetStarted (true);
+        pembra.KstartServiceThread();
+
+        // The adapter port failing is not reported: the service runs without its server.
+        auto& varlink = KVarlinkService::KgetInstance();
+        varlink.KstartUDPClient();
+        varlink.KstartUDPServer (systemDevice);
+        varlink.KstartServiceThread();
+
+        auto& thirdParty = K3rdPartyService::KgetInstance();
+        thirdParty.KstartClients();
+        thirdParty.KstartServiceThread();
+
+        auto& generic = KGenericDSPService::KgetInstance();
+        generic.KstartClients();
+        generic.KsetStopRequest (true);
+        generic.KstopAllGenericProtocolProcessing();
+        generic.KstartServiceThread();
+
+        calvoria.KsendDeviceInfoRequest();
+        return true;
+    }
+
+    void KstopDeviceServices()
+    {
+        auto& calvoria = KCalvoriaService::KgetInstance();
+        calvoria.KstopUDPServers();
+        calvoria.KstopServiceThread();
+        calvoria.KstopClients();
+
+        auto& pembra = KPembraService::KgetInstance();
+        pembra.KstopUDPServer();
+        pembra.KstopServiceThread();
+        pembra.KsetStarted (false);
+        pembra.KstopTCPClients();
+
+        auto& varlink = KVarlinkService::KgetInstance();
+        varlink.KstopUDPServer();
+        varlink.KstopServiceThread();
+        varlink.KstopUDPClient();
+
+        auto& thirdParty = K3rdPartyService::KgetInstance();
+        thirdParty.KstopServiceThread();
+        thirdParty.KstopClients();
+
+        auto& generic = KGenericDSPService::KgetInstance();
+        generic.KsetStopRequest (true);
+        generic.KstopAllGenericProtocolProcessing();
+        generic.KstopServiceThread();
+        generic.KstopClients();
+    }
+
+    juce::StringArray KdescribeDeviceServices()
+    {
+        const auto& calvoria = KCalvoriaService::KgetInstance();
+        const auto& pembra = KPembraService::KgetInstance();
+        const auto& varlink = KVarlinkService::KgetInstance();
+        const auto& thirdParty = K3rdPartyService::KgetInstance();
+        const auto& generic = KGenericDSPService::KgetInstance();
+
+        return { servicesDescribe ("calvoria", calvoria.isThreadRunning(), calvoria.KhasClients(), calvoria.KgetUDPServerCount() > 0),
+                 servicesDescribe ("pembra", pembra.isThreadRunning(), pembra.KhasTCPClients() || pembra.KhasUDPClient(),
+                                   pembra.KhasUDPServer()),
+                 servicesDescribe ("varlink", varlink.isThreadRunning(), varlink.KhasUDPClient(), varlink.KhasUDPServer()),
+                 servicesDescribe ("thirdParty", thirdParty.isThreadRunning(), thirdParty.KhasClients(), false),
+                 servicesDescribe ("generic", generic.isThreadRunning(), generic.KhasClients(), false),
+                 servicesDescribe ("gallenta", KGallentaService::KgetInstance().isThreadRunning(), false, false),
+                 servicesDescribe ("thirdPartyControl", KPembra3rdPartyControlService::KgetInstance().isThreadRunning(), false, false),
+                 juce::String ("services.pembraStarted=") + (pembra.KisStarted() ? "1" : "0"),
+                 juce::String ("services.pembraResetPending=") + (pembra.KisResetPending() ? "1" : "0") };
+    }
+
+    void KresetDeviceServices()
+    {
+        KstopDeviceServices();
+        KGallentaService::KgetInstance().KstopServiceThread();
+        KPembra3rdPartyControlService::KgetInstance().KstopServiceThread();
+        KPembraService::KgetInstance().KclearDelayedReset();
+        servicesForEach ([] (KDeviceService& service) { service.KsetNetworkContext ({}); });
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "net/KNetworkContext.h"
+
+#include <juce_core/juce_core.h>
+
+/** Brings the device services up with the console and down at exit, in the console's order.
+    Message thread. */
+namespace KDeviceServices
+{
+    /** Unless the settings say the computer has no network interface: gives every service the
+        context, then starts, in order, the Calvoria clients, servers and thread, the Pembra
+        clients, server and thread (started flag set first), the adapter client, server and
+        thread, the 3rd-party clients and thread, the generic-protocol clients and thread
+        (its processing cleared first), and sends the first Calvoria discovery. A family whose
+        ports could not all be bound gets one warning box listing them; the start goes on
+        whatever the answer. The system device of the settings is the console's identity; a
+        start without one starts nothing. A second start replaces every object of the first.
+        True when the services were started. */
+    bool KstartDeviceServices (const KNetworkContext& context = {});
+
+    /** Stops, in order, the Calvoria, Pembra, adapter, 3rd-party and generic-protocol
+        services: servers, threads and clients. Nothing happens for what is not running. */
+    void KstopDeviceServices();
+
+    /** One line per service telling what runs ("thread", "clients", "servers"), in a fixed
+        order; all lines end in "-" when nothing runs. For the shutdown check of tests. */
+    juce::StringArray KdescribeDeviceServices();
+
+    /** Stops everything and gives every service the console's context back. */
+    void KresetDeviceServices();
+}

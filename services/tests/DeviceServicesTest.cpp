@@ -1,0 +1,479 @@
+#include "discovery/KCalvoriaDeviceID.h"
+#include "foundation/KLogger.h"
+#include "foundation/KNetworkAddress.h"
+#include "foundation/KSystemSettings.h"
+#include "net/KTCPPembraClient.h"
+#include "net/KUDPClient.h"
+#include "services/K3rdPartyService.h"
+#include "services/KCalvoriaService.h"
+#include "services/KDeviceServices.h"
+#include "services/KGallentaService.h"
+#include "services/KGenericDSPService.h"
+#include "services/KPembra3rdPartyControlService.h"
+#include "services/KPembraService.h"
+#include "services/KVarlinkService.h"
+#include "services/tests/KCalvoriaTestFrames.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KServiceTestNetwork.h"
+#include "tests/support/sim/KCalvoriaDeviceSimulator.h"
+
+#include <gtest/gtest.h>
+
+// Start and stop of the device services with the console: what each service holds, the
+// warning about ports another program holds, the last heartbeat, the first discovery, the
+// listener lists and the frames built once at start.
+
+namespace
+{
+    const KMACBytes kServicesConsoleMAC { 0x02, 0x00, 0x00, 0x00, 0x00, 0x01 };
+
+    // Text frames as strings, so that a failure shows them.
+    std::string servicesGolden (const char* name)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (juce::File (KSERVICES_GOLDEN_FOLDER).getChildFile (name).loadFileAsData (bytes)) << name;
+        return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+    }
+
+    std::string servicesFrameOf (const KPembraMessage& message)
+    {
+        return { reinterpret_cast<const char*> (message.KgetMessageBuffer()), (size_t) message.KgetMessageLength() };
+    }
+
+    std::string servicesFrameOf (const juce::MemoryBlock& bytes)
+    {
+        return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+    }
+
+    KIPv4Bytes servicesIP (const char* text)
+    {
+        KIPv4Bytes bytes {};
+        KUtility::KconvertIPTextToBytes (text, bytes.data());
+        return bytes;
+    }
+
+    /** The console's identity on the loopback, with a password that must never go out. */
+    std::unique_ptr<KCalvoriaDeviceID> servicesConsoleRecord()
+    {
+        auto record = std::make_unique<KCalvoriaDeviceID>();
+        record->KsetMAC (kServicesConsoleMAC);
+        record->KsetDeviceID (KUtility::KconvertMACBytesToInt64 (kServicesConsoleMAC.data()));
+        record->KsetIPAddress (servicesIP ("127.0.0.1"));
+        record->KsetGateway (servicesIP ("0.0.0.0"));
+        record->KsetSubnetMask (servicesIP ("255.255.255.255"));
+        record->KupdateBroadcastAddress();
+        record->KsetModelName ("Console");
+        record->KsetName ("Front of house");
+        record->KsetVersion ("4.6.6");
+        record->KsetPassword ("secret");
+        record->KsetDHCP (0);
+        return record;
+    }
+
+    /** The services as the console starts them, on a test network, with the console's record
+        in the settings and a scripted answerer for the warning. */
+    class DeviceServicesTest : public ::testing::Test
+    {
+    protected:
+        DeviceServicesTest()
+        {
+            settings().systemDeviceID.reset (servicesConsoleRecord().release());
+            settings().localIPAddresses = {};
+        }
+
+        static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
+        KNetworkSettings& net() { return network.KgetContext().settings; }
+        bool start() { return KDeviceServices::KstartDeviceServices (network.KgetContext()); }
+
+        static juce::StringArray runningServices() { return KTest::KrunningDeviceServices(); }
+
+        /** Starts the services with the console playing a device, its heartbeat on, and gives
+            a peer that hears the heartbeats (null when the start failed). They go to the
+            console's own subnet broadcast, here its loopback address; the peer bound there is
+            more specific than the console's own discovery server. */
+        std::unique_ptr<KTest::KUdpTestPeer> startWithHeartBeatOn()
+        {
+            auto listener = std::make_unique<KTest::KUdpTestPeer> (true, net().textProtocolDiscoveryPort, "127.0.0.1");
+            net().broadcastAddress = "127.0.0.1";
+            if (! listener->KisBound() || ! start())
+                return {};
+
+            KPembraService::KgetInstance().KsetServerMode (true, true);
+            return listener;
+        }
+
+        // The ports the console listens on; a port is free when a socket without reuse can
+        // take it.
+        juce::Array<int> listeningPorts()
+        {
+            return { net().binaryProtocolInfoPort, net().binaryProtocolValuePort, net().binaryProtocolNoticePort,
+                     net().textProtocolDiscoveryPort, net().adapterPort };
+        }
+
+        static bool isFree (int port) { return KTest::KUdpTestPeer (false, port).KisBound(); }
+
+        // The warning as the user reads it in English.
+        static juce::String portWarning (std::initializer_list<int> ports)
+        {
+            juce::String text ("Error on setting server on the following Network Ports\n\n");
+            for (const int port : ports)
+                text << "    " << port << "\n";
+            return text + "\nThe application might not work properly.\nMaybe some other application is using these ports.\n\n"
+                          "Please check your network setup and retry.";
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KScriptedDialogAnswerer answerer;
+        KTest::KServiceTestNetwork network;
+    };
+}
+
+TEST_F (DeviceServicesTest, StartRunsEveryServiceAndStopLeavesNoThreadNorPort)
+{
+    ASSERT_TRUE (start());
+
+    EXPECT_EQ (juce::StringArray ({ "services.calvoria=thread,clients,servers", "services.pembra=thread,clients,servers",
+                                    "services.varlink=thread,clients,servers", "services.thirdParty=thread,clients",
+                                    "services.generic=thread,clients" }),
+               runningServices());
+    EXPECT_TRUE (KPembraService::KgetInstance().KisStarted());
+    EXPECT_EQ (3, KCalvoriaService::KgetInstance().KgetUDPServerCount());
+    EXPECT_EQ (settings().systemDeviceID.get(), KCalvoriaMessage::KgetConsoleDeviceID());
+    for (const int port : listeningPorts())
+        EXPECT_FALSE (isFree (port)) << port;
+
+    // The console sends no heartbeat of its own and asks for no warning.
+    EXPECT_FALSE (KPembraService::KgetInstance().KisHeartBeatEnabled());
+    EXPECT_TRUE (answerer.KgetRequests().empty());
+
+    KDeviceServices::KstopDeviceServices();
+
+    EXPECT_TRUE (runningServices().isEmpty()) << runningServices().joinIntoString ("\n");
+    EXPECT_FALSE (KPembraService::KgetInstance().KisStarted());
+    EXPECT_EQ (nullptr, KCalvoriaMessage::KgetConsoleDeviceID());
+    for (const int port : listeningPorts())
+        EXPECT_TRUE (isFree (port)) << port;
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+}
+
+TEST_F (DeviceServicesTest, ASecondStartLeavesOneSetOfClientsAndServers)
+{
+    ASSERT_TRUE (start());
+    auto& pembra = KPembraService::KgetInstance();
+    auto& calvoria = KCalvoriaService::KgetInstance();
+    const auto* firstCommandClient = pembra.KgetCommandClient();
+    const auto* firstUDPClient = calvoria.KgetUDPClient();
+
+    ASSERT_TRUE (start());
+
+    // New objects in place of the old, and no socket of the first start left: once the
+    // second set is stopped every port is free.
+    EXPECT_NE (firstCommandClient, pembra.KgetCommandClient());
+    EXPECT_NE (firstUDPClient, calvoria.KgetUDPClient());
+    EXPECT_EQ (3, calvoria.KgetUDPServerCount());
+    EXPECT_EQ (5, runningServices().size());
+    EXPECT_TRUE (answerer.KgetRequests().empty());
+
+    KDeviceServices::KstopDeviceServices();
+    for (const int port : listeningPorts())
+        EXPECT_TRUE (isFree (port)) << port;
+}
+
+TEST_F (DeviceServicesTest, APortHeldByAnotherProgramIsAloneInTheWarningAndTheOthersRun)
+{
+    const KTest::KUdpTestPeer holder (false, net().binaryProtocolValuePort);
+    ASSERT_TRUE (holder.KisBound());
+
+    ASSERT_TRUE (start());
+
+    // A warning box; the start goes on whatever the answer (the answerer presses Cancel).
+    ASSERT_EQ (1u, answerer.KgetRequests().size());
+    const auto& asked = answerer.KgetRequests()[0];
+    EXPECT_EQ (KDialogKind::warningOkCancel, asked.kind);
+    EXPECT_EQ (portWarning ({ net().binaryProtocolValuePort }), asked.message);
+    EXPECT_EQ (2, KCalvoriaService::KgetInstance().KgetUDPServerCount());
+    EXPECT_TRUE (KCalvoriaService::KgetInstance().isThreadRunning());
+    EXPECT_TRUE (KPembraService::KgetInstance().KhasUDPServer());
+    EXPECT_TRUE (KVarlinkService::KgetInstance().KhasUDPServer());
+}
+
+TEST_F (DeviceServicesTest, TwoFamiliesFailingGiveOneBoxEachWithTheirOwnPorts)
+{
+    const KTest::KUdpTestPeer textPort (false, net().textProtocolDiscoveryPort);
+    const KTest::KUdpTestPeer infoPort (false, net().binaryProtocolInfoPort);
+    const KTest::KUdpTestPeer adapterPort (false, net().adapterPort);
+    ASSERT_TRUE (textPort.KisBound() && infoPort.KisBound() && adapterPort.KisBound());
+
+    ASSERT_TRUE (start());
+
+    // The adapter port is never reported; its service runs without a server.
+    const auto& asked = answerer.KgetRequests();
+    ASSERT_EQ (2u, asked.size());
+    EXPECT_EQ (portWarning ({ net().binaryProtocolInfoPort }), asked[0].message);
+    EXPECT_EQ (portWarning ({ net().textProtocolDiscoveryPort }), asked[1].message);
+    EXPECT_FALSE (KPembraService::KgetInstance().KhasUDPServer());
+    EXPECT_TRUE (KPembraService::KgetInstance().isThreadRunning());
+    EXPECT_FALSE (KVarlinkService::KgetInstance().KhasUDPServer());
+    EXPECT_TRUE (KVarlinkService::KgetInstance().isThreadRunning());
+}
+
+TEST_F (DeviceServicesTest, StartStopsNothingWithoutANetworkInterfaceOrASystemDevice)
+{
+    struct Case
+    {
+        const char* name;
+        bool noInterface;
+        bool withDevice;
+    };
+
+    for (const auto& c : { Case { "no interface", true, true }, Case { "no system device", false, false } })
+    {
+        SCOPED_TRACE (c.name);
+        settings().noNetworkInterface = c.noInterface;
+        if (! c.withDevice)
+            settings().systemDeviceID.reset();
+
+        EXPECT_FALSE (start());
+        EXPECT_TRUE (runningServices().isEmpty()) << runningServices().joinIntoString ("\n");
+    }
+}
+
+TEST_F (DeviceServicesTest, StopWithoutStartOnlySetsTheStopRequests)
+{
+    KDeviceServices::KstopDeviceServices();
+
+    EXPECT_TRUE (runningServices().isEmpty());
+    EXPECT_TRUE (KPembraService::KgetInstance().KisStopRequested());
+    EXPECT_TRUE (KCalvoriaService::KgetInstance().KisStopRequested());
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+}
+
+TEST_F (DeviceServicesTest, AHeartBeatThatWasOnGivesExactlyOneMoreAtStop)
+{
+    net().pembraServicePeriodMs = 60000;
+    const auto listener = startWithHeartBeatOn();
+    ASSERT_NE (nullptr, listener);
+
+    auto& pembra = KPembraService::KgetInstance();
+    ASSERT_TRUE (pembra.KisHeartBeatEnabled());
+    EXPECT_FALSE (listener->Kreceive (50)) << "the thread sleeps its long period";
+
+    KDeviceServices::KstopDeviceServices();
+
+    const auto last = listener->Kreceive (2000);
+    ASSERT_TRUE (last);
+    EXPECT_EQ (servicesGolden ("ConsoleHeartBeat.frame"), servicesFrameOf (last->data));
+    EXPECT_FALSE (listener->Kreceive (100)) << "one heartbeat only";
+    EXPECT_FALSE (pembra.KisHeartBeatEnabled());
+}
+
+TEST_F (DeviceServicesTest, AHeartBeatThatIsOnGoesOutEveryPeriodWholeUntilTheStop)
+{
+    // The thread wakes every few milliseconds, so the stop meets it sending.
+    const auto listener = startWithHeartBeatOn();
+    ASSERT_NE (nullptr, listener);
+
+    const auto golden = servicesGolden ("ConsoleHeartBeat.frame");
+    for (int beat = 0; beat < 3; ++beat)
+    {
+        const auto heartBeat = listener->Kreceive (2000);
+        ASSERT_TRUE (heartBeat) << beat;
+        EXPECT_EQ (golden, servicesFrameOf (heartBeat->data));
+    }
+
+    KDeviceServices::KstopDeviceServices();
+
+    // What was on its way is whole; once the stop has returned nothing more comes.
+    while (const auto heartBeat = listener->Kreceive (100))
+        EXPECT_EQ (golden, servicesFrameOf (heartBeat->data));
+    EXPECT_FALSE (listener->Kreceive (100));
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+}
+
+TEST_F (DeviceServicesTest, TheFirstDiscoveryLeavesOnTheClientsRouteAndFromEveryInterface)
+{
+    // A send without a target leaves once on the client's own route and then from each
+    // interface, or once more on its own route when there is none.
+    struct Case
+    {
+        const char* name;
+        juce::StringArray interfaces;
+        int datagrams;
+    };
+
+    const Case cases[] { { "no interface", {}, 2 },
+                         { "one interface", { "127.0.0.1" }, 2 },
+                         { "two interfaces", { "127.0.0.1", "127.0.0.1" }, 3 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KCalvoriaDeviceSimulator device (KTest::KCalvoriaDeviceSimulator::Ports { 10002, 10001, net().binaryProtocolInfoPort });
+        ASSERT_TRUE (device.KisRunning());
+        net().broadcastAddress = device.KgetAddress();
+        net().binaryProtocolDeviceUDPPort = 10002;
+        settings().localIPAddresses = c.interfaces;
+
+        ASSERT_TRUE (start());
+
+        ASSERT_TRUE (device.KwaitForDatagrams (c.datagrams));
+        EXPECT_FALSE (device.KwaitForDatagrams (c.datagrams + 1, 100));
+        for (const auto& datagram : device.KgetDatagrams())
+            EXPECT_TRUE (KTest::KsameFrame (KTest::KreadCalvoriaGolden ("console-info-request"), datagram));
+
+        KDeviceServices::KstopDeviceServices();
+    }
+}
+
+//==============================================================================
+namespace
+{
+    /** Counts its reset calls and may take itself or another listener off the list. */
+    struct ServicesResetListener : public KPembraControlCommandListener
+    {
+        std::function<void()> onReset;
+        std::atomic<int> resets { 0 };
+
+        void KResetRequested() override
+        {
+            ++resets;
+            if (onReset)
+                onReset();
+        }
+
+        void KControlRequestReceived (int, const juce::uint8*, int, const juce::uint8*, int, KPembraMessage&) override {}
+        void KFileInfoRequested (const juce::uint8*, int, KPembraMessage&) override {}
+        void KFileUploadRequested (const juce::String&, int, const juce::uint8*, int, const juce::String&, KPembraMessage&) override {}
+        void KFileDownloadRequested (const juce::String&, int, const juce::uint8*, int, const juce::String&, KPembraMessage&) override {}
+        void KFileDeleteRequested (const juce::uint8*, int, KPembraMessage&) override {}
+        void KEthernetSetupRequested (const juce::uint8*, const juce::uint8*, const juce::uint8*, bool, const juce::uint8*) override {}
+        void KUpdateConnectionCreated (juce::uint32) override {}
+        void KUpdateConnectionRemoved (juce::uint32) override {}
+        void KProjectGroupCleared() override {}
+        void KProjectGroupDevicesAdded (const juce::uint64*, int) override {}
+        void KUpdateMessageReceived (juce::uint32, int, const juce::uint8*, int, const juce::uint8*, int) override {}
+    };
+}
+
+TEST_F (DeviceServicesTest, TheDelayedResetReachesEveryListenerOnceWhenOneLeavesDuringTheCall)
+{
+    auto& pembra = KPembraService::KgetInstance();
+    pembra.KsetNetworkContext (network.KgetContext());
+
+    ServicesResetListener first, second, last;
+    pembra.KaddControlCommandListener (&first);
+    pembra.KaddControlCommandListener (&second);
+    pembra.KaddControlCommandListener (&second); // twice: still one entry
+    pembra.KaddControlCommandListener (nullptr);
+    pembra.KaddControlCommandListener (&last);
+
+    // The walk runs from the last added; the one called first leaves the list.
+    last.onReset = [&] { pembra.KremoveControlCommandListener (&last); };
+
+    pembra.KrequestDelayedReset();
+    pembra.KrequestDelayedReset(); // armed once per run
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return first.resets > 0; }));
+    juce::Thread::sleep (100);
+
+    EXPECT_EQ (1, last.resets.load());
+    EXPECT_EQ (1, second.resets.load());
+    EXPECT_EQ (1, first.resets.load());
+    EXPECT_TRUE (pembra.KisResetPending());
+
+    pembra.KremoveControlCommandListener (&first);
+    pembra.KremoveControlCommandListener (&second);
+}
+
+//==============================================================================
+TEST_F (DeviceServicesTest, TheTextProtocolFramesBuiltAtStartDescribeTheConsoleWithoutItsPassword)
+{
+    ASSERT_TRUE (start());
+    const auto& pembra = KPembraService::KgetInstance();
+
+    struct Case
+    {
+        const char* golden;
+        const KPembraMessage& message;
+    };
+
+    for (const auto& c : { Case { "ConsoleKeepAlive.frame", pembra.KgetKeepAliveMessage() },
+                           Case { "ConsoleKeepAliveReply.frame", pembra.KgetKeepAliveReplyMessage() },
+                           Case { "ConsoleDevInfoRequest.frame", pembra.KgetDeviceInfoRequestMessage() },
+                           Case { "ConsoleDevInfoReply.frame", pembra.KgetDeviceInfoReplyMessage() },
+                           Case { "ConsoleHeartBeat.frame", pembra.KgetHeartBeatMessage() } })
+    {
+        SCOPED_TRACE (c.golden);
+        EXPECT_EQ (servicesGolden (c.golden), servicesFrameOf (c.message));
+    }
+}
+
+TEST_F (DeviceServicesTest, TheConsolesDeviceInformationBlockCarriesAnEmptyPassword)
+{
+    // The record of the golden block, password included, as the console's own identity.
+    const auto record = KTest::KmakeDistinctCalvoriaRecord();
+    ASSERT_EQ ("pw123", record->KgetPassword());
+
+    auto& calvoria = KCalvoriaService::KgetInstance();
+    calvoria.KsetNetworkContext (network.KgetContext());
+    juce::Array<int> failed;
+    ASSERT_TRUE (calvoria.KstartUDPServers (record.get(), failed));
+
+    {
+        // Finished as a send towards the golden frames' peer, from their console MAC.
+        const KTest::KCalvoriaConsoleIdentity console;
+        EXPECT_TRUE (KTest::KsameFrame (KTest::KreadCalvoriaGolden ("console-device-info"),
+                                        KTest::KfinishFrame (calvoria.KgetDeviceInfoMessage())));
+        EXPECT_TRUE (KTest::KsameFrame (KTest::KreadCalvoriaGolden ("console-heartbeat"),
+                                        KTest::KfinishFrame (calvoria.KgetHeartBeatMessage())));
+    }
+
+    calvoria.KstopUDPServers();
+}
+
+//==============================================================================
+TEST (NetworkSettingsDefaults, AreTheConsolesPortsTimesAndBroadcastAddress)
+{
+    const KNetworkSettings s;
+    struct Case
+    {
+        const char* name;
+        int value;
+        int expected;
+    };
+
+    const Case cases[] { { "text discovery port", s.textProtocolDiscoveryPort, 19153 },
+                         { "text control port", s.textProtocolControlPort, 19150 },
+                         { "text update port", s.textProtocolUpdatePort, 19151 },
+                         { "binary command port", s.binaryProtocolCommandPort, 10001 },
+                         { "binary information port", s.binaryProtocolInfoPort, 10002 },
+                         { "binary value port", s.binaryProtocolValuePort, 10006 },
+                         { "binary notice port", s.binaryProtocolNoticePort, 10003 },
+                         { "binary device port", s.binaryProtocolDeviceUDPPort, 10002 },
+                         { "adapter port", s.adapterPort, 1500 },
+                         { "HTTP device port", s.gallentaHTTPPort, 8000 },
+                         { "Pembra period", s.pembraServicePeriodMs, 1000 },
+                         { "Calvoria period", s.calvoriaServicePeriodMs, 1000 },
+                         { "Gallenta period", s.gallentaServicePeriodMs, 1000 },
+                         { "3rd-party period", s.thirdPartyServicePeriodMs, 1000 },
+                         { "adapter period", s.varlinkServicePeriodMs, 500 },
+                         { "generic period", s.genericServicePeriodMs, 200 },
+                         { "control server period", s.thirdPartyControlServicePeriodMs, 100 },
+                         { "service stop wait", s.serviceStopWaitMs, 10000 },
+                         { "server stop wait", s.serviceServerStopWaitMs, 120000 },
+                         { "reset delay", s.resetDelayMs, 5000 },
+                         { "adapter discovery", s.adapterDiscoveryPeriodMs, 10000 },
+                         { "3rd-party idle limit", s.thirdPartyClientIdleLimitMs, 100 },
+                         { "generic idle limit", s.genericClientIdleLimitMs, 500 },
+                         { "UDP client idle limit", s.clientIdleLimitMs, 2000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.expected, c.value);
+    }
+    EXPECT_EQ (juce::String ("255.255.255.255"), s.broadcastAddress);
+}

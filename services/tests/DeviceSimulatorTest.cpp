@@ -1,0 +1,263 @@
+#include "services/tests/KCalvoriaTestFrames.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/sim/KCalvoriaDeviceSimulator.h"
+#include "tests/support/sim/KPembraDeviceSimulator.h"
+
+#include <gtest/gtest.h>
+
+// The loopback device simulators that the service tests talk to, pinned to the golden frames
+// of both device protocols: what they send, what they answer and the faults they play.
+
+namespace
+{
+    using KSimBytes = KTest::KCalvoriaDeviceSimulator::Bytes;
+
+    std::string simGoldenBytes (const char* name)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (juce::File (KSERVICES_GOLDEN_FOLDER).getChildFile (name).loadFileAsData (bytes)) << name;
+        return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+    }
+
+    std::string simText (const juce::MemoryBlock& bytes)
+    {
+        return { static_cast<const char*> (bytes.getData()), bytes.getSize() };
+    }
+
+    KSimBytes simBytes (const juce::MemoryBlock& bytes)
+    {
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        return { data, data + bytes.getSize() };
+    }
+
+    /** The text device of the golden frames. */
+    KTest::KPembraDeviceSimulator::Identity simTextIdentity()
+    {
+        KTest::KPembraDeviceSimulator::Identity identity;
+        identity.ipAddress = "192.168.1.30";
+        identity.gateway = "192.168.1.1";
+        identity.subnetMask = "255.255.255.0";
+        identity.dhcp = true;
+        identity.status = 5;
+        return identity;
+    }
+
+    /** The binary device of the golden frames. */
+    KTest::KCalvoriaDeviceSimulator::Identity simBinaryIdentity()
+    {
+        KTest::KCalvoriaDeviceSimulator::Identity identity;
+        identity.ipAddress = { 192, 168, 1, 40 };
+        identity.gateway = { 192, 168, 1, 1 };
+        identity.subnetMask = { 255, 255, 255, 0 };
+        identity.dhcp = true;
+        return identity;
+    }
+}
+
+TEST (TextDeviceSimulator, SendsItsHeartBeatAndAnswersKeepAliveAndDeviceInformation)
+{
+    KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+    KTest::KPembraDeviceSimulator device ("127.0.0.1", console.KgetPort(), simTextIdentity());
+    ASSERT_TRUE (device.KisRunning());
+
+    ASSERT_TRUE (device.KsendHeartBeat());
+    const auto heartBeat = console.Kreceive();
+    ASSERT_TRUE (heartBeat);
+    EXPECT_EQ (simGoldenBytes ("SimHeartBeat.frame"), simText (heartBeat->data));
+    EXPECT_EQ (device.KgetAddress(), console.KgetLastSourceAddress());
+
+    KTest::KTcpTestPeer connection (19150, device.KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+
+    struct Case
+    {
+        const char* request;
+        const char* reply;
+    };
+
+    for (const auto& c : { Case { "ConsoleKeepAlive.frame", "SimKeepAliveReply.frame" },
+                           Case { "ConsoleDevInfoRequest.frame", "SimDevInfoReply.frame" } })
+    {
+        SCOPED_TRACE (c.request);
+        const auto expected = simGoldenBytes (c.reply);
+        ASSERT_TRUE (connection.Ksend (simGoldenBytes (c.request).data(), (int) simGoldenBytes (c.request).size()));
+        EXPECT_EQ (expected, simText (connection.Kreceive ((int) expected.size())));
+    }
+
+    // Requests it does not know are recorded and not answered.
+    const std::string set = "\x1bSet /Dev/Mute:1\r";
+    ASSERT_TRUE (connection.Ksend (set.data(), (int) set.size()));
+    ASSERT_TRUE (device.KwaitForRequests (3));
+    EXPECT_EQ (0u, connection.Kreceive (1, 100).getSize());
+    EXPECT_EQ ((std::vector<std::string> { simGoldenBytes ("ConsoleKeepAlive.frame"), simGoldenBytes ("ConsoleDevInfoRequest.frame"), set }),
+               device.KgetRequests());
+}
+
+TEST (TextDeviceSimulator, PlaysEveryScriptedFaultOnItsNextAnswer)
+{
+    const auto reply = simGoldenBytes ("SimKeepAliveReply.frame");
+
+    struct Case
+    {
+        KTest::KSimFault fault;
+        const char* name;
+        std::function<void (KTest::KTcpTestPeer&)> check;
+    };
+
+    const Case cases[] {
+        { KTest::KSimFault::delay, "delay", [&] (KTest::KTcpTestPeer& c)
+          {
+              EXPECT_EQ (0u, c.Kreceive (1, 30).getSize());
+              EXPECT_EQ (reply, simText (c.Kreceive ((int) reply.size())));
+          } },
+        { KTest::KSimFault::split, "split", [&] (KTest::KTcpTestPeer& c) { EXPECT_EQ (reply, simText (c.Kreceive ((int) reply.size()))); } },
+        { KTest::KSimFault::garbage, "garbage", [&] (KTest::KTcpTestPeer& c)
+          { EXPECT_EQ ("\xAA\xBB\xCC" + reply, simText (c.Kreceive ((int) reply.size() + 3))); } },
+        { KTest::KSimFault::truncate, "truncate", [&] (KTest::KTcpTestPeer& c)
+          { EXPECT_EQ (reply.substr (0, reply.size() / 2), simText (c.Kreceive ((int) reply.size(), 300))); } },
+        { KTest::KSimFault::oversize, "oversize", [&] (KTest::KTcpTestPeer& c)
+          {
+              const auto received = simText (c.Kreceive ((int) KTest::kSimStreamOversize));
+              ASSERT_EQ (KTest::kSimStreamOversize, received.size());
+              EXPECT_EQ (reply.substr (0, 20), received.substr (0, 20));
+              EXPECT_EQ ('\r', received.back());
+          } },
+        { KTest::KSimFault::close, "close", [] (KTest::KTcpTestPeer& c) { EXPECT_TRUE (c.KwaitForClose()); } },
+        { KTest::KSimFault::silence, "silence", [] (KTest::KTcpTestPeer& c) { EXPECT_EQ (0u, c.Kreceive (1, 150).getSize()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KPembraDeviceSimulator device ("127.0.0.1", 9, simTextIdentity());
+        ASSERT_TRUE (device.KisRunning());
+        device.Kfaults().Kadd (c.fault, 1, 100);
+
+        KTest::KTcpTestPeer connection (19150, device.KgetAddress());
+        const auto keepAlive = simGoldenBytes ("ConsoleKeepAlive.frame");
+        ASSERT_TRUE (connection.Ksend (keepAlive.data(), (int) keepAlive.size()));
+        c.check (connection);
+
+        // The script is spent: the next answer is whole again (after a close, on a new connection).
+        KTest::KTcpTestPeer next (19150, device.KgetAddress());
+        ASSERT_TRUE (next.Ksend (keepAlive.data(), (int) keepAlive.size()));
+        EXPECT_EQ (reply, simText (next.Kreceive ((int) reply.size())));
+    }
+}
+
+TEST (BinaryDeviceSimulator, AnswersTheConsolesInformationRequestWithItsBlock)
+{
+    KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+    KTest::KCalvoriaDeviceSimulator device (simBinaryIdentity(), { 10002, 10001, console.KgetPort() });
+    ASSERT_TRUE (device.KisRunning());
+
+    const auto request = KTest::KreadCalvoriaGolden ("console-info-request");
+    ASSERT_TRUE (console.KsendTo (device.KgetAddress(), 10002, request.data(), (int) request.size()));
+
+    const auto answer = console.Kreceive();
+    ASSERT_TRUE (answer);
+    EXPECT_TRUE (KTest::KsameFrame (KTest::KreadCalvoriaGolden ("sim-device-info"), simBytes (answer->data)));
+    EXPECT_EQ (device.KgetAddress(), console.KgetLastSourceAddress());
+    EXPECT_EQ ((std::vector<KSimBytes> { request }), device.KgetDatagrams());
+
+    // Any other datagram is recorded and not answered; so is a frame with a wrong checksum.
+    auto broken = request;
+    broken[3] ^= 0x01;
+    ASSERT_TRUE (console.KsendTo (device.KgetAddress(), 10002, broken.data(), (int) broken.size()));
+    ASSERT_TRUE (device.KwaitForDatagrams (2));
+    EXPECT_FALSE (console.Kreceive (100));
+}
+
+TEST (BinaryDeviceSimulator, PlaysScriptedFaultsOnItsDatagramAnswers)
+{
+    const auto request = KTest::KreadCalvoriaGolden ("console-info-request");
+    const auto block = KTest::KreadCalvoriaGolden ("sim-device-info");
+
+    struct Case
+    {
+        KTest::KSimFault fault;
+        const char* name;
+        std::function<void (const std::vector<KSimBytes>&)> check;
+    };
+
+    const Case cases[] {
+        { KTest::KSimFault::split, "split", [&] (const std::vector<KSimBytes>& got)
+          {
+              ASSERT_EQ (2u, got.size());
+              auto joined = got[0];
+              joined.insert (joined.end(), got[1].begin(), got[1].end());
+              EXPECT_TRUE (KTest::KsameFrame (block, joined));
+          } },
+        { KTest::KSimFault::oversize, "oversize", [&] (const std::vector<KSimBytes>& got)
+          {
+              ASSERT_EQ (1u, got.size());
+              ASSERT_EQ (KTest::kSimDatagramOversize, got[0].size());
+              EXPECT_TRUE (std::equal (block.begin(), block.begin() + 19, got[0].begin()));
+              EXPECT_EQ (block.back(), got[0].back());
+          } },
+        { KTest::KSimFault::badChecksum, "bad checksum", [] (const std::vector<KSimBytes>& got)
+          {
+              ASSERT_EQ (1u, got.size());
+              EXPECT_FALSE (KTest::KCalvoriaDeviceSimulator::KisValidFrame (got[0]));
+          } },
+        { KTest::KSimFault::close, "close", [] (const std::vector<KSimBytes>& got) { EXPECT_TRUE (got.empty()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+        KTest::KCalvoriaDeviceSimulator device (simBinaryIdentity(), { 10002, 10001, console.KgetPort() });
+        ASSERT_TRUE (device.KisRunning());
+        device.Kfaults().Kadd (c.fault, 1, 20);
+
+        ASSERT_TRUE (console.KsendTo (device.KgetAddress(), 10002, request.data(), (int) request.size()));
+        std::vector<KSimBytes> received;
+        while (const auto datagram = console.Kreceive (received.empty() ? 500 : 100))
+            received.push_back (simBytes (datagram->data));
+        c.check (received);
+
+        // The script is spent: the next answer is whole again.
+        ASSERT_TRUE (console.KsendTo (device.KgetAddress(), 10002, request.data(), (int) request.size()));
+        const auto next = console.Kreceive();
+        ASSERT_TRUE (next);
+        EXPECT_TRUE (KTest::KsameFrame (block, simBytes (next->data)));
+    }
+}
+
+TEST (BinaryDeviceSimulator, AnswersRequestsBusyAsOftenAsToldThenWithItsResultCode)
+{
+    KTest::KCalvoriaDeviceSimulator device (simBinaryIdentity(), { 10002, 10001, 9 });
+    ASSERT_TRUE (device.KisRunning());
+    device.KsetResultCode (0x07, 2);
+
+    const KTest::KCalvoriaDeviceSimulator::MAC console { 0x02, 0x00, 0x00, 0x00, 0x00, 0x01 };
+    const auto request = KTest::KCalvoriaDeviceSimulator::KbuildFrame (1, console, simBinaryIdentity().mac, 1, 0, { 0x00, 0x49, 0, 0, 0, 0 });
+    const auto busy = KTest::KreadCalvoriaGolden ("sim-cpu-reply-busy");
+
+    KTest::KTcpTestPeer connection (10001, device.KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+
+    for (const juce::uint8 expected : { 0x14, 0x14, 0x07, 0x07 })
+    {
+        SCOPED_TRACE ((int) expected);
+        ASSERT_TRUE (connection.Ksend (request.data(), (int) request.size()));
+        const auto answer = simBytes (connection.Kreceive ((int) busy.size()));
+        ASSERT_TRUE (KTest::KCalvoriaDeviceSimulator::KisValidFrame (answer));
+        EXPECT_EQ (expected, answer[18]);
+        if (expected == 0x14)
+        {
+            EXPECT_TRUE (KTest::KsameFrame (busy, answer));
+        }
+    }
+
+    // A bad checksum on the next answer, then a whole one again.
+    device.Kfaults().Kadd (KTest::KSimFault::badChecksum);
+    ASSERT_TRUE (connection.Ksend (request.data(), (int) request.size()));
+    EXPECT_FALSE (KTest::KCalvoriaDeviceSimulator::KisValidFrame (simBytes (connection.Kreceive ((int) busy.size()))));
+    ASSERT_TRUE (connection.Ksend (request.data(), (int) request.size()));
+    EXPECT_TRUE (KTest::KCalvoriaDeviceSimulator::KisValidFrame (simBytes (connection.Kreceive ((int) busy.size()))));
+
+    EXPECT_EQ (6u, device.KgetRequests().size());
+    EXPECT_EQ (request, device.KgetRequests().front());
+}

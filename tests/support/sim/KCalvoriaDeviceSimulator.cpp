@@ -1,0 +1,239 @@
+#include "tests/support/sim/KCalvoriaDeviceSimulator.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+
+namespace KTest
+{
+    namespace
+    {
+        constexpr juce::uint8 kBinarySimStart = 0x04;
+        constexpr juce::uint8 kBinarySimEnd = 0x05;
+        constexpr int kBinarySimChecksumAt = 3;
+        constexpr int kBinarySimPayloadAt = 19;
+        constexpr juce::uint8 kBinarySimCPU = 1;
+
+        constexpr int kBinarySimInfoRequest = 0x000E;
+        constexpr int kBinarySimInfoAnswer = 0x800E;
+
+        // The information block: 1030 bytes from the command words on.
+        constexpr size_t kBinarySimInfoLength = 1030;
+
+        void binarySimPutText (KCalvoriaDeviceSimulator::Bytes& block, size_t at, size_t width, const std::string& text)
+        {
+            std::memcpy (block.data() + at, text.data(), std::min (width, text.size()));
+        }
+
+        template <size_t N>
+        void binarySimPutBytes (KCalvoriaDeviceSimulator::Bytes& block, size_t at, const std::array<juce::uint8, N>& bytes)
+        {
+            std::memcpy (block.data() + at, bytes.data(), N);
+        }
+
+        std::string binarySimText (const KCalvoriaDeviceSimulator::Bytes& bytes)
+        {
+            return std::string (bytes.begin(), bytes.end());
+        }
+    }
+
+    KCalvoriaDeviceSimulator::KCalvoriaDeviceSimulator (Identity id, Ports p)
+        : address (KnextSimulatorAddress()),
+          identity (std::move (id)),
+          ports (p),
+          datagramSocket (true, p.datagramPort, address)
+    {
+        requestServer = std::make_unique<KTcpTestServer> (
+            address, ports.requestPort,
+            [] (const std::string& pending) -> size_t
+            {
+                if (pending.empty())
+                    return 0;
+                if ((juce::uint8) pending[0] != kBinarySimStart)
+                    return 1; // a stray byte is taken as a request of its own and dropped
+                if (pending.size() < 3)
+                    return 0;
+                const size_t length = ((size_t) (juce::uint8) pending[1] << 8) | (juce::uint8) pending[2];
+                return pending.size() >= length + 2 ? length + 2 : 0;
+            },
+            [this] (KTcpTestServer::Connection& connection, const std::string& request) { kanswerRequest (connection, request); });
+
+        if (datagramSocket.KisBound())
+            receiver = std::thread ([this] { kreceiveDatagrams(); });
+    }
+
+    KCalvoriaDeviceSimulator::KCalvoriaDeviceSimulator (Ports p) : KCalvoriaDeviceSimulator (Identity(), p) {}
+
+    KCalvoriaDeviceSimulator::~KCalvoriaDeviceSimulator()
+    {
+        stopping = true;
+        if (receiver.joinable())
+            receiver.join();
+    }
+
+    bool KCalvoriaDeviceSimulator::KisRunning() const
+    {
+        return datagramSocket.KisBound() && requestServer->KgetPort() > 0;
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KbuildFrame (juce::uint8 marker, const MAC& source, const MAC& destination,
+                                                                           juce::uint8 payloadType, juce::uint8 result, const Bytes& payload)
+    {
+        const size_t length = 18 + payload.size();
+        Bytes frame (length + 2, 0);
+        frame[0] = kBinarySimStart;
+        frame[1] = (juce::uint8) (length >> 8);
+        frame[2] = (juce::uint8) length;
+        frame[4] = marker;
+        std::memcpy (frame.data() + 5, source.data(), 6);
+        std::memcpy (frame.data() + 11, destination.data(), 6);
+        frame[17] = payloadType;
+        frame[18] = result;
+        std::memcpy (frame.data() + kBinarySimPayloadAt, payload.data(), payload.size());
+        frame[length + 1] = kBinarySimEnd;
+
+        unsigned sum = 0;
+        for (size_t i = 1; i <= length; ++i)
+            if (i != kBinarySimChecksumAt)
+                sum += frame[i];
+        frame[kBinarySimChecksumAt] = (juce::uint8) sum;
+        return frame;
+    }
+
+    bool KCalvoriaDeviceSimulator::KisValidFrame (const Bytes& frame)
+    {
+        if (frame.size() < 20 || frame[0] != kBinarySimStart)
+            return false;
+
+        const size_t length = ((size_t) frame[1] << 8) | frame[2];
+        if (frame.size() != length + 2 || frame[length + 1] != kBinarySimEnd)
+            return false;
+
+        unsigned sum = 0;
+        for (size_t i = 1; i <= length; ++i)
+            if (i != kBinarySimChecksumAt)
+                sum += frame[i];
+        return (juce::uint8) sum == frame[kBinarySimChecksumAt];
+    }
+
+    int KCalvoriaDeviceSimulator::KcpuCommandOf (const Bytes& frame)
+    {
+        if (! KisValidFrame (frame) || frame[17] != kBinarySimCPU || frame.size() < 26)
+            return -1;
+        return (frame[19] << 8) | frame[20];
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KdeviceInfoFrame (const MAC& console) const
+    {
+        Bytes block (kBinarySimInfoLength, 0);
+        block[0] = (juce::uint8) (kBinarySimInfoAnswer >> 8);
+        block[1] = (juce::uint8) kBinarySimInfoAnswer;
+
+        auto ip = identity.ipAddress;
+        if (ip == std::array<juce::uint8, 4> {})
+            ::inet_pton (AF_INET, address.toRawUTF8(), ip.data());
+
+        binarySimPutText (block, 8, 32, identity.model);
+        binarySimPutText (block, 40, 16, identity.version);
+        binarySimPutText (block, 56, 8, identity.password);
+        binarySimPutBytes (block, 120, identity.mac);
+        binarySimPutBytes (block, 126, ip);
+        binarySimPutBytes (block, 130, identity.gateway);
+        binarySimPutBytes (block, 134, identity.subnetMask);
+        binarySimPutText (block, 138, 32, identity.name);
+        block[170] = identity.dhcp ? 1 : 0;
+
+        return KbuildFrame (2, identity.mac, console, kBinarySimCPU, 0, block);
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KreplyFrame (const Bytes& request, juce::uint8 code) const
+    {
+        MAC requester {};
+        if (request.size() >= 11)
+            std::memcpy (requester.data(), request.data() + 5, 6);
+
+        Bytes words (6, 0);
+        if (request.size() >= 25)
+            std::memcpy (words.data(), request.data() + kBinarySimPayloadAt, 6);
+
+        return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code, words);
+    }
+
+    std::vector<KCalvoriaDeviceSimulator::Bytes> KCalvoriaDeviceSimulator::KgetDatagrams() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return datagrams;
+    }
+
+    bool KCalvoriaDeviceSimulator::KwaitForDatagrams (int count, int timeoutMs) const
+    {
+        return KwaitUntil ([&] { return (int) KgetDatagrams().size() >= count; }, timeoutMs);
+    }
+
+    std::vector<KCalvoriaDeviceSimulator::Bytes> KCalvoriaDeviceSimulator::KgetRequests() const
+    {
+        std::vector<Bytes> frames;
+        for (const auto& request : requestServer->KgetRequests())
+            frames.emplace_back (request.begin(), request.end());
+        return frames;
+    }
+
+    void KCalvoriaDeviceSimulator::KsetResultCode (juce::uint8 code, int busyCount)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        resultCode = code;
+        busyLeft = busyCount;
+    }
+
+    void KCalvoriaDeviceSimulator::kreceiveDatagrams()
+    {
+        while (! stopping)
+        {
+            const auto datagram = datagramSocket.Kreceive (20);
+            if (! datagram)
+                continue;
+
+            const auto* bytes = static_cast<const juce::uint8*> (datagram->data.getData());
+            const Bytes frame (bytes, bytes + datagram->data.getSize());
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                datagrams.push_back (frame);
+            }
+
+            if (KcpuCommandOf (frame) != kBinarySimInfoRequest)
+                continue;
+
+            MAC console {};
+            std::memcpy (console.data(), frame.data() + 5, 6);
+            const auto source = datagramSocket.KgetLastSourceAddress();
+
+            int delayMs = 0;
+            const auto fault = faults.Knext (delayMs);
+            KplaySimulatorAnswer (binarySimText (KdeviceInfoFrame (console)), fault, delayMs, kBinarySimChecksumAt,
+                                  [this, &source] (const std::string& answer)
+                                  { return datagramSocket.KsendTo (source, ports.consoleInfoPort, answer.data(), (int) answer.size()); },
+                                  [] {}, kSimDatagramOversize);
+        }
+    }
+
+    void KCalvoriaDeviceSimulator::kanswerRequest (KTcpTestServer::Connection& connection, const std::string& request)
+    {
+        const Bytes frame (request.begin(), request.end());
+        if (! KisValidFrame (frame))
+            return;
+
+        juce::uint8 code = 0;
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            code = busyLeft > 0 ? kBusy : resultCode;
+            if (busyLeft > 0)
+                --busyLeft;
+        }
+
+        int delayMs = 0;
+        const auto fault = faults.Knext (delayMs);
+        KplaySimulatorAnswer (binarySimText (KreplyFrame (frame, code)), fault, delayMs, kBinarySimChecksumAt,
+                              [&connection] (const std::string& answer) { return connection.Ksend (answer); },
+                              [&connection] { connection.Kclose(); });
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/sim/KSimulatorSupport.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace KTest
+{
+    /** A device of the text protocol on a loopback address of its own, written from the wire
+        format: frames are ESC, the command word, a blank, then segments "target:value"
+        joined by ";" and a CR; a text value ends in a zero byte, a number does not.
+
+        It broadcasts heartbeats to the console's discovery port (one by KsendHeartBeat, or
+        every period after KstartHeartBeats), and on the control port it reports it answers
+        "KeepAlive" with its update port and status and "DevInfo" with its identity; other
+        requests are recorded and not answered. Every request frame is recorded; scripted
+        faults change the next answers. */
+    class KPembraDeviceSimulator
+    {
+    public:
+        struct Identity
+        {
+            juce::String mac = "00-1D-C1-00-00-01";
+            juce::String model = "PX-8";
+            juce::String name = "Simulated processor";
+            juce::String version = "1.2.3";
+            juce::String ipAddress;  ///< empty: the device's own loopback address
+            juce::String gateway = "0.0.0.0";
+            juce::String subnetMask = "255.255.255.255";
+            bool dhcp = false;
+            int status = 0;
+            int controlPort = 19150;
+            int updatePort = 19151;
+        };
+
+        /** Binds the control port on its own address; heartbeats go to consoleAddress at the
+            console's discovery port. */
+        KPembraDeviceSimulator (juce::String consoleAddress, int consoleDiscoveryPort, Identity identity);
+        KPembraDeviceSimulator (juce::String consoleAddress, int consoleDiscoveryPort);
+        ~KPembraDeviceSimulator();
+
+        /** Whether the control port and the datagram socket could be bound. */
+        bool KisRunning() const;
+
+        const juce::String& KgetAddress() const noexcept { return address; }
+        const Identity& KgetIdentity() const noexcept { return identity; }
+
+        bool KsendHeartBeat();
+        void KstartHeartBeats (int periodMs);
+        void KstopHeartBeats();
+
+        /** The request frames received on the control port, in order. */
+        std::vector<std::string> KgetRequests() const { return control->KgetRequests(); }
+        bool KwaitForRequests (int count, int timeoutMs = 5000) const { return control->KwaitForRequests (count, timeoutMs); }
+
+        KSimFaultScript& Kfaults() noexcept { return faults; }
+
+        /** The frames the device sends. */
+        std::string KheartBeatFrame() const;
+        std::string KkeepAliveReplyFrame() const;
+        std::string KdeviceInfoReplyFrame() const;
+
+        /** A frame of the command word and segments; text values get their zero byte. */
+        static std::string KbuildFrame (const std::string& word, const std::vector<std::pair<std::string, std::string>>& segments,
+                                        bool textValues);
+
+        /** The command word of a frame ("" when it is not one). */
+        static std::string KcommandWordOf (const std::string& frame);
+
+    private:
+        void kanswer (KTcpTestServer::Connection& connection, const std::string& request);
+        juce::String kipText() const;
+
+        const juce::String address;
+        const juce::String consoleAddress;
+        const int consolePort;
+        const Identity identity;
+        KSimFaultScript faults;
+        KUdpTestPeer datagrams;
+        std::unique_ptr<KTcpTestServer> control;
+
+        std::atomic<bool> beating { false };
+        std::thread heartBeatThread;
+
+        JUCE_DECLARE_NON_COPYABLE (KPembraDeviceSimulator)
+    };
+}
