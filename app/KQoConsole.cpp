@@ -5,6 +5,7 @@
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
 #include "proxies/KDSPProxyManager.h"
+#include "ui/widgets/KMouseMoveEventFilter.h"
 
 KQoConsole::KQoConsole()
 {
@@ -22,6 +23,7 @@ KQoConsole::~KQoConsole()
     // Not left to static destruction, which runs after the leak checks.
     KDSPProxyManager::KdeleteInstance();
     KProcessorPresetManager::KdeleteInstance();
+    KMouseMoveEventFilter::KdeleteInstance();
 
     KUtility::KwriteLog (K_LOG_INFO, "Console->~Console: Exiting Console Application");
 }

@@ -2,6 +2,7 @@
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
 #include "tests/support/KTestEnvironment.h"
+#include "ui/widgets/KMouseMoveEventFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +63,13 @@ namespace
 TEST (ConsoleShutdown, EndsTheNetworkTimerAndCleansUpHandedOverThreads)
 {
     KTest::KexpectTrueInOwnProcess (shutDownConsoleWithNetworkManagers);
+}
+
+TEST (ConsoleShutdown, DeletesTheMouseMoveFilter)
+{
+    auto* filter = KMouseMoveEventFilter::KgetInstance();
+    filter->KpostMouseMove (1, 10, 10, 0, 0);
+
+    std::make_unique<KQoConsole>().reset();
+    EXPECT_EQ (nullptr, KMouseMoveEventFilter::KgetInstanceWithoutCreating());
 }
