@@ -7,6 +7,7 @@
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KProxyProcessorPool.h"
 #include "services/KDeviceServices.h"
+#include "ui/widgets/KMouseMoveEventFilter.h"
 
 KQoConsole::KQoConsole()
 {
@@ -31,6 +32,7 @@ KQoConsole::~KQoConsole()
     // After the proxies: their owners have waited for the commands queued on them.
     KProxyProcessorPool::KreleaseInstance();
     KProcessorPresetManager::KdeleteInstance();
+    KMouseMoveEventFilter::KdeleteInstance();
 
     KUtility::KwriteLog (K_LOG_INFO, "Console->~Console: Exiting Console Application");
 }

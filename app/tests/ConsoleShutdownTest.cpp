@@ -6,6 +6,7 @@
 #include "services/KDeviceServices.h"
 #include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/KTestEnvironment.h"
+#include "ui/widgets/KMouseMoveEventFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +101,13 @@ TEST (ConsoleShutdown, EndsTheNetworkTimerAndCleansUpHandedOverThreads)
 TEST (ConsoleShutdown, StopsTheDeviceServicesBeforeTheNetworkManagersGo)
 {
     KTest::KexpectTrueInOwnProcess (shutDownConsoleWithRunningServices);
+}
+
+TEST (ConsoleShutdown, DeletesTheMouseMoveFilter)
+{
+    auto* filter = KMouseMoveEventFilter::KgetInstance();
+    filter->KpostMouseMove (1, 10, 10, 0, 0);
+
+    std::make_unique<KQoConsole>().reset();
+    EXPECT_EQ (nullptr, KMouseMoveEventFilter::KgetInstanceWithoutCreating());
 }

@@ -2,11 +2,27 @@
 
 #include "tests/support/KProcessState.h"
 #include "ui/widgets/KLookAndFeel.h"
+#include "ui/widgets/KModalDialogResultListener.h"
+#include "ui/widgets/KMouseMoveEventFilter.h"
 
 #include <typeinfo>
 
 namespace KTest
 {
+    namespace
+    {
+        juce::String describeMouseFilter()
+        {
+            const auto* filter = KMouseMoveEventFilter::KgetInstanceWithoutCreating();
+            if (filter == nullptr)
+                return "none";
+
+            const auto event = filter->KgetPendingEvent();
+            return "listeners " + juce::String (filter->KgetNumListeners()) + ", pending " + juce::String ((int) event.pending)
+                   + ", waiting " + juce::String ((int) filter->KisWaiting());
+        }
+    }
+
     void KaddUserInterfaceState()
     {
         KaddProcessState (
@@ -19,8 +35,14 @@ namespace KTest
                     "ui.topLevelWindows=" + juce::String (juce::TopLevelWindow::getNumTopLevelWindows()),
                     "ui.desktopComponents=" + juce::String (juce::Desktop::getInstance().getNumComponents()),
                     juce::String ("ui.defaultLookAndFeel=") + typeid (defaultLookAndFeel).name(),
+                    "ui.mouseFilter=" + describeMouseFilter(),
+                    "ui.modalDialogResultListeners=" + juce::String (KUtility::KgetNumModalDialogResultListeners()),
                 };
             },
-            [] { KUtility::KresetFontScale(); });
+            [] {
+                KUtility::KresetFontScale();
+                KMouseMoveEventFilter::KdeleteInstance();
+                KUtility::KclearModalDialogResultListeners();
+            });
     }
 }

@@ -4,7 +4,8 @@ namespace KTest
 {
     /** Adds the user interface's process-wide state to the state that every test of a window
         suite must leave as it found it: the font scale with its standard heights, the open
-        top-level windows and desktop components, and the framework's default look-and-feel.
+        top-level windows and desktop components, the framework's default look-and-feel, the
+        mouse-move filter (made on first use) and the receivers of dialog results.
         Called by the window suites' test program. */
     void KaddUserInterfaceState();
 }

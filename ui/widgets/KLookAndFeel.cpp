@@ -44,23 +44,22 @@ namespace
         gFontHeight10 = 10.0f * scale;
     }
 
-    juce::StringArray candidatesFor (int language)
-    {
-        juce::StringArray names;
-        for (int i = 0; i < kCandidatesPerLanguage; ++i)
-            names.add (gPreferredFontNames[language * kCandidatesPerLanguage + i]);
-
-        if (language == 1 || language == 2)
-            for (auto* n : kLinuxFallbackChinese) names.add (n);
-        else
-            for (auto* n : kLinuxFallbackLatin) names.add (n);
-
-        return names;
-    }
+    // Font heights of the menus and combo boxes, as parts of their bar or box.
+    constexpr float kTextButtonFontShare = 0.6f;
+    constexpr float kTextButtonFontCap = 15.0f;
+    constexpr float kComboBoxFontShare = 0.8f;
+    constexpr float kPopupMenuFontHeight = 17.0f;
+    constexpr float kMenuBarFontShare = 0.7f;
+    constexpr int kMinMenuBarItemWidth = 40;
 }
 
 KLookAndFeel::KLookAndFeel()
-    : installedFontNames (juce::Font::findAllTypefaceNames())
+    : KLookAndFeel (juce::Font::findAllTypefaceNames())
+{
+}
+
+KLookAndFeel::KLookAndFeel (juce::StringArray installedTypefaceNames)
+    : installedFontNames (std::move (installedTypefaceNames))
 {
     if (! kpickPerferredFonts())
         KUtility::KwriteLog (K_LOG_WARNING, "KLookAndFeel::KLookAndFeel: Preferred font not found. Use system default font");
@@ -92,7 +91,7 @@ bool KLookAndFeel::kpickPerferredFonts()
 {
     const auto language = KUtility::KgetSystemSettings().KgetLanguageIndex();
 
-    for (const auto& name : candidatesFor (language))
+    for (const auto& name : KUtility::KgetFontCandidates (gPreferredFontNames, language))
     {
         if (! installedFontNames.contains (name))
             continue;
@@ -109,8 +108,50 @@ bool KLookAndFeel::kpickPerferredFonts()
     return false;
 }
 
+juce::Font KLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    // The scaled height is cut to whole pixels before its share is taken.
+    const auto scaledHeight = (float) (int) ((float) buttonHeight * gFontScale);
+    return juce::Font (juce::jmin (kTextButtonFontCap, scaledHeight * kTextButtonFontShare), juce::Font::plain);
+}
+
+juce::Font KLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return juce::Font ((float) box.getHeight() * kComboBoxFontShare * gFontScale, juce::Font::plain);
+}
+
+juce::Font KLookAndFeel::getPopupMenuFont()
+{
+    return juce::Font (kPopupMenuFontHeight * gFontScale, juce::Font::plain);
+}
+
+juce::Font KLookAndFeel::getMenuBarFont (juce::MenuBarComponent& bar, int, const juce::String&)
+{
+    return juce::Font ((float) bar.getHeight() * kMenuBarFontShare * gFontScale, juce::Font::plain);
+}
+
+int KLookAndFeel::getMenuBarItemWidth (juce::MenuBarComponent& bar, int itemIndex, const juce::String& itemText)
+{
+    const auto textWidth = (int) getMenuBarFont (bar, itemIndex, itemText).getStringWidthFloat (itemText);
+    return juce::jmax (kMinMenuBarItemWidth, textWidth + bar.getHeight());
+}
+
 namespace KUtility
 {
+    juce::StringArray KgetFontCandidates (const char* const* preferredNames, int language)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < kCandidatesPerLanguage; ++i)
+            names.add (preferredNames[language * kCandidatesPerLanguage + i]);
+
+        if (language == 1 || language == 2)
+            for (auto* n : kLinuxFallbackChinese) names.add (n);
+        else
+            for (auto* n : kLinuxFallbackLatin) names.add (n);
+
+        return names;
+    }
+
     float KgetFontSizeForScaleOption (int option)
     {
         if (option >= 0 && option < (int) std::size (kScaleOfOption))

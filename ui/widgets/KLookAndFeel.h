@@ -15,12 +15,32 @@ extern float gFontHeight11;
 extern float gFontHeight10;
 
 /** The application look-and-feel: picks a typeface that can show the interface language and
-    scales the fonts by the user's font-size option. */
+    scales the fonts of buttons, combo boxes and menus by the user's font-size option. Every
+    font is plain in the default sans-serif typeface, which is the picked one. Message
+    thread. */
 class KLookAndFeel : public juce::LookAndFeel_V3,
                      public KFontLookAndFeel
 {
 public:
+    /** The console's colours (ARGB) that screens share: the dialog and tab backgrounds, the
+        setup screens' section frame, titles and labels, and the backgrounds of editable,
+        locked and disabled fields. */
+    static constexpr juce::uint32 kDialogBackgroundColour = 0xffd3d3d3;
+    static constexpr juce::uint32 kTabColour = 0xffbfc6cd;
+    static constexpr juce::uint32 kSectionFrameColour = 0xffdddddd;
+    static constexpr juce::uint32 kSectionTitleColour = 0xff5d5d5d;
+    static constexpr juce::uint32 kLabelTextColour = 0xff323232;
+    static constexpr juce::uint32 kFrameColour = 0xff808080;
+    static constexpr juce::uint32 kEditableFieldColour = 0xffededed;
+    static constexpr juce::uint32 kLockedFieldColour = 0xffaaaaaa;
+    static constexpr juce::uint32 kDisabledFieldColour = 0xff9a9a9a;
+
+    /** Reads the typefaces installed on this computer. */
     KLookAndFeel();
+
+    /** Takes the given list as the installed typefaces (a test's known world). */
+    explicit KLookAndFeel (juce::StringArray installedTypefaceNames);
+
     ~KLookAndFeel() override = default;
 
     const juce::StringArray& KgetInstalledFontNames() const override { return installedFontNames; }
@@ -34,8 +54,24 @@ public:
     /** Makes an installed typeface the default sans-serif one; false when not installed. */
     bool KsetDefaultFontTypeFaceName (const juce::String& name) override;
 
-    /** Takes the first installed preferred typeface of the settings' language. */
+    /** Takes the first installed preferred typeface of the settings' language (the named
+        ones first, then the Linux typefaces of the same scripts) with font-size option 2. */
     bool kpickPerferredFonts() override;
+
+    /** min (15, (int) (button height × scale) × 0.6). */
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+
+    /** Box height × 0.8 × scale. */
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    /** 17 × scale. */
+    juce::Font getPopupMenuFont() override;
+
+    /** Bar height × 0.7 × scale. */
+    juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+
+    /** The text's width in the menu-bar font plus the bar's height; at least 40. */
+    int getMenuBarItemWidth (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
 
 private:
     juce::StringArray installedFontNames;
@@ -47,6 +83,10 @@ private:
 
 namespace KUtility
 {
+    /** The typefaces tried for the language, in order: the three of the table (language × 3
+        + candidate) and then the Linux typefaces that show the same scripts. */
+    juce::StringArray KgetFontCandidates (const char* const* preferredNames, int language);
+
     /** 15 × the option's scale; 13.5 for an option outside 0..5. */
     float KgetFontSizeForScaleOption (int option);
 

@@ -1,0 +1,99 @@
+#include "tests/support/KUserInput.h"
+
+#include "tests/support/KNetTestSupport.h"
+
+namespace KTest
+{
+    namespace
+    {
+        juce::ComponentPeer& peerOf (juce::Component& component)
+        {
+            auto* peer = component.getPeer();
+            jassert (peer != nullptr); // the component must be showing on the desktop
+            return *peer;
+        }
+
+        void sendMouse (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
+        {
+            auto& peer = peerOf (component);
+            const auto inPeer = peer.getComponent().getLocalPoint (&component, position.toFloat());
+
+            // The display updates the current modifiers before it hands an event on; some
+            // widgets read them rather than the event's.
+            juce::ModifierKeys::currentModifiers = mods;
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
+                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                   juce::Time::currentTimeMillis());
+            juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
+        }
+    }
+
+    KOnDesktop::KOnDesktop (juce::Component& component, int x, int y)
+        : shown (component)
+    {
+        shown.setTopLeftPosition (x, y);
+        shown.addToDesktop (0);
+        shown.setVisible (true);
+    }
+
+    KOnDesktop::~KOnDesktop()
+    {
+        shown.removeFromDesktop();
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    void KmouseMove (juce::Component& component, juce::Point<int> position)
+    {
+        sendMouse (component, position, juce::ModifierKeys::currentModifiers.withoutMouseButtons());
+    }
+
+    void KmouseDown (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
+    {
+        sendMouse (component, position, mods);
+    }
+
+    void KmouseDrag (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
+    {
+        sendMouse (component, position, mods);
+    }
+
+    void KmouseUp (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
+    {
+        sendMouse (component, position, mods.withoutMouseButtons());
+    }
+
+    void Kclick (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
+    {
+        KmouseMove (component, position);
+        KmouseDown (component, position, mods);
+        KmouseUp (component, position, mods);
+    }
+
+    void Kdrag (juce::Component& component, juce::Point<int> from, juce::Point<int> to, int steps, juce::ModifierKeys mods)
+    {
+        KmouseMove (component, from);
+        KmouseDown (component, from, mods);
+        for (int i = 1; i <= steps; ++i)
+            KmouseDrag (component, from + (to - from) * i / juce::jmax (1, steps), mods);
+        KmouseUp (component, to, mods);
+    }
+
+    bool KpressKey (juce::Component& component, const juce::KeyPress& key)
+    {
+        return peerOf (component).handleKeyPress (key);
+    }
+
+    void KcloseWindow (juce::Component& component)
+    {
+        peerOf (component).handleUserClosingWindow();
+    }
+
+    bool KtakeFocus (juce::Component& component, int timeoutMs)
+    {
+        return KpumpMessagesUntil ([&component] {
+            if (! component.hasKeyboardFocus (false))
+                component.grabKeyboardFocus();
+            return component.hasKeyboardFocus (false);
+        }, timeoutMs);
+    }
+}

@@ -1,0 +1,76 @@
+#include "ui/widgets/KAsyncDialog.h"
+
+#include "foundation/KLogger.h"
+#include "ui/widgets/KLookAndFeel.h"
+
+namespace
+{
+    /** The framework's dialog window as its launch options make it, except that closing it
+        without a button of the dialog asks the content for the result. */
+    class AsyncDialogWindow : public juce::DialogWindow
+    {
+    public:
+        AsyncDialogWindow (juce::Component& content, const juce::String& title, bool resizable, bool escapeCloses)
+            : juce::DialogWindow (title, juce::Colour (KLookAndFeel::kDialogBackgroundColour), escapeCloses, true),
+              escapeAllowed (escapeCloses)
+        {
+            setContentNonOwned (&content, true);
+            // Centred on the screen, not on whichever window is active.
+            centreWithSize (getWidth(), getHeight());
+            setResizable (resizable, false);
+            setUsingNativeTitleBar (true);
+        }
+
+        void closeButtonPressed() override { dismiss(); }
+
+        bool escapeKeyPressed() override
+        {
+            if (! escapeAllowed)
+                return false;
+
+            dismiss();
+            return true;
+        }
+
+    private:
+        void dismiss()
+        {
+            int result = KUtility::kDialogCloseResult;
+            if (auto* handler = dynamic_cast<KDialogDismissHandler*> (getContentComponent()))
+                result = handler->KdialogDismissed();
+
+            // The handler may have ended the modal state itself (doing what its own button
+            // does); then the first result stands.
+            exitModalState (result);
+            setVisible (false);
+        }
+
+        const bool escapeAllowed;
+
+        JUCE_DECLARE_NON_COPYABLE (AsyncDialogWindow)
+    };
+}
+
+namespace KUtility
+{
+    void KlaunchAsyncDialog (juce::Component* content, const juce::String& title, bool resizable, bool escapeCloses, int callbackID)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+
+        if (content == nullptr)
+        {
+            KwriteLog (K_LOG_ERROR, "KUtility::KlaunchAsyncDialog: No dialog content. Operation aborted!");
+            return;
+        }
+
+        juce::ModalComponentManager::Callback* callback = nullptr;
+        if (callbackID > 0)
+            callback = juce::ModalCallbackFunction::create ([callbackID] (int result) { KdispatchModalDialogResult (callbackID, result); });
+
+        // Owned by the modal state from here on: deleted when it ends.
+        auto window = std::make_unique<AsyncDialogWindow> (*content, title, resizable, escapeCloses);
+        window.release()->enterModalState (true, callback, true);
+
+        content->grabKeyboardFocus();
+    }
+}

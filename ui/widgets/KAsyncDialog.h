@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/widgets/KModalDialogResultListener.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** What a dialog's content component answers when its window is closed by the title-bar close
+    button or by Escape. Without it such a window ends with 0. A dialog whose Cancel button ends
+    it with another result implements this to report that result (and may do what that button
+    does), so that closing the window is never mistaken for acceptance. */
+class KDialogDismissHandler
+{
+public:
+    virtual ~KDialogDismissHandler() = default;
+
+    /** The window is being closed without a button of the dialog: the result it ends with.
+        Message thread. */
+    virtual int KdialogDismissed() = 0;
+};
+
+namespace KUtility
+{
+    /** The result of a window closed by its close button or Escape when its content names
+        none. */
+    inline constexpr int kDialogCloseResult = 0;
+
+    /** Shows the content component (not owned: it outlives the window and is reused) in a
+        modal window of its own, centred on the screen with the native title bar, and returns
+        at once. When the window's modal state ends, a callback ID above 0 has the result
+        dispatched to every KModalDialogResultListener; with 0 or below nobody is told. The
+        window deletes itself when it closes. The content gets the keyboard focus. Message
+        thread. */
+    void KlaunchAsyncDialog (juce::Component* content, const juce::String& title, bool resizable, bool escapeCloses, int callbackID);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A text editor that can select its whole text 50 ms after it gains the keyboard focus, so
+    that a click or a Tab into the field leaves its text ready to be typed over; leaving the
+    field clears the selection. Message thread. */
+class KTextEditor : public juce::TextEditor,
+                    private juce::Timer
+{
+public:
+    static constexpr int kSelectAllDelayMs = 50;
+
+    explicit KTextEditor (bool selectAllOnFocus);
+    ~KTextEditor() override;
+
+    bool KisSelectingAllOnFocus() const noexcept { return selectAllOnFocus; }
+
+    void focusGained (juce::Component::FocusChangeType cause) override;
+    void focusLost (juce::Component::FocusChangeType cause) override;
+
+private:
+    void timerCallback() override;
+
+    const bool selectAllOnFocus;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KTextEditor)
+};
