@@ -401,6 +401,16 @@ TEST_F (ProjectContainerTest, SaveRotatesBackupsAndAFailedWriteLeavesTheTarget)
     EXPECT_TRUE (log.Kcontains ("KProjectContainer::KsaveProjectXML: Error creating temp file"));
 }
 
+TEST_F (ProjectContainerTest, SaveIntoAMissingFolderFailsAndLeavesNothingBehind)
+{
+    auto project = makeProject();
+    const auto missing = file ("Missing");
+    EXPECT_FALSE (project->KsaveProjectXML (missing.getChildFile ("Sub").getChildFile ("Project.pjxml")));
+    EXPECT_TRUE (log.Kcontains ("KProjectContainer::KsaveProjectXML: Error copying temp file"));
+    EXPECT_FALSE (missing.exists());
+    EXPECT_FALSE (file ("temp_Project.xml").exists());
+}
+
 TEST_F (ProjectContainerTest, SavedProjectIsUnmodifiedWithItsSubContainers)
 {
     auto project = makeProject();
