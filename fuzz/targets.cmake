@@ -12,3 +12,4 @@ console_fuzz_target(recovery-file SOURCES discovery/KKelvanFirmware.cpp discover
 console_fuzz_target(identity-element SOURCES discovery/KPembraDeviceID.cpp discovery/KGallentaDeviceID.cpp
   discovery/KDanteDeviceID.cpp discovery/KVarlinkDeviceID.cpp)
 console_fuzz_target(ctl-received-text)
+console_fuzz_target(outside-xml)
