@@ -387,16 +387,13 @@ TEST (DeviceGenericParameterID, IntegerTextsOutsideTheirTypeReadAsZeroAndAreLogg
         { 2, 0, 255 }, { 3, 0, 65535 }, { 4, 0, 4294967295LL }, { 6, -128, 127 }, { 7, -32768, 32767 },
         { 8, std::numeric_limits<juce::int32>::min(), std::numeric_limits<juce::int32>::max() },
         { 9, std::numeric_limits<juce::int64>::min(), std::numeric_limits<juce::int64>::max() },
-        { 5, 0, std::numeric_limits<juce::int64>::max() }, // unsigned 64 bits: the table's texts below 0 and beyond 64 bits
+        { 5, 0, std::numeric_limits<juce::int64>::max() }, // unsigned 64 bits: the table's texts below 0 and beyond 64 bits (it adds no 2^63)
     };
 
     for (const auto& t : types)
     {
         for (const auto& text : KTest::KhostileIntegerTexts (t.minValue, t.maxValue))
         {
-            if (t.code == 5 && text == juce::String (t.maxValue + 1))
-                continue; // 2^63 is a valid unsigned 64-bit value
-
             SCOPED_TRACE (juce::String (t.code) + " \"" + text + "\"");
             KTest::KLogCapture log (1);
             KDeviceGenericParameterID list;

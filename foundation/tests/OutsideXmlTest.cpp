@@ -96,7 +96,8 @@ TEST_F (OutsideXml, ByteOrderMarksChooseTheEncoding)
     const auto utf8 = fileNamed ("utf8.xml");
     {
         juce::FileOutputStream out (utf8);
-        out.write ("\xef\xbb\xbf<DOC NAME=\"\xc3\xa9t\xc3\xa9\"/>", 3 + 23);
+        const char bytes[] = "\xef\xbb\xbf<DOC NAME=\"\xc3\xa9t\xc3\xa9\"/>";
+        out.write (bytes, sizeof (bytes) - 1);
     }
 
     for (const auto& file : { utf16, utf8 })
