@@ -124,8 +124,20 @@ namespace KUtility
 
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, juce::String* parseError)
     {
+        const auto parsed = outsideWithoutDocumentType (text);
+
+        // The framework's parser never returns from a processing instruction that is followed
+        // by text inside an element; none of our documents holds one past its prolog, so such
+        // a document is refused before it reaches the parser.
+        if (juce::String (outsideSkipProlog (parsed.getCharPointer())).contains ("<?"))
+        {
+            if (parseError != nullptr)
+                *parseError = "processing instruction inside the document";
+            return nullptr;
+        }
+
         // A document made from text has no file beside it, so the parser reads nothing else.
-        juce::XmlDocument document (outsideWithoutDocumentType (text));
+        juce::XmlDocument document (parsed);
         auto root = document.getDocumentElement();
         if (parseError != nullptr)
             *parseError = root == nullptr ? document.getLastParseError() : juce::String();

@@ -22,8 +22,9 @@ namespace KUtility
 
     /** Parses document text from outside: the document type declaration, if any, is skipped,
         so an entity it declares stays unexpanded (the entity's name is kept) and nothing else
-        is read. Null when the text does not parse; parseError, when given, gets the parser's
-        message. */
+        is read. A processing instruction after the prolog is refused (the framework's parser
+        would loop on one followed by text). Null when the text does not parse; parseError,
+        when given, gets the parser's message. */
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, juce::String* parseError = nullptr);
 
     /** KreadOutsideFileText, then KparseOutsideXMLText. Null when the file cannot be read or

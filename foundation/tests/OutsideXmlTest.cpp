@@ -129,3 +129,25 @@ TEST_F (OutsideXml, TextWithoutADocumentTypeParsesAsTheFrameworkParsesIt)
             EXPECT_TRUE (ours->isEquivalentTo (framework.get(), false));
     }
 }
+
+// The framework's parser never returns from a processing instruction followed by text inside
+// an element; the reader refuses any after the prolog, and keeps those before the root.
+TEST_F (OutsideXml, AProcessingInstructionInsideTheDocumentIsRefused)
+{
+    struct Case { const char* text; bool parses; };
+    const Case cases[] = {
+        { "<?CT?>\n<E><?x?>ER< ", false },
+        { "<A><B/><?pi data?>text</A>", false },
+        { "<A X=\"1\"/><?after?>", false },
+        { "<?xml version=\"1.0\"?>\n<!-- c --><?pi x?>\n<A><B/></A>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::String error;
+        const auto root = KUtility::KparseOutsideXMLText (c.text, &error);
+        EXPECT_EQ (c.parses, root != nullptr);
+        EXPECT_EQ (c.parses, error.isEmpty()) << error;
+    }
+}

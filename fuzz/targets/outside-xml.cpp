@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
     const auto text = juce::String::createStringFromData (input, (int) inputSize);
     const auto ours = KUtility::KparseOutsideXMLText (text);
 
-    if (! text.contains ("<!DOCTYPE"))
+    // The framework parses such text itself only where it is known to return: a document the
+    // reader took, or one without any processing instruction (one followed by text in an
+    // element makes the framework loop, which is why the reader refuses them).
+    if (! text.contains ("<!DOCTYPE") && (ours != nullptr || ! text.contains ("<?")))
     {
         const auto framework = juce::XmlDocument (text).getDocumentElement();
         kexpectOutsideXml ((ours == nullptr) == (framework == nullptr));
