@@ -15,3 +15,4 @@ console_fuzz_target(ctl-received-text)
 console_fuzz_target(protocol-elements SOURCES thirdparty/KGenericValueTable.cpp thirdparty/KGenericStringToValueTable.cpp
   thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProtocolRecord.cpp thirdparty/KGenericProcessProxy.cpp
   thirdparty/KGenericMessageDescription.cpp definitions/KDefinitionXmlReading.cpp)
+console_fuzz_target(outside-xml)
