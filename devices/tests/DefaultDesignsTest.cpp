@@ -292,6 +292,7 @@ TEST_F (DefaultDesignsTest, EachPanelKindGetsItsTemplatePageWithItsControls)
     cases.push_back ({ "Dante device", "GenericDante_xml", [placeModel] { return placeModel (900002); } });
 
     ASSERT_EQ (10u, cases.size());
+    int templatesWithControls = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE ((juce::String (c.name) + " " + c.resource).toStdString());
@@ -299,11 +300,11 @@ TEST_F (DefaultDesignsTest, EachPanelKindGetsItsTemplatePageWithItsControls)
         ASSERT_NE (nullptr, page) << log.KgetMessages().joinIntoString ("\n");
         EXPECT_NE (nullptr, dynamic_cast<KControlPanelContainer*> (page));
         const int controls = designsTemplateControlCount (c.resource);
+        templatesWithControls += controls > 0 ? 1 : 0;
         EXPECT_EQ (controls, designsControlCount (*page));
         if (c.resource.startsWith ("PanelMini"))
         {
             // Each key and knob is numbered on the panel, from 1 in reading order.
-            EXPECT_GT (controls, 0);
             for (int i = 0; i < page->KgetNumChildren(); ++i)
             {
                 auto* control = dynamic_cast<KControlMiniControlComponent*> (page->KgetChild (i));
@@ -312,6 +313,7 @@ TEST_F (DefaultDesignsTest, EachPanelKindGetsItsTemplatePageWithItsControls)
             }
         }
     }
+    EXPECT_EQ (8, templatesWithControls); // all but the one-knob mini panel and the Dante page
     EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetMessages().joinIntoString ("\n");
 }
 

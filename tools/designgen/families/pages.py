@@ -21,9 +21,10 @@ CAN_BUTTON, CAN_DIAL = 113004, 113005
 # A face is a list of rows; a row is a list of control kinds ("key" or "knob").
 KEY, KNOB = "key", "knob"
 
-# Mini panels: (file, page name, rows). The front plate is 120 by 240.
+# Mini panels: (file, page name, rows). The front plate is 120 by 240. The one-knob panel's
+# page keeps the form it was first compiled in with: no control, the engineer places the knob.
 MINI_PANELS = (
-    ("PanelMini_Mini_K1.xml", "Mini K1", ((KNOB,),)),
+    ("PanelMini_Mini_K1.xml", "Mini K1", ()),
     ("PanelMini_Mini_K4.xml", "Mini K4", ((KNOB, KNOB), (KNOB, KNOB))),
     ("PanelMini_Mini_S4.xml", "Mini S4", ((KEY,), (KEY,), (KEY,), (KEY,))),
     ("PanelMini_Mini_S4K1.xml", "Mini S4K1", ((KNOB,), (KEY, KEY), (KEY, KEY))),
@@ -62,6 +63,8 @@ ROW_GAP = 20
 def _controls(page_id, rows, size):
     """The COMPONENT elements of the face, rows centred across the page."""
     width, height = size
+    if not rows:
+        return ""
     row_heights = [max(CONTROL_SIZE[kind][1] for kind in row) for row in rows]
     y = (height - sum(row_heights) - ROW_GAP * (len(rows) - 1)) // 2
     y -= y % 10
