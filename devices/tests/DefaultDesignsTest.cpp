@@ -39,6 +39,7 @@ namespace
     constexpr int designsPembraProcessorID = 701008;  // a first-family processor the factory builds
     constexpr int designsWallControllerID = 701021;
     constexpr juce::uint64 designsImageDeviceID = 0x00A0B0C0D0E1ull;
+    constexpr int designsLibraryHoldID = 139999;  // no definition of the libraries has it
 
     const char* const designsDeviceDocuments[] = { "KelvanCalvoriaDeviceComponentConf_xml", "KelvanPembraDeviceComponentConf_xml",
                                                    "Kelvan3rdPartyDeviceConf_xml" };
@@ -100,6 +101,7 @@ namespace
         {
             project.reset();
             scoped.clear();
+            libraryHold.reset();
             KDefinitionLibraryManager::KgetInstance().KclearAllLibraries();
             KDeviceTest::ManagerTest::TearDown();
         }
@@ -114,6 +116,12 @@ namespace
             copy.setAttribute ("ID", designsPembraProcessorID);
             copy.setAttribute ("NAME", "DESIGN-" + element.getStringAttribute ("NAME"));
             copy.setAttribute ("DSP_D_TYPE", 1);
+
+            // The libraries are emptied when the last scoped definition goes; a record held for
+            // the test's life keeps them while one processor definition replaces the other.
+            if (libraryHold == nullptr)
+                libraryHold = std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_CONTAINER, designsLibraryHoldID, "DESIGN-HOLD",
+                                                                          "Keeps the libraries");
             scoped.clear();
             scoped.push_back (std::make_unique<KTest::KScopedDefinition> (
                 K_LIBRARY_PEMBRA_DEVICE, KTest::KloadDefinition (std::make_unique<KPembraDeviceDefinition>(), copy.toString())));
@@ -134,21 +142,12 @@ namespace
 
             int result = 0;
             juce::String report;
-            if (family == 0)
-            {
-                auto images = KTest::KmakeCompileImages (family, designsImageDeviceID, cores);
-                ASSERT_TRUE (images.initialised);
-                EXPECT_TRUE (schematic.KcompileSchematic (&device, images.netlist.get(), images.preset.get(), images.thirdParty.get(),
-                                                          &result, &report)) << report;
-            }
-            else
-            {
-                // The placement of the whole compile, on the first family: every module numbered
-                // and placed on a core within the processor's figures.
-                EXPECT_TRUE (schematic.KcalculateMemoryUsage (&device, &result, &report)) << report;
-                for (juce::uint32 core = 0; core < cores; ++core)
-                    EXPECT_LE (schematic.KgetMIPSUsage ((int) core), 100.0);
-            }
+            auto images = KTest::KmakeCompileImages (family, designsImageDeviceID, cores);
+            ASSERT_TRUE (images.initialised);
+            EXPECT_TRUE (schematic.KcompileSchematic (&device, images.netlist.get(), images.preset.get(), images.thirdParty.get(),
+                                                      &result, &report)) << report;
+            for (juce::uint32 core = 0; core < cores; ++core)
+                EXPECT_LE (schematic.KgetMIPSUsage ((int) core), 100.0);
             EXPECT_EQ (0, result) << report;
             EXPECT_TRUE (report.isEmpty()) << report;
             EXPECT_TRUE (answers.KgetRequests().empty());
@@ -159,6 +158,7 @@ namespace
         KTest::KScopedCoreObjects coreObjects;
         KTest::KLogCapture log { K_LOG_ERROR };
         std::vector<std::unique_ptr<KTest::KScopedDefinition>> scoped;
+        std::unique_ptr<KTest::KScopedDefinition> libraryHold;
         std::unique_ptr<KProjectContainer> project;
     };
 }
@@ -185,6 +185,7 @@ TEST_F (DefaultDesignsTest, EveryDocumentADefinitionNamesIsCompiledIn)
 TEST_F (DefaultDesignsTest, EveryDefaultDesignLoadsValidatesAndCompilesForItsModel)
 {
     int designs = 0;
+    int twoCoreDesigns = 0;
     for (const auto* document : designsDeviceDocuments)
         for (const auto& element : designsDefinitionElements (document))
         {
@@ -222,11 +223,13 @@ TEST_F (DefaultDesignsTest, EveryDefaultDesignLoadsValidatesAndCompilesForItsMod
             ASSERT_NE (nullptr, schematic) << log.KgetMessages().joinIntoString ("\n");
             EXPECT_EQ (calvoriaProcessor ? 0 : 1, schematic->KgetDSPType());
             EXPECT_GT (schematic->KgetNumChildren(), 0);
+            twoCoreDesigns += cores > 1 ? 1 : 0;
             for (juce::uint32 onCores = 1; onCores <= cores; ++onCores)
                 expectCompiles (*device, *schematic, calvoriaProcessor ? 0 : 1, onCores);
         }
 
     EXPECT_GT (designs, 150);
+    EXPECT_GT (twoCoreDesigns, 0); // the two-core models are compiled on both cores
 }
 
 // The fixed design of the third platform, which no definition of the libraries names yet,
