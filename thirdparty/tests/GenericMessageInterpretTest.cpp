@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -159,6 +160,12 @@ TEST (GenericMessageInterpretation, ReceivedBytesMatchAndStoreTheirFields)
         { "-12abc", R"(<FIELD FIELD_D_TYPE="35"/><PROCESS_PROXY VALUE_FIELD="0"/>)", "2d 31 32 61 62 63", true, "f4 ff ff ff", -12 },
         { "a decimal text at 2 places", R"(<FIELD FIELD_D_TYPE="34" VALUE_NUM_DEC="2"/><PROCESS_PROXY VALUE_FIELD="0"/>)", "2d 33 2e 31 34 31 35", true,
           "6f 12 83 c0 ca 21 09 c0", -314 },
+        { "a decimal text beyond the double range", R"(<FIELD FIELD_D_TYPE="34"/><PROCESS_PROXY VALUE_FIELD="0"/>)", "20 2d 31 65 39 39 39 39 39 39 39 39 39 39", true,
+          "ff ff ff ff ff ff ef ff", std::numeric_limits<int>::min() },
+        { "a decimal text below the double range", R"(<FIELD FIELD_D_TYPE="34"/><PROCESS_PROXY VALUE_FIELD="0"/>)", "2b 31 65 2d 39 39 39 39 39", true,
+          "00 00 00 00 00 00 00 00", 0 },
+        { "a decimal text that is no number", R"(<FIELD FIELD_D_TYPE="34"/><PROCESS_PROXY VALUE_FIELD="0"/>)", "2b 2d 31", true,
+          "00 00 00 00 00 00 00 00", 0 },
         // Coded values and binary numbers.
         { "encoded 1000", R"(<FIELD FIELD_D_TYPE="40"/><PROCESS_PROXY VALUE_FIELD="0"/>)", "12 20 2a 48", true, "e8 03 00 00", 1000 },
         { "device number 1", R"(<FIELD FIELD_D_TYPE="42"/><PROCESS_PROXY VALUE_FIELD="0"/>)", "20", true, "00", 1 },
