@@ -74,6 +74,11 @@ TEST (GenericMessageGeneration, FieldsBecomeTheirBytes)
         { "int64 little-endian", R"(<FIELD IS_VALUE="TRUE" BYTE_ORDER_LE="TRUE" FIELD_D_TYPE="17"/>)", 0x01020304, "04 03 02 01 00 00 00 00" },
         { "a number text is read for its digits", R"(<FIELD IS_VALUE="TRUE" FIELD_D_TYPE="11"/>)", "258abc", "01 02" },
         { "a text that is no number gives 0", R"(<FIELD IS_VALUE="TRUE" FIELD_D_TYPE="11"/>)", "abc", "00 00" },
+        { "a number text beyond 32 bits stops at the limit", R"(<FIELD IS_VALUE="TRUE" FIELD_D_TYPE="12"/>)", "99999999999", "7f ff ff ff" },
+        { "a double value is truncated within 32 bits", R"(<FIELD IS_VALUE="TRUE" FIELD_D_TYPE="16"/>)", -1.0e12, "80 00 00 00" },
+        { "a 64-bit value keeps its low 32 bits", R"(<FIELD IS_VALUE="TRUE" FIELD_D_TYPE="16"/>)", (juce::int64) 0x123456789, "23 45 67 89" },
+        { "a float beyond its range is infinite", R"(<FIELD IS_VALUE="TRUE" FIELD_D_TYPE="19"/>)", 1, "7f 80 00 00", -39 },
+        { "decimals past the double range", R"(<FIELD IS_VALUE="TRUE" FIELD_D_TYPE="18"/>)", -1, "ff f0 00 00 00 00 00 00", -400 },
         { "double 12.5 from 125 at 1 decimal", R"(<FIELD IS_VALUE="TRUE" FIELD_D_TYPE="18"/>)", 125, "40 29 00 00 00 00 00 00", 1 },
         { "float 12.5 little-endian", R"(<FIELD IS_VALUE="TRUE" BYTE_ORDER_LE="TRUE" FIELD_D_TYPE="19"/>)", 125, "00 00 48 41", 1 },
         // Coded values.
