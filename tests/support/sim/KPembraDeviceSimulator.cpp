@@ -257,6 +257,9 @@ namespace KTest
                     raw = rawAnswer;
                 }
 
+                if (how == CommandAnswer::none)
+                    return;
+
                 if (how == CommandAnswer::raw)
                 {
                     if (! raw.empty())

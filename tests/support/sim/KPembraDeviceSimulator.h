@@ -57,7 +57,8 @@ namespace KTest
         {
             ok,    ///< "Ok" without segment
             error, ///< "Error /Int/Error:2"
-            raw    ///< the raw bytes given; the connection closes after them unless they are one whole frame
+            raw,   ///< the raw bytes given; the connection closes after them unless they are one whole frame
+            none   ///< no answer: a command sent without waiting for one
         };
 
         /** Binds the control port on its own address; heartbeats go to consoleAddress at the
