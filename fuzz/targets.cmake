@@ -15,3 +15,9 @@ console_fuzz_target(ctl-received-text)
 console_fuzz_target(protocol-elements SOURCES thirdparty/KGenericValueTable.cpp thirdparty/KGenericStringToValueTable.cpp
   thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProtocolRecord.cpp thirdparty/KGenericProcessProxy.cpp
   thirdparty/KGenericMessageDescription.cpp definitions/KDefinitionXmlReading.cpp)
+console_fuzz_target(pembra-service SOURCES services/KPembraService.cpp services/KDeviceService.cpp services/KPembraMessage.cpp
+  discovery/KDeviceID.cpp discovery/KPembraDeviceID.cpp discovery/KLocalPassword.cpp net/KNetworkContext.cpp
+  net/KNetworkThreadCleanupManager.cpp net/KNetworkTimerManager.cpp net/KSocketLayer.cpp net/KFraming.cpp
+  net/KTCPPembraClient.cpp net/KTCPPembraClientConnection.cpp net/KTCPFramedConnection.cpp net/KTCPStreamLink.cpp
+  net/KTCPProcessor.cpp net/KTCPProcessorKinds.cpp net/KTCPServer.cpp net/KUDPClient.cpp net/KUDPClientConnection.cpp
+  net/KUDPFamilyServers.cpp net/KUDPServer.cpp net/KUDPProcessor.cpp)
