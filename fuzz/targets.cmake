@@ -22,3 +22,9 @@ console_fuzz_target(generic-message-interpret SOURCES thirdparty/KGenericMessage
   thirdparty/KGenericOutMessage.cpp dsp/KDSPGenericParameterID.cpp dsp/KDeviceGenericParameterID.cpp dsp/KDSPParameterID.cpp
   dsp/KGenericProtocolDescription.cpp dsp/KGenericProtocolParameter.cpp definitions/KDefinitionXmlReading.cpp
   definitions/KObjectDefinition.cpp definitions/KGenericProtocolDefinition.cpp definitions/KManufacturerDefinition.cpp)
+console_fuzz_target(pembra-service SOURCES services/KPembraService.cpp services/KDeviceService.cpp services/KPembraMessage.cpp
+  discovery/KDeviceID.cpp discovery/KPembraDeviceID.cpp discovery/KLocalPassword.cpp net/KNetworkContext.cpp
+  net/KNetworkThreadCleanupManager.cpp net/KNetworkTimerManager.cpp net/KSocketLayer.cpp net/KFraming.cpp
+  net/KTCPPembraClient.cpp net/KTCPPembraClientConnection.cpp net/KTCPFramedConnection.cpp net/KTCPStreamLink.cpp
+  net/KTCPProcessor.cpp net/KTCPProcessorKinds.cpp net/KTCPServer.cpp net/KUDPClient.cpp net/KUDPClientConnection.cpp
+  net/KUDPFamilyServers.cpp net/KUDPServer.cpp net/KUDPProcessor.cpp)
