@@ -296,24 +296,24 @@ void KCalvoriaDeviceProxy::KnetworkTimerCallback()
     if (udpTestState.load() != kTestSent)
         return;
 
-    const int pending = udpTestPending.load();
-    if (pending != -1)
+    // The reply arrives on the service's thread: each step below takes effect only when no
+    // reply has cleared the pending count in between.
+    int pending = udpTestPending.load();
+    if (pending != -1 && udpTestPending.compare_exchange_strong (pending, pending + 1))
     {
-        udpTestPending = pending + 1;
+        int counted = pending + 1;
         if (! udpTestRepeat.load())
         {
-            if (pending >= kSingleTestTicks)
+            if (pending >= kSingleTestTicks && udpTestPending.compare_exchange_strong (counted, -1))
             {
-                udpTestPending = -1;
                 udpTestState = kTestFailed;
                 KsendProxyActionMessage (calvoriaUdpTestChanged);
             }
         }
-        else if (pending >= kStatisticsTestTicks)
+        else if (pending >= kStatisticsTestTicks && udpTestPending.compare_exchange_strong (counted, -1))
         {
             ++udpTestFailedCount;
             ++udpTestBuckets[kNumUdpBuckets - 1];
-            udpTestPending = -1;
             KsendProxyActionMessage (calvoriaUdpTestChanged);
         }
     }

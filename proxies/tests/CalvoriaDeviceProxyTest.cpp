@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
@@ -232,6 +233,32 @@ TEST_F (CalvoriaDeviceProxyTest, StatisticsTestCountsALostMessageOnItsFifthTickA
     EXPECT_EQ (0, w.proxy.KgetUdpTestState());
     w.proxy.KnetworkTimerCallback();
     EXPECT_EQ (3u, w.proxy.KgetUdpTestSentCount());
+}
+
+TEST_F (CalvoriaDeviceProxyTest, RepliesRacingTheTicksAreCountedOnce)
+{
+    // Replies on another thread while the ticks time messages out: every message sent ends
+    // as one reply or one loss, never both, and the histogram holds each exactly once.
+    ASSERT_TRUE (w.run (11, { "eth0" }));
+    std::atomic<bool> stop { false };
+    std::thread replier ([&] {
+        while (! stop.load())
+            w.proxy.KUdpTestResponseReceived();
+    });
+    for (int tick = 0; tick < 3000; ++tick)
+        w.proxy.KnetworkTimerCallback();
+    stop = true;
+    replier.join();
+
+    const auto buckets = w.proxy.KgetUdpTestBuckets();
+    juce::uint32 counted = 0;
+    for (auto b : buckets)
+        counted += b;
+    const auto ended = w.proxy.KgetUdpTestReplyCount() + w.proxy.KgetUdpTestFailedCount();
+    EXPECT_EQ (ended, counted);
+    EXPECT_LE (ended, w.proxy.KgetUdpTestSentCount());
+    EXPECT_GE (ended + 1, w.proxy.KgetUdpTestSentCount());
+    w.actions.Ktake();
 }
 
 TEST_F (CalvoriaDeviceProxyTest, SingleTestFailsOnTheSixtySecondTickWithoutAReply)
