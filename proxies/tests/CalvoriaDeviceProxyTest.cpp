@@ -533,12 +533,49 @@ TEST_F (CalvoriaDeviceProxyTest, UpgradingFlagOfAReceivedRecordIsAnnounced)
     EXPECT_FALSE (w.actions.Ktake().contains ("j"));
 }
 
-TEST_F (CalvoriaDeviceProxyTest, FirmwareLoadRequestWithoutFirmwareKeepsTheText)
+namespace
 {
+    /** A family proxy whose queued commands are recorded and started or refused. */
+    class CalvoriaQueueingProxy : public KCalvoriaDeviceProxy
+    {
+    public:
+        CalvoriaQueueingProxy() : KCalvoriaDeviceProxy (calvoriaTestRecord()) {}
+
+        bool KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values) override
+        {
+            queued.push_back ({ mode, code, values.isEmpty() ? nullptr : values.getReference (0).getObject() });
+            return started;
+        }
+
+        struct Queued { int mode; int code; juce::ReferenceCountedObject* object; };
+        std::vector<Queued> queued;
+        bool started = true;
+    };
+}
+
+TEST_F (CalvoriaDeviceProxyTest, FirmwareLoadRequestsQueueTheirCommand)
+{
+    CalvoriaQueueingProxy proxy;
+    auto firmware = calvoriaTestFirmware (1, 16);
     juce::String error ("kept");
-    EXPECT_FALSE (w.proxy.KrequestFirmwareLoad (nullptr, error));
-    EXPECT_FALSE (w.proxy.KrequestUSBFirmwareLoad (nullptr, error));
+
+    EXPECT_FALSE (proxy.KrequestFirmwareLoad (nullptr, error));
+    EXPECT_FALSE (proxy.KrequestUSBFirmwareLoad (nullptr, error));
     EXPECT_EQ ("kept", error);
+    EXPECT_TRUE (proxy.queued.empty());
+
+    EXPECT_TRUE (proxy.KrequestFirmwareLoad (firmware.get(), error));
+    EXPECT_TRUE (proxy.KrequestUSBFirmwareLoad (firmware.get(), error));
+    EXPECT_EQ ("kept", error);
+    ASSERT_EQ (2u, proxy.queued.size());
+    EXPECT_EQ (0, proxy.queued[0].mode);
+    EXPECT_EQ (23, proxy.queued[0].code);
+    EXPECT_EQ (24, proxy.queued[1].code);
+    EXPECT_EQ (firmware.get(), proxy.queued[1].object);
+
+    proxy.started = false;
+    EXPECT_FALSE (proxy.KrequestFirmwareLoad (firmware.get(), error));
+    EXPECT_EQ ("Error loading in Firmware File. Abort.", error);
 }
 
 //==============================================================================
