@@ -15,3 +15,7 @@ console_fuzz_target(ctl-received-text)
 console_fuzz_target(protocol-elements SOURCES thirdparty/KGenericValueTable.cpp thirdparty/KGenericStringToValueTable.cpp
   thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProtocolRecord.cpp thirdparty/KGenericProcessProxy.cpp
   thirdparty/KGenericMessageDescription.cpp definitions/KDefinitionXmlReading.cpp)
+console_fuzz_target(varlink-announcement SOURCES services/KVarlinkService.cpp services/KVarlinkConfigPacket.cpp
+  services/KDeviceService.cpp discovery/KDeviceID.cpp discovery/KVarlinkDeviceID.cpp net/KUDPClient.cpp
+  net/KUDPClientConnection.cpp net/KUDPServer.cpp net/KUDPProcessor.cpp net/KUDPFamilyServers.cpp net/KFraming.cpp
+  net/KSocketLayer.cpp net/KNetworkContext.cpp net/KNetworkTimerManager.cpp net/KNetworkThreadCleanupManager.cpp)
