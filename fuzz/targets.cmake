@@ -28,3 +28,7 @@ console_fuzz_target(pembra-service SOURCES services/KPembraService.cpp services/
   net/KTCPPembraClient.cpp net/KTCPPembraClientConnection.cpp net/KTCPFramedConnection.cpp net/KTCPStreamLink.cpp
   net/KTCPProcessor.cpp net/KTCPProcessorKinds.cpp net/KTCPServer.cpp net/KUDPClient.cpp net/KUDPClientConnection.cpp
   net/KUDPFamilyServers.cpp net/KUDPServer.cpp net/KUDPProcessor.cpp)
+console_fuzz_target(varlink-announcement SOURCES services/KVarlinkService.cpp services/KVarlinkConfigPacket.cpp
+  services/KDeviceService.cpp discovery/KDeviceID.cpp discovery/KVarlinkDeviceID.cpp net/KUDPClient.cpp
+  net/KUDPClientConnection.cpp net/KUDPServer.cpp net/KUDPProcessor.cpp net/KUDPFamilyServers.cpp net/KFraming.cpp
+  net/KSocketLayer.cpp net/KNetworkContext.cpp net/KNetworkTimerManager.cpp net/KNetworkThreadCleanupManager.cpp)

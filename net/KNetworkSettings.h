@@ -242,6 +242,10 @@ struct KNetworkSettings
     /** The adapter service's discovery broadcast goes out this often. */
     int adapterDiscoveryPeriodMs = 10000;
 
+    /** After a configuration request the adapter service waits this long before it asks
+        the adapters to announce themselves again. */
+    int adapterConfigSettleMs = 100;
+
     /** The idle limits of the stream clients of the 3rd-party and generic-protocol
         services. */
     int thirdPartyClientIdleLimitMs = 100;
