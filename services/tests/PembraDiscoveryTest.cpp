@@ -1,4 +1,5 @@
 #include "discovery/KPembraDeviceID.h"
+#include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KSystemSettings.h"
 #include "net/KTCPServer.h"
@@ -322,7 +323,9 @@ TEST_F (PembraDiscovery, HeartBeatsNotFromAnotherDeviceOrNotForTheConsoleAreIgno
         EXPECT_EQ (1, listener.Kevents().size()) << listener.Kevents().joinIntoString (" | ");
         EXPECT_TRUE (device->KgetRequests().empty()) << "ignored: no status, no information request";
         if (c.logLine != nullptr)
+        {
             EXPECT_TRUE (log().Kcontains (c.logLine)) << log().KgetText();
+        }
         else
             EXPECT_TRUE (log().KgetMessages().isEmpty()) << log().KgetText();
         listener.Kreset();
@@ -378,10 +381,14 @@ TEST_F (PembraDiscovery, KeepAliveRepliesReportTheStatusAndOpenTheUpdateConnecti
 
         EXPECT_EQ (c.status != nullptr ? juce::StringArray (c.status) : juce::StringArray(), listener.Kevents());
         if (c.updateConnections > 0)
+        {
             EXPECT_TRUE (device->KwaitForUpdatePortRequests (1));
+        }
         EXPECT_EQ (c.updateConnections, device->KgetUpdateConnectionCount());
         if (c.logLine != nullptr)
+        {
             EXPECT_TRUE (log().Kcontains (c.logLine)) << log().KgetText();
+        }
         listener.Kreset();
         service().KstopTCPClients();
         service().KstartTCPClients();
@@ -413,7 +420,7 @@ TEST_F (PembraDiscovery, UpdatesReachTheListenersOnceWithTheirValuesInOrder)
 
     // Frames that are not updates are dropped with a line; the next one is handled.
     clearLog();
-    for (const std::string bad : { std::string ("\x1bOk \r"), std::string ("no frame"), std::string ("\x1bUpdate") })
+    for (const std::string& bad : { std::string ("\x1bOk \r"), std::string ("no frame"), std::string ("\x1bUpdate") })
         fromControlConnection (*device, bad, 19151);
     EXPECT_TRUE (log().Kcontains ("KPembraService->KpembraMessageHandler: Error Invalid message command detected. Command:1"));
     EXPECT_TRUE (log().Kcontains ("KPembraService->KpembraMessageHandler: Invalid command. Skipping message"));
