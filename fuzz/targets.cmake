@@ -15,3 +15,14 @@ console_fuzz_target(ctl-received-text)
 console_fuzz_target(protocol-elements SOURCES thirdparty/KGenericValueTable.cpp thirdparty/KGenericStringToValueTable.cpp
   thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProtocolRecord.cpp thirdparty/KGenericProcessProxy.cpp
   thirdparty/KGenericMessageDescription.cpp definitions/KDefinitionXmlReading.cpp)
+console_fuzz_target(calvoria-replies SOURCES services/KCalvoriaWire.cpp services/KCalvoriaMessage.cpp
+  services/KCalvoriaDSPMessages.cpp services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUDataMessages.cpp
+  dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
+  definitions/KDefinitionXmlReading.cpp)
+file(GLOB console_net_sources RELATIVE "${console_source_dir}" CONFIGURE_DEPENDS "${console_source_dir}/net/*.cpp")
+console_fuzz_target(calvoria-service-udp SOURCES services/KCalvoriaService.cpp services/KDeviceService.cpp
+  services/KCalvoriaWire.cpp services/KCalvoriaMessage.cpp services/KCalvoriaDSPMessages.cpp
+  services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUInfoMessages.cpp services/KCalvoriaCPUDataMessages.cpp
+  discovery/KCalvoriaDeviceID.cpp discovery/KDeviceID.cpp
+  dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
+  definitions/KDefinitionXmlReading.cpp ${console_net_sources})

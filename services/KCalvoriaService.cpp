@@ -654,15 +654,8 @@ bool KCalvoriaService::ktcpSendSimpleCPUActionCommandMessage (const KDeviceID* t
     calvoriaInitializeOwnBuffer (request);
     request.KloadCommand (command, 0, 0);
     request.KsetActionCode (action);
-
-    KCalvoriaCPUCommandMessage reply;
-    calvoriaInitializeOwnBuffer (reply);
-    if (tcpClient != nullptr && ktcpSendCommandAndGetReply (target, request, reply))
-        return true;
-
-    KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaService->ktcpSendSimpleCPUActionCommandMessage: Error sending TCP action message to device! Command:"
-                                              + juce::String::formatted ("0x%4x", (unsigned) command));
-    return false;
+    return ksendSimpleRequest (target, request, command,
+                               "KCalvoriaService->ktcpSendSimpleCPUActionCommandMessage: Error sending TCP action message to device! Command:");
 }
 
 bool KCalvoriaService::ktcpSendSimpleCPUCommandMessage (const KDeviceID* target, juce::uint16 command)
@@ -670,14 +663,19 @@ bool KCalvoriaService::ktcpSendSimpleCPUCommandMessage (const KDeviceID* target,
     KCalvoriaCPUCommandMessage request;
     calvoriaInitializeOwnBuffer (request);
     request.KloadCommand (command, 0, 0);
+    return ksendSimpleRequest (target, request, command,
+                               "KCalvoriaService->ktcpSendSimpleCPUCommandMessage: Error sending simple command request to device! Command:");
+}
 
+bool KCalvoriaService::ksendSimpleRequest (const KDeviceID* target, KCalvoriaMessage& request, juce::uint16 command,
+                                           const char* failure)
+{
     KCalvoriaCPUCommandMessage reply;
     calvoriaInitializeOwnBuffer (reply);
     if (tcpClient != nullptr && ktcpSendCommandAndGetReply (target, request, reply))
         return true;
 
-    KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaService->ktcpSendSimpleCPUCommandMessage: Error sending simple command request to device! Command:"
-                                              + juce::String::formatted ("0x%4x", (unsigned) command));
+    KUtility::KwriteLogText (K_LOG_ERROR, juce::String (failure) + juce::String::formatted ("0x%4x", (unsigned) command));
     return false;
 }
 

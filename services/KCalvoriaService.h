@@ -193,6 +193,10 @@ private:
 
     /** The checked exchange behind the request operations; where names the operation in its
         log lines. */
+    /** A CPU request with a CPU reply of its own; failure writes the line followed by the
+        command. */
+    bool ksendSimpleRequest (const KDeviceID* target, KCalvoriaMessage& request, juce::uint16 command, const char* failure);
+
     bool ksendSequence (const KDeviceID* target, const char* where, int sequenceType, KCalvoriaCPUMessage& beginMessage,
                         juce::uint16 endCommand, juce::uint16 segmentSize, KCalvoriaCPUDataLoadMessage& dataMessage,
                         juce::uint8* readBuffer, const juce::uint8* loadBuffer, juce::uint32 totalSize, bool exactSizeReads,
