@@ -696,3 +696,42 @@ TEST_F (CalvoriaServiceTest, OneSegmentAndFileLoadsReportTheirProgress)
     EXPECT_EQ (904u + 24u, requests[5].size() - 2);
     EXPECT_EQ (0x41, CalvoriaSim::KcpuCommandOf (requests[6]));
 }
+
+TEST_F (CalvoriaServiceTest, UnansweredAndInterfaceSendsAddressTheirFrames)
+{
+    ASSERT_TRUE (device.KisRunning());
+
+    KCalvoriaCPUCommandMessage message;
+    juce::uint16 offset = 0;
+    message.KinitializeMessage (offset, nullptr, 0);
+    message.KloadCommand (0x0049, 0, 0);
+
+    // Written on the command port without waiting for a reply.
+    EXPECT_FALSE (service().ktcpSendCommandWithNoReply (nullptr, message));
+    ASSERT_TRUE (service().ktcpSendCommandWithNoReply (&target, message));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return device.KgetRequests().size() == 1; }, 2000));
+    const auto request = device.KgetRequests().front();
+    EXPECT_EQ (0x0049, CalvoriaSim::KcpuCommandOf (request));
+    EXPECT_EQ (1, request[4]);
+    EXPECT_EQ (CalvoriaBytes (kCalvoriaSvcDeviceMAC.begin(), kCalvoriaSvcDeviceMAC.end()), CalvoriaBytes (request.begin() + 11, request.begin() + 17));
+
+    // From a named interface, or the system's choice when it is none of the local ones; the
+    // frame names every device either way.
+    for (const auto* interfaceAddress : { "127.0.0.1", "10.99.99.99" })
+    {
+        SCOPED_TRACE (interfaceAddress);
+        KUtility::KgetSystemSettings().localIPAddresses = { "127.0.0.1" };
+        const auto before = device.KgetDatagrams().size();
+        ASSERT_TRUE (service().kudpSendBroadcastCommandToSpecificInterfaces (&target, interfaceAddress, message));
+        ASSERT_TRUE (device.KwaitForDatagrams ((int) before + 1));
+        const auto datagram = device.KgetDatagrams().back();
+        EXPECT_EQ (2, datagram[4]);
+        EXPECT_EQ (CalvoriaBytes ({ 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }), CalvoriaBytes (datagram.begin() + 11, datagram.begin() + 17));
+    }
+
+    service().KstopClients();
+    EXPECT_FALSE (service().ktcpSendCommandWithNoReply (&target, message));
+    EXPECT_FALSE (service().kudpSendBroadcastCommandToSpecificInterfaces (&target, "127.0.0.1", message));
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaService->ktcpSendCommand: Error writing TCP message with NO reply to remote"));
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces: *** Null udp client object :"));
+}
