@@ -25,4 +25,4 @@ console_fuzz_target(calvoria-service-udp SOURCES services/KCalvoriaService.cpp s
   services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUInfoMessages.cpp services/KCalvoriaCPUDataMessages.cpp
   discovery/KCalvoriaDeviceID.cpp discovery/KDeviceID.cpp
   dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
-  definitions/KDefinitionXmlReading.cpp ${console_net_sources})
+  services/KPembraMessage.cpp definitions/KDefinitionXmlReading.cpp ${console_net_sources})
