@@ -114,7 +114,8 @@ namespace KTest
         std::memcpy (frame.data() + 11, destination.data(), 6);
         frame[17] = payloadType;
         frame[18] = result;
-        std::memcpy (frame.data() + kBinarySimPayloadAt, payload.data(), payload.size());
+        if (! payload.empty())
+            std::memcpy (frame.data() + kBinarySimPayloadAt, payload.data(), payload.size());
         frame[length + 1] = kBinarySimEnd;
 
         unsigned sum = 0;
