@@ -113,6 +113,9 @@ struct KNetworkSettings
     /** A text-protocol device that answers busy is asked once more after this long. */
     int busyBackOffMs = 5000;
 
+    /** A binary-protocol device that answers busy is asked once more after this long. */
+    int binaryBusyRetryMs = 2000;
+
     /** A text-protocol connection sends its keep-alive message this often, the first at once. */
     int keepAlivePeriodMs = 5000;
 
