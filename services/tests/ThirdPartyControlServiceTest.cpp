@@ -223,11 +223,17 @@ TEST_F (ThirdPartyControlServiceTest, TheReplyFollowsTheLengthTheListenersLeave)
         EXPECT_EQ (0x33, result);
         EXPECT_EQ (linesBefore + (c.logged ? 1 : 0), serviceLines());
         if (c.logged)
+        {
             EXPECT_TRUE (log.Kcontains ("KPembra3rdPartyControlService::KtcpMessageHandler: reply message larger than provided buffer"));
+        }
         if (c.replySize == 3)
+        {
             EXPECT_EQ (0, std::memcmp ("abc", reply.getData(), 3));
+        }
         if (c.logged)
+        {
             EXPECT_EQ (2u, reply.getSize());
+        }
         else
             EXPECT_GE (reply.getSize(), (size_t) c.replySize);
 

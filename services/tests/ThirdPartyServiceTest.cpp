@@ -32,7 +32,9 @@ namespace
         const auto element = juce::parseXML (xml);
         EXPECT_NE (nullptr, element);
         if (element != nullptr)
+        {
             EXPECT_TRUE (parameter->KloadDSPParamXML (*element));
+        }
         return parameter;
     }
 
@@ -244,7 +246,9 @@ TEST_F (ThirdPartyServiceTest, ATestReadKeepsTheReplyWhateverItsCheckGivesAndTel
         EXPECT_EQ (c.reply, thirdPartyText (parameter->KgetTestReply()));
         EXPECT_EQ ("GET\r", thirdPartyText (parameter->KgetTestCommand()));
         if (c.value >= 0)
+        {
             EXPECT_EQ (c.value, value);
+        }
     }
 
     EXPECT_TRUE (listener.KgetUpdates().empty());
