@@ -240,14 +240,14 @@ TEST_F (PembraDiscovery, AHeartBeatBringsTheInformationAndOpensTheUpdateConnecti
 
         const auto id = juce::String::toHexString ((juce::int64) discoveryIDOf (identity.mac));
         const auto ip = device->KgetAddress();
+        const auto info = "info " + id + " PX-8 Simulated processor 1.2.3 " + ip + " 19150 19151 SN-77 card3=7 version3=v3.1 complete";
+        ASSERT_TRUE (listener.KwaitFor (info));
+
+        // Statuses come from the heartbeat and from keep-alive replies on the update connection,
+        // which run on their own threads: only their value is pinned, not their place.
         auto events = listener.Kevents();
-        ASSERT_GE (events.size(), 4);
-        EXPECT_EQ ((juce::StringArray { "heartbeat " + id, "heartbeat info PX-8 " + ip + " 0.0.0.0 255.255.255.255 0",
-                                        "info " + id + " PX-8 Simulated processor 1.2.3 " + ip + " 19150 19151 SN-77 card3=7 version3=v3.1 complete" }),
-                   juce::StringArray (events.begin(), 3));
-        events.removeRange (0, 3);
         events.removeString ("status 0");
-        EXPECT_TRUE (events.isEmpty()) << "the heartbeat's status and those of keep-alive replies only: " << events.joinIntoString (" | ");
+        EXPECT_EQ ((juce::StringArray { "heartbeat " + id, "heartbeat info PX-8 " + ip + " 0.0.0.0 255.255.255.255 0", info }), events);
 
         int devInfoRequests = 0;
         for (const auto& request : device->KgetRequests())
