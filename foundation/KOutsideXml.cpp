@@ -48,32 +48,51 @@ namespace
     }
 
     // The text without the document type declaration that the parser would read (found and
-    // ended as the parser does: angle brackets counted). Unchanged when there is none.
-    juce::String outsideWithoutDocumentType (const juce::String& text)
+    // ended as the parser does: angle brackets counted). Unchanged when there is none. Once
+    // one is taken out, a declaration after it stands where the parser looks, so every
+    // declaration in a row goes.
+    juce::String outsideWithoutDocumentType (juce::String text)
     {
-        const auto start = outsideSkipProlog (text.getCharPointer());
-        if (! outsideStartsWith (start, "<!DOCTYPE"))
-            return text;
-
-        auto p = start + 9;
-        for (int depth = 1; depth > 0;)
+        for (;;)
         {
-            const auto c = p.getAndAdvance();
-            if (c == 0)
-                return text; // unterminated: the parser refuses it as it stands
+            const auto start = outsideSkipProlog (text.getCharPointer());
+            if (! outsideStartsWith (start, "<!DOCTYPE"))
+                return text;
 
-            if (c == '<')
-                ++depth;
-            else if (c == '>')
-                --depth;
+            auto p = start + 9;
+            for (int depth = 1; depth > 0;)
+            {
+                const auto c = p.getAndAdvance();
+                if (c == 0)
+                    return text; // unterminated: the parser refuses it as it stands
+
+                if (c == '<')
+                    ++depth;
+                else if (c == '>')
+                    --depth;
+            }
+
+            text = juce::String (text.getCharPointer(), start) + juce::String (p);
         }
-
-        return juce::String (text.getCharPointer(), start) + juce::String (p);
     }
 }
 
 namespace KUtility
 {
+    juce::String KshortestFormUTF8 (const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto* before = p.getAddress();
+            const auto c = p.getAndAdvance();
+            if ((size_t) (p.getAddress() - before) != juce::CharPointer_UTF8::getBytesRequiredFor (c))
+                // Copying character by character writes each in its shortest form.
+                return juce::String (text.getCharPointer(), (size_t) text.getNumBytesAsUTF8());
+        }
+
+        return text;
+    }
+
     bool KreadOutsideFileText (const juce::File& file, juce::String& text, juce::int64 maxBytes)
     {
         text.clear();
@@ -118,13 +137,13 @@ namespace KUtility
         if ((juce::int64) used > maxBytes)
             return false;
 
-        text = juce::String::createStringFromData (bytes.getData(), (int) used);
+        text = KshortestFormUTF8 (juce::String::createStringFromData (bytes.getData(), (int) used));
         return true;
     }
 
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, juce::String* parseError)
     {
-        const auto parsed = outsideWithoutDocumentType (text);
+        const auto parsed = outsideWithoutDocumentType (KshortestFormUTF8 (text));
 
         // The framework's parser never returns from a processing instruction that is followed
         // by text inside an element; none of our documents holds one past its prolog, so such

@@ -39,6 +39,9 @@ TEST_F (OutsideXml, ADocumentTypeNeverMakesTheReaderOpenAnotherFile)
         { "parameter entity", "<!DOCTYPE DOC [<!ENTITY % p SYSTEM \"" + otherPath + "\"> %p;]>" },
         { "internal entity", "<!DOCTYPE DOC [<!ENTITY xxe \"expanded\">]>" },
         { "after a comment", "<!-- note --><!DOCTYPE DOC SYSTEM \"" + otherPath + "\">" },
+        // Taking out the first must not leave the second where the parser reads one.
+        { "two in a row", "<!DOCTYPE DOC>\n<!DOCTYPE DOC [<!ENTITY xxe SYSTEM \"" + otherPath + "\">]>" },
+        { "entities that name each other", "<!DOCTYPE A><!DOCTYPE DOC [<!ENTITY xxe \"&b;&b;\"><!ENTITY b \"&xxe;\">]>" },
     };
 
     for (const auto& c : cases)
@@ -128,6 +131,37 @@ TEST_F (OutsideXml, TextWithoutADocumentTypeParsesAsTheFrameworkParsesIt)
         if (ours != nullptr)
             EXPECT_TRUE (ours->isEquivalentTo (framework.get(), false));
     }
+}
+
+// The framework takes overlong UTF-8 forms as valid and keeps their bytes; copies of such a
+// string are sized by its characters and overrun. Outside text reaches the parser, and the
+// caller, with each character in its shortest form.
+TEST_F (OutsideXml, OverlongCharactersAreReadInTheirShortestForm)
+{
+    const char overlong[] = "<A V=\"x\xc0\xb1\xe0\x80\xb2\" W=\"\xc3\xa9\"><B>\xc0\xb3</B></A>";
+    const auto file = fileNamed ("overlong.xml");
+    {
+        juce::FileOutputStream out (file);
+        out.write (overlong, sizeof (overlong) - 1);
+    }
+
+    juce::String fileText;
+    ASSERT_TRUE (KUtility::KreadOutsideFileText (file, fileText));
+    EXPECT_STREQ ("<A V=\"x12\" W=\"\xc3\xa9\"><B>3</B></A>", fileText.toRawUTF8());
+
+    const auto fromFile = KUtility::KparseOutsideXMLFile (file);
+    const auto fromText = KUtility::KparseOutsideXMLText (juce::String::createStringFromData (overlong, (int) sizeof (overlong) - 1));
+    for (const auto* root : { fromFile.get(), fromText.get() })
+    {
+        ASSERT_NE (nullptr, root);
+        EXPECT_STREQ ("x12", root->getStringAttribute ("V").toRawUTF8());
+        EXPECT_STREQ ("\xc3\xa9", root->getStringAttribute ("W").toRawUTF8());
+        EXPECT_STREQ ("3", root->getAllSubText().toRawUTF8());
+    }
+
+    // Text already in its shortest form is handed back as it is.
+    const juce::String plain (juce::CharPointer_UTF8 ("<A W=\"\xc3\xa9\"/>"));
+    EXPECT_EQ (plain.getCharPointer().getAddress(), KUtility::KshortestFormUTF8 (plain).getCharPointer().getAddress());
 }
 
 // The framework's parser never returns from a processing instruction followed by text inside

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -22,8 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
     if (inputSize > 65536)
         return 0;
 
-    const auto text = juce::String::createStringFromData (input, (int) inputSize);
-    const auto ours = KUtility::KparseOutsideXMLText (text);
+    const auto given = juce::String::createStringFromData (input, (int) inputSize);
+    const auto ours = KUtility::KparseOutsideXMLText (given);
+
+    // The reader parses the text in its shortest UTF-8 form (the framework overruns copies of
+    // overlong forms): that form is stable, and it is what the framework is compared on.
+    const auto text = KUtility::KshortestFormUTF8 (given);
+    kexpectOutsideXml (std::strcmp (KUtility::KshortestFormUTF8 (text).toRawUTF8(), text.toRawUTF8()) == 0);
+    kexpectOutsideXml ((size_t) text.getNumBytesAsUTF8() == juce::CharPointer_UTF8::getBytesRequiredFor (text.getCharPointer()));
 
     // The framework parses such text itself only where it is known to return: a document the
     // reader took, or one without any processing instruction (one followed by text in an

@@ -89,6 +89,30 @@ void kroundTripElement (const juce::XmlElement& element, KElementOrder order)
     }
 }
 
+// The framework's parser grows a quoted value by one copy per entity, so its time is quadratic
+// in the value's length. Inputs with a value far longer than any description holds are left
+// out, which keeps one input well inside the time limit; the longest seed value is about 19 KB.
+bool khasOverlongQuotedValue (const std::uint8_t* input, std::size_t inputSize)
+{
+    constexpr std::size_t longestValue = 24 * 1024;
+    std::size_t run = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < inputSize; ++i)
+    {
+        if (input[i] == '"')
+        {
+            quoted = ! quoted;
+            run = 0;
+        }
+        else if (quoted && ++run > longestValue)
+        {
+            return true;
+        }
+    }
+
+    return false;
+}
+
 void kroundTripByTag (const juce::XmlElement& element)
 {
     if (KDefinitionXml::KhasTagName (&element, "VALUE_TABLE"))
@@ -108,6 +132,9 @@ void kroundTripByTag (const juce::XmlElement& element)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t inputSize)
 {
+    if (khasOverlongQuotedValue (input, inputSize))
+        return 0;
+
     // As the framework reads a file: UTF-8 when the bytes are valid UTF-8, else Windows-1252.
     const auto text = juce::String::createStringFromData (input, (int) inputSize);
     juce::XmlDocument document (text);
