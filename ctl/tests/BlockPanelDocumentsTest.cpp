@@ -172,11 +172,15 @@ TEST (BlockPanelDocuments, EachPanelHasItsTitleSectionsAndBindings)
             EXPECT_EQ (! expected.editable, control.getBoolAttribute ("NON_CONTROLLABLE"));
             EXPECT_TRUE (expected.repeat == panelRepeatOf (control));
             if (expected.moduleType >= 0)
+            {
                 EXPECT_EQ (expected.moduleType, binding.getIntAttribute ("MOD_TYPE", -1));
+            }
 
             // A read-only state button only shows its value.
             if (control.getIntAttribute ("DEF_ID") == 112005 && ! expected.editable)
+            {
                 EXPECT_EQ (10, control.getIntAttribute ("BUTTON_TYPE"));
+            }
         }
     }
 }

@@ -277,7 +277,9 @@ TEST_F (PembraDeviceDefinitionTest, DriverFileCannotReachDevicesOutsideTheDriver
         EXPECT_EQ (held, device (701037));
         EXPECT_EQ (heldDescription, held->KgetDescription());
         if (id != 701037)
+        {
             EXPECT_EQ (nullptr, device (id));
+        }
         EXPECT_EQ (nullptr, device (4500003)); // the walk ends at the refused definition
         juce::StringArray expected;
         expected.add ("KPembraDeviceDefinitionLibrary->KreInstallLuaDriverDeviceXML: Cannot obtain proper protocol ID for file : Lua_foreign.xml");

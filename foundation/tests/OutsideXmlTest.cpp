@@ -129,7 +129,9 @@ TEST_F (OutsideXml, TextWithoutADocumentTypeParsesAsTheFrameworkParsesIt)
         const auto framework = juce::XmlDocument (text).getDocumentElement();
         ASSERT_EQ (framework == nullptr, ours == nullptr);
         if (ours != nullptr)
+        {
             EXPECT_TRUE (ours->isEquivalentTo (framework.get(), false));
+        }
     }
 }
 

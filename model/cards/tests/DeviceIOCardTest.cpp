@@ -220,7 +220,9 @@ TEST_F (DeviceIOCardTest, CountsReadFromAFileAreKeptWithinOneSide)
         EXPECT_EQ (count, loaded->KgetOutputTotal());
         EXPECT_EQ (c.count < 0 ? 3 : 0, log.KgetMessages().size()) << log.KgetText();
         if (c.count < 0)
+        {
             EXPECT_TRUE (log.Kcontains ("Attribute TYPE_0_IN=\"" + c.text + "\"")) << log.KgetText();
+        }
     }
 
     // Reading neither looks at IOFIX nor keeps a count the element does not name.
