@@ -1,0 +1,289 @@
+#include "ui/widgets/KProjectTitleBar.h"
+
+#include "foundation/KLocalizedText.h"
+#include "foundation/KSystemSettings.h"
+#include "ui/widgets/KLookAndFeel.h"
+
+namespace
+{
+    constexpr juce::uint32 kProjectBarDarkGrey = 0xff555555;
+    constexpr juce::uint32 kProjectBarCaptionGrey = 0xff808080;
+    constexpr int kProjectBarButtonSize = 25;
+    constexpr int kProjectBarModeWidth = 120;
+    constexpr int kProjectBarControlHeight = 20;
+    constexpr int kProjectBarSelectorWidth = 150;
+    constexpr float kProjectBarCornerSize = 10.0f;
+
+    // Interface text rows.
+    constexpr int kProjectLabelRow = 298;
+    constexpr int kDesignModeRow = 312;
+    constexpr int kOnlineModeRow = 313;
+    constexpr int kActivePresetRow = 314;
+    constexpr int kNoActivePresetRow = 315;
+    constexpr int kNoPresetDefinedRow = 316;
+    constexpr int kSelectPresetRow = 317;
+    constexpr int kLoadDesignRow = 174;
+    constexpr int kBackToDesignRow = 175;
+    constexpr int kZoomCaptionRow = 346;
+
+    // Status and tooltip rows.
+    constexpr int kLoadDesignTipRow = 11;
+    constexpr int kBackToDesignTipRow = 12;
+}
+
+KProjectTitleBar::KProjectTitleBar()
+{
+    closeButton = KmakeImageButton ("CloseButton_png", KUtility::KgetLocalizedShortText (20));
+    saveButton = KmakeImageButton ("SaveButton_png", KUtility::KgetLocalizedShortText (17));
+    muteButton = KmakeImageButton ("MuteButton_png", KUtility::KgetLocalizedShortText (18));
+    unmuteButton = KmakeImageButton ("UnmuteButton_png", KUtility::KgetLocalizedShortText (19));
+    tileButton = KmakeImageButton ("TileButton_png", KUtility::KgetLocalizedShortText (21));
+    tileResumeButton = KmakeImageButton ("TileResumeButton_png", KUtility::KgetLocalizedShortText (22));
+
+    const std::pair<juce::ImageButton*, const char*> named[] = {
+        { closeButton.get(), "close" },   { saveButton.get(), "save" }, { muteButton.get(), "mute" },
+        { unmuteButton.get(), "unmute" }, { tileButton.get(), "tile" }, { tileResumeButton.get(), "tileResume" },
+    };
+    for (const auto& [button, id] : named)
+    {
+        if (button != nullptr)
+        {
+            button->setComponentID (id);
+            button->addListener (this);
+        }
+    }
+    modeButton.setComponentID ("mode");
+    modeButton.addListener (this);
+    modeLabel.setComponentID ("modeLabel");
+    presetSelector.setComponentID ("presetSelector");
+
+    // Until the first mode is set the label is there but its text does not show.
+    modeLabel.setText (KUtility::KgetLocalizedText (kDesignModeRow), juce::dontSendNotification);
+    modeLabel.setJustificationType (juce::Justification::centred);
+    modeLabel.setFont (juce::Font (gFontHeight18));
+    modeLabel.setColour (juce::Label::backgroundColourId, juce::Colour (kProjectBarDarkGrey));
+    modeLabel.setColour (juce::Label::textColourId, juce::Colour (kProjectBarDarkGrey));
+
+    if (closeButton != nullptr)
+        addAndMakeVisible (*closeButton);
+    addAndMakeVisible (modeLabel);
+    addAndMakeVisible (presetSelector);
+    if (! KUtility::KgetSystemSettings().noNetworkInterface)
+        addAndMakeVisible (modeButton);
+    presetSelector.addListener (this);
+}
+
+KProjectTitleBar::~KProjectTitleBar()
+{
+    presetSelector.removeListener (this);
+}
+
+juce::ImageButton* KProjectTitleBar::memberButton (int buttonID) const
+{
+    switch (buttonID)
+    {
+        case kCloseButton: return closeButton.get();
+        case kSaveButton: return saveButton.get();
+        case kTileButton: return tileButton.get();
+        case kTileResumeButton: return tileResumeButton.get();
+        case kMuteButton: return muteButton.get();
+        case kUnmuteButton: return unmuteButton.get();
+        default: return nullptr;
+    }
+}
+
+int KProjectTitleBar::memberButtonID (const juce::Button* button) const
+{
+    if (button == nullptr)
+        return -1;
+    if (button == &modeButton)
+        return kModeButton;
+    for (int id : { kCloseButton, kSaveButton, kTileButton, kTileResumeButton, kMuteButton, kUnmuteButton })
+        if (memberButton (id) == button)
+            return id;
+    return -1;
+}
+
+void KProjectTitleBar::KshowButton (int buttonID)
+{
+    const bool handled = buttonID == kSaveButton || buttonID == kTileButton || buttonID == kTileResumeButton
+                         || buttonID == kMuteButton || buttonID == kUnmuteButton;
+    if (handled)
+    {
+        // Each pair shares one place on the bar: showing one hides the other.
+        if (buttonID == kMuteButton)
+            KhideButton (kUnmuteButton);
+        else if (buttonID == kUnmuteButton)
+            KhideButton (kMuteButton);
+        else if (buttonID == kTileButton)
+            KhideButton (kTileResumeButton);
+        else if (buttonID == kTileResumeButton)
+            KhideButton (kTileButton);
+
+        if (auto* button = memberButton (buttonID))
+        {
+            if (button->getParentComponent() != this)
+                addAndMakeVisible (*button);
+            else
+                button->setVisible (true);
+        }
+    }
+    resized();
+}
+
+void KProjectTitleBar::KhideButton (int buttonID)
+{
+    const bool handled = buttonID == kSaveButton || buttonID == kTileButton || buttonID == kTileResumeButton
+                         || buttonID == kMuteButton || buttonID == kUnmuteButton;
+    if (handled)
+        if (auto* button = memberButton (buttonID))
+            removeChildComponent (button);
+    resized();
+}
+
+void KProjectTitleBar::KsetPresetList (const juce::StringArray& presetNames, juce::uint16 newCurrentPreset)
+{
+    presetSelector.removeListener (this);
+    // Filled and selected without a notification: a deferred one would reach the listener
+    // after it was put back and report the header or an empty selection as the user's choice.
+    presetSelector.clear (juce::dontSendNotification);
+
+    bool anyName = false;
+    for (int i = 0; i < kNumPresets && ! anyName; ++i)
+        anyName = presetNames[i].isNotEmpty();
+
+    if (! anyName)
+    {
+        presetSelector.addItem (KUtility::KgetLocalizedText (kNoPresetDefinedRow), kHeaderItemID);
+        presetSelector.setSelectedId (kHeaderItemID, juce::dontSendNotification);
+        currentPreset = kNoCurrentPreset;
+    }
+    else
+    {
+        presetSelector.addItem (KUtility::KgetLocalizedText (kSelectPresetRow), kHeaderItemID);
+        for (int i = 0; i < kNumPresets; ++i)
+            if (presetNames[i].isNotEmpty())
+                presetSelector.addItem ("(" + juce::String (i + 1) + ") - " + presetNames[i], i + 1);
+        presetSelector.setSelectedId ((int) newCurrentPreset + 1, juce::dontSendNotification);
+        currentPreset = newCurrentPreset;
+    }
+
+    presetSelector.addListener (this);
+    repaint();
+}
+
+void KProjectTitleBar::comboBoxChanged (juce::ComboBox* comboBox)
+{
+    if (comboBox != &presetSelector)
+        return;
+
+    const int itemID = presetSelector.getSelectedId();
+    if (itemID <= 0)
+        return;
+
+    const auto chosen = (juce::uint16) (itemID - 1);
+    if (chosen == currentPreset)
+        return;
+
+    currentPreset = chosen;
+    repaint();
+    KnotifyListeners ([itemID] (KTitleBarListener& l) { l.KtitleComboBoxActionHandler (itemID); });
+}
+
+void KProjectTitleBar::KsetOnlineMode (bool isOnline)
+{
+    online = isOnline;
+
+    modeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (online ? kOnlineButtonColour : kDesignButtonColour));
+    modeButton.setButtonText (KUtility::KgetLocalizedText (online ? kBackToDesignRow : kLoadDesignRow));
+    modeButton.setTooltip (KUtility::KgetLocalizedShortText (online ? kBackToDesignTipRow : kLoadDesignTipRow));
+
+    modeLabel.setText (KUtility::KgetLocalizedText (online ? kOnlineModeRow : kDesignModeRow), juce::dontSendNotification);
+    modeLabel.setColour (juce::Label::backgroundColourId, online ? juce::Colours::red : juce::Colour (kProjectBarDarkGrey));
+    modeLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+
+    repaint();
+}
+
+const juce::String& KProjectTitleBar::KgetPresetCaption() const
+{
+    return KUtility::KgetLocalizedText (currentPreset == kHeaderPreset ? kNoActivePresetRow : kActivePresetRow);
+}
+
+void KProjectTitleBar::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int v = layoutShare();
+
+    if (closeButton != nullptr)
+        closeButton->setBounds (w - 17, 2, 15, 15);
+
+    const auto isShownChild = [this] (juce::Component* c) { return c != nullptr && c->getParentComponent() == this && c->isVisible(); };
+
+    int p = w - 19;
+    if (isShownChild (saveButton.get()))
+    {
+        p -= kProjectBarButtonSize;
+        saveButton->setBounds (p, 2, kProjectBarButtonSize, kProjectBarButtonSize);
+    }
+    if (isShownChild (tileButton.get()))
+    {
+        p -= kProjectBarButtonSize;
+        tileButton->setBounds (p, 2, kProjectBarButtonSize, kProjectBarButtonSize);
+    }
+    if (isShownChild (tileResumeButton.get()))
+        tileResumeButton->setBounds (p - kProjectBarButtonSize, 2, kProjectBarButtonSize, kProjectBarButtonSize);
+
+    const juce::Rectangle<int> muteBounds ((w + kProjectBarModeWidth) / 2 + 5, 5, 20, 20);
+    if (muteButton != nullptr)
+        muteButton->setBounds (muteBounds);
+    if (unmuteButton != nullptr)
+        unmuteButton->setBounds (muteBounds);
+
+    modeButton.setBounds ((w - kProjectBarModeWidth) / 2, (h - kProjectBarControlHeight) / 2, kProjectBarModeWidth, kProjectBarControlHeight);
+    presetSelector.setBounds (w - v - 160, (h - kProjectBarControlHeight) / 2, kProjectBarSelectorWidth, kProjectBarControlHeight);
+    modeLabel.setBounds (10, 5, v - 20, h - 10);
+
+    if (auto* slider = KgetZoomSlider(); slider != nullptr && KisZoomSliderShown())
+        slider->setBounds (KgetDerivedZoomSliderBounds (w, v));
+}
+
+void KProjectTitleBar::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int v = layoutShare();
+
+    g.fillAll (KgetBackgroundColour());
+
+    g.setColour (online ? juce::Colour (kOnlinePanelColour) : juce::Colours::white);
+    g.fillRoundedRectangle (juce::Rectangle<int> (v, 3, w - 2 * v, h - 7).toFloat(), kProjectBarCornerSize);
+
+    g.setFont (juce::Font (gFontHeight15));
+    g.setColour (juce::Colour (kProjectBarCaptionGrey));
+    g.drawText (KUtility::KgetLocalizedText (kProjectLabelRow), v + 10, 2, 50, 25, juce::Justification::centredRight, true);
+
+    g.setColour (juce::Colour (kProjectBarDarkGrey));
+    auto shownTitle = KgetTitle();
+    if (KUtility::KgetSystemSettings().superUser)
+        shownTitle += " (Super User Mode)";
+    g.drawText (shownTitle, v + 60, 2, juce::jmax (0, (w - v - 130) / 2 - 50), 25, juce::Justification::centredLeft, true);
+
+    g.drawText (KgetPresetCaption(), (w + kProjectBarModeWidth) / 2, (h - kProjectBarControlHeight) / 2,
+                juce::jmax (0, (w - kProjectBarModeWidth) / 2 - v - 170), kProjectBarControlHeight, juce::Justification::centredRight, true);
+
+    if (KisZoomSliderShown())
+        g.drawText (KUtility::KgetLocalizedText (kZoomCaptionRow), KgetDerivedZoomCaptionBounds (w, v), juce::Justification::centred, true);
+}
+
+void KProjectTitleBar::buttonClicked (juce::Button* button)
+{
+    const int buttonID = memberButtonID (button);
+    if (buttonID < 0)
+    {
+        KTitleBar::buttonClicked (button);
+        return;
+    }
+    KnotifyListeners ([buttonID] (KTitleBarListener& l) { l.KtitleButtonActionHandler (buttonID); });
+}

@@ -1,0 +1,418 @@
+#include "foundation/KLocalizedText.h"
+#include "foundation/KSystemSettings.h"
+#include "tests/support/KGTestJuce.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KSnapshot.h"
+#include "tests/support/KUserInput.h"
+#include "ui/widgets/KLuaEditorTitleBar.h"
+#include "ui/widgets/KProjectTitleBar.h"
+#include "ui/widgets/tests/TitleBarRecorder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** The child with the component ID; a hidden button is no child of the derived bars. */
+    juce::Component& projectBarChild (juce::Component& bar, const juce::String& id)
+    {
+        for (auto* child : bar.getChildren())
+            if (child->getComponentID() == id)
+                return *child;
+        ADD_FAILURE() << "no child " << id;
+        return bar;
+    }
+
+    bool projectBarHasChild (juce::Component& bar, const juce::String& id)
+    {
+        for (auto* child : bar.getChildren())
+            if (child->getComponentID() == id)
+                return child->isVisible();
+        return false;
+    }
+
+    juce::ComboBox& presetSelectorOf (KProjectTitleBar& bar)
+    {
+        return dynamic_cast<juce::ComboBox&> (projectBarChild (bar, "presetSelector"));
+    }
+
+    juce::StringArray presetItemsOf (KProjectTitleBar& bar)
+    {
+        auto& selector = presetSelectorOf (bar);
+        juce::StringArray items;
+        for (int i = 0; i < selector.getNumItems(); ++i)
+            items.add (juce::String (selector.getItemId (i)) + " " + selector.getItemText (i));
+        return items;
+    }
+
+    /** The 200 preset names with the given ones set and the rest empty. */
+    juce::StringArray projectPresetNames (std::initializer_list<std::pair<int, const char*>> set)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < KProjectTitleBar::kNumPresets; ++i)
+            names.add ({});
+        for (const auto& [index, name] : set)
+            names.set (index, name);
+        return names;
+    }
+
+    /** The colour painted at a point of the bar. */
+    juce::Colour projectBarPixel (juce::Component& bar, juce::Point<int> at)
+    {
+        return bar.createComponentSnapshot (bar.getLocalBounds()).getPixelAt (at.x, at.y);
+    }
+
+    /** What a derived bar shows for one mode: its label, its mode button and the rounded
+        panel behind the title. */
+    struct ModeBarLook
+    {
+        const char* label;
+        juce::uint32 labelBackground;
+        const char* button;
+        juce::uint32 buttonColour;
+        int tooltipRow;
+        juce::uint32 panelColour;
+    };
+
+    void expectModeBarLook (KTitleBar& bar, const ModeBarLook& look, juce::Point<int> panelPoint)
+    {
+        auto& label = dynamic_cast<juce::Label&> (projectBarChild (bar, "modeLabel"));
+        auto& mode = dynamic_cast<juce::TextButton&> (projectBarChild (bar, "mode"));
+        EXPECT_EQ (juce::String (look.label), label.getText());
+        EXPECT_EQ (juce::Colour (look.labelBackground), label.findColour (juce::Label::backgroundColourId));
+        EXPECT_EQ (juce::Colours::white, label.findColour (juce::Label::textColourId));
+        EXPECT_EQ (juce::String (look.button), mode.getButtonText());
+        EXPECT_EQ (juce::Colour (look.buttonColour), mode.findColour (juce::TextButton::buttonColourId));
+        EXPECT_EQ (KUtility::KgetLocalizedShortText (look.tooltipRow), mode.getTooltip());
+        EXPECT_EQ (juce::Colour (look.panelColour), projectBarPixel (bar, panelPoint));
+    }
+
+    class ProjectTitleBar : public ::testing::Test
+    {
+    protected:
+        ProjectTitleBar()
+        {
+            KUtility::KgetSystemSettings().noNetworkInterface = false;
+            bar = std::make_unique<KProjectTitleBar>();
+            bar->setSize (1000, 30);
+            bar->KaddListener (&panel);
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        juce::StringArray log;
+        TitleBarRecorder panel { "panel", log };
+        std::unique_ptr<KProjectTitleBar> bar;
+    };
+}
+
+TEST_F (ProjectTitleBar, PairedButtonsShareTheirPlaceAndHiddenSaveLetsTileMoveRight)
+{
+    struct Step
+    {
+        bool show;
+        int id;
+        const char* shownAfter;     // of save, mute, unmute, tile, tileResume
+    };
+    const Step steps[] = {
+        { true, 6, "mute" },
+        { true, 7, "unmute" },
+        { true, 6, "mute" },
+        { true, 1, "save mute" },
+        { true, 4, "save mute tile" },
+        { true, 5, "save mute tileResume" },
+        { true, 4, "save mute tile" },
+        { false, 6, "save tile" },
+        { true, 9, "save tile" },       // not one of this bar's buttons: only laid out again
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (juce::String (s.show ? "show " : "hide ") + juce::String (s.id));
+        if (s.show)
+            bar->KshowButton (s.id);
+        else
+            bar->KhideButton (s.id);
+        juce::StringArray shown;
+        for (const char* id : { "save", "mute", "unmute", "tile", "tileResume" })
+            if (projectBarHasChild (*bar, id))
+                shown.add (id);
+        EXPECT_EQ (juce::String (s.shownAfter), shown.joinIntoString (" "));
+    }
+
+    // p starts at 1000 - 19; save and tile each take 25 from it.
+    EXPECT_EQ (juce::Rectangle<int> (956, 2, 25, 25), projectBarChild (*bar, "save").getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (931, 2, 25, 25), projectBarChild (*bar, "tile").getBounds());
+    bar->KhideButton (KTitleBar::kSaveButton);
+    EXPECT_FALSE (projectBarHasChild (*bar, "save"));
+    EXPECT_EQ (956, projectBarChild (*bar, "tile").getX()) << "the tile button moves right by 25";
+
+    bar->KshowButton (KTitleBar::kTileResumeButton);
+    EXPECT_EQ (juce::Rectangle<int> (956, 2, 25, 25), projectBarChild (*bar, "tileResume").getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (983, 2, 15, 15), projectBarChild (*bar, "close").getBounds());
+    bar->KshowButton (KTitleBar::kUnmuteButton);
+    EXPECT_EQ (juce::Rectangle<int> (565, 5, 20, 20), projectBarChild (*bar, "unmute").getBounds());
+}
+
+TEST_F (ProjectTitleBar, PresetListsFillTheSelectorWithoutReportingTheSelection)
+{
+    const auto named = projectPresetNames ({ { 0, "Morning" }, { 5, "Evening" } });
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray names;
+        juce::uint16 current;
+        juce::StringArray items;
+        int selectedID;
+        juce::uint16 storedCurrent;
+        const char* caption;
+    };
+    const Case cases[] = {
+        { "all empty", juce::StringArray(), 3, { "201 No Preset Defined" }, 201, 1000, "Active Preset :" },
+        { "two named", named, 5, { "201 Select Preset", "1 (1) - Morning", "6 (6) - Evening" }, 6, 5, "Active Preset :" },
+        { "none active", named, 200, { "201 Select Preset", "1 (1) - Morning", "6 (6) - Evening" }, 201, 200, "No Active Preset :" },
+        { "none current", named, 1000, { "201 Select Preset", "1 (1) - Morning", "6 (6) - Evening" }, 0, 1000, "Active Preset :" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        bar->KsetPresetList (c.names, c.current);
+        EXPECT_EQ (c.items, presetItemsOf (*bar));
+        EXPECT_EQ (c.selectedID, presetSelectorOf (*bar).getSelectedId());
+        ASSERT_TRUE (deliverPostedTitleBarMessages());
+        EXPECT_EQ (c.storedCurrent, bar->KgetCurrentPreset()) << "the selection made by the list is not the user's choice";
+        EXPECT_EQ (juce::String (c.caption), bar->KgetPresetCaption());
+        EXPECT_EQ (juce::StringArray(), log);
+    }
+}
+
+TEST_F (ProjectTitleBar, ChoosingAnotherPresetReportsItsItemOnce)
+{
+    const auto named = projectPresetNames ({ { 0, "Morning" }, { 5, "Evening" } });
+    bar->KsetPresetList (named, 0);
+
+    struct Case
+    {
+        int chosenID;
+        const char* reported;   // null: nothing
+        juce::uint16 current;
+    };
+    const Case cases[] = {
+        { 1, nullptr, 0 },              // the current entry
+        { 6, "panel: item 6", 5 },
+        { 201, "panel: item 201", 200 },
+        { 1, "panel: item 1", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosenID);
+        log.clear();
+        // The selector tells its listeners later, as after a choice in its menu.
+        presetSelectorOf (*bar).setSelectedId (c.chosenID, juce::sendNotificationAsync);
+        ASSERT_TRUE (deliverPostedTitleBarMessages());
+        EXPECT_EQ (c.reported == nullptr ? juce::StringArray() : juce::StringArray (c.reported), log);
+        EXPECT_EQ (c.current, bar->KgetCurrentPreset());
+    }
+}
+
+TEST_F (ProjectTitleBar, LayoutFollowsTheBarsWidth)
+{
+    struct Case
+    {
+        int width;
+        juce::Rectangle<int> selector, slider, modeButton, label;
+    };
+    const Case cases[] = {
+        { 1000, { 660, 5, 150, 20 }, { 825, 5, 100, 10 }, { 440, 5, 120, 20 }, { 10, 5, 160, 20 } },
+        { 500, { 250, 5, 150, 20 }, { 410, 5, 15, 10 }, { 190, 5, 120, 20 }, { 10, 5, 70, 20 } },
+        { 300, { 86, 5, 150, 20 }, { 246, 5, 0, 10 }, { 90, 5, 120, 20 }, { 10, 5, 34, 20 } },
+    };
+    bar->KshowZoomSlider();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        bar->setSize (c.width, 30);
+        bar->KlayoutTitleBar();
+        EXPECT_EQ (c.selector, projectBarChild (*bar, "presetSelector").getBounds());
+        EXPECT_EQ (c.slider, bar->KgetZoomSlider()->getBounds());
+        EXPECT_EQ (c.modeButton, projectBarChild (*bar, "mode").getBounds());
+        EXPECT_EQ (c.label, projectBarChild (*bar, "modeLabel").getBounds());
+    }
+}
+
+TEST_F (ProjectTitleBar, OnlineAndDesignModesChangeButtonLabelAndPanel)
+{
+    auto& label = dynamic_cast<juce::Label&> (projectBarChild (*bar, "modeLabel"));
+    auto& mode = dynamic_cast<juce::TextButton&> (projectBarChild (*bar, "mode"));
+    const auto panelPoint = juce::Point<int> (180 + 4, 15);
+    EXPECT_EQ ("Design Mode", label.getText());
+    EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), label.findColour (juce::Label::textColourId))
+        << "a fresh bar's label text does not show";
+    EXPECT_EQ (juce::String(), mode.getButtonText());
+
+    struct Case
+    {
+        bool online;
+        ModeBarLook look;
+    };
+    const Case cases[] = {
+        { true, { "Online Control", 0xffff0000, "Go Back to Design Mode", 0xffadd8e6, 12, 0xffffc0cb } },
+        { false, { "Design Mode", 0xff555555, "Load Design to Device(s)", 0xffff0000, 11, 0xffffffff } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.look.label);
+        bar->KsetOnlineMode (c.online);
+        EXPECT_EQ (c.online, bar->KisOnline());
+        expectModeBarLook (*bar, c.look, panelPoint);
+    }
+}
+
+TEST_F (ProjectTitleBar, ButtonsReportTheirIDsAndTheBackgroundIgnoresPresses)
+{
+    bar->KshowButton (KTitleBar::kSaveButton);
+    bar->KshowButton (KTitleBar::kUnmuteButton);
+    bar->KshowButton (KTitleBar::kTileResumeButton);
+    KTest::KOnDesktop shown (*bar);
+
+    struct Case
+    {
+        const char* child;
+        int id;
+    };
+    const Case cases[] = { { "close", 0 }, { "save", 1 }, { "unmute", 7 }, { "tileResume", 5 }, { "mode", 12 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.child);
+        log.clear();
+        auto& child = projectBarChild (*bar, c.child);
+        KTest::Kclick (*bar, child.getBounds().getCentre());
+        EXPECT_EQ (juce::StringArray ("panel: button " + juce::String (c.id)), log);
+    }
+
+    log.clear();
+    KTest::Kdrag (*bar, { 300, 15 }, { 340, 20 });
+    EXPECT_EQ (juce::StringArray(), log) << "the project panel is neither activated nor moved by its bar";
+    EXPECT_FALSE (bar->KisActive());
+}
+
+TEST_F (ProjectTitleBar, TheModeButtonNeedsANetworkInterface)
+{
+    struct Case
+    {
+        bool noInterface;
+        bool projectButton;
+        bool luaButton;
+    };
+    for (const auto c : { Case { false, true, true }, Case { true, false, false } })
+    {
+        SCOPED_TRACE (c.noInterface);
+        KUtility::KgetSystemSettings().noNetworkInterface = c.noInterface;
+        KProjectTitleBar project;
+        KLuaEditorTitleBar lua;
+        EXPECT_EQ (c.projectButton, projectBarHasChild (project, "mode"));
+        EXPECT_EQ (c.luaButton, projectBarHasChild (lua, "mode"));
+        EXPECT_TRUE (projectBarHasChild (project, "close"));
+        EXPECT_TRUE (projectBarHasChild (project, "modeLabel"));
+        EXPECT_TRUE (projectBarHasChild (project, "presetSelector"));
+        EXPECT_FALSE (projectBarHasChild (project, "save")) << "the other buttons wait to be shown";
+    }
+}
+
+TEST_F (ProjectTitleBar, TheLuaBarSwitchesBetweenTestingAndDesignLook)
+{
+    KLuaEditorTitleBar lua;
+    lua.setSize (500, 30);
+    lua.KaddListener (&panel);
+    auto& mode = projectBarChild (lua, "mode");
+    const auto panelPoint = juce::Point<int> (90 + 4, 15);
+    const ModeBarLook design { "Driver Design Mode", 0xff555555, "Start Testing Mode", 0xffff0000, 216, 0xffffffff };
+    const ModeBarLook testing { "Driver Testing Mode", 0xffff0000, "Stop Testing Mode", 0xffadd8e6, 215, 0xffffc0cb };
+    {
+        SCOPED_TRACE ("made");
+        EXPECT_FALSE (lua.KisTesting());
+        expectModeBarLook (lua, design, panelPoint);
+    }
+    for (const auto* look : { &testing, &design })
+    {
+        SCOPED_TRACE (look->label);
+        lua.KsetTestingMode (look == &testing);
+        EXPECT_EQ (look == &testing, lua.KisTesting());
+        expectModeBarLook (lua, *look, panelPoint);
+    }
+
+    // Layout: only save is shown and hidden here; the slider sits as on the project bar.
+    lua.KshowButton (KTitleBar::kSaveButton);
+    lua.KshowButton (KTitleBar::kMaximizeButton);
+    lua.KshowZoomSlider();
+    lua.KlayoutTitleBar();
+    EXPECT_EQ (juce::Rectangle<int> (456, 2, 25, 25), projectBarChild (lua, "save").getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (483, 2, 15, 15), projectBarChild (lua, "close").getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (190, 5, 120, 20), mode.getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (410, 5, 15, 10), lua.KgetZoomSlider()->getBounds());
+    EXPECT_EQ (nullptr, lua.KgetButton (KTitleBar::kMaximizeButton));
+
+    KTest::KOnDesktop shown (lua);
+    for (const auto& [child, id] : { std::pair<const char*, int> { "close", 0 }, { "save", 1 }, { "mode", 12 } })
+    {
+        SCOPED_TRACE (child);
+        log.clear();
+        KTest::Kclick (lua, projectBarChild (lua, child).getBounds().getCentre());
+        EXPECT_EQ (juce::StringArray ("panel: button " + juce::String (id)), log);
+    }
+
+    lua.KhideButton (KTitleBar::kSaveButton);
+    EXPECT_FALSE (projectBarHasChild (lua, "save"));
+    log.clear();
+    KTest::Kdrag (lua, { 250, 28 }, { 300, 28 });
+    EXPECT_EQ (juce::StringArray(), log) << "the driver editor is neither activated nor moved by its bar";
+}
+
+TEST_F (ProjectTitleBar, SnapshotsOfThePlainAndProjectBars)
+{
+    struct Stack : public juce::Component
+    {
+        Stack()
+        {
+            plain.KsetTitle ("Network View");
+            plain.KsetActive (true);
+            for (int id = 0; id < KTitleBar::kNumButtons; ++id)
+                plain.KshowButton (id);
+            plain.KshowZoomSlider();
+            plain.KsetZoomValue (0.6);
+            offline.KsetTitle ("Conference Centre");
+            online.KsetTitle ("Conference Centre");
+            for (auto* b : { &offline, &online })
+            {
+                b->KshowButton (KTitleBar::kSaveButton);
+                b->KshowButton (KTitleBar::kTileButton);
+                b->KshowButton (KTitleBar::kMuteButton);
+                b->KshowZoomSlider();
+            }
+            const auto names = projectPresetNames ({ { 0, "Morning" }, { 1, "Evening" } });
+            offline.KsetPresetList (names, 1);
+            online.KsetPresetList (names, 1);
+            offline.KsetOnlineMode (false);
+            online.KsetOnlineMode (true);
+            lua.KsetTitle ("Driver");
+            lua.KsetTestingMode (true);
+            lua.KshowButton (KTitleBar::kSaveButton);
+            for (auto* c : std::initializer_list<juce::Component*> { &plain, &offline, &online, &lua })
+                addAndMakeVisible (c);
+            setSize (1000, 20 + 3 * 30);
+        }
+
+        void resized() override
+        {
+            auto area = getLocalBounds();
+            plain.setBounds (area.removeFromTop (20));
+            offline.setBounds (area.removeFromTop (30));
+            online.setBounds (area.removeFromTop (30));
+            lua.setBounds (area);
+        }
+
+        KTitleBar plain;
+        KProjectTitleBar offline, online;
+        KLuaEditorTitleBar lua;
+    } stack;
+
+    EXPECT_TRUE (KTest::KwriteSnapshot (stack, "title-bars").existsAsFile());
+}
