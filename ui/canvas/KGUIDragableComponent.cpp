@@ -1,0 +1,98 @@
+#include "ui/canvas/KGUIDragableComponent.h"
+
+bool gComponentDragActive = false;
+
+KGUIDragableComponent::KGUIDragableComponent (KComponent* model) : KGUIExpandableComponent (model) {}
+
+KGUIDragableComponent::~KGUIDragableComponent() = default;
+
+void KGUIDragableComponent::mouseDown (const juce::MouseEvent& event)
+{
+    if (selected && (! kisLive() || event.mods.isRightButtonDown()))
+        ksizableMouseDown (event);
+    else if (kisLive() && ! event.mods.isCtrlDown())
+    {
+        const juce::Component::SafePointer<KGUIDragableComponent> self (this);
+        KliveMouseDown (event);
+        if (self != nullptr)
+            kcallListeners ([] (KGUIComponentListener& l) { l.KguiSelectionChangedHandler(); });
+    }
+    else
+        ksizableMouseDown (event);
+}
+
+void KGUIDragableComponent::mouseDrag (const juce::MouseEvent& event)
+{
+    if (kisLive() && ! event.mods.isCtrlDown())
+        KliveMouseDrag (event);
+    else if (kisEdit())
+        ksizableMouseDrag (event);
+    else
+        KstartComponentDrag (this);
+}
+
+void KGUIDragableComponent::mouseUp (const juce::MouseEvent& event)
+{
+    gComponentDragActive = false;
+
+    if (selected && kisLive() && event.mods.isRightButtonDown())
+        ksizableMouseDown (event);
+    else if (kisLive() && ! event.mods.isCtrlDown())
+        KliveMouseUp (event);
+    else if (event.mods.isLeftButtonDown())
+        kcallListeners ([] (KGUIComponentListener& l) { l.KguiComponentDragEndRequestHandler(); });
+}
+
+void KGUIDragableComponent::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    if (kisLive() && ! event.mods.isCtrlDown())
+        KliveMouseDoubleClick (event);
+    else
+        kcallListeners ([this] (KGUIComponentListener& l) { l.KguiComponentDoubleClickRequestHandler (this); });
+}
+
+void KGUIDragableComponent::KforwardMouseEvent (int kind, const juce::MouseEvent& event)
+{
+    switch (kind)
+    {
+        case 0:
+            gComponentDragActive = false;
+            if (event.mods.isLeftButtonDown())
+                kcallListeners ([] (KGUIComponentListener& l) { l.KguiComponentDragEndRequestHandler(); });
+            break;
+        case 1:
+            ksizableMouseDown (event);
+            break;
+        case 2:
+            if (! kisEdit())
+                kcallListeners ([this] (KGUIComponentListener& l) { l.KguiComponentDoubleClickRequestHandler (this); });
+            else
+                KeditDoubleClick (event);
+            break;
+        case 3:
+            if (kisEdit())
+                ksizableMouseDrag (event);
+            else
+                KstartComponentDrag (this);
+            break;
+        default:
+            break;
+    }
+}
+
+void KGUIDragableComponent::KliveMouseDown (const juce::MouseEvent&) {}
+void KGUIDragableComponent::KliveMouseUp (const juce::MouseEvent&) {}
+void KGUIDragableComponent::KliveMouseDoubleClick (const juce::MouseEvent&) {}
+void KGUIDragableComponent::KliveMouseDrag (const juce::MouseEvent&) {}
+void KGUIDragableComponent::KeditDoubleClick (const juce::MouseEvent&) {}
+
+void KGUIDragableComponent::KstartComponentDrag (KGUIDragableComponent* view)
+{
+    if (view == nullptr || gComponentDragActive)
+        return;
+
+    // The payload that drop targets read is the drag-and-drop linking's; until then the drag
+    // carries the view's name so that a target can at least tell a view drag apart.
+    gComponentDragActive = true;
+    view->startDragging ("KGUIDragableComponent", view, juce::ScaledImage (juce::Image (juce::Image::ARGB, 1, 1, true)));
+}
