@@ -111,7 +111,8 @@ namespace
         bool overflow = false;
         schematic.kassignModulesToCores (audioBuffers, logicBuffers, run.sequence, &overflow, &report);
 
-        run.interCore = KSchematicInterCore::KremapBuffers (run.sequence, schematic.KgetCoreCount(), firstAudio, firstLogic, run.audioMap,
+        run.interCore = KSchematicInterCore::KremapBuffers (run.sequence, schematic.KgetCoreCount(),
+                                                           { firstAudio, firstLogic, run.nextAudio, run.nextLogic }, run.audioMap,
                                                            run.logicMap);
         const auto cores = (int) juce::jmin (schematic.KgetCoreCount(), (juce::uint32) KSchematicContainer::kMaxFigureCores);
         if (run.interCore.multiCore)

@@ -6,16 +6,16 @@ namespace
 }
 
 KSchematicInterCore::Result KSchematicInterCore::KremapBuffers (const juce::Array<KDSPCompilableComponent*>& sequence, juce::uint32 coreCount,
-                                                                juce::uint16 nextAudioBuffer, juce::uint16 nextLogicBuffer,
-                                                                KIOBufferRemap& audioMap, KIOBufferRemap& logicMap)
+                                                                const BufferNumbers& numbers, KIOBufferRemap& audioMap,
+                                                                KIOBufferRemap& logicMap)
 {
-    Result result { false, nextAudioBuffer, nextLogicBuffer };
+    Result result { false, numbers.audioAfterSequencing, numbers.logicAfterSequencing };
     if (coreCount <= 1)
         return result;
 
     result.multiCore = true;
-    auto audioCounter = nextAudioBuffer;
-    auto logicCounter = nextLogicBuffer;
+    auto audioCounter = numbers.audioBeforeSequencing;
+    auto logicCounter = numbers.logicBeforeSequencing;
 
     for (auto* module : sequence)
         module->KreMapInterCoreIOBuffers (audioMap, audioCounter, logicMap, logicCounter);

@@ -1,6 +1,8 @@
 #include "definitions/KDefinitionXmlReading.h"
 
 #include "definitions/KDefinitionXmlNames.h"
+#include "foundation/KCheckedAttributes.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KTextConversions.h"
 
 namespace KDefinitionXml
@@ -18,10 +20,8 @@ namespace KDefinitionXml
 
     std::unique_ptr<juce::XmlElement> KparseDocument (const juce::File& file, juce::String& parseError)
     {
-        juce::XmlDocument document (file);
-        auto root = document.getDocumentElement();
-        parseError = root == nullptr ? document.getLastParseError() : juce::String();
-        return root;
+        // User definition files come from outside: read through the one guarded reader.
+        return KUtility::KparseOutsideXMLFile (file, &parseError);
     }
 
     bool KhasTagName (const juce::XmlElement* element, const char* tagName)
@@ -33,10 +33,10 @@ namespace KDefinitionXml
 
     int KgetIntegerAttribute (const juce::XmlElement& element, const char* name, int defaultValue)
     {
-        if (! element.hasAttribute (name))
-            return defaultValue;
-
-        return KUtility::KparseLeadingInteger (element.getStringAttribute (name));
+        // The documents' own rule (the leading number) stays; a number beyond 32 bits is no
+        // longer clamped into range but refused.
+        return (int) KUtility::KreadLeadingIntAttribute (element, name, defaultValue, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max());
     }
 
     bool KgetFlagAttribute (const juce::XmlElement& element, const char* name)

@@ -6,7 +6,7 @@
 #include <vector>
 
 /** The reading and writing rules that every definition loader and writer of this folder
-    follows. Pure functions: no state, no log line, safe on any thread. */
+    follows. Pure functions: no state, safe on any thread; only a refused number is logged. */
 namespace KDefinitionXml
 {
     /** Parses a definition document. The documents rely on a lenient reader: a closing tag
@@ -24,8 +24,9 @@ namespace KDefinitionXml
     bool KhasTagName (const juce::XmlElement* element, const char* tagName);
 
     /** An integer attribute: the leading decimal number of its text (white space, sign,
-        digits; 0 without digits, clamped to 32 bits); the default when the attribute is
-        absent. The first occurrence of a repeated attribute counts. */
+        digits; 0 without digits); the default when the attribute is absent, and the default
+        with a level-1 line (KUtility::KreadLeadingIntAttribute) for a number beyond 32 bits.
+        The first occurrence of a repeated attribute counts. */
     int KgetIntegerAttribute (const juce::XmlElement& element, const char* name, int defaultValue = 0);
 
     /** A flag attribute: true only when its text is exactly "TRUE". */
@@ -34,7 +35,8 @@ namespace KDefinitionXml
     /** A text attribute: its text, empty when absent. */
     juce::String KgetTextAttribute (const juce::XmlElement& element, const char* name);
 
-    /** An unsigned 16-bit attribute: the integer reading's low 16 bits; 0 when absent. */
+    /** An unsigned 16-bit attribute: the integer reading's low 16 bits; 0 when absent or
+        refused. */
     juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name);
 
     /** A boot ID text: its hexadecimal digits in order, every other character skipped, low 16

@@ -87,6 +87,10 @@ bool KGenericProtocolDefinitionLibrary::KupdateCustomGenericProtocolXML()
         return false;
     }
 
+    // The protocols' folder is the console's own and is made on the first save; a save never
+    // makes folders by itself.
+    target.getParentDirectory().createDirectory();
+
     // The content writer notes which of its steps failed, so that the log names it.
     const char* contentFailure = nullptr;
     const auto writeContent = [this, &contentFailure] (juce::OutputStream& stream)

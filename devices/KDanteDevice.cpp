@@ -11,6 +11,7 @@
 #include "discovery/KPhysicalDevice.h"
 #include "dsp/KDeviceGenericParameterID.h"
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KResources.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlEnvelope.h"
@@ -158,11 +159,11 @@ KBaseObject* KDanteDevice::KcreateDefaultChild()
             return nullptr;
         }
 
-        text = file.loadFileAsString();
+        if (! KUtility::KreadOutsideFileText (file, text))
+            return nullptr;
     }
 
-    // Parsed from its text, so that the document cannot make the parser open other files.
-    const auto root = juce::XmlDocument (text).getDocumentElement();
+    const auto root = KUtility::KparseOutsideXMLText (text);
     if (root == nullptr)
         return nullptr;
 
@@ -200,7 +201,7 @@ KBaseObject* KDanteDevice::kcreateLuaDriverPages (int driverID)
     if (KUtility::KreadXMLFileHeader (file, application, version, edition) != kDanteLuaDriverFileType)
         return nullptr;
 
-    const auto root = juce::XmlDocument (file.loadFileAsString()).getDocumentElement();
+    const auto root = KUtility::KparseOutsideXMLFile (file);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (KXmlNames::kRoot))
         return nullptr;
 

@@ -3,6 +3,7 @@
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KDeviceXmlNames.h"
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlEnvelope.h"
@@ -46,9 +47,7 @@ KBaseObject* KGenericDevice::KcreateDefaultChild()
     if (KUtility::KreadXMLFileHeader (file, application, version, edition) != kGenericDevicePageFileType)
         return nullptr;
 
-    // Parsed from its text, so that the document cannot make the parser open other files.
-    juce::XmlDocument document (file.loadFileAsString());
-    const auto root = document.getDocumentElement();
+    const auto root = KUtility::KparseOutsideXMLFile (file);
     if (root == nullptr)
         return nullptr;
 

@@ -1,13 +1,14 @@
 #include "devices/KPembraControlDevice.h"
 
+#include "devices/KDeviceReportLines.h"
 #include "devices/KDeviceTables.h"
 #include "devices/KDeviceXmlNames.h"
-#include "devices/KDeviceReportLines.h"
 #include "devices/KPanelDeviceLoad.h"
 #include "devices/KPembraDSPDevice.h"
 #include "discovery/KPanelPhysicalDevices.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KResources.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
@@ -487,7 +488,7 @@ bool KPembraControlDevice::KloadPembraControlDeviceXML (const juce::String& path
         return false;
     }
 
-    const auto root = juce::parseXML (file);
+    const auto root = KUtility::KparseOutsideXMLFile (file);
     if (root == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KloadPembraControlDeviceXML: Panel Device file cannot be read!");

@@ -11,6 +11,7 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KXmlEnvelope.h"
 #include "foundation/KXmlNames.h"
 #include "model/io/KIO.h"
@@ -288,30 +289,33 @@ bool KPembraDSPDevice::KgenericCompileDSPDevice (const juce::String& deviceName,
     if (tapviewDevices.isEmpty())
         return true;
 
+    // The file is hashed and sent to the processor as its panels' configuration: a file cut
+    // short (a panel that could not be written, a full disk) fails the compile instead.
     const auto tapviewFile = KgetDeviceTemporaryFile (physicalDevice->KgetDeviceID(), pembraLoadTapviewFile);
-    pembraLoadDeleteFile (tapviewFile);
+    const char* failure = nullptr;
     {
-        juce::FileOutputStream stream (tapviewFile);
-        if (! stream.openedOk())
+        KUtility::KRewrittenFile file (tapviewFile);
+        if (! file.KisOpen())
             return false;
 
+        auto& stream = file.KgetStream();
         if (! KUtility::KwriteXMLFileHeader (stream, K_XML_TYPE_SYSTEM))
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing header");
-            return false;
-        }
+            failure = "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing header";
 
-        // Each panel writes its own element; one that fails leaves the others in the file.
         for (auto* device : tapviewDevices)
-            if (auto* panel = dynamic_cast<KPembraControlDevice*> (device))
-                panel->KsaveXML (stream, 1, 0, 0);
+            if (auto* panel = dynamic_cast<KPembraControlDevice*> (device); failure == nullptr && panel != nullptr)
+                if (! panel->KsaveXML (stream, 1, 0, 0))
+                    failure = "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing Tapview device";
 
-        if (! KUtility::KwriteXMLFileFooter (stream))
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing footer");
-            return false;
-        }
-        stream.flush();
+        if (failure == nullptr && (! KUtility::KwriteXMLFileFooter (stream) || ! file.KfinishWriting()))
+            failure = "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing footer";
+    }
+
+    if (failure != nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, failure);
+        pembraLoadDeleteFile (tapviewFile);
+        return false;
     }
 
     tapviewHash = KUtility::KgetFileMD5Text (tapviewFile);

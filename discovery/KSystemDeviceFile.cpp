@@ -3,6 +3,7 @@
 #include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KNetworkAddress.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KResources.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSettingsFile.h"
@@ -67,7 +68,7 @@ namespace KUtility
 
         if (file.exists())
         {
-            if (const auto root = juce::XmlDocument::parse (file))
+            if (const auto root = KparseOutsideXMLFile (file))
                 forEachDeviceElement (*root, [&device] (const juce::XmlElement& element) { device.KloadXML (element); });
 
             // The model of the system device is always the compiled-in one, whatever was stored.

@@ -2,6 +2,7 @@
 
 #include "definitions/KDefinitionXmlReading.h"
 #include "dsp/KDSPXmlNames.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KTextConversions.h"
 
 #include <charconv>
@@ -253,8 +254,7 @@ bool KDeviceGenericParameterID::KloadSegmentsXML (const juce::XmlElement& elemen
 
     for (const auto* child : element.getChildIterator())
         if (KDefinitionXml::KhasTagName (child, elementName))
-            kappendFromText (KDefinitionXml::KgetIntegerAttribute (*child, KDSPXml::kSegmentType, 0),
-                             KDefinitionXml::KgetTextAttribute (*child, KDSPXml::kSegmentValue));
+            kappendFromElement (*child);
     return true;
 }
 
@@ -427,8 +427,22 @@ juce::String KDeviceGenericParameterID::kvalueText (const Segment& segment) cons
     }
 }
 
-void KDeviceGenericParameterID::kappendFromText (int type, const juce::String& text)
+void KDeviceGenericParameterID::kappendFromElement (const juce::XmlElement& element)
 {
+    const int type = KDefinitionXml::KgetIntegerAttribute (element, KDSPXml::kSegmentType, 0);
+    const auto text = KDefinitionXml::KgetTextAttribute (element, KDSPXml::kSegmentValue);
+
+    // Integers are read whole and within their type, so that a wrapped or malformed number
+    // never stands in for another value.
+    const auto integer = [&element] (auto lowest, auto highest)
+    {
+        return (decltype (lowest)) KUtility::KreadCheckedIntAttribute (element, KDSPXml::kSegmentValue, 0, (juce::int64) lowest,
+                                                                      (juce::int64) highest);
+    };
+    using Limits8 = std::numeric_limits<juce::int8>;
+    using Limits16 = std::numeric_limits<juce::int16>;
+    using Limits32 = std::numeric_limits<juce::int32>;
+
     switch (type)
     {
         case K_GENERIC_DATA_BINARY:
@@ -438,15 +452,18 @@ void KDeviceGenericParameterID::kappendFromText (int type, const juce::String& t
             kappend (type, bytes.data(), (juce::uint32) bytes.size());
             break;
         }
-        case K_GENERIC_DATA_UINT8:  kaddValue (type, (juce::uint8) KUtility::KparseLeadingInteger (text)); break;
-        case K_GENERIC_DATA_UINT16: kaddValue (type, (juce::uint16) KUtility::KparseLeadingInteger (text)); break;
+        case K_GENERIC_DATA_UINT8:  kaddValue (type, integer ((juce::uint8) 0, std::numeric_limits<juce::uint8>::max())); break;
+        case K_GENERIC_DATA_UINT16: kaddValue (type, integer ((juce::uint16) 0, std::numeric_limits<juce::uint16>::max())); break;
         // The unsigned widths read as unsigned, so every value they can hold survives a save.
-        case K_GENERIC_DATA_UINT32: kaddValue (type, (juce::uint32) KUtility::KparseLeadingInteger64 (text)); break;
-        case K_GENERIC_DATA_UINT64: kaddValue (type, KUtility::KparseLeadingInteger64 (text)); break;
-        case K_GENERIC_DATA_INT8:   kaddValue (type, (juce::int8) KUtility::KparseLeadingInteger (text)); break;
-        case K_GENERIC_DATA_INT16:  kaddValue (type, (juce::int16) KUtility::KparseLeadingInteger (text)); break;
-        case K_GENERIC_DATA_INT32:  kaddValue (type, (juce::int32) KUtility::KparseLeadingInteger (text)); break;
-        case K_GENERIC_DATA_INT64:  kaddValue (type, (juce::int64) std::strtoll (text.toRawUTF8(), nullptr, 10)); break;
+        case K_GENERIC_DATA_UINT32: kaddValue (type, integer ((juce::uint32) 0, std::numeric_limits<juce::uint32>::max())); break;
+        case K_GENERIC_DATA_UINT64: kaddValue (type, KUtility::KreadUInt64Attribute (element, KDSPXml::kSegmentValue, 0)); break;
+        case K_GENERIC_DATA_INT8:   kaddValue (type, integer (Limits8::min(), Limits8::max())); break;
+        case K_GENERIC_DATA_INT16:  kaddValue (type, integer (Limits16::min(), Limits16::max())); break;
+        case K_GENERIC_DATA_INT32:  kaddValue (type, integer (Limits32::min(), Limits32::max())); break;
+        case K_GENERIC_DATA_INT64:
+            kaddValue (type, KUtility::KreadCheckedIntAttribute (element, KDSPXml::kSegmentValue, 0, std::numeric_limits<juce::int64>::min(),
+                                                                 std::numeric_limits<juce::int64>::max()));
+            break;
         case K_GENERIC_DATA_DOUBLE: kaddValue (type, text.getDoubleValue()); break;
         case K_GENERIC_DATA_BOOLEAN: kaddValue (type, (juce::uint8) (text == KDSPXml::kTrue ? 1 : 0)); break;
         case K_GENERIC_DATA_STRING: KaddString (text); break;

@@ -160,7 +160,9 @@ private:
     bool ksetValue (int index, int type, Value value);
 
     juce::String kvalueText (const Segment& segment) const;
-    void kappendFromText (int type, const juce::String& text);
+    /** Appends the segment that a saved element describes: its type and its value text,
+        integers read checked against their type's range (refused: 0 and a level-1 line). */
+    void kappendFromElement (const juce::XmlElement& element);
 
     std::vector<juce::uint8> buffer; // its size is the capacity
     juce::uint32 used = 0;

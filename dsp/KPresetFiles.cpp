@@ -1,6 +1,7 @@
 #include "dsp/KPresetFiles.h"
 
 #include "foundation/KAppFolders.h"
+#include "foundation/KOutsideXml.h"
 
 namespace
 {
@@ -80,12 +81,9 @@ namespace KPresetFiles
 
     std::unique_ptr<juce::XmlElement> KparsePresetFile (const juce::File& file, juce::String& parseError)
     {
-        // Parsed from its text: a document given by the user must not make the parser read
-        // other files of this computer (an external DTD named in the file).
-        juce::XmlDocument parser (file.loadFileAsString());
-        auto root = parser.getDocumentElement();
-        parseError = parser.getLastParseError();
-        return root;
+        // A document given by the user must not make the parser read other files of this
+        // computer (an external DTD named in the file).
+        return KUtility::KparseOutsideXMLFile (file, &parseError);
     }
 
     bool KwritePresetDocument (const juce::XmlElement& root, const juce::File& file)

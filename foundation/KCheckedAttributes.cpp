@@ -94,6 +94,47 @@ namespace KUtility
         return defaultValue;
     }
 
+    juce::int64 KreadLeadingIntAttribute (const juce::XmlElement& element, const juce::Identifier& name,
+                                          juce::int64 defaultValue, juce::int64 minValue, juce::int64 maxValue)
+    {
+        jassert (minValue <= defaultValue && defaultValue <= maxValue); // the fallback must be a valid value
+
+        if (! element.hasAttribute (name.toString()))
+            return defaultValue;
+
+        const auto text = element.getStringAttribute (name);
+        auto p = text.getCharPointer();
+        while (! p.isEmpty() && juce::CharacterFunctions::isWhitespace (*p))
+            ++p;
+
+        bool negative = false;
+        if (*p == '-' || *p == '+')
+            negative = p.getAndAdvance() == '-';
+
+        // The magnitude may reach 2^63 (the most negative value); beyond it the text is refused.
+        constexpr juce::uint64 largest = (juce::uint64) std::numeric_limits<juce::int64>::max() + 1;
+        juce::uint64 magnitude = 0;
+        bool tooLarge = false;
+        while (*p >= '0' && *p <= '9')
+        {
+            const auto digit = (juce::uint64) (p.getAndAdvance() - '0');
+            if (magnitude > (largest - digit) / 10)
+                tooLarge = true;
+            else
+                magnitude = magnitude * 10 + digit;
+        }
+
+        if (! tooLarge && (negative || magnitude < largest))
+        {
+            const auto value = negative ? (juce::int64) (0 - magnitude) : (juce::int64) magnitude;
+            if (value >= minValue && value <= maxValue)
+                return value;
+        }
+
+        logRefusedNumberAttribute (element, name, text, juce::String (minValue) + ".." + juce::String (maxValue), juce::String (defaultValue));
+        return defaultValue;
+    }
+
     juce::uint64 KreadUInt64Attribute (const juce::XmlElement& element, const juce::Identifier& name, juce::uint64 defaultValue)
     {
         if (! element.hasAttribute (name.toString()))

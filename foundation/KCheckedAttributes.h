@@ -21,6 +21,14 @@ namespace KUtility
     juce::int64 KreadCheckedIntAttribute (const juce::XmlElement& element, const juce::Identifier& name,
                                           juce::int64 defaultValue, juce::int64 minValue, juce::int64 maxValue);
 
+    /** An attribute read by its leading decimal number, as the definition documents are
+        read: white space, an optional sign, then the digits up to the first other character
+        ("12abc" is 12; a text without digits is 0). A missing attribute answers defaultValue
+        quietly; a number outside [minValue, maxValue] (beyond 64 bits included) is logged as
+        KreadCheckedIntAttribute logs and answers defaultValue, instead of being clamped. */
+    juce::int64 KreadLeadingIntAttribute (const juce::XmlElement& element, const juce::Identifier& name,
+                                          juce::int64 defaultValue, juce::int64 minValue, juce::int64 maxValue);
+
     /** The same for a value of type T, by default over T's whole range. */
     template <typename T>
     T KreadIntAttribute (const juce::XmlElement& element, const juce::Identifier& name, T defaultValue,

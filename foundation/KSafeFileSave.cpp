@@ -131,6 +131,13 @@ namespace KUtility
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent)
     {
+        // A document is saved into a folder that exists: making the temporary file would
+        // otherwise make the missing folders, and a mistyped path would leave them behind.
+        // The target cannot be replaced there, so the save fails at that step. (A plain file
+        // in the folder's place already fails when the temporary file is made.)
+        if (target.getFullPathName().isNotEmpty() && kindFileName.isNotEmpty() && ! target.getParentDirectory().exists())
+            return K_SAVE_MOVE_FAILED;
+
         return replaceThroughTemporaryFile (target, kindFileName, [&] (juce::OutputStream& stream)
         {
             if (! KwriteXMLFileHeader (stream, documentType))

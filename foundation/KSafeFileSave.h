@@ -54,7 +54,8 @@ namespace KUtility
     /** Saves an enveloped document: makes the temporary file anew, writes the header with the
         document kind, the content and the footer, flushes it to the disk and renames it onto
         the target in one atomic step. On any failure the target keeps its previous content
-        and the temporary file is removed. Saves that share a temporary file are serialised
+        and the temporary file is removed. A target whose folder does not exist fails with
+        K_SAVE_MOVE_FAILED before anything is made. Saves that share a temporary file are serialised
         (any thread); the writer must not save the same kind again from inside. Logs
         nothing: the caller logs the failed step it is given. */
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,

@@ -1,6 +1,7 @@
 #include "foundation/KSettingsFile.h"
 
 #include "foundation/KAppFolders.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
@@ -126,7 +127,7 @@ namespace KUtility
         if (file == juce::File() || ! file.exists())
             return false;
 
-        const auto document = juce::XmlDocument::parse (file);
+        const auto document = KparseOutsideXMLFile (file);
         if (document == nullptr)
             return false;
 

@@ -1,6 +1,7 @@
 #include "foundation/KXmlEnvelope.h"
 
 #include "foundation/KEditionLookups.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KTextConversions.h"
 
 namespace
@@ -27,7 +28,7 @@ namespace
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
             return nullptr;
 
-        auto document = juce::XmlDocument::parse (file);
+        auto document = KUtility::KparseOutsideXMLFile (file);
         if (document == nullptr || ! document->getTagName().equalsIgnoreCase (KXmlNames::kRoot))
             return nullptr;
 

@@ -15,3 +15,31 @@ console_fuzz_target(ctl-received-text)
 console_fuzz_target(protocol-elements SOURCES thirdparty/KGenericValueTable.cpp thirdparty/KGenericStringToValueTable.cpp
   thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProtocolRecord.cpp thirdparty/KGenericProcessProxy.cpp
   thirdparty/KGenericMessageDescription.cpp definitions/KDefinitionXmlReading.cpp)
+console_fuzz_target(outside-xml)
+console_fuzz_target(generic-message-interpret SOURCES thirdparty/KGenericMessage.cpp thirdparty/KGenericMessageInterpret.cpp
+  thirdparty/KGenericMessageDescription.cpp thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProcessProxy.cpp
+  thirdparty/KGenericProtocolRecord.cpp thirdparty/KGenericStringToValueTable.cpp thirdparty/KGenericValueTable.cpp
+  thirdparty/KGenericOutMessage.cpp dsp/KDSPGenericParameterID.cpp dsp/KDeviceGenericParameterID.cpp dsp/KDSPParameterID.cpp
+  dsp/KGenericProtocolDescription.cpp dsp/KGenericProtocolParameter.cpp definitions/KDefinitionXmlReading.cpp
+  definitions/KObjectDefinition.cpp definitions/KGenericProtocolDefinition.cpp definitions/KManufacturerDefinition.cpp)
+console_fuzz_target(pembra-service SOURCES services/KPembraService.cpp services/KDeviceService.cpp services/KPembraMessage.cpp
+  discovery/KDeviceID.cpp discovery/KPembraDeviceID.cpp discovery/KLocalPassword.cpp net/KNetworkContext.cpp
+  net/KNetworkThreadCleanupManager.cpp net/KNetworkTimerManager.cpp net/KSocketLayer.cpp net/KFraming.cpp
+  net/KTCPPembraClient.cpp net/KTCPPembraClientConnection.cpp net/KTCPFramedConnection.cpp net/KTCPStreamLink.cpp
+  net/KTCPProcessor.cpp net/KTCPProcessorKinds.cpp net/KTCPServer.cpp net/KUDPClient.cpp net/KUDPClientConnection.cpp
+  net/KUDPFamilyServers.cpp net/KUDPServer.cpp net/KUDPProcessor.cpp)
+console_fuzz_target(varlink-announcement SOURCES services/KVarlinkService.cpp services/KVarlinkConfigPacket.cpp
+  services/KDeviceService.cpp discovery/KDeviceID.cpp discovery/KVarlinkDeviceID.cpp net/KUDPClient.cpp
+  net/KUDPClientConnection.cpp net/KUDPServer.cpp net/KUDPProcessor.cpp net/KUDPFamilyServers.cpp net/KFraming.cpp
+  net/KSocketLayer.cpp net/KNetworkContext.cpp net/KNetworkTimerManager.cpp net/KNetworkThreadCleanupManager.cpp)
+console_fuzz_target(calvoria-replies SOURCES services/KCalvoriaWire.cpp services/KCalvoriaMessage.cpp
+  services/KCalvoriaDSPMessages.cpp services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUDataMessages.cpp
+  dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
+  definitions/KDefinitionXmlReading.cpp)
+file(GLOB console_net_sources RELATIVE "${console_source_dir}" CONFIGURE_DEPENDS "${console_source_dir}/net/*.cpp")
+console_fuzz_target(calvoria-service-udp SOURCES services/KCalvoriaService.cpp services/KDeviceService.cpp
+  services/KCalvoriaWire.cpp services/KCalvoriaMessage.cpp services/KCalvoriaDSPMessages.cpp
+  services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUInfoMessages.cpp services/KCalvoriaCPUDataMessages.cpp
+  discovery/KCalvoriaDeviceID.cpp discovery/KDeviceID.cpp
+  dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
+  services/KPembraMessage.cpp definitions/KDefinitionXmlReading.cpp ${console_net_sources})

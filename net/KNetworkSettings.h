@@ -113,6 +113,9 @@ struct KNetworkSettings
     /** A text-protocol device that answers busy is asked once more after this long. */
     int busyBackOffMs = 5000;
 
+    /** A binary-protocol device that answers busy is asked once more after this long. */
+    int binaryBusyRetryMs = 2000;
+
     /** A text-protocol connection sends its keep-alive message this often, the first at once. */
     int keepAlivePeriodMs = 5000;
 
@@ -241,6 +244,10 @@ struct KNetworkSettings
 
     /** The adapter service's discovery broadcast goes out this often. */
     int adapterDiscoveryPeriodMs = 10000;
+
+    /** After a configuration request the adapter service waits this long before it asks
+        the adapters to announce themselves again. */
+    int adapterConfigSettleMs = 100;
 
     /** The idle limits of the stream clients of the 3rd-party and generic-protocol
         services. */

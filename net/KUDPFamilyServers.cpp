@@ -88,7 +88,7 @@ void KUDPCalvoriaServer::run()
 
 //==============================================================================
 KUDPVarlinkServer::KUDPVarlinkServer (int, bool& ok, const KNetworkContext& context)
-    : KUDPServer (context.settings.adapterPort, ok, context)
+    : KUDPServer (context.settings.adapterPort, ok, context, true)
 {
 }
 

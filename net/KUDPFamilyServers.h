@@ -42,7 +42,9 @@ private:
 
 /** The IP-to-serial adapter's port (fixed, from the settings; the port argument is not
     used). Only a datagram of exactly 35 bytes, the adapter's configuration packet, is
-    delivered; any other is dropped silently. */
+    delivered; any other is dropped silently. Its socket may send broadcasts: the adapter
+    service sends from it, so that one socket alone holds the adapter port and unicast answers
+    reach the server. */
 class KUDPVarlinkServer : public KUDPServer
 {
 public:

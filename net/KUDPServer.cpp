@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-KUDPServer::KUDPServer (int p, bool& ok, const KNetworkContext& c)
+KUDPServer::KUDPServer (int p, bool& ok, const KNetworkContext& c, bool allowBroadcast)
     : juce::Thread ("UDP Server Thread :" + juce::String (p)),
       context (c),
       port (p)
 {
     const juce::ScopedLock sl (lock);
 
-    socket = std::make_unique<juce::DatagramSocket> (false);
+    socket = std::make_unique<juce::DatagramSocket> (allowBroadcast);
     ok = KSocketLayer::KbindReusable (*socket, port, {});
 
     if (! ok)

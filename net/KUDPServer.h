@@ -31,8 +31,9 @@ class KUDPServer : public juce::Thread,
 {
 public:
     /** Binds to the port (0 lets the system choose; see KgetBoundPort) and sets ok. Does not
-        start the thread. */
-    KUDPServer (int port, bool& ok, const KNetworkContext& context = {});
+        start the thread. allowBroadcast lets KsendMessage reach broadcast addresses, for a
+        service that sends from its server's own port. */
+    KUDPServer (int port, bool& ok, const KNetworkContext& context = {}, bool allowBroadcast = false);
 
     /** Hands over any processor still held. The owner stops the thread first. */
     ~KUDPServer() override;

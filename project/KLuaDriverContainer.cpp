@@ -3,6 +3,7 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "foundation/KClockTexts.h"
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlEnvelope.h"
@@ -254,12 +255,12 @@ bool KLuaDriverContainer::KloadDriverXML (const juce::String& path)
         return false;
     }
 
-    juce::XmlDocument document (file);
-    const auto root = document.getDocumentElement();
+    juce::String parseError;
+    const auto root = KUtility::KparseOutsideXMLFile (file, &parseError);
     if (root == nullptr)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KLuaDriverContainer::KloadDriverXML: Cannot Parse XML from file:" + file.getFileName()
-                                                  + " *** Error : " + document.getLastParseError());
+                                                  + " *** Error : " + parseError);
         return false;
     }
 

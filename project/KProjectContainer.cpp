@@ -11,6 +11,7 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlNames.h"
@@ -246,7 +247,7 @@ bool KProjectContainer::KloadProjectXML (const juce::File& source, juce::String&
 
     filePath = source.getFullPathName();
 
-    const auto document = juce::parseXML (source);
+    const auto document = KUtility::KparseOutsideXMLFile (source);
     const juce::XmlElement* projectElement = nullptr;
     if (document != nullptr)
         for (auto* child : document->getChildIterator())

@@ -9,6 +9,7 @@
 #include "foundation/KCheckedAttributes.h"
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlEnvelope.h"
@@ -215,14 +216,16 @@ bool KSchematicContainer::KloadContainerXMLFromDataBuffer (const void* data, siz
         return false;
     }
 
-    // A buffer beyond what a text can hold is reported as one that does not parse.
+    // A buffer beyond what a text can hold is reported as one that does not parse. The bytes
+    // come from outside (a device or a design file), so they go through the outside reader.
     const bool fits = size <= (size_t) std::numeric_limits<int>::max();
-    juce::XmlDocument document (fits ? juce::String::fromUTF8 (static_cast<const char*> (data), (int) size) : juce::String());
-    const auto root = document.getDocumentElement();
+    juce::String parseError;
+    const auto root = KUtility::KparseOutsideXMLText (fits ? juce::String::fromUTF8 (static_cast<const char*> (data), (int) size) : juce::String(),
+                                                      &parseError);
     if (root == nullptr)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KSchematicContainer->KloadContainerXMLFromDataBuffer: Cannot Parse XML from buffer. Buffer size:"
-                                                  + juce::String ((juce::uint64) size) + " *** Error : " + document.getLastParseError());
+                                                  + juce::String ((juce::uint64) size) + " *** Error : " + parseError);
         return false;
     }
 
@@ -385,9 +388,10 @@ bool KSchematicContainer::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KDocumentContainer::KloadXMLAttribute (element))
         return false;
 
-    dspType = KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::DSP_TYPE, 0);
+    // Checked: a wrapped or malformed number would pick another family or rate.
+    dspType = KUtility::KreadIntAttribute<int> (element, KProjectXml::DSP_TYPE, 0);
     coreCount = KUtility::KreadIntAttribute<juce::uint32> (element, KProjectXml::NUM_DSP_CORE, 1);
-    samplingRate = KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::SAMPLING_RATE, 0);
+    samplingRate = KUtility::KreadIntAttribute<int> (element, KProjectXml::SAMPLING_RATE, 0, 0, kMaxSamplingRateCode);
 
     schematicReadCoreList (element.getStringAttribute (KProjectXml::MIPS),
                            [this] (int core, double figure) { mipsUsage[(size_t) core] = figure; });
@@ -397,8 +401,8 @@ bool KSchematicContainer::KloadXMLAttribute (const juce::XmlElement& element)
                                [this, kind] (int core, double figure) { memoryUsage[(size_t) core][(size_t) kind] = figure; });
 
     phantomFigure = element.getDoubleAttribute (KProjectXml::PHANTOM, -1.0);
-    audioIOBuffers = KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::AUDIO_IO_BUFFER, 0);
-    logicIOBuffers = KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::LOGIC_IO_BUFFER, 0);
+    audioIOBuffers = KUtility::KreadCountAttribute (element, KProjectXml::AUDIO_IO_BUFFER, 0);
+    logicIOBuffers = KUtility::KreadCountAttribute (element, KProjectXml::LOGIC_IO_BUFFER, 0);
     return true;
 }
 
@@ -545,7 +549,7 @@ bool KSchematicContainer::KloadSchematicXML (const juce::String& path)
         return false;
     }
 
-    const auto root = juce::XmlDocument::parse (juce::File (path));
+    const auto root = KUtility::KparseOutsideXMLFile (juce::File (path));
     const auto* element = root != nullptr ? schematicFindSchematicChild (*root) : nullptr;
     if (element == nullptr)
     {

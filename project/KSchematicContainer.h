@@ -44,6 +44,8 @@ public:
     static constexpr int kNumIOPointTypes = 21;
     static constexpr int kNumMemoryKinds = 7;
     static constexpr int kMaxFigureCores = 2;
+    /** Sampling-rate codes: 0 48 kHz, 1 96 kHz, 2 192 kHz. */
+    static constexpr int kMaxSamplingRateCode = 2;
 
     /** The component IDs under which the system components are found. */
     static constexpr juce::uint16 kCPUComponentID = 1;

@@ -1,16 +1,35 @@
 #pragma once
 
+#include "foundation/KNetworkAddress.h"
 #include "proxies/KDeviceProxy.h"
 
-/** The proxy of a device of the Calvoria family and the base of its panel proxies. So far the
-    kinds exist so that project devices can tell which panel they talk to; the family's
-    requests and transfers come with the family's network service. */
+#include <array>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+class KCalvoriaDeviceID;
+class KCalvoriaProxyRequests;
+class KKelvanFirmware;
+class KKelvanNetworkConfig;
+class KPembraDeviceDefinition;
+
+/** The proxy of a device of the Calvoria family, and the base of its panel proxies and of the
+    control processor's proxy: the operations the whole family shares (reset, identification
+    flashing, mute, name, password, Ethernet setup, clock, DNS and time zone, the TCP
+    connection test, the UDP reply-time test and the firmware loads), started by remote
+    commands and reported through action messages.
+
+    Action messages sent here besides the base's: "c" online flag changed, "g" connection test
+    finished, "h" UDP test state or counters changed, "j" upgrading flag changed or a firmware
+    upgrade started, "k" DNS, NTP or time zone of the record changed.
+
+    Threads: operations run on the thread of the remote command; the UDP reply arrives on the
+    service's thread and the ticks on the message thread, so the test fields and counters are
+    atomics. The texts the screens read (version, USB status) are guarded by a small lock. */
 class KCalvoriaDeviceProxy : public KDeviceProxy
 {
 public:
-    explicit KCalvoriaDeviceProxy (std::unique_ptr<KDeviceID> identity);
-    ~KCalvoriaDeviceProxy() override;
-
     /** Remote command 17 of the touch and PC panels: panel image, image list, device name. */
     static constexpr int kLoadPanelConfigCommand = 17;
 
@@ -21,16 +40,232 @@ public:
     /** Remote command 20 of the site master: web-file list, page image list, device name. */
     static constexpr int kLoadSiteManagerCommand = 20;
 
+    /** Remote commands of the family. */
+    enum Command
+    {
+        kResetCommand = 0,
+        kSetNameCommand = 1,
+        kFlashCommand = 2,
+        kMuteCommand = 3,
+        kSetPasswordCommand = 4,
+        kEthernetSetupCommand = 5,
+        kOnlineCommand = 6,
+        kOfflineCommand = 7,
+        kConnectionTestCommand = 9,
+        kUdpTestCommand = 10,
+        kUdpStatisticsTestCommand = 11,
+        kStopUdpTestCommand = 12,
+        kClearDataCommand = 16,
+        kFirmwareLoadCommand = 23,
+        kUSBFirmwareLoadCommand = 24,
+        kClockSyncCommand = 25,
+        kDNSCommand = 26,
+        kTimeZoneCommand = 27
+    };
+
+    /** Firmware kinds: image, zipped package, panel application package. */
+    static constexpr int kFirmwareImageKind = 1;
+    static constexpr int kFirmwarePackageKind = 2;
+    static constexpr int kPanelPackageKind = 3;
+
+    /** Size limits of a panel application package. */
+    static constexpr juce::uint32 kMinPanelPackageSize = 14;
+    static constexpr juce::uint32 kMaxPanelPackageSize = 40000000;
+
+    /** Reply-time limits of the UDP test histogram, in ms; the last bucket also counts the
+        lost messages. */
+    static constexpr int kNumUdpBuckets = 13;
+    static constexpr std::array<int, kNumUdpBuckets> kUdpBucketLimits { 1, 2, 3, 5, 10, 20, 30, 50, 100, 500, 1000, 2000, 3000 };
+
+    /** Ticks after which an unanswered single test fails, and a statistics message counts as
+        lost. */
+    static constexpr int kSingleTestTicks = 61;
+    static constexpr int kStatisticsTestTicks = 4;
+
+    /** UDP test states and connection-test states. */
+    static constexpr int kTestIdle = 0;
+    static constexpr int kTestSent = 1;
+    static constexpr int kTestReplied = 2;
+    static constexpr int kTestFailed = 3;
+
+    /** Flag bits of the record this proxy writes. */
+    static constexpr juce::uint32 kClockNotInSyncFlag = 0x2;
+    static constexpr juce::uint32 kNewerFirmwareFlag = 0x4;
+    static constexpr juce::uint32 kNewerMajorFirmwareFlag = 0x8;
+    static constexpr juce::uint32 kClockAheadFlag = 0x10;
+
+    /** A steady millisecond clock; the UDP reply times are measured on it. */
+    using SteadyClock = std::function<juce::int64()>;
+
+    explicit KCalvoriaDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context = {});
+    ~KCalvoriaDeviceProxy() override;
+
+    /** Test fields idle, counters and buckets 0, texts empty; then the base's defaults. The
+        definition is kept. */
+    void KobjectInitialize() override;
+
+    bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override;
+
+    /** As the base, with "c" when the flag changed. */
+    bool KsetOnlineFlag (bool isOnline) override;
+
+    /** As the base; "j" when the upgrading flags differ, and the firmware-state check after a
+        change. */
+    bool KupdateDeviceID (const KDeviceID& received) override;
+
+    const juce::String& KgetModelName() const override;
+    int KgetViewObjectID() const override;
+    const juce::String& KgetImageName() const override;
+    const juce::String& KgetVersionText() const override;
+    int KgetIOCount (int kind, int direction) const override;
+
+    /** As the base; a change of the online flag queues command 6 (online) or 7 (offline). */
+    void KsetDeviceOnlineStatus (bool isOnline) override;
+
+    /** The base's countdown, then the UDP test's time-outs and the next statistics send. */
+    void KnetworkTimerCallback() override;
+
+    //==============================================================================
+    // The family's operations; the Pembra proxies override them.
+
+    virtual void kcheckFirmwareUpgradeState();
+    virtual juce::String KgetDevicePassword() const;
+    virtual juce::String KgetLocalPassword() const;
+    virtual bool KisDevicePasswordSet() const;
+
     /** True when the device reports no password or the local password the console keeps for
         it is the device's; false without a record of the family. */
-    bool KisLocalPasswordValid() const;
+    virtual bool KisLocalPasswordValid() const;
 
     /** Keeps the text as the record's local password; true when force is set or the device
         takes it (no device password, or the text is it); false without a record of the
         family. */
-    bool KsetLocalPassword (const juce::String& password, bool force);
+    virtual bool KsetLocalPassword (const juce::String& password, bool force);
+
+    virtual bool KisFirmwareUpgrading() const;
+    virtual const KMACBytes* KgetDanteMAC1() const;
+    virtual const KIPv4Bytes* KgetDanteIP1() const;
+    virtual const KIPv4Bytes* KgetDanteSubnet1() const;
+    virtual const KIPv4Bytes* KgetDanteGateway1() const;
+    virtual bool KisDanteDHCP1() const;
+    virtual const KMACBytes* KgetDanteMAC2() const;
+    virtual const KIPv4Bytes* KgetDanteIP2() const;
+    virtual const KIPv4Bytes* KgetDanteSubnet2() const;
+    virtual const KIPv4Bytes* KgetDanteGateway2() const;
+    virtual bool KisDanteDHCP2() const;
+    virtual const KIPv4Bytes* KgetDNSIP() const;
+    virtual bool KisNTPEnabled() const;
+    virtual juce::String KgetTimeZone() const;
+
+    /** Stores the definition (not owned; it outlives the proxy) and checks the firmware. */
+    virtual void KsetDeviceDefinitionCache (const KPembraDeviceDefinition* definitionToUse);
+
+    virtual bool ksendRemoteReset();
+    virtual bool ksendSimpleCPUCommand();
+    virtual bool ksendCPUCommandWithReply();
+    virtual bool kperformUdpTest();
+    virtual bool kperformUdpTestOnInterface (const juce::String& interfaces);
+    virtual bool ksendDeviceName (const juce::String& name);
+    virtual bool ksendDevicePassword (const juce::String& password);
+    virtual bool ksendEthernetSetup (const KKelvanNetworkConfig* config);
+    virtual bool ksendCPUAction0D (bool on);
+    virtual bool ksendCPUAction2A (bool on);
+    virtual bool ksendUdpTestResponse();
+    virtual bool ksyncRTClock();
+    virtual bool ksendDNSIP (int address);
+    virtual bool ksendTimeZone (bool ntp, const juce::String& zone);
+    virtual bool kreadPalidoInfo();
+    virtual bool kloadDeviceFirmware (const KKelvanFirmware* firmware);
+
+    /** The USB-serial boot-loader upgrade; the serial procedure comes with the serial port
+        object, so this answers false with one line for now. */
+    virtual bool kloadDeviceUSBFirmware (const KKelvanFirmware* firmware);
+
+    /** The panel application package, sent as "AndroidApp.zip". */
+    virtual bool kloadPanelPackageFirmware (const KKelvanFirmware* firmware);
+
+    //==============================================================================
+
+    /** The device answered the UDP test (service thread, through the manager). */
+    void KUdpTestResponseReceived();
+
+    /** The definition's base name; empty without a definition. */
+    juce::String kgetBaseName() const;
+
+    /** Queues command 23 (network or package load) or 24 (USB-serial load) with the firmware;
+        false without firmware (the text kept), or with the localised "could not load" text
+        when no processor could be started. */
+    bool KrequestFirmwareLoad (KKelvanFirmware* firmware, juce::String& errorText);
+    bool KrequestUSBFirmwareLoad (KKelvanFirmware* firmware, juce::String& errorText);
+
+    //==============================================================================
+    // What the screens read
+
+    int KgetCPUCommandState() const noexcept { return cpuCommandState.load(); }
+    int KgetUdpTestState() const noexcept { return udpTestState.load(); }
+    int KgetUdpTestPending() const noexcept { return udpTestPending.load(); }
+    bool KisUdpTestRepeating() const noexcept { return udpTestRepeat.load(); }
+    juce::uint32 KgetUdpTestSentCount() const noexcept { return udpTestSentCount.load(); }
+    juce::uint32 KgetUdpTestReplyCount() const noexcept { return udpTestReplyCount.load(); }
+    juce::uint32 KgetUdpTestFailedCount() const noexcept { return udpTestFailedCount.load(); }
+    std::array<juce::uint32, kNumUdpBuckets> KgetUdpTestBuckets() const noexcept;
+    juce::String KgetUdpTestInterface() const;
+
+    juce::String KgetUSBStatusText() const;
+    void KsetUSBStatusText (const juce::String& text);
+    double KgetUSBProgress() const noexcept { return usbProgress.load(); }
+    bool KisUSBLoading() const noexcept { return usbLoading.load(); }
+    void KsetUSBAbort (bool abort) noexcept { usbAbort = abort; }
+    bool KisUSBAbortRequested() const noexcept { return usbAbort.load(); }
+
+    const KPembraDeviceDefinition* KgetDeviceDefinition() const noexcept { return definition; }
+
+    //==============================================================================
+    // Seams
+
+    /** The requests go to this object instead of the console's (not owned; null restores the
+        console's). */
+    void KsetRequests (KCalvoriaProxyRequests* requestsToUse) noexcept;
+
+    /** The UDP reply times are measured with this clock instead of the steady clock. */
+    void KsetSteadyClock (SteadyClock clock);
+
+protected:
+    /** The identity record as the family's, or null. */
+    KCalvoriaDeviceID* kgetCalvoriaRecord() const;
+
+    KCalvoriaProxyRequests& kgetRequests() const noexcept;
 
 private:
+    juce::int64 knowMs() const;
+    bool kperformUdpTestVia (const juce::String* interfaces);
+    bool krequestLoad (int code, KKelvanFirmware* firmware, juce::String& errorText);
+
+    std::atomic<int> cpuCommandState { 0 };
+    std::atomic<int> udpTestState { 0 };
+    std::atomic<int> udpTestPending { -1 };
+    std::atomic<bool> udpTestRepeat { false };
+    std::atomic<juce::int64> udpTestSendTime { 0 };
+    std::atomic<juce::uint32> udpTestSentCount { 0 };
+    std::atomic<juce::uint32> udpTestReplyCount { 0 };
+    std::atomic<juce::uint32> udpTestFailedCount { 0 };
+    std::array<std::atomic<juce::uint32>, kNumUdpBuckets> udpTestBuckets {};
+
+    const KPembraDeviceDefinition* definition = nullptr;
+
+    std::atomic<double> usbProgress { 0.0 };
+    std::atomic<bool> usbLoading { false };
+    std::atomic<bool> usbAbort { false };
+
+    // The texts the screens read while the proxy replaces them.
+    juce::CriticalSection textLock;
+    mutable juce::String versionText;
+    juce::String udpTestInterface;
+    juce::String usbStatusText;
+
+    KCalvoriaProxyRequests* requests = nullptr;
+    SteadyClock steadyClock;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDeviceProxy)
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "proxies/KDeviceProxy.h"
+#include "proxies/KPembraControlDeviceProxy.h"
 
 /** The proxies of the control units that take a panel configuration: remote command 19
     uploads it (the panel document from the configuration's data buffer, the generic
@@ -36,16 +37,6 @@ public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KJovFennaDeviceProxy)
-};
-
-/** Control processor: command 19 with (panel configuration, device name). */
-class KPembraControlDeviceProxy : public KPanelDeviceProxy
-{
-public:
-    using KPanelDeviceProxy::KPanelDeviceProxy;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraControlDeviceProxy)
 };
 
 /** Tapview touch panel: command 19 with (panel configuration, driver text, device name). */

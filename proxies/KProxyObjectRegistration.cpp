@@ -1,12 +1,31 @@
 #include "proxies/KProxyObjectRegistration.h"
 
+#include "discovery/KDeviceID.h"
 #include "model/KObjectFactory.h"
+#include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
+#include "proxies/KPembraControlDeviceProxy.h"
+
+namespace
+{
+    /** The identity record a device proxy takes over: the factory's extra argument points at
+        the caller's owner of the record, which the proxy empties (none without one). */
+    std::unique_ptr<KDeviceID> proxyRegistrationTakeRecord (void* extra)
+    {
+        auto* owner = static_cast<std::unique_ptr<KDeviceID>*> (extra);
+        return owner != nullptr ? std::move (*owner) : nullptr;
+    }
+}
 
 namespace KObjectFactory
 {
     void KregisterProxyObjects()
     {
         KregisterConstructor ("KDSPKelvanProxy", [] (void*) { return std::make_unique<KDSPKelvanProxy>(); });
+        KregisterConstructor ("KCalvoriaDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KCalvoriaDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KPembraControlDeviceProxy", [] (void* extra) {
+            return std::make_unique<KPembraControlDeviceProxy> (proxyRegistrationTakeRecord (extra));
+        });
     }
 }

@@ -7,12 +7,38 @@
 #include "net/KTCPClient.h"
 #include "net/KUDPClient.h"
 #include "net/KUDPFamilyServers.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "foundation/KLocalizedText.h"
+#include "services/KCalvoriaDSPMessages.h"
+#include "services/KCalvoriaWire.h"
+
+#include <cstring>
+#include <vector>
 
 namespace
 {
     constexpr juce::uint16 kCalvoriaHeartBeatCommand = 0x8000;
     constexpr juce::uint16 kCalvoriaDeviceInfoCommand = 0x800E;
     constexpr juce::uint16 kCalvoriaDeviceInfoRequestCommand = 0x000E;
+    constexpr juce::uint16 kCalvoriaUDPTestCommand = 0x0037;
+    constexpr juce::uint16 kCalvoriaUDPTestAnswerCommand = 0x8037;
+    constexpr juce::uint16 kCalvoriaPresetInfoChangedCommand = 0x8002;
+    constexpr juce::uint16 kCalvoriaOnlineCheckCommand = 0x8035;
+    constexpr juce::uint16 kCalvoriaFileLoadBeginCommand = 0x003D;
+    constexpr juce::uint16 kCalvoriaFileLoadEndCommand = 0x0041;
+    constexpr juce::uint16 kCalvoriaFileSegmentSize = 4096;
+    constexpr int kCalvoriaFileLoadTextRow = 281;
+
+    // Results of a handled datagram.
+    constexpr juce::uint8 kCalvoriaResultFrameFailed = 0x80;
+    constexpr juce::uint8 kCalvoriaResultInfoMismatch = 0x81;
+    constexpr juce::uint8 kCalvoriaResultUnknownPayload = 0x82;
+    constexpr juce::uint8 kCalvoriaResultUnknownCommand = 0x83;
+
+    // A CPU reply: header, three words and the framing bytes.
+    constexpr juce::uint32 kCalvoriaCPUReplySize = 26;
+    constexpr juce::uint32 kCalvoriaSegmentHeaderLength = 24;
+    constexpr juce::uint32 kCalvoriaMaxSegments = 65535;
 
     // The destination of a frame meant for every device.
     const KMACBytes kCalvoriaAnyDeviceMAC { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
@@ -21,6 +47,18 @@ namespace
     {
         juce::uint16 offset = 0;
         message.KinitializeMessage (offset, nullptr, 0);
+    }
+
+    // The command words of a message being built (its length field is not written yet, so
+    // the readers of a received frame do not apply).
+    void calvoriaBuiltWords (const KCalvoriaMessage& message, juce::uint16& command, juce::uint16& second)
+    {
+        command = second = 0;
+        const auto* bytes = message.KgetBuffer();
+        if (bytes == nullptr || message.KgetBufferSize() < KCalvoriaMessage::kPayloadAt + 4)
+            return;
+        command = KCalvoriaWire::KreadWord (bytes + KCalvoriaMessage::kPayloadAt);
+        second = KCalvoriaWire::KreadWord (bytes + KCalvoriaMessage::kPayloadAt + 2);
     }
 
     // Stops the server, waits for its thread and deletes it.
@@ -253,4 +291,646 @@ void KCalvoriaService::KfilterMessage (int kind, const juce::uint8* data, int si
     const auto deviceID = KCalvoriaMessage::KgetDeviceID (data, (juce::uint32) size, (juce::uint32) size);
     const juce::ScopedLock sl (monitorLock);
     *reject = monitoredDevices.count (deviceID) == 0;
+}
+
+//==============================================================================
+// Datagrams from devices
+
+void KCalvoriaService::KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result)
+{
+    const int held = juce::jmin (size, (int) data.getSize());
+    if (held <= 0)
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    if (const auto* own = KCalvoriaMessage::KgetConsoleDeviceID())
+        if (held >= (int) (KCalvoriaMessage::kSourceAt + 6)
+            && std::memcmp (bytes + KCalvoriaMessage::kSourceAt, own->KgetMAC().data(), 6) == 0)
+            return;
+
+    switch (KCalvoriaMessage::KgetPayloadType (bytes, (juce::uint32) held, (juce::uint32) held))
+    {
+        case KCalvoriaMessage::kPayloadTypeDSP:      result = khandleUDPDSPWriteMessage (bytes, held); break;
+        case KCalvoriaMessage::kPayloadTypeCPU:      result = khandleUDPCPUMessage (bytes, held); break;
+        case KCalvoriaMessage::kPayloadTypeDSPMulti: result = khandleUDPDSPMultiWriteMessage (bytes, held); break;
+        case KCalvoriaMessage::kPayloadTypeCPUData:  result = 0; break;
+        default:
+            KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaService->KudpMessageHandler: Unknown payload type "
+                                                      + juce::String (held > (int) KCalvoriaMessage::kPayloadTypeAt
+                                                                          ? bytes[KCalvoriaMessage::kPayloadTypeAt] : 0));
+            result = kCalvoriaResultUnknownPayload;
+            break;
+    }
+}
+
+namespace
+{
+    // The messages lay themselves over a buffer and write their payload type into it, so a
+    // received datagram is read from a copy.
+    template <typename Message>
+    struct KCalvoriaReceivedCopy
+    {
+        KCalvoriaReceivedCopy (const juce::uint8* data, int size) : bytes (data, data + size)
+        {
+            juce::uint16 offset = 0;
+            message.KinitializeMessage (offset, bytes.data(), (juce::uint32) bytes.size());
+        }
+
+        std::vector<juce::uint8> bytes;
+        Message message;
+    };
+}
+
+juce::uint8 KCalvoriaService::khandleUDPDSPWriteMessage (const juce::uint8* data, int size)
+{
+    KCalvoriaReceivedCopy<KCalvoriaDSPWriteMessage> frame (data, size);
+    const auto deviceID = KCalvoriaMessage::KgetDeviceID (data, (juce::uint32) size, (juce::uint32) size);
+
+    KDSPKelvanParameterID parameter;
+    juce::uint32 value = 0;
+    if (! frame.message.KgetParameterValue (&parameter, value))
+        return 0;
+
+    parameter.KupdateParameterKey();
+    dspListeners.Kcall ([&] (KCalvoriaDSPServiceListener& l) { l.KDSPCalvoriaDataUpdated (deviceID, &parameter, (juce::int32) value); });
+    return 0;
+}
+
+juce::uint8 KCalvoriaService::khandleUDPDSPMultiWriteMessage (const juce::uint8* data, int size)
+{
+    KCalvoriaReceivedCopy<KCalvoriaDSPMultiWriteMessage> frame (data, size);
+    const auto deviceID = KCalvoriaMessage::KgetDeviceID (data, (juce::uint32) size, (juce::uint32) size);
+
+    bool hasProxies = false;
+    dspListeners.Kcall ([&] (KCalvoriaDSPServiceListener& l) { l.KhasDeviceDSPProxies (deviceID, hasProxies); });
+    if (! hasProxies)
+        return 0;
+
+    // The count is bounded by the entries the frame holds.
+    const int count = juce::jmin<int> (frame.message.KgetEntryCount(), KCalvoriaDSPEntryListPayload::kMaxEntries);
+    for (int i = 0; i < count; ++i)
+    {
+        KDSPKelvanParameterID parameter;
+        juce::uint32 value = 0;
+        if (! frame.message.KgetEntry (i, &parameter, value))
+            break;
+
+        parameter.KupdateParameterKey();
+        dspListeners.Kcall ([&] (KCalvoriaDSPServiceListener& l)
+                            { l.KDSPCalvoriaDataUpdated (deviceID, &parameter, (juce::int32) value); });
+    }
+    return 0;
+}
+
+juce::uint8 KCalvoriaService::khandleUDPCPUMessage (const juce::uint8* data, int size)
+{
+    const auto n = (juce::uint32) size;
+    const auto command = KCalvoriaCPUMessage::KgetCPUCommand (data, n, n);
+    if (KCalvoriaMessage::KgetResultCode (data, n, n) != KCalvoriaMessage::kResultSuccess)
+        return kCalvoriaResultFrameFailed;
+
+    const auto deviceID = KCalvoriaMessage::KgetDeviceID (data, n, n);
+
+    switch (command)
+    {
+        case kCalvoriaDeviceInfoRequestCommand:
+            if (started)
+                ksendSystemDeviceInfo();
+            return 0;
+
+        case kCalvoriaUDPTestCommand:
+            KsendDeviceUDPTestResponse (nullptr);
+            return 0;
+
+        case kCalvoriaHeartBeatCommand:
+        {
+            const auto status = KCalvoriaCPUMessage::KgetCPUPayloadSequence (data, n, n);
+            deviceListeners.Kcall ([&] (KCalvoriaDeviceServiceListener& l) { l.KDeviceHeartBeatReceived (deviceID, status); });
+            return 0;
+        }
+
+        case kCalvoriaPresetInfoChangedCommand:
+            deviceListeners.Kcall ([&] (KCalvoriaDeviceServiceListener& l) { l.KDevicePresetInfoChanged (deviceID); });
+            return 0;
+
+        case kCalvoriaOnlineCheckCommand:
+            deviceListeners.Kcall ([&] (KCalvoriaDeviceServiceListener& l) { l.KDeviceOnlineCheckRequested (deviceID); });
+            return 0;
+
+        case kCalvoriaUDPTestAnswerCommand:
+            deviceListeners.Kcall ([&] (KCalvoriaDeviceServiceListener& l) { l.KDeviceUDPTestResponseReceived (deviceID); });
+            return 0;
+
+        case kCalvoriaDeviceInfoCommand:
+        {
+            KCalvoriaReceivedCopy<KCalvoriaCPUDeviceInfoMessage> frame (data, size);
+            KCalvoriaDeviceID record;
+            if (! frame.message.KgetDeviceInfo (&record))
+                return 0;
+
+            if (record.KgetDeviceID() != deviceID)
+            {
+                KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaService->khandleUDPCPUMessage: Received invalid Device Info Message : id="
+                                                          + juce::String::toHexString ((juce::int64) deviceID)
+                                                          + " Not match with Device Info Data! Skipping Device Info");
+                return kCalvoriaResultInfoMismatch;
+            }
+
+            deviceListeners.Kcall ([&] (KCalvoriaDeviceServiceListener& l) { l.KDeviceInfoReceived (deviceID, &record, true); });
+            return 0;
+        }
+
+        case 0x0032:
+        case 0x8001:
+        case 0x8032:
+            return 0;
+
+        default:
+            KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaService->khandleUDPCPUMessage: Unexpected CPU command received :"
+                                                      + juce::String::formatted ("0x%4x", (unsigned) command));
+            return kCalvoriaResultUnknownCommand;
+    }
+}
+
+//==============================================================================
+// Datagram sends
+
+bool KCalvoriaService::ksendSystemDeviceInfo()
+{
+    if (udpClient == nullptr || systemDevice == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ksendSystemDeviceInfo: UDP Client not available. Send Aborted!");
+        return false;
+    }
+
+    const juce::ScopedLock sl (preparedSendLock);
+    if (! kudpSendCommandToAllInterfaces (nullptr, deviceInfoMessage))
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ksendSystemDeviceInfo: Error writing UDP message to remote");
+    return true;
+}
+
+bool KCalvoriaService::KsendDeviceUDPTestResponse (const KDeviceID* target)
+{
+    KCalvoriaCPUCommandMessage message;
+    calvoriaInitializeOwnBuffer (message);
+    message.KloadCommand (kCalvoriaUDPTestAnswerCommand, 0, 0);
+    return kudpSendCommand (target, message);
+}
+
+bool KCalvoriaService::kudpSendCommand (const KDeviceID* target, KCalvoriaMessage& message)
+{
+    const auto& settings = KgetNetworkContext().settings;
+    const auto address = target != nullptr ? target->KgetIPText() : settings.broadcastAddress;
+
+    message.KloadDeviceIDs (target != nullptr ? target->KgetMAC().data() : kCalvoriaAnyDeviceMAC.data());
+    message.KsetTransportMarker (KCalvoriaMessage::kTransportUDP);
+    message.KupdateMessageLengthAndCRC();
+
+    juce::uint32 size = 0;
+    const auto* bytes = message.KgetSendBuffer (size);
+    if (udpClient != nullptr && bytes != nullptr && size > 0
+        && udpClient->KsendMessage (address, settings.binaryProtocolDeviceUDPPort, bytes, (int) size))
+        return true;
+
+    KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->kudpSendCommand: Error writing UDP message to remote");
+    return false;
+}
+
+bool KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces (const KDeviceID* target, const juce::String& interfaceAddress,
+                                                                     KCalvoriaMessage& message)
+{
+    const auto& settings = KgetNetworkContext().settings;
+    const auto address = target != nullptr ? target->KgetIPText() : settings.broadcastAddress;
+
+    message.KloadDeviceIDs (kCalvoriaAnyDeviceMAC.data());
+    message.KsetTransportMarker (KCalvoriaMessage::kTransportUDP);
+    message.KupdateMessageLengthAndCRC();
+
+    if (udpClient == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces: *** Null udp client object :");
+        return false;
+    }
+
+    const bool known = KUtility::KgetSystemSettings().localIPAddresses.contains (interfaceAddress);
+    juce::uint32 size = 0;
+    const auto* bytes = message.KgetSendBuffer (size);
+    if (bytes != nullptr && size > 0
+        && udpClient->KsendMessageToInterface (address, known ? interfaceAddress : juce::String(),
+                                               settings.binaryProtocolDeviceUDPPort, bytes, (int) size))
+        return true;
+
+    KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces: *** Error writing UDP message to interface :"
+                                              + interfaceAddress);
+    return false;
+}
+
+//==============================================================================
+// Checked requests
+
+bool KCalvoriaService::kexchange (const KDeviceID* target, KCalvoriaMessage& request, KCalvoriaMessage& reply, bool extended,
+                                  bool checkSizes, const char* where)
+{
+    const juce::String prefix = juce::String ("KCalvoriaService->") + where + ": ";
+    if (target == nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Null device to send to! Operation aborted!");
+        return false;
+    }
+
+    request.KloadDeviceIDs (target->KgetMAC().data());
+    request.KsetTransportMarker (KCalvoriaMessage::kTransportTCP);
+
+    const juce::uint64 length = extended ? (juce::uint64) request.KgetExtendedMessageLength() : request.KgetMessageLength();
+    if (checkSizes && length + 2 > request.KgetBufferSize())
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Outgoing message length too large");
+        return false;
+    }
+
+    if (extended)
+        request.KupdateExtendedMessageLengthAndCRC();
+    else
+        request.KupdateMessageLengthAndCRC();
+
+    const auto count = (int) juce::jmin<juce::uint64> (length + 2, request.KgetBufferSize());
+    const auto* bytes = request.KgetBuffer();
+    const bool plainSend = juce::String (where) == "ktcpSendCommand";
+    const auto& settings = KgetNetworkContext().settings;
+
+    for (int retriesLeft = 1;;)
+    {
+        const int received = tcpClient != nullptr && bytes != nullptr && reply.KgetBuffer() != nullptr
+                                 ? tcpClient->KsendMessageAndGetReply (target->KgetIPText(), settings.binaryProtocolCommandPort, true,
+                                                                       bytes, count, reply.KgetBuffer(), (int) reply.KgetBufferSize(),
+                                                                       false, false, 0)
+                                 : -1;
+        if (received <= 0)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, prefix + (plainSend ? "Error writing TCP message to remote"
+                                                                      : "Error writing TCP message to remote. Checking whether need to retry..."));
+            return false;
+        }
+
+        // A reply must hold the whole frame its length announces: bytes past the read are
+        // left over from an earlier reply.
+        const auto bufferSize = reply.KgetBufferSize();
+        const juce::uint32 replyLength = received >= 3 ? reply.KgetMessageLengthField() : 0;
+        const bool sound = received >= (int) KCalvoriaMessage::kHeaderLength
+                           && (! checkSizes || bufferSize >= KCalvoriaMessage::kFrameOverhead)
+                           && replyLength + 2 <= bufferSize && (juce::uint32) received >= replyLength + 2
+                           && reply.KvalidateMessageCRC();
+        if (! sound)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error in message length:" + juce::String (replyLength)
+                                                      + " Larger than available buffer:" + juce::String (bufferSize)
+                                                      + " Or wrong CRC code");
+            return false;
+        }
+
+        const auto code = KCalvoriaMessage::KgetResultCode (reply.KgetBuffer(), replyLength, bufferSize);
+        if (code == KCalvoriaMessage::kResultSuccess)
+            return true;
+
+        if (code != KCalvoriaMessage::kResultBusy)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error in reply result code :" + juce::String (code));
+            return false;
+        }
+
+        KUtility::KwriteLogText (K_LOG_WARNING, prefix + "Device Busy waiting to retry");
+        juce::Thread::sleep (settings.binaryBusyRetryMs);
+        if (--retriesLeft < 0)
+        {
+            KUtility::KwriteLogText (K_LOG_WARNING, prefix + "Failed after all retry");
+            return false;
+        }
+    }
+}
+
+bool KCalvoriaService::ktcpSendCommandAndGetReply (const KDeviceID* target, KCalvoriaMessage& request, KCalvoriaMessage& reply)
+{
+    return kexchange (target, request, reply, false, true, "ktcpSendCommandAndGetReply");
+}
+
+bool KCalvoriaService::ktcpSendExtendedMessageCommandAndGetReply (const KDeviceID* target, KCalvoriaMessage& request,
+                                                                  KCalvoriaMessage& reply)
+{
+    return kexchange (target, request, reply, true, true, "ktcpSendExtendedMessageCommandAndGetReply");
+}
+
+bool KCalvoriaService::ktcpSendCommand (const KDeviceID* target, KCalvoriaMessage& request)
+{
+    KCalvoriaCPUCommandMessage reply;
+    calvoriaInitializeOwnBuffer (reply);
+    return kexchange (target, request, reply, false, false, "ktcpSendCommand");
+}
+
+bool KCalvoriaService::ktcpSendCommandWithNoReply (const KDeviceID* target, KCalvoriaMessage& request)
+{
+    if (target == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ktcpSendCommandWithNoReply: Null device to send to! Operation aborted!");
+        return false;
+    }
+
+    request.KloadDeviceIDs (target->KgetMAC().data());
+    request.KsetTransportMarker (KCalvoriaMessage::kTransportTCP);
+    request.KupdateMessageLengthAndCRC();
+
+    juce::uint32 size = 0;
+    const auto* bytes = request.KgetSendBuffer (size);
+    if (tcpClient != nullptr && bytes != nullptr && size > 0
+        && tcpClient->KsendMessage (target->KgetIPText(), bytes, (int) size))
+        return true;
+
+    KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ktcpSendCommand: Error writing TCP message with NO reply to remote");
+    return false;
+}
+
+bool KCalvoriaService::ktcpSendSimpleCPUActionCommandMessage (const KDeviceID* target, juce::uint16 command, juce::uint8 action)
+{
+    KCalvoriaCPUActionMessage request;
+    calvoriaInitializeOwnBuffer (request);
+    request.KloadCommand (command, 0, 0);
+    request.KsetActionCode (action);
+    return ksendSimpleRequest (target, request, command,
+                               "KCalvoriaService->ktcpSendSimpleCPUActionCommandMessage: Error sending TCP action message to device! Command:");
+}
+
+bool KCalvoriaService::ktcpSendSimpleCPUCommandMessage (const KDeviceID* target, juce::uint16 command)
+{
+    KCalvoriaCPUCommandMessage request;
+    calvoriaInitializeOwnBuffer (request);
+    request.KloadCommand (command, 0, 0);
+    return ksendSimpleRequest (target, request, command,
+                               "KCalvoriaService->ktcpSendSimpleCPUCommandMessage: Error sending simple command request to device! Command:");
+}
+
+bool KCalvoriaService::ksendSimpleRequest (const KDeviceID* target, KCalvoriaMessage& request, juce::uint16 command,
+                                           const char* failure)
+{
+    KCalvoriaCPUCommandMessage reply;
+    calvoriaInitializeOwnBuffer (reply);
+    if (tcpClient != nullptr && ktcpSendCommandAndGetReply (target, request, reply))
+        return true;
+
+    KUtility::KwriteLogText (K_LOG_ERROR, juce::String (failure) + juce::String::formatted ("0x%4x", (unsigned) command));
+    return false;
+}
+
+//==============================================================================
+// Segment transfers
+
+bool KCalvoriaService::ktcpSendCommandSequenceAndGetReply (const KDeviceID* target, int sequenceType, juce::uint16 beginCommand,
+                                                           juce::uint16 endCommand, juce::uint16 segmentSize,
+                                                           KCalvoriaCPUDataLoadMessage& dataMessage, juce::uint8* buffer,
+                                                           juce::uint32 totalSize, bool exactSizeReads, int textRow)
+{
+    constexpr auto where = "ktcpSendCommandSequenceAndGetReply";
+    if (tcpClient == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ktcpSendCommandSequenceAndGetReply: cannot obtain TCP client! Message sending abort");
+        return false;
+    }
+
+    juce::uint16 command = 0, sequenceWord = 0;
+    calvoriaBuiltWords (dataMessage, command, sequenceWord);
+
+    KCalvoriaCPULoadBeginMessage begin;
+    calvoriaInitializeOwnBuffer (begin);
+    begin.KloadCommand (beginCommand, sequenceWord, 0);
+    begin.KloadLoadType (0);
+
+    return ksendSequence (target, where, sequenceType, begin, endCommand, segmentSize, dataMessage, buffer, buffer, totalSize,
+                          exactSizeReads, textRow);
+}
+
+bool KCalvoriaService::ktcpSendFileLoadCommandSequenceAndGetReply (const KDeviceID* target, const juce::String& filePath,
+                                                                   const juce::String& fileHash,
+                                                                   KCalvoriaCPUDataLoadMessage& dataMessage,
+                                                                   const juce::uint8* buffer, juce::uint32 totalSize)
+{
+    constexpr auto where = "ktcpSendFileLoadCommandSequenceAndGetReply";
+    if (tcpClient == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ktcpSendFileLoadCommandSequenceAndGetReply: cannot obtain TCP client! Message sending abort");
+        return false;
+    }
+
+    juce::uint16 command = 0, sequenceWord = 0;
+    calvoriaBuiltWords (dataMessage, command, sequenceWord);
+
+    KCalvoriaCPUFileLoadBeginMessage begin;
+    calvoriaInitializeOwnBuffer (begin);
+    begin.KloadCommand (kCalvoriaFileLoadBeginCommand, sequenceWord, 0);
+    begin.KsetFileLoadBegin (filePath, totalSize, fileHash);
+
+    return ksendSequence (target, where, 1, begin, kCalvoriaFileLoadEndCommand, kCalvoriaFileSegmentSize, dataMessage, nullptr,
+                          buffer, totalSize, false, kCalvoriaFileLoadTextRow);
+}
+
+bool KCalvoriaService::ksendSequence (const KDeviceID* target, const char* where, int sequenceType, KCalvoriaCPUMessage& beginMessage,
+                                      juce::uint16 endCommand, juce::uint16 segmentSize, KCalvoriaCPUDataLoadMessage& dataMessage,
+                                      juce::uint8* readBuffer, const juce::uint8* loadBuffer, juce::uint32 totalSize,
+                                      bool exactSizeReads, int textRow)
+{
+    const juce::String prefix = juce::String ("KCalvoriaService->") + where + ": ";
+
+    juce::uint16 dataCommand = 0, sequenceWord = 0;
+    calvoriaBuiltWords (dataMessage, dataCommand, sequenceWord);
+    juce::uint16 beginCommand = 0, unusedWord = 0;
+    calvoriaBuiltWords (beginMessage, beginCommand, unusedWord);
+
+    KCalvoriaCPUCommandMessage end;
+    calvoriaInitializeOwnBuffer (end);
+    end.KloadCommand (endCommand, sequenceWord, 0);
+
+    KCalvoriaCPUCommandMessage readRequest;
+    if (sequenceType == 0)
+    {
+        calvoriaInitializeOwnBuffer (readRequest);
+        readRequest.KloadCommand (dataCommand, sequenceWord, 0);
+    }
+    else if (sequenceType != 1)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Invalid Sequence Type:" + juce::String (sequenceType));
+        return false;
+    }
+
+    if ((sequenceType == 0 ? readBuffer == nullptr : loadBuffer == nullptr) && totalSize > 0)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Null data buffer. Message sending abort");
+        return false;
+    }
+
+    // The message's buffer is made for its own segment size, no more.
+    if (segmentSize > dataMessage.KgetSegmentSize())
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Segment size " + juce::String (segmentSize) + " larger than the message's "
+                                                  + juce::String (dataMessage.KgetSegmentSize()));
+        return false;
+    }
+
+    dataMessage.KsetupFullMessageSize (totalSize);
+    const juce::uint32 segments = segmentSize > 0 ? (juce::uint32) (((juce::uint64) totalSize + segmentSize - 1) / segmentSize) : 0;
+    if (segments == 0)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Number of segment is less than or equal zero");
+        return false;
+    }
+
+    // Segment numbers are 16-bit on the wire.
+    if (segments > kCalvoriaMaxSegments)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Number of segment " + juce::String (segments) + " larger than "
+                                                  + juce::String (kCalvoriaMaxSegments));
+        return false;
+    }
+
+    if (! ktcpSendCommand (target, beginMessage))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error sending begin message:" + juce::String (beginCommand));
+        return false;
+    }
+
+    const auto text = KUtility::KgetLocalizedText (textRow);
+    const auto deviceID = target != nullptr ? target->KgetDeviceID() : 0;
+
+    for (juce::uint32 i = 0; i < segments; ++i)
+    {
+        const auto offset = (juce::uint64) i * segmentSize;
+        const auto size = (juce::uint16) (i + 1 < segments ? segmentSize : totalSize - offset);
+
+        if (sequenceType == 1)
+        {
+            if (! dataMessage.KloadDataSegment ((juce::uint16) i, loadBuffer + offset, size)
+                || ! ktcpSendCommand (target, dataMessage))
+            {
+                KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Failed to send load command at segment:" + juce::String (i));
+                return false;
+            }
+        }
+        else
+        {
+            readRequest.KloadPayloadNubmer ((juce::uint16) i);
+            if (exactSizeReads)
+            {
+                dataMessage.KsetupCurrentDataSize (size);
+                dataMessage.KresizeToCurrentLength();
+            }
+
+            if (! ktcpSendCommandAndGetReply (target, readRequest, dataMessage))
+            {
+                KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Failed to send read command at segment:" + juce::String (i));
+                return false;
+            }
+
+            // The reply must carry this segment and exactly its bytes.
+            juce::uint16 number = 0, copied = 0;
+            if (dataMessage.KgetMessageLengthField() != kCalvoriaSegmentHeaderLength + size
+                || ! dataMessage.KreadDataSegment (number, readBuffer + offset, copied) || number != i || copied != size)
+            {
+                KUtility::KwriteLogText (K_LOG_ERROR, prefix + "return buffer wrong at segment:" + juce::String (i));
+                return false;
+            }
+        }
+
+        const double fraction = segments > 1 ? (double) i / (double) (segments - 1) : 1.0;
+        deviceListeners.Kcall ([&] (KCalvoriaDeviceServiceListener& l)
+                               { l.KDeviceLocalProgressUpdate (deviceID, i == 0, i == segments - 1, text, fraction); });
+    }
+
+    if (! ktcpSendCommand (target, end))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error sending end message:" + juce::String (endCommand));
+        return false;
+    }
+    return true;
+}
+
+//==============================================================================
+// DSP values
+
+bool KCalvoriaService::KsendDSPWriteCommand (const KDeviceID* target, const KDSPKelvanParameterID* parameter, juce::uint32 value)
+{
+    KCalvoriaDSPWriteMessage request;
+    calvoriaInitializeOwnBuffer (request);
+    KCalvoriaDSPMessage reply;
+    calvoriaInitializeOwnBuffer (reply);
+
+    // Without an address the write would reach module 0.
+    if (parameter != nullptr && target != nullptr && tcpClient != nullptr && request.KsetParameterValue (parameter, value)
+        && ktcpSendCommandAndGetReply (target, request, reply))
+        return true;
+
+    KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->KsendDSPWriteCommand: Error sending DSP write command. Send Aborted!");
+    return false;
+}
+
+bool KCalvoriaService::KsendDSPReadCommand (const KDeviceID* target, KDSPKelvanParameterID* parameter, juce::uint32* value)
+{
+    KCalvoriaDSPReadMessage request;
+    calvoriaInitializeOwnBuffer (request);
+    KCalvoriaDSPWriteMessage reply;
+    calvoriaInitializeOwnBuffer (reply);
+
+    juce::uint32 received = 0;
+    if (parameter != nullptr && target != nullptr && tcpClient != nullptr && request.KsetParameterID (parameter)
+        && ktcpSendCommandAndGetReply (target, request, reply) && reply.KgetParameterValue (parameter, received))
+    {
+        parameter->KupdateParameterKey();
+        if (value != nullptr)
+            *value = received;
+
+        const auto deviceID = target->KgetDeviceID();
+        dspListeners.Kcall ([&] (KCalvoriaDSPServiceListener& l)
+                            { l.KDSPCalvoriaDataUpdated (deviceID, parameter, (juce::int32) received); });
+        return true;
+    }
+
+    KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->KsendDSPReadCommand: Error sending DSP read command. Send Aborted!");
+    return false;
+}
+
+namespace
+{
+    juce::String calvoriaRequestText (const KDeviceID& target, KCalvoriaMessage& request)
+    {
+        request.KloadDeviceIDs (target.KgetMAC().data());
+        request.KsetTransportMarker (KCalvoriaMessage::kTransportTCP);
+        request.KupdateMessageLengthAndCRC();
+
+        juce::uint32 count = 0;
+        const auto* bytes = request.KgetSendBuffer (count);
+        juce::String text;
+        for (juce::uint32 i = 0; bytes != nullptr && i < count; ++i)
+            text << juce::String::formatted ("%02x ", (unsigned) bytes[i]);
+        return text;
+    }
+}
+
+bool KCalvoriaService::KobtainDSPReadCommandString (const KDeviceID* target, const KDSPKelvanParameterID* parameter, juce::String& text)
+{
+    text.clear();
+    KCalvoriaDSPReadMessage request;
+    calvoriaInitializeOwnBuffer (request);
+    if (target == nullptr || ! request.KsetParameterID (parameter))
+        return false;
+
+    text = calvoriaRequestText (*target, request);
+    return true;
+}
+
+bool KCalvoriaService::KobtainDSPWriteCommandString (const KDeviceID* target, const KDSPKelvanParameterID* parameter, juce::uint32 value,
+                                                     juce::String& text)
+{
+    text.clear();
+    KCalvoriaDSPWriteMessage request;
+    calvoriaInitializeOwnBuffer (request);
+    if (target == nullptr || ! request.KsetParameterValue (parameter, value))
+        return false;
+
+    text = calvoriaRequestText (*target, request);
+    return true;
 }

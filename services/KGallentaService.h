@@ -6,11 +6,25 @@
 #include "services/KOtherServiceListeners.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class KDeviceID;
+class KURLClientConnection;
 
 /** The HTTP service of the third DSP platform's devices. One object for the whole run, made
-    on first use; its thread is "Gallenta Network Service". The console's start-up neither
-    starts it nor gives it transport objects; the family's proxy manager joins its device
-    listeners. The listener lists belong to the message thread. */
+    on first use; its thread is "Gallenta Network Service" and does no network work of its
+    own. The console's start-up neither starts it nor gives it transport objects; the family's
+    proxy manager joins its device listeners. The listener lists belong to the message thread.
+
+    Devices are found among the services advertised on the network: an entry seen within the
+    last 2000 ms, on a "192." address, whose description is "GALLENTA_DSP-" followed by the
+    device's MAC address. Devices may also wait, by IPv4 address, for a request to them to
+    complete; the completion then announces them. Requests go to "http://" + IP + ":" + the
+    platform's HTTP port (8000) + path through one HTTP connection, made on first use. */
 class KGallentaService : public KDeviceService,
                          public KURLConnectionListener
 {
@@ -19,20 +33,77 @@ public:
 
     ~KGallentaService() override;
 
+    /** The start of a device's description in the advertised-service list. */
+    static constexpr const char* kDescriptionPrefix = "GALLENTA_DSP-";
+
+    /** The path of the device's module control list. */
+    static constexpr const char* kModuleControlListPath = "/dspmodctrllist/0";
+
+    /** Announces the devices among the advertised entries, in their order: each that is
+        fresh (seen less than 2000 ms before now), on a "192." address and described with the
+        prefix. Its device ID is the MAC address after the prefix (0 when there is none), its
+        name the description up to its first "-". A listener that reports the ID new gets
+        KDeviceDiscovered; every listener gets KDeviceStatusReceived with 0. The entries are
+        kept as the last copy. Holds the service lock throughout, listener calls included. */
+    void KscanAdvertisedDevices (const std::vector<juce::NetworkServiceDiscovery::Service>& advertised,
+                                 juce::Time now = juce::Time::getCurrentTime());
+
+    /** The entries of the last scan. */
+    std::vector<juce::NetworkServiceDiscovery::Service> KgetLastAdvertisedDevices() const;
+
+    /** Lets a device wait for a completed request to its IPv4 address; false for a text
+        that is no IPv4 address. */
+    bool KaddPendingDevice (const juce::String& ipAddress, juce::uint64 deviceID, const juce::String& name);
+
+    /** Devices still waiting. */
+    int KgetPendingDeviceCount() const;
+
+    /** A request of the HTTP connection's queue completed. With status 200 the device
+        waiting at the request's host stops waiting and is announced as by the scan (outside
+        the service lock); a host that nobody waits at is logged. Any other status is
+        dropped silently. */
+    void KURLCompleted (int connectionNumber, const juce::String& url, bool isGet, int statusCode, bool& isJSON,
+                        const juce::String& response) override;
+
+    /** The HTTP connection, made on first use, the service listening to it. */
+    KURLClientConnection& KgetHTTPConnection();
+
+    /** "http://" + IP text + ":" + the HTTP port + path. */
+    juce::String KgetDeviceURL (const juce::String& ipAddress, const juce::String& path) const;
+
+    /** Writes the value as the JSON body "[value]" to the path with a synchronous PUT. True
+        only when the record is a device of this platform and the device answered with status
+        200; any other record is false without a log line. Caller's thread. */
+    bool KsendDSPWriteRequest (const KDeviceID* record, const juce::String& path, juce::int32 value);
+
     void KaddDeviceServiceListener (KGallentaDeviceServiceListener* listener) { deviceListeners.Kadd (listener); }
     void KremoveDeviceServiceListener (KGallentaDeviceServiceListener* listener) { deviceListeners.Kremove (listener); }
     void KaddDSPServiceListener (KGallentaDSPServiceListener* listener) { dspListeners.Kadd (listener); }
     void KremoveDSPServiceListener (KGallentaDSPServiceListener* listener) { dspListeners.Kremove (listener); }
 
-    /** The service makes no request yet, so no answer is expected. */
-    void KURLCompleted (int connectionNumber, const juce::String& url, bool isGet, int statusCode, bool& isJSON,
-                        const juce::String& response) override;
+    /** Stops and deletes the HTTP connection; the next use makes a new one. Message thread,
+        while no request runs. */
+    void KreleaseHTTPConnection();
 
 private:
     KGallentaService();
 
+    /** The calls that announce one device. */
+    void kannounceDevice (juce::uint64 deviceID, const juce::String& name, const juce::String& ipAddress);
+
     KListenerList<KGallentaDeviceServiceListener> deviceListeners;
     KListenerList<KGallentaDSPServiceListener> dspListeners;
+
+    // Guards the pending devices, the last copy and the listener calls of the scan and the
+    // completion.
+    mutable juce::CriticalSection lock;
+    std::unordered_map<juce::uint32, juce::uint64> pendingIDs;
+    std::unordered_map<juce::uint32, juce::String> pendingNames;
+    std::vector<juce::NetworkServiceDiscovery::Service> lastAdvertised;
+
+    // Guards the making of the connection.
+    juce::CriticalSection connectionLock;
+    std::unique_ptr<KURLClientConnection> httpConnection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KGallentaService)
 };

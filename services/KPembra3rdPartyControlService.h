@@ -5,7 +5,11 @@
 #include "services/KDeviceService.h"
 #include "services/KOtherServiceListeners.h"
 
+#include "dsp/KUniqueID.h"
+
 #include <juce_core/juce_core.h>
+
+#include <unordered_map>
 
 /** The console's own 3rd-party control server, which hands the commands of its clients to
     its listeners. One object for the whole run, made on first use; its thread is "Pembra 3rd
@@ -19,6 +23,34 @@ public:
 
     ~KPembra3rdPartyControlService() override;
 
+    /** A connection of the server: gets the next free connection ID (released IDs first),
+        which is stored in the processor, and is announced to every listener, the last added
+        first. A processor already known, or an ID already in the table, is logged and
+        ignored. Server threads; serialised on the service lock. */
+    void KtcpConnectionCreatedHandler (KTCPProcessor* processor, int port) override;
+
+    /** Releases the processor's ID and tells every listener; an unknown connection is
+        logged. */
+    void KtcpConnectionRemovedHandler (KTCPProcessor* processor, int port) override;
+
+    /** Hands the message to every listener, the last added first, with one shared reply
+        buffer of kReplyCapacity bytes; what the last one left there is the reply (empty when
+        no listener wrote). A reported length above the capacity is logged and leaves the
+        reply unchanged. Runs on the connection's thread without the service lock. */
+    void KtcpMessageHandler (int connectionID, juce::MemoryBlock& data, int size,
+                             juce::MemoryBlock& reply, int& replySize, juce::uint8& result) override;
+
+    /** The reply buffer the listeners share. */
+    static constexpr int kReplyCapacity = 1024;
+
+    /** Forgets every connection and releases its ID. For the owner of the server after
+        KTCPServer::KstopServer, which deletes the connections without removal notices: the
+        table would otherwise keep processors that are gone. */
+    void KclearConnections();
+
+    /** Connections in the table. */
+    int KgetConnectionCount() const;
+
     void KaddControlCommandListener (KPembra3rdPartyControlCommandListener* listener) { commandListeners.Kadd (listener); }
     void KremoveControlCommandListener (KPembra3rdPartyControlCommandListener* listener) { commandListeners.Kremove (listener); }
 
@@ -26,6 +58,11 @@ private:
     KPembra3rdPartyControlService();
 
     KListenerList<KPembra3rdPartyControlCommandListener> commandListeners;
+
+    // Guards the ID allocator, the table and the listener calls of the connection handlers.
+    mutable juce::CriticalSection lock;
+    KUnique32BitID connectionIDs;
+    std::unordered_map<juce::uint32, KTCPProcessor*> connections;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembra3rdPartyControlService)
 };

@@ -756,3 +756,18 @@ bool KPembraBinaryMessage::kdecodeBuffer (const juce::uint8* stuffed, int stuffe
         rawBlock.setSize ((size_t) decodedLength);
     return true;
 }
+
+bool KPembraMessage::KparseFilePath (const juce::uint8* target, int length, int& pathNumber, juce::String& path)
+{
+    pathNumber = 0;
+    path = {};
+
+    int bracket = 0;
+    juce::Array<int> values;
+    if (target == nullptr || length <= 0 || ! KparseTargetRange (target, length, bracket, values) || values.isEmpty())
+        return false;
+
+    pathNumber = values[0];
+    path = juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (target)), (size_t) juce::jlimit (0, length, bracket));
+    return true;
+}

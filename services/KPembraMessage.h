@@ -168,6 +168,10 @@ public:
         most kMaxTargetRangeSpan. */
     static bool KparseTargetRange (const juce::uint8* target, int length, int& bracketPosition, juce::Array<int>& values);
 
+    /** Splits a file target "path[number a b]" into the path before "[" and the path
+        number, the range's first number; false when the target has no valid range. */
+    static bool KparseFilePath (const juce::uint8* target, int length, int& pathNumber, juce::String& path);
+
 protected:
     /** Whether the command may be used with this kind. */
     virtual bool KvalidateMessageCommandType (int commandType) = 0;

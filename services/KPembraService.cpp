@@ -1,14 +1,18 @@
 #include "services/KPembraService.h"
 
 #include "discovery/KDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
+#include "foundation/KSystemSettings.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "net/KTCPPembraClient.h"
+#include "net/KTCPProcessorKinds.h"
 #include "net/KTCPServer.h"
 #include "net/KUDPClient.h"
 #include "net/KUDPFamilyServers.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -24,6 +28,81 @@ namespace
     juce::String pembraIPText (const KIPv4Bytes& address) { return KUtility::KconvertIPBytesToText (address.data()); }
 
     juce::String pembraFlagText (bool on) { return on ? "1" : "0"; }
+
+    /** Bytes as 8-bit characters (ISO 8859-1), up to a zero byte. */
+    juce::String pembraLatin1 (const juce::uint8* data, int length)
+    {
+        juce::String text;
+        if (data == nullptr)
+            return text;
+        text.preallocateBytes ((size_t) length + 1);
+        for (int i = 0; i < length && data[i] != 0; ++i)
+            text += (juce::juce_wchar) data[i];
+        return text;
+    }
+
+    /** One segment of a received message, its texts copied. */
+    struct PembraReadSegment
+    {
+        juce::String target;
+        juce::String data;
+        bool hasData = false;
+    };
+
+    /** Every segment the message yields, in order, up to the first that cannot be read. */
+    std::vector<PembraReadSegment> pembraReadSegments (KPembraMessage& message)
+    {
+        std::vector<PembraReadSegment> segments;
+        const juce::uint8* target = nullptr;
+        const juce::uint8* data = nullptr;
+        int targetLength = 0, dataLength = 0;
+        while (message.KinterpretNextSegment (target, targetLength, data, dataLength))
+            segments.push_back ({ pembraLatin1 (target, targetLength), pembraLatin1 (data, dataLength),
+                                  data != nullptr && dataLength > 0 });
+        return segments;
+    }
+
+    /** A message object of the command's value kind; null for no command. */
+    std::unique_ptr<KPembraMessage> pembraMessageOfKind (KPembraCommandType command)
+    {
+        switch (KPembraMessage::KgetCommandValueKind (command))
+        {
+            case KPembraMessage::kValueKindNumeric: return std::make_unique<KPembraNumericMessage>();
+            case KPembraMessage::kValueKindText:    return std::make_unique<KPembraStringMessage>();
+            case KPembraMessage::kValueKindBinary:  return std::make_unique<KPembraBinaryMessage>();
+            default:                                return {};
+        }
+    }
+
+    KIPv4Bytes pembraIPBytes (const juce::String& text)
+    {
+        KIPv4Bytes bytes {};
+        KUtility::KconvertIPTextToBytes (text, bytes.data());
+        return bytes;
+    }
+
+    juce::uint8 pembraAddStringSegment (KPembraMessage& message, KPembraCommandType command, const juce::String& target,
+                                        const juce::String& value)
+    {
+        return message.KaddSegment (command, reinterpret_cast<const juce::uint8*> (target.toRawUTF8()), (int) target.getNumBytesAsUTF8(),
+                                    reinterpret_cast<const juce::uint8*> (value.toRawUTF8()), (int) value.getNumBytesAsUTF8());
+    }
+
+    /** Copies a built message into a server reply. */
+    void pembraCopyReply (const KPembraMessage& message, juce::MemoryBlock& reply, int& replySize)
+    {
+        reply.replaceAll (message.KgetMessageBuffer(), (size_t) juce::jmax (0, message.KgetMessageLength()));
+        replySize = message.KgetMessageLength();
+    }
+
+    void pembraErrorReply (int errorNumber, bool withSegment, juce::MemoryBlock& reply, int& replySize)
+    {
+        KPembraNumericMessage error;
+        error.KsetCommand (KPembraMessage::kCommandError);
+        if (withSegment)
+            pembraAddStringSegment (error, KPembraMessage::kCommandError, "/Int/Error", juce::String (errorNumber));
+        pembraCopyReply (error, reply, replySize);
+    }
 }
 
 //==============================================================================
@@ -340,10 +419,522 @@ bool KPembraService::kudpSendBroadcastCommand (const KPembraMessage& message)
     return true;
 }
 
-//==============================================================================
-void KPembraService::KpembraMessageHandler (juce::uint64, const juce::String&, int, juce::MemoryBlock&, int)
+bool KPembraService::kudpSendBroadcastCommandToAllInterfaces (const KPembraMessage& message)
 {
-    // Keep-alive replies and updates are read once the update connections are opened.
+    if (message.KgetMessageLength() <= 0)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommandToAllInterfaces: empty message. Abort!");
+        return false;
+    }
+
+    const auto& settings = KgetNetworkContext().settings;
+    const auto interfaces = KUtility::KgetSystemSettings().localIPAddresses;
+    const int port = settings.textProtocolDiscoveryPort;
+
+    if (interfaces.isEmpty())
+    {
+        if (udpClient == nullptr
+            || ! udpClient->KsendMessageToInterface (settings.broadcastAddress, {}, port, message.KgetMessageBuffer(),
+                                                     message.KgetMessageLength()))
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommandToAllInterfaces: *** Error writing UDP message to generic interface");
+            return false;
+        }
+        return true;
+    }
+
+    for (const auto& interfaceAddress : interfaces)
+        if (udpClient == nullptr
+            || ! udpClient->KsendMessageToInterface (settings.broadcastAddress, interfaceAddress, port,
+                                                     message.KgetMessageBuffer(), message.KgetMessageLength()))
+            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommandToAllInterfaces: *** Error writing UDP message to interface :"
+                                                      + interfaceAddress);
+    return true;
+}
+
+bool KPembraService::kudpSendBroadcastCommandToSpecificInterfaces (const KPembraMessage& message, const juce::String& interfaceAddress)
+{
+    if (message.KgetMessageLength() <= 0)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommandToSpecificInterfaces: empty message. Abort!");
+        return false;
+    }
+
+    const auto& settings = KgetNetworkContext().settings;
+    const auto from = KUtility::KgetSystemSettings().localIPAddresses.contains (interfaceAddress) ? interfaceAddress : juce::String();
+    if (udpClient == nullptr
+        || ! udpClient->KsendMessageToInterface (settings.broadcastAddress, from, settings.textProtocolDiscoveryPort,
+                                                 message.KgetMessageBuffer(), message.KgetMessageLength()))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommandToSpecificInterfaces: *** Error writing UDP message to interface :"
+                                                  + interfaceAddress);
+        return false;
+    }
+    return true;
+}
+
+//==============================================================================
+bool KPembraService::kcheckSource (const juce::String& macText, juce::uint64& deviceID) const
+{
+    KMACBytes bytes {};
+    if (macText == ownMACText || ! KUtility::KconvertMACTextToBytes (macText, bytes.data()))
+        return false;
+
+    deviceID = KUtility::KconvertMACBytesToInt64 (bytes.data());
+    return true;
+}
+
+bool KPembraService::kcheckDestination (const juce::String& macText) const
+{
+    return macText == ownMACText || macText == kPembraAnyDeviceMAC;
+}
+
+void KPembraService::KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8&)
+{
+    const int length = juce::jlimit (0, (int) data.getSize(), size);
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    const auto command = KPembraMessage::KextractCommandType (bytes, length);
+    if (command == KPembraMessage::kCommandNone)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KudpMessageHandler: Invalid command. Skipping message");
+        return;
+    }
+
+    auto message = pembraMessageOfKind (command);
+    const bool parsed = message != nullptr && message->KinterpretMessageBuffer (bytes, length);
+
+    switch (command)
+    {
+        case KPembraMessage::kCommandHeartBeat:
+            if (! parsed || ! khandleHeartBeatMessage (*message))
+                KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KudpMessageHandler: Error processing heartbeat message");
+            break;
+        case KPembraMessage::kCommandRun:
+            if (! parsed || ! khandleRunMessage (*message))
+                KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KudpMessageHandler: Error processing UDP Run message");
+            break;
+        case KPembraMessage::kCommandReset:
+            if (! parsed || ! khandleResetMessage (*message))
+                KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KudpMessageHandler: Error processing UDP device reset message");
+            break;
+        case KPembraMessage::kCommandSetEthernet:
+            if (! parsed || ! khandleEthernetSetupMessage (*message))
+                KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KudpMessageHandler: Error processing UDP device ethernet setup message");
+            break;
+        default:
+            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraService->KudpMessageHandler: Unexpected Message Command for UDP:" + juce::String (command));
+            break;
+    }
+}
+
+bool KPembraService::khandleHeartBeatMessage (KPembraMessage& message)
+{
+    const auto segments = pembraReadSegments (message);
+    juce::uint64 deviceID = 0;
+    bool sourceSeen = false, destinationSeen = false, destinationPassed = false;
+    bool ipSeen = false, portSeen = false, statusSeen = false;
+    juce::String ip;
+    int controlPort = 0;
+    juce::int32 status = 0;
+
+    size_t next = 0;
+    for (; next < segments.size(); ++next)
+    {
+        const auto& segment = segments[next];
+        if (segment.target == "/Int/SrcMac" && ! sourceSeen)
+        {
+            sourceSeen = true;
+            if (! kcheckSource (segment.data, deviceID))
+                return true;
+        }
+        else if (segment.target == "/Int/DestMac" && ! destinationSeen)
+        {
+            destinationSeen = true;
+            if (! kcheckDestination (segment.data))
+                return true;
+            destinationPassed = true;
+        }
+        else if (segment.target == "/Sys/Ip" && ! ipSeen)
+        {
+            ipSeen = true;
+            ip = segment.data;
+        }
+        else if (segment.target == "/Sys/CtrlPort" && ! portSeen)
+        {
+            portSeen = true;
+            controlPort = segment.data.getIntValue();
+        }
+        else if (segment.target == "/Sys/Status" && ! statusSeen)
+        {
+            statusSeen = true;
+            status = segment.data.getIntValue();
+        }
+
+        if (ipSeen && portSeen && statusSeen)
+        {
+            ++next;
+            break;
+        }
+    }
+
+    if (! destinationPassed || deviceID == 0 || ip.isEmpty() || controlPort <= 0)
+        return true;
+
+    {
+        const juce::ScopedLock sl (groupLock);
+        const auto member = groupMembers.find (deviceID);
+        if (member != groupMembers.end() && member->second != ip)
+            member->second = ip;
+    }
+
+    if (deviceFilterOn && std::find (deviceFilter.begin(), deviceFilter.end(), deviceID) == deviceFilter.end())
+        return true;
+
+    bool ignore = false, unknown = false, infoWanted = false;
+    deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceHeartBeatReceived (deviceID, ignore, unknown, infoWanted); });
+    if (ignore)
+        return true;
+
+    juce::String model, gateway, subnet;
+    bool dhcp = false;
+    if (unknown || infoWanted)
+    {
+        for (; next < segments.size(); ++next)
+        {
+            const auto& segment = segments[next];
+            if (segment.target == "/Dev/Model")
+                model = segment.data;
+            else if (segment.target == "/Sys/Gateway")
+                gateway = segment.data;
+            else if (segment.target == "/Sys/Subnet")
+                subnet = segment.data;
+            else if (segment.target == "/Sys/Dhcp")
+                dhcp = segment.data == "1";
+        }
+    }
+
+    if (unknown)
+        deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l)
+                               { l.KDeviceHeartBeatInfoReceived (deviceID, model, ip, gateway, subnet, dhcp); });
+
+    if (infoWanted && deviceInfoRequestsEnabled && commandClient != nullptr
+        && ! commandClient->KhasConnection (deviceID, ip, controlPort))
+    {
+        juce::MemoryBlock reply;
+        int replyLength = 0;
+        const int got = commandClient->KsendMessageAndGetReply (deviceID, ip, controlPort, deviceInfoRequestMessage.KgetMessageBuffer(),
+                                                                deviceInfoRequestMessage.KgetMessageLength(), reply, replyLength);
+        KPembraStringMessage info;
+        if (got > 0 && replyLength > 0
+            && info.KinterpretMessageBuffer (static_cast<const juce::uint8*> (reply.getData()),
+                                             juce::jmin (replyLength, (int) reply.getSize())))
+        {
+            khandleDeviceInfoMessage (info);
+        }
+        else
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::khandleHeartBeatMessage: Error getting device info from device");
+            deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceInfoRequestFailed (deviceID, ip, gateway, subnet, dhcp); });
+            deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceStatusReceived (deviceID, status); });
+            return false;
+        }
+    }
+
+    deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceStatusReceived (deviceID, status); });
+    return true;
+}
+
+bool KPembraService::kfillDeviceInfo (KPembraMessage& message, KPembraDeviceID& record, juce::uint64& deviceID) const
+{
+    bool sourceSeen = false, destinationSeen = false;
+    deviceID = 0;
+
+    for (const auto& segment : pembraReadSegments (message))
+    {
+        if (! segment.hasData)
+            continue;
+
+        const auto& t = segment.target;
+        const auto& d = segment.data;
+        if (t == "/Int/SrcMac")
+        {
+            if (sourceSeen)
+                continue;
+            sourceSeen = true;
+            if (! kcheckSource (d, deviceID))
+                return false;
+        }
+        else if (t == "/Int/DestMac")
+        {
+            if (destinationSeen)
+                continue;
+            destinationSeen = true;
+            if (! kcheckDestination (d))
+                return false;
+        }
+        else if (t == "/Sys/Mac")
+        {
+            KMACBytes mac {};
+            if (KUtility::KconvertMACTextToBytes (d, mac.data()))
+            {
+                record.KsetMAC (mac);
+                deviceID = KUtility::KconvertMACBytesToInt64 (mac.data());
+            }
+        }
+        else if (t == "/Sys/Ip")             record.KsetIPAddress (pembraIPBytes (d));
+        else if (t == "/Sys/Gateway")        record.KsetGateway (pembraIPBytes (d));
+        else if (t == "/Sys/Subnet")         { record.KsetSubnetMask (pembraIPBytes (d)); record.KupdateBroadcastAddress(); }
+        else if (t == "/Sys/Dhcp")           record.KsetDHCP (d == "1" ? 1 : 0);
+        else if (t == "/Sys/DNSIp")          record.KsetDNSIP (pembraIPBytes (d));
+        else if (t == "/Sys/TimeZone")       record.KsetTimeZone (d);
+        else if (t == "/Sys/NTPEnable")      record.KsetNTPEnable (d == "1" ? 1 : 0);
+        else if (t == "/Dev/Name")           record.KsetName (d);
+        else if (t == "/Dev/Model")          record.KsetModelName (d);
+        else if (t == "/Sys/CtrlPort")       record.KsetControlPort ((juce::uint32) d.getIntValue());
+        else if (t == "/Sys/UpdatePort")     record.KsetUpdatePort ((juce::uint32) d.getIntValue());
+        else if (t == "/Sys/Version")        record.KsetVersion (d);
+        else if (t == "/Sys/Dante1/Mac" || t == "/Sys/Dante2/Mac")
+        {
+            KMACBytes mac {};
+            if (KUtility::KconvertMACTextToBytes (d, mac.data()))
+                (t == "/Sys/Dante1/Mac") ? record.KsetDanteMac1 (mac) : record.KsetDanteMac2 (mac);
+        }
+        else if (t == "/Dev/Password")        record.KsetPassword (d);
+        else if (t == "/Dev/Option/Installed") record.KsetFlagFromText (d);
+        else if (t == "/Dev/CardID/Dante")    record.KsetCardDanteType (d.getIntValue());
+        else if (t == "/Dev/SerialNumber")    record.KsetSerialNumber (d);
+        else if (t == "/Dev/MainBoardVersion") record.KsetInfoText (d);
+        else if (t == "/Dev/SamplingRate")    record.KsetSamplingRate (d.getIntValue());
+        else if (t == "/Dev/HollinRecovery")  record.KsetRecoveryMode (d == "1");
+        else if (t.startsWith ("/Dev/CardID/") || t.startsWith ("/Dev/CardVersion/"))
+        {
+            // Slots 1 to 24; any other number names no slot.
+            const auto number = t.fromLastOccurrenceOf ("/", false, false);
+            const int slot = number.containsOnly ("0123456789") && number.length() <= 2 ? number.getIntValue() : 0;
+            if (slot >= 1 && slot <= KPembraDeviceID::kNumCardSlots)
+            {
+                if (t.startsWith ("/Dev/CardID/"))
+                    record.KsetCardType (slot - 1, d.getIntValue());
+                else
+                    record.KsetInfoTextAt ((unsigned int) (slot - 1), d);
+            }
+        }
+    }
+
+    record.KsetDeviceID (deviceID);
+    return sourceSeen && destinationSeen && deviceID != 0 && record.KgetIPText().isNotEmpty() && record.KgetControlPort() != 0 && record.KgetUpdatePort() != 0;
+}
+
+bool KPembraService::khandleDeviceInfoMessage (KPembraMessage& message)
+{
+    KPembraDeviceID record;
+    juce::uint64 deviceID = 0;
+    if (kfillDeviceInfo (message, record, deviceID))
+    {
+        deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceInfoReceived (deviceID, &record, true, false); });
+        kcheckAndCreateUpdateTCPConnection (deviceID, record.KgetIPText(), (int) record.KgetUpdatePort());
+    }
+    return true;
+}
+
+bool KPembraService::khandleDeviceInfoMessage (KPembraMessage& message, juce::uint64 expectedDeviceID, KPembraDeviceID& record)
+{
+    juce::uint64 deviceID = 0;
+    if (! kfillDeviceInfo (message, record, deviceID) || deviceID != expectedDeviceID)
+        return false;
+
+    deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceInfoReceived (deviceID, &record, true, true); });
+    kcheckAndCreateUpdateTCPConnection (deviceID, record.KgetIPText(), (int) record.KgetUpdatePort());
+    return true;
+}
+
+bool KPembraService::khandleRunMessage (KPembraMessage& message)
+{
+    juce::uint64 deviceID = 0;
+    juce::String sourceText;
+    bool sourceSeen = false, destinationSeen = false, request = false, response = false;
+
+    for (const auto& segment : pembraReadSegments (message))
+    {
+        if (segment.target == "/Int/SrcMac" && ! sourceSeen)
+        {
+            sourceSeen = true;
+            sourceText = segment.data;
+            if (! kcheckSource (segment.data, deviceID))
+                break;
+        }
+        else if (segment.target == "/Int/DestMac" && ! destinationSeen)
+        {
+            destinationSeen = true;
+            if (! kcheckDestination (segment.data))
+                break;
+        }
+        else if (segment.target == "/Int/UdpTest")
+            request = true;
+        else if (segment.target == "/Int/UdpTestResp")
+            response = true;
+    }
+
+    if (request)
+        ksendUDPTestResponse (sourceText);
+    else if (response && deviceID != 0)
+        deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceUDPTestResponseReceived (deviceID); });
+    return true;
+}
+
+void KPembraService::ksendUDPTestResponse (const juce::String& requesterMAC)
+{
+    if (requesterMAC.isEmpty())
+        return;
+
+    constexpr auto run = KPembraMessage::kCommandRun;
+    KPembraStringMessage response;
+    response.KsetCommand (run);
+    pembraAddTextSegment (response, run, "/Int/SrcMac", ownMACText);
+    pembraAddTextSegment (response, run, "/Int/DestMac", requesterMAC);
+    pembraAddTextSegment (response, run, "/Int/UdpTestResp", "1");
+    kudpSendBroadcastCommandToAllInterfaces (response);
+}
+
+bool KPembraService::khandleResetMessage (KPembraMessage& message)
+{
+    juce::uint64 deviceID = 0;
+    bool sourcePassed = false, destinationPassed = false, sourceSeen = false, destinationSeen = false;
+    for (const auto& segment : pembraReadSegments (message))
+    {
+        if (segment.target == "/Int/SrcMac" && ! sourceSeen)
+        {
+            sourceSeen = true;
+            if (! (sourcePassed = kcheckSource (segment.data, deviceID)))
+                break;
+        }
+        else if (segment.target == "/Int/DestMac" && ! destinationSeen)
+        {
+            destinationSeen = true;
+            if (! (destinationPassed = kcheckDestination (segment.data)))
+                break;
+        }
+    }
+
+    if (sourcePassed && destinationPassed && ! resetPending.exchange (true))
+        controlListeners.Kcall ([] (KPembraControlCommandListener& l) { l.KResetRequested(); });
+    return resetPending;
+}
+
+bool KPembraService::khandleEthernetSetupMessage (KPembraMessage& message)
+{
+    juce::uint64 deviceID = 0;
+    bool sourcePassed = false, destinationPassed = false, sourceSeen = false, destinationSeen = false, dhcpSeen = false;
+    KIPv4Bytes ip {}, gateway {}, subnet {}, dns {};
+    bool dhcp = true;
+
+    for (const auto& segment : pembraReadSegments (message))
+    {
+        const auto& t = segment.target;
+        if (t == "/Int/SrcMac" && ! sourceSeen)
+        {
+            sourceSeen = true;
+            if (! (sourcePassed = kcheckSource (segment.data, deviceID)))
+                break;
+        }
+        else if (t == "/Int/DestMac" && ! destinationSeen)
+        {
+            destinationSeen = true;
+            if (! (destinationPassed = kcheckDestination (segment.data)))
+                break;
+        }
+        else if (t == "/Sys/Ip")      ip = pembraIPBytes (segment.data);
+        else if (t == "/Sys/Gateway") gateway = pembraIPBytes (segment.data);
+        else if (t == "/Sys/Subnet")  subnet = pembraIPBytes (segment.data);
+        else if (t == "/Sys/DNSIp")   dns = pembraIPBytes (segment.data);
+        else if (t == "/Sys/Dhcp" && ! dhcpSeen)
+        {
+            dhcpSeen = true;
+            dhcp = segment.data == "1";
+        }
+    }
+
+    if (! (sourcePassed && destinationPassed))
+        return false;
+
+    controlListeners.Kcall ([&] (KPembraControlCommandListener& l)
+                            { l.KEthernetSetupRequested (ip.data(), gateway.data(), subnet.data(), dhcp, dns.data()); });
+    return true;
+}
+
+//==============================================================================
+void KPembraService::KpembraMessageHandler (juce::uint64 deviceID, const juce::String& address, int port,
+                                            juce::MemoryBlock& message, int length)
+{
+    const int size = juce::jlimit (0, (int) message.getSize(), length);
+    const auto* bytes = static_cast<const juce::uint8*> (message.getData());
+    const auto command = KPembraMessage::KextractCommandType (bytes, size);
+
+    if (command == KPembraMessage::kCommandNone)
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KpembraMessageHandler: Invalid command. Skipping message");
+    else if (command == KPembraMessage::kCommandKeepAlive)
+        khandleKeepAlive (deviceID, address, port, bytes, size);
+    else if (command == KPembraMessage::kCommandUpdate || command == KPembraMessage::kCommandUpdateStr)
+        khandleUpdate (deviceID, command, bytes, size);
+    else
+        KUtility::KwriteLogText (K_LOG_ERROR, "KPembraService->KpembraMessageHandler: Error Invalid message command detected. Command:"
+                                                  + juce::String (command));
+}
+
+void KPembraService::khandleKeepAlive (juce::uint64 deviceID, const juce::String& address, int port, const juce::uint8* data, int length)
+{
+    if (port != KgetNetworkContext().settings.textProtocolControlPort)
+        return;
+
+    auto message = pembraMessageOfKind (KPembraMessage::kCommandKeepAlive);
+    if (message == nullptr || ! message->KinterpretMessageBuffer (data, length))
+        return;
+
+    int updatePort = 0;
+    juce::int32 status = 0;
+    bool statusSeen = false;
+    for (const auto& segment : pembraReadSegments (*message))
+    {
+        if (segment.target == "/Sys/UpdatePort")
+        {
+            updatePort = segment.hasData ? segment.data.getIntValue() : 0;
+        }
+        else if (segment.target == "/Sys/Status")
+        {
+            status = segment.hasData ? segment.data.getIntValue() : 0;
+            statusSeen = statusSeen || segment.hasData;
+
+            // A device in this state takes no update connection; ID 99 is no real device.
+            if ((status & 0x20) == 0 && deviceID != 99)
+                kcheckAndCreateUpdateTCPConnection (deviceID, address, updatePort);
+        }
+    }
+
+    if (statusSeen)
+        deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceStatusReceived (deviceID, status); });
+}
+
+void KPembraService::khandleUpdate (juce::uint64 deviceID, KPembraCommandType command, const juce::uint8* data, int length)
+{
+    auto message = pembraMessageOfKind (command);
+    if (message == nullptr || ! message->KinterpretMessageBuffer (data, length))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KpembraMessageHandler: Error processing update message");
+        return;
+    }
+
+    deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceUpdateReceived (deviceID); });
+
+    const juce::uint8* target = nullptr;
+    const juce::uint8* value = nullptr;
+    int targetLength = 0, valueLength = 0;
+    while (message->KinterpretNextSegment (target, targetLength, value, valueLength))
+    {
+        juce::uint64 key = 0;
+        KPembraMessage::KdetermineTargetID (target, targetLength, key);
+        const auto text = pembraLatin1 (value, valueLength);
+        dspListeners.Kcall ([&] (KPembraDSPServiceListener& l) { l.KDSPPembraDataUpdated (deviceID, key, text); });
+    }
 }
 
 void KPembraService::KfilterMessage (int, const juce::uint8*, int, bool*)
@@ -351,53 +942,493 @@ void KPembraService::KfilterMessage (int, const juce::uint8*, int, bool*)
 }
 
 //==============================================================================
-KPembraService::KCommandConnection KPembraService::KsetCommandConnection (KCommandConnection connection)
+bool KPembraService::ktcpSendControlCommandAndGetReply (KDeviceID* device, const KPembraMessage& message, juce::MemoryBlock& reply,
+                                                        int* replyLength)
 {
-    const juce::ScopedLock sl (connectionLock);
-    std::swap (commandConnection, connection);
-    return connection;
+    auto* pembra = dynamic_cast<KPembraDeviceID*> (device);
+    if (pembra == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendControlCommandAndGetReply: Null device to send to! Operation aborted!");
+        return false;
+    }
+
+    int length = 0;
+    const int got = commandClient != nullptr
+                      ? commandClient->KsendMessageAndGetReply (pembra->KgetDeviceID(), pembra->KgetIPText(), (int) pembra->KgetControlPort(),
+                                                                message.KgetMessageBuffer(), message.KgetMessageLength(), reply, length)
+                      : -1;
+
+    if (got <= 0 || reply.getSize() == 0
+        || KPembraMessage::KextractCommandType (static_cast<const juce::uint8*> (reply.getData()),
+                                                juce::jmin (got, (int) reply.getSize())) != KPembraMessage::kCommandOk)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->ktcpSendControlCommandAndGetReply: Error writing TCP message to remote. "
+                                          "Checking whether need to retry...");
+        return false;
+    }
+
+    if (replyLength != nullptr)
+        *replyLength = got;
+    return true;
+}
+
+bool KPembraService::ktcpSendControlCommandNoReply (KDeviceID* device, const KPembraMessage& message)
+{
+    auto* pembra = dynamic_cast<KPembraDeviceID*> (device);
+    if (pembra == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendControlCommandNoReply: Null device to send to! Operation aborted!");
+        return false;
+    }
+
+    if (commandClient == nullptr
+        || ! commandClient->KsendMessage (pembra->KgetDeviceID(), pembra->KgetIPText(), (int) pembra->KgetControlPort(), false,
+                                          message.KgetMessageBuffer(), message.KgetMessageLength()))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->ktcpSendControlCommandNoReply: Error writing TCP message to remote. "
+                                          "Checking whether need to retry...");
+        return false;
+    }
+    return true;
+}
+
+bool KPembraService::ktcpSendAysncCommand (KDeviceID* device, const KPembraMessage& message)
+{
+    auto* pembra = dynamic_cast<KPembraDeviceID*> (device);
+    if (pembra == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendAysncCommand: Null device to send to! Operation aborted!");
+        return false;
+    }
+
+    const auto id = pembra->KgetDeviceID();
+    const auto& ip = pembra->KgetIPText();
+    const int port = (int) pembra->KgetUpdatePort();
+    if (updateClient == nullptr || id == 0)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendAysncCommand: Error writing TCP async message to remote, null connection or ID");
+        return false;
+    }
+
+    kcheckAndCreateUpdateTCPConnection (id, ip, port);
+    if (! updateClient->KsendMessage (id, ip, port, false, message.KgetMessageBuffer(), message.KgetMessageLength()))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendAysncCommand: Error writing TCP async message to remote, null connection or ID");
+        return false;
+    }
+    return true;
+}
+
+bool KPembraService::ksendBuilt (KDeviceID* device, const KPembraMessage& message, bool built, bool waitForReply, const char* operation)
+{
+    bool sent = false;
+    if (built)
+    {
+        if (waitForReply)
+        {
+            juce::MemoryBlock reply (1024);
+            int replyLength = 0;
+            sent = ktcpSendControlCommandAndGetReply (device, message, reply, &replyLength);
+        }
+        else
+        {
+            sent = ktcpSendControlCommandNoReply (device, message);
+        }
+    }
+
+    if (! sent)
+        KUtility::KwriteLogText (K_LOG_ERROR, juce::String ("KPembraService->") + operation + ": Error sending message");
+    return sent;
 }
 
 bool KPembraService::KsendTCPCommand (KDeviceID* device, const juce::String& target, const juce::String& value)
 {
     KPembraNumericMessage message;
     const bool built = message.KsetCommand (KPembraMessage::kCommandSet)
-                    && message.KaddSegment (KPembraMessage::kCommandSet,
-                                            reinterpret_cast<const juce::uint8*> (target.toRawUTF8()), (int) target.getNumBytesAsUTF8(),
-                                            reinterpret_cast<const juce::uint8*> (value.toRawUTF8()), (int) value.getNumBytesAsUTF8()) != 0;
+                    && pembraAddStringSegment (message, KPembraMessage::kCommandSet, target, value) != 0;
+    return ksendBuilt (device, message, built, true, "KsendTCPCommand");
+}
 
-    if (! built || ! ktcpSendControlCommandAndGetReply (device, message))
+bool KPembraService::KsendTCPCommandNoReply (KDeviceID* device, const juce::String& target, const juce::String& value)
+{
+    KPembraNumericMessage message;
+    const bool built = message.KsetCommand (KPembraMessage::kCommandSet)
+                    && pembraAddStringSegment (message, KPembraMessage::kCommandSet, target, value) != 0;
+    return ksendBuilt (device, message, built, false, "KsendTCPCommandNoReply");
+}
+
+bool KPembraService::KsendTCPStringCommand (KDeviceID* device, KPembraCommandType command, const juce::String& target,
+                                            const juce::String& value)
+{
+    KPembraStringMessage message;
+    const bool built = message.KsetCommand (command) && pembraAddStringSegment (message, command, target, value) != 0;
+    return ksendBuilt (device, message, built, true, "KsendTCPStringCommand");
+}
+
+bool KPembraService::KsendTCPStringCommandNoReply (KDeviceID* device, KPembraCommandType command, const juce::String& target,
+                                                   const juce::String& value)
+{
+    KPembraStringMessage message;
+    const bool built = message.KsetCommand (command) && pembraAddStringSegment (message, command, target, value) != 0;
+    return ksendBuilt (device, message, built, false, "KsendTCPStringCommandNoReply");
+}
+
+bool KPembraService::KsendTCPBinaryCommand (KDeviceID* device, KPembraCommandType command, const juce::String& target,
+                                            const juce::uint8* data, int dataLength)
+{
+    KPembraBinaryMessage message;
+    const bool built = message.KsetCommand (command)
+                    && message.KaddSegment (command, reinterpret_cast<const juce::uint8*> (target.toRawUTF8()),
+                                            (int) target.getNumBytesAsUTF8(), data, dataLength) != 0;
+    return ksendBuilt (device, message, built, true, "KsendTCPBinaryCommand");
+}
+
+bool KPembraService::KsendTCPBinaryCommandNoReply (KDeviceID* device, const juce::String& target, const juce::uint8* data, int dataLength)
+{
+    constexpr auto upload = KPembraMessage::kCommandUpload;
+    KPembraBinaryMessage message;
+    const bool built = message.KsetCommand (upload)
+                    && message.KaddSegment (upload, reinterpret_cast<const juce::uint8*> (target.toRawUTF8()),
+                                            (int) target.getNumBytesAsUTF8(), data, dataLength) != 0;
+    return ksendBuilt (device, message, built, false, "KsendTCPBinaryCommandNoReply");
+}
+
+bool KPembraService::KsendTCPMultiSegmentStringCommand (KDeviceID* device, const juce::StringArray& targets, const juce::StringArray& values)
+{
+    constexpr auto setStr = KPembraMessage::kCommandSetStr;
+    KPembraStringMessage message;
+    bool built = message.KsetCommand (setStr);
+
+    for (int i = 0; built && i < targets.size() && i < values.size(); ++i)
     {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KsendTCPCommand: Error sending message");
+        pembraAddStringSegment (message, setStr, targets[i], values[i]);
+
+        // The count is one byte: 0 here means nothing went in yet, or 256 pairs did.
+        if (message.KgetSegmentCount() == 0)
+            built = false;
+    }
+
+    return ksendBuilt (device, message, built, true, "KsendTCPMultiSegmentStringCommand");
+}
+
+//==============================================================================
+bool KPembraService::kcheckAndCreateUpdateTCPConnection (juce::uint64 deviceID, const juce::String& address, int updatePort)
+{
+    if (updateClient == nullptr || deviceID == 0)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kcheckAndCreateUpdateTCPConnection: Error writing TCP async message to remote, null connection or ID");
+        return false;
+    }
+
+    if (updateClient->KhasConnection (deviceID, address, updatePort))
+        return false;
+
+    juce::StringArray targets;
+    dspListeners.Kcall ([&] (KPembraDSPServiceListener& l) { l.KgetDeviceSubscriptionList (deviceID, targets); });
+
+    if (! targets.isEmpty())
+    {
+        constexpr auto subscribe = KPembraMessage::kCommandSubscribe;
+        KPembraNumericMessage message;
+        message.KsetCommand (subscribe);
+        for (const auto& target : targets)
+            pembraAddStringSegment (message, subscribe, target, {});
+
+        if (! updateClient->KsendStartupMessage (deviceID, address, updatePort, message.KgetMessageBuffer(), message.KgetMessageLength()))
+            KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kcheckAndCreateUpdateTCPConnection: Error sending initial startup subscription message");
+        return true;
+    }
+
+    if (! updateClient->KsendMessage (deviceID, address, updatePort, false, keepAliveMessage.KgetMessageBuffer(),
+                                      keepAliveMessage.KgetMessageLength()))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kcheckAndCreateUpdateTCPConnection: Error connectin update TCP connection");
         return false;
     }
     return true;
 }
 
-bool KPembraService::ktcpSendControlCommandAndGetReply (KDeviceID* device, const KPembraMessage& message)
+bool KPembraService::kunscribeAllforUpdateTCPConnection (juce::uint64 deviceID, const juce::String& address, int updatePort)
 {
-    if (device == nullptr)
+    if (updateClient == nullptr || deviceID == 0)
     {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendControlCommandAndGetReply: Null device to send to! Operation aborted!");
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kunscribeAllforUpdateTCPConnection: Error writing TCP async message to remote, null connection or ID");
         return false;
     }
 
-    KCommandConnection connection;
-    {
-        const juce::ScopedLock sl (connectionLock);
-        connection = commandConnection;
-    }
+    if (! updateClient->KhasConnection (deviceID, address, updatePort))
+        return true;
 
-    // Called outside the lock: the round trip may take seconds.
-    const juce::MemoryBlock frame (message.KgetMessageBuffer(), (size_t) message.KgetMessageLength());
-    juce::MemoryBlock reply;
-    if (connection == nullptr || ! connection (*device, frame, reply)
-        || KPembraMessage::KextractCommandType (static_cast<const juce::uint8*> (reply.getData()), (int) reply.getSize())
-               != KPembraMessage::kCommandOk)
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->ktcpSendControlCommandAndGetReply: Error writing TCP message to remote. "
-                                          "Checking whether need to retry...");
-        return false;
-    }
+    juce::StringArray targets;
+    dspListeners.Kcall ([&] (KPembraDSPServiceListener& l) { l.KgetDeviceSubscriptionList (deviceID, targets); });
+    if (targets.isEmpty())
+        return true;
+
+    constexpr auto unsubscribe = KPembraMessage::kCommandUnsubscribe;
+    KPembraNumericMessage message;
+    message.KsetCommand (unsubscribe);
+    for (const auto& target : targets)
+        pembraAddStringSegment (message, unsubscribe, target, {});
+
+    if (! updateClient->KsendMessage (deviceID, address, updatePort, false, message.KgetMessageBuffer(), message.KgetMessageLength()))
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kunscribeAllforUpdateTCPConnection: Error sending unsubscribe all message");
     return true;
+}
+
+//==============================================================================
+void KPembraService::KtcpConnectionCreatedHandler (KTCPProcessor* processor, int port)
+{
+    if (dynamic_cast<KTCPPembraProcessor*> (processor) == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionCreatedHandler: Invalid Protocol");
+        return;
+    }
+
+    if (port != KgetNetworkContext().settings.textProtocolUpdatePort)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "******* TCP other connection type setup -> At Port:" + juce::String (port));
+        return;
+    }
+
+    for (const auto& entry : updateConnections)
+    {
+        if (entry.second == processor)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionCreatedHandler: duplicate update TCP connection detected. ignore this new one!");
+            return;
+        }
+    }
+
+    // IDs count up from 1 and skip 0 when they wrap.
+    const juce::uint32 id = ++lastConnectionID == 0 ? ++lastConnectionID : lastConnectionID;
+    if (id == 0 || updateConnections.count (id) != 0)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionCreatedHandler: Cannot obtain next unique ID. ignore this connection");
+        return;
+    }
+
+    processor->KsetConnectionID ((int) id);
+    updateConnections[id] = processor;
+    KUtility::KwriteLogText (K_LOG_ERROR, "******* TCP Update connection setup ID " + juce::String (id) + " -> Port:" + juce::String (port));
+    controlListeners.Kcall ([id] (KPembraControlCommandListener& l) { l.KUpdateConnectionCreated (id); });
+}
+
+void KPembraService::KtcpConnectionRemovedHandler (KTCPProcessor* processor, int port)
+{
+    KUtility::KwriteLogText (K_LOG_ERROR, "*** Detected TCP connection removed : Port: " + juce::String (port));
+    if (dynamic_cast<KTCPPembraProcessor*> (processor) == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionRemovedHandler: Invalid Protocol");
+        return;
+    }
+
+    if (port != KgetNetworkContext().settings.textProtocolUpdatePort)
+        return;
+
+    const auto id = (juce::uint32) processor->KgetConnectionID();
+    KUtility::KwriteLogText (K_LOG_ERROR, "****** TCP connection removed ID " + juce::String (id) + " -> Port:" + juce::String (port));
+
+    const auto found = updateConnections.find (id);
+    if (found == updateConnections.end() || found->second != processor)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionRemovedHandler: Cannot location connection to remote. Ignore!");
+        return;
+    }
+
+    controlListeners.Kcall ([id] (KPembraControlCommandListener& l) { l.KUpdateConnectionRemoved (id); });
+    updateConnections.erase (found);
+}
+
+void KPembraService::KtcpMessageHandler (int connectionID, juce::MemoryBlock& data, int size, juce::MemoryBlock& reply,
+                                         int& replySize, juce::uint8&)
+{
+    replySize = 0;
+    const int length = juce::jlimit (0, (int) data.getSize(), size);
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    const auto command = KPembraMessage::KextractCommandType (bytes, length);
+    if (command == KPembraMessage::kCommandNone)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KtcpMessageHandler: Invalid command. Skipping message");
+        return;
+    }
+
+    auto message = pembraMessageOfKind (command);
+    const bool parsed = message != nullptr && message->KinterpretMessageBuffer (bytes, length);
+    const juce::uint8* target = nullptr;
+    const juce::uint8* value = nullptr;
+    int targetLength = 0, valueLength = 0;
+
+    switch (command)
+    {
+        case KPembraMessage::kCommandKeepAlive:
+        {
+            const juce::ScopedLock sl (heartBeatLock);
+            kupdateSystemHeartBeatAndKeepAliveMessage();
+            pembraCopyReply (keepAliveReplyMessage, reply, replySize);
+            return;
+        }
+
+        case KPembraMessage::kCommandDevInfo:
+            if (! parsed)
+            {
+                KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KtcpMessageHandler: Error processing device info request message");
+                pembraErrorReply (0, true, reply, replySize);
+                return;
+            }
+            pembraCopyReply (deviceInfoReplyMessage, reply, replySize);
+            return;
+
+        case KPembraMessage::kCommandProjectGroup:
+        {
+            if (! parsed || ! message->KinterpretNextSegment (target, targetLength, value, valueLength))
+            {
+                KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KtcpMessageHandler: Error processing project group setup message");
+                pembraErrorReply (0, false, reply, replySize);
+                return;
+            }
+            if (pembraLatin1 (target, targetLength) != "/Dev/GroupID")
+            {
+                pembraErrorReply (0, false, reply, replySize);
+                return;
+            }
+
+            const auto ownID = systemDevice != nullptr ? systemDevice->KgetDeviceID() : 0;
+            std::vector<juce::uint64> added;
+            {
+                const juce::ScopedLock sl (groupLock);
+                groupMembers.clear();
+            }
+            controlListeners.Kcall ([] (KPembraControlCommandListener& l) { l.KProjectGroupCleared(); });
+            {
+                const juce::ScopedLock sl (groupLock);
+                for (int i = 0; value != nullptr && i + 8 <= valueLength; i += 8)
+                {
+                    juce::uint64 id = 0;
+                    for (int b = 0; b < 8; ++b)
+                        id = (id << 8) | value[i + b];
+                    if (id != ownID && groupMembers.count (id) == 0)
+                    {
+                        groupMembers[id] = {};
+                        added.push_back (id);
+                    }
+                }
+            }
+            if (! added.empty())
+                controlListeners.Kcall ([&added] (KPembraControlCommandListener& l)
+                                        { l.KProjectGroupDevicesAdded (added.data(), (int) added.size()); });
+
+            KPembraStringMessage ok;
+            ok.KsetCommand (KPembraMessage::kCommandOk);
+            pembraCopyReply (ok, reply, replySize);
+            return;
+        }
+
+        case KPembraMessage::kCommandGetFileInfo:
+        case KPembraMessage::kCommandDeleteFile:
+        case KPembraMessage::kCommandUploadFile:
+        case KPembraMessage::kCommandDownloadFile:
+        {
+            if (! parsed || ! message->KinterpretNextSegment (target, targetLength, value, valueLength))
+            {
+                pembraErrorReply (1, true, reply, replySize);
+                return;
+            }
+
+            KPembraStringMessage answer;
+            answer.KsetCommand (KPembraMessage::kCommandOk);
+            if (command == KPembraMessage::kCommandGetFileInfo)
+                controlListeners.Kcall ([&] (KPembraControlCommandListener& l) { l.KFileInfoRequested (target, targetLength, answer); });
+            else if (command == KPembraMessage::kCommandDeleteFile)
+                controlListeners.Kcall ([&] (KPembraControlCommandListener& l) { l.KFileDeleteRequested (target, targetLength, answer); });
+            else
+            {
+                int pathNumber = 0;
+                juce::String path;
+                if (! KPembraMessage::KparseFilePath (target, targetLength, pathNumber, path))
+                {
+                    pembraErrorReply (1, true, reply, replySize);
+                    return;
+                }
+                const auto targetText = pembraLatin1 (target, targetLength);
+                const bool upload = command == KPembraMessage::kCommandUploadFile;
+                controlListeners.Kcall ([&] (KPembraControlCommandListener& l)
+                {
+                    if (upload)
+                        l.KFileUploadRequested (targetText, pathNumber, value, valueLength, path, answer);
+                    else
+                        l.KFileDownloadRequested (targetText, pathNumber, value, valueLength, path, answer);
+                });
+            }
+            pembraCopyReply (answer, reply, replySize);
+            return;
+        }
+
+        case KPembraMessage::kCommandReset:
+        {
+            KrequestDelayedReset();
+            KPembraStringMessage ok;
+            ok.KsetCommand (KPembraMessage::kCommandOk);
+            pembraCopyReply (ok, reply, replySize);
+            return;
+        }
+
+        case KPembraMessage::kCommandGet:        case KPembraMessage::kCommandGetStr:
+        case KPembraMessage::kCommandSet:        case KPembraMessage::kCommandSetStr:
+        case KPembraMessage::kCommandSubscribe:  case KPembraMessage::kCommandUnsubscribe:
+        case KPembraMessage::kCommandUpdate:     case KPembraMessage::kCommandUpdateStr:
+        case KPembraMessage::kCommandUpload:     case KPembraMessage::kCommandDownload:
+        case KPembraMessage::kCommandLock:       case KPembraMessage::kCommandUnlock:
+        case KPembraMessage::kCommandRun:
+        {
+            const bool onUpdateConnection = connectionID >= 0;
+            if (! parsed)
+            {
+                // A request that does not parse is refused on a control connection.
+                if (! onUpdateConnection)
+                {
+                    KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KtcpMessageHandler: Error processing request message");
+                    pembraErrorReply (1, true, reply, replySize);
+                }
+                return;
+            }
+
+            KPembraStringMessage answer;
+            answer.KsetCommand (KPembraMessage::kCommandOk);
+            while (message->KinterpretNextSegment (target, targetLength, value, valueLength))
+            {
+                const auto text = pembraLatin1 (target, targetLength);
+                if (text.startsWith ("/Int/") && text.length() > 5)
+                {
+                    if (text == "/Int/TcpTest")
+                        answer.KsetErrorNumber (0);
+                    continue;
+                }
+
+                if (onUpdateConnection)
+                    controlListeners.Kcall ([&] (KPembraControlCommandListener& l)
+                                            { l.KUpdateMessageReceived ((juce::uint32) connectionID, command, target, targetLength, value, valueLength); });
+                else
+                    controlListeners.Kcall ([&] (KPembraControlCommandListener& l)
+                                            { l.KControlRequestReceived (command, target, targetLength, value, valueLength, answer); });
+            }
+
+            if (onUpdateConnection)
+                return;
+
+            if (answer.KgetErrorNumber() == 0)
+            {
+                pembraCopyReply (answer, reply, replySize);
+                return;
+            }
+
+            KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KtcpMessageHandler: Error processing request message");
+            pembraErrorReply (answer.KgetErrorNumber(), true, reply, replySize);
+            return;
+        }
+
+        default:
+            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraService->KtcpMessageHandler: Unexpected Message Command for TCP:" + juce::String (command));
+            pembraErrorReply (2, true, reply, replySize);
+            return;
+    }
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class KDeviceID;
+class KPembraDeviceID;
 class KTCPPembraClient;
 class KTCPProcessor;
 class KTCPServer;
@@ -56,19 +57,15 @@ private:
     listener lists belong to the message thread; the lists are changed only while no message
     is delivered (at start-up and shutdown).
 
-    Commands still leave through the connection installed with KsetCommandConnection (tests
-    record them); without one every command fails. */
+    Commands go to a device's control port through the command client, subscriptions and
+    other unasked messages to its update port through the update client; both read the
+    device's KPembraDeviceID and refuse records of other families. */
 class KPembraService : public KDeviceService,
                        public KServerListener,
                        public KPembraProtocolListener,
                        public KMessageFilterListener
 {
 public:
-    /** Carries one frame to the device and fills in the reply frame; false when the frame
-        could not be delivered or no reply came back. */
-    using KCommandConnection = std::function<bool (const KDeviceID& device, const juce::MemoryBlock& frame,
-                                                    juce::MemoryBlock& reply)>;
-
     /** The one service of the process. */
     static KPembraService& KgetInstance();
 
@@ -159,27 +156,79 @@ public:
     KUDPClient* KgetUDPClient() const noexcept { return udpClient.get(); }
 
     //==============================================================================
-    // Commands
+    // Commands. Each sends one frame to the device's control port and, where it waits,
+    // succeeds only on an "Ok" reply; a record that is not a KPembraDeviceID, no client or a
+    // failed send gives false with "KPembraService->" + the operation + ": Error sending
+    // message" at level 1 after the sender's own line.
 
-    /** Sends one numeric "Set" frame with the one segment target:value on the device's
-        command connection and waits for the reply. True when the device answered "Ok";
-        otherwise false with the line "KPembraService->KsendTCPCommand: Error sending
-        message" (level 1) after the sender's own line. */
     bool KsendTCPCommand (KDeviceID* device, const juce::String& target, const juce::String& value);
+    bool KsendTCPCommandNoReply (KDeviceID* device, const juce::String& target, const juce::String& value);
+    bool KsendTCPStringCommand (KDeviceID* device, KPembraCommandType command, const juce::String& target,
+                                const juce::String& value);
+    bool KsendTCPStringCommandNoReply (KDeviceID* device, KPembraCommandType command, const juce::String& target,
+                                       const juce::String& value);
+    bool KsendTCPBinaryCommand (KDeviceID* device, KPembraCommandType command, const juce::String& target,
+                                const juce::uint8* data, int dataLength);
+    bool KsendTCPBinaryCommandNoReply (KDeviceID* device, const juce::String& target, const juce::uint8* data, int dataLength);
 
-    /** Installs the command connection; an empty one leaves the service without. Returns
-        the connection that was installed before, so that it can be put back. */
-    KCommandConnection KsetCommandConnection (KCommandConnection connection);
+    /** One "SetStr" frame of the pairs target[i]:value[i] while both lists have an entry.
+        Fails when no pair could be added or the one-byte segment count wraps (256 pairs). */
+    bool KsendTCPMultiSegmentStringCommand (KDeviceID* device, const juce::StringArray& targets, const juce::StringArray& values);
 
     //==============================================================================
-    // Transport listeners. Frames from the client connections are not read yet: the
-    // connections that bring them are opened by the discovery.
+    // The update connection of a device
 
+    /** Opens it with one "Subscribe" of every target the DSP listeners list for the device,
+        or with a bare "KeepAlive" when they list none. False, without traffic, when the
+        update client already holds it; true when this call opened it. */
+    bool kcheckAndCreateUpdateTCPConnection (juce::uint64 deviceID, const juce::String& address, int updatePort);
+
+    /** Sends one "Unsubscribe" of every listed target on an open update connection. */
+    bool kunscribeAllforUpdateTCPConnection (juce::uint64 deviceID, const juce::String& address, int updatePort);
+
+    //==============================================================================
+    // What devices send
+
+    /** A datagram on the discovery port: "HeartBeat", "Run", "Reset", "SetEthernet". */
+    void KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) override;
+
+    /** A device's heartbeat: answers the device listeners, asks a new or stale device for its
+        information and reports its status. True unless the information request failed. */
+    bool khandleHeartBeatMessage (KPembraMessage& message);
+
+    /** Reads a "DevInfo" reply into a new record and, when it names a reachable device,
+        reports it and opens its update connection. Always true. */
+    bool khandleDeviceInfoMessage (KPembraMessage& message);
+
+    /** The same into the caller's record, which must end up with the expected device ID;
+        true when the reply was accepted. */
+    bool khandleDeviceInfoMessage (KPembraMessage& message, juce::uint64 expectedDeviceID, KPembraDeviceID& record);
+
+    bool khandleRunMessage (KPembraMessage& message);
+    void ksendUDPTestResponse (const juce::String& requesterMAC);
+    bool khandleResetMessage (KPembraMessage& message);
+    bool khandleEthernetSetupMessage (KPembraMessage& message);
+
+    /** Frames that come unasked on a client connection: keep-alive replies of the command
+        connection (status and update port) and "Update" or "UpdateStr" values. */
     void KpembraMessageHandler (juce::uint64 deviceID, const juce::String& address, int port,
                                 juce::MemoryBlock& message, int length) override;
 
+    /** Server mode, when a test or tool gives a server the service as its listener: update
+        connections of peers and their requests. */
+    void KtcpConnectionCreatedHandler (KTCPProcessor* processor, int port) override;
+    void KtcpConnectionRemovedHandler (KTCPProcessor* processor, int port) override;
+    void KtcpMessageHandler (int connectionID, juce::MemoryBlock& data, int size, juce::MemoryBlock& reply, int& replySize,
+                             juce::uint8& result) override;
+
     /** Never rejects a message. */
     void KfilterMessage (int kind, const juce::uint8* data, int size, bool* reject) override;
+
+    //==============================================================================
+    // The UDP senders
+
+    bool kudpSendBroadcastCommandToAllInterfaces (const KPembraMessage& message);
+    bool kudpSendBroadcastCommandToSpecificInterfaces (const KPembraMessage& message, const juce::String& interfaceAddress);
 
 private:
     KPembraService();
@@ -197,9 +246,25 @@ private:
     /** The heartbeat of the run loop and of KsendSystemHeartBeat; under the heartbeat lock. */
     bool ksendHeartBeatNow();
 
-    /** Sends the frame of a built message on the device's command connection and waits for the
-        reply; true when the reply is an "Ok" frame. */
-    bool ktcpSendControlCommandAndGetReply (KDeviceID* device, const KPembraMessage& message);
+    /** The internal senders: with reply (true on an "Ok" reply, its length in replyLength),
+        without reply, and on the update connection. */
+    bool ktcpSendControlCommandAndGetReply (KDeviceID* device, const KPembraMessage& message, juce::MemoryBlock& reply,
+                                            int* replyLength);
+    bool ktcpSendControlCommandNoReply (KDeviceID* device, const KPembraMessage& message);
+    bool ktcpSendAysncCommand (KDeviceID* device, const KPembraMessage& message);
+
+    /** Sends a built message with or without reply; logs the operation's line on failure. */
+    bool ksendBuilt (KDeviceID* device, const KPembraMessage& message, bool built, bool waitForReply, const char* operation);
+
+    /** The source check of received messages: another device's valid MAC text gives its ID. */
+    bool kcheckSource (const juce::String& macText, juce::uint64& deviceID) const;
+
+    /** The destination check: the console's own MAC text or "00-00-00-00-00-00". */
+    bool kcheckDestination (const juce::String& macText) const;
+
+    bool kfillDeviceInfo (KPembraMessage& message, KPembraDeviceID& record, juce::uint64& deviceID) const;
+    void khandleKeepAlive (juce::uint64 deviceID, const juce::String& address, int port, const juce::uint8* data, int length);
+    void khandleUpdate (juce::uint64 deviceID, KPembraCommandType command, const juce::uint8* data, int length);
 
     // 1-2: the console's own identity and its MAC text
     const KDeviceID* systemDevice = nullptr;
@@ -253,8 +318,8 @@ private:
     // system device they read.
     juce::CriticalSection heartBeatLock;
 
-    juce::CriticalSection connectionLock;
-    KCommandConnection commandConnection;
+    // Server mode: the next update-connection ID.
+    juce::uint32 lastConnectionID = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraService)
 };

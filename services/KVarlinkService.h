@@ -13,6 +13,7 @@
 class KDeviceID;
 class KUDPClient;
 class KUDPServer;
+class KVarlinkDeviceID;
 
 /** The service of the IP-to-serial adapters: their discovery broadcast and configuration
     packets on the adapter port (1500). One object for the whole run, made on first use; its
@@ -50,9 +51,33 @@ public:
     void KaddDeviceServiceListener (KVarlinkDeviceServiceListener* listener) { deviceListeners.Kadd (listener); }
     void KremoveDeviceServiceListener (KVarlinkDeviceServiceListener* listener) { deviceListeners.Kremove (listener); }
 
-    bool KhasUDPClient() const noexcept { return udpClient != nullptr; }
-    bool KhasUDPServer() const noexcept { return udpServer != nullptr; }
-    KUDPClient* KgetUDPClient() const noexcept { return udpClient.get(); }
+    /** Broadcasts the discovery request to the adapter port. Needs the UDP client (without
+        it: a level-1 line, nothing sent); the datagram leaves through the adapter server's
+        socket when the server runs, else through the client, always from the adapter port. */
+    void ksendDiscoveryMessage();
+
+    /** Broadcasts a configuration request built from the record, then, after the settle wait
+        (100 ms), the discovery request, so that the adapter announces its new settings. False,
+        with a level-1 line, for no record, no UDP client, a record that does not fit the
+        request or a failed send. Caller's thread. */
+    bool KsendVarlinkConfig (const KVarlinkDeviceID* record);
+
+    /** An adapter's announcement: a datagram of at least 35 bytes (its first 35 count) is
+        read into a fresh record and handed to every listener, the last added first. A shorter
+        one gets a level-1 line and goes no further. */
+    void KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) override;
+
+    /** Adapters speak no stream protocol: one line, nothing else. */
+    void KtcpMessageHandler (int connectionID, juce::MemoryBlock& data, int size,
+                             juce::MemoryBlock& reply, int& replySize, juce::uint8& result) override;
+
+    /** The discovery countdown: a request whenever it reaches the discovery period (the
+        first one at once after a start), then one wake period counted per turn. */
+    void run() override;
+
+    bool KhasUDPClient() const { const juce::ScopedLock guard (sendLock); return udpClient != nullptr; }
+    bool KhasUDPServer() const { const juce::ScopedLock guard (sendLock); return udpServer != nullptr; }
+    KUDPClient* KgetUDPClient() const { const juce::ScopedLock guard (sendLock); return udpClient.get(); }
 
     /** Milliseconds counted towards the next discovery broadcast. */
     int KgetDiscoveryCountdown() const noexcept { return discoveryCountdown; }
@@ -60,6 +85,14 @@ public:
 private:
     KVarlinkService();
 
+    enum class SendResult { sent, failed, noClient };
+
+    /** Sends one datagram to the broadcast address at the adapter port, under the send lock. */
+    SendResult ksendToAdapters (const juce::uint8* data, int size);
+
+    // Guards the two transport pointers: sends come from the service thread and the
+    // callers of KsendVarlinkConfig while the message thread starts and stops them.
+    mutable juce::CriticalSection sendLock;
     std::unique_ptr<KUDPClient> udpClient;
     std::unique_ptr<KUDPServer> udpServer;
     std::atomic<int> discoveryCountdown { 0 };

@@ -9,6 +9,7 @@
 #include "model/cards/KCardObjectRegistration.h"
 #include "model/io/KIOObjectRegistration.h"
 #include "model/system/KSystemObjectRegistration.h"
+#include "pages/KPageObjectRegistration.h"
 #include "project/KProjectObjectRegistration.h"
 #include "proxies/KProxyObjectRegistration.h"
 
@@ -28,5 +29,6 @@ namespace KObjectFactory
         KregisterDSPModuleObjects();
         KregisterControlLogicObjects();
         KregisterCardAndIOModuleObjects();
+        KregisterPageObjects();
     }
 }

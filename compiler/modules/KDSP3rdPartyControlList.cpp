@@ -228,6 +228,16 @@ juce::Array<KDSP3rdPartyConfig*> KDSP3rdPartyControlList::KgetConfigsInOrder() c
     return ordered;
 }
 
+bool KDSP3rdPartyControlList::KwriteConfigData (juce::uint16 moduleID, KDSPKelvan3rdPartyControlConfig* image,
+                                                const KDSPModuleDefinition* definition) const
+{
+    for (auto* config : KgetConfigsInOrder())
+        if (! config->KwriteConfigValue (moduleID, image, definition))
+            return false;
+
+    return true;
+}
+
 //==============================================================================
 KDSP3rdPartyConfig* KDSP3rdPartyControlList::kfind (juce::uint32 key) const
 {

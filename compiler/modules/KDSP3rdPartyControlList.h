@@ -92,6 +92,11 @@ public:
     /** The configurations in the list's order; they stay owned by the list. */
     juce::Array<KDSP3rdPartyConfig*> KgetConfigsInOrder() const;
 
+    /** Writes every configuration, in the list's order, as the next value of the module's
+        3rd-party image (KDSP3rdPartyConfig::KwriteConfigValue). False at the first one that
+        cannot be written; the values before it stay in the image. */
+    bool KwriteConfigData (juce::uint16 moduleID, KDSPKelvan3rdPartyControlConfig* image, const KDSPModuleDefinition* definition) const;
+
 private:
     KDSP3rdPartyConfig* kfind (juce::uint32 key) const;
     void kdeleteAll();

@@ -255,6 +255,7 @@ int KDSPCompilableComponent::KgetPointWordCount() const
 void KDSPCompilableComponent::kclearResourceFigures() noexcept
 {
     resourceCounters = {};
+    baseMIPSFigure = 0;
     mips = 0.0;
     memory = {};
 }

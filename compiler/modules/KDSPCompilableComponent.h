@@ -128,7 +128,9 @@ public:
     void KcalculateModuleResource (juce::uint32 mipsCapacity, const MemoryCounts& memoryCapacity, int samplingRateCode);
 
     juce::uint32 KgetModuleMIPS() const noexcept { return resourceCounters[0]; }
-    void KsetModuleMIPS (juce::uint32 figure) noexcept { resourceCounters[0] = figure; }
+    /** Sets the MIPS figure; it is also the base figure (before the rate scaling) that a
+        calculation keeps when no formula or table gives one. */
+    void KsetModuleMIPS (juce::uint32 figure) noexcept { resourceCounters[0] = baseMIPSFigure = figure; }
 
     /** The seven memory figures in the processor's memory order. */
     MemoryCounts KgetModuleMemory() const noexcept;
@@ -222,6 +224,7 @@ private:
     juce::uint16 hardwareLogicOutChannels = 0;
     juce::uint32 core = 0;
     ResourceCounters resourceCounters {};
+    juce::uint32 baseMIPSFigure = 0; ///< the MIPS figure before the rate scaling
     double mips = 0.0;
     MemoryFigures memory {};
 

@@ -275,11 +275,7 @@ bool KDSPCompilableComponent::Kwrite3rdPartyControlConfigData (KDSPKelvan3rdPart
         return false;
     }
 
-    for (auto* config : list->KgetConfigsInOrder())
-        if (! config->KwriteConfigValue (KgetComponentID(), image, definition))
-            return false;
-
-    return true;
+    return list->KwriteConfigData (KgetComponentID(), image, definition);
 }
 
 bool KDSP3rdPartyConfig::KwriteConfigValue (juce::uint16 moduleID, KDSPKelvan3rdPartyControlConfig* image, const KDSPModuleDefinition* definition) const

@@ -157,17 +157,20 @@ void KDSPCompilableComponent::KcalculateModuleResource (juce::uint32 mipsCapacit
         figure = entry;
     };
 
-    auto& mipsFigure = resourceCounters[0];
+    // A figure that no formula or table gives keeps the base figure of the last calculation,
+    // which is scaled by the rate here once; the scaled figure itself is never scaled again.
+    auto& baseFigure = baseMIPSFigure;
     if (singleChannel)
-        mipsFigure = (juce::uint32) (cost.mipsFirstChannel + (juce::int64) cost.mipsBase);
+        baseFigure = (juce::uint32) (cost.mipsFirstChannel + (juce::int64) cost.mipsBase);
     else if (! cost.mipsHardcode)
-        mipsFigure = moduleCostLinear (channels, cost.mipsAddChannel, cost.mipsFirstChannel, cost.mipsBase);
+        baseFigure = moduleCostLinear (channels, cost.mipsAddChannel, cost.mipsFirstChannel, cost.mipsBase);
     else if (roomCombiner)
-        roomFigure (moduleCostRow (moduleCostRoomMIPS, family), mipsFigure);
+        roomFigure (moduleCostRow (moduleCostRoomMIPS, family), baseFigure);
     else if (fir)
-        firFigure (moduleCostRow (moduleCostFIRMIPS, family), mipsFigure);
+        firFigure (moduleCostRow (moduleCostFIRMIPS, family), baseFigure);
 
-    mipsFigure *= rateFactor;
+    auto& mipsFigure = resourceCounters[0];
+    mipsFigure = baseFigure * rateFactor;
 
     if (mipsCapacity != 0)
         mips = moduleCostPercentage (mipsFigure, mipsCapacity);

@@ -536,6 +536,8 @@ TEST_F (CompiledInReferencesTest, CompiledInDesignsFitTheirModels)
         ++designs;
         const auto root = juce::XmlDocument (text).getDocumentElement();
         ASSERT_NE (nullptr, root);
+        if (root->getChildByName ("PEMBRA_PANEL") != nullptr)
+            continue; // the control page of a device without a processor
         const auto* schematic = root->getChildByName ("SCHEMATIC");
         ASSERT_NE (nullptr, schematic);
         EXPECT_EQ (device->KgetDSPDeviceType(), schematic->getIntAttribute ("DSP_TYPE", -1));

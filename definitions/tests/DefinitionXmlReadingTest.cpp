@@ -2,6 +2,8 @@
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/tests/KFixtureDocuments.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KHostileNumbers.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -28,22 +30,47 @@ TEST (DefinitionXmlReading, IntegerAttributeIsTheLeadingDecimalNumber)
         { "<D V=\"-7\"/>", 0, -7 },
         { "<D V=\"+8\"/>", 0, 8 },
         { "<D V=\"12abc\"/>", 0, 12 },
+        { "<D V=\"1.5\"/>", 0, 1 },
         { "<D V=\"0x10\"/>", 0, 0 },
         { "<D V=\"abc\"/>", 5, 0 },    // present without digits: 0, not the default
         { "<D V=\"\"/>", 5, 0 },
+        { "<D V=\"--1\"/>", 5, 0 },
         { "<D/>", 5, 5 },              // absent: the default
         { "<D v=\"3\"/>", 9, 9 },      // attribute names are matched exactly
-        { "<D V=\"99999999999\"/>", 0, INT_MAX },
-        { "<D V=\"-99999999999\"/>", 0, INT_MIN },
+        { "<D V=\"2147483647\"/>", 0, INT_MAX },
+        { "<D V=\"-2147483648\"/>", 0, INT_MIN },
         { "<D V=\"4\" V=\"6\"/>", 0, 4 }, // the first occurrence counts
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.xml);
+        KTest::KLogCapture log (1);
         const auto e = element (c.xml);
         ASSERT_NE (nullptr, e);
         EXPECT_EQ (c.expected, KDefinitionXml::KgetIntegerAttribute (*e, "V", c.defaultValue));
+        EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+    }
+}
+
+// A number beyond 32 bits is neither clamped nor wrapped into range: the default, and the
+// refused text in the log.
+TEST (DefinitionXmlReading, IntegerAttributeBeyond32BitsIsTheDefault)
+{
+    juce::StringArray texts { "99999999999", "-99999999999", "12345678901234567890123x" };
+    for (const auto& text : KTest::KhostileIntegerTexts (INT_MIN, INT_MAX))
+        if (text.containsOnly ("-0123456789") && text.containsAnyOf ("0123456789") && ! text.startsWith ("--"))
+            texts.add (text); // the table's whole numbers outside the range
+
+    for (const auto& text : texts)
+    {
+        const auto attribute = "V=\"" + text + "\"";
+        SCOPED_TRACE (attribute);
+        KTest::KLogCapture log (1);
+        const auto e = element ("<D " + attribute + "/>");
+        ASSERT_NE (nullptr, e);
+        EXPECT_EQ (5, KDefinitionXml::KgetIntegerAttribute (*e, "V", 5));
+        EXPECT_TRUE (log.Kcontains ("Attribute " + attribute)) << log.KgetText();
     }
 }
 

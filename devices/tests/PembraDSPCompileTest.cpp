@@ -4,6 +4,7 @@
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "dsp/KUniqueAudioIOBufferID.h"
 #include "foundation/KHashes.h"
+#include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
 #include <functional>
@@ -371,4 +372,34 @@ TEST_F (PembraDSPCompileTest, RoleStatesAreComparedWithTheProcessor)
         proxy.record().KsetScheduler (! c.running, "other");
         EXPECT_EQ (c.different, device.KisControllerStateDifferent ("abc"));
     }
+}
+
+// A TapviewConfig.xml that the disk cuts short would be hashed and sent: the compile fails,
+// says so in the log and leaves no file for the proxy.
+TEST_F (PembraDSPCompileTest, ATapviewFileTheDiskCutsShortFailsTheCompile)
+{
+    auto& device = placeProcessor();
+    discover();
+    ASSERT_TRUE (device.KmapPhysicalDevice (KPembraLoadTest::kProcessorID));
+
+    // Every other file of the compile (and the log) stays far below the limit; the panel's
+    // element alone goes beyond it.
+    const auto limitBytes = juce::jmax<juce::int64> (65536, log.KgetLogFile().getSize() + 16384);
+    auto& panel = place<KPembraControlDevice> (KPembraLoadTest::kControlDeviceModel, juce::String::repeatedString ("P", (int) limitBytes));
+    device.KsetTapviewIDList ({ panel.KgetComponentID() });
+
+    Compiled compiled;
+    {
+        KTest::KScopedFileSizeLimit limit (limitBytes);
+        compiled = compile (device);
+    }
+
+    EXPECT_FALSE (compiled.answer);
+    EXPECT_EQ (nullptr, device.KgetCompiledNetlist());
+    EXPECT_TRUE (log.Kcontains ("KPembraDSPDevice::KgenericCompileDSPDevice: Error writing")) << log.KgetText();
+    EXPECT_FALSE (pembraCompileTempFile ("TapviewConfig.xml").exists());
+
+    // With room on the disk the same compile writes the whole file.
+    ASSERT_TRUE (compile (device).answer);
+    EXPECT_GT (pembraCompileTempFile ("TapviewConfig.xml").getSize(), limitBytes);
 }

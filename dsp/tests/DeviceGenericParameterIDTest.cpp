@@ -1,6 +1,8 @@
 #include "DSPTestSupport.h"
 #include "dsp/KDeviceGenericParameterID.h"
 #include "foundation/KTextConversions.h"
+#include "tests/support/KHostileNumbers.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -331,16 +333,19 @@ TEST (DeviceGenericParameterID, EveryTypeCodeRoundTripsThroughItsText)
     const Case cases[] = {
         { 0, "7", "", 0, 0 },
         { 1, "0a 0B c", "0a 0b 0c", 3, 4 },
-        { 2, "300", "44", 1, 4 },
-        { 3, "-1", "65535", 2, 4 },
+        { 2, "255", "255", 1, 4 },
+        { 2, "300", "0", 1, 4 },         // out of range: 0 (and a logged line)
+        { 3, "-1", "0", 2, 4 },
         { 4, "4294967295", "4294967295", 4, 4 },
-        { 4, "-1", "4294967295", 4, 4 },
+        { 4, "-1", "0", 4, 4 },
         { 5, "18446744073709551615", "18446744073709551615", 8, 8 },
-        { 6, "-129", "127", 1, 4 },
-        { 7, "40000", "-25536", 2, 4 },
-        { 8, "3000000000", "2147483647", 4, 4 },
-        { 9, "99999999999999999999", "9223372036854775807", 8, 8 },
-        { 9, " -42abc", "-42", 8, 8 },
+        { 6, "-128", "-128", 1, 4 },
+        { 6, "-129", "0", 1, 4 },
+        { 7, "40000", "0", 2, 4 },
+        { 8, "3000000000", "0", 4, 4 },
+        { 9, "-9223372036854775808", "-9223372036854775808", 8, 8 },
+        { 9, "99999999999999999999", "0", 8, 8 },
+        { 9, " -42abc", "0", 8, 8 },
         { 10, "abc", "0", 8, 8 },
         { 10, "-2.5e-300", "-2.5e-300", 8, 8 },
         { 11, "true", "FALSE", 1, 4 },
@@ -370,6 +375,33 @@ TEST (DeviceGenericParameterID, EveryTypeCodeRoundTripsThroughItsText)
         segmentsLoad (again, text);
         EXPECT_EQ (text, segmentsWritten (again));
         EXPECT_EQ (segmentBytes (list, 0, true), segmentBytes (again, 0, true));
+    }
+}
+
+// Every integer type reads a whole decimal number within its own range; any other text (a
+// wrapped, clamped or malformed number) reads as 0 and is logged, never as another value.
+TEST (DeviceGenericParameterID, IntegerTextsOutsideTheirTypeReadAsZeroAndAreLogged)
+{
+    struct Type { int code; juce::int64 minValue, maxValue; };
+    const Type types[] = {
+        { 2, 0, 255 }, { 3, 0, 65535 }, { 4, 0, 4294967295LL }, { 6, -128, 127 }, { 7, -32768, 32767 },
+        { 8, std::numeric_limits<juce::int32>::min(), std::numeric_limits<juce::int32>::max() },
+        { 9, std::numeric_limits<juce::int64>::min(), std::numeric_limits<juce::int64>::max() },
+        { 5, 0, std::numeric_limits<juce::int64>::max() }, // unsigned 64 bits: the table's texts below 0 and beyond 64 bits (it adds no 2^63)
+    };
+
+    for (const auto& t : types)
+    {
+        for (const auto& text : KTest::KhostileIntegerTexts (t.minValue, t.maxValue))
+        {
+            SCOPED_TRACE (juce::String (t.code) + " \"" + text + "\"");
+            KTest::KLogCapture log (1);
+            KDeviceGenericParameterID list;
+            segmentsLoad (list, "<DEV_ATTR T=\"" + juce::String (t.code) + "\" V=\"" + text + "\"/>");
+            ASSERT_EQ (1, list.KgetSegmentCount());
+            EXPECT_EQ ("\"0\"", segmentsWritten (list).fromFirstOccurrenceOf ("V=", false, false).upToFirstOccurrenceOf (">", false, false));
+            EXPECT_TRUE (log.Kcontains ("Attribute V=\"" + text + "\" of DEV_ATTR")) << log.KgetText();
+        }
     }
 }
 

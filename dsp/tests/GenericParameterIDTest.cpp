@@ -122,8 +122,8 @@ TEST (GenericParameterID, AbsentAttributesReadAsTheirDefaults)
 
     auto wide = genericLoaded ("<GENERIC_CONTROL DEVICE_PERM_ID=\"70000\" DSP_MAX=\"99999999999\" DSP_MIN=\"-99999999999\" PROTOCOL=\"-1\"/>");
     EXPECT_EQ (70000 & 0xffff, wide->KgetDevicePermID());
-    EXPECT_EQ (std::numeric_limits<juce::int32>::max(), wide->KgetMaximum());
-    EXPECT_EQ (std::numeric_limits<juce::int32>::min(), wide->KgetMinimum());
+    EXPECT_EQ (1, wide->KgetMaximum()) << "beyond 32 bits: the default, not a clamped value";
+    EXPECT_EQ (0, wide->KgetMinimum());
     EXPECT_EQ (0xffffffffu, wide->KgetProtocol());
 
     // Reading leaves the caches alone: the owner computes the key afterwards.

@@ -5,10 +5,12 @@
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KDSPProxyManager.h"
 #include "services/KPembraService.h"
+#include "services/tests/KPembraCommandRecorder.h"
 #include "tests/support/KLogCapture.h"
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -119,11 +121,11 @@ namespace
             KDSPProxyManager::KdeleteInstance();
         }
 
-        /** Makes the device known to the Pembra family, so that it can be muted. */
-        void knowDevice()
+        /** Makes the device known to the Pembra family, so that it can be muted; its record
+            points at the device that stands in for it. */
+        void knowDevice (const KTest::KPembraCommandRecorder& device)
         {
-            auto record = std::make_unique<KDeviceID>();
-            record->KsetDeviceID (kDevice);
+            auto record = device.KmakeRecord();
             bool added = false;
             KPembraDeviceProxyManager::KgetInstance()->kaddDeviceProxy (kDevice, "T4", std::make_unique<KDeviceProxy> (std::move (record)), added);
             ASSERT_TRUE (added);
@@ -133,32 +135,32 @@ namespace
         std::map<juce::uint64, juce::var> values;
     };
 
-    /** Stands in for the device's command connection and notes how many values had gone out
-        when each frame came. */
-    class PresetMuteJournal
+    /** Stands in for the device and notes how many values had gone out when each command
+        frame came. */
+    class PresetMuteJournal : public KTest::KPembraCommandRecorder
     {
     public:
         explicit PresetMuteJournal (const std::vector<KTest::KRecordedDSPWrite>& writesToWatch)
-            : writes (writesToWatch),
-              previous (KPembraService::KgetInstance().KsetCommandConnection (
-                  [this] (const KDeviceID&, const juce::MemoryBlock& frame, juce::MemoryBlock& reply)
-                  {
-                      frames.add (frame.toString());
-                      valuesSentBefore.push_back (writes.size());
-                      reply.replaceAll ("\x1bOk \r", 5);
-                      return true;
-                  }))
+            : KTest::KPembraCommandRecorder (kDevice), writes (writesToWatch)
         {
+            Kdevice().KsetRequestObserver ([this] (const std::string& request)
+            {
+                if (KTest::KPembraDeviceSimulator::KcommandWordOf (request) == "KeepAlive")
+                    return;
+                const std::lock_guard<std::mutex> lock (journalMutex);
+                frames.add (juce::String (request));
+                valuesSentBefore.push_back (writes.size());
+            });
         }
 
-        ~PresetMuteJournal() { KPembraService::KgetInstance().KsetCommandConnection (std::move (previous)); }
+        ~PresetMuteJournal() { Kdevice().KsetRequestObserver ({}); }
 
         juce::StringArray frames;
         std::vector<size_t> valuesSentBefore;
 
     private:
         const std::vector<KTest::KRecordedDSPWrite>& writes;
-        KPembraService::KCommandConnection previous;
+        std::mutex journalMutex;
     };
 
     const juce::String presetMuteOn = "\x1bSet /Dev/Mute:1\r";
@@ -366,8 +368,8 @@ TEST_F (PresetFiles, RecallMutesTheDeviceAroundTheValuesAndTellsTheUser)
 
     freshDevice();
     ASSERT_TRUE (world.KcurrentImage().deleteFile());
-    knowDevice();
     PresetMuteJournal device (world.proxies.writes);
+    knowDevice (device);
 
     ASSERT_TRUE (world.Kpresets().KrecallPreset (kDevice, 7));
     EXPECT_EQ ((juce::StringArray { presetMuteOn, presetMuteOff }), device.frames);
@@ -407,11 +409,11 @@ TEST_F (PresetFiles, RecallOutcomes)
     {
         SCOPED_TRACE (c.what);
         KPembraDeviceProxyManager::KdeleteInstance();
+        PresetMuteJournal device (world.proxies.writes);
         if (c.known)
-            knowDevice();
+            knowDevice (device);
         freshDevice();
         KTest::KScriptedDialogAnswerer dialogs;
-        PresetMuteJournal device (world.proxies.writes);
 
         EXPECT_EQ (c.answer, world.Kpresets().KrecallPreset (kDevice, c.slot));
         EXPECT_EQ (c.frames, device.frames.size());

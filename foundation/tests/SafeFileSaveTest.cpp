@@ -189,6 +189,22 @@ TEST_F (SafeFileSave, TargetThatCannotBeReplacedStaysAndTheTemporaryFileGoes)
     EXPECT_FALSE (temporary().exists());
 }
 
+TEST_F (SafeFileSave, TargetInAMissingFolderFailsAndMakesNoFolder)
+{
+    bool written = false;
+    const auto writeNothing = [&written] (juce::OutputStream&) { return written = true; };
+
+    for (const auto& path : { juce::String ("missing/") + kKindFileName, juce::String ("missing/deeper/") + kKindFileName })
+    {
+        SCOPED_TRACE (path);
+        EXPECT_EQ (K_SAVE_MOVE_FAILED, KUtility::KsaveEnvelopedXMLFile (folderFile (path), kKindFileName, K_XML_TYPE_SYSTEM, writeNothing));
+    }
+
+    EXPECT_FALSE (written);
+    EXPECT_FALSE (folderFile ("missing").exists());
+    EXPECT_EQ (0, folder.KgetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories));
+}
+
 TEST_F (SafeFileSave, ConcurrentSavesOfOneKindNeverMixTheirFiles)
 {
     const auto contentOf = [] (char letter)

@@ -1,6 +1,7 @@
 #include "foundation/KEditionLookups.h"
 #include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
@@ -292,6 +293,22 @@ TEST_F (SettingsFile, WhichDocumentsAreRead)
         EXPECT_EQ (c.read, KUtility::KloadSystemSettings());
         EXPECT_EQ (c.region, settings().region);
     }
+}
+
+TEST_F (SettingsFile, ADocumentTypeNamingAnotherFileIsNotFollowed)
+{
+    KTest::KFifoOpenProbe other (appData.KgetHome().getChildFile ("other"));
+    ASSERT_TRUE (other.KisReady());
+
+    file().replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<!DOCTYPE KELVAN SYSTEM \""
+                                + other.KgetFile().getFullPathName() + "\">\n<KELVAN><SYSTEM_SETTINGS LAST_USED_IP=\"&xxe;\" "
+                                "REGION=\"4\"/></KELVAN>",
+                            false, false, nullptr);
+
+    ASSERT_TRUE (KUtility::KloadSystemSettings());
+    EXPECT_EQ ("xxe", settings().lastUsedIP);
+    EXPECT_EQ (4, settings().region);
+    EXPECT_FALSE (other.KwasOpened());
 }
 
 TEST_F (SettingsFile, NothingToLoadChangesNothing)

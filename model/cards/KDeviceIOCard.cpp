@@ -1,6 +1,7 @@
 #include "model/cards/KDeviceIOCard.h"
 
 #include "definitions/KIOBoardDefinition.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
@@ -57,10 +58,8 @@ namespace
 
     int ioCardReadCount (const juce::XmlElement& element, const juce::String& name)
     {
-        if (! element.hasAttribute (name))
-            return 0;
-
-        return juce::jlimit (0, KDeviceIOCard::kMaxPointsPerSide, KUtility::KparseLeadingInteger (element.getStringAttribute (name)));
+        // A count outside the card's range reads as no point, with the checked reader's line.
+        return KUtility::KreadIntAttribute (element, name, 0, 0, KDeviceIOCard::kMaxPointsPerSide);
     }
 
     int ioCardSum (std::initializer_list<const std::array<int, KDeviceIOCard::kNumPointTypeIndices>*> arrays)

@@ -147,21 +147,26 @@ void KIO::KfillBOMList (KBOMData* record, bool add, bool& added, juce::OwnedArra
         return;
     }
 
-    // A cable is listed once, at the point where it ends.
+    // A cable is listed once, at the point where it ends. The caller's record takes the first
+    // cable only: every further cable into an in-out point gets a listed record of its own,
+    // or it would overwrite the one before.
+    bool recordTaken = false;
     auto listLink = [&] (KLink* link)
     {
+        const bool ownRecord = add || (record != nullptr && recordTaken);
         std::unique_ptr<KBOMData> made;
         KBOMData* target = record;
-        if (add)
+        if (ownRecord)
         {
             made = std::make_unique<KBOMData>();
             target = made.get();
         }
+        recordTaken = true;
 
         if (target != nullptr)
             target->inputConnections = "Input " + juce::String (info.number + 1) + "(" + KIOPointTypes::KgetTypeName (info.pointType) + ")";
 
-        link->KfillBOMList (target, add, added, records, false, firstCounter, secondCounter);
+        link->KfillBOMList (target, ownRecord, added, records, false, firstCounter, secondCounter);
 
         if (made != nullptr && records.contains (target))
             made.release(); // the list owns it

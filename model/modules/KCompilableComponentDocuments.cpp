@@ -7,6 +7,7 @@
 #include "definitions/KDSPModuleDefinition.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KResources.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
@@ -136,7 +137,7 @@ bool KCompilableComponent::KimportCurrentValueFromXML (const juce::File& file, j
         return false;
     }
 
-    const auto root = juce::parseXML (file);
+    const auto root = KUtility::KparseOutsideXMLFile (file);
     if (root == nullptr)
     {
         error = documentInternalError ("DSP0010");

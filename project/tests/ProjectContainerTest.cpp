@@ -16,6 +16,7 @@
 #include "project/KProjectScheduleComponent.h"
 #include "project/KProjectScheduleContainer.h"
 #include "project/tests/KProjectFileChecks.h"
+#include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
@@ -399,6 +400,36 @@ TEST_F (ProjectContainerTest, SaveRotatesBackupsAndAFailedWriteLeavesTheTarget)
     EXPECT_FALSE (project->KsaveProjectXML (target));
     EXPECT_EQ (second, target.loadFileAsString());
     EXPECT_TRUE (log.Kcontains ("KProjectContainer::KsaveProjectXML: Error creating temp file"));
+}
+
+TEST_F (ProjectContainerTest, SaveIntoAMissingFolderFailsAndLeavesNothingBehind)
+{
+    auto project = makeProject();
+    const auto missing = file ("Missing");
+    EXPECT_FALSE (project->KsaveProjectXML (missing.getChildFile ("Sub").getChildFile ("Project.pjxml")));
+    EXPECT_TRUE (log.Kcontains ("KProjectContainer::KsaveProjectXML: Error copying temp file"));
+    EXPECT_FALSE (missing.exists());
+    EXPECT_FALSE (file ("temp_Project.xml").exists());
+}
+
+TEST_F (ProjectContainerTest, ADocumentTypeNamingAnotherFileIsNotFollowedOnLoad)
+{
+    KTest::KFifoOpenProbe other (file ("other"));
+    ASSERT_TRUE (other.KisReady());
+
+    const auto source = file ("Typed.pjxml");
+    ASSERT_TRUE (source.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<!DOCTYPE KELVAN SYSTEM \""
+                                             + other.KgetFile().getFullPathName() + "\">\n<KELVAN>\n"
+                                             "  <KELVAN_HEADER XML_TYPE=\"4\"></KELVAN_HEADER>\n"
+                                             "<PROJECT AUTHOR=\"&xxe;\" PROJECT_TYPE=\"1\"></PROJECT>\n</KELVAN>\n",
+                                         false, false, nullptr));
+
+    auto project = makeProject();
+    juce::String message;
+    ASSERT_TRUE (project->KloadProjectXML (source, message));
+    EXPECT_EQ ("xxe", project->KgetAuthor());
+    EXPECT_EQ (1, project->KgetProjectType());
+    EXPECT_FALSE (other.KwasOpened());
 }
 
 TEST_F (ProjectContainerTest, SavedProjectIsUnmodifiedWithItsSubContainers)

@@ -15,6 +15,7 @@
 #include "model/io/KCompilableIO.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
+#include "tests/support/KImageDecoder.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 
 #include <cmath>
@@ -61,6 +62,37 @@ TEST_F (SchematicCompileTest, AChainCompilesIntoAHashedNetlistAndLeavesNoAllocat
     EXPECT_EQ (nullptr, gActiveAudioIOBufferID);
     EXPECT_EQ (nullptr, gActiveLogicIOBufferID);
     EXPECT_FALSE (schematic.KisResourceUsageOutOfDate());
+}
+
+TEST_F (SchematicCompileTest, AOneCoreHeaderCountsTheBuffersThatSequencingHandedOut)
+{
+    // Worked out by hand. A Pembra allocator of first number 4096 keeps 4096 (empty input) and
+    // 4097 (empty output); general numbers start at 4098, so the next free audio and logic
+    // numbers start at 4098. In the chain A -> B -> C, A's output takes 4098; B's takes 4099,
+    // since B still reads 4098 when its output is numbered; C's output feeds nothing and takes
+    // the empty output. Sequencing leaves next audio 4099 and next logic 4098 (no
+    // logic point); the device's floors (8 + 4 + 1 and 2 + 2 + 1 + 1) are lower. One core:
+    // last = next, so audio buffers 4099 - 4096 + 1 = 4, logic 4098 - 4096 + 1 = 3, and
+    // inter-core audio buffers last audio - 4096 + 1 = 4.
+    auto* a = world.add (KSchematicTest::kGainModule, 10, 10);
+    auto* b = world.add (KSchematicTest::kGainModule, 300, 10);
+    auto* c = world.add (KSchematicTest::kGainModule, 600, 10);
+    ASSERT_TRUE (a != nullptr && b != nullptr && c != nullptr);
+    KTest::KconnectPoints (*a, 0, *b, 0);
+    KTest::KconnectPoints (*b, 0, *c, 0);
+
+    ASSERT_TRUE (compile (&device)) << report;
+    juce::uint32 size = 0;
+    const auto* data = netlist->KgetFilledNetlistBuffer (size);
+    const auto decoded = KImageDecoder::KdecodePembraNetlist (data, size, 1);
+    ASSERT_TRUE (decoded.problems.isEmpty()) << decoded.problems.joinIntoString ("\n");
+    ASSERT_EQ (1u, decoded.cores.size());
+
+    const auto& header = decoded.cores[0];
+    EXPECT_EQ (3, header.numOfModule);
+    EXPECT_EQ (4, header.numOfAudioIOBuffer);
+    EXPECT_EQ (3, header.numOfLogicIOBuffer);
+    EXPECT_EQ (4, header.numOfInterCoreAudioBuffer);
 }
 
 TEST_F (SchematicCompileTest, FailuresBeforeTheImagesCarryTheirCodes)

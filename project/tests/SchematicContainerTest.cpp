@@ -3,8 +3,13 @@
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "model/KObjectPropertyList.h"
 #include "project/tests/KProjectFileChecks.h"
+#include "tests/support/KFifoOpenProbe.h"
+#include "tests/support/KHostileNumbers.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
+
+#include <functional>
+#include <limits>
 
 namespace
 {
@@ -144,6 +149,46 @@ TEST_F (SchematicContainerTest, CoreCountsOutsideTheUnsignedRangeReadAsOneCore)
         ASSERT_TRUE (schematic.KloadXMLAttribute (*KTest::KparseXML (juce::String ("<SCHEMATIC NUM_DSP_CORE=\"") + row.text + "\"/>")));
         EXPECT_EQ (row.cores, schematic.KgetCoreCount());
         EXPECT_EQ (row.logged, world.takeMessages().joinIntoString ("\n").contains (juce::String ("Attribute NUM_DSP_CORE=\"") + row.text + "\""));
+    }
+}
+
+// Family, rate code and buffer counts read whole numbers in their range; anything else gives
+// the default and names the attribute in the log.
+TEST_F (SchematicContainerTest, HostileNumbersGiveTheDefaultsOfFamilyRateAndBufferCounts)
+{
+    struct Field
+    {
+        const char* attribute;
+        juce::int64 minValue, maxValue;
+        std::function<int (const KSchematicContainer&)> read;
+    };
+    const Field fields[] = {
+        { "DSP_TYPE", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), [] (const KSchematicContainer& s) { return s.KgetDSPType(); } },
+        { "SAMPLING_RATE", 0, 2, [] (const KSchematicContainer& s) { return s.KgetSamplingRate(); } },
+        { "AUDIO_IO_BUFFER", 0, std::numeric_limits<int>::max(), [] (const KSchematicContainer& s) { return s.KgetAudioIOBufferCount(); } },
+        { "LOGIC_IO_BUFFER", 0, std::numeric_limits<int>::max(), [] (const KSchematicContainer& s) { return s.KgetLogicIOBufferCount(); } },
+    };
+
+    for (const auto& f : fields)
+    {
+        for (const auto& text : KTest::KhostileIntegerTexts (f.minValue, f.maxValue))
+        {
+            const auto attribute = juce::String (f.attribute) + "=\"" + text + "\"";
+            SCOPED_TRACE (attribute);
+            world.takeMessages();
+            auto loaded = world.makeSchematic();
+            ASSERT_TRUE (loaded->KloadXMLAttribute (*KTest::KparseXML ("<SCHEMATIC " + attribute + "/>")));
+            EXPECT_EQ (0, f.read (*loaded));
+            EXPECT_TRUE (world.takeMessages().joinIntoString ("\n").contains ("Attribute " + attribute)) << "logged";
+        }
+
+        // The ends of the range read as they stand.
+        for (const auto value : { f.minValue, f.maxValue })
+        {
+            auto loaded = world.makeSchematic();
+            ASSERT_TRUE (loaded->KloadXMLAttribute (*KTest::KparseXML ("<SCHEMATIC " + juce::String (f.attribute) + "=\"" + juce::String (value) + "\"/>")));
+            EXPECT_EQ (value, f.read (*loaded)) << f.attribute;
+        }
     }
 }
 
@@ -288,6 +333,24 @@ TEST_F (SchematicContainerTest, SchematicFileFailuresLeaveTheSchematicModified)
         EXPECT_FALSE (fresh->KloadSchematicXML (l.path));
         EXPECT_EQ (juce::StringArray (l.message), world.takeMessages());
     }
+}
+
+TEST_F (SchematicContainerTest, ADocumentTypeNamingAnotherFileIsNotFollowedOnLoad)
+{
+    KTest::KFifoOpenProbe other (folder.KgetFolder().getChildFile ("other"));
+    ASSERT_TRUE (other.KisReady());
+
+    const auto source = folder.KgetFolder().getChildFile ("Amp.xml");
+    ASSERT_TRUE (source.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<!DOCTYPE KELVAN SYSTEM \""
+                                             + other.KgetFile().getFullPathName() + "\">\n<KELVAN>"
+                                             + KSchematicTest::schematicElement ("NAME=\"&xxe;\" DSP_TYPE=\"1\"", schematicSystemElements)
+                                             + "</KELVAN>",
+                                         false, false, nullptr));
+
+    auto loaded = world.makeSchematic();
+    ASSERT_TRUE (loaded->KloadSchematicXML (source.getFullPathName()));
+    EXPECT_EQ ("xxe", loaded->KgetName());
+    EXPECT_FALSE (other.KwasOpened());
 }
 
 TEST_F (SchematicContainerTest, PropertiesShowTheFiguresOfAtMostTwoCoresAndTheRate)

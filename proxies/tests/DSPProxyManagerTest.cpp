@@ -112,6 +112,8 @@ TEST (DSPProxyManager, RegisteredClassBuildsTheNativeProxy)
 {
     ManagerReset reset;
     KTest::KScopedConstructor restore ("KDSPKelvanProxy", {});
+    KTest::KScopedConstructor restoreFamily ("KCalvoriaDeviceProxy", {});
+    KTest::KScopedConstructor restoreControl ("KPembraControlDeviceProxy", {});
     KObjectFactory::KregisterProxyObjects();
 
     auto asked = parameter ("Level__0", 21, 0);

@@ -84,12 +84,29 @@ TEST (TextDeviceSimulator, SendsItsHeartBeatAndAnswersKeepAliveAndDeviceInformat
         EXPECT_EQ (expected, simText (connection.Kreceive ((int) expected.size())));
     }
 
-    // Requests it does not know are recorded and not answered.
-    const std::string set = "\x1bSet /Dev/Mute:1\r";
-    ASSERT_TRUE (connection.Ksend (set.data(), (int) set.size()));
+    // Requests it does not answer are recorded.
+    const std::string get = "\x1bGet /Dev/Mute:\r";
+    ASSERT_TRUE (connection.Ksend (get.data(), (int) get.size()));
     ASSERT_TRUE (device.KwaitForRequests (3));
     EXPECT_EQ (0u, connection.Kreceive (1, 100).getSize());
-    EXPECT_EQ ((std::vector<std::string> { simGoldenBytes ("ConsoleKeepAlive.frame"), simGoldenBytes ("ConsoleDevInfoRequest.frame"), set }),
+
+    // Commands are answered "Ok", "Error" or busy as set.
+    const std::string set = "\x1bSet /Dev/Mute:1\r";
+    struct Answer { const char* what; KTest::KPembraDeviceSimulator::CommandAnswer answer; int busy; std::string reply; };
+    const Answer answers[] = {
+        { "ok", KTest::KPembraDeviceSimulator::CommandAnswer::ok, 0, "\x1bOk \r" },
+        { "error", KTest::KPembraDeviceSimulator::CommandAnswer::error, 0, "\x1b" "Error /Int/Error:2\r" },
+        { "busy", KTest::KPembraDeviceSimulator::CommandAnswer::ok, 1, "\x1b" "Error /Int/Error:10\r" },
+    };
+    for (const auto& a : answers)
+    {
+        SCOPED_TRACE (a.what);
+        device.KsetCommandAnswer (a.answer);
+        device.KsetBusyAnswers (a.busy);
+        ASSERT_TRUE (connection.Ksend (set.data(), (int) set.size()));
+        EXPECT_EQ (a.reply, simText (connection.Kreceive ((int) a.reply.size())));
+    }
+    EXPECT_EQ ((std::vector<std::string> { simGoldenBytes ("ConsoleKeepAlive.frame"), simGoldenBytes ("ConsoleDevInfoRequest.frame"), get, set, set, set }),
                device.KgetRequests());
 }
 

@@ -1,4 +1,5 @@
 #include "discovery/KDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
 #include "services/KPembraService.h"
 #include "services/tests/KPembraCommandRecorder.h"
 #include "tests/support/KLogCapture.h"
@@ -11,56 +12,27 @@ namespace
 {
     constexpr juce::uint64 pembraDevice = 0x001122334455ull;
 
-    std::unique_ptr<KDeviceID> pembraRecord()
-    {
-        auto record = std::make_unique<KDeviceID>();
-        record->KsetDeviceID (pembraDevice);
-        return record;
-    }
-
     juce::MemoryBlock pembraGolden (const char* name)
     {
         juce::MemoryBlock bytes;
         juce::File (KSERVICES_GOLDEN_FOLDER).getChildFile (name).loadFileAsData (bytes);
         return bytes;
     }
-
-    /** Answers every frame with the reply given, as a device would. */
-    class PembraScriptedDevice
-    {
-    public:
-        PembraScriptedDevice (bool delivered, juce::String replyText)
-            : previous (KPembraService::KgetInstance().KsetCommandConnection (
-                  [this, delivered, replyText] (const KDeviceID&, const juce::MemoryBlock& frame, juce::MemoryBlock& reply)
-                  {
-                      frames.add (frame.toString());
-                      reply.replaceAll (replyText.toRawUTF8(), replyText.getNumBytesAsUTF8());
-                      return delivered;
-                  }))
-        {
-        }
-
-        ~PembraScriptedDevice() { KPembraService::KgetInstance().KsetCommandConnection (std::move (previous)); }
-
-        juce::StringArray frames;
-
-    private:
-        KPembraService::KCommandConnection previous;
-    };
 }
 
 TEST (PembraService, SetCommandFrameIsByteExact)
 {
-    KTest::KPembraCommandRecorder device;
-    auto record = pembraRecord();
+    KTest::KPembraCommandRecorder device (pembraDevice);
+    auto record = device.KmakeRecord();
 
     ASSERT_TRUE (KPembraService::KgetInstance().KsendTCPCommand (record.get(), "/Dev/Mute", "1"));
-    ASSERT_EQ (1u, device.frames.size());
-    EXPECT_EQ (pembraDevice, device.frames[0].deviceID);
+    const auto frames = device.Kframes();
+    ASSERT_EQ (1u, frames.size());
+    EXPECT_EQ (pembraDevice, frames[0].deviceID);
 
     const auto golden = pembraGolden ("SetDevMute1.frame");
     ASSERT_GT (golden.getSize(), 0u);
-    EXPECT_EQ (golden.toString(), device.frames[0].frame);
+    EXPECT_EQ (golden.toString(), frames[0].frame);
 }
 
 TEST (PembraService, CommandSucceedsOnlyWhenTheDeviceAnswersOk)
@@ -77,15 +49,18 @@ TEST (PembraService, CommandSucceedsOnlyWhenTheDeviceAnswersOk)
         { "not delivered", false, "\x1bOk \r", false },
     };
 
-    auto record = pembraRecord();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         KTest::KLogCapture log (1);
-        PembraScriptedDevice device (c.delivered, c.reply);
+        KTest::KPembraCommandRecorder device;
+        device.Kdevice().KsetCommandAnswer (KTest::KPembraDeviceSimulator::CommandAnswer::raw, c.reply);
+        auto record = device.KmakeRecord();
+        if (! c.delivered)
+            record->KsetControlPort (1); // nothing listens there
 
         EXPECT_EQ (c.succeeds, KPembraService::KgetInstance().KsendTCPCommand (record.get(), "/Dev/Mute", "0"));
-        EXPECT_EQ (1, device.frames.size());
+        EXPECT_EQ (c.delivered ? 1u : 0u, device.Kframes().size());
         EXPECT_EQ (! c.succeeds, log.Kcontains ("KPembraService->KsendTCPCommand: Error sending message"));
         EXPECT_EQ (! c.succeeds, log.Kcontains ("KPembraService->ktcpSendControlCommandAndGetReply: Error writing TCP message to remote."));
     }
@@ -93,18 +68,27 @@ TEST (PembraService, CommandSucceedsOnlyWhenTheDeviceAnswersOk)
 
 TEST (PembraService, NothingIsSentWithoutDeviceOrConnection)
 {
+    std::unique_ptr<KPembraDeviceID> record;
     {
-        KTest::KLogCapture log (1);
         KTest::KPembraCommandRecorder device;
-        EXPECT_FALSE (KPembraService::KgetInstance().KsendTCPCommand (nullptr, "/Dev/Mute", "1"));
-        EXPECT_TRUE (device.frames.empty());
-        EXPECT_TRUE (log.Kcontains ("KPembraService::ktcpSendControlCommandAndGetReply: Null device to send to! Operation aborted!"));
-        EXPECT_TRUE (log.Kcontains ("KPembraService->KsendTCPCommand: Error sending message"));
+        record = device.KmakeRecord();
+
+        // No record, or one of another family: refused before any traffic.
+        KDeviceID otherFamily;
+        otherFamily.KsetDeviceID (pembraDevice);
+        for (auto* target : { (KDeviceID*) nullptr, &otherFamily })
+        {
+            KTest::KLogCapture log (1);
+            EXPECT_FALSE (KPembraService::KgetInstance().KsendTCPCommand (target, "/Dev/Mute", "1"));
+            EXPECT_TRUE (log.Kcontains ("KPembraService::ktcpSendControlCommandAndGetReply: Null device to send to! Operation aborted!"));
+            EXPECT_TRUE (log.Kcontains ("KPembraService->KsendTCPCommand: Error sending message"));
+        }
+        EXPECT_FALSE (device.Kdevice().KwaitForRequests (1, 100)) << "not even a keep-alive";
     }
 
-    // The recorder put back what was there before it: no connection at all.
+    // The recorder put back what was there before it: no clients at all.
     KTest::KLogCapture log (1);
-    auto record = pembraRecord();
+    EXPECT_FALSE (KPembraService::KgetInstance().KhasTCPClients());
     EXPECT_FALSE (KPembraService::KgetInstance().KsendTCPCommand (record.get(), "/Dev/Mute", "1"));
     EXPECT_TRUE (log.Kcontains ("Error writing TCP message to remote"));
 }

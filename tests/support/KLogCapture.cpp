@@ -52,4 +52,12 @@ namespace KTest
                 return true;
         return false;
     }
+
+    int KLogCapture::KcountLines (const juce::String& fragment) const
+    {
+        int count = 0;
+        for (const auto& m : KgetMessages())
+            count += m.contains (fragment) ? 1 : 0;
+        return count;
+    }
 }

@@ -21,6 +21,9 @@ namespace KTest
         /** True when some line's text contains the fragment. */
         bool Kcontains (const juce::String& fragment) const;
 
+        /** The number of lines whose text contains the fragment. */
+        int KcountLines (const juce::String& fragment) const;
+
         /** The log file in the settings' current application data folder. */
         juce::File KgetLogFile() const;
 

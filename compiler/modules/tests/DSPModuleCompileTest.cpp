@@ -341,11 +341,12 @@ TEST_F (DSPModuleCompileTest, AMultiCoreDesignNumbersItsCrossCoreBuffersFirstAnd
     {
         SCOPED_TRACE ((int) cores);
         KIOBufferRemap audioMap, logicMap;
-        const auto result = KSchematicInterCore::KremapBuffers (world.sequenced, cores, 20, 30, audioMap, logicMap);
+        const auto result = KSchematicInterCore::KremapBuffers (world.sequenced, cores, { 20, 30, 40, 50 }, audioMap, logicMap);
 
+        // One core renumbers nothing: the last numbers are the free ones after sequencing.
         EXPECT_EQ (cores == 2, result.multiCore);
-        EXPECT_EQ (cores == 2 ? 21 : 20, result.lastAudioBuffer) << "two buffers cross to core 1";
-        EXPECT_EQ (cores == 2 ? 29 : 30, result.lastLogicBuffer);
+        EXPECT_EQ (cores == 2 ? 21 : 40, result.lastAudioBuffer) << "two buffers cross to core 1";
+        EXPECT_EQ (cores == 2 ? 29 : 50, result.lastLogicBuffer);
         EXPECT_EQ (cores == 2 ? 4u : 0u, audioMap.size());
     }
 

@@ -9,8 +9,8 @@
 namespace
 {
     // Cost figures: a plain module with the general formula on both families (channel only on
-    // Pembra), the FIR filter and the room combiner with their tables, and a module whose
-    // memory figure is odd.
+    // Pembra), the FIR filter and the room combiner with their tables, a module whose
+    // memory figure is odd and one whose MIPS figure is hard-coded without a table.
     const char* const resourceCostDefinitions[] = {
         R"XML(<DEFINITION ID="21" NAME="GAIN___0" DESC="Gain" DRAG_TYPE="KelvanDSPTreeItem">
              <IO G_1_T_0_IN="1" G_2_T_0_OUT="1" IN_1="TRUE" OUT_1="TRUE"/>
@@ -27,6 +27,10 @@ namespace
              <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE"/>
              <DSP_FREQUENCY FRQ_1="TRUE" FRQ_3="TRUE"/>
              <DSP_PEMBRA_MIPS CH_ONLY="TRUE" MIPS_HARDCODE="TRUE" DM_HARDCODE="TRUE" MEM_BASE="8 8 8 8 8 8 8"/>
+           </DEFINITION>)XML",
+        R"XML(<DEFINITION ID="31" NAME="HARD___0" DESC="Hard-coded" DRAG_TYPE="KelvanDSPTreeItem">
+             <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE"/>
+             <DSP_CALVORIA_MIPS MIPS_HARDCODE="TRUE" MIPS_BASE="100" MIPS_1_CH="50" MIPS_ADD_CH="30"/>
            </DEFINITION>)XML",
         R"XML(<DEFINITION ID="125" NAME="ROOM_C_0" DESC="Room Combiner" DRAG_TYPE="KelvanDSPTreeItem" IS_MULTI_FREQUENCY="TRUE">
              <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_2="TRUE"/>
@@ -149,6 +153,41 @@ TEST_F (ModuleResourceCostTest, CountsOutsideATableLogAndKeepTheFigure)
         EXPECT_EQ (0u, m->KgetModuleMemory()[0]);
         EXPECT_EQ (c.messages, caseLog.KgetMessages().size()) << caseLog.KgetText();
         EXPECT_TRUE (caseLog.Kcontains (juce::String ("KDSPCompilableComponent::KcalculateModuleResource: ") + c.message)) << caseLog.KgetText();
+    }
+}
+
+TEST_F (ModuleResourceCostTest, AKeptMIPSFigureIsScaledOncePerCalculation)
+{
+    struct Case
+    {
+        const char* what;
+        int objectID, family, numIn, bands;
+    };
+
+    // Figures that no formula or table gives keep the module's base figure.
+    const Case cases[] = {
+        { "hard-coded module on two channels", 31, 0, 2, 0 },
+        { "room combiner with 40 channels", 125, 0, 40, 0 },
+        { "FIR with 13 bands", 65, 1, 2, 13 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const int rate : { 0, 1, 2 })
+        {
+            SCOPED_TRACE (juce::String (c.what) + ", rate code " + juce::String (rate));
+            auto m = module (c.objectID, c.family, c.numIn, 1, c.bands);
+            ASSERT_NE (nullptr, m);
+            m->KsetModuleMIPS (1000);
+
+            const juce::uint32 expected = rate == 0 ? 1000u : (rate == 1 ? 2000u : 4000u);
+            for (int recalculation = 0; recalculation < 3; ++recalculation)
+            {
+                m->KcalculateModuleResource (1000, capacities, rate);
+                EXPECT_EQ (expected, m->KgetModuleMIPS()) << "calculation " << recalculation + 1;
+                EXPECT_DOUBLE_EQ (expected / 10.0, m->KgetMIPS());
+            }
+        }
     }
 }
 

@@ -291,10 +291,13 @@ TEST_F (CardLayoutTest, AFileNeverLaysOutMoreThanTwoHundredFiftySixPointsASide)
                                " TYPE_0_OUT=\"99999999999\"/></COMPONENT>");
 
     EXPECT_EQ (256, generic->KgetNumInputIO());
-    EXPECT_EQ (256, generic->KgetNumOutputIO());
     EXPECT_EQ (200, generic->KgetPointTypeCount (K_IO_SYSTEM_AUDIO, K_IO_INPUT));
     EXPECT_EQ (56, generic->KgetPointTypeCount (K_IO_SYSTEM_LOGIC, K_IO_INPUT));
-    EXPECT_EQ (256, generic->KgetPointTypeCount (K_IO_SYSTEM_AUDIO, K_IO_OUTPUT));
+
+    // A count beyond one side is refused as a whole (logged), not cut to 256.
+    EXPECT_EQ (0, generic->KgetNumOutputIO());
+    EXPECT_EQ (0, generic->KgetPointTypeCount (K_IO_SYSTEM_AUDIO, K_IO_OUTPUT));
+    EXPECT_TRUE (world.log.Kcontains ("Attribute TYPE_0_OUT=\"99999999999\""));
     EXPECT_TRUE (world.log.Kcontains ("KCardConnectivityComponent::KaddCardIOPoints: More than 256 points on one side. 144 points of type 5 skipped"));
 }
 

@@ -1,9 +1,13 @@
 #include "definitions/KIOBoardDefinition.h"
 #include "model/KObjectFactory.h"
 #include "model/cards/tests/KCardTestWorld.h"
+#include "tests/support/KHostileNumbers.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -190,26 +194,33 @@ TEST_F (DeviceIOCardTest, ElementHoldsTheCountsAboveZeroByIndexAndReadsBack)
 
 TEST_F (DeviceIOCardTest, CountsReadFromAFileAreKeptWithinOneSide)
 {
-    // A count is read as a number from its start; what a file asks for beyond one side's
-    // 256 points, or below 0, is not taken.
-    struct Case { const char* text; int count; };
-    const Case cases[] = { { "12", 12 }, { " +12x", 12 }, { "abc", 0 }, { "", 0 }, { "-5", 0 },
-                           { "256", 256 }, { "257", 256 }, { "99999999999999999999", 256 } };
+    // A count is a whole number of at most one side's 256 points; anything else a file holds
+    // reads as no point, and the refused attribute is logged.
+    struct Case { juce::String text; int count; };
+    std::vector<Case> cases = { { "12", 12 }, { "0", 0 }, { "256", 256 } };
+    for (const auto& hostile : KTest::KhostileIntegerTexts (0, KDeviceIOCard::kMaxPointsPerSide))
+        cases.push_back ({ hostile, -1 });
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.text);
+        SCOPED_TRACE ("\"" + c.text + "\"");
+        KTest::KLogCapture log (1);
         auto loaded = card (KCardTest::kCustomMaster);
         juce::XmlElement element ("DEVICE_IO_CARD");
         element.setAttribute ("TYPE_0_IN", c.text);
         element.setAttribute ("_INOUT6_INOUT", c.text);
         element.setAttribute ("TYPE_1_OUT", c.text);
         ASSERT_TRUE (loaded->KloadXML (element));
-        EXPECT_EQ (c.count, loaded->KgetInputPointsForType (0));
-        EXPECT_EQ (c.count, loaded->KgetInputOutputPointsForType (6));
-        EXPECT_EQ (c.count, loaded->KgetOutputPointsForType (1));
-        EXPECT_EQ (2 * c.count, loaded->KgetInputTotal());
-        EXPECT_EQ (c.count, loaded->KgetOutputTotal());
+
+        const int count = juce::jmax (0, c.count);
+        EXPECT_EQ (count, loaded->KgetInputPointsForType (0));
+        EXPECT_EQ (count, loaded->KgetInputOutputPointsForType (6));
+        EXPECT_EQ (count, loaded->KgetOutputPointsForType (1));
+        EXPECT_EQ (2 * count, loaded->KgetInputTotal());
+        EXPECT_EQ (count, loaded->KgetOutputTotal());
+        EXPECT_EQ (c.count < 0 ? 3 : 0, log.KgetMessages().size()) << log.KgetText();
+        if (c.count < 0)
+            EXPECT_TRUE (log.Kcontains ("Attribute TYPE_0_IN=\"" + c.text + "\"")) << log.KgetText();
     }
 
     // Reading neither looks at IOFIX nor keeps a count the element does not name.

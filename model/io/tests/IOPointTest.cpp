@@ -253,6 +253,56 @@ TEST_F (IOPointTest, BillOfMaterialNamesTheInputWhereTheCableEnds)
     EXPECT_TRUE (physical->KremoveInputLink (&loose));
 }
 
+TEST_F (IOPointTest, BillOfMaterialListsEveryCableIntoAnInOutPoint)
+{
+    auto* b = world.addModule (kPassThrough, 1);
+    auto port = makeKind (K_IO_SYSTEM_AUDIO);
+    port->KsetIOBehaviour (K_IO_INOUT);
+    port->KsetParent (b);
+    KLink cables[3];
+    for (auto& cable : cables)
+        ASSERT_TRUE (port->KaddInOutDestLink (&cable));
+
+    struct Case
+    {
+        const char* what;
+        bool withOwnRecord;
+        int listed; // records the point adds to the list
+    };
+    const Case cases[] = {
+        { "the component's record takes the first cable", true, 2 },
+        { "no record: one listed record per cable", false, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::OwnedArray<KBOMData> records;
+        int items = 0, subItems = 0;
+        bool added = false;
+        KBOMData own;
+        port->KfillBOMList (c.withOwnRecord ? &own : nullptr, ! c.withOwnRecord, added, records, false, items, subItems);
+
+        EXPECT_TRUE (added);
+        EXPECT_EQ (3, subItems);
+        ASSERT_EQ (c.listed, records.size());
+
+        // Every cable is numbered once, in order, with the point's input text.
+        juce::Array<int> numbers;
+        if (c.withOwnRecord)
+            numbers.add (own.subItemNumber);
+        for (auto* record : records)
+        {
+            numbers.add (record->subItemNumber);
+            EXPECT_EQ ("Input 1(" + KIOPointTypes::KgetTypeName (K_IO_SYSTEM_AUDIO) + ")", record->inputConnections);
+        }
+        EXPECT_EQ (juce::Array<int> ({ 1, 2, 3 }), numbers);
+    }
+
+    for (auto& cable : cables)
+        EXPECT_TRUE (port->KremoveInOutDestLink (&cable));
+}
+
 TEST_F (IOPointTest, LabelPropertiesAndTheirRefusal)
 {
     auto* a = world.addModule (kPassThrough, 1);

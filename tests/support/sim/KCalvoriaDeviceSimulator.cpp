@@ -31,6 +31,31 @@ namespace KTest
             std::memcpy (block.data() + at, bytes.data(), N);
         }
 
+        // Load data command, its read command and segment size (0: no read of it).
+        struct BinarySimTransfer
+        {
+            int load;
+            int read;
+            size_t segment;
+        };
+
+        constexpr BinarySimTransfer kBinarySimTransfers[] { { 0x16, 0x15, 1024 }, { 0x1E, 0x1D, 512 }, { 0x2E, 0x2D, 512 },
+                                                            { 0x33, 0x34, 1024 }, { 0x53, 0x54, 512 }, { 0x24, 0x23, 512 },
+                                                            { 0x3F, 0, 4096 } };
+
+        const BinarySimTransfer* binarySimTransferOf (int command, bool read)
+        {
+            for (const auto& t : kBinarySimTransfers)
+                if ((read ? t.read : t.load) == command && command != 0)
+                    return &t;
+            return nullptr;
+        }
+
+        int binarySimWord (const KCalvoriaDeviceSimulator::Bytes& frame, size_t at)
+        {
+            return frame.size() > at + 1 ? (frame[at] << 8) | frame[at + 1] : 0;
+        }
+
         std::string binarySimText (const KCalvoriaDeviceSimulator::Bytes& bytes)
         {
             return std::string (bytes.begin(), bytes.end());
@@ -89,7 +114,8 @@ namespace KTest
         std::memcpy (frame.data() + 11, destination.data(), 6);
         frame[17] = payloadType;
         frame[18] = result;
-        std::memcpy (frame.data() + kBinarySimPayloadAt, payload.data(), payload.size());
+        if (! payload.empty())
+            std::memcpy (frame.data() + kBinarySimPayloadAt, payload.data(), payload.size());
         frame[length + 1] = kBinarySimEnd;
 
         unsigned sum = 0;
@@ -230,10 +256,133 @@ namespace KTest
                 --busyLeft;
         }
 
+        const auto answer = kanswerFrame (frame, code);
         int delayMs = 0;
         const auto fault = faults.Knext (delayMs);
-        KplaySimulatorAnswer (binarySimText (KreplyFrame (frame, code)), fault, delayMs, kBinarySimChecksumAt,
+        KplaySimulatorAnswer (binarySimText (answer), fault, delayMs, kBinarySimChecksumAt,
                               [&connection] (const std::string& answer) { return connection.Ksend (answer); },
                               [&connection] { connection.Kclose(); });
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::kanswerFrame (const Bytes& frame, juce::uint8 code)
+    {
+        MAC requester {};
+        std::memcpy (requester.data(), frame.data() + 5, 6);
+        const size_t length = frame.size() - 2;
+
+        if (frame[17] == 0 && (length == 32 || length == 36))
+        {
+            Address address {};
+            std::memcpy (address.data(), frame.data() + kBinarySimPayloadAt, address.size());
+            address[9] &= 0x7F;
+
+            const std::lock_guard<std::mutex> guard (mutex);
+            if (length == 36)
+            {
+                if (code == 0)
+                {
+                    dspValues[address] = (juce::uint32) binarySimWord (frame, 33) << 16 | (juce::uint32) binarySimWord (frame, 35);
+                    ++dspWrites;
+                }
+                return KbuildFrame (1, identity.mac, requester, 0, code, {});
+            }
+
+            const auto value = dspValues[address];
+            Bytes payload (address.begin(), address.end());
+            for (int shift = 24; shift >= 0; shift -= 8)
+                payload.push_back ((juce::uint8) (value >> shift));
+            return KbuildFrame (1, identity.mac, requester, 0, code, payload);
+        }
+
+        const int command = KcpuCommandOf (frame);
+        if (command < 0 || code != 0)
+            return KreplyFrame (frame, code);
+
+        const int second = binarySimWord (frame, 21);
+        const int segment = binarySimWord (frame, 23);
+
+        if (const auto* load = binarySimTransferOf (command, false))
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            auto& image = images[{ load->load, second }];
+            if (segment == 0)
+                image.clear();
+            image.insert (image.end(), frame.begin() + 25, frame.begin() + (std::ptrdiff_t) length + 1);
+            return KreplyFrame (frame, code);
+        }
+
+        if (const auto* read = binarySimTransferOf (command, true))
+        {
+            Bytes payload (frame.begin() + kBinarySimPayloadAt, frame.begin() + kBinarySimPayloadAt + 6);
+            auto fault = KReadFault::none;
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                const auto& image = images[{ read->load, second }];
+                const size_t from = std::min (image.size(), (size_t) segment * read->segment);
+                const size_t to = std::min (image.size(), from + read->segment);
+                payload.insert (payload.end(), image.begin() + (std::ptrdiff_t) from, image.begin() + (std::ptrdiff_t) to);
+
+                const auto found = readFaults.find (segment);
+                if (found != readFaults.end())
+                {
+                    fault = found->second;
+                    readFaults.erase (found);
+                }
+            }
+
+            if (fault == KReadFault::wrongNumber)
+            {
+                payload[4] = (juce::uint8) ((segment + 1) >> 8);
+                payload[5] = (juce::uint8) (segment + 1);
+            }
+            else if (fault == KReadFault::shortData && payload.size() > 6)
+                payload.pop_back();
+            return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code, payload);
+        }
+
+        return KreplyFrame (frame, code);
+    }
+
+    void KCalvoriaDeviceSimulator::KsetDSPValue (const Address& address, juce::uint32 value)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        dspValues[address] = value;
+    }
+
+    juce::uint32 KCalvoriaDeviceSimulator::KgetDSPValue (const Address& address) const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        const auto found = dspValues.find (address);
+        return found != dspValues.end() ? found->second : 0;
+    }
+
+    int KCalvoriaDeviceSimulator::KgetDSPWriteCount() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return dspWrites;
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KgetImage (int loadCommand, int secondWord) const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        const auto found = images.find ({ loadCommand, secondWord });
+        return found != images.end() ? found->second : Bytes();
+    }
+
+    void KCalvoriaDeviceSimulator::KsetImage (int loadCommand, int secondWord, Bytes image)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        images[{ loadCommand, secondWord }] = std::move (image);
+    }
+
+    void KCalvoriaDeviceSimulator::KsetReadFault (int segment, KReadFault fault)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        readFaults[segment] = fault;
+    }
+
+    bool KCalvoriaDeviceSimulator::KsendDatagram (int consolePort, const Bytes& frame)
+    {
+        return datagramSocket.KsendTo ("127.0.0.1", consolePort, frame.data(), (int) frame.size());
     }
 }

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <map>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,41 @@ namespace KTest
 
         KSimFaultScript& Kfaults() noexcept { return faults; }
 
+        //==============================================================================
+        // DSP values, by the 14-byte parameter address (its write flag, bit 15 of the
+        // module word, left out). A write request (L 36) stores the value and is answered by
+        // a bare header; a read request (L 32) is answered by the address and the value kept
+        // (0 for an address never written).
+
+        using Address = std::array<juce::uint8, 14>;
+        void KsetDSPValue (const Address& address, juce::uint32 value);
+        juce::uint32 KgetDSPValue (const Address& address) const;
+        int KgetDSPWriteCount() const;
+
+        //==============================================================================
+        // Segment transfers: a load's segments (data commands 0x16, 0x1E, 0x2E, 0x33, 0x53,
+        // 0x24 and 0x3F) are kept as the image of that data command and its second word, and
+        // a read (0x15, 0x1D, 0x2D, 0x34, 0x54, 0x23) serves the image of its load command
+        // back in segments of the table's size; every segment frame is answered by the CPU
+        // header alone.
+
+        Bytes KgetImage (int loadCommand, int secondWord = 0) const;
+        void KsetImage (int loadCommand, int secondWord, Bytes image);
+
+        /** How the read answer of one segment goes wrong. */
+        enum class KReadFault
+        {
+            none,
+            wrongNumber, ///< the answer names the next segment
+            shortData    ///< one data byte less than asked, the length field saying so
+        };
+
+        /** The fault of the answer to the read of segment (once). */
+        void KsetReadFault (int segment, KReadFault fault);
+
+        /** Sends a datagram from the device's own address to the console's port. */
+        bool KsendDatagram (int consolePort, const Bytes& frame);
+
         /** The device's answer to an information request of the console with that MAC. */
         Bytes KdeviceInfoFrame (const MAC& console) const;
 
@@ -106,6 +142,12 @@ namespace KTest
         std::vector<Bytes> datagrams;
         juce::uint8 resultCode = 0;
         int busyLeft = 0;
+        std::map<Address, juce::uint32> dspValues;
+        int dspWrites = 0;
+        std::map<std::pair<int, int>, Bytes> images;
+        std::map<int, KReadFault> readFaults;
+
+        Bytes kanswerFrame (const Bytes& frame, juce::uint8 code);
 
         std::atomic<bool> stopping { false };
         std::thread receiver;

@@ -26,6 +26,15 @@ namespace KTest
                 return end == std::string::npos ? 0 : end + 1;
             },
             [this] (KTcpTestServer::Connection& connection, const std::string& request) { kanswer (connection, request); });
+
+        update = std::make_unique<KTcpTestServer> (
+            address, identity.updatePort,
+            [] (const std::string& pending) -> size_t
+            {
+                const auto end = pending.find (kTextSimCR);
+                return end == std::string::npos ? 0 : end + 1;
+            },
+            [this] (KTcpTestServer::Connection& connection, const std::string& request) { kanswerUpdatePort (connection, request); });
     }
 
     KPembraDeviceSimulator::KPembraDeviceSimulator (juce::String console, int port)
@@ -40,7 +49,7 @@ namespace KTest
 
     bool KPembraDeviceSimulator::KisRunning() const
     {
-        return datagrams.KisBound() && control->KgetPort() > 0;
+        return datagrams.KisBound() && control->KgetPort() > 0 && update->KgetPort() > 0;
     }
 
     juce::String KPembraDeviceSimulator::kipText() const
@@ -100,7 +109,7 @@ namespace KTest
 
     std::string KPembraDeviceSimulator::KdeviceInfoReplyFrame() const
     {
-        return KbuildFrame ("Ok",
+        std::vector<std::pair<std::string, std::string>> segments
                             { { "/Int/SrcMac", identity.mac.toStdString() },
                               { "/Int/DestMac", kTextSimAnyDevice },
                               { "/Sys/Ip", kipText().toStdString() },
@@ -112,8 +121,78 @@ namespace KTest
                               { "/Dev/Name", identity.name.toStdString() },
                               { "/Sys/CtrlPort", std::to_string (identity.controlPort) },
                               { "/Sys/UpdatePort", std::to_string (identity.updatePort) },
-                              { "/Sys/Version", identity.version.toStdString() } },
+                              { "/Sys/Version", identity.version.toStdString() } };
+        segments.insert (segments.end(), identity.extraInfo.begin(), identity.extraInfo.end());
+        return KbuildFrame ("Ok", segments, true);
+    }
+
+    std::string KPembraDeviceSimulator::KudpTestResponseFrame (const juce::String& consoleMAC) const
+    {
+        return KbuildFrame ("Run",
+                            { { "/Int/SrcMac", identity.mac.toStdString() },
+                              { "/Int/DestMac", consoleMAC.toStdString() },
+                              { "/Int/UdpTestResp", "1" } },
                             true);
+    }
+
+    void KPembraDeviceSimulator::KsetCommandAnswer (CommandAnswer answer, std::string rawBytes)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        commandAnswer = answer;
+        rawAnswer = std::move (rawBytes);
+    }
+
+    void KPembraDeviceSimulator::KsetRequestObserver (std::function<void (const std::string&)> observer)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        requestObserver = std::move (observer);
+    }
+
+    std::vector<std::string> KPembraDeviceSimulator::KgetSubscriptions() const
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        std::set<std::string> all;
+        for (const auto& entry : subscriptions)
+            all.insert (entry.second.begin(), entry.second.end());
+        return { all.begin(), all.end() };
+    }
+
+    void KPembraDeviceSimulator::KqueueUpdate (std::string frame)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        queuedUpdates.push_back (std::move (frame));
+    }
+
+    void KPembraDeviceSimulator::kanswerUpdatePort (KTcpTestServer::Connection& connection, const std::string& request)
+    {
+        const auto word = KcommandWordOf (request);
+        std::vector<std::string> toSend;
+        {
+            const std::lock_guard<std::mutex> lock (stateMutex);
+            if (word == "Subscribe" || word == "Unsubscribe")
+            {
+                // Segments "target:" between the blank and the CR, joined by ";".
+                auto& mine = subscriptions[&connection];
+                const auto start = request.find (' ');
+                const auto body = start == std::string::npos ? std::string() : request.substr (start + 1, request.size() - start - 2);
+                size_t from = 0;
+                while (from < body.size())
+                {
+                    auto end = body.find (';', from);
+                    if (end == std::string::npos)
+                        end = body.size();
+                    const auto segment = body.substr (from, end - from);
+                    const auto target = segment.substr (0, segment.find (':'));
+                    if (! target.empty())
+                        word == "Subscribe" ? (void) mine.insert (target) : (void) mine.erase (target);
+                    from = end + 1;
+                }
+            }
+            toSend.swap (queuedUpdates);
+        }
+
+        for (const auto& frame : toSend)
+            connection.Ksend (frame);
     }
 
     bool KPembraDeviceSimulator::KsendHeartBeat()
@@ -149,10 +228,51 @@ namespace KTest
         const auto word = KcommandWordOf (request);
         std::string answer;
 
+        std::function<void (const std::string&)> observer;
+        {
+            const std::lock_guard<std::mutex> lock (stateMutex);
+            observer = requestObserver;
+        }
+        if (observer)
+            observer (request);
+
         if (word == "KeepAlive")
             answer = KkeepAliveReplyFrame();
         else if (word == "DevInfo")
             answer = KdeviceInfoReplyFrame();
+        else if (word == "Set" || word == "SetStr" || word == "Upload" || word == "Run")
+        {
+            if (busyAnswers > 0)
+            {
+                --busyAnswers;
+                answer = KbuildFrame ("Error", { { "/Int/Error", "10" } }, false);
+            }
+            else
+            {
+                CommandAnswer how;
+                std::string raw;
+                {
+                    const std::lock_guard<std::mutex> lock (stateMutex);
+                    how = commandAnswer;
+                    raw = rawAnswer;
+                }
+
+                if (how == CommandAnswer::none)
+                    return;
+
+                if (how == CommandAnswer::raw)
+                {
+                    if (! raw.empty())
+                        connection.Ksend (raw);
+                    if (raw.size() < 2 || raw.front() != kTextSimESC || raw.back() != kTextSimCR)
+                        connection.Kclose(); // a device cut off in the middle of its answer
+                    return;
+                }
+
+                answer = how == CommandAnswer::ok ? KbuildFrame ("Ok", {}, false)
+                                                  : KbuildFrame ("Error", { { "/Int/Error", "2" } }, false);
+            }
+        }
         else
             return;
 

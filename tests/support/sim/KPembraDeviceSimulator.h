@@ -6,6 +6,9 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,8 +25,13 @@ namespace KTest
         It broadcasts heartbeats to the console's discovery port (one by KsendHeartBeat, or
         every period after KstartHeartBeats), and on the control port it reports it answers
         "KeepAlive" with its update port and status and "DevInfo" with its identity; other
-        requests are recorded and not answered. Every request frame is recorded; scripted
-        faults change the next answers. */
+        "Set", "SetStr", "Upload" and "Run" with "Ok", "Error" or busy as set; other requests
+        are recorded and not answered. Every request frame is recorded; scripted faults change
+        the next answers.
+
+        On the update port it keeps each connection's subscriptions ("Subscribe" and
+        "Unsubscribe" frames) and, after the next frame it receives there, pushes the
+        "Update" and "UpdateStr" frames a test queued. */
     class KPembraDeviceSimulator
     {
     public:
@@ -40,6 +48,17 @@ namespace KTest
             int status = 0;
             int controlPort = 19150;
             int updatePort = 19151;
+            /** Appended to the information reply, as text segments. */
+            std::vector<std::pair<std::string, std::string>> extraInfo;
+        };
+
+        /** How "Set", "SetStr", "Upload" and "Run" are answered. */
+        enum class CommandAnswer
+        {
+            ok,    ///< "Ok" without segment
+            error, ///< "Error /Int/Error:2"
+            raw,   ///< the raw bytes given; the connection closes after them unless they are one whole frame
+            none   ///< no answer: a command sent without waiting for one
         };
 
         /** Binds the control port on its own address; heartbeats go to consoleAddress at the
@@ -64,6 +83,31 @@ namespace KTest
 
         KSimFaultScript& Kfaults() noexcept { return faults; }
 
+        void KsetCommandAnswer (CommandAnswer answer, std::string rawBytes = {});
+
+        /** Called with every control-port request as it arrives, before the answer. */
+        void KsetRequestObserver (std::function<void (const std::string&)> observer);
+
+        /** The next count command answers are the busy reply "Error /Int/Error:10". */
+        void KsetBusyAnswers (int count) { busyAnswers = count; }
+
+        /** The frames received on the update port, in order; and whether any came. */
+        std::vector<std::string> KgetUpdatePortRequests() const { return update->KgetRequests(); }
+        bool KwaitForUpdatePortRequests (int count, int timeoutMs = 5000) const { return update->KwaitForRequests (count, timeoutMs); }
+        int KgetUpdateConnectionCount() const { return update->KgetAcceptedCount(); }
+
+        /** The targets subscribed on any update connection, sorted. */
+        std::vector<std::string> KgetSubscriptions() const;
+
+        /** Queues a frame that goes out on the update connection after its next received frame. */
+        void KqueueUpdate (std::string frame);
+
+        /** Sends a datagram to the console's discovery port (a tool's "Reset", a test answer). */
+        bool KsendToConsole (const std::string& frame) { return datagrams.KsendTo (consoleAddress, consolePort, frame.data(), (int) frame.size()); }
+
+        /** The answer to a console's UDP test: "Run" with "/Int/UdpTestResp". */
+        std::string KudpTestResponseFrame (const juce::String& consoleMAC) const;
+
         /** The frames the device sends. */
         std::string KheartBeatFrame() const;
         std::string KkeepAliveReplyFrame() const;
@@ -78,6 +122,7 @@ namespace KTest
 
     private:
         void kanswer (KTcpTestServer::Connection& connection, const std::string& request);
+        void kanswerUpdatePort (KTcpTestServer::Connection& connection, const std::string& request);
         juce::String kipText() const;
 
         const juce::String address;
@@ -87,6 +132,15 @@ namespace KTest
         KSimFaultScript faults;
         KUdpTestPeer datagrams;
         std::unique_ptr<KTcpTestServer> control;
+        std::unique_ptr<KTcpTestServer> update;
+
+        mutable std::mutex stateMutex;
+        CommandAnswer commandAnswer = CommandAnswer::ok;
+        std::string rawAnswer;
+        std::atomic<int> busyAnswers { 0 };
+        std::map<const void*, std::set<std::string>> subscriptions;
+        std::vector<std::string> queuedUpdates;
+        std::function<void (const std::string&)> requestObserver;
 
         std::atomic<bool> beating { false };
         std::thread heartBeatThread;

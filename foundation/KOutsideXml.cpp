@@ -1,0 +1,159 @@
+#include "foundation/KOutsideXml.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    // Closes the descriptor on every way out.
+    struct OutsideFileDescriptor
+    {
+        explicit OutsideFileDescriptor (int fdToOwn) noexcept : fd (fdToOwn) {}
+        ~OutsideFileDescriptor() { if (fd >= 0) ::close (fd); }
+        const int fd;
+        JUCE_DECLARE_NON_COPYABLE (OutsideFileDescriptor)
+    };
+
+    bool outsideStartsWith (juce::String::CharPointerType p, const char* prefix) noexcept
+    {
+        return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (prefix), (int) strlen (prefix)) == 0;
+    }
+
+    // Skips what the parser skips before it looks for a document type declaration: white
+    // space, comments and processing instructions (the XML declaration among them).
+    juce::String::CharPointerType outsideSkipProlog (juce::String::CharPointerType p) noexcept
+    {
+        for (;;)
+        {
+            p.incrementToEndOfWhitespace();
+
+            const char* closing = nullptr;
+            if (outsideStartsWith (p, "<!--"))
+                closing = "-->";
+            else if (outsideStartsWith (p, "<?"))
+                closing = "?>";
+            else
+                return p;
+
+            const auto end = juce::CharacterFunctions::find (p, juce::CharPointer_ASCII (closing));
+            if (end.isEmpty())
+                return end;
+
+            p = end + (int) strlen (closing);
+        }
+    }
+
+    // The text without the document type declaration that the parser would read (found and
+    // ended as the parser does: angle brackets counted). Unchanged when there is none.
+    juce::String outsideWithoutDocumentType (const juce::String& text)
+    {
+        const auto start = outsideSkipProlog (text.getCharPointer());
+        if (! outsideStartsWith (start, "<!DOCTYPE"))
+            return text;
+
+        auto p = start + 9;
+        for (int depth = 1; depth > 0;)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == 0)
+                return text; // unterminated: the parser refuses it as it stands
+
+            if (c == '<')
+                ++depth;
+            else if (c == '>')
+                --depth;
+        }
+
+        return juce::String (text.getCharPointer(), start) + juce::String (p);
+    }
+}
+
+namespace KUtility
+{
+    bool KreadOutsideFileText (const juce::File& file, juce::String& text, juce::int64 maxBytes)
+    {
+        text.clear();
+        if (file.getFullPathName().isEmpty() || maxBytes < 0)
+            return false;
+
+        // Non-blocking, so that opening a named pipe returns at once; it is refused below.
+        const OutsideFileDescriptor descriptor (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (descriptor.fd < 0 || ::fstat (descriptor.fd, &status) != 0 || ! S_ISREG (status.st_mode)
+            || (juce::int64) status.st_size > maxBytes)
+            return false;
+
+        // One byte more than the limit is asked for, so a file that grew meanwhile is noticed.
+        juce::MemoryBlock bytes;
+        const auto capacity = (size_t) juce::jmin (maxBytes + 1, (juce::int64) status.st_size + 1);
+        bytes.setSize (juce::jmax ((size_t) 1, capacity));
+        size_t used = 0;
+        for (;;)
+        {
+            if (used == bytes.getSize())
+            {
+                if ((juce::int64) used > maxBytes)
+                    return false;
+                bytes.setSize ((size_t) juce::jmin (maxBytes + 1, (juce::int64) used * 2));
+            }
+
+            const auto got = ::read (descriptor.fd, static_cast<char*> (bytes.getData()) + used, bytes.getSize() - used);
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+
+            if (got == 0)
+                break;
+
+            used += (size_t) got;
+        }
+
+        if ((juce::int64) used > maxBytes)
+            return false;
+
+        text = juce::String::createStringFromData (bytes.getData(), (int) used);
+        return true;
+    }
+
+    std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, juce::String* parseError)
+    {
+        const auto parsed = outsideWithoutDocumentType (text);
+
+        // The framework's parser never returns from a processing instruction that is followed
+        // by text inside an element; none of our documents holds one past its prolog, so such
+        // a document is refused before it reaches the parser.
+        if (juce::String (outsideSkipProlog (parsed.getCharPointer())).contains ("<?"))
+        {
+            if (parseError != nullptr)
+                *parseError = "processing instruction inside the document";
+            return nullptr;
+        }
+
+        // A document made from text has no file beside it, so the parser reads nothing else.
+        juce::XmlDocument document (parsed);
+        auto root = document.getDocumentElement();
+        if (parseError != nullptr)
+            *parseError = root == nullptr ? document.getLastParseError() : juce::String();
+        return root;
+    }
+
+    std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, juce::String* parseError, juce::int64 maxBytes)
+    {
+        juce::String text;
+        if (! KreadOutsideFileText (file, text, maxBytes))
+        {
+            if (parseError != nullptr)
+                *parseError = "file not readable";
+            return nullptr;
+        }
+
+        return KparseOutsideXMLText (text, parseError);
+    }
+}

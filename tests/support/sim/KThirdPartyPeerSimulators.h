@@ -1,0 +1,95 @@
+#pragma once
+
+#include "tests/support/KNetTestSupport.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace KTest
+{
+    /** A device of the HTTP platform on 127.0.0.1 and a port of its own: every request gets
+        the status the test chose, a GET the JSON document set for it (or "{}"), a PUT an
+        empty JSON list. Every request is recorded (method, path, body). */
+    class KGallentaHttpDeviceSimulator
+    {
+    public:
+        KGallentaHttpDeviceSimulator();
+
+        int KgetPort() const noexcept { return server.KgetPort(); }
+
+        void KsetStatus (int status);
+        void KsetDocument (const std::string& json);
+
+        std::vector<KHttpTestServer::Request> KgetRequests() const { return server.KgetRequests(); }
+        bool KwaitForRequests (int count, int timeoutMs = 5000) const { return server.KwaitForRequests (count, timeoutMs); }
+
+    private:
+        std::string kanswer (const KHttpTestServer::Request& request);
+
+        mutable std::mutex mutex;
+        int status = 200;
+        std::string document = "{}";
+        KHttpTestServer server;
+
+        JUCE_DECLARE_NON_COPYABLE (KGallentaHttpDeviceSimulator)
+    };
+
+    /** A raw device of another maker on 127.0.0.1: a stream port that cuts requests at a
+        request end byte and answers each with the scripted reply (nothing for an empty
+        one), and a datagram port that records what arrives. */
+    class KRawThirdPartyDeviceSimulator
+    {
+    public:
+        explicit KRawThirdPartyDeviceSimulator (char requestEnd = '\r');
+
+        int KgetTcpPort() const noexcept { return tcp.KgetPort(); }
+        int KgetUdpPort() const noexcept { return udp.KgetPort(); }
+
+        /** The bytes answered to every following request. */
+        void KsetReply (const std::string& reply);
+
+        std::vector<std::string> KgetRequests() const { return tcp.KgetRequests(); }
+        int KgetAcceptedCount() const { return tcp.KgetAcceptedCount(); }
+        bool KwaitForRequests (int count, int timeoutMs = 5000) const;
+
+        /** The next datagram on the datagram port, if one comes within the time. */
+        std::optional<KUdpTestPeer::Datagram> KreceiveDatagram (int timeoutMs = 5000) { return udp.Kreceive (timeoutMs); }
+
+    private:
+        mutable std::mutex mutex;
+        std::string reply;
+        KTcpTestServer tcp;
+        KUdpTestPeer udp;
+
+        JUCE_DECLARE_NON_COPYABLE (KRawThirdPartyDeviceSimulator)
+    };
+
+    /** A controller of another maker connected to the console's 3rd-party control port: it
+        sends text commands ended by CR and reads the replies. */
+    class KThirdPartyControlClient
+    {
+    public:
+        explicit KThirdPartyControlClient (int port);
+
+        bool KisConnected() const noexcept { return peer.KisConnected(); }
+
+        /** Sends the command followed by CR. */
+        bool KsendCommand (const std::string& command);
+
+        /** What arrives until count bytes have come or the time is up. */
+        std::string KreadReply (int count, int timeoutMs = 5000);
+
+        void Kclose() { peer.Kclose(); }
+
+    private:
+        KTcpTestPeer peer;
+
+        JUCE_DECLARE_NON_COPYABLE (KThirdPartyControlClient)
+    };
+}

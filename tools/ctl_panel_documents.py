@@ -1,0 +1,515 @@
+#!/usr/bin/env python3
+"""Writes the property-panel documents of the control-logic blocks that have one,
+resources/embedded/panels/Kelvan_<block NAME>.xml (compiled in as "Kelvan_<NAME>_xml").
+
+Each panel is one EXPANABLE_PANEL page (definition 130021, "PEMBRA_EXPANABLE_PANEL") whose
+controls are bound to parameters of the block by a long-form DSP_CONTROL: MOD_DEF_NAME (the
+block's NAME), MOD_TYPE (the parameter's MODTYPE in the control-logic definition document unless
+the panel table gives one), CHNL_ID 255 (the module) unless the table gives one, AUX_ID 0 and
+PARAM_ID. The PANELS table below is the content; this file only lays it out.
+
+    python3 tools/ctl_panel_documents.py            rewrites the documents
+    python3 tools/ctl_panel_documents.py --check    exits 1 when a document differs
+
+Layout rules (10-pixel grid):
+- A heading is a label across the page. A row is a caption label at the left and its control
+  beside it. A row of channel marks ("#i" per input, "#o" per output) and a row of per-channel
+  controls repeat their first element to the right (MULTI_X_OFFSET 10).
+- A table is a row of column headings with one row of cells under it; cells marked per input or
+  per output repeat downwards (CHANNEL_DIRECTION "Vertical", MULTI_Y_OFFSET 10). A table is the
+  last item of its panel, so its rows grow into free space.
+- A control's NAME is its caption (the row's caption, or the table column it stands in).
+  Read-only controls carry NON_CONTROLLABLE "TRUE"; read-only state buttons BUTTON_TYPE "10".
+  Text boxes show the parameter's value type (TEXT_VT = its VT); byte streams in hexadecimal
+  (TEXT_VT "4", HEX_CONV "1").
+"""
+
+import argparse
+import os
+import sys
+import xml.etree.ElementTree as ET
+from dataclasses import dataclass, field
+from typing import Dict, List, Optional, Union
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir)
+OUTPUT_FOLDER = os.path.join(ROOT, "resources", "embedded", "panels")
+CTL_DOCUMENT = os.path.join(ROOT, "resources", "embedded", "definitions", "KelvanCTLComponentConf.xml")
+
+PAGE_ID = 130021
+LABEL, TEXT_BOX, STATE_BUTTON, SLIDER, OPTION_DIAL, NUMBER_BOX, TEXT_EDITOR = (
+    112100, 112009, 112005, 112002, 112011, 112013, 116006)
+
+PAGE_WIDTH = 700
+ROW_HEIGHT, ROW_PITCH = 20, 30
+CAPTION_X, CAPTION_WIDTH = 10, 210
+CONTROL_X, CONTROL_WIDTH = 230, 120
+CHANNEL_WIDTH = 60
+COLUMN_WIDTH = 150
+GAP = 10
+
+
+@dataclass
+class Control:
+    kind: int
+    param: int
+    editable: bool = False
+    per: str = ""            # "", "in" or "out"
+    mod_type: Optional[int] = None
+    channel: int = 255
+    width: int = 0
+    height: int = ROW_HEIGHT
+    extra: Dict[str, str] = field(default_factory=dict)
+
+
+@dataclass
+class Heading:
+    text: str
+
+
+@dataclass
+class Row:
+    caption: str
+    control: Control
+
+
+@dataclass
+class Marks:
+    """A "Channel" row of "#i" or "#o" labels, one per input or output."""
+    per: str
+
+
+@dataclass
+class Hint:
+    text: str
+
+
+@dataclass
+class IfMark:
+    """The condition word of a table row: `first` on the first row, `others` below it."""
+    first: str
+    others: str
+
+
+@dataclass
+class Cell:
+    content: Union[Control, Marks, IfMark]
+    per: str = ""
+
+
+@dataclass
+class Table:
+    headings: List[str]
+    cells: List[Cell]
+
+
+@dataclass
+class Panel:
+    block: str
+    title: str
+    items: list
+
+
+def ro(kind, param, per="", **kw):
+    return Control(kind, param, False, per, **kw)
+
+
+def rw(kind, param, per="", **kw):
+    return Control(kind, param, True, per, **kw)
+
+
+def ui_slider(block, dial_type, hint):
+    return Panel(block, "UI Slider", [
+        Row("Input Value", ro(TEXT_BOX, 0)),
+        Row("Output Value", ro(TEXT_BOX, 1)),
+        Heading("Module Parameters"),
+        Row("Input/Output Range Low (0%)", rw(TEXT_BOX, 2)),
+        Row("Input/Output Range High (100%)", rw(TEXT_BOX, 3)),
+        Row("Input Pass through to Output", rw(OPTION_DIAL, 5)),
+        Heading("UI Object"),
+        Row("UI Object", rw(SLIDER, 4, width=240, extra={
+            "DIAL_TYPE": str(dial_type), "CTL_REMAP": "TRUE", "CTL_REMAP_MIN": "0.0", "CTL_REMAP_MAX": "100.0",
+            "CTL_REMAP_DEC": "1", "CTL_REMAP_UNIT": "%"})),
+        Hint(hint),
+    ])
+
+
+def numeric_sum(block, title):
+    return Panel(block, title, [
+        Heading("Module Input/Output Value"),
+        Marks("in"),
+        Row("Input Value", ro(TEXT_BOX, 0, "in")),
+        Row("Output Result", ro(TEXT_BOX, 1)),
+    ])
+
+
+PANELS = [
+    Panel("LTIMER_C", "Logic Timer", [
+        Heading("Module Output Value"),
+        Row("Output State", ro(STATE_BUTTON, 0)),
+        Heading("Module Parameters"),
+        Row("Start Timer", rw(STATE_BUTTON, 1)),
+        Row("Trigger Time (s)", rw(SLIDER, 2, width=240)),
+    ]),
+    Panel("LTRIG__C", "Logic Trigger Queue", [
+        Heading("Module Input/Output Value"),
+        Marks("in"),
+        Row("Input State", ro(STATE_BUTTON, 0, "in")),
+        Row("Output State", ro(STATE_BUTTON, 1)),
+        Heading("Module Parameters"),
+        Row("Pulse Width (s)", rw(SLIDER, 2, width=240)),
+    ]),
+    Panel("LFLICK_C", "Logic flickering filter", [
+        Marks("in"),
+        Row("Input State", ro(STATE_BUTTON, 0, "in")),
+        Row("Output State", ro(STATE_BUTTON, 1, "in")),
+        Row("Flicker Filter Delay (sec)", rw(SLIDER, 2, width=240)),
+    ]),
+    Panel("LFLIPF_C", "Logic Flip Flop", [
+        Row("Set State", ro(STATE_BUTTON, 0)),
+        Row("Reset State", ro(STATE_BUTTON, 1)),
+        Row("Trigger State", ro(STATE_BUTTON, 2)),
+        Row("Persistent State", ro(STATE_BUTTON, 4, mod_type=5)),
+    ]),
+    ui_slider("UISLID_C", 10, "Drag this UI object onto a touch panel page to control the block from the panel."),
+    ui_slider("UIRBTN_C", 12, "Drag several of these UI objects onto a touch panel page to make radio buttons; "
+                              "each button defines its own action value."),
+    Panel("ULUA___C", "Lua Script", [
+        Row("Script Error", ro(STATE_BUTTON, 1)),
+        Row("Lua Script Body", rw(TEXT_EDITOR, 0, mod_type=0, width=440, height=300,
+                                  extra={"F_SIZE": "15", "LOAD_FILE": "TRUE"})),
+        Row("Debug Log", ro(TEXT_EDITOR, 2, mod_type=9, width=440, height=120)),
+    ]),
+    Panel("NRCONV_C", "Numeric Range Convertor", [
+        Heading("Module Input/Output Value"),
+        Marks("in"),
+        Row("Input Value", ro(TEXT_BOX, 0, "in")),
+        Row("Output Value", ro(TEXT_BOX, 1, "in")),
+        Row("Range Input Low", rw(TEXT_BOX, 2)),
+        Row("Range Input High", rw(TEXT_BOX, 3)),
+        Row("Range Output Low", rw(TEXT_BOX, 4)),
+        Row("Range Output High", rw(TEXT_BOX, 5)),
+    ]),
+    Panel("NIF____C", "Numeric Value If Statement", [
+        Heading("Module Input Numeric Value"),
+        Row("Input Value", ro(TEXT_BOX, 0)),
+        Row("Matched Condition #", ro(TEXT_BOX, 1)),
+        Table(["Condition", "Numeric Value", "Output"], [
+            Cell(Marks("out"), "out"),
+            Cell(IfMark("if", "else if"), "out"),
+            Cell(rw(OPTION_DIAL, 3, "out"), "out"),
+            Cell(rw(TEXT_BOX, 4, "out"), "out"),
+            Cell(ro(STATE_BUTTON, 2, "out"), "out"),
+        ]),
+    ]),
+    numeric_sum("NADD___C", "Numeric Value Add"),
+    numeric_sum("NMULT__C", "Numeric Value Multiply"),
+    Panel("NSUB___C", "Numeric Value Substract", [
+        Row("Input Value", ro(TEXT_BOX, 0)),
+        Row("Output Result", ro(TEXT_BOX, 2)),
+        Heading("Substract Values"),
+        Marks("in"),
+        Row("Subtrat Value", ro(TEXT_BOX, 1, "in")),
+    ]),
+    Panel("NINC___C", "Numeric Value Increment", [
+        Heading("Module Input/Output Value"),
+        Row("Reset Value", ro(STATE_BUTTON, 0)),
+        Row("Increment", ro(STATE_BUTTON, 1)),
+        Row("Decrement", ro(STATE_BUTTON, 2)),
+        Row("Output", ro(TEXT_BOX, 3)),
+        Heading("Module Parameters"),
+        Row("Step Size", rw(TEXT_BOX, 4)),
+        Row("Low Limit", rw(TEXT_BOX, 5)),
+        Row("High Limit", rw(TEXT_BOX, 6)),
+        Row("Reset Value", rw(TEXT_BOX, 7)),
+    ]),
+    Panel("NINSEL_C", "Numeric Input Select", [
+        Heading("Module Input/Output Value"),
+        Row("Select Input", ro(TEXT_BOX, 0)),
+        Row("Output Value", ro(TEXT_BOX, 2)),
+        Marks("in"),
+        Row("Input Value", ro(TEXT_BOX, 1, "in")),
+    ]),
+    Panel("NOUTSELC", "Numeric Output Selector", [
+        Heading("Module Input/Output Value"),
+        Row("Select Output", ro(TEXT_BOX, 0)),
+        Row("Input Value", ro(TEXT_BOX, 1)),
+        Marks("out"),
+        Row("Output Value", ro(TEXT_BOX, 2, "out")),
+    ]),
+    Panel("BEXTRA_C", "Binary Extractor (Fixed Length)", [
+        Row("Module Input Value (Hex)", ro(TEXT_BOX, 0, width=360)),
+        Heading("Module Output Value"),
+        Table(["Channel", "Start Byte", "End Byte", "Extracted Values (Hex)"], [
+            Cell(Marks("out"), "out"),
+            Cell(rw(OPTION_DIAL, 2, "out"), "out"),
+            Cell(rw(OPTION_DIAL, 3, "out"), "out"),
+            Cell(ro(TEXT_BOX, 1, "out"), "out"),
+        ]),
+    ]),
+    Panel("BEXVAR_C", "Binary Extractor (Variable Length)", [
+        Row("Module Input Value (Hex)", ro(TEXT_BOX, 0, width=360)),
+        Heading("Module Output Value"),
+        Table(["Channel", "Field Length", "Fixed Width", "Termination Byte (Hex)", "Extracted Values (Hex)"], [
+            Cell(Marks("out"), "out"),
+            Cell(rw(OPTION_DIAL, 2, "out"), "out"),
+            Cell(rw(OPTION_DIAL, 3, "out"), "out"),
+            Cell(rw(OPTION_DIAL, 4, "out"), "out"),
+            Cell(ro(TEXT_BOX, 1, "out"), "out"),
+        ]),
+    ]),
+    Panel("BIF____C", "Binary If Statement", [
+        Row("Module Input Value (Hex)", ro(TEXT_BOX, 0, width=360)),
+        Row("Matched Condition #", ro(NUMBER_BOX, 1)),
+        Table(["Condition", "Equal To Byte Value (Hex)", "Output"], [
+            Cell(Marks("out"), "out"),
+            Cell(IfMark("if Equal", "else if Equal"), "out"),
+            Cell(rw(TEXT_BOX, 3, "out"), "out"),
+            Cell(ro(STATE_BUTTON, 2, "out"), "out"),
+        ]),
+    ]),
+    Panel("BBUFFERC", "Binary Value Holder", [
+        Heading("Module Input/Output Value"),
+        Row("Capture Value", ro(STATE_BUTTON, 0)),
+        Row("Trigger Mode", rw(OPTION_DIAL, 3)),
+        Table(["Channel", "Input Values (Hex)", "Output Values (Hex)"], [
+            Cell(Marks("in"), "in"),
+            Cell(ro(TEXT_BOX, 1, "in"), "in"),
+            Cell(ro(TEXT_BOX, 2, "in"), "in"),
+        ]),
+    ]),
+    Panel("BINSEL_C", "Binary Input Select", [
+        Heading("Module Input/Output Value"),
+        Row("Select Input", ro(NUMBER_BOX, 0)),
+        Row("Output Value", ro(TEXT_BOX, 2, width=360)),
+        Table(["Channel", "Input Values (Hex)"], [
+            Cell(Marks("in"), "in"),
+            Cell(ro(TEXT_BOX, 1, "in"), "in"),
+        ]),
+    ]),
+    Panel("BSTORE_C", "Binary Data Feedback", [
+        Heading("Module Input Value"),
+        Table(["Channel", "Input Values (Hex)", "Stored Value (Hex)"], [
+            Cell(Marks("in"), "in"),
+            Cell(ro(TEXT_BOX, 0, "in", mod_type=9, channel=0), "in"),
+            Cell(ro(TEXT_BOX, 2, "in", mod_type=5, channel=0), "in"),
+        ]),
+    ]),
+    Panel("LTON___C", "Logic to Numeric Value Conversion", [
+        Heading("Module Input/Output Value"),
+        Marks("in"),
+        Row("Input State", ro(STATE_BUTTON, 0, "in")),
+        Row("Output Value", ro(TEXT_BOX, 1, "in")),
+        Row("On Numeric Value", rw(TEXT_BOX, 2)),
+        Row("Off Numeric Value", rw(TEXT_BOX, 3)),
+    ]),
+    Panel("LTOB___C", "Logic to Binary Date Conversion", [
+        Heading("Module Input State"),
+        Marks("in"),
+        Row("Input State", ro(STATE_BUTTON, 0, "in")),
+        Row("On Byte Value (Hex)", rw(TEXT_BOX, 2)),
+        Row("Off Byte Value (Hex)", rw(TEXT_BOX, 3)),
+        # The output column carries no per-input mark: one box beside the channel column.
+        Table(["Channel", "Output Binary Data (Hex)"], [
+            Cell(Marks("in"), "in"),
+            Cell(ro(TEXT_BOX, 1), ""),
+        ]),
+    ]),
+    Panel("NTOL___C", "Numeric Value to Logic Conversion", [
+        Heading("Module Input/Output Value"),
+        Marks("in"),
+        Row("Input Value", ro(TEXT_BOX, 0, "in")),
+        Row("Output State", ro(STATE_BUTTON, 1, "in")),
+        Row("Check Condition", rw(OPTION_DIAL, 2)),
+        Row("Check Value", rw(TEXT_BOX, 3)),
+    ]),
+    Panel("NTOB___C", "Numeric Value to Binary Conversion", [
+        Row("Output Data Type", rw(OPTION_DIAL, 2)),
+        Row("Swap output byte order", rw(OPTION_DIAL, 3)),
+        Table(["Channel", "Input Value", "Output Byte Stream (Hex)"], [
+            Cell(Marks("in"), "in"),
+            Cell(ro(TEXT_BOX, 0, "in"), "in"),
+            Cell(ro(TEXT_BOX, 1, "in"), "in"),
+        ]),
+    ]),
+    Panel("BTOL___C", "Binary Data To Logic Conversion", [
+        Row("Check Byte Stream Value (Hex)", rw(TEXT_BOX, 2)),
+        Table(["Channel", "Input Byte Stream (Hex)", "Output"], [
+            Cell(Marks("in"), "in"),
+            Cell(ro(TEXT_BOX, 0, "in"), "in"),
+            Cell(ro(STATE_BUTTON, 1, "in"), "in"),
+        ]),
+    ]),
+]
+
+
+def read_parameters():
+    """(block NAME, parameter ID) -> (MODTYPE, VT) from the control-logic document."""
+    table = {}
+    for definition in ET.parse(CTL_DOCUMENT).getroot().iter("DEFINITION"):
+        for parameter in definition.iter("CTL_PARAMETER"):
+            table[(definition.get("NAME"), int(parameter.get("ID")))] = (int(parameter.get("MODTYPE", "0")),
+                                                                         int(parameter.get("VT", "0")))
+    return table
+
+
+def escape(text):
+    return (text.replace("&", "&amp;").replace("\"", "&quot;").replace("'", "&apos;")
+            .replace("<", "&lt;").replace(">", "&gt;"))
+
+
+class Writer:
+    def __init__(self, panel, parameters):
+        self.panel = panel
+        self.parameters = parameters
+        self.lines = []
+        self.next_id = 1
+        self.y = 10
+
+    def element(self, object_id, x, y, width, height, name, attributes, binding=""):
+        parts = [f'DEF_ID="{object_id}"', f'COMP_ID="{self.next_id}"', f'DISPLAY_ORDER="{self.next_id - 1}"',
+                 f'X="{x}"', f'Y="{y}"', f'WIDTH="{width}"', f'HEIGHT="{height}"', f'NAME="{escape(name)}"']
+        parts += [f'{key}="{escape(value)}"' for key, value in attributes]
+        self.next_id += 1
+        text = "  <COMPONENT " + " ".join(parts)
+        self.lines.append(text + ("/>" if not binding else ">\n    " + binding + "\n  </COMPONENT>"))
+
+    @staticmethod
+    def repeat(per, vertical):
+        if not per:
+            return []
+        marks = [("PER_INPUT" if per == "in" else "PER_OUTPUT", "TRUE"),
+                 ("CHANNEL_DIRECTION", "Vertical" if vertical else "Horizontal")]
+        return marks + ([("MULTI_Y_OFFSET", str(GAP))] if vertical else [("MULTI_X_OFFSET", str(GAP))])
+
+    def label(self, x, y, width, name, text, per="", vertical=False, extra=()):
+        self.element(LABEL, x, y, width, ROW_HEIGHT, name, [("LABEL_TEXT", text)] + list(extra) + self.repeat(per, vertical))
+
+    def control(self, c, x, y, width, caption, per, vertical):
+        module_type, value_type = self.parameters[(self.panel.block, c.param)]
+        if c.mod_type is not None:
+            module_type = c.mod_type
+        attributes = []
+        if not c.editable:
+            attributes.append(("NON_CONTROLLABLE", "TRUE"))
+        if c.kind == STATE_BUTTON and not c.editable:
+            attributes.append(("BUTTON_TYPE", "10"))
+        if c.kind == TEXT_BOX:
+            attributes.append(("TEXT_VT", str(value_type)))
+            if value_type == 4:
+                attributes.append(("HEX_CONV", "1"))
+        attributes += list(c.extra.items())
+        attributes += self.repeat(per, vertical)
+        binding = (f'<DSP_CONTROL CH="0" MOD_DEF_NAME="{self.panel.block}" MOD_TYPE="{module_type}" '
+                   f'CHNL_ID="{c.channel}" AUX_ID="0" PARAM_ID="{c.param}"/>')
+        self.element(c.kind, x, y, c.width or width, c.height, caption, attributes, binding)
+
+    def write(self):
+        for item in self.panel.items:
+            if isinstance(item, Heading):
+                self.label(CAPTION_X, self.y, PAGE_WIDTH - 2 * CAPTION_X, "Heading", item.text)
+                self.y += ROW_PITCH
+            elif isinstance(item, Hint):
+                self.label(CAPTION_X, self.y, PAGE_WIDTH - 2 * CAPTION_X, "Hint", item.text)
+                self.y += ROW_PITCH
+            elif isinstance(item, Marks):
+                self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", "Channel")
+                mark = "#i" if item.per == "in" else "#o"
+                self.label(CONTROL_X, self.y, CHANNEL_WIDTH, "Channel", mark, item.per, False)
+                self.y += ROW_PITCH
+            elif isinstance(item, Row):
+                c = item.control
+                self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", item.caption)
+                self.control(c, CONTROL_X, self.y, CHANNEL_WIDTH if c.per else CONTROL_WIDTH, item.caption, c.per, False)
+                self.y += max(ROW_PITCH, c.height + GAP)
+            elif isinstance(item, Table):
+                self.table(item)
+            else:
+                raise TypeError(item)
+
+    def table(self, table):
+        # The condition column of the if-tables holds three cells: mark, word and operator.
+        columns = []
+        heading_index = 0
+        for cell in table.cells:
+            content = cell.content
+            if isinstance(content, (Marks, IfMark)) or (table.headings[0] == "Condition" and isinstance(content, Control)
+                                                         and content.kind == OPTION_DIAL):
+                columns.append((table.headings[0], cell))
+            else:
+                heading_index += 1
+                columns.append((table.headings[heading_index], cell))
+
+        x = CAPTION_X
+        heading_x = {heading: None for heading in table.headings}
+        positions = []
+        for heading, cell in columns:
+            width = 50 if isinstance(cell.content, (Marks, IfMark)) else COLUMN_WIDTH if isinstance(cell.content, Control) and cell.content.kind == TEXT_BOX else 110
+            if heading_x[heading] is None:
+                heading_x[heading] = x
+            positions.append((heading, cell, x, width))
+            x += width + GAP
+
+        header_y, cell_y = self.y, self.y + ROW_PITCH
+        ends = {}
+        for heading, _, left, width in positions:
+            ends[heading] = left + width
+        for heading in table.headings:
+            self.label(heading_x[heading], header_y, ends[heading] - heading_x[heading], "Column", heading)
+
+        for heading, cell, left, width in positions:
+            content = cell.content
+            if isinstance(content, Marks):
+                self.label(left, cell_y, width, "Channel", "#i" if content.per == "in" else "#o", cell.per, True)
+            elif isinstance(content, IfMark):
+                names = [("HAS_DYN_NAME", "TRUE"), ("DYN_NAME_0", content.first)]
+                names += [(f"DYN_NAME_{i}", content.others) for i in range(1, 64)]
+                self.label(left, cell_y, width, "Condition", content.others, cell.per, True, names)
+            else:
+                self.control(content, left, cell_y, width, heading, cell.per, True)
+        self.y = cell_y + 8 * ROW_PITCH
+
+    def document(self):
+        self.write()
+        height = max(200, self.y + 10)
+        head = (f'<?xml version="1.0" encoding="UTF-8"?>\n'
+                f'<!-- Written by tools/ctl_panel_documents.py from its panel table; edit the table, not this file. -->\n'
+                f'<KELVAN>\n'
+                f'<EXPANABLE_PANEL DEF_ID="{PAGE_ID}" COMP_ID="0" NAME="{escape(self.panel.title)}" '
+                f'CONTAINER_WIDTH="{PAGE_WIDTH}" CONTAINER_HEIGHT="{height}">\n')
+        return head + "\n".join(self.lines) + "\n</EXPANABLE_PANEL>\n</KELVAN>\n"
+
+
+def documents():
+    parameters = read_parameters()
+    return {f"Kelvan_{panel.block}.xml": Writer(panel, parameters).document() for panel in PANELS}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="compare instead of writing")
+    arguments = parser.parse_args()
+
+    wanted = documents()
+    differing = []
+    for name, text in sorted(wanted.items()):
+        path = os.path.join(OUTPUT_FOLDER, name)
+        if arguments.check:
+            try:
+                with open(path, encoding="utf-8") as existing:
+                    if existing.read() != text:
+                        differing.append(name)
+            except OSError:
+                differing.append(name)
+        else:
+            os.makedirs(OUTPUT_FOLDER, exist_ok=True)
+            with open(path, "w", encoding="utf-8", newline="\n") as out:
+                out.write(text)
+
+    if differing:
+        print("Differs from the generator's output: " + ", ".join(differing), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,121 @@
+"""Page templates: the pages of the mini panels (named by their definitions' CHILD), of the CAN
+panels (named by the CAN page set-up), of the wall controller and the Dante pages of the
+generic Dante devices (named by their definitions' CHILD).
+
+Each page is one page element with the controls of the panel's face on a 10-pixel grid. The
+controls are not bound to any parameter: the engineer binds them. A control's number on the
+panel (CONTROLLER_ID) counts from 1 in reading order.
+"""
+
+from xmlform import COLOURS, GenerationError, attributes, document
+
+FOLDER = "pages"
+PANEL_XML_TYPE = 6
+DANTE_PAGE_XML_TYPE = 3
+
+MINI_PAGE, CAN_PAGE, WALL_PAGE, DANTE_PAGE = 130008, 130024, 130023, 130020
+MINI_BUTTON, MINI_DIAL = 113000, 113001
+WALL_CONTROL = 113003
+CAN_BUTTON, CAN_DIAL = 113004, 113005
+
+# A face is a list of rows; a row is a list of control kinds ("key" or "knob").
+KEY, KNOB = "key", "knob"
+
+# Mini panels: (file, page name, rows). The front plate is 120 by 240. The one-knob panel's
+# page keeps the form it was first compiled in with: no control, the engineer places the knob.
+MINI_PANELS = (
+    ("PanelMini_Mini_K1.xml", "Mini K1", ()),
+    ("PanelMini_Mini_K4.xml", "Mini K4", ((KNOB, KNOB), (KNOB, KNOB))),
+    ("PanelMini_Mini_S4.xml", "Mini S4", ((KEY,), (KEY,), (KEY,), (KEY,))),
+    ("PanelMini_Mini_S4K1.xml", "Mini S4K1", ((KNOB,), (KEY, KEY), (KEY, KEY))),
+    ("PanelMini_Mini_S8.xml", "Mini S8", ((KEY, KEY), (KEY, KEY), (KEY, KEY), (KEY, KEY))),
+)
+MINI_SIZE = (120, 240)
+
+# CAN panels: (file, page name, rows), on a page of 400 by 300.
+CAN_PANELS = (
+    ("CAN_K1.xml", "1 Knob", ((KNOB,),)),
+    ("CAN_S4.xml", "4 Buttons", ((KEY, KEY), (KEY, KEY))),
+    ("CAN_S4K1.xml", "4 Buttons 1 Knob", ((KNOB,), (KEY, KEY), (KEY, KEY))),
+)
+CAN_SIZE = (400, 300)
+
+# The wall controller's page: eight buttons in two columns, on the 800 by 600 page.
+WALL_PANEL = ("Panel_Brastel.xml", "Wall Page", ((KEY, KEY),) * 4)
+WALL_SIZE = (800, 600)
+
+# The Dante pages of the generic Dante devices: an empty page of the small touch panel's size,
+# which the engineer fills.
+DANTE_PAGES = (("GenericDante.xml", "Dante"), ("GenericConfigurableDante.xml", "Dante"))
+DANTE_SIZE = (699, 395)
+
+KINDS = {
+    MINI_PAGE: {KEY: MINI_BUTTON, KNOB: MINI_DIAL},
+    CAN_PAGE: {KEY: CAN_BUTTON, KNOB: CAN_DIAL},
+    WALL_PAGE: {KEY: WALL_CONTROL},
+}
+ELEMENTS = {MINI_PAGE: "MINI_PANEL", CAN_PAGE: "CAN_PANEL", WALL_PAGE: "BRASTEL_PANEL", DANTE_PAGE: "PEMBRA_PANEL"}
+CONTROL_SIZE = {KEY: (40, 30), KNOB: (60, 60)}
+LABELS = {KEY: "Key", KNOB: "Knob"}
+ROW_GAP = 20
+
+
+def _controls(page_id, rows, size):
+    """The COMPONENT elements of the face, rows centred across the page."""
+    width, height = size
+    if not rows:
+        return ""
+    row_heights = [max(CONTROL_SIZE[kind][1] for kind in row) for row in rows]
+    y = (height - sum(row_heights) - ROW_GAP * (len(rows) - 1)) // 2
+    y -= y % 10
+    text, number = "", 0
+    counters = {KEY: 0, KNOB: 0}
+    for row, row_height in zip(rows, row_heights):
+        slot = width // len(row)
+        for column, kind in enumerate(row):
+            number += 1
+            counters[kind] += 1
+            w, h = CONTROL_SIZE[kind]
+            x = column * slot + (slot - w) // 2
+            x -= x % 10
+            attrs = [("DEF_ID", KINDS[page_id][kind]), ("COMP_ID", number), ("DISPLAY_ORDER", number - 1),
+                     ("X", x), ("Y", y + (row_height - h) // 2), ("WIDTH", w), ("HEIGHT", h)] + list(COLOURS)
+            label = "%s %d" % (LABELS[kind], counters[kind])
+            if page_id == MINI_PAGE:
+                attrs += [("CONTROLLER_ID", number), ("MINI_LABEL", label)]
+            else:
+                attrs += [("CTRL_DESC", label)]
+            text += "\n<COMPONENT" + attributes(attrs) + ">\n</COMPONENT>"
+        y += row_height + ROW_GAP
+    if y - ROW_GAP > height:
+        raise GenerationError("the controls do not fit the page of %d by %d" % size)
+    return text
+
+
+def _page(page_id, name, size, rows):
+    attrs = [("DEF_ID", page_id)] + list(COLOURS)
+    attrs += [("CONTAINER_WIDTH", size[0]), ("CONTAINER_HEIGHT", size[1]), ("NAME", name), ("BG_COLOR", "black")]
+    element = ELEMENTS[page_id]
+    return "\n<" + element + attributes(attrs) + ">" + _controls(page_id, rows, size) + "\n</" + element + ">"
+
+
+def documents(library):
+    made = []
+    named = set(library.child_names())
+    for file_name, name, rows in MINI_PANELS:
+        if file_name not in named:
+            raise GenerationError(file_name + ": no mini panel definition names it")
+        comment = "The page of the %s mini panel: its keys and knobs, each bound by the engineer" % name
+        made.append((FOLDER, file_name, document(PANEL_XML_TYPE, comment, _page(MINI_PAGE, name, MINI_SIZE, rows))))
+    for file_name, name, rows in CAN_PANELS:
+        comment = "CAN page template \"%s\": the controls of the panel on the bus, each bound by the engineer" % name
+        made.append((FOLDER, file_name, document(PANEL_XML_TYPE, comment, _page(CAN_PAGE, name, CAN_SIZE, rows))))
+    file_name, name, rows = WALL_PANEL
+    made.append((FOLDER, file_name, document(PANEL_XML_TYPE, "The wall controller's first page: eight buttons, "
+                                             "each given its action by the engineer", _page(WALL_PAGE, name, WALL_SIZE, rows))))
+    for file_name, name in DANTE_PAGES:
+        if file_name not in named:
+            raise GenerationError(file_name + ": no Dante device definition names it")
+        made.append((FOLDER, file_name, document(DANTE_PAGE_XML_TYPE, "The page of a generic Dante device, "
+                                                 "left for the engineer to fill", _page(DANTE_PAGE, name, DANTE_SIZE, ()))))
+    return made
