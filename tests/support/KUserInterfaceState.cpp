@@ -42,6 +42,7 @@ namespace KTest
                     "ui.canvasResources=" + juce::String ((int) KareCanvasResourcesCreated()) + "|" + juce::String (gColourModuleFill.getARGB())
                         + "|" + juce::String ((int) (gPathAudioIn != nullptr)) + "|" + juce::String ((int) gImageTile.isValid()),
                     "ui.componentDragActive=" + juce::String ((int) gComponentDragActive),
+                    "ui.draggedComponents=" + juce::String (gDraggedComponents.size()),
                 };
             },
             [] {
@@ -50,6 +51,7 @@ namespace KTest
                 KUtility::KclearModalDialogResultListeners();
                 KreleaseCanvasResources();
                 gComponentDragActive = false;
+                gDraggedComponents.clear();
             });
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/canvas/KGUIComponent.h"
 
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 
 #include <algorithm>
@@ -103,6 +104,32 @@ void KGUIComponent::KperformPopupAction (int actionID)
 {
     if (actionID != 0)
         KUtility::KwriteLogText (K_LOG_ERROR, "KGUIComponent->KperformPopupAction : Invalid Popup menu action ID=" + juce::String (actionID));
+}
+
+void KGUIComponent::KaddSharedPopupItem (juce::PopupMenu& menu, int actionID)
+{
+    int textRow = 0;
+    switch (actionID)
+    {
+        case kPopupDelete: textRow = 89; break;
+        case kPopupCopy: textRow = 87; break;
+        case kPopupMoveToTop: textRow = 438; break;
+        case kPopupMoveToBack: textRow = 439; break;
+        default: return;
+    }
+    menu.addItem (actionID, KUtility::KgetLocalizedText (textRow));
+}
+
+bool KGUIComponent::KperformSharedPopupAction (int actionID)
+{
+    switch (actionID)
+    {
+        case kPopupDelete: kcallListeners ([] (KGUIComponentListener& l) { l.KguiComponentDeleteRequestHandler(); }); return true;
+        case kPopupCopy: kcallListeners ([] (KGUIComponentListener& l) { l.KguiComponentCopyRequestHandler(); }); return true;
+        case kPopupMoveToTop: kcallListeners ([] (KGUIComponentListener& l) { l.KguiComponentBringToFrontRequestHandler(); }); return true;
+        case kPopupMoveToBack: kcallListeners ([] (KGUIComponentListener& l) { l.KguiComponentSendToBackRequestHandler(); }); return true;
+        default: return false;
+    }
 }
 
 void KGUIComponent::KupdateDataModel() {}

@@ -77,6 +77,20 @@ public:
 
     // --- non-virtual operations ---
 
+    /** The edit items that several view kinds offer in their menus; each one is a request to
+        the display. Which of them a view shows, and in which order, is the view kind's own. */
+    static constexpr int kPopupDelete = 40;
+    static constexpr int kPopupCopy = 41;
+    static constexpr int kPopupMoveToTop = 42;
+    static constexpr int kPopupMoveToBack = 43;
+
+    /** Adds one of the shared edit items with its interface text; other IDs add nothing. */
+    static void KaddSharedPopupItem (juce::PopupMenu& menu, int actionID);
+
+    /** Sends the request of a shared edit item to every display; false (nothing sent) for
+        any other ID, which the view kind handles or leaves to KperformPopupAction. */
+    bool KperformSharedPopupAction (int actionID);
+
     /** Appends the display unless it is null or registered already. */
     void KaddGUIComponentListener (KGUIComponentListener* listener);
     void KremoveGUIComponentListener (KGUIComponentListener* listener);

@@ -1,6 +1,7 @@
 #include "ui/canvas/KGUIDragableComponent.h"
 
 bool gComponentDragActive = false;
+juce::Array<KGUIComponent*> gDraggedComponents;
 
 KGUIDragableComponent::KGUIDragableComponent (KComponent* model) : KGUIExpandableComponent (model) {}
 
@@ -91,8 +92,12 @@ void KGUIDragableComponent::KstartComponentDrag (KGUIDragableComponent* view)
     if (view == nullptr || gComponentDragActive)
         return;
 
-    // The payload that drop targets read is the drag-and-drop linking's; until then the drag
-    // carries the view's name so that a target can at least tell a view drag apart.
     gComponentDragActive = true;
-    view->startDragging ("KGUIDragableComponent", view, juce::ScaledImage (juce::Image (juce::Image::ARGB, 1, 1, true)));
+    gDraggedComponents.clearQuick();
+    gDraggedComponents.add (view);
+    juce::Component::beginDragAutoRepeat (50);
+    const KDragAndDropData::Ptr data (new KDragAndDropData (KDragAndDropData::kDragKindComponents, &gDraggedComponents));
+    // The framework draws a picture of the source when it is given none; a transparent pixel
+    // keeps the drag without one.
+    view->startDragging (juce::var (data.get()), view, juce::ScaledImage (juce::Image (juce::Image::ARGB, 1, 1, true), 1.0));
 }

@@ -1,10 +1,7 @@
 #pragma once
 
+#include "ui/canvas/KDragAndDropData.h"
 #include "ui/canvas/KGUIExpandableComponent.h"
-
-/** Set while a drag-and-drop of a view is under way, so that one gesture starts at most one;
-    cleared at the next release. Message thread only. */
-extern bool gComponentDragActive;
 
 /** The base of the control-page item views: in edit mode (display mode 0) a sizable view; in
     live mode (1) it hands its mouse to the live hooks its subclasses fill in; with Ctrl in live
@@ -30,7 +27,8 @@ public:
     virtual void KliveMouseDrag (const juce::MouseEvent& event);
     virtual void KeditDoubleClick (const juce::MouseEvent& event);
 
-    /** Starts a drag-and-drop of the view unless one is already under way in this gesture. */
+    /** Starts a drag-and-drop of the view (kind 7, gDraggedComponents holding just the view,
+        no picture) unless one is already under way in this gesture. */
     static void KstartComponentDrag (KGUIDragableComponent* view);
 
 private:

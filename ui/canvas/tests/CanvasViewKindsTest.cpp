@@ -119,6 +119,16 @@ TEST_F (CanvasViewKinds, DraggableViewFollowsTheDisplayMode)
             KTest::KmouseDown (view, { 10, 10 }, c.mods);
             KTest::KmouseDrag (view, { 14, 16 }, c.mods);
             dragAndDropSeen = gComponentDragActive;
+            if (dragAndDropSeen)
+            {
+                // The drag carries the view as a kind 7 payload that drop targets read.
+                auto* data = KDragAndDropData::KfromDescription (view.getCurrentDragDescription());
+                ASSERT_NE (nullptr, data);
+                EXPECT_EQ (7, data->dragKind);
+                EXPECT_EQ (static_cast<void*> (&gDraggedComponents), data->dragPayload);
+                EXPECT_EQ (1, gDraggedComponents.size());
+                EXPECT_EQ (&view, dynamic_cast<LiveTestView*> (gDraggedComponents.getFirst()));
+            }
             KTest::KmouseUp (view, { 14, 16 }, c.mods.withoutMouseButtons());
         }
         else

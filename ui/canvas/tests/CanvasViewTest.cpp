@@ -38,15 +38,17 @@ namespace
         {
             if (! menu)
                 return false;
-            popup.addItem (40, "Delete");
-            popup.addItem (41, "Copy");
+            for (const int item : { KGUIComponent::kPopupDelete, KGUIComponent::kPopupCopy, KGUIComponent::kPopupMoveToTop,
+                                    KGUIComponent::kPopupMoveToBack, 44 })
+                KaddSharedPopupItem (popup, item);
             return true;
         }
 
         void KperformPopupAction (int actionID) override
         {
             log.add ("popupAction " + juce::String (actionID));
-            KGUISizableComponent::KperformPopupAction (actionID);
+            if (! KperformSharedPopupAction (actionID))
+                KGUISizableComponent::KperformPopupAction (actionID);
         }
 
     private:
@@ -258,6 +260,48 @@ TEST_F (CanvasView, PopupMenuResultReachesOnlyALivingView)
     juce::PopupMenu::dismissAllActiveMenus();
     KTest::KpumpMessagesUntil ([] { return false; }, 200);
     EXPECT_TRUE (actions.isEmpty());
+}
+
+TEST_F (CanvasView, SharedEditItemsBecomeDisplayRequests)
+{
+    CanvasTestDisplay parent;
+    auto model = makeCanvasModel (20, 20, 60, 40);
+    juce::StringArray actions;
+    auto view = makeView<MenuTestView> (model.get(), parent, &parent, actions, true);
+
+    juce::PopupMenu menu;
+    ASSERT_TRUE (view->KfillPopupMenu (menu));
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+    EXPECT_EQ ("40 Delete, 41 Copy, 42 Move to Top, 43 Move to Back", items.joinIntoString (", "));
+
+    struct Case
+    {
+        int actionID;
+        const char* request;
+        const char* log;
+    };
+    const Case cases[] = {
+        { 40, "delete", nullptr },
+        { 41, "copy", nullptr },
+        { 42, "toFront", nullptr },
+        { 43, "toBack", nullptr },
+        { 44, "", "KGUIComponent->KperformPopupAction : Invalid Popup menu action ID=44" },
+        { 39, "", "KGUIComponent->KperformPopupAction : Invalid Popup menu action ID=39" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.actionID);
+        display.calls.clear();
+        const int invalidBefore = logs.KcountLines ("Invalid Popup menu action");
+        view->KperformPopupAction (c.actionID);
+        EXPECT_EQ (juce::String (c.request), display.joined());
+        if (c.log != nullptr)
+            EXPECT_EQ (1, logs.KcountLines (c.log));
+        else
+            EXPECT_EQ (invalidBefore, logs.KcountLines ("Invalid Popup menu action"));
+    }
 }
 
 TEST_F (CanvasView, CornerHandlesResizeThroughTheDisplay)
