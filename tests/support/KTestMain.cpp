@@ -3,10 +3,12 @@
 #include "tests/support/KProcessState.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <juce_events/juce_events.h>
 
 #if CONSOLE_GUI_TESTS
  #include "app/KNativeDisplay.h"
+ #include <juce_gui_basics/juce_gui_basics.h>
  #include "tests/support/KUserInterfaceState.h"
 #endif
 
@@ -27,6 +29,15 @@ int main (int argc, char** argv)
     KTest::KinstallAssertionHook();
 
    #if CONSOLE_GUI_TESTS
+    // Without a display the framework's windows and drags reach a missing screen (a dropped
+    // drag snaps back by measuring it), so a run would end in a crash part way through.
+    if (! ::testing::GTEST_FLAG (list_tests) && juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        std::fprintf (stderr, "The window tests need a display: run them under xvfb-run -a\n");
+        KTest::KremoveAssertionHook();
+        return 1;
+    }
+
     KTest::KaddUserInterfaceState();
    #endif
     KTest::KinstallProcessStateCheck();

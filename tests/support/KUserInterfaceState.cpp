@@ -1,6 +1,8 @@
 #include "tests/support/KUserInterfaceState.h"
 
 #include "tests/support/KProcessState.h"
+#include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KGUIDragableComponent.h"
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
@@ -37,12 +39,19 @@ namespace KTest
                     juce::String ("ui.defaultLookAndFeel=") + typeid (defaultLookAndFeel).name(),
                     "ui.mouseFilter=" + describeMouseFilter(),
                     "ui.modalDialogResultListeners=" + juce::String (KUtility::KgetNumModalDialogResultListeners()),
+                    "ui.canvasResources=" + juce::String ((int) KareCanvasResourcesCreated()) + "|" + juce::String (gColourModuleFill.getARGB())
+                        + "|" + juce::String ((int) (gPathAudioIn != nullptr)) + "|" + juce::String ((int) gImageTile.isValid()),
+                    "ui.componentDragActive=" + juce::String ((int) gComponentDragActive),
+                    "ui.draggedComponents=" + juce::String (gDraggedComponents.size()),
                 };
             },
             [] {
                 KUtility::KresetFontScale();
                 KMouseMoveEventFilter::KdeleteInstance();
                 KUtility::KclearModalDialogResultListeners();
+                KreleaseCanvasResources();
+                gComponentDragActive = false;
+                gDraggedComponents.clear();
             });
     }
 }
