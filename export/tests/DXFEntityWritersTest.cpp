@@ -183,7 +183,7 @@ TEST (DXFEntityWriters, ImageIsFittedToTheWidthAndHungFromTheTop)
     const Case cases[] = {
         { "Audio_Symbol_png", 28, 103, 461, "103", "433", "0.875", "32" },   // narrowed to the width
         { "Audio_Symbol_png", 100, 0, 50, "34", "18", "1", "32" },           // never enlarged: centred
-        { "Usb_png", 13, 50, 40, "56.5", "40", "1", "0" },                   // no picture: 0 by 0
+        { "NoSuchPicture_png", 13, 50, 40, "56.5", "40", "1", "0" },         // no picture: 0 by 0
     };
 
     for (const auto& c : cases)

@@ -52,8 +52,10 @@ namespace
 
 TEST_F (SystemDrawingTest, EveryPortKindDrawsItsLabelInBlackAndItsSymbol)
 {
-    // Symbols after the label, by kind and behaviour (input, output, in-out).
-    struct Case { int objectID; const char* symbols[3]; const char* picture; };
+    // Symbols after the label, by kind and behaviour (input, output, in-out); a picture is
+    // narrowed to 13 wide and hung from the port's top (y 200), so its bottom edge depends on
+    // its own height: 24x20 → 189.167, 24x16 → 191.333, 20x20 → 187, 24x12 → 193.5.
+    struct Case { int objectID; const char* symbols[3]; const char* picture; const char* pictureBottom = nullptr; };
     const Case cases[] = {
         { 280002, { "HATCH", "HATCH", "HATCH" }, nullptr },
         { 280003, { "HATCH", "HATCH", "" }, nullptr },
@@ -61,12 +63,12 @@ TEST_F (SystemDrawingTest, EveryPortKindDrawsItsLabelInBlackAndItsSymbol)
         { 280005, { "HATCH", "HATCH", "" }, nullptr },
         { 280007, { "HATCH", "HATCH", "" }, nullptr },
         { 280008, { "HATCH HATCH", "HATCH HATCH", "" }, nullptr },
-        { 280009, { "IMAGE", "IMAGE", "IMAGE" }, "NetworkInterface_png" },
-        { 280010, { "IMAGE", "IMAGE", "IMAGE" }, "RS232_png" },
-        { 280011, { "IMAGE", "IMAGE", "IMAGE" }, "RS485_png" },
-        { 280012, { "IMAGE", "IMAGE", "IMAGE" }, "Pot_png" },
+        { 280009, { "IMAGE", "IMAGE", "IMAGE" }, "NetworkInterface_png", "189.167" },
+        { 280010, { "IMAGE", "IMAGE", "IMAGE" }, "RS232_png", "191.333" },
+        { 280011, { "IMAGE", "IMAGE", "IMAGE" }, "RS485_png", "191.333" },
+        { 280012, { "IMAGE", "IMAGE", "IMAGE" }, "Pot_png", "187" },
         { 280013, { "", "", "" }, nullptr },
-        { 280020, { "IMAGE", "IMAGE", "IMAGE" }, "Usb_png" },
+        { 280020, { "IMAGE", "IMAGE", "IMAGE" }, "Usb_png", "193.5" },
     };
 
     juce::String all;
@@ -105,8 +107,8 @@ TEST_F (SystemDrawingTest, EveryPortKindDrawsItsLabelInBlackAndItsSymbol)
                 EXPECT_EQ (juce::String (c.picture), images.getLast()->name);
                 const auto& image = entities[1];
                 EXPECT_EQ (juce::String (images.getLast()->handle), image.KgetValue ("340"));
-                EXPECT_EQ ("106.5", image.KgetValue ("10"));
-                EXPECT_EQ ("200", image.KgetValue ("20"));
+                EXPECT_EQ ("100", image.KgetValue ("10"));
+                EXPECT_EQ (juce::String (c.pictureBottom), image.KgetValue ("20"));
             }
             else
             {
