@@ -18,10 +18,10 @@ struct KCardOptions
 };
 
 /** A device whose audio and control hardware is made of IO cards in numbered slots. For each
-    of 24 slots and each of the three sample-rate indices (0 "48KHz", 1 "96KHz", 2 "192KHz")
-    it resolves once, while it loads, the cards the slot may hold, and does the same for the
-    Dante card; it also carries the boot ID, the control map and protocol and the Dante
-    settings. The base of the Pembra device and Lua driver definitions.
+    of 24 slots and each of the three sample-rate indices (0 "48KHz", 1 "96KHz", 2 "192KHz";
+    KUtility::KgetSampleRateName) it resolves once, while it loads, the cards the slot may
+    hold, and does the same for the Dante card; it also carries the boot ID, the control map
+    and protocol and the Dante settings. The base of the Pembra device and Lua driver definitions.
 
     Loading looks IO boards up by name through a definition library manager (by default the
     process-wide one; the owning library passes its own), so the IO board library must be

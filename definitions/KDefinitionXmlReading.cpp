@@ -4,6 +4,7 @@
 #include "foundation/KCheckedAttributes.h"
 #include "foundation/KOutsideXml.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 
 namespace KDefinitionXml
 {
@@ -97,7 +98,7 @@ namespace KDefinitionXml
 
     bool KwriteAttribute (juce::OutputStream& stream, const char* name, const juce::String& value)
     {
-        return KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\""
-                                                           + KUtility::KescapeXMLText (value) + "\"");
+        return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kSpace) + name + KXmlText::kEquals + KXmlText::kQuote
+                                                       + KUtility::KescapeXMLText (value) + KXmlText::kQuote);
     }
 }

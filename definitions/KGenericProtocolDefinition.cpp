@@ -3,6 +3,7 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 #include "thirdparty/KGenericMessageDescription.h"
 
 #include <atomic>
@@ -31,11 +32,13 @@ int KGenericProtocolDefinition::KloadXML (const juce::XmlElement* element)
 
 bool KGenericProtocolDefinition::KsaveXMLAttribute (juce::OutputStream& stream) const
 {
-    return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KDefinitionXmlNames::kTagDefinition)
+    return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                   + KDefinitionXmlNames::kTagDefinition)
         && Base::KsaveXMLAttribute (stream)
         && (! custom || KDefinitionXml::KwriteAttribute (stream, KDefinitionXmlNames::kAttributeCustom, KDefinitionXmlNames::kFlagTrue))
         && description.KwriteXML (stream)
-        && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KDefinitionXmlNames::kTagDefinition + ">");
+        && KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpenEnd
+                                                   + KDefinitionXmlNames::kTagDefinition + KXmlText::kClose);
 }
 
 void KGenericProtocolDefinition::KcopyDefinition (KObjectDefinition* target) const

@@ -7,6 +7,7 @@
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 #include "foundation/KXmlEnvelope.h"
 
 namespace
@@ -70,12 +71,16 @@ bool KGenericProtocolDefinitionLibrary::KhasName (const juce::String& name) cons
 
 bool KGenericProtocolDefinitionLibrary::kwriteLibraryStart (juce::OutputStream& stream) const
 {
-    return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KDefinitionXmlNames::kTagLibrary + ">\n");
+    return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                   + KDefinitionXmlNames::kTagLibrary + KXmlText::kClose
+                                                   + KXmlText::kNewline);
 }
 
 bool KGenericProtocolDefinitionLibrary::kwriteLibraryEnd (juce::OutputStream& stream) const
 {
-    return KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KDefinitionXmlNames::kTagLibrary + ">\n");
+    return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpenEnd
+                                                   + KDefinitionXmlNames::kTagLibrary + KXmlText::kClose
+                                                   + KXmlText::kNewline);
 }
 
 bool KGenericProtocolDefinitionLibrary::KupdateCustomGenericProtocolXML()

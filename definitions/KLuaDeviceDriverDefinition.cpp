@@ -12,6 +12,7 @@
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlEnvelope.h"
 #include "foundation/KXmlNames.h"
+#include "foundation/KXmlText.h"
 
 namespace
 {
@@ -152,7 +153,8 @@ int KLuaDeviceDriverDefinition::KloadXML (const juce::XmlElement* element)
 
 bool KLuaDeviceDriverDefinition::KsaveXMLAttribute (juce::OutputStream& stream) const
 {
-    if (! luaDriverWrite (stream, juce::String ("\n<") + KDefinitionXmlNames::kTagDefinition)
+    if (! luaDriverWrite (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                  + KDefinitionXmlNames::kTagDefinition)
         || ! Base::KsaveXMLAttribute (stream)
         // The signature is read back from files like every other text, so it is escaped too.
         || ! KDefinitionXml::KwriteAttribute (stream, KDefinitionXmlNames::kAttributeSignature, signature)
@@ -169,21 +171,23 @@ bool KLuaDeviceDriverDefinition::KsaveXMLAttribute (juce::OutputStream& stream) 
 
     // The script starts on a line of its own, so that a driver file stays readable.
     if (script.isNotEmpty()
-        && (! luaDriverWrite (stream, " ")
-            || ! luaDriverWrite (stream, "\n")
-            || ! luaDriverWrite (stream, juce::String (KDefinitionXmlNames::kAttributeLuaScript) + "=\"")
+        && (! luaDriverWrite (stream, KXmlText::kSpace)
+            || ! luaDriverWrite (stream, KXmlText::kNewline)
+            || ! luaDriverWrite (stream, juce::String (KDefinitionXmlNames::kAttributeLuaScript) + KXmlText::kEquals
+                                         + KXmlText::kQuote)
             || ! luaDriverWrite (stream, KUtility::KescapeXMLText (script))
-            || ! luaDriverWrite (stream, "\"")))
+            || ! luaDriverWrite (stream, KXmlText::kQuote)))
         return false;
 
-    if (! luaDriverWrite (stream, "\n>"))
+    if (! luaDriverWrite (stream, juce::String (KXmlText::kNewline) + KXmlText::kClose))
         return false;
 
     for (const auto& entry : parameters)
         if (! entry->KwriteXML (stream, KDSPXml::kDeviceParameter))
             return false;
 
-    return luaDriverWrite (stream, juce::String ("\n</") + KDefinitionXmlNames::kTagDefinition + ">");
+    return luaDriverWrite (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpenEnd
+                                   + KDefinitionXmlNames::kTagDefinition + KXmlText::kClose);
 }
 
 void KLuaDeviceDriverDefinition::KcopyDefinition (KObjectDefinition* target) const

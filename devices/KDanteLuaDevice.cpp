@@ -1,6 +1,7 @@
 #include "devices/KDanteLuaDevice.h"
 
 #include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KLuaDeviceDriverDefinition.h"
 #include "definitions/KLuaDeviceDriverDefinitionLibrary.h"
 #include "definitions/KPembraDeviceDefinition.h"
@@ -28,7 +29,7 @@ namespace
 
     bool luaWriteAttribute (juce::OutputStream& stream, const char* name, const juce::String& value)
     {
-        return KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + KUtility::KescapeXMLText (value) + "\"");
+        return KDefinitionXml::KwriteAttribute (stream, name, value);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "dsp/KDSPXmlNames.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 #include "thirdparty/KGenericXmlNames.h"
 
 namespace
@@ -19,7 +20,7 @@ namespace
 
     bool descriptionWriteFlag (juce::OutputStream& stream, const char* name, bool flag)
     {
-        return ! flag || KDefinitionXml::KwriteAttribute (stream, name, KDSPXml::kTrue);
+        return ! flag || KDefinitionXml::KwriteAttribute (stream, name, KXmlText::kTrueWord);
     }
 
     void descriptionReadParameters (const juce::XmlElement& element, const char* tagName,
@@ -237,7 +238,7 @@ bool KGenericProtocolDescription::KwriteXML (juce::OutputStream& stream) const
         return false;
 
     if (! descriptionWriteFlag (stream, KDSPXml::kSpecialHandling, specialHandling)
-        || ! KUtility::KwriteStringToStream (stream, ">"))
+        || ! KUtility::KwriteStringToStream (stream, KXmlText::kClose))
         return false;
 
     if (! kwriteOutMessages (stream, KDSPXml::kTCPStartMessage, tcpStartMessages)
@@ -453,12 +454,14 @@ bool KGenericProtocolDescription::kwriteOutMessages (juce::OutputStream& stream,
     if (list.empty())
         return true;
 
-    if (! KUtility::KwriteStringToStream (stream, juce::String ("\n<") + tagName + ">"))
+    if (! KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen + tagName
+                                                  + KXmlText::kClose))
         return false;
     for (const auto& reference : list)
         if (! reference->KsaveXML (stream))
             return false;
-    return KUtility::KwriteStringToStream (stream, juce::String ("\n</") + tagName + ">");
+    return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpenEnd + tagName
+                                                   + KXmlText::kClose);
 }
 
 const KGenericMessageDescription* KGenericProtocolDescription::kfindMessage (int messageID) const

@@ -3,6 +3,7 @@
 #include "definitions/KDefinitionXmlReading.h"
 #include "dsp/KDSPXmlNames.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 
 int KGenericProtocolParameter::KloadXML (const juce::XmlElement& element)
 {
@@ -15,12 +16,13 @@ int KGenericProtocolParameter::KloadXML (const juce::XmlElement& element)
 
 bool KGenericProtocolParameter::KwriteXML (juce::OutputStream& stream, const char* tagName) const
 {
-    return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + tagName)
+    return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen + tagName)
         && KDefinitionXml::KwriteAttribute (stream, KDSPXml::kParameterEntryID, juce::String (id))
         && KDefinitionXml::KwriteAttribute (stream, KDSPXml::kParameterDataType, juce::String (dataType))
         && KDefinitionXml::KwriteAttribute (stream, KDSPXml::kParameterName, name)
         && KDefinitionXml::KwriteAttribute (stream, KDSPXml::kParameterDefault, defaultText)
-        && KUtility::KwriteStringToStream (stream, juce::String ("></") + tagName + ">");
+        && KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kClose) + KXmlText::kOpenEnd + tagName
+                                                   + KXmlText::kClose);
 }
 
 void KGenericProtocolParameter::KcopyTo (KGenericProtocolParameter* destination) const

@@ -96,4 +96,14 @@ namespace KUtility
 
         return 0;
     }
+
+    bool KisTimeZoneDaylightSaving (int row)
+    {
+        return isTimeZoneRow (row) && gTimeZoneTable[(size_t) row].daylightSaving == "true";
+    }
+
+    juce::String KgetSampleRateName (int code)
+    {
+        return code >= 0 && code < kNumSampleRates ? gSampleRateNames[(size_t) code] : juce::String();
+    }
 }

@@ -9,7 +9,7 @@
     thread (every file header carries it). */
 extern std::atomic<int> gEditionID;
 
-/** Lookups in the per-edition lists and in the time-zone table. All read fixed data; the
+/** Lookups in the per-edition lists, the time-zone table and the sample-rate names. All read fixed data; the
     text lookups return a reference that stays valid until the process ends. Any thread. */
 namespace KUtility
 {
@@ -58,4 +58,12 @@ namespace KUtility
     /** 0 for an empty rule; else the lowest row 1..99 with exactly this rule; 0 (the custom
         row) when none has it. */
     int KgetTimeZoneIndexFromRule (const juce::String& rule);
+
+    /** True only for a row 0..99 whose daylight-saving flag is exactly "true" ("none" and
+        "custom" give false, whatever the rule holds). */
+    bool KisTimeZoneDaylightSaving (int row);
+
+    /** The display name of a sample-rate code 0..2 ("48KHz", "96KHz", "192KHz"); empty for
+        another code. */
+    juce::String KgetSampleRateName (int code);
 }

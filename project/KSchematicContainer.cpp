@@ -7,6 +7,7 @@
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KCheckedAttributes.h"
+#include "foundation/KEditionLookups.h"
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KOutsideXml.h"
@@ -37,8 +38,6 @@ namespace
     constexpr int schematicPropertyFirstMIPS = 44;       // 44 core 1, 45 core 2
     constexpr int schematicPropertyFirstMemory = 46;     // 46 + 2 × kind + core
     constexpr int schematicPropertyPhantom = 210;
-
-    const char* const schematicSamplingRateNames[] = { "48KHz", "96KHz", "192KHz" };
 
     juce::String schematicMemoryAttribute (int kind)
     {
@@ -765,7 +764,7 @@ bool KSchematicContainer::KcalculateMemoryUsage (KBaseDevice* device, int* resul
 
 juce::String KSchematicContainer::KgetSamplingRateName (int code)
 {
-    return code >= 0 && code < (int) std::size (schematicSamplingRateNames) ? schematicSamplingRateNames[code] : juce::String();
+    return KUtility::KgetSampleRateName (code);
 }
 
 //==============================================================================

@@ -247,7 +247,8 @@ public:
     KComponent* KgetSystemComponent() const noexcept { return systemComponent.get(); }
     KComponent* KgetSecondSystemComponent() const noexcept { return secondSystemComponent.get(); }
 
-    /** The name of a sampling-rate code ("48KHz", "96KHz", "192KHz"); empty for another. */
+    /** The name of a sampling-rate code ("48KHz", "96KHz", "192KHz"), from the foundation's
+        one table; empty for another code. */
     static juce::String KgetSamplingRateName (int code);
 
     // --- set-up from the device's data ---

@@ -2,6 +2,7 @@
 
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 #include "thirdparty/KGenericProtocolRecord.h"
 #include "thirdparty/KGenericXmlNames.h"
 
@@ -36,7 +37,7 @@ namespace
 
     bool fieldWriteFlag (juce::OutputStream& stream, const char* name, bool flag)
     {
-        return ! flag || KDefinitionXml::KwriteAttribute (stream, name, KGenericXml::kTrue);
+        return ! flag || KDefinitionXml::KwriteAttribute (stream, name, KXmlText::kTrueWord);
     }
 
     bool fieldWriteNumber (juce::OutputStream& stream, const char* name, int value, bool written)
@@ -102,7 +103,8 @@ bool KGenericFieldDescription::KsaveXML (juce::OutputStream& stream) const
 {
     const bool variableText = KisGenericTextType (dataType) && ! fixedWidth;
 
-    if (! KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KGenericXml::kField)
+    if (! KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                  + KGenericXml::kField)
         || ! fieldWriteNumber (stream, KGenericXml::kID, fieldNumber, true)
         || ! fieldWriteFlag (stream, KGenericXml::kIsKey, isKey)
         || ! fieldWriteFlag (stream, KGenericXml::kIsDeviceKey, isDeviceKey)
@@ -136,9 +138,10 @@ bool KGenericFieldDescription::KsaveXML (juce::OutputStream& stream) const
     if (definedText.isNotEmpty() && ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kDefinedValue, definedText))
         return false;
 
-    return KUtility::KwriteStringToStream (stream, ">")
+    return KUtility::KwriteStringToStream (stream, KXmlText::kClose)
         && (! isProxy || fieldProxy == nullptr || fieldProxy->KsaveXML (stream))
-        && KUtility::KwriteStringToStream (stream, juce::String ("</") + KGenericXml::kField + ">");
+        && KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kOpenEnd) + KGenericXml::kField
+                                                   + KXmlText::kClose);
 }
 
 void KGenericFieldDescription::KparseDefinedValue (const juce::String& text)

@@ -2,6 +2,7 @@
 
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 #include "thirdparty/KGenericFieldDescription.h"
 #include "thirdparty/KGenericProcessProxy.h"
 #include "thirdparty/KGenericXmlNames.h"
@@ -44,7 +45,8 @@ int KGenericMessageDescription::KloadXML (const juce::XmlElement& element)
 
 bool KGenericMessageDescription::KsaveXML (juce::OutputStream& stream) const
 {
-    if (! KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KGenericXml::kMessage)
+    if (! KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                  + KGenericXml::kMessage)
         || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kID, juce::String (messageID))
         || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kName, name)
         || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kDescription, description))
@@ -52,7 +54,7 @@ bool KGenericMessageDescription::KsaveXML (juce::OutputStream& stream) const
     if (lookupTable >= 0 && ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kLookupTable, juce::String (lookupTable)))
         return false;
     if (! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kDirection, juce::String (direction))
-        || ! KUtility::KwriteStringToStream (stream, ">"))
+        || ! KUtility::KwriteStringToStream (stream, KXmlText::kClose))
         return false;
 
     for (const auto& field : fields)
@@ -62,7 +64,8 @@ bool KGenericMessageDescription::KsaveXML (juce::OutputStream& stream) const
         if (! proxy->KsaveXML (stream))
             return false;
 
-    return KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KGenericXml::kMessage + ">");
+    return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpenEnd
+                                                   + KGenericXml::kMessage + KXmlText::kClose);
 }
 
 void KGenericMessageDescription::KcopyTo (KGenericMessageDescription* destination) const

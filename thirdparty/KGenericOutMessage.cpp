@@ -2,6 +2,7 @@
 
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 #include "thirdparty/KGenericXmlNames.h"
 
 bool KGenericOutMessage::KloadXML (const juce::XmlElement& element)
@@ -22,12 +23,14 @@ bool KGenericOutMessage::KsaveXML (juce::OutputStream& stream) const
         { KGenericXml::kStartOffset, startOffset },
     };
 
-    if (! KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KGenericXml::kOutMessage))
+    if (! KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                  + KGenericXml::kOutMessage))
         return false;
     for (const auto& [name, value] : numbers)
         if (value != -1 && ! KDefinitionXml::KwriteAttribute (stream, name, juce::String (value)))
             return false;
-    return KUtility::KwriteStringToStream (stream, juce::String ("></") + KGenericXml::kOutMessage + ">");
+    return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kClose) + KXmlText::kOpenEnd
+                                                   + KGenericXml::kOutMessage + KXmlText::kClose);
 }
 
 void KGenericOutMessage::KcopyNumbersFrom (const KGenericOutMessage& other) noexcept

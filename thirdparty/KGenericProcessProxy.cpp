@@ -2,6 +2,7 @@
 
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 #include "thirdparty/KGenericXmlNames.h"
 
 bool KGenericProcessProxy::KloadXML (const juce::XmlElement& element)
@@ -25,22 +26,24 @@ bool KGenericProcessProxy::KsaveXML (juce::OutputStream& stream) const
     for (auto field : keyFields)
         keyFieldTexts.add (juce::String (field));
 
-    if (! KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KGenericXml::kProcessProxy)
+    if (! KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                  + KGenericXml::kProcessProxy)
         || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kID, juce::String ((int) index))
         || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kKeyFields, keyFieldTexts.joinIntoString (" "))
         || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kValueField, juce::String (valueField)))
         return false;
-    if (createProxy && ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kCreateProxy, KGenericXml::kTrue))
+    if (createProxy && ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kCreateProxy, KXmlText::kTrueWord))
         return false;
     if (bitMask != 0 && ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kBitMask, "0x" + juce::String::toHexString ((int) bitMask).paddedLeft ('0', 2)))
         return false;
     if (bitShift != 0 && ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kBitShift, juce::String ((int) bitShift)))
         return false;
 
-    return KUtility::KwriteStringToStream (stream, ">")
+    return KUtility::KwriteStringToStream (stream, KXmlText::kClose)
         && entries.KsaveXML (stream)
-        && (entries.KgetEntries().empty() || KUtility::KwriteStringToStream (stream, "\n"))
-        && KUtility::KwriteStringToStream (stream, juce::String ("</") + KGenericXml::kProcessProxy + ">");
+        && (entries.KgetEntries().empty() || KUtility::KwriteStringToStream (stream, KXmlText::kNewline))
+        && KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kOpenEnd) + KGenericXml::kProcessProxy
+                                                   + KXmlText::kClose);
 }
 
 std::vector<juce::uint8> KGenericProcessProxy::KparseHardcodedValue (const juce::String& text, int dataType, int& width)

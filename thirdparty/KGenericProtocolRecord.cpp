@@ -2,6 +2,7 @@
 
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 #include "thirdparty/KGenericFieldDataType.h"
 #include "thirdparty/KGenericXmlNames.h"
 
@@ -107,12 +108,14 @@ bool KGenericHardcodedEntries::KsaveXML (juce::OutputStream& stream) const
                                ? recordTextOfBytes (entry.bytes)
                                : KUtility::KconvertRawBytesToHexText (entry.bytes.data(), (unsigned int) entry.bytes.size());
 
-        if (! KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KGenericXml::kHardcodedEntry)
+        if (! KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                      + KGenericXml::kHardcodedEntry)
             || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kEntryNumber, juce::String (entry.entryNumber))
             || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kFieldDataType, juce::String (entry.dataType))
             || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kHardcodedValue, value)
             || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kValueWidth, juce::String (entry.width))
-            || ! KUtility::KwriteStringToStream (stream, juce::String ("></") + KGenericXml::kHardcodedEntry + ">"))
+            || ! KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kClose) + KXmlText::kOpenEnd
+                                                         + KGenericXml::kHardcodedEntry + KXmlText::kClose))
             return false;
     }
     return true;
@@ -156,7 +159,9 @@ bool KGenericProtocolRecord::KloadXML (const juce::XmlElement& element)
 
 bool KGenericProtocolRecord::KsaveXML (juce::OutputStream& stream) const
 {
-    return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KGenericXml::kFieldProxy + ">")
+    return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                   + KGenericXml::kFieldProxy + KXmlText::kClose)
         && entries.KsaveXML (stream)
-        && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KGenericXml::kFieldProxy + ">");
+        && KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpenEnd
+                                                   + KGenericXml::kFieldProxy + KXmlText::kClose);
 }

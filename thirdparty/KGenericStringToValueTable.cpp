@@ -3,6 +3,7 @@
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 #include "thirdparty/KGenericXmlNames.h"
 
 bool KGenericStringToValueTable::KloadXML (const juce::XmlElement& element)
@@ -35,20 +36,25 @@ bool KGenericStringToValueTable::KloadXML (const juce::XmlElement& element)
 
 bool KGenericStringToValueTable::KsaveXML (juce::OutputStream& stream) const
 {
-    if (! KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KGenericXml::kStringTable)
-        || ! KUtility::KwriteStringToStream (stream, juce::String (" ") + KGenericXml::kTableID + "=\"" + juce::String (tableID) + "\">"))
+    if (! KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                  + KGenericXml::kStringTable)
+        || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kTableID, juce::String (tableID))
+        || ! KUtility::KwriteStringToStream (stream, KXmlText::kClose))
         return false;
 
     const bool entriesWritten = valueIndex.KvisitInOrder ([&stream] (int value, const juce::String& text)
     {
-        return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KGenericXml::kEntry)
-            && KUtility::KwriteStringToStream (stream, juce::String (" ") + KGenericXml::kEntryText + "=\"" + KUtility::KescapeXMLText (text) + "\" "
-                                                           + KGenericXml::kEntryValue + "=\"" + juce::String (value) + "\"")
-            && KUtility::KwriteStringToStream (stream, juce::String ("></") + KGenericXml::kEntry + ">");
+        return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                       + KGenericXml::kEntry)
+            && KDefinitionXml::KwriteAttribute (stream, KGenericXml::kEntryText, text)
+            && KDefinitionXml::KwriteAttribute (stream, KGenericXml::kEntryValue, juce::String (value))
+            && KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kClose) + KXmlText::kOpenEnd
+                                                       + KGenericXml::kEntry + KXmlText::kClose);
     });
 
     return entriesWritten
-        && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KGenericXml::kStringTable + ">");
+        && KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpenEnd
+                                                   + KGenericXml::kStringTable + KXmlText::kClose);
 }
 
 void KGenericStringToValueTable::KcopyTo (KGenericStringToValueTable* destination) const

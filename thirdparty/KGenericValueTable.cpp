@@ -3,6 +3,7 @@
 #include "definitions/KDefinitionXmlReading.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KXmlText.h"
 #include "thirdparty/KGenericXmlNames.h"
 
 namespace
@@ -55,25 +56,28 @@ bool KGenericValueTable::KloadXML (const juce::XmlElement& element)
 
 bool KGenericValueTable::KsaveXML (juce::OutputStream& stream) const
 {
-    if (! KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KGenericXml::kValueTable)
+    if (! KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                  + KGenericXml::kValueTable)
         || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kTableID, juce::String (tableID))
         || ! KDefinitionXml::KwriteAttribute (stream, KGenericXml::kDecimals, juce::String (decimals))
-        || ! KUtility::KwriteStringToStream (stream, ">"))
+        || ! KUtility::KwriteStringToStream (stream, KXmlText::kClose))
         return false;
 
     const bool entriesWritten = deviceIndex.KvisitInOrder ([this, &stream] (int deviceValue, int controlValue)
     {
         const auto* text = deviceTextIndex.Kfind (deviceValue);
-        return KUtility::KwriteStringToStream (stream, juce::String ("\n<") + KGenericXml::kEntry)
-            && KUtility::KwriteStringToStream (stream, juce::String (" ") + KGenericXml::kDeviceValue + "=\"" + juce::String (deviceValue) + "\" "
-                                                           + KGenericXml::kControlValue + "=\"" + juce::String (controlValue) + "\" "
-                                                           + KGenericXml::kDisplayText + "=\""
-                                                           + KUtility::KescapeXMLText (text != nullptr ? *text : juce::String()) + "\"")
-            && KUtility::KwriteStringToStream (stream, juce::String ("></") + KGenericXml::kEntry + ">");
+        return KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpen
+                                                       + KGenericXml::kEntry)
+            && KDefinitionXml::KwriteAttribute (stream, KGenericXml::kDeviceValue, juce::String (deviceValue))
+            && KDefinitionXml::KwriteAttribute (stream, KGenericXml::kControlValue, juce::String (controlValue))
+            && KDefinitionXml::KwriteAttribute (stream, KGenericXml::kDisplayText, text != nullptr ? *text : juce::String())
+            && KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kClose) + KXmlText::kOpenEnd
+                                                       + KGenericXml::kEntry + KXmlText::kClose);
     });
 
     return entriesWritten
-        && KUtility::KwriteStringToStream (stream, juce::String ("\n</") + KGenericXml::kValueTable + ">");
+        && KUtility::KwriteStringToStream (stream, juce::String (KXmlText::kNewline) + KXmlText::kOpenEnd
+                                                   + KGenericXml::kValueTable + KXmlText::kClose);
 }
 
 void KGenericValueTable::KcopyTo (KGenericValueTable* destination) const

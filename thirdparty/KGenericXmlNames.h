@@ -71,6 +71,4 @@ namespace KGenericXml
     inline constexpr const char* kPeriodicTime = "PERIODIC_TIME";
     inline constexpr const char* kStartOffset = "MSG_START_OFFSET";
     inline constexpr const char* kSendGap = "MSG_SEND_GAP";
-
-    inline constexpr const char* kTrue = "TRUE";
 }

@@ -391,6 +391,19 @@ TEST_F (SchematicContainerTest, PropertiesShowTheFiguresOfAtMostTwoCoresAndTheRa
     EXPECT_FALSE (schematic.KsetPropertyData (99, 2));
 }
 
+TEST (SchematicSamplingRateNames, RateCodesKeepTheirNamesAndOthersHaveNone)
+{
+    // Reports and rate choices of stored projects show these texts; they must not change.
+    struct Case { int code; const char* name; };
+    const Case cases[] = { { 0, "48KHz" }, { 1, "96KHz" }, { 2, "192KHz" }, { 3, "" }, { -1, "" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        EXPECT_EQ (juce::String (c.name), KSchematicContainer::KgetSamplingRateName (c.code));
+    }
+}
+
 TEST_F (SchematicContainerTest, ResourceLimitsKeepASupportedRate)
 {
     const struct { int rate; std::initializer_list<int> supported; int kept; } cases[] = {
