@@ -80,12 +80,17 @@ class Library:
         self.boards = {b.id: b for b in map(Board, _definitions(root, "KelvanIOBoardConf.xml"))}
         self.boards_by_name = {b.name: b for b in self.boards.values()}
         self.modules = {int(e.get("ID")): e for e in _definitions(root, "KelvanDSPComponentConf.xml")}
+        self.aw_modules = _definitions(root, "KelvanAWDSPComponentConf.xml")
 
     def models_naming(self, file_name):
         return [m for m in self.models if m.child == file_name]
 
     def child_names(self):
         return sorted({m.child for m in self.models})
+
+    def all_modules(self):
+        """Every DSP and AW module definition, each with whether it is an AW module."""
+        return [(e, False) for _, e in sorted(self.modules.items())] + [(e, True) for e in self.aw_modules]
 
     def processor(self, name):
         if name not in self.processors:

@@ -1,6 +1,6 @@
-"""The tables of the generated documents, one module per kind: processor designs and page
-templates. A family module offers documents(library): a list of (folder, file name, text)."""
+"""The tables of the generated documents, one module per kind: processor designs, page
+templates and module pages. A family module offers documents(library): a list of (folder, file name, text)."""
 
-from . import pages, processors
+from . import module_pages, pages, processors
 
-FAMILIES = (processors, pages)
+FAMILIES = (processors, pages, module_pages)

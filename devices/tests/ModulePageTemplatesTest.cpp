@@ -1,0 +1,218 @@
+#include "dsp/KDSPGallentaParameterID.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "foundation/KResources.h"
+#include "model/KObjectFactory.h"
+#include "pages/KControlBaseComponent.h"
+#include "pages/KControlButtonComponent.h"
+#include "pages/KDrawingLabelComponent.h"
+#include "project/KExpandableControlPanelContainer.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+// The control page the processor editor opens for a DSP or AW module: a compiled-in template
+// named after the module's definition, expanded to the module's channels. What each page must
+// address is read from the module's definition (its parameters and their duplicate policies),
+// never from the page.
+namespace
+{
+    constexpr int modulePagesPageID = 130021;
+
+    struct ModulePagesDocument
+    {
+        const char* resource;
+        const char* parameterTag;
+        bool aw;
+    };
+
+    const ModulePagesDocument modulePagesDocuments[] = {
+        { "KelvanDSPComponentConf_xml", "DSP_PARAMETER", false },
+        { "KelvanAWDSPComponentConf_xml", "AW_DSP_PARAMETER", true },
+    };
+
+    /** One module definition of a compiled-in document, with the document it came from. */
+    struct ModulePagesModule
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        const ModulePagesDocument* document;
+    };
+
+    std::vector<ModulePagesModule> modulePagesModules()
+    {
+        std::vector<ModulePagesModule> modules;
+        for (const auto& document : modulePagesDocuments)
+        {
+            int size = 0;
+            const char* data = KUtility::KgetNamedResource (document.resource, size);
+            const auto root = data != nullptr ? juce::parseXML (juce::String::fromUTF8 (data, size)) : nullptr;
+            if (root == nullptr)
+                continue;
+            for (auto* library : root->getChildWithTagNameIterator ("LIBRARY"))
+                for (auto* definition : library->getChildWithTagNameIterator ("DEFINITION"))
+                    modules.push_back ({ std::make_unique<juce::XmlElement> (*definition), &document });
+        }
+        return modules;
+    }
+
+    juce::String modulePagesResource (const juce::XmlElement& module)
+    {
+        return "Kelvan_" + module.getStringAttribute ("NAME") + "_xml";
+    }
+
+    /** Where a parameter is addressed: (channel, aux) for the first family's modules, (offset, 0)
+        for AW modules. */
+    using ModulePagesAddress = std::pair<int, int>;
+    using ModulePagesAddresses = std::multiset<ModulePagesAddress>;
+
+    /** The addresses of every parameter of the module that an expansion to numInputs inputs,
+        numOutputs outputs and numBands bands must show, each once, by parameter. */
+    std::map<juce::String, ModulePagesAddresses> modulePagesExpected (const ModulePagesModule& module, int numInputs,
+                                                                      int numOutputs, int numBands)
+    {
+        const auto& element = *module.element;
+        const auto* io = element.getChildByName ("IO");
+        bool hasInputs = module.document->aw || io == nullptr;
+        for (int i = 0; io != nullptr && i < io->getNumAttributes(); ++i)
+            hasInputs = hasInputs || io->getAttributeName (i).endsWith ("_IN");
+        const int channels = hasInputs ? numInputs : numOutputs;
+        const int auxes = element.getBoolAttribute ("IS_MULTI_FREQUENCY") ? numBands : numOutputs;
+
+        std::map<juce::String, ModulePagesAddresses> expected;
+        for (auto* parameter : element.getChildWithTagNameIterator (module.document->parameterTag))
+        {
+            const auto policy = parameter->getStringAttribute ("DUPLICATE_POLICY");
+            const auto key = module.document->aw ? parameter->getStringAttribute ("HANDLE") : parameter->getStringAttribute ("ID");
+            auto& addresses = expected[key];
+            if (policy == "CHANNEL")
+                for (int c = 0; c < channels; ++c)
+                    addresses.insert ({ c, 0 });
+            else if (policy == "AUX")
+                for (int a = 0; a < auxes; ++a)
+                    addresses.insert ({ 255, a });
+            else if (policy == "CHANNEL_AUX")
+                for (int c = 0; c < numInputs; ++c)
+                    for (int a = 0; a < numOutputs; ++a)
+                        addresses.insert ({ c, a });
+            else if (module.document->aw)
+                addresses.insert ({ parameter->getIntAttribute ("OFFSET"), 0 });
+            else
+                addresses.insert ({ 255, 0 });
+        }
+        return expected;
+    }
+
+    /** The module's parameters that report values (meters) rather than take them. */
+    std::set<juce::String> modulePagesMeters (const ModulePagesModule& module)
+    {
+        std::set<juce::String> meters;
+        if (! module.document->aw)
+            for (auto* parameter : module.element->getChildWithTagNameIterator (module.document->parameterTag))
+                if (const int type = parameter->getIntAttribute ("MODTYPE"); type == 1 || type == 5 || type == 9)
+                    meters.insert (parameter->getStringAttribute ("ID"));
+        return meters;
+    }
+
+    class ModulePageTemplatesTest : public ::testing::Test
+    {
+    protected:
+        // The page items' classes, as the control-page subsystem registers them.
+        KTest::KScopedCoreObjects coreObjects;
+        KTest::KScopedConstructor labels { "KDrawingLabelComponent", [] (void*) { return std::make_unique<KDrawingLabelComponent>(); } };
+        KTest::KScopedConstructor buttons { "KControlButtonComponent", [] (void*) { return std::make_unique<KControlButtonComponent>(); } };
+        KTest::KScopedConstructor dials { "KControlDialComponent", [] (void*) { return std::make_unique<KControlBaseComponent>(); } };
+        KTest::KScopedConstructor meters { "KControlMeterComponent", [] (void*) { return std::make_unique<KControlBaseComponent>(); } };
+        KTest::KScopedConstructor lamps { "KControlLedComponent", [] (void*) { return std::make_unique<KControlBaseComponent>(); } };
+    };
+}
+
+// The processor editor finds a page for every module that has parameters to show, and none is
+// left over for a module without; the modules come from the definition documents.
+TEST_F (ModulePageTemplatesTest, EveryModuleWithParametersHasItsPage)
+{
+    int pages = 0;
+    for (const auto& module : modulePagesModules())
+    {
+        const auto name = module.element->getStringAttribute ("NAME");
+        SCOPED_TRACE (name.toStdString());
+        const bool hasParameters = module.element->getChildByName (module.document->parameterTag) != nullptr;
+        EXPECT_EQ (hasParameters, KUtility::KhasNamedResource (modulePagesResource (*module.element)));
+        pages += hasParameters ? 1 : 0;
+    }
+    EXPECT_GT (pages, 120);
+}
+
+// Every page loads as an expandable page and, expanded for one, two and eight channels, shows
+// each parameter of its module at every address the parameter's policy gives it, once; meters
+// only show.
+TEST_F (ModulePageTemplatesTest, EveryPageExpandsToEachParameterAtEachOfItsAddresses)
+{
+    struct Counts
+    {
+        int inputs, outputs, bands;
+    };
+    const Counts countCases[] = { { 1, 1, 1 }, { 2, 3, 2 }, { 8, 8, 8 } };
+
+    int checked = 0;
+    for (const auto& module : modulePagesModules())
+    {
+        if (! KUtility::KhasNamedResource (modulePagesResource (*module.element)))
+            continue;
+        const auto name = module.element->getStringAttribute ("NAME");
+        const auto meters = modulePagesMeters (module);
+        for (const auto& counts : countCases)
+        {
+            SCOPED_TRACE ((name + " " + juce::String (counts.inputs) + "/" + juce::String (counts.outputs) + "/"
+                           + juce::String (counts.bands)).toStdString());
+            KTest::KLogCapture log (1);
+            auto page = KObjectFactory::KcreateObjectAs<KExpandableControlPanelContainer> (modulePagesPageID, nullptr, nullptr);
+            ASSERT_NE (nullptr, page);
+            ASSERT_TRUE (page->KloadContainerXMLFromResource (modulePagesResource (*module.element)));
+            EXPECT_EQ (module.element->getStringAttribute ("DESC"), page->KgetName());
+            EXPECT_TRUE (page->KexpandMultiChannelControlElements (counts.inputs, counts.outputs, counts.bands, 0, nullptr,
+                                                                   nullptr, -1, -1, {}));
+
+            std::map<juce::String, ModulePagesAddresses> shown;
+            int right = 0, bottom = 0;
+            for (int i = 0; i < page->KgetNumChildren(); ++i)
+            {
+                auto* item = dynamic_cast<KSizableComponent*> (page->KgetChild (i));
+                ASSERT_NE (nullptr, item);
+                right = juce::jmax (right, item->KgetX() + item->KgetWidth());
+                bottom = juce::jmax (bottom, item->KgetY() + item->KgetHeight());
+                auto* control = dynamic_cast<KControlBaseComponent*> (item);
+                if (control == nullptr)
+                    continue;
+                ASSERT_EQ (1, control->KgetNumParameterIDs());
+                auto* parameter = control->KgetFirstDSPParameterID();
+                EXPECT_EQ (name, parameter->KgetModuleDefinitionName());
+                if (module.document->aw)
+                {
+                    auto* aw = dynamic_cast<KDSPGallentaParameterID*> (parameter);
+                    ASSERT_NE (nullptr, aw);
+                    shown[aw->KgetHandle()].insert ({ aw->KgetOffset(), 0 });
+                    continue;
+                }
+                auto* vendor = dynamic_cast<KDSPKelvanParameterID*> (parameter);
+                ASSERT_NE (nullptr, vendor);
+                const auto key = juce::String ((int) vendor->KgetParameterNumber());
+                shown[key].insert ({ (int) vendor->KgetChannel(), (int) vendor->KgetAux() });
+                EXPECT_EQ (meters.count (key) == 1, control->KisNonControllable()) << "parameter " << key;
+            }
+            EXPECT_EQ (modulePagesExpected (module, counts.inputs, counts.outputs, counts.bands), shown);
+
+            // The page holds its content.
+            EXPECT_GE (page->KgetContainerWidth(), right);
+            EXPECT_GE (page->KgetContainerHeight(), bottom);
+            EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+        }
+        ++checked;
+    }
+    EXPECT_GT (checked, 120);
+}

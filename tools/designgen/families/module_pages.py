@@ -1,0 +1,214 @@
+"""Module page templates: the one-channel control page of every DSP and AW module definition
+that has parameters, "panels/Kelvan_<module NAME>.xml" (compiled in as "Kelvan_<NAME>_xml"),
+which the processor editor loads and expands to the module's inputs, outputs and bands.
+
+The page is made from the module's parameters alone, on a 10-pixel grid, in four sections:
+- per-module parameters: a caption and one control per row;
+- per-channel parameters: a row of channel marks, then one row per parameter whose control
+  repeats to the right for each input (each output for a module without inputs);
+- per-aux parameters: the same, repeated per band on a multi-band module, otherwise per output;
+- crosspoints (per channel and aux): a grid, inputs down and outputs across, the parameters of
+  one crosspoint side by side in its cell. It is the last section, so it grows into free space.
+A switch is a toggle button, a list of choices an option dial, a meter a meter (a state meter a
+lamp) that only shows, any other value a slider (a value dial where it repeats). A module
+without parameters has no page.
+"""
+
+from xmlform import COLOURS, GenerationError, attributes, document
+
+FOLDER = "panels"
+PAGE_XML_TYPE = 6
+PAGE_ID, PAGE_DEFINITION = 130021, "PEMBRA_EXPANABLE_PANEL"
+
+SLIDER, METER, TOGGLE, LAMP, VALUE_DIAL, OPTION_DIAL, LABEL = 112002, 112004, 112005, 112006, 112009, 112011, 112100
+
+GAP = 10
+ROW_HEIGHT, ROW_PITCH = 20, 30
+CAPTION_X, CAPTION_WIDTH = 10, 210
+CONTROL_X = CAPTION_X + CAPTION_WIDTH + GAP
+WIDE, NARROW, CELL = 240, 120, 60
+CELL_PITCH = CELL + GAP
+MIN_WIDTH, MIN_HEIGHT = 500, 200
+
+# Parameter module types whose values the device reports rather than takes.
+METER_TYPES = (1, 5, 9)
+
+MODULE, CHANNEL, AUX, CROSSPOINT = "module", "channel", "aux", "crosspoint"
+POLICY_SECTION = {"MODULE": MODULE, "CHANNEL": CHANNEL, "AUX": AUX, "CHANNEL_AUX": CROSSPOINT}
+
+
+class Parameter:
+    """What a page needs of one parameter of a DSP or AW module definition."""
+
+    def __init__(self, element, aw):
+        self.id = int(element.get("ID"))
+        self.name = element.get("NAME", "")
+        self.aw = aw
+        self.module_type = int(element.get("MODTYPE", "0"))
+        self.value_type = int(element.get("VT", "0"))
+        self.handle = element.get("HANDLE", "")
+        self.offset = int(element.get("OFFSET", "0"))
+        policy = element.get("DUPLICATE_POLICY", "MODULE")
+        if policy not in POLICY_SECTION:
+            raise GenerationError("parameter %s has the duplicate policy %s" % (self.name, policy))
+        self.section = POLICY_SECTION[policy]
+        low, high = int(element.get("D_MIN", "0")), int(element.get("D_MAX", "1"))
+        self.switch = high - low == 1 and (self.value_type == 1 or element.get("MAP_STR") == "TRUE" or aw)
+        self.choices = element.get("MAP_STR") == "TRUE" and not self.switch
+        self.meter = not aw and self.module_type in METER_TYPES
+
+    def kind(self, repeated):
+        if self.meter:
+            return LAMP if self.switch else METER
+        if self.switch:
+            return TOGGLE
+        if self.choices:
+            return OPTION_DIAL
+        if self.value_type == 4 or repeated:
+            return VALUE_DIAL
+        return SLIDER
+
+
+class Module:
+    def __init__(self, element, aw):
+        self.name = element.get("NAME")
+        self.title = element.get("DESC") or self.name
+        self.aw = aw
+        tag = "AW_DSP_PARAMETER" if aw else "DSP_PARAMETER"
+        self.parameters = [Parameter(p, aw) for p in element.findall(tag)]
+        io = element.find("IO")
+        # A module without inputs counts its channels by its outputs.
+        self.has_inputs = aw or io is None or any(k.endswith("_IN") for k in io.attrib)
+        self.multi_band = element.get("IS_MULTI_FREQUENCY") == "TRUE"
+
+
+class _Page:
+    def __init__(self, module):
+        self.module = module
+        self.items = []
+        self.y = GAP
+        self.right = MIN_WIDTH - GAP
+
+    def item(self, object_id, x, y, width, height, name, extra, binding=""):
+        number = len(self.items) + 1
+        pairs = [("DEF_ID", object_id), ("COMP_ID", number), ("DISPLAY_ORDER", number - 1), ("X", x), ("Y", y),
+                 ("WIDTH", width), ("HEIGHT", height), ("NAME", name)] + list(COLOURS) + list(extra)
+        self.items.append("\n<COMPONENT" + attributes(pairs) + ">" + binding + "\n</COMPONENT>")
+        self.right = max(self.right, x + width)
+
+    def label(self, x, y, width, name, text, extra=()):
+        self.item(LABEL, x, y, width, ROW_HEIGHT, name, [("LABEL_TEXT", text)] + list(extra))
+
+    def binding(self, parameter, channel):
+        if parameter.aw:
+            pairs = [("MOD_DEF_NAME", self.module.name), ("HANDLE", parameter.handle), ("OFFSET", parameter.offset)]
+            return "\n<GALLENTA_CONTROL" + attributes(pairs) + "/>"
+        pairs = [("CH", 0), ("MOD_DEF_NAME", self.module.name), ("MOD_TYPE", parameter.module_type),
+                 ("CHNL_ID", channel), ("AUX_ID", 0), ("PARAM_ID", parameter.id)]
+        return "\n<DSP_CONTROL" + attributes(pairs) + "/>"
+
+    def control(self, parameter, x, y, width, repeat, channel, use_aux=False):
+        kind = parameter.kind(bool(repeat))
+        height = ROW_HEIGHT
+        if kind == LAMP:
+            width = height = ROW_HEIGHT
+        extra = []
+        if parameter.aw:
+            extra.append(("GALLENTA", "TRUE"))
+        if parameter.meter:
+            extra.append(("NON_CONTROLLABLE", "TRUE"))
+        if kind == VALUE_DIAL and parameter.value_type == 4:
+            extra += [("TEXT_VT", 4), ("HEX_CONV", 1)]
+        if use_aux:
+            extra.append(("USE_AUX", "TRUE"))
+        extra += repeat(width) if repeat else []
+        self.item(kind, x, y, width, height, parameter.name, extra, self.binding(parameter, channel))
+
+    def heading(self, text):
+        self.label(CAPTION_X, self.y, WIDE + CAPTION_WIDTH + GAP, "Heading", text)
+        self.y += ROW_PITCH
+
+    def module_rows(self, parameters):
+        for parameter in parameters:
+            self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", parameter.name)
+            width = WIDE if parameter.kind(False) in (SLIDER, METER) else NARROW
+            self.control(parameter, CONTROL_X, self.y, width, None, 255)
+            self.y += ROW_PITCH
+
+    def repeated_rows(self, heading, mark, flag, parameters, use_aux):
+        """Rows that repeat to the right: copies of a cell keep the pitch of a value dial."""
+        def across(width):
+            return [(flag, "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", CELL_PITCH - width)]
+
+        self.heading(heading)
+        self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", heading[:-1])
+        self.label(CONTROL_X, self.y, CELL, heading[:-1], mark, across(CELL))
+        self.y += ROW_PITCH
+        for parameter in parameters:
+            self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", parameter.name)
+            self.control(parameter, CONTROL_X, self.y, CELL, across, 255 if use_aux else 0, use_aux)
+            self.y += ROW_PITCH
+
+    def crosspoints(self, parameters):
+        """Inputs down, outputs across; a crosspoint's parameters side by side in its cell."""
+        cell_pitch = len(parameters) * CELL_PITCH
+
+        def down_and_across(width):
+            return [("PER_INPUT", "TRUE"), ("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"),
+                    ("MULTI_X_OFFSET", cell_pitch - width), ("MULTI_Y_OFFSET", ROW_PITCH - ROW_HEIGHT)]
+
+        self.heading("Crosspoints")
+        self.label(CONTROL_X, self.y, cell_pitch - GAP, "Output", "#o",
+                   [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", GAP)])
+        self.y += ROW_PITCH
+        self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Input", "#i",
+                   [("PER_INPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"), ("MULTI_Y_OFFSET", ROW_PITCH - ROW_HEIGHT)])
+        for index, parameter in enumerate(parameters):
+            self.control(parameter, CONTROL_X + index * CELL_PITCH, self.y, CELL, down_and_across, 0, True)
+        self.y += ROW_PITCH
+
+    def text(self):
+        by_section = {s: [p for p in self.module.parameters if p.section == s] for s in (MODULE, CHANNEL, AUX, CROSSPOINT)}
+        self.module_rows(by_section[MODULE])
+        if by_section[CHANNEL]:
+            if self.module.has_inputs:
+                self.repeated_rows("Inputs", "#i", "PER_INPUT", by_section[CHANNEL], False)
+            else:
+                self.repeated_rows("Outputs", "#o", "PER_OUTPUT", by_section[CHANNEL], False)
+        if by_section[AUX]:
+            if self.module.multi_band:
+                self.repeated_rows("Bands", "#f", "PER_FREQUENCY", by_section[AUX], True)
+            else:
+                self.repeated_rows("Outputs", "#o", "PER_OUTPUT", by_section[AUX], True)
+        if by_section[CROSSPOINT]:
+            self.crosspoints(by_section[CROSSPOINT])
+
+        width, height = self.right + GAP, max(MIN_HEIGHT, self.y + GAP)
+        pairs = [("DEF_ID", PAGE_ID), ("DEF_NAME", PAGE_DEFINITION), ("COMP_ID", 0), ("NAME", self.module.title),
+                 ("X", 0), ("Y", 0), ("WIDTH", width), ("HEIGHT", height)] + list(COLOURS)
+        pairs += [("CONTAINER_WIDTH", width), ("CONTAINER_HEIGHT", height)]
+        return "\n<EXPANABLE_PANEL" + attributes(pairs) + ">" + "".join(self.items) + "\n</EXPANABLE_PANEL>"
+
+
+def file_name(module_name):
+    return "Kelvan_%s.xml" % module_name
+
+
+def named_pages(library):
+    """The page file every module definition with parameters names, by its NAME."""
+    return sorted(file_name(m.get("NAME")) for m, aw in library.all_modules() if _has_parameters(m, aw))
+
+
+def _has_parameters(element, aw):
+    return element.find("AW_DSP_PARAMETER" if aw else "DSP_PARAMETER") is not None
+
+
+def documents(library):
+    made = []
+    for element, aw in library.all_modules():
+        if not _has_parameters(element, aw):
+            continue
+        module = Module(element, aw)
+        comment = "The control page of the %s module for one channel, expanded to the module's channels" % module.title
+        made.append((FOLDER, file_name(module.name), document(PAGE_XML_TYPE, comment, _Page(module).text())))
+    return made
