@@ -104,6 +104,7 @@ namespace
             controls[i]->KremoveControlListener (views[i].get());
         controls.clear();
         KDSPProxyManager::KdeleteInstance();
+        KDefinitionLibraryManager::KgetInstance().KclearAllLibraries();
 
         if (! complete)
         {
