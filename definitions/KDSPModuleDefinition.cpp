@@ -134,6 +134,14 @@ const KParameterDefinition* KDSPModuleDefinition::KgetParameterDefinition (juce:
     return parameters[dspSlotOf (number)].get();
 }
 
+const KParameterDefinition* KDSPModuleDefinition::KgetParameterDefinitionByName (const juce::String& parameterName) const
+{
+    for (const auto number : parameterNumbers)
+        if (const auto* parameter = KgetParameterDefinition (number); parameter != nullptr && parameter->KgetName() == parameterName)
+            return parameter;
+    return nullptr;
+}
+
 bool KDSPModuleDefinition::KisProcessorSupported (const juce::String& processorName) const
 {
     if (processorName.isEmpty())

@@ -59,6 +59,9 @@ public:
     /** The parameter of that number, or null. */
     const KParameterDefinition* KgetParameterDefinition (juce::int8 number) const;
 
+    /** The first parameter (in load order) whose NAME is exactly that text, or null. */
+    const KParameterDefinition* KgetParameterDefinitionByName (const juce::String& parameterName) const;
+
     /** The parameter numbers in load order (DSP parameters before CTL parameters). */
     const juce::Array<juce::int8>& KgetParameterNumberList() const noexcept { return parameterNumbers; }
 

@@ -10,6 +10,7 @@
 #include "thirdparty/KGenericValueTable.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -253,6 +254,29 @@ juce::int32 KDSPGenericParameterID::KgetRawValue (double number) const
 
     const int scale = genericDecimalScale (dspDecimals);
     return KUtility::KtruncateToInt32 (std::floor ((scale != 0 ? number * scale : number) + 0.5));
+}
+
+juce::int32 KDSPGenericParameterID::KscaleToDSPValue (juce::int32 targetAtMaximum, juce::int32 targetAtMinimum, juce::int32 controlValue) const
+{
+    int deviceValue = 0;
+    if (valueTable != nullptr && valueTable->KlookupDSPValue (controlValue, deviceValue))
+        return deviceValue;
+
+    if (targetAtMaximum == targetAtMinimum)
+        return dspMinimum;
+
+    // Unset control limits span the whole 32-bit range, so the differences and their product
+    // are taken wider than the values.
+    const auto scaled = (__int128) ((juce::int64) controlValue - targetAtMinimum) * ((juce::int64) dspMaximum - dspMinimum)
+                        / ((juce::int64) targetAtMaximum - targetAtMinimum) + dspMinimum;
+    return (juce::int32) juce::jlimit<__int128> (std::numeric_limits<juce::int32>::min(), std::numeric_limits<juce::int32>::max(), scaled);
+}
+
+juce::int32 KDSPGenericParameterID::KscaleDoubleToDSPValue (juce::int32 targetAtMaximum, juce::int32 targetAtMinimum, double number) const
+{
+    const int scale = genericDecimalScale (dspDecimals);
+    const auto rounded = KUtility::KtruncateToInt32 (std::floor ((scale != 0 ? number * scale : number) + 0.5));
+    return KscaleToDSPValue (targetAtMaximum, targetAtMinimum, rounded);
 }
 
 juce::String KDSPGenericParameterID::KgetValueText (juce::int32 value) const

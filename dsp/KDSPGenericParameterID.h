@@ -127,6 +127,17 @@ public:
         number scaled by the decimals and rounded half toward plus infinity (the 32-bit
         limits beyond them). */
     juce::int32 KgetRawValue (double number) const;
+
+    /** Control value to device value: the table's device value of the control value, else
+        the control range [targetAtMinimum, targetAtMaximum] mapped linearly onto [DSP_MIN,
+        DSP_MAX] with exact differences, truncated and held within 32 bits. An empty control
+        range answers DSP_MIN. */
+    juce::int32 KscaleToDSPValue (juce::int32 targetAtMaximum, juce::int32 targetAtMinimum, juce::int32 controlValue) const;
+
+    /** A number in display units to a device value: scaled by 10^DSP_DECIMAL (1 to 4
+        decimals) and rounded half up, then the table's device value of the result, else the
+        linear map of KscaleToDSPValue. */
+    juce::int32 KscaleDoubleToDSPValue (juce::int32 targetAtMaximum, juce::int32 targetAtMinimum, double number) const;
     /** A value to its display text: through the table, or with 1 to 3 decimals as a fixed
         number of places, else plain decimal. */
     juce::String KgetValueText (juce::int32 value) const;
@@ -160,6 +171,8 @@ public:
     juce::uint32 KgetReadReplyID() const noexcept { return readReplyID; }
     juce::int32 KgetMaximum() const noexcept { return dspMaximum; }
     juce::int32 KgetMinimum() const noexcept { return dspMinimum; }
+    void KsetMaximum (juce::int32 value) noexcept { dspMaximum = value; }
+    void KsetMinimum (juce::int32 value) noexcept { dspMinimum = value; }
     juce::int32 KgetDecimal() const noexcept { return dspDecimals; }
     const juce::String& KgetUnit() const noexcept { return unitText; }
 

@@ -1,18 +1,31 @@
 #include "pages/KControlBaseComponent.h"
 
+#include "definitions/KDSPModuleDefinition.h"
+#include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KParameterDefinition.h"
 #include "ctl/KCTLXmlNames.h"
+#include "dsp/KControlDSPData.h"
+#include "dsp/KDSPData.h"
+#include "dsp/KParameterBlocks.h"
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGallentaParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "dsp/KDSPParameterID.h"
 #include "dsp/KDSPXmlNames.h"
+#include "foundation/KDeviceLinkTable.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
 #include "model/modules/KCompilableComponent.h"
+#include "model/modules/KModulePreset.h"
 #include "pages/KPageXmlNames.h"
+#include "project/KProjectContainer.h"
+#include "proxies/KDSPProxy.h"
+#include "proxies/KDSPProxyManager.h"
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -21,6 +34,97 @@ namespace
     constexpr juce::uint16 controlBaseSchedulerPermID = 0xFFFF;
 
     constexpr int controlBaseOfflineMode = 0;
+    constexpr int controlBaseOnlineMode = 1;
+
+    // The project's controller and scheduler lookups.
+    constexpr int controlBaseControllerMode = 1;
+    constexpr int controlBaseSchedulerMode = 0;
+
+    // A 3rd-party identifier's value format that writes decimals.
+    constexpr int controlBaseDecimalValueFormat = 1;
+
+    // The module type of the parameters that controls subscribe.
+    constexpr juce::uint8 controlBaseSubscribableModuleType = 1;
+
+    /** 10^decimals for 1 to 4 decimals; 1 (no scaling) for any other count. */
+    juce::int64 controlBaseDecimalFactor (int decimals)
+    {
+        switch (decimals)
+        {
+            case 1: return 10;
+            case 2: return 100;
+            case 3: return 1000;
+            case 4: return 10000;
+            default: return 1;
+        }
+    }
+
+    juce::int32 controlBaseClampToInt32 (__int128 value)
+    {
+        return (juce::int32) juce::jlimit<__int128> (std::numeric_limits<juce::int32>::min(), std::numeric_limits<juce::int32>::max(), value);
+    }
+
+    /** (value - fromLow) x (toHigh - toLow) / (fromHigh - fromLow) + toLow with exact
+        differences: unset limits span the whole 32-bit range, so neither the differences nor
+        their product fit the width of the values. The caller checks that fromHigh differs
+        from fromLow. */
+    juce::int64 controlBaseMapRange (juce::int64 value, juce::int64 fromLow, juce::int64 fromHigh, juce::int64 toLow, juce::int64 toHigh)
+    {
+        const auto mapped = (__int128) (value - fromLow) * (toHigh - toLow) / (fromHigh - fromLow) + toLow;
+        return controlBaseClampToInt32 (mapped);
+    }
+
+    // How a linked channel's entry is found in a block of each type: by channel alone, by
+    // channel and parameter number, by channel, band (the aux byte) and parameter number; the
+    // meters, the mixer and any type above 15 mirror nothing.
+    enum ControlBaseLinkLookup
+    {
+        controlBaseLinkNone,
+        controlBaseLinkChannel,
+        controlBaseLinkCode,
+        controlBaseLinkBand
+    };
+
+    template <typename Block>
+    KDSPData* controlBaseLinkEntry (KParameterBase* block, ControlBaseLinkLookup lookup, juce::uint8 channel, juce::uint8 band, int code)
+    {
+        const auto* typed = dynamic_cast<const Block*> (block);
+        if (typed == nullptr)
+            return nullptr;
+
+        if constexpr (std::is_same_v<Block, KParameterGain> || std::is_same_v<Block, KParameterMute> || std::is_same_v<Block, KParameterPolarity>)
+            return lookup == controlBaseLinkChannel ? typed->KgetDSPData (channel) : nullptr;
+        else if constexpr (std::is_same_v<Block, KParameterPEQ> || std::is_same_v<Block, KParameterDymeq>)
+            return lookup == controlBaseLinkBand ? typed->KgetDSPData (channel, band, code) : nullptr;
+        else
+            return lookup == controlBaseLinkCode ? typed->KgetDSPData (channel, code) : nullptr;
+    }
+
+    struct ControlBaseLinkRow
+    {
+        ControlBaseLinkLookup lookup;
+        KDSPData* (*entry) (KParameterBase*, ControlBaseLinkLookup, juce::uint8, juce::uint8, int);
+    };
+
+    // One row per block type 0 to 15: the block class a linked channel is mirrored through.
+    const ControlBaseLinkRow controlBaseLinkTable[] = {
+        { controlBaseLinkChannel, controlBaseLinkEntry<KParameterGain> },          // 0 gain
+        { controlBaseLinkChannel, controlBaseLinkEntry<KParameterMute> },          // 1 mute
+        { controlBaseLinkChannel, controlBaseLinkEntry<KParameterPolarity> },      // 2 polarity
+        { controlBaseLinkCode, controlBaseLinkEntry<KParameterDelay> },            // 3 delay
+        { controlBaseLinkCode, controlBaseLinkEntry<KParameterHLShelf> },          // 4 low shelf
+        { controlBaseLinkCode, controlBaseLinkEntry<KParameterHLShelf> },          // 5 high shelf
+        { controlBaseLinkBand, controlBaseLinkEntry<KParameterPEQ> },              // 6 EQ
+        { controlBaseLinkCode, controlBaseLinkEntry<KParameterHLPF> },             // 7 high-pass
+        { controlBaseLinkCode, controlBaseLinkEntry<KParameterHLPF> },             // 8 low-pass
+        { controlBaseLinkCode, controlBaseLinkEntry<KParameterComperssor> },       // 9 compressor
+        { controlBaseLinkNone, nullptr },                                          // 10 meter
+        { controlBaseLinkNone, nullptr },                                          // 11 mixer
+        { controlBaseLinkCode, controlBaseLinkEntry<KParameterFIR> },              // 12 FIR
+        { controlBaseLinkBand, controlBaseLinkEntry<KParameterDymeq> },            // 13 dynamic EQ
+        { controlBaseLinkCode, controlBaseLinkEntry<KParameterLimiter> },          // 14 limiter
+        { controlBaseLinkCode, controlBaseLinkEntry<KParameterAllPassSecond> },    // 15 all-pass
+    };
 
     // The object IDs of generic-protocol definitions, whose value tables controls take.
     constexpr juce::uint32 controlBaseFirstGenericProtocol = 2000000;
@@ -49,8 +153,27 @@ KControlBaseComponent::KControlBaseComponent() = default;
 
 KControlBaseComponent::~KControlBaseComponent()
 {
+    // No change message from a control on its way out: only the module is left.
+    kreleaseProxies();
     kleaveAttachedModule();
+    lastAttachedModule = nullptr;
+    thirdPartyID = nullptr;
+    genericID = nullptr;
     parameterIDs.clear();
+    parameterKeys.clear();
+}
+
+void KControlBaseComponent::KobjectInitialize()
+{
+    parameterKind = kVendorParameter;
+    onlineMode = controlBaseOnlineMode;
+    enabled = true;
+    subscribable = false;
+    subscribed = false;
+    alwaysSend = false;
+    rawValue = -1;
+    currentValue = -1;
+    KDragableComponent::KobjectInitialize();
 }
 
 void KControlBaseComponent::KobjectClone (KBaseObject* clone, bool flag)
@@ -79,7 +202,14 @@ void KControlBaseComponent::KobjectClone (KBaseObject* clone, bool flag)
     target->allDSPTypes = allDSPTypes;
     target->useAux = useAux;
     target->alwaysOnline = alwaysOnline;
+    target->subscribable = subscribable;
+    target->offlineReadOnly = offlineReadOnly;
+    target->alwaysSend = alwaysSend;
+    target->currentValue = currentValue;
+    target->description = description;
 
+    target->thirdPartyID = nullptr;
+    target->genericID = nullptr;
     target->parameterIDs.clear();
     target->parameterKeys.clear();
 
@@ -98,7 +228,9 @@ void KControlBaseComponent::KobjectClone (KBaseObject* clone, bool flag)
         copy->KcopyFrom (source);
         copy->KupdateParameterKey();
         target->parameterKeys.insert (copy->KupdateParameterAddress());
-        target->parameterIDs.add (std::move (copy));
+        auto* added = target->parameterIDs.add (std::move (copy));
+        if (target->parameterIDs.size() == 1)
+            target->kobtainDSPParameterCache (added);
     }
 }
 
@@ -333,11 +465,17 @@ juce::uint64 KControlBaseComponent::KgetParameterDeviceID (int index) const
     return identifier != nullptr ? identifier->KgetDevicePhysicalID() : 0;
 }
 
-void KControlBaseComponent::KremapToNewDevice (juce::uint64, int) {}
-
-bool KControlBaseComponent::KrebindFromControlData (juce::uint64)
+void KControlBaseComponent::KremapToNewDevice (juce::uint64 deviceID, const KDeviceGenericParameterID* data)
 {
-    return false;
+    KunbindFromModule();
+    onlineMode = controlBaseOnlineMode;
+    kremapAllDSPProxyToNewDevice (deviceID, data);
+    ktellOnlineState (enabled && ! onlineDisable);
+}
+
+bool KControlBaseComponent::KrebindFromControlData (juce::uint64 deviceID)
+{
+    return KsetChannelLinkFromParameter (deviceID);
 }
 
 void KControlBaseComponent::KremapDeviceIDs (const KDeviceIDMap& deviceIDs, const KDeviceIDMap& allDevices,
@@ -354,16 +492,29 @@ void KControlBaseComponent::KremapDeviceIDs (const KDeviceIDMap& deviceIDs, cons
         if (identifier == nullptr)
             continue;
 
-        const auto permID = identifier->KgetDevicePermID();
-        if (permID == 0 || permID == controlBaseControllerPermID || permID == controlBaseSchedulerPermID)
+        const auto ownPermID = identifier->KgetDevicePermID();
+        auto permID = ownPermID;
+        if (permID == 0)
             continue;
+
+        if (permID == controlBaseControllerPermID || permID == controlBaseSchedulerPermID)
+        {
+            // They stand for a processor of the project; a control outside one has none to
+            // stand for, and keeps the device it has.
+            auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+            if (project == nullptr)
+                continue;
+
+            permID = project->KfindControllerDevice (permID == controlBaseControllerPermID ? controlBaseControllerMode
+                                                                                           : controlBaseSchedulerMode);
+        }
 
         const auto device = deviceIDs.find (permID);
         identifier->KsetDevicePhysicalID (device != deviceIDs.end() ? device->second : 0);
 
         if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (identifier))
         {
-            const auto data = protocolData.find (permID);
+            const auto data = protocolData.find (ownPermID);
             if (data != protocolData.end() && data->second != nullptr)
                 generic->KDeviceGenericParameterID::KcopyFrom (data->second);
         }
@@ -413,8 +564,11 @@ void KControlBaseComponent::KexpandToAllDevices (const KDSPParameterID* template
     KDSPKelvanParameterID source;
     source.KcopyFrom (templateID);
 
-    kleaveAttachedModule();
+    KreleaseAllDSPProxy();
+    KunbindFromModule();
     lastAttachedModule = nullptr;
+    thirdPartyID = nullptr;
+    genericID = nullptr;
     parameterIDs.clear();
     parameterKeys.clear();
 
@@ -539,8 +693,15 @@ void KControlBaseComponent::KattachToModule (KCompilableComponent* module)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
+    KreleaseAllDSPProxy();
     onlineMode = controlBaseOfflineMode;
+    KbindToModule (module);
+    KcurrentValueUpdatedHandler (0, true);
+    ktellOnlineState (true);
+}
 
+void KControlBaseComponent::KbindToModule (KCompilableComponent* module)
+{
     if (parameterKind != kVendorParameter)
     {
         offlineReadOnly = true;
@@ -552,7 +713,8 @@ void KControlBaseComponent::KattachToModule (KCompilableComponent* module)
     if (target == KgetAttachedModule())
         return;
 
-    kleaveAttachedModule();
+    if (KgetAttachedModule() != nullptr)
+        KunbindFromModule();
     if (target == nullptr)
         return;
 
@@ -560,6 +722,23 @@ void KControlBaseComponent::KattachToModule (KCompilableComponent* module)
     lastAttachedModule = target;
     target->KaddComponentDestroyedListener (this);
     target->KaddModuleComponentListener (this);
+}
+
+void KControlBaseComponent::KunbindFromModule()
+{
+    kunbindModule();
+}
+
+void KControlBaseComponent::kunbindModule()
+{
+    if (parameterKind != kVendorParameter)
+    {
+        offlineReadOnly = false;
+        KsendChangeNotification();
+        return;
+    }
+
+    kleaveAttachedModule();
 }
 
 KCompilableComponent* KControlBaseComponent::KgetAttachedModule() const
@@ -572,7 +751,23 @@ KCompilableComponent* KControlBaseComponent::KgetLastAttachedModule() const
     return dynamic_cast<KCompilableComponent*> (lastAttachedModule.get());
 }
 
-void KControlBaseComponent::KrequestDSPRead() {}
+void KControlBaseComponent::KrequestDSPRead()
+{
+    auto* first = proxies.getFirst();
+    if (first == nullptr)
+        return;
+
+    bool wanted = false;
+    if (parameterKind == k3rdPartyParameter)
+        wanted = ! parameterIDs.isEmpty() && thirdPartyID != nullptr && thirdPartyID->KgetReadEnable();
+    else if (parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter)
+        wanted = genericID != nullptr && genericID->KgetReadMessageID() != 0;
+    else
+        wanted = first->KisOnline();
+
+    if (wanted)
+        first->KreadProxyDSPValueFromNetwork();
+}
 
 void KControlBaseComponent::KcomponentDestroyed (KComponent* component)
 {
@@ -582,7 +777,35 @@ void KControlBaseComponent::KcomponentDestroyed (KComponent* component)
         lastAttachedModule = nullptr;
 }
 
-void KControlBaseComponent::KcurrentValueUpdatedHandler (juce::uint32, bool) {}
+void KControlBaseComponent::KcurrentValueUpdatedHandler (juce::uint32 key, bool force)
+{
+    if (onlineMode != controlBaseOfflineMode)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent::KcurrentValueUpdatedHandler: Received data update while NOT in offline mode!");
+        return;
+    }
+
+    if (parameterKind != kVendorParameter)
+    {
+        KsetCurrentValue (0);
+        return;
+    }
+
+    if (! force && parameterKeys.count (key) == 0)
+        return;
+
+    auto* primary = parameterIDs.getFirst();
+    auto* module = KgetAttachedModule();
+    juce::var value;
+    if (primary != nullptr && module != nullptr && module->KgetCurrentValueList() != nullptr
+        && module->KgetCurrentValueList()->KgetValue (primary->KgetParameterAddress(), value))
+    {
+        KsetCurrentValue (value);
+        return;
+    }
+
+    KUtility::KwriteLog (K_LOG_WARNING, "KControlBaseComponent::KcurrentValueUpdatedHandler: Not able to obtain DSP value from module object");
+}
 
 void KControlBaseComponent::KappendDSPParameterID (std::unique_ptr<KDSPParameterID> identifier)
 {
@@ -593,12 +816,24 @@ void KControlBaseComponent::KappendDSPParameterID (std::unique_ptr<KDSPParameter
 //==============================================================================
 int KControlBaseComponent::KgetMaximumValue() const
 {
-    return parameterDefinition != nullptr ? parameterDefinition->KgetRawMaximum() : maximum;
+    if (parameterDefinition != nullptr)
+        return parameterDefinition->KgetRawMaximum();
+    if (kthirdPartyBound())
+        return thirdPartyID->KgetMaximum();
+    if (kgenericBound())
+        return genericID->KgetMaximum();
+    return maximum;
 }
 
 int KControlBaseComponent::KgetMinimumValue() const
 {
-    return parameterDefinition != nullptr ? parameterDefinition->KgetRawMinimum() : minimum;
+    if (parameterDefinition != nullptr)
+        return parameterDefinition->KgetRawMinimum();
+    if (kthirdPartyBound())
+        return thirdPartyID->KgetMinimum();
+    if (kgenericBound())
+        return genericID->KgetMinimum();
+    return minimum;
 }
 
 int KControlBaseComponent::KgetEffectiveMaximum() const
@@ -643,4 +878,702 @@ std::unique_ptr<KDSPParameterID> KControlBaseComponent::kcreateParameterID (int 
         case kGallentaParameter:  return std::make_unique<KDSPGallentaParameterID>();
         default:                  return nullptr;
     }
+}
+
+//==============================================================================
+// Identifier maintenance
+
+void KControlBaseComponent::KsetGallentaParameterHandle (const juce::String& handle)
+{
+    for (auto* identifier : parameterIDs)
+        if (auto* gallenta = dynamic_cast<KDSPGallentaParameterID*> (identifier))
+            gallenta->KsetHandle (handle);
+}
+
+KDSPGenericParameterID* KControlBaseComponent::KsetLuaDriverProtocol (juce::uint32 protocol)
+{
+    auto* generic = dynamic_cast<KDSPGenericParameterID*> (parameterIDs.getFirst());
+    if (generic == nullptr)
+        return nullptr;
+
+    parameterKind = kLuaDriverParameter;
+    generic->KsetProtocol (protocol);
+    return generic;
+}
+
+void KControlBaseComponent::KsetPathParameterDevice (juce::uint16 permID, juce::uint64 deviceID)
+{
+    if (parameterKind != kVendorParameter)
+        return;
+
+    for (auto* identifier : parameterIDs)
+    {
+        if (auto* vendor = dynamic_cast<KDSPKelvanParameterID*> (identifier); vendor != nullptr && vendor->KgetDSPType() == controlBasePembraDSPType)
+        {
+            vendor->KsetDevicePermID (permID);
+            vendor->KsetDevicePhysicalID (deviceID);
+        }
+    }
+}
+
+void KControlBaseComponent::KsyncLuaDriverRange()
+{
+    auto* generic = dynamic_cast<KDSPGenericParameterID*> (parameterIDs.getFirst());
+    if (parameterKind != kLuaDriverParameter || generic == nullptr)
+        return;
+
+    bool changed = false;
+    if (maximum != generic->KgetMaximum() && maximum >= generic->KgetMinimum())
+    {
+        generic->KsetMaximum (maximum);
+        changed = true;
+    }
+    if (minimum != generic->KgetMinimum() && minimum <= generic->KgetMaximum())
+    {
+        generic->KsetMinimum (minimum);
+        changed = true;
+    }
+
+    if (changed)
+        KsetModifiedAndNotifyParent (true);
+}
+
+bool KControlBaseComponent::KremoveDSPParameterID (KDSPParameterID* identifier)
+{
+    if (parameterKind == k3rdPartyParameter || identifier == nullptr)
+        return false;
+
+    const auto address = identifier->KupdateParameterAddress();
+    if (thirdPartyID == identifier)
+        thirdPartyID = nullptr;
+    if (genericID == identifier)
+        genericID = nullptr;
+
+    // Every occurrence leaves the list without deletion; the identifier is deleted once.
+    std::unique_ptr<KDSPParameterID> removed (identifier);
+    while (parameterIDs.contains (identifier))
+        parameterIDs.removeObject (identifier, false);
+    parameterIDs.minimiseStorageOverheads();
+
+    parameterKeys.erase (address);
+    KsetModifiedAndNotifyParent (true);
+    return true;
+}
+
+void KControlBaseComponent::KdeleteAllDSPParameterIDs()
+{
+    KreleaseAllDSPProxy();
+    KunbindFromModule();
+    lastAttachedModule = nullptr;
+    thirdPartyID = nullptr;
+    genericID = nullptr;
+    parameterIDs.clear (true);
+    parameterKeys.clear();
+}
+
+//==============================================================================
+// Definition
+
+const KParameterDefinition* KControlBaseComponent::kobtainDSPParameterCache (KDSPParameterID* identifier)
+{
+    if (identifier == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->kobtainDSPParameterCache: Error obtaining parameter definition");
+        parameterDefinition = nullptr;
+        return nullptr;
+    }
+
+    if (parameterKind == k3rdPartyParameter)
+    {
+        thirdPartyID = dynamic_cast<const KDSP3rdPartyParameterID*> (identifier);
+        if (thirdPartyID == nullptr)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->kobtainDSPParameterCache: Error obtaining 3rd party parameter cache");
+            return nullptr;
+        }
+
+        juce::int64 deviceValue = 0;
+        if (kmapControlToDevice (rawValue, deviceValue))
+            currentValue = (int) deviceValue;
+        scaledValue = displayValue = thirdPartyID->KgetDoubleValue (rawValue);
+        valueText = kwithUnit (thirdPartyID->KgetValueText (rawValue), thirdPartyID->KgetUnit());
+        return nullptr;
+    }
+
+    if (parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter)
+    {
+        genericID = dynamic_cast<const KDSPGenericParameterID*> (identifier);
+        if (genericID == nullptr)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->kobtainDSPParameterCache: Error obtaining 3rd party parameter cache");
+            return nullptr;
+        }
+
+        currentValue = (int) genericID->KscaleToDSPValue (maximum, minimum, rawValue);
+        scaledValue = displayValue = genericID->KgetDoubleValue (rawValue);
+        valueText = kwithUnit (genericID->KgetValueText (rawValue), genericID->KgetUnit());
+        return nullptr;
+    }
+
+    if (parameterKind == kGallentaParameter)
+    {
+        const auto* module = dynamic_cast<const KDSPModuleDefinition*> (
+            KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (identifier->KgetModuleDefinitionName()));
+        const auto* gallenta = dynamic_cast<const KDSPGallentaParameterID*> (identifier);
+        const auto* parameter = module != nullptr && gallenta != nullptr
+                                    ? dynamic_cast<const KDSPParameterDefinition*> (module->KgetParameterDefinitionByName (gallenta->KgetDescription()))
+                                    : nullptr;
+        if (parameter == nullptr)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->kobtainDSPParameterCache: Error obtaining Gallenta parameter cache");
+            return nullptr;
+        }
+        parameterDefinition = parameter;
+    }
+    else
+    {
+        subscribable = identifier->KgetModuleType() == controlBaseSubscribableModuleType;
+        const auto* module = dynamic_cast<const KDSPModuleDefinition*> (
+            KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (identifier->KgetModuleDefinitionName()));
+        if (module == nullptr)
+            return nullptr;
+
+        parameterDefinition = module->KgetParameterDefinition ((juce::int8) identifier->KgetParameterNumber());
+        if (parameterDefinition == nullptr)
+            return nullptr;
+    }
+
+    currentValue = parameterDefinition->KgetDefaultValue();
+    rawValue = (int) currentValue;
+    scaledValue = parameterDefinition->KgetScaledValue (rawValue);
+    displayValue = parameterDefinition->KroundToDisplayPrecision (rawValue);
+    valueText = kwithUnit (parameterDefinition->KgetMapString (rawValue), parameterDefinition->KgetUnit());
+    return parameterDefinition;
+}
+
+void KControlBaseComponent::KupdateDSPParameterCache()
+{
+    if (parameterIDs.isEmpty())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent::KupdateDSPParameterCache: Parameter ID not found");
+        return;
+    }
+
+    kobtainDSPParameterCache (parameterIDs.getFirst());
+}
+
+//==============================================================================
+// Value state
+
+juce::String KControlBaseComponent::kwithUnit (const juce::String& text, const juce::String& unit) const
+{
+    return showUnit ? text + unit : text;
+}
+
+bool KControlBaseComponent::kmapDeviceToControl (juce::int64 deviceValue, juce::int64& controlValue) const
+{
+    if (thirdPartyID == nullptr)
+        return false;
+
+    if (thirdPartyID->KgetMaximum() == thirdPartyID->KgetMinimum())
+    {
+        // A device range of one value gives no slope to map by.
+        KUtility::KwriteLog (K_LOG_WARNING, "KControlBaseComponent: Empty 3rd party device range, value kept");
+        return false;
+    }
+
+    controlValue = controlBaseMapRange (deviceValue, thirdPartyID->KgetMinimum(), thirdPartyID->KgetMaximum(), minimum, maximum);
+    return true;
+}
+
+bool KControlBaseComponent::kmapControlToDevice (juce::int64 controlValue, juce::int64& deviceValue) const
+{
+    if (thirdPartyID == nullptr)
+        return false;
+
+    if (maximum == minimum)
+    {
+        KUtility::KwriteLog (K_LOG_WARNING, "KControlBaseComponent: Empty control range, value kept");
+        return false;
+    }
+
+    deviceValue = controlBaseMapRange (controlValue, minimum, maximum, thirdPartyID->KgetMinimum(), thirdPartyID->KgetMaximum());
+    return true;
+}
+
+void KControlBaseComponent::KsetCurrentValue (const juce::var& value)
+{
+    if (value == currentValue)
+        return;
+
+    kapplyCurrentValue (value);
+}
+
+void KControlBaseComponent::KrefreshValueText()
+{
+    kapplyCurrentValue (currentValue);
+}
+
+void KControlBaseComponent::kapplyCurrentValue (const juce::var& value)
+{
+    const bool definitionKind = parameterKind == kVendorParameter || parameterKind == kGallentaParameter;
+    const bool genericKind = parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter;
+
+    if (definitionKind && parameterDefinition != nullptr)
+    {
+        currentValue = value;
+        rawValue = (int) currentValue;
+        scaledValue = parameterDefinition->KgetScaledValue (rawValue);
+        displayValue = parameterDefinition->KroundToDisplayPrecision (rawValue);
+        valueText = kwithUnit (parameterDefinition->KgetMapString (rawValue), parameterDefinition->KgetUnit());
+    }
+    else if (kthirdPartyBound())
+    {
+        juce::int64 controlValue = 0;
+        if (! kmapDeviceToControl ((int) value, controlValue))
+            return;
+
+        currentValue = value;
+        rawValue = (juce::int32) controlValue;
+        scaledValue = displayValue = thirdPartyID->KgetDoubleValue (rawValue);
+        valueText = kwithUnit (thirdPartyID->KgetValueText (rawValue), thirdPartyID->KgetUnit());
+    }
+    else if (genericKind && genericID != nullptr)
+    {
+        currentValue = value;
+        rawValue = genericID->KscaleValueToRange (maximum, minimum, (int) currentValue);
+        scaledValue = displayValue = genericID->KgetDoubleValue (rawValue);
+        valueText = kwithUnit (genericID->KgetValueText (rawValue), genericID->KgetUnit());
+    }
+
+    ktellValueChanged();
+}
+
+juce::var KControlBaseComponent::KsetValueFromDouble (double value)
+{
+    if (parameterDefinition != nullptr)
+    {
+        const auto raw = parameterDefinition->KgetRawValue (value);
+        if (raw >= KgetEffectiveMinimum() && raw <= KgetEffectiveMaximum())
+            currentValue = raw;
+    }
+    else if (kthirdPartyBound())
+    {
+        const auto factor = (double) controlBaseDecimalFactor (thirdPartyID->KgetDecimal());
+        const auto rounded = (juce::int64) juce::jlimit (-9.0e18, 9.0e18, std::floor (value * factor + 0.5));
+        juce::int64 deviceValue = 0;
+        if (kmapControlToDevice (rounded, deviceValue))
+            currentValue = (int) deviceValue;
+    }
+    else if (kgenericBound())
+    {
+        currentValue = (int) genericID->KscaleDoubleToDSPValue (maximum, minimum, value);
+    }
+
+    return currentValue;
+}
+
+juce::int32 KControlBaseComponent::KgetDSPValue (double value) const
+{
+    if (parameterDefinition != nullptr)
+        return parameterDefinition->KgetRawValue (value);
+    if (kthirdPartyBound())
+        return thirdPartyID->KgetRawValue (value);
+    if (kgenericBound())
+        return genericID->KgetRawValue (value);
+    return rawValue;
+}
+
+juce::int32 KControlBaseComponent::KgetDSPValueInRange (double value) const
+{
+    const auto raw = KgetDSPValue (value);
+    if (parameterDefinition != nullptr)
+        return raw >= KgetEffectiveMinimum() && raw <= KgetEffectiveMaximum() ? raw : rawValue;
+
+    const bool bound = kthirdPartyBound() || kgenericBound();
+    return bound && raw >= minimum && raw <= maximum ? raw : rawValue;
+}
+
+double KControlBaseComponent::KgetDoubleValue (juce::int32 raw) const
+{
+    if (parameterDefinition != nullptr)
+        return parameterDefinition->KroundToDisplayPrecision (raw);
+    if (kthirdPartyBound())
+        return thirdPartyID->KgetDoubleValue (raw);
+    if (kgenericBound())
+        return genericID->KgetDoubleValue (raw);
+    return 0.0;
+}
+
+double KControlBaseComponent::KgetControlDoubleValue (juce::int32 raw) const
+{
+    if (parameterDefinition != nullptr)
+        return parameterDefinition->KroundToDisplayPrecision (raw);
+
+    if (kthirdPartyBound())
+    {
+        juce::int64 controlValue = 0;
+        if (! kmapDeviceToControl (raw, controlValue))
+            return scaledValue;
+
+        const int decimals = thirdPartyID->KgetDecimal();
+        return decimals >= 1 && decimals <= 4 ? (double) controlValue / (double) controlBaseDecimalFactor (decimals) : (double) controlValue;
+    }
+
+    if (kgenericBound())
+        return genericID->KscaleValueToRangeDouble (maximum, minimum, raw);
+
+    return scaledValue;
+}
+
+juce::String KControlBaseComponent::kdefinitionText (juce::int32 raw) const
+{
+    const auto& names = KgetDynamicDisplayNames();
+    if (KhasDynamicDisplayNames() && raw >= 0 && raw < names.size() && names[raw].isNotEmpty())
+        return names[raw];
+
+    return parameterDefinition->KgetMapString (raw) + parameterDefinition->KgetUnit();
+}
+
+juce::String KControlBaseComponent::KgetControlValueText (juce::int32 raw) const
+{
+    if (parameterDefinition != nullptr)
+        return kdefinitionText (raw);
+
+    if (kthirdPartyBound())
+    {
+        juce::int64 controlValue = 0;
+        if (! kmapDeviceToControl (raw, controlValue))
+            return {};
+
+        if (thirdPartyID->KgetValueFormat() == controlBaseDecimalValueFormat)
+        {
+            switch (thirdPartyID->KgetDecimal())
+            {
+                case 1: return juce::String::formatted ("%.1f", (double) controlValue / 10.0);
+                case 2: return juce::String::formatted ("%.2f", (double) controlValue / 100.0);
+                case 3: return juce::String::formatted ("%.3f", (double) controlValue / 1000.0);
+                default: break;
+            }
+        }
+        return juce::String (controlValue);
+    }
+
+    if (kgenericBound())
+        return genericID->KscaleValueToRangeText (maximum, minimum, raw);
+
+    return {};
+}
+
+juce::String KControlBaseComponent::KgetDSPValueText (juce::int32 raw) const
+{
+    if (parameterDefinition != nullptr)
+        return kdefinitionText (raw);
+    if (kthirdPartyBound())
+        return thirdPartyID->KgetValueText (raw);
+    if (kgenericBound())
+        return genericID->KgetValueText (raw);
+    return {};
+}
+
+const juce::StringArray& KControlBaseComponent::KgetValueTexts() const
+{
+    static const juce::StringArray noTexts;
+    return parameterDefinition != nullptr ? parameterDefinition->KgetChoiceTexts() : noTexts;
+}
+
+juce::Array<int> KControlBaseComponent::KgetValueTextValues() const
+{
+    return parameterDefinition != nullptr ? parameterDefinition->KgetChoiceItemIDs() : juce::Array<int>();
+}
+
+void KControlBaseComponent::KcloneDynamicDisplayNames (KBaseObject* clone)
+{
+    KDragableComponent::KcloneDynamicDisplayNames (clone);
+
+    auto* target = dynamic_cast<KControlBaseComponent*> (clone);
+    if (target == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KExpandableComponent::KcloneDynamicDisplayNames: Invalid object type!");
+        return;
+    }
+
+    target->maximum = maximum;
+    target->minimum = minimum;
+    target->step = step;
+}
+
+void KControlBaseComponent::KclearDynamicDisplayNames()
+{
+    KDragableComponent::KclearDynamicDisplayNames();
+    maximum = kUnsetMaximum;
+    minimum = kUnsetMinimum;
+    step = kUnsetStep;
+    actionValue = kUnsetValue;
+}
+
+bool KControlBaseComponent::KisPeriodicRead() const
+{
+    if (kthirdPartyBound())
+        return thirdPartyID->KgetPeriodicRead();
+    if (parameterKind == kGenericParameter && genericID != nullptr)
+        return genericID->KisPeriodicRead();
+    return false;
+}
+
+juce::uint8 KControlBaseComponent::KgetDSPParameterChannelID() const
+{
+    const auto* primary = parameterIDs.getFirst();
+    return primary != nullptr ? primary->KgetChannel() : 0;
+}
+
+juce::String KControlBaseComponent::KgetModuleDefinitionName() const
+{
+    const auto* primary = parameterIDs.getFirst();
+    return primary != nullptr ? primary->KgetModuleDefinitionName() : juce::String();
+}
+
+void KControlBaseComponent::ktellOnlineState (bool state)
+{
+    controlListeners.Kcall ([this, state] (KControlComponentListener& listener) { listener.KcontrolOnlineStateChanged (this, state); });
+}
+
+void KControlBaseComponent::ktellValueChanged()
+{
+    controlListeners.Kcall ([this] (KControlComponentListener& listener) { listener.KcontrolValueChanged (this); });
+}
+
+//==============================================================================
+// Proxies
+
+void KControlBaseComponent::KreleaseAllDSPProxy()
+{
+    kreleaseProxies();
+}
+
+void KControlBaseComponent::kreleaseProxies()
+{
+    for (auto* proxy : proxies)
+    {
+        proxy->removeChangeListener (this);
+        proxy->removeActionListener (this);
+        proxy->KremoveReference();
+    }
+
+    proxies.clear();
+    proxies.minimiseStorageOverheads();
+}
+
+bool KControlBaseComponent::kremapAllDSPProxy()
+{
+    return kremapProxies (false, 0, nullptr);
+}
+
+bool KControlBaseComponent::kremapAllDSPProxyToNewDevice (juce::uint64 deviceID, const KDeviceGenericParameterID* data)
+{
+    return kremapProxies (true, deviceID, data);
+}
+
+bool KControlBaseComponent::kremapProxies (bool toNewDevice, juce::uint64 deviceID, const KDeviceGenericParameterID* data)
+{
+    KreleaseAllDSPProxy();
+
+    if (parameterIDs.isEmpty())
+        return true;
+
+    bool state = ! toAllDevices;
+
+    if (parameterDefinition != nullptr && parameterDefinition->KisNonCurrentValue())
+    {
+        enabled = false;
+        ktellOnlineState (false);
+        return true;
+    }
+
+    const char* const noParameter = toNewDevice ? "KControlBaseComponent::kremapAllDSPProxyToNewDevice: Cannot obtain DSP Parameter"
+                                                : "KControlBaseComponent::kremapAllDSPProxy: Cannot obtain DSP Proxy";
+    const char* const noProxy = toNewDevice ? "KControlBaseComponent::kremapAllDSPProxyToNewDevice: Cannot obtain DSP Proxy"
+                                            : "KControlBaseComponent::kremapAllDSPProxy: Cannot obtain DSP Proxy";
+
+    for (int i = 0; i < parameterIDs.size(); ++i)
+    {
+        auto* identifier = parameterIDs[i];
+        if (identifier == nullptr)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, noParameter);
+            return false;
+        }
+
+        if (toNewDevice)
+        {
+            if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (identifier); generic != nullptr && data != nullptr)
+                generic->KDeviceGenericParameterID::KcopyFrom (data);
+            identifier->KsetDevicePhysicalID (deviceID);
+            identifier->KupdateParameterKey();
+        }
+
+        auto* proxy = KDSPProxyManager::KgetInstance()->KgetDSPProxy (toNewDevice ? deviceID : identifier->KgetDevicePhysicalID(), identifier);
+        if (proxy == nullptr)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, noProxy);
+            return false;
+        }
+
+        proxy->addChangeListener (this);
+        proxy->addActionListener (this);
+        proxy->KaddReference();
+        proxies.add (proxy);
+
+        KrefreshFromDSPProxy();
+
+        if (toAllDevices)
+            state = state || proxy->KisOnline();
+        else if (! alwaysOnline)
+            state = state && proxy->KisOnline() && proxy->KhasValueReceived();
+    }
+
+    enabled = state;
+    ktellOnlineState (enabled && ! onlineDisable);
+    return true;
+}
+
+void KControlBaseComponent::KrefreshFromDSPProxy()
+{
+    if (auto* first = proxies.getFirst())
+        changeListenerCallback (first);
+}
+
+void KControlBaseComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (onlineMode != controlBaseOnlineMode)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent::changeListenerCallback: Received DSP proxy update while NOT in online mode!");
+        return;
+    }
+
+    auto* proxy = dynamic_cast<KDSPProxy*> (source);
+    if (proxy == nullptr)
+        return;
+
+    const auto usable = [] (const KDSPProxy* candidate)
+    {
+        return candidate != nullptr && candidate->KisOnline() && candidate->KhasValueReceived();
+    };
+
+    bool state = alwaysOnline || usable (proxy);
+    bool decided = false;
+
+    if (toAllDevices)
+    {
+        state = false;
+        for (auto* candidate : proxies)
+        {
+            proxy = candidate;
+            if (candidate != nullptr && candidate->KisOnline())
+            {
+                state = true;
+                break;
+            }
+        }
+    }
+    else if (! alwaysOnline && state)
+    {
+        if (state == enabled)
+            decided = true;
+        else if (proxies.size() > 1)
+        {
+            for (auto* candidate : proxies)
+            {
+                proxy = candidate;
+                if (! usable (candidate))
+                {
+                    state = false;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (! decided && state != enabled)
+    {
+        enabled = state;
+        ktellOnlineState (state && ! onlineDisable);
+    }
+
+    if (proxy != nullptr)
+        KsetCurrentValue (proxy->KgetCachedValueData());
+}
+
+//==============================================================================
+// Linked channels
+
+void KControlBaseComponent::KsetChannelLinkContext (juce::uint64 deviceID, juce::int32 reserved, juce::int32 side, juce::int32 blockType,
+                                                    juce::uint8 blockIndex, juce::uint8 parameterNumber, juce::uint8 channel, juce::uint8 aux)
+{
+    channelLink = { deviceID, reserved, side, blockType, blockIndex, parameterNumber, channel, aux };
+}
+
+void KControlBaseComponent::KsetChannelLinkDevice (juce::uint64 deviceID)
+{
+    channelLink.deviceID = deviceID;
+}
+
+bool KControlBaseComponent::KsetChannelLinkFromParameter (juce::uint64 deviceID)
+{
+    auto* primary = parameterIDs.getFirst();
+    if (primary == nullptr)
+        return false;
+
+    int side = 0, blockType = 0;
+    juce::uint8 blockIndex = 0, channel = 0;
+    if (! KControlDSPData::KgetInstance()->KfindParameter (primary, &side, &blockType, &blockIndex, &channel))
+        return false;
+
+    KsetChannelLinkContext (deviceID, 0, side, blockType, blockIndex, primary->KgetParameterNumber(), channel, primary->KgetAux());
+    return true;
+}
+
+void KControlBaseComponent::KupdateLinkedChannels (const juce::var& value, bool force, juce::int32 networkDelay)
+{
+    auto* links = KDeviceLinkTable::KgetInstance();
+    const int group = links->KfindLink (channelLink.deviceID, channelLink.side, channelLink.channel);
+    if (group < 0 || channelLink.reserved != 0)
+        return;
+
+    auto* data = KControlDSPData::KgetInstance();
+    if (data == nullptr || data->KgetConfiguration() == nullptr)
+        return;
+
+    if (channelLink.blockType < 0 || channelLink.blockType >= (int) std::size (controlBaseLinkTable))
+        return;
+    const auto& row = controlBaseLinkTable[channelLink.blockType];
+    if (row.lookup == controlBaseLinkNone)
+        return;
+
+    auto* block = data->KgetParameter (channelLink.side, channelLink.blockType, channelLink.blockIndex);
+    if (block == nullptr)
+        return;
+
+    const int channelCount = channelLink.side == 0 ? data->KgetInNum() : data->KgetOutNum();
+    const int count = links->KcountLinkedChannels (channelLink.deviceID, channelLink.side, group);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto linked = links->KgetLinkedChannel (channelLink.deviceID, channelLink.side, group, i);
+        if (linked == channelLink.channel || linked >= channelCount)
+            continue;
+
+        auto* entry = row.entry (block, row.lookup, linked, channelLink.aux, channelLink.parameterNumber);
+        if (entry == nullptr)
+            continue;
+
+        const auto identifier = entry->KcreateParameterIDForDevice (channelLink.deviceID);
+        if (auto* proxy = KDSPProxyManager::KgetInstance()->KgetDSPProxy (channelLink.deviceID, identifier.get()))
+            proxy->KupdateNetworkWithInterval (value, force, networkDelay);
+    }
+}
+
+void KControlBaseComponent::KsetChannelLinkIndexAndUpdate (const juce::var& value, juce::uint8 blockIndex, bool force, juce::int32 networkDelay)
+{
+    channelLink.blockIndex = blockIndex;
+    KupdateLinkedChannels (value, force, networkDelay);
 }

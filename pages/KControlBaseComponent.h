@@ -1,28 +1,36 @@
 #pragma once
 
+#include "foundation/KListenerList.h"
 #include "model/KDragableComponent.h"
 #include "model/modules/KModuleComponentListener.h"
+#include "pages/KControlComponentListener.h"
 #include "pages/KDeviceReferenceMaps.h"
 
 #include <functional>
 #include <memory>
 #include <set>
 
+class KDeviceGenericParameterID;
+class KDSP3rdPartyParameterID;
+class KDSPGenericParameterID;
 class KDSPParameterID;
+class KDSPProxy;
 class KParameterDefinition;
 
-/** The base of the control-page controls (dials, buttons, meters ...), as far as the
-    containers that hold control pages use it: the parameter kind, the owned list of DSP
-    parameter identifiers (the first is the primary one) with the set of their packed
-    addresses, the device the control addresses, its own limits and action value narrowed by the
-    bound parameter definition (what the control-logic IO modules read when they take their
-    ranges from a control), USE_AUX and ONLINE_DISABLE, the identifier setters that re-number
-    and re-target a control, the binding to a schematic module in offline edit mode, and the
-    COMPONENT element of the fields it holds with its identifiers as child elements. The
-    proxies, the value road, the properties, the web entries and the control fields not listed
-    here belong to the control-page subsystem and are not here yet: remapping to a device
-    changes nothing, re-binding finds no shared control data, a read request sends nothing and
-    a module's value update is not taken. Message thread. */
+/** The base of the control-page controls (dials, buttons, meters ...): the parameter kind,
+    the owned list of DSP parameter identifiers (the first is the primary one) with the set of
+    their packed addresses, the bound parameter definition or identifier view, the control's
+    own limits narrowed by the definition, the current value with its raw, scaled, display and
+    text forms, the DSP proxies of online mode with the online state derived from them, the
+    schematic module of offline edit mode, the re-targeting of identifiers to devices, the
+    mirroring of written values into linked channels, the listeners (widget views), and the
+    COMPONENT element of the fields it holds with its identifiers as child elements.
+
+    The control holds one use count of every proxy in its list and gives each back when it
+    releases them (also when it is destroyed). Proxy changes reach it through the framework's
+    asynchronous change messages; a module's value changes through the module's listener list.
+    Each path logs and ignores updates that arrive while the control is in the other mode.
+    Message thread. */
 class KControlBaseComponent : public KDragableComponent,
                               public KComponentDestroyedListener,
                               public KModuleComponentListener
@@ -40,18 +48,25 @@ public:
 
     KControlBaseComponent();
 
-    /** Leaves the attached module (its listener lists no longer hold the control), then
-        deletes the identifiers. */
+    /** Gives back its proxies, leaves the attached module (its listener lists no longer hold
+        the control), then deletes the identifiers. The control's own listeners are not told. */
     ~KControlBaseComponent() override;
+
+    /** Online mode, enabled, current value the integer -1 and raw value -1; then the
+        dragable part's defaults. */
+    void KobjectInitialize() override;
 
     /** The dragable part's clone, then, into a clone that is a control: the parameter kind,
         ONLINE_DISABLE, SHOW_UNIT, MAX, MIN, STEP, VALUE, CTRL_DESC, NON_CONTROLLABLE,
-        NET_DELAY, TO_ALL_DEVICES with the device and type lists, USE_AUX, ALWAYS_ONLINE and a
-        copy of every identifier, of the
+        NET_DELAY, TO_ALL_DEVICES with the device and type lists, USE_AUX, ALWAYS_ONLINE, the
+        subscribable, offline read-only and always-send flags, the current value, the
+        description, and a copy of every identifier, of the
         class the kind names, with its key refreshed and its packed address in the clone's key
         set. Another class: "KControlBaseComponent::KobjectClone: Invalid object type!"; a kind
         outside 1 to 5: "KControlBaseComponent::KobjectClone: Invalid Control Type", the
-        identifiers copied so far stay. Neither the module binding nor the device is copied. */
+        identifiers copied so far stay. The first copy binds the clone's definition, which sets
+        its current value afresh. Neither the module binding, the proxies, the listeners, the
+        derived value forms nor the channel-link context are copied. */
     void KobjectClone (KBaseObject* clone, bool flag) override;
 
     // --- XML form ---
@@ -99,21 +114,25 @@ public:
     /** The device physical ID of one parameter identifier; 0 outside the list. */
     virtual juce::uint64 KgetParameterDeviceID (int index) const;
 
-    /** Re-targets the control's parameters to another device. */
-    virtual void KremapToNewDevice (juce::uint64 deviceID, int reserved);
+    /** Switches to online mode on the device: leaves the module, gives every identifier the
+        device (a generic one also a copy of the data, when given), fetches the proxies, then
+        tells the listeners the online state. */
+    virtual void KremapToNewDevice (juce::uint64 deviceID, const KDeviceGenericParameterID* data);
 
-    /** Re-binds the first parameter for the device from the shared control data; false when
-        that data does not know the parameter. */
+    /** Re-binds the channel-link context of the primary parameter for the device from the
+        processor control data (KsetChannelLinkFromParameter); false when that data does not
+        know the parameter. */
     virtual bool KrebindFromControlData (juce::uint64 deviceID);
 
     /** Re-targets the identifiers after the project's devices were mapped to found devices:
         each identifier with a device permanent ID takes the 64-bit device ID that the device
         table gives for it (0 when the table has none), and a generic identifier whose
-        permanent ID has generic-protocol data takes a copy of it. Identifiers without a
-        permanent ID (0) stay as they are, and so do those of 0xFFFE and 0xFFFF (the
-        project's controller and scheduler device), whose project lookup is not built yet.
-        A control with TO_ALL_DEVICES instead takes its device list from the all-devices
-        table (see kremapToAllDevices). */
+        permanent ID has generic-protocol data takes a copy of it. 0xFFFE and 0xFFFF stand for
+        the enclosing project's controller and scheduler processor, whose component ID is
+        looked up in the table (0 when the project has none); without a project the identifier
+        is left as it is. Identifiers without a permanent ID (0) stay as they are. A control
+        with TO_ALL_DEVICES instead takes its device list from the all-devices table (see
+        kremapToAllDevices). */
     virtual void KremapDeviceIDs (const KDeviceIDMap& deviceIDs, const KDeviceIDMap& allDeviceIDs,
                                   const KGenericProtocolDataMap& protocolData, const KDSPTypeMap& dspTypes);
 
@@ -138,6 +157,30 @@ public:
     /** Every Gallenta identifier whose OFFSET differs takes the offset and rebuilds its path. */
     void KsetGallentaParameterOffset (int offset);
 
+    /** Every Gallenta identifier takes the handle (a changed one rebuilds its path). */
+    void KsetGallentaParameterHandle (const juce::String& handle);
+
+    /** When the primary identifier is generic: the kind becomes 4 (Lua driver) and its
+        PROTOCOL the number. Answers that identifier, or null. */
+    KDSPGenericParameterID* KsetLuaDriverProtocol (juce::uint32 protocol);
+
+    /** Kind 1 only: every vendor identifier of DSP type 1 takes the permanent and device ID. */
+    void KsetPathParameterDevice (juce::uint16 permID, juce::uint64 deviceID);
+
+    /** Kind 4 with a generic primary identifier: DSP_MAX follows MAX unless MAX lies below
+        DSP_MIN, then DSP_MIN follows MIN unless MIN lies above the new DSP_MAX; a change marks
+        the control modified upward. */
+    void KsyncLuaDriverRange();
+
+    /** Kind 2 answers false and leaves the identifier alone. Otherwise the identifier leaves
+        the list and its address the key set, and it is deleted (also when it was not in the
+        list); the control is marked modified upward; true. */
+    bool KremoveDSPParameterID (KDSPParameterID* identifier);
+
+    /** Releases the proxies, leaves the module and forgets the last one, deletes every
+        identifier and empties the key set; not marked modified. */
+    void KdeleteAllDSPParameterIDs();
+
     /** When the primary identifier is generic and the table has an entry for its device
         permanent ID, its PROTOCOL (the object ID of the device it addresses) becomes that
         entry. */
@@ -155,12 +198,20 @@ public:
 
     // --- offline edit mode ---
 
-    /** Switches to offline edit mode (online mode 0) and binds the control to the module, or,
-        when none is given, to the module it was last bound to. Kind 1: a different module
-        replaces the bound one (the control leaves the old module's listener lists and joins
-        the new one's); the same module changes nothing. Other kinds have no module to write
-        to: they become offline read-only and post a change message. */
+    /** Switches to offline edit mode: releases the proxies, online mode 0, KbindToModule
+        (module or, when none is given, the one it was last bound to), takes the module's value
+        (KcurrentValueUpdatedHandler (0, force)) and tells the listeners it is operable. */
     void KattachToModule (KCompilableComponent* module);
+
+    /** Kind 1: a different module replaces the bound one (the control leaves the old module's
+        listener lists and joins the new one's); the same module, or none without one to
+        remember, changes nothing. Other kinds have no module to write to: they become
+        offline read-only and post a change message. */
+    virtual void KbindToModule (KCompilableComponent* module);
+
+    /** Kind 1: leaves the attached module (the last attached one is remembered). Other kinds:
+        offline read-only ends, with a change message. */
+    virtual void KunbindFromModule();
 
     /** The module the control is bound to, and the one it was last bound to; null when none
         or when that module has been deleted. */
@@ -173,26 +224,167 @@ public:
     /** Set in offline edit mode for kinds without a module. */
     bool KisOfflineReadOnly() const noexcept { return offlineReadOnly; }
 
-    /** Asks the device for the control's value through its first DSP proxy; this base holds
-        no proxies, so nothing is sent. */
+    /** Asks the device for the control's value through its first DSP proxy: kind 2 when its
+        identifier has READ_ENABLE, kinds 3 and 4 when theirs has a read message, the others
+        when the proxy is online. */
     virtual void KrequestDSPRead();
 
     /** The attached or last attached module is gone: forget it. */
     void KcomponentDestroyed (KComponent* component) override;
 
-    /** A value of the attached module changed; the offline value road is not here yet. */
-    void KcurrentValueUpdatedHandler (juce::uint32 key, bool all) override;
+    /** A value of the attached module changed. Online it is logged and ignored. Kinds other
+        than 1 take the integer 0. Kind 1, when the key is in the key set or force is set,
+        takes the module's current value under the primary address (logged when there is
+        none). */
+    void KcurrentValueUpdatedHandler (juce::uint32 key, bool force) override;
+
+    // --- online mode: proxies ---
+
+    /** Gives back every proxy of the list (listeners removed, use count lowered) and empties
+        it. */
+    virtual void KreleaseAllDSPProxy();
+
+    /** Rebuilds the proxy list from the identifiers on their own devices and derives the
+        online state; false (with the proxies so far kept) when an identifier is empty or has
+        no proxy. */
+    virtual bool kremapAllDSPProxy();
+
+    /** The same, after giving every identifier the device (and a generic one the data). */
+    virtual bool kremapAllDSPProxyToNewDevice (juce::uint64 deviceID, const KDeviceGenericParameterID* data);
+
+    /** Takes the first proxy's state and value as if it had broadcast a change. */
+    virtual void KrefreshFromDSPProxy();
+
+    /** A proxy broadcast a change: the online state follows the proxies, then the value of
+        the last proxy examined is taken under its lock. Offline it is logged and ignored. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** The proxies the control holds, in identifier order. */
+    const juce::Array<KDSPProxy*>& KgetDSPProxies() const noexcept { return proxies; }
+
+    /** The online state last computed from the proxies. */
+    bool KisEnabled() const noexcept { return enabled; }
+
+    /** Whether the first vendor parameter is of module type 1 (only such controls subscribe). */
+    bool KisSubscribable() const noexcept { return subscribable; }
+
+    // --- definition ---
+
+    /** Binds the definition (kinds 1 and 5) or the identifier view (kinds 2 to 4) of the
+        identifier and gives the control its initial value. The definition, or null. */
+    const KParameterDefinition* kobtainDSPParameterCache (KDSPParameterID* identifier);
+
+    /** kobtainDSPParameterCache of the primary identifier; logged without one. */
+    void KupdateDSPParameterCache();
+
+    // --- value ---
+
+    /** The one entry of a new device or module value; an equal value changes nothing and
+        tells nobody. Otherwise the derived forms follow for the kind and every listener is
+        told, also when the kind has nothing bound to derive them (which stores nothing). */
+    virtual void KsetCurrentValue (const juce::var& value);
+
+    /** Re-derives the forms from the stored current value and tells every listener. */
+    void KrefreshValueText();
+
+    /** Sets only the current value from a value in display units (within the effective
+        limits, or mapped onto the device range) and answers it. */
+    virtual juce::var KsetValueFromDouble (double value);
+
+    /** The raw value of a display-unit value, and the same only when it lies within the
+        limits (otherwise the raw value field). */
+    virtual juce::int32 KgetDSPValue (double value) const;
+    virtual juce::int32 KgetDSPValueInRange (double value) const;
+
+    /** A raw value in display units; 0.0 with nothing bound. */
+    virtual double KgetDoubleValue (juce::int32 raw) const;
+
+    /** A raw value in display units within the control's range. */
+    double KgetControlDoubleValue (juce::int32 raw) const;
+
+    /** Display texts of a raw value: the control's (mapped into its range) and the device's. */
+    virtual juce::String KgetControlValueText (juce::int32 raw) const;
+    virtual juce::String KgetDSPValueText (juce::int32 raw) const;
+
+    /** The value text, with the unit when SHOW_UNIT is set. */
+    virtual juce::String KgetValueText() const { return valueText; }
+
+    /** The bound definition's value texts and the parallel value numbers; empty without one. */
+    virtual const juce::StringArray& KgetValueTexts() const;
+    juce::Array<int> KgetValueTextValues() const;
+
+    const juce::var& KgetCurrentValue() const noexcept { return currentValue; }
+    juce::int32 KgetRawValue() const noexcept { return rawValue; }
+    double KgetScaledValue() const noexcept { return scaledValue; }
+    double KgetDisplayValue() const noexcept { return displayValue; }
+
+    /** ALWAYS_SEND: a write is sent even when the raw value did not change. */
+    bool KisAlwaysSend() const noexcept { return alwaysSend; }
+    void KsetAlwaysSend (bool flag) noexcept { alwaysSend = flag; }
+
+    /** The generated parameter description. */
+    const juce::String& KgetDescription() const noexcept { return description; }
+
+    /** The dynamic names and the control's limits go with them: cloned into a control,
+        cleared back to unset. */
+    void KcloneDynamicDisplayNames (KBaseObject* clone) override;
+    void KclearDynamicDisplayNames() override;
+
+    // --- listeners ---
+
+    void KaddControlListener (KControlComponentListener* listener) { controlListeners.Kadd (listener); }
+    void KremoveControlListener (KControlComponentListener* listener) { controlListeners.Kremove (listener); }
+
+    // --- linked channels ---
+
+    /** Where the control's parameter sits in a processor's channel strip. */
+    struct KChannelLinkContext
+    {
+        juce::uint64 deviceID = 0;
+        juce::int32 reserved = 0;   ///< must be 0 for mirroring
+        juce::int32 side = 0;       ///< 0 input, 1 output
+        juce::int32 blockType = 0;
+        juce::uint8 blockIndex = 0;
+        juce::uint8 parameterNumber = 0;
+        juce::uint8 channel = 0;
+        juce::uint8 aux = 0;
+    };
+
+    virtual void KsetChannelLinkContext (juce::uint64 deviceID, juce::int32 reserved, juce::int32 side, juce::int32 blockType,
+                                         juce::uint8 blockIndex, juce::uint8 parameterNumber, juce::uint8 channel, juce::uint8 aux);
+    virtual void KsetChannelLinkDevice (juce::uint64 deviceID);
+    const KChannelLinkContext& KgetChannelLinkContext() const noexcept { return channelLink; }
+    juce::uint64 KgetChannelLinkDevice() const noexcept { return channelLink.deviceID; }
+
+    /** Finds the primary identifier's block in the processor control data and stores it as
+        the context for the device; whether it was found. */
+    bool KsetChannelLinkFromParameter (juce::uint64 deviceID);
+
+    /** Sends the value to the same parameter of every other channel of the own channel's
+        link group that the block has, each through its proxy. */
+    void KupdateLinkedChannels (const juce::var& value, bool force, juce::int32 networkDelay);
+    void KsetChannelLinkIndexAndUpdate (const juce::var& value, juce::uint8 blockIndex, bool force, juce::int32 networkDelay);
 
     // --- fields ---
 
-    /** The 64-bit ID of the device the control addresses. */
-    void KsetControlDeviceID (juce::uint64 deviceID) noexcept { controlDeviceID = deviceID; }
-    juce::uint64 KgetControlDeviceID() const noexcept { return controlDeviceID; }
+    /** The 64-bit ID of the device the control addresses (the channel-link device). */
+    void KsetControlDeviceID (juce::uint64 deviceID) { KsetChannelLinkDevice (deviceID); }
+    juce::uint64 KgetControlDeviceID() const noexcept { return channelLink.deviceID; }
 
     /** 1 after construction; see KParameterKind. */
     int KgetParameterKind() const noexcept { return parameterKind; }
     void KsetParameterKind (int kind) noexcept { parameterKind = kind; }
     bool KisLuaDriverParameter() const noexcept { return parameterKind == kLuaDriverParameter; }
+    bool Kis3rdPartyParameter() const noexcept { return parameterKind == k3rdPartyParameter; }
+
+    /** Kind 2 and 3: the identifier's PERIODIC_READ; otherwise false. */
+    bool KisPeriodicRead() const;
+
+    bool KhasDSPParameterID() const noexcept { return ! parameterIDs.isEmpty(); }
+
+    /** The primary identifier's channel and module name; 0 and empty without one. */
+    juce::uint8 KgetDSPParameterChannelID() const;
+    juce::String KgetModuleDefinitionName() const;
 
     /** USE_AUX: a multi-channel copy is numbered by channel and aux rather than by channel. */
     bool KisUseAux() const noexcept { return useAux; }
@@ -261,7 +453,8 @@ public:
     juce::int32 KgetStep() const noexcept { return step; }
 
     /** The control's range: the bound parameter definition's D_MAX / D_MIN when one is bound,
-        else the control's own MAX / MIN. */
+        else the DSP_MAX / DSP_MIN of a bound 3rd-party (kind 2) or generic (kinds 3, 4)
+        identifier, else the control's own MAX / MIN. */
     virtual int KgetMaximumValue() const;
     virtual int KgetMinimumValue() const;
 
@@ -279,6 +472,8 @@ public:
         null when none is bound. */
     void KsetParameterDefinition (const KParameterDefinition* definition) noexcept { parameterDefinition = definition; }
     const KParameterDefinition* KgetParameterDefinition() const noexcept { return parameterDefinition; }
+    const KDSP3rdPartyParameterID* KgetThirdPartyParameterID() const noexcept { return thirdPartyID; }
+    const KDSPGenericParameterID* KgetGenericParameterID() const noexcept { return genericID; }
 
     /** The two value mappings of a control: its value is mapped onto MIN..MAX through a
         3rd-party or through a generic-protocol parameter rather than taken raw. */
@@ -329,12 +524,59 @@ private:
     /** Leaves the attached module's listener lists; the last attached module is kept. */
     void kleaveAttachedModule();
 
+    /** What KreleaseAllDSPProxy and KunbindFromModule of this class do (the destructor
+        releases through the first, not the overrides). */
+    void kreleaseProxies();
+    void kunbindModule();
+
+    /** The proxy fetch of both remaps; toNewDevice picks the device and the log texts. */
+    bool kremapProxies (bool toNewDevice, juce::uint64 deviceID, const KDeviceGenericParameterID* data);
+
+    /** Steps 2 to 6 of KsetCurrentValue for the value (stored only when the kind can derive
+        its forms); tells the listeners unless the value was refused. */
+    void kapplyCurrentValue (const juce::var& value);
+
+    void ktellOnlineState (bool state);
+    void ktellValueChanged();
+
+    /** The map of a device value onto the control's [MIN, MAX] and back, in exact arithmetic;
+        false (with a level-2 line) when the range to divide by is empty. */
+    bool kmapDeviceToControl (juce::int64 deviceValue, juce::int64& controlValue) const;
+    bool kmapControlToDevice (juce::int64 controlValue, juce::int64& deviceValue) const;
+
+    /** Whether the kind maps through a bound 3rd-party (2) or generic (3, 4) identifier. */
+    bool kthirdPartyBound() const noexcept { return parameterKind == k3rdPartyParameter && thirdPartyID != nullptr; }
+    bool kgenericBound() const noexcept
+    {
+        return (parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter) && genericID != nullptr;
+    }
+
+    /** A text with the unit appended when SHOW_UNIT is set. */
+    juce::String kwithUnit (const juce::String& text, const juce::String& unit) const;
+
+    /** The dynamic name of raw when one is in force, else the definition's text with its unit. */
+    juce::String kdefinitionText (juce::int32 raw) const;
+
     /** A new identifier of the class the kind names, or null for a kind outside 1 to 5. */
     static std::unique_ptr<KDSPParameterID> kcreateParameterID (int kind);
 
-    juce::uint64 controlDeviceID = 0;
     int parameterKind = kVendorParameter;
     int onlineMode = 1;
+    bool subscribable = false;
+    bool enabled = true;
+    bool subscribed = false;
+    bool alwaysSend = false;
+    juce::int32 rawValue = 0;
+    double scaledValue = 0.0;
+    double displayValue = 0.0;
+    juce::String valueText;
+    juce::var currentValue;
+    juce::String description;
+    const KDSP3rdPartyParameterID* thirdPartyID = nullptr;
+    const KDSPGenericParameterID* genericID = nullptr;
+    juce::Array<KDSPProxy*> proxies;
+    KListenerList<KControlComponentListener> controlListeners;
+    KChannelLinkContext channelLink;
     bool offlineReadOnly = false;
     bool useAux = false;
     bool onlineDisable = false;

@@ -557,6 +557,15 @@ KDSPBaseDevice* KProjectContainer::KfindDSPDevice (juce::uint16 deviceID)
     return nullptr;
 }
 
+juce::uint16 KProjectContainer::KfindControllerDevice (int mode)
+{
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* processor = dynamic_cast<KPembraDSPDevice*> (KgetChild (i)))
+            if (mode == 1 ? processor->KisControllerOption() : processor->KisScheduleOption())
+                return processor->KgetComponentID();
+    return 0;
+}
+
 bool KProjectContainer::KisDeviceNameFree (juce::uint16 deviceID, const juce::String& name)
 {
     auto* device = KfindDSPDevice (deviceID);

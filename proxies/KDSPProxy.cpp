@@ -1,8 +1,17 @@
 #include "proxies/KDSPProxy.h"
 
 #include "dsp/KDSPParameterID.h"
+#include "foundation/KLogger.h"
 
 #include <cstring>
+
+namespace
+{
+    std::atomic<bool> dspProxyReleasePending { false };
+
+    constexpr int dspProxyShortestWriteInterval = 100;
+    constexpr int dspProxyLongestWriteInterval = 2000;
+}
 
 KDSPProxy::KDSPProxy() = default;
 KDSPProxy::~KDSPProxy() = default;
@@ -15,6 +24,8 @@ void KDSPProxy::KobjectInitialize()
         value = 0;
     }
     valueReceived = false;
+    referenceCount = 0;
+    writeInterval = -1;
     parameterID.reset();
     online = false;
     KBaseObject::KobjectInitialize();
@@ -52,6 +63,38 @@ bool KDSPProxy::KupdateNetwork (const juce::var& newValue, bool force)
 
     // The write waits here until a proxy processor takes it (ktakePendingValue).
     return true;
+}
+
+bool KDSPProxy::KupdateNetworkWithInterval (const juce::var& newValue, bool force, int interval)
+{
+    const bool usable = interval >= dspProxyShortestWriteInterval && interval <= dspProxyLongestWriteInterval;
+    writeInterval = usable ? interval : -1;
+    return KupdateNetwork (newValue, force);
+}
+
+bool KDSPProxy::KreadProxyDSPValueFromNetwork()
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxy->KreadProxyDSPValueFromNetwork: Cannot get processor.");
+    return false;
+}
+
+void KDSPProxy::KremoveReference() noexcept
+{
+    if (--referenceCount < 1)
+    {
+        referenceCount = 0;
+        dspProxyReleasePending = true;
+    }
+}
+
+bool KDSPProxy::KisReleasePending() noexcept
+{
+    return dspProxyReleasePending.load();
+}
+
+void KDSPProxy::KclearReleasePending() noexcept
+{
+    dspProxyReleasePending = false;
 }
 
 bool KDSPProxy::KsetValueFromNetwork (const juce::var& newValue)

@@ -23,7 +23,7 @@ enum KDSPProxyCommand : int
     pointers. The value and the transfer state are guarded by the proxy's value lock, which is
     never held across a call into anything else; the online and value-received flags are read
     and written whole from any thread. Change messages reach listeners on the message thread. */
-class KDSPProxy : public KBaseObject, public juce::ChangeBroadcaster
+class KDSPProxy : public KBaseObject, public juce::ChangeBroadcaster, public juce::ActionBroadcaster
 {
 public:
     KDSPProxy();
@@ -42,6 +42,35 @@ public:
         replaces the stored one (the queued write sends the newest); while a device value is
         being applied the new value is dropped. True unless the write could not be queued. */
     virtual bool KupdateNetwork (const juce::var& newValue, bool force);
+
+    /** Keeps the interval as the least time between two writes when it lies from 100 to 2000
+        milliseconds, else none (-1, the default spacing), then KupdateNetwork. */
+    bool KupdateNetworkWithInterval (const juce::var& newValue, bool force, int interval);
+
+    /** The write interval last kept; -1 for none. */
+    int KgetWriteInterval() const noexcept { return writeInterval.load(); }
+
+    /** Asks the device for the parameter's value on a pooled processor thread. The pool's
+        processors carry device proxies only, so a DSP proxy gets none yet: the request is
+        logged ("KDSPProxy->KreadProxyDSPValueFromNetwork: Cannot get processor.") and
+        answered false. */
+    bool KreadProxyDSPValueFromNetwork();
+
+    /** A holder (a bound control) takes the proxy. */
+    void KaddReference() noexcept { ++referenceCount; }
+
+    /** A holder lets the proxy go; a count that falls below 1 is held at 0 and raises the
+        process-wide release-pending flag, by which the manager learns that proxies may have
+        become unused. */
+    void KremoveReference() noexcept;
+
+    /** Whether anybody holds the proxy. */
+    bool KisInUse() const noexcept { return referenceCount.load() > 0; }
+    int KgetReferenceCount() const noexcept { return referenceCount.load(); }
+
+    /** The process-wide release-pending flag; the manager clears it after its release pass. */
+    static bool KisReleasePending() noexcept;
+    static void KclearReleasePending() noexcept;
 
     /** Stores a value the device reported, unless a user value is on its way out (which
         wins). Always true. */
@@ -96,6 +125,8 @@ private:
     juce::var value;
     std::atomic<bool> online { false };
     std::atomic<bool> valueReceived { false };
+    std::atomic<int> referenceCount { 0 };
+    std::atomic<int> writeInterval { -1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDSPProxy)
 };

@@ -4,6 +4,7 @@
 #include "dsp/KDSPKelvanParameterID.h"
 #include "model/modules/KCompilableComponent.h"
 #include "pages/KControlBaseComponent.h"
+#include "pages/tests/KPagesTestModule.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 
@@ -57,18 +58,7 @@ namespace
         return control;
     }
 
-    /** A schematic module that counts how often it tells its listeners. */
-    class ControlTestModule : public KCompilableComponent
-    {
-    public:
-        juce::uint16 KgetNextIOBuffer (int, juce::uint16&, juce::uint16&) override { return 0; }
-        void KreleaseIOBuffer (int, juce::uint16) override {}
-        juce::uint16 KgetEmptyInputIOBuffer (int, juce::uint16&, juce::uint16&) override { return 0; }
-        juce::uint16 KgetEmptyOutputIOBuffer (int, juce::uint16&, juce::uint16&) override { return 0; }
-        int KgetParameterProcessorType (int) override { return 0; }
-
-        using KCompilableComponent::knotifyAllValuesChanged;
-    };
+    using ControlTestModule = KPagesTest::KTestModule;
 
     /** A control that records the module value updates it is told of. */
     struct ControlTestListeningControl : KControlBaseComponent
@@ -268,7 +258,10 @@ TEST_F (ControlBaseComponentTest, CloneCopiesTheSettingsAndIdentifiersOfItsKind)
     ASSERT_EQ (1, clone.KgetNumParameterIDs());
     EXPECT_NE (nullptr, dynamic_cast<KDSPKelvanParameterID*> (clone.KgetFirstDSPParameterID()));
     EXPECT_EQ (std::set<juce::uint32> { 0x030002u }, clone.KgetParameterKeySet());
-    EXPECT_EQ (0, log.KgetMessages().size());
+
+    // The clone itself reports nothing; only the definitions it looks up (none loaded here)
+    // may be missed.
+    EXPECT_FALSE (log.Kcontains ("KobjectClone"));
 }
 
 TEST_F (ControlBaseComponentTest, CloneRefusesAnUnknownKindAndAnotherClass)
@@ -290,7 +283,10 @@ TEST_F (ControlBaseComponentTest, AttachingBindsVendorControlsToTheModuleOrTheLa
     auto second = std::make_unique<ControlTestModule>();
     ControlTestListeningControl control;
 
+    // Each attach reads the module's value once itself; the counts below are the module's.
     control.KattachToModule (first.get());
+    EXPECT_EQ (1, control.updates);
+    control.updates = 0;
     EXPECT_EQ (0, control.KgetOnlineMode());
     EXPECT_EQ (first.get(), control.KgetAttachedModule());
     first->knotifyAllValuesChanged();
@@ -298,16 +294,18 @@ TEST_F (ControlBaseComponentTest, AttachingBindsVendorControlsToTheModuleOrTheLa
 
     // Another module takes the first one's place in every respect.
     control.KattachToModule (second.get());
+    control.updates = 0;
     EXPECT_EQ (second.get(), control.KgetLastAttachedModule());
     first->knotifyAllValuesChanged();
     second->knotifyAllValuesChanged();
-    EXPECT_EQ (2, control.updates);
+    EXPECT_EQ (1, control.updates);
 
     // No module: the last one again, and listening once only.
     control.KattachToModule (nullptr);
     control.KattachToModule (nullptr);
+    control.updates = 0;
     second->knotifyAllValuesChanged();
-    EXPECT_EQ (3, control.updates);
+    EXPECT_EQ (1, control.updates);
 
     // A module deleted while bound is forgotten as bound and as last module.
     second.reset();
@@ -348,7 +346,10 @@ TEST_F (ControlBaseComponentTest, ControlsWithoutModuleValuesBecomeReadOnlyOffli
         EXPECT_TRUE (control.KisOfflineReadOnly());
         EXPECT_EQ (0, control.KgetOnlineMode());
         EXPECT_EQ (nullptr, control.KgetAttachedModule());
+
+        // The attach's own read of the value, and nothing from the module.
+        EXPECT_EQ (1, control.updates);
         module->knotifyAllValuesChanged();
-        EXPECT_EQ (0, control.updates);
+        EXPECT_EQ (1, control.updates);
     }
 }

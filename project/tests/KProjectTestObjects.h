@@ -190,7 +190,7 @@ namespace KProjectTest
     {
         int KgetNumParameterIDs() const override { return parameterDevice != 0 ? 1 : 0; }
         juce::uint64 KgetParameterDeviceID (int) const override { return parameterDevice; }
-        void KremapToNewDevice (juce::uint64 id, int) override { remappedTo = id; }
+        void KremapToNewDevice (juce::uint64 id, const KDeviceGenericParameterID*) override { remappedTo = id; }
         bool KrebindFromControlData (juce::uint64) override { return rebinds; }
 
         bool KloadXMLAttribute (const juce::XmlElement& e) override

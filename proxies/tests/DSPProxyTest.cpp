@@ -195,3 +195,43 @@ TEST (DSPKelvanProxy, RefusesIdentifiersOfAnotherKind)
                                        "KDSPKelvanProxy->KinitializeDSPProxyObject: Invalid DSP Parameter." };
     EXPECT_EQ (expected, log.KgetMessages());
 }
+
+TEST_F (DSPProxyValues, HoldersAreCountedAndTheLastReleaseIsAnnounced)
+{
+    ASSERT_NE (nullptr, proxy);
+    EXPECT_FALSE (proxy->KisInUse());
+    proxy->KaddReference();
+    proxy->KaddReference();
+    proxy->KremoveReference();
+    EXPECT_TRUE (proxy->KisInUse());
+    EXPECT_FALSE (KDSPProxy::KisReleasePending());
+
+    // The count never goes below 0; each fall below 1 raises the flag.
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        KDSPProxy::KclearReleasePending();
+        proxy->KremoveReference();
+        EXPECT_EQ (0, proxy->KgetReferenceCount());
+        EXPECT_TRUE (KDSPProxy::KisReleasePending());
+    }
+    KDSPProxy::KclearReleasePending();
+}
+
+TEST_F (DSPProxyValues, AWriteIntervalIsKeptOnlyWithinItsBounds)
+{
+    ASSERT_NE (nullptr, proxy);
+    const struct
+    {
+        int interval, kept;
+    } cases[] = { { 99, -1 }, { 100, 100 }, { 2000, 2000 }, { 2001, -1 }, { -1, -1 } };
+
+    int value = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.interval);
+        EXPECT_TRUE (proxy->KupdateNetworkWithInterval (++value, false, c.interval));
+        EXPECT_EQ (c.kept, proxy->KgetWriteInterval());
+        EXPECT_TRUE (holds (*proxy, value)) << "the value is handed on either way";
+    }
+}

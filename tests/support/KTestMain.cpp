@@ -1,3 +1,6 @@
+#include "dsp/KControlDSPData.h"
+#include "foundation/KDeviceLinkTable.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KProxyProcessorPool.h"
 #include "tests/support/KExpectedAssertion.h"
 #include "tests/support/KProcessState.h"
@@ -49,6 +52,12 @@ int main (int argc, char** argv)
     // As the console does at exit: not left to static destruction, which runs after the
     // leak checks.
     KProxyProcessorPool::KreleaseInstance();
+
+    // The shared objects that bound controls make on first use; their proxies are event
+    // objects and go while the message manager still stands.
+    KDSPProxyManager::KdeleteInstance();
+    KControlDSPData::KdeleteInstance();
+    KDeviceLinkTable::KdeleteInstance();
 
     KTest::KremoveAssertionHook();
     return result;
