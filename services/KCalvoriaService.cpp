@@ -814,11 +814,14 @@ bool KCalvoriaService::ksendSequence (const KDeviceID* target, const char* where
         else
         {
             readRequest.KloadPayloadNubmer ((juce::uint16) i);
-            if (exactSizeReads)
-            {
-                dataMessage.KsetupCurrentDataSize (size);
-                dataMessage.KresizeToCurrentLength();
-            }
+
+            // The reply buffer is always this segment's frame: a longer one (a short last
+            // segment, or a segment smaller than the message's) would wait out the reply
+            // budget for bytes the device never sends, and the connection that wait closes
+            // would refuse the end message. Exact-size reads ask for the same.
+            juce::ignoreUnused (exactSizeReads);
+            dataMessage.KsetupCurrentDataSize (size);
+            dataMessage.KresizeToCurrentLength();
 
             if (! ktcpSendCommandAndGetReply (target, readRequest, dataMessage))
             {

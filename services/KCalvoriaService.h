@@ -117,7 +117,8 @@ public:
     /** Loads (sequence type 1) the buffer into the device or reads (type 0) the device's data
         into it, in numbered segments between a begin and an end message, each exchange
         checked. The data message carries the data command and its parameter; progress goes to
-        the device listeners with the interface text of textRow. */
+        the device listeners with the interface text of textRow. Each read waits for exactly
+        its segment's frame, with or without exactSizeReads. */
     bool ktcpSendCommandSequenceAndGetReply (const KDeviceID* target, int sequenceType, juce::uint16 beginCommand,
                                              juce::uint16 endCommand, juce::uint16 segmentSize,
                                              KCalvoriaCPUDataLoadMessage& dataMessage, juce::uint8* buffer,

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace KTest
@@ -56,6 +57,21 @@ namespace KTest
             return frame.size() > at + 1 ? (frame[at] << 8) | frame[at + 1] : 0;
         }
 
+        // An extended frame: 0xFFFF in the length field, the true length at 21-24.
+        constexpr size_t kBinarySimExtendedMarker = 0xFFFF;
+        constexpr size_t kBinarySimExtendedLengthAt = 21;
+        constexpr juce::uint8 kBinarySimExtendedData = 3;
+
+
+        template <typename Container>
+        size_t binarySimLong (const Container& bytes, size_t at)
+        {
+            size_t value = 0;
+            for (size_t i = 0; i < 4; ++i)
+                value = (value << 8) | (juce::uint8) bytes[at + i];
+            return value;
+        }
+
         std::string binarySimText (const KCalvoriaDeviceSimulator::Bytes& bytes)
         {
             return std::string (bytes.begin(), bytes.end());
@@ -78,7 +94,16 @@ namespace KTest
                     return 1; // a stray byte is taken as a request of its own and dropped
                 if (pending.size() < 3)
                     return 0;
-                const size_t length = ((size_t) (juce::uint8) pending[1] << 8) | (juce::uint8) pending[2];
+                size_t length = ((size_t) (juce::uint8) pending[1] << 8) | (juce::uint8) pending[2];
+                if (length == kBinarySimExtendedMarker)
+                {
+                    // The 32-bit length stands at 21-24; a frame too short to carry it is dropped.
+                    if (pending.size() < kBinarySimExtendedLengthAt + 4)
+                        return 0;
+                    length = binarySimLong (pending, kBinarySimExtendedLengthAt);
+                    if (length < kBinarySimExtendedLengthAt + 3)
+                        return pending.size();
+                }
                 return pending.size() >= length + 2 ? length + 2 : 0;
             },
             [this] (KTcpTestServer::Connection& connection, const std::string& request) { kanswerRequest (connection, request); });
@@ -131,7 +156,13 @@ namespace KTest
         if (frame.size() < 20 || frame[0] != kBinarySimStart)
             return false;
 
-        const size_t length = ((size_t) frame[1] << 8) | frame[2];
+        size_t length = ((size_t) frame[1] << 8) | frame[2];
+        if (length == kBinarySimExtendedMarker)
+        {
+            if (frame.size() < kBinarySimExtendedLengthAt + 6)
+                return false;
+            length = binarySimLong (frame, kBinarySimExtendedLengthAt);
+        }
         if (frame.size() != length + 2 || frame[length + 1] != kBinarySimEnd)
             return false;
 
@@ -294,6 +325,23 @@ namespace KTest
             return KbuildFrame (1, identity.mac, requester, 0, code, payload);
         }
 
+        if (frame[17] == kBinarySimExtendedData)
+        {
+            // Command word, length, name (32), data size (32 bits), data.
+            constexpr size_t nameAt = kBinarySimPayloadAt + 6, sizeAt = nameAt + 32, dataAt = sizeAt + 4;
+            if (code == 0 && frame.size() >= dataAt + 1)
+            {
+                // The data end before the end byte.
+                const size_t size = std::min (binarySimLong (frame, sizeAt), frame.size() - 1 - dataAt);
+                const auto* name = reinterpret_cast<const char*> (frame.data() + nameAt);
+                const std::lock_guard<std::mutex> guard (mutex);
+                extendedLoads.push_back ({ binarySimWord (frame, kBinarySimPayloadAt), std::string (name, ::strnlen (name, 32)),
+                                          Bytes (frame.begin() + (std::ptrdiff_t) dataAt, frame.begin() + (std::ptrdiff_t) (dataAt + size)) });
+            }
+            return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code,
+                                { frame[kBinarySimPayloadAt], frame[kBinarySimPayloadAt + 1], 0, 0, 0, 0 });
+        }
+
         const int command = KcpuCommandOf (frame);
         if (command < 0 || code != 0)
             return KreplyFrame (frame, code);
@@ -373,6 +421,12 @@ namespace KTest
     {
         const std::lock_guard<std::mutex> guard (mutex);
         images[{ loadCommand, secondWord }] = std::move (image);
+    }
+
+    std::vector<KCalvoriaDeviceSimulator::ExtendedLoad> KCalvoriaDeviceSimulator::KgetExtendedLoads() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return extendedLoads;
     }
 
     void KCalvoriaDeviceSimulator::KsetReadFault (int segment, KReadFault fault)

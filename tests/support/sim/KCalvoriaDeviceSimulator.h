@@ -96,6 +96,17 @@ namespace KTest
         Bytes KgetImage (int loadCommand, int secondWord = 0) const;
         void KsetImage (int loadCommand, int secondWord, Bytes image);
 
+        /** An extended data frame (payload type 3: command, 32-bit length, name of 32, data
+            size, data) as received and answered with the CPU header of its command. */
+        struct ExtendedLoad
+        {
+            int command = 0;
+            std::string name;
+            Bytes data;
+        };
+
+        std::vector<ExtendedLoad> KgetExtendedLoads() const;
+
         /** How the read answer of one segment goes wrong. */
         enum class KReadFault
         {
@@ -146,6 +157,8 @@ namespace KTest
         int dspWrites = 0;
         std::map<std::pair<int, int>, Bytes> images;
         std::map<int, KReadFault> readFaults;
+        std::vector<ExtendedLoad> extendedLoads;
+
 
         Bytes kanswerFrame (const Bytes& frame, juce::uint8 code);
 
