@@ -687,6 +687,14 @@ bool KCalvoriaService::ktcpSendCommandSequenceAndGetReply (const KDeviceID* targ
                                                            KCalvoriaCPUDataLoadMessage& dataMessage, juce::uint8* buffer,
                                                            juce::uint32 totalSize, bool exactSizeReads, int textRow)
 {
+    return kstartSequence (target, sequenceType, beginCommand, endCommand, segmentSize, dataMessage, buffer, buffer, totalSize,
+                           exactSizeReads, textRow);
+}
+
+bool KCalvoriaService::kstartSequence (const KDeviceID* target, int sequenceType, juce::uint16 beginCommand, juce::uint16 endCommand,
+                                       juce::uint16 segmentSize, KCalvoriaCPUDataLoadMessage& dataMessage, juce::uint8* readBuffer,
+                                       const juce::uint8* loadBuffer, juce::uint32 totalSize, bool exactSizeReads, int textRow)
+{
     constexpr auto where = "ktcpSendCommandSequenceAndGetReply";
     if (tcpClient == nullptr)
     {
@@ -702,7 +710,7 @@ bool KCalvoriaService::ktcpSendCommandSequenceAndGetReply (const KDeviceID* targ
     begin.KloadCommand (beginCommand, sequenceWord, 0);
     begin.KloadLoadType (0);
 
-    return ksendSequence (target, where, sequenceType, begin, endCommand, segmentSize, dataMessage, buffer, buffer, totalSize,
+    return ksendSequence (target, where, sequenceType, begin, endCommand, segmentSize, dataMessage, readBuffer, loadBuffer, totalSize,
                           exactSizeReads, textRow);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace KTest
 {
@@ -61,7 +62,14 @@ namespace KTest
         constexpr size_t kBinarySimExtendedMarker = 0xFFFF;
         constexpr size_t kBinarySimExtendedLengthAt = 21;
         constexpr juce::uint8 kBinarySimExtendedData = 3;
+        constexpr juce::uint8 kBinarySimMultiValues = 2;
+        constexpr size_t kBinarySimAddressLength = 14;
 
+        void binarySimPutLong (KCalvoriaDeviceSimulator::Bytes& bytes, size_t at, juce::uint32 value)
+        {
+            for (size_t i = 0; i < 4; ++i)
+                bytes[at + i] = (juce::uint8) (value >> (24 - 8 * i));
+        }
 
         template <typename Container>
         size_t binarySimLong (const Container& bytes, size_t at)
@@ -325,6 +333,9 @@ namespace KTest
             return KbuildFrame (1, identity.mac, requester, 0, code, payload);
         }
 
+        if (frame[17] == kBinarySimMultiValues)
+            return kanswerMultiRead (frame, requester, code);
+
         if (frame[17] == kBinarySimExtendedData)
         {
             // Command word, length, name (32), data size (32 bits), data.
@@ -345,6 +356,9 @@ namespace KTest
         const int command = KcpuCommandOf (frame);
         if (command < 0 || code != 0)
             return KreplyFrame (frame, code);
+
+        if (auto answer = kanswerQuery (frame, command, requester, code); ! answer.empty())
+            return answer;
 
         const int second = binarySimWord (frame, 21);
         const int segment = binarySimWord (frame, 23);
@@ -421,6 +435,104 @@ namespace KTest
     {
         const std::lock_guard<std::mutex> guard (mutex);
         images[{ loadCommand, secondWord }] = std::move (image);
+    }
+
+    void KCalvoriaDeviceSimulator::KsetQueries (Queries q)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        queries = std::move (q);
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::kanswerQuery (const Bytes& frame, int command, const MAC& requester,
+                                                                            juce::uint8 code)
+    {
+        // Payload offsets from the command words on.
+        const Bytes words (frame.begin() + kBinarySimPayloadAt, frame.begin() + kBinarySimPayloadAt + 6);
+        const std::lock_guard<std::mutex> guard (mutex);
+
+        const auto answer = [&] (size_t length, const std::function<void (Bytes&)>& fill)
+        {
+            Bytes payload (length, 0);
+            std::memcpy (payload.data(), words.data(), words.size());
+            fill (payload);
+            return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code, payload);
+        };
+
+        const auto imageInfo = [&] (const ImageInfo& info)
+        {
+            return answer (42, [&] (Bytes& p) { binarySimPutLong (p, 6, info.size); binarySimPutText (p, 10, 32, info.hash); });
+        };
+
+        switch (command)
+        {
+            case 0x0011: return imageInfo (queries.netlist);
+            case 0x0019: return imageInfo (queries.schematic);
+            case 0x0046: return answer (25, [&] (Bytes& p) { binarySimPutText (p, 6, 19, queries.clock); });
+
+            case 0x004F:
+                return answer (1030, [&] (Bytes& p)
+                {
+                    p[6] = queries.ntp ? 1 : 0;
+                    binarySimPutText (p, 7, 80, queries.timeZone);
+                    binarySimPutBytes (p, 87, queries.dns);
+                    const size_t at[] { 91, 124, 157, 190, 196, 229 };
+                    for (size_t i = 0; i < 6; ++i)
+                        binarySimPutText (p, at[i], i == 3 ? 6 : 33, queries.texts[i]);
+                });
+
+            case 0x0043:
+            {
+                const char* path = reinterpret_cast<const char*> (frame.data() + kBinarySimPayloadAt + 6);
+                const auto found = queries.files.find (std::string (path, ::strnlen (path, std::min<size_t> (120, frame.size() - 26))));
+                const auto info = found != queries.files.end() ? found->second : ImageInfo {};
+                return answer (42, [&] (Bytes& p) { binarySimPutText (p, 6, 32, info.hash); binarySimPutLong (p, 38, info.size); });
+            }
+
+            case 0x000F:
+            {
+                // Ten records, each its request header, state, name and hash.
+                Bytes payload (710, 0);
+                const size_t headers = std::min<size_t> (10, (frame.size() - 1 - kBinarySimPayloadAt) / 6);
+                for (size_t k = 0; k < headers; ++k)
+                {
+                    auto* record = payload.data() + k * 71;
+                    std::memcpy (record, frame.data() + kBinarySimPayloadAt + k * 6, 6);
+                    const int preset = (record[2] << 8) | record[3];
+                    if (preset >= 70)
+                        continue;
+                    const auto& info = queries.presets[(size_t) preset];
+                    record[6] = info.state;
+                    std::memcpy (record + 7, info.name.data(), std::min<size_t> (32, info.name.size()));
+                    std::memcpy (record + 39, info.hash.data(), std::min<size_t> (32, info.hash.size()));
+                }
+                return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code, payload);
+            }
+
+            default:
+                return {};
+        }
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::kanswerMultiRead (const Bytes& frame, const MAC& requester, juce::uint8 code)
+    {
+        // A count, then that many addresses; answered with the addresses and their values.
+        const size_t entriesAt = kBinarySimPayloadAt + 2;
+        const size_t held = frame.size() >= entriesAt + 1 ? (frame.size() - 1 - entriesAt) / kBinarySimAddressLength : 0;
+        const size_t count = std::min<size_t> ((size_t) binarySimWord (frame, kBinarySimPayloadAt), held);
+        Bytes payload { (juce::uint8) (count >> 8), (juce::uint8) count };
+
+        const std::lock_guard<std::mutex> guard (mutex);
+        for (size_t i = 0; i < count; ++i)
+        {
+            Address address {};
+            std::memcpy (address.data(), frame.data() + kBinarySimPayloadAt + 2 + i * kBinarySimAddressLength, address.size());
+            address[9] &= 0x7F;
+            payload.insert (payload.end(), address.begin(), address.end());
+            Bytes value (4, 0);
+            binarySimPutLong (value, 0, dspValues[address]);
+            payload.insert (payload.end(), value.begin(), value.end());
+        }
+        return KbuildFrame (1, identity.mac, requester, kBinarySimMultiValues, code, payload);
     }
 
     std::vector<KCalvoriaDeviceSimulator::ExtendedLoad> KCalvoriaDeviceSimulator::KgetExtendedLoads() const

@@ -107,6 +107,40 @@ namespace KTest
 
         std::vector<ExtendedLoad> KgetExtendedLoads() const;
 
+        //==============================================================================
+        // What the device answers to the console's queries: the netlist (0x0011) and
+        // schematic (0x0019) information, its clock (0x0046), the Palido block (0x004F),
+        // file information by path (0x0043) and the presets' information in tens (0x000F).
+        // A multiple DSP read (payload type 2) is answered from the values kept.
+
+        struct ImageInfo
+        {
+            juce::uint32 size = 0;
+            std::string hash;
+        };
+
+        struct PresetInfo
+        {
+            juce::uint8 state = 0xFF;
+            std::string name;
+            std::string hash;
+        };
+
+        struct Queries
+        {
+            ImageInfo netlist { 2500, "netlisthash" };
+            ImageInfo schematic { 512, "schematichash" };
+            std::string clock = "2026-12-14 09:30:00";
+            bool ntp = true;
+            std::string timeZone = "Europe/Berlin";
+            std::array<juce::uint8, 4> dns { 9, 9, 9, 9 };
+            std::array<std::string, 6> texts { "one", "two", "three", "four", "five", "six" };
+            std::map<std::string, ImageInfo> files;
+            std::array<PresetInfo, 70> presets {};
+        };
+
+        void KsetQueries (Queries queries);
+
         /** How the read answer of one segment goes wrong. */
         enum class KReadFault
         {
@@ -158,7 +192,10 @@ namespace KTest
         std::map<std::pair<int, int>, Bytes> images;
         std::map<int, KReadFault> readFaults;
         std::vector<ExtendedLoad> extendedLoads;
+        Queries queries;
 
+        Bytes kanswerQuery (const Bytes& frame, int command, const MAC& requester, juce::uint8 code);
+        Bytes kanswerMultiRead (const Bytes& frame, const MAC& requester, juce::uint8 code);
 
         Bytes kanswerFrame (const Bytes& frame, juce::uint8 code);
 
