@@ -274,6 +274,21 @@ public:
     void KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) override;
 
     //==============================================================================
+    // Requests addressed to the console, as a device of the family answers them. Only a
+    // binary-protocol stream server given the service as its listener delivers them; the
+    // console opens none.
+
+    /** One request: DSP values, CPU requests (name, action flag, bulk loads into the receive
+        slots) or a PC file in an extended frame. The reply (replySize 0 for none) is the
+        request's kind with the reply command, its words and the result. */
+    void KtcpMessageHandler (int connectionID, juce::MemoryBlock& data, int size, juce::MemoryBlock& reply, int& replySize,
+                             juce::uint8& result) override;
+
+    /** The receive slots of bulk loads, each with its temp file in the application data
+        folder and its begin, data and end commands. */
+    static constexpr int kReceiveSlotCount = 6;
+
+    //==============================================================================
     // Listener lists (message thread)
 
     void KaddDeviceServiceListener (KCalvoriaDeviceServiceListener* listener) { deviceListeners.Kadd (listener); }
@@ -327,6 +342,24 @@ private:
 
     bool kloadExtended (const KDeviceID* target, juce::uint16 command, const juce::String& name, const juce::uint8* data,
                         juce::uint32 size, const char* where, const char* failure);
+
+    juce::uint8 khandleTCPCPUMessage (const juce::uint8* data, int size, juce::MemoryBlock& reply, int& replySize);
+    /** action 0 begin, 1 data (the received segment frame), 2 end. */
+    juce::uint8 khandleBulkDataLoadMessage (int slot, int action, const juce::uint8* data, int size);
+    juce::uint8 khandleTCPPCConfigMessage (juce::uint8* data, int size, juce::MemoryBlock& reply, int& replySize);
+    juce::uint8 khandleTCPDSPWriteMessage (const juce::uint8* data, int size, juce::MemoryBlock& reply, int& replySize);
+    juce::uint8 khandleTCPDSPMultiWriteMessage (const juce::uint8* data, int size, juce::MemoryBlock& reply, int& replySize);
+
+    /** A bulk load being received: the temp file's stream and the segment expected next. */
+    struct KReceiveSlot
+    {
+        bool active = false;
+        std::unique_ptr<juce::FileOutputStream> stream;
+        juce::uint16 expectedSegment = 0;
+    };
+
+    // Used by one connection at a time.
+    std::array<KReceiveSlot, kReceiveSlotCount> receiveSlots;
 
     std::unique_ptr<KTCPClient> tcpClient;
     std::unique_ptr<KUDPClient> udpClient;

@@ -547,6 +547,39 @@ namespace KTest
         readFaults[segment] = fault;
     }
 
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KconsoleRequestFrame (const MAC& console, juce::uint8 payloadType,
+                                                                                 const Bytes& payload) const
+    {
+        return KbuildFrame (1, identity.mac, console, payloadType, 0, payload);
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KrequestConsole (int consolePort, const Bytes& frame, int timeoutMs)
+    {
+        if (consoleLink == nullptr || consoleLinkPort != consolePort)
+        {
+            consoleLink = std::make_unique<KTcpTestPeer> (consolePort);
+            consoleLinkPort = consolePort;
+        }
+
+        if (! consoleLink->KisConnected() || ! consoleLink->Ksend (frame.data(), (int) frame.size()))
+            return {};
+
+        // The length field says how much follows; a reply is never extended.
+        const auto head = consoleLink->Kreceive (3, timeoutMs);
+        if (head.getSize() < 3)
+            return {};
+        const auto* h = static_cast<const juce::uint8*> (head.getData());
+        const size_t length = ((size_t) h[1] << 8) | h[2];
+        Bytes reply (h, h + 3);
+        if (length + 2 > 3)
+        {
+            const auto rest = consoleLink->Kreceive ((int) (length + 2 - 3), timeoutMs);
+            const auto* r = static_cast<const juce::uint8*> (rest.getData());
+            reply.insert (reply.end(), r, r + rest.getSize());
+        }
+        return reply;
+    }
+
     bool KCalvoriaDeviceSimulator::KsendDatagram (int consolePort, const Bytes& frame)
     {
         return datagramSocket.KsendTo ("127.0.0.1", consolePort, frame.data(), (int) frame.size());

@@ -152,6 +152,14 @@ namespace KTest
         /** The fault of the answer to the read of segment (once). */
         void KsetReadFault (int segment, KReadFault fault);
 
+        /** The device as a client of a console's binary-protocol stream server: one
+            connection to 127.0.0.1:consolePort (made on first use, kept), the request frame
+            sent and one reply frame read whole; empty when none came within the time. */
+        Bytes KrequestConsole (int consolePort, const Bytes& frame, int timeoutMs = 2000);
+
+        /** A request of the device to the console, from the device's MAC to the console's. */
+        Bytes KconsoleRequestFrame (const MAC& console, juce::uint8 payloadType, const Bytes& payload) const;
+
         /** Sends a datagram from the device's own address to the console's port. */
         bool KsendDatagram (int consolePort, const Bytes& frame);
 
@@ -192,6 +200,8 @@ namespace KTest
         std::map<std::pair<int, int>, Bytes> images;
         std::map<int, KReadFault> readFaults;
         std::vector<ExtendedLoad> extendedLoads;
+        std::unique_ptr<KTcpTestPeer> consoleLink;
+        int consoleLinkPort = 0;
         Queries queries;
 
         Bytes kanswerQuery (const Bytes& frame, int command, const MAC& requester, juce::uint8 code);
