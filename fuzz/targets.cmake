@@ -34,12 +34,20 @@ console_fuzz_target(varlink-announcement SOURCES services/KVarlinkService.cpp se
   net/KSocketLayer.cpp net/KNetworkContext.cpp net/KNetworkTimerManager.cpp net/KNetworkThreadCleanupManager.cpp)
 console_fuzz_target(calvoria-replies SOURCES services/KCalvoriaWire.cpp services/KCalvoriaMessage.cpp
   services/KCalvoriaDSPMessages.cpp services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUDataMessages.cpp
+  services/KCalvoriaCPUInfoMessages.cpp discovery/KCalvoriaDeviceID.cpp discovery/KDeviceID.cpp
   dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
   definitions/KDefinitionXmlReading.cpp)
 file(GLOB console_net_sources RELATIVE "${console_source_dir}" CONFIGURE_DEPENDS "${console_source_dir}/net/*.cpp")
-console_fuzz_target(calvoria-service-udp SOURCES services/KCalvoriaService.cpp services/KDeviceService.cpp
+console_fuzz_target(calvoria-service-udp SOURCES services/KCalvoriaService.cpp services/KCalvoriaConsoleRequests.cpp
+  discovery/KSystemDeviceFile.cpp services/KDeviceService.cpp
   services/KCalvoriaWire.cpp services/KCalvoriaMessage.cpp services/KCalvoriaDSPMessages.cpp
   services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUInfoMessages.cpp services/KCalvoriaCPUDataMessages.cpp
   discovery/KCalvoriaDeviceID.cpp discovery/KDeviceID.cpp
+  dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
+  services/KPembraMessage.cpp definitions/KDefinitionXmlReading.cpp ${console_net_sources})
+console_fuzz_target(calvoria-console-requests SOURCES services/KCalvoriaService.cpp services/KCalvoriaConsoleRequests.cpp
+  discovery/KSystemDeviceFile.cpp services/KDeviceService.cpp
+  services/KCalvoriaWire.cpp services/KCalvoriaMessage.cpp services/KCalvoriaDSPMessages.cpp
+  services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUInfoMessages.cpp services/KCalvoriaCPUDataMessages.cpp
   dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
   services/KPembraMessage.cpp definitions/KDefinitionXmlReading.cpp ${console_net_sources})

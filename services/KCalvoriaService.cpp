@@ -687,6 +687,14 @@ bool KCalvoriaService::ktcpSendCommandSequenceAndGetReply (const KDeviceID* targ
                                                            KCalvoriaCPUDataLoadMessage& dataMessage, juce::uint8* buffer,
                                                            juce::uint32 totalSize, bool exactSizeReads, int textRow)
 {
+    return kstartSequence (target, sequenceType, beginCommand, endCommand, segmentSize, dataMessage, buffer, buffer, totalSize,
+                           exactSizeReads, textRow);
+}
+
+bool KCalvoriaService::kstartSequence (const KDeviceID* target, int sequenceType, juce::uint16 beginCommand, juce::uint16 endCommand,
+                                       juce::uint16 segmentSize, KCalvoriaCPUDataLoadMessage& dataMessage, juce::uint8* readBuffer,
+                                       const juce::uint8* loadBuffer, juce::uint32 totalSize, bool exactSizeReads, int textRow)
+{
     constexpr auto where = "ktcpSendCommandSequenceAndGetReply";
     if (tcpClient == nullptr)
     {
@@ -702,7 +710,7 @@ bool KCalvoriaService::ktcpSendCommandSequenceAndGetReply (const KDeviceID* targ
     begin.KloadCommand (beginCommand, sequenceWord, 0);
     begin.KloadLoadType (0);
 
-    return ksendSequence (target, where, sequenceType, begin, endCommand, segmentSize, dataMessage, buffer, buffer, totalSize,
+    return ksendSequence (target, where, sequenceType, begin, endCommand, segmentSize, dataMessage, readBuffer, loadBuffer, totalSize,
                           exactSizeReads, textRow);
 }
 
@@ -814,11 +822,14 @@ bool KCalvoriaService::ksendSequence (const KDeviceID* target, const char* where
         else
         {
             readRequest.KloadPayloadNubmer ((juce::uint16) i);
-            if (exactSizeReads)
-            {
-                dataMessage.KsetupCurrentDataSize (size);
-                dataMessage.KresizeToCurrentLength();
-            }
+
+            // The reply buffer is always this segment's frame: a longer one (a short last
+            // segment, or a segment smaller than the message's) would wait out the reply
+            // budget for bytes the device never sends, and the connection that wait closes
+            // would refuse the end message. Exact-size reads ask for the same.
+            juce::ignoreUnused (exactSizeReads);
+            dataMessage.KsetupCurrentDataSize (size);
+            dataMessage.KresizeToCurrentLength();
 
             if (! ktcpSendCommandAndGetReply (target, readRequest, dataMessage))
             {

@@ -10,12 +10,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <set>
 
 class KCalvoriaDeviceID;
 class KDeviceID;
+class KDSPParameterID;
 class KDSPKelvanParameterID;
 class KTCPClient;
 class KUDPClient;
@@ -117,7 +119,8 @@ public:
     /** Loads (sequence type 1) the buffer into the device or reads (type 0) the device's data
         into it, in numbered segments between a begin and an end message, each exchange
         checked. The data message carries the data command and its parameter; progress goes to
-        the device listeners with the interface text of textRow. */
+        the device listeners with the interface text of textRow. Each read waits for exactly
+        its segment's frame, with or without exactSizeReads. */
     bool ktcpSendCommandSequenceAndGetReply (const KDeviceID* target, int sequenceType, juce::uint16 beginCommand,
                                              juce::uint16 endCommand, juce::uint16 segmentSize,
                                              KCalvoriaCPUDataLoadMessage& dataMessage, juce::uint8* buffer,
@@ -146,6 +149,108 @@ public:
     static bool KobtainDSPWriteCommandString (const KDeviceID* target, const KDSPKelvanParameterID* parameter,
                                               juce::uint32 value, juce::String& text);
 
+    /** Reads the values of every KDSPKelvanParameterID of the list (other identifiers are
+        passed over) in requests of up to 70 entries; each value read goes to the DSP
+        listeners with a working identifier holding the reply's address. False, nothing sent,
+        for an empty list; false at the first failed request. */
+    bool KsendDSPReadCommand (const KDeviceID* target, const juce::Array<KDSPParameterID*>& identifiers);
+
+    //==============================================================================
+    // Device requests, one call each: every call builds its request, exchanges it on the
+    // device's command port (the reply checked, a busy device asked once more) and answers
+    // false after one line naming the request. Queries copy the reply's fields out.
+
+    static constexpr int kPresetSlots = 70;
+    static constexpr int kPalidoTextCount = KCalvoriaCPUDevicePalidoInfoPayload::kInfoTextCount;
+
+    /** Device tests over UDP (0x0037) from every local interface, or from the one named;
+        false only without a UDP client. */
+    bool KperformUdpTest (const KDeviceID* target);
+    bool KperformUdpTest (const KDeviceID* target, const juce::String& interfaceAddress);
+
+    /** 0x0036; the exchange's result, no line of its own. */
+    bool KsendCPUCommandWithReplyRequest (const KDeviceID* target);
+
+    /** 0x000C: the device's own interface, then its two audio-network interfaces; an address
+        not given (null) leaves its four bytes zero. */
+    bool KsendDeviceEthernetSetupRequest (const KDeviceID* target, const juce::uint8* address, const juce::uint8* gateway,
+                                          const juce::uint8* mask, bool dhcp, const juce::uint8* address1,
+                                          const juce::uint8* gateway1, const juce::uint8* mask1, bool dhcp1,
+                                          const juce::uint8* address2, const juce::uint8* gateway2, const juce::uint8* mask2,
+                                          bool dhcp2);
+
+    bool KsendDevicePresetRecallRequest (const KDeviceID* target, int preset);
+    bool KsendDevicePasswordChangeRequest (const KDeviceID* target, const juce::String& password);
+    bool KsendDeviceNameChangeRequest (const KDeviceID* target, const juce::String& name);
+
+    /** 0x0029, written without waiting for a reply. */
+    bool KsendDeviceFirmwareUpgradeRunRequest (const KDeviceID* target);
+    bool KsendDeviceSiteManagerConfigReloadRequest (const KDeviceID* target);
+    bool KsendDeviceSiteManagerClearConfigRequest (const KDeviceID* target);
+    bool KsendDeviceNetlistRunRequest (const KDeviceID* target);
+
+    /** 0x0001 over TCP, then with alsoOverUDP the same frame over UDP from every local
+        interface; false when either failed. */
+    bool KsendRemoteResetRequest (const KDeviceID* target, bool alsoOverUDP);
+
+    bool KloadTimeZoneToDevice (const KDeviceID* target, const juce::String& timeZone, bool ntp);
+    /** Four address bytes, first dotted number first; null sends zeros. */
+    bool KloadDNSIPToDevice (const KDeviceID* target, const juce::uint8* address);
+    bool KloadRTClockToDevice (const KDeviceID* target, const juce::String& clock);
+    /** 70 bytes, 0 for a preset that exists and 255 for one that does not; null sends zeros. */
+    bool KloadPresetMaskToDevice (const KDeviceID* target, const juce::uint8* mask);
+    bool KloadSchematicInfoToDevice (const KDeviceID* target, juce::uint32 size, const juce::String& hash);
+    bool KloadNetlistInfoToDevice (const KDeviceID* target, juce::uint32 size, const juce::String& hash);
+
+    bool KsendSchematicInfoRequest (const KDeviceID* target, juce::uint32& size, juce::String& hash);
+    bool KsendNetlistInfoRequest (const KDeviceID* target, juce::uint32& size, juce::String& hash);
+    bool KreadDeviceRTClock (const KDeviceID* target, juce::String& clock);
+    bool KreadDevicePalidoInfo (const KDeviceID* target, KIPv4Bytes& dnsAddress, juce::String& timeZone, bool& ntp,
+                                std::array<juce::String, kPalidoTextCount>& texts);
+    bool KreadFileInfoFromDevice (const KDeviceID* target, const juce::String& filePath, juce::String& fileHash,
+                                  juce::uint32& fileSize);
+
+    /** The information of all 70 presets in seven requests of ten (first 0, 10 ... 60), record k
+        of a reply at index first + k. The first failed request ends the call; what the
+        earlier ones stored is kept. */
+    bool KsendPresetInfoRequest (const KDeviceID* target, std::array<juce::uint8, kPresetSlots>& states,
+                                 std::array<juce::String, kPresetSlots>& names, std::array<juce::String, kPresetSlots>& hashes);
+
+    /** One extended frame each (0x8200, 0x8202, 0x8204) carrying the name and the data. */
+    bool KloadPCPanelConfigToDevice (const KDeviceID* target, const juce::String& name, const juce::uint8* data, juce::uint32 size);
+    bool KloadPCImageFileToDevice (const KDeviceID* target, const juce::String& name, const juce::uint8* data, juce::uint32 size);
+    bool KloadPanelPackageToDevice (const KDeviceID* target, const juce::String& name, const juce::uint8* data, juce::uint32 size);
+
+    //==============================================================================
+    // Segment transfers of each kind (netlist 1024-byte segments, schematic and preset 512,
+    // mini panel 1024, 3rd-party configuration 512, firmware as the caller says).
+
+    bool KloadNetlistToDevice (const KDeviceID* target, const juce::uint8* data, juce::uint32 size);
+    bool KreadNetlistFromDevice (const KDeviceID* target, juce::uint8* buffer, juce::uint32 size);
+    bool KloadSchematicToDevice (const KDeviceID* target, const juce::uint8* data, juce::uint32 size);
+    bool KreadSchematicFromDevice (const KDeviceID* target, juce::uint8* buffer, juce::uint32 size);
+    bool KloadPresetToDevice (const KDeviceID* target, int preset, const juce::uint8* data, juce::uint32 size);
+    bool KreadPresetFromDevice (const KDeviceID* target, int preset, juce::uint8* buffer, juce::uint32 size);
+
+    /** The current values: one block of 20992 bytes, asked for as preset 70. */
+    static constexpr juce::uint32 kCurrentValuesSize = 20992;
+    bool KreadPresetBlockFromDevice (const KDeviceID* target, juce::uint8* buffer);
+
+    bool KloadMiniPanelConfigToDevice (const KDeviceID* target, const juce::uint8* data, juce::uint32 size);
+    bool KreadMiniPanelConfigFromDevice (const KDeviceID* target, juce::uint8* buffer, juce::uint32 size);
+    bool Kload3rdPartyConfigToDevice (const KDeviceID* target, const juce::uint8* data, juce::uint32 size);
+    bool Kread3rdPartyConfigFromDevice (const KDeviceID* target, juce::uint8* buffer, juce::uint32 size);
+
+    /** Firmware in the 512-byte message class, or (Zip) the 4096-byte one whose read-back
+        sizes each reply; segmentSize must not exceed the class's. */
+    bool KloadFirmwareToDevice (const KDeviceID* target, const juce::uint8* data, juce::uint32 size, juce::uint16 segmentSize);
+    bool KreadFirmwareFromDevice (const KDeviceID* target, juce::uint8* buffer, juce::uint32 size, juce::uint16 segmentSize);
+    bool KloadZipFirmwareToDevice (const KDeviceID* target, const juce::uint8* data, juce::uint32 size, juce::uint16 segmentSize);
+    bool KreadZipFirmwareFromDevice (const KDeviceID* target, juce::uint8* buffer, juce::uint32 size, juce::uint16 segmentSize);
+
+    bool KloadFileToDevice (const KDeviceID* target, const juce::String& filePath, const juce::String& fileHash,
+                            const juce::uint8* data, juce::uint32 size);
+
     /** The frames prepared by KstartUDPServers; their address fields, length and checksum
         are written by each send. */
     KCalvoriaCPUCommandMessage& KgetHeartBeatMessage() noexcept { return heartBeatMessage; }
@@ -167,6 +272,21 @@ public:
         does not match its sender, 0x82 for an unknown payload type, 0x83 for an unknown CPU
         command. */
     void KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) override;
+
+    //==============================================================================
+    // Requests addressed to the console, as a device of the family answers them. Only a
+    // binary-protocol stream server given the service as its listener delivers them; the
+    // console opens none.
+
+    /** One request: DSP values, CPU requests (name, action flag, bulk loads into the receive
+        slots) or a PC file in an extended frame. The reply (replySize 0 for none) is the
+        request's kind with the reply command, its words and the result. */
+    void KtcpMessageHandler (int connectionID, juce::MemoryBlock& data, int size, juce::MemoryBlock& reply, int& replySize,
+                             juce::uint8& result) override;
+
+    /** The receive slots of bulk loads, each with its temp file in the application data
+        folder and its begin, data and end commands. */
+    static constexpr int kReceiveSlotCount = 6;
 
     //==============================================================================
     // Listener lists (message thread)
@@ -204,6 +324,42 @@ private:
 
     bool kexchange (const KDeviceID* target, KCalvoriaMessage& request, KCalvoriaMessage& reply, bool extended,
                     bool checkSizes, const char* where);
+
+    /** The segment loop with its begin message built: a load reads loadBuffer, a read fills
+        readBuffer. */
+    bool kstartSequence (const KDeviceID* target, int sequenceType, juce::uint16 beginCommand, juce::uint16 endCommand,
+                         juce::uint16 segmentSize, KCalvoriaCPUDataLoadMessage& dataMessage, juce::uint8* readBuffer,
+                         const juce::uint8* loadBuffer, juce::uint32 totalSize, bool exactSizeReads, int textRow);
+
+    /** A request with a CPU command reply of its own, failure written as "KCalvoriaService->"
+        where failure. */
+    bool krequest (const KDeviceID* target, KCalvoriaMessage& request, const char* where, const char* failure);
+
+    /** One transfer of the table: the data message gets its data command and parameter. */
+    bool ktransfer (const KDeviceID* target, int sequenceType, KCalvoriaCPUDataLoadMessage& dataMessage, juce::uint16 dataCommand,
+                    juce::uint16 parameter, juce::uint16 beginCommand, juce::uint16 endCommand, juce::uint16 segmentSize,
+                    juce::uint8* readBuffer, const juce::uint8* loadBuffer, juce::uint32 size, bool exactSizeReads, int textRow);
+
+    bool kloadExtended (const KDeviceID* target, juce::uint16 command, const juce::String& name, const juce::uint8* data,
+                        juce::uint32 size, const char* where, const char* failure);
+
+    juce::uint8 khandleTCPCPUMessage (const juce::uint8* data, int size, juce::MemoryBlock& reply, int& replySize);
+    /** action 0 begin, 1 data (the received segment frame), 2 end. */
+    juce::uint8 khandleBulkDataLoadMessage (int slot, int action, const juce::uint8* data, int size);
+    juce::uint8 khandleTCPPCConfigMessage (juce::uint8* data, int size, juce::MemoryBlock& reply, int& replySize);
+    juce::uint8 khandleTCPDSPWriteMessage (const juce::uint8* data, int size, juce::MemoryBlock& reply, int& replySize);
+    juce::uint8 khandleTCPDSPMultiWriteMessage (const juce::uint8* data, int size, juce::MemoryBlock& reply, int& replySize);
+
+    /** A bulk load being received: the temp file's stream and the segment expected next. */
+    struct KReceiveSlot
+    {
+        bool active = false;
+        std::unique_ptr<juce::FileOutputStream> stream;
+        juce::uint16 expectedSegment = 0;
+    };
+
+    // Used by one connection at a time.
+    std::array<KReceiveSlot, kReceiveSlotCount> receiveSlots;
 
     std::unique_ptr<KTCPClient> tcpClient;
     std::unique_ptr<KUDPClient> udpClient;

@@ -563,15 +563,18 @@ TEST_F (CalvoriaServiceTest, ANetlistGoesInNumberedSegmentsAndComesBack)
     EXPECT_EQ ((Progress { { true, false, 0.0 }, { false, false, 0.5 }, { false, true, 1.0 } }), first.progress);
     EXPECT_EQ ("Loading Netlist", first.progressText);
 
-    // Read back: the short last segment with exact-size reads; full-segment reads of an
-    // image that ends on a segment boundary.
+    // Read back: the short last segment with exact-size reads and with full-segment reads
+    // (whose last reply is shorter than a full segment: waiting for a full one ran out the
+    // reply budget and closed the connection under the end message); an image that ends on
+    // a segment boundary. A request after each read finds its connection.
     struct Case
     {
         const char* name;
         size_t size;
         bool exact;
     };
-    for (const auto& c : { Case { "short tail, exact-size reads", 2500, true }, Case { "whole segments", 2048, false } })
+    for (const auto& c : { Case { "short tail, exact-size reads", 2500, true }, Case { "short tail, full-segment reads", 2500, false },
+                           Case { "whole segments", 2048, false } })
     {
         SCOPED_TRACE (c.name);
         const auto kept = calvoriaSvcImage (c.size);
@@ -586,6 +589,8 @@ TEST_F (CalvoriaServiceTest, ANetlistGoesInNumberedSegmentsAndComesBack)
         EXPECT_EQ (kept, readBack);
         EXPECT_EQ ("Reading Netlist", first.progressText);
         EXPECT_EQ (c.size == 2500 ? 3u : 2u, first.progress.size());
+        EXPECT_FALSE (log.Kcontains ("Timeout on waiting for remote reply")) << log.KgetText();
+        EXPECT_TRUE (service().ktcpSendSimpleCPUCommandMessage (&target, 0x0049)) << log.KgetText();
     }
 }
 
@@ -734,4 +739,69 @@ TEST_F (CalvoriaServiceTest, UnansweredAndInterfaceSendsAddressTheirFrames)
     EXPECT_FALSE (service().kudpSendBroadcastCommandToSpecificInterfaces (&target, "127.0.0.1", message));
     EXPECT_TRUE (log.Kcontains ("KCalvoriaService->ktcpSendCommand: Error writing TCP message with NO reply to remote"));
     EXPECT_TRUE (log.Kcontains ("KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces: *** Null udp client object :"));
+}
+
+// One extended frame carries a whole file: its 32-bit length lets it pass 65535 bytes, the
+// device keeps name and data, and a busy device gets the same frame once more.
+TEST_F (CalvoriaServiceTest, ExtendedDataFramesCarryAWholeFile)
+{
+    ASSERT_TRUE (device.KisRunning());
+
+    struct Case
+    {
+        const char* name;
+        juce::uint16 command;
+        size_t size;
+        int busy;
+        juce::uint8 code;
+        bool sent;
+        int frames;
+    };
+
+    const Case cases[] {
+        { "panel.cfg", 0x8200, 1000, 0, 0, true, 1 },
+        { "logo.png", 0x8202, 70000, 1, 0, true, 2 },
+        { "empty.bin", 0x8204, 0, 0, 0, true, 1 },
+        { "refused.pkg", 0x8204, 10, 0, 0x87, false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto data = calvoriaSvcImage (c.size);
+        const auto requestsBefore = device.KgetRequests().size();
+        const auto loadsBefore = device.KgetExtendedLoads().size();
+        device.KsetResultCode (c.code, c.busy);
+
+        std::vector<juce::uint8> buffer (c.size + 100, 0);
+        KCalvoriaCPUPCDataLoadMessage request;
+        juce::uint16 offset = 0;
+        request.KinitializeMessage (offset, buffer.data(), (juce::uint32) buffer.size());
+        ASSERT_TRUE (request.KloadCommand (c.command, 0, 0));
+        ASSERT_TRUE (request.KloadData (c.name, data.data(), (juce::uint32) c.size));
+        KCalvoriaCPUCommandMessage reply;
+        reply.KinitializeMessage (offset, nullptr, 0);
+
+        EXPECT_EQ (c.sent, service().ktcpSendExtendedMessageCommandAndGetReply (&target, request, reply)) << log.KgetText();
+
+        const auto requests = device.KgetRequests();
+        ASSERT_EQ (requestsBefore + (size_t) c.frames, requests.size());
+        const auto& frame = requests.back();
+        EXPECT_EQ (c.size + 62, frame.size());
+        EXPECT_EQ (CalvoriaBytes ({ 0xFF, 0xFF }), CalvoriaBytes (frame.begin() + 1, frame.begin() + 3));
+        EXPECT_EQ (c.size + 60, (size_t) frame[21] << 24 | (size_t) frame[22] << 16 | (size_t) frame[23] << 8 | frame[24]);
+        EXPECT_EQ (1, frame[4]);
+
+        const auto loads = device.KgetExtendedLoads();
+        ASSERT_EQ (loadsBefore + (c.code == 0 ? 1u : 0u), loads.size());
+        if (c.code == 0)
+        {
+            EXPECT_EQ ((int) c.command, loads.back().command);
+            EXPECT_EQ (std::string (c.name), loads.back().name);
+            EXPECT_EQ (data, loads.back().data);
+        }
+    }
+    device.KsetResultCode (0);
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaService->ktcpSendExtendedMessageCommandAndGetReply: Device Busy waiting to retry"));
+    EXPECT_TRUE (log.Kcontains ("KCalvoriaService->ktcpSendExtendedMessageCommandAndGetReply: Error in reply result code :135"));
 }

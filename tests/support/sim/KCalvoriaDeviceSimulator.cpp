@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace KTest
 {
@@ -56,6 +58,28 @@ namespace KTest
             return frame.size() > at + 1 ? (frame[at] << 8) | frame[at + 1] : 0;
         }
 
+        // An extended frame: 0xFFFF in the length field, the true length at 21-24.
+        constexpr size_t kBinarySimExtendedMarker = 0xFFFF;
+        constexpr size_t kBinarySimExtendedLengthAt = 21;
+        constexpr juce::uint8 kBinarySimExtendedData = 3;
+        constexpr juce::uint8 kBinarySimMultiValues = 2;
+        constexpr size_t kBinarySimAddressLength = 14;
+
+        void binarySimPutLong (KCalvoriaDeviceSimulator::Bytes& bytes, size_t at, juce::uint32 value)
+        {
+            for (size_t i = 0; i < 4; ++i)
+                bytes[at + i] = (juce::uint8) (value >> (24 - 8 * i));
+        }
+
+        template <typename Container>
+        size_t binarySimLong (const Container& bytes, size_t at)
+        {
+            size_t value = 0;
+            for (size_t i = 0; i < 4; ++i)
+                value = (value << 8) | (juce::uint8) bytes[at + i];
+            return value;
+        }
+
         std::string binarySimText (const KCalvoriaDeviceSimulator::Bytes& bytes)
         {
             return std::string (bytes.begin(), bytes.end());
@@ -78,7 +102,16 @@ namespace KTest
                     return 1; // a stray byte is taken as a request of its own and dropped
                 if (pending.size() < 3)
                     return 0;
-                const size_t length = ((size_t) (juce::uint8) pending[1] << 8) | (juce::uint8) pending[2];
+                size_t length = ((size_t) (juce::uint8) pending[1] << 8) | (juce::uint8) pending[2];
+                if (length == kBinarySimExtendedMarker)
+                {
+                    // The 32-bit length stands at 21-24; a frame too short to carry it is dropped.
+                    if (pending.size() < kBinarySimExtendedLengthAt + 4)
+                        return 0;
+                    length = binarySimLong (pending, kBinarySimExtendedLengthAt);
+                    if (length < kBinarySimExtendedLengthAt + 3)
+                        return pending.size();
+                }
                 return pending.size() >= length + 2 ? length + 2 : 0;
             },
             [this] (KTcpTestServer::Connection& connection, const std::string& request) { kanswerRequest (connection, request); });
@@ -131,7 +164,13 @@ namespace KTest
         if (frame.size() < 20 || frame[0] != kBinarySimStart)
             return false;
 
-        const size_t length = ((size_t) frame[1] << 8) | frame[2];
+        size_t length = ((size_t) frame[1] << 8) | frame[2];
+        if (length == kBinarySimExtendedMarker)
+        {
+            if (frame.size() < kBinarySimExtendedLengthAt + 6)
+                return false;
+            length = binarySimLong (frame, kBinarySimExtendedLengthAt);
+        }
         if (frame.size() != length + 2 || frame[length + 1] != kBinarySimEnd)
             return false;
 
@@ -294,9 +333,32 @@ namespace KTest
             return KbuildFrame (1, identity.mac, requester, 0, code, payload);
         }
 
+        if (frame[17] == kBinarySimMultiValues)
+            return kanswerMultiRead (frame, requester, code);
+
+        if (frame[17] == kBinarySimExtendedData)
+        {
+            // Command word, length, name (32), data size (32 bits), data.
+            constexpr size_t nameAt = kBinarySimPayloadAt + 6, sizeAt = nameAt + 32, dataAt = sizeAt + 4;
+            if (code == 0 && frame.size() >= dataAt + 1)
+            {
+                // The data end before the end byte.
+                const size_t size = std::min (binarySimLong (frame, sizeAt), frame.size() - 1 - dataAt);
+                const auto* name = reinterpret_cast<const char*> (frame.data() + nameAt);
+                const std::lock_guard<std::mutex> guard (mutex);
+                extendedLoads.push_back ({ binarySimWord (frame, kBinarySimPayloadAt), std::string (name, ::strnlen (name, 32)),
+                                          Bytes (frame.begin() + (std::ptrdiff_t) dataAt, frame.begin() + (std::ptrdiff_t) (dataAt + size)) });
+            }
+            return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code,
+                                { frame[kBinarySimPayloadAt], frame[kBinarySimPayloadAt + 1], 0, 0, 0, 0 });
+        }
+
         const int command = KcpuCommandOf (frame);
         if (command < 0 || code != 0)
             return KreplyFrame (frame, code);
+
+        if (auto answer = kanswerQuery (frame, command, requester, code); ! answer.empty())
+            return answer;
 
         const int second = binarySimWord (frame, 21);
         const int segment = binarySimWord (frame, 23);
@@ -375,10 +437,147 @@ namespace KTest
         images[{ loadCommand, secondWord }] = std::move (image);
     }
 
+    void KCalvoriaDeviceSimulator::KsetQueries (Queries q)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        queries = std::move (q);
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::kanswerQuery (const Bytes& frame, int command, const MAC& requester,
+                                                                            juce::uint8 code)
+    {
+        // Payload offsets from the command words on.
+        const Bytes words (frame.begin() + kBinarySimPayloadAt, frame.begin() + kBinarySimPayloadAt + 6);
+        const std::lock_guard<std::mutex> guard (mutex);
+
+        const auto answer = [&] (size_t length, const std::function<void (Bytes&)>& fill)
+        {
+            Bytes payload (length, 0);
+            std::memcpy (payload.data(), words.data(), words.size());
+            fill (payload);
+            return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code, payload);
+        };
+
+        const auto imageInfo = [&] (const ImageInfo& info)
+        {
+            return answer (42, [&] (Bytes& p) { binarySimPutLong (p, 6, info.size); binarySimPutText (p, 10, 32, info.hash); });
+        };
+
+        switch (command)
+        {
+            case 0x0011: return imageInfo (queries.netlist);
+            case 0x0019: return imageInfo (queries.schematic);
+            case 0x0046: return answer (25, [&] (Bytes& p) { binarySimPutText (p, 6, 19, queries.clock); });
+
+            case 0x004F:
+                return answer (1030, [&] (Bytes& p)
+                {
+                    p[6] = queries.ntp ? 1 : 0;
+                    binarySimPutText (p, 7, 80, queries.timeZone);
+                    binarySimPutBytes (p, 87, queries.dns);
+                    const size_t at[] { 91, 124, 157, 190, 196, 229 };
+                    for (size_t i = 0; i < 6; ++i)
+                        binarySimPutText (p, at[i], i == 3 ? 6 : 33, queries.texts[i]);
+                });
+
+            case 0x0043:
+            {
+                const char* path = reinterpret_cast<const char*> (frame.data() + kBinarySimPayloadAt + 6);
+                const auto found = queries.files.find (std::string (path, ::strnlen (path, std::min<size_t> (120, frame.size() - 26))));
+                const auto info = found != queries.files.end() ? found->second : ImageInfo {};
+                return answer (42, [&] (Bytes& p) { binarySimPutText (p, 6, 32, info.hash); binarySimPutLong (p, 38, info.size); });
+            }
+
+            case 0x000F:
+            {
+                // Ten records, each its request header, state, name and hash.
+                Bytes payload (710, 0);
+                const size_t headers = std::min<size_t> (10, (frame.size() - 1 - kBinarySimPayloadAt) / 6);
+                for (size_t k = 0; k < headers; ++k)
+                {
+                    auto* record = payload.data() + k * 71;
+                    std::memcpy (record, frame.data() + kBinarySimPayloadAt + k * 6, 6);
+                    const int preset = (record[2] << 8) | record[3];
+                    if (preset >= 70)
+                        continue;
+                    const auto& info = queries.presets[(size_t) preset];
+                    record[6] = info.state;
+                    std::memcpy (record + 7, info.name.data(), std::min<size_t> (32, info.name.size()));
+                    std::memcpy (record + 39, info.hash.data(), std::min<size_t> (32, info.hash.size()));
+                }
+                return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code, payload);
+            }
+
+            default:
+                return {};
+        }
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::kanswerMultiRead (const Bytes& frame, const MAC& requester, juce::uint8 code)
+    {
+        // A count, then that many addresses; answered with the addresses and their values.
+        const size_t entriesAt = kBinarySimPayloadAt + 2;
+        const size_t held = frame.size() >= entriesAt + 1 ? (frame.size() - 1 - entriesAt) / kBinarySimAddressLength : 0;
+        const size_t count = std::min<size_t> ((size_t) binarySimWord (frame, kBinarySimPayloadAt), held);
+        Bytes payload { (juce::uint8) (count >> 8), (juce::uint8) count };
+
+        const std::lock_guard<std::mutex> guard (mutex);
+        for (size_t i = 0; i < count; ++i)
+        {
+            Address address {};
+            std::memcpy (address.data(), frame.data() + kBinarySimPayloadAt + 2 + i * kBinarySimAddressLength, address.size());
+            address[9] &= 0x7F;
+            payload.insert (payload.end(), address.begin(), address.end());
+            Bytes value (4, 0);
+            binarySimPutLong (value, 0, dspValues[address]);
+            payload.insert (payload.end(), value.begin(), value.end());
+        }
+        return KbuildFrame (1, identity.mac, requester, kBinarySimMultiValues, code, payload);
+    }
+
+    std::vector<KCalvoriaDeviceSimulator::ExtendedLoad> KCalvoriaDeviceSimulator::KgetExtendedLoads() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return extendedLoads;
+    }
+
     void KCalvoriaDeviceSimulator::KsetReadFault (int segment, KReadFault fault)
     {
         const std::lock_guard<std::mutex> guard (mutex);
         readFaults[segment] = fault;
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KconsoleRequestFrame (const MAC& console, juce::uint8 payloadType,
+                                                                                 const Bytes& payload) const
+    {
+        return KbuildFrame (1, identity.mac, console, payloadType, 0, payload);
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KrequestConsole (int consolePort, const Bytes& frame, int timeoutMs)
+    {
+        if (consoleLink == nullptr || consoleLinkPort != consolePort)
+        {
+            consoleLink = std::make_unique<KTcpTestPeer> (consolePort);
+            consoleLinkPort = consolePort;
+        }
+
+        if (! consoleLink->KisConnected() || ! consoleLink->Ksend (frame.data(), (int) frame.size()))
+            return {};
+
+        // The length field says how much follows; a reply is never extended.
+        const auto head = consoleLink->Kreceive (3, timeoutMs);
+        if (head.getSize() < 3)
+            return {};
+        const auto* h = static_cast<const juce::uint8*> (head.getData());
+        const size_t length = ((size_t) h[1] << 8) | h[2];
+        Bytes reply (h, h + 3);
+        if (length + 2 > 3)
+        {
+            const auto rest = consoleLink->Kreceive ((int) (length + 2 - 3), timeoutMs);
+            const auto* r = static_cast<const juce::uint8*> (rest.getData());
+            reply.insert (reply.end(), r, r + rest.getSize());
+        }
+        return reply;
     }
 
     bool KCalvoriaDeviceSimulator::KsendDatagram (int consolePort, const Bytes& frame)

@@ -96,6 +96,51 @@ namespace KTest
         Bytes KgetImage (int loadCommand, int secondWord = 0) const;
         void KsetImage (int loadCommand, int secondWord, Bytes image);
 
+        /** An extended data frame (payload type 3: command, 32-bit length, name of 32, data
+            size, data) as received and answered with the CPU header of its command. */
+        struct ExtendedLoad
+        {
+            int command = 0;
+            std::string name;
+            Bytes data;
+        };
+
+        std::vector<ExtendedLoad> KgetExtendedLoads() const;
+
+        //==============================================================================
+        // What the device answers to the console's queries: the netlist (0x0011) and
+        // schematic (0x0019) information, its clock (0x0046), the Palido block (0x004F),
+        // file information by path (0x0043) and the presets' information in tens (0x000F).
+        // A multiple DSP read (payload type 2) is answered from the values kept.
+
+        struct ImageInfo
+        {
+            juce::uint32 size = 0;
+            std::string hash;
+        };
+
+        struct PresetInfo
+        {
+            juce::uint8 state = 0xFF;
+            std::string name;
+            std::string hash;
+        };
+
+        struct Queries
+        {
+            ImageInfo netlist { 2500, "netlisthash" };
+            ImageInfo schematic { 512, "schematichash" };
+            std::string clock = "2026-12-14 09:30:00";
+            bool ntp = true;
+            std::string timeZone = "Europe/Berlin";
+            std::array<juce::uint8, 4> dns { 9, 9, 9, 9 };
+            std::array<std::string, 6> texts { "one", "two", "three", "four", "five", "six" };
+            std::map<std::string, ImageInfo> files;
+            std::array<PresetInfo, 70> presets {};
+        };
+
+        void KsetQueries (Queries queries);
+
         /** How the read answer of one segment goes wrong. */
         enum class KReadFault
         {
@@ -106,6 +151,14 @@ namespace KTest
 
         /** The fault of the answer to the read of segment (once). */
         void KsetReadFault (int segment, KReadFault fault);
+
+        /** The device as a client of a console's binary-protocol stream server: one
+            connection to 127.0.0.1:consolePort (made on first use, kept), the request frame
+            sent and one reply frame read whole; empty when none came within the time. */
+        Bytes KrequestConsole (int consolePort, const Bytes& frame, int timeoutMs = 2000);
+
+        /** A request of the device to the console, from the device's MAC to the console's. */
+        Bytes KconsoleRequestFrame (const MAC& console, juce::uint8 payloadType, const Bytes& payload) const;
 
         /** Sends a datagram from the device's own address to the console's port. */
         bool KsendDatagram (int consolePort, const Bytes& frame);
@@ -146,6 +199,13 @@ namespace KTest
         int dspWrites = 0;
         std::map<std::pair<int, int>, Bytes> images;
         std::map<int, KReadFault> readFaults;
+        std::vector<ExtendedLoad> extendedLoads;
+        std::unique_ptr<KTcpTestPeer> consoleLink;
+        int consoleLinkPort = 0;
+        Queries queries;
+
+        Bytes kanswerQuery (const Bytes& frame, int command, const MAC& requester, juce::uint8 code);
+        Bytes kanswerMultiRead (const Bytes& frame, const MAC& requester, juce::uint8 code);
 
         Bytes kanswerFrame (const Bytes& frame, juce::uint8 code);
 
