@@ -418,3 +418,54 @@ TEST (PembraValues, ValueCommandsSendSetAndSetStr)
                valuesRequestsOf (device.Kdevice(), ""));
     EXPECT_EQ ("-3", device.Kdevice().KgetValue ("/DSP/a1"));
 }
+
+TEST (PembraValues, SubscribedValuesComeBackAsUpdates)
+{
+    struct Case { const char* what; bool meters; };
+    const Case cases[] = {
+        { "a write is echoed to the subscribers", false },
+        { "streamed meters", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KPembraCommandRecorder device;
+        auto record = device.KmakeRecord();
+        auto& service = KPembraService::KgetInstance();
+        std::vector<KTest::KPembraHeardValue> heard;
+        std::mutex heardMutex;
+        KTest::KPembraValueRecorder listener (1, heard, heardMutex);
+        auto heardOf = [&] (const juce::String& target)
+        {
+            const std::lock_guard<std::mutex> lock (heardMutex);
+            juce::StringArray values;
+            for (const auto& h : heard)
+                if (h.key == valuesKeyOf (target) && h.deviceID == record->KgetDeviceID())
+                    values.add (h.value);
+            return values;
+        };
+
+        ASSERT_TRUE (service.KsendDSPSubscriptionMessage (record.get(), { "/DSP/m0", "/DSP/m1" }));
+        ASSERT_TRUE (KTest::KwaitUntil ([&] { return device.Kdevice().KgetSubscriptions().size() == 2; }));
+
+        if (c.meters)
+        {
+            device.Kdevice().KstartMeters (3, 100);
+            EXPECT_TRUE (KTest::KwaitUntil ([&] { return heardOf ("/DSP/m1").size() >= 3; }));
+            device.Kdevice().KstopMeters();
+            const auto values = heardOf ("/DSP/m0");
+            ASSERT_GE (values.size(), 3);
+            EXPECT_EQ ((juce::StringArray { "0", "1", "2" }), juce::StringArray (values.begin(), 3)) << "in order, none lost";
+            EXPECT_TRUE (heardOf ("/DSP/m2").isEmpty()) << "not subscribed";
+        }
+        else
+        {
+            ASSERT_TRUE (service.KsendTCPCommand (record.get(), "/DSP/m1", "-6"));
+            ASSERT_TRUE (service.KsendTCPCommand (record.get(), "/DSP/x9", "4"));
+            EXPECT_TRUE (KTest::KwaitUntil ([&] { return heardOf ("/DSP/m1").size() == 1; }));
+            EXPECT_EQ (juce::StringArray { "-6" }, heardOf ("/DSP/m1"));
+            EXPECT_TRUE (heardOf ("/DSP/x9").isEmpty()) << "not subscribed";
+        }
+    }
+}
