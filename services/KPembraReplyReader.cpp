@@ -152,3 +152,31 @@ bool KPembraReplyReader::KreadFileChunk (const juce::uint8* frame, int length, i
     std::memcpy (destination, data, (size_t) dataLength);
     return true;
 }
+
+bool KPembraReplyReader::KstoreFields (const juce::uint8* frame, int length, bool textValues, const std::vector<KReadField>& fields)
+{
+    auto message = replyReaderMessage (textValues);
+    if (! message->KinterpretMessageBuffer (frame, length))
+        return false;
+
+    const juce::uint8* target = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, dataLength = 0;
+    while (message->KinterpretNextSegment (target, targetLength, data, dataLength))
+    {
+        const int index = KPembraMessage::KdetermineTargetID (target, targetLength);
+        const auto text = KlatinText (data, dataLength);
+        for (const auto& field : fields)
+        {
+            if (field.target != index || index == KPembraMessage::kNoTarget)
+                continue;
+            if (field.text != nullptr)
+                *field.text = text;
+            if (field.number != nullptr)
+                *field.number = KparseDecimal (text);
+            if (field.flag != nullptr)
+                *field.flag = text == "1";
+        }
+    }
+    return true;
+}

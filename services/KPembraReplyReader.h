@@ -41,6 +41,22 @@ public:
         expectedLength bytes) is written only on success. */
     static bool KreadFileChunk (const juce::uint8* frame, int length, int expectedLength, juce::uint8* destination);
 
+    /** Where one value of an information reply goes: the table index of its target and an
+        output of one kind. */
+    struct KReadField
+    {
+        int target = 0;                  ///< KPembraTargetID
+        juce::String* text = nullptr;    ///< Latin-1 text up to a zero byte
+        juce::int32* number = nullptr;   ///< KparseDecimal of the text
+        bool* flag = nullptr;            ///< true exactly for the text "1"
+    };
+
+    /** Stores every segment of an information reply whose target's table index is one of the
+        fields', converted by the field's kind (empty data gives empty, 0 or false); a target
+        that comes twice is stored twice. The walk ends at the first segment that cannot be
+        read. False, with nothing stored, when the frame does not parse. */
+    static bool KstoreFields (const juce::uint8* frame, int length, bool textValues, const std::vector<KReadField>& fields);
+
     /** A reply value as a signed decimal number: leading blanks, one sign, the digits up to the
         first other character; 0 without digits; clamped to the 32-bit range. */
     static juce::int32 KparseDecimal (const juce::String& text);

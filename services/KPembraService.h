@@ -1,11 +1,12 @@
 #pragma once
 
 #include "foundation/KListenerList.h"
+#include "foundation/KNetworkAddress.h"
 #include "net/KPembraProtocolListener.h"
 #include "net/KServerListener.h"
-#include "foundation/KNetworkAddress.h"
 #include "services/KDeviceService.h"
 #include "services/KPembraMessage.h"
+#include "services/KPembraReplyReader.h"
 #include "services/KPembraServiceListeners.h"
 
 #include <juce_core/juce_core.h>
@@ -229,8 +230,31 @@ public:
     /** Writes size bytes of source to the file. */
     bool KloadDeviceFile (KDeviceID* device, const juce::String& path, const juce::uint8* source, int size);
 
-    /** The target of chunk requests: path "[offset end size]". */
-    static juce::String KgetFileChunkAddress (const juce::String& path, juce::int64 offset, juce::int64 end, juce::int64 size);
+    //==============================================================================
+    // Information readers. Each clears its outputs first, then asks with "Get" and/or
+    // "GetStr" (every segment with the data "0") and stores the reply values whose targets it
+    // asked for; true when every request was answered "Ok". A failing first request stops
+    // the reader before its second.
+
+    /** 5 names (microphone, channels 1 to 4); 12 numbers (input status, output 1 to 4
+        status, channel 1 to 4 test, test tone, test volume, start test). */
+    bool KreadDeviceAmpInfo (KDeviceID* device, std::array<juce::String, 5>& names, std::array<juce::int32, 12>& numbers);
+    bool KreadDeviceUSBInfo (KDeviceID* device, bool& enabled, juce::String& name, juce::int32& id);
+    bool KreadDeviceBluetoothInfo (KDeviceID* device, bool& enabled, juce::String& broadcastName, bool& pairing, bool& led,
+                                   juce::int32& connectionMode, juce::int32& supportedProfile, bool& pin, juce::String& pinCode);
+
+    /** Temperature, PMDA used 1, DMDA used 1, external memory used 1, PMDA used 2, DMDA used
+        2, external memory used 2, DSP write errors. */
+    bool KreadDeviceResourceInfo (KDeviceID* device, std::array<juce::int32, 8>& values);
+    bool KreadDeviceConfigInfo (KDeviceID* device, juce::String& projectID, juce::String& netlistHash, juce::int32& netlistSize,
+                                juce::String& schematicHash, juce::int32& schematicSize);
+
+    bool KloadNTPEnableToDevice (KDeviceID* device, bool enabled);
+    bool KloadTimeZoneToDevice (KDeviceID* device, const juce::String& timeZone);
+
+    /** A null address sends the empty text. */
+    bool KloadDNSIPToDevice (KDeviceID* device, const KIPv4Bytes* address);
+    bool KloadRTClockToDevice (KDeviceID* device, const juce::String& clock);
 
     //==============================================================================
     // Command calls
@@ -355,6 +379,11 @@ private:
         client, nothing came back or the reply is not "Ok". replyLength is the reply frame's. */
     bool kexchangeRequest (KDeviceID* device, const KPembraMessage& request, juce::MemoryBlock& reply, int& replyLength,
                            const char* nullDeviceLine, const char* sendFailureLine);
+
+    /** The reader procedure: "Get" of the numeric fields' targets, then "GetStr" of the text
+        request's fields' targets; either may be empty and is then not sent. */
+    bool kreadInformation (KDeviceID* device, const char* operation, const std::vector<KPembraReplyReader::KReadField>& numericFields,
+                           const std::vector<KPembraReplyReader::KReadField>& textFields);
 
     bool ksendSubscription (KDeviceID* device, const juce::StringArray& targets, KPembraCommandType command, const char* operation);
 

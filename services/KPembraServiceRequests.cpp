@@ -51,7 +51,8 @@ namespace
         return (int) (((juce::int64) size + KPembraService::kFileChunkSize - 1) / KPembraService::kFileChunkSize);
     }
 
-    /** One chunk of a transfer: the bytes from offset up to end, and its request's target. */
+    /** One chunk of a transfer: the bytes from offset up to end, and its request's target,
+        the path followed by "[offset end size]". */
     struct PembraRequestChunk
     {
         juce::int64 offset = 0;
@@ -61,7 +62,7 @@ namespace
         PembraRequestChunk (const juce::String& path, int index, int size)
             : offset ((juce::int64) index * KPembraService::kFileChunkSize),
               end (juce::jmin ((juce::int64) size, offset + KPembraService::kFileChunkSize)),
-              address (KPembraService::KgetFileChunkAddress (path, offset, end, size))
+              address (path + "[" + juce::String (offset) + " " + juce::String (end) + " " + juce::String (size) + "]")
         {
         }
 
@@ -324,11 +325,6 @@ bool KPembraService::KsendNumericValueCommand (KDeviceID* device, const juce::St
 
 //==============================================================================
 // Files
-
-juce::String KPembraService::KgetFileChunkAddress (const juce::String& path, juce::int64 offset, juce::int64 end, juce::int64 size)
-{
-    return path + "[" + juce::String (offset) + " " + juce::String (end) + " " + juce::String (size) + "]";
-}
 
 void KPembraService::kreportProgress (const KDeviceID& device, bool started, bool finished, const juce::String& text, double progress)
 {

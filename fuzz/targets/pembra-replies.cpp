@@ -1,6 +1,6 @@
 // Replies of Pembra devices to the console's reads: single and multiple value reads of both
 // kinds, file information and file chunks, each given a block of exactly the received
-// length. No read may go outside the block, a chunk is copied only when it has exactly the
+// length, and the information readers' replies. No read may go outside the block, a chunk is copied only when it has exactly the
 // asked length, and a single read's value is written only when it succeeds.
 
 #include "services/KPembraMessage.h"
@@ -49,6 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (KPembraReplyReader::KreadValues (frame.get(), length, textValues, values))
             pembraRepliesFuzzExpect (values.size() <= size);
     }
+
+    // An information reader's fields of every kind, two of them on one target.
+    juce::String text;
+    juce::int32 number = 0;
+    bool flag = false;
+    auto targetOf = [] (const char* path)
+    { return KPembraMessage::KdetermineTargetID (reinterpret_cast<const juce::uint8*> (path), (int) std::strlen (path)); };
+    const std::vector<KPembraReplyReader::KReadField> fields {
+        { targetOf ("/CPU/USB/Name"), &text, nullptr, nullptr },
+        { targetOf ("/CPU/USB/ID"), nullptr, &number, nullptr },
+        { targetOf ("/CPU/USB/Enable"), nullptr, nullptr, &flag },
+        { targetOf ("/CPU/USB/ID"), &text, nullptr, nullptr },
+    };
+    KPembraReplyReader::KstoreFields (frame.get(), length, false, fields);
+    KPembraReplyReader::KstoreFields (frame.get(), length, true, fields);
 
     juce::int32 fileSize = 0;
     juce::String hash;

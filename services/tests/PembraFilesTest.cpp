@@ -100,9 +100,13 @@ TEST (PembraFiles, TransfersGoInChunksAddressedByOffsetEndAndSize)
                 EXPECT_EQ (record->KgetDeviceID(), r.deviceID);
         }
         if (c.size > 0)
+        {
             EXPECT_TRUE (device.Kdevice().KgetFile ("/root/data/a.xml") == content);
+        }
         else
+        {
             EXPECT_FALSE (device.Kdevice().KhasFile ("/root/data/a.xml"));
+        }
 
         device.Kdevice().KsetFile ("/root/data/a.xml", content);
         KTest::KPembraProgressRecorder listener;
@@ -274,9 +278,13 @@ TEST (PembraFiles, RecordsThatAreNoPembraDevice)
         KTest::KPembraProgressRecorder listener;
         EXPECT_FALSE (c.call (c.record));
         if (c.line != nullptr)
+        {
             EXPECT_TRUE (log.Kcontains (c.line)) << log.KgetText();
+        }
         else
+        {
             EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+        }
         EXPECT_EQ (c.reports ? 1u : 0u, listener.Kreports().size());
     }
     EXPECT_TRUE (device.Kframes().empty());

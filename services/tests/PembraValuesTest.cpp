@@ -143,9 +143,13 @@ TEST (PembraValues, SingleReadTakesTheFirstSegmentOfTheMatchingTarget)
         EXPECT_EQ (c.succeeds, KPembraService::KgetInstance().KsendDSPRead (record.get(), "/DSP/a1", c.key, value));
         EXPECT_EQ (c.value, value);
         if (c.line != nullptr)
+        {
             EXPECT_TRUE (log.Kcontains (c.line));
+        }
         else
+        {
             EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+        }
     }
 
     const auto gets = valuesRequestsOf (device.Kdevice(), "Get");
@@ -371,7 +375,9 @@ TEST (PembraValues, MultipleReadRepliesThatFailOrStopEarly)
                                          : service.KsendDeviceDSPMultipleRead (record.get(), parameters));
         EXPECT_EQ ((size_t) c.heard, heard.size());
         if (c.line != nullptr)
+        {
             EXPECT_TRUE (log.Kcontains (c.line)) << log.KgetText();
+        }
     }
 }
 
