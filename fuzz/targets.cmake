@@ -1,6 +1,7 @@
 # console_fuzz_target(<name> SOURCES <parsers and what they use, beyond the foundation>)
 console_fuzz_target(transport-frames SOURCES net/KFraming.cpp)
 console_fuzz_target(pembra-frame SOURCES services/KPembraMessage.cpp)
+console_fuzz_target(pembra-replies SOURCES services/KPembraReplyReader.cpp services/KPembraMessage.cpp)
 console_fuzz_target(calvoria-frame SOURCES services/KCalvoriaWire.cpp services/KCalvoriaMessage.cpp
   services/KCalvoriaDSPMessages.cpp services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUInfoMessages.cpp
   dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp

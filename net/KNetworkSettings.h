@@ -233,6 +233,9 @@ struct KNetworkSettings
     int genericServicePeriodMs = 200;
     int thirdPartyControlServicePeriodMs = 100;
 
+    /** The text-protocol service pauses this long after each request of a batched read. */
+    int pembraBatchPauseMs = 20;
+
     /** How long the shutdown waits for a service thread. */
     int serviceStopWaitMs = 10000;
 

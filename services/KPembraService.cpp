@@ -945,30 +945,15 @@ void KPembraService::KfilterMessage (int, const juce::uint8*, int, bool*)
 bool KPembraService::ktcpSendControlCommandAndGetReply (KDeviceID* device, const KPembraMessage& message, juce::MemoryBlock& reply,
                                                         int* replyLength)
 {
-    auto* pembra = dynamic_cast<KPembraDeviceID*> (device);
-    if (pembra == nullptr)
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendControlCommandAndGetReply: Null device to send to! Operation aborted!");
-        return false;
-    }
-
     int length = 0;
-    const int got = commandClient != nullptr
-                      ? commandClient->KsendMessageAndGetReply (pembra->KgetDeviceID(), pembra->KgetIPText(), (int) pembra->KgetControlPort(),
-                                                                message.KgetMessageBuffer(), message.KgetMessageLength(), reply, length)
-                      : -1;
-
-    if (got <= 0 || reply.getSize() == 0
-        || KPembraMessage::KextractCommandType (static_cast<const juce::uint8*> (reply.getData()),
-                                                juce::jmin (got, (int) reply.getSize())) != KPembraMessage::kCommandOk)
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->ktcpSendControlCommandAndGetReply: Error writing TCP message to remote. "
-                                          "Checking whether need to retry...");
+    if (! kexchangeRequest (device, message, reply, length,
+                            "KPembraService::ktcpSendControlCommandAndGetReply: Null device to send to! Operation aborted!",
+                            "KPembraService->ktcpSendControlCommandAndGetReply: Error writing TCP message to remote. "
+                            "Checking whether need to retry..."))
         return false;
-    }
 
     if (replyLength != nullptr)
-        *replyLength = got;
+        *replyLength = length;
     return true;
 }
 

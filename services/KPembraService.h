@@ -1,10 +1,12 @@
 #pragma once
 
 #include "foundation/KListenerList.h"
+#include "foundation/KNetworkAddress.h"
 #include "net/KPembraProtocolListener.h"
 #include "net/KServerListener.h"
 #include "services/KDeviceService.h"
 #include "services/KPembraMessage.h"
+#include "services/KPembraReplyReader.h"
 #include "services/KPembraServiceListeners.h"
 
 #include <juce_core/juce_core.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 class KDeviceID;
+class KDSPParameterID;
 class KPembraDeviceID;
 class KTCPPembraClient;
 class KTCPProcessor;
@@ -175,6 +178,121 @@ public:
         Fails when no pair could be added or the one-byte segment count wraps (256 pairs). */
     bool KsendTCPMultiSegmentStringCommand (KDeviceID* device, const juce::StringArray& targets, const juce::StringArray& values);
 
+    /** A "Reset" frame without segments, with reply; logs "KPembraService->KsendSimpleTCPStringCommand:
+        Error sending message" on failure. */
+    bool KsendSimpleTCPStringCommand (KDeviceID* device);
+
+    //==============================================================================
+    // DSP and control-logic values. Reads wait for the device's "Ok" reply on the command
+    // connection; the values of multiple reads go to the DSP listeners (last added first) on
+    // the caller's thread. Subscriptions go on the update connection without a reply.
+
+    bool KsendDSPSubscriptionMessage (KDeviceID* device, const juce::StringArray& targets);
+    bool KsendDSPUnsubscriptionMessage (KDeviceID* device, const juce::StringArray& targets);
+
+    /** One value by "Get": the reply's first segment must carry the parameter key's target;
+        its data read as a signed decimal number. value is left alone on failure. */
+    bool KsendDSPRead (KDeviceID* device, const juce::String& target, juce::uint64 parameterKey, int& value);
+
+    /** One value by "GetStr", as Latin-1 text up to its zero byte. */
+    bool KsendCTLRead (KDeviceID* device, const juce::String& target, juce::uint64 parameterKey, juce::String& value);
+
+    /** "Get" of the target-path parameters, 20 entries per request with the batch pause after
+        each; entries of other kinds count toward the 20 but add nothing. */
+    bool KsendDeviceDSPMultipleRead (KDeviceID* device, const juce::Array<KDSPParameterID*>& parameters);
+
+    /** One "GetStr" of every target-path parameter. */
+    bool KsendDeviceCTLMultipleRead (KDeviceID* device, const juce::Array<KDSPParameterID*>& parameters);
+
+    /** The read ("Get target:") and write ("Set target:value") frames as text, without their
+        first and last byte; empty, and false, when no frame could be built. */
+    static bool KgetDSPReadCommandString (const juce::String& target, juce::String& result);
+    static bool KgetDSPWriteCommandString (const juce::String& target, const juce::String& value, juce::String& result);
+
+    bool KsendStringValueCommand (KDeviceID* device, const juce::String& target, const juce::String& text);
+    bool KsendNumericValueCommand (KDeviceID* device, const juce::String& target, int number);
+
+    //==============================================================================
+    // Files on a device, moved in chunks of kFileChunkSize; the transfers report their
+    // progress to the device-service listeners.
+
+    static constexpr int kFileChunkSize = 1048576;
+
+    /** Reads size bytes of the file into destination (room for size bytes). A chunk that
+        fails ends the read; the chunks before it stay copied. */
+    bool KreadDeviceFile (KDeviceID* device, const juce::String& path, juce::uint8* destination, int size);
+
+    /** The file's size and the device's hash text; true when the reply held both. */
+    bool KreadDeviceFileInfo (KDeviceID* device, const juce::String& path, juce::int32& size, juce::String& hash);
+
+    bool KdeleteDeviceFile (KDeviceID* device, const juce::String& path);
+
+    /** Writes size bytes of source to the file. */
+    bool KloadDeviceFile (KDeviceID* device, const juce::String& path, const juce::uint8* source, int size);
+
+    //==============================================================================
+    // Information readers. Each clears its outputs first, then asks with "Get" and/or
+    // "GetStr" (every segment with the data "0") and stores the reply values whose targets it
+    // asked for; true when every request was answered "Ok". A failing first request stops
+    // the reader before its second.
+
+    /** 5 names (microphone, channels 1 to 4); 12 numbers (input status, output 1 to 4
+        status, channel 1 to 4 test, test tone, test volume, start test). */
+    bool KreadDeviceAmpInfo (KDeviceID* device, std::array<juce::String, 5>& names, std::array<juce::int32, 12>& numbers);
+    bool KreadDeviceUSBInfo (KDeviceID* device, bool& enabled, juce::String& name, juce::int32& id);
+    bool KreadDeviceBluetoothInfo (KDeviceID* device, bool& enabled, juce::String& broadcastName, bool& pairing, bool& led,
+                                   juce::int32& connectionMode, juce::int32& supportedProfile, bool& pin, juce::String& pinCode);
+
+    /** Temperature, PMDA used 1, DMDA used 1, external memory used 1, PMDA used 2, DMDA used
+        2, external memory used 2, DSP write errors. */
+    bool KreadDeviceResourceInfo (KDeviceID* device, std::array<juce::int32, 8>& values);
+    bool KreadDeviceConfigInfo (KDeviceID* device, juce::String& projectID, juce::String& netlistHash, juce::int32& netlistSize,
+                                juce::String& schematicHash, juce::int32& schematicSize);
+
+    bool KloadNTPEnableToDevice (KDeviceID* device, bool enabled);
+    bool KloadTimeZoneToDevice (KDeviceID* device, const juce::String& timeZone);
+
+    /** A null address sends the empty text. */
+    bool KloadDNSIPToDevice (KDeviceID* device, const KIPv4Bytes* address);
+    bool KloadRTClockToDevice (KDeviceID* device, const juce::String& clock);
+
+    //==============================================================================
+    // Command calls
+
+    bool KsendRunCommand (KDeviceID* device);
+    bool KsendNetlistInitCommand (KDeviceID* device);
+
+    /** One "Set" frame with a "/Dev/PresetDelete" segment per preset number, with reply. */
+    bool KremoveDevicePreset (KDeviceID* device, const juce::Array<juce::uint16>& presets);
+
+    bool KsendDeviceMultiSegmentCommand (KDeviceID* device, const juce::String& projectID, const juce::String& netlistHash,
+                                         juce::uint32 netlistSize, const juce::String& schematicHash, juce::uint32 schematicSize);
+
+    /** Upgrade types 0 to 8; any other is refused without traffic. */
+    bool KsendDeviceFirmwareUpgradeSetRequest (KDeviceID* device, int upgradeType);
+    bool KsendDeviceFirmwareUpgradeRunRequest (KDeviceID* device);
+    bool KsendDeviceNameChangeRequest (KDeviceID* device, const juce::String& name);
+
+    /** "SetStr" of the bytes as lower-case hex pairs separated by blanks. */
+    bool KsendSetStringCommand (KDeviceID* device, const juce::String& target, const juce::MemoryBlock& bytes);
+
+    /** The 17-byte network block by "Upload" of "/Sys/NetworkConfig"; when that fails, one
+        "SetEthernet" broadcast addressed by MAC. */
+    bool KsendDeviceEthernetSetupRequest (KDeviceID* device, const KIPv4Bytes& ipAddress, const KIPv4Bytes& gateway,
+                                          const KIPv4Bytes& subnetMask, bool dhcp, const KIPv4Bytes& dnsServer);
+
+    /** "Reset" on the command connection; when that fails, one "Reset" broadcast by MAC. */
+    bool KsendRemoteResetRequest (KDeviceID* device);
+
+    /** Asks for the device's information and hands a parsed reply on as a heartbeat's would be. */
+    bool KsendDeviceInfoRequest (KDeviceID* device);
+
+    bool KopenDeviceUpdateConnection (KDeviceID* device);
+
+    /** Releases the update connection (after unsubscribing all) and, when asked, the command
+        connection. False only for a record of another family. */
+    bool KreleaseDeviceConnections (KDeviceID* device, bool releaseCommandConnection);
+
     //==============================================================================
     // The update connection of a device
 
@@ -255,6 +373,28 @@ private:
 
     /** Sends a built message with or without reply; logs the operation's line on failure. */
     bool ksendBuilt (KDeviceID* device, const KPembraMessage& message, bool built, bool waitForReply, const char* operation);
+
+    /** The request and reply of the reads: false, with the operation's null-device line or
+        its send-failure line, when the record is not a KPembraDeviceID, there is no command
+        client, nothing came back or the reply is not "Ok". replyLength is the reply frame's. */
+    bool kexchangeRequest (KDeviceID* device, const KPembraMessage& request, juce::MemoryBlock& reply, int& replyLength,
+                           const char* nullDeviceLine, const char* sendFailureLine);
+
+    /** The reader procedure: "Get" of the numeric fields' targets, then "GetStr" of the text
+        request's fields' targets; either may be empty and is then not sent. */
+    bool kreadInformation (KDeviceID* device, const char* operation, const std::vector<KPembraReplyReader::KReadField>& numericFields,
+                           const std::vector<KPembraReplyReader::KReadField>& textFields);
+
+    bool ksendSubscription (KDeviceID* device, const juce::StringArray& targets, KPembraCommandType command, const char* operation);
+
+    /** Hands every value of a multiple read's reply to the DSP listeners. */
+    bool kdeliverValues (juce::uint64 deviceID, const juce::MemoryBlock& reply, int replyLength, bool textValues);
+
+    void kreportProgress (const KDeviceID& device, bool started, bool finished, const juce::String& text, double progress);
+
+    /** A text frame of the command with the console's and the device's MAC first, broadcast. */
+    bool kbroadcastByMAC (const KDeviceID& device, KPembraCommandType command, const juce::StringArray& targets,
+                          const juce::StringArray& values);
 
     /** The source check of received messages: another device's valid MAC text gives its ID. */
     bool kcheckSource (const juce::String& macText, juce::uint64& deviceID) const;

@@ -85,7 +85,7 @@ TEST (TextDeviceSimulator, SendsItsHeartBeatAndAnswersKeepAliveAndDeviceInformat
     }
 
     // Requests it does not answer are recorded.
-    const std::string get = "\x1bGet /Dev/Mute:\r";
+    const std::string get = "\x1bLock /Dev/Mute:\r";
     ASSERT_TRUE (connection.Ksend (get.data(), (int) get.size()));
     ASSERT_TRUE (device.KwaitForRequests (3));
     EXPECT_EQ (0u, connection.Kreceive (1, 100).getSize());

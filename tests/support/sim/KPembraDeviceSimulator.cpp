@@ -1,6 +1,8 @@
 #include "tests/support/sim/KPembraDeviceSimulator.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace KTest
 {
@@ -45,6 +47,7 @@ namespace KTest
     KPembraDeviceSimulator::~KPembraDeviceSimulator()
     {
         KstopHeartBeats();
+        KstopMeters();
     }
 
     bool KPembraDeviceSimulator::KisRunning() const
@@ -191,6 +194,7 @@ namespace KTest
             toSend.swap (queuedUpdates);
         }
 
+        const std::lock_guard<std::mutex> sendLock (updateSendMutex);
         for (const auto& frame : toSend)
             connection.Ksend (frame);
     }
@@ -235,6 +239,26 @@ namespace KTest
         }
         if (observer)
             observer (request);
+
+        if (refuseCommands)
+        {
+            connection.Kclose();
+            return;
+        }
+
+        if (kanswerValueOrFile (word, request, answer))
+        {
+            std::function<std::string (const std::string&, const std::string&)> filter;
+            {
+                const std::lock_guard<std::mutex> lock (stateMutex);
+                filter = answerFilter;
+            }
+            if (filter)
+                answer = filter (request, answer);
+            if (! answer.empty())
+                connection.Ksend (answer);
+            return;
+        }
 
         if (word == "KeepAlive")
             answer = KkeepAliveReplyFrame();
@@ -281,5 +305,322 @@ namespace KTest
         KplaySimulatorAnswer (answer, fault, delayMs, -1,
                               [&connection] (const std::string& bytes) { return connection.Ksend (bytes); },
                               [&connection] { connection.Kclose(); });
+    }
+
+    //==============================================================================
+    namespace
+    {
+        constexpr unsigned char kTextSimStuffMask = 0x0D;
+
+        enum class TextSimKind { numeric, text, binary };
+
+        TextSimKind textSimKindOf (const std::string& word)
+        {
+            if (word == "GetStr" || word == "SetStr" || word == "GetFileInfo" || word == "DeleteFile" || word == "UpdateStr")
+                return TextSimKind::text;
+            if (word == "DownloadFile" || word == "UploadFile")
+                return TextSimKind::binary;
+            return TextSimKind::numeric;
+        }
+
+        /** The segments of a request frame, read the way its command word's kind writes them. */
+        std::vector<std::pair<std::string, std::string>> textSimSegmentsOf (const std::string& frame, TextSimKind kind)
+        {
+            std::vector<std::pair<std::string, std::string>> segments;
+            const auto blank = frame.find (' ');
+            if (blank == std::string::npos || frame.size() < 2)
+                return segments;
+
+            const std::string body = frame.substr (blank + 1, frame.size() - blank - 2);
+            size_t at = 0;
+            while (at < body.size())
+            {
+                const auto colon = body.find (':', at);
+                if (colon == std::string::npos)
+                    break;
+                const auto target = body.substr (at, colon - at);
+                size_t end = 0;
+                if (kind == TextSimKind::binary)
+                    end = body.size();
+                else if (kind == TextSimKind::text)
+                    end = body.find ('\0', colon + 1);
+                else
+                    end = body.find (';', colon + 1);
+                if (end == std::string::npos)
+                    end = body.size();
+                segments.emplace_back (target, body.substr (colon + 1, end - colon - 1));
+                at = end + (kind == TextSimKind::text ? 2 : 1); // past the zero byte and the ";"
+            }
+            return segments;
+        }
+
+        /** "path[offset end size]" split into its path and numbers. */
+        bool textSimChunkOf (const std::string& target, std::string& path, long long& offset, long long& end, long long& size)
+        {
+            const auto bracket = target.rfind ('[');
+            if (bracket == std::string::npos || target.back() != ']')
+                return false;
+            path = target.substr (0, bracket);
+            return std::sscanf (target.c_str() + bracket + 1, "%lld %lld %lld", &offset, &end, &size) == 3 && offset >= 0
+                && end >= offset && size >= end;
+        }
+    }
+
+    std::string KPembraDeviceSimulator::KstuffBinary (const std::string& raw)
+    {
+        // Blocks of up to 254 non-zero bytes, each behind a code one more than its length; a
+        // zero (and the one implied after the value) ends a block; every byte XOR the mask.
+        std::string stuffed;
+        std::string block;
+        auto flush = [&stuffed, &block]
+        {
+            stuffed += (char) ((block.size() + 1) ^ kTextSimStuffMask);
+            for (const char c : block)
+                stuffed += (char) ((unsigned char) c ^ kTextSimStuffMask);
+            block.clear();
+        };
+
+        for (const char c : raw)
+        {
+            if (c == '\0')
+            {
+                flush();
+                continue;
+            }
+            block += c;
+            if (block.size() == 254)
+            {
+                stuffed += (char) (255 ^ kTextSimStuffMask);
+                for (const char b : block)
+                    stuffed += (char) ((unsigned char) b ^ kTextSimStuffMask);
+                block.clear(); // a full block carries no zero: the next starts at once
+            }
+        }
+        flush();
+        return stuffed;
+    }
+
+    bool KPembraDeviceSimulator::KunstuffBinary (const std::string& stuffed, std::string& raw)
+    {
+        raw.clear();
+        size_t at = 0;
+        while (at < stuffed.size())
+        {
+            const int code = (unsigned char) stuffed[at++] ^ kTextSimStuffMask;
+            if (code == 0 || (size_t) (code - 1) > stuffed.size() - at)
+                return false;
+            for (int i = 1; i < code; ++i)
+                raw += (char) ((unsigned char) stuffed[at++] ^ kTextSimStuffMask);
+            if (code < 255)
+                raw += '\0';
+        }
+        if (! raw.empty() && raw.back() == '\0')
+            raw.pop_back(); // the zero implied after the value
+        return true;
+    }
+
+    std::string KPembraDeviceSimulator::KfileHashOf (const std::string& bytes)
+    {
+        unsigned long long hash = 1469598103934665603ull;
+        for (const char c : bytes)
+        {
+            hash ^= (unsigned char) c;
+            hash *= 1099511628211ull;
+        }
+        char text[17];
+        std::snprintf (text, sizeof (text), "%016llx", hash);
+        return text;
+    }
+
+    void KPembraDeviceSimulator::KsetValue (const std::string& target, const std::string& value)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        values[target] = value;
+    }
+
+    std::string KPembraDeviceSimulator::KgetValue (const std::string& target) const
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        const auto found = values.find (target);
+        return found == values.end() ? std::string() : found->second;
+    }
+
+    void KPembraDeviceSimulator::KsetFile (const std::string& path, std::string bytes)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        files[path] = std::move (bytes);
+    }
+
+    bool KPembraDeviceSimulator::KhasFile (const std::string& path) const
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        return files.count (path) > 0;
+    }
+
+    std::string KPembraDeviceSimulator::KgetFile (const std::string& path) const
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        const auto found = files.find (path);
+        return found == files.end() ? std::string() : found->second;
+    }
+
+    void KPembraDeviceSimulator::KsetAnswerFilter (std::function<std::string (const std::string&, const std::string&)> filter)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        answerFilter = std::move (filter);
+    }
+
+    bool KPembraDeviceSimulator::KlistenForBroadcasts (int port)
+    {
+        broadcastListener = std::make_unique<KUdpTestPeer> (true, port);
+        return broadcastListener->KisBound();
+    }
+
+    std::string KPembraDeviceSimulator::KreceiveBroadcast (int timeoutMs)
+    {
+        if (broadcastListener == nullptr)
+            return {};
+        const auto datagram = broadcastListener->Kreceive (timeoutMs);
+        if (! datagram)
+            return {};
+        return std::string (static_cast<const char*> (datagram->data.getData()), datagram->data.getSize());
+    }
+
+    void KPembraDeviceSimulator::kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& pushed)
+    {
+        // One frame per connection with the values it subscribed to.
+        std::vector<std::pair<KTcpTestServer::Connection*, std::string>> frames;
+        {
+            const std::lock_guard<std::mutex> lock (stateMutex);
+            for (auto& entry : subscriptions)
+            {
+                std::vector<std::pair<std::string, std::string>> mine;
+                for (const auto& value : pushed)
+                    if (entry.second.count (value.first) > 0)
+                        mine.push_back (value);
+                if (! mine.empty())
+                    frames.emplace_back (entry.first, KbuildFrame (word, mine, word == "UpdateStr"));
+            }
+        }
+
+        const std::lock_guard<std::mutex> sendLock (updateSendMutex);
+        for (auto& frame : frames)
+            frame.first->Ksend (frame.second);
+    }
+
+    void KPembraDeviceSimulator::KstartMeters (int count, int ratePerSecond)
+    {
+        KstopMeters();
+        metering = true;
+        meterThread = std::thread ([this, count, ratePerSecond]
+        {
+            const auto period = std::chrono::microseconds (1000000 / std::max (1, ratePerSecond));
+            auto next = std::chrono::steady_clock::now();
+            long long round = 0;
+            while (metering)
+            {
+                std::vector<std::pair<std::string, std::string>> meters;
+                meters.reserve ((size_t) count);
+                for (int i = 0; i < count; ++i)
+                    meters.emplace_back ("/DSP/m" + std::to_string (i), std::to_string (round));
+                kpushToSubscribers ("Update", meters);
+                ++round;
+                next += period;
+                while (metering && std::chrono::steady_clock::now() < next)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+    }
+
+    void KPembraDeviceSimulator::KstopMeters()
+    {
+        metering = false;
+        if (meterThread.joinable())
+            meterThread.join();
+    }
+
+    bool KPembraDeviceSimulator::kanswerValueOrFile (const std::string& word, const std::string& request, std::string& answer)
+    {
+        const auto kind = textSimKindOf (word);
+        const auto segments = textSimSegmentsOf (request, kind);
+
+        if (word == "Set" || word == "SetStr")
+        {
+            {
+                const std::lock_guard<std::mutex> lock (stateMutex);
+                for (const auto& segment : segments)
+                    values[segment.first] = segment.second;
+            }
+            kpushToSubscribers (word == "Set" ? "Update" : "UpdateStr", segments);
+            return false; // answered as every command is
+        }
+
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        if (word == "Get" || word == "GetStr")
+        {
+            std::vector<std::pair<std::string, std::string>> found;
+            for (const auto& segment : segments)
+            {
+                const auto value = values.find (segment.first);
+                if (value != values.end())
+                    found.emplace_back (segment.first, value->second);
+            }
+            answer = KbuildFrame ("Ok", found, word == "GetStr");
+            return true;
+        }
+
+        const auto error = KbuildFrame ("Error", { { "/Int/Error", "2" } }, false);
+        if (word == "GetFileInfo" || word == "DeleteFile")
+        {
+            const auto file = segments.empty() ? files.end() : files.find (segments[0].first);
+            if (file == files.end())
+                answer = error;
+            else if (word == "DeleteFile")
+            {
+                files.erase (file);
+                answer = KbuildFrame ("Ok", {}, false);
+            }
+            else
+                answer = KbuildFrame ("Ok", { { "/CPU/File/Info/size", std::to_string (file->second.size()) },
+                                              { "/CPU/File/Info/hash", KfileHashOf (file->second) } },
+                                      true);
+            return true;
+        }
+
+        if (word == "DownloadFile" || word == "UploadFile")
+        {
+            std::string path;
+            long long offset = 0, end = 0, size = 0;
+            if (segments.empty() || ! textSimChunkOf (segments[0].first, path, offset, end, size))
+            {
+                answer = error;
+                return true;
+            }
+
+            if (word == "DownloadFile")
+            {
+                const auto file = files.find (path);
+                if (file == files.end() || (long long) file->second.size() < end)
+                    answer = error;
+                else
+                    answer = std::string (1, kTextSimESC) + "Ok " + segments[0].first + ":"
+                           + KstuffBinary (file->second.substr ((size_t) offset, (size_t) (end - offset))) + kTextSimCR;
+                return true;
+            }
+
+            std::string raw;
+            if (! KunstuffBinary (segments[0].second, raw) || (long long) raw.size() != end - offset)
+            {
+                answer = error;
+                return true;
+            }
+            auto& file = files[path];
+            file.resize ((size_t) size);
+            file.replace ((size_t) offset, raw.size(), raw);
+            answer = KbuildFrame ("Ok", {}, false);
+            return true;
+        }
+
+        return false;
     }
 }

@@ -24,9 +24,9 @@ namespace KTest
 
         It broadcasts heartbeats to the console's discovery port (one by KsendHeartBeat, or
         every period after KstartHeartBeats), and on the control port it reports it answers
-        "KeepAlive" with its update port and status and "DevInfo" with its identity; other
-        "Set", "SetStr", "Upload" and "Run" with "Ok", "Error" or busy as set; other requests
-        are recorded and not answered. Every request frame is recorded; scripted faults change
+        "KeepAlive" with its update port and status and "DevInfo" with its identity;
+        "Set", "SetStr", "Upload" and "Run" with "Ok", "Error" or busy as set; value and file
+        requests from its tables (see below); other requests are recorded and not answered. Every request frame is recorded; scripted faults change
         the next answers.
 
         On the update port it keeps each connection's subscriptions ("Subscribe" and
@@ -80,6 +80,8 @@ namespace KTest
         /** The request frames received on the control port, in order. */
         std::vector<std::string> KgetRequests() const { return control->KgetRequests(); }
         bool KwaitForRequests (int count, int timeoutMs = 5000) const { return control->KwaitForRequests (count, timeoutMs); }
+        /** The milliseconds (high-resolution counter) at which each control-port request came. */
+        std::vector<double> KgetRequestTimes() const { return control->KgetRequestTimes(); }
 
         KSimFaultScript& Kfaults() noexcept { return faults; }
 
@@ -102,6 +104,52 @@ namespace KTest
         /** Queues a frame that goes out on the update connection after its next received frame. */
         void KqueueUpdate (std::string frame);
 
+        //==============================================================================
+        // Values, files and refusals
+
+        /** A value of the device's table: "Get" and "GetStr" answer each asked target found
+            here ("Get" without, "GetStr" with the zero byte); "Set" and "SetStr" store theirs
+            and echo them as "Update" or "UpdateStr" on every update connection subscribed to
+            the target. */
+        void KsetValue (const std::string& target, const std::string& value);
+        std::string KgetValue (const std::string& target) const;
+
+        /** The file store: "GetFileInfo" answers the size and the hash text, "DeleteFile"
+            removes a file ("Error" when there is none), "DownloadFile" and "UploadFile" move
+            the chunk that the target's "[offset end size]" names, its data stuffed for the
+            wire. */
+        void KsetFile (const std::string& path, std::string bytes);
+        bool KhasFile (const std::string& path) const;
+        std::string KgetFile (const std::string& path) const;
+
+        /** The hash text the store gives for the bytes (FNV-1a, 16 lower-case hex digits). */
+        static std::string KfileHashOf (const std::string& bytes);
+
+        /** Lets a test change or drop the answers of value and file requests: given the request
+            and the answer the device would send, it gives the bytes sent instead (nothing sent
+            when empty). */
+        void KsetAnswerFilter (std::function<std::string (const std::string& request, const std::string& answer)> filter);
+
+        /** While on, the control port closes every connection at its first request without an
+            answer: a device that cannot be reached by its command connection. */
+        void KsetRefuseCommands (bool refuse) { refuseCommands = refuse; }
+
+        /** Receives the broadcasts that reach the given port on loopback (a device that
+            listens on the discovery port); the next one within the time, or "" . */
+        bool KlistenForBroadcasts (int port);
+        std::string KreceiveBroadcast (int timeoutMs = 2000);
+
+        /** Sends the current table value of count targets "/DSP/m<i>" (i from 0) as one
+            "Update" frame on every subscribed update connection, rate times a second, until
+            stopped; the values count up with every frame. */
+        void KstartMeters (int count, int ratePerSecond);
+        void KstopMeters();
+
+        /** The wire form of a binary value and back; back is false for stuffing that is cut
+            short or holds a zero code. */
+        static std::string KstuffBinary (const std::string& raw);
+        static bool KunstuffBinary (const std::string& stuffed, std::string& raw);
+
         /** Sends a datagram to the console's discovery port (a tool's "Reset", a test answer). */
         bool KsendToConsole (const std::string& frame) { return datagrams.KsendTo (consoleAddress, consolePort, frame.data(), (int) frame.size()); }
 
@@ -123,6 +171,8 @@ namespace KTest
     private:
         void kanswer (KTcpTestServer::Connection& connection, const std::string& request);
         void kanswerUpdatePort (KTcpTestServer::Connection& connection, const std::string& request);
+        bool kanswerValueOrFile (const std::string& word, const std::string& request, std::string& answer);
+        void kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& values);
         juce::String kipText() const;
 
         const juce::String address;
@@ -138,7 +188,15 @@ namespace KTest
         CommandAnswer commandAnswer = CommandAnswer::ok;
         std::string rawAnswer;
         std::atomic<int> busyAnswers { 0 };
-        std::map<const void*, std::set<std::string>> subscriptions;
+        std::map<KTcpTestServer::Connection*, std::set<std::string>> subscriptions;
+        std::map<std::string, std::string> values;
+        std::map<std::string, std::string> files;
+        std::function<std::string (const std::string&, const std::string&)> answerFilter;
+        std::atomic<bool> refuseCommands { false };
+        std::mutex updateSendMutex;
+        std::unique_ptr<KUdpTestPeer> broadcastListener;
+        std::atomic<bool> metering { false };
+        std::thread meterThread;
         std::vector<std::string> queuedUpdates;
         std::function<void (const std::string&)> requestObserver;
 

@@ -1,0 +1,182 @@
+#include "services/KPembraReplyReader.h"
+
+#include "services/KPembraMessage.h"
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace
+{
+    std::unique_ptr<KPembraMessage> replyReaderMessage (bool textValues)
+    {
+        if (textValues)
+            return std::make_unique<KPembraStringMessage>();
+        return std::make_unique<KPembraNumericMessage>();
+    }
+
+    bool replyReaderIsBlank (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+}
+
+juce::String KPembraReplyReader::KlatinText (const juce::uint8* data, int length)
+{
+    juce::String text;
+    if (data == nullptr || length <= 0)
+        return text;
+
+    text.preallocateBytes ((size_t) length * 2 + 1);
+    for (int i = 0; i < length && data[i] != 0; ++i)
+        text += (juce::juce_wchar) data[i];
+    return text;
+}
+
+juce::int32 KPembraReplyReader::KparseDecimal (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (replyReaderIsBlank (*p))
+        ++p;
+
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    // Accumulated as a magnitude that stops growing past the 32-bit range, so that any number
+    // of digits ends at the nearest limit.
+    constexpr juce::int64 limit = (juce::int64) std::numeric_limits<juce::int32>::max() + 1;
+    juce::int64 magnitude = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        magnitude = juce::jmin (limit, magnitude * 10 + (juce::int64) (*p - '0'));
+        ++p;
+    }
+
+    if (negative)
+        return (juce::int32) juce::jmax ((juce::int64) std::numeric_limits<juce::int32>::min(), -magnitude);
+    return (juce::int32) juce::jmin ((juce::int64) std::numeric_limits<juce::int32>::max(), magnitude);
+}
+
+bool KPembraReplyReader::KreadSingleValue (const juce::uint8* frame, int length, bool textValues, juce::uint64 expectedKey,
+                                           juce::String& value)
+{
+    auto message = replyReaderMessage (textValues);
+    if (! message->KinterpretMessageBuffer (frame, length))
+        return false;
+
+    const juce::uint8* target = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, dataLength = 0;
+    if (! message->KinterpretNextSegment (target, targetLength, data, dataLength) || target == nullptr || targetLength <= 0)
+        return false;
+
+    juce::uint64 key = 0;
+    KPembraMessage::KdetermineTargetID (target, targetLength, key);
+    if (key != expectedKey)
+        return false;
+
+    value = KlatinText (data, dataLength);
+    return true;
+}
+
+bool KPembraReplyReader::KreadValues (const juce::uint8* frame, int length, bool textValues, std::vector<KTargetValue>& values)
+{
+    values.clear();
+    auto message = replyReaderMessage (textValues);
+    if (! message->KinterpretMessageBuffer (frame, length))
+        return false;
+
+    const juce::uint8* target = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, dataLength = 0;
+    while (message->KinterpretNextSegment (target, targetLength, data, dataLength))
+    {
+        juce::uint64 key = 0;
+        KPembraMessage::KdetermineTargetID (target, targetLength, key);
+        values.emplace_back (key, KlatinText (data, dataLength));
+    }
+    return true;
+}
+
+bool KPembraReplyReader::KreadFileInfo (const juce::uint8* frame, int length, juce::int32& size, juce::String& hash)
+{
+    size = 0;
+    hash = {};
+
+    KPembraStringMessage message;
+    if (! message.KinterpretMessageBuffer (frame, length))
+        return false;
+
+    bool sizeFound = false, hashFound = false;
+    const juce::uint8* target = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, dataLength = 0;
+    while (message.KinterpretNextSegment (target, targetLength, data, dataLength))
+    {
+        const auto targetText = KlatinText (target, targetLength);
+        const auto dataText = KlatinText (data, dataLength);
+        if (targetText.isEmpty() || dataText.isEmpty())
+            continue;
+
+        if (targetText == "/CPU/File/Info/size")
+        {
+            size = KparseDecimal (dataText);
+            sizeFound = true;
+        }
+        else if (targetText == "/CPU/File/Info/hash")
+        {
+            hash = dataText;
+            hashFound = true;
+        }
+    }
+
+    return sizeFound && hashFound;
+}
+
+bool KPembraReplyReader::KreadFileChunk (const juce::uint8* frame, int length, int expectedLength, juce::uint8* destination)
+{
+    KPembraBinaryMessage message;
+    if (! message.KinterpretMessageBuffer (frame, length))
+        return false;
+
+    const juce::uint8* target = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, dataLength = 0;
+    if (! message.KinterpretNextSegment (target, targetLength, data, dataLength))
+        return false;
+
+    if (data == nullptr || dataLength <= 0 || dataLength != expectedLength || destination == nullptr)
+        return false;
+
+    std::memcpy (destination, data, (size_t) dataLength);
+    return true;
+}
+
+bool KPembraReplyReader::KstoreFields (const juce::uint8* frame, int length, bool textValues, const std::vector<KReadField>& fields)
+{
+    auto message = replyReaderMessage (textValues);
+    if (! message->KinterpretMessageBuffer (frame, length))
+        return false;
+
+    const juce::uint8* target = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, dataLength = 0;
+    while (message->KinterpretNextSegment (target, targetLength, data, dataLength))
+    {
+        const int index = KPembraMessage::KdetermineTargetID (target, targetLength);
+        const auto text = KlatinText (data, dataLength);
+        for (const auto& field : fields)
+        {
+            if (field.target != index || index == KPembraMessage::kNoTarget)
+                continue;
+            if (field.text != nullptr)
+                *field.text = text;
+            if (field.number != nullptr)
+                *field.number = KparseDecimal (text);
+            if (field.flag != nullptr)
+                *field.flag = text == "1";
+        }
+    }
+    return true;
+}
