@@ -1,7 +1,9 @@
 #include "pages/KPageObjectRegistration.h"
 
 #include "model/KObjectFactory.h"
+#include "pages/KControlButtonComponent.h"
 #include "pages/KControlMiniControlComponent.h"
+#include "pages/KDrawingLabelComponent.h"
 
 namespace
 {
@@ -21,5 +23,13 @@ namespace KObjectFactory
         pageRegister<KControlBaseComponent> ("KControlCANButtonComponent");
         pageRegister<KControlBaseComponent> ("KControlCANDialComponent");
         pageRegister<KControlBaseComponent> ("KControlBrastelControlComponent");
+
+        // What the module and block pages hold: buttons and labels as their own classes, the
+        // dial, meter and lamp as the plain control.
+        pageRegister<KControlButtonComponent> ("KControlButtonComponent");
+        pageRegister<KDrawingLabelComponent> ("KDrawingLabelComponent");
+        pageRegister<KControlBaseComponent> ("KControlDialComponent");
+        pageRegister<KControlBaseComponent> ("KControlMeterComponent");
+        pageRegister<KControlBaseComponent> ("KControlLedComponent");
     }
 }

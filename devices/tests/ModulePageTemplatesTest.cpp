@@ -122,13 +122,8 @@ namespace
     class ModulePageTemplatesTest : public ::testing::Test
     {
     protected:
-        // The page items' classes, as the control-page subsystem registers them.
+        // The page items' classes as the start-up registers them: a page must load with no more.
         KTest::KScopedCoreObjects coreObjects;
-        KTest::KScopedConstructor labels { "KDrawingLabelComponent", [] (void*) { return std::make_unique<KDrawingLabelComponent>(); } };
-        KTest::KScopedConstructor buttons { "KControlButtonComponent", [] (void*) { return std::make_unique<KControlButtonComponent>(); } };
-        KTest::KScopedConstructor dials { "KControlDialComponent", [] (void*) { return std::make_unique<KControlBaseComponent>(); } };
-        KTest::KScopedConstructor meters { "KControlMeterComponent", [] (void*) { return std::make_unique<KControlBaseComponent>(); } };
-        KTest::KScopedConstructor lamps { "KControlLedComponent", [] (void*) { return std::make_unique<KControlBaseComponent>(); } };
     };
 }
 
@@ -210,7 +205,16 @@ TEST_F (ModulePageTemplatesTest, EveryPageExpandsToEachParameterAtEachOfItsAddre
             // The page holds its content.
             EXPECT_GE (page->KgetContainerWidth(), right);
             EXPECT_GE (page->KgetContainerHeight(), bottom);
-            EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+            // The AW modules' processor family has no parameter proxy yet, and this test reads
+            // the definition documents itself instead of loading the libraries, so their
+            // controls say they found neither; anything else logged is a fault of the page.
+            auto messages = log.KgetMessages();
+            if (module.document->aw)
+            {
+                messages.removeString ("KControlBaseComponent::kremapAllDSPProxyToNewDevice: Cannot obtain DSP Proxy");
+                messages.removeString ("KControlBaseComponent->kobtainDSPParameterCache: Error obtaining Gallenta parameter cache");
+            }
+            EXPECT_TRUE (messages.isEmpty()) << log.KgetText();
         }
         ++checked;
     }

@@ -101,7 +101,9 @@ class _Page:
 
     def binding(self, parameter, channel):
         if parameter.aw:
-            pairs = [("MOD_DEF_NAME", self.module.name), ("HANDLE", parameter.handle), ("OFFSET", parameter.offset)]
+            # The control finds the parameter's definition by its name, given as the description.
+            pairs = [("MOD_DEF_NAME", self.module.name), ("HANDLE", parameter.handle), ("OFFSET", parameter.offset),
+                     ("DESC_NAME", parameter.name)]
             return "\n<GALLENTA_CONTROL" + attributes(pairs) + "/>"
         pairs = [("CH", 0), ("MOD_DEF_NAME", self.module.name), ("MOD_TYPE", parameter.module_type),
                  ("CHNL_ID", channel), ("AUX_ID", 0), ("PARAM_ID", parameter.id)]
