@@ -23,7 +23,10 @@ console_fuzz_target(generic-message-interpret SOURCES thirdparty/KGenericMessage
   thirdparty/KGenericOutMessage.cpp dsp/KDSPGenericParameterID.cpp dsp/KDeviceGenericParameterID.cpp dsp/KDSPParameterID.cpp
   dsp/KGenericProtocolDescription.cpp dsp/KGenericProtocolParameter.cpp definitions/KDefinitionXmlReading.cpp
   definitions/KObjectDefinition.cpp definitions/KGenericProtocolDefinition.cpp definitions/KManufacturerDefinition.cpp)
-console_fuzz_target(pembra-service SOURCES services/KPembraService.cpp services/KDeviceService.cpp services/KPembraMessage.cpp
+console_fuzz_target(pembra-service SOURCES services/KPembraService.cpp services/KPembraServiceRequests.cpp
+  services/KPembraReplyReader.cpp services/KDeviceService.cpp services/KPembraMessage.cpp
+  dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
+  definitions/KDefinitionXmlReading.cpp
   discovery/KDeviceID.cpp discovery/KPembraDeviceID.cpp discovery/KLocalPassword.cpp net/KNetworkContext.cpp
   net/KNetworkThreadCleanupManager.cpp net/KNetworkTimerManager.cpp net/KSocketLayer.cpp net/KFraming.cpp
   net/KTCPPembraClient.cpp net/KTCPPembraClientConnection.cpp net/KTCPFramedConnection.cpp net/KTCPStreamLink.cpp
