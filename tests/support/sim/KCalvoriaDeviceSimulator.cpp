@@ -60,6 +60,47 @@ namespace KTest
         {
             return std::string (bytes.begin(), bytes.end());
         }
+
+        // Whether the frame of that length ends where it should and its checksum (the sum of
+        // bytes 1 to the length without the checksum byte) is right.
+        bool binarySimEndsAndSumsRight (const KCalvoriaDeviceSimulator::Bytes& frame, size_t length)
+        {
+            if (frame.size() != length + 2 || frame[length + 1] != kBinarySimEnd)
+                return false;
+            unsigned sum = 0;
+            for (size_t i = 1; i <= length; ++i)
+                if (i != kBinarySimChecksumAt)
+                    sum += frame[i];
+            return (juce::uint8) sum == frame[kBinarySimChecksumAt];
+        }
+
+        // Extended frames: length field 0xFFFF, the 32-bit length at 21-24.
+        constexpr size_t kBinarySimExtendedLengthAt = 21;
+        constexpr size_t kBinarySimExtendedNameAt = 25;
+        constexpr size_t kBinarySimExtendedSizeAt = 57;
+        constexpr size_t kBinarySimExtendedDataAt = 61;
+        constexpr size_t kBinarySimLargestExtended = 64 * 1024 * 1024;
+
+        size_t binarySimExtendedLength (const juce::uint8* bytes)
+        {
+            return ((size_t) bytes[kBinarySimExtendedLengthAt] << 24) | ((size_t) bytes[kBinarySimExtendedLengthAt + 1] << 16)
+                   | ((size_t) bytes[kBinarySimExtendedLengthAt + 2] << 8) | bytes[kBinarySimExtendedLengthAt + 3];
+        }
+
+        bool binarySimIsExtendedFrame (const KCalvoriaDeviceSimulator::Bytes& frame)
+        {
+            if (frame.size() < kBinarySimExtendedDataAt + 1 || frame[0] != kBinarySimStart || frame[1] != 0xFF || frame[2] != 0xFF)
+                return false;
+            return binarySimEndsAndSumsRight (frame, binarySimExtendedLength (frame.data()));
+        }
+
+        std::string binarySimField (const KCalvoriaDeviceSimulator::Bytes& frame, size_t at, size_t width)
+        {
+            std::string text;
+            for (size_t i = at; i < at + width && i < frame.size() && frame[i] != 0; ++i)
+                text += (char) frame[i];
+            return text;
+        }
     }
 
     KCalvoriaDeviceSimulator::KCalvoriaDeviceSimulator (Identity id, Ports p)
@@ -78,7 +119,15 @@ namespace KTest
                     return 1; // a stray byte is taken as a request of its own and dropped
                 if (pending.size() < 3)
                     return 0;
-                const size_t length = ((size_t) (juce::uint8) pending[1] << 8) | (juce::uint8) pending[2];
+                size_t length = ((size_t) (juce::uint8) pending[1] << 8) | (juce::uint8) pending[2];
+                if (length == 0xFFFF)
+                {
+                    if (pending.size() < kBinarySimExtendedLengthAt + 4)
+                        return 0;
+                    length = binarySimExtendedLength (reinterpret_cast<const juce::uint8*> (pending.data()));
+                    if (length > kBinarySimLargestExtended)
+                        return 1; // not a frame this device takes: dropped byte by byte
+                }
                 return pending.size() >= length + 2 ? length + 2 : 0;
             },
             [this] (KTcpTestServer::Connection& connection, const std::string& request) { kanswerRequest (connection, request); });
@@ -131,15 +180,7 @@ namespace KTest
         if (frame.size() < 20 || frame[0] != kBinarySimStart)
             return false;
 
-        const size_t length = ((size_t) frame[1] << 8) | frame[2];
-        if (frame.size() != length + 2 || frame[length + 1] != kBinarySimEnd)
-            return false;
-
-        unsigned sum = 0;
-        for (size_t i = 1; i <= length; ++i)
-            if (i != kBinarySimChecksumAt)
-                sum += frame[i];
-        return (juce::uint8) sum == frame[kBinarySimChecksumAt];
+        return binarySimEndsAndSumsRight (frame, ((size_t) frame[1] << 8) | frame[2]);
     }
 
     int KCalvoriaDeviceSimulator::KcpuCommandOf (const Bytes& frame)
@@ -245,7 +286,8 @@ namespace KTest
     void KCalvoriaDeviceSimulator::kanswerRequest (KTcpTestServer::Connection& connection, const std::string& request)
     {
         const Bytes frame (request.begin(), request.end());
-        if (! KisValidFrame (frame))
+        const bool extended = binarySimIsExtendedFrame (frame);
+        if (! KisValidFrame (frame) && ! extended)
             return;
 
         juce::uint8 code = 0;
@@ -254,6 +296,9 @@ namespace KTest
             code = busyLeft > 0 ? kBusy : resultCode;
             if (busyLeft > 0)
                 --busyLeft;
+            const auto command = commandResults.find (extended ? binarySimWord (frame, kBinarySimPayloadAt) : KcpuCommandOf (frame));
+            if (code != kBusy && command != commandResults.end())
+                code = command->second;
         }
 
         const auto answer = kanswerFrame (frame, code);
@@ -269,6 +314,9 @@ namespace KTest
         MAC requester {};
         std::memcpy (requester.data(), frame.data() + 5, 6);
         const size_t length = frame.size() - 2;
+
+        if (binarySimIsExtendedFrame (frame))
+            return kanswerExtended (frame, requester, code);
 
         if (frame[17] == 0 && (length == 32 || length == 36))
         {
@@ -301,12 +349,18 @@ namespace KTest
         const int second = binarySimWord (frame, 21);
         const int segment = binarySimWord (frame, 23);
 
+        if (auto settingsAnswer = kanswerSettings (command, frame, requester, code); ! settingsAnswer.empty())
+            return settingsAnswer;
+
         if (const auto* load = binarySimTransferOf (command, false))
         {
             const std::lock_guard<std::mutex> guard (mutex);
             auto& image = images[{ load->load, second }];
             if (segment == 0)
+            {
                 image.clear();
+                imageSegments[{ load->load, second }] = length + 1 - 25;
+            }
             image.insert (image.end(), frame.begin() + 25, frame.begin() + (std::ptrdiff_t) length + 1);
             return KreplyFrame (frame, code);
         }
@@ -317,9 +371,16 @@ namespace KTest
             auto fault = KReadFault::none;
             {
                 const std::lock_guard<std::mutex> guard (mutex);
-                const auto& image = images[{ read->load, second }];
-                const size_t from = std::min (image.size(), (size_t) segment * read->segment);
-                const size_t to = std::min (image.size(), from + read->segment);
+                auto image = images[{ read->load, second }];
+                const auto changed = servedByteChanges.find (read->load);
+                if (changed != servedByteChanges.end() && changed->second < image.size())
+                    ++image[changed->second];
+
+                // Served in the segments it was loaded in (a firmware image goes in 512 or 4096).
+                const auto loadedIn = imageSegments.find ({ read->load, second });
+                const size_t segmentSize = loadedIn != imageSegments.end() && loadedIn->second > 0 ? loadedIn->second : read->segment;
+                const size_t from = std::min (image.size(), (size_t) segment * segmentSize);
+                const size_t to = std::min (image.size(), from + segmentSize);
                 payload.insert (payload.end(), image.begin() + (std::ptrdiff_t) from, image.begin() + (std::ptrdiff_t) to);
 
                 const auto found = readFaults.find (segment);
@@ -379,6 +440,103 @@ namespace KTest
     {
         const std::lock_guard<std::mutex> guard (mutex);
         readFaults[segment] = fault;
+    }
+
+    void KCalvoriaDeviceSimulator::KsetServedByteChange (int loadCommand, size_t position)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        servedByteChanges[loadCommand] = position;
+    }
+
+    KCalvoriaDeviceSimulator::Settings KCalvoriaDeviceSimulator::KgetSettings() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return settings;
+    }
+
+    void KCalvoriaDeviceSimulator::KsetSettings (Settings newSettings)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        settings = std::move (newSettings);
+    }
+
+    std::vector<KCalvoriaDeviceSimulator::ExtendedFrame> KCalvoriaDeviceSimulator::KgetExtendedFrames() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return extendedFrames;
+    }
+
+    void KCalvoriaDeviceSimulator::KsetCommandResult (int command, juce::uint8 code)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        if (code == 0)
+            commandResults.erase (command);
+        else
+            commandResults[command] = code;
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::kanswerSettings (int command, const Bytes& frame, const MAC& requester,
+                                                                               juce::uint8 code)
+    {
+        // Payload offsets of the fields below are frame offsets 25 on.
+        constexpr size_t at = kBinarySimPayloadAt + 6;
+        const std::lock_guard<std::mutex> guard (mutex);
+        switch (command)
+        {
+            case 0x000B:
+                settings.name = binarySimField (frame, at, 32);
+                return KreplyFrame (frame, code);
+            case 0x004C:
+                if (frame.size() >= at + 4)
+                    std::memcpy (settings.dns.data(), frame.data() + at, 4);
+                return KreplyFrame (frame, code);
+            case 0x004D:
+                settings.ntp = frame.size() > at && frame[at] == 1;
+                settings.timeZone = binarySimField (frame, at + 1, 80);
+                return KreplyFrame (frame, code);
+            case 0x0045:
+                settings.clock = binarySimField (frame, at, 19);
+                return KreplyFrame (frame, code);
+            case 0x0046:
+            {
+                Bytes payload (25, 0);
+                payload[0] = 0x80;
+                payload[1] = 0x46;
+                binarySimPutText (payload, 6, 19, settings.clock);
+                return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code, payload);
+            }
+            case 0x004F:
+            {
+                Bytes payload (1030, 0);
+                payload[0] = 0x80;
+                payload[1] = 0x4F;
+                payload[6] = settings.ntp ? 1 : 0;
+                binarySimPutText (payload, 7, 80, settings.timeZone);
+                binarySimPutBytes (payload, 87, settings.dns);
+                return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code, payload);
+            }
+            default: return {};
+        }
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::kanswerExtended (const Bytes& frame, const MAC& requester, juce::uint8 code)
+    {
+        ExtendedFrame kept;
+        kept.command = binarySimWord (frame, kBinarySimPayloadAt);
+        kept.name = binarySimField (frame, kBinarySimExtendedNameAt, 32);
+        const size_t announced = ((size_t) frame[kBinarySimExtendedSizeAt] << 24) | ((size_t) frame[kBinarySimExtendedSizeAt + 1] << 16)
+                                 | ((size_t) frame[kBinarySimExtendedSizeAt + 2] << 8) | frame[kBinarySimExtendedSizeAt + 3];
+        const size_t held = frame.size() - 2 - (kBinarySimExtendedDataAt - 1);
+        kept.data.assign (frame.begin() + (std::ptrdiff_t) kBinarySimExtendedDataAt,
+                          frame.begin() + (std::ptrdiff_t) (kBinarySimExtendedDataAt + std::min (announced, held)));
+        if (code == 0)
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            extendedFrames.push_back (std::move (kept));
+        }
+
+        const Bytes words { frame[kBinarySimPayloadAt], frame[kBinarySimPayloadAt + 1], 0, 0, 0, 0 };
+        return KbuildFrame (1, identity.mac, requester, kBinarySimCPU, code, words);
     }
 
     bool KCalvoriaDeviceSimulator::KsendDatagram (int consolePort, const Bytes& frame)

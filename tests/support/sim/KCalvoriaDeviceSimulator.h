@@ -107,6 +107,40 @@ namespace KTest
         /** The fault of the answer to the read of segment (once). */
         void KsetReadFault (int segment, KReadFault fault);
 
+        /** Reads of that load command's image serve the byte at position raised by one. */
+        void KsetServedByteChange (int loadCommand, size_t position);
+
+        //==============================================================================
+        // Settings and extended frames. Name (0x000B), DNS address (0x004C), time zone with
+        // its NTP flag (0x004D) and clock (0x0045) are kept as written and served back by the
+        // clock read (0x0046) and the network block (0x004F). An extended frame (length field
+        // 0xFFFF, 32-bit length at 21-24, payload type 3) is kept with its command, name and
+        // data and answered by a CPU header with its command.
+
+        struct Settings
+        {
+            std::string name;
+            std::array<juce::uint8, 4> dns {};
+            std::string timeZone;
+            bool ntp = false;
+            std::string clock;
+        };
+
+        Settings KgetSettings() const;
+        void KsetSettings (Settings settings);
+
+        struct ExtendedFrame
+        {
+            int command = 0;
+            std::string name;
+            Bytes data;
+        };
+
+        std::vector<ExtendedFrame> KgetExtendedFrames() const;
+
+        /** Answers of that CPU or extended command carry the result code (0 clears it). */
+        void KsetCommandResult (int command, juce::uint8 code);
+
         /** Sends a datagram from the device's own address to the console's port. */
         bool KsendDatagram (int consolePort, const Bytes& frame);
 
@@ -146,6 +180,14 @@ namespace KTest
         int dspWrites = 0;
         std::map<std::pair<int, int>, Bytes> images;
         std::map<int, KReadFault> readFaults;
+        std::map<std::pair<int, int>, size_t> imageSegments;
+        std::map<int, size_t> servedByteChanges;
+        Settings settings;
+        std::vector<ExtendedFrame> extendedFrames;
+        std::map<int, juce::uint8> commandResults;
+
+        Bytes kanswerSettings (int command, const Bytes& frame, const MAC& requester, juce::uint8 code);
+        Bytes kanswerExtended (const Bytes& frame, const MAC& requester, juce::uint8 code);
 
         Bytes kanswerFrame (const Bytes& frame, juce::uint8 code);
 
