@@ -273,10 +273,10 @@ TEST_F (CalvoriaProxySimulatorTest, TimeZoneIsReadBackFromTheDeviceAndAnnouncedO
 
 TEST_F (CalvoriaProxySimulatorTest, NetworkUpgradeLoadsReadsBackAndRuns)
 {
-    // The image's read-back takes whole segments (a short last one waits out the reply
-    // budget); the package's sizes every reply, a short tail included.
+    // Each read-back reply is sized to its segment, so an image whose size is no multiple of
+    // the segment reads back its short last one and the upgrade runs.
     struct Case { int kind; size_t segment; juce::uint32 size; };
-    for (const auto& c : { Case { 1, 512, 8192 }, Case { 2, 4096, 9000 } })
+    for (const auto& c : { Case { 1, 512, 8192 }, Case { 1, 512, 8000 }, Case { 2, 4096, 9000 }, Case { 2, 4096, 8192 } })
     {
         SCOPED_TRACE (juce::String (c.kind) + " of " + juce::String (c.size));
         ProxySimWorld<KCalvoriaDeviceProxy> world;
