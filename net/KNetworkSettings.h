@@ -217,6 +217,11 @@ struct KNetworkSettings
     /** The HTTP port of the third DSP platform's devices. */
     int gallentaHTTPPort = 8000;
 
+    /** The service type and port of the advertisements among which the third DSP
+        platform's devices are found. */
+    juce::String gallentaServiceType = "GALLENTA_DSP";
+    int gallentaAdvertisedPort = 8001;
+
     /** Where discovery and other broadcasts go. Tests point it at a loopback device so that
         nothing leaves the machine. */
     juce::String broadcastAddress = "255.255.255.255";

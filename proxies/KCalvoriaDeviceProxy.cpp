@@ -10,7 +10,10 @@
 #include "foundation/KLogger.h"
 #include "foundation/KVersionText.h"
 #include "proxies/KCalvoriaProxyRequests.h"
+#include "services/KCalvoriaCPUDataMessages.h"
 #include "services/KCalvoriaCPUMessage.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -35,7 +38,7 @@ namespace
     constexpr juce::uint16 calvoriaLoadBegin = 0x22;
     constexpr juce::uint16 calvoriaReadBegin = 0x21;
     constexpr juce::uint16 calvoriaTransferEnd = 0x25;
-    constexpr int calvoriaFirmwareFileType = 623;
+    constexpr int calvoriaFirmwareTextRow = 623;
 
     constexpr int calvoriaDefaultTileObjectID = 410000;
     constexpr int calvoriaFirmwareLoadErrorRow = 214;
@@ -706,7 +709,6 @@ bool KCalvoriaDeviceProxy::kloadDeviceFirmware (const KKelvanFirmware* firmware)
     const int kind = firmware->KgetFirmwareKind();
     if (kind != kFirmwareImageKind && kind != kFirmwarePackageKind)
         return false;
-    const int chunk = kind == kFirmwareImageKind ? 512 : 4096;
 
     auto* record = kgetCalvoriaRecord();
     if (record == nullptr)
@@ -725,7 +727,7 @@ bool KCalvoriaDeviceProxy::kloadDeviceFirmware (const KKelvanFirmware* firmware)
 
     // The service writes the load from the buffer it is given; a copy keeps the shared image
     // untouched.
-    std::vector<juce::uint8> image (data, data + size);
+    std::vector<juce::uint8> loadCopy (data, data + size);
     std::vector<juce::uint8> readBack (size);
     stepCount = 2;
     stepsDone = 0;
@@ -738,22 +740,30 @@ bool KCalvoriaDeviceProxy::kloadDeviceFirmware (const KKelvanFirmware* firmware)
         return false;
     };
 
+    // An image goes in 512-byte segments, a package in 4096-byte ones, each with the message
+    // class made for that size; the package's read-back sizes every reply.
+    const bool image = kind == kFirmwareImageKind;
+    const auto makeMessage = [image] (juce::uint16 command) -> std::unique_ptr<KCalvoriaCPUDataLoadMessage>
+    {
+        std::unique_ptr<KCalvoriaCPUDataLoadMessage> message;
+        if (image)
+            message = std::make_unique<KCalvoriaCPUFirmwareLoadMessage>();
+        else
+            message = std::make_unique<KCalvoriaCPUZipFirmwareLoadMessage>();
+        calvoriaPrepareCommand (*message, command);
+        return message;
+    };
+    const juce::uint16 segment = image ? KCalvoriaCPUFirmwareLoadMessage::kSegmentSize : KCalvoriaCPUZipFirmwareLoadMessage::kSegmentSize;
+
     auto& service = kgetRequests();
-    {
-        KCalvoriaCPUCommandMessage message;
-        calvoriaPrepareCommand (message, calvoriaFirmwareLoadCPU);
-        if (! service.ktcpSendCommandSequenceAndGetReply (*record, 1, calvoriaLoadBegin, calvoriaTransferEnd, chunk, message, image.data(),
-                                                          size, 0, calvoriaFirmwareFileType))
-            return fail ("KCalvoriaDeviceProxy::kloadDeviceFirmware: error loading device firmware!");
-    }
-    {
-        KCalvoriaCPUCommandMessage message;
-        calvoriaPrepareCommand (message, calvoriaFirmwareReadCPU);
-        if (! service.ktcpSendCommandSequenceAndGetReply (*record, 0, calvoriaReadBegin, calvoriaTransferEnd, chunk, message,
-                                                          readBack.data(), size, kind == kFirmwareImageKind ? 0 : 1,
-                                                          calvoriaFirmwareFileType))
-            return fail ("KCalvoriaDeviceProxy::kloadDeviceFirmware: error loading device firmware!");
-    }
+    if (! service.ktcpSendCommandSequenceAndGetReply (*record, 1, calvoriaLoadBegin, calvoriaTransferEnd, segment,
+                                                      *makeMessage (calvoriaFirmwareLoadCPU), loadCopy.data(), size, false,
+                                                      calvoriaFirmwareTextRow))
+        return fail ("KCalvoriaDeviceProxy::kloadDeviceFirmware: error loading device firmware!");
+    if (! service.ktcpSendCommandSequenceAndGetReply (*record, 0, calvoriaReadBegin, calvoriaTransferEnd, segment,
+                                                      *makeMessage (calvoriaFirmwareReadCPU), readBack.data(), size, ! image,
+                                                      calvoriaFirmwareTextRow))
+        return fail ("KCalvoriaDeviceProxy::kloadDeviceFirmware: error loading device firmware!");
 
     for (juce::uint32 i = 0; i < size; ++i)
         if (data[i] != readBack[i])

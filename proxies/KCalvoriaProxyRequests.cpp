@@ -1,91 +1,148 @@
 #include "proxies/KCalvoriaProxyRequests.h"
 
+#include "compiler/images/KKelvanNetworkConfig.h"
+#include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KLogger.h"
+#include "services/KCalvoriaCPUDataMessages.h"
+#include "services/KCalvoriaCPUInfoMessages.h"
+#include "services/KCalvoriaCPUMessage.h"
+#include "services/KCalvoriaService.h"
+
+#include <array>
 
 namespace
 {
-    /** The console's requests until the family service carries them: each call is logged
-        as not available and fails, so no operation reports a success it did not have. */
-    class KCalvoriaUnavailableRequests final : public KCalvoriaProxyRequests
+    bool calvoriaReqFailed (const char* call, const char* text)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, juce::String ("KCalvoriaService->") + call + text);
+        return false;
+    }
+
+    /** The console's requests: each goes to the same call of the process-wide family service,
+        which builds its message and logs the request's own line on failure. */
+    class KCalvoriaServiceRequests final : public KCalvoriaProxyRequests
     {
     public:
-        bool KhasTCPClient() override { return false; }
-        bool KhasUDPClient() override { return false; }
+        bool KhasTCPClient() override { return service().KgetTCPClient() != nullptr; }
+        bool KhasUDPClient() override { return service().KgetUDPClient() != nullptr; }
 
-        bool KsendRemoteResetRequest (const KCalvoriaDeviceID&, bool) override { return fail ("KsendRemoteResetRequest"); }
-        bool ktcpSendSimpleCPUCommandMessage (const KCalvoriaDeviceID&, juce::uint16) override
+        bool KsendRemoteResetRequest (const KCalvoriaDeviceID& id, bool alsoUdp) override
         {
-            return fail ("ktcpSendSimpleCPUCommandMessage");
+            return service().KsendRemoteResetRequest (&id, alsoUdp);
         }
-        bool ktcpSendCommandAndGetReply (const KCalvoriaDeviceID&, KCalvoriaCPUMessage&, KCalvoriaCPUMessage&) override
+
+        bool ktcpSendSimpleCPUCommandMessage (const KCalvoriaDeviceID& id, juce::uint16 command) override
         {
-            return fail ("ktcpSendCommandAndGetReply");
+            return service().ktcpSendSimpleCPUCommandMessage (&id, command);
         }
-        bool kudpSendCommandToAllInterfaces (const KCalvoriaDeviceID&, KCalvoriaCPUMessage&) override
+
+        bool ktcpSendCommandAndGetReply (const KCalvoriaDeviceID& id, KCalvoriaCPUMessage& request, KCalvoriaCPUMessage& reply) override
         {
-            return fail ("kudpSendCommandToAllInterfaces");
+            return service().ktcpSendCommandAndGetReply (&id, request, reply);
         }
-        bool kudpSendBroadcastCommandToSpecificInterfaces (const KCalvoriaDeviceID&, const juce::String&, KCalvoriaCPUMessage&) override
+
+        bool kudpSendCommandToAllInterfaces (const KCalvoriaDeviceID& id, KCalvoriaCPUMessage& message) override
         {
-            return fail ("kudpSendBroadcastCommandToSpecificInterfaces");
+            return service().kudpSendCommandToAllInterfaces (&id, message);
         }
-        bool KsendDeviceNameChangeRequest (const KCalvoriaDeviceID&, const juce::String&) override
+
+        bool kudpSendBroadcastCommandToSpecificInterfaces (const KCalvoriaDeviceID& id, const juce::String& interfaces,
+                                                           KCalvoriaCPUMessage& message) override
         {
-            return fail ("KsendDeviceNameChangeRequest");
+            return service().kudpSendBroadcastCommandToSpecificInterfaces (&id, interfaces, message);
         }
-        bool KsendDevicePasswordChangeRequest (const KCalvoriaDeviceID&, const juce::String&) override
+
+        bool KsendDeviceNameChangeRequest (const KCalvoriaDeviceID& id, const juce::String& name) override
         {
-            return fail ("KsendDevicePasswordChangeRequest");
+            return service().KsendDeviceNameChangeRequest (&id, name);
         }
-        bool KsendDeviceEthernetSetupRequest (const KCalvoriaDeviceID&, const KKelvanNetworkConfig&) override
+
+        bool KsendDevicePasswordChangeRequest (const KCalvoriaDeviceID& id, const juce::String& password) override
         {
-            return fail ("KsendDeviceEthernetSetupRequest");
+            return service().KsendDevicePasswordChangeRequest (&id, password);
         }
-        bool ktcpSendSimpleCPUActionCommandMessage (const KCalvoriaDeviceID&, juce::uint16, bool) override
+
+        bool KsendDeviceEthernetSetupRequest (const KCalvoriaDeviceID& id, const KKelvanNetworkConfig& config) override
         {
-            return fail ("ktcpSendSimpleCPUActionCommandMessage");
+            // The own interface, then the two Dante interfaces; the DNS address is not sent.
+            return service().KsendDeviceEthernetSetupRequest (
+                &id, config.currentIPAddress.data(), config.currentGateway.data(), config.currentSubnetMask.data(), config.currentDHCP != 0,
+                config.newAddressValue1[0].data(), config.newAddressValue3[0].data(), config.newAddressValue2[0].data(), config.newFlags[0] != 0,
+                config.newAddressValue1[1].data(), config.newAddressValue3[1].data(), config.newAddressValue2[1].data(), config.newFlags[1] != 0);
         }
-        bool KsendDeviceUDPTestResponse (const KCalvoriaDeviceID&) override { return fail ("KsendDeviceUDPTestResponse"); }
-        bool KloadRTClockToDevice (const KCalvoriaDeviceID&, const juce::String&) override { return fail ("KloadRTClockToDevice"); }
-        bool KreadDeviceRTClock (const KCalvoriaDeviceID&, juce::String&) override { return fail ("KreadDeviceRTClock"); }
-        bool KloadDNSIPToDevice (const KCalvoriaDeviceID&, const KIPv4Bytes&) override { return fail ("KloadDNSIPToDevice"); }
-        bool KloadTimeZoneToDevice (const KCalvoriaDeviceID&, const juce::String&, bool) override
+
+        bool ktcpSendSimpleCPUActionCommandMessage (const KCalvoriaDeviceID& id, juce::uint16 command, bool flag) override
         {
-            return fail ("KloadTimeZoneToDevice");
+            return service().ktcpSendSimpleCPUActionCommandMessage (&id, command, flag ? 1 : 0);
         }
-        bool KreadDevicePalidoInfo (const KCalvoriaDeviceID&, KIPv4Bytes&, juce::String&, bool&) override
+
+        bool KsendDeviceUDPTestResponse (const KCalvoriaDeviceID& id) override
         {
-            return fail ("KreadDevicePalidoInfo");
+            if (! KhasUDPClient())
+                return calvoriaReqFailed ("KsendDeviceUDPTestResponse", ": UDP Client not available. Send Aborted!");
+            if (! service().KsendDeviceUDPTestResponse (&id))
+                calvoriaReqFailed ("KsendDeviceUDPTestResponse", ": Error writing UDP message to remote");
+            return true;
         }
-        bool ktcpSendCommandSequenceAndGetReply (const KCalvoriaDeviceID&, int, juce::uint16, juce::uint16, int, KCalvoriaCPUMessage&,
-                                                 juce::uint8*, juce::uint32, juce::uint8, int) override
+
+        bool KloadRTClockToDevice (const KCalvoriaDeviceID& id, const juce::String& timeText) override
         {
-            return fail ("ktcpSendCommandSequenceAndGetReply");
+            return service().KloadRTClockToDevice (&id, timeText);
         }
-        bool ktcpSendCommandWithNoReply (const KCalvoriaDeviceID&, KCalvoriaCPUMessage&) override
+
+        bool KreadDeviceRTClock (const KCalvoriaDeviceID& id, juce::String& timeText) override
         {
-            return fail ("ktcpSendCommandWithNoReply");
+            return service().KreadDeviceRTClock (&id, timeText);
         }
-        bool KloadPanelPackageToDevice (const KCalvoriaDeviceID&, const juce::String&, const juce::uint8*, juce::uint32) override
+
+        bool KloadDNSIPToDevice (const KCalvoriaDeviceID& id, const KIPv4Bytes& address) override
         {
-            return fail ("KloadPanelPackageToDevice");
+            return service().KloadDNSIPToDevice (&id, address.data());
         }
-        bool KloadPCPanelConfigToDevice (const KCalvoriaDeviceID&, const juce::String&, const juce::uint8*, juce::uint32) override
+
+        bool KloadTimeZoneToDevice (const KCalvoriaDeviceID& id, const juce::String& zone, bool ntp) override
         {
-            return fail ("KloadPCPanelConfigToDevice");
+            return service().KloadTimeZoneToDevice (&id, zone, ntp);
+        }
+
+        bool KreadDevicePalidoInfo (const KCalvoriaDeviceID& id, KIPv4Bytes& dns, juce::String& zone, bool& ntp) override
+        {
+            std::array<juce::String, KCalvoriaService::kPalidoTextCount> texts; // the proxies do not use them
+            return service().KreadDevicePalidoInfo (&id, dns, zone, ntp, texts);
+        }
+
+        bool ktcpSendCommandSequenceAndGetReply (const KCalvoriaDeviceID& id, int sequenceType, juce::uint16 beginCode,
+                                                 juce::uint16 endCode, juce::uint16 segmentSize, KCalvoriaCPUDataLoadMessage& message,
+                                                 juce::uint8* data, juce::uint32 size, bool exactSizeReads, int textRow) override
+        {
+            return service().ktcpSendCommandSequenceAndGetReply (&id, sequenceType, beginCode, endCode, segmentSize, message, data, size,
+                                                                 exactSizeReads, textRow);
+        }
+
+        bool ktcpSendCommandWithNoReply (const KCalvoriaDeviceID& id, KCalvoriaCPUMessage& message) override
+        {
+            return service().ktcpSendCommandWithNoReply (&id, message);
+        }
+
+        bool KloadPanelPackageToDevice (const KCalvoriaDeviceID& id, const juce::String& fileName, const juce::uint8* data,
+                                        juce::uint32 size) override
+        {
+            return service().KloadPanelPackageToDevice (&id, fileName, data, size);
+        }
+
+        bool KloadPCPanelConfigToDevice (const KCalvoriaDeviceID& id, const juce::String& fileName, const juce::uint8* data,
+                                         juce::uint32 size) override
+        {
+            return service().KloadPCPanelConfigToDevice (&id, fileName, data, size);
         }
 
     private:
-        static bool fail (const char* call)
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, juce::String ("KCalvoriaService->") + call + ": request not available");
-            return false;
-        }
+        static KCalvoriaService& service() { return KCalvoriaService::KgetInstance(); }
     };
 }
 
 KCalvoriaProxyRequests& KCalvoriaProxyRequests::KgetDefault()
 {
-    static KCalvoriaUnavailableRequests unavailable;
-    return unavailable;
+    static KCalvoriaServiceRequests serviceRequests;
+    return serviceRequests;
 }

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+class KCalvoriaCPUDataLoadMessage;
 class KCalvoriaCPUMessage;
 class KCalvoriaDeviceID;
 class KKelvanNetworkConfig;
@@ -11,9 +12,8 @@ class KKelvanNetworkConfig;
 /** The requests a Calvoria-family proxy makes of its device, named as the family's network
     service names them. Each blocks until the reply or its time-out and answers false on
     failure (the service logs its own errors). The proxies reach the service through this
-    seam so that the family's operations can be checked against recorded requests; the
-    console's instance (KgetDefault) forwards to the process-wide service once its request
-    calls exist, and until then answers false with one line per call. */
+    seam so that the family's operations can also be checked against recorded requests; the
+    console's instance (KgetDefault) sends them through the process-wide KCalvoriaService. */
 class KCalvoriaProxyRequests
 {
 public:
@@ -57,10 +57,13 @@ public:
     virtual bool KreadDevicePalidoInfo (const KCalvoriaDeviceID& id, KIPv4Bytes& dns, juce::String& zone, bool& ntp) = 0;
 
     /** A segmented transfer: sequence type 1 loads data, 0 reads it into data; begin and end
-        are the transfer's CPU commands, chunk the segment size. */
+        are the transfer's CPU commands, segmentSize at most the message class's; the data
+        message carries the data command. exactSizeReads sizes each read reply; textRow is
+        the progress text's row. */
     virtual bool ktcpSendCommandSequenceAndGetReply (const KCalvoriaDeviceID& id, int sequenceType, juce::uint16 beginCode,
-                                                     juce::uint16 endCode, int chunk, KCalvoriaCPUMessage& message,
-                                                     juce::uint8* data, juce::uint32 size, juce::uint8 flag, int fileType) = 0;
+                                                     juce::uint16 endCode, juce::uint16 segmentSize,
+                                                     KCalvoriaCPUDataLoadMessage& message, juce::uint8* data, juce::uint32 size,
+                                                     bool exactSizeReads, int textRow) = 0;
 
     virtual bool ktcpSendCommandWithNoReply (const KCalvoriaDeviceID& id, KCalvoriaCPUMessage& message) = 0;
 

@@ -144,6 +144,9 @@ namespace KDeviceServices
         generic.KstopAllGenericProtocolProcessing();
         generic.KstopServiceThread();
         generic.KstopClients();
+
+        KPembra3rdPartyControlService::KgetInstance().KstopControlServer();
+        KGallentaService::KgetInstance().KreleaseAdvertisedServiceList();
     }
 
     juce::StringArray KdescribeDeviceServices()
@@ -160,8 +163,10 @@ namespace KDeviceServices
                  servicesDescribe ("varlink", varlink.isThreadRunning(), varlink.KhasUDPClient(), varlink.KhasUDPServer()),
                  servicesDescribe ("thirdParty", thirdParty.isThreadRunning(), thirdParty.KhasClients(), false),
                  servicesDescribe ("generic", generic.isThreadRunning(), generic.KhasClients(), false),
-                 servicesDescribe ("gallenta", KGallentaService::KgetInstance().isThreadRunning(), false, false),
-                 servicesDescribe ("thirdPartyControl", KPembra3rdPartyControlService::KgetInstance().isThreadRunning(), false, false),
+                 servicesDescribe ("gallenta", KGallentaService::KgetInstance().isThreadRunning(), false,
+                                   KGallentaService::KgetInstance().KhasAdvertisedServiceList()),
+                 servicesDescribe ("thirdPartyControl", KPembra3rdPartyControlService::KgetInstance().isThreadRunning(), false,
+                                   KPembra3rdPartyControlService::KgetInstance().KgetControlServer() != nullptr),
                  juce::String ("services.pembraStarted=") + (pembra.KisStarted() ? "1" : "0"),
                  juce::String ("services.pembraResetPending=") + (pembra.KisResetPending() ? "1" : "0") };
     }

@@ -30,6 +30,7 @@ KGallentaService::~KGallentaService()
 {
     stopThread (KgetNetworkContext().settings.serviceStopWaitMs);
     KreleaseHTTPConnection();
+    KreleaseAdvertisedServiceList();
 }
 
 KGallentaService& KGallentaService::KgetInstance()
@@ -46,7 +47,7 @@ void KGallentaService::kannounceDevice (juce::uint64 deviceID, const juce::Strin
         listener.KisNewDevice (deviceID, isNew);
 
         if (isNew)
-            listener.KDeviceDiscovered (deviceID, name, ipAddress, {}, {}, false);
+            listener.KDeviceDiscovered (deviceID, name, ipAddress, {}, {}, kDiscoveredDHCP);
 
         listener.KDeviceStatusReceived (deviceID, 0);
     });
@@ -81,6 +82,35 @@ void KGallentaService::KscanAdvertisedDevices (const std::vector<juce::NetworkSe
         const auto name = entry.description.upToFirstOccurrenceOf ("-", false, false);
         kannounceDevice (deviceID, name, ipAddress);
     }
+}
+
+void KGallentaService::KscanAdvertisedDevices (juce::Time now)
+{
+    std::vector<juce::NetworkServiceDiscovery::Service> advertised;
+    {
+        const juce::ScopedLock guard (advertisedLock);
+        if (advertisedServices == nullptr)
+        {
+            const auto& settings = KgetNetworkContext().settings;
+            advertisedServices = std::make_unique<juce::NetworkServiceDiscovery::AvailableServiceList> (settings.gallentaServiceType,
+                                                                                                       settings.gallentaAdvertisedPort);
+        }
+        advertised = advertisedServices->getServices();
+    }
+
+    KscanAdvertisedDevices (advertised, now);
+}
+
+bool KGallentaService::KhasAdvertisedServiceList() const
+{
+    const juce::ScopedLock guard (advertisedLock);
+    return advertisedServices != nullptr;
+}
+
+void KGallentaService::KreleaseAdvertisedServiceList()
+{
+    const juce::ScopedLock guard (advertisedLock);
+    advertisedServices.reset();
 }
 
 std::vector<juce::NetworkServiceDiscovery::Service> KGallentaService::KgetLastAdvertisedDevices() const

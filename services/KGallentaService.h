@@ -48,6 +48,20 @@ public:
     void KscanAdvertisedDevices (const std::vector<juce::NetworkServiceDiscovery::Service>& advertised,
                                  juce::Time now = juce::Time::getCurrentTime());
 
+    /** The same for what the service's own advertised-service list holds now; the list is
+        made on first use, listening for the settings' service type on their port. */
+    void KscanAdvertisedDevices (juce::Time now = juce::Time::getCurrentTime());
+
+    /** Whether the advertised-service list is made. */
+    bool KhasAdvertisedServiceList() const;
+
+    /** Deletes the advertised-service list (its thread and socket); the next scan makes a
+        new one. Message thread, while no scan runs. */
+    void KreleaseAdvertisedServiceList();
+
+    /** The DHCP flag a discovery announces: the advertisements carry no network settings. */
+    static constexpr bool kDiscoveredDHCP = false;
+
     /** The entries of the last scan. */
     std::vector<juce::NetworkServiceDiscovery::Service> KgetLastAdvertisedDevices() const;
 
@@ -100,6 +114,10 @@ private:
     std::unordered_map<juce::uint32, juce::uint64> pendingIDs;
     std::unordered_map<juce::uint32, juce::String> pendingNames;
     std::vector<juce::NetworkServiceDiscovery::Service> lastAdvertised;
+
+    // Guards the making and release of the advertised-service list.
+    mutable juce::CriticalSection advertisedLock;
+    std::unique_ptr<juce::NetworkServiceDiscovery::AvailableServiceList> advertisedServices;
 
     // Guards the making of the connection.
     juce::CriticalSection connectionLock;

@@ -2,6 +2,7 @@
 
 #include "foundation/KLogger.h"
 #include "net/KTCPProcessor.h"
+#include "net/KTCPServer.h"
 
 KPembra3rdPartyControlService::KPembra3rdPartyControlService()
     : KDeviceService ("Pembra 3rd Party Control Service", "KPembra3rdPartyControlService",
@@ -11,6 +12,7 @@ KPembra3rdPartyControlService::KPembra3rdPartyControlService()
 
 KPembra3rdPartyControlService::~KPembra3rdPartyControlService()
 {
+    KstopControlServer();
     stopThread (KgetNetworkContext().settings.serviceStopWaitMs);
 }
 
@@ -114,4 +116,36 @@ void KPembra3rdPartyControlService::KclearConnections()
         connectionIDs.KremoveID (entry.first, entry.second);
 
     connections.clear();
+}
+
+bool KPembra3rdPartyControlService::KstartControlServer (int port)
+{
+    KstopControlServer();
+
+    bool listening = false;
+    auto server = std::make_unique<KTCPServer> (port, KTCPServer::kTextProtocol3rdPartyControl, listening, KgetNetworkContext());
+    if (! listening)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KPembra3rdPartyControlService::KstartControlServer: cannot listen on port " + juce::String (port));
+        return false;
+    }
+
+    server->KaddServerListener (this);
+    server->startThread();
+    controlServer = std::move (server);
+    KstartServiceThread();
+    return true;
+}
+
+void KPembra3rdPartyControlService::KstopControlServer()
+{
+    if (controlServer == nullptr)
+        return;
+
+    // The server deletes its connections without removal notices: the table forgets them.
+    controlServer->KstopServer();
+    controlServer->stopThread (KgetNetworkContext().settings.serviceServerStopWaitMs);
+    controlServer.reset();
+    KclearConnections();
+    KstopServiceThread();
 }

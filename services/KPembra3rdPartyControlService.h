@@ -9,12 +9,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <unordered_map>
+
+class KTCPServer;
 
 /** The console's own 3rd-party control server, which hands the commands of its clients to
     its listeners. One object for the whole run, made on first use; its thread is "Pembra 3rd
-    Party Control Service". Nothing in the console starts it. The listener list belongs to the
-    message thread. */
+    Party Control Service". Nothing in the console starts it; KstartControlServer does, with
+    the server it owns. The start, the stop and the listener list belong to the message
+    thread. */
 class KPembra3rdPartyControlService : public KDeviceService,
                                       public KServerListener
 {
@@ -51,6 +55,19 @@ public:
     /** Connections in the table. */
     int KgetConnectionCount() const;
 
+    /** Stops a server it runs, then listens on the port (0 lets the system choose) with a
+        3rd-party control server of its own, the service its listener, and starts the
+        server's and the service's threads. False, with a level-1 line and nothing running,
+        when the port cannot be listened on. */
+    bool KstartControlServer (int port);
+
+    /** Stops and deletes the server it runs, forgets its connections and stops the service
+        thread; nothing when none runs. Also done when the service goes. */
+    void KstopControlServer();
+
+    /** The server it runs; null when none. */
+    KTCPServer* KgetControlServer() const noexcept { return controlServer.get(); }
+
     void KaddControlCommandListener (KPembra3rdPartyControlCommandListener* listener) { commandListeners.Kadd (listener); }
     void KremoveControlCommandListener (KPembra3rdPartyControlCommandListener* listener) { commandListeners.Kremove (listener); }
 
@@ -63,6 +80,9 @@ private:
     mutable juce::CriticalSection lock;
     KUnique32BitID connectionIDs;
     std::unordered_map<juce::uint32, KTCPProcessor*> connections;
+
+    // The server of KstartControlServer; the connections above are its processors.
+    std::unique_ptr<KTCPServer> controlServer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembra3rdPartyControlService)
 };

@@ -452,6 +452,7 @@ TEST_F (CalvoriaDeviceProxyTest, NetworkUpgradeLoadsReadsBackAndRuns)
         {
             EXPECT_EQ (0x25, t->endCode);
             EXPECT_EQ (c.chunk, t->chunk);
+            EXPECT_EQ (c.chunk, t->messageSegment);
             EXPECT_EQ (1, t->payloadType);
             EXPECT_EQ (0, t->second);
             EXPECT_EQ (0, t->third);

@@ -3,6 +3,7 @@
 #include "compiler/images/KKelvanNetworkConfig.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "proxies/KCalvoriaProxyRequests.h"
+#include "services/KCalvoriaCPUDataMessages.h"
 #include "services/KCalvoriaCPUMessage.h"
 
 #include <juce_core/juce_core.h>
@@ -25,6 +26,7 @@ namespace KTest
             int sequenceType = -1;
             juce::uint16 beginCode = 0, endCode = 0;
             int chunk = 0;
+            int messageSegment = 0; ///< the segment size of the data message's class
             juce::uint16 command = 0, second = 0xFFFF, third = 0xFFFF;
             juce::uint8 payloadType = 0;
             juce::uint8 flag = 0xFF;
@@ -110,18 +112,19 @@ namespace KTest
             return record ("palidoRead", "");
         }
         bool ktcpSendCommandSequenceAndGetReply (const KCalvoriaDeviceID&, int sequenceType, juce::uint16 beginCode, juce::uint16 endCode,
-                                                 int chunk, KCalvoriaCPUMessage& message, juce::uint8* data, juce::uint32 size,
-                                                 juce::uint8 flag, int fileType) override
+                                                 juce::uint16 segmentSize, KCalvoriaCPUDataLoadMessage& message, juce::uint8* data,
+                                                 juce::uint32 size, bool exactSizeReads, int textRow) override
         {
             Transfer t;
             t.sequenceType = sequenceType;
             t.beginCode = beginCode;
             t.endCode = endCode;
-            t.chunk = chunk;
+            t.chunk = segmentSize;
+            t.messageSegment = message.KgetSegmentSize();
             commandWords (message, t.command, t.second, t.third);
             t.payloadType = payloadTypeOf (message);
-            t.flag = flag;
-            t.fileType = fileType;
+            t.flag = exactSizeReads ? 1 : 0;
+            t.fileType = textRow;
             t.size = size;
             transfers.push_back (t);
 

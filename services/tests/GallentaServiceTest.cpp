@@ -33,9 +33,10 @@ namespace
         }
 
         void KDeviceDiscovered (juce::uint64 deviceID, const juce::String& name, const juce::String& ipAddress,
-                                const juce::String& gateway, const juce::String& subnetMask, bool) override
+                                const juce::String& gateway, const juce::String& subnetMask, bool dhcp) override
         {
             const std::lock_guard<std::mutex> guard (mutex);
+            dhcpFlags.insert (dhcp);
             calls.add ("discovered " + juce::String::toHexString ((juce::int64) deviceID) + " " + name + " " + ipAddress
                        + " [" + gateway + "][" + subnetMask + "]");
         }
@@ -54,8 +55,16 @@ namespace
             return calls;
         }
 
+        /** The DHCP flags of the discoveries so far. */
+        std::set<bool> KgetDHCPFlags() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return dhcpFlags;
+        }
+
     private:
         mutable std::mutex mutex;
+        std::set<bool> dhcpFlags;
         std::set<juce::uint64> knownIDs;
         juce::StringArray calls;
     };
@@ -85,6 +94,7 @@ namespace
         {
             service.KremoveDeviceServiceListener (&listener);
             service.KreleaseHTTPConnection();
+            service.KreleaseAdvertisedServiceList();
             while (service.KgetPendingDeviceCount() > 0)
                 gallentaDrainPending();
         }
@@ -245,4 +255,42 @@ TEST_F (GallentaServiceTest, AWriteToADeviceThatDoesNotAnswerFails)
     KGallentaDeviceID record;
     record.KsetIPAddress ({ 127, 0, 0, 1 });
     EXPECT_FALSE (service.KsendDSPWriteRequest (&record, "/dspctrl/3/gain", 5));
+}
+
+TEST_F (GallentaServiceTest, TheOwnAdvertisedListHearsDevicesThatTheScanAnnounces)
+{
+    const auto& settings = network.KgetContext().settings;
+    EXPECT_FALSE (service.KhasAdvertisedServiceList());
+    service.KscanAdvertisedDevices();
+    ASSERT_TRUE (service.KhasAdvertisedServiceList());
+    EXPECT_TRUE (listener.KgetCalls().isEmpty());
+
+    // Advertisements as devices send them, here from the loopback address: the entry's
+    // address is the one the advertisement names.
+    const juce::String type = settings.gallentaServiceType;
+    const juce::String advertisements[] {
+        "<" + type + " id=\"dev1\" name=\"GALLENTA_DSP-00:11:22:33:44:55\" address=\"192.168.7.9\" port=\"8000\"/>",
+        "<OTHER_SERVICE id=\"dev2\" name=\"GALLENTA_DSP-00:11:22:33:44:66\" address=\"192.168.7.10\" port=\"8000\"/>",
+        "<" + type + " id=\"dev3\" name=\"GALLENTA_DSP-00:11:22:33:44:77\" address=\"10.0.0.5\" port=\"8000\"/>",
+    };
+    KTest::KUdpTestPeer sender;
+    for (const auto& text : advertisements)
+        ASSERT_TRUE (sender.KsendTo ("127.0.0.1", settings.gallentaAdvertisedPort, text.toRawUTF8(), (int) text.getNumBytesAsUTF8()));
+
+    ASSERT_TRUE (KTest::KwaitUntil ([&]
+    {
+        service.KscanAdvertisedDevices();
+        return service.KgetLastAdvertisedDevices().size() == 2;
+    }));
+
+    const auto calls = listener.KgetCalls();
+    ASSERT_FALSE (calls.isEmpty());
+    EXPECT_EQ ("discovered 1122334455 GALLENTA_DSP 192.168.7.9 [][]", calls[0]);
+    for (const auto& call : calls)
+        EXPECT_TRUE (call.contains ("1122334455")) << call;
+    EXPECT_EQ ((std::set<bool> { KGallentaService::kDiscoveredDHCP }), listener.KgetDHCPFlags());
+    EXPECT_FALSE (KGallentaService::kDiscoveredDHCP);
+
+    service.KreleaseAdvertisedServiceList();
+    EXPECT_FALSE (service.KhasAdvertisedServiceList());
 }

@@ -256,3 +256,51 @@ TEST_F (ThirdPartyControlServiceTest, AnUnknownConnectionsRemovalIsLogged)
     EXPECT_TRUE (log.Kcontains ("KPembraService::KtcpConnectionRemovedHandler: Cannot location connection to remote. Ignore!"));
     EXPECT_EQ (1, service.KgetConnectionCount());
 }
+
+TEST (ThirdPartyControlServerStart, TheServiceRunsItsOwnServerUntilStopped)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    KTest::KLogCapture log { K_LOG_ERROR };
+    KTest::KServiceTestNetwork network;
+    auto& service = KPembra3rdPartyControlService::KgetInstance();
+    const auto savedContext = service.KgetNetworkContext();
+    service.KsetNetworkContext (network.KgetContext());
+    ControlRecordingListener commands;
+    commands.KsetAnswer ("OK\r");
+    service.KaddControlCommandListener (&commands);
+
+    ASSERT_TRUE (service.KstartControlServer (0));
+    auto* server = service.KgetControlServer();
+    ASSERT_NE (nullptr, server);
+    const int port = server->KgetPort();
+    EXPECT_GT (port, 0);
+    EXPECT_TRUE (service.isThreadRunning());
+    {
+        KTest::KThirdPartyControlClient client (port);
+        ASSERT_TRUE (client.KsendCommand ("STATUS"));
+        EXPECT_EQ ("OK\r", client.KreadReply (3));
+        EXPECT_EQ (1, service.KgetConnectionCount());
+    }
+
+    // A second start replaces the server; a stop forgets its connections.
+    ASSERT_TRUE (service.KstartControlServer (0));
+    const int secondPort = service.KgetControlServer()->KgetPort();
+    KTest::KThirdPartyControlClient stillOpen (secondPort);
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return service.KgetConnectionCount() == 1; }));
+    service.KstopControlServer();
+    EXPECT_EQ (nullptr, service.KgetControlServer());
+    EXPECT_EQ (0, service.KgetConnectionCount());
+    EXPECT_FALSE (service.isThreadRunning());
+    EXPECT_FALSE (KTest::KThirdPartyControlClient (secondPort).KisConnected());
+    service.KstopControlServer(); // nothing runs: nothing happens
+
+    // A port another socket listens on.
+    KTest::KTcpPortHolder holder;
+    EXPECT_FALSE (service.KstartControlServer (holder.KgetPort()));
+    EXPECT_TRUE (log.Kcontains ("KPembra3rdPartyControlService::KstartControlServer: cannot listen on port " + juce::String (holder.KgetPort())));
+    EXPECT_EQ (nullptr, service.KgetControlServer());
+    EXPECT_FALSE (service.isThreadRunning());
+
+    service.KremoveControlCommandListener (&commands);
+    service.KsetNetworkContext (savedContext);
+}

@@ -33,6 +33,7 @@ namespace KTest
         s.binaryProtocolNoticePort = KfindFreeUdpPort();
         s.binaryProtocolDeviceUDPPort = KfindFreeUdpPort();
         s.adapterPort = KfindFreeUdpPort();
+        s.gallentaAdvertisedPort = KfindFreeUdpPort();
         return s;
     }
 

@@ -84,6 +84,14 @@ namespace KTest
         {
             return std::string (bytes.begin(), bytes.end());
         }
+
+        std::string binarySimField (const KCalvoriaDeviceSimulator::Bytes& frame, size_t at, size_t width)
+        {
+            std::string text;
+            for (size_t i = at; i < at + width && i < frame.size() && frame[i] != 0; ++i)
+                text += (char) frame[i];
+            return text;
+        }
     }
 
     KCalvoriaDeviceSimulator::KCalvoriaDeviceSimulator (Identity id, Ports p)
@@ -293,6 +301,10 @@ namespace KTest
             code = busyLeft > 0 ? kBusy : resultCode;
             if (busyLeft > 0)
                 --busyLeft;
+            const bool extended = frame[17] == kBinarySimExtendedData;
+            const auto command = commandResults.find (extended ? binarySimWord (frame, kBinarySimPayloadAt) : KcpuCommandOf (frame));
+            if (code != kBusy && command != commandResults.end())
+                code = command->second;
         }
 
         const auto answer = kanswerFrame (frame, code);
@@ -368,7 +380,10 @@ namespace KTest
             const std::lock_guard<std::mutex> guard (mutex);
             auto& image = images[{ load->load, second }];
             if (segment == 0)
+            {
                 image.clear();
+                imageSegments[{ load->load, second }] = length + 1 - 25;
+            }
             image.insert (image.end(), frame.begin() + 25, frame.begin() + (std::ptrdiff_t) length + 1);
             return KreplyFrame (frame, code);
         }
@@ -379,9 +394,16 @@ namespace KTest
             auto fault = KReadFault::none;
             {
                 const std::lock_guard<std::mutex> guard (mutex);
-                const auto& image = images[{ read->load, second }];
-                const size_t from = std::min (image.size(), (size_t) segment * read->segment);
-                const size_t to = std::min (image.size(), from + read->segment);
+                auto image = images[{ read->load, second }];
+                const auto changed = servedByteChanges.find (read->load);
+                if (changed != servedByteChanges.end() && changed->second < image.size())
+                    ++image[changed->second];
+
+                // Served in the segments it was loaded in (a firmware image goes in 512 or 4096).
+                const auto loadedIn = imageSegments.find ({ read->load, second });
+                const size_t segmentSize = loadedIn != imageSegments.end() && loadedIn->second > 0 ? loadedIn->second : read->segment;
+                const size_t from = std::min (image.size(), (size_t) segment * segmentSize);
+                const size_t to = std::min (image.size(), from + segmentSize);
                 payload.insert (payload.end(), image.begin() + (std::ptrdiff_t) from, image.begin() + (std::ptrdiff_t) to);
 
                 const auto found = readFaults.find (segment);
@@ -443,6 +465,12 @@ namespace KTest
         queries = std::move (q);
     }
 
+    KCalvoriaDeviceSimulator::Queries KCalvoriaDeviceSimulator::KgetQueries() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return queries;
+    }
+
     KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::kanswerQuery (const Bytes& frame, int command, const MAC& requester,
                                                                             juce::uint8 code)
     {
@@ -463,8 +491,25 @@ namespace KTest
             return answer (42, [&] (Bytes& p) { binarySimPutLong (p, 6, info.size); binarySimPutText (p, 10, 32, info.hash); });
         };
 
+        // Settings the device keeps as written and serves back by the clock read and the network block.
+        constexpr size_t fieldsAt = kBinarySimPayloadAt + 6;
         switch (command)
         {
+            case 0x000B:
+                queries.name = binarySimField (frame, fieldsAt, 32);
+                return KreplyFrame (frame, code);
+            case 0x004C:
+                if (frame.size() >= fieldsAt + 4)
+                    std::memcpy (queries.dns.data(), frame.data() + fieldsAt, 4);
+                return KreplyFrame (frame, code);
+            case 0x004D:
+                queries.ntp = frame.size() > fieldsAt && frame[fieldsAt] == 1;
+                queries.timeZone = binarySimField (frame, fieldsAt + 1, 80);
+                return KreplyFrame (frame, code);
+            case 0x0045:
+                queries.clock = binarySimField (frame, fieldsAt, 19);
+                return KreplyFrame (frame, code);
+
             case 0x0011: return imageInfo (queries.netlist);
             case 0x0019: return imageInfo (queries.schematic);
             case 0x0046: return answer (25, [&] (Bytes& p) { binarySimPutText (p, 6, 19, queries.clock); });
@@ -578,6 +623,21 @@ namespace KTest
             reply.insert (reply.end(), r, r + rest.getSize());
         }
         return reply;
+    }
+
+    void KCalvoriaDeviceSimulator::KsetServedByteChange (int loadCommand, size_t position)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        servedByteChanges[loadCommand] = position;
+    }
+
+    void KCalvoriaDeviceSimulator::KsetCommandResult (int command, juce::uint8 code)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        if (code == 0)
+            commandResults.erase (command);
+        else
+            commandResults[command] = code;
     }
 
     bool KCalvoriaDeviceSimulator::KsendDatagram (int consolePort, const Bytes& frame)

@@ -90,8 +90,8 @@ namespace KTest
         // Segment transfers: a load's segments (data commands 0x16, 0x1E, 0x2E, 0x33, 0x53,
         // 0x24 and 0x3F) are kept as the image of that data command and its second word, and
         // a read (0x15, 0x1D, 0x2D, 0x34, 0x54, 0x23) serves the image of its load command
-        // back in segments of the table's size; every segment frame is answered by the CPU
-        // header alone.
+        // back in the segments it was loaded in (else of the table's size); every segment
+        // frame is answered by the CPU header alone.
 
         Bytes KgetImage (int loadCommand, int secondWord = 0) const;
         void KsetImage (int loadCommand, int secondWord, Bytes image);
@@ -111,7 +111,9 @@ namespace KTest
         // What the device answers to the console's queries: the netlist (0x0011) and
         // schematic (0x0019) information, its clock (0x0046), the Palido block (0x004F),
         // file information by path (0x0043) and the presets' information in tens (0x000F).
-        // A multiple DSP read (payload type 2) is answered from the values kept.
+        // A multiple DSP read (payload type 2) is answered from the values kept. The name
+        // (0x000B), DNS address (0x004C), time zone with its NTP flag (0x004D) and clock
+        // (0x0045) are kept as written, so the clock read and the block serve them back.
 
         struct ImageInfo
         {
@@ -137,9 +139,11 @@ namespace KTest
             std::array<std::string, 6> texts { "one", "two", "three", "four", "five", "six" };
             std::map<std::string, ImageInfo> files;
             std::array<PresetInfo, 70> presets {};
+            std::string name; ///< as the last name change (0x000B) wrote it
         };
 
         void KsetQueries (Queries queries);
+        Queries KgetQueries() const;
 
         /** How the read answer of one segment goes wrong. */
         enum class KReadFault
@@ -159,6 +163,12 @@ namespace KTest
 
         /** A request of the device to the console, from the device's MAC to the console's. */
         Bytes KconsoleRequestFrame (const MAC& console, juce::uint8 payloadType, const Bytes& payload) const;
+
+        /** Reads of that load command's image serve the byte at position raised by one. */
+        void KsetServedByteChange (int loadCommand, size_t position);
+
+        /** Answers of that CPU or extended command carry the result code (0 clears it). */
+        void KsetCommandResult (int command, juce::uint8 code);
 
         /** Sends a datagram from the device's own address to the console's port. */
         bool KsendDatagram (int consolePort, const Bytes& frame);
@@ -203,6 +213,9 @@ namespace KTest
         std::unique_ptr<KTcpTestPeer> consoleLink;
         int consoleLinkPort = 0;
         Queries queries;
+        std::map<std::pair<int, int>, size_t> imageSegments;
+        std::map<int, size_t> servedByteChanges;
+        std::map<int, juce::uint8> commandResults;
 
         Bytes kanswerQuery (const Bytes& frame, int command, const MAC& requester, juce::uint8 code);
         Bytes kanswerMultiRead (const Bytes& frame, const MAC& requester, juce::uint8 code);
