@@ -282,6 +282,8 @@ TEST (PembraQueries, PresetTableFromTheRecords)
     const Case cases[] = {
         { "records for 3 and 250: only 3", Sim::KpresetRecord (3, 4096, "Hall", "ab12") + Sim::KpresetRecord (250, 10, "Too far", "ff"),
           { { 3, 4096, "Hall", "ab12" } } },
+        { "number 200 is past the last preset", Sim::KpresetRecord (200, 5, "Past", "ee") + Sim::KpresetRecord (199, 4, "Last", "dd"),
+          { { 199, 4, "Last", "dd" } } },
         { "79 bytes", Sim::KpresetRecord (5, 1, "Short", "01").substr (0, 79), {} },
         { "size 0 is an empty slot", Sim::KpresetRecord (7, 0, "Empty", "00"), {} },
         { "a short tail after a whole record", Sim::KpresetRecord (0, 9, "First", "aa") + std::string (40, '\x01'), { { 0, 9, "First", "aa" } } },
@@ -418,7 +420,9 @@ TEST (PembraQueries, ControllerAndSchedulerStateWithTheirFileHash)
             ASSERT_EQ (c.asksForFile ? 2u : 1u, frames.size());
             EXPECT_EQ (std::string ("\x1bGet ") + kind.target + ":0\r", frames[0]);
             if (c.asksForFile)
+            {
                 EXPECT_EQ (std::string ("\x1bGetFileInfo ") + kind.path + ":0" + std::string (1, '\0') + "\r", frames[1]);
+            }
             const juce::String line = std::string ("KPembraService->") + (kind.scheduler ? "KreadDeviceSchedulerInfo" : "KreadDeviceControllerInfo")
                                     + ": Error reading file hash";
             EXPECT_EQ (c.ok ? 0 : 1, log.KcountLines (line));
