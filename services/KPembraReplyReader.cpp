@@ -180,3 +180,113 @@ bool KPembraReplyReader::KstoreFields (const juce::uint8* frame, int length, boo
     }
     return true;
 }
+
+juce::String KPembraReplyReader::KutfText (const juce::uint8* data, int maxBytes)
+{
+    if (data == nullptr || maxBytes <= 0)
+        return {};
+
+    int length = 0;
+    while (length < maxBytes && data[length] != 0)
+        ++length;
+
+    const auto* chars = reinterpret_cast<const char*> (data);
+    if (! juce::CharPointer_UTF8::isValidString (chars, length))
+        return KlatinText (data, length);
+    return juce::String::fromUTF8 (chars, length);
+}
+
+void KPembraReplyReader::KreadPresetInfo (const juce::uint8* frame, int length, const KPresetTable& table)
+{
+    for (int i = 0; i < kPresetCount; ++i)
+    {
+        if (table.state != nullptr) (*table.state)[(size_t) i] = 0xFF;
+        if (table.size != nullptr) (*table.size)[(size_t) i] = 0;
+        if (table.name != nullptr) (*table.name)[(size_t) i] = {};
+        if (table.hash != nullptr) (*table.hash)[(size_t) i] = {};
+    }
+
+    KPembraBinaryMessage message;
+    if (! message.KinterpretMessageBuffer (frame, length))
+        return;
+
+    const juce::uint8* target = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, dataLength = 0;
+    if (! message.KinterpretNextSegment (target, targetLength, data, dataLength) || data == nullptr
+        || KlatinText (target, targetLength) != "/Dev/PresetInfo")
+        return;
+
+    for (int at = 0; dataLength - at >= kPresetRecordSize; at += kPresetRecordSize)
+    {
+        const auto* record = data + at;
+        const int number = (record[0] << 8) | record[1];
+        const auto size = ((juce::uint32) record[2] << 24) | ((juce::uint32) record[3] << 16) | ((juce::uint32) record[4] << 8)
+                        | (juce::uint32) record[5];
+        if (number >= kPresetCount || size == 0)
+            continue;
+
+        if (table.state != nullptr) (*table.state)[(size_t) number] = 0;
+        if (table.size != nullptr) (*table.size)[(size_t) number] = size;
+        if (table.name != nullptr) (*table.name)[(size_t) number] = KutfText (record + 7, 32);
+        if (table.hash != nullptr) (*table.hash)[(size_t) number] = KutfText (record + 39, 32);
+    }
+}
+
+bool KPembraReplyReader::KreadClock (const juce::uint8* frame, int length, juce::String& clock)
+{
+    KPembraStringMessage message;
+    if (! message.KinterpretMessageBuffer (frame, length))
+        return false;
+
+    const juce::uint8* target = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, dataLength = 0;
+    while (message.KinterpretNextSegment (target, targetLength, data, dataLength))
+    {
+        const auto targetText = KlatinText (target, targetLength);
+        const auto dataText = KlatinText (data, dataLength);
+        if (targetText.isEmpty() || dataText.isEmpty())
+            continue;
+        if (targetText == "/Sys/Clock")
+        {
+            clock = dataText;
+            return true;
+        }
+    }
+    return false;
+}
+
+void KPembraReplyReader::KreadEnable (const juce::uint8* frame, int length, const juce::String& target, bool& enabled)
+{
+    enabled = false;
+    KPembraNumericMessage message;
+    if (! message.KinterpretMessageBuffer (frame, length))
+        return;
+
+    const juce::uint8* segmentTarget = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, dataLength = 0;
+    while (message.KinterpretNextSegment (segmentTarget, targetLength, data, dataLength))
+        if (KlatinText (segmentTarget, targetLength) == target)
+            enabled = KlatinText (data, dataLength) == "1";
+}
+
+bool KPembraReplyReader::KreadImage (const juce::uint8* frame, int length, const juce::String& target, juce::uint32 maximumSize,
+                                     juce::uint8* destination, juce::uint32& dataLength)
+{
+    KPembraBinaryMessage message;
+    if (! message.KinterpretMessageBuffer (frame, length))
+        return false;
+
+    const juce::uint8* segmentTarget = nullptr;
+    const juce::uint8* data = nullptr;
+    int targetLength = 0, segmentLength = 0;
+    if (! message.KinterpretNextSegment (segmentTarget, targetLength, data, segmentLength) || KlatinText (segmentTarget, targetLength) != target
+        || data == nullptr || segmentLength <= 0 || (juce::uint32) segmentLength > maximumSize || destination == nullptr)
+        return false;
+
+    std::memcpy (destination, data, (size_t) segmentLength);
+    dataLength = (juce::uint32) segmentLength;
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,47 @@ public:
         that comes twice is stored twice. The walk ends at the first segment that cannot be
         read. False, with nothing stored, when the frame does not parse. */
     static bool KstoreFields (const juce::uint8* frame, int length, bool textValues, const std::vector<KReadField>& fields);
+
+    /** How many presets a processor stores; the preset tables have one entry each. */
+    static constexpr int kPresetCount = 200;
+
+    /** The length of one record of the preset table's reply. */
+    static constexpr int kPresetRecordSize = 80;
+
+    struct KPresetTable
+    {
+        std::array<juce::uint8, kPresetCount>* state = nullptr; ///< 0 present, 0xFF absent
+        std::array<juce::uint32, kPresetCount>* size = nullptr;
+        std::array<juce::String, kPresetCount>* name = nullptr;
+        std::array<juce::String, kPresetCount>* hash = nullptr;
+    };
+
+    /** Clears the tables (every preset absent), then fills them from the records of the reply
+        to "/Dev/PresetInfo": 80-byte records from the start of its first segment's data while
+        a whole one remains; numbers from 200 and size 0 are skipped, a later record of a
+        number wins. The tables stay cleared when the reply does not parse, its first segment
+        is another target or its data is shorter than one record. */
+    static void KreadPresetInfo (const juce::uint8* frame, int length, const KPresetTable& table);
+
+    /** The data of the first "/Sys/Clock" segment of a "GetStr" reply, as Latin-1 text;
+        segments with an empty target or data are passed over. False when the frame does not
+        parse, a segment cannot be read, or no segment names the clock. */
+    static bool KreadClock (const juce::uint8* frame, int length, juce::String& clock);
+
+    /** An enable flag of a "Get" reply: for every segment naming target, enabled becomes
+        whether its data is "1" (the last counts). enabled is false when none does or the
+        frame does not parse. */
+    static void KreadEnable (const juce::uint8* frame, int length, const juce::String& target, bool& enabled);
+
+    /** An image read's reply: the data of its first segment, which must name target, be
+        non-empty and at most maximumSize bytes long. It is copied to destination (room for
+        maximumSize bytes) and its length given in dataLength only on success. */
+    static bool KreadImage (const juce::uint8* frame, int length, const juce::String& target, juce::uint32 maximumSize,
+                            juce::uint8* destination, juce::uint32& dataLength);
+
+    /** UTF-8 text up to the first zero byte, at most maxBytes long; bytes that are not valid
+        UTF-8 are read as Latin-1 instead. */
+    static juce::String KutfText (const juce::uint8* data, int maxBytes);
 
     /** A reply value as a signed decimal number: leading blanks, one sign, the digits up to the
         first other character; 0 without digits; clamped to the 32-bit range. */

@@ -257,6 +257,58 @@ public:
     bool KloadRTClockToDevice (KDeviceID* device, const juce::String& clock);
 
     //==============================================================================
+    // Queries, image reads and uploads of a processor. The image reads and uploads report
+    // their progress to the device-service listeners: a start notice before the request and
+    // an end notice only on success.
+
+    /** Whether the device runs its control-logic program ("/Dev/Controller/Enable") and, when
+        it does, the hash of the program file at path. enabled false and hash empty first. */
+    bool KreadDeviceControllerInfo (KDeviceID* device, const juce::String& path, bool& enabled, juce::String& hash);
+
+    /** The same for the schedule ("/Dev/Scheduler/Enable"). */
+    bool KreadDeviceSchedulerInfo (KDeviceID* device, const juce::String& path, bool& enabled, juce::String& hash);
+
+    /** The device's real-time clock text ("/Sys/Clock"). */
+    bool KreadDeviceRTClock (KDeviceID* device, juce::String& clock);
+
+    using KPresetStates = std::array<juce::uint8, KPembraReplyReader::kPresetCount>;
+    using KPresetSizes = std::array<juce::uint32, KPembraReplyReader::kPresetCount>;
+    using KPresetTexts = std::array<juce::String, KPembraReplyReader::kPresetCount>;
+
+    /** The table of stored presets, indexed by preset number (state 0 present, 0xFF
+        absent). True on every "Ok" answer; a preset it does not describe stays absent. */
+    bool KreadDevicePresetInfo (KDeviceID* device, KPresetStates& state, KPresetSizes& size, KPresetTexts& name,
+                                KPresetTexts& hash);
+
+    /** The device's images, into buffer (room for maximumSize bytes); a reply with more data
+        than that fails. */
+    bool KreadDeviceNetlist (KDeviceID* device, juce::uint8* buffer, juce::uint32 maximumSize);
+    bool KreadDeviceSchematic (KDeviceID* device, juce::uint8* buffer, juce::uint32 maximumSize);
+    bool KreadDevice3rdPartyConfig (KDeviceID* device, juce::uint8* buffer, juce::uint32 maximumSize);
+
+    /** Preset number 0 to 199, addressed on the wire as "/Dev/Preset/" + (number + 1). */
+    bool KreadDevicePresetData (KDeviceID* device, juce::uint16 presetNumber, juce::uint8* buffer, juce::uint32 maximumSize);
+
+    /** size: in, the buffer's size; out, the bytes read (0 on every failure). Empty data fails. */
+    bool KreadDeviceCurrentDSPValue (KDeviceID* device, juce::uint8* buffer, juce::uint32& size);
+
+    bool KuploadDeviceNetlist (KDeviceID* device, const juce::uint8* data, int length);
+    bool KuploadDeviceSchematic (KDeviceID* device, const juce::uint8* data, int length);
+    bool KuploadDevicePreset (KDeviceID* device, juce::uint16 presetNumber, const juce::uint8* data, int length);
+    bool KuploadDeviceCardConfig (KDeviceID* device, const juce::uint8* data, int length);
+    bool KuploadDevice3rdPartyConfig (KDeviceID* device, const juce::uint8* data, int length);
+    bool KsendDeviceGroupList (KDeviceID* device, const juce::uint8* data, int length);
+
+    /** Asks the device to answer a broadcast ("Run" of "/Int/UdpTest"), sent on every local
+        interface or from the one given (the empty interface when it is not a local one). True
+        once there was a device, whatever the send gave; the answer comes on the UDP server. */
+    bool KperformUdpTest (KDeviceID* device);
+    bool KperformUdpTestOnInterface (KDeviceID* device, const juce::String& interfaceAddress);
+
+    /** "Run" of "/Int/TcpTest" with the data "1". */
+    bool KperformTcpTest (KDeviceID* device);
+
+    //==============================================================================
     // Command calls
 
     bool KsendRunCommand (KDeviceID* device);
@@ -384,6 +436,25 @@ private:
         request's fields' targets; either may be empty and is then not sent. */
     bool kreadInformation (KDeviceID* device, const char* operation, const std::vector<KPembraReplyReader::KReadField>& numericFields,
                            const std::vector<KPembraReplyReader::KReadField>& textFields);
+
+    /** Appends the segment target:value, both as UTF-8 text; 0 when it did not fit. */
+    static juce::uint8 kaddSegment (KPembraMessage& message, KPembraCommandType command, const juce::String& target,
+                                    const juce::String& value);
+
+    /** One image read: the start notice, a binary "Download" of target, the reply's data
+        into buffer; the end notice on success. lines: null device, send failure, read-back. */
+    bool kreadImage (KDeviceID* device, const juce::String& target, int textRow, juce::uint8* buffer, juce::uint32 maximumSize,
+                     juce::uint32 replyBlockSize, juce::uint32& dataLength, const char* const (&lines)[3]);
+
+    /** One upload: the start notice, the binary command, the end notice on success. */
+    bool kuploadImage (KDeviceID* device, KPembraCommandType command, const juce::String& target, int textRow,
+                       const juce::uint8* data, int length);
+
+    bool kreadEnableAndHash (KDeviceID* device, const char* enableTarget, const juce::String& path, bool& enabled, juce::String& hash,
+                             const char* const (&lines)[3]);
+
+    /** The UDP test's "Run" frame: the console's MAC, the device's MAC, "/Int/UdpTest:1". */
+    bool kbuildUdpTestMessage (const KDeviceID& device, KPembraMessage& message) const;
 
     bool ksendSubscription (KDeviceID* device, const juce::StringArray& targets, KPembraCommandType command, const char* operation);
 

@@ -81,6 +81,13 @@ namespace
 }
 
 //==============================================================================
+juce::uint8 KPembraService::kaddSegment (KPembraMessage& message, KPembraCommandType command, const juce::String& target,
+                                         const juce::String& value)
+{
+    return pembraRequestAdd (message, command, target, value);
+}
+
+//==============================================================================
 bool KPembraService::kexchangeRequest (KDeviceID* device, const KPembraMessage& request, juce::MemoryBlock& reply, int& replyLength,
                                        const char* nullDeviceLine, const char* sendFailureLine)
 {

@@ -264,7 +264,7 @@ namespace KTest
             answer = KkeepAliveReplyFrame();
         else if (word == "DevInfo")
             answer = KdeviceInfoReplyFrame();
-        else if (word == "Set" || word == "SetStr" || word == "Upload" || word == "Run")
+        else if (word == "Set" || word == "SetStr" || word == "Upload" || word == "Run" || word == "ProjectGroup")
         {
             if (busyAnswers > 0)
             {
@@ -318,7 +318,8 @@ namespace KTest
         {
             if (word == "GetStr" || word == "SetStr" || word == "GetFileInfo" || word == "DeleteFile" || word == "UpdateStr")
                 return TextSimKind::text;
-            if (word == "DownloadFile" || word == "UploadFile")
+            if (word == "DownloadFile" || word == "UploadFile" || word == "Download" || word == "Upload"
+                || word == "ProjectGroup")
                 return TextSimKind::binary;
             return TextSimKind::numeric;
         }
@@ -544,6 +545,17 @@ namespace KTest
         const auto kind = textSimKindOf (word);
         const auto segments = textSimSegmentsOf (request, kind);
 
+        if (word == "Upload" || word == "ProjectGroup")
+        {
+            std::string raw;
+            if (! segments.empty() && KunstuffBinary (segments[0].second, raw))
+            {
+                const std::lock_guard<std::mutex> lock (stateMutex);
+                images[segments[0].first] = raw;
+            }
+            return false; // answered as every command is
+        }
+
         if (word == "Set" || word == "SetStr")
         {
             {
@@ -587,6 +599,25 @@ namespace KTest
             return true;
         }
 
+        if (word == "Download")
+        {
+            const auto target = segments.empty() ? std::string() : segments[0].first;
+            const auto image = images.find (target);
+            std::string bytes;
+            if (image != images.end())
+                bytes = image->second;
+            else if (target == "/Dev/PresetInfo")
+                for (const auto& record : presetRecords)
+                    bytes += record.second;
+            else
+            {
+                answer = error;
+                return true;
+            }
+            answer = std::string (1, kTextSimESC) + "Ok " + target + ":" + KstuffBinary (bytes) + kTextSimCR;
+            return true;
+        }
+
         if (word == "DownloadFile" || word == "UploadFile")
         {
             std::string path;
@@ -622,5 +653,42 @@ namespace KTest
         }
 
         return false;
+    }
+
+    void KPembraDeviceSimulator::KsetImage (const std::string& target, std::string bytes)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        images[target] = std::move (bytes);
+    }
+
+    bool KPembraDeviceSimulator::KhasImage (const std::string& target) const
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        return images.count (target) != 0;
+    }
+
+    std::string KPembraDeviceSimulator::KgetImage (const std::string& target) const
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        const auto image = images.find (target);
+        return image != images.end() ? image->second : std::string();
+    }
+
+    void KPembraDeviceSimulator::KsetPreset (int number, juce::uint32 size, const std::string& name, const std::string& hash)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        presetRecords[number] = KpresetRecord (number, size, name, hash);
+    }
+
+    std::string KPembraDeviceSimulator::KpresetRecord (int number, juce::uint32 size, const std::string& name, const std::string& hash)
+    {
+        std::string record (80, '\0');
+        record[0] = (char) ((number >> 8) & 0xFF);
+        record[1] = (char) (number & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            record[(size_t) (2 + i)] = (char) ((size >> (24 - 8 * i)) & 0xFF);
+        record.replace (7, std::min<size_t> (32, name.size()), name.substr (0, 32));
+        record.replace (39, std::min<size_t> (32, hash.size()), hash.substr (0, 32));
+        return record;
     }
 }

@@ -25,7 +25,7 @@ namespace KTest
         It broadcasts heartbeats to the console's discovery port (one by KsendHeartBeat, or
         every period after KstartHeartBeats), and on the control port it reports it answers
         "KeepAlive" with its update port and status and "DevInfo" with its identity;
-        "Set", "SetStr", "Upload" and "Run" with "Ok", "Error" or busy as set; value and file
+        "Set", "SetStr", "Upload", "ProjectGroup" and "Run" with "Ok", "Error" or busy as set; value and file
         requests from its tables (see below); other requests are recorded and not answered. Every request frame is recorded; scripted faults change
         the next answers.
 
@@ -52,7 +52,7 @@ namespace KTest
             std::vector<std::pair<std::string, std::string>> extraInfo;
         };
 
-        /** How "Set", "SetStr", "Upload" and "Run" are answered. */
+        /** How "Set", "SetStr", "Upload", "ProjectGroup" and "Run" are answered. */
         enum class CommandAnswer
         {
             ok,    ///< "Ok" without segment
@@ -125,6 +125,21 @@ namespace KTest
         /** The hash text the store gives for the bytes (FNV-1a, 16 lower-case hex digits). */
         static std::string KfileHashOf (const std::string& bytes);
 
+        /** The image store: "Download" of a target answers its bytes, stuffed for the wire
+            ("Error" when there is none); "Upload" and "ProjectGroup" keep their data here under its target (and
+            is answered as every command is). "/Dev/PresetInfo", unless set here, answers the
+            80-byte records of the preset table. */
+        void KsetImage (const std::string& target, std::string bytes);
+        bool KhasImage (const std::string& target) const;
+        std::string KgetImage (const std::string& target) const;
+
+        /** A stored preset of the table (number 0 to 199, as the console counts). */
+        void KsetPreset (int number, juce::uint32 size, const std::string& name, const std::string& hash);
+
+        /** One record of the preset table's answer: number and size big-endian, name and hash
+            in 32 bytes each from byte 7 and 39. */
+        static std::string KpresetRecord (int number, juce::uint32 size, const std::string& name, const std::string& hash);
+
         /** Lets a test change or drop the answers of value and file requests: given the request
             and the answer the device would send, it gives the bytes sent instead (nothing sent
             when empty). */
@@ -191,6 +206,8 @@ namespace KTest
         std::map<KTcpTestServer::Connection*, std::set<std::string>> subscriptions;
         std::map<std::string, std::string> values;
         std::map<std::string, std::string> files;
+        std::map<std::string, std::string> images;
+        std::map<int, std::string> presetRecords;
         std::function<std::string (const std::string&, const std::string&)> answerFilter;
         std::atomic<bool> refuseCommands { false };
         std::mutex updateSendMutex;
