@@ -99,26 +99,38 @@ bool KPembraReplyReader::KreadValues (const juce::uint8* frame, int length, bool
     return true;
 }
 
+namespace
+{
+    // The segments of a text reply with both target and value, as Latin-1 text, in order,
+    // until the visitor answers true. Nothing when the frame does not parse.
+    template <typename Visitor>
+    void replyReaderTextSegments (const juce::uint8* frame, int length, Visitor&& visit)
+    {
+        KPembraStringMessage message;
+        if (! message.KinterpretMessageBuffer (frame, length))
+            return;
+
+        const juce::uint8* target = nullptr;
+        const juce::uint8* data = nullptr;
+        int targetLength = 0, dataLength = 0;
+        while (message.KinterpretNextSegment (target, targetLength, data, dataLength))
+        {
+            const auto targetText = KPembraReplyReader::KlatinText (target, targetLength);
+            const auto dataText = KPembraReplyReader::KlatinText (data, dataLength);
+            if (targetText.isNotEmpty() && dataText.isNotEmpty() && visit (targetText, dataText))
+                return;
+        }
+    }
+}
+
 bool KPembraReplyReader::KreadFileInfo (const juce::uint8* frame, int length, juce::int32& size, juce::String& hash)
 {
     size = 0;
     hash = {};
 
-    KPembraStringMessage message;
-    if (! message.KinterpretMessageBuffer (frame, length))
-        return false;
-
     bool sizeFound = false, hashFound = false;
-    const juce::uint8* target = nullptr;
-    const juce::uint8* data = nullptr;
-    int targetLength = 0, dataLength = 0;
-    while (message.KinterpretNextSegment (target, targetLength, data, dataLength))
+    replyReaderTextSegments (frame, length, [&] (const juce::String& targetText, const juce::String& dataText)
     {
-        const auto targetText = KlatinText (target, targetLength);
-        const auto dataText = KlatinText (data, dataLength);
-        if (targetText.isEmpty() || dataText.isEmpty())
-            continue;
-
         if (targetText == "/CPU/File/Info/size")
         {
             size = KparseDecimal (dataText);
@@ -129,7 +141,8 @@ bool KPembraReplyReader::KreadFileInfo (const juce::uint8* frame, int length, ju
             hash = dataText;
             hashFound = true;
         }
-    }
+        return false;
+    });
 
     return sizeFound && hashFound;
 }
@@ -235,26 +248,16 @@ void KPembraReplyReader::KreadPresetInfo (const juce::uint8* frame, int length, 
 
 bool KPembraReplyReader::KreadClock (const juce::uint8* frame, int length, juce::String& clock)
 {
-    KPembraStringMessage message;
-    if (! message.KinterpretMessageBuffer (frame, length))
-        return false;
-
-    const juce::uint8* target = nullptr;
-    const juce::uint8* data = nullptr;
-    int targetLength = 0, dataLength = 0;
-    while (message.KinterpretNextSegment (target, targetLength, data, dataLength))
+    bool found = false;
+    replyReaderTextSegments (frame, length, [&] (const juce::String& targetText, const juce::String& dataText)
     {
-        const auto targetText = KlatinText (target, targetLength);
-        const auto dataText = KlatinText (data, dataLength);
-        if (targetText.isEmpty() || dataText.isEmpty())
-            continue;
-        if (targetText == "/Sys/Clock")
-        {
-            clock = dataText;
-            return true;
-        }
-    }
-    return false;
+        if (targetText != "/Sys/Clock")
+            return false;
+        clock = dataText;
+        found = true;
+        return true;
+    });
+    return found;
 }
 
 void KPembraReplyReader::KreadEnable (const juce::uint8* frame, int length, const juce::String& target, bool& enabled)
