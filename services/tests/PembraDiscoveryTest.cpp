@@ -324,7 +324,9 @@ TEST_F (PembraDiscovery, HeartBeatsNotFromAnotherDeviceOrNotForTheConsoleAreIgno
         EXPECT_TRUE (device->KgetRequests().empty()) << "ignored: no status, no information request";
         if (c.logLine != nullptr)
         {
-            EXPECT_TRUE (log().Kcontains (c.logLine)) << log().KgetText();
+            // Datagrams may be handled on more than one thread, so the refused one can still be
+            // logging after the heartbeat that followed it was reported.
+            EXPECT_TRUE (KTest::KwaitUntil ([&] { return log().Kcontains (c.logLine); })) << log().KgetText();
         }
         else
             EXPECT_TRUE (log().KgetMessages().isEmpty()) << log().KgetText();
@@ -387,7 +389,9 @@ TEST_F (PembraDiscovery, KeepAliveRepliesReportTheStatusAndOpenTheUpdateConnecti
         EXPECT_EQ (c.updateConnections, device->KgetUpdateConnectionCount());
         if (c.logLine != nullptr)
         {
-            EXPECT_TRUE (log().Kcontains (c.logLine)) << log().KgetText();
+            // Datagrams may be handled on more than one thread, so the refused one can still be
+            // logging after the heartbeat that followed it was reported.
+            EXPECT_TRUE (KTest::KwaitUntil ([&] { return log().Kcontains (c.logLine); })) << log().KgetText();
         }
         listener.Kreset();
         service().KstopTCPClients();
