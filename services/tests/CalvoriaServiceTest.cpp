@@ -47,7 +47,7 @@ namespace
     // A parameter address: name, module type, module ID, channel, aux, parameter number.
     CalvoriaSim::Address calvoriaSvcAddress (int index)
     {
-        return { 'E', 'Q', '0', '0' + (juce::uint8) (index % 10), 0, 0, 0, 0, 3, (juce::uint8) (index >> 8), (juce::uint8) index, 1, 0, 7 };
+        return { 'E', 'Q', '0', (juce::uint8) ('0' + index % 10), 0, 0, 0, 0, 3, (juce::uint8) (index >> 8), (juce::uint8) index, 1, 0, 7 };
     }
 
     CalvoriaBytes calvoriaSvcValueEntry (int index, juce::uint32 value)
@@ -264,7 +264,9 @@ TEST_F (CalvoriaServiceTest, DatagramsReachTheListenersOrGiveTheirResult)
         expected.sort (false);
         EXPECT_EQ (expected, calls);
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE (log.Kcontains (c.logged)) << log.KgetText();
+        }
     }
 
     // The last registered listener hears a heartbeat first.
@@ -380,11 +382,22 @@ TEST_F (CalvoriaServiceTest, RequestsOfOtherPartiesAreAnsweredOnceStarted)
     for (const auto c : { Case { 0x000E, 0x800E }, Case { 0x0037, 0x8037 } })
     {
         SCOPED_TRACE (c.request);
-        const auto before = device.KgetDatagrams().size();
+        // The information answer goes out on every interface, so the device may see
+        // it more than once: look for this request's answer among what came after it.
+        const auto before = (size_t) device.KgetDatagrams().size();
         EXPECT_EQ (0, deliver (calvoriaSvcCPUFrame (c.request)));
-        ASSERT_TRUE (device.KwaitForDatagrams ((int) before + 1));
-        const auto answer = device.KgetDatagrams().back();
-        EXPECT_EQ (c.answer, CalvoriaSim::KcpuCommandOf (answer));
+        CalvoriaBytes answer;
+        ASSERT_TRUE (KTest::KwaitUntil ([&]
+        {
+            const auto received = device.KgetDatagrams();
+            for (auto i = before; i < (size_t) received.size(); ++i)
+                if (CalvoriaSim::KcpuCommandOf (received[i]) == c.answer)
+                {
+                    answer = received[i];
+                    return true;
+                }
+            return false;
+        }, 2000));
         EXPECT_EQ (2, answer[4]);
         EXPECT_EQ (CalvoriaBytes ({ 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }), CalvoriaBytes (answer.begin() + 11, answer.begin() + 17));
         EXPECT_EQ (CalvoriaBytes (kCalvoriaSvcConsoleMAC.begin(), kCalvoriaSvcConsoleMAC.end()),

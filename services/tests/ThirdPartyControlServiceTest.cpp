@@ -176,7 +176,8 @@ TEST_F (ThirdPartyControlServiceTest, ASecondAnnouncementOfAConnectionIsLoggedAn
     ASSERT_TRUE (listening);
     KTest::KThirdPartyControlClient client (server->KgetPort());
     ASSERT_TRUE (waitForConnections (1));
-    ASSERT_EQ (1u, spy.KgetProcessors().size());
+    // The spy hears of the connection after the service does.
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return spy.KgetProcessors().size() == 1u; }));
 
     const auto [processor, port] = spy.KgetProcessors()[0];
     service.KtcpConnectionCreatedHandler (processor, port);
@@ -246,6 +247,7 @@ TEST_F (ThirdPartyControlServiceTest, AnUnknownConnectionsRemovalIsLogged)
     ASSERT_TRUE (listening);
     KTest::KThirdPartyControlClient client (server->KgetPort());
     ASSERT_TRUE (waitForConnections (1));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return spy.KgetProcessors().size() == 1u; }));
 
     const auto [processor, port] = spy.KgetProcessors()[0];
     const int id = processor->KgetConnectionID();
