@@ -8,13 +8,17 @@
 #include "devices/KDefaultSchematic.h"
 #include "devices/KPembraDSPDevice.h"
 #include "devices/tests/DeviceTestSupport.h"
+#include "dsp/KDSPParameterID.h"
 #include "foundation/KResources.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KConnectivityComponent.h"
+#include "model/io/KModuleConnectivityComponent.h"
+#include "model/modules/KCompilableComponent.h"
 #include "pages/KControlBaseComponent.h"
 #include "pages/KControlMiniControlComponent.h"
 #include "project/KCANControllerContainer.h"
 #include "project/KControlPanelContainer.h"
+#include "project/KExpandableControlPanelContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
 #include "tests/support/KCompileFixtures.h"
@@ -29,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // What a user gets who places a device of the compiled-in libraries: the default design or
@@ -75,6 +80,40 @@ namespace
                         count += component != nullptr ? 1 : 0;
         return count;
     }
+
+    // The fields by which a processor definition names its hardware, system and CPU pages,
+    // and the two device-resource pages the processor editor opens by name.
+    const char* const designsPanelFields[] = { "HW_PANEL_NAME", "SYS_PANEL_NAME", "CPU_PANEL_NAME" };
+    const char* const designsDeviceResourcePages[] = { "DeviceResource", "PembraDeviceResource" };
+    constexpr int designsExpandablePageID = 130021;
+    constexpr int designsAnalogInputModuleID = 3;
+    constexpr juce::uint8 designsWholeModuleChannel = 255;
+
+    juce::String designsPanelResource (const juce::String& panelName)
+    {
+        return "Kelvan_" + panelName + "_xml";
+    }
+
+    /** Duplicate policy of each parameter of each DSP module definition, by module NAME and
+        parameter ID, read from the compiled-in document. */
+    std::map<juce::String, std::map<int, juce::String>> designsParameterPolicies()
+    {
+        std::map<juce::String, std::map<int, juce::String>> policies;
+        for (const auto& module : designsDefinitionElements ("KelvanDSPComponentConf_xml"))
+            for (auto* parameter : module->getChildWithTagNameIterator ("DSP_PARAMETER"))
+                policies[module->getStringAttribute ("NAME")][parameter->getIntAttribute ("ID")]
+                    = parameter->getStringAttribute ("DUPLICATE_POLICY", "MODULE");
+        return policies;
+    }
+
+    /** How the processor editor opens a device panel: on which of the processor's components,
+        the first of which gives the page its channels. */
+    struct DesignsPanelPlacement
+    {
+        juce::String panelName;
+        const char* how;
+        juce::Array<KComponent*> components;
+    };
 
     int designsControlCount (const KBaseContainer& page)
     {
@@ -251,6 +290,159 @@ TEST_F (DefaultDesignsTest, TheThirdPlatformsDesignReadsWithItsModules)
             linkModule = linkModule || component->KgetObjectID() == 65500;
     EXPECT_TRUE (linkModule);
     expectCompiles (*device, *schematic, 1, 2);
+}
+
+// Every hardware, system and CPU page that a processor definition names is compiled in, and so
+// are the editor's two device-resource pages; the names come from the documents.
+TEST_F (DefaultDesignsTest, EveryPanelADefinitionNamesIsCompiledIn)
+{
+    std::set<juce::String> named (std::begin (designsDeviceResourcePages), std::end (designsDeviceResourcePages));
+    int fields = 0;
+    for (const auto* document : designsDeviceDocuments)
+        for (const auto& element : designsDefinitionElements (document))
+            for (const auto* field : designsPanelFields)
+                if (const auto name = element->getStringAttribute (field); name.isNotEmpty())
+                {
+                    ++fields;
+                    named.insert (name);
+                }
+
+    EXPECT_GT (fields, 3 * 150);
+    for (const auto& name : named)
+        EXPECT_TRUE (KUtility::KhasNamedResource (designsPanelResource (name))) << name;
+}
+
+// Each processor's pages, opened as the editor opens them on its default design, load as
+// expandable pages whose every control is bound to the system component whose parameter it
+// shows: a parameter set per channel once on each channel of the opening module, any other
+// once for the whole module.
+TEST_F (DefaultDesignsTest, EachProcessorsPanelsBindToItsSystemComponentsOnEveryChannel)
+{
+    const auto policies = designsParameterPolicies();
+    std::map<juce::String, int> placedPanels;
+    int processors = 0, multiChannelPages = 0;
+    for (const auto* document : designsDeviceDocuments)
+        for (const auto& element : designsDefinitionElements (document))
+        {
+            const auto hardwarePanel = element->getStringAttribute ("HW_PANEL_NAME");
+            if (hardwarePanel.isEmpty() || element->getStringAttribute ("CHILD").isEmpty())
+                continue;
+
+            SCOPED_TRACE (element->getStringAttribute ("NAME").toStdString());
+            ++processors;
+            std::unique_ptr<KBaseObject> object;
+            if (element->getStringAttribute ("COMPILE_TYPE") == "CALVORIA_DSP")
+                object.reset (KBaseObject::KcreateObject (element->getIntAttribute ("ID"), project.get(), nullptr));
+            else
+                object = makePembraProcessor (*element);
+            auto* device = dynamic_cast<KBaseDevice*> (object.get());
+            ASSERT_NE (nullptr, device);
+            auto* schematic = dynamic_cast<KSchematicContainer*> (device->KcreateDefaultChild());
+            ASSERT_NE (nullptr, schematic);
+
+            auto* hardware = schematic->KgetHardwareComponent();
+            auto* system = schematic->KgetSystemComponent();
+            auto* cpu = schematic->KgetCPUComponent();
+            ASSERT_TRUE (hardware != nullptr && system != nullptr && cpu != nullptr);
+            KComponent* analogInputs = nullptr;
+            for (int i = 0; i < schematic->KgetNumChildren() && analogInputs == nullptr; ++i)
+                if (auto* module = dynamic_cast<KComponent*> (schematic->KgetChild (i));
+                    module != nullptr && module->KgetObjectID() == designsAnalogInputModuleID)
+                    analogInputs = module;
+
+            // The microphone and line page of the analog inputs takes the hardware panel's
+            // name (a design without analog input module has none); the system and CPU pages
+            // are pages of the system and CPU components, the named one first; the
+            // device-resource page opens on the hardware and the second core's system
+            // component.
+            std::vector<DesignsPanelPlacement> placements;
+            if (analogInputs != nullptr)
+                placements.push_back ({ hardwarePanel, "mic/line", { analogInputs, system, hardware } });
+            placements.push_back ({ element->getStringAttribute ("SYS_PANEL_NAME"), "system", { system, cpu } });
+            placements.push_back ({ element->getStringAttribute ("CPU_PANEL_NAME"), "CPU", { cpu, system } });
+            for (const auto* resourcePage : designsDeviceResourcePages)
+                if (hardwarePanel == resourcePage || element->getStringAttribute ("CPU_PANEL_NAME") == resourcePage)
+                {
+                    juce::Array<KComponent*> components { hardware };
+                    if (auto* secondSystem = schematic->KgetSecondSystemComponent())
+                        components.add (secondSystem);
+                    placements.push_back ({ resourcePage, "device resource", components });
+                }
+
+            for (const auto& placement : placements)
+            {
+                SCOPED_TRACE ((juce::String (placement.how) + " " + placement.panelName).toStdString());
+                // The first component's input and output counts size the page; an element of a
+                // page without channels stays as drawn, on the first channel.
+                auto* first = dynamic_cast<KModuleConnectivityComponent*> (placement.components.getFirst());
+                ASSERT_NE (nullptr, first);
+                const int inputs = first->KgetNumInputs(), outputs = first->KgetNumOutputs();
+                const int channels = juce::jmax (1, outputs != 0 ? outputs : inputs);
+
+                // The page binds its controls to the DSP modules among the components; the
+                // others it names by their definition.
+                juce::Array<KCompilableComponent*> modules;
+                std::map<juce::String, KCompilableComponent*> byName;
+                for (auto* component : placement.components)
+                {
+                    ASSERT_NE (nullptr, component->KgetDefinition());
+                    auto* module = dynamic_cast<KCompilableComponent*> (component);
+                    if (module != nullptr)
+                        modules.add (module);
+                    byName[component->KgetDefinition()->KgetName()] = module;
+                }
+
+                auto page = KObjectFactory::KcreateObjectAs<KExpandableControlPanelContainer> (designsExpandablePageID, nullptr, nullptr);
+                ASSERT_NE (nullptr, page);
+                ASSERT_TRUE (page->KloadContainerXMLFromResource (designsPanelResource (placement.panelName)));
+                ASSERT_TRUE (page->KexpandMultiChannelControlElements (inputs, outputs, 0, 0, nullptr, nullptr, -1, -1, modules));
+                ++placedPanels[placement.panelName];
+                multiChannelPages += channels > 1 ? 1 : 0;
+
+                std::map<std::pair<juce::String, int>, std::set<int>> shown;
+                EXPECT_GT (designsControlCount (*page), 0);
+                for (int i = 0; i < page->KgetNumChildren(); ++i)
+                {
+                    auto* control = dynamic_cast<KControlBaseComponent*> (page->KgetChild (i));
+                    if (control == nullptr)
+                        continue;
+                    const auto* parameter = control->KgetFirstDSPParameterID();
+                    if (parameter == nullptr)
+                    {
+                        EXPECT_TRUE (control->KisNonControllable()); // a figure the page only shows
+                        continue;
+                    }
+                    const auto& moduleName = parameter->KgetModuleDefinitionName();
+                    const auto named = byName.find (moduleName);
+                    ASSERT_NE (byName.end(), named) << moduleName << " is not among the components the page opens on";
+                    EXPECT_EQ (named->second, control->KgetAttachedModule()) << moduleName;
+                    shown[{ moduleName, (int) parameter->KgetParameterNumber() }].insert ((int) parameter->KgetChannel());
+                }
+
+                for (const auto& [key, shownChannels] : shown)
+                {
+                    SCOPED_TRACE ((key.first + " parameter " + juce::String (key.second)).toStdString());
+                    const auto module = policies.find (key.first);
+                    ASSERT_NE (policies.end(), module);
+                    const auto policy = module->second.find (key.second);
+                    ASSERT_NE (module->second.end(), policy);
+                    std::set<int> expected;
+                    if (policy->second == "CHANNEL")
+                        for (int c = 0; c < channels; ++c)
+                            expected.insert (c);
+                    else
+                        expected.insert (designsWholeModuleChannel);
+                    EXPECT_EQ (expected, shownChannels);
+                }
+            }
+        }
+
+    EXPECT_GT (processors, 150);
+    EXPECT_GT (multiChannelPages, 150);
+    for (const auto* resourcePage : designsDeviceResourcePages)
+        EXPECT_GT (placedPanels[resourcePage], 0) << resourcePage;
+    EXPECT_GE (placedPanels.size(), 13u);
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetMessages().joinIntoString ("\n");
 }
 
 // Placing a panel of each kind gives its template page with the template's controls.

@@ -6,8 +6,9 @@ usage: python3 tools/designgen/generate.py [--check]
 
 Writes resources/embedded/<folder>/<file> for every document a family makes. With --check
 nothing is written; the exit code is 1 when a written file would change, or when a CHILD of a
-device definition names a document (or a module definition with parameters its page) that
-neither this generator nor a hand-written file provides. A family of further models adds its module to families/ and its tables there.
+device definition names a document (or a module definition with parameters its page, or a
+panel-name field of a device definition its panel) that neither this generator nor a
+hand-written file provides. A family of further models adds its module to families/ and its tables there.
 """
 
 import os
@@ -16,7 +17,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from families import FAMILIES, module_pages  # noqa: E402
+from families import FAMILIES, device_panels, module_pages  # noqa: E402
 from library import Library  # noqa: E402
 from xmlform import GenerationError  # noqa: E402
 
@@ -67,7 +68,7 @@ def main(argv):
             with open(path, "wb") as out:
                 out.write(data)
 
-    named = library.child_names() + module_pages.named_pages(library)
+    named = library.child_names() + module_pages.named_pages(library) + device_panels.panel_names(library)
     missing = [n for n in named if n not in names and not _present(n)]
     for name in missing:
         print("designgen: a definition names %s, which no document provides" % name, file=sys.stderr)

@@ -10,6 +10,8 @@ import xml.etree.ElementTree as ET
 from xmlform import GenerationError
 
 DEFINITION_FOLDER = os.path.join("resources", "embedded", "definitions")
+# The attributes by which a processor definition names its hardware, system and CPU pages.
+PANEL_FIELDS = ("HW_PANEL_NAME", "SYS_PANEL_NAME", "CPU_PANEL_NAME")
 DEVICE_DOCUMENTS = ("KelvanCalvoriaDeviceComponentConf.xml", "KelvanPembraDeviceComponentConf.xml",
                     "Kelvan3rdPartyDeviceConf.xml")
 
@@ -72,10 +74,12 @@ class Library:
 
     def __init__(self, root):
         self.models = []
+        self.panels = []
         for document in DEVICE_DOCUMENTS:
             for element in _definitions(root, document):
                 if element.get("CHILD"):
                     self.models.append(Model(element, document))
+                self.panels += [element.get(f) for f in PANEL_FIELDS if element.get(f)]
         self.processors = {p.name: p for p in map(Processor, _definitions(root, "KelvanDeviceProcessorConf.xml"))}
         self.boards = {b.id: b for b in map(Board, _definitions(root, "KelvanIOBoardConf.xml"))}
         self.boards_by_name = {b.name: b for b in self.boards.values()}
@@ -87,6 +91,16 @@ class Library:
 
     def child_names(self):
         return sorted({m.child for m in self.models})
+
+    def panel_names(self):
+        """Every page name the panel-name fields of the device definitions give."""
+        return sorted(set(self.panels))
+
+    def module_named(self, name):
+        for element in self.modules.values():
+            if element.get("NAME") == name:
+                return element
+        raise GenerationError("no DSP module is named " + name)
 
     def all_modules(self):
         """Every DSP and AW module definition, each with whether it is an AW module."""

@@ -1,6 +1,6 @@
 """The tables of the generated documents, one module per kind: processor designs, page
-templates and module pages. A family module offers documents(library): a list of (folder, file name, text)."""
+templates, module pages and device panels. A family module offers documents(library): a list of (folder, file name, text)."""
 
-from . import module_pages, pages, processors
+from . import device_panels, module_pages, pages, processors
 
-FAMILIES = (processors, pages, module_pages)
+FAMILIES = (processors, pages, module_pages, device_panels)

@@ -82,12 +82,14 @@ class Module:
         self.multi_band = element.get("IS_MULTI_FREQUENCY") == "TRUE"
 
 
-class _Page:
-    def __init__(self, module):
-        self.module = module
+class ExpandablePage:
+    """The items of an expandable page, numbered in the order they are placed, written from
+    the top down (y is the next free row) and as wide as they reach."""
+
+    def __init__(self, min_width):
         self.items = []
         self.y = GAP
-        self.right = MIN_WIDTH - GAP
+        self.right = min_width - GAP
 
     def item(self, object_id, x, y, width, height, name, extra, binding=""):
         number = len(self.items) + 1
@@ -98,6 +100,24 @@ class _Page:
 
     def label(self, x, y, width, name, text, extra=()):
         self.item(LABEL, x, y, width, ROW_HEIGHT, name, [("LABEL_TEXT", text)] + list(extra))
+
+    def heading(self, text):
+        self.label(CAPTION_X, self.y, WIDE + CAPTION_WIDTH + GAP, "Heading", text)
+        self.y += ROW_PITCH
+
+    def envelope(self, title, min_height):
+        """The page element holding the items, sized to them."""
+        width, height = self.right + GAP, max(min_height, self.y + GAP)
+        pairs = [("DEF_ID", PAGE_ID), ("DEF_NAME", PAGE_DEFINITION), ("COMP_ID", 0), ("NAME", title),
+                 ("X", 0), ("Y", 0), ("WIDTH", width), ("HEIGHT", height)] + list(COLOURS)
+        pairs += [("CONTAINER_WIDTH", width), ("CONTAINER_HEIGHT", height)]
+        return "\n<EXPANABLE_PANEL" + attributes(pairs) + ">" + "".join(self.items) + "\n</EXPANABLE_PANEL>"
+
+
+class _Page(ExpandablePage):
+    def __init__(self, module):
+        super().__init__(MIN_WIDTH)
+        self.module = module
 
     def binding(self, parameter, channel):
         if parameter.aw:
@@ -125,10 +145,6 @@ class _Page:
             extra.append(("USE_AUX", "TRUE"))
         extra += repeat(width) if repeat else []
         self.item(kind, x, y, width, height, parameter.name, extra, self.binding(parameter, channel))
-
-    def heading(self, text):
-        self.label(CAPTION_X, self.y, WIDE + CAPTION_WIDTH + GAP, "Heading", text)
-        self.y += ROW_PITCH
 
     def module_rows(self, parameters):
         for parameter in parameters:
@@ -185,11 +201,7 @@ class _Page:
         if by_section[CROSSPOINT]:
             self.crosspoints(by_section[CROSSPOINT])
 
-        width, height = self.right + GAP, max(MIN_HEIGHT, self.y + GAP)
-        pairs = [("DEF_ID", PAGE_ID), ("DEF_NAME", PAGE_DEFINITION), ("COMP_ID", 0), ("NAME", self.module.title),
-                 ("X", 0), ("Y", 0), ("WIDTH", width), ("HEIGHT", height)] + list(COLOURS)
-        pairs += [("CONTAINER_WIDTH", width), ("CONTAINER_HEIGHT", height)]
-        return "\n<EXPANABLE_PANEL" + attributes(pairs) + ">" + "".join(self.items) + "\n</EXPANABLE_PANEL>"
+        return self.envelope(self.module.title, MIN_HEIGHT)
 
 
 def file_name(module_name):

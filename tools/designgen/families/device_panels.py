@@ -1,0 +1,223 @@
+"""Device panels: the hardware, system and CPU pages that the processor definitions name in
+their panel-name fields (HW_PANEL_NAME, SYS_PANEL_NAME, CPU_PANEL_NAME), each written to
+"panels/Kelvan_<name>.xml" (compiled in as "Kelvan_<name>_xml"). The processor editor loads
+them into an expandable page bound to the processor's system components, as it does the
+module pages; the two device-resource pages ("DeviceResource", "PembraDeviceResource") are
+among them.
+
+What each page shows comes from the module definitions of the system components, by
+parameter name, so a renamed parameter stops the generator instead of leaving a dead control:
+- a hardware panel ("<family>_<n>HW", "<family>_<n>DHW", "<family>_HW") is the microphone and
+  line preamplifier page of the analog inputs, bound to the hardware component: one column per
+  input across the page, drawn for the n channels of its name; a panel without a number serves
+  the large models and lists the inputs down the page. A "D" panel (models with network audio)
+  adds the clock source of the system component.
+- "PembraDeviceResource" is the same page for the first family's hardware component;
+- "DeviceResource" is the device-resource page: a system-load meter;
+- a system panel shows the system component's settings, grouped;
+- "SystemPresetPanel" shows the presets of the first family's CPU component;
+- a CPU panel shows the presets and settings of the CPU component.
+The system and CPU components have no channels a page could repeat by, so their pages hold
+the settings of the whole component only.
+The controls are those of the module pages (module_pages.Parameter picks the kind).
+"""
+
+import re
+
+from xmlform import GenerationError, attributes, document
+from families.module_pages import (CAPTION_WIDTH, CAPTION_X, GAP, LAMP, METER, NARROW, ROW_HEIGHT, ROW_PITCH, SLIDER,
+                                   WIDE, ExpandablePage, Parameter)
+
+FOLDER = "panels"
+# Property panels are control-panel documents.
+PANEL_XML_TYPE = 3
+CONTROL_X = CAPTION_X + CAPTION_WIDTH + GAP
+MIN_WIDTH, MIN_HEIGHT = 400, 150
+
+# The system components' module definitions.
+CALVORIA_HARDWARE, PEMBRA_HARDWARE, SYSTEM, CALVORIA_CPU, PEMBRA_CPU = (
+    "CALANLG0", "PEMANLG0", "SYSTEM_0", "CPU____0", "PEMCPU_0")
+
+PREAMP = ("Input Type", "Input Sensitivity", "Preamplifier Gain", "Phantom Power", "Input Level", "Input Clip")
+PRESETS = ("Preset Recall", "Last Recalled Preset", "Preset Recall Fade Time", "Power-on Preset")
+
+# A section is (heading, module NAME, parameter names, repeated per channel).
+SYSTEM_SECTIONS = (
+    ("Power", SYSTEM, ("Standby", "Power-on Preset", "Power-on Delay"), False),
+    ("Front Panel", SYSTEM, ("Front Panel Lock", "Display Brightness"), False),
+    ("Clock", SYSTEM, ("Clock Source",), False),
+    ("Status", SYSTEM, ("System Mute", "Temperature", "Fan Mode"), False),
+)
+CPU_SECTIONS = (
+    ("Presets", CALVORIA_CPU, PRESETS, False),
+    ("Device", CALVORIA_CPU, ("Scheduler", "Front Panel Lock"), False),
+)
+PRESET_SECTIONS = (
+    ("Presets", PEMBRA_CPU, PRESETS, False),
+    ("Schedule", PEMBRA_CPU, ("Scheduler",), False),
+)
+
+# Named pages: name -> (title, sections, channels drawn for, channels down the page).
+FIXED_PANELS = {
+    "PembraDeviceResource": ("Device Resource", (("Analog Inputs", PEMBRA_HARDWARE, PREAMP, True),), 8, False),
+    "Calvoria_SYS": ("System", SYSTEM_SECTIONS, 0, False),
+    "Calvoria_CPU": ("Processor", CPU_SECTIONS, 0, False),
+    "SystemPresetPanel": ("System Presets", PRESET_SECTIONS, 0, False),
+}
+DEVICE_RESOURCE = "DeviceResource"
+# The hardware panels of the second family, by the channels they are drawn for.
+HARDWARE_PANEL = re.compile(r"^Calvoria_(\d*)(D?)HW$")
+# Cell widths by the channels a page is drawn for: more channels, narrower cells.
+CELL_WIDTHS = ((8, 60), (12, 50), (16, 40))
+# Columns of a page that lists the channels down: wide enough for a parameter's caption.
+DOWN_CELL = 120
+
+
+def panel_names(library):
+    """Every panel name the device definitions give, by the file it is written to."""
+    return sorted({file_name(n) for n in library.panel_names()})
+
+
+def file_name(panel_name):
+    return "Kelvan_%s.xml" % panel_name
+
+
+class _Panel(ExpandablePage):
+    def __init__(self, library, title, cell, down):
+        super().__init__(MIN_WIDTH)
+        self.library = library
+        self.title = title
+        self.cell = cell
+        self.down = down
+
+    def parameter(self, module_name, name):
+        module = self.library.module_named(module_name)
+        for element in module.findall("DSP_PARAMETER"):
+            if element.get("NAME") == name:
+                return Parameter(element, False)
+        raise GenerationError("the %s module has no parameter %s" % (module_name, name))
+
+    def control(self, module_name, parameter, x, y, width, repeat):
+        kind = parameter.kind(repeat is not None)
+        height = ROW_HEIGHT
+        if kind == LAMP:
+            width = height = ROW_HEIGHT
+        extra = [("NON_CONTROLLABLE", "TRUE")] if parameter.meter else []
+        extra += repeat(width) if repeat else []
+        pairs = [("CH", 0), ("MOD_DEF_NAME", module_name), ("MOD_TYPE", parameter.module_type),
+                 ("CHNL_ID", 0 if repeat else 255), ("AUX_ID", 0), ("PARAM_ID", parameter.id)]
+        self.item(kind, x, y, width, height, parameter.name, extra, "\n<DSP_CONTROL" + attributes(pairs) + "/>")
+
+    def settings(self, module_name, names):
+        for name in names:
+            parameter = self.parameter(module_name, name)
+            if parameter.section != "module":
+                raise GenerationError("%s of %s is set per channel, not once" % (name, module_name))
+            self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", name)
+            width = WIDE if parameter.kind(False) in (SLIDER, METER) else NARROW
+            self.control(module_name, parameter, CONTROL_X, self.y, width, None)
+            self.y += ROW_PITCH
+
+    def channels_across(self, module_name, names):
+        """A row of channel marks, then one row per parameter repeated to the right."""
+        def across(width):
+            return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", self.cell + GAP - width)]
+
+        self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", "Channel")
+        self.label(CONTROL_X, self.y, self.cell, "Channel", "#o", across(self.cell))
+        self.y += ROW_PITCH
+        for name in names:
+            parameter = self.channel_parameter(module_name, name)
+            self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", name)
+            self.control(module_name, parameter, CONTROL_X, self.y, self.cell, across)
+            self.y += ROW_PITCH
+
+    def channels_down(self, module_name, names):
+        """A row of captions, then one column per parameter repeated downwards."""
+        def down(width):
+            return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"), ("MULTI_Y_OFFSET", ROW_PITCH - ROW_HEIGHT)]
+
+        pitch = self.cell + GAP
+        start = CAPTION_X + pitch
+        self.label(CAPTION_X, self.y, self.cell, "Caption", "Channel")
+        for index, name in enumerate(names):
+            self.label(start + index * pitch, self.y, self.cell, "Caption", name)
+        self.y += ROW_PITCH
+        self.label(CAPTION_X, self.y, self.cell, "Channel", "#o", down(self.cell))
+        for index, name in enumerate(names):
+            self.control(module_name, self.channel_parameter(module_name, name), start + index * pitch, self.y,
+                         self.cell, down)
+        self.y += ROW_PITCH
+
+    def channel_parameter(self, module_name, name):
+        parameter = self.parameter(module_name, name)
+        if parameter.section != "channel":
+            raise GenerationError("%s of %s is not set per channel" % (name, module_name))
+        return parameter
+
+    def system_load(self):
+        # The figure comes from the processor's own report, not from a module parameter.
+        self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", "System Load")
+        self.item(METER, CONTROL_X, self.y, WIDE, ROW_HEIGHT, "System Load", [("NON_CONTROLLABLE", "TRUE")])
+        self.y += ROW_PITCH
+
+    def section(self, heading, module_name, names, repeated):
+        self.heading(heading)
+        if not repeated:
+            self.settings(module_name, names)
+        elif self.down:
+            self.channels_down(module_name, names)
+        else:
+            self.channels_across(module_name, names)
+
+    def text(self):
+        return self.envelope(self.title, MIN_HEIGHT)
+
+
+def _cell_width(channels):
+    for most, width in CELL_WIDTHS:
+        if channels <= most:
+            return width
+    raise GenerationError("no cell width is set for %d channels" % channels)
+
+
+def _page(library, name):
+    """(comment, page text) of a panel name this family writes, or None."""
+    if name == DEVICE_RESOURCE:
+        panel = _Panel(library, "Device Resource", WIDE, False)
+        panel.heading("Device Resource")
+        panel.system_load()
+        return "The device-resource page: the system load of the processor", panel.text()
+
+    match = HARDWARE_PANEL.match(name)
+    if match:
+        channels, network = match.group(1), match.group(2) == "D"
+        down = channels == ""
+        panel = _Panel(library, "Mic/Line Inputs", DOWN_CELL if down else _cell_width(int(channels)), down)
+        panel.section("Analog Inputs", CALVORIA_HARDWARE, PREAMP, True)
+        if network:
+            panel.section("Network Clock", SYSTEM, ("Clock Source",), False)
+        drawn = "inputs listed down the page" if down else "drawn for %s channels" % channels
+        return "The hardware page of the analog inputs, %s" % drawn, panel.text()
+
+    if name in FIXED_PANELS:
+        title, sections, channels, down = FIXED_PANELS[name]
+        panel = _Panel(library, title, _cell_width(channels) if channels else 60, down)
+        for heading, module_name, parameter_names, repeated in sections:
+            if module_name == PEMBRA_HARDWARE:
+                # The first family switches phantom power on its CPU component.
+                parameter_names = tuple(p for p in parameter_names if p != "Phantom Power")
+            panel.section(heading, module_name, parameter_names, repeated)
+        return "The %s page of a processor, bound to its system components" % title.lower(), panel.text()
+    return None
+
+
+def documents(library):
+    made = []
+    for name in sorted(set(library.panel_names())):
+        page = _page(library, name)
+        if page is None:
+            continue  # the generator's check names the panel no document provides
+        comment, text = page
+        made.append((FOLDER, file_name(name), document(PANEL_XML_TYPE, comment, text)))
+    return made
