@@ -17,7 +17,7 @@ without parameters has no page.
 from xmlform import COLOURS, GenerationError, attributes, document
 
 FOLDER = "panels"
-PAGE_XML_TYPE = 6
+PAGE_XML_TYPE = 3
 PAGE_ID, PAGE_DEFINITION = 130021, "PEMBRA_EXPANABLE_PANEL"
 
 SLIDER, METER, TOGGLE, LAMP, VALUE_DIAL, OPTION_DIAL, LABEL = 112002, 112004, 112005, 112006, 112009, 112011, 112100
