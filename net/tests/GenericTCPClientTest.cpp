@@ -161,6 +161,8 @@ TEST_F (GenericTCPClientTest, ARequestGetsTheNextMessageByItsFrameType)
 TEST_F (GenericTCPClientTest, AFrameTypeWithoutARuleNeverGivesAMessage)
 {
     KTest::KLogCapture capture;
+    // A long reply wait tells "at once" from "after the wait" however slow the machine is.
+    context.settings.genericReplyWaitMs = 5000;
     const auto description = genericDescription (3, "02", "03");
     KTest::KTcpTestServer server (kRequestEnd, [] (Connection& connection, const std::string&) { connection.Ksend ("\x02" "A\x03"); });
     auto client = KstartClient();
@@ -170,7 +172,7 @@ TEST_F (GenericTCPClientTest, AFrameTypeWithoutARuleNeverGivesAMessage)
     Krequest (*client, server.KgetPort(), description.get(), result);
 
     EXPECT_EQ (-1, result);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, 1000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, (double) context.settings.genericReplyWaitMs);
     EXPECT_TRUE (server.KwaitForRequests (1));
     EXPECT_TRUE (capture.Kcontains ("KTCPGenericClientConnection->KsendMessageAndGetReply: Timeout on Read. Abort Read!"));
 
@@ -198,13 +200,14 @@ TEST_F (GenericTCPClientTest, TheReaderHandsOnEveryMessageWholeHoweverItArrives)
         const char* stopBytes;
         std::vector<std::string> pieces; // sent with a pause between them
         std::vector<std::string> messages;
+        size_t wholeInFirst; // messages the first piece completes
     };
 
     const Case cases[] = {
-        { "two stop bytes end a message after the second", 2, "", "0d 0a", { "AB\r\nC\r\n" }, { "AB\r\n", "C\r\n" } },
-        { "a stop sequence split by a pause", 2, "", "0d 0a", { "AB\r", "\nC\r\n" }, { "AB\r\n", "C\r\n" } },
-        { "bytes before the start are dropped", 1, "02", "03", { "\x03junk\x02" "A", "B\x03" }, { "\x02" "AB\x03" } },
-        { "every read of a whole packet", 4, "", "", { "one", "two" }, { "one", "two" } },
+        { "two stop bytes end a message after the second", 2, "", "0d 0a", { "AB\r\nC\r\n" }, { "AB\r\n", "C\r\n" }, 2 },
+        { "a stop sequence split by a pause", 2, "", "0d 0a", { "AB\r", "\nC\r\n" }, { "AB\r\n", "C\r\n" }, 0 },
+        { "bytes before the start are dropped", 1, "02", "03", { "\x03junk\x02" "A", "B\x03" }, { "\x02" "AB\x03" }, 0 },
+        { "every read of a whole packet", 4, "", "", { "one", "two" }, { "one", "two" }, 1 },
     };
 
     for (const auto& c : cases)
@@ -216,8 +219,13 @@ TEST_F (GenericTCPClientTest, TheReaderHandsOnEveryMessageWholeHoweverItArrives)
         {
             for (size_t i = 0; i < c.pieces.size(); ++i)
             {
+                // A loaded reader may come late to the first piece: what it completes is
+                // heard before the pause, so that each piece is a read of its own.
                 if (i > 0)
+                {
+                    KTest::KwaitUntil ([&] { return listener.KgetMessages().size() >= c.wholeInFirst; });
                     juce::Thread::sleep (80);
+                }
                 connection.Ksend (c.pieces[i]);
             }
         });

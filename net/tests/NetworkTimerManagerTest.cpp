@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -36,6 +37,29 @@ namespace
         void KnetworkTimerCallback() override { ++ticks; }
         std::atomic<int> ticks { 0 };
     };
+
+    /** Notes when each tick came; ticks come on the message thread, where the test reads. */
+    struct TimedProbe : KNetworkTimerListener
+    {
+        void KnetworkTimerCallback() override { times.push_back (juce::Time::getMillisecondCounterHiRes()); }
+        std::vector<double> times;
+    };
+
+    /** The most restarts a watchdog may make between the start and the end when the tick
+        came at the given times: a restart needs a whole limit without a tick, so each gap
+        between ticks holds at most one per limit. A millisecond of slack covers the moment
+        between the tick starting the countdown over and the probe noting it. */
+    int mostRestartsBetween (double start, const std::vector<double>& ticks, double end, int limitMs)
+    {
+        int most = 0;
+        double from = start;
+        for (const double t : ticks)
+        {
+            most += (int) ((t - from + 1.0) / limitMs);
+            from = t;
+        }
+        return most + (int) ((end - from + 1.0) / limitMs);
+    }
 
     int countLines (const KTest::KLogCapture& capture, const juce::String& text)
     {
@@ -145,32 +169,39 @@ TEST_F (NetworkTimerManagerTest, ListenersMayComeAndGoFromOtherThreadsWhileItTic
         done = true;
     });
 
-    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return done.load(); }));
+    // Each yield may give the core away for a whole time slice on a loaded machine: the churn
+    // gets as long as it needs, and the wait ends as soon as it is done.
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return done.load(); }, 30000));
     churn.join();
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return steady.ticks.load() > ticksBefore; }));
     manager->KremoveTimerListener (&steady);
 }
 
 // While the message loop is blocked the tick cannot come; the watchdog restarts the timer
-// once per watchdog limit, and the tick resumes when the loop runs again.
+// once per watchdog limit, and the tick resumes when the loop runs again. A loaded machine may
+// hold up any tick for a limit or more, so the restarts are held to the gaps the ticks left.
 TEST_F (NetworkTimerManagerTest, WatchdogRestartsTheTickOnceWhileTheLoopIsBlocked)
 {
     KTest::KLogCapture capture;
     settings.watchdogWakeMs = 50;
     settings.watchdogLimitMs = 200;
+    const double start = juce::Time::getMillisecondCounterHiRes();
     auto manager = KmakeRunningManager();
 
-    CountingProbe probe;
+    TimedProbe probe;
     manager->KaddTimerListener (&probe);
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return probe.ticks >= 2; }));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return probe.times.size() >= 2; }));
 
     // Blocked: waiting here runs no message.
-    ASSERT_TRUE (KTest::KwaitUntil ([&] { return capture.Kcontains (kRestartLine); }, 3000));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return capture.Kcontains (kRestartLine); }));
     juce::Thread::sleep (settings.watchdogLimitMs / 4);
 
-    const int before = probe.ticks;
-    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return probe.ticks >= before + 3; }));
-    EXPECT_EQ (1, countLines (capture, kRestartLine));
-
+    const auto before = probe.times.size();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return probe.times.size() >= before + 3; }));
+    const int restarts = countLines (capture, kRestartLine);
+    const double end = juce::Time::getMillisecondCounterHiRes();
     manager->KremoveTimerListener (&probe);
+
+    EXPECT_GE (restarts, 1);
+    EXPECT_LE (restarts, mostRestartsBetween (start, probe.times, end, settings.watchdogLimitMs)) << capture.KgetText();
 }

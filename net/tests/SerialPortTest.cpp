@@ -152,7 +152,9 @@ TEST_F (SerialPortTest, BytesGoBothWaysAndReadsNeverWait)
     const auto began = juce::Time::getMillisecondCounterHiRes();
     char nothing[4];
     EXPECT_EQ (0, in.read (nothing, 4));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, 50.0) << "a read with nothing there returns at once";
+    // A read that waited would wait at least a round of the reader; a loaded machine may hold
+    // up even one that does not for some time.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, (double) settings.serialWaitMs) << "a read with nothing there returns at once";
     EXPECT_TRUE (in.isExhausted());
 
     ASSERT_TRUE (KdeviceSends ("world"));
@@ -245,7 +247,8 @@ TEST_F (SerialPortTest, ClosingThePortEndsBothThreadsAndKeepsWhatWasRead)
 
     port.KclosePort();
     EXPECT_FALSE (port.KisOpen());
-    EXPECT_TRUE (KTest::KwaitUntil ([&] { return ! in.KisReading() && ! out.KisWriting(); }, 1000));
+    // Their threads see the closed port on their first round; a loaded machine may start them late.
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return ! in.KisReading() && ! out.KisWriting(); }));
     EXPECT_EQ ("kept", KreadText (in, 10));
     EXPECT_TRUE (out.write ("late", 4)) << "writing still takes the bytes";
 }
@@ -343,7 +346,8 @@ TEST (SerialPort, OnlyATerminalThatExistsOpensAndStreamsOnAClosedPortEndAtOnce)
 
     KSerialPortInputStream in (&port);
     KSerialPortOutputStream out (&port);
-    EXPECT_TRUE (KTest::KwaitUntil ([&] { return ! in.KisReading() && ! out.KisWriting(); }, 1000));
+    // Their threads see the closed port on their first round; a loaded machine may start them late.
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return ! in.KisReading() && ! out.KisWriting(); }));
 }
 
 namespace

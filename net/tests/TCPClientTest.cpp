@@ -131,7 +131,9 @@ TEST_F (TCPClientTest, AShortReplyReturnsItsCountAndClosesTheConnectionWhenTheBu
     {
         SCOPED_TRACE (c.label);
         KTest::KLogCapture capture;
-        context.settings.replyBudgetMs = 300;
+        // Silence is waited for to the end of the budget; a close must end the wait at once,
+        // which a long budget shows however slow the machine is.
+        context.settings.replyBudgetMs = c.peerCloses ? 5000 : 300;
 
         KTest::KTcpTestServer server (kBinaryRequestEnd, [&] (KTest::KTcpTestServer::Connection& connection, const std::string&)
         {
@@ -150,7 +152,7 @@ TEST_F (TCPClientTest, AShortReplyReturnsItsCountAndClosesTheConnectionWhenTheBu
 
         if (c.peerCloses)
         {
-            EXPECT_LT (elapsed, 300) << "a closed connection is not waited for";
+            EXPECT_LT (elapsed, context.settings.replyBudgetMs) << "a closed connection is not waited for";
         }
         else
         {
@@ -300,9 +302,18 @@ TEST_F (TCPClientTest, StopWaitsForAConnectionInUseAndThenEveryGetFails)
     std::atomic<bool> stopped { false };
     std::thread stopper ([&] { client.KstopClient(); stopped = true; });
 
+    // A loaded machine may start the stop late: until then a connection asked for is given
+    // back at once, so that it holds nothing up.
+    EXPECT_TRUE (KTest::KwaitUntil ([&]
+    {
+        auto* connection = client.kgetConnection ("127.0.0.1", server.KgetPort(), true);
+        if (connection == nullptr)
+            return true;
+        client.kreturnConnection (connection);
+        return false;
+    })) << "the stop takes no new users";
     juce::Thread::sleep (100);
     EXPECT_FALSE (stopped) << "the stop waits while the connection is held";
-    EXPECT_EQ (nullptr, client.kgetConnection ("127.0.0.1", server.KgetPort(), true)) << "but takes no new users";
 
     client.kreturnConnection (held);
     stopper.join();

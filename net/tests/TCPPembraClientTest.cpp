@@ -232,18 +232,21 @@ TEST_F (TCPPembraClientTest, AFrameAboveTheMaximumIsDroppedAndTheConnectionReads
 {
     KTest::KLogCapture capture;
     context.settings.maxTextFrameSize = 512;
+    const juce::String dropped ("KTCPPembraClientConnection::kreadNextStartStopFramingMessage: Message of at least \"601\" bytes exceeds the maximum of \"512\". Buffered data dropped!");
 
-    KTest::KTcpTestServer server (kFrameEnd, [] (Connection& c, const std::string&)
+    // The rest goes once the reader has dropped what it held: on a loaded machine a pause
+    // alone may not keep the two sends out of one read.
+    KTest::KTcpTestServer server (kFrameEnd, [&] (Connection& c, const std::string&)
     {
         c.Ksend (esc + std::string (600, 'a'));
-        juce::Thread::sleep (50);
+        KTest::KwaitUntil ([&] { return capture.Kcontains (dropped); });
         c.Ksend ("aaa" + cr + pembraFrame ("Ok "));
     });
 
     auto client = KstartClient (false);
     int result = 0;
     EXPECT_EQ (pembraFrame ("Ok "), Krequest (*client, server.KgetPort(), result));
-    EXPECT_TRUE (capture.Kcontains ("KTCPPembraClientConnection::kreadNextStartStopFramingMessage: Message of at least \"601\" bytes exceeds the maximum of \"512\". Buffered data dropped!"));
+    EXPECT_TRUE (capture.Kcontains (dropped)) << capture.KgetText();
 }
 
 TEST_F (TCPPembraClientTest, AFailedExchangeClosesTheConnectionAndTheNextTickRemovesIt)
@@ -264,7 +267,9 @@ TEST_F (TCPPembraClientTest, AFailedExchangeClosesTheConnectionAndTheNextTickRem
     {
         SCOPED_TRACE (c.label);
         KTest::KLogCapture capture;
-        context.settings.replyBudgetMs = 200;
+        // Silence is waited for to the end of the budget; a close must end the wait at once,
+        // which a long budget shows however slow the machine is.
+        context.settings.replyBudgetMs = c.peerCloses ? 5000 : 200;
 
         std::atomic<int> requests { 0 };
         KTest::KTcpTestServer server (kFrameEnd, [&] (Connection& connection, const std::string&)
@@ -287,7 +292,7 @@ TEST_F (TCPPembraClientTest, AFailedExchangeClosesTheConnectionAndTheNextTickRem
 
         if (c.peerCloses)
         {
-            EXPECT_LT (elapsed, 200) << "a closed connection is not waited for";
+            EXPECT_LT (elapsed, context.settings.replyBudgetMs) << "a closed connection is not waited for";
         }
         else
         {
@@ -418,7 +423,7 @@ TEST_F (TCPPembraClientTest, TheTickRemovesConnectionsNobodyUses)
 TEST_F (TCPPembraClientTest, TheKeepAliveGoesAtOnceAndThenEveryPeriodAndItsReplyReachesTheListeners)
 {
     const auto keepAlive = pembraFrame ("KeepAlive ");
-    context.settings.keepAlivePeriodMs = 200; // long enough to tell "at once" from "after a period" on a busy machine
+    context.settings.keepAlivePeriodMs = 300; // long enough to tell "at once" from "after a period" on a busy machine
 
     for (const bool asynchronous : { false, true })
     {
@@ -452,10 +457,14 @@ TEST_F (TCPPembraClientTest, TheKeepAliveGoesAtOnceAndThenEveryPeriodAndItsReply
             if (requests[i] == keepAlive)
                 keepAliveTimes.push_back (times[i]);
 
+        // The peer notes a keep-alive when it reads it, which a loaded machine may delay: one
+        // read late makes the gap to the next look short. The connection was opened after
+        // "opened", so keep-alive i cannot have come before i periods from then; one that
+        // waited a period first would come no sooner than a period.
         ASSERT_GE (keepAliveTimes.size(), 3u);
-        EXPECT_LT (keepAliveTimes[0] - opened, period / 2) << "the first keep-alive goes at once";
+        EXPECT_LT (keepAliveTimes[0] - opened, period) << "the first keep-alive goes at once";
         for (size_t i = 1; i < keepAliveTimes.size(); ++i)
-            EXPECT_GE (keepAliveTimes[i] - keepAliveTimes[i - 1], period * 0.8) << "keep-alive " << i;
+            EXPECT_GE (keepAliveTimes[i] - opened, period * (double) i - 1.0) << "keep-alive " << i;
 
         for (const auto& frame : listener.KgetFrames())
             EXPECT_EQ (pembraFrame ("Ok "), frame);

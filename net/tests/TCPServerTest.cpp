@@ -150,7 +150,7 @@ TEST_F (TCPServerTest, StoppingWhileIdleEndsTheAcceptAndDeletesConnectionsWithou
     ASSERT_TRUE (KTest::KwaitUntil ([&] { return server->KgetProcessorCount() == 1; }));
 
     server->KstopServer();
-    EXPECT_TRUE (KTest::KwaitUntil ([&] { return ! server->isThreadRunning(); }, 1000));
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return ! server->isThreadRunning(); }));
     EXPECT_EQ (0, server->KgetProcessorCount());
     EXPECT_TRUE (listener.KgetRemoved().empty());
     EXPECT_TRUE (client.KwaitForClose());

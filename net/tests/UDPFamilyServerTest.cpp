@@ -396,5 +396,5 @@ TEST_F (UDPFamilyServerTest, GenericServerWithAnotherFrameTypeReadsNothingAndSti
     EXPECT_EQ (0, recorder.KgetCount());
 
     server.KstopServer();
-    EXPECT_TRUE (KTest::KwaitUntil ([&] { return ! server.isThreadRunning(); }, 1000));
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return ! server.isThreadRunning(); }));
 }

@@ -120,6 +120,12 @@ namespace
             return calls;
         }
 
+        void Kclear()
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            calls.clear();
+        }
+
         static void ignoreUnused (juce::uint64) {}
 
         const juce::String name;
@@ -252,8 +258,8 @@ TEST_F (CalvoriaServiceTest, DatagramsReachTheListenersOrGiveTheirResult)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        first.calls.clear();
-        second.calls.clear();
+        first.Kclear();
+        second.Kclear();
 
         EXPECT_EQ (c.result, deliver (c.frame));
 
@@ -323,7 +329,7 @@ TEST_F (CalvoriaServiceTest, ValueDatagramsAreReadOnlyAsFarAsTheFrameHolds)
             service().KaddDSPServiceListener (&withoutProxies);
             service().KaddDSPServiceListener (&first);
         }
-        first.calls.clear();
+        first.Kclear();
 
         EXPECT_EQ (0, deliver (c.frame));
         if (! c.proxies)
@@ -345,24 +351,26 @@ TEST_F (CalvoriaServiceTest, TheValuePortAdmitsMonitoredDevicesOnly)
     ASSERT_TRUE (startServers());
     const auto frame = CalvoriaSim::KbuildFrame (2, kCalvoriaSvcDeviceMAC, kCalvoriaSvcConsoleMAC, 0, 0, calvoriaSvcValueEntry (9, 5));
 
-    const auto delivered = [&]
+    // A refused datagram shows as nothing within a short time; an admitted one may take
+    // long on a loaded machine, and the wait ends as soon as it is heard.
+    const auto delivered = [&] (int waitMs)
     {
-        first.calls.clear();
+        first.Kclear();
         EXPECT_TRUE (device.KsendDatagram (net().binaryProtocolValuePort, frame));
-        return KTest::KwaitUntil ([&] { return ! first.Kcalls().isEmpty(); }, 300);
+        return KTest::KwaitUntil ([&] { return ! first.Kcalls().isEmpty(); }, waitMs);
     };
 
-    EXPECT_FALSE (delivered());
+    EXPECT_FALSE (delivered (300));
 
     service().KaddMonitoredDevice (kCalvoriaSvcDeviceID);
-    EXPECT_TRUE (delivered());
+    EXPECT_TRUE (delivered (5000));
 
     service().KaddMonitoredDevice (kCalvoriaSvcDeviceID);
     service().KremoveMonitoredDevice (kCalvoriaSvcDeviceID);
-    EXPECT_FALSE (delivered());
+    EXPECT_FALSE (delivered (300));
 
     // The information port is not filtered.
-    first.calls.clear();
+    first.Kclear();
     EXPECT_TRUE (device.KsendDatagram (net().binaryProtocolInfoPort, frame));
     EXPECT_TRUE (KTest::KwaitUntil ([&] { return ! first.Kcalls().isEmpty(); }, 2000));
 }
@@ -486,7 +494,7 @@ TEST_F (CalvoriaServiceTest, DSPValuesAreWrittenAndReadBack)
     KDSPKelvanParameterID readBack;
     calvoriaSvcSetParameter (readBack, 12);
     juce::uint32 value = 0;
-    first.calls.clear();
+    first.Kclear();
     ASSERT_TRUE (service().KsendDSPReadCommand (&target, &readBack, &value));
     EXPECT_EQ (0x01020304u, value);
     EXPECT_EQ (juce::StringArray ({ "first value 12 1122334455 16909060" }), first.Kcalls());

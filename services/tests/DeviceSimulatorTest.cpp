@@ -131,7 +131,11 @@ TEST (TextDeviceSimulator, PlaysEveryScriptedFaultOnItsNextAnswer)
         { KTest::KSimFault::garbage, "garbage", [&] (KTest::KTcpTestPeer& c)
           { EXPECT_EQ ("\xAA\xBB\xCC" + reply, simText (c.Kreceive ((int) reply.size() + 3))); } },
         { KTest::KSimFault::truncate, "truncate", [&] (KTest::KTcpTestPeer& c)
-          { EXPECT_EQ (reply.substr (0, reply.size() / 2), simText (c.Kreceive ((int) reply.size(), 300))); } },
+          {
+              // The half comes however long it takes; nothing follows it.
+              EXPECT_EQ (reply.substr (0, reply.size() / 2), simText (c.Kreceive ((int) (reply.size() / 2))));
+              EXPECT_EQ (0u, c.Kreceive (1, 150).getSize());
+          } },
         { KTest::KSimFault::oversize, "oversize", [&] (KTest::KTcpTestPeer& c)
           {
               const auto received = simText (c.Kreceive ((int) KTest::kSimStreamOversize));
@@ -194,30 +198,31 @@ TEST (BinaryDeviceSimulator, PlaysScriptedFaultsOnItsDatagramAnswers)
     {
         KTest::KSimFault fault;
         const char* name;
+        size_t datagrams;
         std::function<void (const std::vector<KSimBytes>&)> check;
     };
 
     const Case cases[] {
-        { KTest::KSimFault::split, "split", [&] (const std::vector<KSimBytes>& got)
+        { KTest::KSimFault::split, "split", 2, [&] (const std::vector<KSimBytes>& got)
           {
               ASSERT_EQ (2u, got.size());
               auto joined = got[0];
               joined.insert (joined.end(), got[1].begin(), got[1].end());
               EXPECT_TRUE (KTest::KsameFrame (block, joined));
           } },
-        { KTest::KSimFault::oversize, "oversize", [&] (const std::vector<KSimBytes>& got)
+        { KTest::KSimFault::oversize, "oversize", 1, [&] (const std::vector<KSimBytes>& got)
           {
               ASSERT_EQ (1u, got.size());
               ASSERT_EQ (KTest::kSimDatagramOversize, got[0].size());
               EXPECT_TRUE (std::equal (block.begin(), block.begin() + 19, got[0].begin()));
               EXPECT_EQ (block.back(), got[0].back());
           } },
-        { KTest::KSimFault::badChecksum, "bad checksum", [] (const std::vector<KSimBytes>& got)
+        { KTest::KSimFault::badChecksum, "bad checksum", 1, [] (const std::vector<KSimBytes>& got)
           {
               ASSERT_EQ (1u, got.size());
               EXPECT_FALSE (KTest::KCalvoriaDeviceSimulator::KisValidFrame (got[0]));
           } },
-        { KTest::KSimFault::close, "close", [] (const std::vector<KSimBytes>& got) { EXPECT_TRUE (got.empty()); } },
+        { KTest::KSimFault::close, "close", 0, [] (const std::vector<KSimBytes>& got) { EXPECT_TRUE (got.empty()); } },
     };
 
     for (const auto& c : cases)
@@ -229,8 +234,17 @@ TEST (BinaryDeviceSimulator, PlaysScriptedFaultsOnItsDatagramAnswers)
         device.Kfaults().Kadd (c.fault, 1, 20);
 
         ASSERT_TRUE (console.KsendTo (device.KgetAddress(), 10002, request.data(), (int) request.size()));
+        // The datagrams the fault should give come however late; then a short silence shows
+        // that no more follow.
         std::vector<KSimBytes> received;
-        while (const auto datagram = console.Kreceive (received.empty() ? 500 : 100))
+        while (received.size() < c.datagrams)
+        {
+            const auto datagram = console.Kreceive();
+            if (! datagram)
+                break;
+            received.push_back (simBytes (datagram->data));
+        }
+        while (const auto datagram = console.Kreceive (c.datagrams == 0 ? 500 : 100))
             received.push_back (simBytes (datagram->data));
         c.check (received);
 

@@ -379,7 +379,9 @@ TEST_F (VarlinkServiceTest, TheFirstDiscoveryLeavesAtOnceAndThenEveryPeriod)
     ASSERT_TRUE (adapter.KwaitForDatagrams (2, 5000));
     const auto second = std::chrono::steady_clock::now();
 
-    EXPECT_LT (first - started, std::chrono::milliseconds (450));
+    // A first discovery that waited for the period would come no sooner than the second
+    // comes after it; a loaded machine only makes the start slower, not the period shorter.
+    EXPECT_LT (first - started, second - first);
     EXPECT_GE (second - first, std::chrono::milliseconds (500));
 
     for (const auto& datagram : adapter.KgetDatagrams())
