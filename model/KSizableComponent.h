@@ -86,6 +86,11 @@ public:
 
     void KgetColours (juce::String& componentColour, juce::String& borderColour, juce::String& textColour) const;
 
+    /** The option-flag word: the classes built on this one OR their bits into it at
+        initialisation; nothing here reads them. 0 after construction. */
+    void KaddOptionFlags (juce::uint32 flags) noexcept { optionFlags |= flags; }
+    juce::uint32 KgetOptionFlags() const noexcept { return optionFlags; }
+
     int KgetX() const noexcept { return x; }
     int KgetY() const noexcept { return y; }
     int KgetWidth() const noexcept { return width; }
@@ -125,6 +130,7 @@ private:
     juce::String textColour;
     juce::String borderColour;
     int fontSize = 0;
+    juce::uint32 optionFlags = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KSizableComponent)
 };

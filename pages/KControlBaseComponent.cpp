@@ -1,5 +1,6 @@
 #include "pages/KControlBaseComponent.h"
 
+#include "definitions/KAWDSPModuleDefinition.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KParameterDefinition.h"
@@ -21,9 +22,11 @@
 #include "model/modules/KModulePreset.h"
 #include "pages/KPageXmlNames.h"
 #include "project/KProjectContainer.h"
+#include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +45,11 @@ namespace
 
     // A 3rd-party identifier's value format that writes decimals.
     constexpr int controlBaseDecimalValueFormat = 1;
+
+    // A new control's size, and the option bits every control carries.
+    constexpr int controlBaseDefaultWidth = 60;
+    constexpr int controlBaseDefaultHeight = 40;
+    constexpr juce::uint32 controlBaseOptionFlags = 0xD8;
 
     // The module type of the parameters that controls subscribe.
     constexpr juce::uint8 controlBaseSubscribableModuleType = 1;
@@ -126,9 +134,14 @@ namespace
         { controlBaseLinkCode, controlBaseLinkEntry<KParameterAllPassSecond> },    // 15 all-pass
     };
 
-    // The object IDs of generic-protocol definitions, whose value tables controls take.
+    // The object IDs of generic-protocol definitions, whose value tables controls take, and
+    // of Lua drivers, which follow them.
     constexpr juce::uint32 controlBaseFirstGenericProtocol = 2000000;
     constexpr juce::uint32 controlBaseEndGenericProtocol = 4000000;
+    constexpr juce::uint32 controlBaseLastLuaDriverProtocol = 5999999;
+
+    // The channel or aux byte of an identifier that has none.
+    constexpr int controlBaseNoChannel = 0xFF;
 
     // The processor module's names on the maker's own processors (DSP type 1) and on others.
     constexpr int controlBasePembraDSPType = 1;
@@ -174,6 +187,8 @@ void KControlBaseComponent::KobjectInitialize()
     rawValue = -1;
     currentValue = -1;
     KDragableComponent::KobjectInitialize();
+    KsetComponentSizeAndPosition (KgetX(), KgetY(), controlBaseDefaultWidth, controlBaseDefaultHeight);
+    KaddOptionFlags (controlBaseOptionFlags);
 }
 
 void KControlBaseComponent::KobjectClone (KBaseObject* clone, bool flag)
@@ -470,6 +485,7 @@ void KControlBaseComponent::KremapToNewDevice (juce::uint64 deviceID, const KDev
     KunbindFromModule();
     onlineMode = controlBaseOnlineMode;
     kremapAllDSPProxyToNewDevice (deviceID, data);
+    KupdateParameterDescription();
     ktellOnlineState (enabled && ! onlineDisable);
 }
 
@@ -697,6 +713,7 @@ void KControlBaseComponent::KattachToModule (KCompilableComponent* module)
     onlineMode = controlBaseOfflineMode;
     KbindToModule (module);
     KcurrentValueUpdatedHandler (0, true);
+    KupdateParameterDescription();
     ktellOnlineState (true);
 }
 
@@ -811,6 +828,292 @@ void KControlBaseComponent::KappendDSPParameterID (std::unique_ptr<KDSPParameter
 {
     if (identifier != nullptr)
         parameterIDs.add (std::move (identifier));
+}
+
+bool KControlBaseComponent::KaddDSPParameterID (std::unique_ptr<KDSPParameterID>&& identifier)
+{
+    if ((parameterKind != kVendorParameter && parameterKind != kGallentaParameter) || identifier == nullptr)
+        return false;
+
+    parameterKeys.insert (identifier->KupdateParameterAddress());
+    parameterIDs.add (std::move (identifier));
+    KupdateDSPParameterCache();
+    KsetModifiedAndNotifyParent (true);
+    return true;
+}
+
+bool KControlBaseComponent::KmergeDSPParameterIDs (const KControlBaseComponent& source)
+{
+    if (parameterKind == k3rdPartyParameter || &source == this)
+        return false;
+
+    const bool hadIdentifiers = ! parameterIDs.isEmpty();
+    int added = 0;
+
+    for (const auto* offered : source.parameterIDs)
+    {
+        if (offered == nullptr)
+            continue;
+
+        std::unique_ptr<KDSPParameterID> copy;
+        if (hadIdentifiers)
+        {
+            const bool held = std::any_of (parameterIDs.begin(), parameterIDs.end(),
+                                           [offered] (const KDSPParameterID* own) { return own != nullptr && own->KisSameParameter (offered); });
+            if (held)
+                continue;
+            copy = kcreateParameterID (parameterKind);
+        }
+        else if (dynamic_cast<const KDSPKelvanParameterID*> (offered) != nullptr)
+        {
+            parameterKind = kVendorParameter;
+            copy = std::make_unique<KDSPKelvanParameterID>();
+        }
+        else if (dynamic_cast<const KDSPGallentaParameterID*> (offered) != nullptr)
+        {
+            parameterKind = kGallentaParameter;
+            copy = std::make_unique<KDSPGallentaParameterID>();
+        }
+        else if (const auto* generic = dynamic_cast<const KDSPGenericParameterID*> (offered))
+        {
+            const auto protocol = generic->KgetProtocol();
+            if (protocol >= controlBaseFirstGenericProtocol && protocol < controlBaseEndGenericProtocol)
+                parameterKind = kGenericParameter;
+            else if (protocol >= controlBaseEndGenericProtocol && protocol <= controlBaseLastLuaDriverProtocol)
+                parameterKind = kLuaDriverParameter;
+            copy = std::make_unique<KDSPGenericParameterID>();
+        }
+
+        if (copy == nullptr)
+            continue;
+
+        copy->KcopyFrom (offered);
+        parameterKeys.insert (copy->KupdateParameterAddress());
+        parameterIDs.add (std::move (copy));
+        ++added;
+    }
+
+    KupdateDSPParameterCache();
+    KsetModifiedAndNotifyParent (true);
+    return added > 0;
+}
+
+void KControlBaseComponent::KsetDSPSubscription (bool on)
+{
+    if (! subscribable || onlineMode != controlBaseOnlineMode || on == subscribed)
+        return;
+
+    for (auto* proxy : proxies)
+    {
+        if (auto* vendor = dynamic_cast<KDSPKelvanProxy*> (proxy))
+        {
+            vendor->KsetSubscription (on);
+            subscribed = on;
+        }
+    }
+}
+
+void KControlBaseComponent::KupdateParameterDescription()
+{
+    if (description.isNotEmpty() || parameterKind != kVendorParameter || parameterIDs.size() != 1)
+        return;
+
+    auto* identifier = dynamic_cast<KDSPKelvanParameterID*> (parameterIDs.getFirst());
+    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+    if (identifier == nullptr || project == nullptr)
+        return;
+
+    const auto name = project->KgetDSPParameterName (identifier->KgetDevicePermID(), identifier->KgetModuleID(),
+                                                     identifier->KgetParameterNumber());
+    const int channel = identifier->KgetChannel();
+    const int aux = identifier->KgetAux();
+
+    if (channel != controlBaseNoChannel)
+    {
+        if (useAux && aux != controlBaseNoChannel)
+            description = "In " + juce::String (channel + 1) + " Out " + juce::String (aux + 1) + " " + name;
+        else
+            description = "Ch " + juce::String (channel + 1) + " " + name;
+    }
+    else if (aux != controlBaseNoChannel && (KisPerOutput() || KisPerFrequency()))
+    {
+        description = "Band " + juce::String (aux + 1) + " " + name;
+    }
+    else
+    {
+        description = name;
+    }
+}
+
+//==============================================================================
+// The value path from the views
+
+bool KControlBaseComponent::ktakesTextValue() const noexcept
+{
+    const bool definitionKind = parameterKind == kVendorParameter || parameterKind == kGallentaParameter;
+    return (definitionKind && parameterDefinition != nullptr) || kgenericBound();
+}
+
+bool KControlBaseComponent::KupdateNetworkDSPValue (int value)
+{
+    const bool definitionKind = parameterKind == kVendorParameter || parameterKind == kGallentaParameter;
+    juce::int64 snapped = value;
+
+    // Differences in 64 bits: unset limits span the whole 32-bit range. A step of 0 or less
+    // gives no grid to snap to.
+    if (definitionKind && parameterDefinition != nullptr)
+    {
+        const juce::int64 low = KgetEffectiveMinimum();
+        const juce::int64 high = KgetEffectiveMaximum();
+        const juce::int64 grid = KgetEffectiveStep();
+        if (low < snapped && snapped < high && grid > 0)
+            snapped -= (snapped - low) % grid;
+    }
+    else if (kthirdPartyBound() || kgenericBound())
+    {
+        if (minimum < snapped && snapped < maximum && step > 0 && step < kUnsetStep)
+            snapped -= (snapped - minimum) % step;
+    }
+
+    const auto newValue = (juce::int32) snapped;
+    if (newValue == rawValue && ! alwaysSend)
+        return true;
+
+    if (definitionKind && parameterDefinition != nullptr)
+    {
+        rawValue = newValue;
+        currentValue = newValue;
+        scaledValue = parameterDefinition->KgetScaledValue (rawValue);
+        displayValue = parameterDefinition->KroundToDisplayPrecision (rawValue);
+        valueText = kwithUnit (parameterDefinition->KgetMapString (rawValue), parameterDefinition->KgetUnit());
+    }
+    else if (kthirdPartyBound())
+    {
+        juce::int64 deviceValue = 0;
+        if (! kmapControlToDevice (newValue, deviceValue))
+            return true;
+
+        rawValue = newValue;
+        currentValue = (int) deviceValue;
+        scaledValue = displayValue = thirdPartyID->KgetDoubleValue (rawValue);
+        valueText = kwithUnit (thirdPartyID->KgetValueText (rawValue), thirdPartyID->KgetUnit());
+    }
+    else if (kgenericBound())
+    {
+        rawValue = newValue;
+        currentValue = (int) genericID->KscaleToDSPValue (maximum, minimum, rawValue);
+        scaledValue = displayValue = genericID->KgetDoubleValue (rawValue);
+        valueText = kwithUnit (genericID->KgetValueText (rawValue), genericID->KgetUnit());
+    }
+    else
+    {
+        rawValue = newValue;
+        currentValue = newValue;
+    }
+
+    kdeliverValue (rawValue, true);
+    return true;
+}
+
+bool KControlBaseComponent::KupdateNetworkDSPValue (const juce::String& text)
+{
+    if (text == currentValue.toString() && ! alwaysSend)
+        return true;
+
+    if (! ktakesTextValue())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->KupdateNetworkDSPValue: String type not supported other than Generic parameter");
+        return false;
+    }
+
+    rawValue = 0;
+    currentValue = text;
+    scaledValue = displayValue = 0.0;
+    valueText = kwithUnit (text, parameterDefinition != nullptr ? parameterDefinition->KgetUnit() : genericID->KgetUnit());
+    kdeliverValue (currentValue, false);
+    return true;
+}
+
+bool KControlBaseComponent::KupdateNetworkDSPValue (double value)
+{
+    if (value == (double) currentValue && ! alwaysSend)
+        return true;
+
+    if (! ktakesTextValue())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->KupdateNetworkDSPValue: Double type not supported other than Generic parameter");
+        return false;
+    }
+
+    // Truncated toward zero and held within 32 bits: a double outside them has no integer.
+    const double whole = std::isfinite (value) ? std::trunc (value) : 0.0;
+    rawValue = (juce::int32) juce::jlimit (-2147483648.0, 2147483647.0, whole);
+    currentValue = value;
+    scaledValue = displayValue = value;
+    valueText = kwithUnit (currentValue.toString(), parameterDefinition != nullptr ? parameterDefinition->KgetUnit() : genericID->KgetUnit());
+    kdeliverValue (currentValue, false);
+    return true;
+}
+
+bool KControlBaseComponent::KupdateNetworkDSPValue (const juce::MemoryBlock& bytes)
+{
+    if (! alwaysSend)
+        if (const auto* held = currentValue.getBinaryData(); held != nullptr && *held == bytes)
+            return true;
+
+    const bool definitionKind = parameterKind == kVendorParameter || parameterKind == kGallentaParameter;
+    if (! definitionKind || parameterDefinition == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->KupdateNetworkDSPValue: String type not supported other than Generic parameter");
+        return false;
+    }
+
+    rawValue = 0;
+    currentValue = juce::var (bytes);
+    scaledValue = displayValue = 0.0;
+    valueText = KUtility::KconvertMemoryBlockToHexText (bytes);
+    kdeliverValue (currentValue, false);
+    return true;
+}
+
+void KControlBaseComponent::kdeliverValue (const juce::var& moduleValue, bool withLinkedChannels)
+{
+    if (onlineMode == controlBaseOfflineMode)
+    {
+        auto* module = KgetAttachedModule();
+        if (module == nullptr)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->KupdateNetworkDSPValue: Error DSP module object null under offline edit mode");
+            return;
+        }
+
+        // The module tells its listeners, so every control on the same parameter follows.
+        for (auto* identifier : parameterIDs)
+            if (identifier != nullptr)
+                module->KsetCurrentValue (identifier->KgetParameterAddress(), moduleValue);
+        return;
+    }
+
+    if (onlineMode != controlBaseOnlineMode)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->KupdateNetworkDSPValue: Invalid Data Value Mode");
+        return;
+    }
+
+    for (auto* proxy : proxies)
+        if (proxy != nullptr)
+            proxy->KupdateNetworkWithInterval (currentValue, alwaysSend, networkDelay);
+
+    if (! withLinkedChannels)
+        return;
+
+    for (auto* identifier : parameterIDs)
+    {
+        int side = 0, blockType = 0;
+        juce::uint8 blockIndex = 0, channel = 0;
+        if (identifier != nullptr && KControlDSPData::KgetInstance()->KfindParameter (identifier, &side, &blockType, &blockIndex, &channel))
+            KsetChannelLinkIndexAndUpdate (currentValue, blockIndex, alwaysSend, networkDelay);
+    }
 }
 
 //==============================================================================
@@ -1017,12 +1320,12 @@ const KParameterDefinition* KControlBaseComponent::kobtainDSPParameterCache (KDS
 
     if (parameterKind == kGallentaParameter)
     {
-        const auto* module = dynamic_cast<const KDSPModuleDefinition*> (
+        // Gallenta modules are AW modules, whose parameters the device (and so the
+        // identifier) names by handle.
+        const auto* module = dynamic_cast<const KAWDSPModuleDefinition*> (
             KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (identifier->KgetModuleDefinitionName()));
         const auto* gallenta = dynamic_cast<const KDSPGallentaParameterID*> (identifier);
-        const auto* parameter = module != nullptr && gallenta != nullptr
-                                    ? dynamic_cast<const KDSPParameterDefinition*> (module->KgetParameterDefinitionByName (gallenta->KgetDescription()))
-                                    : nullptr;
+        const auto* parameter = module != nullptr && gallenta != nullptr ? module->KgetParameterDefinitionByHandle (gallenta->KgetHandle()) : nullptr;
         if (parameter == nullptr)
         {
             KUtility::KwriteLog (K_LOG_ERROR, "KControlBaseComponent->kobtainDSPParameterCache: Error obtaining Gallenta parameter cache");

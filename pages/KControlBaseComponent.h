@@ -53,7 +53,7 @@ public:
     ~KControlBaseComponent() override;
 
     /** Online mode, enabled, current value the integer -1 and raw value -1; then the
-        dragable part's defaults. */
+        dragable part's defaults, a size of 60 by 40 and the option bits 0xD8. */
     void KobjectInitialize() override;
 
     /** The dragable part's clone, then, into a clone that is a control: the parameter kind,
@@ -491,6 +491,52 @@ public:
         The caller gives an identifier of the class that the parameter kind names. */
     void KappendDSPParameterID (std::unique_ptr<KDSPParameterID> identifier);
 
+    /** Kinds 1 and 5 only: appends the identifier (the control owns it from now on) with its
+        packed address in the key set, binds the definition of the primary identifier and
+        marks the control modified upward; true. Other kinds answer false and leave the
+        identifier with the caller. */
+    bool KaddDSPParameterID (std::unique_ptr<KDSPParameterID>&& identifier);
+
+    /** Adds copies of the source control's identifiers. A control with identifiers takes
+        those it has no equal of, as identifiers of its own kind's class; one without takes
+        every vendor, Gallenta and generic identifier of the source, each setting the kind (a
+        generic one by its PROTOCOL: 2000000 up to 4000000 kind 3, 4000000 to 5999999 kind 4,
+        else the kind stays). Then the primary identifier's definition is bound (logged when
+        there is none) and the control marked modified upward. A 3rd-party control takes
+        nothing. True when at least one identifier was added. */
+    bool KmergeDSPParameterIDs (const KControlBaseComponent& source);
+
+    /** A subscribable control in online mode whose wanted state differs from the recorded one
+        tells every vendor proxy of its list to subscribe or unsubscribe, recording the state
+        after each. */
+    void KsetDSPSubscription (bool on);
+    bool KisSubscribed() const noexcept { return subscribed; }
+
+    // --- the value path from the views ---
+
+    /** A value the user set. Within the effective range (open at both ends) it is first moved
+        down onto the step grid from the minimum; a value equal to the raw value is dropped
+        unless always-send is set. Then the raw value and the current value (mapped onto the
+        device range for kinds 2 to 4) and the derived forms are stored and the current value
+        delivered: online through every proxy with always-send and NET_DELAY, followed by the
+        linked channels of every identifier that the processor control data holds; offline
+        into the attached module's current values under every identifier's address (logged
+        without a module). Always true. */
+    bool KupdateNetworkDSPValue (int value);
+
+    /** A text, a double or a byte block as the current value, for the kinds that carry one
+        (texts and doubles: a bound definition or a generic identifier; blocks: a bound
+        definition); other kinds are logged and answer false. Delivered as an integer is,
+        without linked channels. */
+    bool KupdateNetworkDSPValue (const juce::String& text);
+    bool KupdateNetworkDSPValue (double value);
+    bool KupdateNetworkDSPValue (const juce::MemoryBlock& bytes);
+
+    /** Builds the description of a vendor control with one identifier on a project page,
+        while it is empty: the parameter's name in the project, led by "Ch n", "In n Out m"
+        (USE_AUX) or "Band n" (a control expanded per output or frequency). */
+    virtual void KupdateParameterDescription();
+
 protected:
     /** An integer attribute of a control element: the leading integer of its text (0 when
         it does not begin with a number), or absent when the element lacks it. */
@@ -531,6 +577,14 @@ private:
 
     /** The proxy fetch of both remaps; toNewDevice picks the device and the log texts. */
     bool kremapProxies (bool toNewDevice, juce::uint64 deviceID, const KDeviceGenericParameterID* data);
+
+    /** Delivers the current value to the proxies (online, with the linked channels when
+        asked), or the module's form of it into the attached module (offline). */
+    void kdeliverValue (const juce::var& moduleValue, bool withLinkedChannels);
+
+    /** Whether the kind takes a text or double value (a bound definition of kind 1 or 5, or a
+        generic identifier). */
+    bool ktakesTextValue() const noexcept;
 
     /** Steps 2 to 6 of KsetCurrentValue for the value (stored only when the kind can derive
         its forms); tells the listeners unless the value was refused. */

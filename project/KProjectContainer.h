@@ -202,6 +202,10 @@ public:
     /** The first child that is a DSP device with that component ID; null. */
     KDSPBaseDevice* KfindDSPDevice (juce::uint16 deviceID);
 
+    /** The name of a parameter of a module of the DSP device with that component ID; empty
+        when there is no such device, module or parameter. */
+    juce::String KgetDSPParameterName (juce::uint16 deviceID, juce::uint16 moduleID, int parameterNumber);
+
     /** The component ID of the first processor (KPembraDSPDevice) among the children whose
         CONTROLLER_OPTION (mode 1) or SCHEDULE_OPTION (mode 0) is set; 0 when there is none. */
     juce::uint16 KfindControllerDevice (int mode);

@@ -1,11 +1,17 @@
 #include "proxies/KDSPProxyManager.h"
 
+#include "dsp/KDSP3rdPartyParameterID.h"
+#include "dsp/KDSPGallentaParameterID.h"
+#include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "proxies/KDSPProxy.h"
 
 namespace
 {
     constexpr int kDSPProxyManagerKelvanProxyObjectID = 310001;
+    constexpr int kDSPProxyManager3rdPartyProxyObjectID = 310002;
+    constexpr int kDSPProxyManagerGenericProxyObjectID = 310003;
+    constexpr int kDSPProxyManagerGallentaProxyObjectID = 310004;
 
     juce::CriticalSection& dspProxyManagerInstanceLock()
     {
@@ -50,6 +56,12 @@ int KDSPProxyManager::kgetProxyObjectID (const KDSPParameterID& identifier)
 {
     if (dynamic_cast<const KDSPKelvanParameterID*> (&identifier) != nullptr)
         return kDSPProxyManagerKelvanProxyObjectID;
+    if (dynamic_cast<const KDSPGallentaParameterID*> (&identifier) != nullptr)
+        return kDSPProxyManagerGallentaProxyObjectID;
+    if (dynamic_cast<const KDSP3rdPartyParameterID*> (&identifier) != nullptr)
+        return kDSPProxyManager3rdPartyProxyObjectID;
+    if (dynamic_cast<const KDSPGenericParameterID*> (&identifier) != nullptr)
+        return kDSPProxyManagerGenericProxyObjectID;
     return 0;
 }
 
@@ -79,7 +91,11 @@ KDSPProxy* KDSPProxyManager::KgetDSPProxy (juce::uint64 deviceID, KDSPParameterI
         return nullptr;
     built.release();
 
-    // No device proxy reports this device yet, so the new proxy starts offline.
+    // 3rd-party and generic devices have no device proxy to report them: their parameters
+    // count as online. No device proxy reports the other kinds' devices yet, so those start
+    // offline.
+    if (objectID == kDSPProxyManager3rdPartyProxyObjectID || objectID == kDSPProxyManagerGenericProxyObjectID)
+        proxy->KsetOnlineFlag (true);
     proxy->KinitializeDSPProxyObject (identifier);
 
     const juce::ScopedLock sl (lock);

@@ -3,6 +3,9 @@
 #include "discovery/KDeviceID.h"
 #include "model/KObjectFactory.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
+#include "proxies/KDSP3rdPartyProxy.h"
+#include "proxies/KDSPGallentaProxy.h"
+#include "proxies/KDSPGenericProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KPembraControlDeviceProxy.h"
 
@@ -22,6 +25,9 @@ namespace KObjectFactory
     void KregisterProxyObjects()
     {
         KregisterConstructor ("KDSPKelvanProxy", [] (void*) { return std::make_unique<KDSPKelvanProxy>(); });
+        KregisterConstructor ("KDSP3rdPartyProxy", [] (void*) { return std::make_unique<KDSP3rdPartyProxy>(); });
+        KregisterConstructor ("KDSPGenericProxy", [] (void*) { return std::make_unique<KDSPGenericProxy>(); });
+        KregisterConstructor ("KDSPGallentaProxy", [] (void*) { return std::make_unique<KDSPGallentaProxy>(); });
         KregisterConstructor ("KCalvoriaDeviceProxy",
                               [] (void* extra) { return std::make_unique<KCalvoriaDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KPembraControlDeviceProxy", [] (void* extra) {

@@ -1,3 +1,4 @@
+#include "definitions/KAWDSPModuleDefinition.h"
 #include "devices/KPembraDSPDevice.h"
 #include "dsp/KControlDSPData.h"
 #include "dsp/KDSPData.h"
@@ -70,14 +71,7 @@ namespace
                                                                juce::int32 maximum = KControlBaseComponent::kUnsetMaximum,
                                                                juce::int32 minimum = KControlBaseComponent::kUnsetMinimum)
     {
-        auto control = std::make_unique<KControlBaseComponent>();
-        control->KobjectInitialize();
-        control->KsetParameterKind (kind);
-        control->KsetMaximum (maximum);
-        control->KsetMinimum (minimum);
-        control->KappendDSPParameterID (std::move (identifier));
-        control->KupdateDSPParameterCache();
-        return control;
+        return KPagesTest::KmakeBoundControl (kind, std::move (identifier), maximum, minimum);
     }
 
     /** Records what a control tells its views. */
@@ -178,9 +172,14 @@ TEST_F (ControlBindingTest, EachKindDerivesItsValueForms)
         EXPECT_EQ ("50", generic->KgetControlValueText (500));
     }
 
-    // Kind 5: the parameter named by the identifier's description.
+    // Kind 5: the parameter of the AW module that the identifier's handle names.
+    auto awModule = std::make_unique<KAWDSPModuleDefinition>();
+    ASSERT_NE (0, awModule->KloadXML (KTest::KparseXML (R"(<DEFINITION ID="9106" NAME="AWLEVEL0" DESC="Level">
+      <AW_DSP_PARAMETER ID="0" NAME="Level" HANDLE="level" OFFSET="0" D_MIN="0" D_MAX="1000" DEFAULT="250" D_STEP="5" UNIT="dB" PRECISION="2"/>
+    </DEFINITION>)").get()));
+    const KTest::KScopedDefinition awDefinition { K_LIBRARY_AW_DSP, std::move (awModule) };
     auto gallentaID = std::make_unique<KDSPGallentaParameterID>();
-    const auto gallentaElement = KTest::KparseXML (R"(<GALLENTA_CONTROL MN="LEVEL__0" DESC_NAME="Level"/>)");
+    const auto gallentaElement = KTest::KparseXML (R"(<GALLENTA_CONTROL MN="AWLEVEL0" DESC_NAME="Level" HANDLE="level"/>)");
     ASSERT_NE (nullptr, gallentaElement);
     gallentaID->KloadDSPParamXMLAttribute (*gallentaElement);
     auto gallenta = bindingTestControl (KControlBaseComponent::kGallentaParameter, std::move (gallentaID));

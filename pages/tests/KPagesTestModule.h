@@ -1,6 +1,10 @@
 #pragma once
 
+#include "dsp/KDSPParameterID.h"
 #include "model/modules/KCompilableComponent.h"
+#include "pages/KControlBaseComponent.h"
+
+#include <memory>
 
 namespace KPagesTest
 {
@@ -17,4 +21,22 @@ namespace KPagesTest
 
         using KCompilableComponent::knotifyAllValuesChanged;
     };
+
+    /** An initialised control of the kind, with its limits, its one identifier and the
+        definition or identifier view of that identifier bound. */
+    inline std::unique_ptr<KControlBaseComponent> KmakeBoundControl (int kind, std::unique_ptr<KDSPParameterID> identifier,
+                                                                   juce::int32 maximum = KControlBaseComponent::kUnsetMaximum,
+                                                                   juce::int32 minimum = KControlBaseComponent::kUnsetMinimum,
+                                                                   juce::int32 step = KControlBaseComponent::kUnsetStep)
+    {
+        auto control = std::make_unique<KControlBaseComponent>();
+        control->KobjectInitialize();
+        control->KsetParameterKind (kind);
+        control->KsetMaximum (maximum);
+        control->KsetMinimum (minimum);
+        control->KsetStep (step);
+        control->KappendDSPParameterID (std::move (identifier));
+        control->KupdateDSPParameterCache();
+        return control;
+    }
 }

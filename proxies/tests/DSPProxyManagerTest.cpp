@@ -1,7 +1,12 @@
 #include "KDSPRecordingProxy.h"
+#include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGallentaParameterID.h"
+#include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "model/KComponentEditingAttributes.h"
+#include "proxies/KDSP3rdPartyProxy.h"
+#include "proxies/KDSPGallentaProxy.h"
+#include "proxies/KDSPGenericProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KProxyObjectRegistration.h"
@@ -34,6 +39,21 @@ namespace
     struct ManagerReset
     {
         ~ManagerReset() { KDSPProxyManager::KdeleteInstance(); }
+    };
+
+    /** The factory builds the real proxy classes for one test; afterwards the constructors
+        registered before are restored and the manager deleted. */
+    struct RealProxyClasses
+    {
+        RealProxyClasses() { KObjectFactory::KregisterProxyObjects(); }
+
+        ManagerReset reset;
+        KTest::KScopedConstructor restore { "KDSPKelvanProxy", {} };
+        KTest::KScopedConstructor restoreFamily { "KCalvoriaDeviceProxy", {} };
+        KTest::KScopedConstructor restoreControl { "KPembraControlDeviceProxy", {} };
+        KTest::KScopedConstructor restoreThirdParty { "KDSP3rdPartyProxy", {} };
+        KTest::KScopedConstructor restoreGeneric { "KDSPGenericProxy", {} };
+        KTest::KScopedConstructor restoreGallenta { "KDSPGallentaProxy", {} };
     };
 }
 
@@ -86,8 +106,6 @@ TEST (DSPProxyManager, NoProxyWhereNoneCanBeMade)
 
     EXPECT_EQ (nullptr, manager->KgetDSPProxy (7, nullptr));
 
-    KDSPGallentaParameterID otherKind;
-    EXPECT_EQ (nullptr, manager->KgetDSPProxy (7, &otherKind));
     KDSPParameterID baseKind;
     EXPECT_EQ (nullptr, manager->KgetDSPProxy (7, &baseKind));
     EXPECT_TRUE (log.KgetMessages().isEmpty()) << "kinds without a proxy class are not an error";
@@ -110,11 +128,7 @@ TEST (DSPProxyManager, NoProxyWhereNoneCanBeMade)
 
 TEST (DSPProxyManager, RegisteredClassBuildsTheNativeProxy)
 {
-    ManagerReset reset;
-    KTest::KScopedConstructor restore ("KDSPKelvanProxy", {});
-    KTest::KScopedConstructor restoreFamily ("KCalvoriaDeviceProxy", {});
-    KTest::KScopedConstructor restoreControl ("KPembraControlDeviceProxy", {});
-    KObjectFactory::KregisterProxyObjects();
+    RealProxyClasses classes;
 
     auto asked = parameter ("Level__0", 21, 0);
     auto* proxy = KDSPProxyManager::KgetInstance()->KgetDSPProxy (7, asked.get());
@@ -122,6 +136,76 @@ TEST (DSPProxyManager, RegisteredClassBuildsTheNativeProxy)
     ASSERT_NE (nullptr, native);
     EXPECT_EQ (310001, native->KgetObjectID());
     EXPECT_EQ (0, native->KgetValueType());
+}
+
+// Each identifier class has its proxy class; devices reached by a user-defined protocol or raw
+// command bytes have no device proxy to report them, so their proxies count as online, and a
+// parameter that is never read (or a generic one) as having its value.
+TEST (DSPProxyManager, EveryIdentifierKindGetsItsProxyClass)
+{
+    RealProxyClasses classes;
+    KTest::KLogCapture log (K_LOG_ERROR);
+
+    KDSPGallentaParameterID gallenta;
+    gallenta.KsetHandle ("lowGain");
+    KDSP3rdPartyParameterID thirdParty;
+    KDSP3rdPartyParameterID readThirdParty;
+    bool changed = false;
+    ASSERT_TRUE (readThirdParty.KsetReadEnable (true, changed));
+    ASSERT_TRUE (readThirdParty.KsetReadRaw ("01 02", changed));
+    readThirdParty.KupdateParameterKey();
+    KDSPGenericParameterID generic;
+    generic.KsetProtocol (2500000);
+    generic.KupdateParameterKey();
+    auto vendor = parameter ("Level__0", 21, 0);
+
+    const struct
+    {
+        const char* name;
+        KDSPParameterID* identifier;
+        int objectID;
+        bool online, valueReceived;
+    } cases[] = {
+        { "vendor", vendor.get(), 310001, false, false },
+        { "Gallenta", &gallenta, 310004, false, false },
+        { "3rd party, never read", &thirdParty, 310002, true, true },
+        { "3rd party, read", &readThirdParty, 310002, true, false },
+        { "generic", &generic, 310003, true, true },
+    };
+
+    juce::uint64 device = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* proxy = KDSPProxyManager::KgetInstance()->KgetDSPProxy (++device, c.identifier);
+        ASSERT_NE (nullptr, proxy);
+        EXPECT_EQ (c.objectID, proxy->KgetObjectID());
+        EXPECT_EQ (c.online, proxy->KisOnline());
+        EXPECT_EQ (c.valueReceived, proxy->KhasValueReceived());
+        ASSERT_NE (nullptr, proxy->KgetDSPParameterID());
+        EXPECT_NE (c.identifier, proxy->KgetDSPParameterID()) << "the proxy keeps its own copy";
+        EXPECT_EQ (c.identifier->KgetParameterKey(), proxy->KgetDSPParameterID()->KgetParameterKey());
+    }
+    EXPECT_TRUE (log.KgetMessages().isEmpty());
+
+    // A proxy refuses an identifier of another class.
+    const struct
+    {
+        std::unique_ptr<KDSPProxy> proxy;
+        const char* line;
+    } refusals[] = {
+        { std::make_unique<KDSP3rdPartyProxy>(), "KDSP3rdPartyProxy->KinitializeDSPProxyObject: Invalid DSP 3rd party Parameter." },
+        { std::make_unique<KDSPGenericProxy>(), "KDSPGenericProxy->KinitializeDSPProxyObject: Invalid DSP Generic Parameter." },
+        { std::make_unique<KDSPGallentaProxy>(), "KDSPGallentaProxy->KinitializeDSPProxyObject: Invalid DSP Parameter." },
+    };
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE (refusal.line);
+        refusal.proxy->KinitializeDSPProxyObject (vendor.get());
+        EXPECT_EQ (nullptr, refusal.proxy->KgetDSPParameterID());
+        EXPECT_FALSE (refusal.proxy->KhasValueReceived());
+        EXPECT_TRUE (log.Kcontains (refusal.line));
+    }
 }
 
 TEST (DSPProxyManager, ConcurrentFirstAsksShareOneProxy)

@@ -1,0 +1,604 @@
+#include "definitions/KAWDSPModuleDefinition.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KParameterDefinition.h"
+#include "devices/KCalvoriaDSPDevice.h"
+#include "dsp/KControlDSPData.h"
+#include "dsp/KDSP3rdPartyParameterID.h"
+#include "dsp/KDSPGallentaParameterID.h"
+#include "dsp/KDSPGenericParameterID.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "foundation/KDeviceLinkTable.h"
+#include "model/KObjectFactory.h"
+#include "model/modules/KModulePreset.h"
+#include "pages/KControlBaseComponent.h"
+#include "pages/tests/KPagesTestModule.h"
+#include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
+#include "proxies/KDSP3rdPartyProxy.h"
+#include "proxies/KDSPGenericProxy.h"
+#include "proxies/tests/KDSPRecordingProxy.h"
+#include "tests/support/KGTestJuce.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+    // A level in hundredths within 0 to 1000 (step 5), and a switch without a step.
+    const char* const valuePathModule = R"XML(<DEFINITION ID="9105" NAME="VALPATH0" DESC="Value path" DRAG_TYPE="KelvanDSPTreeItem">
+      <DSP_PARAMETER ID="2" NAME="Level" VT="0" DEFAULT="250" D_MIN="0" D_MAX="1000" D_STEP="5" PRECISION="2" UNIT="dB"/>
+      <DSP_PARAMETER ID="4" NAME="Switch" VT="0" DEFAULT="0" D_MIN="0" D_MAX="1" D_STEP="0"/>
+    </DEFINITION>)XML";
+
+    constexpr int valuePathModuleID = 9105;
+    constexpr juce::uint64 valuePathDevice = 0x0A0B0C0D0E02ull;
+
+    std::unique_ptr<KDSPKelvanParameterID> valuePathVendor (juce::uint8 parameter = 2, juce::uint8 channel = 0, juce::uint8 aux = 0)
+    {
+        auto identifier = std::make_unique<KDSPKelvanParameterID>();
+        identifier->KsetModuleDefinitionName ("VALPATH0");
+        identifier->KsetModuleID (4);
+        identifier->KsetParameterNumber (parameter);
+        identifier->KsetChannel (channel);
+        identifier->KsetAux (aux);
+        identifier->KsetDevicePhysicalID (valuePathDevice);
+        identifier->KupdateParameterKey();
+        return identifier;
+    }
+
+    std::unique_ptr<KDSPGenericParameterID> valuePathGeneric (int dspMinimum, int dspMaximum, juce::uint32 protocol = 0)
+    {
+        auto identifier = std::make_unique<KDSPGenericParameterID>();
+        identifier->KsetMinimum (dspMinimum);
+        identifier->KsetMaximum (dspMaximum);
+        identifier->KsetProtocol (protocol);
+        identifier->KsetDevicePhysicalID (valuePathDevice);
+        return identifier;
+    }
+
+    std::unique_ptr<KDSP3rdPartyParameterID> valuePathThirdParty (int dspMinimum, int dspMaximum)
+    {
+        auto identifier = std::make_unique<KDSP3rdPartyParameterID>();
+        bool changed = false;
+        EXPECT_TRUE (identifier->KsetMaximum (dspMaximum, changed));
+        EXPECT_TRUE (identifier->KsetMinimum (dspMinimum, changed));
+        identifier->KsetDevicePhysicalID (valuePathDevice);
+        return identifier;
+    }
+
+    /** Every test: the core's classes (the real proxies of every kind), the module's
+        definition, recording proxies for the vendor kind and the error lines. */
+    class ControlValuePathTest : public ::testing::Test
+    {
+    protected:
+        void TearDown() override
+        {
+            KDSPProxyManager::KdeleteInstance();
+            KControlDSPData::KdeleteInstance();
+            KDeviceLinkTable::KdeleteInstance();
+            KDSPProxy::KclearReleasePending();
+        }
+
+        KTest::KScopedCoreObjects coreObjects;
+        KTest::KLogCapture log { 2 };
+        KTest::KScopedDefinition module { K_LIBRARY_DSP, KTest::KdspModuleDefinition (valuePathModule) };
+        KTest::KScopedDSPRecordingProxies recording;
+    };
+}
+
+TEST_F (ControlValuePathTest, InitialisationGivesEveryDefault)
+{
+    KControlBaseComponent control;
+    control.KobjectInitialize();
+
+    EXPECT_EQ (KControlBaseComponent::kVendorParameter, control.KgetParameterKind());
+    EXPECT_EQ (1, control.KgetOnlineMode());
+    EXPECT_TRUE (control.KisEnabled());
+    EXPECT_EQ (2147483647, control.KgetMaximum());
+    EXPECT_EQ (-2147483647, control.KgetMinimum());
+    EXPECT_EQ (2147483647, control.KgetStep());
+    EXPECT_EQ (-1, control.KgetActionValue());
+    EXPECT_TRUE (control.KgetCurrentValue().equalsWithSameType (juce::var (-1)));
+    EXPECT_EQ (60, control.KgetWidth());
+    EXPECT_EQ (40, control.KgetHeight());
+    EXPECT_EQ (0xD8u, control.KgetOptionFlags() & 0xD8u);
+}
+
+TEST_F (ControlValuePathTest, AddingTakesIdentifiersOnlyIntoDefinitionKinds)
+{
+    const struct
+    {
+        int kind;
+        bool taken;
+    } cases[] = {
+        { KControlBaseComponent::kVendorParameter, true },     { KControlBaseComponent::k3rdPartyParameter, false },
+        { KControlBaseComponent::kGenericParameter, false },   { KControlBaseComponent::kLuaDriverParameter, false },
+        { KControlBaseComponent::kGallentaParameter, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        KControlBaseComponent control;
+        control.KobjectInitialize();
+        control.KsetParameterKind (c.kind);
+        control.KsetModified (false);
+
+        std::unique_ptr<KDSPParameterID> identifier = valuePathVendor (2, 3);
+        const auto address = identifier->KupdateParameterAddress();
+        EXPECT_EQ (c.taken, control.KaddDSPParameterID (std::move (identifier)));
+        EXPECT_EQ (c.taken, identifier == nullptr) << "a refused identifier stays with the caller";
+        EXPECT_EQ (c.taken ? 1 : 0, control.KgetNumParameterIDs());
+        EXPECT_EQ (c.taken, control.KgetParameterKeySet().count (address) == 1);
+        EXPECT_EQ (c.taken, control.KisModified());
+    }
+
+    // A vendor control binds the definition of its primary identifier.
+    KControlBaseComponent vendor;
+    vendor.KobjectInitialize();
+    ASSERT_TRUE (vendor.KaddDSPParameterID (valuePathVendor()));
+    ASSERT_NE (nullptr, vendor.KgetParameterDefinition());
+    EXPECT_EQ (250, (int) vendor.KgetCurrentValue());
+}
+
+TEST_F (ControlValuePathTest, MergingAddsWhatTheControlLacksAndSetsTheKind)
+{
+    auto twoVendor = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor (2, 0));
+    twoVendor->KappendDSPParameterID (valuePathVendor (2, 1));
+
+    const struct
+    {
+        const char* name;
+        int targetKind;
+        juce::uint32 protocol;   // of a generic source; 0 for the vendor source
+        bool added;
+        int kindAfter, count;
+    } cases[] = {
+        { "two vendor parameters into an unbound control", KControlBaseComponent::kVendorParameter, 0, true, 1, 2 },
+        { "a generic protocol's parameter", KControlBaseComponent::kVendorParameter, 2500000, true, 3, 1 },
+        { "a Lua driver's parameter", KControlBaseComponent::kVendorParameter, 4500000, true, 4, 1 },
+        { "a parameter of another protocol keeps the kind", KControlBaseComponent::kGallentaParameter, 7000000, true, 5, 1 },
+        { "anything into a 3rd-party control", KControlBaseComponent::k3rdPartyParameter, 0, false, 2, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto generic = KPagesTest::KmakeBoundControl (KControlBaseComponent::kGenericParameter, valuePathGeneric (0, 10, c.protocol));
+        const auto& source = c.protocol != 0 ? *generic : *twoVendor;
+
+        KControlBaseComponent target;
+        target.KobjectInitialize();
+        target.KsetParameterKind (c.targetKind);
+        EXPECT_EQ (c.added, target.KmergeDSPParameterIDs (source));
+        EXPECT_EQ (c.kindAfter, target.KgetParameterKind());
+        EXPECT_EQ (c.count, target.KgetNumParameterIDs());
+        EXPECT_EQ ((size_t) c.count, target.KgetParameterKeySet().size());
+    }
+
+    // Merging the same control again adds nothing; a 3rd-party source gives nothing to an
+    // unbound control, which logs that it has no parameter.
+    KControlBaseComponent target;
+    target.KobjectInitialize();
+    ASSERT_TRUE (target.KmergeDSPParameterIDs (*twoVendor));
+    EXPECT_NE (nullptr, target.KgetParameterDefinition());
+    EXPECT_FALSE (target.KmergeDSPParameterIDs (*twoVendor));
+    EXPECT_EQ (2, target.KgetNumParameterIDs());
+
+    auto thirdParty = KPagesTest::KmakeBoundControl (KControlBaseComponent::k3rdPartyParameter, valuePathThirdParty (0, 10));
+    KControlBaseComponent unbound;
+    unbound.KobjectInitialize();
+    EXPECT_FALSE (unbound.KmergeDSPParameterIDs (*thirdParty));
+    EXPECT_EQ (0, unbound.KgetNumParameterIDs());
+    EXPECT_EQ (1, log.KcountLines ("KControlBaseComponent::KupdateDSPParameterCache: Parameter ID not found"));
+}
+
+TEST_F (ControlValuePathTest, IntegerValuesSnapToTheStepAndMapOntoTheDeviceRange)
+{
+    const struct
+    {
+        const char* name;
+        int kind;
+        juce::int32 maximum, minimum, step;
+        int dspMinimum, dspMaximum;
+        int value;
+        int raw, sent;
+    } cases[] = {
+        { "generic, onto the grid", KControlBaseComponent::kGenericParameter, 100, 0, 5, 0, 1000, 42, 40, 400 },
+        { "generic, at the top", KControlBaseComponent::kGenericParameter, 100, 0, 5, 0, 1000, 100, 100, 1000 },
+        { "generic, below the range", KControlBaseComponent::kGenericParameter, 100, 0, 5, 0, 1000, -3, -3, -30 },
+        { "generic, half way", KControlBaseComponent::kGenericParameter, 100, 0, KControlBaseComponent::kUnsetStep, 0, 1000, 50, 50, 500 },
+        { "generic, a step of 0", KControlBaseComponent::kGenericParameter, 100, 0, 0, 0, 1000, 42, 42, 420 },
+        { "3rd party, 0..10 onto -50..50", KControlBaseComponent::k3rdPartyParameter, 10, 0, KControlBaseComponent::kUnsetStep, -50, 50, 3, 3, -20 },
+        { "3rd party, truncated", KControlBaseComponent::k3rdPartyParameter, 3, 0, KControlBaseComponent::kUnsetStep, -10, 10, 1, 1, -4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<KDSPParameterID> identifier;
+        if (c.kind == KControlBaseComponent::kGenericParameter)
+            identifier = valuePathGeneric (c.dspMinimum, c.dspMaximum);
+        else
+            identifier = valuePathThirdParty (c.dspMinimum, c.dspMaximum);
+
+        auto control = KPagesTest::KmakeBoundControl (c.kind, std::move (identifier), c.maximum, c.minimum, c.step);
+        control->KremapToNewDevice (valuePathDevice, nullptr);
+        ASSERT_EQ (1, control->KgetDSPProxies().size());
+        auto* proxy = control->KgetDSPProxies().getFirst();
+        EXPECT_TRUE (proxy->KisOnline()) << "3rd-party and generic devices have no device proxy to wait for";
+        EXPECT_TRUE (control->KisEnabled());
+
+        // The proxy's first value has already set the raw value, which may equal the case's.
+        control->KsetAlwaysSend (true);
+        EXPECT_TRUE (control->KupdateNetworkDSPValue (c.value));
+        EXPECT_EQ (c.raw, control->KgetRawValue());
+        EXPECT_EQ (c.sent, (int) control->KgetCurrentValue());
+        EXPECT_EQ (c.sent, (int) proxy->KgetCachedValueData());
+
+        control.reset();
+        KDSPProxyManager::KdeleteInstance();
+    }
+}
+
+TEST_F (ControlValuePathTest, DefinitionStepsAndRepeatedValues)
+{
+    const struct
+    {
+        const char* name;
+        juce::int32 controlStep;
+        int value, raw;
+    } cases[] = {
+        { "the definition's step", KControlBaseComponent::kUnsetStep, 42, 40 },
+        { "a larger control step wins", 25, 42, 25 },
+        { "a smaller control step is ignored", 4, 42, 40 },
+        { "at the definition's top", KControlBaseComponent::kUnsetStep, 1000, 1000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor(), KControlBaseComponent::kUnsetMaximum,
+                                         KControlBaseComponent::kUnsetMinimum, c.controlStep);
+        control->KremapToNewDevice (valuePathDevice, nullptr);
+        recording.writes.clear();
+
+        EXPECT_TRUE (control->KupdateNetworkDSPValue (c.value));
+        EXPECT_EQ (c.raw, control->KgetRawValue());
+        ASSERT_EQ (1u, recording.writes.size());
+        EXPECT_EQ (c.raw, (int) recording.writes[0].value);
+        EXPECT_EQ (juce::String (c.raw / 100.0, 2) + "dB", control->KgetValueText());
+    }
+
+    // A value equal to the raw value is sent again only with always-send.
+    auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor());
+    control->KremapToNewDevice (valuePathDevice, nullptr);
+    recording.writes.clear();
+    control->KupdateNetworkDSPValue (300);
+    control->KupdateNetworkDSPValue (300);
+    EXPECT_EQ (1u, recording.writes.size());
+    control->KsetAlwaysSend (true);
+    control->KupdateNetworkDSPValue (300);
+    ASSERT_EQ (2u, recording.writes.size());
+    EXPECT_TRUE (recording.writes[1].force);
+
+    // A parameter whose definition has a step of 0 takes the value unsnapped.
+    auto toggle = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor (4));
+    EXPECT_TRUE (toggle->KupdateNetworkDSPValue (0));
+    EXPECT_TRUE (toggle->KupdateNetworkDSPValue (1));
+    EXPECT_EQ (1, toggle->KgetRawValue());
+}
+
+TEST_F (ControlValuePathTest, NetworkDelayReachesTheProxyOnlyWithinItsRange)
+{
+    const struct
+    {
+        juce::int32 delay, kept;
+    } cases[] = { { 50, -1 }, { 100, 100 }, { 2000, 2000 }, { 3000, -1 }, { -1, -1 } };
+
+    auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor());
+    control->KremapToNewDevice (valuePathDevice, nullptr);
+    int value = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.delay);
+        control->KsetNetworkDelay (c.delay);
+        control->KupdateNetworkDSPValue (value += 5);
+        EXPECT_EQ (c.kept, control->KgetDSPProxies().getFirst()->KgetWriteInterval());
+    }
+}
+
+TEST_F (ControlValuePathTest, EmptyControlRangeKeepsTheValueInsteadOfDividingByZero)
+{
+    for (const auto& range : { std::pair<juce::int32, juce::int32> { 0, 0 }, { 5, 5 } })
+    {
+        SCOPED_TRACE (range.first);
+        auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::k3rdPartyParameter, valuePathThirdParty (0, 255), range.second, range.first);
+        control->KremapToNewDevice (valuePathDevice, nullptr);
+        const auto before = control->KgetCurrentValue();
+        EXPECT_TRUE (control->KupdateNetworkDSPValue (3));
+        EXPECT_EQ (before, control->KgetCurrentValue());
+        control.reset();
+        KDSPProxyManager::KdeleteInstance();
+    }
+}
+
+TEST_F (ControlValuePathTest, OfflineValuesGoIntoTheModuleAndEveryBoundControlFollows)
+{
+    KPagesTest::KTestModule schematicModule;
+    schematicModule.KsetObjectID (valuePathModuleID);
+    const auto element = KTest::KparseXML (R"(<COMPONENT><PRESET ID="1000"/></COMPONENT>)");
+    ASSERT_NE (nullptr, element);
+    schematicModule.KloadXML (*element);
+    ASSERT_NE (nullptr, schematicModule.KgetCurrentValueList());
+
+    auto writer = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor());
+    auto follower = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor());
+    writer->KrebuildParameterKeySet();
+    follower->KrebuildParameterKeySet();
+    writer->KattachToModule (&schematicModule);
+    follower->KattachToModule (&schematicModule);
+
+    EXPECT_TRUE (writer->KupdateNetworkDSPValue (640));
+    juce::var stored;
+    ASSERT_TRUE (schematicModule.KgetCurrentValue (writer->KgetFirstDSPParameterID()->KgetParameterAddress(), stored));
+    EXPECT_EQ (640, (int) stored);
+    EXPECT_EQ (640, (int) follower->KgetCurrentValue());
+    EXPECT_EQ ("6.40dB", follower->KgetValueText());
+    EXPECT_TRUE (recording.writes.empty()) << "offline nothing reaches a device";
+
+    // Without a module the value is kept and the missing module logged, once per call.
+    auto alone = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor());
+    alone->KattachToModule (nullptr);
+    EXPECT_TRUE (alone->KupdateNetworkDSPValue (500));
+    EXPECT_EQ (500, alone->KgetRawValue());
+    EXPECT_EQ (1, log.KcountLines ("Error DSP module object null under offline edit mode"));
+
+    writer.reset();
+    follower.reset();
+}
+
+TEST_F (ControlValuePathTest, TextDoubleAndByteValuesGoOnlyToKindsThatCarryThem)
+{
+    const juce::MemoryBlock bytes ("\x01\xab", 2);
+    const struct
+    {
+        const char* name;
+        int kind;
+        bool text, number, block;
+    } cases[] = {
+        { "vendor with a definition", KControlBaseComponent::kVendorParameter, true, true, true },
+        { "generic", KControlBaseComponent::kGenericParameter, true, true, false },
+        { "3rd party", KControlBaseComponent::k3rdPartyParameter, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<KDSPParameterID> identifier;
+        if (c.kind == KControlBaseComponent::kVendorParameter)
+            identifier = valuePathVendor();
+        else if (c.kind == KControlBaseComponent::kGenericParameter)
+            identifier = valuePathGeneric (0, 100);
+        else
+            identifier = valuePathThirdParty (0, 100);
+        auto control = KPagesTest::KmakeBoundControl (c.kind, std::move (identifier), 100, 0);
+        control->KsetShowUnit (false);
+        control->KremapToNewDevice (valuePathDevice, nullptr);
+        auto* proxy = control->KgetDSPProxies().getFirst();
+        ASSERT_NE (nullptr, proxy);
+
+        EXPECT_EQ (c.text, control->KupdateNetworkDSPValue (juce::String ("on")));
+        if (c.text)
+        {
+            EXPECT_EQ ("on", control->KgetValueText());
+            EXPECT_EQ ("on", proxy->KgetCachedValueData().toString());
+        }
+
+        EXPECT_EQ (c.number, control->KupdateNetworkDSPValue (-2.75));
+        if (c.number)
+        {
+            EXPECT_EQ (-2, control->KgetRawValue()) << "truncated toward zero";
+            EXPECT_DOUBLE_EQ (-2.75, (double) proxy->KgetCachedValueData());
+        }
+
+        // A double beyond 32 bits keeps the nearest integer as its raw value.
+        if (c.number)
+        {
+            EXPECT_TRUE (control->KupdateNetworkDSPValue (1.0e12));
+            EXPECT_EQ (2147483647, control->KgetRawValue());
+            EXPECT_TRUE (control->KupdateNetworkDSPValue (-1.0e12));
+            EXPECT_EQ (-2147483647 - 1, control->KgetRawValue());
+        }
+
+        EXPECT_EQ (c.block, control->KupdateNetworkDSPValue (bytes));
+        if (c.block)
+        {
+            EXPECT_EQ ("01 ab", control->KgetValueText());
+            ASSERT_NE (nullptr, proxy->KgetCachedValueData().getBinaryData());
+            EXPECT_EQ (bytes, *proxy->KgetCachedValueData().getBinaryData());
+        }
+
+        control.reset();
+        KDSPProxyManager::KdeleteInstance();
+    }
+
+    EXPECT_EQ (3, log.KcountLines ("String type not supported other than Generic parameter"));
+    EXPECT_EQ (1, log.KcountLines ("Double type not supported other than Generic parameter"));
+}
+
+TEST_F (ControlValuePathTest, OnlyOnlineSubscribableControlsSubscribeTheirVendorProxies)
+{
+    auto meterParameter = [] (int dspType)
+    {
+        auto identifier = valuePathVendor();
+        identifier->KsetModuleType (1);
+        identifier->KsetDSPType (dspType);
+        identifier->KupdateParameterKey();
+        return identifier;
+    };
+
+    auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, meterParameter (KDSPKelvanParameterID::kDSPTypeTargetPath));
+    ASSERT_TRUE (control->KisSubscribable());
+    control->KremapToNewDevice (valuePathDevice, nullptr);
+    auto* proxy = dynamic_cast<KDSPKelvanProxy*> (control->KgetDSPProxies().getFirst());
+    ASSERT_NE (nullptr, proxy);
+
+    control->KsetDSPSubscription (true);
+    control->KsetDSPSubscription (true);
+    EXPECT_TRUE (control->KisSubscribed());
+    EXPECT_EQ (1, proxy->KgetSubscriptionCount()) << "a second wish to subscribe sends nothing";
+
+    // A second control on the same parameter shares the device's subscription.
+    auto second = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, meterParameter (KDSPKelvanParameterID::kDSPTypeTargetPath));
+    second->KremapToNewDevice (valuePathDevice, nullptr);
+    ASSERT_EQ (proxy, second->KgetDSPProxies().getFirst());
+    second->KsetDSPSubscription (true);
+    EXPECT_EQ (2, proxy->KgetSubscriptionCount());
+    second->KsetDSPSubscription (false);
+    control->KsetDSPSubscription (false);
+    EXPECT_FALSE (control->KisSubscribed());
+    EXPECT_EQ (0, proxy->KgetSubscriptionCount());
+
+    // Offline, or bound to no meter, a control does not subscribe.
+    KPagesTest::KTestModule schematicModule;
+    control->KattachToModule (&schematicModule);
+    control->KsetDSPSubscription (true);
+    EXPECT_FALSE (control->KisSubscribed());
+
+    auto level = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor());
+    level->KremapToNewDevice (valuePathDevice, nullptr);
+    level->KsetDSPSubscription (true);
+    EXPECT_FALSE (level->KisSubscribed());
+
+    // A binary-protocol meter subscribes its control, but the device reports nothing by itself.
+    auto binary = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, meterParameter (KDSPKelvanParameterID::kDSPTypeNumeric));
+    binary->KremapToNewDevice (valuePathDevice, nullptr);
+    binary->KsetDSPSubscription (true);
+    auto* binaryProxy = dynamic_cast<KDSPKelvanProxy*> (binary->KgetDSPProxies().getFirst());
+    ASSERT_NE (nullptr, binaryProxy);
+    EXPECT_EQ (0, binaryProxy->KgetSubscriptionCount());
+}
+
+TEST_F (ControlValuePathTest, DescriptionNamesTheParameterByChannelAuxOrBand)
+{
+    KProjectContainer project;
+    auto device = std::make_unique<KCalvoriaDSPDevice>();
+    device->KsetComponentID (5);
+    auto schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (130005, device.get(), nullptr);
+    ASSERT_NE (nullptr, schematic);
+    auto schematicModule = std::make_unique<KPagesTest::KTestModule>();
+    schematicModule->KsetObjectID (valuePathModuleID);
+    schematicModule->KsetComponentID (4);
+    schematic->KaddChild (std::move (schematicModule));
+    device->KaddChild (std::move (schematic));
+    project.KaddChild (device.release());
+    ASSERT_EQ ("Level", project.KgetDSPParameterName (5, 4, 2));
+
+    const struct
+    {
+        const char* name;
+        juce::uint8 channel, aux;
+        bool useAux, perFrequency, inProject;
+        const char* description;
+    } cases[] = {
+        { "a channel", 0, 0xFF, false, false, true, "Ch 1 Level" },
+        { "a channel with USE_AUX", 0, 2, true, false, true, "In 1 Out 3 Level" },
+        { "USE_AUX without an aux", 3, 0xFF, true, false, true, "Ch 4 Level" },
+        { "a band", 0xFF, 4, false, true, true, "Band 5 Level" },
+        { "an aux without expansion", 0xFF, 4, false, false, true, "Level" },
+        { "outside a project", 0, 0xFF, false, false, false, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto identifier = valuePathVendor (2, c.channel, c.aux);
+        identifier->KsetDevicePermID (5);
+        auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, std::move (identifier));
+        if (c.perFrequency)
+        {
+            const auto expansion = KTest::KparseXML (R"(<COMPONENT PER_FREQUENCY="TRUE"/>)");
+            ASSERT_NE (nullptr, expansion);
+            ASSERT_TRUE (control->KloadXMLAttribute (*expansion));
+        }
+        control->KsetUseAux (c.useAux);
+        if (c.inProject)
+            control->KsetParent (&project);
+
+        control->KremapToNewDevice (valuePathDevice, nullptr);
+        EXPECT_EQ (juce::String (c.description), control->KgetDescription());
+        control->KsetParent (nullptr);
+    }
+
+    // Once built, the description stays, through a new channel and an attach.
+    auto identifier = valuePathVendor (2, 0);
+    identifier->KsetDevicePermID (5);
+    auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, std::move (identifier));
+    control->KsetParent (&project);
+    control->KremapToNewDevice (valuePathDevice, nullptr);
+    control->KsetDSPParameterChannelID (6);
+    control->KattachToModule (nullptr);
+    EXPECT_EQ ("Ch 1 Level", control->KgetDescription());
+
+    // Two identifiers name no single parameter.
+    auto pair = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor (2, 0));
+    pair->KappendDSPParameterID (valuePathVendor (2, 1));
+    pair->KsetParent (&project);
+    pair->KremapToNewDevice (valuePathDevice, nullptr);
+    EXPECT_EQ (juce::String(), pair->KgetDescription());
+    control->KsetParent (nullptr);
+    pair->KsetParent (nullptr);
+}
+
+namespace
+{
+    /** The compiled-in libraries for one test, emptied again afterwards. */
+    class ControlGallentaBinding : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { ASSERT_TRUE (KDefinitionLibraryManager::KgetInstance().KloadAllLibraries()); }
+        void TearDown() override { KDefinitionLibraryManager::KgetInstance().KclearAllLibraries(); }
+
+        KTest::KScopedCoreObjects coreObjects;
+        KTest::KLogCapture log { 1 };
+    };
+}
+
+// Gallenta processors run AW modules: a Gallenta control finds its parameter by handle in the
+// AW module of the compiled-in libraries.
+TEST_F (ControlGallentaBinding, FindsItsParameterByHandleInTheLibrariesAWModule)
+{
+    ASSERT_NE (nullptr, dynamic_cast<KAWDSPModuleDefinition*> (KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName ("AW_TONE")));
+
+    const struct
+    {
+        const char* handle;
+        bool found;
+        const char* unit;
+    } cases[] = { { "lowGain", true, "dB" }, { "lowFreq", true, "Hz" }, { "Low Gain", false, "" }, { "noSuchHandle", false, "" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.handle);
+        auto identifier = std::make_unique<KDSPGallentaParameterID>();
+        const auto element = KTest::KparseXML (juce::String ("<GALLENTA_CONTROL MN=\"AW_TONE\" DESC_NAME=\"Low Gain\" HANDLE=\"") + c.handle + "\"/>");
+        ASSERT_NE (nullptr, element);
+        identifier->KloadDSPParamXMLAttribute (*element);
+        ASSERT_EQ ("AW_TONE", identifier->KgetModuleDefinitionName());
+        auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::kGallentaParameter, std::move (identifier));
+
+        const auto* definition = dynamic_cast<const KAWDSPParameterDefinition*> (control->KgetParameterDefinition());
+        ASSERT_EQ (c.found, definition != nullptr);
+        if (c.found)
+        {
+            EXPECT_EQ (juce::String (c.handle), definition->KgetHandle());
+            EXPECT_EQ (juce::String (c.unit), definition->KgetUnit());
+        }
+    }
+
+    EXPECT_EQ (2, log.KcountLines ("Error obtaining Gallenta parameter cache"));
+}
