@@ -4,6 +4,7 @@
 #include "model/KObjectFactory.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
+#include "proxies/KPanelDeviceProxies.h"
 #include "proxies/KPembraControlDeviceProxy.h"
 
 namespace
@@ -27,5 +28,11 @@ namespace KObjectFactory
         KregisterConstructor ("KPembraControlDeviceProxy", [] (void* extra) {
             return std::make_unique<KPembraControlDeviceProxy> (proxyRegistrationTakeRecord (extra));
         });
+        KregisterConstructor ("KTapviewDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KTapviewDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KBrastelDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KBrastelDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KPembraWanDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KPembraWanDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
     }
 }
