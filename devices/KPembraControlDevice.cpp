@@ -20,7 +20,6 @@
 #include "project/KControlPanelContainer.h"
 #include "project/KPembraControlPanelContainer.h"
 #include "proxies/KPanelDeviceProxies.h"
-#include "proxies/KPembraControlDeviceProxy.h"
 
 namespace
 {

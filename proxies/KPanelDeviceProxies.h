@@ -1,5 +1,6 @@
 #pragma once
 
+#include "proxies/KPembraControlDeviceProxy.h"
 #include "proxies/KPembraDeviceProxy.h"
 
 class KCalvoriaPanelConfig;

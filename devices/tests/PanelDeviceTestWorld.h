@@ -9,7 +9,6 @@
 #include "project/BrastelPanelContainer.h"
 #include "project/KPembraControlPanelContainer.h"
 #include "proxies/KPanelDeviceProxies.h"
-#include "proxies/KPembraControlDeviceProxy.h"
 
 /** Wall controllers and control devices in a project beside a processor, mapped to
     discovered control units whose proxies record the commands they are given. */

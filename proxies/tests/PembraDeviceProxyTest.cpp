@@ -88,6 +88,30 @@ TEST (PembraDeviceProxy, RemoteCommandsWithoutArgumentSendTheirCommands)
     }
 }
 
+TEST (PembraDeviceProxy, WideAreaQueryAnnouncesARecordThatKeepsThePlaceholderID)
+{
+    struct Case { const char* what; juce::uint64 id; bool answers; int changes; const char* name; };
+    const Case cases[] = {
+        { "answered: the record takes the device's identity", 99, true, 0, "Simulated processor" },
+        { "unanswered placeholder", 99, false, 1, "Lobby Unit" },
+        { "unanswered known device", 0x001122334455ull, false, 0, "Lobby Unit" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PdpWorld x;
+        x.record().KsetDeviceID (c.id);
+        x.device().KsetRefuseCommands (! c.answers);
+        KPembraProxyTest::KChangeCounter changes (*x.proxy);
+
+        EXPECT_TRUE (x.run (KPembraDeviceProxy::kWanDeviceInfoCommand));
+        EXPECT_EQ (c.changes, changes.Ktake());
+        EXPECT_EQ (juce::String (c.name), x.record().KgetDeviceName());
+        EXPECT_EQ (! c.answers, x.log.Kcontains ("KPembraService::KsendWanDeviceInfoQueryRequest: Error getting device info from device"));
+    }
+}
+
 TEST (PembraDeviceProxy, ClockSyncSetsTheClockReadsItBackAndFlagsTheDifference)
 {
     struct Case { const char* what; int deviceOffset; juce::uint32 flags; };
@@ -487,7 +511,7 @@ TEST (PembraDeviceProxy, DeviceFilesAreCopiedToLocalFiles)
     juce::MemoryOutputStream zipped;
     {
         juce::ZipFile::Builder builder;
-        builder.addEntry (new juce::MemoryInputStream ("inflated text", 13, true), 9, "log.txt", juce::Time());
+        builder.addEntry (new juce::MemoryInputStream ("inflated text", 13, true), 9, "log.txt", juce::Time (2026, 0, 2, 3, 4));
         builder.writeToStream (zipped, nullptr);
     }
     const std::string zipBytes (static_cast<const char*> (zipped.getData()), zipped.getDataSize());
