@@ -362,7 +362,7 @@ bool KBrastelDevice::KsendPanelConfigToDevice (const juce::String& deviceName, K
 
     auto* proxy = dynamic_cast<KBrastelDeviceProxy*> (physicalDevice->KgetProxy());
     if (proxy == nullptr
-        || ! proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPanelDeviceProxy::kLoadPanelConfigCommand,
+        || ! proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KBrastelDeviceProxy::kLoadPanelConfigCommand,
                                            { juce::var (config), juce::var (driverText), juce::var (deviceName) }))
     {
         KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kLoadNetlistFailedRow, deviceName);

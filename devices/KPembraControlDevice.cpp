@@ -462,11 +462,11 @@ bool KPembraControlDevice::KsendPanelConfigToDevice (const juce::String& deviceN
     bool accepted = false;
     if (auto* controlProxy = dynamic_cast<KPembraControlDeviceProxy*> (physicalDevice->KgetProxy());
         controlProxy != nullptr && dynamic_cast<KPembraControlPhysicalDevice*> (physicalDevice) != nullptr)
-        accepted = controlProxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPanelDeviceProxy::kLoadPanelConfigCommand,
+        accepted = controlProxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPembraControlDeviceProxy::kLoadPanelConfigCommand,
                                                         { configValue, juce::var (deviceName) });
     else if (auto* panelProxy = dynamic_cast<KTapviewDeviceProxy*> (physicalDevice->KgetProxy());
              panelProxy != nullptr && dynamic_cast<KTapviewPhysicalDevice*> (physicalDevice) != nullptr)
-        accepted = panelProxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPanelDeviceProxy::kLoadPanelConfigCommand,
+        accepted = panelProxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KTapviewDeviceProxy::kLoadPanelConfigCommand,
                                                       { configValue, juce::var (driverText), juce::var (deviceName) });
 
     if (! accepted)

@@ -236,25 +236,28 @@ protected:
 
     KCalvoriaProxyRequests& kgetRequests() const noexcept;
 
-private:
+    /** The clock the UDP reply times are measured on; the Pembra proxies time their tests on it too. */
     juce::int64 knowMs() const;
-    bool kperformUdpTestVia (const juce::String* interfaces);
-    bool krequestLoad (int code, KKelvanFirmware* firmware, juce::String& errorText);
 
+    // The test fields and the definition, which the Pembra proxies' own operations write.
     std::atomic<int> cpuCommandState { 0 };
     std::atomic<int> udpTestState { 0 };
     std::atomic<int> udpTestPending { -1 };
-    std::atomic<bool> udpTestRepeat { false };
     std::atomic<juce::int64> udpTestSendTime { 0 };
     std::atomic<juce::uint32> udpTestSentCount { 0 };
+    const KPembraDeviceDefinition* definition = nullptr;
+    std::atomic<bool> usbLoading { false };
+
+private:
+    bool kperformUdpTestVia (const juce::String* interfaces);
+    bool krequestLoad (int code, KKelvanFirmware* firmware, juce::String& errorText);
+
+    std::atomic<bool> udpTestRepeat { false };
     std::atomic<juce::uint32> udpTestReplyCount { 0 };
     std::atomic<juce::uint32> udpTestFailedCount { 0 };
     std::array<std::atomic<juce::uint32>, kNumUdpBuckets> udpTestBuckets {};
 
-    const KPembraDeviceDefinition* definition = nullptr;
-
     std::atomic<double> usbProgress { 0.0 };
-    std::atomic<bool> usbLoading { false };
     std::atomic<bool> usbAbort { false };
 
     // The texts the screens read while the proxy replaces them.

@@ -1,29 +1,39 @@
 #pragma once
 
-#include "proxies/KDeviceProxy.h"
 #include "proxies/KPembraControlDeviceProxy.h"
+#include "proxies/KPembraDeviceProxy.h"
 
-/** The proxies of the control units that take a panel configuration: remote command 19
-    uploads it (the panel document from the configuration's data buffer, the generic
-    protocols from its extra buffer, the listed Lua drivers and the device name). The
-    transfer comes with the proxies' network side; until then the code falls through to the
-    base, which logs it as unknown (on the processor thread when it was queued). */
-class KPanelDeviceProxy : public KDeviceProxy
+class KCalvoriaPanelConfig;
+
+/** Where a control-panel product of the Pembra family keeps what remote command 19 uploads. */
+struct KPanelDevicePaths
 {
-public:
-    static constexpr int kLoadPanelConfigCommand = 19;
-
-    using KDeviceProxy::KDeviceProxy;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPanelDeviceProxy)
+    const char* className;
+    const char* panelConfigPath;
+    const char* genericProtocolPath;
+    const char* luaDriverFolder;
 };
 
-/** Wall controller: command 19 with (panel configuration, driver text, device name). */
-class KBrastelDeviceProxy : public KPanelDeviceProxy
+/** Wall controller: remote command 19 uploads the panel configuration with its generic
+    protocols, the listed Lua drivers and the device name, then restarts the panel's program.
+    Going online looks for a runtime log on the device; going offline forgets it. */
+class KBrastelDeviceProxy : public KPembraDeviceProxy
 {
 public:
-    using KPanelDeviceProxy::KPanelDeviceProxy;
+    /** Remote command 19: (panel configuration, Lua driver list, device name). */
+    static constexpr int kLoadPanelConfigCommand = 19;
+
+    static const KPanelDevicePaths kPaths;
+
+    explicit KBrastelDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context = {});
+    ~KBrastelDeviceProxy() override;
+
+    bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override;
+
+    /** Upload, generic protocols (or their deletion when there are none), Lua drivers, local
+        cache file, name, program run; false at the first step that fails, except a Lua
+        driver, which is logged and passed. */
+    bool kloadDevicePanelConfig (KCalvoriaPanelConfig* config, const juce::String& luaDriverList, const juce::String& name);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KBrastelDeviceProxy)
@@ -39,11 +49,29 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KJovFennaDeviceProxy)
 };
 
-/** Tapview touch panel: command 19 with (panel configuration, driver text, device name). */
-class KTapviewDeviceProxy : public KPanelDeviceProxy
+/** Tapview touch panel: remote command 19 as the wall controller's with the panel's own
+    folders; command 45 sends the local preset files and asks the panel to reload, command 46
+    clears the panel's presets. */
+class KTapviewDeviceProxy : public KPembraDeviceProxy
 {
 public:
-    using KPanelDeviceProxy::KPanelDeviceProxy;
+    static constexpr int kLoadPanelConfigCommand = 19;
+    static constexpr int kSendPresetFilesCommand = 45;
+    static constexpr int kClearPresetsCommand = 46;
+
+    static const KPanelDevicePaths kPaths;
+
+    explicit KTapviewDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context = {});
+    ~KTapviewDeviceProxy() override;
+
+    bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override;
+
+    bool kloadDevicePanelConfig (KCalvoriaPanelConfig* config, const juce::String& luaDriverList, const juce::String& name);
+
+    /** Clears the panel's presets, sends every readable, non-empty file of the local Presets
+        folder and asks the panel to reload; false without that folder (nothing sent) and at
+        the first file that fails (no reload). */
+    bool ksendPresetFile();
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KTapviewDeviceProxy)

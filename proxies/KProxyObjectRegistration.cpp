@@ -7,6 +7,7 @@
 #include "proxies/KDSPGallentaProxy.h"
 #include "proxies/KDSPGenericProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
+#include "proxies/KPanelDeviceProxies.h"
 #include "proxies/KPembraControlDeviceProxy.h"
 
 namespace
@@ -33,5 +34,11 @@ namespace KObjectFactory
         KregisterConstructor ("KPembraControlDeviceProxy", [] (void* extra) {
             return std::make_unique<KPembraControlDeviceProxy> (proxyRegistrationTakeRecord (extra));
         });
+        KregisterConstructor ("KTapviewDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KTapviewDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KBrastelDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KBrastelDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KPembraWanDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KPembraWanDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
     }
 }

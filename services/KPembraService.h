@@ -339,6 +339,11 @@ public:
     /** Asks for the device's information and hands a parsed reply on as a heartbeat's would be. */
     bool KsendDeviceInfoRequest (KDeviceID* device);
 
+    /** The same question to the record's IP address at the wide-area control port (19150),
+        the reply read into the record itself. */
+    static constexpr int kWanControlPort = 19150;
+    bool KsendWanDeviceInfoQueryRequest (KDeviceID* device);
+
     bool KopenDeviceUpdateConnection (KDeviceID* device);
 
     /** Releases the update connection (after unsubscribing all) and, when asked, the command

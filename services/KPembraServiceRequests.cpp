@@ -609,6 +609,28 @@ bool KPembraService::KsendDeviceInfoRequest (KDeviceID* device)
     return true;
 }
 
+bool KPembraService::KsendWanDeviceInfoQueryRequest (KDeviceID* device)
+{
+    auto* pembra = dynamic_cast<KPembraDeviceID*> (device);
+    juce::MemoryBlock reply (pembraRequestReplySize);
+    int length = 0;
+    const int got = pembra != nullptr && commandClient != nullptr && deviceInfoRequestMessage.KgetMessageLength() > 0
+                      ? commandClient->KsendMessageAndGetReply (pembra->KgetDeviceID(), pembra->KgetIPText(), kWanControlPort,
+                                                                deviceInfoRequestMessage.KgetMessageBuffer(),
+                                                                deviceInfoRequestMessage.KgetMessageLength(), reply, length)
+                      : -1;
+
+    KPembraStringMessage message;
+    juce::uint64 deviceID = 0;
+    if (got < 1 || ! message.KinterpretMessageBuffer (static_cast<const juce::uint8*> (reply.getData()), juce::jmin (got, (int) reply.getSize()))
+        || ! kfillDeviceInfo (message, *pembra, deviceID))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KsendWanDeviceInfoQueryRequest: Error getting device info from device");
+        return false;
+    }
+    return true;
+}
+
 bool KPembraService::KopenDeviceUpdateConnection (KDeviceID* device)
 {
     auto* pembra = dynamic_cast<KPembraDeviceID*> (device);

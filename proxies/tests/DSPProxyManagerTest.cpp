@@ -54,6 +54,9 @@ namespace
         KTest::KScopedConstructor restoreThirdParty { "KDSP3rdPartyProxy", {} };
         KTest::KScopedConstructor restoreGeneric { "KDSPGenericProxy", {} };
         KTest::KScopedConstructor restoreGallenta { "KDSPGallentaProxy", {} };
+        KTest::KScopedConstructor restoreTouch { "KTapviewDeviceProxy", {} };
+        KTest::KScopedConstructor restoreWall { "KBrastelDeviceProxy", {} };
+        KTest::KScopedConstructor restoreWan { "KPembraWanDeviceProxy", {} };
     };
 }
 

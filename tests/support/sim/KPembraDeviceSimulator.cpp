@@ -246,6 +246,12 @@ namespace KTest
             return;
         }
 
+        if (krefusesTarget (request))
+        {
+            connection.Ksend (KbuildFrame ("Error", { { "/Int/Error", "2" } }, false));
+            return;
+        }
+
         if (kanswerValueOrFile (word, request, answer))
         {
             std::function<std::string (const std::string&, const std::string&)> filter;
@@ -264,7 +270,7 @@ namespace KTest
             answer = KkeepAliveReplyFrame();
         else if (word == "DevInfo")
             answer = KdeviceInfoReplyFrame();
-        else if (word == "Set" || word == "SetStr" || word == "Upload" || word == "Run" || word == "ProjectGroup")
+        else if (word == "Set" || word == "SetStr" || word == "Upload" || word == "Run" || word == "ProjectGroup" || word == "Reset")
         {
             if (busyAnswers > 0)
             {
@@ -634,8 +640,13 @@ namespace KTest
                 if (file == files.end() || (long long) file->second.size() < end)
                     answer = error;
                 else
-                    answer = std::string (1, kTextSimESC) + "Ok " + segments[0].first + ":"
-                           + KstuffBinary (file->second.substr ((size_t) offset, (size_t) (end - offset))) + kTextSimCR;
+                {
+                    auto chunk = file->second.substr ((size_t) offset, (size_t) (end - offset));
+                    const auto flip = flippedBytes.find (path);
+                    if (flip != flippedBytes.end() && flip->second >= (size_t) offset && flip->second < (size_t) end)
+                        chunk[flip->second - (size_t) offset] = (char) (chunk[flip->second - (size_t) offset] ^ 0xFF);
+                    answer = std::string (1, kTextSimESC) + "Ok " + segments[0].first + ":" + KstuffBinary (chunk) + kTextSimCR;
+                }
                 return true;
             }
 
@@ -653,6 +664,29 @@ namespace KTest
         }
 
         return false;
+    }
+
+    void KPembraDeviceSimulator::KsetRefusedTargets (std::set<std::string> targets)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        refusedTargets = std::move (targets);
+    }
+
+    void KPembraDeviceSimulator::KflipServedByte (const std::string& path, size_t position)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        flippedBytes[path] = position;
+    }
+
+    bool KPembraDeviceSimulator::krefusesTarget (const std::string& request) const
+    {
+        const auto blank = request.find (' ');
+        if (blank == std::string::npos)
+            return false;
+        const auto end = request.find_first_of (":[\r", blank + 1);
+        const auto target = request.substr (blank + 1, end == std::string::npos ? std::string::npos : end - blank - 1);
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        return refusedTargets.count (target) != 0;
     }
 
     void KPembraDeviceSimulator::KsetImage (const std::string& target, std::string bytes)

@@ -25,7 +25,7 @@ namespace KTest
         It broadcasts heartbeats to the console's discovery port (one by KsendHeartBeat, or
         every period after KstartHeartBeats), and on the control port it reports it answers
         "KeepAlive" with its update port and status and "DevInfo" with its identity;
-        "Set", "SetStr", "Upload", "ProjectGroup" and "Run" with "Ok", "Error" or busy as set; value and file
+        "Set", "SetStr", "Upload", "ProjectGroup", "Run" and "Reset" with "Ok", "Error" or busy as set; value and file
         requests from its tables (see below); other requests are recorded and not answered. Every request frame is recorded; scripted faults change
         the next answers.
 
@@ -52,7 +52,7 @@ namespace KTest
             std::vector<std::pair<std::string, std::string>> extraInfo;
         };
 
-        /** How "Set", "SetStr", "Upload", "ProjectGroup" and "Run" are answered. */
+        /** How "Set", "SetStr", "Upload", "ProjectGroup", "Run" and "Reset" are answered. */
         enum class CommandAnswer
         {
             ok,    ///< "Ok" without segment
@@ -145,6 +145,15 @@ namespace KTest
             when empty). */
         void KsetAnswerFilter (std::function<std::string (const std::string& request, const std::string& answer)> filter);
 
+        /** Requests whose first target (a file transfer's path without its chunk) is listed
+            are answered "Error /Int/Error:2" before anything else: a device that refuses
+            that one command or file. */
+        void KsetRefusedTargets (std::set<std::string> targets);
+
+        /** "DownloadFile" of the path serves the byte at the position inverted: a file that
+            reads back differently from what was written. */
+        void KflipServedByte (const std::string& path, size_t position);
+
         /** While on, the control port closes every connection at its first request without an
             answer: a device that cannot be reached by its command connection. */
         void KsetRefuseCommands (bool refuse) { refuseCommands = refuse; }
@@ -189,6 +198,7 @@ namespace KTest
         bool kanswerValueOrFile (const std::string& word, const std::string& request, std::string& answer);
         void kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& values);
         juce::String kipText() const;
+        bool krefusesTarget (const std::string& request) const;
 
         const juce::String address;
         const juce::String consoleAddress;
@@ -208,6 +218,8 @@ namespace KTest
         std::map<std::string, std::string> files;
         std::map<std::string, std::string> images;
         std::map<int, std::string> presetRecords;
+        std::set<std::string> refusedTargets;
+        std::map<std::string, size_t> flippedBytes;
         std::function<std::string (const std::string&, const std::string&)> answerFilter;
         std::atomic<bool> refuseCommands { false };
         std::mutex updateSendMutex;

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "proxies/KCalvoriaDeviceProxy.h"
+
+#include <array>
+
+class KPembraDeviceID;
+
+/** The proxy of a device of the Pembra family (processors, touch panels, wall controllers,
+    I/O panels): the family's remote commands of the binary-protocol proxy, each answered with
+    one text-protocol command to a named target of the device through the process-wide
+    KPembraService. Adds the IO capacity of the installed cards, firmware over the network
+    with a read-back check, the wide-area device-information query, copying a device file to
+    a local file and the network settings that a heartbeat reports.
+
+    Action messages sent here besides the bases': "c" twice when the online flag changed,
+    "g" connection test finished, "j" firmware load finished or a USB-serial load started,
+    "k" the card slots of the record changed, "o" the device clock was read.
+
+    Threads: commands run on the caller's or a processor thread and block it until the
+    device answers; the status word, identity updates and network settings come on the
+    service thread through the manager. The card counts are written without a lock. */
+class KPembraDeviceProxy : public KCalvoriaDeviceProxy
+{
+public:
+    /** Remote commands of the family besides the binary-protocol proxy's. */
+    static constexpr int kRecoveryBootCommand = 30;
+    static constexpr int kWanDeviceInfoCommand = 39;
+    static constexpr int kReadClockCommand = 40;
+    static constexpr int kReadRuntimeLogCommand = 43;
+
+    /** Firmware kinds this family loads: a panel application package and a firmware package. */
+    static constexpr int kApplicationPackageKind = 3;
+    static constexpr int kPembraPackageKind = 4;
+
+    /** The device's runtime log, which command 43 copies and the wall controllers look for. */
+    static constexpr const char* kRuntimeLogPath = "/root/tmp/kelvan_runtime.log";
+
+    /** IO point types and directions that the card counts cover: entry type x 3 + direction. */
+    static constexpr int kNumIOPointTypes = 21;
+    static constexpr int kNumIODirections = 3;
+    static constexpr int kNumIOPointCounts = kNumIOPointTypes * kNumIODirections;
+
+    /** The card object ID of a slot whose card type names no IO board. */
+    static constexpr juce::int32 kNoIOBoard = 9999999;
+
+    /** Totals over the installed cards. */
+    struct KCardTotals
+    {
+        int systemAudioIn = 0, systemAudioOut = 0, networkAudioIn = 0, networkAudioOut = 0;
+        int systemLogicIn = 0, systemLogicOut = 0, networkLogicIn = 0, networkLogicOut = 0;
+        int systemControlIn = 0, systemControlOut = 0, networkControlIn = 0, networkControlOut = 0;
+
+        bool operator== (const KCardTotals& other) const noexcept;
+    };
+
+    explicit KPembraDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context = {});
+    ~KPembraDeviceProxy() override;
+
+    bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override;
+
+    //==============================================================================
+    // The device proxy's operations
+
+    /** Stores a changed flag and sends "c" twice; false when it already had the value. */
+    bool KsetOnlineFlag (bool isOnline) override;
+
+    /** The base's update; after a change the card object IDs are filled from the model's IO
+        boards and the card counts recomputed, and "k" follows when the cards differed. */
+    bool KupdateDeviceID (const KDeviceID& received) override;
+
+    /** The record's REMOTE flag; false for another record kind. */
+    bool KisRemoteDevice() const override;
+
+    /** Stores the flag in a Pembra record and sends a change message; nothing otherwise. */
+    void KsetRemoteDevice (bool remote) override;
+
+    /** "CPU (" VERSION ") Main Board (" MAIN_VER ")"; empty for another record kind. */
+    const juce::String& KgetVersionText() const override;
+
+    /** The cards' IO point count of a point type (0..20) and direction (0..2); 0 outside. */
+    int KgetIOCount (int kind, int direction) const override;
+
+    /** Stores a changed status word and sends "e"; bit 0x40 mirrors into UPGRADING with a
+        change message, and bit 0x100 going clear reads the device information again. */
+    bool KsetDeviceStatus (juce::uint32 status) override;
+
+    //==============================================================================
+    // The family's operations, in the text protocol
+
+    juce::String KgetDevicePassword() const override;
+    juce::String KgetLocalPassword() const override;
+    bool KisDevicePasswordSet() const override;
+    bool KisLocalPasswordValid() const override;
+    bool KsetLocalPassword (const juce::String& password, bool force) override;
+    bool KisFirmwareUpgrading() const override;
+    const KMACBytes* KgetDanteMAC1() const override;
+    const KIPv4Bytes* KgetDanteIP1() const override;
+    const KIPv4Bytes* KgetDanteSubnet1() const override;
+    const KIPv4Bytes* KgetDanteGateway1() const override;
+    bool KisDanteDHCP1() const override;
+    const KMACBytes* KgetDanteMAC2() const override;
+    const KIPv4Bytes* KgetDanteIP2() const override;
+    const KIPv4Bytes* KgetDanteSubnet2() const override;
+    const KIPv4Bytes* KgetDanteGateway2() const override;
+    bool KisDanteDHCP2() const override;
+    const KIPv4Bytes* KgetDNSIP() const override;
+    bool KisNTPEnabled() const override;
+    juce::String KgetTimeZone() const override;
+
+    /** Stores the definition, checks the firmware and recounts the cards. */
+    void KsetDeviceDefinitionCache (const KPembraDeviceDefinition* definitionToUse) override;
+
+    bool ksendRemoteReset() override;
+    bool ksendSimpleCPUCommand() override;
+    bool ksendCPUCommandWithReply() override;
+    bool kperformUdpTest() override;
+    bool kperformUdpTestOnInterface (const juce::String& interfaces) override;
+    bool ksendDeviceName (const juce::String& name) override;
+    bool ksendDevicePassword (const juce::String& password) override;
+    bool ksendEthernetSetup (const KKelvanNetworkConfig* config) override;
+    bool ksendCPUAction0D (bool on) override;
+    bool ksendCPUAction2A (bool on) override;
+    bool ksendUdpTestResponse() override;
+    bool ksyncRTClock() override;
+    bool ksendDNSIP (int address) override;
+    bool ksendTimeZone (bool ntp, const juce::String& zone) override;
+
+    /** Uploads the package to the firmware path, reads it back, compares every byte and asks
+        the device to run it; "j" on success. */
+    bool kloadDeviceFirmware (const KKelvanFirmware* firmware) override;
+
+    /** A recovery image through the USB-serial boot console, by its recovery type. */
+    bool kloadDeviceUSBFirmware (const KKelvanFirmware* firmware) override;
+
+    //==============================================================================
+
+    /** Copies the device file to the local path (inflating a zip's first entry when asked
+        and the data is one). The local file is replaced in one step through a temporary
+        file beside it: false, with the old file in place, when the new one cannot be
+        written whole. */
+    bool kreadDeviceFileToLocalFile (const juce::String& devicePath, const juce::String& localPath, bool inflate);
+
+    /** The network fields of a heartbeat: stores those that parse and sends "a"; false when
+        nothing differs or the record is of another kind. */
+    bool kupdateNetworkSettings (const juce::String& ip, const juce::String& gateway, const juce::String& mask, bool dhcp);
+
+    /** Recounts the IO points of the installed cards from their IO board definitions; only
+        for a definition whose cards are configurable. */
+    void kcalculateCardIOCounts();
+
+    /** The USB-serial boot-console procedures; they come with the boot console itself, so
+        until then each logs one line and answers false. */
+    bool kbootDeviceIntoRecoveryMode (const juce::String& portDescription, int bootType);
+    bool kprocessPembraUSBMainIOFirmwareUpgrade (int recoveryType, const juce::String& portDescription, const juce::uint8* image,
+                                                 int size, juce::uint8 bootId0, juce::uint8 bootId1);
+    bool kprocessPembraUSBMainIOFirmwareUpgrade (const juce::String& portDescription, const juce::uint8* image, int size);
+    bool kprocessPembraUSBDSPFirmwareUpgrade (const juce::String& portDescription, const juce::uint8* program, int programSize,
+                                              const juce::uint8* image, int imageSize);
+
+    //==============================================================================
+    // What the screens and the manager read
+
+    const juce::String& KgetFirmwarePackagePath() const noexcept { return firmwarePackagePath; }
+    bool KhasRuntimeLog() const noexcept { return hasRuntimeLog.load(); }
+    KCardTotals KgetCardTotals() const noexcept { return cardTotals; }
+    std::array<int, kNumIOPointCounts> KgetIOPointCounts() const noexcept { return ioPointCounts; }
+
+    /** The time of the last full device-information refresh (ms); the manager's. */
+    juce::int64 KgetLastRefreshTime() const noexcept { return lastRefreshTime.load(); }
+    void KsetLastRefreshTime (juce::int64 time) noexcept { lastRefreshTime = time; }
+
+protected:
+    /** The identity record as the family's, or null. */
+    KPembraDeviceID* kgetPembraRecord() const;
+
+    /** A text command (word, target, value) through the service, awaited. */
+    bool ksendTextCommand (int commandWord, const juce::String& target, const juce::String& value);
+
+    juce::String firmwarePackagePath { "/root/tmp/Firmware.zip" };
+    std::atomic<bool> hasRuntimeLog { false };
+
+private:
+    /** Adds a board's counts of the card keys to the IO point counts. */
+    void kaddBoardCounts (int boardID, bool danteCard);
+
+    // The text KgetVersionText hands out, rebuilt at each call.
+    juce::CriticalSection versionLock;
+    mutable juce::String versionText;
+
+    KCardTotals cardTotals;
+    std::array<int, kNumIOPointCounts> ioPointCounts {};
+    std::atomic<juce::int64> lastRefreshTime { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDeviceProxy)
+};
+
+/** The proxy of a device reached over a wide-area network: a Pembra device proxy. */
+class KPembraWanDeviceProxy : public KPembraDeviceProxy
+{
+public:
+    using KPembraDeviceProxy::KPembraDeviceProxy;
+    ~KPembraWanDeviceProxy() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraWanDeviceProxy)
+};
