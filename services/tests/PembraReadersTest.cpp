@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,6 +187,69 @@ TEST (PembraReaders, RepliesThatFailOrStopEarly)
         {
             EXPECT_TRUE (log.Kcontains (c.line)) << log.KgetText();
         }
+    }
+}
+
+TEST (PembraReaders, RepliesInAnyOrderWithTargetsLeftOutOrRepeated)
+{
+    // Targets are matched by what they name, not where they stand: a device that answers in
+    // its own order, leaves a value out or repeats one must still fill each output from its
+    // own target, a missing one cleared, a repeated one from its later copy.
+    using Layout = KTest::KPembraDeviceSimulator::ReplySegments;
+    struct Case { const char* what; Layout layout; };
+    const Case cases[] = {
+        { "as asked", {} },
+        { "reversed", { true, {}, {} } },
+        { "left out", { false, { "/CPU/BT/LED", "/CPU/BT/PinCode", "/CPU/Temperature", "/CPU/DspErr/Write" }, {} } },
+        { "repeated, the later copy wins",
+          { false, {}, { { "/CPU/BT/Enable", "0" }, { "/CPU/BT/ConnectionMode", "99" }, { "/CPU/BT/BroadcastName", "old" },
+                         { "/CPU/Temperature", "-1" }, { "/CPU/ExtMem/Used/2", "x" } } } },
+        { "reversed, left out and repeated",
+          { true, { "/CPU/BT/SupportedProfile", "/CPU/BT/BroadcastName", "/CPU/PMDA/Used/1" },
+            { { "/CPU/BT/PIN", "0" }, { "/CPU/BT/PinCode", "9999" }, { "/CPU/DMDA/Used/2", "77" } } } },
+    };
+
+    const std::vector<std::pair<std::string, std::string>> bluetooth {
+        { "/CPU/BT/Enable", "1" }, { "/CPU/BT/Pairing", "1" }, { "/CPU/BT/LED", "1" }, { "/CPU/BT/ConnectionMode", "3" },
+        { "/CPU/BT/SupportedProfile", "7" }, { "/CPU/BT/PIN", "1" }, { "/CPU/BT/BroadcastName", "Bar" }, { "/CPU/BT/PinCode", "0000" },
+    };
+    // In the resource reader's output order, temperature first.
+    const char* resourceTargets[] = { "/CPU/Temperature", "/CPU/PMDA/Used/1", "/CPU/DMDA/Used/1", "/CPU/ExtMem/Used/1",
+                                      "/CPU/PMDA/Used/2", "/CPU/DMDA/Used/2", "/CPU/ExtMem/Used/2", "/CPU/DspErr/Write" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KPembraCommandRecorder device;
+        auto record = device.KmakeRecord();
+        auto& sim = device.Kdevice();
+        auto& service = KPembraService::KgetInstance();
+        for (const auto& [target, value] : bluetooth)
+            sim.KsetValue (target, value);
+        for (int i = 0; i < 8; ++i)
+            sim.KsetValue (resourceTargets[i], std::to_string (40 + i));
+        sim.KsetReplySegments (c.layout);
+
+        const auto held = [&c] (const std::string& target) { return c.layout.dropped.count (target) == 0; };
+
+        bool enabled = false, pairing = false, led = false, pin = false;
+        juce::int32 mode = -1, profile = -1;
+        juce::String broadcastName = "stale", pinCode = "stale";
+        ASSERT_TRUE (service.KreadDeviceBluetoothInfo (record.get(), enabled, broadcastName, pairing, led, mode, profile, pin, pinCode));
+        EXPECT_EQ (held ("/CPU/BT/Enable"), enabled);
+        EXPECT_EQ (held ("/CPU/BT/Pairing"), pairing);
+        EXPECT_EQ (held ("/CPU/BT/LED"), led);
+        EXPECT_EQ (held ("/CPU/BT/PIN"), pin);
+        EXPECT_EQ (held ("/CPU/BT/ConnectionMode") ? 3 : 0, mode);
+        EXPECT_EQ (held ("/CPU/BT/SupportedProfile") ? 7 : 0, profile);
+        EXPECT_EQ (juce::String (held ("/CPU/BT/BroadcastName") ? "Bar" : ""), broadcastName);
+        EXPECT_EQ (juce::String (held ("/CPU/BT/PinCode") ? "0000" : ""), pinCode);
+
+        std::array<juce::int32, 8> resources;
+        resources.fill (-1);
+        ASSERT_TRUE (service.KreadDeviceResourceInfo (record.get(), resources));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ (held (resourceTargets[i]) ? 40 + i : 0, resources[(size_t) i]) << resourceTargets[i];
     }
 }
 

@@ -471,6 +471,33 @@ namespace KTest
         answerFilter = std::move (filter);
     }
 
+    void KPembraDeviceSimulator::KsetReplySegments (ReplySegments layout)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        replySegments = std::move (layout);
+    }
+
+    std::vector<std::pair<std::string, std::string>> KPembraDeviceSimulator::klayOutReply (
+        std::vector<std::pair<std::string, std::string>> segments) const
+    {
+        // Called with the state locked. Reversed first, so that a repeated target's earlier
+        // copy still stands before its own value.
+        if (replySegments.reversed)
+            std::reverse (segments.begin(), segments.end());
+
+        std::vector<std::pair<std::string, std::string>> laidOut;
+        for (auto& segment : segments)
+        {
+            if (replySegments.dropped.count (segment.first) != 0)
+                continue;
+            const auto repeated = replySegments.repeated.find (segment.first);
+            if (repeated != replySegments.repeated.end())
+                laidOut.emplace_back (segment.first, repeated->second);
+            laidOut.push_back (std::move (segment));
+        }
+        return laidOut;
+    }
+
     bool KPembraDeviceSimulator::KlistenForBroadcasts (int port)
     {
         broadcastListener = std::make_unique<KUdpTestPeer> (true, port);
@@ -512,6 +539,10 @@ namespace KTest
     void KPembraDeviceSimulator::KstartMeters (int count, int ratePerSecond)
     {
         KstopMeters();
+        {
+            const std::lock_guard<std::mutex> lock (stateMutex);
+            meterSendTimes.clear();
+        }
         metering = true;
         meterThread = std::thread ([this, count, ratePerSecond]
         {
@@ -524,6 +555,10 @@ namespace KTest
                 meters.reserve ((size_t) count);
                 for (int i = 0; i < count; ++i)
                     meters.emplace_back ("/DSP/m" + std::to_string (i), std::to_string (round));
+                {
+                    const std::lock_guard<std::mutex> lock (stateMutex);
+                    meterSendTimes.push_back (std::chrono::steady_clock::now());
+                }
                 kpushToSubscribers ("Update", meters);
                 ++round;
                 next += period;
@@ -531,6 +566,12 @@ namespace KTest
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
         });
+    }
+
+    std::vector<std::chrono::steady_clock::time_point> KPembraDeviceSimulator::KgetMeterSendTimes() const
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        return meterSendTimes;
     }
 
     void KPembraDeviceSimulator::KstopMeters()
@@ -577,7 +618,7 @@ namespace KTest
                 if (value != values.end())
                     found.emplace_back (segment.first, value->second);
             }
-            answer = KbuildFrame ("Ok", found, word == "GetStr");
+            answer = KbuildFrame ("Ok", klayOutReply (std::move (found)), word == "GetStr");
             return true;
         }
 
@@ -593,8 +634,8 @@ namespace KTest
                 answer = KbuildFrame ("Ok", {}, false);
             }
             else
-                answer = KbuildFrame ("Ok", { { "/CPU/File/Info/size", std::to_string (file->second.size()) },
-                                              { "/CPU/File/Info/hash", KfileHashOf (file->second) } },
+                answer = KbuildFrame ("Ok", klayOutReply ({ { "/CPU/File/Info/size", std::to_string (file->second.size()) },
+                                                            { "/CPU/File/Info/hash", KfileHashOf (file->second) } }),
                                       true);
             return true;
         }

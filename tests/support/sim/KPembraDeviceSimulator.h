@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -145,6 +146,19 @@ namespace KTest
             when empty). */
         void KsetAnswerFilter (std::function<std::string (const std::string& request, const std::string& answer)> filter);
 
+        /** How the segments of the value and file-information answers ("Get", "GetStr",
+            "GetFileInfo") are laid out: by default in the order asked, each once. A device may
+            answer them in another order, leave some out or repeat them. */
+        struct ReplySegments
+        {
+            bool reversed = false;                       ///< the last asked first
+            std::set<std::string> dropped;               ///< left out although the device holds them
+            std::map<std::string, std::string> repeated; ///< sent twice: first with this value, then with the device's own
+        };
+
+        /** Applies from the next answer on; the answer filter sees the answer laid out. */
+        void KsetReplySegments (ReplySegments layout);
+
         /** While on, the control port closes every connection at its first request without an
             answer: a device that cannot be reached by its command connection. */
         void KsetRefuseCommands (bool refuse) { refuseCommands = refuse; }
@@ -154,11 +168,22 @@ namespace KTest
         bool KlistenForBroadcasts (int port);
         std::string KreceiveBroadcast (int timeoutMs = 2000);
 
+        /** The address the last broadcast KreceiveBroadcast gave came from: the local
+            interface a console's UDP test went out of. */
+        juce::String KgetLastBroadcastSource() const
+        {
+            return broadcastListener != nullptr ? broadcastListener->KgetLastSourceAddress() : juce::String();
+        }
+
         /** Sends the current table value of count targets "/DSP/m<i>" (i from 0) as one
             "Update" frame on every subscribed update connection, rate times a second, until
             stopped; the values count up with every frame. */
         void KstartMeters (int count, int ratePerSecond);
         void KstopMeters();
+
+        /** The moment (steady clock) each meter frame went out, in order: frame i carries the
+            values i. Cleared when the meters start. */
+        std::vector<std::chrono::steady_clock::time_point> KgetMeterSendTimes() const;
 
         /** The wire form of a binary value and back; back is false for stuffing that is cut
             short or holds a zero code. */
@@ -187,6 +212,7 @@ namespace KTest
         void kanswer (KTcpTestServer::Connection& connection, const std::string& request);
         void kanswerUpdatePort (KTcpTestServer::Connection& connection, const std::string& request);
         bool kanswerValueOrFile (const std::string& word, const std::string& request, std::string& answer);
+        std::vector<std::pair<std::string, std::string>> klayOutReply (std::vector<std::pair<std::string, std::string>> segments) const;
         void kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& values);
         juce::String kipText() const;
 
@@ -209,11 +235,13 @@ namespace KTest
         std::map<std::string, std::string> images;
         std::map<int, std::string> presetRecords;
         std::function<std::string (const std::string&, const std::string&)> answerFilter;
+        ReplySegments replySegments;
         std::atomic<bool> refuseCommands { false };
         std::mutex updateSendMutex;
         std::unique_ptr<KUdpTestPeer> broadcastListener;
         std::atomic<bool> metering { false };
         std::thread meterThread;
+        std::vector<std::chrono::steady_clock::time_point> meterSendTimes;
         std::vector<std::string> queuedUpdates;
         std::function<void (const std::string&)> requestObserver;
 
