@@ -253,6 +253,31 @@ TEST (PembraReaders, RepliesInAnyOrderWithTargetsLeftOutOrRepeated)
     }
 }
 
+TEST (PembraReaders, TheConfigurationDescribesTheImagesUploadedBefore)
+{
+    KTest::KPembraCommandRecorder device;
+    auto record = device.KmakeRecord();
+    auto& service = KPembraService::KgetInstance();
+    std::string netlist (5000, '\0'), schematic (70000, '\0');
+    for (size_t i = 0; i < schematic.size(); ++i)
+        schematic[i] = (char) (i * 7 + 3);
+    for (size_t i = 0; i < netlist.size(); ++i)
+        netlist[i] = (char) (i % 13 == 0 ? 0x0D : i); // zeros and CRs in the wire form
+    device.Kdevice().KsetValue ("/Dev/ProjectID", "project 9");
+
+    ASSERT_TRUE (service.KuploadDeviceNetlist (record.get(), reinterpret_cast<const juce::uint8*> (netlist.data()), (int) netlist.size()));
+    ASSERT_TRUE (service.KuploadDeviceSchematic (record.get(), reinterpret_cast<const juce::uint8*> (schematic.data()), (int) schematic.size()));
+
+    juce::String projectID, netlistHash, schematicHash;
+    juce::int32 netlistSize = 0, schematicSize = 0;
+    ASSERT_TRUE (service.KreadDeviceConfigInfo (record.get(), projectID, netlistHash, netlistSize, schematicHash, schematicSize));
+    EXPECT_EQ ("project 9", projectID);
+    EXPECT_EQ (juce::String (KTest::KPembraDeviceSimulator::KfileHashOf (netlist)), netlistHash);
+    EXPECT_EQ (5000, netlistSize);
+    EXPECT_EQ (juce::String (KTest::KPembraDeviceSimulator::KfileHashOf (schematic)), schematicHash);
+    EXPECT_EQ (70000, schematicSize);
+}
+
 TEST (PembraReaders, ARecordOfAnotherFamilyClearsTheOutputsAndSendsNothing)
 {
     KTest::KPembraCommandRecorder device;

@@ -615,8 +615,11 @@ namespace KTest
             for (const auto& segment : segments)
             {
                 const auto value = values.find (segment.first);
+                std::string derived;
                 if (value != values.end())
                     found.emplace_back (segment.first, value->second);
+                else if (kdescribeImage (segment.first, derived))
+                    found.emplace_back (segment.first, derived);
             }
             answer = KbuildFrame ("Ok", klayOutReply (std::move (found)), word == "GetStr");
             return true;
@@ -693,6 +696,25 @@ namespace KTest
             return true;
         }
 
+        return false;
+    }
+
+    bool KPembraDeviceSimulator::kdescribeImage (const std::string& target, std::string& value) const
+    {
+        // Called with the state locked: "/Dev/Netlist/Hash" and "/Dev/Schematic/Size" and the
+        // like describe the image the device holds under the target's first part.
+        for (const char* image : { "/Dev/Netlist", "/Dev/Schematic" })
+        {
+            const std::string base (image);
+            if (target.compare (0, base.size(), base) != 0)
+                continue;
+            const auto stored = images.find (base);
+            const auto what = target.substr (base.size());
+            if (stored == images.end() || (what != "/Hash" && what != "/Size"))
+                return false;
+            value = what == "/Hash" ? KfileHashOf (stored->second) : std::to_string (stored->second.size());
+            return true;
+        }
         return false;
     }
 

@@ -129,7 +129,9 @@ namespace KTest
         /** The image store: "Download" of a target answers its bytes, stuffed for the wire
             ("Error" when there is none); "Upload" and "ProjectGroup" keep their data here under its target (and
             is answered as every command is). "/Dev/PresetInfo", unless set here, answers the
-            80-byte records of the preset table. */
+            80-byte records of the preset table. "/Dev/Netlist/Hash" and "/Size", and the same
+            of "/Dev/Schematic", unless in the value table, describe the stored image (hash
+            as KfileHashOf). */
         void KsetImage (const std::string& target, std::string bytes);
         bool KhasImage (const std::string& target) const;
         std::string KgetImage (const std::string& target) const;
@@ -212,6 +214,7 @@ namespace KTest
         void kanswer (KTcpTestServer::Connection& connection, const std::string& request);
         void kanswerUpdatePort (KTcpTestServer::Connection& connection, const std::string& request);
         bool kanswerValueOrFile (const std::string& word, const std::string& request, std::string& answer);
+        bool kdescribeImage (const std::string& target, std::string& value) const;
         std::vector<std::pair<std::string, std::string>> klayOutReply (std::vector<std::pair<std::string, std::string>> segments) const;
         void kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& values);
         juce::String kipText() const;
