@@ -326,6 +326,8 @@ namespace
         const double delivered = sent > 0 ? (double) counter.values.load() / (double) sent : 0.0;
         rig.service().KremoveDSPServiceListener (&counter);
 
+        // The update connection's reader waits 20 ms after a round in which no frame came: a
+        // frame that arrives during that wait is handed on up to 20 ms late.
         std::vector<double> latencyMs;
         {
             const std::lock_guard<std::mutex> lock (counter.mutex);
