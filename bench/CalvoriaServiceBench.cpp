@@ -188,12 +188,7 @@ namespace
             return 1;
         }
 
-        const double serviceMedian = KBench::Kmedian (serviceMs);
-        KBench::KprintFigure (name, "p50", serviceMedian, "ms");
-        KBench::KprintFigure (name, "p99", KBench::Kpercentile (serviceMs, 99), "ms");
-        KBench::KprintFigure (name, "plain-p50", KBench::Kmedian (plainMs), "ms");
-        KBench::KprintFigure (name, "plain-p99", KBench::Kpercentile (plainMs, 99), "ms");
-        KBench::KprintRatio (name, serviceMedian / KBench::Kmedian (plainMs));
+        KBench::KprintAgainstBaseline (name, serviceMs, plainMs, "ms");
         return 0;
     }
 

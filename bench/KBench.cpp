@@ -43,6 +43,17 @@ void KprintRatio (const juce::String& bench, double ratio)
     std::fflush (stdout);
 }
 
+void KprintAgainstBaseline (const juce::String& bench, const std::vector<double>& samples,
+                            const std::vector<double>& baseline, const juce::String& unit)
+{
+    const double median = Kmedian (samples);
+    KprintFigure (bench, "p50", median, unit);
+    KprintFigure (bench, "p99", Kpercentile (samples, 99), unit);
+    KprintFigure (bench, "plain-p50", Kmedian (baseline), unit);
+    KprintFigure (bench, "plain-p99", Kpercentile (baseline, 99), unit);
+    KprintRatio (bench, median / Kmedian (baseline));
+}
+
 double Kmedian (std::vector<double> samples)
 {
     return Kpercentile (std::move (samples), 50.0);

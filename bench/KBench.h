@@ -27,6 +27,11 @@ namespace KBench
     /** Prints "<bench> ratio <x>" for a measurement against a baseline taken in the same run. */
     void KprintRatio (const juce::String& bench, double ratio);
 
+    /** Prints p50 and p99 of the samples, "plain-p50" and "plain-p99" of the baseline taken
+        in the same run, and the ratio of the two medians. */
+    void KprintAgainstBaseline (const juce::String& bench, const std::vector<double>& samples,
+                                const std::vector<double>& baseline, const juce::String& unit);
+
     /** The median of the samples (0 for none). */
     double Kmedian (std::vector<double> samples);
 

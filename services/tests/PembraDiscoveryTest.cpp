@@ -635,17 +635,28 @@ TEST_F (PembraDiscovery, ServerModeKeepsTheUpdateConnectionsOfPeers)
     server.KaddServerListener (&service());
     server.startThread();
 
+    // The service numbers update connections for as long as the process runs: the peer's is
+    // whichever number it was given, and every later notice names that one.
+    const juce::String created = "update connection ";
+    juce::String id;
     {
         KTest::KTcpTestPeer peer (net().textProtocolUpdatePort);
-        ASSERT_TRUE (listener.KwaitFor ("update connection 1"));
+        ASSERT_TRUE (KTest::KwaitUntil ([&]
+        {
+            for (const auto& event : listener.Kevents())
+                if (event.startsWith (created) && event.substring (created.length()).containsOnly ("0123456789"))
+                    id = event.substring (created.length());
+            return id.isNotEmpty();
+        })) << listener.Kevents().joinIntoString (" | ");
+        EXPECT_NE (0, id.getLargeIntValue()) << "0 is never a connection's number";
         const std::string subscribe = "\x1bSubscribe /Dsp/Gain/1:\r";
         ASSERT_TRUE (peer.Ksend (subscribe.data(), (int) subscribe.size()));
-        ASSERT_TRUE (listener.KwaitFor ("update message 1 11 /Dsp/Gain/1"));
+        ASSERT_TRUE (listener.KwaitFor ("update message " + id + " 11 /Dsp/Gain/1")) << listener.Kevents().joinIntoString (" | ");
     }
 
     // Gone from the list on the tick after the peer closed it (the test network does not tick).
     auto& ticked = static_cast<KNetworkTimerListener&> (server);
-    EXPECT_TRUE (KTest::KwaitUntil ([&] { ticked.KnetworkTimerCallback(); return listener.Kevents().contains ("update connection gone 1"); }))
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { ticked.KnetworkTimerCallback(); return listener.Kevents().contains ("update connection gone " + id); }))
         << listener.Kevents().joinIntoString (" | ");
 
     server.KstopServer();

@@ -429,6 +429,60 @@ TEST (PembraQueries, ControllerAndSchedulerStateWithTheirFileHash)
         }
 }
 
+TEST (PembraQueries, RepeatedOrReorderedSegmentsOfTheStateAndClockReplies)
+{
+    // The enable flag comes from the last segment of its target, the clock from the first; the
+    // file information needs both its segments in whatever order.
+    using Layout = QueriesSim::ReplySegments;
+    const std::string path = "/root/data/ProjectControlSchematic.xml";
+    const std::string program = "<control/>";
+    struct Case { const char* what; const char* enable; Layout layout; bool ok; bool enabled; int requests; };
+    const Case cases[] = {
+        { "off, then on: on", "1", { false, {}, { { "/Dev/Controller/Enable", "0" } } }, true, true, 2 },
+        { "on, then off: off", "0", { false, {}, { { "/Dev/Controller/Enable", "1" } } }, true, false, 1 },
+        { "file hash before its size", "1", { true, {}, {} }, true, true, 2 },
+        { "file size left out", "1", { false, { "/CPU/File/Info/size" }, {} }, false, true, 2 },
+        { "file hash repeated", "1", { false, {}, { { "/CPU/File/Info/hash", "0000" } } }, true, true, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KPembraCommandRecorder device;
+        auto record = device.KmakeRecord();
+        device.Kdevice().KsetValue ("/Dev/Controller/Enable", c.enable);
+        device.Kdevice().KsetFile (path, program);
+        device.Kdevice().KsetReplySegments (c.layout);
+
+        KTest::KLogCapture log (1);
+        bool enabled = ! c.enabled;
+        juce::String hash = "stale";
+        EXPECT_EQ (c.ok, queriesService().KreadDeviceControllerInfo (record.get(), path, enabled, hash));
+        EXPECT_EQ (c.enabled, enabled);
+        // A failed file information still hands on the hash it found.
+        EXPECT_EQ (c.enabled ? juce::String (QueriesSim::KfileHashOf (program)) : juce::String(), hash);
+        EXPECT_EQ ((size_t) c.requests, queriesFramesOf (device.Kdevice()).size());
+        EXPECT_EQ (c.ok ? 0 : 1, log.KcountLines ("KPembraService->KreadDeviceControllerInfo: Error reading file hash"));
+    }
+
+    struct ClockCase { const char* what; Layout layout; bool ok; const char* clock; };
+    const ClockCase clockCases[] = {
+        { "repeated: the first copy", { false, {}, { { "/Sys/Clock", "1999-12-31 23:59:59" } } }, true, "1999-12-31 23:59:59" },
+        { "left out", { false, { "/Sys/Clock" }, {} }, false, "" },
+    };
+    for (const auto& c : clockCases)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KPembraCommandRecorder device;
+        auto record = device.KmakeRecord();
+        device.Kdevice().KsetValue ("/Sys/Clock", "2027-01-01 00:00:00");
+        device.Kdevice().KsetReplySegments (c.layout);
+        juce::String clock;
+        EXPECT_EQ (c.ok, queriesService().KreadDeviceRTClock (record.get(), clock));
+        EXPECT_EQ (juce::String (c.clock), clock);
+    }
+}
+
 TEST (PembraQueries, ControllerStateOfNoDeviceOrAnErrorFails)
 {
     KTest::KPembraCommandRecorder device;
@@ -501,13 +555,16 @@ TEST (PembraQueries, UdpTestOnEveryInterfaceOrOne)
     const std::string frame = "\x1bRun /Int/SrcMac:" + nul + ";/Int/DestMac:00-1D-C1-0A-0B-0C" + nul + ";/Int/UdpTest:1" + nul + "\r";
 
     // An address that is not a local interface is sent from the system's choice (binding it
-    // would fail); so is every send without an interface list.
-    struct Case { const char* what; juce::StringArray interfaces; const char* interfaceAddress; };
+    // would fail); so is every send without an interface list. The device sees which local
+    // address the test came from (the system's choice towards it is 127.0.0.1).
+    struct Case { const char* what; juce::StringArray interfaces; const char* interfaceAddress; const char* source; };
     const Case cases[] = {
-        { "every interface", { "127.0.0.1" }, nullptr },
-        { "every interface, none listed", {}, nullptr },
-        { "a local interface", { "127.0.0.1" }, "127.0.0.1" },
-        { "not a local interface", { "127.0.0.1" }, "10.99.99.99" },
+        { "every interface", { "127.0.0.1" }, nullptr, "127.0.0.1" },
+        { "every interface, none listed", {}, nullptr, "127.0.0.1" },
+        { "a local interface", { "127.0.0.1" }, "127.0.0.1", "127.0.0.1" },
+        { "not a local interface", { "127.0.0.1" }, "10.99.99.99", "127.0.0.1" },
+        { "another listed local interface", { "127.0.0.1", "127.0.0.7" }, "127.0.0.7", "127.0.0.7" },
+        { "an address of the machine that is not listed", { "127.0.0.1" }, "127.0.0.7", "127.0.0.1" },
     };
 
     for (const auto& c : cases)
@@ -526,6 +583,7 @@ TEST (PembraQueries, UdpTestOnEveryInterfaceOrOne)
         else
             EXPECT_TRUE (queriesService().KperformUdpTestOnInterface (record.get(), c.interfaceAddress));
         EXPECT_EQ (frame, sim.KreceiveBroadcast());
+        EXPECT_EQ (juce::String (c.source), sim.KgetLastBroadcastSource());
         EXPECT_TRUE (sim.KreceiveBroadcast (100).empty());
         EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
     }

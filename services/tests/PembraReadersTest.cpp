@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,6 +188,94 @@ TEST (PembraReaders, RepliesThatFailOrStopEarly)
             EXPECT_TRUE (log.Kcontains (c.line)) << log.KgetText();
         }
     }
+}
+
+TEST (PembraReaders, RepliesInAnyOrderWithTargetsLeftOutOrRepeated)
+{
+    // Targets are matched by what they name, not where they stand: a device that answers in
+    // its own order, leaves a value out or repeats one must still fill each output from its
+    // own target, a missing one cleared, a repeated one from its later copy.
+    using Layout = KTest::KPembraDeviceSimulator::ReplySegments;
+    struct Case { const char* what; Layout layout; };
+    const Case cases[] = {
+        { "as asked", {} },
+        { "reversed", { true, {}, {} } },
+        { "left out", { false, { "/CPU/BT/LED", "/CPU/BT/PinCode", "/CPU/Temperature", "/CPU/DspErr/Write" }, {} } },
+        { "repeated, the later copy wins",
+          { false, {}, { { "/CPU/BT/Enable", "0" }, { "/CPU/BT/ConnectionMode", "99" }, { "/CPU/BT/BroadcastName", "old" },
+                         { "/CPU/Temperature", "-1" }, { "/CPU/ExtMem/Used/2", "x" } } } },
+        { "reversed, left out and repeated",
+          { true, { "/CPU/BT/SupportedProfile", "/CPU/BT/BroadcastName", "/CPU/PMDA/Used/1" },
+            { { "/CPU/BT/PIN", "0" }, { "/CPU/BT/PinCode", "9999" }, { "/CPU/DMDA/Used/2", "77" } } } },
+    };
+
+    const std::vector<std::pair<std::string, std::string>> bluetooth {
+        { "/CPU/BT/Enable", "1" }, { "/CPU/BT/Pairing", "1" }, { "/CPU/BT/LED", "1" }, { "/CPU/BT/ConnectionMode", "3" },
+        { "/CPU/BT/SupportedProfile", "7" }, { "/CPU/BT/PIN", "1" }, { "/CPU/BT/BroadcastName", "Bar" }, { "/CPU/BT/PinCode", "0000" },
+    };
+    // In the resource reader's output order, temperature first.
+    const char* resourceTargets[] = { "/CPU/Temperature", "/CPU/PMDA/Used/1", "/CPU/DMDA/Used/1", "/CPU/ExtMem/Used/1",
+                                      "/CPU/PMDA/Used/2", "/CPU/DMDA/Used/2", "/CPU/ExtMem/Used/2", "/CPU/DspErr/Write" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KPembraCommandRecorder device;
+        auto record = device.KmakeRecord();
+        auto& sim = device.Kdevice();
+        auto& service = KPembraService::KgetInstance();
+        for (const auto& [target, value] : bluetooth)
+            sim.KsetValue (target, value);
+        for (int i = 0; i < 8; ++i)
+            sim.KsetValue (resourceTargets[i], std::to_string (40 + i));
+        sim.KsetReplySegments (c.layout);
+
+        const auto held = [&c] (const std::string& target) { return c.layout.dropped.count (target) == 0; };
+
+        bool enabled = false, pairing = false, led = false, pin = false;
+        juce::int32 mode = -1, profile = -1;
+        juce::String broadcastName = "stale", pinCode = "stale";
+        ASSERT_TRUE (service.KreadDeviceBluetoothInfo (record.get(), enabled, broadcastName, pairing, led, mode, profile, pin, pinCode));
+        EXPECT_EQ (held ("/CPU/BT/Enable"), enabled);
+        EXPECT_EQ (held ("/CPU/BT/Pairing"), pairing);
+        EXPECT_EQ (held ("/CPU/BT/LED"), led);
+        EXPECT_EQ (held ("/CPU/BT/PIN"), pin);
+        EXPECT_EQ (held ("/CPU/BT/ConnectionMode") ? 3 : 0, mode);
+        EXPECT_EQ (held ("/CPU/BT/SupportedProfile") ? 7 : 0, profile);
+        EXPECT_EQ (juce::String (held ("/CPU/BT/BroadcastName") ? "Bar" : ""), broadcastName);
+        EXPECT_EQ (juce::String (held ("/CPU/BT/PinCode") ? "0000" : ""), pinCode);
+
+        std::array<juce::int32, 8> resources;
+        resources.fill (-1);
+        ASSERT_TRUE (service.KreadDeviceResourceInfo (record.get(), resources));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ (held (resourceTargets[i]) ? 40 + i : 0, resources[(size_t) i]) << resourceTargets[i];
+    }
+}
+
+TEST (PembraReaders, TheConfigurationDescribesTheImagesUploadedBefore)
+{
+    KTest::KPembraCommandRecorder device;
+    auto record = device.KmakeRecord();
+    auto& service = KPembraService::KgetInstance();
+    std::string netlist (5000, '\0'), schematic (70000, '\0');
+    for (size_t i = 0; i < schematic.size(); ++i)
+        schematic[i] = (char) (i * 7 + 3);
+    for (size_t i = 0; i < netlist.size(); ++i)
+        netlist[i] = (char) (i % 13 == 0 ? 0x0D : i); // zeros and CRs in the wire form
+    device.Kdevice().KsetValue ("/Dev/ProjectID", "project 9");
+
+    ASSERT_TRUE (service.KuploadDeviceNetlist (record.get(), reinterpret_cast<const juce::uint8*> (netlist.data()), (int) netlist.size()));
+    ASSERT_TRUE (service.KuploadDeviceSchematic (record.get(), reinterpret_cast<const juce::uint8*> (schematic.data()), (int) schematic.size()));
+
+    juce::String projectID, netlistHash, schematicHash;
+    juce::int32 netlistSize = 0, schematicSize = 0;
+    ASSERT_TRUE (service.KreadDeviceConfigInfo (record.get(), projectID, netlistHash, netlistSize, schematicHash, schematicSize));
+    EXPECT_EQ ("project 9", projectID);
+    EXPECT_EQ (juce::String (KTest::KPembraDeviceSimulator::KfileHashOf (netlist)), netlistHash);
+    EXPECT_EQ (5000, netlistSize);
+    EXPECT_EQ (juce::String (KTest::KPembraDeviceSimulator::KfileHashOf (schematic)), schematicHash);
+    EXPECT_EQ (70000, schematicSize);
 }
 
 TEST (PembraReaders, ARecordOfAnotherFamilyClearsTheOutputsAndSendsNothing)

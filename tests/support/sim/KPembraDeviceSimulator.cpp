@@ -477,6 +477,33 @@ namespace KTest
         answerFilter = std::move (filter);
     }
 
+    void KPembraDeviceSimulator::KsetReplySegments (ReplySegments layout)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        replySegments = std::move (layout);
+    }
+
+    std::vector<std::pair<std::string, std::string>> KPembraDeviceSimulator::klayOutReply (
+        std::vector<std::pair<std::string, std::string>> segments) const
+    {
+        // Called with the state locked. Reversed first, so that a repeated target's earlier
+        // copy still stands before its own value.
+        if (replySegments.reversed)
+            std::reverse (segments.begin(), segments.end());
+
+        std::vector<std::pair<std::string, std::string>> laidOut;
+        for (auto& segment : segments)
+        {
+            if (replySegments.dropped.count (segment.first) != 0)
+                continue;
+            const auto repeated = replySegments.repeated.find (segment.first);
+            if (repeated != replySegments.repeated.end())
+                laidOut.emplace_back (segment.first, repeated->second);
+            laidOut.push_back (std::move (segment));
+        }
+        return laidOut;
+    }
+
     bool KPembraDeviceSimulator::KlistenForBroadcasts (int port)
     {
         broadcastListener = std::make_unique<KUdpTestPeer> (true, port);
@@ -518,6 +545,10 @@ namespace KTest
     void KPembraDeviceSimulator::KstartMeters (int count, int ratePerSecond)
     {
         KstopMeters();
+        {
+            const std::lock_guard<std::mutex> lock (stateMutex);
+            meterSendTimes.clear();
+        }
         metering = true;
         meterThread = std::thread ([this, count, ratePerSecond]
         {
@@ -530,6 +561,10 @@ namespace KTest
                 meters.reserve ((size_t) count);
                 for (int i = 0; i < count; ++i)
                     meters.emplace_back ("/DSP/m" + std::to_string (i), std::to_string (round));
+                {
+                    const std::lock_guard<std::mutex> lock (stateMutex);
+                    meterSendTimes.push_back (std::chrono::steady_clock::now());
+                }
                 kpushToSubscribers ("Update", meters);
                 ++round;
                 next += period;
@@ -537,6 +572,12 @@ namespace KTest
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
         });
+    }
+
+    std::vector<std::chrono::steady_clock::time_point> KPembraDeviceSimulator::KgetMeterSendTimes() const
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        return meterSendTimes;
     }
 
     void KPembraDeviceSimulator::KstopMeters()
@@ -580,10 +621,13 @@ namespace KTest
             for (const auto& segment : segments)
             {
                 const auto value = values.find (segment.first);
+                std::string derived;
                 if (value != values.end())
                     found.emplace_back (segment.first, value->second);
+                else if (kdescribeImage (segment.first, derived))
+                    found.emplace_back (segment.first, derived);
             }
-            answer = KbuildFrame ("Ok", found, word == "GetStr");
+            answer = KbuildFrame ("Ok", klayOutReply (std::move (found)), word == "GetStr");
             return true;
         }
 
@@ -599,8 +643,8 @@ namespace KTest
                 answer = KbuildFrame ("Ok", {}, false);
             }
             else
-                answer = KbuildFrame ("Ok", { { "/CPU/File/Info/size", std::to_string (file->second.size()) },
-                                              { "/CPU/File/Info/hash", KfileHashOf (file->second) } },
+                answer = KbuildFrame ("Ok", klayOutReply ({ { "/CPU/File/Info/size", std::to_string (file->second.size()) },
+                                                            { "/CPU/File/Info/hash", KfileHashOf (file->second) } }),
                                       true);
             return true;
         }
@@ -687,6 +731,25 @@ namespace KTest
         const auto target = request.substr (blank + 1, end == std::string::npos ? std::string::npos : end - blank - 1);
         const std::lock_guard<std::mutex> lock (stateMutex);
         return refusedTargets.count (target) != 0;
+    }
+
+    bool KPembraDeviceSimulator::kdescribeImage (const std::string& target, std::string& value) const
+    {
+        // Called with the state locked: "/Dev/Netlist/Hash" and "/Dev/Schematic/Size" and the
+        // like describe the image the device holds under the target's first part.
+        for (const char* image : { "/Dev/Netlist", "/Dev/Schematic" })
+        {
+            const std::string base (image);
+            if (target.compare (0, base.size(), base) != 0)
+                continue;
+            const auto stored = images.find (base);
+            const auto what = target.substr (base.size());
+            if (stored == images.end() || (what != "/Hash" && what != "/Size"))
+                return false;
+            value = what == "/Hash" ? KfileHashOf (stored->second) : std::to_string (stored->second.size());
+            return true;
+        }
+        return false;
     }
 
     void KPembraDeviceSimulator::KsetImage (const std::string& target, std::string bytes)

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -128,7 +129,9 @@ namespace KTest
         /** The image store: "Download" of a target answers its bytes, stuffed for the wire
             ("Error" when there is none); "Upload" and "ProjectGroup" keep their data here under its target (and
             is answered as every command is). "/Dev/PresetInfo", unless set here, answers the
-            80-byte records of the preset table. */
+            80-byte records of the preset table. "/Dev/Netlist/Hash" and "/Size", and the same
+            of "/Dev/Schematic", unless in the value table, describe the stored image (hash
+            as KfileHashOf). */
         void KsetImage (const std::string& target, std::string bytes);
         bool KhasImage (const std::string& target) const;
         std::string KgetImage (const std::string& target) const;
@@ -154,6 +157,19 @@ namespace KTest
             reads back differently from what was written. */
         void KflipServedByte (const std::string& path, size_t position);
 
+        /** How the segments of the value and file-information answers ("Get", "GetStr",
+            "GetFileInfo") are laid out: by default in the order asked, each once. A device may
+            answer them in another order, leave some out or repeat them. */
+        struct ReplySegments
+        {
+            bool reversed = false;                       ///< the last asked first
+            std::set<std::string> dropped;               ///< left out although the device holds them
+            std::map<std::string, std::string> repeated; ///< sent twice: first with this value, then with the device's own
+        };
+
+        /** Applies from the next answer on; the answer filter sees the answer laid out. */
+        void KsetReplySegments (ReplySegments layout);
+
         /** While on, the control port closes every connection at its first request without an
             answer: a device that cannot be reached by its command connection. */
         void KsetRefuseCommands (bool refuse) { refuseCommands = refuse; }
@@ -163,11 +179,22 @@ namespace KTest
         bool KlistenForBroadcasts (int port);
         std::string KreceiveBroadcast (int timeoutMs = 2000);
 
+        /** The address the last broadcast KreceiveBroadcast gave came from: the local
+            interface a console's UDP test went out of. */
+        juce::String KgetLastBroadcastSource() const
+        {
+            return broadcastListener != nullptr ? broadcastListener->KgetLastSourceAddress() : juce::String();
+        }
+
         /** Sends the current table value of count targets "/DSP/m<i>" (i from 0) as one
             "Update" frame on every subscribed update connection, rate times a second, until
             stopped; the values count up with every frame. */
         void KstartMeters (int count, int ratePerSecond);
         void KstopMeters();
+
+        /** The moment (steady clock) each meter frame went out, in order: frame i carries the
+            values i. Cleared when the meters start. */
+        std::vector<std::chrono::steady_clock::time_point> KgetMeterSendTimes() const;
 
         /** The wire form of a binary value and back; back is false for stuffing that is cut
             short or holds a zero code. */
@@ -196,6 +223,8 @@ namespace KTest
         void kanswer (KTcpTestServer::Connection& connection, const std::string& request);
         void kanswerUpdatePort (KTcpTestServer::Connection& connection, const std::string& request);
         bool kanswerValueOrFile (const std::string& word, const std::string& request, std::string& answer);
+        bool kdescribeImage (const std::string& target, std::string& value) const;
+        std::vector<std::pair<std::string, std::string>> klayOutReply (std::vector<std::pair<std::string, std::string>> segments) const;
         void kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& values);
         juce::String kipText() const;
         bool krefusesTarget (const std::string& request) const;
@@ -221,11 +250,13 @@ namespace KTest
         std::set<std::string> refusedTargets;
         std::map<std::string, size_t> flippedBytes;
         std::function<std::string (const std::string&, const std::string&)> answerFilter;
+        ReplySegments replySegments;
         std::atomic<bool> refuseCommands { false };
         std::mutex updateSendMutex;
         std::unique_ptr<KUdpTestPeer> broadcastListener;
         std::atomic<bool> metering { false };
         std::thread meterThread;
+        std::vector<std::chrono::steady_clock::time_point> meterSendTimes;
         std::vector<std::string> queuedUpdates;
         std::function<void (const std::string&)> requestObserver;
 
