@@ -146,8 +146,8 @@ void KGUIConnectivityComponent::KremoveFromDisplay()
 
 void KGUIConnectivityComponent::KapplyBounds()
 {
+    KaddToDisplay();
     KGUINamedComponent::KapplyBounds();
-    kforEachPoint ([] (KGUIIO& point) { point.KupdateLinkEnds(); });
 }
 
 void KGUIConnectivityComponent::KsetDisplayMode (int mode, bool isEditable)

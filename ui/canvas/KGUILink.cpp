@@ -647,6 +647,7 @@ void KGUILink::KrouteLink()
     route.start = start;
     route.end = end;
     KLinkRouter::KrouteLink (route, savedRoute, routed, inOutSource != 0, kendViewOf (sourceView), kendViewOf (destinationView));
+    KupdateDataModel();
 }
 
 bool KGUILink::KsimplifyRoute()
