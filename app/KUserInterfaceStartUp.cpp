@@ -2,6 +2,7 @@
 
 #include "foundation/KLookAndFeelSeam.h"
 #include "foundation/KModalDialogs.h"
+#include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/widgets/KAlertDialogHandler.h"
 #include "ui/widgets/TapviewLookAndFeel.h"
 
@@ -22,6 +23,7 @@ namespace KConsoleStartUp
 
         KUtility::KinstallLookAndFeelFactory();
         // The views and editors register their constructors here as they are built.
+        KCanvasViews::KregisterConstructors();
         KUtility::KsetDialogHandler (&alertDialogHandler());
     }
 

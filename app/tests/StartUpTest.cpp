@@ -3,11 +3,15 @@
 #include "app/tests/KWindowSnapshot.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
+#include "model/KObjectFactory.h"
+#include "model/KObjectIDTable.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/KTestEnvironment.h"
+#include "ui/canvas/KGUIIO.h"
+#include "ui/canvas/KGUILink.h"
 #include "ui/widgets/KAlertDialogHandler.h"
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/TapviewLookAndFeel.h"
@@ -57,6 +61,29 @@ TEST_F (ConsoleStartUp, UserInterfaceInstallsLookAndFeelsDialogsAndItsClasses)
 
     EXPECT_NE (nullptr, dynamic_cast<KAlertDialogHandler*> (KUtility::KgetDialogHandler()));
     KTest::KexpectEveryRegisteredClassIsBuilt();
+}
+
+TEST_F (ConsoleStartUp, UserInterfaceRegistersThePointAndLinkViews)
+{
+    const std::pair<int, int> ranges[] = { { 500100, 500104 }, { 500150, 500153 }, { 500200, 500204 }, { 500250, 500253 } };
+    for (const auto& [first, last] : ranges)
+        for (int id = first; id <= last; ++id)
+        {
+            SCOPED_TRACE (id);
+            const auto* row = KObjectIDTable::KfindRow (id);
+            ASSERT_NE (nullptr, row);
+            EXPECT_TRUE (KObjectFactory::KisRegistered (row->className));
+        }
+
+    // A local audio point and its link get the views of their kinds.
+    std::unique_ptr<KBaseObject> point (KBaseObject::KcreateObject (280000, nullptr, nullptr));
+    std::unique_ptr<KBaseObject> link (KBaseObject::KcreateObject (290000, nullptr, nullptr));
+    ASSERT_NE (nullptr, point);
+    ASSERT_NE (nullptr, link);
+    std::unique_ptr<KGUIComponent> pointView (point->KcreateGUIComponent (nullptr));
+    std::unique_ptr<KGUIComponent> linkView (link->KcreateGUIComponent (nullptr));
+    EXPECT_NE (nullptr, dynamic_cast<KGUIDSPLocalAudioIO*> (pointView.get()));
+    EXPECT_NE (nullptr, dynamic_cast<KGUIDSPLocalAudioLink*> (linkView.get()));
 }
 
 TEST_F (ConsoleStartUp, MainWindowIsBuiltAndPaintedAfterTheStartUp)

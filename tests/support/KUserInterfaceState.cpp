@@ -3,6 +3,7 @@
 #include "tests/support/KProcessState.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KGUIDragableComponent.h"
+#include "ui/canvas/KGUILink.h"
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
@@ -43,6 +44,9 @@ namespace KTest
                         + "|" + juce::String ((int) (gPathAudioIn != nullptr)) + "|" + juce::String ((int) gImageTile.isValid()),
                     "ui.componentDragActive=" + juce::String ((int) gComponentDragActive),
                     "ui.draggedComponents=" + juce::String (gDraggedComponents.size()),
+                    "ui.ioDrag=" + juce::String ((int) gIODragActive) + "|" + juce::String (gDraggedIOPoints.size()) + "|"
+                        + juce::String (gDropTargetIOPoints.size()),
+                    "ui.linkThumbs=" + juce::String ((int) gLinkThumbDragActive) + "|" + juce::String ((int) gLinkThumbsShown),
                 };
             },
             [] {
@@ -52,6 +56,11 @@ namespace KTest
                 KreleaseCanvasResources();
                 gComponentDragActive = false;
                 gDraggedComponents.clear();
+                gIODragActive = false;
+                gDraggedIOPoints.clear();
+                gDropTargetIOPoints.clear();
+                gLinkThumbDragActive = false;
+                gLinkThumbsShown = false;
             });
     }
 }

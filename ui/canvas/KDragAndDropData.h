@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class KGUIComponent;
+class KGUIIO;
 
 /** What a drag-and-drop gesture of the user interface carries: a kind that every drop target
     reads first (ignoring kinds it does not know) and a payload whose meaning the kind gives.
@@ -15,6 +16,12 @@ public:
 
     /** A canvas view dragged out of a display; payload: gDraggedComponents. */
     static constexpr juce::int32 kDragKindComponents = 7;
+
+    /** IO points dragged to draw links; payload: gDraggedIOPoints. */
+    static constexpr juce::int32 kDragKindIOPoints = 8;
+
+    /** A Dante overview view dragging itself; payload: that view. */
+    static constexpr juce::int32 kDragKindDanteOverview = 9;
 
     KDragAndDropData (juce::int32 kind, void* payload) noexcept : dragKind (kind), dragPayload (payload) {}
 
@@ -37,3 +44,13 @@ extern bool gComponentDragActive;
 
 /** The view being dragged out of its display (the payload of a kind 7 drag). Message thread only. */
 extern juce::Array<KGUIComponent*> gDraggedComponents;
+
+/** Set when an IO point drag starts, so that one gesture starts at most one; cleared by a
+    left-button release on a point view. Message thread only. */
+extern bool gIODragActive;
+
+/** The points being dragged, in point order (the payload of a kind 8 drag). Message thread only. */
+extern juce::Array<KGUIIO*> gDraggedIOPoints;
+
+/** The points highlighted as targets of the drag in progress. Message thread only. */
+extern juce::Array<KGUIIO*> gDropTargetIOPoints;
