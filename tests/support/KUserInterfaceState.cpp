@@ -6,6 +6,7 @@
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
+#include "ui/widgets/KTreeBranchItem.h"
 
 #include <typeinfo>
 
@@ -22,6 +23,14 @@ namespace KTest
             const auto event = filter->KgetPendingEvent();
             return "listeners " + juce::String (filter->KgetNumListeners()) + ", pending " + juce::String ((int) event.pending)
                    + ", waiting " + juce::String ((int) filter->KisWaiting());
+        }
+
+        juce::String describeTreeLevelColours()
+        {
+            juce::StringArray colours;
+            for (const auto& colour : gTreeLevelColours)
+                colours.add (colour.toDisplayString (true));
+            return colours.joinIntoString ("|");
         }
     }
 
@@ -43,6 +52,7 @@ namespace KTest
                         + "|" + juce::String ((int) (gPathAudioIn != nullptr)) + "|" + juce::String ((int) gImageTile.isValid()),
                     "ui.componentDragActive=" + juce::String ((int) gComponentDragActive),
                     "ui.draggedComponents=" + juce::String (gDraggedComponents.size()),
+                    "ui.treeLevelColours=" + describeTreeLevelColours(),
                 };
             },
             [] {
@@ -52,6 +62,7 @@ namespace KTest
                 KreleaseCanvasResources();
                 gComponentDragActive = false;
                 gDraggedComponents.clear();
+                KTreeBranchItem::KresetTextColours();
             });
     }
 }
