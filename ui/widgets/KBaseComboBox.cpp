@@ -110,7 +110,7 @@ void KBaseComboBox::comboBoxChanged (juce::ComboBox* source)
 
 int KBaseComboBox::KgetStoredIndexAt (int position) const noexcept
 {
-    return position >= 1 ? storedIndexOfPosition[position] : -1;
+    return position >= 1 && position < storedIndexOfPosition.size() ? storedIndexOfPosition.getUnchecked (position) : -1;
 }
 
 int KBaseComboBox::KfindPosition (const std::function<bool (int storedIndex)>& matches) const

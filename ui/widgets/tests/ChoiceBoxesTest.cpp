@@ -484,8 +484,8 @@ TEST_F (ChoiceBoxes, AFileBoxLaysOutItsPathOverItsButtonsAndNeverLetsThePathBeTy
     EXPECT_EQ (juce::Rectangle<int> (0, 0, 201, 18), box.KgetPathEditor().getBounds());
     EXPECT_EQ (juce::Rectangle<int> (30, 19, 85, 17), box.KgetSelectButton().getBounds());
     EXPECT_EQ (juce::Rectangle<int> (116, 19, 85, 17), box.KgetClearButton().getBounds());
-    EXPECT_EQ (KUtility::KgetLocalizedText (651), box.KgetSelectButton().getButtonText());
-    EXPECT_EQ (KUtility::KgetLocalizedText (35), box.KgetClearButton().getButtonText());
+    EXPECT_EQ ("Select...", box.KgetSelectButton().getButtonText());
+    EXPECT_EQ ("Clear", box.KgetClearButton().getButtonText());
 
     EXPECT_FALSE (box.KgetPathEditor().isEnabled());
     box.KsetEnabled (false);
@@ -584,10 +584,14 @@ TEST_F (ChoiceBoxes, EveryBoxPlacesShowsAndColoursItsOwnWidget)
 
         box->KsetEnabled (false);
         if (c.background)
+        {
             EXPECT_EQ (juce::Colour (0xff9a9a9a), c.background (*widget));
+        }
         box->KsetEnabled (true);
         if (c.background)
+        {
             EXPECT_EQ (juce::Colour (0xffededed), c.background (*widget));
+        }
     }
 }
 
