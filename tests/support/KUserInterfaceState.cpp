@@ -7,6 +7,7 @@
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
+#include "ui/widgets/KTreeBranchItem.h"
 
 #include <typeinfo>
 
@@ -23,6 +24,14 @@ namespace KTest
             const auto event = filter->KgetPendingEvent();
             return "listeners " + juce::String (filter->KgetNumListeners()) + ", pending " + juce::String ((int) event.pending)
                    + ", waiting " + juce::String ((int) filter->KisWaiting());
+        }
+
+        juce::String describeTreeLevelColours()
+        {
+            juce::StringArray colours;
+            for (const auto& colour : gTreeLevelColours)
+                colours.add (colour.toDisplayString (true));
+            return colours.joinIntoString ("|");
         }
     }
 
@@ -47,6 +56,7 @@ namespace KTest
                     "ui.ioDrag=" + juce::String ((int) gIODragActive) + "|" + juce::String (gDraggedIOPoints.size()) + "|"
                         + juce::String (gDropTargetIOPoints.size()),
                     "ui.linkThumbs=" + juce::String ((int) gLinkThumbDragActive) + "|" + juce::String ((int) gLinkThumbsShown),
+                    "ui.treeLevelColours=" + describeTreeLevelColours(),
                 };
             },
             [] {
@@ -61,6 +71,7 @@ namespace KTest
                 gDropTargetIOPoints.clear();
                 gLinkThumbDragActive = false;
                 gLinkThumbsShown = false;
+                KTreeBranchItem::KresetTextColours();
             });
     }
 }
