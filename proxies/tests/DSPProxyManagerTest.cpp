@@ -114,6 +114,9 @@ TEST (DSPProxyManager, RegisteredClassBuildsTheNativeProxy)
     KTest::KScopedConstructor restore ("KDSPKelvanProxy", {});
     KTest::KScopedConstructor restoreFamily ("KCalvoriaDeviceProxy", {});
     KTest::KScopedConstructor restoreControl ("KPembraControlDeviceProxy", {});
+    KTest::KScopedConstructor restorePlain ("KDeviceProxy", {});
+    KTest::KScopedConstructor restoreDante ("KDanteDeviceProxy", {});
+    KTest::KScopedConstructor restoreAdapter ("KVarlinkDeviceProxy", {});
     KObjectFactory::KregisterProxyObjects();
 
     auto asked = parameter ("Level__0", 21, 0);
