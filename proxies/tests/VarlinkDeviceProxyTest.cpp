@@ -122,7 +122,9 @@ TEST (VarlinkDeviceProxy, CommandTwentyTwoWritesTheConfigurationAndTheAdaptersAn
         EXPECT_FALSE (proxy.KprocessRemoteCommand (KBaseProxy::kDirectMode, r.code, { r.value }));
         EXPECT_EQ (linesBefore + (r.line != nullptr ? 1 : 0), log.KgetMessages().size());
         if (r.line != nullptr)
+        {
             EXPECT_EQ (1, log.KcountLines (r.line));
+        }
     }
     EXPECT_FALSE (adapter.KwaitForDatagrams (1, 200)) << "a refused command sends nothing";
 
