@@ -2,20 +2,120 @@
 
 #include "proxies/KDeviceProxy.h"
 
-/** The proxy of a device's Dante interface. A discovered device that carries one, or that is
-    a Dante device, counts as Dante-capable. The Dante status, channels and settings come with
-    the Dante proxy manager. */
+#include <array>
+
+class KDanteDeviceID;
+
+/** The proxy of a Dante network-audio device (or of a device's Dante interface). It answers
+    the Dante view's questions: the state of up to 128 receive and 128 transmit channels, and
+    of two network interfaces, whose addresses come from its identity record (a
+    KDanteDeviceID). A discovered device that carries one, or that is a Dante device, counts
+    as Dante-capable.
+
+    The channel and interface tables are written by the constructor only; the getters, on the
+    message thread, read them without a lock. A number outside its range is logged and gives
+    the getter's default. The proxy has no offline countdown of its own: it goes offline when
+    its manager or another caller says so. Action message "q": the online flag changed. */
 class KDanteDeviceProxy : public KDeviceProxy
 {
 public:
-    using KDeviceProxy::KDeviceProxy;
+    static constexpr int kMaxChannels = 128;
+    static constexpr int kNumInterfaces = 2;
+
+    /** Takes the record (null: none); every channel muted, none enabled, names empty, rates 0. */
+    explicit KDanteDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context = {});
+    explicit KDanteDeviceProxy (std::nullptr_t, const KNetworkContext& context = {});
+    ~KDanteDeviceProxy() override;
 
     /** A byte the Dante setup screens hand on (0 after a network setup). */
     void KsetProxyFlag (juce::uint8 flag) noexcept { proxyFlag = flag; }
     juce::uint8 KgetProxyFlag() const noexcept { return proxyFlag; }
 
+    /** Stores the flag; a change sends "q" and joins (online) or leaves (offline) the timer. */
+    bool KsetOnlineFlag (bool isOnline) override;
+
+    /** Interface 0 of the Dante record; null or false for another record. */
+    const KMACBytes* KgetMACAddress() const override;
+    const KIPv4Bytes* KgetIPAddress() const override;
+    bool KisDHCP() const override;
+
+    /** The Dante device's tile (410007) and picture ("device_dante_png"). */
+    int KgetViewObjectID() const override;
+    const juce::String& KgetImageName() const override;
+
+    /** Kind 2: receive (direction 0) or transmit (1) channel count; 0 otherwise. */
+    int KgetIOCount (int kind, int direction) const override;
+
+    /** Nothing: the manager or another caller takes a Dante proxy offline. */
+    void KnetworkTimerCallback() override;
+
+    //==============================================================================
+    // Channels: 0 .. 127 and below the record's channel count.
+    const juce::String& KgetDanteReceiveChannelName (juce::int32 channel) const;
+    const juce::String& KgetDanteReceiveConnectionName (juce::int32 channel) const;
+    bool KgetDanteReceiveChannelMuteState (juce::int32 channel) const;
+    juce::int32 KgetDanteReceiveChannelSamplingRate (juce::int32 channel) const;
+    const juce::String& KgetDanteTransmitChannelName (juce::int32 channel) const;
+    const juce::String& KgetDanteTransmitChannelLabel (juce::int32 channel) const;
+    bool KgetDanteTransmitChannelEnableState (juce::int32 channel) const;
+    bool KgetDanteTransmitChannelMuteState (juce::int32 channel) const;
+    juce::int32 KgetDanteTransmitChannelSamplingRate (juce::int32 channel) const;
+
+    // Interfaces 0 and 1. The addresses point into the identity record (null for a record
+    // that is not a Dante record).
+    const KMACBytes* KgetDanteDeviceMac (juce::int32 interfaceNumber) const;
+    const KIPv4Bytes* KgetDanteDeviceIp (juce::int32 interfaceNumber) const;
+    const KIPv4Bytes* KgetDanteDeviceSubnetMask (juce::int32 interfaceNumber) const;
+    const KIPv4Bytes* KgetDanteDeviceGateway (juce::int32 interfaceNumber) const;
+    const KIPv4Bytes* KgetDanteDeviceDNS (juce::int32 interfaceNumber) const;
+    bool KgetDanteDeviceDHCP (juce::int32 interfaceNumber) const;
+    juce::int32 KgetDanteInterfaceSpeed (juce::int32 interfaceNumber) const;
+    bool KgetDanteInterfaceOnline (juce::int32 interfaceNumber) const;
+    juce::uint16 KgetDanteIfstatFlags (juce::int32 interfaceNumber) const;
+    juce::int32 KgetDanteIfstatRxErrorCount (juce::int32 interfaceNumber) const;
+    juce::int32 KgetDanteIfstatTxErrorCount (juce::int32 interfaceNumber) const;
+    juce::int32 KgetDanteIfstatRxUtilitization (juce::int32 interfaceNumber) const;
+    juce::int32 KgetDanteIfstatTxUtilitization (juce::int32 interfaceNumber) const;
+    const juce::String& KgetDanteDeviceClockStateName (juce::int32 interfaceNumber) const;
+    juce::int32 KgetDanteDeviceClockState (juce::int32 interfaceNumber) const;
+
+    // The record's counts and clock flags; 0 or false for another record.
+    juce::int32 KgetDanteInputCount() const;
+    juce::int32 KgetDanteOutputCount() const;
+    juce::int32 KgetDanteInterfaceCount() const;
+    bool KisDantePreferredMaster() const;
+    juce::uint32 KgetDanteCapabilityMask() const;
+
 private:
+    const KDanteDeviceID* kgetDanteRecord() const;
+
+    /** Whether the number is a receive (or transmit) channel; logs the getter's line if not. */
+    bool kisReceiveChannel (juce::int32 channel, const char* getter) const;
+    bool kisTransmitChannel (juce::int32 channel, const char* getter) const;
+    bool kisInterface (juce::int32 interfaceNumber, const char* getter) const;
+
+    void kinitialiseTables();
+
     juce::uint8 proxyFlag = 0;
+
+    std::array<bool, kNumInterfaces> interfaceOnline {};
+    std::array<juce::int32, kNumInterfaces> clockState {};
+    std::array<juce::String, kNumInterfaces> clockStateName;
+    std::array<juce::int32, kNumInterfaces> txUtilisation {};
+    std::array<juce::int32, kNumInterfaces> rxUtilisation {};
+    std::array<juce::int32, kNumInterfaces> txErrorCount {};
+    std::array<juce::int32, kNumInterfaces> rxErrorCount {};
+    std::array<juce::uint16, kNumInterfaces> interfaceFlags {};
+    std::array<juce::int32, kNumInterfaces> interfaceSpeed {};
+    std::array<juce::String, kMaxChannels> txChannelName;
+    std::array<juce::String, kMaxChannels> txChannelLabel;
+    std::array<juce::int32, kMaxChannels> txSamplingRate {};
+    std::array<bool, kMaxChannels> txEnabled {};
+    std::array<bool, kMaxChannels> txMuted {};
+    std::array<juce::String, kMaxChannels> rxChannelName;
+    std::array<juce::String, kMaxChannels> rxConnectionName;
+    std::array<juce::int32, kMaxChannels> rxSamplingRate {};
+    std::array<bool, kMaxChannels> rxMuted {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDanteDeviceProxy)
 };

@@ -52,6 +52,24 @@ KDeviceProxy::~KDeviceProxy()
         timer->KremoveTimerListener (this);
 }
 
+bool KDeviceProxy::ksetOnlineFlagWithTimer (bool isOnline, int actionMessage)
+{
+    if (! KDeviceProxy::KsetOnlineFlag (isOnline))
+        return false;
+
+    KsendProxyActionMessage (actionMessage);
+    if (isOnline)
+    {
+        if (auto* timer = context.KgetTimerManager())
+            timer->KaddTimerListener (this);
+    }
+    else if (auto* timer = context.KfindTimerManager())
+    {
+        timer->KremoveTimerListener (this);
+    }
+    return true;
+}
+
 void KDeviceProxy::KobjectInitialize()
 {
     offlineCountdown = -1;

@@ -155,6 +155,10 @@ public:
     int KgetExtraOfflineTolerance() const noexcept { return extraOfflineTolerance.load(); }
 
 protected:
+    /** Stores the online flag; when it changed, sends the action message and joins the
+        context's timer (online) or leaves it (offline). True when it changed. */
+    bool ksetOnlineFlagWithTimer (bool isOnline, int actionMessage);
+
     // Written by the family proxies: the extra tolerance of devices that report slowly, the
     // flag that refuses a second upload or firmware load, and the steps of a multi-step
     // operation that KupdateProgress reports against.

@@ -1,121 +1,187 @@
 #include "proxies/KPembraDeviceProxyManager.h"
 
+#include "definitions/KPembraDeviceDefinition.h"
+#include "discovery/KPembraDeviceID.h"
 #include "foundation/KLogger.h"
-#include "net/KNetworkSettings.h"
+#include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDeviceProxy.h"
+#include "proxies/KPembraDSPDeviceProxy.h"
 
 namespace
 {
-    juce::CriticalSection& pembraManagerInstanceLock()
-    {
-        static juce::CriticalSection instanceLock;
-        return instanceLock;
-    }
+    constexpr juce::int64 kPembraHeartbeatSpacingMs = 100;
+    constexpr juce::int64 kPembraRefreshIntervalMs = 10000;
+    constexpr juce::int32 kPembraStateReadFailed = 2;
 
-    std::unique_ptr<KPembraDeviceProxyManager>& pembraManagerInstance()
+    KDeviceProxyManagerBase::KFamilyTraits pembraManagerTraits()
     {
-        static std::unique_ptr<KPembraDeviceProxyManager> instance;
-        return instance;
-    }
-
-    juce::String pembraManagerQuotedPair (juce::uint64 deviceID, const juce::String& name)
-    {
-        return "\"" + juce::String ((juce::int64) deviceID) + "\" device Name \"" + name + "\"";
+        KDeviceProxyManagerBase::KFamilyTraits traits;
+        traits.className = "KPembraDeviceProxyManager";
+        traits.removalWord = "Calvoria";
+        traits.duplicateNameText = "try to add in duplicate device Name for ID ";
+        traits.announceUpdates = true;
+        traits.logUnknownModel = false;
+        traits.rereadFailedDevice = true;
+        return traits;
     }
 }
 
-KPembraDeviceProxyManager::KPembraDeviceProxyManager() = default;
-
-KPembraDeviceProxyManager::~KPembraDeviceProxyManager()
+KPembraDeviceProxyManager::KPembraDeviceProxyManager() : KDeviceProxyManagerBase (pembraManagerTraits())
 {
-    std::vector<std::unique_ptr<KDeviceProxy>> proxies;
-    {
-        const juce::ScopedLock sl (lock);
-        proxiesByName.clear();
-        proxiesByID.clear();
-        proxies.swap (ownedProxies);
-    }
-
-    // Outside the lock, which a running command may need. A proxy whose command outlasts the
-    // wait is left to it rather than deleted under it.
-    const auto waitMs = KNetworkSettings().proxyPoolStopWaitMs;
-    for (auto& proxy : proxies)
-    {
-        if (! proxy->KwaitForCommandsToEnd (waitMs))
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceProxyManager::~KPembraDeviceProxyManager: A command still runs on device "
-                                                      + juce::String (proxy->KgetDeviceID64()) + ", its proxy is left to it");
-            proxy.release();
-        }
-    }
 }
+
+KPembraDeviceProxyManager::~KPembraDeviceProxyManager() = default;
 
 KPembraDeviceProxyManager* KPembraDeviceProxyManager::KgetInstance()
 {
-    const juce::ScopedLock sl (pembraManagerInstanceLock());
-    auto& instance = pembraManagerInstance();
-    if (instance == nullptr)
-        instance.reset (new KPembraDeviceProxyManager());
-    return instance.get();
+    return KProxyManagerInstance<KPembraDeviceProxyManager>::Kget();
 }
 
 void KPembraDeviceProxyManager::KdeleteInstance()
 {
-    std::unique_ptr<KPembraDeviceProxyManager> deleted;
-    {
-        const juce::ScopedLock sl (pembraManagerInstanceLock());
-        deleted = std::move (pembraManagerInstance());
-    }
-}
-
-KDeviceProxy* KPembraDeviceProxyManager::kgetDeviceProxy (juce::uint64 deviceID)
-{
-    const juce::ScopedLock sl (lock);
-    const auto found = proxiesByID.find (deviceID);
-    return found != proxiesByID.end() ? found->second : nullptr;
-}
-
-KDeviceID* KPembraDeviceProxyManager::KgetDeviceID (juce::uint64 deviceID)
-{
-    const juce::ScopedLock sl (lock);
-    auto* proxy = kgetDeviceProxy (deviceID);
-    return proxy != nullptr ? proxy->KgetDeviceIDRecord() : nullptr;
+    KProxyManagerInstance<KPembraDeviceProxyManager>::Kdelete();
 }
 
 void KPembraDeviceProxyManager::kaddDeviceProxy (juce::uint64 deviceID, const juce::String& name,
                                                  std::unique_ptr<KDeviceProxy> proxy, bool& added)
 {
-    added = false;
-    if (proxy == nullptr)
+    kfileDeviceProxy (deviceID, name, std::move (proxy), added, true);
+}
+
+bool KPembraDeviceProxyManager::KgetDSPDeviceProxyList (juce::Array<KPembraDSPDeviceProxy*>& proxies)
+{
+    kforEachProxy ([&proxies] (KDeviceProxy& proxy)
+    {
+        if (auto* dsp = dynamic_cast<KPembraDSPDeviceProxy*> (&proxy))
+            proxies.add (dsp);
+    });
+    return ! proxies.isEmpty();
+}
+
+std::unique_ptr<KDeviceID> KPembraDeviceProxyManager::kmakeIdentityRecord() const
+{
+    return std::make_unique<KPembraDeviceID>();
+}
+
+void KPembraDeviceProxyManager::kprepareNewRecord (KDeviceID& record, const KPembraDeviceDefinition& definition)
+{
+    // The card object IDs follow from the card types through the model's IO board table
+    // (9999999 each when the definition has no model record).
+    auto* pembra = dynamic_cast<KPembraDeviceID*> (&record);
+    if (pembra == nullptr)
         return;
 
+    pembra->KsetCardDante (definition.KgetIOBoardDefinitionID (pembra->KgetCardDanteType()));
+    for (int slot = 0; slot < KPembraDeviceID::kNumCardSlots; ++slot)
+        pembra->KsetCard (slot, definition.KgetIOBoardDefinitionID (pembra->KgetCardType (slot)));
+}
+
+void KPembraDeviceProxyManager::kforgetProxy (juce::uint64, const KDeviceProxy* proxy)
+{
+    // The heartbeat time of the device stays: a removed device's next heartbeat is spaced too.
+    lastRefreshTimes.erase (proxy);
+}
+
+void KPembraDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceID, bool& ignore, bool& unknownDevice,
+                                                          bool& deviceInfoWanted)
+{
+    const auto now = kgetMilliseconds();
     const juce::ScopedLock sl (lock);
-    auto* filed = proxy.get();
-    ownedProxies.push_back (std::move (proxy));
 
-    if ((juce::int64) deviceID >= 0)
+    const auto last = heartbeatTimes.find (deviceID);
+    if (last != heartbeatTimes.end() && now - last->second < kPembraHeartbeatSpacingMs)
     {
-        const auto [slot, isNew] = proxiesByID.insert ({ deviceID, filed });
-        if (isNew)
-        {
-            added = true;
-        }
-        else
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceProxyManager::kaddDeviceProxy: try to add in duplicate device ID "
-                                                      + pembraManagerQuotedPair (deviceID, name));
-            slot->second = filed;
-        }
+        ignore = true;
+        unknownDevice = false;
+        deviceInfoWanted = false;
+        return;
     }
 
-    if (name.isNotEmpty())
+    ignore = false;
+    heartbeatTimes[deviceID] = now;
+
+    auto* proxy = kgetDeviceProxy (deviceID);
+    if (proxy == nullptr)
     {
-        const auto [slot, isNew] = proxiesByName.insert ({ name.hashCode(), filed });
-        if (! isNew)
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceProxyManager::kaddDeviceProxy: try to add in duplicate device Name for ID "
-                                                      + pembraManagerQuotedPair (deviceID, name));
-            slot->second = filed;
-        }
+        unknownDevice = true;
+        deviceInfoWanted = true;
+        return;
     }
+
+    unknownDevice = false;
+    auto& refreshed = lastRefreshTimes[proxy];
+    deviceInfoWanted = now - refreshed > kPembraRefreshIntervalMs;
+    if (deviceInfoWanted)
+        refreshed = now;
+}
+
+void KPembraDeviceProxyManager::KDeviceHeartBeatInfoReceived (juce::uint64 deviceID, const juce::String& model,
+                                                              const juce::String& ipAddress, const juce::String& gateway,
+                                                              const juce::String& subnetMask, bool dhcp)
+{
+    if (model.isEmpty())
+        return;
+
+    KPembraDeviceID record;
+    kfillFromHeartbeat (record, deviceID, model, ipAddress, gateway, subnetMask, dhcp);
+
+    KDeviceInfoReceived (deviceID, &record, false, false);
+}
+
+void KPembraDeviceProxyManager::KDeviceInfoRequestFailed (juce::uint64 deviceID, const juce::String&, const juce::String&,
+                                                          const juce::String&, bool)
+{
+    // The addresses go to the family proxy's network-settings update once that proxy exists
+    // here; the state tells the views that reading the device failed.
+    if (auto* proxy = kgetDeviceProxy (deviceID))
+        proxy->KsetProxyState (kPembraStateReadFailed);
+}
+
+void KPembraDeviceProxyManager::KDeviceStatusReceived (juce::uint64 deviceID, juce::int32 status)
+{
+    if (auto* proxy = kgetDeviceProxy (deviceID))
+    {
+        proxy->KsetDeviceOnlineStatus (true);
+        proxy->KsetDeviceStatus ((juce::uint32) status);
+    }
+}
+
+void KPembraDeviceProxyManager::KDeviceLocalProgressUpdate (juce::uint64 deviceID, bool, bool finished, const juce::String& text,
+                                                            double progress)
+{
+    auto* proxy = kgetDeviceProxy (deviceID);
+    if (proxy == nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceProxyManager::KDeviceLocalProgressUpdate: Error locating device proxy object");
+        return;
+    }
+
+    proxy->KupdateProgress (finished, text, progress);
+}
+
+void KPembraDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KPembraDeviceID* record, bool online, bool fresh)
+{
+    if (record == nullptr)
+        return;
+
+    record->KsetRemote (fresh);
+    kreceiveDeviceInfo (deviceID, *record, online, fresh);
+}
+
+void KPembraDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KPembraDeviceID* record)
+{
+    if (record != nullptr)
+        KDeviceInfoReceived (deviceID, record, false, record->KisRemote());
+}
+
+void KPembraDeviceProxyManager::KDeviceUDPTestResponseReceived (juce::uint64 deviceID)
+{
+    if (auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (kgetDeviceProxy (deviceID)))
+        family->KUdpTestResponseReceived();
+}
+
+void KPembraDeviceProxyManager::KDeviceUpdateReceived (juce::uint64)
+{
+    // The DSP processor proxy's current-value lock comes with its value reads; until then no
+    // read runs that the update could overtake.
 }

@@ -7,8 +7,10 @@
 #include "proxies/KDSPGallentaProxy.h"
 #include "proxies/KDSPGenericProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
+#include "proxies/KDanteDeviceProxy.h"
 #include "proxies/KPanelDeviceProxies.h"
 #include "proxies/KPembraControlDeviceProxy.h"
+#include "proxies/KVarlinkDeviceProxy.h"
 
 namespace
 {
@@ -18,6 +20,13 @@ namespace
     {
         auto* owner = static_cast<std::unique_ptr<KDeviceID>*> (extra);
         return owner != nullptr ? std::move (*owner) : nullptr;
+    }
+
+    /** An adapter record is shared: the extra argument points at the caller's reference. */
+    KVarlinkDeviceID::Ptr proxyRegistrationShareRecord (void* extra)
+    {
+        auto* shared = static_cast<KVarlinkDeviceID::Ptr*> (extra);
+        return shared != nullptr ? *shared : nullptr;
     }
 }
 
@@ -31,6 +40,12 @@ namespace KObjectFactory
         KregisterConstructor ("KDSPGallentaProxy", [] (void*) { return std::make_unique<KDSPGallentaProxy>(); });
         KregisterConstructor ("KCalvoriaDeviceProxy",
                               [] (void* extra) { return std::make_unique<KCalvoriaDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KDanteDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KDanteDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KVarlinkDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KVarlinkDeviceProxy> (proxyRegistrationShareRecord (extra)); });
         KregisterConstructor ("KPembraControlDeviceProxy", [] (void* extra) {
             return std::make_unique<KPembraControlDeviceProxy> (proxyRegistrationTakeRecord (extra));
         });

@@ -5,6 +5,11 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
+#include "proxies/KCalvoriaDeviceProxyManager.h"
+#include "proxies/KDanteDeviceProxyManager.h"
+#include "proxies/KGallentaDeviceProxyManager.h"
+#include "proxies/KPembraDeviceProxyManager.h"
+#include "proxies/KVarlinkDeviceProxyManager.h"
 #include "services/K3rdPartyService.h"
 #include "services/KCalvoriaService.h"
 #include "services/KGallentaService.h"
@@ -45,6 +50,40 @@ namespace
         if (servers)
             running.add ("servers");
         return juce::String ("services.") + name + "=" + (running.isEmpty() ? "-" : running.joinIntoString (","));
+    }
+
+    /** The proxy managers join their services' listeners once the service threads run; the
+        Dante manager has no service. */
+    void servicesAddProxyManagers()
+    {
+        KVarlinkService::KgetInstance().KaddDeviceServiceListener (KVarlinkDeviceProxyManager::KgetInstance());
+        KDanteDeviceProxyManager::KgetInstance();
+        KCalvoriaService::KgetInstance().KaddDeviceServiceListener (KCalvoriaDeviceProxyManager::KgetInstance());
+        KPembraService::KgetInstance().KaddDeviceServiceListener (KPembraDeviceProxyManager::KgetInstance());
+
+        // Without it no processor of the third DSP platform would ever get a proxy.
+        KGallentaService::KgetInstance().KaddDeviceServiceListener (KGallentaDeviceProxyManager::KgetInstance());
+    }
+
+    /** Takes the managers off their services' listeners. */
+    void servicesRemoveProxyManagers()
+    {
+        KVarlinkService::KgetInstance().KremoveDeviceServiceListener (KVarlinkDeviceProxyManager::KgetInstance());
+        KCalvoriaService::KgetInstance().KremoveDeviceServiceListener (KCalvoriaDeviceProxyManager::KgetInstance());
+        KPembraService::KgetInstance().KremoveDeviceServiceListener (KPembraDeviceProxyManager::KgetInstance());
+        KGallentaService::KgetInstance().KremoveDeviceServiceListener (KGallentaDeviceProxyManager::KgetInstance());
+    }
+
+    /** Deletes the managers with their proxies, once no service thread can call them. The
+        third platform's manager goes last, with the others rather than at exit, when the
+        framework's objects are gone. */
+    void servicesDeleteProxyManagers()
+    {
+        KVarlinkDeviceProxyManager::KdeleteInstance();
+        KDanteDeviceProxyManager::KdeleteInstance();
+        KCalvoriaDeviceProxyManager::KdeleteInstance();
+        KPembraDeviceProxyManager::KdeleteInstance();
+        KGallentaDeviceProxyManager::KdeleteInstance();
     }
 
     template <typename Each>
@@ -113,12 +152,16 @@ namespace KDeviceServices
         generic.KstopAllGenericProtocolProcessing();
         generic.KstartServiceThread();
 
+        servicesAddProxyManagers();
+
         calvoria.KsendDeviceInfoRequest();
         return true;
     }
 
     void KstopDeviceServices()
     {
+        servicesRemoveProxyManagers();
+
         auto& calvoria = KCalvoriaService::KgetInstance();
         calvoria.KstopUDPServers();
         calvoria.KstopServiceThread();
@@ -147,6 +190,8 @@ namespace KDeviceServices
 
         KPembra3rdPartyControlService::KgetInstance().KstopControlServer();
         KGallentaService::KgetInstance().KreleaseAdvertisedServiceList();
+
+        servicesDeleteProxyManagers();
     }
 
     juce::StringArray KdescribeDeviceServices()

@@ -12,15 +12,19 @@ namespace KDeviceServices
         context, then starts, in order, the Calvoria clients, servers and thread, the Pembra
         clients, server and thread (started flag set first), the adapter client, server and
         thread, the 3rd-party clients and thread, the generic-protocol clients and thread
-        (its processing cleared first), and sends the first Calvoria discovery. A family whose
+        (its processing cleared first), adds the proxy managers to their services' listeners
+        (adapter, Dante, Calvoria, Pembra, then the third DSP platform), and sends the first
+        Calvoria discovery. A family whose
         ports could not all be bound gets one warning box listing them; the start goes on
         whatever the answer. The system device of the settings is the console's identity; a
         start without one starts nothing. A second start replaces every object of the first.
         True when the services were started. */
     bool KstartDeviceServices (const KNetworkContext& context = {});
 
-    /** Stops, in order, the Calvoria, Pembra, adapter, 3rd-party and generic-protocol
-        services: servers, threads and clients. Nothing happens for what is not running. */
+    /** Takes the proxy managers off their services, stops, in order, the Calvoria, Pembra,
+        adapter, 3rd-party and generic-protocol services (servers, threads and clients; nothing
+        happens for what is not running), then deletes the adapter, Dante, Calvoria, Pembra and
+        third-platform proxy managers with their proxies. */
     void KstopDeviceServices();
 
     /** One line per service telling what runs ("thread", "clients", "servers"), in a fixed

@@ -57,6 +57,9 @@ namespace
         KTest::KScopedConstructor restoreTouch { "KTapviewDeviceProxy", {} };
         KTest::KScopedConstructor restoreWall { "KBrastelDeviceProxy", {} };
         KTest::KScopedConstructor restoreWan { "KPembraWanDeviceProxy", {} };
+        KTest::KScopedConstructor restorePlain { "KDeviceProxy", {} };
+        KTest::KScopedConstructor restoreDante { "KDanteDeviceProxy", {} };
+        KTest::KScopedConstructor restoreAdapter { "KVarlinkDeviceProxy", {} };
     };
 }
 

@@ -1,0 +1,143 @@
+#include "proxies/KCalvoriaDeviceProxyManager.h"
+
+#include "discovery/KCalvoriaDeviceID.h"
+#include "foundation/KLogger.h"
+#include "proxies/KCalvoriaDSPDeviceProxy.h"
+#include "proxies/KCalvoriaDeviceProxy.h"
+#include "services/KCalvoriaService.h"
+
+namespace
+{
+    constexpr juce::uint16 kCalvoriaAttentionBit = 0x0001;
+    constexpr juce::uint32 kCalvoriaLoggedRequestLimit = 128;
+    constexpr int kCalvoriaOnlineCheckCommand = 8;
+
+    KDeviceProxyManagerBase::KFamilyTraits calvoriaManagerTraits()
+    {
+        KDeviceProxyManagerBase::KFamilyTraits traits;
+        traits.className = "KCalvoriaDeviceProxyManager";
+        traits.removalWord = "Calvoria";
+        traits.announceUpdates = false;
+        traits.logUnknownModel = true;
+        traits.rereadFailedDevice = false;
+        return traits;
+    }
+}
+
+KCalvoriaDeviceProxyManager::KCalvoriaDeviceProxyManager() : KDeviceProxyManagerBase (calvoriaManagerTraits())
+{
+}
+
+KCalvoriaDeviceProxyManager::~KCalvoriaDeviceProxyManager() = default;
+
+KCalvoriaDeviceProxyManager* KCalvoriaDeviceProxyManager::KgetInstance()
+{
+    return KProxyManagerInstance<KCalvoriaDeviceProxyManager>::Kget();
+}
+
+void KCalvoriaDeviceProxyManager::KdeleteInstance()
+{
+    KProxyManagerInstance<KCalvoriaDeviceProxyManager>::Kdelete();
+}
+
+void KCalvoriaDeviceProxyManager::kaddDeviceProxy (juce::uint64 deviceID, const juce::String& name,
+                                                   std::unique_ptr<KDeviceProxy> proxy, bool& added)
+{
+    kfileDeviceProxy (deviceID, name, std::move (proxy), added, true);
+}
+
+int KCalvoriaDeviceProxyManager::KgetMissedHeartbeatCount (juce::uint64 deviceID)
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = missedHeartbeats.find (deviceID);
+    return found != missedHeartbeats.end() ? (int) found->second : 0;
+}
+
+std::unique_ptr<KDeviceID> KCalvoriaDeviceProxyManager::kmakeIdentityRecord() const
+{
+    return std::make_unique<KCalvoriaDeviceID>();
+}
+
+void KCalvoriaDeviceProxyManager::kforgetProxy (juce::uint64 deviceID, const KDeviceProxy*)
+{
+    missedHeartbeats.erase (deviceID);
+}
+
+void KCalvoriaDeviceProxyManager::ksendDeviceInfoRequest()
+{
+    KCalvoriaService::KgetInstance().KsendDeviceInfoRequest();
+}
+
+void KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 status)
+{
+    auto* proxy = kgetDeviceProxy (deviceID);
+    if (proxy != nullptr && ((status & kCalvoriaAttentionBit) == 0 || proxy->KisOnline()))
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            missedHeartbeats.erase (deviceID);
+        }
+        proxy->KsetDeviceStatus (status);
+        proxy->KsetDeviceOnlineStatus (true);
+        return;
+    }
+
+    juce::uint32 count = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        count = ++missedHeartbeats[deviceID];
+    }
+
+    // A device that does not answer is asked eight times in its first 128 heartbeats and
+    // then once every 128 heartbeats.
+    const bool powerOfTwo = (count & (count - 1)) == 0;
+    if (count <= kCalvoriaLoggedRequestLimit && powerOfTwo)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived: *** Sending missed device info request!");
+        ksendDeviceInfoRequest();
+    }
+    else if (count > kCalvoriaLoggedRequestLimit && count % kCalvoriaLoggedRequestLimit == 0)
+    {
+        ksendDeviceInfoRequest();
+    }
+}
+
+void KCalvoriaDeviceProxyManager::KDeviceLocalProgressUpdate (juce::uint64 deviceID, bool, bool finished, const juce::String& text,
+                                                              double progress)
+{
+    auto* proxy = kgetDeviceProxy (deviceID);
+    if (proxy == nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaDeviceProxyManager::KDeviceLocalProgressUpdate: Error locating device proxy object");
+        return;
+    }
+
+    proxy->KupdateProgress (finished, text, progress);
+}
+
+void KCalvoriaDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KCalvoriaDeviceID* record, bool online)
+{
+    if (record != nullptr)
+        kreceiveDeviceInfo (deviceID, *record, online, false);
+}
+
+void KCalvoriaDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KCalvoriaDeviceID* record)
+{
+    KDeviceInfoReceived (deviceID, record, false);
+}
+
+void KCalvoriaDeviceProxyManager::KDevicePresetInfoChanged (juce::uint64)
+{
+}
+
+void KCalvoriaDeviceProxyManager::KDeviceOnlineCheckRequested (juce::uint64 deviceID)
+{
+    if (auto* dsp = dynamic_cast<KCalvoriaDSPDeviceProxy*> (kgetDeviceProxy (deviceID)))
+        dsp->KprocessRemoteCommand (KBaseProxy::kQueuedMode, kCalvoriaOnlineCheckCommand, {});
+}
+
+void KCalvoriaDeviceProxyManager::KDeviceUDPTestResponseReceived (juce::uint64 deviceID)
+{
+    if (auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (kgetDeviceProxy (deviceID)))
+        family->KUdpTestResponseReceived();
+}

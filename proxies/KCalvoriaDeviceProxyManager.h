@@ -1,0 +1,67 @@
+#pragma once
+
+#include "proxies/KDeviceProxyManagerBase.h"
+#include "services/KCalvoriaServiceListeners.h"
+
+#include <map>
+#include <memory>
+
+/** Keeps the live proxy of every device of the Calvoria family, made from the information
+    blocks the family's service reports. A heartbeat of a known device that is online, or that
+    does not ask for attention, is a sign of life; the heartbeats of a device without proxy
+    (or of an offline one that asks) are counted, and the device information is asked for
+    again at the 1st, 2nd, 4th ... 128th of them and then at every 128th.
+
+    Any thread: the maps and the counts are guarded by the manager's lock. */
+class KCalvoriaDeviceProxyManager : public KDeviceProxyManagerBase,
+                                    public KCalvoriaDeviceServiceListener
+{
+public:
+    static KCalvoriaDeviceProxyManager* KgetInstance();
+
+    /** Deletes the process-wide manager with its proxies; the next KgetInstance makes a new
+        one. */
+    static void KdeleteInstance();
+
+    /** An empty manager of its own (tests); the console uses KgetInstance. */
+    KCalvoriaDeviceProxyManager();
+    ~KCalvoriaDeviceProxyManager() override;
+
+    /** Files a proxy, owned from now on, by device ID and name (see the base). */
+    void kaddDeviceProxy (juce::uint64 deviceID, const juce::String& name, std::unique_ptr<KDeviceProxy> proxy, bool& added);
+
+    /** Heartbeats counted for the device since it was last seen alive; 0 when none. */
+    int KgetMissedHeartbeatCount (juce::uint64 deviceID);
+
+    //==============================================================================
+    void KDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 status) override;
+    void KDeviceLocalProgressUpdate (juce::uint64 deviceID, bool started, bool finished, const juce::String& text,
+                                     double progress) override;
+
+    /** online: the device sent the record itself. */
+    void KDeviceInfoReceived (juce::uint64 deviceID, KCalvoriaDeviceID* record, bool online) override;
+
+    /** Offline. */
+    void KDeviceInfoReceived (juce::uint64 deviceID, KCalvoriaDeviceID* record);
+
+    /** The processor's preset information changed. Its current values are read again by the
+        DSP processor proxy once that proxy reads values; nothing here yet. */
+    void KDevicePresetInfoChanged (juce::uint64 deviceID) override;
+
+    /** A DSP processor asks for its online check: remote command 8 on a pooled thread. */
+    void KDeviceOnlineCheckRequested (juce::uint64 deviceID) override;
+
+    void KDeviceUDPTestResponseReceived (juce::uint64 deviceID) override;
+
+protected:
+    std::unique_ptr<KDeviceID> kmakeIdentityRecord() const override;
+    void kforgetProxy (juce::uint64 deviceID, const KDeviceProxy* proxy) override;
+
+    /** Broadcasts the device-information request through the family's service. */
+    virtual void ksendDeviceInfoRequest();
+
+private:
+    std::map<juce::uint64, juce::uint32> missedHeartbeats;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDeviceProxyManager)
+};

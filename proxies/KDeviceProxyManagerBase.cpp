@@ -1,0 +1,407 @@
+#include "proxies/KDeviceProxyManagerBase.h"
+
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "discovery/KDeviceID.h"
+#include "foundation/KLogger.h"
+#include "foundation/KNetworkAddress.h"
+#include "model/KObjectFactory.h"
+#include "net/KNetworkSettings.h"
+#include "net/KNetworkTimerManager.h"
+#include "proxies/KCalvoriaDeviceProxy.h"
+#include "proxies/KDeviceProxy.h"
+#include "proxies/KProxyListener.h"
+
+#include <algorithm>
+
+namespace
+{
+    /** State 2: reading the device failed. */
+    constexpr juce::int32 kManagerStateReadFailed = 2;
+    constexpr int kManagerRereadCommand = 6;
+
+    juce::int64 managerSteadyMilliseconds()
+    {
+        // Heartbeat spacing must not follow the wall clock: set back, it would make every
+        // heartbeat look too soon for as long as it was set back.
+        return (juce::int64) juce::Time::getMillisecondCounterHiRes();
+    }
+
+    juce::String managerQuotedPair (juce::uint64 deviceID, const juce::String& name)
+    {
+        return "\"" + juce::String ((juce::int64) deviceID) + "\" device Name \"" + name + "\"";
+    }
+
+    /** Deletes proxies outside every lock, each once its commands have ended; one whose
+        command outlasts the wait is left to it rather than deleted under it. */
+    void managerDeleteWhenIdle (std::vector<std::unique_ptr<KDeviceProxy>>& proxies, const juce::String& className)
+    {
+        const auto waitMs = KNetworkSettings().proxyPoolStopWaitMs;
+        for (auto& proxy : proxies)
+        {
+            if (proxy != nullptr && ! proxy->KwaitForCommandsToEnd (waitMs))
+            {
+                KUtility::KwriteLogText (K_LOG_ERROR, className + "::~" + className + ": A command still runs on device "
+                                                          + juce::String (proxy->KgetDeviceID64()) + ", its proxy is left to it");
+                proxy.release();
+            }
+        }
+        proxies.clear();
+    }
+}
+
+KDeviceProxyManagerBase::KDeviceProxyManagerBase (KFamilyTraits familyTraits) : traits (std::move (familyTraits))
+{
+}
+
+KDeviceProxyManagerBase::~KDeviceProxyManagerBase()
+{
+    if (auto* timer = KNetworkTimerManager::KfindInstance())
+        timer->KremoveTimerListener (this);
+
+    std::vector<std::unique_ptr<KDeviceProxy>> proxies;
+    {
+        const juce::ScopedLock sl (lock);
+        proxiesByName.clear();
+        proxiesByID.clear();
+        proxies.swap (ownedProxies);
+    }
+    {
+        const juce::ScopedLock sl (retiredLock);
+        for (auto& retired : retiredProxies)
+            proxies.push_back (std::move (retired));
+        retiredProxies.clear();
+    }
+
+    // Nothing is announced: the listeners have left before the managers go.
+    managerDeleteWhenIdle (proxies, traits.className);
+}
+
+KDeviceProxy* KDeviceProxyManagerBase::kgetDeviceProxy (juce::uint64 deviceID)
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = proxiesByID.find (deviceID);
+    return found != proxiesByID.end() ? found->second : nullptr;
+}
+
+KDeviceID* KDeviceProxyManagerBase::KgetDeviceID (juce::uint64 deviceID)
+{
+    const juce::ScopedLock sl (lock);
+    auto* proxy = kgetDeviceProxy (deviceID);
+    return proxy != nullptr ? proxy->KgetDeviceIDRecord() : nullptr;
+}
+
+void KDeviceProxyManagerBase::klogDuplicateID (juce::uint64 deviceID, const juce::String& name)
+{
+    KUtility::KwriteLogText (K_LOG_ERROR, traits.className + "::kaddDeviceProxy: try to add in duplicate device ID "
+                                              + managerQuotedPair (deviceID, name));
+}
+
+void KDeviceProxyManagerBase::kfileDeviceProxy (juce::uint64 deviceID, const juce::String& name,
+                                                std::unique_ptr<KDeviceProxy> proxy, bool& added, bool byName)
+{
+    added = false;
+    if (proxy == nullptr)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    auto* filed = proxy.get();
+    ownedProxies.push_back (std::move (proxy));
+
+    if ((juce::int64) deviceID >= 0)
+    {
+        const auto [slot, isNew] = proxiesByID.insert ({ deviceID, filed });
+        if (isNew)
+        {
+            added = true;
+        }
+        else if (slot->second != filed)
+        {
+            klogDuplicateID (deviceID, name);
+            slot->second = filed;
+        }
+    }
+
+    if (byName && name.isNotEmpty())
+    {
+        const auto [slot, isNew] = proxiesByName.insert ({ name.hashCode(), filed });
+        if (! isNew && slot->second != filed)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, traits.className + "::kaddDeviceProxy: " + traits.duplicateNameText
+                                                      + managerQuotedPair (deviceID, name));
+            slot->second = filed;
+        }
+    }
+}
+
+void KDeviceProxyManagerBase::kremoveDeviceProxy (juce::uint64 deviceID)
+{
+    KDeviceProxy* proxy = nullptr;
+    {
+        const juce::ScopedLock sl (lock);
+        const auto found = proxiesByID.find (deviceID);
+        if (found == proxiesByID.end() || found->second == nullptr)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, traits.className + "::kremoveDeviceProxy: Cannot find " + traits.removalWord
+                                                      + " Device Proxy to delete");
+            return;
+        }
+
+        proxy = found->second;
+        proxiesByID.erase (found);
+        for (auto it = proxiesByName.begin(); it != proxiesByName.end();)
+            it = it->second == proxy ? proxiesByName.erase (it) : std::next (it);
+        kforgetProxy (deviceID, proxy);
+    }
+
+    removalListeners.call ([proxy] (KProxyListener& l) { l.KproxyRemovedHandler (proxy); });
+    kretireProxy (proxy);
+}
+
+void KDeviceProxyManagerBase::kretireProxy (KDeviceProxy* proxy)
+{
+    std::unique_ptr<KDeviceProxy> owned;
+    {
+        const juce::ScopedLock sl (lock);
+        const auto found = std::find_if (ownedProxies.begin(), ownedProxies.end(),
+                                         [proxy] (const std::unique_ptr<KDeviceProxy>& p) { return p.get() == proxy; });
+        if (found == ownedProxies.end())
+            return;
+
+        owned = std::move (*found);
+        ownedProxies.erase (found);
+    }
+
+    // Pooled commands may still run on the proxy: it goes only once they have ended.
+    if (owned->KgetCommandCount() == 0)
+        return;
+
+    {
+        const juce::ScopedLock sl (retiredLock);
+        retiredProxies.push_back (std::move (owned));
+    }
+
+    if (auto* timer = KNetworkTimerManager::KfindInstance())
+        timer->KaddTimerListener (this);
+}
+
+void KDeviceProxyManagerBase::KnetworkTimerCallback()
+{
+    std::vector<std::unique_ptr<KDeviceProxy>> idle;
+    bool noneLeft = false;
+    {
+        const juce::ScopedLock sl (retiredLock);
+        for (auto it = retiredProxies.begin(); it != retiredProxies.end();)
+        {
+            if ((*it)->KgetCommandCount() == 0)
+            {
+                idle.push_back (std::move (*it));
+                it = retiredProxies.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+        noneLeft = retiredProxies.empty();
+    }
+
+    idle.clear();
+
+    if (noneLeft)
+        if (auto* timer = KNetworkTimerManager::KfindInstance())
+            timer->KremoveTimerListener (this);
+}
+
+int KDeviceProxyManagerBase::KgetRetiredProxyCount() const
+{
+    const juce::ScopedLock sl (retiredLock);
+    return (int) retiredProxies.size();
+}
+
+bool KDeviceProxyManagerBase::KremoveOfflineProxy (juce::uint64 deviceID)
+{
+    KDeviceProxy* proxy = kgetDeviceProxy (deviceID);
+    if (proxy == nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_WARNING, traits.className + "::KremoveOfflineProxy: Device Not found! Device ID:" + juce::String (deviceID));
+        return false;
+    }
+
+    if (proxy->KisOnline())
+    {
+        KUtility::KwriteLogText (K_LOG_WARNING, traits.className + "::KremoveOfflineProxy: Device is ONLINE! Device ID:" + juce::String (deviceID));
+        return false;
+    }
+
+    kremoveDeviceProxy (deviceID);
+    return true;
+}
+
+void KDeviceProxyManagerBase::KaddProxyListener (KProxyListener* listener)
+{
+    if (listener != nullptr)
+        proxyListeners.add (listener);
+}
+
+void KDeviceProxyManagerBase::KremoveProxyListener (KProxyListener* listener)
+{
+    proxyListeners.remove (listener);
+}
+
+void KDeviceProxyManagerBase::KaddProxyRemovalListener (KProxyListener* listener)
+{
+    if (listener != nullptr)
+        removalListeners.add (listener);
+}
+
+void KDeviceProxyManagerBase::KremoveProxyRemovalListener (KProxyListener* listener)
+{
+    removalListeners.remove (listener);
+}
+
+void KDeviceProxyManagerBase::kforEachProxy (const std::function<void (KDeviceProxy&)>& function)
+{
+    const juce::ScopedLock sl (lock);
+    for (const auto& entry : proxiesByID)
+        function (*entry.second);
+}
+
+void KDeviceProxyManagerBase::KsetMillisecondClock (KMillisecondClock newClock)
+{
+    const juce::ScopedLock sl (lock);
+    clock = std::move (newClock);
+}
+
+juce::int64 KDeviceProxyManagerBase::kgetMilliseconds() const
+{
+    const juce::ScopedLock sl (lock);
+    return clock != nullptr ? clock() : managerSteadyMilliseconds();
+}
+
+void KDeviceProxyManagerBase::kannounceProxy (KDeviceProxy* proxy, bool added)
+{
+    const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
+    if (! messageLock.lockWasGained())
+        return;
+
+    if (added)
+        proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyAddedHandler (proxy); });
+    else
+        proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyUpdatedHandler (proxy); });
+}
+
+void KDeviceProxyManagerBase::kfillFromHeartbeat (KDeviceID& record, juce::uint64 deviceID, const juce::String& model,
+                                                  const juce::String& ipAddress, const juce::String& gateway,
+                                                  const juce::String& subnetMask, bool dhcp)
+{
+    record.KsetDeviceID (deviceID);
+    record.KsetModelName (model);
+
+    KMACBytes mac {};
+    KUtility::KconvertMACInt64ToBytes (deviceID, mac.data());
+    record.KsetMAC (mac);
+
+    KIPv4Bytes bytes {};
+    if (KUtility::KconvertIPTextToBytes (ipAddress, bytes.data()))
+        record.KsetIPAddress (bytes);
+    if (KUtility::KconvertIPTextToBytes (gateway, bytes.data()))
+        record.KsetGateway (bytes);
+    if (KUtility::KconvertIPTextToBytes (subnetMask, bytes.data()))
+        record.KsetSubnetMask (bytes);
+    record.KsetDHCP (dhcp ? 1 : 0);
+}
+
+void KDeviceProxyManagerBase::kprepareNewRecord (KDeviceID&, const KPembraDeviceDefinition&)
+{
+}
+
+void KDeviceProxyManagerBase::kgiveDefinition (KDeviceProxy& proxy, const KPembraDeviceDefinition& definition)
+{
+    if (auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (&proxy))
+        family->KsetDeviceDefinitionCache (&definition);
+}
+
+void KDeviceProxyManagerBase::kforgetProxy (juce::uint64, const KDeviceProxy*)
+{
+}
+
+std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kmakeProxy (const KDeviceID& record)
+{
+    auto* definition = dynamic_cast<KPembraDeviceDefinition*> (
+        KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (record.KgetModelName()));
+    if (definition == nullptr)
+    {
+        if (traits.logUnknownModel)
+            KUtility::KwriteLogText (K_LOG_ERROR, traits.className
+                                                      + "::KDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name=\""
+                                                      + record.KgetDeviceName() + "\" device Model \"" + record.KgetModelName() + "\"");
+        return nullptr;
+    }
+
+    std::unique_ptr<KDeviceID> copy = kmakeIdentityRecord();
+    if (copy == nullptr)
+        return nullptr;
+
+    copy->KcopyFrom (record, false);
+    kprepareNewRecord (*copy, *definition);
+
+    // The proxy takes the record over; when the factory makes nothing it goes here.
+    auto made = KObjectFactory::KcreateObjectAs<KDeviceProxy> (definition->KgetProxyObjectID(), nullptr, &copy);
+    if (made != nullptr)
+        kgiveDefinition (*made, *definition);
+    return made;
+}
+
+KDeviceProxy* KDeviceProxyManagerBase::kreceiveDeviceInfo (juce::uint64 deviceID, const KDeviceID& record, bool online, bool fresh)
+{
+    KDeviceProxy* proxy = nullptr;
+    bool replace = false;
+    {
+        const juce::ScopedLock sl (lock);
+        proxy = kgetDeviceProxy (deviceID);
+        replace = traits.replaceChangedModel && proxy != nullptr && ! proxy->KisOnline() && proxy->KgetModelName() != record.KgetModelName();
+    }
+
+    if (replace)
+    {
+        // A device that came back as another model gets a proxy of that model's class. The
+        // removal listeners may touch the user interface, so the message thread waits.
+        const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
+        if (messageLock.lockWasGained())
+            kremoveDeviceProxy (deviceID);
+    }
+
+    bool added = false;
+    bool existed = false;
+    {
+        const juce::ScopedLock sl (lock);
+        proxy = kgetDeviceProxy (deviceID);
+        existed = proxy != nullptr;
+
+        if (proxy == nullptr)
+        {
+            auto made = kmakeProxy (record);
+            if (made == nullptr)
+                return nullptr;
+
+            proxy = made.get();
+            kfileDeviceProxy (deviceID, record.KgetDeviceName(), std::move (made), added, traits.fileByName);
+        }
+    }
+
+    if (fresh)
+        proxy->KextendOfflineTolerance();
+
+    if (existed)
+        proxy->KupdateDeviceID (record);
+
+    if (added || traits.announceUpdates)
+        kannounceProxy (proxy, added);
+
+    if (traits.rereadFailedDevice && online && proxy->KisOnline() && proxy->KgetProxyState() == kManagerStateReadFailed)
+        proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, kManagerRereadCommand, {});
+
+    proxy->KsetDeviceOnlineStatus (online);
+    return proxy;
+}

@@ -1,0 +1,81 @@
+#include "proxies/KGallentaDeviceProxyManager.h"
+
+#include "discovery/KGallentaDeviceID.h"
+#include "proxies/KDeviceProxy.h"
+
+namespace
+{
+    KDeviceProxyManagerBase::KFamilyTraits gallentaManagerTraits()
+    {
+        KDeviceProxyManagerBase::KFamilyTraits traits;
+        traits.className = "KGallentaDeviceProxyManager";
+        traits.removalWord = "Calvoria";
+        traits.announceUpdates = true;
+        traits.logUnknownModel = true;
+        traits.rereadFailedDevice = false;
+        return traits;
+    }
+}
+
+KGallentaDeviceProxyManager::KGallentaDeviceProxyManager() : KDeviceProxyManagerBase (gallentaManagerTraits())
+{
+}
+
+KGallentaDeviceProxyManager::~KGallentaDeviceProxyManager() = default;
+
+KGallentaDeviceProxyManager* KGallentaDeviceProxyManager::KgetInstance()
+{
+    return KProxyManagerInstance<KGallentaDeviceProxyManager>::Kget();
+}
+
+void KGallentaDeviceProxyManager::KdeleteInstance()
+{
+    KProxyManagerInstance<KGallentaDeviceProxyManager>::Kdelete();
+}
+
+void KGallentaDeviceProxyManager::kaddDeviceProxy (juce::uint64 deviceID, const juce::String& name,
+                                                   std::unique_ptr<KDeviceProxy> proxy, bool& added)
+{
+    kfileDeviceProxy (deviceID, name, std::move (proxy), added, true);
+}
+
+std::unique_ptr<KDeviceID> KGallentaDeviceProxyManager::kmakeIdentityRecord() const
+{
+    return std::make_unique<KGallentaDeviceID>();
+}
+
+void KGallentaDeviceProxyManager::kgiveDefinition (KDeviceProxy&, const KPembraDeviceDefinition&)
+{
+}
+
+void KGallentaDeviceProxyManager::KisNewDevice (juce::uint64 deviceID, bool& isNew)
+{
+    isNew = kgetDeviceProxy (deviceID) == nullptr;
+}
+
+void KGallentaDeviceProxyManager::KDeviceDiscovered (juce::uint64 deviceID, const juce::String& model, const juce::String& ipAddress,
+                                                     const juce::String& gateway, const juce::String& subnetMask, bool dhcp)
+{
+    if (model.isEmpty())
+        return;
+
+    KGallentaDeviceID record;
+    kfillFromHeartbeat (record, deviceID, model, ipAddress, gateway, subnetMask, dhcp);
+
+    KDeviceInfoReceived (deviceID, &record, false);
+}
+
+void KGallentaDeviceProxyManager::KDeviceStatusReceived (juce::uint64 deviceID, juce::int32 status)
+{
+    if (auto* proxy = kgetDeviceProxy (deviceID))
+    {
+        proxy->KsetDeviceOnlineStatus (true);
+        proxy->KsetDeviceStatus ((juce::uint32) status);
+    }
+}
+
+void KGallentaDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KGallentaDeviceID* record, bool online)
+{
+    if (record != nullptr)
+        kreceiveDeviceInfo (deviceID, *record, online, false);
+}

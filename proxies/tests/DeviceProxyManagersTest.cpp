@@ -1,0 +1,562 @@
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KObjectDefinitionLibrary.h"
+#include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KGallentaDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
+#include "discovery/KVarlinkDeviceID.h"
+#include "foundation/KLogger.h"
+#include "model/KObjectFactory.h"
+#include "proxies/KCalvoriaDeviceProxyManager.h"
+#include "proxies/KDanteDeviceProxy.h"
+#include "proxies/KDanteDeviceProxyManager.h"
+#include "proxies/KGallentaDeviceProxyManager.h"
+#include "proxies/KPembraDeviceProxyManager.h"
+#include "proxies/KProxyListener.h"
+#include "proxies/KVarlinkDeviceProxy.h"
+#include "proxies/KVarlinkDeviceProxyManager.h"
+#include "proxies/tests/KProxyTestSupport.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KServiceTestNetwork.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+// The proxy managers of the device families: heartbeats, device information to new, updated
+// and replaced proxies, duplicates, removal (also under a running command) and the missed
+// heartbeats of the binary-protocol family.
+
+namespace
+{
+    constexpr juce::uint64 kManagersDevice = 0x0000A1B2C3D4E5F6ull;
+
+    juce::StringArray managersEvents (std::initializer_list<juce::String> events)
+    {
+        juce::StringArray array;
+        for (const auto& event : events)
+            array.add (event);
+        return array;
+    }
+
+    /** Every announcement, as "added:<id>", "updated:<id>" or "removed:<id>". */
+    class ManagersRecordingListener : public KProxyListener
+    {
+    public:
+        void KproxyAddedHandler (KBaseProxy* proxy) override { record ("added", proxy); }
+        void KproxyRemovedHandler (KBaseProxy* proxy) override { record ("removed", proxy); }
+        void KproxyUpdatedHandler (KBaseProxy* proxy) override { record ("updated", proxy); }
+
+        juce::StringArray KgetEvents() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return events;
+        }
+
+    private:
+        void record (const char* what, KBaseProxy* proxy)
+        {
+            auto* device = dynamic_cast<KDeviceProxy*> (proxy);
+            const std::lock_guard<std::mutex> guard (mutex);
+            events.add (juce::String (what) + ":" + juce::String (device != nullptr ? device->KgetDeviceID64() : 0));
+        }
+
+        mutable std::mutex mutex;
+        juce::StringArray events;
+    };
+
+    /** Two device models (a plain device, 300000, and a Dante device, 300006) and the device
+        definitions that name them, in the process-wide libraries for the test's life. */
+    class ManagersDefinitions
+    {
+    public:
+        ManagersDefinitions()
+        {
+            auto& libraries = KDefinitionLibraryManager::KgetInstance();
+            load (libraries.KgetLibrary (K_LIBRARY_DEVICE_MODEL),
+                  "<DEFINITION ID=\"245901\" NAME=\"MGR-MODEL-PLAIN\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7101\""
+                  " PROXY_ID=\"300000\" NV_GUI=\"410000\" IO_BOARD_T_3=\"246003\"/>");
+            load (libraries.KgetLibrary (K_LIBRARY_DEVICE_MODEL),
+                  "<DEFINITION ID=\"245902\" NAME=\"MGR-MODEL-DANTE\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7102\""
+                  " PROXY_ID=\"300006\" NV_GUI=\"410007\"/>");
+            load (libraries.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE),
+                  "<DEFINITION ID=\"245911\" NAME=\"T-PLAIN\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7101\"/>");
+            load (libraries.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE),
+                  "<DEFINITION ID=\"245912\" NAME=\"T-DANTE\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7102\"/>");
+            load (libraries.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE),
+                  "<DEFINITION ID=\"245913\" NAME=\"T-NOMODEL\" DESC=\"x\" MANUFACTURER=\"Kelvan\"/>");
+        }
+
+        ~ManagersDefinitions() { KDefinitionLibraryManager::KgetInstance().KclearAllLibraries(); }
+
+    private:
+        static void load (KObjectDefinitionLibrary& library, const char* xml)
+        {
+            const auto element = juce::parseXML (xml);
+            EXPECT_TRUE (element != nullptr && library.kloadComponentDefinition (element.get())) << xml;
+        }
+    };
+
+    /** A manager of one family with a recording listener on both lists, the proxy classes
+        registered and the definitions loaded. */
+    class DeviceProxyManagers : public ::testing::Test
+    {
+    protected:
+        void listenTo (KDeviceProxyManagerBase& manager)
+        {
+            manager.KaddProxyListener (&listener);
+            manager.KaddProxyRemovalListener (&listener);
+        }
+
+        template <typename Record>
+        static std::unique_ptr<Record> managersRecord (juce::uint64 id, const juce::String& name, const juce::String& model)
+        {
+            auto record = std::make_unique<Record>();
+            record->KsetDeviceID (id);
+            record->KsetName (name);
+            record->KsetModelName (model);
+            return record;
+        }
+
+        /** The proxy classes the managers make, built on the test's own network context, so
+            that no proxy that goes online starts the console's timer. */
+        KObjectConstructor managersTakingConstructor (bool dante)
+        {
+            return [this, dante] (void* extra) -> std::unique_ptr<KBaseObject> {
+                auto* owner = static_cast<std::unique_ptr<KDeviceID>*> (extra);
+                auto record = owner != nullptr ? std::move (*owner) : nullptr;
+                if (dante)
+                    return std::make_unique<KDanteDeviceProxy> (std::move (record), network.KgetContext());
+                return std::make_unique<KDeviceProxy> (std::move (record), network.KgetContext());
+            };
+        }
+
+        KObjectConstructor managersSharingConstructor()
+        {
+            return [this] (void* extra) -> std::unique_ptr<KBaseObject> {
+                auto* shared = static_cast<KVarlinkDeviceID::Ptr*> (extra);
+                return std::make_unique<KVarlinkDeviceProxy> (shared != nullptr ? *shared : nullptr, network.KgetContext());
+            };
+        }
+
+        KTest::KScopedCoreObjects coreObjects;
+        KTest::KServiceTestNetwork network;
+        KTest::KScopedConstructor plainProxies { "KDeviceProxy", managersTakingConstructor (false) };
+        KTest::KScopedConstructor danteProxies { "KDanteDeviceProxy", managersTakingConstructor (true) };
+        KTest::KScopedConstructor adapterProxies { "KVarlinkDeviceProxy", managersSharingConstructor() };
+        ManagersDefinitions definitions;
+        KTest::KLogCapture log { K_LOG_WARNING };
+        ManagersRecordingListener listener;
+    };
+
+    /** A Calvoria manager that counts its device-information requests instead of sending them. */
+    class ManagersCountingCalvoria : public KCalvoriaDeviceProxyManager
+    {
+    public:
+        int requests = 0;
+
+    protected:
+        void ksendDeviceInfoRequest() override { ++requests; }
+    };
+}
+
+TEST_F (DeviceProxyManagers, PembraHeartbeatsAreSpacedAndRefreshedByTheManagersClock)
+{
+    struct Step
+    {
+        const char* what;
+        juce::int64 atMs; // after the heartbeat that refreshed the known proxy
+        bool ignore, wanted;
+    };
+
+    using Steps = std::vector<Step>;
+    const Steps sequences[] = {
+        { { "50 ms later: too soon", 50, true, false },
+          { "150 ms later: counted", 150, false, false },
+          { "exactly 10000 ms after the refresh: not yet", 10000, false, false },
+          { "the clock read an hour earlier: too soon, no refresh", 10000 - 3600 * 1000, true, false } },
+        { { "150 ms later: counted", 150, false, false },
+          { "10001 ms after the refresh", 10001, false, true },
+          { "150 ms after that refresh: no second one", 10151, false, false } },
+    };
+
+    for (const auto& steps : sequences)
+    {
+        KPembraDeviceProxyManager manager;
+        juce::int64 clock = 1000000;
+        manager.KsetMillisecondClock ([&clock] { return clock; });
+
+        // The first heartbeat finds no proxy; the proxy comes with the information it asked
+        // for; the first heartbeat of the known proxy refreshes it (it never was).
+        bool ignore = true, unknown = false, wanted = false;
+        manager.KDeviceHeartBeatReceived (kManagersDevice, ignore, unknown, wanted);
+        EXPECT_FALSE (ignore);
+        EXPECT_TRUE (unknown);
+        EXPECT_TRUE (wanted);
+
+        auto record = managersRecord<KPembraDeviceID> (kManagersDevice, "Stage", "T-PLAIN");
+        manager.KDeviceInfoReceived (kManagersDevice, record.get(), true, true);
+        ASSERT_NE (nullptr, manager.kgetDeviceProxy (kManagersDevice));
+
+        clock += 1000;
+        const auto refreshedAt = clock;
+        manager.KDeviceHeartBeatReceived (kManagersDevice, ignore, unknown, wanted);
+        EXPECT_FALSE (ignore);
+        EXPECT_FALSE (unknown);
+        EXPECT_TRUE (wanted);
+
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.what);
+            clock = refreshedAt + step.atMs;
+            manager.KDeviceHeartBeatReceived (kManagersDevice, ignore, unknown, wanted);
+            EXPECT_EQ (step.ignore, ignore);
+            EXPECT_FALSE (unknown);
+            EXPECT_EQ (step.wanted, wanted);
+        }
+
+        manager.kgetDeviceProxy (kManagersDevice)->KsetDeviceOnlineStatus (false);
+    }
+}
+
+// The manager keeps time with a clock that never goes back: a wall clock set back an hour
+// would have made every heartbeat "too soon" for that hour and the devices would go offline.
+TEST_F (DeviceProxyManagers, PembraHeartbeatsDoNotFollowTheWallClock)
+{
+    KPembraDeviceProxyManager manager;
+    bool ignore = true, unknown = false, wanted = false;
+    manager.KDeviceHeartBeatReceived (kManagersDevice, ignore, unknown, wanted);
+    ASSERT_FALSE (ignore);
+
+    const auto steadyBefore = juce::Time::getMillisecondCounterHiRes();
+    juce::Thread::sleep (120);
+    ASSERT_GE (juce::Time::getMillisecondCounterHiRes() - steadyBefore, 100.0);
+
+    manager.KDeviceHeartBeatReceived (kManagersDevice, ignore, unknown, wanted);
+    EXPECT_FALSE (ignore) << "a heartbeat 120 ms after the last one counts";
+}
+
+TEST_F (DeviceProxyManagers, DeviceInformationMakesAProxyOfTheModelsClassAndAnnouncesIt)
+{
+    KPembraDeviceProxyManager manager;
+    listenTo (manager);
+
+    auto record = managersRecord<KPembraDeviceID> (kManagersDevice, "Stage", "T-PLAIN");
+    record->KsetCardType (0, 3);
+    record->KsetCardType (1, 5);
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), true, true);
+
+    auto* proxy = manager.kgetDeviceProxy (kManagersDevice);
+    ASSERT_NE (nullptr, proxy);
+    EXPECT_EQ (300000, proxy->KgetObjectID());
+    EXPECT_TRUE (proxy->KisOnline());
+    EXPECT_EQ (managersEvents ({ "added:" + juce::String (kManagersDevice) }), listener.KgetEvents());
+
+    // The proxy holds its own copy, with the card objects of the model and the fresh flag.
+    auto* held = dynamic_cast<KPembraDeviceID*> (manager.KgetDeviceID (kManagersDevice));
+    ASSERT_NE (nullptr, held);
+    EXPECT_NE (record.get(), held);
+    EXPECT_EQ (246003, held->KgetCard (0));
+    EXPECT_EQ (0, held->KgetCard (1));
+    EXPECT_TRUE (held->KisRemote());
+    EXPECT_EQ (KNetworkSettings().extendedOfflineToleranceTicks, proxy->KgetExtraOfflineTolerance());
+
+    // The next record updates the same proxy.
+    record->KsetName ("Stage left");
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), true, false);
+    EXPECT_EQ (proxy, manager.kgetDeviceProxy (kManagersDevice));
+    EXPECT_EQ ("Stage left", held->KgetDeviceName());
+    EXPECT_EQ ("updated:" + juce::String (kManagersDevice), listener.KgetEvents()[1]);
+
+    proxy->KsetDeviceOnlineStatus (false);
+}
+
+TEST_F (DeviceProxyManagers, AHeartbeatOfANewDeviceMakesItsRecordFromTheHeartbeat)
+{
+    KPembraDeviceProxyManager manager;
+    manager.KDeviceHeartBeatInfoReceived (kManagersDevice, "", "10.0.0.5", "10.0.0.1", "255.255.255.0", true);
+    EXPECT_EQ (nullptr, manager.kgetDeviceProxy (kManagersDevice));
+
+    manager.KDeviceHeartBeatInfoReceived (kManagersDevice, "T-PLAIN", "10.0.0.5", "no gateway", "255.255.255.0", true);
+    auto* held = manager.KgetDeviceID (kManagersDevice);
+    ASSERT_NE (nullptr, held);
+    EXPECT_EQ ((KMACBytes { 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6 }), held->KgetMAC());
+    EXPECT_EQ ("10.0.0.5", held->KgetIPText());
+    EXPECT_EQ ((KIPv4Bytes { 0, 0, 0, 0 }), held->KgetGateway());
+    EXPECT_EQ ("10.0.0.255", held->KgetBroadcastText());
+    EXPECT_EQ (1, held->KgetDHCP());
+    EXPECT_FALSE (manager.kgetDeviceProxy (kManagersDevice)->KisOnline());
+}
+
+TEST_F (DeviceProxyManagers, AModelWithoutDefinitionMakesNoProxy)
+{
+    struct Case
+    {
+        const char* family;
+        std::function<KDeviceProxy* (const juce::String& model)> report;
+        bool logged;
+    };
+
+    KPembraDeviceProxyManager pembra;
+    KCalvoriaDeviceProxyManager calvoria;
+    KGallentaDeviceProxyManager gallenta;
+
+    const Case cases[] = {
+        { "Pembra", [&] (const juce::String& model) {
+              auto record = managersRecord<KPembraDeviceID> (kManagersDevice, "Rack", model);
+              pembra.KDeviceInfoReceived (kManagersDevice, record.get(), true, false);
+              return pembra.kgetDeviceProxy (kManagersDevice);
+          }, false },
+        { "Calvoria", [&] (const juce::String& model) {
+              auto record = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Rack", model);
+              calvoria.KDeviceInfoReceived (kManagersDevice, record.get(), true);
+              return calvoria.kgetDeviceProxy (kManagersDevice);
+          }, true },
+        { "Gallenta", [&] (const juce::String& model) {
+              auto record = managersRecord<KGallentaDeviceID> (kManagersDevice, "Rack", model);
+              gallenta.KDeviceInfoReceived (kManagersDevice, record.get(), true);
+              return gallenta.kgetDeviceProxy (kManagersDevice);
+          }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.family);
+        const auto before = log.KgetMessages().size();
+        EXPECT_EQ (nullptr, c.report ("NO-SUCH-MODEL"));
+
+        const juce::String line = juce::String ("K") + c.family
+                                  + "DeviceProxyManager::KDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name=\"Rack\" device Model \"NO-SUCH-MODEL\"";
+        EXPECT_EQ (c.logged ? 1 : 0, log.KcountLines (line));
+
+        // A definition without device model names no proxy class: nothing is made.
+        EXPECT_EQ (nullptr, c.report ("T-NOMODEL"));
+        EXPECT_LE (before, log.KgetMessages().size());
+    }
+}
+
+TEST_F (DeviceProxyManagers, AnOfflineDeviceThatChangedModelGetsANewProxyAnOnlineOneIsUpdated)
+{
+    KPembraDeviceProxyManager manager;
+    listenTo (manager);
+    const auto id = juce::String (kManagersDevice);
+
+    auto record = managersRecord<KPembraDeviceID> (kManagersDevice, "Box", "T-PLAIN");
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), true, false);
+    auto* first = manager.kgetDeviceProxy (kManagersDevice);
+    ASSERT_NE (nullptr, first);
+
+    // Online: the old proxy takes the new record.
+    record->KsetModelName ("T-DANTE");
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), true, false);
+    EXPECT_EQ (first, manager.kgetDeviceProxy (kManagersDevice));
+    EXPECT_EQ (managersEvents ({ "added:" + id, "updated:" + id }), listener.KgetEvents());
+
+    // Offline with another model: removed, and a proxy of the new model's class made.
+    first->KsetDeviceOnlineStatus (false);
+    record->KsetModelName ("T-PLAIN");
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), false, false);
+    auto* second = manager.kgetDeviceProxy (kManagersDevice);
+    ASSERT_NE (nullptr, second);
+    EXPECT_EQ (300000, second->KgetObjectID());
+    EXPECT_EQ (managersEvents ({ "added:" + id, "updated:" + id, "removed:" + id, "added:" + id }), listener.KgetEvents());
+
+    // From offline back to the Dante model: the factory's Dante proxy.
+    record->KsetModelName ("T-DANTE");
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), false, false);
+    EXPECT_NE (nullptr, dynamic_cast<KDanteDeviceProxy*> (manager.kgetDeviceProxy (kManagersDevice)));
+}
+
+TEST_F (DeviceProxyManagers, DuplicatesAreLoggedWithEachFamilysText)
+{
+    KCalvoriaDeviceProxyManager calvoria;
+    KGallentaDeviceProxyManager gallenta;
+    KVarlinkDeviceProxyManager varlink;
+
+    auto plain = [] { return std::make_unique<KDeviceProxy> (nullptr); };
+    bool added = false;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> fileTwice;
+        const char* line;
+        int level;
+    };
+
+    const Case cases[] = {
+        { "Calvoria name", [&] {
+              calvoria.kaddDeviceProxy (1, "Amp", plain(), added);
+              calvoria.kaddDeviceProxy (2, "Amp", plain(), added);
+          }, "KCalvoriaDeviceProxyManager::kaddDeviceProxy: try to add in duplicate device Name \"2\" device Name \"Amp\"", K_LOG_ERROR },
+        { "Gallenta ID", [&] {
+              gallenta.kaddDeviceProxy (3, "A", plain(), added);
+              gallenta.kaddDeviceProxy (3, "B", plain(), added);
+          }, "KGallentaDeviceProxyManager::kaddDeviceProxy: try to add in duplicate device ID \"3\" device Name \"B\"", K_LOG_ERROR },
+        { "adapter ID", [&] {
+              varlink.kaddDeviceProxy (4, plain(), added);
+              varlink.kaddDeviceProxy (4, plain(), added);
+          }, "KVarlinkDeviceProxyManager::kaddDeviceProxy: try to add in duplicate device ID \"4", K_LOG_WARNING },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.fileTwice();
+        EXPECT_FALSE (added && juce::String (c.what).endsWith ("ID"));
+        const auto messages = log.KgetMessages();
+        ASSERT_FALSE (messages.isEmpty());
+        EXPECT_TRUE (messages[messages.size() - 1].endsWith (c.line)) << messages[messages.size() - 1];
+        EXPECT_EQ (1, log.KcountLines (c.line));
+    }
+
+    // Both proxies of a duplicate name stay reachable by their IDs.
+    EXPECT_NE (nullptr, calvoria.kgetDeviceProxy (1));
+    EXPECT_NE (nullptr, calvoria.kgetDeviceProxy (2));
+}
+
+TEST_F (DeviceProxyManagers, CalvoriaAsksAgainForMissedDevicesLessAndLessOften)
+{
+    ManagersCountingCalvoria manager;
+    const juce::String line ("KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived: *** Sending missed device info request!");
+
+    std::vector<int> askedAt;
+    for (int heartbeat = 1; heartbeat <= 400; ++heartbeat)
+    {
+        const int before = manager.requests;
+        manager.KDeviceHeartBeatReceived (kManagersDevice, 0);
+        if (manager.requests != before)
+            askedAt.push_back (heartbeat);
+    }
+
+    EXPECT_EQ ((std::vector<int> { 1, 2, 4, 8, 16, 32, 64, 128, 256, 384 }), askedAt);
+    EXPECT_EQ (8, log.KcountLines (line));
+    EXPECT_EQ (400, manager.KgetMissedHeartbeatCount (kManagersDevice));
+
+    // Once the device has its proxy and is online, the count is dropped.
+    auto record = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Rack", "T-PLAIN");
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), true);
+    manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0001);
+    EXPECT_EQ (0, manager.KgetMissedHeartbeatCount (kManagersDevice));
+
+    // An offline proxy whose heartbeat asks for attention is counted again.
+    manager.kgetDeviceProxy (kManagersDevice)->KsetDeviceOnlineStatus (false);
+    manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0001);
+    EXPECT_EQ (1, manager.KgetMissedHeartbeatCount (kManagersDevice));
+    manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0000);
+    EXPECT_EQ (0, manager.KgetMissedHeartbeatCount (kManagersDevice));
+    EXPECT_TRUE (manager.kgetDeviceProxy (kManagersDevice)->KisOnline());
+    manager.kgetDeviceProxy (kManagersDevice)->KsetDeviceOnlineStatus (false);
+}
+
+TEST_F (DeviceProxyManagers, OnlyOfflineDevicesAreRemoved)
+{
+    KCalvoriaDeviceProxyManager manager;
+    listenTo (manager);
+    bool added = false;
+    auto proxy = std::make_unique<KDeviceProxy> (managersRecord<KDeviceID> (5, "Zone", "T-PLAIN"), network.KgetContext());
+    auto* filed = proxy.get();
+    manager.kaddDeviceProxy (5, "Zone", std::move (proxy), added);
+
+    filed->KsetDeviceOnlineStatus (true);
+    EXPECT_FALSE (manager.KremoveOfflineProxy (5));
+    EXPECT_EQ (1, log.KcountLines ("KCalvoriaDeviceProxyManager::KremoveOfflineProxy: Device is ONLINE! Device ID:5"));
+    EXPECT_EQ (filed, manager.kgetDeviceProxy (5));
+
+    filed->KsetDeviceOnlineStatus (false);
+    EXPECT_TRUE (manager.KremoveOfflineProxy (5));
+    EXPECT_EQ (managersEvents ({ "removed:5" }), listener.KgetEvents());
+    EXPECT_EQ (nullptr, manager.kgetDeviceProxy (5));
+
+    EXPECT_FALSE (manager.KremoveOfflineProxy (5));
+    EXPECT_EQ (1, log.KcountLines ("KCalvoriaDeviceProxyManager::KremoveOfflineProxy: Device Not found! Device ID:5"));
+
+    manager.kremoveDeviceProxy (5);
+    EXPECT_EQ (1, log.KcountLines ("KCalvoriaDeviceProxyManager::kremoveDeviceProxy: Cannot find Calvoria Device Proxy to delete"));
+
+    // The Dante manager is never filled.
+    KDanteDeviceProxyManager dante;
+    for (const juce::uint64 id : { 0ull, 5ull, kManagersDevice })
+        EXPECT_FALSE (dante.KremoveOfflineProxy (id));
+    EXPECT_EQ (3, log.KcountLines ("KDanteDeviceProxyManager::KremoveOfflineProxy: Device Not found! Device ID:"));
+}
+
+// A proxy removed while a pooled command runs on it is deleted only after the command ended
+// (the recording proxy fails the test when it is deleted under a command).
+TEST_F (DeviceProxyManagers, ARemovedProxyOutlivesItsRunningCommand)
+{
+    KVarlinkDeviceProxyManager manager;
+    listenTo (manager);
+
+    auto proxy = std::make_unique<KTest::KCommandRecordingProxy> (juce::Array<int> { 17 }, network.KgetContext());
+    auto& recording = *proxy;
+    bool added = false;
+    manager.kaddDeviceProxy (9, std::move (proxy), added);
+
+    recording.KholdCommands();
+    ASSERT_TRUE (recording.KprocessRemoteCommand (KBaseProxy::kQueuedMode, 17, {}));
+    ASSERT_TRUE (recording.KwaitForCommandStart());
+
+    EXPECT_TRUE (manager.KremoveOfflineProxy (9));
+    EXPECT_EQ (managersEvents ({ "removed:0" }), listener.KgetEvents());
+    EXPECT_EQ (1, manager.KgetRetiredProxyCount());
+
+    // A tick while the command runs keeps the proxy.
+    manager.KnetworkTimerCallback();
+    EXPECT_EQ (1, manager.KgetRetiredProxyCount());
+
+    recording.KreleaseCommands();
+    ASSERT_TRUE (recording.KwaitForCommandsToEnd (5000));
+    manager.KnetworkTimerCallback();
+    EXPECT_EQ (0, manager.KgetRetiredProxyCount());
+}
+
+TEST_F (DeviceProxyManagers, AdaptersGetTheirProxyAndItsStateFollowsTheOnlineFlag)
+{
+    KVarlinkDeviceProxyManager manager;
+    listenTo (manager);
+
+    KVarlinkDeviceID::Ptr record (new KVarlinkDeviceID());
+    record->KsetDeviceID (0x02ADA97E0001ull);
+    record->KsetBaudRate (9600);
+    manager.KDeviceInfoReceived (0x02ADA97E0001ull, record.get(), true);
+
+    auto* proxy = dynamic_cast<KVarlinkDeviceProxy*> (manager.kgetDeviceProxy (0x02ADA97E0001ull));
+    ASSERT_NE (nullptr, proxy);
+    EXPECT_NE (static_cast<KDeviceID*> (record.get()), proxy->KgetDeviceIDRecord());
+    EXPECT_EQ (9600u, proxy->KgetBaudRate());
+    EXPECT_TRUE (proxy->KisOnline());
+    EXPECT_EQ (KDeviceProxy::kStateOnline, proxy->KgetProxyState());
+
+    // Only additions are announced; a new record is taken over.
+    record->KsetBaudRate (19200);
+    manager.KDeviceInfoReceived (0x02ADA97E0001ull, record.get(), false);
+    EXPECT_EQ (19200u, proxy->KgetBaudRate());
+    EXPECT_FALSE (proxy->KisOnline());
+    EXPECT_EQ (0, proxy->KgetProxyState());
+    EXPECT_EQ (managersEvents ({ "added:" + juce::String (0x02ADA97E0001ull) }), listener.KgetEvents());
+
+    manager.KDeviceInfoReceived (1, nullptr, true);
+    EXPECT_EQ (nullptr, manager.kgetDeviceProxy (1));
+}
+
+TEST_F (DeviceProxyManagers, GallentaDevicesAreNewUntilTheyHaveAProxy)
+{
+    KGallentaDeviceProxyManager manager;
+    listenTo (manager);
+
+    bool isNew = false;
+    manager.KisNewDevice (kManagersDevice, isNew);
+    EXPECT_TRUE (isNew);
+
+    manager.KDeviceDiscovered (kManagersDevice, "T-PLAIN", "10.1.1.9", "", "", false);
+    manager.KisNewDevice (kManagersDevice, isNew);
+    EXPECT_FALSE (isNew);
+    ASSERT_NE (nullptr, dynamic_cast<KGallentaDeviceID*> (manager.KgetDeviceID (kManagersDevice)));
+
+    manager.KDeviceStatusReceived (kManagersDevice, 0x20);
+    auto* proxy = manager.kgetDeviceProxy (kManagersDevice);
+    EXPECT_TRUE (proxy->KisOnline());
+    EXPECT_EQ (0x20u, proxy->KgetDeviceStatus());
+    proxy->KsetDeviceOnlineStatus (false);
+    EXPECT_EQ (managersEvents ({ "added:" + juce::String (kManagersDevice) }), listener.KgetEvents());
+}
