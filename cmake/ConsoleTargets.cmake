@@ -90,8 +90,15 @@ function(console_add_test_suite name)
     endif()
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} console_test_support GTest::gtest GTest::gmock)
+  # Window tests share one display when CTest runs them side by side: a window that another
+  # test shows takes the keyboard focus, and an editor that loses it commits what was typed.
+  # They take turns on the display; headless tests run beside them.
+  set(properties TIMEOUT 300)
+  if(ARG_GUI)
+    list(APPEND properties RESOURCE_LOCK console_display)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES ${properties})
   set_property(GLOBAL APPEND PROPERTY CONSOLE_TEST_SUITES ${name})
   if(ARG_GUI)
     set_property(GLOBAL APPEND PROPERTY CONSOLE_TEST_SUITE_KINDS gui)
