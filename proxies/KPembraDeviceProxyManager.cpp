@@ -6,6 +6,7 @@
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
+#include "proxies/KPembraDeviceProxy.h"
 
 namespace
 {
@@ -128,13 +129,17 @@ void KPembraDeviceProxyManager::KDeviceHeartBeatInfoReceived (juce::uint64 devic
     KDeviceInfoReceived (deviceID, &record, false, false);
 }
 
-void KPembraDeviceProxyManager::KDeviceInfoRequestFailed (juce::uint64 deviceID, const juce::String&, const juce::String&,
-                                                          const juce::String&, bool)
+void KPembraDeviceProxyManager::KDeviceInfoRequestFailed (juce::uint64 deviceID, const juce::String& ip, const juce::String& gateway,
+                                                          const juce::String& mask, bool dhcp)
 {
-    // The addresses go to the family proxy's network-settings update once that proxy exists
-    // here; the state tells the views that reading the device failed.
+    // The heartbeat's addresses are still the device's: the proxy keeps them; the state tells
+    // the views that reading the device failed.
     if (auto* proxy = kgetDeviceProxy (deviceID))
+    {
+        if (auto* pembra = dynamic_cast<KPembraDeviceProxy*> (proxy))
+            pembra->kupdateNetworkSettings (ip, gateway, mask, dhcp);
         proxy->KsetProxyState (kPembraStateReadFailed);
+    }
 }
 
 void KPembraDeviceProxyManager::KDeviceStatusReceived (juce::uint64 deviceID, juce::int32 status)

@@ -10,6 +10,7 @@
 #include "proxies/KDanteDeviceProxy.h"
 #include "proxies/KDanteDeviceProxyManager.h"
 #include "proxies/KGallentaDeviceProxyManager.h"
+#include "proxies/KPembraDeviceProxy.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "proxies/KProxyListener.h"
 #include "proxies/KVarlinkDeviceProxy.h"
@@ -285,6 +286,31 @@ TEST_F (DeviceProxyManagers, AHeartbeatOfANewDeviceMakesItsRecordFromTheHeartbea
     EXPECT_EQ ("10.0.0.255", held->KgetBroadcastText());
     EXPECT_EQ (1, held->KgetDHCP());
     EXPECT_FALSE (manager.kgetDeviceProxy (kManagersDevice)->KisOnline());
+}
+
+TEST_F (DeviceProxyManagers, AFailedInformationRequestKeepsTheHeartbeatsAddressesOnTheFamilysProxy)
+{
+    KTest::KScopedConstructor pembraProxies { "KDeviceProxy", [this] (void* extra) -> std::unique_ptr<KBaseObject> {
+        auto* owner = static_cast<std::unique_ptr<KDeviceID>*> (extra);
+        return std::make_unique<KPembraDeviceProxy> (owner != nullptr ? std::move (*owner) : nullptr, network.KgetContext());
+    } };
+    KPembraDeviceProxyManager manager;
+    auto record = managersRecord<KPembraDeviceID> (kManagersDevice, "Stage", "T-PLAIN");
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), true, true);
+    auto* proxy = dynamic_cast<KPembraDeviceProxy*> (manager.kgetDeviceProxy (kManagersDevice));
+    ASSERT_NE (nullptr, proxy);
+
+    manager.KDeviceInfoRequestFailed (kManagersDevice, "10.0.0.7", "10.0.0.1", "255.255.0.0", false);
+
+    const auto* held = manager.KgetDeviceID (kManagersDevice);
+    ASSERT_NE (nullptr, held);
+    EXPECT_EQ ("10.0.0.7", held->KgetIPText());
+    EXPECT_EQ ((KIPv4Bytes { 10, 0, 0, 1 }), held->KgetGateway());
+    EXPECT_EQ ((KIPv4Bytes { 255, 255, 0, 0 }), held->KgetSubnetMask());
+    EXPECT_EQ (0, held->KgetDHCP());
+    EXPECT_EQ (2, proxy->KgetProxyState());
+
+    proxy->KsetDeviceOnlineStatus (false);
 }
 
 TEST_F (DeviceProxyManagers, AModelWithoutDefinitionMakesNoProxy)
