@@ -1,6 +1,7 @@
 #include "ui/dialogs/KAsyncUserInputDialog.h"
 
 #include "ui/dialogs/KPromptLayout.h"
+#include "ui/widgets/KLookAndFeel.h"
 
 #include <memory>
 
@@ -19,6 +20,8 @@ KAsyncUserInputDialog::KAsyncUserInputDialog()
     inputField.setMultiLine (false);
     inputField.setFont (juce::Font ((float) fontHeight));
     inputField.setColour (juce::TextEditor::backgroundColourId, juce::Colour (kEditableFieldColour));
+    // Dark text: the shared look's light text would vanish on the light field.
+    inputField.setColour (juce::TextEditor::textColourId, juce::Colour (KLookAndFeel::kLabelTextColour));
     inputField.addListener (this);
     addAndMakeVisible (inputField);
     okButton.addListener (this);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/KAsyncUserSelectionDialog.h"
 
 #include "ui/dialogs/KPromptLayout.h"
+#include "ui/widgets/KLookAndFeel.h"
 
 #include <memory>
 
@@ -17,6 +18,8 @@ KAsyncUserSelectionDialog::KAsyncUserSelectionDialog()
 {
     KPromptLayout::KsetUp (*this, promptLabel, fontHeight, okButton, cancelButton);
     choiceBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (kEditableFieldColour));
+    // Dark text: the shared look's light text would vanish on the light field.
+    choiceBox.setColour (juce::ComboBox::textColourId, juce::Colour (KLookAndFeel::kLabelTextColour));
     addAndMakeVisible (choiceBox);
     okButton.addListener (this);
     cancelButton.addListener (this);
