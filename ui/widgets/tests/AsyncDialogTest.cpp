@@ -1,4 +1,5 @@
 #include "foundation/KLogger.h"
+#include "tests/support/KDialogResultRecorder.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -16,29 +17,7 @@
 
 namespace
 {
-    /** A receiver that writes every result it hears into the shared log as
-        "<name>:<callback ID>=<result>", and may act while it is called. */
-    class ResultReceiver : public KModalDialogResultListener
-    {
-    public:
-        ResultReceiver (juce::String receiverName, juce::StringArray& sharedLog)
-            : name (std::move (receiverName)), log (sharedLog)
-        {
-        }
-
-        void KmodalDialogResultCallback (int callbackID, int result) override
-        {
-            log.add (name + ":" + juce::String (callbackID) + "=" + juce::String (result));
-            if (whenCalled)
-                whenCalled();
-        }
-
-        std::function<void()> whenCalled;
-
-    private:
-        juce::String name;
-        juce::StringArray& log;
-    };
+    using ResultReceiver = KTest::KDialogResultRecorder;
 
     /** A dialog screen with one button that ends the dialog with 7, and optionally a result of
         its own for a window closed without it. */
