@@ -103,6 +103,7 @@ int gImageWarningIconWidth = 0, gImageWarningIconHeight = 0;
 int gImageErrorIconWidth = 0, gImageErrorIconHeight = 0;
 int gImageDanteIconWidth = 0;
 std::unique_ptr<juce::MouseCursor> gStopCursor;
+std::unique_ptr<juce::MouseCursor> gCopyCursor;
 
 const juce::String gLabelAudio ("A");
 const juce::String gLabelControl ("GC");
@@ -363,6 +364,32 @@ namespace
         if (gImageStopCursor.isValid())
             gStopCursor = std::make_unique<juce::MouseCursor> (gImageStopCursor, 10, 10);
     }
+
+    void makeCopyCursor()
+    {
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g (image);
+        juce::Path arrow;
+        arrow.startNewSubPath (1.0f, 1.0f);
+        arrow.lineTo (1.0f, 14.0f);
+        arrow.lineTo (4.5f, 10.5f);
+        arrow.lineTo (7.0f, 16.0f);
+        arrow.lineTo (9.0f, 15.0f);
+        arrow.lineTo (6.5f, 9.5f);
+        arrow.lineTo (11.0f, 9.5f);
+        arrow.closeSubPath();
+        g.setColour (juce::Colours::white);
+        g.fillPath (arrow);
+        g.setColour (juce::Colours::black);
+        g.strokePath (arrow, juce::PathStrokeType (1.0f));
+        g.setColour (juce::Colours::white);
+        g.fillRect (11, 11, 8, 8);
+        g.setColour (juce::Colours::black);
+        g.drawRect (11, 11, 8, 8);
+        g.fillRect (13, 14, 4, 2);
+        g.fillRect (14, 13, 2, 4);
+        gCopyCursor = std::make_unique<juce::MouseCursor> (image, 1, 1);
+    }
 }
 
 juce::Colour KgetColourWithOpacity (juce::Colour opaque, float opacity)
@@ -385,6 +412,7 @@ void KcreateCanvasResourcesFrom (const KCanvasResourceLookup& lookup)
     gPathDanteOverviewMarker = makeOutline ({ { 257.0f, 50.0f }, { 267.0f, 40.0f }, { 267.0f, 60.0f } });
     loadCanvasImages (lookup);
     makeStopCursor (lookup);
+    makeCopyCursor();
     canvasResourcesCreated = true;
 }
 
@@ -487,6 +515,7 @@ void KreleaseCanvasResources()
     gColourScrollWindowBackground = {};
     gColourPaletteOthers.clear();
     gStopCursor.reset();
+    gCopyCursor.reset();
     canvasResourcesCreated = false;
 }
 

@@ -121,6 +121,11 @@ extern int gImageDanteIconWidth;
 /** The cursor of the control-page views, hot spot (10, 10); absent without its picture. */
 extern std::unique_ptr<juce::MouseCursor> gStopCursor;
 
+/** The cursor over a selected IO point: an arrow with a plus, drawn here. The framework's own
+    copy cursor is decoded from a picture whose reader indexes out of its table on this
+    platform. */
+extern std::unique_ptr<juce::MouseCursor> gCopyCursor;
+
 // Letters drawn on physical audio, control and logic points.
 extern const juce::String gLabelAudio;
 extern const juce::String gLabelControl;

@@ -258,7 +258,10 @@ void KGUIIO::KsetSelected (bool isSelected)
     for (auto* link : std::vector<KGUILink*> (inOutDestLinks))
         link->KsetEndMark (isSelected);
 
-    setMouseCursor (isSelected ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::PointingHandCursor);
+    if (isSelected && gCopyCursor != nullptr)
+        setMouseCursor (*gCopyCursor);
+    else
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
     repaint();
 }
 
