@@ -330,6 +330,13 @@ TEST_F (PembraDiscovery, HeartBeatsNotFromAnotherDeviceOrNotForTheConsoleAreIgno
         }
         else
             EXPECT_TRUE (log().KgetMessages().isEmpty()) << log().KgetText();
+
+        // A heartbeat may reach the console more than once and be handled on another thread:
+        // let every copy of this case's be handled before the listener answers afresh.
+        for (auto seen = listener.Kevents().size(); KTest::KwaitUntil ([&] { return listener.Kevents().size() != seen; }, 300);
+             seen = listener.Kevents().size())
+        {
+        }
         listener.Kreset();
     }
 }
