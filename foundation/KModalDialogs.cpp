@@ -2,6 +2,7 @@
 
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
 
 namespace
 {
@@ -91,5 +92,50 @@ namespace KUtility
 
         text = answer.text;
         return true;
+    }
+
+    juce::File KshowFileChooser (KDialogKind kind, const juce::String& title, const juce::File& startFolder,
+                                 const juce::String& filePatterns)
+    {
+        jassert (kind == KDialogKind::openFile || kind == KDialogKind::saveFile || kind == KDialogKind::chooseFolder);
+
+        auto request = makeRequest (kind, kTextPleaseSelect, { kTextOk, kTextCancel }, {});
+        request.title = title;
+        request.startFolder = startFolder;
+        request.filePatterns = filePatterns;
+
+        // A relative or empty path would be taken against the working folder.
+        const auto answer = ask (request);
+        if (answer.button != 0 || ! juce::File::isAbsolutePath (answer.text))
+            return {};
+
+        return juce::File (answer.text);
+    }
+
+    namespace
+    {
+        juce::File browseFromLastFolder (KDialogKind kind, const juce::String& title, const juce::String& filePatterns)
+        {
+            auto& settings = KgetSystemSettings();
+            const auto chosen = KshowFileChooser (kind, title, settings.lastBrowseFolder, filePatterns);
+            if (chosen != juce::File())
+                settings.lastBrowseFolder = kind == KDialogKind::chooseFolder ? chosen : chosen.getParentDirectory();
+            return chosen;
+        }
+    }
+
+    juce::File KbrowseForFileToOpen (const juce::String& title, const juce::String& filePatterns)
+    {
+        return browseFromLastFolder (KDialogKind::openFile, title, filePatterns);
+    }
+
+    juce::File KbrowseForFileToSave (const juce::String& title, const juce::String& filePatterns)
+    {
+        return browseFromLastFolder (KDialogKind::saveFile, title, filePatterns);
+    }
+
+    juce::File KbrowseForFolder (const juce::String& title)
+    {
+        return browseFromLastFolder (KDialogKind::chooseFolder, title, {});
     }
 }

@@ -11,7 +11,10 @@ enum class KDialogKind
     yesCancel,
     yesNoCancel,
     information,
-    textInput
+    textInput,
+    openFile,      ///< one existing file to read
+    saveFile,      ///< a file to write (the user agreed to replace an existing one)
+    chooseFolder   ///< one existing folder
 };
 
 /** One question for the user, with its localised title and buttons (left to right). */
@@ -23,10 +26,13 @@ struct KDialogRequest
     juce::StringArray buttons;
     juce::String text;       ///< the text-input box's initial text
     bool password = false;   ///< the text-input box hides what is typed
+    juce::File startFolder;  ///< the file choosers' first folder
+    juce::String filePatterns; ///< the file choosers' wildcard patterns ("*.png;*.jpg"), empty for all
 };
 
 /** The user's answer: the index of the pressed button (left to right), or -1 when the box
-    was closed without one; the text-input box also gives the entered text. */
+    was closed without one; the text-input box also gives the entered text, a file chooser
+    the full path of the chosen file or folder (button 0). */
 struct KDialogAnswer
 {
     int button = -1;
@@ -73,4 +79,17 @@ namespace KUtility
     /** A text field with Ok and Cancel: true for Ok with the entered text in text; otherwise
         false and text unchanged. */
     bool KshowTextInputBox (const juce::String& title, const juce::String& message, juce::String& text, bool password);
+
+    /** Asks for a file or folder (kind openFile, saveFile or chooseFolder) starting in the
+        given folder: the chosen one, or a default File when the user cancelled (or the
+        answer is no absolute path). */
+    juce::File KshowFileChooser (KDialogKind kind, const juce::String& title, const juce::File& startFolder,
+                                 const juce::String& filePatterns);
+
+    /** The file choosers of the console: each starts in the settings' last browse folder and
+        moves it to the chosen file's parent folder (to the chosen folder itself for
+        KbrowseForFolder); a cancelled choice answers a default File and leaves it. */
+    juce::File KbrowseForFileToOpen (const juce::String& title, const juce::String& filePatterns);
+    juce::File KbrowseForFileToSave (const juce::String& title, const juce::String& filePatterns);
+    juce::File KbrowseForFolder (const juce::String& title);
 }

@@ -1,6 +1,8 @@
 #include "tests/support/KUserInput.h"
 
+#include "tests/support/KDialogResultRecorder.h"
 #include "tests/support/KNetTestSupport.h"
+#include "ui/widgets/KAsyncDialog.h"
 
 namespace KTest
 {
@@ -95,5 +97,25 @@ namespace KTest
                 component.grabKeyboardFocus();
             return component.hasKeyboardFocus (false);
         }, timeoutMs);
+    }
+
+    juce::String KrunDialogInWindow (juce::Component& dialog, const juce::String& title, int callbackID,
+                                     const std::function<void()>& action)
+    {
+        juce::StringArray heard;
+        KDialogResultRecorder receiver ("R", heard);
+        KUtility::KregisterModalDialog (&receiver);
+        KUtility::KlaunchAsyncDialog (&dialog, title, false, true, callbackID);
+        if (juce::Component::getCurrentlyModalComponent() == nullptr)
+        {
+            KUtility::KunregisterModalDialog (&receiver);
+            return "no window";
+        }
+
+        action();
+        KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; });
+        KpumpMessagesUntil ([&heard] { return ! heard.isEmpty(); }, 1000);
+        KUtility::KunregisterModalDialog (&receiver);
+        return heard.joinIntoString (",");
     }
 }

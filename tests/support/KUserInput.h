@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 /** What a person does to a window, synthesized for the window suites: presses, drags and keys
@@ -53,6 +54,13 @@ namespace KTest
     /** The user closes the window that holds the component (its title-bar close button or the
         window manager's close). */
     void KcloseWindow (juce::Component& component);
+
+    /** Launches the dialog component in its window under the callback ID, with a receiver
+        registered, runs the action (which is to end it), waits until the window has gone
+        and answers what the receiver heard as "R:<callback ID>=<result>" ("" when nothing;
+        "no window" when none opened). */
+    juce::String KrunDialogInWindow (juce::Component& dialog, const juce::String& title, int callbackID,
+                                     const std::function<void()>& action);
 
     /** Gives the component the keyboard focus and waits on the message loop until the display
         has granted it; false when it never did. */

@@ -14,9 +14,41 @@ namespace
             case KDialogKind::yesNo:
             case KDialogKind::yesCancel:
             case KDialogKind::yesNoCancel:
-            case KDialogKind::textInput:       break;
+            case KDialogKind::textInput:
+            case KDialogKind::openFile:
+            case KDialogKind::saveFile:
+            case KDialogKind::chooseFolder:    break;
         }
         return juce::MessageBoxIconType::QuestionIcon;
+    }
+
+    /** The framework's file dialog: button 0 with the chosen path, or -1 when cancelled. A
+        file to save asks before an existing one is replaced. */
+    KDialogAnswer alertChooseFile (const KDialogRequest& request)
+    {
+        juce::FileChooser chooser (request.title, request.startFolder, request.filePatterns);
+        bool chosen = false;
+        switch (request.kind)
+        {
+            case KDialogKind::saveFile:     chosen = chooser.browseForFileToSave (true); break;
+            case KDialogKind::chooseFolder: chosen = chooser.browseForDirectory(); break;
+            case KDialogKind::openFile:
+            case KDialogKind::warningOkCancel:
+            case KDialogKind::okCancel:
+            case KDialogKind::yesNo:
+            case KDialogKind::yesCancel:
+            case KDialogKind::yesNoCancel:
+            case KDialogKind::information:
+            case KDialogKind::textInput:    chosen = chooser.browseForFileToOpen(); break;
+        }
+
+        KDialogAnswer answer;
+        if (chosen && chooser.getResult() != juce::File())
+        {
+            answer.button = 0;
+            answer.text = chooser.getResult().getFullPathName();
+        }
+        return answer;
     }
 }
 
@@ -29,6 +61,9 @@ KDialogAnswer KAlertDialogHandler::KshowDialog (const KDialogRequest& request)
         juce::AlertWindow::showMessageBoxAsync (alertIconOf (request.kind), request.title, request.message, request.buttons[0]);
         return {};
     }
+
+    if (request.kind == KDialogKind::openFile || request.kind == KDialogKind::saveFile || request.kind == KDialogKind::chooseFolder)
+        return alertChooseFile (request);
 
     juce::AlertWindow alert (request.title, request.message, alertIconOf (request.kind));
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/KFileSelectionBox.h"
 
 #include "foundation/KLocalizedText.h"
+#include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
 
 namespace
@@ -10,17 +11,17 @@ namespace
     constexpr int kFileBoxTitleMessageRow = 7;  // "Please select the property file."
     constexpr int kFileBoxButtonsLeft = 30;
 
-    juce::File chooseWithFrameworkDialog (const juce::String& title, const juce::File& startFolder, const juce::String& patterns)
+    // The console's file chooser request: the installed dialog handler answers it.
+    juce::File chooseThroughDialogSeam (const juce::String& title, const juce::File& startFolder, const juce::String& patterns)
     {
-        juce::FileChooser chooser (title, startFolder, patterns);
-        return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+        return KUtility::KshowFileChooser (KDialogKind::openFile, title, startFolder, patterns);
     }
 }
 
 KFileSelectionBox::KFileSelectionBox()
     : selectButton (KUtility::KgetLocalizedText (kFileBoxSelectTextRow)),
       clearButton (KUtility::KgetLocalizedText (kFileBoxClearTextRow)),
-      fileChooser (chooseWithFrameworkDialog)
+      fileChooser (chooseThroughDialogSeam)
 {
     pathEditor.setEnabled (false);
     pathEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (kEnabledBackgroundColour));

@@ -30,7 +30,7 @@ public:
     juce::Component* KgetComponent() override { return &panel; }
     void KshowMixedValue() override;
 
-    /** Replaces the framework's modal file dialog (tests answer with a scripted choice). */
+    /** Replaces the dialog seam's file chooser request (tests may answer it directly). */
     void KsetFileChooser (FileChooser chooser) { fileChooser = std::move (chooser); }
 
     juce::TextEditor& KgetPathEditor() noexcept { return pathEditor; }

@@ -1,9 +1,12 @@
 #include "tests/support/KDialogResultRecorder.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KUserInput.h"
+#include "ui/dialogs/KAsyncCANPanelConfigDialog.h"
+#include "ui/dialogs/KAsyncControlPageSizeDialog.h"
 #include "ui/dialogs/KAsyncUserInputDialog.h"
 #include "ui/dialogs/KAsyncUserSelectionDialog.h"
 #include "ui/dialogs/KBaseDialog.h"
+#include "ui/dialogs/KNetworkInterfaceSelectionDialog.h"
 #include "ui/widgets/KAsyncDialog.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 
@@ -91,6 +94,8 @@ TEST_F (DialogFrame, EachGetterMakesOneInstanceAndANewOneAfterRelease)
     const Case cases[] = {
         { "selection prompt", [] { return KAsyncUserSelectionDialog::KgetInstance(); }, [] { KAsyncUserSelectionDialog::KreleaseInstance(); } },
         { "input prompt", [] { return KAsyncUserInputDialog::KgetInstance(); }, [] { KAsyncUserInputDialog::KreleaseInstance(); } },
+        { "page size", [] { return KAsyncControlPageSizeDialog::KgetInstance(); }, [] { KAsyncControlPageSizeDialog::KreleaseInstance(); } },
+        { "CAN page", [] { return KAsyncCANPanelConfigDialog::KgetInstance(); }, [] { KAsyncCANPanelConfigDialog::KreleaseInstance(); } },
     };
 
     for (const auto& c : cases)
@@ -235,4 +240,30 @@ TEST_F (DialogFrame, ClosingAWindowWithoutItsButtonsGivesTheDialogsCancelResult)
             EXPECT_EQ (-1, KAsyncUserSelectionDialog::KgetInstance()->KgetSelectedIndex());
         KUtility::KunregisterModalDialog (&a);
     }
+}
+
+TEST_F (DialogFrame, TheDialogsAreReleasedInTheShutdownOrderWhicheverWasMadeFirst)
+{
+    struct DeletionLog : juce::ComponentListener
+    {
+        void componentBeingDeleted (juce::Component& component) override { order.add (component.getName()); }
+        juce::StringArray order;
+    } deletions;
+
+    // Made in an order unlike the shutdown order.
+    const std::pair<const char*, juce::Component*> made[] = {
+        { "interface selection", KNetworkInterfaceSelectionDialog::KgetInstance() },
+        { "page size", KAsyncControlPageSizeDialog::KgetInstance() },
+        { "selection prompt", KAsyncUserSelectionDialog::KgetInstance() },
+        { "CAN page", KAsyncCANPanelConfigDialog::KgetInstance() },
+        { "input prompt", KAsyncUserInputDialog::KgetInstance() },
+    };
+    for (const auto& [name, dialog] : made)
+    {
+        dialog->setName (name);
+        dialog->addComponentListener (&deletions);
+    }
+
+    KBaseDialog::KreleaseCachedDialogs();
+    EXPECT_EQ (juce::StringArray ({ "CAN page", "input prompt", "selection prompt", "page size", "interface selection" }), deletions.order);
 }

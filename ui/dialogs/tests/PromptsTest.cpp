@@ -24,20 +24,9 @@ namespace
 
         /** Launches the prompt under callback ID 7, lets the action end it and answers what
             the receiver heard ("" when nothing). */
-        juce::String promptsRunInWindow (juce::Component& dialog, const std::function<void()>& action)
+        static juce::String promptsRunInWindow (juce::Component& dialog, const std::function<void()>& action)
         {
-            juce::StringArray heard;
-            KTest::KDialogResultRecorder receiver ("R", heard);
-            KUtility::KregisterModalDialog (&receiver);
-            KUtility::KlaunchAsyncDialog (&dialog, "Prompt", false, true, 7);
-            if (juce::Component::getCurrentlyModalComponent() == nullptr)
-                return "no window";
-
-            action();
-            KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; });
-            KTest::KpumpMessagesUntil ([&heard] { return ! heard.isEmpty(); }, 1000);
-            KUtility::KunregisterModalDialog (&receiver);
-            return heard.joinIntoString (",");
+            return KTest::KrunDialogInWindow (dialog, "Prompt", 7, action);
         }
 
         static void promptsClick (juce::Button& button)

@@ -2,6 +2,7 @@
 #include "foundation/KSystemSettings.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KUserInput.h"
@@ -418,6 +419,36 @@ TEST_F (ChoiceBoxes, AnActionListReportsTheRowOfTheClickedDeleteButton)
 
     KTest::Kclick (list.KgetDeleteButton (1), { 5, 5 });
     EXPECT_EQ (2, log.size()) << "the buttons still shown report nothing for forgotten entries";
+}
+
+TEST_F (ChoiceBoxes, AFileBoxWithoutItsOwnChooserAsksThroughTheDialogSeam)
+{
+    KTest::KTemporaryFolder folder;
+    const auto logo = folder.KgetFolder().getChildFile ("pictures/logo.png");
+    ASSERT_TRUE (logo.create());
+    auto& settings = KUtility::KgetSystemSettings();
+    settings.lastBrowseFolder = folder.KgetFolder();
+
+    KFileSelectionBox box;
+    listened (box, 12);
+    KTest::KScriptedDialogAnswerer answerer;
+    answerer.KaddAnswer (0, logo.getFullPathName());
+    box.buttonClicked (&box.KgetSelectButton());
+
+    ASSERT_EQ (1u, answerer.KgetRequests().size());
+    const auto& request = answerer.KgetRequests()[0];
+    EXPECT_EQ (KDialogKind::openFile, request.kind);
+    EXPECT_EQ (folder.KgetFolder(), request.startFolder);
+    EXPECT_EQ ("*.png", request.filePatterns);
+    EXPECT_EQ ("Please select the property file.", request.title);
+    EXPECT_EQ ("r 12=" + logo.getFullPathName() + ":string", log.joinIntoString ("|"));
+    EXPECT_EQ (logo.getParentDirectory(), settings.lastBrowseFolder);
+
+    // Cancelled (the script is empty): nothing reported, the folder stays.
+    log.clear();
+    box.buttonClicked (&box.KgetSelectButton());
+    EXPECT_TRUE (log.isEmpty());
+    EXPECT_EQ (logo.getParentDirectory(), settings.lastBrowseFolder);
 }
 
 TEST_F (ChoiceBoxes, AFileBoxAsksForAFileFromTheLastFolderAndMovesIt)
