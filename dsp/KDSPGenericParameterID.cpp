@@ -32,6 +32,19 @@ namespace
         }
     }
 
+    /** The editing setters' common step: refuse, or store a value that differs. */
+    template <typename Value>
+    bool genericStoreChecked (Value& field, const Value& value, bool allowed, bool& changed)
+    {
+        changed = false;
+        if (! allowed)
+            return false;
+        changed = field != value;
+        if (changed)
+            field = value;
+        return true;
+    }
+
     /** A 32-bit difference, wrapping as the device arithmetic does. */
     juce::int64 genericDifference (juce::int32 a, juce::int32 b)
     {
@@ -322,3 +335,26 @@ void KDSPGenericParameterID::KattachProtocolMapping()
     if (protocol != nullptr)
         valueTable = protocol->KfindParameterMapping ((int) writeMessageID, (int) writeReplyID, (int) readMessageID, (int) readReplyID);
 }
+
+//==============================================================================
+bool KDSPGenericParameterID::KsetDecimal (juce::int32 value, bool& changed)
+{
+    return genericStoreChecked (dspDecimals, value, value <= 4, changed);
+}
+
+bool KDSPGenericParameterID::KsetMinimum (juce::int32 value, bool& changed)
+{
+    return genericStoreChecked (dspMinimum, value, value <= dspMaximum, changed);
+}
+
+bool KDSPGenericParameterID::KsetMaximum (juce::int32 value, bool& changed)
+{
+    return genericStoreChecked (dspMaximum, value, value >= dspMinimum, changed);
+}
+
+bool KDSPGenericParameterID::KsetReadReplyID (juce::uint32 id, bool& changed) { return genericStoreChecked (readReplyID, id, true, changed); }
+bool KDSPGenericParameterID::KsetReadMessageID (juce::uint32 id, bool& changed) { return genericStoreChecked (readMessageID, id, true, changed); }
+bool KDSPGenericParameterID::KsetWriteReplyID (juce::uint32 id, bool& changed) { return genericStoreChecked (writeReplyID, id, true, changed); }
+bool KDSPGenericParameterID::KsetWriteMessageID (juce::uint32 id, bool& changed) { return genericStoreChecked (writeMessageID, id, true, changed); }
+bool KDSPGenericParameterID::KsetProtocol (juce::uint32 id, bool& changed) { return genericStoreChecked (protocolID, id, true, changed); }
+bool KDSPGenericParameterID::KsetUnit (const juce::String& text, bool& changed) { return genericStoreChecked (unitText, text, true, changed); }

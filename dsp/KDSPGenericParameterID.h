@@ -176,6 +176,37 @@ public:
     juce::int32 KgetDecimal() const noexcept { return dspDecimals; }
     const juce::String& KgetUnit() const noexcept { return unitText; }
 
+    // Editing from the 3rd-party control screens. Each clears changed first and sets it when
+    // it stores a new value; an equal value stores nothing and answers true. A value that
+    // breaks the rule answers false and stores nothing.
+
+    /** False above 4 decimals. */
+    bool KsetDecimal (juce::int32 value, bool& changed);
+    /** False when the minimum would be above the maximum. */
+    bool KsetMinimum (juce::int32 value, bool& changed);
+    /** False when the maximum would be below the minimum. */
+    bool KsetMaximum (juce::int32 value, bool& changed);
+    bool KsetReadReplyID (juce::uint32 id, bool& changed);
+    bool KsetReadMessageID (juce::uint32 id, bool& changed);
+    bool KsetWriteReplyID (juce::uint32 id, bool& changed);
+    bool KsetWriteMessageID (juce::uint32 id, bool& changed);
+    bool KsetProtocol (juce::uint32 id, bool& changed);
+    /** Exact text comparison. */
+    bool KsetUnit (const juce::String& text, bool& changed);
+
+    /** A control with the range low to high sends a fractional value: its device value, as
+        KscaleDoubleToDSPValue (an empty control range answers DSP_MIN). */
+    juce::int32 KscaleFromRange (juce::int32 high, juce::int32 low, double value) const
+    {
+        return KscaleDoubleToDSPValue (high, low, value);
+    }
+
+    /** The same for an integer control value, as KscaleToDSPValue. */
+    juce::int32 KscaleIntFromRange (juce::int32 high, juce::int32 low, juce::int32 value) const
+    {
+        return KscaleToDSPValue (high, low, value);
+    }
+
 private:
     juce::int64 klinearMap (juce::int32 targetAtMaximum, juce::int32 targetAtMinimum, juce::int32 deviceValue) const;
     bool klookupControlValue (juce::int32 deviceValue, juce::int64& controlValue) const;

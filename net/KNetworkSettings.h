@@ -261,4 +261,13 @@ struct KNetworkSettings
         services. */
     int thirdPartyClientIdleLimitMs = 100;
     int genericClientIdleLimitMs = 500;
+
+    //==============================================================================
+    // Lua device drivers
+
+    /** How long stopping a Lua driver processor waits for its thread. */
+    int luaProcessorStopWaitMs = 10000;
+
+    /** How long stopping a Lua driver processor waits for the thread of one of its servers. */
+    int luaServerStopWaitMs = 120000;
 };

@@ -497,3 +497,86 @@ TEST (GenericParameterID, SnapMovesInnerValuesDownOntoTheStepGrid)
         EXPECT_EQ (c.expected, KDSPGenericParameterID::KsnapToStep (c.value, c.maximum, c.minimum, c.step));
     }
 }
+
+TEST (GenericParameterID, EditingSettersCheckTheirRulesAndReportChanges)
+{
+    using Set = std::function<bool (KDSPGenericParameterID&, bool&)>;
+    using Get = std::function<juce::String (const KDSPGenericParameterID&)>;
+    struct Case { const char* label; Set set; bool result; bool changed; Get get; const char* after; };
+
+    const Get decimals = [] (const KDSPGenericParameterID& id) { return juce::String (id.KgetDecimal()); };
+    const Get range = [] (const KDSPGenericParameterID& id) { return juce::String (id.KgetMinimum()) + ".." + juce::String (id.KgetMaximum()); };
+    const Get messages = [] (const KDSPGenericParameterID& id)
+    {
+        return juce::String (id.KgetProtocol()) + ":" + juce::String (id.KgetWriteMessageID()) + "/" + juce::String (id.KgetWriteReplyID())
+               + "/" + juce::String (id.KgetReadMessageID()) + "/" + juce::String (id.KgetReadReplyID());
+    };
+    const Get unit = [] (const KDSPGenericParameterID& id) { return id.KgetUnit(); };
+
+    // Each case starts from range 0..100, 2 decimals, unit "dB", protocol 7, messages 1/2/3/4.
+    const Case cases[] = {
+        { "five decimals", [] (auto& id, bool& c) { return id.KsetDecimal (5, c); }, false, false, decimals, "2" },
+        { "four decimals", [] (auto& id, bool& c) { return id.KsetDecimal (4, c); }, true, true, decimals, "4" },
+        { "the same decimals", [] (auto& id, bool& c) { return id.KsetDecimal (2, c); }, true, false, decimals, "2" },
+        { "minimum above the maximum", [] (auto& id, bool& c) { return id.KsetMinimum (101, c); }, false, false, range, "0..100" },
+        { "minimum at the maximum", [] (auto& id, bool& c) { return id.KsetMinimum (100, c); }, true, true, range, "100..100" },
+        { "the same minimum", [] (auto& id, bool& c) { return id.KsetMinimum (0, c); }, true, false, range, "0..100" },
+        { "maximum below the minimum", [] (auto& id, bool& c) { return id.KsetMaximum (-1, c); }, false, false, range, "0..100" },
+        { "maximum at the minimum", [] (auto& id, bool& c) { return id.KsetMaximum (0, c); }, true, true, range, "0..0" },
+        { "protocol", [] (auto& id, bool& c) { return id.KsetProtocol (2500001, c); }, true, true, messages, "2500001:1/2/3/4" },
+        { "the same protocol", [] (auto& id, bool& c) { return id.KsetProtocol (7, c); }, true, false, messages, "7:1/2/3/4" },
+        { "write message", [] (auto& id, bool& c) { return id.KsetWriteMessageID (11, c); }, true, true, messages, "7:11/2/3/4" },
+        { "write reply", [] (auto& id, bool& c) { return id.KsetWriteReplyID (12, c); }, true, true, messages, "7:1/12/3/4" },
+        { "read message", [] (auto& id, bool& c) { return id.KsetReadMessageID (13, c); }, true, true, messages, "7:1/2/13/4" },
+        { "read reply", [] (auto& id, bool& c) { return id.KsetReadReplyID (14, c); }, true, true, messages, "7:1/2/3/14" },
+        { "the same read reply", [] (auto& id, bool& c) { return id.KsetReadReplyID (4, c); }, true, false, messages, "7:1/2/3/4" },
+        { "another unit", [] (auto& id, bool& c) { return id.KsetUnit ("dBu", c); }, true, true, unit, "dBu" },
+        { "the same unit", [] (auto& id, bool& c) { return id.KsetUnit ("dB", c); }, true, false, unit, "dB" },
+        { "a unit differing in case only", [] (auto& id, bool& c) { return id.KsetUnit ("DB", c); }, true, true, unit, "DB" },
+        { "no unit", [] (auto& id, bool& c) { return id.KsetUnit ({}, c); }, true, true, unit, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto id = genericLoaded ("<GENERIC_CONTROL DSP_MIN=\"0\" DSP_MAX=\"100\" DSP_DECIMAL=\"2\" DSP_UNIT=\"dB\" PROTOCOL=\"7\""
+                                 " WRITE_MSG_ID=\"1\" WRITE_REPLY_ID=\"2\" READ_MSG_ID=\"3\" READ_REPLY_ID=\"4\"/>");
+        ASSERT_EQ ("dB", id->KgetUnit());
+        bool changed = ! c.changed;
+        EXPECT_EQ (c.result, c.set (*id, changed));
+        EXPECT_EQ (c.changed, changed);
+        EXPECT_EQ (juce::String (c.after), c.get (*id));
+    }
+}
+
+TEST_F (GenericTableFixture, ScalingFromAControlRangeMapsOntoTheDeviceRange)
+{
+    struct Case { const char* label; int minimum, maximum, decimals; bool withTable; int high, low; double value; int expected; int intValue; int expectedInt; };
+    const Case cases[] = {
+        // 2.5 at one decimal is 25; 25 of 0..10 on 0..100 is 250.
+        { "one decimal", 0, 100, 1, false, 10, 0, 2.5, 250, 2, 20 },
+        { "halves round up", 0, 1000, 0, false, 100, 0, 2.5, 30, 3, 30 },
+        { "negative truncates toward zero", -100, 100, 0, false, 3, 0, 1.0, -34, 1, -34 },
+        { "two decimals scale by exactly 100", 0, 1000, 2, false, 1000, 0, 1.005, 100, 100, 100 },
+        { "reversed control", 0, 100, 0, false, 0, 10, 2.0, 80, 2, 80 },
+        // The table knows control value 60 (device 3) and -400 (device 1).
+        { "a table hit", 0, 3, 1, true, 100, -800, 6.0, 3, -400, 1 },
+        { "a table miss falls back on the map", 0, 1000, 0, true, 1000, 0, 7.0, 7, 2, 2 },
+        // An empty control range has no slope: DSP_MIN, not a division by zero.
+        { "empty control range", 5, 100, 0, false, 10, 10, 3.0, 5, 3, 5 },
+        { "empty control range with decimals", -7, 7, 2, false, -3, -3, 1.5, -7, -3, -7 },
+        // Spans beyond 32 bits multiply without overflow and are held within 32 bits.
+        { "wide spans", -2147483647 - 1, 2147483647, 0, false, 2147483647, -2147483647 - 1, 2147483647.0, 2147483647, 2, 2 },
+        { "beyond the control range", 0, 100, 0, false, 1, 0, 1.0e8, 2147483647, 1000000000, 2147483647 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto id = genericWithRange (c.minimum, c.maximum, c.decimals);
+        if (c.withTable)
+            id->KsetValueTable (&table);
+        EXPECT_EQ (c.expected, id->KscaleFromRange (c.high, c.low, c.value));
+        EXPECT_EQ (c.expectedInt, id->KscaleIntFromRange (c.high, c.low, c.intValue));
+    }
+}

@@ -578,3 +578,37 @@ TEST (ThirdPartyParameterID, ValuesConvertWithTheDecimals)
     EXPECT_EQ (std::numeric_limits<int>::min(), plain->KgetRawValue (-1.0e12));
     EXPECT_EQ (0, plain->KgetRawValue (std::nan ("")));
 }
+
+TEST (ThirdPartyParameterID, ReplyValueFieldEndsOnTheLastExpectedByteAtMost)
+{
+    // Six expected reply bytes, value field 1/1.
+    auto id = KfromAttributes ("READ_ENABLE=\"TRUE\" STRING_FORMAT=\"0\" READ_RESULT_RAW=\"ABCDEF\" READ_RESULT_VALUE_START=\"1\" READ_RESULT_VALUE_LENGTH=\"1\"");
+    ASSERT_EQ (6u, id->KgetReadResultBytes().getSize());
+
+    struct Step { const char* label; bool isStart; int value; bool result; int start; int length; };
+    const Step steps[] = {
+        { "length 4 from byte 1", false, 4, true, 1, 4 },
+        { "start 3 ends on byte 6", true, 3, true, 3, 4 },
+        { "length 5 from byte 3 passes byte 6", false, 5, false, 3, 4 },
+        { "start 4 passes byte 6", true, 4, false, 3, 4 },
+        { "length 3 from byte 3", false, 3, true, 3, 3 },
+        { "start 4 now fits", true, 4, true, 4, 3 },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.label);
+        bool changed = false;
+        EXPECT_EQ (s.result, s.isStart ? id->KsetReadResultValueStart (s.value, changed) : id->KsetReadResultValueLength (s.value, changed));
+        EXPECT_EQ (s.result, changed);
+        EXPECT_EQ (s.start, id->KgetReadResultValueStart());
+        EXPECT_EQ (s.length, id->KgetReadResultValueLength());
+    }
+
+    // Fixed sizes set both lengths; going back to no format keeps them.
+    bool changed = false;
+    ASSERT_TRUE (id->KsetValueFormat (KDSP3rdPartyParameterID::kValueFormatUInt16, changed));
+    ASSERT_TRUE (id->KsetValueFormat (KDSP3rdPartyParameterID::kValueFormatNone, changed));
+    EXPECT_TRUE (changed);
+    EXPECT_EQ (2, id->KgetWriteValueLength());
+    EXPECT_EQ (2, id->KgetReadResultValueLength());
+}
