@@ -31,6 +31,11 @@ KDSPProxyManager::KDSPProxyManager() = default;
 KDSPProxyManager::~KDSPProxyManager()
 {
     const juce::ScopedLock sl (lock);
+    // A processor may still write or read on a proxy: let its command end first.
+    for (auto& device : proxyMap)
+        for (auto& entry : device.second)
+            if (entry.second != nullptr)
+                entry.second->KwaitForCommandsToEnd (10000);
     proxyMap.clear();
 }
 

@@ -53,6 +53,10 @@ namespace KTest
             return KDSPKelvanProxy::KupdateNetwork (newValue, force);
         }
 
+        /** The write stays queued: no processor is started, so tests of callers see the
+            transfer state without device threads running. */
+        bool kqueueDSPCommand (int) override { return true; }
+
         // What a proxy processor does with the proxy.
         using KDSPKelvanProxy::kfinishTransfer;
         using KDSPKelvanProxy::kmarkValueReceived;
