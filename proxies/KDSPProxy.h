@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+class KDeviceID;
 class KDSPParameterID;
 
 /** Commands that a DSP proxy queues for itself (it accepts no other remote command). */
@@ -130,6 +131,14 @@ public:
     /** The proxy's own identifier; null until bound. */
     KDSPParameterID* KgetDSPParameterID() const noexcept { return parameterID.get(); }
 
+    /** The identity record of the parameter's device, which a device proxy manager holds;
+        null when no manager knows the device. The base knows no device. */
+    virtual KDeviceID* KgetDeviceIDObject() { return nullptr; }
+
+    /** Forgets whatever the proxy keeps of the device's identity record (its device proxy is
+        going away). Nothing in the base. */
+    virtual void KclearDeviceIDObject() {}
+
 protected:
     /** Sends the pending value to the device, on the processor thread; the base has no device
         and sends nothing (false). */
@@ -183,6 +192,9 @@ private:
     // Steady-clock milliseconds at which the last write started; none yet at first.
     static constexpr juce::int64 kNoWriteYet = std::numeric_limits<juce::int64>::min();
     std::atomic<juce::int64> lastWriteTime { kNoWriteYet };
+
+    // The manager applies device reports and marks proxies as having their value.
+    friend class KDSPProxyManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDSPProxy)
 };
