@@ -2,6 +2,8 @@
 
 #include "proxies/KDSPProxy.h"
 
+class KDSPKelvanParameterID;
+
 /** Told when a native DSP proxy subscribes its parameter on the device or cancels the
     subscription; the DSP proxy manager keeps each device's subscribed targets this way. */
 class KDSPKelvanProxyListener
@@ -57,10 +59,31 @@ public:
     bool KhasListener (KDSPKelvanProxyListener* listener) const;
 
 protected:
+    /** Sends the pending value on a processor thread through the binary-protocol service
+        (DSP_TYPE 0) or the text-protocol service (DSP_TYPE 1: "Set" for the DSP, "SetStr" of
+        the value's text for control logic and binary blocks), paced and followed by the
+        pause after a write. False, with a line, when the device or the identifier is
+        missing, the processor type is unknown or the send failed. */
+    bool kDSPWrite() override;
+
+    /** Reads the device's value the same way ("Get", "GetStr") and stores it as a device
+        value, the proxy online and marked as having its value. */
+    bool kDSPRead() override;
+
     int valueType = 0;
 
 private:
     int subscriptionCount = 0;
+
+    /** Sends one value; the caller holds the network lock. */
+    bool ksendValue (KDeviceID& record, KDSPKelvanParameterID& identifier, const juce::var& value);
+
+    /** Reads one value; the caller holds the network lock. */
+    bool kreadValue (KDeviceID& record, KDSPKelvanParameterID& identifier, juce::var& value);
+
+    // Held across every exchange with the device, so that two processors of the proxy never
+    // talk to it at once.
+    juce::CriticalSection networkLock;
 
     mutable juce::CriticalSection listenerLock;
     juce::Array<KDSPKelvanProxyListener*> listeners;
