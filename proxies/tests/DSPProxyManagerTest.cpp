@@ -1,14 +1,19 @@
 #include "KDSPRecordingProxy.h"
+#include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGallentaParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "model/KComponentEditingAttributes.h"
+#include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDSP3rdPartyProxy.h"
 #include "proxies/KDSPGallentaProxy.h"
 #include "proxies/KDSPGenericProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxyManager.h"
+#include "proxies/KDeviceProxy.h"
+#include "proxies/KPembraDeviceProxyManager.h"
 #include "proxies/KProxyObjectRegistration.h"
 #include "foundation/KLogger.h"
 #include "tests/support/KLogCapture.h"
@@ -255,4 +260,63 @@ TEST (DSPProxyManager, DeletedInstanceForgetsItsProxies)
     auto* fresh = proxies.KgetProxy (7, *asked);
     ASSERT_NE (nullptr, fresh);
     EXPECT_TRUE (fresh->KgetCachedValueData().equalsWithSameType (juce::var (0)));
+}
+
+// A native proxy takes the online flag of its device's proxy, the binary-protocol family's
+// before the text-protocol family's, and reaches the device through that proxy's record.
+TEST (DSPProxyManager, ANativeProxyStartsAsOnlineAsItsDeviceProxy)
+{
+    RealProxyClasses classes;
+    struct Family
+    {
+        ~Family()
+        {
+            KCalvoriaDeviceProxyManager::KdeleteInstance();
+            KPembraDeviceProxyManager::KdeleteInstance();
+        }
+    } families;
+
+    enum Known { none, offline, online };
+    const struct
+    {
+        const char* name;
+        Known binaryFamily, textFamily;
+        bool online;
+        bool binaryRecord;
+    } cases[] = {
+        { "no family knows the device", none, none, false, false },
+        { "text protocol, online", none, online, true, false },
+        { "text protocol, offline", none, offline, false, false },
+        { "binary protocol first", offline, online, false, true },
+        { "binary protocol, online", online, none, true, true },
+    };
+
+    juce::uint64 device = 0x001DC1000100ull;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ++device;
+        KDeviceID* binaryRecord = nullptr;
+        KDeviceID* textRecord = nullptr;
+        const auto file = [device] (auto* manager, Known known, std::unique_ptr<KDeviceID> record) -> KDeviceID*
+        {
+            if (known == none)
+                return nullptr;
+            auto* kept = record.get();
+            auto proxy = std::make_unique<KDeviceProxy> (std::move (record));
+            proxy->KsetOnlineFlag (known == online);
+            bool added = false;
+            manager->kaddDeviceProxy (device, {}, std::move (proxy), added);
+            return kept;
+        };
+        binaryRecord = file (KCalvoriaDeviceProxyManager::KgetInstance(), c.binaryFamily, std::make_unique<KCalvoriaDeviceID>());
+        textRecord = file (KPembraDeviceProxyManager::KgetInstance(), c.textFamily, std::make_unique<KPembraDeviceID>());
+
+        auto asked = parameter ("Level__0", 21, 0);
+        asked->KsetDevicePhysicalID (device);
+        auto* proxy = KDSPProxyManager::KgetInstance()->KgetDSPProxy (device, asked.get());
+        ASSERT_NE (nullptr, proxy);
+        EXPECT_EQ (c.online, proxy->KisOnline());
+        EXPECT_EQ (c.binaryRecord ? binaryRecord : textRecord, proxy->KgetDeviceIDObject());
+    }
 }

@@ -550,3 +550,58 @@ TEST_F (DSPProxyRelease, DeviceLevelRequestsReachEveryProxyOfTheDevice)
     for (auto* p : { meterProxy, controlProxy, elsewhereProxy })
         p->KremoveReference();
 }
+
+// Holders subscribe and cancel by count: only the first subscription and the last release
+// reach the device, and the manager's list of the device's subscribed targets follows.
+TEST_F (DSPProxyRelease, OnlyTheFirstSubscriptionAndTheLastReleaseReachTheDevice)
+{
+    KTest::KPembraCommandRecorder recorder (0x001DC1000003ull);
+    auto record = recorder.KmakeRecord();
+    world.records[0x001DC1000003ull] = record.get();
+    auto identifier = nativeParameter (0x001DC1000003ull, 1);
+    auto* proxy = dynamic_cast<KDSPKelvanProxy*> (held (0x001DC1000003ull, *identifier));
+    ASSERT_NE (nullptr, proxy);
+    ASSERT_TRUE (proxy->KhasListener (&manager()));
+    auto& device = recorder.Kdevice();
+    const auto requestsOf = [&device] (const char* word)
+    {
+        int count = 0;
+        for (const auto& request : device.KgetUpdatePortRequests())
+            count += KTest::KPembraDeviceSimulator::KcommandWordOf (request) == word ? 1 : 0;
+        return count;
+    };
+
+    const struct
+    {
+        const char* step;
+        bool subscribe;
+        int count, subscribes, cancels;
+        bool listed;
+    } steps[] = {
+        { "first holder subscribes", true, 1, 1, 0, true },
+        { "second holder subscribes", true, 2, 1, 0, true },
+        { "first holder lets go", false, 1, 1, 0, true },
+        { "last holder lets go", false, 0, 1, 1, false },
+        { "a release without subscription", false, -1, 1, 1, false },
+        { "the next subscription subscribes", true, 1, 2, 1, true },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.step);
+        proxy->KsetSubscription (s.subscribe);
+        EXPECT_EQ (s.count, proxy->KgetSubscriptionCount());
+        ASSERT_TRUE (KTest::KwaitUntil ([&] { return requestsOf ("Subscribe") == s.subscribes && requestsOf ("Unsubscribe") == s.cancels; }));
+        juce::StringArray targets;
+        manager().KgetDeviceSubscriptionList (0x001DC1000003ull, targets);
+        EXPECT_EQ (s.listed, targets.contains (proxy->KgetTargetText()));
+    }
+
+    // A parameter the device cannot report is never subscribed.
+    auto meter = nativeParameter (0x001DC1000003ull, 2, 1, 2);
+    auto* other = dynamic_cast<KDSPKelvanProxy*> (held (0x001DC1000003ull, *meter));
+    ASSERT_NE (nullptr, other);
+    EXPECT_FALSE (other->KhasListener (&manager()));
+    other->KsetSubscription (true);
+    EXPECT_EQ (0, other->KgetSubscriptionCount());
+    EXPECT_FALSE (KTest::KwaitUntil ([&] { return requestsOf ("Subscribe") != 2; }, 200));
+}
