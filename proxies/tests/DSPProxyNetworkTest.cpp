@@ -1,7 +1,10 @@
 #include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
+#include "dsp/KDSPGallentaParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
+#include "proxies/KDSPGallentaProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "services/tests/KPembraCommandRecorder.h"
 #include "tests/support/KLogCapture.h"
@@ -23,6 +26,21 @@ namespace
             KobjectInitialize();
             valueType = type;
         }
+
+        KDeviceID* KgetDeviceIDObject() override { return record; }
+
+    protected:
+        bool kqueueDSPCommand (int) override { return true; }
+
+    private:
+        KDeviceID* record;
+    };
+
+    /** A Gallenta proxy on the record the test gives, run by the test. */
+    class NetworkGallentaProxy : public KDSPGallentaProxy
+    {
+    public:
+        explicit NetworkGallentaProxy (KDeviceID* deviceRecord) : record (deviceRecord) { KobjectInitialize(); }
 
         KDeviceID* KgetDeviceIDObject() override { return record; }
 
@@ -206,5 +224,40 @@ TEST (DSPKelvanProxyNetwork, WithoutDeviceOrParameterNothingIsSent)
         EXPECT_TRUE (proxy.KperformRemoteCommand (c.code, {}));
         EXPECT_TRUE (log.Kcontains (c.line)) << log.KgetText();
         EXPECT_FALSE (proxy.KhasValueReceived());
+    }
+}
+
+TEST (DSPGallentaProxyNetwork, AWriteNeedsADeviceOfThePlatform)
+{
+    NetworkNoWaits noWaits;
+    KPembraDeviceID otherPlatform;
+    KDSPGallentaParameterID identifier;
+    identifier.KsetHandle ("lowGain");
+
+    const struct
+    {
+        const char* name;
+        KDeviceID* record;
+        bool bound;
+        const char* line;
+    } cases[] = {
+        { "no device", nullptr, true, "KDSPGallentaProxy->kDSPWrite: Null device ID object or Null parameter ID." },
+        { "no parameter", &otherPlatform, false, "KDSPGallentaProxy->kDSPWrite: Null device ID object or Null parameter ID." },
+        { "a device of another platform", &otherPlatform, true, "KDSPGallentaProxy->kDSPWrite: Error sending Gallenta DSP write command" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KLogCapture log (K_LOG_ERROR);
+        NetworkGallentaProxy proxy (c.record);
+        if (c.bound)
+            proxy.KinitializeDSPProxyObject (&identifier);
+        ASSERT_TRUE (proxy.KupdateNetwork (4, false));
+        EXPECT_TRUE (proxy.KperformRemoteCommand (kNetworkWrite, {}));
+        EXPECT_TRUE (log.Kcontains (c.line)) << log.KgetText();
+
+        // The failed write keeps device values out until a later write ends.
+        proxy.KsetValueFromNetwork (9);
+        EXPECT_TRUE (proxy.KgetCachedValueData().equalsWithSameType (4));
     }
 }
