@@ -4,6 +4,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "proxies/KCalvoriaDeviceProxyManager.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "services/KCalvoriaService.h"
 #include "services/KPembraService.h"
@@ -24,6 +25,9 @@ void KDSPKelvanProxy::KinitializeDSPProxyObject (const KDSPParameterID* identifi
     auto copy = std::make_unique<KDSPKelvanParameterID>();
     copy->KcopyFrom (identifier);
     parameterID = std::move (copy);
+
+    valueType = KDSPProxyManager::KgetInstance()->KgetParamDataType (identifier->KgetModuleDefinitionName(),
+                                                                      (int) identifier->KgetParameterNumber());
 }
 
 bool KDSPKelvanProxy::KisSubscriptionCapable() const

@@ -3,6 +3,9 @@
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGallentaParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
+#include "definitions/KDSPModuleDefinition.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KParameterDefinition.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
@@ -48,6 +51,15 @@ namespace
     {
         const int seconds = KUtility::KgetSystemSettings().thirdPartyPeriodicRead;
         return seconds >= 1 && seconds <= std::numeric_limits<int>::max() / 1000 ? seconds * 1000 : kDSPProxyManagerDefaultReadMs;
+    }
+
+    // Library kind indexes of the definition libraries.
+    constexpr int kDSPProxyManagerDSPLibrary = 9;
+    constexpr int kDSPProxyManagerCTLLibrary = 10;
+
+    juce::int64 dspProxyManagerTypeKey (const juce::String& moduleDefinitionName, int parameterNumber)
+    {
+        return (moduleDefinitionName + juce::String (parameterNumber)).hashCode64();
     }
 
     /** Other makers' devices carry a non-zero byte 6 in their 64-bit ID. */
@@ -164,6 +176,7 @@ void KDSPProxyManager::KdeleteInstance()
 void KDSPProxyManager::KstartManager()
 {
     KsetPeriodicReadEnabled (false);
+    KconstructParamDataTypeCache();
 
     // The listener lists ignore a listener that is already there.
     KPembraService::KgetInstance().KaddDSPServiceListener (this);
@@ -201,6 +214,49 @@ int KDSPProxyManager::KgetReadCountdown() const
 {
     const juce::ScopedLock sl (lock);
     return readCountdown;
+}
+
+//==============================================================================
+void KDSPProxyManager::KconstructParamDataTypeCache()
+{
+    std::map<juce::int64, int> cache;
+    auto& definitions = KDefinitionLibraryManager::KgetInstance();
+
+    const auto addLibrary = [&] (int libraryKind, bool controlLogic)
+    {
+        for (const int id : definitions.KgetDefinitionIDList (libraryKind))
+        {
+            const auto* module = dynamic_cast<const KDSPModuleDefinition*> (definitions.KgetDefinition (id));
+            if (module == nullptr)
+                continue;
+
+            for (const auto number : module->KgetParameterNumberList())
+            {
+                const auto* parameter = module->KgetParameterDefinition (number);
+                const bool wanted = controlLogic ? dynamic_cast<const KCTLParameterDefinition*> (parameter) != nullptr
+                                                 : dynamic_cast<const KDSPParameterDefinition*> (parameter) != nullptr
+                                                       && parameter->KgetValueType() != 0;
+                if (! wanted)
+                    continue;
+
+                if (! cache.emplace (dspProxyManagerTypeKey (module->KgetName(), number), parameter->KgetValueType()).second)
+                    KUtility::KwriteLogText (K_LOG_ERROR, "KDSPProxyManager->KconstructParamDataTypeCache: duplicate parameter ID "
+                                                              + module->KgetName() + " : " + juce::String (number));
+            }
+        }
+    };
+    addLibrary (kDSPProxyManagerCTLLibrary, true);
+    addLibrary (kDSPProxyManagerDSPLibrary, false);
+
+    const juce::ScopedLock sl (cacheLock);
+    dataTypeCache = std::move (cache);
+}
+
+int KDSPProxyManager::KgetParamDataType (const juce::String& moduleDefinitionName, int parameterNumber) const
+{
+    const juce::ScopedLock sl (cacheLock);
+    const auto found = dataTypeCache.find (dspProxyManagerTypeKey (moduleDefinitionName, parameterNumber));
+    return found != dataTypeCache.end() ? found->second : 0;
 }
 
 //==============================================================================

@@ -48,7 +48,7 @@ public:
         a new, empty one. Nothing may still use a proxy of the old manager. */
     static void KdeleteInstance();
 
-    /** Periodic reads off; then the manager joins the DSP listeners of the text-protocol,
+    /** Periodic reads off and the value-type cache filled; then the manager joins the DSP listeners of the text-protocol,
         binary-protocol and generic services and the listeners of the process-wide network
         timer, when that exists (each once). Message thread. */
     void KstartManager();
@@ -93,6 +93,14 @@ public:
     /** As KsetDSPProxyValue, the value made from the text: by the value type for a native
         proxy, else the decimal integer the text begins with (0 when none). */
     void KsetDSPProxyValueFromText (const KDSPParameterID* identifier, const juce::String& text);
+
+    /** Fills the value-type cache afresh from the control-logic modules (every parameter)
+        and then the DSP modules (parameters of a value type other than 0); a parameter seen
+        before keeps its first type and the duplicate is logged. */
+    void KconstructParamDataTypeCache();
+
+    /** The cached value type of that module's parameter; 0 when not cached. */
+    int KgetParamDataType (const juce::String& moduleDefinitionName, int parameterNumber) const;
 
     /** The targets subscribed on the device; unchanged when the device has no proxies. */
     void KgetDeviceSubscriptionList (juce::uint64 deviceID, juce::StringArray& targets) override;
@@ -171,6 +179,10 @@ private:
     juce::CriticalSection lock;
     std::map<juce::uint64, KParameterProxyMap> proxyMap;
     std::map<juce::uint64, juce::StringArray> subscriptionMap;
+    // Filled at start-up, read by proxies being made on any thread.
+    mutable juce::CriticalSection cacheLock;
+    std::map<juce::int64, int> dataTypeCache;
+
     bool periodicReadEnabled = false;
     int readCountdown = 5000;
 

@@ -21,19 +21,23 @@ namespace
     class NetworkNativeProxy : public KDSPKelvanProxy
     {
     public:
-        NetworkNativeProxy (KDeviceID* deviceRecord, int type) : record (deviceRecord)
-        {
-            KobjectInitialize();
-            valueType = type;
-        }
+        NetworkNativeProxy (KDeviceID* deviceRecord, int type) : record (deviceRecord), typeOfTest (type) { KobjectInitialize(); }
 
         KDeviceID* KgetDeviceIDObject() override { return record; }
+
+        /** The value type is the test's, not the (empty) cache's. */
+        void KinitializeDSPProxyObject (const KDSPParameterID* identifier) override
+        {
+            KDSPKelvanProxy::KinitializeDSPProxyObject (identifier);
+            valueType = typeOfTest;
+        }
 
     protected:
         bool kqueueDSPCommand (int) override { return true; }
 
     private:
         KDeviceID* record;
+        int typeOfTest;
     };
 
     /** A Gallenta proxy on the record the test gives, run by the test. */
