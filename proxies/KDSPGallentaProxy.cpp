@@ -2,6 +2,8 @@
 
 #include "dsp/KDSPGallentaParameterID.h"
 #include "foundation/KLogger.h"
+#include "proxies/KGallentaDeviceProxyManager.h"
+#include "services/KGallentaService.h"
 
 KDSPGallentaProxy::KDSPGallentaProxy() = default;
 KDSPGallentaProxy::~KDSPGallentaProxy() = default;
@@ -19,4 +21,40 @@ void KDSPGallentaProxy::KinitializeDSPProxyObject (const KDSPParameterID* identi
     auto copy = std::make_unique<KDSPGallentaParameterID>();
     copy->KcopyFrom (identifier);
     parameterID = std::move (copy);
+}
+
+KDeviceID* KDSPGallentaProxy::KgetDeviceIDObject()
+{
+    const auto* bound = KgetDSPParameterID();
+    auto* manager = KProxyManagerInstance<KGallentaDeviceProxyManager>::Kfind();
+    return bound != nullptr && manager != nullptr ? manager->KgetDeviceID (bound->KgetDevicePhysicalID()) : nullptr;
+}
+
+bool KDSPGallentaProxy::kDSPWrite()
+{
+    kpaceWrite();
+
+    juce::var pending;
+    if (! ktakePendingValue (pending))
+        return true;
+
+    const auto* identifier = dynamic_cast<const KDSPGallentaParameterID*> (KgetDSPParameterID());
+    const auto* record = KgetDeviceIDObject();
+    if (identifier == nullptr || record == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KDSPGallentaProxy->kDSPWrite: Null device ID object or Null parameter ID.");
+        return false;
+    }
+
+    {
+        const juce::ScopedLock sl (networkLock);
+        if (! KGallentaService::KgetInstance().KsendDSPWriteRequest (record, identifier->KgetPath(), (int) pending))
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KDSPGallentaProxy->kDSPWrite: Error sending Gallenta DSP write command");
+            return false;
+        }
+    }
+
+    kcompleteWrite();
+    return true;
 }

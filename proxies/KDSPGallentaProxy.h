@@ -14,6 +14,19 @@ public:
         line and the proxy keeps the identifier it had. */
     void KinitializeDSPProxyObject (const KDSPParameterID* identifier) override;
 
+    /** The record that the Gallenta device proxy manager holds for the parameter's device;
+        null when none does or the proxy is not bound. Looked up on every call. */
+    KDeviceID* KgetDeviceIDObject() override;
+
+protected:
+    /** Sends the pending value to the path of the parameter through the Gallenta service,
+        paced and followed by the pause after a write; false with a line when the device or
+        the identifier is missing or the device refused. */
+    bool kDSPWrite() override;
+
 private:
+    // Held across every exchange with the device.
+    juce::CriticalSection networkLock;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDSPGallentaProxy)
 };

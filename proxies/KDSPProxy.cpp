@@ -2,8 +2,13 @@
 
 #include "dsp/KDSPParameterID.h"
 #include "foundation/KLogger.h"
+#include "proxies/KProxyProcessor.h"
+#include "proxies/KProxyProcessorPool.h"
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -11,6 +16,42 @@ namespace
 
     constexpr int dspProxyShortestWriteInterval = 100;
     constexpr int dspProxyLongestWriteInterval = 2000;
+    constexpr int dspProxyPauseAfterWrite = 200;
+
+    std::mutex& dspProxyTimingLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    KDSPProxyTiming& dspProxyTiming()
+    {
+        static KDSPProxyTiming timing = KDSPProxyTiming::KgetSystemTiming();
+        return timing;
+    }
+}
+
+KDSPProxyTiming KDSPProxyTiming::KgetSystemTiming()
+{
+    // A steady clock: a wall clock set back would stall writes for as long as it went back.
+    return { []
+             {
+                 const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                 return (juce::int64) std::chrono::duration_cast<std::chrono::milliseconds> (now).count();
+             },
+             [] (int milliseconds) { std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds)); } };
+}
+
+void KDSPProxy::KsetTiming (KDSPProxyTiming timing)
+{
+    const std::lock_guard<std::mutex> guard (dspProxyTimingLock());
+    dspProxyTiming() = std::move (timing);
+}
+
+KDSPProxyTiming KDSPProxy::KgetTiming()
+{
+    const std::lock_guard<std::mutex> guard (dspProxyTimingLock());
+    return dspProxyTiming();
 }
 
 KDSPProxy::KDSPProxy() = default;
@@ -26,9 +67,9 @@ void KDSPProxy::KobjectInitialize()
     valueReceived = false;
     referenceCount = 0;
     writeInterval = -1;
+    lastWriteTime = kNoWriteYet;
     parameterID.reset();
-    online = false;
-    KBaseObject::KobjectInitialize();
+    KBaseProxy::KobjectInitialize();
 }
 
 void KDSPProxy::KinitializeDSPProxyObject (const KDSPParameterID*)
@@ -48,21 +89,31 @@ bool KDSPProxy::KisSameValue (const juce::var& first, const juce::var& second)
 
 bool KDSPProxy::KupdateNetwork (const juce::var& newValue, bool force)
 {
-    const juce::ScopedLock sl (valueLock);
+    {
+        const juce::ScopedLock sl (valueLock);
 
-    if (! force && KisSameValue (newValue, value))
-        return true;
+        if (! force && KisSameValue (newValue, value))
+            return true;
 
     // A queued write sends whatever is stored when it runs, so later values only replace it;
     // a value typed while a device value is being applied loses to the device.
-    if (transferState == K_TRANSFER_APPLYING_DEVICE_VALUE)
+        if (transferState == K_TRANSFER_APPLYING_DEVICE_VALUE)
+            return true;
+
+        const bool alreadyQueued = transferState == K_TRANSFER_WRITE_QUEUED;
+        value = newValue;
+        transferState = K_TRANSFER_WRITE_QUEUED;
+        if (alreadyQueued)
+            return true;
+    }
+
+    if (kqueueDSPCommand (K_DSP_PROXY_WRITE))
         return true;
 
-    value = newValue;
-    transferState = K_TRANSFER_WRITE_QUEUED;
-
-    // The write waits here until a proxy processor takes it (ktakePendingValue).
-    return true;
+    // The value stays stored and the state queued: the next value the user sets only
+    // replaces it, as for any queued write.
+    KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxy->KupdateNetwork: Cannot get processor.");
+    return false;
 }
 
 bool KDSPProxy::KupdateNetworkWithInterval (const juce::var& newValue, bool force, int interval)
@@ -74,8 +125,113 @@ bool KDSPProxy::KupdateNetworkWithInterval (const juce::var& newValue, bool forc
 
 bool KDSPProxy::KreadProxyDSPValueFromNetwork()
 {
+    if (kqueueDSPCommand (K_DSP_PROXY_READ))
+        return true;
+
     KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxy->KreadProxyDSPValueFromNetwork: Cannot get processor.");
     return false;
+}
+
+bool KDSPProxy::kqueueDSPCommand (int code)
+{
+    auto* pool = KProxyProcessorPool::KgetInstance();
+    auto* processor = pool != nullptr ? pool->KgetProxyProcessor() : nullptr;
+    if (processor == nullptr)
+        return false;
+
+    // Held before the thread exists, so that the release pass cannot delete the proxy
+    // between queueing and the start of the command.
+    KaddReference();
+    processor->KsetRemoteCommand (this, code, {});
+    if (processor->KstartRemoteCommand())
+        return true;
+
+    KremoveReference();
+    return false;
+}
+
+void KDSPProxy::KbeginRemoteCommand()
+{
+}
+
+void KDSPProxy::KendRemoteCommand()
+{
+    KremoveReference();
+}
+
+bool KDSPProxy::KprocessRemoteCommand (int, int, const juce::Array<juce::var>&)
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxy->KprocessRemoteCommand: DSPProxy does not support this calling method!");
+    return false;
+}
+
+bool KDSPProxy::KperformRemoteCommand (int code, const juce::Array<juce::var>& values)
+{
+    if (! values.isEmpty())
+        return KBaseProxy::KperformRemoteCommand (code, values);
+
+    if (code == K_DSP_PROXY_READ)
+    {
+        kDSPRead();
+        return true;
+    }
+
+    if (code == K_DSP_PROXY_WRITE)
+    {
+        kDSPWrite();
+        return true;
+    }
+
+    KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxy->KperformRemoteCommand: DSPProxy does not support this calling method!");
+    return false;
+}
+
+bool KDSPProxy::kDSPWrite()
+{
+    return false;
+}
+
+bool KDSPProxy::kDSPRead()
+{
+    return false;
+}
+
+void KDSPProxy::KobtainDSPWriteCommandString (juce::var, juce::String& commandString)
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxy::KobtainDSPWriteCommandString: obtain string method not defined yet!");
+    commandString = {};
+}
+
+void KDSPProxy::KobtainDSPReadCommandString (juce::String& commandString)
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxy::KobtainDSPReadCommandString: obtain string method not defined yet!");
+    commandString = {};
+}
+
+void KDSPProxy::kpaceWrite()
+{
+    const auto timing = KgetTiming();
+    const auto last = lastWriteTime.load();
+    const auto interval = writeInterval.load();
+
+    if (last != kNoWriteYet)
+    {
+        const auto now = timing.now();
+        // The whole interval, not what is left of it, as devices were paced before.
+        if (interval > dspProxyShortestWriteInterval && last + interval > now)
+            timing.sleep (interval);
+        else if (interval <= dspProxyShortestWriteInterval && last + dspProxyShortestWriteInterval > now)
+            timing.sleep (dspProxyShortestWriteInterval);
+    }
+
+    lastWriteTime = timing.now();
+}
+
+void KDSPProxy::kcompleteWrite()
+{
+    KgetTiming().sleep (dspProxyPauseAfterWrite);
+    if (kfinishTransfer())
+        sendChangeMessage();
 }
 
 void KDSPProxy::KremoveReference() noexcept
@@ -128,7 +284,7 @@ bool KDSPProxy::KsetValueFromNetwork (const juce::var& newValue)
 
 bool KDSPProxy::KsetOnlineFlag (bool isOnline)
 {
-    if (online.exchange (isOnline) == isOnline)
+    if (! KBaseProxy::KsetOnlineFlag (isOnline))
         return false;
 
     if (! isOnline)

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "model/KBaseObject.h"
-
-#include <juce_events/juce_events.h>
+#include "proxies/KBaseProxy.h"
 
 #include <atomic>
+#include <functional>
+#include <limits>
 #include <memory>
 
+class KDeviceID;
 class KDSPParameterID;
 
 /** Commands that a DSP proxy queues for itself (it accepts no other remote command). */
@@ -16,14 +17,29 @@ enum KDSPProxyCommand : int
     K_DSP_PROXY_READ = 101
 };
 
+/** Where the waits of DSP proxies (write spacing, the pause after a write) take their time
+    from: a steady clock in milliseconds and a sleep. Tests replace both. */
+struct KDSPProxyTiming
+{
+    std::function<juce::int64()> now;
+    std::function<void (int milliseconds)> sleep;
+
+    /** The steady clock and a real sleep. */
+    static KDSPProxyTiming KgetSystemTiming();
+};
+
 /** The live counterpart of one DSP parameter of one device: the value as the console knows
     it, the user's values on their way out and the device's values on their way in.
 
     Made through the object factory and owned by KDSPProxyManager; callers keep plain
     pointers. The value and the transfer state are guarded by the proxy's value lock, which is
-    never held across a call into anything else; the online and value-received flags are read
-    and written whole from any thread. Change messages reach listeners on the message thread. */
-class KDSPProxy : public KBaseObject, public juce::ChangeBroadcaster, public juce::ActionBroadcaster
+    never held across a call into anything else; the online and value-received flags and the
+    reference count are atomics, changed whole from any thread. Writes (command 100) and reads
+    (command 101) run on pooled "Proxy_Processor" threads; a queued command holds a reference
+    from the moment it is queued until KendRemoteCommand, so that the release pass never
+    deletes a proxy a processor is about to work on. Change messages reach listeners on the
+    message thread. */
+class KDSPProxy : public KBaseProxy
 {
 public:
     KDSPProxy();
@@ -50,11 +66,31 @@ public:
     /** The write interval last kept; -1 for none. */
     int KgetWriteInterval() const noexcept { return writeInterval.load(); }
 
-    /** Asks the device for the parameter's value on a pooled processor thread. The pool's
-        processors carry device proxies only, so a DSP proxy gets none yet: the request is
-        logged ("KDSPProxy->KreadProxyDSPValueFromNetwork: Cannot get processor.") and
-        answered false. */
+    /** Asks the device for the parameter's value on a pooled processor thread (command 101).
+        With no processor: logged ("KDSPProxy->KreadProxyDSPValueFromNetwork: Cannot get
+        processor.") and false. */
     bool KreadProxyDSPValueFromNetwork();
+
+    /** The reference a queued command took is let go once the command has run; the command
+        took it when it was queued, not here, so nothing happens on begin. */
+    void KbeginRemoteCommand() override;
+    void KendRemoteCommand() override;
+
+    /** DSP proxies queue only their own writes and reads: logged, false. */
+    bool KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values) override;
+
+    /** Without values, 100 runs kDSPWrite and 101 kDSPRead, and both answer true whatever the
+        transfer did; any other code is logged and false. With values, the base answers. */
+    bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override;
+
+    /** The device's command texts; the base has none: logged, empty. */
+    virtual void KobtainDSPWriteCommandString (juce::var newValue, juce::String& commandString);
+    virtual void KobtainDSPReadCommandString (juce::String& commandString);
+
+    /** The write spacing and pause of every DSP proxy come from here. Replace it only while
+        no proxy command runs; KgetTiming answers a copy. */
+    static void KsetTiming (KDSPProxyTiming timing);
+    static KDSPProxyTiming KgetTiming();
 
     /** A holder (a bound control) takes the proxy. */
     void KaddReference() noexcept { ++referenceCount; }
@@ -77,10 +113,8 @@ public:
     virtual bool KsetValueFromNetwork (const juce::var& newValue);
 
     /** Stores the online flag; clears the value-received flag when going offline. True and a
-        change message when the flag changed. */
+        change message when the flag changed. KisOnline is the base's. */
     virtual bool KsetOnlineFlag (bool isOnline);
-
-    bool KisOnline() const noexcept { return online.load(); }
 
     /** True once a value came from the device. */
     bool KhasValueReceived() const noexcept { return valueReceived.load(); }
@@ -97,7 +131,35 @@ public:
     /** The proxy's own identifier; null until bound. */
     KDSPParameterID* KgetDSPParameterID() const noexcept { return parameterID.get(); }
 
+    /** The identity record of the parameter's device, which a device proxy manager holds;
+        null when no manager knows the device. The base knows no device. */
+    virtual KDeviceID* KgetDeviceIDObject() { return nullptr; }
+
+    /** Forgets whatever the proxy keeps of the device's identity record (its device proxy is
+        going away). Nothing in the base. */
+    virtual void KclearDeviceIDObject() {}
+
 protected:
+    /** Sends the pending value to the device, on the processor thread; the base has no device
+        and sends nothing (false). */
+    virtual bool kDSPWrite();
+
+    /** Reads the device's value, on the processor thread; the base reads nothing (false). */
+    virtual bool kDSPRead();
+
+    /** Hands command 100 or 101 for this proxy to a pooled processor and starts it; the
+        command holds a reference from here on. False when no processor could be had or
+        started (the reference is then let go again). */
+    virtual bool kqueueDSPCommand (int code);
+
+    /** The first step of a write: waits the write interval (above 100 ms) or 100 ms when the
+        last write started less than that long ago, then notes the start of this write. */
+    void kpaceWrite();
+
+    /** The last step of a successful write: the 200 ms pause, then kfinishTransfer and a
+        change message when it ended the transfer. */
+    void kcompleteWrite();
+
     /** The pending user value for a write that is about to be sent: true and the value when a
         write is queued (the transfer then counts as in progress), else false. */
     bool ktakePendingValue (juce::var& pendingValue);
@@ -123,10 +185,16 @@ private:
     mutable juce::CriticalSection valueLock;
     int transferState = K_TRANSFER_IDLE;
     juce::var value;
-    std::atomic<bool> online { false };
     std::atomic<bool> valueReceived { false };
     std::atomic<int> referenceCount { 0 };
     std::atomic<int> writeInterval { -1 };
+
+    // Steady-clock milliseconds at which the last write started; none yet at first.
+    static constexpr juce::int64 kNoWriteYet = std::numeric_limits<juce::int64>::min();
+    std::atomic<juce::int64> lastWriteTime { kNoWriteYet };
+
+    // The manager applies device reports and marks proxies as having their value.
+    friend class KDSPProxyManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDSPProxy)
 };

@@ -187,6 +187,13 @@ public:
         return instance.get();
     }
 
+    /** The manager if it exists; never makes one. */
+    static Manager* Kfind()
+    {
+        const juce::ScopedLock sl (instanceLock());
+        return slot().get();
+    }
+
     static void Kdelete()
     {
         std::unique_ptr<Manager> deleted;

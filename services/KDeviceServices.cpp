@@ -6,6 +6,7 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
 #include "proxies/KCalvoriaDeviceProxyManager.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KDanteDeviceProxyManager.h"
 #include "proxies/KGallentaDeviceProxyManager.h"
 #include "proxies/KPembraDeviceProxyManager.h"
@@ -63,6 +64,9 @@ namespace
 
         // Without it no processor of the third DSP platform would ever get a proxy.
         KGallentaService::KgetInstance().KaddDeviceServiceListener (KGallentaDeviceProxyManager::KgetInstance());
+
+        // After the device proxy managers, whose devices its proxies look up.
+        KDSPProxyManager::KgetInstance()->KstartManager();
     }
 
     /** Takes the managers off their services' listeners. */
@@ -72,6 +76,11 @@ namespace
         KCalvoriaService::KgetInstance().KremoveDeviceServiceListener (KCalvoriaDeviceProxyManager::KgetInstance());
         KPembraService::KgetInstance().KremoveDeviceServiceListener (KPembraDeviceProxyManager::KgetInstance());
         KGallentaService::KgetInstance().KremoveDeviceServiceListener (KGallentaDeviceProxyManager::KgetInstance());
+
+        // The DSP proxy manager itself lives on: bound controls still hold its proxies, and
+        // the console deletes it at the end.
+        if (auto* dspProxies = KDSPProxyManager::KfindInstance())
+            dspProxies->KstopManager();
     }
 
     /** Deletes the managers with their proxies, once no service thread can call them. The

@@ -559,12 +559,14 @@ TEST_F (ControlProxyTest, AReadRequestGoesToTheFirstProxyWhenItsKindAllows)
     EXPECT_EQ (0, log.KcountLines ("KreadProxyDSPValueFromNetwork")) << "no proxy";
 
     control->KremapToNewDevice (bindingTestDevice, nullptr);
+    auto* proxy = proxyOf (*control, 0);
+    ASSERT_NE (nullptr, proxy);
     control->KrequestDSPRead();
-    EXPECT_EQ (0, log.KcountLines ("KreadProxyDSPValueFromNetwork")) << "the proxy is offline";
+    EXPECT_EQ (0, proxy->queuedReads) << "the proxy is offline";
 
-    proxyOf (*control, 0)->KsetOnlineFlag (true);
+    proxy->KsetOnlineFlag (true);
     control->KrequestDSPRead();
-    EXPECT_EQ (1, log.KcountLines ("KreadProxyDSPValueFromNetwork"));
+    EXPECT_EQ (1, proxy->queuedReads);
 }
 
 TEST_F (ControlProxyTest, LinkedChannelsTakeTheValueOnceEach)

@@ -1,14 +1,21 @@
 #include "KDSPRecordingProxy.h"
+#include "definitions/KDSPModuleDefinition.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGallentaParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "model/KComponentEditingAttributes.h"
+#include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDSP3rdPartyProxy.h"
 #include "proxies/KDSPGallentaProxy.h"
 #include "proxies/KDSPGenericProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxyManager.h"
+#include "proxies/KDeviceProxy.h"
+#include "proxies/KPembraDeviceProxyManager.h"
 #include "proxies/KProxyObjectRegistration.h"
 #include "foundation/KLogger.h"
 #include "tests/support/KLogCapture.h"
@@ -255,4 +262,122 @@ TEST (DSPProxyManager, DeletedInstanceForgetsItsProxies)
     auto* fresh = proxies.KgetProxy (7, *asked);
     ASSERT_NE (nullptr, fresh);
     EXPECT_TRUE (fresh->KgetCachedValueData().equalsWithSameType (juce::var (0)));
+}
+
+// A native proxy takes the online flag of its device's proxy, the binary-protocol family's
+// before the text-protocol family's, and reaches the device through that proxy's record.
+TEST (DSPProxyManager, ANativeProxyStartsAsOnlineAsItsDeviceProxy)
+{
+    RealProxyClasses classes;
+    struct Family
+    {
+        ~Family()
+        {
+            KCalvoriaDeviceProxyManager::KdeleteInstance();
+            KPembraDeviceProxyManager::KdeleteInstance();
+        }
+    } families;
+
+    enum Known { none, offline, online };
+    const struct
+    {
+        const char* name;
+        Known binaryFamily, textFamily;
+        bool online;
+        bool binaryRecord;
+    } cases[] = {
+        { "no family knows the device", none, none, false, false },
+        { "text protocol, online", none, online, true, false },
+        { "text protocol, offline", none, offline, false, false },
+        { "binary protocol first", offline, online, false, true },
+        { "binary protocol, online", online, none, true, true },
+    };
+
+    juce::uint64 device = 0x001DC1000100ull;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ++device;
+        KDeviceID* binaryRecord = nullptr;
+        KDeviceID* textRecord = nullptr;
+        const auto file = [device] (auto* manager, Known known, std::unique_ptr<KDeviceID> record) -> KDeviceID*
+        {
+            if (known == none)
+                return nullptr;
+            auto* kept = record.get();
+            auto proxy = std::make_unique<KDeviceProxy> (std::move (record));
+            proxy->KsetOnlineFlag (known == online);
+            bool added = false;
+            manager->kaddDeviceProxy (device, {}, std::move (proxy), added);
+            return kept;
+        };
+        binaryRecord = file (KCalvoriaDeviceProxyManager::KgetInstance(), c.binaryFamily, std::make_unique<KCalvoriaDeviceID>());
+        textRecord = file (KPembraDeviceProxyManager::KgetInstance(), c.textFamily, std::make_unique<KPembraDeviceID>());
+
+        auto asked = parameter ("Level__0", 21, 0);
+        asked->KsetDevicePhysicalID (device);
+        auto* proxy = KDSPProxyManager::KgetInstance()->KgetDSPProxy (device, asked.get());
+        ASSERT_NE (nullptr, proxy);
+        EXPECT_EQ (c.online, proxy->KisOnline());
+        EXPECT_EQ (c.binaryRecord ? binaryRecord : textRecord, proxy->KgetDeviceIDObject());
+    }
+}
+
+// The value types come from the control-logic modules first (every parameter), then the DSP
+// modules (only types other than 0); a module name and number seen before keeps its first type.
+TEST (DSPProxyManager, ValueTypesAreCachedByModuleNameAndParameterNumber)
+{
+    const auto load = [] (KDefinitionLibraryMember library, const char* xml)
+    {
+        auto definition = std::make_unique<KDSPModuleDefinition>();
+        const auto element = KTest::KparseXML (xml);
+        EXPECT_NE (nullptr, element);
+        EXPECT_NE (0, element != nullptr ? definition->KloadXML (element.get()) : 0);
+        return std::make_unique<KTest::KScopedDefinition> (library, std::move (definition));
+    };
+    auto control = load (K_LIBRARY_CTL, R"(<DEFINITION ID="800970" NAME="TYPES_C" DESC="Types" DRAG_TYPE="KelvanDSPTreeItem">
+  <CTL_PARAMETER ID="0" NAME="Flag" VT="1" DEFAULT="1"/>
+  <CTL_PARAMETER ID="1" NAME="Plain" VT="0" DEFAULT="0"/>
+  <CTL_PARAMETER ID="12" NAME="Level" VT="2" DEFAULT="0.5"/>
+</DEFINITION>)");
+    auto shared = load (K_LIBRARY_CTL, R"(<DEFINITION ID="800971" NAME="SHARED_X" DESC="Shared" DRAG_TYPE="KelvanDSPTreeItem">
+  <CTL_PARAMETER ID="1" NAME="Label" VT="3" DEFAULT=""/>
+</DEFINITION>)");
+    auto dsp = load (K_LIBRARY_DSP, R"(<DEFINITION ID="800972" NAME="TYPES_D" DESC="Types" DRAG_TYPE="KelvanDSPTreeItem">
+  <DSP_PARAMETER ID="0" NAME="Gain" VT="0" DEFAULT="0"/>
+  <DSP_PARAMETER ID="3" NAME="Bytes" VT="4" DEFAULT="0aff"/>
+</DEFINITION>)");
+    auto sharedDSP = load (K_LIBRARY_DSP, R"(<DEFINITION ID="800973" NAME="SHARED_X" DESC="Shared" DRAG_TYPE="KelvanDSPTreeItem">
+  <DSP_PARAMETER ID="1" NAME="Level" VT="2" DEFAULT="0"/>
+</DEFINITION>)");
+
+    ManagerReset reset;
+    KTest::KLogCapture log (K_LOG_ERROR);
+    auto* manager = KDSPProxyManager::KgetInstance();
+    manager->KconstructParamDataTypeCache();
+
+    const struct
+    {
+        const char* module;
+        int number, type;
+    } cases[] = {
+        { "TYPES_C", 0, 1 }, { "TYPES_C", 1, 0 }, { "TYPES_C", 12, 2 }, { "TYPES_C", 2, 0 },
+        { "TYPES_D", 0, 0 }, { "TYPES_D", 3, 4 },
+        { "SHARED_X", 1, 3 },  // the control-logic module's type stays
+        { "TYPES_", 12, 0 },   // name and number are one text: "TYPES_" + "C12" is not it
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.module) + " " + juce::String (c.number));
+        EXPECT_EQ (c.type, manager->KgetParamDataType (c.module, c.number));
+    }
+    EXPECT_EQ (juce::StringArray { "KDSPProxyManager->KconstructParamDataTypeCache: duplicate parameter ID SHARED_X : 1" },
+               log.KgetMessages());
+
+    // A native proxy takes its parameter's type.
+    KTest::KScopedDSPRecordingProxies proxies;
+    auto level = parameter ("TYPES_C", 4, 12);
+    auto* proxy = dynamic_cast<KDSPKelvanProxy*> (manager->KgetDSPProxy (7, level.get()));
+    ASSERT_NE (nullptr, proxy);
+    EXPECT_EQ (2, proxy->KgetValueType());
 }

@@ -53,6 +53,18 @@ namespace KTest
             return KDSPKelvanProxy::KupdateNetwork (newValue, force);
         }
 
+        /** The write stays queued: no processor is started, so tests of callers see the
+            transfer state without device threads running. */
+        bool kqueueDSPCommand (int code) override
+        {
+            if (code == K_DSP_PROXY_READ)
+                ++queuedReads;
+            return true;
+        }
+
+        /** Reads asked of the device (KreadProxyDSPValueFromNetwork). */
+        int queuedReads = 0;
+
         // What a proxy processor does with the proxy.
         using KDSPKelvanProxy::kfinishTransfer;
         using KDSPKelvanProxy::kmarkValueReceived;

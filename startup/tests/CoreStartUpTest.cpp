@@ -16,6 +16,17 @@
 
 namespace
 {
+    /** The shipped documents define the hardware component's parameters 3 to 6 for both the
+        control-logic and the DSP module of the same name; the DSP proxy manager's value-type
+        cache keeps the first and reports each of the others as it starts. */
+    juce::StringArray coreStartUpTypeDuplicates()
+    {
+        juce::StringArray lines;
+        for (int number = 3; number <= 6; ++number)
+            lines.add ("KDSPProxyManager->KconstructParamDataTypeCache: duplicate parameter ID PEMANLG0 : " + juce::String (number));
+        return lines;
+    }
+
     // The library kind index of the generic protocols.
     constexpr int kStartUpProtocolKind = 16;
 
@@ -131,8 +142,9 @@ TEST_F (CoreStartUp, DefinitionLibrariesAreLoadedFromTheCompiledInDocuments)
     auto& libraries = KDefinitionLibraryManager::KgetInstance();
     EXPECT_EQ (38, libraries.KgetDefinitionIDList (kStartUpProtocolKind).size());
     EXPECT_NE (nullptr, libraries.KgetDefinition (2000038));
-    EXPECT_EQ (juce::StringArray ({ "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : CustomGenericProtocolConf.xml" }),
-               log.KgetMessages());
+    auto expected = juce::StringArray ({ "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : CustomGenericProtocolConf.xml" });
+    expected.addArray (coreStartUpTypeDuplicates());
+    EXPECT_EQ (expected, log.KgetMessages());
 }
 
 TEST_F (CoreStartUp, TheUsersProtocolsJoinTheCompiledInOnesWithoutAReport)
@@ -146,7 +158,7 @@ TEST_F (CoreStartUp, TheUsersProtocolsJoinTheCompiledInOnesWithoutAReport)
     EXPECT_TRUE (report.librariesLoaded);
     EXPECT_EQ (39, KDefinitionLibraryManager::KgetInstance().KgetDefinitionIDList (kStartUpProtocolKind).size());
     EXPECT_NE (nullptr, KDefinitionLibraryManager::KgetInstance().KgetDefinition (2500001));
-    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+    EXPECT_EQ (coreStartUpTypeDuplicates(), log.KgetMessages());
 }
 
 TEST_F (CoreStartUp, StopSavesTheSettingsAndReleasesWhatTheStartMade)

@@ -48,6 +48,11 @@ namespace KTest
     {
         KstopHeartBeats();
         KstopMeters();
+
+        // The servers' threads answer from the tables below, which are destroyed before the
+        // servers would be: end the threads first.
+        update.reset();
+        control.reset();
     }
 
     bool KPembraDeviceSimulator::KisRunning() const
