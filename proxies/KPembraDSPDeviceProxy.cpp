@@ -10,13 +10,13 @@
 #include "foundation/KClockTexts.h"
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
-#include "foundation/KPresetBuffer.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KVersionText.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
+#include "proxies/KPembraCurrentValueBlock.h"
 #include "services/KPembraService.h"
 
 #include <cstdlib>
@@ -690,29 +690,11 @@ bool KPembraDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::uint
         return true;
 
     const auto deviceID = KgetDeviceID64();
-    KDSPKelvanParameterID identifier;
-    identifier.KsetDevicePhysicalID (deviceID);
-    identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
-
-    juce::uint32 position = 0;
-    const char* target = nullptr;
-    const char* value = nullptr;
-    juce::uint32 targetLength = 0, valueLength = 0;
-    while (position < size && KUtility::KreadNextPresetRecord (buffer, size, position, target, targetLength, value, valueLength))
-    {
-        if (target == nullptr || targetLength == 0)
-            continue;
-
-        const juce::String path (juce::CharPointer_UTF8 (target), (size_t) targetLength);
-        if (! identifier.KparseTargetPath (path))
-            continue;
-        identifier.KupdateParameterKey();
-
-        const juce::String text = value != nullptr ? juce::String (juce::CharPointer_UTF8 (value), (size_t) valueLength) : juce::String();
-
+    return KPembraCurrentValueBlock::KwalkBlock (buffer, size, deviceID, [this, manager, deviceID] (KDSPKelvanParameterID& identifier,
+                                                                                                   const juce::String& text) {
         auto* proxy = manager->KgetDSPProxy (deviceID, &identifier);
         if (proxy == nullptr)
-            continue;
+            return;
 
         {
             // Each proxy the device's values reach is held once, so that the release pass
@@ -725,8 +707,7 @@ bool KPembraDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::uint
             }
         }
         pembraDspApplyText (*proxy, text);
-    }
-    return true;
+    });
 }
 
 //==============================================================================

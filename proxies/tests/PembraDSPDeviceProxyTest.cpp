@@ -207,7 +207,7 @@ TEST (PembraDSPDeviceProxy, ALaterLoadSendsOnlyChangedPresetsAndDeletesDroppedOn
     PdspProject second (5, { 0, 1 });
     second.preset->KwriteNextPresetValue (1, "/DSP/Gain___0/1/7/255/0/1", 77);
     second.preset->KgenerateAllHashes();
-    const auto before = x.device().KgetRequests().size();
+    const auto before = x.sent().size();
     ASSERT_TRUE (x.run (13, second.values()));
 
     PdspList sent = x.sent();
