@@ -187,6 +187,25 @@ struct KNetworkSettings
         setting. */
     int extendedOfflineToleranceTicks = 10;
 
+    /** Project loads into text-protocol processors that may run at once, process-wide; a
+        further load polls this often for a free place, and every load pauses as long after
+        taking one. */
+    int pembraUploadGateLimit = 50;
+    int pembraUploadGatePollMs = 20;
+
+    /** A text-protocol processor's full read when it comes online: attempts, and the wait
+        after each failed one. */
+    int pembraOnlineReadAttempts = 3;
+    int pembraOnlineReadRetryWaitMs = 5000;
+
+    /** After a processor's data was cleared, how long it is given before its sampling rate
+        is sent. */
+    int pembraClearDataSettleMs = 3000;
+
+    /** How long a load's read-back check waits for an online check of the same device that is
+        already running, before it counts as failed. */
+    int onlineCheckWaitLimitMs = 120000;
+
     //==============================================================================
     // Fixed ports
 

@@ -296,6 +296,26 @@ void KDeviceProxy::kendOnlineCheckProcess()
     onlineCheckRunning = false;
 }
 
+bool KDeviceProxy::kwaitAndStartOnlineCheckProcess (int limitMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, limitMs);
+    for (;;)
+    {
+        {
+            const juce::ScopedLock sl (onlineCheckLock);
+            if (! onlineCheckRunning)
+            {
+                onlineCheckRunning = true;
+                return true;
+            }
+        }
+
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return false;
+        juce::Thread::sleep (5);
+    }
+}
+
 void KDeviceProxy::KextendOfflineTolerance()
 {
     extraOfflineTolerance = context.settings.extendedOfflineToleranceTicks;

@@ -129,6 +129,11 @@ public:
     bool kstartOnlineCheckProcess();
     void kendOnlineCheckProcess();
 
+    /** Starts the online check once a running one has ended, waiting at most the limit (in
+        milliseconds, polled); false, without a line, when one still runs then. For callers
+        that need the device read now rather than a skip. */
+    bool kwaitAndStartOnlineCheckProcess (int limitMs);
+
     /** For devices whose signs of life come slowly: extra tolerance from the settings (10
         ticks), and the countdown reloaded with it. */
     void KextendOfflineTolerance();
@@ -155,6 +160,9 @@ public:
     int KgetExtraOfflineTolerance() const noexcept { return extraOfflineTolerance.load(); }
 
 protected:
+    /** The transport settings this proxy was made with (times of the family proxies' waits). */
+    const KNetworkSettings& kgetNetworkSettings() const noexcept { return context.settings; }
+
     /** Stores the online flag; when it changed, sends the action message and joins the
         context's timer (online) or leaves it (offline). True when it changed. */
     bool ksetOnlineFlagWithTimer (bool isOnline, int actionMessage);

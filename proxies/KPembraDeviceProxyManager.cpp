@@ -185,8 +185,11 @@ void KPembraDeviceProxyManager::KDeviceUDPTestResponseReceived (juce::uint64 dev
         family->KUdpTestResponseReceived();
 }
 
-void KPembraDeviceProxyManager::KDeviceUpdateReceived (juce::uint64)
+void KPembraDeviceProxyManager::KDeviceUpdateReceived (juce::uint64 deviceID)
 {
-    // The DSP processor proxy's current-value lock comes with its value reads; until then no
-    // read runs that the update could overtake.
+    // A pushed update must not be overtaken by the older values of a current-value read that
+    // is still being applied: wait for that read to end (outside the manager's lock, which
+    // the read never takes).
+    if (auto* processor = dynamic_cast<KPembraDSPDeviceProxy*> (kgetDeviceProxy (deviceID)))
+        processor->KwaitForCurrentValueRead();
 }

@@ -10,6 +10,7 @@
 #include "proxies/KDanteDeviceProxy.h"
 #include "proxies/KPanelDeviceProxies.h"
 #include "proxies/KPembraControlDeviceProxy.h"
+#include "proxies/KPembraDSPDeviceProxy.h"
 #include "proxies/KVarlinkDeviceProxy.h"
 
 namespace
@@ -53,6 +54,8 @@ namespace KObjectFactory
                               [] (void* extra) { return std::make_unique<KTapviewDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KBrastelDeviceProxy",
                               [] (void* extra) { return std::make_unique<KBrastelDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KPembraDSPDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KPembraDSPDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KPembraWanDeviceProxy",
                               [] (void* extra) { return std::make_unique<KPembraWanDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
     }

@@ -5,6 +5,8 @@
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
 
+#include <cstring>
+
 namespace
 {
     // Byte offsets inside a record, the same in both families.
@@ -36,6 +38,17 @@ void KDSPKelvan3rdPartyControlConfig::KresetConfig()
 juce::uint32 KDSPKelvan3rdPartyControlConfig::KgetNumOfConfig() const
 {
     return countSize == 2 ? KImageBytes::KgetU16 (buffer.get()) : buffer[0];
+}
+
+bool KDSPKelvan3rdPartyControlConfig::KloadFromBytes (const juce::uint8* data, juce::uint32 size)
+{
+    if (size > bufferSize || (data == nullptr && size > 0))
+        return false;
+
+    KImageBytes::Kfill (buffer.get(), bufferSize);
+    if (size > 0)
+        std::memcpy (buffer.get(), data, size);
+    return true;
 }
 
 void KDSPKelvan3rdPartyControlConfig::ksetCount (juce::uint32 count)

@@ -31,6 +31,11 @@ public:
     /** The whole buffer and its size. */
     const juce::uint8* KgetConfigBuffer (juce::uint32& size) const;
 
+    /** Replaces the buffer's bytes with a table read back from a device: the bytes given,
+        0xFF after them; the device ID stays. False, nothing changed, for more bytes than the
+        buffer holds. */
+    bool KloadFromBytes (const juce::uint8* data, juce::uint32 size);
+
     /** MD5 of the whole buffer, fill bytes included (not stored). */
     juce::String KgenerateHash() const;
 

@@ -382,9 +382,11 @@ TEST_F (PembraDSPDeviceDesignTest, RecallOnTheDeviceSendsCommand21)
         EXPECT_EQ (21, proxy->commands[0].code);
         EXPECT_EQ (juce::Array<juce::var> ({ juce::var (3) }), proxy->commands[0].values);
     }
-    // The real proxy runs the command on a processor thread, which finds no transfer for it yet.
+    // The real proxy runs the command itself on a processor thread (its record names no
+    // reachable device, so the send fails there); it no longer falls through to the base.
     ASSERT_TRUE (queued.KwaitForCommandsToEnd (5000));
-    EXPECT_TRUE (log.Kcontains ("KBaseProxy->KperformRemoteCommand: unknown command with 1 argument :21"));
+    EXPECT_FALSE (log.Kcontains ("KBaseProxy->KperformRemoteCommand: unknown command with 1 argument :21"));
+    EXPECT_TRUE (log.Kcontains ("KPembraService->KsendTCPCommand: Error sending message"));
 
     // The devices leave before the discovered devices they are mapped to.
     project->KremoveAllChildren();

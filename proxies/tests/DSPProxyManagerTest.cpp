@@ -64,6 +64,7 @@ namespace
         KTest::KScopedConstructor restoreTouch { "KTapviewDeviceProxy", {} };
         KTest::KScopedConstructor restoreWall { "KBrastelDeviceProxy", {} };
         KTest::KScopedConstructor restoreWan { "KPembraWanDeviceProxy", {} };
+        KTest::KScopedConstructor restorePembraDSP { "KPembraDSPDeviceProxy", {} };
         KTest::KScopedConstructor restorePlain { "KDeviceProxy", {} };
         KTest::KScopedConstructor restoreDante { "KDanteDeviceProxy", {} };
         KTest::KScopedConstructor restoreAdapter { "KVarlinkDeviceProxy", {} };

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 // A Pembra-family proxy against a simulated device of the text protocol: the proxy's commands
@@ -100,7 +101,8 @@ namespace KPembraProxyTest
     class KWorld
     {
     public:
-        KWorld()
+        /** The context's settings shorten the proxy's waits (for the classes that take one). */
+        explicit KWorld (const KNetworkContext& context = {})
         {
             KUtility::KgetSystemSettings().localIPAddresses = {};
             console.KsetMAC ({ 0x00, 0x1D, 0xC1, 0x99, 0x99, 0x98 });
@@ -110,7 +112,11 @@ namespace KPembraProxyTest
 
             auto made = recorder.KmakeRecord();
             made->KsetName ("Lobby Unit");
-            proxy = std::make_unique<Proxy> (std::move (made));
+            juce::ignoreUnused (context);
+            if constexpr (std::is_constructible_v<Proxy, std::unique_ptr<KPembraDeviceID>, KNetworkContext>)
+                proxy = std::make_unique<Proxy> (std::move (made), context);
+            else
+                proxy = std::make_unique<Proxy> (std::move (made));
             actions = std::make_unique<KTest::KActionRecorder> (*proxy);
         }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace KTest
 {
@@ -613,7 +614,16 @@ namespace KTest
             {
                 const std::lock_guard<std::mutex> lock (stateMutex);
                 for (const auto& segment : segments)
+                {
                     values[segment.first] = segment.second;
+                    // A deleted preset (numbered as the console counts) leaves the store.
+                    if (segment.first == "/Dev/PresetDelete")
+                    {
+                        const int number = std::atoi (segment.second.c_str());
+                        images.erase ("/Dev/Preset/" + std::to_string (number + 1));
+                        presetRecords.erase (number);
+                    }
+                }
             }
             kpushToSubscribers (word == "Set" ? "Update" : "UpdateStr", segments);
             return false; // answered as every command is
@@ -662,13 +672,26 @@ namespace KTest
             if (image != images.end())
                 bytes = image->second;
             else if (target == "/Dev/PresetInfo")
-                for (const auto& record : presetRecords)
+            {
+                // The table set by the test, else the header of each preset uploaded.
+                auto table = presetRecords;
+                for (int number = 0; number < 200; ++number)
+                {
+                    const auto uploaded = images.find ("/Dev/Preset/" + std::to_string (number + 1));
+                    if (table.count (number) == 0 && uploaded != images.end() && uploaded->second.size() >= 80)
+                        table[number] = uploaded->second.substr (0, 80);
+                }
+                for (const auto& record : table)
                     bytes += record.second;
+            }
             else
             {
                 answer = error;
                 return true;
             }
+            const auto flip = flippedImageBytes.find (target);
+            if (flip != flippedImageBytes.end() && flip->second < bytes.size())
+                bytes[flip->second] = (char) (bytes[flip->second] ^ 0xFF);
             answer = std::string (1, kTextSimESC) + "Ok " + target + ":" + KstuffBinary (bytes) + kTextSimCR;
             return true;
         }
@@ -725,6 +748,12 @@ namespace KTest
     {
         const std::lock_guard<std::mutex> lock (stateMutex);
         flippedBytes[path] = position;
+    }
+
+    void KPembraDeviceSimulator::KflipServedImageByte (const std::string& target, size_t position)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        flippedImageBytes[target] = position;
     }
 
     bool KPembraDeviceSimulator::krefusesTarget (const std::string& request) const

@@ -128,8 +128,9 @@ namespace KTest
 
         /** The image store: "Download" of a target answers its bytes, stuffed for the wire
             ("Error" when there is none); "Upload" and "ProjectGroup" keep their data here under its target (and
-            is answered as every command is). "/Dev/PresetInfo", unless set here, answers the
-            80-byte records of the preset table. "/Dev/Netlist/Hash" and "/Size", and the same
+            is answered as every command is). "/Dev/PresetInfo" answers the 80-byte records of
+            the preset table: those set by KsetPreset, else the header of each preset uploaded
+            to "/Dev/Preset/<n + 1>"; a "Set" of "/Dev/PresetDelete" with n removes both. "/Dev/Netlist/Hash" and "/Size", and the same
             of "/Dev/Schematic", unless in the value table, describe the stored image (hash
             as KfileHashOf). */
         void KsetImage (const std::string& target, std::string bytes);
@@ -156,6 +157,10 @@ namespace KTest
         /** "DownloadFile" of the path serves the byte at the position inverted: a file that
             reads back differently from what was written. */
         void KflipServedByte (const std::string& path, size_t position);
+
+        /** "Download" of the target serves the byte at the position inverted: an image that
+            reads back differently from what was uploaded. */
+        void KflipServedImageByte (const std::string& target, size_t position);
 
         /** How the segments of the value and file-information answers ("Get", "GetStr",
             "GetFileInfo") are laid out: by default in the order asked, each once. A device may
@@ -249,6 +254,7 @@ namespace KTest
         std::map<int, std::string> presetRecords;
         std::set<std::string> refusedTargets;
         std::map<std::string, size_t> flippedBytes;
+        std::map<std::string, size_t> flippedImageBytes;
         std::function<std::string (const std::string&, const std::string&)> answerFilter;
         ReplySegments replySegments;
         std::atomic<bool> refuseCommands { false };
