@@ -74,13 +74,7 @@ namespace
     class ControlValuePathTest : public ::testing::Test
     {
     protected:
-        void TearDown() override
-        {
-            KDSPProxyManager::KdeleteInstance();
-            KControlDSPData::KdeleteInstance();
-            KDeviceLinkTable::KdeleteInstance();
-            KDSPProxy::KclearReleasePending();
-        }
+        void TearDown() override { KPagesTest::KresetOnlineWorld(); }
 
         KTest::KScopedCoreObjects coreObjects;
         KTest::KLogCapture log { 2 };
@@ -194,6 +188,13 @@ TEST_F (ControlValuePathTest, MergingAddsWhatTheControlLacksAndSetsTheKind)
     EXPECT_FALSE (unbound.KmergeDSPParameterIDs (*thirdParty));
     EXPECT_EQ (0, unbound.KgetNumParameterIDs());
     EXPECT_EQ (1, log.KcountLines ("KControlBaseComponent::KupdateDSPParameterCache: Parameter ID not found"));
+
+    // An empty source adds nothing to a bound control, which keeps its kind and identifiers.
+    KControlBaseComponent empty;
+    empty.KobjectInitialize();
+    EXPECT_FALSE (target.KmergeDSPParameterIDs (empty));
+    EXPECT_EQ (KControlBaseComponent::kVendorParameter, target.KgetParameterKind());
+    EXPECT_EQ (2, target.KgetNumParameterIDs());
 }
 
 TEST_F (ControlValuePathTest, IntegerValuesSnapToTheStepAndMapOntoTheDeviceRange)
@@ -311,19 +312,64 @@ TEST_F (ControlValuePathTest, NetworkDelayReachesTheProxyOnlyWithinItsRange)
     }
 }
 
-TEST_F (ControlValuePathTest, EmptyControlRangeKeepsTheValueInsteadOfDividingByZero)
+TEST_F (ControlValuePathTest, EmptyRangesAndZeroStepsKeepTheValueAsGivenWithAWarning)
 {
-    for (const auto& range : { std::pair<juce::int32, juce::int32> { 0, 0 }, { 5, 5 } })
+    // No slope to map by and no grid to snap to: the device takes the value as it was given
+    // (a division by the empty range would end the program).
+    const struct
     {
-        SCOPED_TRACE (range.first);
-        auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::k3rdPartyParameter, valuePathThirdParty (0, 255), range.second, range.first);
+        const char* name;
+        int kind;
+        juce::int32 maximum, minimum, step;
+        const char* warning;
+    } cases[] = {
+        { "3rd party, range 0..0", KControlBaseComponent::k3rdPartyParameter, 0, 0, KControlBaseComponent::kUnsetStep, "Empty control range" },
+        { "3rd party, range 5..5", KControlBaseComponent::k3rdPartyParameter, 5, 5, KControlBaseComponent::kUnsetStep, "Empty control range" },
+        { "3rd party, maximum below minimum", KControlBaseComponent::k3rdPartyParameter, 0, 10, KControlBaseComponent::kUnsetStep, "Empty control range" },
+        { "generic, range 5..5", KControlBaseComponent::kGenericParameter, 5, 5, KControlBaseComponent::kUnsetStep, "Empty control range" },
+        { "generic, maximum below minimum", KControlBaseComponent::kLuaDriverParameter, 0, 10, KControlBaseComponent::kUnsetStep, "Empty control range" },
+        // The device range equals these control ranges, so that the map gives the value back.
+        { "generic, a step of 0", KControlBaseComponent::kGenericParameter, 255, 0, 0, "No step to snap to" },
+        { "3rd party, a negative step", KControlBaseComponent::k3rdPartyParameter, 255, 0, -4, "No step to snap to" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<KDSPParameterID> identifier;
+        if (c.kind == KControlBaseComponent::k3rdPartyParameter)
+            identifier = valuePathThirdParty (0, 255);
+        else
+            identifier = valuePathGeneric (0, 255);
+        auto control = KPagesTest::KmakeBoundControl (c.kind, std::move (identifier), c.maximum, c.minimum, c.step);
         control->KremapToNewDevice (valuePathDevice, nullptr);
-        const auto before = control->KgetCurrentValue();
+        auto* proxy = control->KgetDSPProxies().getFirst();
+        ASSERT_NE (nullptr, proxy);
+
+        const int before = log.KcountLines (c.warning);
         EXPECT_TRUE (control->KupdateNetworkDSPValue (3));
-        EXPECT_EQ (before, control->KgetCurrentValue());
+        EXPECT_EQ (3, control->KgetRawValue());
+        EXPECT_EQ (3, (int) control->KgetCurrentValue());
+        EXPECT_EQ (3, (int) proxy->KgetCachedValueData());
+        EXPECT_EQ (before + 1, log.KcountLines (c.warning));
+
         control.reset();
         KDSPProxyManager::KdeleteInstance();
     }
+
+    // A definition step of 0 inside the range leaves the value unsnapped, with the same line.
+    const char* const zeroStepModule = R"XML(<DEFINITION ID="9106" NAME="VALPATH1" DESC="Value path" DRAG_TYPE="KelvanDSPTreeItem">
+      <DSP_PARAMETER ID="2" NAME="Level" VT="0" DEFAULT="0" D_MIN="0" D_MAX="1000" D_STEP="0"/>
+    </DEFINITION>)XML";
+    KTest::KScopedDefinition zeroStep { K_LIBRARY_DSP, KTest::KdspModuleDefinition (zeroStepModule) };
+    auto identifier = valuePathVendor();
+    identifier->KsetModuleDefinitionName ("VALPATH1");
+    auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, std::move (identifier));
+    ASSERT_NE (nullptr, control->KgetParameterDefinition());
+    const int before = log.KcountLines ("No step to snap to");
+    EXPECT_TRUE (control->KupdateNetworkDSPValue (333));
+    EXPECT_EQ (333, control->KgetRawValue());
+    EXPECT_EQ (before + 1, log.KcountLines ("No step to snap to"));
 }
 
 TEST_F (ControlValuePathTest, OfflineValuesGoIntoTheModuleAndEveryBoundControlFollows)
