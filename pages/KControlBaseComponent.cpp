@@ -2020,7 +2020,7 @@ void KControlBaseComponent::changeListenerCallback (juce::ChangeBroadcaster* sou
 void KControlBaseComponent::KsetChannelLinkContext (juce::uint64 deviceID, juce::int32 reserved, juce::int32 side, juce::int32 blockType,
                                                     juce::uint8 blockIndex, juce::uint8 parameterNumber, juce::uint8 channel, juce::uint8 aux)
 {
-    channelLink = { deviceID, reserved, side, blockType, blockIndex, parameterNumber, channel, aux };
+    channelLink = { deviceID, reserved, side, blockType, blockIndex, parameterNumber, channel, aux, channelLink.graphElement };
 }
 
 void KControlBaseComponent::KsetChannelLinkDevice (juce::uint64 deviceID)

@@ -402,12 +402,14 @@ public:
         juce::uint8 blockIndex = 0;
         juce::uint8 parameterNumber = 0;
         juce::uint8 channel = 0;
-        juce::uint8 aux = 0;
+        juce::uint8 aux = 0;          ///< the band of a band parameter
+        juce::uint8 graphElement = 0; ///< the graph element (0 to 2) of a band parameter
     };
 
     virtual void KsetChannelLinkContext (juce::uint64 deviceID, juce::int32 reserved, juce::int32 side, juce::int32 blockType,
                                          juce::uint8 blockIndex, juce::uint8 parameterNumber, juce::uint8 channel, juce::uint8 aux);
     virtual void KsetChannelLinkDevice (juce::uint64 deviceID);
+    void KsetChannelLinkGraphElement (juce::uint8 element) noexcept { channelLink.graphElement = element; }
     const KChannelLinkContext& KgetChannelLinkContext() const noexcept { return channelLink; }
     juce::uint64 KgetChannelLinkDevice() const noexcept { return channelLink.deviceID; }
 

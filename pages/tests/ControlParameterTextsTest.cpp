@@ -168,7 +168,9 @@ TEST_F (ControlParameterTextsTest, ClearingTheControlEndsEveryBindingUnlikeTheIn
         EXPECT_EQ (c.clear ? 0 : 2, control->KgetAllDeviceIDs().size());
         EXPECT_EQ (c.clear ? 0 : 2, control->KgetAllDSPTypes().size());
         if (proxy != nullptr)
+        {
             EXPECT_EQ (0, proxy->KgetReferenceCount());
+        }
 
         // A module value no longer reaches the control.
         const auto before = control->KgetCurrentValue();
