@@ -582,7 +582,9 @@ public:
         delivered: online through every proxy with always-send and NET_DELAY, followed by the
         linked channels of every identifier that the processor control data holds; offline
         into the attached module's current values under every identifier's address (logged
-        without a module). Always true. */
+        without a module). A step of 0 or less, or an empty control range (MAX not above MIN)
+        for the map of kinds 2 to 4, keeps the value as given, with a level-2 line. Always
+        true. */
     bool KupdateNetworkDSPValue (int value);
 
     /** A text, a double or a byte block as the current value, for the kinds that carry one
