@@ -4,6 +4,7 @@
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KParameterDefinition.h"
+#include "compiler/modules/KDSPModuleComponent.h"
 #include "ctl/KCTLXmlNames.h"
 #include "dsp/KControlDSPData.h"
 #include "dsp/KDSPData.h"
@@ -15,6 +16,7 @@
 #include "dsp/KDSPParameterID.h"
 #include "dsp/KDSPXmlNames.h"
 #include "foundation/KDeviceLinkTable.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
@@ -142,6 +144,15 @@ namespace
 
     // The channel or aux byte of an identifier that has none.
     constexpr int controlBaseNoChannel = 0xFF;
+
+    // The DSP type of every control that is not bound to a vendor parameter (third path).
+    constexpr int controlBaseOtherDSPType = 2;
+
+    // The name of the parameter that a generic control made without one is given.
+    constexpr const char* controlBaseDefaultGenericName = "Default";
+
+    // The localised "Unknown" of a parameter that cannot be described.
+    constexpr int controlBaseUnknownTextRow = 60;
 
     // The processor module's names on the maker's own processors (DSP type 1) and on others.
     constexpr int controlBasePembraDSPType = 1;
@@ -960,20 +971,34 @@ bool KControlBaseComponent::KupdateNetworkDSPValue (int value)
     juce::int64 snapped = value;
 
     // Differences in 64 bits: unset limits span the whole 32-bit range. A step of 0 or less
-    // gives no grid to snap to.
+    // gives no grid to snap to: the value is kept as given.
+    bool noGrid = false;
     if (definitionKind && parameterDefinition != nullptr)
     {
         const juce::int64 low = KgetEffectiveMinimum();
         const juce::int64 high = KgetEffectiveMaximum();
         const juce::int64 grid = KgetEffectiveStep();
-        if (low < snapped && snapped < high && grid > 0)
-            snapped -= (snapped - low) % grid;
+        if (low < snapped && snapped < high)
+        {
+            if (grid > 0)
+                snapped -= (snapped - low) % grid;
+            else
+                noGrid = true;
+        }
     }
     else if (kthirdPartyBound() || kgenericBound())
     {
-        if (minimum < snapped && snapped < maximum && step > 0 && step < kUnsetStep)
-            snapped -= (snapped - minimum) % step;
+        if (minimum < snapped && snapped < maximum && step < kUnsetStep)
+        {
+            if (step > 0)
+                snapped -= (snapped - minimum) % step;
+            else
+                noGrid = true;
+        }
     }
+
+    if (noGrid)
+        KUtility::KwriteLog (K_LOG_WARNING, "KControlBaseComponent->KupdateNetworkDSPValue: No step to snap to, value kept");
 
     const auto newValue = (juce::int32) snapped;
     if (newValue == rawValue && ! alwaysSend)
@@ -989,9 +1014,9 @@ bool KControlBaseComponent::KupdateNetworkDSPValue (int value)
     }
     else if (kthirdPartyBound())
     {
-        juce::int64 deviceValue = 0;
-        if (! kmapControlToDevice (newValue, deviceValue))
-            return true;
+        // An empty control range has no slope to map by: the device takes the value as given.
+        juce::int64 deviceValue = newValue;
+        kmapControlToDevice (newValue, deviceValue);
 
         rawValue = newValue;
         currentValue = (int) deviceValue;
@@ -1001,7 +1026,15 @@ bool KControlBaseComponent::KupdateNetworkDSPValue (int value)
     else if (kgenericBound())
     {
         rawValue = newValue;
-        currentValue = (int) genericID->KscaleToDSPValue (maximum, minimum, rawValue);
+        if (maximum <= minimum && genericID->KgetValueTable() == nullptr)
+        {
+            KUtility::KwriteLog (K_LOG_WARNING, "KControlBaseComponent: Empty control range, value kept");
+            currentValue = rawValue;
+        }
+        else
+        {
+            currentValue = (int) genericID->KscaleToDSPValue (maximum, minimum, rawValue);
+        }
         scaledValue = displayValue = genericID->KgetDoubleValue (rawValue);
         valueText = kwithUnit (genericID->KgetValueText (rawValue), genericID->KgetUnit());
     }
@@ -1154,6 +1187,21 @@ int KControlBaseComponent::KgetEffectiveStep() const
     return parameterDefinition != nullptr ? parameterDefinition->KgetEffectiveStep (step) : step;
 }
 
+void KControlBaseComponent::KsetMaximum (juce::int32 value) noexcept
+{
+    maximum = parameterDefinition != nullptr ? parameterDefinition->KgetEffectiveMaximum (value) : value;
+}
+
+void KControlBaseComponent::KsetMinimum (juce::int32 value) noexcept
+{
+    minimum = parameterDefinition != nullptr ? parameterDefinition->KgetEffectiveMinimum (value) : value;
+}
+
+void KControlBaseComponent::KsetStep (juce::int32 value) noexcept
+{
+    step = parameterDefinition != nullptr ? parameterDefinition->KgetEffectiveStep (value) : value;
+}
+
 double KControlBaseComponent::KgetDisplayValueOf (int raw) const
 {
     return parameterDefinition != nullptr ? parameterDefinition->KgetScaledValue (raw) : 0.0;
@@ -1272,6 +1320,165 @@ void KControlBaseComponent::KdeleteAllDSPParameterIDs()
     genericID = nullptr;
     parameterIDs.clear (true);
     parameterKeys.clear();
+}
+
+bool KControlBaseComponent::KremoveAllDSPParameterIDs()
+{
+    KdeleteAllDSPParameterIDs();
+    toAllDevices = false;
+    allDeviceIDs.clear();
+    allDSPTypes.clear();
+    KsetModifiedAndNotifyParent (true);
+    return true;
+}
+
+bool KControlBaseComponent::KisSameDSPParameter (const KControlBaseComponent& other) const
+{
+    const auto* own = parameterIDs.getFirst();
+    const auto* theirs = other.parameterIDs.getFirst();
+    if (own == nullptr || theirs == nullptr)
+        return true;
+
+    return own->KisSameModuleParameter (theirs);
+}
+
+void KControlBaseComponent::KaddDefaultGenericParameter()
+{
+    parameterKind = kLuaDriverParameter;
+
+    auto identifier = std::make_unique<KDSPGenericParameterID>();
+    identifier->KsetDescription (controlBaseDefaultGenericName);
+    identifier->KupdateParameterKey();
+    parameterKeys.insert (identifier->KupdateParameterAddress());
+
+    auto* added = identifier.get();
+    parameterIDs.add (std::move (identifier));
+    kobtainDSPParameterCache (added);
+    KsyncLuaDriverRange();
+}
+
+int KControlBaseComponent::KgetDSPType() const
+{
+    if (parameterKind == kVendorParameter)
+        if (const auto* vendor = dynamic_cast<const KDSPKelvanParameterID*> (parameterIDs.getFirst()))
+            return vendor->KgetDSPType();
+
+    return controlBaseOtherDSPType;
+}
+
+KProjectContainer* KControlBaseComponent::KgetModuleProjectContainer() const
+{
+    auto* module = KgetAttachedModule();
+    if (parameterKind != kVendorParameter || onlineMode != controlBaseOfflineMode || module == nullptr)
+        return nullptr;
+
+    return dynamic_cast<KProjectContainer*> (module->KgetProjectContainer());
+}
+
+//==============================================================================
+// Parameter texts and preset membership
+
+void KControlBaseComponent::KgetParameterDescriptionText (juce::String& text)
+{
+    const auto& unknown = KUtility::KgetLocalizedText (controlBaseUnknownTextRow);
+    text = unknown;
+
+    auto* first = parameterIDs.getFirst();
+    if (first == nullptr)
+        return;
+
+    if (parameterKind == k3rdPartyParameter)
+    {
+        text = first->KgetDescription();
+        return;
+    }
+
+    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+    if (project == nullptr)
+        return;
+
+    if (parameterKind == kVendorParameter)
+    {
+        if (const auto* vendor = dynamic_cast<const KDSPKelvanParameterID*> (first))
+        {
+            const auto device = vendor->KgetDevicePermID();
+            const auto module = vendor->KgetModuleID();
+            text = project->KgetChildNameByID (device) + "\n" + project->KgetDSPModuleName (device, module)
+                   + "\nCh: " + juce::String ((int) vendor->KgetChannel() + 1) + " Aux: " + juce::String ((int) vendor->KgetAux() + 1)
+                   + " - " + project->KgetDSPParameterName (device, module, vendor->KgetParameterNumber());
+        }
+    }
+    else if (parameterKind == kGallentaParameter)
+    {
+        if (const auto* gallenta = dynamic_cast<const KDSPGallentaParameterID*> (first))
+        {
+            const auto device = gallenta->KgetDevicePermID();
+            text = project->KgetChildNameByID (device) + "\n" + project->KgetDSPModuleName (device, 0)
+                   + " - " + project->KgetDSPParameterName (device, 0, 0);
+        }
+    }
+    else if (parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter)
+    {
+        if (const auto* generic = dynamic_cast<const KDSPGenericParameterID*> (first))
+        {
+            const auto device = generic->KgetDevicePermID();
+            text = (device != 0 ? project->KgetChildNameByID (device) : unknown) + "\n" + generic->KgetDescription();
+        }
+    }
+}
+
+bool KControlBaseComponent::KisParameterInPreset (juce::uint16 presetID) const
+{
+    const auto* module = KgetAttachedModule();
+    if (parameterKind != kVendorParameter || onlineMode != controlBaseOfflineMode || module == nullptr)
+        return false;
+
+    return std::any_of (parameterIDs.begin(), parameterIDs.end(), [module, presetID] (KDSPParameterID* identifier)
+                        { return identifier != nullptr && module->KhasPresetValue (presetID, identifier->KgetParameterAddress()); });
+}
+
+bool KControlBaseComponent::KcanStoreInPreset() const
+{
+    return parameterKind == kVendorParameter && parameterDefinition != nullptr && ! parameterDefinition->KisNoPreset();
+}
+
+bool KControlBaseComponent::KisThirdPartyType() const
+{
+    const auto* definition = dynamic_cast<const KDSPParameterDefinition*> (parameterDefinition);
+    return parameterKind == kVendorParameter && definition != nullptr && definition->KgetThirdPartyType() != 0;
+}
+
+KDSPModuleComponent* KControlBaseComponent::kgetSingleParameterModule (bool offlineOnly, juce::uint32& key) const
+{
+    if (parameterKind != kVendorParameter || parameterIDs.size() != 1 || parameterIDs.getFirst() == nullptr)
+        return nullptr;
+    if (offlineOnly && onlineMode != controlBaseOfflineMode)
+        return nullptr;
+
+    key = parameterIDs.getFirst()->KgetParameterAddress();
+    return dynamic_cast<KDSPModuleComponent*> (KgetAttachedModule());
+}
+
+bool KControlBaseComponent::KhasThirdPartyControlName() const
+{
+    juce::uint32 key = 0;
+    const auto* module = kgetSingleParameterModule (true, key);
+    return module != nullptr && module->KhasThirdPartyControl (key);
+}
+
+bool KControlBaseComponent::KgetThirdPartyControlName (juce::String& name) const
+{
+    name = {};
+    juce::uint32 key = 0;
+    const auto* module = kgetSingleParameterModule (true, key);
+    return module != nullptr && module->KgetThirdPartyControlName (key, name);
+}
+
+bool KControlBaseComponent::KremoveThirdPartyControlName()
+{
+    juce::uint32 key = 0;
+    auto* module = kgetSingleParameterModule (false, key);
+    return module != nullptr && module->KremoveThirdPartyControl (key);
 }
 
 //==============================================================================
@@ -1394,7 +1601,7 @@ bool KControlBaseComponent::kmapControlToDevice (juce::int64 controlValue, juce:
     if (thirdPartyID == nullptr)
         return false;
 
-    if (maximum == minimum)
+    if (maximum <= minimum)
     {
         KUtility::KwriteLog (K_LOG_WARNING, "KControlBaseComponent: Empty control range, value kept");
         return false;
@@ -1813,7 +2020,7 @@ void KControlBaseComponent::changeListenerCallback (juce::ChangeBroadcaster* sou
 void KControlBaseComponent::KsetChannelLinkContext (juce::uint64 deviceID, juce::int32 reserved, juce::int32 side, juce::int32 blockType,
                                                     juce::uint8 blockIndex, juce::uint8 parameterNumber, juce::uint8 channel, juce::uint8 aux)
 {
-    channelLink = { deviceID, reserved, side, blockType, blockIndex, parameterNumber, channel, aux };
+    channelLink = { deviceID, reserved, side, blockType, blockIndex, parameterNumber, channel, aux, channelLink.graphElement };
 }
 
 void KControlBaseComponent::KsetChannelLinkDevice (juce::uint64 deviceID)

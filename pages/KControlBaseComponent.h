@@ -14,8 +14,10 @@ class KDeviceGenericParameterID;
 class KDSP3rdPartyParameterID;
 class KDSPGenericParameterID;
 class KDSPParameterID;
+class KDSPModuleComponent;
 class KDSPProxy;
 class KParameterDefinition;
+class KProjectContainer;
 
 /** The base of the control-page controls (dials, buttons, meters ...): the parameter kind,
     the owned list of DSP parameter identifiers (the first is the primary one) with the set of
@@ -180,6 +182,59 @@ public:
     /** Releases the proxies, leaves the module and forgets the last one, deletes every
         identifier and empties the key set; not marked modified. */
     void KdeleteAllDSPParameterIDs();
+
+    /** Clears the control ("Clear Control"): KdeleteAllDSPParameterIDs, then TO_ALL_DEVICES
+        off with both of its lists emptied, and the control marked modified upward. The bound
+        definition stays. Always true. */
+    bool KremoveAllDSPParameterIDs();
+
+    /** Whether the two controls drive the same parameter: true when either has no primary
+        identifier, else whether the primary identifiers have the same module definition and
+        module parameter. */
+    bool KisSameDSPParameter (const KControlBaseComponent& other) const;
+
+    /** Binds a control made without parameter to a Lua-driver parameter named "Default":
+        kind 4, the identifier appended with its packed address in the key set and bound, and
+        its device range following the control's limits (KsyncLuaDriverRange). */
+    void KaddDefaultGenericParameter();
+
+    /** Kind 1 with a vendor primary identifier: its DSP_TYPE (0 DSP path, 1 control path, 2
+        third path); 2 otherwise. */
+    int KgetDSPType() const;
+
+    /** Kind 1 in offline edit mode with an attached module: the project enclosing the module;
+        null otherwise. */
+    KProjectContainer* KgetModuleProjectContainer() const;
+
+    // --- parameter texts and preset membership (none of them logs) ---
+
+    /** A readable description of the bound parameter, "Unknown" (localised text 60) when it
+        has none: kind 2 the identifier's name; in a project, kind 1 the device, module and
+        "Ch: c Aux: a - parameter" on three lines (channel and aux counted from 1), kind 5 the
+        device and "module - parameter", kinds 3 and 4 the device (or "Unknown" for permanent
+        ID 0) and the identifier's name. */
+    void KgetParameterDescriptionText (juce::String& text);
+
+    /** Kind 1 in offline edit mode with an attached module: whether the module's preset
+        (below 200, slot filled) holds the packed address of one of the identifiers. */
+    bool KisParameterInPreset (juce::uint16 presetID) const;
+
+    /** Kind 1 with a bound definition that does not carry NO_PRESET. */
+    bool KcanStoreInPreset() const;
+
+    /** Kind 1 with a bound DSP parameter definition whose THIRD_TYPE is set. */
+    bool KisThirdPartyType() const;
+
+    /** Kind 1 in offline edit mode with an attached DSP module and exactly one identifier:
+        whether the module's 3rd-party control list has an entry under its packed address, and
+        that entry's name (empty and false in every other case). */
+    bool KhasThirdPartyControlName() const;
+    bool KgetThirdPartyControlName (juce::String& name) const;
+
+    /** Kind 1 with exactly one identifier and an attached DSP module: asks the module (and
+        through it the device and project) to remove the entry under its packed address;
+        whether it was removed. */
+    bool KremoveThirdPartyControlName();
 
     /** When the primary identifier is generic and the table has an entry for its device
         permanent ID, its PROTOCOL (the object ID of the device it addresses) becomes that
@@ -347,12 +402,14 @@ public:
         juce::uint8 blockIndex = 0;
         juce::uint8 parameterNumber = 0;
         juce::uint8 channel = 0;
-        juce::uint8 aux = 0;
+        juce::uint8 aux = 0;          ///< the band of a band parameter
+        juce::uint8 graphElement = 0; ///< the graph element (0 to 2) of a band parameter
     };
 
     virtual void KsetChannelLinkContext (juce::uint64 deviceID, juce::int32 reserved, juce::int32 side, juce::int32 blockType,
                                          juce::uint8 blockIndex, juce::uint8 parameterNumber, juce::uint8 channel, juce::uint8 aux);
     virtual void KsetChannelLinkDevice (juce::uint64 deviceID);
+    void KsetChannelLinkGraphElement (juce::uint8 element) noexcept { channelLink.graphElement = element; }
     const KChannelLinkContext& KgetChannelLinkContext() const noexcept { return channelLink; }
     juce::uint64 KgetChannelLinkDevice() const noexcept { return channelLink.deviceID; }
 
@@ -442,9 +499,13 @@ public:
     static constexpr juce::int32 kUnsetValue = -1;
     static constexpr juce::int32 kNoNetworkDelay = -1;
 
-    void KsetMaximum (juce::int32 value) noexcept { maximum = value; }
-    void KsetMinimum (juce::int32 value) noexcept { minimum = value; }
-    void KsetStep (juce::int32 value) noexcept { step = value; }
+    /** The control's own limits, held within the bound definition: MAX the smaller of the
+        value and the definition's maximum, MIN the larger of the value and its minimum, STEP
+        the definition's step for an unset value, else the larger of the two. Without a
+        definition the value itself. Neither marks the control modified nor tells anybody. */
+    void KsetMaximum (juce::int32 value) noexcept;
+    void KsetMinimum (juce::int32 value) noexcept;
+    void KsetStep (juce::int32 value) noexcept;
     void KsetActionValue (juce::int32 value) noexcept { actionValue = value; }
     juce::int32 KgetActionValue() const noexcept { return actionValue; }
 
@@ -521,7 +582,9 @@ public:
         delivered: online through every proxy with always-send and NET_DELAY, followed by the
         linked channels of every identifier that the processor control data holds; offline
         into the attached module's current values under every identifier's address (logged
-        without a module). Always true. */
+        without a module). A step of 0 or less, or an empty control range (MAX not above MIN)
+        for the map of kinds 2 to 4, keeps the value as given, with a level-2 line. Always
+        true. */
     bool KupdateNetworkDSPValue (int value);
 
     /** A text, a double or a byte block as the current value, for the kinds that carry one
@@ -566,6 +629,10 @@ private:
         identifier takes the first and a generic one its protocol data, and a vendor primary
         identifier is expanded to all of them. */
     void kremapToAllDevices (const KDeviceIDMap& allDevices, const KGenericProtocolDataMap& protocolData, const KDSPTypeMap& dspTypes);
+
+    /** Kind 1 with exactly one identifier (in offline edit mode when asked): the attached
+        module when it is a DSP module, with the identifier's packed address; else null. */
+    KDSPModuleComponent* kgetSingleParameterModule (bool offlineOnly, juce::uint32& key) const;
 
     /** Leaves the attached module's listener lists; the last attached module is kept. */
     void kleaveAttachedModule();

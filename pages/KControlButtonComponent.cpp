@@ -1,10 +1,13 @@
 #include "pages/KControlButtonComponent.h"
 
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
 #include "foundation/KResources.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
 #include "pages/KPageXmlNames.h"
+#include "project/KControlPanelContainer.h"
 
 namespace
 {
@@ -161,5 +164,59 @@ bool KControlButtonComponent::KsavePanelImages (KCalvoriaPanelImageConfig& confi
 {
     offImage.KaddToPanelImageConfig (config, warningFlag, warningText);
     onImage.KaddToPanelImageConfig (config, warningFlag, warningText);
+    return true;
+}
+
+bool KControlButtonComponent::KloadButtonImageFile (juce::String& errorText)
+{
+    return kloadButtonImage (offImage, offImageToReload, errorText);
+}
+
+bool KControlButtonComponent::KloadButtonOnImageFile (juce::String& errorText)
+{
+    return kloadButtonImage (onImage, onImageToReload, errorText);
+}
+
+bool KControlButtonComponent::kloadButtonImage (KItemImage& image, bool& toReload, juce::String& errorText)
+{
+    constexpr int noImageNameMessage = 83;
+    constexpr int imageNotFoundMessage = 80;
+
+    if (image.name.isEmpty())
+    {
+        errorText = KUtility::KgetLocalizedMessageText (noImageNameMessage);
+        return false;
+    }
+
+    // Without an application data folder the name would be looked for at the file system's
+    // root; the reader's own refusals (a folder, a file too large) only move on to the next
+    // place.
+    const auto& folder = KUtility::KgetSystemSettings().appDataFolder;
+    const auto folderPath = folder + "/" + image.name;
+    juce::String readError;
+    bool loaded = juce::File::isAbsolutePath (folder)
+                  && KControlPanelContainer::KreadImageFile (juce::File (folderPath), folderPath, image.data, readError);
+
+    if (! loaded && juce::File::isAbsolutePath (image.name))
+        loaded = KControlPanelContainer::KreadImageFile (juce::File (image.name), image.name, image.data, readError);
+
+    if (! loaded)
+    {
+        int size = 0;
+        const auto resourceName = KUtility::KgetResourceNameFromFileName (image.name);
+        if (const char* resource = KUtility::KgetNamedResource (resourceName.toRawUTF8(), size))
+        {
+            image.data.replaceAll (resource, (size_t) size);
+            loaded = true;
+        }
+    }
+
+    if (! loaded)
+    {
+        errorText = KUtility::KgetLocalizedMessageText (imageNotFoundMessage) + folderPath;
+        return false;
+    }
+
+    toReload = false;
     return true;
 }

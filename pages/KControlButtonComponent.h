@@ -7,7 +7,7 @@
     (BUTTON_IMG_NAME, its bytes, IMG_SYS) and on image (BUTTON_ON_IMG_NAME, its bytes,
     ON_IMG_SYS), reverse flag, hold and repeat times and definition name, which it reads and
     writes as its own attributes of the control's COMPONENT element, and the registration of
-    its images with a device's panel images. Its properties, web entries, image loading and
+    its images with a device's panel images. Its properties, web entries and
     the always-send flag of the action styles belong to the control-page subsystem and are not
     here yet. Message thread. */
 class KControlButtonComponent : public KControlBaseComponent
@@ -81,6 +81,16 @@ public:
     const juce::String& KgetDefinitionName() const noexcept { return definitionName; }
     void KsetDefinitionName (const juce::String& name) { definitionName = name; }
 
+    /** Loads the off (on) image's bytes by its name: the file of that name in the
+        application data folder, else the name as a path when it is absolute (a relative name
+        is never looked for in the working directory), else the image compiled into the
+        program under the name's resource name. Files above 2097152 bytes are not taken. On
+        success the image no longer waits for a load; true. An empty name gives the localised
+        "No image name specified. Please retry.", nothing found "Image File Not Found:" with
+        the application data folder's path; false, the bytes kept. */
+    bool KloadButtonImageFile (juce::String& errorText);
+    bool KloadButtonOnImageFile (juce::String& errorText);
+
     /** Set when an image name changes, so that the image is read again; not saved. */
     bool KisOffImageToReload() const noexcept { return offImageToReload; }
     void KsetOffImageToReload (bool flag) noexcept { offImageToReload = flag; }
@@ -88,6 +98,8 @@ public:
     void KsetOnImageToReload (bool flag) noexcept { onImageToReload = flag; }
 
 private:
+    static bool kloadButtonImage (KItemImage& image, bool& toReload, juce::String& errorText);
+
     juce::int32 buttonType = 1;
     juce::String offLabel;
     juce::String onLabel;

@@ -1,9 +1,13 @@
 #include "pages/KControlGraphComponent.h"
 
 #include "definitions/KDefinitionXmlReading.h"
+#include "definitions/KParameterDefinition.h"
+#include "dsp/KDSPParameterID.h"
 #include "dsp/KDSPGraphControlInfo.h"
 #include "dsp/KDSPXmlNames.h"
 #include "foundation/KLogger.h"
+#include "model/modules/KCompilableComponent.h"
+#include "proxies/KDSPProxy.h"
 
 #include <iterator>
 
@@ -17,6 +21,10 @@ namespace
     // Band-count range of each graph element.
     constexpr juce::uint8 graphMinimumBands[] = { 1, 1, 1, 1, 1, 1, 1, 10, 1, 1 };
     constexpr juce::uint8 graphMaximumBands[] = { 8, 1, 1, 1, 1, 1, 1, 31, 10, 10 };
+
+    // The elements whose band writes the linked channels find by element: the peaking
+    // equaliser and the two shelves.
+    constexpr int graphLastLinkedElement = 2;
 }
 
 KControlGraphComponent::KControlGraphComponent() = default;
@@ -182,5 +190,73 @@ bool KControlGraphComponent::kloadOlderGraphForm (const juce::XmlElement& elemen
     }
 
     kbindGraphElement (type, std::move (record));
+    return true;
+}
+
+KControlGraphComponent::KGraphBandParameters* KControlGraphComponent::KgetBandParameters (int element, int kind)
+{
+    if (! juce::isPositiveAndBelow (element, kNumGraphElements) || ! juce::isPositiveAndBelow (kind, kNumGraphParameterKinds))
+        return nullptr;
+
+    auto& slot = bandParameters[(size_t) element][(size_t) kind];
+    if (slot == nullptr)
+        slot = std::make_unique<KGraphBandParameters>();
+    return slot.get();
+}
+
+bool KControlGraphComponent::KupdateNetworkDSPValue (int element, int kind, int band, int value)
+{
+    auto* parameters = KgetBandParameters (element, kind);
+    if (parameters == nullptr || ! juce::isPositiveAndBelow (band, kMaxGraphBands))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlGraphComponent->KupdateNetworkDSPValue: Invalid band");
+        return true;
+    }
+
+    auto& slot = parameters->values[(size_t) band];
+    if (value == slot.value && ! KisAlwaysSend())
+        return true;
+
+    slot.value = value;
+    if (const auto* definition = parameters->definition)
+    {
+        slot.scaledValue = definition->KgetScaledValue (value);
+        slot.displayValue = definition->KroundToDisplayPrecision (value);
+        slot.valueText = definition->KgetMapString (value) + definition->KgetUnit();
+    }
+
+    auto* identifier = parameters->parameterIDs[band];
+    if (KgetOnlineMode() == 0)
+    {
+        auto* module = KgetAttachedModule();
+        if (module != nullptr && identifier != nullptr)
+            module->KsetCurrentValue (identifier->KgetParameterAddress(), value);
+        else
+            KUtility::KwriteLog (K_LOG_ERROR, "KControlGraphComponent->KupdateNetworkDSPValue: Error DSP module object null under offline edit mode");
+        return true;
+    }
+
+    if (KgetOnlineMode() != 1)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KControlGraphComponent->KupdateNetworkDSPValue: Invalid Data Value Mode");
+        return true;
+    }
+
+    auto* proxy = parameters->proxies[band];
+    if (proxy == nullptr)
+        return true;
+
+    proxy->KupdateNetwork (value, KisAlwaysSend());
+
+    // The linked channels find the band by the proxy's own identifier.
+    auto context = KgetChannelLinkContext();
+    if (element <= graphLastLinkedElement)
+        context.graphElement = (juce::uint8) element;
+    if (const auto* bandID = proxy->KgetDSPParameterID())
+        context.aux = bandID->KgetAux();
+    KsetChannelLinkContext (context.deviceID, context.reserved, context.side, context.blockType, context.blockIndex,
+                            context.parameterNumber, context.channel, context.aux);
+    KsetChannelLinkGraphElement (context.graphElement);
+    KupdateLinkedChannels (value, KisAlwaysSend(), 0);
     return true;
 }

@@ -11,7 +11,9 @@ class KDSPGraphControlInfo;
     elements (one record per filter kind, 0 peaking equaliser ... 7 graphic equaliser, 8
     designed FIR, 9 custom FIR; an element is bound when it has a record) and their band
     counts, whose records are saved as its GRAPH_CONTROL children. The per-band parameters
-    and proxies, the values and the listeners belong to the control-page subsystem and are not here yet. Message thread. */
+    and proxies are held by (element, kind) and band, with the band values and their road to
+    the devices and the module; the band expansion, the re-binding of the band proxies and the
+    listeners belong to the control-page subsystem and are not here yet. Message thread. */
 class KControlGraphComponent : public KControlBaseComponent
 {
 public:
@@ -40,6 +42,46 @@ public:
     /** The element's record, or null when it is unbound or outside 0 to 9. */
     KDSPGraphControlInfo* KgetGraphElement (int element) const noexcept;
 
+    // --- band values ---
+
+    static constexpr int kNumGraphParameterKinds = 12;
+    static constexpr int kMaxGraphBands = 32;
+
+    /** The value of one band of one parameter kind of one element, with its display forms. */
+    struct KGraphBandValue
+    {
+        juce::int32 value = 0;
+        double scaledValue = 0.0;
+        double displayValue = 0.0;
+        juce::String valueText;
+    };
+
+    /** What one parameter kind of one element is bound to: its definition, its identifiers
+        (owned) and proxies (not owned), both by band, and its band values. The band
+        expansion and the re-binding fill the lists; null entries stand for bands without a
+        parameter. */
+    struct KGraphBandParameters
+    {
+        const KParameterDefinition* definition = nullptr;
+        juce::OwnedArray<KDSPParameterID> parameterIDs;
+        juce::Array<KDSPProxy*> proxies;
+        std::array<KGraphBandValue, kMaxGraphBands> values;
+    };
+
+    /** The parameters of (element, kind), made on first use; null outside 0 to 9 and 0 to 11. */
+    KGraphBandParameters* KgetBandParameters (int element, int kind);
+
+    /** A band value the user set. Equal to the stored one and not always-send: nothing.
+        Otherwise stored, with its scaled and display value and its text and unit when the
+        (element, kind) has a definition; no snapping and no mapping. Offline it goes into the
+        attached module's current values under the band identifier's packed address (logged
+        without module or identifier); online to the band's proxy without network delay, then,
+        with the element (0 to 2) and the identifier's aux as the band, to the linked channels.
+        A slot outside the ten elements, twelve kinds and 32 bands is logged and changes
+        nothing. Always true. */
+    bool KupdateNetworkDSPValue (int element, int kind, int band, int value);
+    using KControlBaseComponent::KupdateNetworkDSPValue;
+
 protected:
     /** The GRAPH_CONTROL element of every bound element, 0 to 9. */
     bool ksaveControlChildElements (juce::OutputStream& stream) override;
@@ -59,6 +101,7 @@ private:
 
     std::array<std::unique_ptr<KDSPGraphControlInfo>, kNumGraphElements> elements;
     std::array<juce::uint8, kNumGraphElements> bandCounts {};
+    std::array<std::array<std::unique_ptr<KGraphBandParameters>, kNumGraphParameterKinds>, kNumGraphElements> bandParameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KControlGraphComponent)
 };

@@ -1,7 +1,9 @@
 #include "pages/KPageObjectRegistration.h"
 
 #include "model/KObjectFactory.h"
+#include "pages/KControlBrastelControlComponent.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KControlDialComponent.h"
 #include "pages/KControlMiniControlComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 
@@ -22,13 +24,13 @@ namespace KObjectFactory
         pageRegister<KControlMiniControlComponent> ("KControlMiniDialComponent");
         pageRegister<KControlBaseComponent> ("KControlCANButtonComponent");
         pageRegister<KControlBaseComponent> ("KControlCANDialComponent");
-        pageRegister<KControlBaseComponent> ("KControlBrastelControlComponent");
+        pageRegister<KControlBrastelControlComponent> ("KControlBrastelControlComponent");
 
-        // What the module and block pages hold: buttons and labels as their own classes, the
-        // dial, meter and lamp as the plain control.
+        // What the module and block pages hold: buttons, dials and labels as their own classes,
+        // the meter and lamp as the plain control.
         pageRegister<KControlButtonComponent> ("KControlButtonComponent");
         pageRegister<KDrawingLabelComponent> ("KDrawingLabelComponent");
-        pageRegister<KControlBaseComponent> ("KControlDialComponent");
+        pageRegister<KControlDialComponent> ("KControlDialComponent");
         pageRegister<KControlBaseComponent> ("KControlMeterComponent");
         pageRegister<KControlBaseComponent> ("KControlLedComponent");
     }

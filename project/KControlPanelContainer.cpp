@@ -461,9 +461,19 @@ juce::Array<KControlBaseComponent*> KControlPanelContainer::kgetControls() const
 
 bool KControlPanelContainer::KloadImageFile (const juce::String& path, juce::String& errorText)
 {
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    if (path.isEmpty())
+    {
+        errorText = KUtility::KgetLocalizedMessageText (panelMessageImageNotFound) + path;
+        return false;
+    }
 
-    if (path.isEmpty() || file.getFullPathName().isEmpty() || file.isDirectory())
+    return KreadImageFile (juce::File::getCurrentWorkingDirectory().getChildFile (path), path, backgroundImageData, errorText);
+}
+
+bool KControlPanelContainer::KreadImageFile (const juce::File& file, const juce::String& path, juce::MemoryBlock& imageData,
+                                             juce::String& errorText)
+{
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
     {
         errorText = KUtility::KgetLocalizedMessageText (panelMessageImageNotFound) + path;
         return false;
@@ -486,7 +496,7 @@ bool KControlPanelContainer::KloadImageFile (const juce::String& path, juce::Str
         return false;
     }
 
-    backgroundImageData.swapWith (data);
+    imageData.swapWith (data);
     return true;
 }
 

@@ -171,6 +171,10 @@ public:
         data. The error text is not touched on success. */
     bool KloadImageFile (const juce::String& path, juce::String& errorText);
 
+    /** The reading part of KloadImageFile, for every picture of a page: the file's bytes into
+        data, with the same refusals and error texts (path is the text they name). */
+    static bool KreadImageFile (const juce::File& file, const juce::String& path, juce::MemoryBlock& data, juce::String& errorText);
+
     /** Loads the page from the text of a template document: the envelope with one element of
         the kind (the first child of the root with the kind's element name, compared without
         regard to case), read with KloadXML. Text that does not parse and a document without

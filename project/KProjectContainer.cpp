@@ -566,6 +566,12 @@ juce::uint16 KProjectContainer::KfindControllerDevice (int mode)
     return 0;
 }
 
+juce::String KProjectContainer::KgetDSPModuleName (juce::uint16 deviceID, juce::uint16 moduleID)
+{
+    auto* device = KfindDSPDevice (deviceID);
+    return device != nullptr ? device->KgetModuleNameByID (moduleID) : juce::String();
+}
+
 juce::String KProjectContainer::KgetDSPParameterName (juce::uint16 deviceID, juce::uint16 moduleID, int parameterNumber)
 {
     auto* device = KfindDSPDevice (deviceID);

@@ -202,6 +202,10 @@ public:
     /** The first child that is a DSP device with that component ID; null. */
     KDSPBaseDevice* KfindDSPDevice (juce::uint16 deviceID);
 
+    /** The name of a module of the DSP device with that component ID; empty when there is no
+        such device or module. */
+    juce::String KgetDSPModuleName (juce::uint16 deviceID, juce::uint16 moduleID);
+
     /** The name of a parameter of a module of the DSP device with that component ID; empty
         when there is no such device, module or parameter. */
     juce::String KgetDSPParameterName (juce::uint16 deviceID, juce::uint16 moduleID, int parameterNumber);

@@ -11,6 +11,7 @@
 #include "model/KObjectFactory.h"
 #include "model/modules/KModulePreset.h"
 #include "pages/KControlBaseComponent.h"
+#include "pages/KControlGraphComponent.h"
 #include "pages/tests/KPagesTestModule.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
@@ -74,13 +75,7 @@ namespace
     class ControlValuePathTest : public ::testing::Test
     {
     protected:
-        void TearDown() override
-        {
-            KDSPProxyManager::KdeleteInstance();
-            KControlDSPData::KdeleteInstance();
-            KDeviceLinkTable::KdeleteInstance();
-            KDSPProxy::KclearReleasePending();
-        }
+        void TearDown() override { KPagesTest::KresetOnlineWorld(); }
 
         KTest::KScopedCoreObjects coreObjects;
         KTest::KLogCapture log { 2 };
@@ -194,6 +189,13 @@ TEST_F (ControlValuePathTest, MergingAddsWhatTheControlLacksAndSetsTheKind)
     EXPECT_FALSE (unbound.KmergeDSPParameterIDs (*thirdParty));
     EXPECT_EQ (0, unbound.KgetNumParameterIDs());
     EXPECT_EQ (1, log.KcountLines ("KControlBaseComponent::KupdateDSPParameterCache: Parameter ID not found"));
+
+    // An empty source adds nothing to a bound control, which keeps its kind and identifiers.
+    KControlBaseComponent empty;
+    empty.KobjectInitialize();
+    EXPECT_FALSE (target.KmergeDSPParameterIDs (empty));
+    EXPECT_EQ (KControlBaseComponent::kVendorParameter, target.KgetParameterKind());
+    EXPECT_EQ (2, target.KgetNumParameterIDs());
 }
 
 TEST_F (ControlValuePathTest, IntegerValuesSnapToTheStepAndMapOntoTheDeviceRange)
@@ -311,19 +313,64 @@ TEST_F (ControlValuePathTest, NetworkDelayReachesTheProxyOnlyWithinItsRange)
     }
 }
 
-TEST_F (ControlValuePathTest, EmptyControlRangeKeepsTheValueInsteadOfDividingByZero)
+TEST_F (ControlValuePathTest, EmptyRangesAndZeroStepsKeepTheValueAsGivenWithAWarning)
 {
-    for (const auto& range : { std::pair<juce::int32, juce::int32> { 0, 0 }, { 5, 5 } })
+    // No slope to map by and no grid to snap to: the device takes the value as it was given
+    // (a division by the empty range would end the program).
+    const struct
     {
-        SCOPED_TRACE (range.first);
-        auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::k3rdPartyParameter, valuePathThirdParty (0, 255), range.second, range.first);
+        const char* name;
+        int kind;
+        juce::int32 maximum, minimum, step;
+        const char* warning;
+    } cases[] = {
+        { "3rd party, range 0..0", KControlBaseComponent::k3rdPartyParameter, 0, 0, KControlBaseComponent::kUnsetStep, "Empty control range" },
+        { "3rd party, range 5..5", KControlBaseComponent::k3rdPartyParameter, 5, 5, KControlBaseComponent::kUnsetStep, "Empty control range" },
+        { "3rd party, maximum below minimum", KControlBaseComponent::k3rdPartyParameter, 0, 10, KControlBaseComponent::kUnsetStep, "Empty control range" },
+        { "generic, range 5..5", KControlBaseComponent::kGenericParameter, 5, 5, KControlBaseComponent::kUnsetStep, "Empty control range" },
+        { "generic, maximum below minimum", KControlBaseComponent::kLuaDriverParameter, 0, 10, KControlBaseComponent::kUnsetStep, "Empty control range" },
+        // The device range equals these control ranges, so that the map gives the value back.
+        { "generic, a step of 0", KControlBaseComponent::kGenericParameter, 255, 0, 0, "No step to snap to" },
+        { "3rd party, a negative step", KControlBaseComponent::k3rdPartyParameter, 255, 0, -4, "No step to snap to" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<KDSPParameterID> identifier;
+        if (c.kind == KControlBaseComponent::k3rdPartyParameter)
+            identifier = valuePathThirdParty (0, 255);
+        else
+            identifier = valuePathGeneric (0, 255);
+        auto control = KPagesTest::KmakeBoundControl (c.kind, std::move (identifier), c.maximum, c.minimum, c.step);
         control->KremapToNewDevice (valuePathDevice, nullptr);
-        const auto before = control->KgetCurrentValue();
+        auto* proxy = control->KgetDSPProxies().getFirst();
+        ASSERT_NE (nullptr, proxy);
+
+        const int before = log.KcountLines (c.warning);
         EXPECT_TRUE (control->KupdateNetworkDSPValue (3));
-        EXPECT_EQ (before, control->KgetCurrentValue());
+        EXPECT_EQ (3, control->KgetRawValue());
+        EXPECT_EQ (3, (int) control->KgetCurrentValue());
+        EXPECT_EQ (3, (int) proxy->KgetCachedValueData());
+        EXPECT_EQ (before + 1, log.KcountLines (c.warning));
+
         control.reset();
         KDSPProxyManager::KdeleteInstance();
     }
+
+    // A definition step of 0 inside the range leaves the value unsnapped, with the same line.
+    const char* const zeroStepModule = R"XML(<DEFINITION ID="9106" NAME="VALPATH1" DESC="Value path" DRAG_TYPE="KelvanDSPTreeItem">
+      <DSP_PARAMETER ID="2" NAME="Level" VT="0" DEFAULT="0" D_MIN="0" D_MAX="1000" D_STEP="0"/>
+    </DEFINITION>)XML";
+    KTest::KScopedDefinition zeroStep { K_LIBRARY_DSP, KTest::KdspModuleDefinition (zeroStepModule) };
+    auto identifier = valuePathVendor();
+    identifier->KsetModuleDefinitionName ("VALPATH1");
+    auto control = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, std::move (identifier));
+    ASSERT_NE (nullptr, control->KgetParameterDefinition());
+    const int before = log.KcountLines ("No step to snap to");
+    EXPECT_TRUE (control->KupdateNetworkDSPValue (333));
+    EXPECT_EQ (333, control->KgetRawValue());
+    EXPECT_EQ (before + 1, log.KcountLines ("No step to snap to"));
 }
 
 TEST_F (ControlValuePathTest, OfflineValuesGoIntoTheModuleAndEveryBoundControlFollows)
@@ -342,8 +389,19 @@ TEST_F (ControlValuePathTest, OfflineValuesGoIntoTheModuleAndEveryBoundControlFo
     writer->KattachToModule (&schematicModule);
     follower->KattachToModule (&schematicModule);
 
+    // The same parameter in another module stays as it is.
+    KPagesTest::KTestModule otherModule;
+    otherModule.KsetObjectID (valuePathModuleID);
+    otherModule.KloadXML (*element);
+    auto elsewhere = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor());
+    elsewhere->KrebuildParameterKeySet();
+    elsewhere->KattachToModule (&otherModule);
+    const auto elsewhereBefore = elsewhere->KgetCurrentValue();
+
     EXPECT_TRUE (writer->KupdateNetworkDSPValue (640));
     juce::var stored;
+    EXPECT_EQ (elsewhereBefore, elsewhere->KgetCurrentValue());
+    EXPECT_FALSE (otherModule.KgetCurrentValue (writer->KgetFirstDSPParameterID()->KgetParameterAddress(), stored) && (int) stored == 640);
     ASSERT_TRUE (schematicModule.KgetCurrentValue (writer->KgetFirstDSPParameterID()->KgetParameterAddress(), stored));
     EXPECT_EQ (640, (int) stored);
     EXPECT_EQ (640, (int) follower->KgetCurrentValue());
@@ -359,6 +417,7 @@ TEST_F (ControlValuePathTest, OfflineValuesGoIntoTheModuleAndEveryBoundControlFo
 
     writer.reset();
     follower.reset();
+    elsewhere.reset();
 }
 
 TEST_F (ControlValuePathTest, TextDoubleAndByteValuesGoOnlyToKindsThatCarryThem)
@@ -552,6 +611,108 @@ TEST_F (ControlValuePathTest, DescriptionNamesTheParameterByChannelAuxOrBand)
     EXPECT_EQ (juce::String(), pair->KgetDescription());
     control->KsetParent (nullptr);
     pair->KsetParent (nullptr);
+}
+
+TEST_F (ControlValuePathTest, GraphBandValuesGoToTheirBandsProxyOrModuleSlotOnly)
+{
+    // Element 0, kind 0 (gain) with the level definition: bands 0 and 1 bound, band 2 with an
+    // identifier but no proxy.
+    auto definitionHolder = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor());
+    ASSERT_NE (nullptr, definitionHolder->KgetParameterDefinition());
+
+    KControlGraphComponent graph;
+    graph.KobjectInitialize();
+    auto* gains = graph.KgetBandParameters (0, 0);
+    ASSERT_NE (nullptr, gains);
+    gains->definition = definitionHolder->KgetParameterDefinition();
+    for (juce::uint8 band = 0; band < 3; ++band)
+        gains->parameterIDs.add (valuePathVendor (2, 0, band));
+    for (int band = 0; band < 2; ++band)
+        gains->proxies.add (KDSPProxyManager::KgetInstance()->KgetDSPProxy (valuePathDevice, gains->parameterIDs[band]));
+    ASSERT_NE (nullptr, gains->proxies[1]);
+    recording.writes.clear();
+
+    const struct
+    {
+        const char* name;
+        int element, kind, band, value;
+        bool alwaysSend;
+        int writes;           // reaching band 1's proxy
+        const char* text;     // of the band afterwards; null when the slot is outside
+    } cases[] = {
+        { "a band with a proxy", 0, 0, 1, 300, false, 1, "3.00dB" },
+        { "the same value again", 0, 0, 1, 300, false, 0, "3.00dB" },
+        { "the same value, always sent", 0, 0, 1, 300, true, 1, "3.00dB" },
+        { "no snapping", 0, 0, 1, 303, false, 1, "3.03dB" },
+        { "a band without proxy", 0, 0, 2, 400, false, 0, "4.00dB" },
+        { "a kind without definition keeps no text", 3, 1, 0, 7, false, 0, "" },
+        { "band 32", 0, 0, 32, 5, false, 0, nullptr },
+        { "element 10", 10, 0, 0, 5, false, 0, nullptr },
+        { "kind 12", 0, 12, 0, 5, false, 0, nullptr },
+        { "a negative band", 0, 0, -1, 5, false, 0, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        graph.KsetAlwaysSend (c.alwaysSend);
+        recording.writes.clear();
+        const int invalidBefore = log.KcountLines ("KControlGraphComponent->KupdateNetworkDSPValue: Invalid band");
+
+        EXPECT_TRUE (graph.KupdateNetworkDSPValue (c.element, c.kind, c.band, c.value));
+        ASSERT_EQ ((size_t) c.writes, recording.writes.size());
+        if (c.writes > 0)
+        {
+            EXPECT_EQ (gains->proxies[1], recording.writes[0].proxy);
+            EXPECT_EQ (c.value, (int) recording.writes[0].value);
+            EXPECT_EQ (c.alwaysSend, recording.writes[0].force);
+        }
+
+        if (c.text == nullptr)
+        {
+            EXPECT_EQ (invalidBefore + 1, log.KcountLines ("KControlGraphComponent->KupdateNetworkDSPValue: Invalid band"));
+            continue;
+        }
+        const auto& slot = graph.KgetBandParameters (c.element, c.kind)->values[(size_t) c.band];
+        EXPECT_EQ (c.value, slot.value);
+        EXPECT_EQ (juce::String (c.text), slot.valueText);
+    }
+
+    // The linked channels look for the band of the proxy's identifier, under the element.
+    graph.KupdateNetworkDSPValue (0, 0, 1, 310);
+    EXPECT_EQ (1, graph.KgetChannelLinkContext().aux);
+    EXPECT_EQ (0, graph.KgetChannelLinkContext().graphElement);
+
+    // Offline the value goes into the module under the band's address, where a control of
+    // the same band follows and one of another band does not.
+    KPagesTest::KTestModule schematicModule;
+    const auto element = KTest::KparseXML (R"(<COMPONENT><PRESET ID="1000"/></COMPONENT>)");
+    ASSERT_NE (nullptr, element);
+    schematicModule.KloadXML (*element);
+    auto sameBand = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor (2, 0, 1));
+    auto otherBand = KPagesTest::KmakeBoundControl (KControlBaseComponent::kVendorParameter, valuePathVendor (2, 0, 0));
+    sameBand->KrebuildParameterKeySet();
+    otherBand->KrebuildParameterKeySet();
+    sameBand->KattachToModule (&schematicModule);
+    otherBand->KattachToModule (&schematicModule);
+    const auto otherBefore = otherBand->KgetCurrentValue();
+
+    graph.KattachToModule (&schematicModule);
+    recording.writes.clear();
+    EXPECT_TRUE (graph.KupdateNetworkDSPValue (0, 0, 1, 640));
+    juce::var stored;
+    ASSERT_TRUE (schematicModule.KgetCurrentValue (gains->parameterIDs[1]->KgetParameterAddress(), stored));
+    EXPECT_EQ (640, (int) stored);
+    EXPECT_EQ (640, (int) sameBand->KgetCurrentValue());
+    EXPECT_EQ (otherBefore, otherBand->KgetCurrentValue());
+    EXPECT_TRUE (recording.writes.empty());
+
+    // A band without identifier has nowhere to go offline.
+    EXPECT_TRUE (graph.KupdateNetworkDSPValue (0, 0, 5, 1));
+    EXPECT_EQ (1, log.KcountLines ("KControlGraphComponent->KupdateNetworkDSPValue: Error DSP module object null under offline edit mode"));
+    graph.KremoveAllDSPParameterIDs();
+    sameBand.reset();
+    otherBand.reset();
 }
 
 namespace

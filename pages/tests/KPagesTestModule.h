@@ -1,8 +1,12 @@
 #pragma once
 
+#include "dsp/KControlDSPData.h"
 #include "dsp/KDSPParameterID.h"
+#include "foundation/KDeviceLinkTable.h"
 #include "model/modules/KCompilableComponent.h"
 #include "pages/KControlBaseComponent.h"
+#include "proxies/KDSPProxy.h"
+#include "proxies/KDSPProxyManager.h"
 
 #include <memory>
 
@@ -21,6 +25,16 @@ namespace KPagesTest
 
         using KCompilableComponent::knotifyAllValuesChanged;
     };
+
+    /** Deletes what the online cases made process-wide: the proxies with their manager, the
+        processor control data and the device links, and the pending release. */
+    inline void KresetOnlineWorld()
+    {
+        KDSPProxyManager::KdeleteInstance();
+        KControlDSPData::KdeleteInstance();
+        KDeviceLinkTable::KdeleteInstance();
+        KDSPProxy::KclearReleasePending();
+    }
 
     /** An initialised control of the kind, with its limits, its one identifier and the
         definition or identifier view of that identifier bound. */
