@@ -25,7 +25,8 @@ class KPembraDeviceDefinition;
 
     Action messages sent here besides the base's: "c" online flag changed, "g" connection test
     finished, "h" UDP test state or counters changed, "j" upgrading flag changed or a firmware
-    upgrade started, "k" DNS, NTP or time zone of the record changed.
+    upgrade started, "k" DNS, NTP or time zone of the record changed, "l" USB-serial status
+    or progress changed, "m" a USB-serial procedure succeeded, "n" it failed or was aborted.
 
     Threads: operations run on the thread of the remote command; the UDP reply arrives on the
     service's thread and the ticks on the message thread, so the test fields and counters are
@@ -259,7 +260,8 @@ public:
     using SerialPortOpener = std::function<std::unique_ptr<KSerialPort> (const juce::String&, const KSerialLineSettings&)>;
 
     /** The USB-serial procedures open their ports through this instead of opening them
-        directly (an empty function restores that). */
+        directly (an empty function restores that). Set it, and the observer below, while no
+        procedure runs. */
     void KsetSerialPortOpener (SerialPortOpener opener);
 
     /** Told every status text and progress a USB-serial procedure shows, on its thread, at

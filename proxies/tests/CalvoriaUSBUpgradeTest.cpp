@@ -176,10 +176,11 @@ TEST_F (CalvoriaUSBUpgradeTest, TimeOutsAndAbortEndTheRunAndLeaveTheProxyReadyFo
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        // Only the wait that is to run out is short; the others give a loaded machine time.
         auto settings = KUSBSerialTest::KquickSettings();
         settings.calvoriaPowerCycleWaitMs = 200;
-        settings.calvoriaBootCommandWaitMs = 200;
-        settings.calvoriaBlockWaitMs = c.abort ? 600000 : 200;
+        settings.calvoriaBootCommandWaitMs = c.answeredBlocks == 0 ? 200 : 600000;
+        settings.calvoriaBlockWaitMs = c.answeredBlocks == 1 && ! c.abort ? 2000 : 600000;
         Kmake (settings);
         const auto image = calvoriaHexImage (3, 34, 0x11, 0x22);
         std::atomic<bool> aborted { false };
@@ -220,6 +221,30 @@ TEST_F (CalvoriaUSBUpgradeTest, TimeOutsAndAbortEndTheRunAndLeaveTheProxyReadyFo
         EXPECT_FALSE (proxy->KabortUSBFirmwareLoad());
         EXPECT_FALSE (proxy->KisUSBAbortRequested() && ! c.abort);
     }
+}
+
+TEST_F (CalvoriaUSBUpgradeTest, APromptAfterMoreNoiseThanTheReceiveBufferHoldsIsStillFound)
+{
+    Kmake (KUSBSerialTest::KquickSettings());
+    const auto image = calvoriaHexImage (1, 34, 0x0A, 0x0B);
+    std::vector<std::string> blocks;
+
+    // Three receive buffers of boot noise, then a single prompt.
+    peer.Kplay ([&] (KTest::KSerialBootPeer& p) {
+        if (! p.KwaitFor ([&] { return usb.KhasShown (Kmessage (249)); }))
+            return;
+        p.Ksend (std::string (1536, 'U') + KTest::KbootBytes ({ 0x03, 0x03 }));
+        if (! p.Kexpect (KTest::KbootBytes ({ 0x02, 0x0A, 0x0B, 0x03 })))
+            return;
+        p.Ksend (KTest::KbootBytes ({ 0x06, 0x02, 0x03 }));
+        blocks.push_back (p.Kreceive (34));
+        p.Ksend (KTest::KbootBytes ({ 0x06, 0x02, 0x03 }));
+    });
+
+    EXPECT_TRUE (proxy->kloadDeviceUSBFirmware (calvoriaUSBFirmware (image, peer.KgetPortDescription()).get()));
+    ASSERT_TRUE (peer.KwaitForScript());
+    EXPECT_TRUE (peer.KgetFailures().empty()) << peer.KgetFailures().front();
+    EXPECT_EQ (1u, blocks.size());
 }
 
 TEST_F (CalvoriaUSBUpgradeTest, ASecondLoadWhileOneRunsIsRefused)

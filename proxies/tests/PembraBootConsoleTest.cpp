@@ -96,6 +96,8 @@ TEST_F (PembraBootConsoleTest, BootsAnswerTheirPromptOnceAndEndWithTheNetworkVie
         { "recovery, enter", 6, "Hit 'ENTER' to stop autoboot: ", "\r\r\r\r\rrun rcvboot\r", Kmessage (330) },
         { "quick test", 7, "eth0: Seting MAC Address\r\n", "g1", "Running diagnostic Quick Test mode" },
         { "full test", 8, "Seting MAC Address", "g0", "Running diagnostic Full Test mode" },
+        { "recovery after more boot output than the receive buffer holds", 6,
+          std::string (40000, '.') + "\r\nHit any key to stop autoboot: ", "\r\r\r\r\rrun rcvboot\r", Kmessage (330) },
     };
 
     for (const auto& c : cases)
@@ -467,6 +469,7 @@ TEST_F (PembraBootConsoleTest, ACPUBoardOfAnotherModelIsRefusedAndTheEraseShowsI
         SCOPED_TRACE (c.what);
         auto settings = KUSBSerialTest::KquickSettings();
         settings.usbCycleMs = 250; // four cycles a second of the erase clock
+        settings.pembraCPUStepWaitMs = 1000000000;
         Kmake (settings);
         const auto image = bootConsoleImage (bootConsoleCPUImageSize, 16384, {});
         const juce::uint8 program[10] = { 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9 };
