@@ -172,6 +172,51 @@ struct KNetworkSettings
     int serialStopWaitMs = 1000;
 
     //==============================================================================
+    // USB-serial boot loader and boot console
+
+    /** The time one cycle of a USB-serial procedure counts for: time-outs and the erase
+        clock go down by it after every cycle. */
+    int usbCycleMs = 20;
+
+    /** How long a USB-serial procedure rests at the end of every cycle. */
+    int usbCycleSleepMs = 20;
+
+    /** Calvoria boot loader: the first wait for its prompt (after which the user is asked to
+        power-cycle the device), the wait for the prompt after that request, the wait for the
+        boot command's answer and for each block's answer. */
+    int calvoriaPromptWindowMs = 1000;
+    int calvoriaPowerCycleWaitMs = 120000;
+    int calvoriaBootCommandWaitMs = 4000;
+    int calvoriaBlockWaitMs = 10000;
+
+    /** Pembra boot ROM: the waits of the board loads (boot, boot ID, ready byte, each block)
+        and the flash erase of the flash-image load. */
+    int pembraBootRomWaitMs = 240000;
+    int pembraFlashEraseWaitMs = 500000;
+
+    /** Pembra CPU-board recovery: the waits for the board, the loader and the transfer, the
+        erase, each block and the reboot. */
+    int pembraCPUStepWaitMs = 60000;
+    int pembraCPUEraseWaitMs = 600000;
+    int pembraCPUBlockWaitMs = 10000;
+    int pembraRebootWaitMs = 999000;
+
+    /** How long a recovery or diagnostic boot waits for the device's prompt before it gives
+        up; the device is power-cycled by hand, so minutes. */
+    int pembraBootPromptWaitMs = 600000;
+
+    /** Pauses inside the steps (an abort request ends them early): before the shell command
+        of a recovery boot, after a baud-rate switch to the recovery loader, after a recovery
+        boot and after a diagnostic boot started, after the second block of an I/O-board load,
+        and after each 4-byte word of the recovery loader program. */
+    int pembraShellSettleMs = 3000;
+    int pembraLoaderSwitchSettleMs = 3000;
+    int pembraRecoveryBootSettleMs = 60000;
+    int pembraDiagnosticBootSettleMs = 5000;
+    int pembraIOBoardBlockPauseMs = 1000;
+    int pembraProgramWordPauseMs = 1;
+
+    //==============================================================================
     // Proxies
 
     /** A proxy processor whose command has ended waits this long for its next command before

@@ -96,6 +96,34 @@ public:
     int wakeHandle = -1;
 };
 
+KSerialPort::KSerialPort (const juce::String& description, const KSerialLineSettings& settings)
+{
+    const auto path = KgetPortNameFromDescription (description);
+
+    if (path.isNotEmpty() && KopenPort (path) && ! KsetLineSettings (settings))
+        KclosePort();
+}
+
+juce::String KSerialPort::KgetPortNameFromDescription (const juce::String& description)
+{
+    const auto text = description.trim();
+    juce::String path;
+
+    if (text.startsWith ("/dev/"))
+    {
+        path = text;
+    }
+    else
+    {
+        const int close = text.lastIndexOfChar (')');
+        const int open = close > 0 ? text.substring (0, close).lastIndexOfChar ('(') : -1;
+        if (open >= 0)
+            path = text.substring (open + 1, close).trim();
+    }
+
+    return juce::File::isAbsolutePath (path) && path.startsWithChar ('/') ? path : juce::String();
+}
+
 KSerialPort::~KSerialPort()
 {
     KclosePort();

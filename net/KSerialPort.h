@@ -40,6 +40,17 @@ class KSerialPort
 public:
     KSerialPort() = default;
 
+    /** Opens the port that a description names and applies the line settings. The name is
+        the text in the last parentheses of the description, as the port list gives it
+        ("USB Serial (/dev/ttyUSB0)"), or the whole description when it begins with "/dev/".
+        A description that names no port, or a port that cannot be opened or set, leaves the
+        port closed (KisOpen false). */
+    KSerialPort (const juce::String& description, const KSerialLineSettings& settings);
+
+    /** The device path a description names; empty when it names none. Only an absolute path
+        is a name, so that a description never opens a file of the working folder. */
+    static juce::String KgetPortNameFromDescription (const juce::String& description);
+
     /** Closes the port. */
     virtual ~KSerialPort();
 

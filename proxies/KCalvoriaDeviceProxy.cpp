@@ -789,12 +789,6 @@ bool KCalvoriaDeviceProxy::kloadDeviceFirmware (const KKelvanFirmware* firmware)
     return true;
 }
 
-bool KCalvoriaDeviceProxy::kloadDeviceUSBFirmware (const KKelvanFirmware*)
-{
-    KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaDeviceProxy::kloadDeviceUSBFirmware: USB-serial upgrade not available");
-    return false;
-}
-
 bool KCalvoriaDeviceProxy::kloadPanelPackageFirmware (const KKelvanFirmware* firmware)
 {
     if (firmware == nullptr)

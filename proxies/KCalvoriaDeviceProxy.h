@@ -9,6 +9,9 @@
 #include <optional>
 
 class KCalvoriaDeviceID;
+class KSerialPort;
+struct KSerialLineSettings;
+class KUSBSerialLink;
 class KCalvoriaProxyRequests;
 class KKelvanFirmware;
 class KKelvanNetworkConfig;
@@ -22,7 +25,8 @@ class KPembraDeviceDefinition;
 
     Action messages sent here besides the base's: "c" online flag changed, "g" connection test
     finished, "h" UDP test state or counters changed, "j" upgrading flag changed or a firmware
-    upgrade started, "k" DNS, NTP or time zone of the record changed.
+    upgrade started, "k" DNS, NTP or time zone of the record changed, "l" USB-serial status
+    or progress changed, "m" a USB-serial procedure succeeded, "n" it failed or was aborted.
 
     Threads: operations run on the thread of the remote command; the UDP reply arrives on the
     service's thread and the ticks on the message thread, so the test fields and counters are
@@ -177,12 +181,33 @@ public:
     virtual bool kreadPalidoInfo();
     virtual bool kloadDeviceFirmware (const KKelvanFirmware* firmware);
 
-    /** The USB-serial boot-loader upgrade; the serial procedure comes with the serial port
-        object, so this answers false with one line for now. */
+    /** The USB-serial boot-loader upgrade of a hex image (kind 1) on the port its firmware
+        name describes: the base name is written into a copy of the image, which then goes to
+        the boot loader block by block. Blocks the calling thread for minutes. */
     virtual bool kloadDeviceUSBFirmware (const KKelvanFirmware* firmware);
 
     /** The panel application package, sent as "AndroidApp.zip". */
     virtual bool kloadPanelPackageFirmware (const KKelvanFirmware* firmware);
+
+    /** The boot-loader procedure: waits for the loader's prompt (asking for a power cycle
+        when none comes within the first wait), sends the boot command and then blockCount
+        blocks of lineLength bytes, each answered by the loader. Status and progress go to
+        the USB fields with action "l", the end with "m" or "n". */
+    bool kprocessCalvoriaUSBFirmwareUpgrade (const juce::String& portDescription, const juce::uint8* image, juce::uint32 size,
+                                             int blockCount, int lineLength, juce::uint8 commandByte1, juce::uint8 commandByte2);
+
+    /** Whether the pattern occurs in the first length bytes; false when length is below the
+        pattern length. */
+    static bool kbufferContains (const juce::uint8* buffer, int length, const juce::uint8* pattern, int patternLength);
+
+    /** Removes everything up to and including the first occurrence of the pattern (the rest
+        moves to the front and length shrinks); false, with nothing changed, when it does not
+        occur. */
+    static bool kbufferConsumeThrough (juce::uint8* buffer, int& length, const juce::uint8* pattern, int patternLength);
+
+    /** Asks the running USB-serial load (or recovery boot) to stop: true when one runs, and
+        its next cycle ends it; false, with nothing changed, when none runs. */
+    bool KabortUSBFirmwareLoad();
 
     //==============================================================================
 
@@ -230,6 +255,20 @@ public:
     /** The UDP reply times are measured with this clock instead of the steady clock. */
     void KsetSteadyClock (SteadyClock clock);
 
+    /** Makes the serial port of a USB-serial procedure from its description and line
+        settings; the port may come back closed. */
+    using SerialPortOpener = std::function<std::unique_ptr<KSerialPort> (const juce::String&, const KSerialLineSettings&)>;
+
+    /** The USB-serial procedures open their ports through this instead of opening them
+        directly (an empty function restores that). Set it, and the observer below, while no
+        procedure runs. */
+    void KsetSerialPortOpener (SerialPortOpener opener);
+
+    /** Told every status text and progress a USB-serial procedure shows, on its thread, at
+        the moment it shows them (the action messages that announce them come later). */
+    using USBStatusObserver = std::function<void (const juce::String& text, double progress)>;
+    void KsetUSBStatusObserver (USBStatusObserver observer);
+
 protected:
     /** The identity record as the family's, or null. */
     KCalvoriaDeviceID* kgetCalvoriaRecord() const;
@@ -238,6 +277,28 @@ protected:
 
     /** The clock the UDP reply times are measured on; the Pembra proxies time their tests on it too. */
     juce::int64 knowMs() const;
+
+    /** A USB-serial port on the description at the baud rate, 8 data bits, no parity, one
+        stop bit, no flow control; closed when it cannot be opened. */
+    std::unique_ptr<KSerialPort> kopenUSBSerialPort (const juce::String& portDescription, int baudRate) const;
+
+    /** A new status text of a USB-serial procedure, and its progress unless that is
+        negative, then action "l". */
+    void kshowUSBStatus (const juce::String& text, double progress = -1.0);
+
+    /** Ends a USB-serial run: closes the link, then on success the text, progress 1.0 and
+        action "m"; on failure progress 0.0 and action "n" (the text was set before). */
+    bool kendUSBRun (KUSBSerialLink& link, bool success, const juce::String& successText);
+
+    /** Ends a USB-serial run that ran out of memory: message 254, progress 0.0, action "n". */
+    bool kfailUSBRunOnSystemError();
+
+    /** Rests ms, in short slices, ending early when an abort is asked for: true when the
+        whole time passed. */
+    bool kpauseUnlessAborted (int ms) const;
+
+    /** Takes the loading flag for one USB-serial run: false when a run already holds it. */
+    bool kclaimUSBLoading() noexcept;
 
     // The test fields and the definition, which the Pembra proxies' own operations write.
     std::atomic<int> cpuCommandState { 0 };
@@ -268,6 +329,8 @@ private:
 
     KCalvoriaProxyRequests* requests = nullptr;
     SteadyClock steadyClock;
+    SerialPortOpener serialPortOpener;
+    USBStatusObserver usbStatusObserver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDeviceProxy)
 };

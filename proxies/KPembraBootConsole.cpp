@@ -1,36 +1,720 @@
 #include "proxies/KPembraDeviceProxy.h"
 
+#include "foundation/KHashes.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "proxies/KUSBSerialLink.h"
 
-// The USB-serial boot-console procedures of the Pembra proxy. They talk to the boot console
-// over the serial port, which comes with the boot console itself; until then each one says so
-// and fails, so that the callers report a failed load instead of a silent success.
+#include <new>
+
+// The USB-serial boot-console procedures of the Pembra proxy: recovery and diagnostic boots,
+// board firmware through the boot ROM, the flash image of the wall-panel units and the
+// CPU-board recovery. Each runs in cycles on the calling thread; a cycle first looks for an
+// abort request and a time-out, then runs the current state's step.
 
 namespace
 {
-    bool pembraConsoleUnavailable (const char* operation)
+    constexpr int pembraConsoleReceiveSize = 32768;
+
+    constexpr int pembraConsoleBaudRate = 57600;
+    constexpr int pembraLoaderBaudRate = 115200;
+    constexpr int pembraTransferBaudRate = 460800;
+
+    // Recovery and boot types.
+    constexpr int pembraConsoleMainBoard = 2;
+    constexpr int pembraConsoleIOBoard = 4;
+    constexpr int pembraConsoleFrontPanel = 5;
+    constexpr int pembraConsoleRecoveryBoot = 6;
+    constexpr int pembraConsoleQuickTest = 7;
+    constexpr int pembraConsoleFullTest = 8;
+
+    // Board loads: a header, then blocks counted in 4096 bytes but sent 4098 bytes apart.
+    constexpr int pembraBoardHeaderSize = 256;
+    constexpr int pembraBoardBlockUnit = 4096;
+    constexpr int pembraBoardBlockSize = 4098;
+
+    // Flash images of the second form and of the CPU board.
+    constexpr int pembraFlashBlockCount = 4096;
+    constexpr int pembraFlashBlockSize = 8192;
+    constexpr int pembraCPUBlockCount = 2048;
+    constexpr int pembraCPUBlockSize = 16384;
+    constexpr int pembraCPUImageSize = pembraCPUBlockCount * pembraCPUBlockSize;
+    constexpr int pembraCPUReopenEvery = 100;
+
+    const char* const pembraAnyKeyPrompt = "Hit any key to stop autoboot: ";
+    const char* const pembraEnterPrompt = "Hit 'ENTER' to stop autoboot: ";
+    const char* const pembraMACText = "Seting MAC Address";
+    const char* const pembraRecoveryCommand = "run rcvboot\r";
+
+    juce::String pembraConsoleMessage (int row)
     {
-        KUtility::KwriteLogText (K_LOG_ERROR, juce::String ("KPembraDeviceProxy::") + operation + ": USB-serial boot console not available");
+        return KUtility::KgetLocalizedMessageText (row);
+    }
+
+    bool pembraConsoleRefuse (const char* line)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, line);
         return false;
     }
 }
 
-bool KPembraDeviceProxy::kbootDeviceIntoRecoveryMode (const juce::String&, int)
+bool KPembraDeviceProxy::kreopenSerialPort (const juce::String& portDescription, int baudRate, std::unique_ptr<KSerialPort>& port,
+                                            std::unique_ptr<KSerialPortOutputStream>& output,
+                                            std::unique_ptr<KSerialPortInputStream>& input)
 {
-    return pembraConsoleUnavailable ("kbootDeviceIntoRecoveryMode");
+    const auto& settings = kgetNetworkSettings();
+
+    // What was queued last (a baud-rate command) goes out before the port closes.
+    KUSBSerialLink::KcloseAll (settings, port, output, input);
+
+    if (baudRate < 1)
+        return true;
+
+    port = kopenUSBSerialPort (portDescription, baudRate);
+    if (port == nullptr || ! port->KisOpen())
+    {
+        port.reset();
+        return false;
+    }
+
+    output = std::make_unique<KSerialPortOutputStream> (port.get(), settings);
+    input = std::make_unique<KSerialPortInputStream> (port.get(), settings);
+    return true;
 }
 
-bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (int, const juce::String&, const juce::uint8*, int, juce::uint8, juce::uint8)
+bool KPembraDeviceProxy::kstopsUSBCycle (KUSBSerialLink& link)
 {
-    return pembraConsoleUnavailable ("kprocessPembraUSBMainIOFirmwareUpgrade");
+    if (KisUSBAbortRequested())
+    {
+        link.Kdrain (pembraConsoleReceiveSize);
+        link.Kempty();
+        KsetUSBStatusText (pembraConsoleMessage (247));
+        return true;
+    }
+
+    if (link.KhasTimedOut())
+    {
+        link.Kdrain (pembraConsoleReceiveSize);
+        KsetUSBStatusText (pembraConsoleMessage (248));
+        return true;
+    }
+
+    return false;
 }
 
-bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (const juce::String&, const juce::uint8*, int)
+//==============================================================================
+
+bool KPembraDeviceProxy::kbootDeviceIntoRecoveryMode (const juce::String& portDescription, int bootType)
 {
-    return pembraConsoleUnavailable ("kprocessPembraUSBMainIOFirmwareUpgrade");
+    if (portDescription.isEmpty())
+        return pembraConsoleRefuse ("KPembraDeviceProxy::kbootDeviceIntoRecoveryMode: Invalid serial port");
+    if (bootType != pembraConsoleRecoveryBoot && bootType != pembraConsoleQuickTest && bootType != pembraConsoleFullTest)
+        return pembraConsoleRefuse ("KPembraDeviceProxy::kbootDeviceIntoRecoveryMode: Invalid boot type");
+
+    const auto& settings = kgetNetworkSettings();
+    KsetUSBAbort (false);
+
+    try
+    {
+        KUSBSerialLink link (pembraConsoleReceiveSize, settings);
+        if (! kreopenSerialPort (portDescription, pembraConsoleBaudRate, link.port, link.output, link.input))
+            return false;
+
+        kshowUSBStatus (pembraConsoleMessage (329), 0.0);
+
+        // A device that never shows its prompt would hold the thread and the port for ever.
+        link.KsetTimeout (settings.pembraBootPromptWaitMs);
+        bool booted = false;
+
+        for (;;)
+        {
+            if (kstopsUSBCycle (link))
+                return kendUSBRun (link, false, {});
+
+            if (! booted)
+            {
+                link.Kread();
+                if (bootType == pembraConsoleRecoveryBoot)
+                {
+                    if (link.Kfind (pembraAnyKeyPrompt) || link.Kfind (pembraEnterPrompt))
+                    {
+                        for (int i = 0; i < 5; ++i)
+                            link.Ksend ({ 0x0D });
+                        if (kpauseUnlessAborted (settings.pembraShellSettleMs))
+                        {
+                            link.Ksend (pembraRecoveryCommand);
+                            kshowUSBStatus (pembraConsoleMessage (330), 1.0);
+                            booted = true;
+                            link.KclearTimeout();
+                        }
+                    }
+                }
+                else if (link.Kfind (pembraMACText))
+                {
+                    const bool quick = bootType == pembraConsoleQuickTest;
+                    link.Ksend (quick ? "g1" : "g0");
+                    kshowUSBStatus (quick ? "Running diagnostic Quick Test mode" : "Running diagnostic Full Test mode", 1.0);
+                    booted = true;
+                    link.KclearTimeout();
+                }
+            }
+            else
+            {
+                const int settle = bootType == pembraConsoleRecoveryBoot ? settings.pembraRecoveryBootSettleMs
+                                                                          : settings.pembraDiagnosticBootSettleMs;
+                if (kpauseUnlessAborted (settle))
+                    return kendUSBRun (link, true, pembraConsoleMessage (331));
+            }
+
+            link.KendCycle();
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kfailUSBRunOnSystemError();
+    }
 }
 
-bool KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade (const juce::String&, const juce::uint8*, int, const juce::uint8*, int)
+//==============================================================================
+
+bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (int recoveryType, const juce::String& portDescription,
+                                                                 const juce::uint8* image, int size, juce::uint8 bootId0,
+                                                                 juce::uint8 bootId1)
 {
-    return pembraConsoleUnavailable ("kprocessPembraUSBDSPFirmwareUpgrade");
+    // N counts 4096 bytes after a 256-byte header, but the blocks are 4098 bytes apart: all
+    // N of them must lie inside the image.
+    const int blockCount = size >= pembraBoardHeaderSize ? (size - pembraBoardHeaderSize) / pembraBoardBlockUnit : 0;
+    if (portDescription.isEmpty() || image == nullptr || size < pembraBoardHeaderSize
+        || (juce::int64) blockCount * pembraBoardBlockSize > size)
+        return pembraConsoleRefuse ("KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade: Invalid firmware data or serial port");
+
+    enum State
+    {
+        start,
+        bootWait,
+        bootID,
+        blockSend,
+        blockWait,
+        done
+    };
+
+    const auto& settings = kgetNetworkSettings();
+    KsetUSBAbort (false);
+
+    try
+    {
+        KUSBSerialLink link (pembraConsoleReceiveSize, settings);
+        if (! kreopenSerialPort (portDescription, pembraConsoleBaudRate, link.port, link.output, link.input))
+            return false;
+
+        const juce::String boardPrefix = recoveryType == pembraConsoleMainBoard ? "Main board " : "I/O board ";
+        int state = start;
+        int block = 0;
+        bool failed = false;
+
+        const auto failWith = [&] (int row)
+        {
+            KsetUSBStatusText (pembraConsoleMessage (row));
+            failed = true;
+        };
+
+        for (;;)
+        {
+            if (failed || kstopsUSBCycle (link))
+                return kendUSBRun (link, false, {});
+
+            switch (state)
+            {
+                case start:
+                    kshowUSBStatus (pembraConsoleMessage (recoveryType == pembraConsoleMainBoard ? 311 : 312), 0.0);
+                    link.Kdrain (pembraConsoleReceiveSize);
+                    link.Kempty();
+                    if (recoveryType == pembraConsoleMainBoard)
+                    {
+                        link.Ksend ({ 0x05, 0x03, 0x08 });
+                    }
+                    else if (recoveryType == pembraConsoleIOBoard || recoveryType == pembraConsoleFrontPanel)
+                    {
+                        if (recoveryType == pembraConsoleIOBoard)
+                            link.Ksend ({ 0x06, 0x09, 0x02 });
+                        else
+                            link.Ksend ({ 0x08, 0x02, 0x07 });
+                        link.Ksend ({ bootId0, bootId1 });
+                    }
+                    state = bootWait;
+                    link.KsetTimeout (settings.pembraBootRomWaitMs);
+                    break;
+
+                case bootWait:
+                    link.Kread();
+                    if (link.Kfind ({ 0x0C, 0x06, 0x09 }))
+                    {
+                        if (recoveryType == pembraConsoleMainBoard)
+                        {
+                            kshowUSBStatus (boardPrefix + pembraConsoleMessage (315));
+                            state = bootID;
+                        }
+                        else
+                        {
+                            kshowUSBStatus (boardPrefix + pembraConsoleMessage (316), 0.0);
+                            block = 0;
+                            state = blockWait;
+                        }
+                        link.KsetTimeout (settings.pembraBootRomWaitMs);
+                    }
+                    break;
+
+                case bootID:
+                    link.Kread();
+                    if (link.Kfind ({ bootId1, bootId0 }))
+                    {
+                        kshowUSBStatus (boardPrefix + pembraConsoleMessage (316), 0.0);
+                        block = 0;
+                        state = blockWait;
+                        link.KsetTimeout (settings.pembraBootRomWaitMs);
+                    }
+                    else if (link.KgetLength() > 0)
+                    {
+                        failWith (301);
+                    }
+                    break;
+
+                case blockSend:
+                    link.Ksend (image + (size_t) block * pembraBoardBlockSize, (size_t) pembraBoardBlockSize);
+                    if (recoveryType == pembraConsoleIOBoard && block == 1)
+                        kpauseUnlessAborted (settings.pembraIOBoardBlockPauseMs);
+                    ++block;
+                    link.Kempty();
+                    state = blockWait;
+                    link.KsetTimeout (settings.pembraBootRomWaitMs);
+                    break;
+
+                case blockWait:
+                    link.Kread();
+                    if (link.Kfind ({ 0x01, 0x02, 0x03, 0x05 }))
+                        failWith (313);
+                    else if (link.Kfind ({ 0x01, 0x02, 0x03, 0x06 }))
+                        failWith (310);
+                    else if (link.Kfind ({ 0x01, 0x02, 0x03, 0x07 }))
+                        failWith (314);
+                    else if (link.Kfind ({ 0x01, 0x02, 0x03, 0x04 }) || link.Kfind ({ 0x02, 0x03, 0x04 }) || link.Kfind ({ 0x01, 0x03, 0x04 })
+                             || link.Kfind ({ 0x01, 0x02, 0x04 }) || link.Kfind ({ 0x01, 0x02, 0x03 }))
+                    {
+                        if (block < blockCount)
+                        {
+                            kshowUSBStatus (pembraConsoleMessage (252), (double) block / (double) blockCount);
+                            link.Kempty();
+                            state = blockSend;
+                            link.KclearTimeout();
+                        }
+                        else
+                        {
+                            state = done;
+                            link.KclearTimeout();
+                        }
+                    }
+                    break;
+
+                case done:
+                    return kendUSBRun (link, true, pembraConsoleMessage (253));
+
+                default:
+                    break;
+            }
+
+            if (! failed)
+                link.KendCycle();
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kfailUSBRunOnSystemError();
+    }
+}
+
+//==============================================================================
+
+bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (const juce::String& portDescription, const juce::uint8* image, int size)
+{
+    if (portDescription.isEmpty() || image == nullptr || (juce::int64) size < (juce::int64) pembraFlashBlockCount * pembraFlashBlockSize)
+        return pembraConsoleRefuse ("KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade: Invalid firmware data or serial port");
+
+    enum State
+    {
+        start,
+        boot,
+        readyWait,
+        eraseWait,
+        blockSend,
+        blockWait,
+        done
+    };
+
+    const auto& settings = kgetNetworkSettings();
+    KUtility::KinitializeCRC32Table();
+    KsetUSBAbort (false);
+
+    try
+    {
+        KUSBSerialLink link (pembraConsoleReceiveSize, settings);
+        if (! kreopenSerialPort (portDescription, pembraConsoleBaudRate, link.port, link.output, link.input))
+            return false;
+
+        int state = start;
+        int block = 0;
+        int reconnections = 0;
+        bool failed = false;
+
+        const auto failWith = [&] (int row)
+        {
+            KsetUSBStatusText (pembraConsoleMessage (row));
+            failed = true;
+        };
+
+        for (;;)
+        {
+            if (failed || kstopsUSBCycle (link))
+                return kendUSBRun (link, false, {});
+
+            switch (state)
+            {
+                case start:
+                    kshowUSBStatus (pembraConsoleMessage (249), 0.0);
+                    link.Kdrain (pembraConsoleReceiveSize);
+                    link.Kempty();
+                    state = boot;
+                    link.KsetTimeout (settings.pembraBootRomWaitMs);
+                    break;
+
+                case boot:
+                    kshowUSBStatus (pembraConsoleMessage (485), 0.0);
+                    link.Ksend ({ 0x7E });
+                    link.Kread();
+                    if (link.Kfind ({ 0x0C, 0x06, 0x09 }))
+                    {
+                        kshowUSBStatus (pembraConsoleMessage (315));
+                        state = readyWait;
+                        link.KsetTimeout (settings.pembraBootRomWaitMs);
+                    }
+                    break;
+
+                case readyWait:
+                    link.Kread();
+                    if (link.Kfind ({ 0x03 }))
+                    {
+                        kshowUSBStatus (pembraConsoleMessage (480));
+                        link.Ksend ({ 0x08, 0x61, 0x20, 0x05 });
+                        if (! kreopenSerialPort (portDescription, pembraTransferBaudRate, link.port, link.output, link.input))
+                        {
+                            failWith (303);
+                            break;
+                        }
+                        link.Kempty();
+                        kshowUSBStatus (pembraConsoleMessage (482) + juce::String (reconnections++) + "s", 0.0);
+                        state = eraseWait;
+                        link.KsetTimeout (settings.pembraFlashEraseWaitMs);
+                    }
+                    break;
+
+                case eraseWait:
+                    link.Kread();
+                    if (link.KfindAcknowledgement())
+                    {
+                        kshowUSBStatus (pembraConsoleMessage (252), 0.0);
+                        state = blockSend;
+                        link.KclearTimeout();
+                    }
+                    else if (link.Kfind ({ 0x05, 0x08, 0x01 }))
+                    {
+                        failWith (484);
+                    }
+                    break;
+
+                case blockSend:
+                    link.Kdrain (pembraConsoleReceiveSize);
+                    link.Kempty();
+                    link.KsendFramedBlock (image + (size_t) block * pembraFlashBlockSize, pembraFlashBlockSize);
+                    state = blockWait;
+                    link.KsetTimeout (settings.pembraBootRomWaitMs);
+                    break;
+
+                case blockWait:
+                    link.Kread();
+                    if (link.KfindAcknowledgement())
+                    {
+                        if (++block == pembraFlashBlockCount)
+                        {
+                            state = done;
+                        }
+                        else
+                        {
+                            kshowUSBStatus (pembraConsoleMessage (252), (double) block / (double) pembraFlashBlockCount);
+                            state = blockSend;
+                        }
+                        link.KclearTimeout();
+                    }
+                    else if (link.Kfind ({ 0x09, 0x04, 0x07 }))
+                    {
+                        failWith (313);
+                    }
+                    else if (link.Kfind ({ 0x08, 0x02, 0x09 }))
+                    {
+                        failWith (310);
+                    }
+                    break;
+
+                case done:
+                    return kendUSBRun (link, true, pembraConsoleMessage (253));
+
+                default:
+                    break;
+            }
+
+            if (! failed)
+                link.KendCycle();
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kfailUSBRunOnSystemError();
+    }
+}
+
+//==============================================================================
+
+bool KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade (const juce::String& portDescription, const juce::uint8* program,
+                                                              int programSize, const juce::uint8* image, int imageSize)
+{
+    if (portDescription.isEmpty() || program == nullptr || image == nullptr || imageSize != pembraCPUImageSize || programSize < 0)
+        return pembraConsoleRefuse ("KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade: Invalid firmware data or serial port");
+
+    enum State
+    {
+        start,
+        cpuWait,
+        modelCheck,
+        loaderSwitch,
+        loaderWait,
+        transferWait,
+        erase,
+        blockSend,
+        blockWait,
+        rebootWait,
+        done
+    };
+
+    const auto& settings = kgetNetworkSettings();
+    KUtility::KinitializeCRC32Table();
+    KsetUSBAbort (false);
+
+    try
+    {
+        KUSBSerialLink link (pembraConsoleReceiveSize, settings);
+        if (! kreopenSerialPort (portDescription, pembraConsoleBaudRate, link.port, link.output, link.input))
+            return false;
+
+        int state = start;
+        int block = 0;
+        int eraseMs = 0;
+        bool failed = false;
+
+        const auto failWith = [&] (int row)
+        {
+            KsetUSBStatusText (pembraConsoleMessage (row));
+            failed = true;
+        };
+
+        const auto reopen = [&] (int baudRate)
+        {
+            return kreopenSerialPort (portDescription, baudRate, link.port, link.output, link.input);
+        };
+
+        for (;;)
+        {
+            if (failed || kstopsUSBCycle (link))
+                return kendUSBRun (link, false, {});
+
+            switch (state)
+            {
+                case start:
+                    kshowUSBStatus (pembraConsoleMessage (249), 0.0);
+                    link.Kdrain (pembraConsoleReceiveSize);
+                    link.Kempty();
+                    link.Ksend ({ 0x07, 0x01, 0x06 });
+                    state = cpuWait;
+                    link.KsetTimeout (settings.pembraCPUStepWaitMs);
+                    break;
+
+                case cpuWait:
+                    link.Kread();
+                    if (link.Kfind ({ 0x0C, 0x06, 0x09 }))
+                    {
+                        kshowUSBStatus (pembraConsoleMessage (299));
+                        state = modelCheck;
+                        link.KclearTimeout();
+                    }
+                    break;
+
+                case modelCheck:
+                    link.Kread();
+                    if (link.Kfind ({ 0x20, 0x50 }) || link.Kfind ({ 0x21, 0x50 }))
+                    {
+                        kshowUSBStatus (pembraConsoleMessage (300), 0.0);
+                        block = 0;
+                        state = loaderSwitch;
+                        link.KsetTimeout (settings.pembraCPUStepWaitMs);
+                    }
+                    else if (link.KgetLength() > 0)
+                    {
+                        failWith (301);
+                    }
+                    break;
+
+                case loaderSwitch:
+                    if (! reopen (pembraLoaderBaudRate))
+                    {
+                        failWith (303);
+                        break;
+                    }
+                    kpauseUnlessAborted (settings.pembraLoaderSwitchSettleMs);
+                    link.Ksend ({ 0x40 });
+                    kshowUSBStatus (pembraConsoleMessage (302), 0.0);
+                    state = loaderWait;
+                    link.KsetTimeout (settings.pembraCPUStepWaitMs);
+                    break;
+
+                case loaderWait:
+                    link.Kread();
+                    if (link.Kfind ({ 0xBF, 0x0D, 0x00, 0x00 }))
+                    {
+                        kshowUSBStatus (pembraConsoleMessage (304), 0.0);
+                        for (int word = 0; word < programSize / 4 && ! KisUSBAbortRequested(); ++word)
+                        {
+                            link.Ksend (program + (size_t) word * 4, 4);
+                            juce::Thread::sleep (settings.pembraProgramWordPauseMs);
+                        }
+                        if (! reopen (pembraTransferBaudRate))
+                        {
+                            failWith (303);
+                            break;
+                        }
+                        kshowUSBStatus (pembraConsoleMessage (305), 0.0);
+                        state = transferWait;
+                        link.KsetTimeout (settings.pembraCPUStepWaitMs);
+                    }
+                    break;
+
+                case transferWait:
+                    link.Kread();
+                    if (link.Kfind ({ 0x03, 0x03 }))
+                    {
+                        link.Ksend ({ 0x02, 0x50, 0x20, 0x03 });
+                        kshowUSBStatus (pembraConsoleMessage (306), 0.0);
+                        eraseMs = 0;
+                        state = erase;
+                        link.KsetTimeout (settings.pembraCPUEraseWaitMs);
+                    }
+                    else
+                    {
+                        link.Ksend ({ 0x7E });
+                    }
+                    break;
+
+                case erase:
+                    link.Kread();
+                    if (link.Kfind ({ 0x06, 0x02, 0x03 }))
+                    {
+                        state = blockSend;
+                        link.KclearTimeout();
+                    }
+                    else if (link.Kfind ({ 0x05, 0x08, 0x01 }))
+                    {
+                        failWith (301);
+                    }
+                    else
+                    {
+                        const int before = eraseMs / 1000;
+                        eraseMs += settings.usbCycleMs;
+                        const int seconds = eraseMs / 1000;
+                        if (seconds != before)
+                            kshowUSBStatus (pembraConsoleMessage (307) + juce::String (seconds / 60) + ":" + juce::String (seconds % 60));
+                    }
+                    break;
+
+                case blockSend:
+                    link.Kdrain (pembraConsoleReceiveSize);
+                    link.Kempty();
+                    link.KsendFramedBlock (image + (size_t) block * pembraCPUBlockSize, pembraCPUBlockSize);
+                    state = blockWait;
+                    link.KsetTimeout (settings.pembraCPUBlockWaitMs);
+                    break;
+
+                case blockWait:
+                    link.Kread();
+                    if (link.KfindAcknowledgement())
+                    {
+                        if (++block == pembraCPUBlockCount)
+                        {
+                            kshowUSBStatus (pembraConsoleMessage (308), 0.0);
+                            if (! reopen (pembraConsoleBaudRate))
+                            {
+                                failWith (303);
+                                break;
+                            }
+                            state = rebootWait;
+                            link.KsetTimeout (settings.pembraRebootWaitMs);
+                        }
+                        else
+                        {
+                            kshowUSBStatus (pembraConsoleMessage (252), (double) block / (double) pembraCPUBlockCount);
+                            // The status text stays as it is when this periodic reopen fails.
+                            if (block % pembraCPUReopenEvery == 0 && ! reopen (pembraTransferBaudRate))
+                            {
+                                failed = true;
+                                break;
+                            }
+                            state = blockSend;
+                            link.KclearTimeout();
+                        }
+                    }
+                    else if (link.Kfind ({ 0x09, 0x04, 0x07 }))
+                    {
+                        failWith (309);
+                    }
+                    else if (link.Kfind ({ 0x08, 0x02, 0x09 }))
+                    {
+                        failWith (310);
+                    }
+                    break;
+
+                case rebootWait:
+                    link.Kread();
+                    if (link.Kfind (pembraAnyKeyPrompt) || link.Kfind (pembraEnterPrompt))
+                    {
+                        for (int i = 0; i < 5; ++i)
+                            link.Ksend ({ 0x0D });
+                        if (kpauseUnlessAborted (settings.pembraShellSettleMs))
+                        {
+                            link.Ksend (pembraRecoveryCommand);
+                            state = done;
+                            link.KclearTimeout();
+                        }
+                    }
+                    break;
+
+                case done:
+                    return kendUSBRun (link, true, pembraConsoleMessage (253));
+
+                default:
+                    break;
+            }
+
+            if (! failed)
+                link.KendCycle();
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kfailUSBRunOnSystemError();
+    }
 }

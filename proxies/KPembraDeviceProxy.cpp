@@ -181,7 +181,14 @@ bool KPembraDeviceProxy::KperformRemoteCommand (int code, const juce::Array<juce
     }
     else if (values.size() == 2 && code == kRecoveryBootCommand)
     {
-        return kbootDeviceIntoRecoveryMode (values.getReference (0).toString(), static_cast<int> (values.getReference (1)));
+        // The boot holds the port like a load: it counts as loading, so that an abort
+        // request reaches it and a second load on the proxy is refused.
+        if (! kclaimUSBLoading())
+            return pembraFail ("KPembraDeviceProxy::kbootDeviceIntoRecoveryMode: Loading already in progress! Abort!");
+
+        const bool result = kbootDeviceIntoRecoveryMode (values.getReference (0).toString(), static_cast<int> (values.getReference (1)));
+        usbLoading = false;
+        return result;
     }
 
     return KCalvoriaDeviceProxy::KperformRemoteCommand (code, values);
@@ -662,7 +669,10 @@ bool KPembraDeviceProxy::kloadDeviceUSBFirmware (const KKelvanFirmware* firmware
     if (record == nullptr)
         return pembraFail ("KPembraDeviceProxy::kloadDeviceUSBFirmware: Invalid Device ID object");
 
-    usbLoading = true;
+    // Taken in one step, so that a recovery boot started at the same moment is refused.
+    if (! kclaimUSBLoading())
+        return pembraFail ("KPembraDeviceProxy::kloadDeviceUSBFirmware: Loading already in progress! Abort!");
+
     record->KsetUpgrading (true);
     KsendProxyActionMessage (pembraFirmwareLoaded);
 

@@ -5,6 +5,8 @@
 #include <array>
 
 class KPembraDeviceID;
+class KSerialPortInputStream;
+class KSerialPortOutputStream;
 
 /** The proxy of a device of the Pembra family (processors, touch panels, wall controllers,
     I/O panels): the family's remote commands of the binary-protocol proxy, each answered with
@@ -149,14 +151,39 @@ public:
         for a definition whose cards are configurable. */
     void kcalculateCardIOCounts();
 
-    /** The USB-serial boot-console procedures; they come with the boot console itself, so
-        until then each logs one line and answers false. */
+    //==============================================================================
+    // The USB-serial boot console. Each procedure runs on the calling thread until the
+    // device is done (minutes), reports through the USB fields with action "l" and ends
+    // with "m" or "n"; an abort request or a state's time-out ends it with messages 247 and
+    // 248. A port that cannot be opened gives false without status.
+
+    /** Boots the device into recovery mode (6) or a quick (7) or full (8) diagnostic test:
+        answers the boot prompt, or "Seting MAC Address" for a test. Waits for the prompt at
+        most the boot-prompt wait of the settings. */
     bool kbootDeviceIntoRecoveryMode (const juce::String& portDescription, int bootType);
+
+    /** Main board (recovery type 2), I/O boards (4) or front panel (5) through the boot ROM:
+        N = (size - 256) / 4096 raw blocks of 4098 bytes at a stride of 4098. An image shorter
+        than 256 bytes or than its blocks is refused as an argument error. */
     bool kprocessPembraUSBMainIOFirmwareUpgrade (int recoveryType, const juce::String& portDescription, const juce::uint8* image,
                                                  int size, juce::uint8 bootId0, juce::uint8 bootId1);
+
+    /** The whole flash image (4096 framed blocks of 8192 bytes) of a wall-panel I/O unit or
+        panel, at 460800 baud after the boot ROM is ready. A shorter image is refused as an
+        argument error. */
     bool kprocessPembraUSBMainIOFirmwareUpgrade (const juce::String& portDescription, const juce::uint8* image, int size);
+
+    /** CPU-board recovery: the loader program 4 bytes at a time, then the 32 MiB flash image
+        (exactly) as 2048 framed blocks of 16384 bytes, then the shell's recovery boot. */
     bool kprocessPembraUSBDSPFirmwareUpgrade (const juce::String& portDescription, const juce::uint8* program, int programSize,
                                               const juce::uint8* image, int imageSize);
+
+    /** Deletes the input stream, the output stream and the port (each when there); with a
+        baud rate of 1 or more then opens the port on the description at that rate (8 data
+        bits, no parity, one stop bit, no flow control) with new streams. False when that port
+        cannot be opened (the three stay null). */
+    bool kreopenSerialPort (const juce::String& portDescription, int baudRate, std::unique_ptr<KSerialPort>& port,
+                            std::unique_ptr<KSerialPortOutputStream>& output, std::unique_ptr<KSerialPortInputStream>& input);
 
     //==============================================================================
     // What the screens and the manager read
@@ -181,6 +208,10 @@ protected:
     std::atomic<bool> hasRuntimeLog { false };
 
 private:
+    /** The start of a boot-console cycle: an abort request (message 247) or a run-out
+        time-out of the current state (message 248) drains the input and ends the run. */
+    bool kstopsUSBCycle (KUSBSerialLink& link);
+
     /** Adds a board's counts of the card keys to the IO point counts. */
     void kaddBoardCounts (int boardID, bool danteCard);
 

@@ -434,3 +434,73 @@ TEST (SerialPort, ATreeWithoutPortsListsNone)
     EXPECT_EQ (0, KSerialPortInputStream::KlistSerialPorts (folder.KgetFolder()).size());
     EXPECT_EQ (0, KSerialPortInputStream::KlistSerialPorts (folder.KgetFolder().getChildFile ("missing")).size());
 }
+
+TEST (SerialPort, ADescriptionNamesThePathInItsLastParenthesesOrItsWholeDevicePath)
+{
+    struct Case
+    {
+        const char* description;
+        const char* path;
+    };
+    const Case cases[] = {
+        { "USB Serial (/dev/ttyUSB0)", "/dev/ttyUSB0" },
+        { "FT232R (rev 2) (/dev/ttyUSB1)", "/dev/ttyUSB1" },
+        { "  /dev/ttyACM0 ", "/dev/ttyACM0" },
+        { "Boot ROM (/tmp/x/console)", "/tmp/x/console" },
+        { "USB Serial Port (COM3)", "" },
+        { "COM12", "" },
+        { "ttyUSB0", "" },
+        { "Serial (ttyUSB0)", "" },
+        { "Serial (/dev/ttyUSB0", "" },
+        { "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        EXPECT_EQ (juce::String (c.path), KSerialPort::KgetPortNameFromDescription (c.description));
+    }
+}
+
+TEST (SerialPort, EveryRateTheUSBProceduresSwitchToHasATerminalSpeed)
+{
+    for (const int rate : { 57600, 115200, 460800 })
+    {
+        SCOPED_TRACE (rate);
+        KSerialLineSettings line;
+        line.baudRate = rate;
+        termios terminal {};
+        EXPECT_TRUE (KSerialPort::kbuildTerminalSettings (line, terminal));
+    }
+}
+
+TEST_F (SerialPortTest, ADescribedPortOpensWithItsLineSettingsOrStaysClosed)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String description;
+        int baudRate;
+        bool open;
+    };
+    const Case cases[] = {
+        { "listed description", "Test port (" + portPath + ")", 460800, true },
+        { "a rate without a terminal speed", "Test port (" + portPath + ")", 12345, false },
+        { "a name of another system", "USB Serial Port (COM3)", 57600, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KSerialLineSettings line;
+        line.baudRate = c.baudRate;
+        KSerialPort port (c.description, line);
+        EXPECT_EQ (c.open, port.KisOpen());
+        if (! c.open)
+            continue;
+
+        KSerialPortOutputStream out (&port, settings);
+        EXPECT_TRUE (out.write ("ping", 4));
+        EXPECT_EQ ("ping", KdeviceReceives (4));
+    }
+}

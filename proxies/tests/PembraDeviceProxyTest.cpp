@@ -185,9 +185,11 @@ TEST (PembraDeviceProxy, RemoteCommandsWithArgumentsSendTheirCommands)
         { "26 DNS address with a top byte above 127", 26, { (int) 0xC0A80164u }, { "SetStr /Sys/DNSIp=192.168.1.100" }, true, nullptr },
         { "27 time zone, then NTP", 27, { juce::var ("Europe/Berlin"), juce::var (true) }, { "SetStr /Sys/TimeZone=Europe/Berlin", "Set /Sys/NTPEnable=1" }, true,
           nullptr },
-        { "30 recovery boot waits for the boot console", 30, { juce::var ("ttyUSB0"), juce::var (6) }, {}, false,
+        { "30 recovery boot on a description that names no port", 30, { juce::var ("ttyUSB0"), juce::var (6) }, {}, false,
           [] (PdpWorld& x) {
-              EXPECT_TRUE (x.log.Kcontains ("KPembraDeviceProxy::kbootDeviceIntoRecoveryMode: USB-serial boot console not available"));
+              EXPECT_EQ ("", x.proxy->KgetUSBStatusText());
+              EXPECT_EQ ("", x.actions->Ktake());
+              EXPECT_FALSE (x.proxy->KisUSBLoading());
           } },
     };
 
@@ -481,8 +483,8 @@ TEST (PembraDeviceProxy, USBFirmwareGoesToTheBootConsoleByRecoveryType)
 {
     struct Case { const char* what; int type; const char* port; bool started; const char* line; };
     const Case cases[] = {
-        { "main board", 2, "ttyUSB0", true, "KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade: USB-serial boot console not available" },
-        { "CPU board", 3, "ttyUSB0", true, "KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade: USB-serial boot console not available" },
+        { "main board without an image", 2, "ttyUSB0", true, "KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade: Invalid firmware data or serial port" },
+        { "CPU board without an image", 3, "ttyUSB0", true, "KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade: Invalid firmware data or serial port" },
         { "another type", 9, "ttyUSB0", true, nullptr },
         { "no port", 2, "", false, "KPembraDeviceProxy::kloadDeviceUSBFirmware: Null firmware data or null serial port passed in!" },
     };
