@@ -36,6 +36,11 @@ namespace KLinkingTest
         juce::uint16 KgetEmptyInputIOBuffer (int, juce::uint16&, juce::uint16&) override { return 0; }
         juce::uint16 KgetEmptyOutputIOBuffer (int, juce::uint16&, juce::uint16&) override { return 0; }
         int KgetParameterProcessorType (int) override { return 0; }
+
+        /** Deletes an output point and leaves its place empty, as a damaged model would. */
+        void KdropOutputPoint (int index) { kgetOutputArray().set (index, nullptr, true); }
+        /** Exchanges two output points in the model's list. */
+        void KswapOutputPoints (int a, int b) { kgetOutputArray().swap (a, b); }
     };
 
     /** The editor: selects the IO point or link asked for (a press on a selected point keeps the
