@@ -27,17 +27,6 @@ namespace
         KUtility::KwriteLogText (K_LOG_ERROR, juce::String ("KBaseEditor::") + operation + ": Trying to handle non-GUI object. Skipped!");
     }
 
-    /** The children of a container in ascending display order, equal orders in child order. */
-    std::vector<KBaseObject*> displayChildrenInOrder (const KBaseContainer& container)
-    {
-        std::vector<KBaseObject*> ordered;
-        for (int i = 0; i < container.KgetNumChildren(); ++i)
-            ordered.push_back (container.KgetChild (i));
-        std::stable_sort (ordered.begin(), ordered.end(),
-                          [] (const KBaseObject* a, const KBaseObject* b) { return a->KgetDisplayOrder() < b->KgetDisplayOrder(); });
-        return ordered;
-    }
-
     /** One selection list's rules: select, multiple-select, toggle and deselect. */
     template <typename View>
     struct DisplaySelection
@@ -169,7 +158,7 @@ void KSelectableDisplay::KinstantiateContainerGUIComponent()
 
     // Every child gets its view, also one behind a gap in the orders (a file read with one):
     // the walk takes the children in ascending order instead of stopping at the gap.
-    for (auto* child : displayChildrenInOrder (*boundContainer))
+    for (auto* child : boundContainer->KgetChildrenInDisplayOrder())
     {
         if (child->KgetGUIObjectID() == KGUIComponent::kViewGUIObjectID)
             continue;
@@ -196,6 +185,12 @@ void KSelectableDisplay::KinstantiateContainerGUIComponent()
 
     if (! KreConnectGUIChildComponentLinks())
         KUtility::KwriteLog (K_LOG_WARNING, "KSelectableDisplay::KinstantiateContainerGUIComponent: Cannot re-connect some links!");
+
+    // The link views joined the display with their views, before their ends were attached:
+    // a link the model holds no route for is routed and drawn now that both ends are known.
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* view = dynamic_cast<KGUIConnectivityComponent*> (KgetChild (i)))
+            view->KaddToDisplay();
 }
 
 bool KSelectableDisplay::KreConnectGUIChildComponentLinks()

@@ -2,6 +2,7 @@
 
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/canvas/KGUIIO.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +61,18 @@ namespace KDisplayTest
         return module;
     }
 
-    KSelectableDisplay& World::open()
+    bool World::link (DisplayModule* from, int output, DisplayModule* to, int input)
     {
-        display = std::make_unique<KSelectableDisplay> (&schematic);
+        auto* point = from->KgetOutputPoint (output);
+        return point != nullptr && point->KcreateNewOutputLink (from->KgetComponentID(), output, to->KgetComponentID(), input) != nullptr;
+    }
+
+    KSelectableDisplay& World::open (bool asEditor)
+    {
+        if (asEditor)
+            display = std::make_unique<KBaseEditor> (&schematic);
+        else
+            display = std::make_unique<KSelectableDisplay> (&schematic);
         display->setSize (schematic.KgetContainerWidth(), schematic.KgetContainerHeight());
         display->KaddSelectableDisplayListener (&listener);
         display->KinstantiateContainerGUIComponent();

@@ -9,7 +9,7 @@
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
 #include "ui/canvas/tests/KLinkingTestWorld.h"
-#include "ui/editors/KSelectableDisplay.h"
+#include "ui/editors/KBaseEditor.h"
 
 #include <memory>
 #include <vector>
@@ -50,8 +50,12 @@ namespace KDisplayTest
         /** A module with its points at (x, y), 80 x 60, added to the schematic. */
         DisplayModule* add (int inputs, int outputs, int x, int y);
 
-        /** Makes the display bound to the schematic, 640 x 400, and its views. */
-        KSelectableDisplay& open();
+        /** A link in the model from an output of one module to an input of another. */
+        bool link (DisplayModule* from, int output, DisplayModule* to, int input);
+
+        /** Makes the display bound to the schematic, 640 x 400, and its views; an editor's
+            display (which also shows the link views) when asked. */
+        KSelectableDisplay& open (bool asEditor = false);
 
         /** The display's view of the model, or null. */
         KGUIConnectivityComponent* viewOf (const KBaseObject* model) const;

@@ -18,10 +18,10 @@ namespace
         KDisplayTest::World world;
         std::unique_ptr<KTest::KOnDesktop> shown;
 
-        /** Opens the display and shows it on the desktop. */
-        KSelectableDisplay& openShown()
+        /** Opens the display (or an editor's) and shows it on the desktop. */
+        KSelectableDisplay& openShown (bool asEditor = false)
         {
-            auto& display = world.open();
+            auto& display = world.open (asEditor);
             shown = std::make_unique<KTest::KOnDesktop> (display);
             return display;
         }
@@ -383,16 +383,67 @@ TEST_F (SelectableDisplay, PlainDisplayHasNoMenuAndLogsUnknownActions)
     EXPECT_TRUE (world.log.Kcontains ("KGUIComponent->KperformDisplayPopupAction : Invalid Popup menu action ID=17"));
 }
 
+TEST_F (SelectableDisplay, EditorShowsTheModelsLinksAndAPlainDisplayDoesNot)
+{
+    auto* a = world.add (1, 2, 20, 20);
+    auto* b = world.add (2, 1, 300, 120);
+    ASSERT_TRUE (world.link (a, 0, b, 1));
+    ASSERT_TRUE (world.link (a, 1, b, 0));
+
+    for (const bool asEditor : { false, true })
+    {
+        SCOPED_TRACE (asEditor ? "editor" : "plain display");
+        const int warningsBefore = world.log.KcountLines ("KSelectableDisplay::KinstantiateContainerGUIComponent: Cannot re-connect some links!");
+        auto& display = world.open (asEditor);
+        auto* source = world.viewOf (a)->KgetOutputPointView (0);
+        auto* destination = world.viewOf (b)->KgetInputPointView (1);
+        ASSERT_EQ (1u, source->KgetOutputLinks().size());
+        auto* link = source->KgetOutputLinks().front();
+        EXPECT_EQ (asEditor ? &display : nullptr, link->getParentComponent());
+        EXPECT_EQ (asEditor ? link : nullptr, destination->KgetInputLink()); // attached at both ends
+        if (asEditor)
+        {
+            // Routed from the source point to the destination point once both were known.
+            int left = 0, top = 0;
+            ASSERT_TRUE (world.viewOf (b)->KgetInputPointContainerPosition (1, left, top));
+            EXPECT_EQ (juce::Point<int> (left, top) / 10 * 10, link->KgetRoute().end);
+            EXPECT_NE (0, link->KgetRoute().routeType);
+        }
+        // Only an editor shows links: a plain display cannot attach them and says so once.
+        EXPECT_EQ (asEditor ? 0 : 1,
+                   world.log.KcountLines ("KSelectableDisplay::KinstantiateContainerGUIComponent: Cannot re-connect some links!") - warningsBefore);
+        if (asEditor)
+        {
+            // Selecting the link through the display counts for the editor.
+            display.KguiLinkSelectRequestHandler (link);
+            EXPECT_EQ (1, dynamic_cast<KBaseEditor&> (display).KgetNumSelectedLinks());
+            EXPECT_TRUE (link->KisSelected());
+        }
+    }
+}
+
 TEST_F (SelectableDisplay, SnapshotOfSchematicWithARubberBand)
 {
-    world.add (2, 2, 40, 40);
-    world.add (3, 1, 200, 60);
-    world.add (1, 3, 360, 40);
-    auto& display = openShown();
+    std::vector<KDisplayTest::DisplayModule*> modules;
+    const juce::Point<int> places[] = { { 40, 40 }, { 200, 60 }, { 360, 40 }, { 200, 220 }, { 480, 200 } };
+    for (const auto& place : places)
+        modules.push_back (world.add (2, 2, place.x, place.y));
+    ASSERT_TRUE (world.link (modules[0], 0, modules[1], 0));
+    ASSERT_TRUE (world.link (modules[0], 1, modules[3], 1));
+    ASSERT_TRUE (world.link (modules[1], 0, modules[2], 1));
+    ASSERT_TRUE (world.link (modules[3], 0, modules[4], 0));
+    ASSERT_TRUE (world.link (modules[2], 1, modules[4], 1));
+
+    auto& display = openShown (true);
     display.KsetTiledBackground (true, true);
+    display.KguiComponentSelectRequestHandler (world.viewOf (modules[1]));
     KTest::KmouseDown (display, { 20, 20 });
     KTest::KmouseDrag (display, { 300, 180 });
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return ! KMouseMoveEventFilter::KgetInstance()->KisWaiting(); }));
     EXPECT_TRUE (KTest::KwriteSnapshot (display, "selectable-display-band").existsAsFile());
     KTest::KmouseUp (display, { 300, 180 });
+    // The band took in the first two modules whole.
+    EXPECT_TRUE (isSelected (modules[0]));
+    EXPECT_TRUE (isSelected (modules[1]));
+    EXPECT_FALSE (isSelected (modules[2]));
 }
