@@ -349,6 +349,29 @@ TEST_F (SelectableDisplay, UndoClearsTheSelectionAndSelectsWhatComesBack)
     EXPECT_FALSE (isSelected (later));
 }
 
+TEST_F (SelectableDisplay, UndoInAnEditorSelectsTheLinksItPutsBack)
+{
+    auto* a = world.add (1, 1, 20, 20);
+    auto* b = world.add (1, 1, 300, 20);
+    ASSERT_TRUE (world.link (a, 0, b, 0));
+    auto& display = world.open (true);
+    world.schematic.KclearUndoBuffer();
+
+    display.KguiUndoGroupRequestHandler (true);
+    world.schematic.KremoveChild (b);
+    display.KguiUndoGroupRequestHandler (false);
+    EXPECT_TRUE (world.viewOf (a)->KgetOutputPointView (0)->KgetOutputLinks().empty());
+
+    world.schematic.KundoLastAction();
+    auto* source = world.viewOf (a)->KgetOutputPointView (0);
+    ASSERT_EQ (1u, source->KgetOutputLinks().size());
+    auto* link = source->KgetOutputLinks().front();
+    EXPECT_EQ (&display, link->getParentComponent());
+    EXPECT_TRUE (display.KgetSelectedLinks().contains (link));
+    EXPECT_TRUE (isSelected (b));
+    EXPECT_FALSE (isSelected (a));
+}
+
 TEST_F (SelectableDisplay, DestroyedDisplayLeavesContainerAndFilter)
 {
     world.add (1, 1, 20, 20);
