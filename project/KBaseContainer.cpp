@@ -471,6 +471,14 @@ int KBaseContainer::KcompactChildOrder()
     return n - 1;
 }
 
+std::vector<KBaseObject*> KBaseContainer::KgetChildrenInDisplayOrder() const
+{
+    std::vector<KBaseObject*> ordered (children.begin(), children.end());
+    std::stable_sort (ordered.begin(), ordered.end(),
+                      [] (const KBaseObject* a, const KBaseObject* b) { return a->KgetDisplayOrder() < b->KgetDisplayOrder(); });
+    return ordered;
+}
+
 int KBaseContainer::KsetChildOrder (KBaseObject* child, int order)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
@@ -721,13 +729,8 @@ bool KBaseContainer::KexportChildrenDXF (juce::OutputStream& stream, juce::Point
     context.originY = offset.y;
 
     // Every child is drawn whatever its index: a gap (a file read with one, an order not yet
-    // compacted) must not leave the children after it out of the drawing. The stable sort
-    // keeps children of equal index in array order.
-    std::vector<KBaseObject*> ordered (children.begin(), children.end());
-    std::stable_sort (ordered.begin(), ordered.end(),
-                      [] (const KBaseObject* a, const KBaseObject* b) { return a->KgetDisplayOrder() < b->KgetDisplayOrder(); });
-
-    for (auto* child : ordered)
+    // compacted) must not leave the children after it out of the drawing.
+    for (auto* child : KgetChildrenInDisplayOrder())
     {
         if (auto* childContainer = dynamic_cast<KBaseContainer*> (child); childContainer != nullptr && childContainer->KisDrawingPage())
             continue;

@@ -5,6 +5,8 @@
 #include "model/KObjectFactory.h"
 #include "project/KContainerListener.h"
 
+#include <vector>
+
 #include <map>
 #include <memory>
 
@@ -123,6 +125,10 @@ public:
     /** The first child in array order whose order index is order, with order set to that
         index + 1; null (and order + 1) when none has it. */
     KBaseObject* KgetChildByOrder (int& order);
+
+    /** Every child in ascending order index, children of equal index in array order: the
+        walk of drawings and views, which leaves out no child behind a gap in the indexes. */
+    std::vector<KBaseObject*> KgetChildrenInDisplayOrder() const;
 
     /** Renumbers the order indexes 0 to n-1 keeping their order (equal indexes in array
         order); returns n-1. */

@@ -64,6 +64,22 @@ namespace KTest
         sendMouse (component, position, mods.withoutMouseButtons());
     }
 
+    void KmouseWheel (juce::Component& component, juce::Point<int> position, float deltaY, juce::ModifierKeys mods, bool inertial)
+    {
+        auto& peer = peerOf (component);
+        const auto inPeer = peer.getComponent().getLocalPoint (&component, position.toFloat());
+        juce::MouseWheelDetails wheel;
+        wheel.deltaX = 0.0f;
+        wheel.deltaY = deltaY;
+        wheel.isReversed = false;
+        wheel.isSmooth = false;
+        wheel.isInertial = inertial;
+
+        juce::ModifierKeys::currentModifiers = mods;
+        peer.handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::Time::currentTimeMillis(), wheel);
+        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
+    }
+
     void Kclick (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
     {
         KmouseMove (component, position);

@@ -47,6 +47,11 @@ namespace KTest
     void Kdrag (juce::Component& component, juce::Point<int> from, juce::Point<int> to, int steps = 4,
                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
 
+    /** Turns the mouse wheel over the point by deltaY (positive away from the user), with the
+        keys of mods held. */
+    void KmouseWheel (juce::Component& component, juce::Point<int> position, float deltaY, juce::ModifierKeys mods = {},
+                      bool inertial = false);
+
     /** A key pressed in the window that holds the component: it goes to the focused component
         and up its parents, and an unused Tab moves the focus, as a typed key does. */
     bool KpressKey (juce::Component& component, const juce::KeyPress& key);

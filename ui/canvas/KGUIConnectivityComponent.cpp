@@ -3,8 +3,10 @@
 #include "foundation/KLogger.h"
 #include "model/io/KConnectivityComponent.h"
 #include "model/io/KIO.h"
+#include "ui/canvas/KConnectivityLayout.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
+#include "ui/widgets/KLookAndFeel.h"
 
 #include <algorithm>
 
@@ -65,49 +67,67 @@ void KGUIConnectivityComponent::kforEachPoint (Call&& call)
 void KGUIConnectivityComponent::KobjectInitialize()
 {
     kdeletePointViews();
+    activeInputs = activeOutputs = 0;
     auto* model = dynamic_cast<KConnectivityComponent*> (dataModel);
     inputCount = model != nullptr && inputSide != 0 ? model->KgetNumInputPoints() : 0;
     outputCount = model != nullptr && outputSide != 0 ? model->KgetNumOutputPoints() : 0;
 
+    // A point without a view leaves no entry, so the views after it move up one place.
     if (model != nullptr)
     {
-        const auto build = [this] (KIO* point, bool input)
-        {
-            if (point == nullptr || point->KgetGUIObjectID() == kViewGUIObjectID)
-                return;
-            std::unique_ptr<KGUIComponent> made (point->KcreateGUIComponent (this));
-            auto* view = dynamic_cast<KGUIIO*> (made.get());
-            if (view == nullptr)
-                return;
-            made.release();
-            if (input)
-                KaddInputPointView ((int) inputPoints.size(), view);
-            else
-                KaddOutputPointView ((int) outputPoints.size(), view);
-        };
-
         for (int i = 0; i < inputCount && i < kMaxPointViews; ++i)
-            build (model->KgetInputPoint (i), true);
+            if (auto* view = kmakePointView (model->KgetInputPoint (i)))
+                KaddInputPointView ((int) inputPoints.size(), view);
         for (int i = 0; i < outputCount && i < kMaxPointViews; ++i)
-            build (model->KgetOutputPoint (i), false);
+            if (auto* view = kmakePointView (model->KgetOutputPoint (i)))
+                KaddOutputPointView ((int) outputPoints.size(), view);
     }
 
-    const auto needed = [this] (int side, int count, bool wantHeight)
-    {
-        const bool column = side == 3 || side == 4;
-        const bool row = side == 1 || side == 2;
-        int v = 0;
-        if (wantHeight && column)
-            v = topInset + (count + 1) * 10;
-        else if (! wantHeight && row)
-            v = leftInset + (count + 1) * 10;
-        return (v + 9) / 10 * 10;
-    };
-    KsetMinimumSize (std::max ({ baseMinimumWidth, needed (inputSide, inputCount, false), needed (outputSide, outputCount, false) }),
-                     std::max ({ baseMinimumHeight, needed (inputSide, inputCount, true), needed (outputSide, outputCount, true) })
-                         + extraHeight);
-
+    kupdateMinimumSize();
     KGUINamedComponent::KobjectInitialize();
+    labelColour = juce::Colour (0xFFFFFFFF);
+}
+
+KGUIIO* KGUIConnectivityComponent::kmakePointView (KIO* point)
+{
+    if (point == nullptr || point->KgetGUIObjectID() == kViewGUIObjectID)
+        return nullptr;
+    std::unique_ptr<KGUIComponent> made (point->KcreateGUIComponent (this));
+    auto* view = dynamic_cast<KGUIIO*> (made.get());
+    if (view == nullptr)
+        return nullptr;
+    made.release();
+    view->KsetOrientation (pointOrientation);
+    return view;
+}
+
+void KGUIConnectivityComponent::kupdateMinimumSize()
+{
+    KConnectivityLayout::KSizeInput in;
+    in.inputSide = inputSide;
+    in.outputSide = outputSide;
+    in.inputCount = inputCount;
+    in.outputCount = outputCount;
+    in.leftInset = leftInset;
+    in.topInset = topInset;
+    in.orientation = pointOrientation;
+    in.baseMinimumWidth = baseMinimumWidth;
+    in.baseMinimumHeight = baseMinimumHeight;
+    in.extraHeight = extraHeight;
+    const auto size = KConnectivityLayout::KgetMinimumSize (in);
+    KsetMinimumSize (size.x, size.y);
+}
+
+void KGUIConnectivityComponent::KsetPointContainerStartPosition (int left, int top) noexcept
+{
+    leftInset = left;
+    topInset = top;
+}
+
+void KGUIConnectivityComponent::KsetActivePoints (int inputs, int outputs) noexcept
+{
+    activeInputs = inputs;
+    activeOutputs = outputs;
 }
 
 void KGUIConnectivityComponent::KaddInputPointView (int index, KGUIIO* point)
@@ -128,19 +148,28 @@ void KGUIConnectivityComponent::KaddOutputPointView (int index, KGUIIO* point)
 
 void KGUIConnectivityComponent::KaddToDisplay()
 {
-    KGUINamedComponent::KaddToDisplay();
     kforEachPoint ([this] (KGUIIO& point)
     {
-        addAndMakeVisible (point);
+        if (point.getParentComponent() != this)
+            addAndMakeVisible (point);
         point.KsetDisplayMode (displayMode, editable);
         point.KaddToDisplay();
     });
+    KGUINamedComponent::KaddToDisplay(); // re-reads the model (and rebuilds), takes the bounds
     resized();
 }
 
 void KGUIConnectivityComponent::KremoveFromDisplay()
 {
-    kforEachPoint ([] (KGUIIO& point) { point.KremoveFromDisplay(); });
+    kforEachPoint ([this] (KGUIIO& point)
+    {
+        point.KremoveFromDisplay();
+        if (point.getParentComponent() == this)
+        {
+            kcallListeners ([&point] (KGUIComponentListener& l) { l.KguiIORemovedHandler (&point); });
+            removeChildComponent (&point);
+        }
+    });
     KGUINamedComponent::KremoveFromDisplay();
 }
 
@@ -177,13 +206,29 @@ void KGUIConnectivityComponent::KsetSelected (bool isSelected)
 
 bool KGUIConnectivityComponent::KselectInRegion (int left, int top, int right, int bottom, bool enclosedOnly)
 {
-    bool any = KGUINamedComponent::KselectInRegion (left, top, right, bottom, enclosedOnly);
-    // The point views also carry the links that leave them.
-    kforEachPoint ([&] (KGUIIO& point)
+    const bool component = KGUINamedComponent::KselectInRegion (left, top, right, bottom, enclosedOnly);
+    bool any = component;
+    const auto visit = [&] (std::vector<KGUIIO*>& points, int count, bool inputs)
     {
-        if (point.KgetBehaviour() != K_IO_INPUT)
-            any = point.KselectInRegion (left, top, right, bottom, enclosedOnly) || any;
-    });
+        for (int i = 0; i < count && i < (int) points.size() && i < kMaxPointViews; ++i)
+        {
+            auto* point = points[(size_t) i];
+            if (point == nullptr)
+                continue;
+            const juce::Rectangle<int> area (getX() + point->KgetPointLeft(), getY() + point->KgetPointTop(), point->KgetPointWidth(),
+                                             point->KgetPointHeight());
+            if (component || KGUISizableComponent::KisInRegion (area, left, top, right, bottom, enclosedOnly))
+            {
+                any = true;
+                kcallListeners ([point] (KGUIComponentListener& l) { l.KguiIOMultipleSelectRequestHandler (point); });
+            }
+            // The point views also carry the links that leave them.
+            if (! inputs || point->KgetBehaviour() == K_IO_INOUT)
+                any = point->KselectInRegion (left, top, right, bottom, enclosedOnly) || any;
+        }
+    };
+    visit (inputPoints, inputCount, true);
+    visit (outputPoints, outputCount, false);
     return any;
 }
 
@@ -213,21 +258,92 @@ void KGUIConnectivityComponent::resized()
         return;
 
     const int w = std::max (getWidth(), minimumWidth);
-    const auto place = [this, w] (std::vector<KGUIIO*>& points, int side, int count)
+    const int h = std::max (getHeight(), minimumHeight);
+    juce::Point<int> reference { 15, 10 };
+    if (auto* first = KgetInputPointView (0))
+        reference = { first->KgetPointWidth(), first->KgetPointHeight() };
+    else if (auto* firstOutput = KgetOutputPointView (0))
+        reference = { firstOutput->KgetPointWidth(), firstOutput->KgetPointHeight() };
+
+    const int pitch = KConnectivityLayout::KgetPointPitch (pointOrientation);
+    const auto place = [&] (std::vector<KGUIIO*>& points, int side, int count, bool input)
     {
-        if (side != 3 && side != 4)
-            return;
-        int top = topInset;
+        const auto placement = KConnectivityLayout::KgetPlacement (side, input, w, h, leftInset, topInset, reference, pitch);
+        auto position = placement.first;
         for (int i = 0; i < count && i < (int) points.size(); ++i)
             if (auto* point = points[(size_t) i])
             {
-                const int left = side == 3 ? leftInset : w - leftInset - point->KgetPointWidth();
-                point->KsetPointPosition (left, top);
-                top += 10;
+                point->KsetPointPosition (position.x, position.y);
+                if (side == 5)
+                {
+                    if (input)
+                        point->KsetPointSize (getWidth() - 10, 12);
+                    else
+                        point->KsetPointSize (12, getHeight() - 10);
+                }
+                position += placement.step;
             }
     };
-    place (inputPoints, inputSide, inputCount);
-    place (outputPoints, outputSide, outputCount);
+    if (inputSide != 0)
+        place (inputPoints, inputSide, inputCount, true);
+    if (outputSide != 0)
+        place (outputPoints, outputSide, outputCount, false);
+}
+
+void KGUIConnectivityComponent::paint (juce::Graphics& g)
+{
+    KGUINamedComponent::paint (g);
+    if (dragging)
+        return;
+
+    int pointWidth = 15;
+    if (auto* first = KgetInputPointView (0))
+        pointWidth = first->KgetPointWidth();
+    else if (auto* firstOutput = KgetOutputPointView (0))
+        pointWidth = firstOutput->KgetPointWidth();
+
+    kpaintLabels (g, pointWidth);
+    paintPosition += KConnectivityLayout::KgetPaintAdvance (inputSide, inputCount, outputSide, outputCount,
+                                                            KConnectivityLayout::KgetPointPitch (pointOrientation), topInset);
+}
+
+void KGUIConnectivityComponent::kpaintLabels (juce::Graphics& g, int pointWidth)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int half = w / 2;
+    const int pitch = KConnectivityLayout::KgetPointPitch (pointOrientation);
+    const bool band = (activeInputs >= 1 && inputSide == 3) || (activeOutputs >= 1 && outputSide == 4);
+    if (band)
+    {
+        const int bandHeight = std::min (std::max (activeInputs, activeOutputs) * 10 + 2, h - topInset - 3);
+        g.setColour (juce::Colour (0xFF808080).withAlpha (0.5f));
+        g.fillRoundedRectangle ((float) (leftInset + pointWidth), (float) (topInset - 1), (float) (w - 2 * (leftInset + pointWidth)),
+                                (float) bandHeight, 4.0f);
+    }
+
+    g.setFont (juce::Font (gFontHeight11, juce::Font::plain));
+    const auto drawSide = [&] (const std::vector<KGUIIO*>& points, int count, int active, bool input)
+    {
+        for (int i = 0; i < count && i < (int) points.size(); ++i)
+        {
+            auto* point = points[(size_t) i];
+            auto* model = point != nullptr ? point->KgetIOModel() : nullptr;
+            if (model == nullptr || model->KgetDisplayLabel().isEmpty())
+                continue;
+            g.setColour (band && i < active ? juce::Colour (0xFF00FF00) : labelColour);
+            const int top = topInset - 1 + i * pitch;
+            if (input)
+                g.drawText (model->KgetDisplayLabel(), leftInset + pointWidth, top, half - (leftInset + pointWidth) - 3, 10,
+                            juce::Justification::centredLeft, true);
+            else
+                g.drawText (model->KgetDisplayLabel(), half, top, w - half - pointWidth - 4, 10, juce::Justification::centredRight, true);
+        }
+    };
+    if (inputSide == 3)
+        drawSide (inputPoints, inputCount, activeInputs, true);
+    if (outputSide == 4)
+        drawSide (outputPoints, outputCount, activeOutputs, false);
 }
 
 //==============================================================================
@@ -304,6 +420,48 @@ bool KGUIConnectivityComponent::KgetOutputPointContainerPosition (int index, int
     left = getX() + point->KgetPointLeft() + point->KgetPointWidth() + 8;
     top = getY() + point->KgetPointTop() + 10;
     return true;
+}
+
+bool KGUIConnectivityComponent::KgetInputPointContainerStartPosition (int index, int& left, int& top)
+{
+    auto* point = KgetInputPointView (index);
+    if (point == nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KGUIConnectivityComponent::KgetInputPointContainerStartPosition: Error getting input Point index:"
+                                                  + juce::String (index));
+        return false;
+    }
+    left = getX() + point->KgetPointLeft();
+    top = getY() + point->KgetPointTop();
+    return true;
+}
+
+bool KGUIConnectivityComponent::KgetOutputPointContainerStartPosition (int index, int& left, int& top)
+{
+    auto* point = KgetOutputPointView (index);
+    if (point == nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KGUIConnectivityComponent::KgetOutputPointContainerStartPosition: Error getting Output Point index:"
+                                                  + juce::String (index));
+        return false;
+    }
+    left = getX() + point->KgetPointLeft();
+    top = getY() + point->KgetPointTop();
+    return true;
+}
+
+KGUIIO* KGUIConnectivityComponent::KgetInputPointAtPosition (int, int vertical) const
+{
+    if (pointOrientation != 3)
+        return nullptr;
+    return kvalidPoint (inputPoints, KConnectivityLayout::KgetPointIndexAt (vertical, topInset, inputCount));
+}
+
+KGUIIO* KGUIConnectivityComponent::KgetOutputPointAtPosition (int horizontal, int) const
+{
+    if (pointOrientation != 3)
+        return nullptr;
+    return kvalidPoint (outputPoints, KConnectivityLayout::KgetPointIndexAt (horizontal, leftInset, outputCount));
 }
 
 bool KGUIConnectivityComponent::KconnectInputPoint (int index, KGUILink* link)
@@ -460,4 +618,264 @@ bool KGUIConnectivityComponent::KmarkSignalLoop (KGUIConnectivityComponent* star
             free = false;
     }
     return free;
+}
+
+//==============================================================================
+void KGUIConnectivityComponent::KobtainDataFromModel()
+{
+    auto* model = dynamic_cast<KConnectivityComponent*> (dataModel);
+    if (model == nullptr)
+    {
+        KGUINamedComponent::KobtainDataFromModel();
+        return;
+    }
+
+    const int inputs = model->KgetNumInputPoints();
+    const int outputs = model->KgetNumOutputPoints();
+    std::vector<KGUIIO*> kept;
+    bool changed = false;
+    if (inputSide != 0 && ! kreConstructIOPoints (0, inputs, inputPoints, kept, changed))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KGUIConnectivityComponent::KobtainDataFromModel: Error reconstructing input array");
+        return;
+    }
+    if (outputSide != 0 && ! kreConstructIOPoints (1, outputs, outputPoints, kept, changed))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KGUIConnectivityComponent::KobtainDataFromModel: Error reconstructing output array");
+        return;
+    }
+
+    inputCount = inputs;
+    outputCount = outputs;
+    kupdateMinimumSize();
+    KGUINamedComponent::KobtainDataFromModel();
+
+    if (changed)
+    {
+        KaddToDisplay();
+        resized();
+        for (auto* point : kept)
+            point->KupdateLinkEnds();
+    }
+}
+
+bool KGUIConnectivityComponent::kreConstructIOPoints (int side, int count, std::vector<KGUIIO*>& points, std::vector<KGUIIO*>& kept,
+                                                      bool& changed)
+{
+    const auto lostModel = [] (const KGUIIO* point) { return point != nullptr && point->KgetDataModel() == nullptr; };
+    if ((int) points.size() == count && std::none_of (points.begin(), points.end(), lostModel))
+        return true;
+
+    auto old = points;
+    points.clear();
+    changed = true;
+
+    // Whatever the rebuild does not keep goes, also when it stops early: a view left out of
+    // both lists would never be deleted.
+    const auto discardRest = [this, &old] (size_t from)
+    {
+        for (size_t k = from; k < old.size(); ++k)
+            if (auto* point = std::exchange (old[k], nullptr))
+                kdiscardPointView (point);
+    };
+
+    auto* model = dynamic_cast<KConnectivityComponent*> (dataModel);
+    if (model == nullptr)
+    {
+        discardRest (0);
+        return true;
+    }
+
+    const bool inputList = side != 1;
+    const int available = inputList ? model->KgetNumInputPoints() : model->KgetNumOutputPoints();
+    size_t cursor = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* point = i < available ? (inputList ? model->KgetInputPoint (i) : model->KgetOutputPoint (i)) : nullptr;
+        if (point == nullptr)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KGUIConnectivityComponent::kreConstructIOPoints: Datamodel array has nullpot");
+            discardRest (0);
+            return false;
+        }
+
+        while (cursor < old.size())
+        {
+            if (old[cursor] == nullptr)
+                ++cursor;
+            else if (lostModel (old[cursor]))
+            {
+                kdiscardPointView (std::exchange (old[cursor], nullptr));
+                ++cursor;
+            }
+            else
+                break;
+        }
+
+        if (cursor < old.size() && old[cursor]->KgetDataModel() == point)
+        {
+            auto* view = std::exchange (old[cursor], nullptr);
+            points.insert (points.begin() + std::min ((size_t) i, points.size()), view);
+            kept.push_back (view);
+            ++cursor;
+            continue;
+        }
+
+        if (auto* view = kmakePointView (point))
+        {
+            if (inputList)
+                KaddInputPointView (i, view);
+            else
+                KaddOutputPointView (i, view);
+        }
+        else
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KGUIConnectivityComponent::kreConstructIOPoints: Error creating GUI IO object");
+            // A null entry keeps the indexes of the later points.
+            points.insert (points.begin() + std::min ((size_t) i, points.size()), nullptr);
+        }
+    }
+
+    discardRest (0);
+    return true;
+}
+
+void KGUIConnectivityComponent::kdiscardPointView (KGUIIO* point)
+{
+    if (point == nullptr)
+        return;
+    std::unique_ptr<KGUIIO> owned (point);
+    point->KremoveFromDisplay();
+    point->KremoveOwnedViews();
+    point->KremoveIOListener (this);
+    if (point->getParentComponent() == this)
+    {
+        kcallListeners ([point] (KGUIComponentListener& l) { l.KguiIORemovedHandler (point); });
+        removeChildComponent (point);
+    }
+}
+
+//==============================================================================
+void KGUIModuleConnectivityComponent::KobjectInitialize()
+{
+    KGUIConnectivityComponent::KobjectInitialize();
+    ksetLabelColour (juce::Colour (0xFFFFFFFF));
+}
+
+//==============================================================================
+KGUICardConnectivityComponent::~KGUICardConnectivityComponent()
+{
+    KclearCardSlotViews();
+}
+
+void KGUICardConnectivityComponent::KclearCardSlotViews()
+{
+    for (auto* slots : { &inputSlots, &outputSlots })
+    {
+        for (auto& slot : *slots)
+            removeChildComponent (slot.get());
+        slots->clear();
+    }
+}
+
+void KGUICardConnectivityComponent::KaddCardSlotView (bool input, std::unique_ptr<juce::Component> slot)
+{
+    if (slot == nullptr)
+        return;
+    addAndMakeVisible (*slot);
+    (input ? inputSlots : outputSlots).push_back (std::move (slot));
+}
+
+juce::Component* KGUICardConnectivityComponent::KgetCardSlotView (bool input, int index) const noexcept
+{
+    const auto& slots = input ? inputSlots : outputSlots;
+    return index >= 0 && index < (int) slots.size() ? slots[(size_t) index].get() : nullptr;
+}
+
+void KGUICardConnectivityComponent::KobjectInitialize()
+{
+    KGUIConnectivityComponent::KobjectInitialize();
+    ksetLabelColour (juce::Colour (0xFF000000));
+}
+
+void KGUICardConnectivityComponent::KaddToDisplay()
+{
+    KbuildCardSlotViews();
+    KGUIConnectivityComponent::KaddToDisplay();
+}
+
+void KGUICardConnectivityComponent::KremoveFromDisplay()
+{
+    for (auto* slots : { &inputSlots, &outputSlots })
+        for (auto& slot : *slots)
+            if (slot->getParentComponent() == this)
+                removeChildComponent (slot.get());
+    KGUIConnectivityComponent::KremoveFromDisplay();
+}
+
+void KGUICardConnectivityComponent::kshowCardSlots (bool show)
+{
+    for (auto* slots : { &inputSlots, &outputSlots })
+        for (auto& slot : *slots)
+            slot->setVisible (show);
+}
+
+void KGUICardConnectivityComponent::KstartDrag()
+{
+    KGUIConnectivityComponent::KstartDrag();
+    kshowCardSlots (false);
+}
+
+void KGUICardConnectivityComponent::KendDrag()
+{
+    KGUIConnectivityComponent::KendDrag();
+    kshowCardSlots (true);
+}
+
+bool KGUICardConnectivityComponent::kreConstructIOPoints (int side, int count, std::vector<KGUIIO*>& points, std::vector<KGUIIO*>& kept,
+                                                          bool& changed)
+{
+    const bool wasChanged = changed;
+    const bool ok = KGUIConnectivityComponent::kreConstructIOPoints (side, count, points, kept, changed);
+    if (ok && changed && ! wasChanged)
+        KbuildCardSlotViews();
+    return ok;
+}
+
+void KGUICardConnectivityComponent::resized()
+{
+    KGUIConnectivityComponent::resized();
+    const int w = getWidth();
+    if (inputSide == 3)
+        for (auto& slot : inputSlots)
+            slot->setBounds (KConnectivityLayout::KgetInputCardSlotLeft (w), slot->getY(), KConnectivityLayout::kCardSlotWidth, slot->getHeight());
+    if (outputSide == 4)
+        for (auto& slot : outputSlots)
+            slot->setBounds (KConnectivityLayout::KgetOutputCardSlotLeft (w), slot->getY(), KConnectivityLayout::kCardSlotWidth, slot->getHeight());
+}
+
+void KGUICardConnectivityComponent::paint (juce::Graphics& g)
+{
+    KGUIConnectivityComponent::paint (g);
+    if (dragging)
+        return;
+
+    const int w = getWidth();
+    const int half = w / 2;
+    g.setColour (juce::Colour (0xFF0000FF));
+    const auto frame = [&g] (const std::vector<std::unique_ptr<juce::Component>>& slots, int from, int to)
+    {
+        int running = -1;
+        for (const auto& slot : slots)
+        {
+            const int top = slot->getY();
+            const int below = top + slot->getHeight() + 1;
+            if (top != running)
+                g.drawHorizontalLine (top, (float) from, (float) to);
+            g.drawHorizontalLine (below, (float) from, (float) to);
+            running = below;
+        }
+    };
+    frame (inputSlots, 20, half);
+    frame (outputSlots, half, w - 20);
 }

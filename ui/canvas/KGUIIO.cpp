@@ -29,16 +29,12 @@ namespace
         return (int) (last & 0x7fffffff);
     }
 
-    /** The editor shows the link as a child and hears its requests. */
+    /** The editor shows the link as a child and hears its requests (unless it shows no
+        links); while an undo puts things back, the link joins its selection. */
     void ioShowLinkInEditor (KGUILink& link, KComponent* editorModel)
     {
-        auto* editor = dynamic_cast<KBaseEditor*> (editorModel);
-        if (editor == nullptr)
-            return;
-
-        if (auto* display = dynamic_cast<KGUIComponentListener*> (editor))
-            link.KaddGUIComponentListener (display);
-        editor->addAndMakeVisible (link);
+        if (auto* editor = dynamic_cast<KBaseEditor*> (editorModel))
+            editor->KaddChild (&link);
     }
 }
 
@@ -218,7 +214,7 @@ void KGUIIO::KremoveFromDisplay()
     {
         link->KremoveFromDisplay();
         kcallIOListeners ([link] (KGUIIOListener& l) { l.KguiIOLinkRemovedRequest (link); });
-        editor->removeChildComponent (link);
+        editor->KremoveChild (link);
     }
 }
 

@@ -229,17 +229,22 @@ void KGUISizableComponent::KmergeBoundsAndLimits (int& minX, int& minY, int& max
     shrinkHeight = juce::jmax (shrinkHeight, minimumHeight - height);
 }
 
-bool KGUISizableComponent::KselectInRegion (int left, int top, int right, int bottom, bool enclosedOnly)
+bool KGUISizableComponent::KisInRegion (juce::Rectangle<int> view, int left, int top, int right, int bottom, bool enclosedOnly) noexcept
 {
-    const int viewRight = x + width;
-    const int viewBottom = y + height;
-    bool hit = left <= x && viewRight <= right && top <= y && viewBottom <= bottom;
+    const int viewRight = view.getRight();
+    const int viewBottom = view.getBottom();
+    bool hit = left <= view.getX() && viewRight <= right && top <= view.getY() && viewBottom <= bottom;
 
     // Not enclosed: any overlap or touch of the two rectangles (a region edge crossing the
     // view, or the region lying inside it) is a hit.
     if (! hit && ! enclosedOnly)
-        hit = left <= viewRight && right >= x && top <= viewBottom && bottom >= y;
+        hit = left <= viewRight && right >= view.getX() && top <= viewBottom && bottom >= view.getY();
+    return hit;
+}
 
+bool KGUISizableComponent::KselectInRegion (int left, int top, int right, int bottom, bool enclosedOnly)
+{
+    const bool hit = KisInRegion ({ x, y, width, height }, left, top, right, bottom, enclosedOnly);
     if (hit)
         kcallListeners ([this] (KGUIComponentListener& l) { l.KguiComponentMultipleSelectRequestHandler (this); });
     return hit;

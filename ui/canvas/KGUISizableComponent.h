@@ -103,6 +103,10 @@ public:
         ignored), or the fallback when the table has no such name. */
     static juce::Colour KgetColourFromModelName (const juce::String& name, juce::Colour fallback);
 
+    /** Whether a view rectangle passes the region test of a rubber band: wholly inside it, or,
+        when not enclosed only, touching or overlapping it. */
+    static bool KisInRegion (juce::Rectangle<int> view, int left, int top, int right, int bottom, bool enclosedOnly) noexcept;
+
     /** The distance of a drag from its press, rounded to whole pixels (halves to even). */
     static juce::Point<int> KgetRoundedDragDistance (const juce::MouseEvent& event);
 

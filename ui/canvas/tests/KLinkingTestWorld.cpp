@@ -34,7 +34,7 @@ namespace KLinkingTest
 
     void LinkingEditor::KguiUndoGroupRequestHandler (bool begin)
     {
-        KRecordingViewListener::KguiUndoGroupRequestHandler (begin);
+        recorder.KguiUndoGroupRequestHandler (begin);
         if (begin)
             schematic.KbeginUndoGroup();
         else
@@ -43,7 +43,7 @@ namespace KLinkingTest
 
     void LinkingEditor::KguiIOSelectRequestHandler (KGUIComponent* view)
     {
-        KRecordingViewListener::KguiIOSelectRequestHandler (view);
+        recorder.KguiIOSelectRequestHandler (view);
         if (view == nullptr || view->KisSelected())
             return;
         for (auto* point : selectedPoints)
@@ -55,7 +55,7 @@ namespace KLinkingTest
 
     void LinkingEditor::KguiIOToggleSelectRequestHandler (KGUIComponent* view)
     {
-        KRecordingViewListener::KguiIOToggleSelectRequestHandler (view);
+        recorder.KguiIOToggleSelectRequestHandler (view);
         if (view == nullptr)
             return;
         view->KsetSelected (! view->KisSelected());
@@ -78,7 +78,7 @@ namespace KLinkingTest
 
     void LinkingEditor::KguiLinkSelectRequestHandler (KGUIComponent* view)
     {
-        KRecordingViewListener::KguiLinkSelectRequestHandler (view);
+        recorder.KguiLinkSelectRequestHandler (view);
         if (view == nullptr || view->KisSelected())
             return;
         for (auto* link : juce::Array<KGUIComponent*> (selectedLinks))
@@ -88,26 +88,26 @@ namespace KLinkingTest
 
     void LinkingEditor::KguiLinkMultipleSelectRequestHandler (KGUIComponent* view)
     {
-        KRecordingViewListener::KguiLinkMultipleSelectRequestHandler (view);
+        recorder.KguiLinkMultipleSelectRequestHandler (view);
         selectLink (view, true);
     }
 
     void LinkingEditor::KguiLinkToggleSelectRequestHandler (KGUIComponent* view)
     {
-        KRecordingViewListener::KguiLinkToggleSelectRequestHandler (view);
+        recorder.KguiLinkToggleSelectRequestHandler (view);
         if (view != nullptr)
             selectLink (view, ! view->KisSelected());
     }
 
     void LinkingEditor::KguiLinkDeSelectRequestHandler (KGUIComponent* view)
     {
-        KRecordingViewListener::KguiLinkDeSelectRequestHandler (view);
+        recorder.KguiLinkDeSelectRequestHandler (view);
         selectLink (view, false);
     }
 
     void LinkingEditor::KguiLinkRemovedHandler (KGUIComponent* view)
     {
-        KRecordingViewListener::KguiLinkRemovedHandler (view);
+        recorder.KguiLinkRemovedHandler (view);
         selectedLinks.removeAllInstancesOf (view);
     }
 

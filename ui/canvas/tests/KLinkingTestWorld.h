@@ -36,12 +36,18 @@ namespace KLinkingTest
         juce::uint16 KgetEmptyInputIOBuffer (int, juce::uint16&, juce::uint16&) override { return 0; }
         juce::uint16 KgetEmptyOutputIOBuffer (int, juce::uint16&, juce::uint16&) override { return 0; }
         int KgetParameterProcessorType (int) override { return 0; }
+
+        /** Deletes an output point and leaves its place empty, as a damaged model would. */
+        void KdropOutputPoint (int index) { kgetOutputArray().set (index, nullptr, true); }
+        /** Exchanges two output points in the model's list. */
+        void KswapOutputPoints (int a, int b) { kgetOutputArray().swap (a, b); }
     };
 
-    /** The editor: selects the IO point or link asked for (a press on a selected point keeps the
-        run of selected points), counts the selected links and brackets undo groups. */
-    class LinkingEditor : public KBaseEditor,
-                          public KTest::KRecordingViewListener
+    /** The editor: records every request it receives (as the recording display does) and
+        acts on a few of them only: it selects the IO point or link asked for (a press on a
+        selected point keeps the run of selected points), counts the selected links and
+        brackets undo groups. It is bound to no container, so it makes no views itself. */
+    class LinkingEditor : public KBaseEditor
     {
     public:
         explicit LinkingEditor (KUndoableContainer& container);
@@ -55,8 +61,53 @@ namespace KLinkingTest
         void KguiLinkDeSelectRequestHandler (KGUIComponent* view) override;
         void KguiLinkRemovedHandler (KGUIComponent* view) override;
 
+        // Recorded only.
+        void KguiSelectOnAddRequestHandler (bool b) override { recorder.KguiSelectOnAddRequestHandler (b); }
+        void KguiSelectionChangeStartHandler() override { recorder.KguiSelectionChangeStartHandler(); }
+        void KguiSelectionChangeEndHandler() override { recorder.KguiSelectionChangeEndHandler(); }
+        void KguiComponentDeSelectRequestHandler (KGUIComponent* v) override { recorder.KguiComponentDeSelectRequestHandler (v); }
+        void KguiComponentSelectRequestHandler (KGUIComponent* v) override { recorder.KguiComponentSelectRequestHandler (v); }
+        void KguiComponentMultipleSelectRequestHandler (KGUIComponent* v) override { recorder.KguiComponentMultipleSelectRequestHandler (v); }
+        void KguiComponentToggleSelectRequestHandler (KGUIComponent* v) override { recorder.KguiComponentToggleSelectRequestHandler (v); }
+        void KguiIODeSelectRequestHandler (KGUIComponent* v) override { recorder.KguiIODeSelectRequestHandler (v); }
+        void KguiIOMultipleSelectRequestHandler (KGUIComponent* v) override { recorder.KguiIOMultipleSelectRequestHandler (v); }
+        void KguiLinkStartEndSelectRequestHandler (KGUIComponent* v) override { recorder.KguiLinkStartEndSelectRequestHandler (v); }
+        void KguiLinkStartEndDeSelectRequestHandler (KGUIComponent* v) override { recorder.KguiLinkStartEndDeSelectRequestHandler (v); }
+        void KguiComponentDoubleClickRequestHandler (KGUIComponent* v) override { recorder.KguiComponentDoubleClickRequestHandler (v); }
+        void KguiComponentOpenEditorRequestHandler (KBaseObject* o, int kind) override { recorder.KguiComponentOpenEditorRequestHandler (o, kind); }
+        void KguiComponentActionRequestHandler (KGUIComponent* v) override { recorder.KguiComponentActionRequestHandler (v); }
+        void KguiComponentStateQueryHandler (KGUIComponent* v, bool& answer) override { recorder.KguiComponentStateQueryHandler (v, answer); }
+        void KguiComponentRemovedHandler (KGUIComponent* v) override { recorder.KguiComponentRemovedHandler (v); }
+        void KguiIORemovedHandler (KGUIComponent* v) override { recorder.KguiIORemovedHandler (v); }
+        void KguiComponentDanteConnectionRequestHandler (juce::uint32 a, juce::uint32 b, juce::uint32 c) override
+        {
+            recorder.KguiComponentDanteConnectionRequestHandler (a, b, c);
+        }
+        void KguiComponentDanteLocateIOObjectRequestHandler (juce::uint32 a, juce::uint32 b, juce::uint32 c, KBaseObject*& o) override
+        {
+            recorder.KguiComponentDanteLocateIOObjectRequestHandler (a, b, c, o);
+        }
+        void KguiRepaintRequestHandler() override { recorder.KguiRepaintRequestHandler(); }
+        void KguiCollectSelectedComponentsHandler (juce::Array<KGUIComponent*>& views) override { recorder.KguiCollectSelectedComponentsHandler (views); }
+        void KguiSelectionChangedHandler() override { recorder.KguiSelectionChangedHandler(); }
+        void KguiComponentDragStartRequestHandler() override { recorder.KguiComponentDragStartRequestHandler(); }
+        void KguiComponentDragEndRequestHandler() override { recorder.KguiComponentDragEndRequestHandler(); }
+        void KguiComponentMoveRequestHandler (int dx, int dy, int dw, int dh) override { recorder.KguiComponentMoveRequestHandler (dx, dy, dw, dh); }
+        void KguiComponentDeleteRequestHandler() override { recorder.KguiComponentDeleteRequestHandler(); }
+        void KguiComponentCopyRequestHandler() override { recorder.KguiComponentCopyRequestHandler(); }
+        void KguiComponentPasteRequestHandler() override { recorder.KguiComponentPasteRequestHandler(); }
+        void KguiComponentBringToFrontRequestHandler() override { recorder.KguiComponentBringToFrontRequestHandler(); }
+        void KguiComponentSendToBackRequestHandler() override { recorder.KguiComponentSendToBackRequestHandler(); }
+        void KguiCopyValueToPresetRequestHandler (int n) override { recorder.KguiCopyValueToPresetRequestHandler (n); }
+        void KguiRemovePresetRequestHandler (int n) override { recorder.KguiRemovePresetRequestHandler (n); }
+
         int KgetNumSelectedLinks() const override { return selectedLinks.size(); }
 
+    private:
+        KTest::KRecordingViewListener recorder;
+
+    public:
+        juce::StringArray& calls { recorder.calls };
         juce::Array<KGUIComponent*> selectedPoints, selectedLinks;
 
     private:
