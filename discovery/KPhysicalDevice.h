@@ -24,12 +24,21 @@ class KPhysicalDeviceStatusListener;
 class KPhysicalDevice : public KNamedComponent
 {
 public:
-    /** The proxy may be null; the device copies its online flag (false without one). */
+    /** The proxy may be null; the device copies its online flag (false without one) and
+        listens to the proxy's action messages. The proxy must outlive the device. */
     explicit KPhysicalDevice (KDeviceProxy* proxy);
 
     /** Tells every status listener KdeviceDestroyed, the last registered first, before
-        anything else is taken down. */
+        anything else is taken down, then stops listening to both proxies. */
     ~KPhysicalDevice() override;
+
+    /** The proxies' action messages arrive here on the message thread. */
+    void actionListenerCallback (const juce::String& message) override;
+
+    /** Turns one device action code of a proxy into listener calls (see the source for the
+        table); nothing without a proxy. A code it does not know goes to the component's
+        default handling. Family devices handle their own codes first. */
+    virtual void KhandleDeviceAction (const juce::String& message);
 
     // --- device information ---
 
@@ -127,8 +136,8 @@ public:
     KDeviceProxy* KgetProxy() const noexcept { return proxy; }
     KDanteDeviceProxy* KgetDanteProxy() const noexcept { return danteProxy; }
 
-    /** Replaces the Dante proxy (null allowed) and tells every status listener
-        KdeviceDanteProxyChanged. */
+    /** Replaces the Dante proxy (null allowed), moves the device's action listening over to
+        it and tells every status listener KdeviceDanteProxyChanged. */
     void KsetDanteProxy (KDanteDeviceProxy* newDanteProxy);
 
     /** The device's own copy of the online flag (used where it has no proxy). */
@@ -155,7 +164,7 @@ public:
         listener hears KdeviceStateChanged. */
     void KsetStateOffline();
 
-    /** The state recorded last (0 until one is recorded). */
+    /** The state recorded last (-1 until one is recorded, so the first "b" reports). */
     juce::int32 KgetDeviceState() const noexcept { return deviceState; }
 
     /** The four bytes of the IP address in the proxy's identity record (in the order of its
@@ -173,18 +182,24 @@ public:
     void KremoveDanteRefreshListener (KPhysicalDanteDeviceStatusListener* listener);
 
     const KListenerList<KPhysicalDeviceStatusListener>& KgetStatusListeners() const noexcept { return statusListeners; }
-    const juce::Array<KPhysicalDanteDeviceStatusListener*>& KgetDanteStatusListeners() const noexcept { return danteStatusListeners; }
-    const juce::Array<KPhysicalDanteDeviceStatusListener*>& KgetDanteRefreshListeners() const noexcept { return danteRefreshListeners; }
+    const KListenerList<KPhysicalDanteDeviceStatusListener>& KgetDanteStatusListeners() const noexcept { return danteStatusListeners; }
+    const KListenerList<KPhysicalDanteDeviceStatusListener>& KgetDanteRefreshListeners() const noexcept { return danteRefreshListeners; }
 
 private:
+    /** The proxy whose Dante values the Dante codes read: the own proxy when it is a Dante
+        proxy, else the Dante proxy; null without one. */
+    KDanteDeviceProxy* kgetDanteSource() const;
+
+    /** Handles a Dante code; false when the code is none. */
+    bool khandleDanteAction (const juce::String& message);
 
     KDeviceProxy* proxy = nullptr;
     KDanteDeviceProxy* danteProxy = nullptr;
     bool online = false;
-    juce::int32 deviceState = 0;
+    juce::int32 deviceState = -1;
     KListenerList<KPhysicalDeviceStatusListener> statusListeners;
-    juce::Array<KPhysicalDanteDeviceStatusListener*> danteStatusListeners;
-    juce::Array<KPhysicalDanteDeviceStatusListener*> danteRefreshListeners;
+    KListenerList<KPhysicalDanteDeviceStatusListener> danteStatusListeners;
+    KListenerList<KPhysicalDanteDeviceStatusListener> danteRefreshListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPhysicalDevice)
 };

@@ -24,13 +24,13 @@ namespace
 
         static bool isDanteListening (KPhysicalDevice& device, TestDevice& project)
         {
-            return device.KgetDanteStatusListeners().contains (&project) && device.KgetDanteRefreshListeners().contains (&project);
+            return device.KgetDanteStatusListeners().Kcontains (&project) && device.KgetDanteRefreshListeners().Kcontains (&project);
         }
 
         static bool hasNoListeners (KPhysicalDevice& device)
         {
-            return device.KgetStatusListeners().KisEmpty() && device.KgetDanteStatusListeners().isEmpty()
-                && device.KgetDanteRefreshListeners().isEmpty();
+            return device.KgetStatusListeners().KisEmpty() && device.KgetDanteStatusListeners().KisEmpty()
+                && device.KgetDanteRefreshListeners().KisEmpty();
         }
     };
 
@@ -61,7 +61,7 @@ namespace
 
             ASSERT_TRUE (project.KmapPhysicalDevice (c.id)) << "mapping again keeps one entry per list";
             EXPECT_EQ (1, c.device.KgetStatusListeners().Ksize());
-            EXPECT_EQ (c.danteCapable ? 1 : 0, c.device.KgetDanteStatusListeners().size());
+            EXPECT_EQ (c.danteCapable ? 1 : 0, c.device.KgetDanteStatusListeners().Ksize());
         }
 
         for (KPhysicalDevice* device : { (KPhysicalDevice*) &plain, (KPhysicalDevice*) &dante, (KPhysicalDevice*) &withDanteProxy })
