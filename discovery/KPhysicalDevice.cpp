@@ -8,6 +8,7 @@
 #include "discovery/KPhysicalDanteDeviceStatusListener.h"
 #include "discovery/KDanteDeviceID.h"
 #include "discovery/KPhysicalDeviceStatusListener.h"
+#include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "proxies/KDeviceProxy.h"
 
@@ -320,25 +321,108 @@ juce::int64 KPhysicalDevice::KgetDanteProxyValue1() { return 0; }
 juce::int64 KPhysicalDevice::KgetDanteProxyValue2() { return 0; }
 juce::int64 KPhysicalDevice::KgetDanteProxyValue3() { return 0; }
 juce::int32 KPhysicalDevice::KgetDanteCapabilityMask() { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteDeviceClockState (juce::int32) { return 0; }
+juce::int32 KPhysicalDevice::KgetDanteDeviceClockState (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteDeviceClockState", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceClockState (n); });
+}
+
 juce::int32 KPhysicalDevice::KgetDanteClockStatus() { return kPhysicalDeviceDefaultClockStatus; }
-juce::String KPhysicalDevice::KgetDanteDeviceClockStateName (juce::int32) { return {}; }
+juce::String KPhysicalDevice::KgetDanteDeviceClockStateName (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceClockStateName", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceClockStateName (n); });
+}
+
 juce::String KPhysicalDevice::KgetDanteStatusText() { return {}; }
 bool KPhysicalDevice::KgetDantePreferredMaster() { return false; }
 juce::uint16 KPhysicalDevice::KgetDanteProxyValue6() { return 0; }
 juce::int32 KPhysicalDevice::KgetDanteInterfaceCount() { return 0; }
 
-bool KPhysicalDevice::KgetDanteInterfaceOnline (juce::int32) { return false; }
-juce::String KPhysicalDevice::KgetDanteDeviceIp (juce::int32) { return {}; }
-juce::String KPhysicalDevice::KgetDanteDeviceSubnetMask (juce::int32) { return {}; }
-juce::String KPhysicalDevice::KgetDanteDeviceGateway (juce::int32) { return {}; }
-bool KPhysicalDevice::KgetDanteDeviceDHCP (juce::int32) { return false; }
-juce::String KPhysicalDevice::KgetDanteDeviceMac (juce::int32) { return {}; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceSpeed (juce::int32) { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceTxUtil (juce::int32) { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceTxError (juce::int32) { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceRxUtil (juce::int32) { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceRxError (juce::int32) { return 0; }
+// Per-interface getters: without a Dante interface the default at once; an interface number
+// of 2 or more is refused with the getter's log line; a negative one is left to the proxy,
+// which checks it again.
+template <typename Result, typename Read>
+Result KPhysicalDevice::kreadDanteInterface (juce::int32 interfaceNumber, const char* getter, Read&& read) const
+{
+    const auto* source = kgetDanteSource();
+    if (source == nullptr)
+        return Result {};
+
+    if (interfaceNumber >= KDanteDeviceProxy::kNumInterfaces)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, juce::String ("KPhysicalDevice->") + getter + ": Invalid interface Number "
+                                                  + juce::String (interfaceNumber));
+        return Result {};
+    }
+
+    return read (*source);
+}
+
+namespace
+{
+    juce::String physicalDeviceIPText (const KIPv4Bytes* bytes)
+    {
+        return KUtility::KconvertIPBytesToText (bytes != nullptr ? bytes->data() : nullptr);
+    }
+}
+
+bool KPhysicalDevice::KgetDanteInterfaceOnline (juce::int32 n)
+{
+    return kreadDanteInterface<bool> (n, "KgetDanteInterfaceOnline", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteInterfaceOnline (n); });
+}
+
+juce::String KPhysicalDevice::KgetDanteDeviceIp (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceIp", [n] (const KDanteDeviceProxy& p) { return physicalDeviceIPText (p.KgetDanteDeviceIp (n)); });
+}
+
+juce::String KPhysicalDevice::KgetDanteDeviceSubnetMask (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceSubnetMask", [n] (const KDanteDeviceProxy& p) { return physicalDeviceIPText (p.KgetDanteDeviceSubnetMask (n)); });
+}
+
+juce::String KPhysicalDevice::KgetDanteDeviceGateway (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceGateway", [n] (const KDanteDeviceProxy& p) { return physicalDeviceIPText (p.KgetDanteDeviceGateway (n)); });
+}
+
+bool KPhysicalDevice::KgetDanteDeviceDHCP (juce::int32 n)
+{
+    return kreadDanteInterface<bool> (n, "KgetDanteDeviceDHCP", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceDHCP (n); });
+}
+
+juce::String KPhysicalDevice::KgetDanteDeviceMac (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceMac", [n] (const KDanteDeviceProxy& p)
+    {
+        const auto* mac = p.KgetDanteDeviceMac (n);
+        return KUtility::KconvertMACBytesToText (mac != nullptr ? mac->data() : nullptr);
+    });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceSpeed (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceSpeed", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteInterfaceSpeed (n); });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceTxUtil (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceTxUtil", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteIfstatTxUtilitization (n); });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceTxError (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceTxError", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteIfstatTxErrorCount (n); });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceRxUtil (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceRxUtil", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteIfstatRxUtilitization (n); });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceRxError (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceRxError", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteIfstatRxErrorCount (n); });
+}
 
 juce::int32 KPhysicalDevice::KgetDanteInputCount() { return 0; }
 juce::int32 KPhysicalDevice::KgetDanteOutputCount() { return 0; }

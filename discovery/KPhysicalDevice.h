@@ -13,10 +13,11 @@ class KPhysicalDeviceStatusListener;
     mapped project devices see it. It owns no network state: what it shows is read through its
     proxy and, for a Dante interface, a second proxy. The discovered-device manager owns it.
 
-    So far it keeps its proxies, its own online flag and its three listener lists, answers its
-    picture and IO counts, and offers the Dante getters with the answers of a device that has
-    no Dante proxy (the Dante proxy's values come with the Dante proxy itself); family classes
-    and test fakes override them.
+    It keeps its proxies, its own online flag and state and its three listener lists, turns
+    the proxies' action codes into listener calls, answers its picture and IO counts and reads
+    the per-interface Dante values from its Dante interface; the other Dante getters still
+    give the answers of a device without a Dante interface. Family classes and test fakes
+    override them.
 
     Message thread. It may be destroyed on another thread only while that thread holds the
     message manager's lock (the proxy managers do), so that its watchers, which live on the
@@ -74,7 +75,8 @@ public:
     virtual juce::uint16 KgetDanteProxyValue6();
     virtual juce::int32 KgetDanteInterfaceCount();
 
-    // Per-interface getters; each checks the interface number itself.
+    // Per-interface getters, read from the Dante interface (the own proxy when it is a Dante
+    // proxy); each refuses an interface number of 2 or more with a log line.
     virtual bool KgetDanteInterfaceOnline (juce::int32 interfaceNumber);
     virtual juce::String KgetDanteDeviceIp (juce::int32 interfaceNumber);
     virtual juce::String KgetDanteDeviceSubnetMask (juce::int32 interfaceNumber);
@@ -189,6 +191,11 @@ private:
     /** The proxy whose Dante values the Dante codes read: the own proxy when it is a Dante
         proxy, else the Dante proxy; null without one. */
     KDanteDeviceProxy* kgetDanteSource() const;
+
+    /** The value a read gives on the Dante source, or the default without one or for an
+        interface number of 2 or more (logged with the getter's name). */
+    template <typename Result, typename Read>
+    Result kreadDanteInterface (juce::int32 interfaceNumber, const char* getter, Read&& read) const;
 
     /** Handles a Dante code; false when the code is none. */
     bool khandleDanteAction (const juce::String& message);

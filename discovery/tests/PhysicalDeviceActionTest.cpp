@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -303,5 +304,76 @@ namespace
         EXPECT_EQ (1, last.calls);
         EXPECT_EQ (0, first.calls) << "removed by the listener walked before it";
         device.KremoveDanteRefreshListener (&last);
+    }
+}
+
+namespace
+{
+    // Every per-interface getter: interface 1 reads the Dante interface, 2 is refused by the
+    // device with its own line, -1 passes on to the proxy, which refuses it with the proxy's.
+    TEST (PhysicalDeviceInterfaceGetters, RefuseInterfaceTwoAndPassNegativeNumbersOn)
+    {
+        KDanteDeviceProxy dante (actionTestDanteRecord());
+        const auto* record = dynamic_cast<const KDanteDeviceID*> (dante.KgetDeviceIDRecord());
+        ASSERT_NE (nullptr, record);
+        KDeviceProxy plainProxy (nullptr);
+        KPhysicalDevice ownDante (&dante);
+        KPhysicalDevice withDante (&plainProxy);
+        withDante.KsetDanteProxy (&dante);
+        KPhysicalDevice without (nullptr);
+
+        struct Case
+        {
+            const char* getter;
+            std::function<juce::String (KPhysicalDevice&, juce::int32)> read;
+            juce::String interfaceOne;
+            juce::String none;
+        };
+
+        auto text = [] (auto value) { return juce::String (value); };
+        const Case cases[] = {
+            { "KgetDanteInterfaceOnline", [&] (KPhysicalDevice& d, juce::int32 n) { return text ((int) d.KgetDanteInterfaceOnline (n)); }, "0", "0" },
+            { "KgetDanteDeviceIp", [] (KPhysicalDevice& d, juce::int32 n) { return d.KgetDanteDeviceIp (n); },
+              KUtility::KconvertIPBytesToText (record->KgetDanteDeviceIP (1)->data()), "" },
+            { "KgetDanteDeviceSubnetMask", [] (KPhysicalDevice& d, juce::int32 n) { return d.KgetDanteDeviceSubnetMask (n); },
+              KUtility::KconvertIPBytesToText (record->KgetDanteDeviceSubnetMask (1)->data()), "" },
+            { "KgetDanteDeviceGateway", [] (KPhysicalDevice& d, juce::int32 n) { return d.KgetDanteDeviceGateway (n); },
+              KUtility::KconvertIPBytesToText (record->KgetDanteDeviceGateway (1)->data()), "" },
+            { "KgetDanteDeviceDHCP", [&] (KPhysicalDevice& d, juce::int32 n) { return text ((int) d.KgetDanteDeviceDHCP (n)); },
+              text ((int) record->KgetDanteDeviceDHCP (1)), "0" },
+            { "KgetDanteDeviceMac", [] (KPhysicalDevice& d, juce::int32 n) { return d.KgetDanteDeviceMac (n); },
+              KUtility::KconvertMACBytesToText (record->KgetDanteDeviceMac (1)->data()), "" },
+            { "KgetDanteInterfaceSpeed", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteInterfaceSpeed (n)); }, "0", "0" },
+            { "KgetDanteInterfaceTxUtil", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteInterfaceTxUtil (n)); }, "0", "0" },
+            { "KgetDanteInterfaceTxError", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteInterfaceTxError (n)); }, "0", "0" },
+            { "KgetDanteInterfaceRxUtil", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteInterfaceRxUtil (n)); }, "0", "0" },
+            { "KgetDanteInterfaceRxError", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteInterfaceRxError (n)); }, "0", "0" },
+            { "KgetDanteDeviceClockState", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteDeviceClockState (n)); }, "0", "0" },
+            { "KgetDanteDeviceClockStateName", [] (KPhysicalDevice& d, juce::int32 n) { return d.KgetDanteDeviceClockStateName (n); }, "", "" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.getter);
+            const auto deviceLine = juce::String ("KPhysicalDevice->") + c.getter + ": Invalid interface Number 2";
+
+            for (auto* device : { &ownDante, &withDante })
+            {
+                KTest::KLogCapture capture;
+                EXPECT_EQ (c.interfaceOne, c.read (*device, 1));
+                EXPECT_EQ (c.none, c.read (*device, 2));
+                EXPECT_EQ (1, capture.KcountLines (deviceLine));
+                EXPECT_EQ (c.none, c.read (*device, -1));
+                EXPECT_FALSE (capture.Kcontains ("KPhysicalDevice->" + juce::String (c.getter) + ": Invalid interface Number -1"));
+                EXPECT_TRUE (capture.Kcontains ("Invalid interface Number -1")) << "the proxy checks it again";
+            }
+
+            KTest::KLogCapture capture;
+            EXPECT_EQ (c.none, c.read (without, 1));
+            EXPECT_EQ (c.none, c.read (without, 2));
+            EXPECT_FALSE (capture.Kcontains ("Invalid interface")) << "no Dante interface: the default at once";
+        }
+
+        withDante.KsetDanteProxy (nullptr);
     }
 }
