@@ -66,6 +66,9 @@ namespace
 
         for (KPhysicalDevice* device : { (KPhysicalDevice*) &plain, (KPhysicalDevice*) &dante, (KPhysicalDevice*) &withDanteProxy })
             EXPECT_TRUE (hasNoListeners (*device)) << "a destroyed project device leaves no pointer behind";
+
+        // The device listens to its Dante proxy, which this test lets go first.
+        withDanteProxy.KsetDanteProxy (nullptr);
     }
 
     TEST_F (BaseDeviceMapping, AnIDThatIsNotDiscoveredKeepsTheStoredIDWithoutADevice)
