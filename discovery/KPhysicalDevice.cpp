@@ -90,6 +90,16 @@ KPhysicalDevice::~KPhysicalDevice()
     proxy = nullptr;
 }
 
+int KPhysicalDevice::KgetViewObjectID()
+{
+    return proxy != nullptr ? proxy->KgetViewObjectID() : kGenericDeviceViewObjectID;
+}
+
+juce::String KPhysicalDevice::KgetVendorName()
+{
+    return "Unknown";
+}
+
 //==============================================================================
 void KPhysicalDevice::actionListenerCallback (const juce::String& message)
 {
@@ -424,8 +434,19 @@ juce::int32 KPhysicalDevice::KgetDanteInterfaceRxError (juce::int32 n)
     return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceRxError", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteIfstatRxErrorCount (n); });
 }
 
-juce::int32 KPhysicalDevice::KgetDanteInputCount() { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteOutputCount() { return 0; }
+juce::int32 KPhysicalDevice::KgetDanteInputCount()
+{
+    const auto* source = kgetDanteSource();
+    const auto* record = source != nullptr ? dynamic_cast<const KDanteDeviceID*> (source->KgetDeviceIDRecord()) : nullptr;
+    return record != nullptr ? record->KgetReceiveChannelCount() : 0;
+}
+
+juce::int32 KPhysicalDevice::KgetDanteOutputCount()
+{
+    const auto* source = kgetDanteSource();
+    const auto* record = source != nullptr ? dynamic_cast<const KDanteDeviceID*> (source->KgetDeviceIDRecord()) : nullptr;
+    return record != nullptr ? record->KgetTransmitChannelCount() : 0;
+}
 
 const juce::String* KPhysicalDevice::KgetDanteTransmitChannelNames() { return nullptr; }
 const juce::String* KPhysicalDevice::KgetDanteTransmitChannelLabels() { return nullptr; }

@@ -43,6 +43,16 @@ public:
 
     // --- device information ---
 
+    /** The network-view tile of a device without proxy. */
+    static constexpr int kGenericDeviceViewObjectID = 410000;
+
+    /** The object ID of the network-view tile to make for the device: the proxy's, or the
+        generic tile without a proxy. */
+    virtual int KgetViewObjectID();
+
+    /** The maker's name as the views show it; "Unknown" here. */
+    virtual juce::String KgetVendorName();
+
     /** The proxy's picture, or the shared default without a proxy. */
     virtual juce::String KgetImageName();
 
