@@ -199,7 +199,7 @@ KPhysicalDeviceManager::KPhysicalDeviceManager()
 KPhysicalDeviceManager::~KPhysicalDeviceManager()
 {
     if (listening)
-        if (auto* timer = KNetworkTimerManager::KfindInstance())
+        if (auto* timer = timerContext.KfindTimerManager())
             timer->KremoveTimerListener (this);
 
     const juce::ScopedLock sl (deviceLock);
@@ -223,7 +223,7 @@ KPhysicalDeviceManager::~KPhysicalDeviceManager()
 }
 
 //==============================================================================
-void KPhysicalDeviceManager::KstartListening()
+void KPhysicalDeviceManager::KstartListening (const KNetworkContext& context)
 {
     for (auto* manager : physicalManagerProxyManagers())
     {
@@ -231,7 +231,8 @@ void KPhysicalDeviceManager::KstartListening()
         manager->KaddProxyRemovalListener (this);
     }
 
-    if (auto* timer = KNetworkTimerManager::KgetInstance())
+    timerContext = context;
+    if (auto* timer = timerContext.KgetTimerManager())
         timer->KaddTimerListener (this);
     listening = true;
 
@@ -251,7 +252,7 @@ void KPhysicalDeviceManager::KstopListening()
         manager->KremoveProxyRemovalListener (this);
     }
 
-    if (auto* timer = KNetworkTimerManager::KfindInstance())
+    if (auto* timer = timerContext.KfindTimerManager())
         timer->KremoveTimerListener (this);
     listening = false;
 
@@ -494,6 +495,7 @@ bool KPhysicalDeviceManager::KaddDevice (juce::uint64 deviceID, std::unique_ptr<
     announcementQueue.push_back (device.get());
     devices.emplace (deviceID, std::move (device));
     sendActionMessage ("P");
+    KmarkDeviceListChanged();
     return true;
 }
 
@@ -516,6 +518,7 @@ void KPhysicalDeviceManager::kremoveDevice (juce::uint64 deviceID)
 
     removalListeners.Kcall ([&] (KPhysicalDeviceListener& l) { l.KphysicalDeviceRemoved (device.get()); });
     device.reset();
+    KmarkDeviceListChanged();
 }
 
 KPhysicalDevice* KPhysicalDeviceManager::KgetPhysicalDevice (juce::uint64 deviceID)

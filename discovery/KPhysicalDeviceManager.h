@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/KListenerList.h"
+#include "net/KNetworkContext.h"
 #include "net/KNetworkTimerListener.h"
 #include "proxies/KProxyListener.h"
 
@@ -64,9 +65,9 @@ public:
     // --- wiring ---
 
     /** Joins both listener lists of the Dante (made when missing), Calvoria, Pembra, Varlink
-        and Gallenta proxy managers and the network timer, then reads the known-device file.
-        Message thread. */
-    void KstartListening();
+        and Gallenta proxy managers and the context's network timer, then reads the
+        known-device file. Message thread. */
+    void KstartListening (const KNetworkContext& context = {});
 
     /** Empties the announcement queue, leaves the proxy managers' lists and the timer, and
         writes the known-device file when it changed. Message thread. */
@@ -199,6 +200,7 @@ private:
     std::vector<KPhysicalDevice*> announcementQueue;
     std::atomic<bool> deviceListChanged { false };
     bool listening = false;
+    KNetworkContext timerContext;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPhysicalDeviceManager)
 };
