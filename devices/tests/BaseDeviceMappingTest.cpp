@@ -161,7 +161,7 @@ namespace
         for (auto* project : { &first, &second })
         {
             EXPECT_FALSE (project->KisMapped());
-            EXPECT_EQ (0u, project->KgetMappedDeviceID());
+            EXPECT_EQ (kFirstID, project->KgetMappedDeviceID()) << "the device left the network, not the project";
             EXPECT_EQ (nullptr, project->KgetMappedPhysicalDevice());
             EXPECT_EQ (KDeviceTables::KgetDefaultImageName(), project->KgetDeviceImageName());
         }
@@ -175,7 +175,7 @@ namespace
 
         KPhysicalDeviceManager::KdeleteInstance();
         EXPECT_FALSE (project.KisMapped());
-        EXPECT_EQ (0u, project.KgetMappedDeviceID());
+        EXPECT_EQ (kFirstID, project.KgetMappedDeviceID());
     }
 
     TEST_F (BaseDeviceMapping, ADiscoveredDeviceDestroyedOnANetworkThreadUnmapsTheProjectDevice)
@@ -199,8 +199,29 @@ namespace
         network.join();
 
         EXPECT_FALSE (project.KisMapped());
-        EXPECT_EQ (0u, project.KgetMappedDeviceID());
+        EXPECT_EQ (kFirstID, project.KgetMappedDeviceID());
         EXPECT_EQ (nullptr, project.KgetMappedPhysicalDevice());
+    }
+
+    TEST_F (BaseDeviceMapping, AProjectSavedAfterItsDeviceVanishedStillNamesTheDevice)
+    {
+        addDevice<KDantePhysicalDevice> (kFirstID);
+        TestDevice project;
+        ASSERT_TRUE (project.KmapPhysicalDevice (kFirstID));
+        removeDevice (kFirstID);
+
+        juce::MemoryOutputStream saved;
+        ASSERT_TRUE (project.KsaveMappingAttributes (saved));
+        EXPECT_EQ (" MAPPED_DEVICE_ID=\"" + juce::String ((juce::int64) kFirstID) + "\"", saved.toString());
+
+        // Found again under the kept ID, it maps as before; an explicit unmapping forgets it.
+        addDevice<KDantePhysicalDevice> (kFirstID);
+        ASSERT_TRUE (project.KmapPhysicalDevice (project.KgetMappedDeviceID()));
+        EXPECT_TRUE (project.KisMapped());
+        project.KunmapPhysicalDevice();
+        juce::MemoryOutputStream unmapped;
+        ASSERT_TRUE (project.KsaveMappingAttributes (unmapped));
+        EXPECT_EQ ("", unmapped.toString());
     }
 
     TEST_F (BaseDeviceMapping, MadeForADiscoveredDeviceItIsMappedWithoutALookup)
