@@ -3,13 +3,13 @@
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KDanteDeviceID.h"
 #include "discovery/KDantePhysicalDevice.h"
-#include "discovery/KDeviceIDXmlNames.h"
 #include "discovery/KPembraDeviceID.h"
 #include "discovery/KPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceListener.h"
 #include "discovery/KVarlinkDeviceID.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KXmlEnvelope.h"
@@ -46,7 +46,6 @@ namespace
 
     constexpr const char* kPhysicalManagerAddedPrefix = "KPhysicalDeviceManager::KproxyAddedHandler: ";
     constexpr const char* kPhysicalManagerDanteProducts[] = { "Pembra Module", "Jov2 Module", "Mirt Device", "Relva Device" };
-    constexpr const char* kPhysicalManagerPembraControlModel = "PEMBRA_CONTROL";
 
     /** One row of the proxy classes the manager makes devices for, in matching order. */
     struct PhysicalManagerProxyClass
@@ -179,6 +178,12 @@ KPhysicalDeviceManager* KPhysicalDeviceManager::KgetInstance()
         instance.reset (new KPhysicalDeviceManager());
 
     return instance.get();
+}
+
+KPhysicalDeviceManager* KPhysicalDeviceManager::KfindInstance()
+{
+    const juce::ScopedLock sl (physicalDeviceManagerInstanceLock());
+    return physicalDeviceManagerInstance().get();
 }
 
 void KPhysicalDeviceManager::KdeleteInstance()
@@ -744,51 +749,15 @@ void KPhysicalDeviceManager::kupdateDeviceListXML()
 }
 
 //==============================================================================
-void KPhysicalDeviceManager::KreadKnownDeviceElements (const juce::XmlElement* root, KKnownDeviceHandler& handler)
-{
-    if (root == nullptr)
-        return;
-
-    auto calvoria = std::make_unique<KCalvoriaDeviceID>();
-    auto pembra = std::make_unique<KPembraDeviceID>();
-    auto dante = std::make_unique<KDanteDeviceID>();
-    KVarlinkDeviceID::Ptr varlink (new KVarlinkDeviceID());
-
-    for (auto* devicesElement : root->getChildWithTagNameIterator ("DEVICES"))
-    {
-        for (auto* element : devicesElement->getChildIterator())
-        {
-            if (element->hasTagName (KDeviceIDXml::kCalvoriaElement))
-            {
-                if (calvoria->KloadXML (*element) && calvoria->KgetModelName() != kPhysicalManagerPembraControlModel)
-                    handler.KcalvoriaRecord (*calvoria);
-            }
-            else if (element->hasTagName (KDeviceIDXml::kPembraElement))
-            {
-                if (pembra->KloadXML (*element))
-                    handler.KpembraRecord (*pembra);
-            }
-            else if (element->hasTagName (KDeviceIDXml::kDanteElement))
-            {
-                if (dante->KloadXML (*element))
-                    handler.KdanteRecord (*dante);
-            }
-            else if (element->hasTagName (KDeviceIDXml::kVarlinkElement))
-            {
-                if (varlink->KloadXML (*element))
-                    handler.KvarlinkRecord (*varlink);
-            }
-        }
-    }
-}
-
 bool KPhysicalDeviceManager::KreadDeviceListXML()
 {
     const auto file = KgetDeviceListFile();
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() == 0)
         return true;
 
-    const auto root = juce::parseXML (file);
+    // The framework's own file parser would follow a document type declaration elsewhere and
+    // loops on some processing instructions: the file is read through the outside-XML road.
+    const auto root = KUtility::KparseOutsideXMLFile (file);
     if (root == nullptr)
     {
         // Kept for a look, and out of the way of the next write.

@@ -56,6 +56,9 @@ public:
     /** The process-wide manager, made on first use. */
     static KPhysicalDeviceManager* KgetInstance();
 
+    /** The process-wide manager if it exists; never makes one. */
+    static KPhysicalDeviceManager* KfindInstance();
+
     /** Destroys the process-wide manager with every device it holds (each tells its status
         listeners); the next KgetInstance makes a new, empty one. */
     static void KdeleteInstance();

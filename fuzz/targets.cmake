@@ -55,3 +55,5 @@ console_fuzz_target(calvoria-console-requests SOURCES services/KCalvoriaService.
   services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUInfoMessages.cpp services/KCalvoriaCPUDataMessages.cpp
   dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
   services/KPembraMessage.cpp definitions/KDefinitionXmlReading.cpp ${console_net_sources})
+console_fuzz_target(known-device-file SOURCES discovery/KKnownDeviceElements.cpp discovery/KPembraDeviceID.cpp
+  discovery/KDanteDeviceID.cpp discovery/KVarlinkDeviceID.cpp)

@@ -268,14 +268,25 @@ TEST_F (KnownDeviceFile, TheReaderHandsOnEveryReadableRecordOfItsFamiliesAndSkip
 
 TEST_F (KnownDeviceFile, AFileThatDoesNotParseIsKeptAsideAndNothingIsRead)
 {
-    ASSERT_TRUE (target().replaceWithText ("<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\""));
-    EXPECT_TRUE (manager->KreadDeviceListXML());
+    const char* contents[] = {
+        "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"",
+        // The framework's parser would loop on a processing instruction followed by text.
+        "<?xml version=\"1.0\"?><KELVAN><DEVICES><?xml version=\"1.0\"?>x<DEVICE_VARLINK ID=\"4\"/></DEVICES></KELVAN>",
+    };
 
-    EXPECT_FALSE (target().exists());
-    EXPECT_EQ ("<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"", target().getSiblingFile ("Devices.xml.bad").loadFileAsString());
-    EXPECT_EQ (1, log.KcountLines ("Devices.xml.bad"));
-    EXPECT_EQ (nullptr, KVarlinkDeviceProxyManager::KgetInstance()->kgetDeviceProxy (4));
-    KVarlinkDeviceProxyManager::KdeleteInstance();
+    for (const auto* content : contents)
+    {
+        SCOPED_TRACE (content);
+        const auto before = log.KcountLines ("Devices.xml.bad");
+        ASSERT_TRUE (target().replaceWithText (content));
+        EXPECT_TRUE (manager->KreadDeviceListXML());
+
+        EXPECT_FALSE (target().exists());
+        EXPECT_EQ (juce::String (content), target().getSiblingFile ("Devices.xml.bad").loadFileAsString());
+        EXPECT_EQ (before + 1, log.KcountLines ("Devices.xml.bad"));
+        EXPECT_EQ (nullptr, KVarlinkDeviceProxyManager::KgetInstance()->kgetDeviceProxy (4));
+        KVarlinkDeviceProxyManager::KdeleteInstance();
+    }
 
     // An empty file is not read and stays.
     ASSERT_TRUE (target().replaceWithText (""));
