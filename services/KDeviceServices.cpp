@@ -5,6 +5,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
+#include "discovery/KPhysicalDeviceManager.h"
 #include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDanteDeviceProxyManager.h"
 #include "proxies/KGallentaDeviceProxyManager.h"
@@ -154,6 +155,10 @@ namespace KDeviceServices
 
         servicesAddProxyManagers();
 
+        // The discovered devices follow the proxy managers; the remembered ones come back
+        // offline at once.
+        KPhysicalDeviceManager::KgetInstance()->KstartListening (context);
+
         calvoria.KsendDeviceInfoRequest();
         return true;
     }
@@ -190,6 +195,13 @@ namespace KDeviceServices
 
         KPembra3rdPartyControlService::KgetInstance().KstopControlServer();
         KGallentaService::KgetInstance().KreleaseAdvertisedServiceList();
+
+        // The discovered devices listen to the proxies: they go first.
+        if (auto* discovered = KPhysicalDeviceManager::KfindInstance())
+        {
+            discovered->KstopListening();
+            KPhysicalDeviceManager::KdeleteInstance();
+        }
 
         servicesDeleteProxyManagers();
     }
