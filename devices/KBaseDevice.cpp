@@ -163,7 +163,13 @@ juce::int32 KBaseDevice::KgetNumberOfIOPoints (juce::int32 pointType, juce::int3
 void KBaseDevice::KdeviceDestroyed (KPhysicalDevice* device)
 {
     if (device != nullptr && device == mappedDevice)
+    {
+        // The device left the network, not the project: the ID is kept, so the next save
+        // still names the device it was mapped to.
+        const auto keptID = mappedDeviceID;
         KunmapPhysicalDevice();
+        mappedDeviceID = keptID;
+    }
 }
 
 //==============================================================================

@@ -6,7 +6,10 @@
 #include "discovery/KDeviceID.h"
 #include "discovery/KPembraDeviceID.h"
 #include "discovery/KPhysicalDanteDeviceStatusListener.h"
+#include "discovery/KDanteDeviceID.h"
 #include "discovery/KPhysicalDeviceStatusListener.h"
+#include "foundation/KLogger.h"
+#include "foundation/KNetworkAddress.h"
 #include "proxies/KDeviceProxy.h"
 
 namespace
@@ -21,21 +24,45 @@ namespace
     constexpr juce::int32 kPhysicalDeviceDefaultClockStatus = 6;
 
     template <typename Listener>
-    void physicalDeviceAddListener (juce::Array<Listener*>& list, Listener* listener)
+    void physicalDeviceAddListener (KListenerList<Listener>& list, Listener* listener)
     {
         JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-
-        if (listener != nullptr)
-            list.addIfNotAlreadyThere (listener);
+        list.Kadd (listener);
     }
 
     template <typename Listener>
-    void physicalDeviceRemoveListener (juce::Array<Listener*>& list, Listener* listener)
+    void physicalDeviceRemoveListener (KListenerList<Listener>& list, Listener* listener)
     {
         JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-
-        list.removeFirstMatchingValue (listener);
+        list.Kremove (listener);
     }
+
+    const KDanteDeviceID* physicalDeviceDanteRecord (const KDanteDeviceProxy& source)
+    {
+        return dynamic_cast<const KDanteDeviceID*> (source.KgetDeviceIDRecord());
+    }
+
+    /** The Dante codes whose second form ("flag" true) is a capital letter. */
+    enum class PhysicalDeviceChannelEvent { none, txName, txLabel, txRate, txMute, txEnable, rxChannel, rxRate, rxMute, rxConnection };
+
+    struct PhysicalDeviceChannelCode
+    {
+        const char* code;
+        PhysicalDeviceChannelEvent event;
+        bool flag;
+    };
+
+    constexpr PhysicalDeviceChannelCode physicalDeviceChannelCodes[] = {
+        { "v", PhysicalDeviceChannelEvent::txName, false },       { "E", PhysicalDeviceChannelEvent::txName, true },
+        { "w", PhysicalDeviceChannelEvent::txLabel, false },      { "F", PhysicalDeviceChannelEvent::txLabel, true },
+        { "x", PhysicalDeviceChannelEvent::txRate, false },
+        { "y", PhysicalDeviceChannelEvent::txMute, false },       { "G", PhysicalDeviceChannelEvent::txMute, true },
+        { "z", PhysicalDeviceChannelEvent::txEnable, false },     { "H", PhysicalDeviceChannelEvent::txEnable, true },
+        { "A", PhysicalDeviceChannelEvent::rxChannel, false },    { "I", PhysicalDeviceChannelEvent::rxChannel, true },
+        { "B", PhysicalDeviceChannelEvent::rxRate, false },
+        { "C", PhysicalDeviceChannelEvent::rxMute, false },       { "J", PhysicalDeviceChannelEvent::rxMute, true },
+        { "D", PhysicalDeviceChannelEvent::rxConnection, false }, { "K", PhysicalDeviceChannelEvent::rxConnection, true },
+    };
 }
 
 KPhysicalDevice::KPhysicalDevice (KDeviceProxy* deviceProxy)
@@ -43,17 +70,239 @@ KPhysicalDevice::KPhysicalDevice (KDeviceProxy* deviceProxy)
       online (deviceProxy != nullptr && deviceProxy->KisOnline())
 {
     KsetComponentSizeAndPosition (0, 0, kPhysicalDeviceWidth, kPhysicalDeviceHeight);
+    if (proxy != nullptr)
+        proxy->addActionListener (this);
 }
 
 KPhysicalDevice::~KPhysicalDevice()
 {
     statusListeners.Kcall ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceDestroyed (this); });
 
+    if (danteProxy != nullptr)
+        danteProxy->removeActionListener (this);
+    if (proxy != nullptr)
+        proxy->removeActionListener (this);
+
     statusListeners.Kclear();
-    danteStatusListeners.clear();
-    danteRefreshListeners.clear();
+    danteStatusListeners.Kclear();
+    danteRefreshListeners.Kclear();
     danteProxy = nullptr;
     proxy = nullptr;
+}
+
+int KPhysicalDevice::KgetViewObjectID()
+{
+    return proxy != nullptr ? proxy->KgetViewObjectID() : kGenericDeviceViewObjectID;
+}
+
+juce::String KPhysicalDevice::KgetVendorName()
+{
+    return "Unknown";
+}
+
+//==============================================================================
+void KPhysicalDevice::actionListenerCallback (const juce::String& message)
+{
+    KhandleDeviceAction (message);
+}
+
+void KPhysicalDevice::KhandleDeviceAction (const juce::String& message)
+{
+    if (proxy == nullptr)
+        return;
+
+    if (message == "a" || message == "j" || message == "k")
+    {
+        KsendChangeNotification();
+    }
+    else if (message == "b")
+    {
+        const auto state = proxy->KgetProxyState();
+        if (state != deviceState)
+        {
+            deviceState = state;
+            statusListeners.Kcall ([this, state] (KPhysicalDeviceStatusListener& l) { l.KdeviceStateChanged (this, state); });
+        }
+    }
+    else if (message == "c" || message == "O")
+    {
+        const bool isOnline = proxy->KisOnline();
+        if (isOnline != online)
+        {
+            online = isOnline;
+            statusListeners.Kcall ([this, isOnline] (KPhysicalDeviceStatusListener& l) { l.KdeviceOnlineStatusChanged (this, isOnline); });
+        }
+    }
+    else if (message == "d")
+    {
+        const auto* record = proxy->KgetDeviceIDRecord();
+        const auto newName = record != nullptr ? record->KgetDeviceName() : juce::String();
+        if (newName != KgetName())
+            KsetName (newName);
+        KsendChangeNotification();
+    }
+    else if (message == "e")
+    {
+        statusListeners.Kcall ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceStatusValueChanged (this); });
+    }
+    else if (message == "f")
+    {
+        statusListeners.Kcall ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceFlagsChanged (this); });
+    }
+    else if (message == "g" || message == "h")
+    {
+        statusListeners.Kcall ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceOperationProgress (this); });
+    }
+    else if (message == "i")
+    {
+        // The manager acts on a changed identity; the device itself shows nothing new.
+    }
+    else if (! khandleDanteAction (message))
+    {
+        KComponent::actionListenerCallback (message);
+    }
+}
+
+KDanteDeviceProxy* KPhysicalDevice::kgetDanteSource() const
+{
+    if (auto* own = dynamic_cast<KDanteDeviceProxy*> (proxy))
+        return own;
+    return danteProxy;
+}
+
+bool KPhysicalDevice::khandleDanteAction (const juce::String& message)
+{
+    const auto at = message.indexOfChar ('@');
+    const auto code = at < 0 ? message : message.substring (0, at);
+    const juce::int32 channel = at < 0 ? 0 : message.substring (at + 1).getIntValue();
+
+    // Only the channel codes and "N" carry a number; the others match the whole text.
+    const auto* channelCode = std::find_if (std::begin (physicalDeviceChannelCodes), std::end (physicalDeviceChannelCodes),
+                                            [&code] (const PhysicalDeviceChannelCode& c) { return code == c.code; });
+    const bool isChannelCode = channelCode != std::end (physicalDeviceChannelCodes);
+    const bool isWholeCode = message == "p" || message == "q" || message == "r" || message == "s" || message == "t"
+                             || message == "u" || message == "L" || message == "M";
+
+    if (! isChannelCode && ! isWholeCode && code != "N")
+        return false;
+
+    auto* source = kgetDanteSource();
+    if (source == nullptr)
+        return true;
+
+    const auto* record = physicalDeviceDanteRecord (*source);
+    auto& listeners = danteStatusListeners;
+
+    if (message == "t" || message == "L" || message == "M" || code == "N")
+    {
+        danteRefreshListeners.Kcall ([] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteRefresh(); });
+    }
+    else if (message == "p")
+    {
+        const auto name = source->KgetDeviceName();
+        const auto vendor = record != nullptr ? record->KgetVendorName() : juce::String();
+        const auto model = record != nullptr ? record->KgetDanteModelName() : juce::String();
+        listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteIdentityChanged (name, vendor, model); });
+    }
+    else if (message == "q")
+    {
+        const bool isOnline = source->KisOnline();
+        listeners.Kcall ([this, isOnline] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteOnlineStatusChanged (this, isOnline); });
+        KsendChangeNotification();
+    }
+    else if (message == "r")
+    {
+        const auto count = source->KgetDanteInterfaceCount();
+        for (juce::int32 i = 0; i < count; ++i)
+        {
+            const auto* mac = source->KgetDanteDeviceMac (i);
+            const auto* ip = source->KgetDanteDeviceIp (i);
+            const auto macText = KUtility::KconvertMACBytesToText (mac != nullptr ? mac->data() : nullptr);
+            const auto ipText = KUtility::KconvertIPBytesToText (ip != nullptr ? ip->data() : nullptr);
+            listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteInterfaceAddressChanged (count, i, macText, ipText); });
+        }
+    }
+    else if (message == "s")
+    {
+        const auto count = source->KgetDanteInterfaceCount();
+        for (juce::int32 i = 0; i < count; ++i)
+        {
+            const auto speed = source->KgetDanteInterfaceSpeed (i);
+            listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteInterfaceSpeedChanged (i, false, speed); });
+        }
+        KsendChangeNotification();
+    }
+    else if (message == "u")
+    {
+        const auto in = source->KgetDanteInputCount();
+        const auto out = source->KgetDanteOutputCount();
+        listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteChannelCountChanged (in, out); });
+    }
+    else if (isChannelCode)
+    {
+        const bool flag = channelCode->flag;
+        switch (channelCode->event)
+        {
+            case PhysicalDeviceChannelEvent::txName:
+            {
+                const auto text = source->KgetDanteTransmitChannelName (channel);
+                listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteTransmitChannelNameChanged (flag, channel, text); });
+                break;
+            }
+            case PhysicalDeviceChannelEvent::txLabel:
+            {
+                const auto text = source->KgetDanteTransmitChannelLabel (channel);
+                listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteTransmitChannelLabelChanged (flag, channel, text); });
+                break;
+            }
+            case PhysicalDeviceChannelEvent::txRate:
+            {
+                const auto rate = source->KgetDanteTransmitChannelSamplingRate (channel);
+                listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteTransmitChannelSamplingRateChanged (channel, rate); });
+                break;
+            }
+            case PhysicalDeviceChannelEvent::txMute:
+            {
+                const bool muted = source->KgetDanteTransmitChannelMuteState (channel);
+                listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteTransmitChannelMuteChanged (flag, channel, muted); });
+                break;
+            }
+            case PhysicalDeviceChannelEvent::txEnable:
+            {
+                const bool enabled = source->KgetDanteTransmitChannelEnableState (channel);
+                listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteTransmitChannelEnableChanged (flag, channel, enabled); });
+                break;
+            }
+            case PhysicalDeviceChannelEvent::rxChannel:
+            {
+                const auto text = source->KgetDanteReceiveConnectionName (channel);
+                listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteReceiveChannelChanged (flag, channel, text); });
+                break;
+            }
+            case PhysicalDeviceChannelEvent::rxRate:
+            {
+                const auto rate = source->KgetDanteReceiveChannelSamplingRate (channel);
+                listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteReceiveChannelSamplingRateChanged (channel, rate); });
+                break;
+            }
+            case PhysicalDeviceChannelEvent::rxMute:
+            {
+                const bool muted = source->KgetDanteReceiveChannelMuteState (channel);
+                listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteReceiveChannelMuteChanged (flag, channel, muted); });
+                break;
+            }
+            case PhysicalDeviceChannelEvent::rxConnection:
+            {
+                const auto text = source->KgetDanteReceiveConnectionName (channel);
+                listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteReceiveConnectionChanged (flag, channel, text); });
+                break;
+            }
+            case PhysicalDeviceChannelEvent::none:
+                break;
+        }
+    }
+
+    return true;
 }
 
 //==============================================================================
@@ -82,28 +331,122 @@ juce::int64 KPhysicalDevice::KgetDanteProxyValue1() { return 0; }
 juce::int64 KPhysicalDevice::KgetDanteProxyValue2() { return 0; }
 juce::int64 KPhysicalDevice::KgetDanteProxyValue3() { return 0; }
 juce::int32 KPhysicalDevice::KgetDanteCapabilityMask() { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteDeviceClockState (juce::int32) { return 0; }
+juce::int32 KPhysicalDevice::KgetDanteDeviceClockState (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteDeviceClockState", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceClockState (n); });
+}
+
 juce::int32 KPhysicalDevice::KgetDanteClockStatus() { return kPhysicalDeviceDefaultClockStatus; }
-juce::String KPhysicalDevice::KgetDanteDeviceClockStateName (juce::int32) { return {}; }
+juce::String KPhysicalDevice::KgetDanteDeviceClockStateName (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceClockStateName", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceClockStateName (n); });
+}
+
 juce::String KPhysicalDevice::KgetDanteStatusText() { return {}; }
 bool KPhysicalDevice::KgetDantePreferredMaster() { return false; }
 juce::uint16 KPhysicalDevice::KgetDanteProxyValue6() { return 0; }
 juce::int32 KPhysicalDevice::KgetDanteInterfaceCount() { return 0; }
 
-bool KPhysicalDevice::KgetDanteInterfaceOnline (juce::int32) { return false; }
-juce::String KPhysicalDevice::KgetDanteDeviceIp (juce::int32) { return {}; }
-juce::String KPhysicalDevice::KgetDanteDeviceSubnetMask (juce::int32) { return {}; }
-juce::String KPhysicalDevice::KgetDanteDeviceGateway (juce::int32) { return {}; }
-bool KPhysicalDevice::KgetDanteDeviceDHCP (juce::int32) { return false; }
-juce::String KPhysicalDevice::KgetDanteDeviceMac (juce::int32) { return {}; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceSpeed (juce::int32) { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceTxUtil (juce::int32) { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceTxError (juce::int32) { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceRxUtil (juce::int32) { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceRxError (juce::int32) { return 0; }
+// Per-interface getters: without a Dante interface the default at once; an interface number
+// of 2 or more is refused with the getter's log line; a negative one is left to the proxy,
+// which checks it again.
+template <typename Result, typename Read>
+Result KPhysicalDevice::kreadDanteInterface (juce::int32 interfaceNumber, const char* getter, Read&& read) const
+{
+    const auto* source = kgetDanteSource();
+    if (source == nullptr)
+        return Result {};
 
-juce::int32 KPhysicalDevice::KgetDanteInputCount() { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteOutputCount() { return 0; }
+    if (interfaceNumber >= KDanteDeviceProxy::kNumInterfaces)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, juce::String ("KPhysicalDevice->") + getter + ": Invalid interface Number "
+                                                  + juce::String (interfaceNumber));
+        return Result {};
+    }
+
+    return read (*source);
+}
+
+namespace
+{
+    juce::String physicalDeviceIPText (const KIPv4Bytes* bytes)
+    {
+        return KUtility::KconvertIPBytesToText (bytes != nullptr ? bytes->data() : nullptr);
+    }
+}
+
+bool KPhysicalDevice::KgetDanteInterfaceOnline (juce::int32 n)
+{
+    return kreadDanteInterface<bool> (n, "KgetDanteInterfaceOnline", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteInterfaceOnline (n); });
+}
+
+juce::String KPhysicalDevice::KgetDanteDeviceIp (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceIp", [n] (const KDanteDeviceProxy& p) { return physicalDeviceIPText (p.KgetDanteDeviceIp (n)); });
+}
+
+juce::String KPhysicalDevice::KgetDanteDeviceSubnetMask (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceSubnetMask", [n] (const KDanteDeviceProxy& p) { return physicalDeviceIPText (p.KgetDanteDeviceSubnetMask (n)); });
+}
+
+juce::String KPhysicalDevice::KgetDanteDeviceGateway (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceGateway", [n] (const KDanteDeviceProxy& p) { return physicalDeviceIPText (p.KgetDanteDeviceGateway (n)); });
+}
+
+bool KPhysicalDevice::KgetDanteDeviceDHCP (juce::int32 n)
+{
+    return kreadDanteInterface<bool> (n, "KgetDanteDeviceDHCP", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceDHCP (n); });
+}
+
+juce::String KPhysicalDevice::KgetDanteDeviceMac (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceMac", [n] (const KDanteDeviceProxy& p)
+    {
+        const auto* mac = p.KgetDanteDeviceMac (n);
+        return KUtility::KconvertMACBytesToText (mac != nullptr ? mac->data() : nullptr);
+    });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceSpeed (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceSpeed", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteInterfaceSpeed (n); });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceTxUtil (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceTxUtil", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteIfstatTxUtilitization (n); });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceTxError (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceTxError", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteIfstatTxErrorCount (n); });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceRxUtil (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceRxUtil", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteIfstatRxUtilitization (n); });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceRxError (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceRxError", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteIfstatRxErrorCount (n); });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteInputCount()
+{
+    const auto* source = kgetDanteSource();
+    const auto* record = source != nullptr ? dynamic_cast<const KDanteDeviceID*> (source->KgetDeviceIDRecord()) : nullptr;
+    return record != nullptr ? record->KgetReceiveChannelCount() : 0;
+}
+
+juce::int32 KPhysicalDevice::KgetDanteOutputCount()
+{
+    const auto* source = kgetDanteSource();
+    const auto* record = source != nullptr ? dynamic_cast<const KDanteDeviceID*> (source->KgetDeviceIDRecord()) : nullptr;
+    return record != nullptr ? record->KgetTransmitChannelCount() : 0;
+}
 
 const juce::String* KPhysicalDevice::KgetDanteTransmitChannelNames() { return nullptr; }
 const juce::String* KPhysicalDevice::KgetDanteTransmitChannelLabels() { return nullptr; }
@@ -137,7 +480,11 @@ void KPhysicalDevice::KsetDanteProxy (KDanteDeviceProxy* newDanteProxy)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
+    if (danteProxy != nullptr)
+        danteProxy->removeActionListener (this);
     danteProxy = newDanteProxy;
+    if (danteProxy != nullptr)
+        danteProxy->addActionListener (this);
     statusListeners.Kcall ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceDanteProxyChanged (this); });
 }
 

@@ -13,10 +13,11 @@ class KPhysicalDeviceStatusListener;
     mapped project devices see it. It owns no network state: what it shows is read through its
     proxy and, for a Dante interface, a second proxy. The discovered-device manager owns it.
 
-    So far it keeps its proxies, its own online flag and its three listener lists, answers its
-    picture and IO counts, and offers the Dante getters with the answers of a device that has
-    no Dante proxy (the Dante proxy's values come with the Dante proxy itself); family classes
-    and test fakes override them.
+    It keeps its proxies, its own online flag and state and its three listener lists, turns
+    the proxies' action codes into listener calls, answers its picture and IO counts and reads
+    the per-interface Dante values from its Dante interface; the other Dante getters still
+    give the answers of a device without a Dante interface. Family classes and test fakes
+    override them.
 
     Message thread. It may be destroyed on another thread only while that thread holds the
     message manager's lock (the proxy managers do), so that its watchers, which live on the
@@ -24,14 +25,33 @@ class KPhysicalDeviceStatusListener;
 class KPhysicalDevice : public KNamedComponent
 {
 public:
-    /** The proxy may be null; the device copies its online flag (false without one). */
+    /** The proxy may be null; the device copies its online flag (false without one) and
+        listens to the proxy's action messages. The proxy must outlive the device. */
     explicit KPhysicalDevice (KDeviceProxy* proxy);
 
     /** Tells every status listener KdeviceDestroyed, the last registered first, before
-        anything else is taken down. */
+        anything else is taken down, then stops listening to both proxies. */
     ~KPhysicalDevice() override;
 
+    /** The proxies' action messages arrive here on the message thread. */
+    void actionListenerCallback (const juce::String& message) override;
+
+    /** Turns one device action code of a proxy into listener calls (see the source for the
+        table); nothing without a proxy. A code it does not know goes to the component's
+        default handling. Family devices handle their own codes first. */
+    virtual void KhandleDeviceAction (const juce::String& message);
+
     // --- device information ---
+
+    /** The network-view tile of a device without proxy. */
+    static constexpr int kGenericDeviceViewObjectID = 410000;
+
+    /** The object ID of the network-view tile to make for the device: the proxy's, or the
+        generic tile without a proxy. */
+    virtual int KgetViewObjectID();
+
+    /** The maker's name as the views show it; "Unknown" here. */
+    virtual juce::String KgetVendorName();
 
     /** The proxy's picture, or the shared default without a proxy. */
     virtual juce::String KgetImageName();
@@ -65,7 +85,8 @@ public:
     virtual juce::uint16 KgetDanteProxyValue6();
     virtual juce::int32 KgetDanteInterfaceCount();
 
-    // Per-interface getters; each checks the interface number itself.
+    // Per-interface getters, read from the Dante interface (the own proxy when it is a Dante
+    // proxy); each refuses an interface number of 2 or more with a log line.
     virtual bool KgetDanteInterfaceOnline (juce::int32 interfaceNumber);
     virtual juce::String KgetDanteDeviceIp (juce::int32 interfaceNumber);
     virtual juce::String KgetDanteDeviceSubnetMask (juce::int32 interfaceNumber);
@@ -127,8 +148,8 @@ public:
     KDeviceProxy* KgetProxy() const noexcept { return proxy; }
     KDanteDeviceProxy* KgetDanteProxy() const noexcept { return danteProxy; }
 
-    /** Replaces the Dante proxy (null allowed) and tells every status listener
-        KdeviceDanteProxyChanged. */
+    /** Replaces the Dante proxy (null allowed), moves the device's action listening over to
+        it and tells every status listener KdeviceDanteProxyChanged. */
     void KsetDanteProxy (KDanteDeviceProxy* newDanteProxy);
 
     /** The device's own copy of the online flag (used where it has no proxy). */
@@ -155,7 +176,7 @@ public:
         listener hears KdeviceStateChanged. */
     void KsetStateOffline();
 
-    /** The state recorded last (0 until one is recorded). */
+    /** The state recorded last (-1 until one is recorded, so the first "b" reports). */
     juce::int32 KgetDeviceState() const noexcept { return deviceState; }
 
     /** The four bytes of the IP address in the proxy's identity record (in the order of its
@@ -173,18 +194,29 @@ public:
     void KremoveDanteRefreshListener (KPhysicalDanteDeviceStatusListener* listener);
 
     const KListenerList<KPhysicalDeviceStatusListener>& KgetStatusListeners() const noexcept { return statusListeners; }
-    const juce::Array<KPhysicalDanteDeviceStatusListener*>& KgetDanteStatusListeners() const noexcept { return danteStatusListeners; }
-    const juce::Array<KPhysicalDanteDeviceStatusListener*>& KgetDanteRefreshListeners() const noexcept { return danteRefreshListeners; }
+    const KListenerList<KPhysicalDanteDeviceStatusListener>& KgetDanteStatusListeners() const noexcept { return danteStatusListeners; }
+    const KListenerList<KPhysicalDanteDeviceStatusListener>& KgetDanteRefreshListeners() const noexcept { return danteRefreshListeners; }
 
 private:
+    /** The proxy whose Dante values the Dante codes read: the own proxy when it is a Dante
+        proxy, else the Dante proxy; null without one. */
+    KDanteDeviceProxy* kgetDanteSource() const;
+
+    /** The value a read gives on the Dante source, or the default without one or for an
+        interface number of 2 or more (logged with the getter's name). */
+    template <typename Result, typename Read>
+    Result kreadDanteInterface (juce::int32 interfaceNumber, const char* getter, Read&& read) const;
+
+    /** Handles a Dante code; false when the code is none. */
+    bool khandleDanteAction (const juce::String& message);
 
     KDeviceProxy* proxy = nullptr;
     KDanteDeviceProxy* danteProxy = nullptr;
     bool online = false;
-    juce::int32 deviceState = 0;
+    juce::int32 deviceState = -1;
     KListenerList<KPhysicalDeviceStatusListener> statusListeners;
-    juce::Array<KPhysicalDanteDeviceStatusListener*> danteStatusListeners;
-    juce::Array<KPhysicalDanteDeviceStatusListener*> danteRefreshListeners;
+    KListenerList<KPhysicalDanteDeviceStatusListener> danteStatusListeners;
+    KListenerList<KPhysicalDanteDeviceStatusListener> danteRefreshListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPhysicalDevice)
 };

@@ -57,3 +57,5 @@ console_fuzz_target(calvoria-console-requests SOURCES services/KCalvoriaService.
   services/KPembraMessage.cpp definitions/KDefinitionXmlReading.cpp ${console_net_sources})
 console_fuzz_target(pembra-current-values SOURCES proxies/KPembraCurrentValueBlock.cpp dsp/KDSPParameterID.cpp
   dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp definitions/KDefinitionXmlReading.cpp)
+console_fuzz_target(known-device-file SOURCES discovery/KKnownDeviceElements.cpp discovery/KPembraDeviceID.cpp
+  discovery/KDanteDeviceID.cpp discovery/KVarlinkDeviceID.cpp)

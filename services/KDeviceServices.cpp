@@ -5,6 +5,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
+#include "discovery/KPhysicalDeviceManager.h"
 #include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KDanteDeviceProxyManager.h"
@@ -163,6 +164,10 @@ namespace KDeviceServices
 
         servicesAddProxyManagers();
 
+        // The discovered devices follow the proxy managers; the remembered ones come back
+        // offline at once.
+        KPhysicalDeviceManager::KgetInstance()->KstartListening (context);
+
         calvoria.KsendDeviceInfoRequest();
         return true;
     }
@@ -199,6 +204,13 @@ namespace KDeviceServices
 
         KPembra3rdPartyControlService::KgetInstance().KstopControlServer();
         KGallentaService::KgetInstance().KreleaseAdvertisedServiceList();
+
+        // The discovered devices listen to the proxies: they go first.
+        if (auto* discovered = KPhysicalDeviceManager::KfindInstance())
+        {
+            discovered->KstopListening();
+            KPhysicalDeviceManager::KdeleteInstance();
+        }
 
         servicesDeleteProxyManagers();
     }

@@ -4,6 +4,7 @@
 #include "compiler/modules/KDSPModuleObjectRegistration.h"
 #include "ctl/KCTLObjectRegistration.h"
 #include "devices/KDeviceObjectRegistration.h"
+#include "discovery/KDiscoveryObjectRegistration.h"
 #include "model/KModelObjectRegistration.h"
 #include "model/KObjectFactory.h"
 #include "model/cards/KCardObjectRegistration.h"
@@ -26,6 +27,7 @@ namespace KObjectFactory
         KregisterProjectObjects();
         KregisterDeviceObjects();
         KregisterProxyObjects();
+        KregisterDiscoveryObjects();
         KregisterDSPModuleObjects();
         KregisterControlLogicObjects();
         KregisterCardAndIOModuleObjects();

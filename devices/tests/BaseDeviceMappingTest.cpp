@@ -24,13 +24,13 @@ namespace
 
         static bool isDanteListening (KPhysicalDevice& device, TestDevice& project)
         {
-            return device.KgetDanteStatusListeners().contains (&project) && device.KgetDanteRefreshListeners().contains (&project);
+            return device.KgetDanteStatusListeners().Kcontains (&project) && device.KgetDanteRefreshListeners().Kcontains (&project);
         }
 
         static bool hasNoListeners (KPhysicalDevice& device)
         {
-            return device.KgetStatusListeners().KisEmpty() && device.KgetDanteStatusListeners().isEmpty()
-                && device.KgetDanteRefreshListeners().isEmpty();
+            return device.KgetStatusListeners().KisEmpty() && device.KgetDanteStatusListeners().KisEmpty()
+                && device.KgetDanteRefreshListeners().KisEmpty();
         }
     };
 
@@ -61,11 +61,14 @@ namespace
 
             ASSERT_TRUE (project.KmapPhysicalDevice (c.id)) << "mapping again keeps one entry per list";
             EXPECT_EQ (1, c.device.KgetStatusListeners().Ksize());
-            EXPECT_EQ (c.danteCapable ? 1 : 0, c.device.KgetDanteStatusListeners().size());
+            EXPECT_EQ (c.danteCapable ? 1 : 0, c.device.KgetDanteStatusListeners().Ksize());
         }
 
         for (KPhysicalDevice* device : { (KPhysicalDevice*) &plain, (KPhysicalDevice*) &dante, (KPhysicalDevice*) &withDanteProxy })
             EXPECT_TRUE (hasNoListeners (*device)) << "a destroyed project device leaves no pointer behind";
+
+        // The device listens to its Dante proxy, which this test lets go first.
+        withDanteProxy.KsetDanteProxy (nullptr);
     }
 
     TEST_F (BaseDeviceMapping, AnIDThatIsNotDiscoveredKeepsTheStoredIDWithoutADevice)
@@ -158,7 +161,7 @@ namespace
         for (auto* project : { &first, &second })
         {
             EXPECT_FALSE (project->KisMapped());
-            EXPECT_EQ (0u, project->KgetMappedDeviceID());
+            EXPECT_EQ (kFirstID, project->KgetMappedDeviceID()) << "the device left the network, not the project";
             EXPECT_EQ (nullptr, project->KgetMappedPhysicalDevice());
             EXPECT_EQ (KDeviceTables::KgetDefaultImageName(), project->KgetDeviceImageName());
         }
@@ -172,7 +175,7 @@ namespace
 
         KPhysicalDeviceManager::KdeleteInstance();
         EXPECT_FALSE (project.KisMapped());
-        EXPECT_EQ (0u, project.KgetMappedDeviceID());
+        EXPECT_EQ (kFirstID, project.KgetMappedDeviceID());
     }
 
     TEST_F (BaseDeviceMapping, ADiscoveredDeviceDestroyedOnANetworkThreadUnmapsTheProjectDevice)
@@ -196,8 +199,29 @@ namespace
         network.join();
 
         EXPECT_FALSE (project.KisMapped());
-        EXPECT_EQ (0u, project.KgetMappedDeviceID());
+        EXPECT_EQ (kFirstID, project.KgetMappedDeviceID());
         EXPECT_EQ (nullptr, project.KgetMappedPhysicalDevice());
+    }
+
+    TEST_F (BaseDeviceMapping, AProjectSavedAfterItsDeviceVanishedStillNamesTheDevice)
+    {
+        addDevice<KDantePhysicalDevice> (kFirstID);
+        TestDevice project;
+        ASSERT_TRUE (project.KmapPhysicalDevice (kFirstID));
+        removeDevice (kFirstID);
+
+        juce::MemoryOutputStream saved;
+        ASSERT_TRUE (project.KsaveMappingAttributes (saved));
+        EXPECT_EQ (" MAPPED_DEVICE_ID=\"" + juce::String ((juce::int64) kFirstID) + "\"", saved.toString());
+
+        // Found again under the kept ID, it maps as before; an explicit unmapping forgets it.
+        addDevice<KDantePhysicalDevice> (kFirstID);
+        ASSERT_TRUE (project.KmapPhysicalDevice (project.KgetMappedDeviceID()));
+        EXPECT_TRUE (project.KisMapped());
+        project.KunmapPhysicalDevice();
+        juce::MemoryOutputStream unmapped;
+        ASSERT_TRUE (project.KsaveMappingAttributes (unmapped));
+        EXPECT_EQ ("", unmapped.toString());
     }
 
     TEST_F (BaseDeviceMapping, MadeForADiscoveredDeviceItIsMappedWithoutALookup)

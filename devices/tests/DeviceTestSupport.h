@@ -92,6 +92,7 @@ namespace KDeviceTest
         using KBaseDevice::KgetManufacturer;
         using KBaseDevice::KsetDeviceAttributeData;
         using KBaseDevice::KsetMappedDeviceID;
+        using KBaseDevice::KsaveMappingAttributes;
 
         void useChildTable (KDeviceChildTable table) { KsetAcceptedChildTags (KDeviceTables::KgetChildTags (table)); }
     };

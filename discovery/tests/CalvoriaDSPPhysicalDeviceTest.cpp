@@ -83,7 +83,7 @@ TEST (CalvoriaDSPPhysicalDeviceTest, RequestsNeedTheFamilysDSPProxyAndAStartedCo
             EXPECT_EQ (c.started, device.KloadProjectToDevice (netlist.get(), preset.get(), schematic.get(), thirdParty.get(), "Rack", flag));
         EXPECT_EQ (c.started, device.KrequestPresetRecall (7));
 
-        EXPECT_EQ (c.started ? 3 : 0, device.KgetDeviceState());
+        EXPECT_EQ (c.started ? 3 : -1, device.KgetDeviceState());
         EXPECT_EQ (c.started ? std::vector<juce::int32> { 3 } : std::vector<juce::int32> {}, listener.states);
 
         // Only the family's DSP proxy hands out the hashes its record holds.

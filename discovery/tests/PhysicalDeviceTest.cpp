@@ -69,14 +69,14 @@ namespace
         device.KaddDanteStatusListener (&dante);
         device.KaddDanteRefreshListener (nullptr);
         EXPECT_EQ (1, device.KgetStatusListeners().Ksize());
-        EXPECT_EQ (1, device.KgetDanteStatusListeners().size());
-        EXPECT_TRUE (device.KgetDanteRefreshListeners().isEmpty());
+        EXPECT_EQ (1, device.KgetDanteStatusListeners().Ksize());
+        EXPECT_TRUE (device.KgetDanteRefreshListeners().KisEmpty());
 
         device.KremoveStatusListener (&status);
         device.KremoveDanteStatusListener (&dante);
         device.KremoveDanteRefreshListener (&dante);
         EXPECT_TRUE (device.KgetStatusListeners().KisEmpty());
-        EXPECT_TRUE (device.KgetDanteStatusListeners().isEmpty());
+        EXPECT_TRUE (device.KgetDanteStatusListeners().KisEmpty());
     }
 
     TEST (PhysicalDevice, DestructionTellsTheLastRegisteredFirstAndSkipsOneRemovedMeanwhile)

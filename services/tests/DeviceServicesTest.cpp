@@ -1,4 +1,6 @@
 #include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KPhysicalDeviceManager.h"
+#include "discovery/KVarlinkPhysicalDevice.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KSystemSettings.h"
@@ -14,6 +16,7 @@
 #include "services/KVarlinkService.h"
 #include "services/tests/KCalvoriaTestFrames.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
@@ -476,4 +479,24 @@ TEST (NetworkSettingsDefaults, AreTheConsolesPortsTimesAndBroadcastAddress)
         EXPECT_EQ (c.expected, c.value);
     }
     EXPECT_EQ (juce::String ("255.255.255.255"), s.broadcastAddress);
+}
+
+TEST_F (DeviceServicesTest, DiscoveredDevicesComeBackWithTheServicesAndGoBeforeTheirProxies)
+{
+    const KTest::KScopedCoreObjects coreObjects; // the proxy and device classes, as the console registers them
+    const auto known = log.KgetAppData().KgetAppDataFolder().getChildFile ("Devices.xml");
+    ASSERT_TRUE (known.replaceWithText ("<KELVAN><DEVICES><DEVICE_VARLINK ID=\"2944896204801\" NAME=\"ETH-232\" MODEL_NAME=\"ETH-232\"/>"
+                                        "</DEVICES></KELVAN>"));
+    ASSERT_TRUE (start());
+
+    auto* manager = KPhysicalDeviceManager::KfindInstance();
+    ASSERT_NE (nullptr, manager);
+    auto* adapter = manager->KgetPhysicalDevice (2944896204801ull);
+    ASSERT_NE (nullptr, dynamic_cast<KVarlinkPhysicalDevice*> (adapter)) << "the remembered adapter is back, offline";
+    EXPECT_FALSE (adapter->KisDeviceOnline());
+
+    KDeviceServices::KstopDeviceServices();
+    EXPECT_EQ (nullptr, KPhysicalDeviceManager::KfindInstance());
+    EXPECT_TRUE (known.loadFileAsString().contains ("<DEVICE_VARLINK ID=\"2944896204801\"")) << "written back at the stop";
+    EXPECT_EQ ("", log.KgetText());
 }
