@@ -167,9 +167,6 @@ protected:
         context's timer (online) or leaves it (offline). True when it changed. */
     bool ksetOnlineFlagWithTimer (bool isOnline, int actionMessage);
 
-    /** The times and sizes of the context the proxy was made with. */
-    const KNetworkSettings& kgetNetworkSettings() const noexcept { return context.settings; }
-
     // Written by the family proxies: the extra tolerance of devices that report slowly, the
     // flag that refuses a second upload or firmware load, and the steps of a multi-step
     // operation that KupdateProgress reports against.
