@@ -531,7 +531,9 @@ bool KControlBaseComponent::KgetPropertyData (KObjectPropertyList& list, bool ed
     }
     else if ((parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter) && parameterIDs.size() == 1)
     {
-        if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (first))
+        // A generic control's device settings are only edited inside a project.
+        const bool offered = parameterKind == kLuaDriverParameter || KgetProjectContainer() != nullptr;
+        if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (first); generic != nullptr && offered)
         {
             if (parameterKind == kGenericParameter)
             {

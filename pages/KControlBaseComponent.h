@@ -114,7 +114,7 @@ public:
 
     /** The component chain's properties, then those of the parameter kind: kind 2 (3rd-party
         first identifier) 144, 145, 138, 139, 140, 141, 142 (only with TCP) and 143 with the
-        usual read-only flag; kinds 3 and 4 with one generic identifier their decimals, unit,
+        usual read-only flag; kinds 3 (inside a project) and 4 with one generic identifier their decimals, unit,
         description and flags (kind 3's editable only for a super user); then, for every kind,
         95, 23, 24 and 25 (the effective limits as display texts) with the range flag, which
         NON_EDITABLE does not touch. False only when the chain's part is. */

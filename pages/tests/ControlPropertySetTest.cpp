@@ -6,6 +6,7 @@
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectPropertyList.h"
 #include "pages/KControlBaseComponent.h"
+#include "project/KProjectContainer.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
@@ -79,25 +80,29 @@ TEST (ControlPropertySetTest, OfferedPropertiesAndTheirReadOnlyFlags)
     {
         const char* name;
         int kind;
-        bool edit, editableFlag, nonEditable, superUser;
+        bool edit, editableFlag, nonEditable, superUser, inProject;
         int decimals, deviceIP, keepConnected, maximum, showUnit;   // 144, 139, 142, 23, 95
     } cases[] = {
-        { "3rd party, all allowed", KControlBaseComponent::k3rdPartyParameter, true, true, false, false, editable, editable, editable, editable, editable },
-        { "3rd party, NON_EDITABLE", KControlBaseComponent::k3rdPartyParameter, true, true, true, false, readOnly, readOnly, readOnly, editable, editable },
-        { "3rd party, not in edit mode", KControlBaseComponent::k3rdPartyParameter, false, true, false, true, readOnly, readOnly, readOnly, readOnly, readOnly },
-        { "generic, super user, viewing", KControlBaseComponent::kGenericParameter, false, false, false, true, editable, readOnly, absent, readOnly, readOnly },
-        { "generic, no super user", KControlBaseComponent::kGenericParameter, true, true, false, false, readOnly, absent, absent, editable, editable },
-        { "Lua driver", KControlBaseComponent::kLuaDriverParameter, true, true, true, true, readOnly, absent, absent, editable, editable },
-        { "vendor without identifier", KControlBaseComponent::kVendorParameter, true, false, false, true, absent, absent, absent, readOnly, readOnly },
-        { "path-addressed", KControlBaseComponent::kGallentaParameter, true, true, false, true, absent, absent, absent, editable, editable },
+        { "3rd party, all allowed", KControlBaseComponent::k3rdPartyParameter, true, true, false, false, true, editable, editable, editable, editable, editable },
+        { "3rd party, NON_EDITABLE", KControlBaseComponent::k3rdPartyParameter, true, true, true, false, true, readOnly, readOnly, readOnly, editable, editable },
+        { "3rd party, not in edit mode", KControlBaseComponent::k3rdPartyParameter, false, true, false, true, true, readOnly, readOnly, readOnly, readOnly, readOnly },
+        { "generic, super user, viewing", KControlBaseComponent::kGenericParameter, false, false, false, true, true, editable, readOnly, absent, readOnly, readOnly },
+        { "generic, no super user", KControlBaseComponent::kGenericParameter, true, true, false, false, true, readOnly, absent, absent, editable, editable },
+        { "Lua driver", KControlBaseComponent::kLuaDriverParameter, true, true, true, true, true, readOnly, absent, absent, editable, editable },
+        { "vendor without identifier", KControlBaseComponent::kVendorParameter, true, false, false, true, true, absent, absent, absent, readOnly, readOnly },
+        { "path-addressed", KControlBaseComponent::kGallentaParameter, true, true, false, true, true, absent, absent, absent, editable, editable },
+        { "generic outside a project", KControlBaseComponent::kGenericParameter, true, true, false, true, false, absent, absent, absent, editable, editable },
     };
 
     for (const auto& row : cases)
     {
         SCOPED_TRACE (row.name);
         PropertySetSuperUser superUser (row.superUser);
+        KProjectContainer project;
         auto control = propertySetControl (row.kind);
         control->KsetNonEditable (row.nonEditable);
+        if (row.inProject)
+            control->KsetParent (&project);
 
         KObjectPropertyList list;
         ASSERT_TRUE (control->KgetPropertyData (list, row.edit, row.editableFlag));
