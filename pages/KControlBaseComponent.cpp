@@ -624,6 +624,15 @@ bool KControlBaseComponent::KsetPropertyData (int propertyNumber, const juce::va
             controlDescription = value.toString();
             return kreportPropertyChange();
 
+        case controlPropertyThirdPartyDescription:
+        {
+            auto* thirdParty = parameterKind == k3rdPartyParameter ? dynamic_cast<KDSP3rdPartyParameterID*> (parameterIDs.getFirst()) : nullptr;
+            if (thirdParty == nullptr)
+                return false;
+            thirdParty->KsetDescription (value.toString());
+            return kreportPropertyChange();
+        }
+
         case controlPropertyDeviceIP:
         {
             if (generic == nullptr)

@@ -152,6 +152,8 @@ TEST (ControlPropertySetTest, EditsAreCheckedAndOnlyRealChangesMarkTheControl)
         { "display unit", KControlBaseComponent::kLuaDriverParameter, 145, "dB", true, 0 },
         { "description of a generic control", KControlBaseComponent::kGenericParameter, 163, "Hall", true, 0 },
         { "description of a vendor control", KControlBaseComponent::kVendorParameter, 163, "Hall", false, 0 },
+        { "3rd-party identifier's description", KControlBaseComponent::k3rdPartyParameter, 138, "Amp", true, 0 },
+        { "identifier description of a generic control", KControlBaseComponent::kGenericParameter, 138, "Amp", false, 0 },
         { "unknown property", KControlBaseComponent::kVendorParameter, 210, 1, false, 0 },
     };
 
@@ -177,6 +179,8 @@ TEST (ControlPropertySetTest, EditsAreCheckedAndOnlyRealChangesMarkTheControl)
 
         if (row.property == 23 && ! row.changed)
             EXPECT_EQ (10, control->KgetMaximum());
+        if (row.property == 138 && row.changed)
+            EXPECT_EQ ("Amp", control->KgetDSPParameterID (0)->KgetDescription());
         if (row.property == 139 && row.changed)
             EXPECT_EQ ("10.0.0.7", dynamic_cast<KDSPGenericParameterID*> (control->KgetDSPParameterID (0))->KgetIPText());
     }
