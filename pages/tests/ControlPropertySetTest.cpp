@@ -173,16 +173,26 @@ TEST (ControlPropertySetTest, EditsAreCheckedAndOnlyRealChangesMarkTheControl)
 
         const auto messages = propertySetMessages (answerer);
         if (row.message == 0)
+        {
             EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
+        }
         else
+        {
             EXPECT_EQ (juce::StringArray (KUtility::KgetLocalizedMessageText (row.message)), messages);
+        }
 
         if (row.property == 23 && ! row.changed)
+        {
             EXPECT_EQ (10, control->KgetMaximum());
+        }
         if (row.property == 138 && row.changed)
+        {
             EXPECT_EQ ("Amp", control->KgetDSPParameterID (0)->KgetDescription());
+        }
         if (row.property == 139 && row.changed)
+        {
             EXPECT_EQ ("10.0.0.7", dynamic_cast<KDSPGenericParameterID*> (control->KgetDSPParameterID (0))->KgetIPText());
+        }
     }
 }
 
@@ -219,6 +229,8 @@ TEST (ControlPropertySetTest, ControlListRemovesThePressedRow)
         EXPECT_EQ (row.changed, control->KsetPropertyData (19, row.row));
         EXPECT_EQ (row.left, control->KgetNumParameterIDs());
         if (row.changed)
+        {
             EXPECT_EQ (made[(size_t) (1 - row.row)], control->KgetDSPParameterID (0));
+        }
     }
 }
