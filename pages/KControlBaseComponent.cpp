@@ -3,6 +3,7 @@
 #include "definitions/KAWDSPModuleDefinition.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KParameterDefinition.h"
 #include "compiler/modules/KDSPModuleComponent.h"
 #include "ctl/KCTLXmlNames.h"
@@ -18,7 +19,10 @@
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KNetworkAddress.h"
+#include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
+#include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
 #include "model/modules/KCompilableComponent.h"
 #include "model/modules/KModulePreset.h"
@@ -326,19 +330,64 @@ bool KControlBaseComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b
     if (networkDelay != kNoNetworkDelay && ! kwriteAttribute (stream, KPageXml::NET_DELAY, juce::String (networkDelay)))
         return false;
 
-    if (! toAllDevices)
-        return true;
-
-    juce::StringArray devices, types;
-    for (int i = 0; i < juce::jmin (allDeviceIDs.size(), allDSPTypes.size()); ++i)
+    if (toAllDevices)
     {
-        devices.add (juce::String (allDeviceIDs[i]));
-        types.add (juce::String (allDSPTypes[i]));
+        juce::StringArray devices, types;
+        for (int i = 0; i < juce::jmin (allDeviceIDs.size(), allDSPTypes.size()); ++i)
+        {
+            devices.add (juce::String (allDeviceIDs[i]));
+            types.add (juce::String (allDSPTypes[i]));
+        }
+
+        if (! (kwriteAttribute (stream, KPageXml::TO_ALL_DEVICES, KObjectXml::TRUE_TEXT)
+               && kwriteAttribute (stream, KPageXml::ALL_DEVICE_ID, devices.joinIntoString (" "))
+               && kwriteAttribute (stream, KPageXml::ALL_DSP_TYPE, types.joinIntoString (" "))))
+            return false;
     }
 
-    return kwriteAttribute (stream, KPageXml::TO_ALL_DEVICES, KObjectXml::TRUE_TEXT)
-        && kwriteAttribute (stream, KPageXml::ALL_DEVICE_ID, devices.joinIntoString (" "))
-        && kwriteAttribute (stream, KPageXml::ALL_DSP_TYPE, types.joinIntoString (" "));
+    return b == 0 || ksaveDeviceExportAttributes (stream);
+}
+
+bool KControlBaseComponent::ksaveDeviceExportAttributes (juce::OutputStream& stream)
+{
+    // Panels read the limits, unit and texts of the parameter from the control itself.
+    if ((parameterKind != kVendorParameter && parameterKind != kGallentaParameter) || parameterDefinition == nullptr)
+        return true;
+
+    const auto effectiveMaximum = KgetEffectiveMaximum();
+    const auto effectiveMinimum = KgetEffectiveMinimum();
+    const auto effectiveStep = KgetEffectiveStep();
+
+    if (! (kwriteAttribute (stream, KDefinitionXmlNames::kAttributeRawMaximum, juce::String (effectiveMaximum))
+           && kwriteAttribute (stream, KDefinitionXmlNames::kAttributeRawMinimum, juce::String (effectiveMinimum))
+           && kwriteAttribute (stream, KDefinitionXmlNames::kAttributeRawStep, juce::String (effectiveStep))
+           && kwriteAttribute (stream, KDefinitionXmlNames::kAttributeUnit, KUtility::KescapeXMLText (parameterDefinition->KgetUnit()))
+           && kwriteAttribute (stream, KDefinitionXmlNames::kAttributePrecision, juce::String (parameterDefinition->KgetPrecision()))))
+        return false;
+
+    if (! parameterDefinition->KhasMapStrings())
+        return true;
+
+    if (! kwriteAttribute (stream, KDefinitionXmlNames::kAttributeMapStrings, KObjectXml::TRUE_TEXT))
+        return false;
+
+    // A step of 0 or less would never leave the range: the panel then gets no texts.
+    if (effectiveStep <= 0)
+    {
+        KUtility::KwriteLogText (K_LOG_WARNING, "KControlBaseComponent->KsaveXMLAttribute: No value texts written for a step of " + juce::String (effectiveStep));
+        return true;
+    }
+
+    // Counted in 64 bits so that a range reaching the largest int still ends.
+    for (juce::int64 v = effectiveMinimum; v <= effectiveMaximum; v += effectiveStep)
+    {
+        const auto raw = (juce::int32) v;
+        if (! kwriteAttribute (stream, (juce::String (KDefinitionXmlNames::kAttributeMapStringPrefix) + juce::String (raw)).toRawUTF8(),
+                               KUtility::KescapeXMLText (KgetDSPValueText (raw))))
+            return false;
+    }
+
+    return true;
 }
 
 bool KControlBaseComponent::KloadXMLAttribute (const juce::XmlElement& element)
@@ -421,6 +470,252 @@ bool KControlBaseComponent::KloadXML (const juce::XmlElement& element)
         && kloadParameterIDChildren (element, KDSPXml::kGallentaControl, [] { return std::make_unique<KDSPGallentaParameterID>(); },
                                      "KControlBaseComponent->KloadXML: Error loading gallenta parameter ID from XML. XML read aborted!")
         && kloadControlChildElements (element);
+}
+
+//==============================================================================
+namespace
+{
+    // Inspector property numbers the control base offers and applies.
+    constexpr int controlPropertyControlList = 19;
+    constexpr int controlPropertyMaximum = 23;
+    constexpr int controlPropertyMinimum = 24;
+    constexpr int controlPropertyStep = 25;
+    constexpr int controlPropertyShowUnit = 95;
+    constexpr int controlPropertyThirdPartyDescription = 138;
+    constexpr int controlPropertyDeviceIP = 139;
+    constexpr int controlPropertyPort = 140;
+    constexpr int controlPropertyProtocol = 141;
+    constexpr int controlPropertyKeepConnected = 142;
+    constexpr int controlPropertyPeriodicRead = 143;
+    constexpr int controlPropertyDecimals = 144;
+    constexpr int controlPropertyDisplayUnit = 145;
+    constexpr int controlPropertyNetworkDelay = 160;
+    constexpr int controlPropertyNonControllable = 161;
+    constexpr int controlPropertyDescription = 163;
+    constexpr int controlPropertyLuaObjectName = 202;
+
+    // Rows of the dialog-message table.
+    constexpr int controlMessageInvalidIP = 53;
+    constexpr int controlMessageRemoveRefused = 63;
+    constexpr int controlMessageMaximumBelowMinimum = 145;
+    constexpr int controlMessageMinimumAboveMaximum = 146;
+
+    constexpr int controlMaximumDecimals = 4;
+}
+
+bool KControlBaseComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    if (! KDragableComponent::KgetPropertyData (list, editFlag, editableFlag))
+        return false;
+
+    const bool usualReadOnly = ! (editFlag && editableFlag && KisEditable());
+    const bool rangeReadOnly = ! (editFlag && editableFlag);
+    const bool superUser = KUtility::KgetSystemSettings().superUser;
+    const bool superUserReadOnly = ! superUser;
+    auto* first = parameterIDs.getFirst();
+
+    if (parameterKind == k3rdPartyParameter)
+    {
+        if (auto* thirdParty = dynamic_cast<KDSP3rdPartyParameterID*> (first))
+        {
+            list.KsetProperty (controlPropertyDecimals, usualReadOnly, thirdParty->KgetDecimal() + 1);
+            list.KsetProperty (controlPropertyDisplayUnit, usualReadOnly, thirdParty->KgetUnit());
+            list.KsetProperty (controlPropertyThirdPartyDescription, usualReadOnly, thirdParty->KgetDescription());
+            list.KsetProperty (controlPropertyDeviceIP, usualReadOnly, thirdParty->KgetIP());
+            list.KsetProperty (controlPropertyPort, usualReadOnly, thirdParty->KgetPort());
+            list.KsetProperty (controlPropertyProtocol, usualReadOnly, thirdParty->KgetTransport() + 1);
+            if (thirdParty->KgetTransport() == 0)
+                list.KsetProperty (controlPropertyKeepConnected, usualReadOnly, thirdParty->KgetKeepConnected());
+            list.KsetProperty (controlPropertyPeriodicRead, usualReadOnly, thirdParty->KgetPeriodicRead());
+        }
+    }
+    else if ((parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter) && parameterIDs.size() == 1)
+    {
+        // A generic control's device settings are only edited inside a project.
+        const bool offered = parameterKind == kLuaDriverParameter || KgetProjectContainer() != nullptr;
+        if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (first); generic != nullptr && offered)
+        {
+            if (parameterKind == kGenericParameter)
+            {
+                list.KsetProperty (controlPropertyDecimals, superUserReadOnly, generic->KgetDecimal() + 1);
+                list.KsetProperty (controlPropertyDisplayUnit, superUserReadOnly, generic->KgetUnit());
+                list.KsetProperty (controlPropertyDescription, superUserReadOnly, controlDescription);
+                if (superUser)
+                {
+                    list.KsetProperty (controlPropertyDeviceIP, usualReadOnly, generic->KgetIPText());
+                    list.KsetProperty (controlPropertyPeriodicRead, usualReadOnly, generic->KisPeriodicRead());
+                    list.KsetProperty (controlPropertyNetworkDelay, usualReadOnly, networkDelay);
+                    list.KsetProperty (controlPropertyNonControllable, usualReadOnly, nonControllable);
+                }
+            }
+            else
+            {
+                juce::String objectName;
+                if (! generic->KgetFieldString (0, objectName))
+                    objectName = "Unknown object name";
+
+                list.KsetProperty (controlPropertyDecimals, usualReadOnly, generic->KgetDecimal() + 1);
+                list.KsetProperty (controlPropertyDisplayUnit, usualReadOnly, generic->KgetUnit());
+                list.KsetProperty (controlPropertyDescription, usualReadOnly, controlDescription);
+                list.KsetProperty (controlPropertyNonControllable, usualReadOnly, nonControllable);
+                list.KsetProperty (controlPropertyLuaObjectName, usualReadOnly, objectName);
+            }
+        }
+    }
+
+    list.KsetProperty (controlPropertyShowUnit, rangeReadOnly, showUnit);
+    list.KsetProperty (controlPropertyMaximum, rangeReadOnly, KgetDSPValueText (KgetEffectiveMaximum()));
+    list.KsetProperty (controlPropertyMinimum, rangeReadOnly, KgetDSPValueText (KgetEffectiveMinimum()));
+    list.KsetProperty (controlPropertyStep, rangeReadOnly, KgetDSPValueText (KgetEffectiveStep()));
+    return true;
+}
+
+bool KControlBaseComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    if (KDragableComponent::KsetPropertyData (propertyNumber, value))
+        return true;
+
+    auto* generic = (parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter)
+                        ? dynamic_cast<KDSPGenericParameterID*> (parameterIDs.getFirst())
+                        : nullptr;
+
+    switch (propertyNumber)
+    {
+        case controlPropertyMaximum: return ksetLimitProperty (true, value);
+        case controlPropertyMinimum: return ksetLimitProperty (false, value);
+
+        case controlPropertyStep:
+        {
+            const auto text = value.toString();
+            if (! KUtility::KisValidDecimalText (text))
+                return false;
+            const auto raw = KgetDSPValue (text.getDoubleValue());
+            if (raw == step)
+                return false;
+            step = raw;
+            return kreportPropertyChange();
+        }
+
+        case controlPropertyShowUnit:
+            if ((bool) value == showUnit)
+                return false;
+            showUnit = (bool) value;
+            KrefreshValueText();
+            return kreportPropertyChange();
+
+        case controlPropertyControlList:
+            return kremoveListedParameter ((int) value);
+
+        case controlPropertyNetworkDelay:
+            if ((int) value == networkDelay)
+                return false;
+            networkDelay = (int) value;
+            return kreportPropertyChange();
+
+        case controlPropertyNonControllable:
+            if ((bool) value == nonControllable)
+                return false;
+            nonControllable = (bool) value;
+            return kreportPropertyChange();
+
+        case controlPropertyDescription:
+            if (parameterKind != kGenericParameter && parameterKind != kLuaDriverParameter)
+                return false;
+            controlDescription = value.toString();
+            return kreportPropertyChange();
+
+        case controlPropertyThirdPartyDescription:
+        {
+            auto* thirdParty = parameterKind == k3rdPartyParameter ? dynamic_cast<KDSP3rdPartyParameterID*> (parameterIDs.getFirst()) : nullptr;
+            if (thirdParty == nullptr)
+                return false;
+            thirdParty->KsetDescription (value.toString());
+            return kreportPropertyChange();
+        }
+
+        case controlPropertyDeviceIP:
+        {
+            if (generic == nullptr)
+                return false;
+            // Stored as entered once it names a real address.
+            const auto text = value.toString();
+            juce::uint8 bytes[4] = {};
+            if (! KUtility::KconvertIPTextToBytes (text, bytes) || (bytes[0] | bytes[1] | bytes[2] | bytes[3]) == 0)
+            {
+                KshowLocalisedMessage (KUtility::KgetLocalizedMessageText (controlMessageInvalidIP));
+                return false;
+            }
+            if (text == generic->KgetIPText())
+                return false;
+            generic->KsetIPText (text);
+            return kreportPropertyChange();
+        }
+
+        case controlPropertyDecimals:
+        {
+            const int decimals = (int) value - 1;
+            bool changed = false;
+            if (generic == nullptr || decimals < 0 || decimals > controlMaximumDecimals || ! generic->KsetDecimal (decimals, changed) || ! changed)
+                return false;
+            return kreportPropertyChange();
+        }
+
+        case controlPropertyDisplayUnit:
+        {
+            bool changed = false;
+            if (generic == nullptr || ! generic->KsetUnit (value.toString(), changed) || ! changed)
+                return false;
+            KrefreshValueText();
+            return kreportPropertyChange();
+        }
+
+        default:
+            return false;
+    }
+}
+
+bool KControlBaseComponent::ksetLimitProperty (bool isMaximum, const juce::var& value)
+{
+    const auto text = value.toString();
+    if (! KUtility::KisValidDecimalText (text))
+        return false;
+
+    const auto raw = KgetDSPValue (text.getDoubleValue());
+    auto& limit = isMaximum ? maximum : minimum;
+    if (raw == limit)
+        return false;
+
+    if (isMaximum ? raw <= minimum : raw >= maximum)
+    {
+        KshowLocalisedMessage (KUtility::KgetLocalizedMessageText (isMaximum ? controlMessageMaximumBelowMinimum
+                                                                             : controlMessageMinimumAboveMaximum));
+        return false;
+    }
+
+    limit = raw;
+    KsyncLuaDriverRange();
+    return kreportPropertyChange();
+}
+
+bool KControlBaseComponent::kremoveListedParameter (int row)
+{
+    if (parameterIDs.size() < 2 || ! juce::isPositiveAndBelow (row, parameterIDs.size()))
+        return false;
+
+    if (! KremoveDSPParameterID (parameterIDs[row]))
+    {
+        KshowLocalisedMessage (KUtility::KgetLocalizedMessageText (controlMessageRemoveRefused));
+        return false;
+    }
+
+    KupdateDSPParameterCache();
+    return kreportPropertyChange();
+}
+
+bool KControlBaseComponent::kreportPropertyChange()
+{
+    KsetModifiedAndNotifyParent (true);
+    return true;
 }
 
 juce::int32 KControlBaseComponent::kreadLeadingInteger (const juce::XmlElement& element, const char* name, juce::int32 absent)

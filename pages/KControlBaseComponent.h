@@ -84,7 +84,7 @@ public:
         STEP and VALUE when set, CTRL_DESC (escaped) when not empty, NON_CONTROLLABLE,
         ONLINE_DISABLE, USE_AUX and ALWAYS_ONLINE when true, NET_DELAY when not -1, then with
         TO_ALL_DEVICES the flag and the device and type lists (each entry after a blank, up to
-        the shorter list). */
+        the shorter list); with the device-export flag (b) the device-export attributes. */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
 
     /** The component chain's attributes, then the kind (2 for THIRD_PARTY or 3RD_PARTY "TRUE",
@@ -109,6 +109,25 @@ public:
         that cannot be read: its tag's level-1 line and false, the identifiers read before it
         stay. */
     bool KloadXML (const juce::XmlElement& element) override;
+
+    // --- Property set ---
+
+    /** The component chain's properties, then those of the parameter kind: kind 2 (3rd-party
+        first identifier) 144, 145, 138, 139, 140, 141, 142 (only with TCP) and 143 with the
+        usual read-only flag; kinds 3 (inside a project) and 4 with one generic identifier their decimals, unit,
+        description and flags (kind 3's editable only for a super user); then, for every kind,
+        95, 23, 24 and 25 (the effective limits as display texts) with the range flag, which
+        NON_EDITABLE does not touch. False only when the chain's part is. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
+
+    /** The chain's properties first; then the limits (a decimal text, a maximum not above the
+        minimum or a minimum not below the maximum refused with its message), the step, the
+        unit switch, the network delay, the non-controllable flag, the description, the
+        generic identifier's IP (a text that is no non-zero IPv4 address refused with message
+        53), periodic read, decimals (0 to 4) and unit, and the removal of one identifier
+        through the control list. True only when a stored value changed; the control is then
+        marked modified upward. */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
 
     /** Number of DSP parameter identifiers the control is bound to. */
     virtual int KgetNumParameterIDs() const;
@@ -604,6 +623,22 @@ protected:
     /** An integer attribute of a control element: the leading integer of its text (0 when
         it does not begin with a number), or absent when the element lacks it. */
     static juce::int32 kreadLeadingInteger (const juce::XmlElement& element, const char* name, juce::int32 absent);
+
+    /** The device-export attributes of a vendor or path-addressed control with a bound
+        definition: D_MAX, D_MIN, D_STEP (the effective limits), UNIT, PRECISION, and for a
+        definition with mapped texts MAP_STR and one STR_<v> per value of the range in steps of
+        the effective step. A step of 0 or less writes no texts and a level-2 line. */
+    bool ksaveDeviceExportAttributes (juce::OutputStream& stream);
+
+    /** The limit edits 23 and 24: a decimal text turned into a raw value and checked against
+        the other limit; message 145 or 146 when refused. */
+    bool ksetLimitProperty (bool isMaximum, const juce::var& value);
+
+    /** Property 19: removes the identifier of the pressed row; message 63 when refused. */
+    bool kremoveListedParameter (int row);
+
+    /** Marks the control and its parents modified; true, for the edit paths that changed it. */
+    bool kreportPropertyChange();
 
     /** Child elements that a control class writes after the identifiers; none here. */
     virtual bool ksaveControlChildElements (juce::OutputStream& stream);

@@ -219,6 +219,7 @@ TEST_F (ControlXmlTest, OlderGraphFormsOnTheControlsElementAreRead)
     const juce::String single = "<COMPONENT DEF_ID=\"112010\" GRAPH_TYPE=\"3\" MOD_DEF_NAME=\"HPF____0\" DEVICE_PERM_ID=\"13\"";
     const juce::String childOfType5 = "<GRAPH_CONTROL GRAPH_TYPE=\"5\" GRAPH_MODULE_ID=\"20\" GRAPH_MODULE_DEF_NAME=\"HPF____1\"/>";
     const juce::String childOfType3 = "<GRAPH_CONTROL GRAPH_TYPE=\"3\" GRAPH_MODULE_ID=\"21\" GRAPH_MODULE_DEF_NAME=\"LPF____1\"/>";
+    const juce::String childOfType0 = "<GRAPH_CONTROL GRAPH_TYPE=\"0\" GRAPH_MODULE_ID=\"22\" GRAPH_MODULE_DEF_NAME=\"PEQ8___1\"/>";
 
     const struct
     {
@@ -230,6 +231,9 @@ TEST_F (ControlXmlTest, OlderGraphFormsOnTheControlsElementAreRead)
     } cases[] = {
         { loudspeaker + "/>", true, { 0, 5, 6 }, 12, nullptr },
         { loudspeaker + ">" + childOfType5 + "</COMPONENT>", false, { 5 }, 0,
+          "KControlBaseComponent->KloadXML: Error loading CalConsole LoudSpeaker Graph ID: Duplicate ID" },
+        // The child's record keeps slot 0 and is released with the control, never replaced.
+        { loudspeaker + ">" + childOfType0 + "</COMPONENT>", false, { 0 }, 0,
           "KControlBaseComponent->KloadXML: Error loading CalConsole LoudSpeaker Graph ID: Duplicate ID" },
         { single + "/>", true, { 3 }, 13, nullptr },
         { single + ">" + childOfType3 + "</COMPONENT>", true, { 3 }, 0,
@@ -250,6 +254,11 @@ TEST_F (ControlXmlTest, OlderGraphFormsOnTheControlsElementAreRead)
             if (graph.KgetGraphElement (type) != nullptr)
                 bound.push_back (type);
         EXPECT_EQ (row.bound, bound);
+        if (row.xml.contains ("PEQ8___1"))
+        {
+            ASSERT_NE (nullptr, graph.KgetGraphElement (0));
+            EXPECT_EQ (22, graph.KgetGraphElement (0)->KgetModuleID());
+        }
 
         if (row.olderModuleID != 0)
         {
