@@ -6,7 +6,9 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "net/KTCPGenericClient.h"
+#include "net/KGenericProtocolFraming.h"
 #include "net/KUDPClient.h"
+#include "net/KUDPGenericServer.h"
 #include "thirdparty/KGenericMessage.h"
 #include "thirdparty/KGenericPeriodicMessageList.h"
 
@@ -23,6 +25,7 @@ namespace
     constexpr int kGenericAnotherProtocolRow = 236;
     constexpr int kGenericCannotConnectRow = 237;
     constexpr int kGenericConnectionHeldRow = 238;
+    constexpr int kGenericCannotStartServerRow = 239;
 }
 
 KGenericDSPService::KGenericDSPService()
@@ -103,7 +106,7 @@ KGenericPeriodicMessageList* KGenericDSPService::kbuildList (const kProtocolEntr
 
 KGenericDSPService::kProtocolEntry& KGenericDSPService::kaddProtocol (kProtocolTable& table, const juce::String& key,
                                                                       const juce::String& ipAddress, int port, int transport,
-                                                                      const KGenericProtocolDescription* description,
+                                                                      int localPort, const KGenericProtocolDescription* description,
                                                                       const KDeviceGenericParameterID* deviceData)
 {
     auto& entry = table[key];
@@ -114,7 +117,6 @@ KGenericDSPService::kProtocolEntry& KGenericDSPService::kaddProtocol (kProtocolT
         entry.deviceData->KcopyFrom (deviceData);
     }
 
-    const int localPort = transport == KGenericProtocolDescription::kTransportUDP ? description->KgetLocalUDPPort() : 0;
     if (entry.receivedList == nullptr)
         entry.receivedList = kbuildList (entry, ipAddress, port, localPort, kGenericReceivedList, transport);
     if (entry.startList == nullptr && transport == KGenericProtocolDescription::kTransportTCP)
@@ -133,6 +135,22 @@ bool KGenericDSPService::KregisterGenericProtocolProcessing (const juce::String&
     // Registrations are serialised by the send lock, so the start-up message of one goes out
     // before the next looks at the tables; the table lock is never held while sending.
     const juce::ScopedLock sendGuard (sendLock);
+
+    // The server that replies come back to; a device that has one already keeps it.
+    int serverPort = 0;
+    if (description->KisUDPServerNeeded())
+    {
+        const auto key = kmakeKey (ipAddress, description->KgetUDPServerPort());
+        serverPort = KgetUDPServerPort (ipAddress, description->KgetUDPServerPort());
+        juce::var bound;
+        if (serverPort == 0 && ! kstartUDPServer (ipAddress, description, bound))
+        {
+            message = KUtility::KgetLocalizedMessageText (kGenericCannotStartServerRow) + key;
+            return false;
+        }
+        if (serverPort == 0)
+            serverPort = (int) bound;
+    }
 
     if (description->KgetTransport() == KGenericProtocolDescription::kTransportTCP)
     {
@@ -153,7 +171,7 @@ bool KGenericDSPService::KregisterGenericProtocolProcessing (const juce::String&
                 return false;
             }
 
-            auto& entry = kaddProtocol (tcpProtocols, key, ipAddress, port, KGenericProtocolDescription::kTransportTCP, description, deviceData);
+            auto& entry = kaddProtocol (tcpProtocols, key, ipAddress, port, KGenericProtocolDescription::kTransportTCP, 0, description, deviceData);
             const auto* startList = entry.startList;
             for (int i = 0; i < startList->KgetNumMessages(); ++i)
             {
@@ -178,9 +196,15 @@ bool KGenericDSPService::KregisterGenericProtocolProcessing (const juce::String&
     if (description->KgetTransport() == KGenericProtocolDescription::kTransportUDP)
     {
         const int port = description->KgetRemotePort();
+        // Without ports of its own a protocol that needs a server sends from it, so that the
+        // replies come back there.
+        int localPort = description->KgetLocalUDPPort();
+        if (localPort == 0 && description->KisUDPServerNeeded() && description->KgetUDPServerPort() == 0)
+            localPort = serverPort;
+
         const juce::ScopedLock tableGuard (tableLock);
         kaddProtocol (udpProtocols, kmakeKey (ipAddress, port), ipAddress, port, KGenericProtocolDescription::kTransportUDP,
-                      description, deviceData);
+                      localPort, description, deviceData);
         processing = true;
     }
     return true;
@@ -193,6 +217,8 @@ bool KGenericDSPService::KstopAllGenericProtocolProcessing()
     if (tcpClient != nullptr)
         tcpClient->KinactivateAllConnections();
 
+    kstopUDPServers();
+
     const juce::ScopedLock tableGuard (tableLock);
     for (auto* table : { &tcpProtocols, &udpProtocols })
         table->clear();
@@ -200,6 +226,65 @@ bool KGenericDSPService::KstopAllGenericProtocolProcessing()
         list->KmarkForRemoval();
     kremoveRetiredProcessing();
     return true;
+}
+
+bool KGenericDSPService::kstartUDPServer (const juce::String& ipAddress, const KGenericProtocolDescription* description, juce::var& boundPort)
+{
+    if (description == nullptr)
+        return false;
+
+    const int port = description->KgetUDPServerPort();
+    const auto key = kmakeKey (ipAddress, port);
+    {
+        const juce::ScopedLock tableGuard (tableLock);
+        if (udpServers.count (key) > 0 || udpBoundPorts.count (key) > 0)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KGenericDSPService::kstartUDPServer: *** UDP port already used" + juce::String (port));
+            return false;
+        }
+    }
+
+    bool ok = false;
+    auto server = std::make_unique<KUDPGenericServer> (ipAddress, port, KframingOf (*description), ok, KgetNetworkContext());
+    if (! ok)
+        return false;
+
+    const int bound = server->KgetBoundPort();
+    boundPort = bound;
+    server->KaddGenericProtocolListener (this);
+    server->startThread();
+
+    const juce::ScopedLock tableGuard (tableLock);
+    udpServersByPort.emplace (bound, server.get()); // a port that has a server keeps it
+    udpBoundPorts[key] = bound;
+    udpServers[key] = std::move (server);
+    return true;
+}
+
+int KGenericDSPService::KgetUDPServerPort (const juce::String& ipAddress, int port) const
+{
+    const juce::ScopedLock tableGuard (tableLock);
+    const auto found = udpBoundPorts.find (kmakeKey (ipAddress, port));
+    return found == udpBoundPorts.end() ? 0 : found->second;
+}
+
+void KGenericDSPService::kstopUDPServers()
+{
+    // Stopped outside the table lock: their threads may be waiting for it.
+    std::map<juce::String, std::unique_ptr<KUDPGenericServer>> servers;
+    {
+        const juce::ScopedLock sendGuard (sendLock);
+        const juce::ScopedLock tableGuard (tableLock);
+        servers.swap (udpServers);
+        udpBoundPorts.clear();
+        udpServersByPort.clear();
+    }
+
+    for (auto& [key, server] : servers)
+    {
+        server->KstopServer();
+        server->stopThread (KgetNetworkContext().settings.serviceServerStopWaitMs);
+    }
 }
 
 void KGenericDSPService::KstartClients()
@@ -285,8 +370,19 @@ void KGenericDSPService::ksendPeriodicMessages (int transport)
                 else
                 {
                     const juce::ScopedLock sendGuard (sendLock);
-                    udpClient->KsendMessage (list->KgetRemoteAddress(), list->KgetRemotePort(), juce::jmax (0, list->KgetLocalPort()),
-                                             bytes, size);
+                    KUDPGenericServer* server = nullptr;
+                    if (list->KgetLocalPort() > 0)
+                    {
+                        const juce::ScopedLock tableGuard (tableLock);
+                        const auto found = udpServersByPort.find (list->KgetLocalPort());
+                        server = found == udpServersByPort.end() ? nullptr : found->second;
+                    }
+
+                    if (server != nullptr)
+                        server->KsendMessage (list->KgetRemoteAddress(), list->KgetRemotePort(), bytes, size);
+                    else
+                        udpClient->KsendMessage (list->KgetRemoteAddress(), list->KgetRemotePort(), juce::jmax (0, list->KgetLocalPort()),
+                                                 bytes, size);
                 }
             }
 

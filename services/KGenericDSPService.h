@@ -16,6 +16,7 @@ class KGenericPeriodicMessageList;
 class KGenericProtocolDescription;
 class KTCPGenericClient;
 class KUDPClient;
+class KUDPGenericServer;
 
 /** The device service of devices that a user-defined generic protocol controls. One object
     for the whole run, made on first use; its thread is "Generic Control Network Service".
@@ -60,6 +61,15 @@ public:
         marks every connection of the TCP client inactive and stops periodic sending. Always
         true. */
     bool KstopAllGenericProtocolProcessing();
+
+    /** Starts the UDP server of the device "IP:UDP_SERVER_PORT" that replies come back to,
+        with the service as its listener; boundPort receives the port its socket bound (-1
+        when not bound). False for a null description, a device that has a server already
+        (with a level-1 line naming the port) or a server that cannot be made. */
+    bool kstartUDPServer (const juce::String& ipAddress, const KGenericProtocolDescription* description, juce::var& boundPort);
+
+    /** The port the UDP server of the device "IP:port" is bound to; 0 without one. */
+    int KgetUDPServerPort (const juce::String& ipAddress, int port) const;
 
     /** Stops the clients, then makes the generic-protocol TCP client (idle limit 500 ms, the
         service as its listener) and the UDP client, each registered with the network timer
@@ -113,8 +123,10 @@ private:
     /** Records the protocol under the key and builds its lists for the transport. Table lock
         held by the caller. */
     kProtocolEntry& kaddProtocol (kProtocolTable& table, const juce::String& key, const juce::String& ipAddress, int port,
-                                  int transport, const KGenericProtocolDescription* description,
+                                  int transport, int localPort, const KGenericProtocolDescription* description,
                                   const KDeviceGenericParameterID* deviceData);
+    /** Takes every UDP server out of the tables, then stops and deletes them. */
+    void kstopUDPServers();
     KGenericPeriodicMessageList* kbuildList (const kProtocolEntry& entry, const juce::String& ipAddress, int port,
                                              int localPort, int kind, int transport);
     void ksendPeriodicMessages (int transport);
@@ -125,6 +137,9 @@ private:
     kProtocolTable tcpProtocols;
     kProtocolTable udpProtocols;
     std::vector<std::unique_ptr<KGenericPeriodicMessageList>> allLists;
+    std::map<juce::String, std::unique_ptr<KUDPGenericServer>> udpServers;
+    std::map<juce::String, int> udpBoundPorts;
+    std::map<int, KUDPGenericServer*> udpServersByPort;
     std::atomic<bool> processing { false };
     int cleanupCounterMs = 0;
 

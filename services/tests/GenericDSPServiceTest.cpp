@@ -23,12 +23,13 @@ namespace
 {
     /** A protocol whose messages end with CR: "HI" as the start-up message and "P" polled
         every 200 ms, on the given TCP port (transport 0) or UDP (1). */
-    std::unique_ptr<KGenericProtocolDescription> genericServiceProtocol (int port, int transport = 0, const char* poll = "50 0D")
+    std::unique_ptr<KGenericProtocolDescription> genericServiceProtocol (int port, int transport = 0, const char* poll = "50 0D",
+                                                                         const juce::String& serverAttributes = {})
     {
         auto description = std::make_unique<KGenericProtocolDescription>();
         const auto element = KTest::KparseXML (
             "<DEFINITION ID=\"2000200\" NAME=\"Poller\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (port)
-            + "\" TRANSPORT=\"" + juce::String (transport) + "\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\">"
+            + "\" TRANSPORT=\"" + juce::String (transport) + "\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\" " + serverAttributes + ">"
             "<DEVICE_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"12\" NAME=\"Zone\" DEFAULT=\"Hall\"/>"
             "<MSG ID=\"1\" NAME=\"Hello\" IN_OUT=\"0\"><FIELD ID=\"0\" WIDTH=\"3\" FIELD_D_TYPE=\"0\" DEFINED_V=\"48 49 0D\"/></MSG>"
             "<MSG ID=\"2\" NAME=\"Poll\" IN_OUT=\"0\"><FIELD ID=\"0\" WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"" + juce::String (poll) + "\"/></MSG>"
@@ -205,4 +206,50 @@ TEST_F (GenericDSPServiceTest, KeepsACopyOfTheDeviceDataAndRefusesAMissingDescri
     EXPECT_TRUE (rows[0].hasDeviceData);
     EXPECT_EQ (dataXml.toString(), rows[0].deviceDataXml);
     EXPECT_EQ ("untouched", message);
+}
+
+TEST_F (GenericDSPServiceTest, StartsOneReplyServerPerDevice)
+{
+    const auto description = genericServiceProtocol (5000, 1, "50 0D", "NEED_UDP_SERVER=\"TRUE\"");
+    juce::var bound;
+    ASSERT_TRUE (service.kstartUDPServer ("127.0.0.1", description.get(), bound));
+    EXPECT_GT ((int) bound, 0);
+    EXPECT_EQ ((int) bound, service.KgetUDPServerPort ("127.0.0.1", 0));
+
+    juce::var second;
+    EXPECT_FALSE (service.kstartUDPServer ("127.0.0.1", description.get(), second));
+    EXPECT_TRUE (log.Kcontains ("KGenericDSPService::kstartUDPServer: *** UDP port already used0"));
+
+    // Registering reuses the device's server rather than failing on it.
+    juce::String message;
+    EXPECT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    EXPECT_EQ ((int) bound, service.KgetUDPServerPort ("127.0.0.1", 0));
+
+    service.KstopAllGenericProtocolProcessing();
+    EXPECT_EQ (0, service.KgetUDPServerPort ("127.0.0.1", 0));
+}
+
+TEST_F (GenericDSPServiceTest, PollsFromTheReplyServerWhenTheProtocolNamesNoPorts)
+{
+    const auto description = genericServiceProtocol (device.KgetUdpPort(), 1, "50 0D", "NEED_UDP_SERVER=\"TRUE\"");
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
+    ASSERT_GT (serverPort, 0);
+    service.KstartServiceThread();
+
+    const auto datagram = device.KreceiveDatagram (3000);
+    ASSERT_TRUE (datagram.has_value());
+    EXPECT_EQ (serverPort, datagram->sourcePort) << "replies must come back to the device's server";
+}
+
+TEST_F (GenericDSPServiceTest, ReportsAReplyServerThatCannotStart)
+{
+    // The device simulator holds the port already.
+    const auto description = genericServiceProtocol (5000, 1, "50 0D",
+                                                     "NEED_UDP_SERVER=\"TRUE\" UDP_SERVER_PORT=\"" + juce::String (device.KgetUdpPort()) + "\"");
+    juce::String message;
+    EXPECT_FALSE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    EXPECT_EQ (KUtility::KgetLocalizedMessageText (239) + "127.0.0.1:" + juce::String (device.KgetUdpPort()), message);
+    EXPECT_TRUE (service.KgetRegisteredProtocols().empty());
 }
