@@ -300,6 +300,9 @@ struct KNetworkSettings
     int thirdPartyServicePeriodMs = 1000;
     int varlinkServicePeriodMs = 500;
     int genericServicePeriodMs = 200;
+
+    /** The generic-protocol service deletes the message lists it retired this often. */
+    int genericCleanupPeriodMs = 60000;
     int thirdPartyControlServicePeriodMs = 100;
 
     /** The text-protocol service pauses this long after each request of a batched read. */

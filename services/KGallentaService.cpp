@@ -5,6 +5,8 @@
 #include "foundation/KNetworkAddress.h"
 #include "net/KURLClientConnection.h"
 
+#include <cmath>
+
 namespace
 {
     constexpr juce::int64 gallentaFreshnessMs = 2000;
@@ -214,4 +216,41 @@ bool KGallentaService::KsendDSPWriteRequest (const KDeviceID* record, const juce
 
     // A device that refused the value, or never answered, has not taken it.
     return statusCode == 200;
+}
+
+bool KGallentaService::KsendDSPControlRequest (const KDeviceID* record, const juce::String& path, juce::String& value)
+{
+    const auto* device = dynamic_cast<const KGallentaDeviceID*> (record);
+    if (device == nullptr)
+        return false;
+
+    int statusCode = 0;
+    bool isJSON = false;
+    const auto reply = KgetHTTPConnection().KsendSynchronousRequest (KgetDeviceURL (device->KgetIPText(), path), "GET", 0, {},
+                                                                     statusCode, isJSON);
+    const auto parsed = juce::JSON::parse (reply);
+    if (! parsed.isArray() || parsed.getArray()->isEmpty())
+        return false;
+
+    // A number whatever the element was; whole numbers without a fraction.
+    const auto number = (double) parsed.getArray()->getReference (0);
+    value = number == std::floor (number) && std::abs (number) < 1.0e15 ? juce::String ((juce::int64) number) : juce::String (number);
+    return true;
+}
+
+bool KGallentaService::KreadDSPControlList (const KDeviceID* record, juce::String& reply, juce::var& parsed)
+{
+    const auto* device = dynamic_cast<const KGallentaDeviceID*> (record);
+    if (device == nullptr)
+        return false;
+
+    int statusCode = 0;
+    bool isJSON = false;
+    auto& connection = KgetHTTPConnection();
+    reply = connection.KsendSynchronousRequest (KgetDeviceURL (device->KgetIPText(), kModuleControlListPath), "GET", 0, {},
+                                                statusCode, isJSON);
+    if (statusCode != 200)
+        return false;
+
+    return connection.KgetJSONResult (false, parsed);
 }

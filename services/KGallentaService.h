@@ -90,6 +90,16 @@ public:
         200; any other record is false without a log line. Caller's thread. */
     bool KsendDSPWriteRequest (const KDeviceID* record, const juce::String& path, juce::int32 value);
 
+    /** Reads one DSP value with a synchronous GET of the path: the first element of the JSON
+        array the device answers, as a number, goes as text into value. False for a record of
+        another platform or an answer that is not a JSON array. Caller's thread. */
+    bool KsendDSPControlRequest (const KDeviceID* record, const juce::String& path, juce::String& value);
+
+    /** Reads the device's module control list with a synchronous GET: the answer's text goes
+        into reply, and on status 200 its parsed JSON into parsed. False for a record of
+        another platform or any other status. Caller's thread. */
+    bool KreadDSPControlList (const KDeviceID* record, juce::String& reply, juce::var& parsed);
+
     void KaddDeviceServiceListener (KGallentaDeviceServiceListener* listener) { deviceListeners.Kadd (listener); }
     void KremoveDeviceServiceListener (KGallentaDeviceServiceListener* listener) { deviceListeners.Kremove (listener); }
     void KaddDSPServiceListener (KGallentaDSPServiceListener* listener) { dspListeners.Kadd (listener); }

@@ -567,11 +567,11 @@ TEST_F (DanteDeviceTest, PushRegistersTheControlSideForTheControlIP)
         juce::String message;
         EXPECT_EQ (c.result, device.KpushDeviceFiles (monitored, true, false, message));
 
-        const auto registrations = KGenericDSPService::KgetInstance().KgetRegistrations();
+        const auto registrations = KGenericDSPService::KgetInstance().KgetRegisteredProtocols();
         ASSERT_EQ ((size_t) c.protocolRegistrations, registrations.size());
         if (c.protocolRegistrations > 0)
         {
-            EXPECT_EQ (c.ip, registrations[0].ipAddress);
+            EXPECT_EQ (c.ip + ":5000", registrations[0].key); // the protocol's REMOTE_PORT
             auto& library = KDefinitionLibraryManager::KgetInstance().KgetGenericProtocolLibrary();
             EXPECT_EQ (&dynamic_cast<KGenericProtocolDefinition*> (library.KgetDefinition (KDanteDeviceTest::kProtocol))->KgetProtocolDescription(),
                        registrations[0].description);

@@ -247,6 +247,66 @@ TEST_F (GallentaServiceTest, AWriteSucceedsOnlyWhenTheDeviceTookIt)
     EXPECT_TRUE (log.KgetMessages().isEmpty());
 }
 
+TEST_F (GallentaServiceTest, AValueReadTakesTheFirstElementOfTheAnswersArray)
+{
+    KTest::KGallentaHttpDeviceSimulator device;
+    useDevicePort (device.KgetPort());
+    KGallentaDeviceID record;
+    record.KsetIPAddress ({ 127, 0, 0, 1 });
+
+    struct Case { const char* document; bool result; const char* value; };
+    const Case cases[] = {
+        { "[-12, 4]", true, "-12" },
+        { "[2.5]", true, "2.5" },
+        { "[\"7\"]", true, "7" },
+        { "{\"value\": 3}", false, "untouched" },
+        { "[]", false, "untouched" },
+        { "5", false, "untouched" },
+        { "not json", false, "untouched" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.document);
+        device.KsetDocument (c.document);
+        juce::String value ("untouched");
+        EXPECT_EQ (c.result, service.KsendDSPControlRequest (&record, "/dspctrl/3/gain", value));
+        EXPECT_EQ (juce::String (c.value), value);
+    }
+
+    const auto requests = device.KgetRequests();
+    ASSERT_FALSE (requests.empty());
+    EXPECT_EQ ("GET", requests[0].method);
+    EXPECT_EQ ("/dspctrl/3/gain", requests[0].target);
+
+    juce::String value;
+    EXPECT_FALSE (service.KsendDSPControlRequest (nullptr, "/dspctrl/3/gain", value));
+}
+
+TEST_F (GallentaServiceTest, TheModuleControlListIsReadOnlyFromAnAnswerWithStatus200)
+{
+    KTest::KGallentaHttpDeviceSimulator device;
+    useDevicePort (device.KgetPort());
+    KGallentaDeviceID record;
+    record.KsetIPAddress ({ 127, 0, 0, 1 });
+    device.KsetDocument ("[{\"id\": 1}]");
+
+    for (const int status : { 200, 404 })
+    {
+        SCOPED_TRACE (status);
+        device.KsetStatus (status);
+        juce::String reply;
+        juce::var parsed;
+        EXPECT_EQ (status == 200, service.KreadDSPControlList (&record, reply, parsed));
+        if (status == 200)
+        {
+            EXPECT_EQ ("[{\"id\": 1}]", reply);
+            ASSERT_TRUE (parsed.isArray());
+            EXPECT_EQ (1, (int) parsed[0]["id"]);
+        }
+    }
+    EXPECT_EQ ("/dspmodctrllist/0", device.KgetRequests().back().target);
+}
+
 TEST_F (GallentaServiceTest, AWriteToADeviceThatDoesNotAnswerFails)
 {
     // Nothing listens there: the connect is refused.

@@ -195,7 +195,7 @@ namespace KTest
         lines.add ("lookAndFeelFactory=" + flag (KUtility::KhasLookAndFeelFactory()));
         describeDXFContext (lines);
         lines.add ("services.calvoriaConsoleDevice=" + flag (KCalvoriaMessage::KgetConsoleDeviceID() != nullptr));
-        lines.add ("services.genericProtocols=" + juce::String ((int) KGenericDSPService::KgetInstance().KgetRegistrations().size()));
+        lines.add ("services.genericProtocols=" + juce::String ((int) KGenericDSPService::KgetInstance().KgetRegisteredProtocols().size()));
         lines.addArray (KDeviceServices::KdescribeDeviceServices());
         lines.add ("thirdparty.luaDrivers=" + juce::String (KLuaDeviceDriverManager::KgetInstance().KgetNumDeviceDrivers()));
 
