@@ -95,17 +95,12 @@ namespace
         return KUtility::KconvertMACBytesToText (mac != nullptr ? mac->data() : nullptr).toUpperCase();
     }
 
-    /** The Dante MAC a processor proxy reports: the family proxies' own answer, or the Pembra
-        processor record's DANTE_MAC_1; null for other proxies. */
+    /** The Dante MAC a family proxy reports (a Pembra proxy's is its record's DANTE_MAC_1);
+        null for other proxies. */
     const KMACBytes* physicalManagerDanteMAC (KDeviceProxy& proxy)
     {
         if (auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (&proxy))
             return family->KgetDanteMAC1();
-
-        if (auto* pembra = dynamic_cast<KPembraDSPDeviceProxy*> (&proxy))
-            if (const auto* record = pembra->KgetPembraDeviceID())
-                return &record->KgetDanteMac1();
-
         return nullptr;
     }
 

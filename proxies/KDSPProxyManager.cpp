@@ -18,6 +18,7 @@
 #include "services/KCalvoriaService.h"
 #include "services/KGenericDSPService.h"
 #include "services/KPembraService.h"
+#include "thirdparty/KLuaDeviceDriverManager.h"
 
 #include <limits>
 
@@ -182,6 +183,7 @@ void KDSPProxyManager::KstartManager()
     KPembraService::KgetInstance().KaddDSPServiceListener (this);
     KCalvoriaService::KgetInstance().KaddDSPServiceListener (this);
     KGenericDSPService::KgetInstance().KaddDSPServiceListener (this);
+    KLuaDeviceDriverManager::KgetInstance().KaddListener (this);
     // The services' sockets made the process-wide timer by now; the manager does not make
     // one of its own, which nobody would delete.
     if (auto* timer = KNetworkTimerManager::KfindInstance())
@@ -193,6 +195,7 @@ void KDSPProxyManager::KstopManager()
     KPembraService::KgetInstance().KremoveDSPServiceListener (this);
     KCalvoriaService::KgetInstance().KremoveDSPServiceListener (this);
     KGenericDSPService::KgetInstance().KremoveDSPServiceListener (this);
+    KLuaDeviceDriverManager::KgetInstance().KremoveListener (this);
     if (auto* timer = KNetworkTimerManager::KfindInstance())
         timer->KremoveTimerListener (this);
 }
@@ -513,9 +516,9 @@ void KDSPProxyManager::KDSPGenericDataUpdated (const KDSPGenericParameterID* par
     kapplyGenericValue (parameter, value, create, "KDSPProxyManager->KDSPGenericDataUpdated: Generic Parameter Parameter ID not valid");
 }
 
-void KDSPProxyManager::KLuaDeviceDriverDataUpdated (const KDSPGenericParameterID* parameter, const juce::var& value, bool create)
+void KDSPProxyManager::KLuaDeviceDriverDataUpdated (KDSPParameterID* parameter, const juce::var& value, bool create)
 {
-    kapplyGenericValue (parameter, value, create,
+    kapplyGenericValue (dynamic_cast<const KDSPGenericParameterID*> (parameter), value, create,
                         "KDSPProxyManager->KLuaDeviceDriverDataUpdated: Generic Parameter Parameter ID not valid");
 }
 
@@ -540,8 +543,9 @@ void KDSPProxyManager::kapplyGenericValue (const KDSPGenericParameterID* paramet
     held->kmarkValueReceived();
 }
 
-void KDSPProxyManager::KLuaDeviceDriverDataGetState (const KDSPGenericParameterID* parameter, juce::var& value)
+void KDSPProxyManager::KLuaDeviceDriverDataGetState (KDSPParameterID* identifier, juce::var& value)
 {
+    const auto* parameter = dynamic_cast<const KDSPGenericParameterID*> (identifier);
     if (parameter == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxyManager->KLuaDeviceDriverDataGetState: Generic Parameter Parameter ID not valid");

@@ -5,6 +5,7 @@
 #include "services/KCalvoriaServiceListeners.h"
 #include "services/KOtherServiceListeners.h"
 #include "services/KPembraServiceListeners.h"
+#include "thirdparty/KLuaDeviceDriverListener.h"
 
 #include <juce_core/juce_core.h>
 
@@ -34,6 +35,7 @@ class KDSPProxyManager : public KPembraDSPServiceListener,
                          public KCalvoriaDSPServiceListener,
                          public K3rdPartyDSPServiceListener,
                          public KGenericDSPServiceListener,
+                         public KLuaDeviceDriverListener,
                          public KDSPKelvanProxyListener,
                          public KNetworkTimerListener
 {
@@ -48,12 +50,14 @@ public:
         a new, empty one. Nothing may still use a proxy of the old manager. */
     static void KdeleteInstance();
 
-    /** Periodic reads off and the value-type cache filled; then the manager joins the DSP listeners of the text-protocol,
-        binary-protocol and generic services and the listeners of the process-wide network
-        timer, when that exists (each once). Message thread. */
+    /** Periodic reads off and the value-type cache filled; then the manager joins the DSP
+        listeners of the text-protocol, binary-protocol and generic services, the listeners of
+        the Lua driver manager and those of the process-wide network timer, when that exists
+        (each once). Message thread. */
     void KstartManager();
 
-    /** Leaves the lists that KstartManager joined. Message thread. */
+    /** Leaves the lists that KstartManager joined; the manager must leave them before it is
+        deleted. Message thread. */
     void KstopManager();
 
     /** The project went online (true) or offline: stores the flag and starts the countdown to
@@ -116,12 +120,17 @@ public:
         missing proxy is made, takes the value and counts as having it. */
     void KDSPGenericDataUpdated (const KDSPGenericParameterID* parameter, const juce::var& value, bool create) override;
 
-    /** The same for a Lua driver's value. */
-    void KLuaDeviceDriverDataUpdated (const KDSPGenericParameterID* parameter, const juce::var& value, bool create);
+    /** The same for a Lua driver's value; an identifier that is not of a generic parameter
+        counts as none. */
+    void KLuaDeviceDriverDataUpdated (KDSPParameterID* parameter, const juce::var& value, bool create) override;
 
     /** A copy of the value of the parameter's proxy once it has one from the device; else the
-        empty text. A null identifier is logged and leaves value unchanged. */
-    void KLuaDeviceDriverDataGetState (const KDSPGenericParameterID* parameter, juce::var& value);
+        empty text. A null identifier (or one not of a generic parameter) is logged and leaves
+        value unchanged. */
+    void KLuaDeviceDriverDataGetState (KDSPParameterID* parameter, juce::var& value) override;
+
+    /** The driver editor's lines are not the manager's. */
+    void KLuaDeviceDriverConsoleLog (const juce::String&) override {}
 
     /** Keeps the device's list of subscribed targets. */
     void KDSPSubscriptionStateChangedHandler (juce::uint64 deviceID, const juce::String& target, bool subscribed) override;

@@ -13,13 +13,11 @@
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KVersionText.h"
-#include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KPembraCurrentValueBlock.h"
 #include "services/KPembraService.h"
 
-#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -71,23 +69,22 @@ namespace
         return file != juce::File() && file.existsAsFile() && file.loadFileAsData (bytes);
     }
 
-    /** The decimal number a text begins with (after white space and a sign); 0 without digits. */
-    int pembraDspLeadingInteger (const juce::String& text)
+    /** Every DSP proxy of the device online or offline; without a manager there are none. */
+    void pembraDspSetDeviceProxiesOnline (juce::uint64 deviceID, bool isOnline)
     {
-        return (int) std::strtol (text.trimStart().toRawUTF8(), nullptr, 10);
+        if (auto* manager = KDSPProxyManager::KfindInstance())
+            manager->KsetDeviceDSPProxiesOnline (deviceID, isOnline);
     }
 
-    /** A value the device reported, made as the proxy's kind wants it, stored as the device's. */
-    void pembraDspApplyText (KDSPProxy& proxy, const juce::String& text)
+    /** Whether somebody uses a DSP proxy of the device. */
+    bool pembraDspHasProxiesInUse (juce::uint64 deviceID)
     {
-        juce::var value;
-        if (const auto* kelvan = dynamic_cast<const KDSPKelvanProxy*> (&proxy))
-            KUtility::KconvertTextToVar (value, kelvan->KgetValueType(), text);
-        else
-            value = pembraDspLeadingInteger (text);
-
-        proxy.KsetValueFromNetwork (value);
-        proxy.KsetOnlineFlag (true);
+        auto* manager = KDSPProxyManager::KfindInstance();
+        if (manager == nullptr)
+            return false;
+        juce::Array<KDSPParameterID*> identifiers;
+        manager->KgetDeviceDSPParameterIDs (deviceID, identifiers);
+        return ! identifiers.isEmpty();
     }
 
     struct PembraDspUploadGate
@@ -209,11 +206,7 @@ bool KPembraDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array<j
         {
             case kOnlineCommand:
             {
-                {
-                    const juce::ScopedLock sl (dspLock);
-                    for (auto* proxy : boundDSPProxies)
-                        proxy->KsetOnlineFlag (true);
-                }
+                pembraDspSetDeviceProxiesOnline (KgetDeviceID64(), true);
                 const auto& settings = kgetNetworkSettings();
                 const int attempts = juce::jmax (1, settings.pembraOnlineReadAttempts);
                 for (int attempt = 0; attempt < attempts; ++attempt)
@@ -229,11 +222,7 @@ bool KPembraDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array<j
             }
             case kOfflineCommand:
             {
-                {
-                    const juce::ScopedLock sl (dspLock);
-                    for (auto* proxy : boundDSPProxies)
-                        proxy->KsetOnlineFlag (false);
-                }
+                pembraDspSetDeviceProxiesOnline (KgetDeviceID64(), false);
                 if (! kgoOffline())
                     return pembraDspFail ("KPembraDSPDeviceProxy->KperformRemoteCommand: Error performing device offline action");
                 return true;
@@ -660,16 +649,9 @@ bool KPembraDSPDeviceProxy::kreadDeviceCurrentValue()
         stepsDone = 0;
     }
 
-    // Without the running service only the values of parameters somebody shows are worth a
-    // read: the DSP proxies this device holds.
-    bool wanted = pembraDspService().KisStarted();
-    if (! wanted)
-    {
-        const juce::ScopedLock dl (dspLock);
-        for (auto* proxy : boundDSPProxies)
-            wanted = wanted || proxy->KisInUse();
-    }
-    if (! wanted)
+    // Without the running service only the values of parameters somebody uses are worth a
+    // read: those of the device's DSP proxies in use.
+    if (! pembraDspService().KisStarted() && ! pembraDspHasProxiesInUse (KgetDeviceID64()))
         return done (true);
 
     std::unique_ptr<juce::uint8[]> buffer (new (std::nothrow) juce::uint8[kCurrentValueBufferSize]);
@@ -692,12 +674,13 @@ bool KPembraDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::uint
     const auto deviceID = KgetDeviceID64();
     return KPembraCurrentValueBlock::KwalkBlock (buffer, size, deviceID, [this, manager, deviceID] (KDSPKelvanParameterID& identifier,
                                                                                                    const juce::String& text) {
-        auto* proxy = manager->KgetDSPProxy (deviceID, &identifier);
-        if (proxy == nullptr)
-            return;
-
+        if (! manager->KhasDSPProxy (deviceID, &identifier))
         {
-            // Each proxy the device's values reach is held once, so that the release pass
+            auto* proxy = manager->KgetDSPProxy (deviceID, &identifier);
+            if (proxy == nullptr)
+                return;
+
+            // Each proxy the device's values made is held once, so that the release pass
             // keeps it while this device lives.
             const juce::ScopedLock sl (dspLock);
             if (! boundDSPProxies.contains (proxy))
@@ -706,7 +689,7 @@ bool KPembraDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::uint
                 proxy->KaddReference();
             }
         }
-        pembraDspApplyText (*proxy, text);
+        manager->KsetDSPProxyValueFromText (&identifier, text);
     });
 }
 

@@ -66,6 +66,15 @@ namespace
         juce::StringArray events;
     };
 
+    /** A processor proxy holding a definition without reading the cache files its own
+        definition step reads (and logs about when they are missing). */
+    class ManagerTestProcessorProxy : public KPembraDSPDeviceProxy
+    {
+    public:
+        using KPembraDSPDeviceProxy::KPembraDSPDeviceProxy;
+        void KholdDefinition (const KPembraDeviceDefinition* held) { KCalvoriaDeviceProxy::KsetDeviceDefinitionCache (held); }
+    };
+
     template <typename Physical>
     KObjectConstructor managerTestDeviceOf()
     {
@@ -75,7 +84,8 @@ namespace
     /** How a table step makes the proxy it announces. */
     enum class ManagerProxyKind
     {
-        pembraProcessor, ///< text: DANTE_MAC_1
+        pembraProcessor, ///< text: DANTE_MAC_1; with a definition
+        bareProcessor,   ///< a Pembra processor without definition
         danteModule,     ///< text: interface-0 MAC, product type "Pembra Module"
         danteNamed,      ///< text: the record's NAME
         calvoriaMini,    ///< text: the record's MAC; with a definition
@@ -157,7 +167,14 @@ namespace
             std::unique_ptr<KDeviceProxy> made;
             switch (step.kind)
             {
-                case ManagerProxyKind::pembraProcessor: made = std::make_unique<KPembraDSPDeviceProxy> (pembraRecord()); break;
+                case ManagerProxyKind::pembraProcessor:
+                {
+                    auto processor = std::make_unique<ManagerTestProcessorProxy> (pembraRecord());
+                    processor->KholdDefinition (&definition);
+                    made = std::move (processor);
+                    break;
+                }
+                case ManagerProxyKind::bareProcessor: made = std::make_unique<KPembraDSPDeviceProxy> (pembraRecord()); break;
                 case ManagerProxyKind::danteModule:
                     made = std::make_unique<KDanteDeviceProxy> (danteRecord ("NAME=\"Module\" DANTE_PRODUCT_TYPE=\"Pembra Module\" DANTE_NUM_INTERFACE=\"2\" DANTE_MAC_ADDRESS_0=\""
                                                                              + juce::String (step.text) + "\""));
@@ -299,6 +316,9 @@ TEST_F (PhysicalDeviceManagerWiring, EveryAnnouncedProxyBecomesTheRightDeviceOrA
         { "a Tapview panel without definition",
           { { K::bareTapview, 0x74 } }, {}, 0, 0, {},
           "KPhysicalDeviceManager::KproxyAddedHandler: Tapview Device Definition is null. Abort Adding Device!" },
+        { "a processor without definition",
+          { { K::bareProcessor, 0x77, kManagerHostDanteMAC } }, {}, 0, 0, {},
+          "KPhysicalDeviceManager::KproxyAddedHandler: Pembra DSP Device Definition is null. Abort Adding Device!" },
         { "a wall controller without definition",
           { { K::bareBrastel, 0x75 } }, {}, 0, 0, {},
           "KPhysicalDeviceManager::KproxyAddedHandler: Brastel Device Definition is null. Abort Adding Device!" },

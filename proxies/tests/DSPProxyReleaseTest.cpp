@@ -8,6 +8,7 @@
 #include "services/KCalvoriaMessage.h"
 #include "services/KCalvoriaService.h"
 #include "services/tests/KPembraCommandRecorder.h"
+#include "thirdparty/KLuaDeviceDriverManager.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
@@ -604,4 +605,61 @@ TEST_F (DSPProxyRelease, OnlyTheFirstSubscriptionAndTheLastReleaseReachTheDevice
     other->KsetSubscription (true);
     EXPECT_EQ (0, other->KgetSubscriptionCount());
     EXPECT_FALSE (KTest::KwaitUntil ([&] { return requestsOf ("Subscribe") != 2; }, 200));
+}
+
+TEST_F (DSPProxyRelease, LuaDriverValuesReachTheManagerOnlyBetweenStartAndStop)
+{
+    auto& drivers = KLuaDeviceDriverManager::KgetInstance();
+    juce::uint32 field = 0;
+    const auto generic = [&field]
+    {
+        auto identifier = std::make_unique<KDSPGenericParameterID>();
+        identifier->KsetProtocol (2500000);
+        identifier->KaddUInt32 (0x4C750000u + ++field);
+        identifier->KupdateParameterKey();
+        return identifier;
+    };
+
+    const struct
+    {
+        const char* name;
+        int starts; // 0: never started; 2: started twice, still once on the list
+        bool stopped;
+        bool reached;
+    } cases[] = {
+        { "before the start", 0, false, false },
+        { "after the start", 1, false, true },
+        { "after a second start", 2, false, true },
+        { "after the stop", 1, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (int i = 0; i < c.starts; ++i)
+            manager().KstartManager();
+        if (c.stopped)
+            manager().KstopManager();
+
+        auto identifier = generic();
+        drivers.KLuaDeviceDriverDataUpdated (identifier.get(), juce::String ("lua"), true);
+        auto* proxy = manager().KfindDSPProxy (identifier->KgetDevicePhysicalID(), identifier.get());
+        ASSERT_EQ (c.reached, proxy != nullptr);
+
+        juce::var state ("nobody answered");
+        drivers.KLuaDeviceDriverDataGetState (identifier.get(), state);
+        EXPECT_EQ (juce::var (c.reached ? "lua" : "nobody answered"), state);
+        if (proxy != nullptr)
+        {
+            EXPECT_EQ (juce::var ("lua"), proxy->KgetCachedValueData());
+        }
+
+        manager().KstopManager();
+    }
+
+    // A driver that names a parameter of another kind is refused like a missing one.
+    KTest::KLogCapture log (K_LOG_ERROR);
+    auto native = nativeParameter (kReleaseNativeDevice, 3);
+    manager().KLuaDeviceDriverDataUpdated (native.get(), 1, true);
+    EXPECT_TRUE (log.Kcontains ("KDSPProxyManager->KLuaDeviceDriverDataUpdated: Generic Parameter Parameter ID not valid"));
+    EXPECT_EQ (nullptr, manager().KfindDSPProxy (kReleaseNativeDevice, native.get()));
 }

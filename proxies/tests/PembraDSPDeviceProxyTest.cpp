@@ -456,6 +456,94 @@ TEST (PembraDSPDeviceProxy, CurrentValuesReachTheirProxiesWhichTheDeviceHoldsOnc
     KDSPProxy::KclearReleasePending();
 }
 
+TEST (PembraDSPDeviceProxy, CurrentValuesMarkTheirProxiesAndBindOnlyTheOnesTheyMade)
+{
+    KTest::KScopedDSPRecordingProxies proxies;
+    PdspWorld x (pdspQuickContext());
+
+    // A control already holds the first parameter: the device gives it the value but does not
+    // hold it as well; the second is made by the values and held by the device.
+    const auto identify = [] (KDSPKelvanParameterID& identifier, const char* target)
+    {
+        identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+        EXPECT_TRUE (identifier.KparseTargetPath (target));
+        identifier.KupdateParameterKey();
+    };
+    KDSPKelvanParameterID shownID;
+    identify (shownID, "/DSP/Gain___0/1/7/255/0/0");
+    auto* shown = proxies.KgetProxy (pdspDeviceID, shownID);
+    ASSERT_NE (nullptr, shown);
+    shown->KaddReference();
+    EXPECT_FALSE (shown->KhasValueReceived());
+
+    // Without the running service the read goes ahead because the control uses a proxy.
+    x.device().KsetImage ("/Dev/CurrentValue", "/DSP/Gain___0/1/7/255/0/0:12;/DSP/Gain___0/1/7/255/0/1:-3;");
+    EXPECT_TRUE (x.run (15));
+
+    KDSPKelvanParameterID madeID;
+    identify (madeID, "/DSP/Gain___0/1/7/255/0/1");
+    auto* made = proxies.KgetProxy (pdspDeviceID, madeID);
+    ASSERT_NE (nullptr, made);
+    struct Expected { const char* what; KTest::KDSPRecordingProxy* proxy; int value; int references; };
+    const Expected expected[] = { { "held by a control", shown, 12, 1 }, { "made by the values", made, -3, 1 } };
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.what);
+        EXPECT_TRUE (e.proxy->KhasValueReceived());
+        EXPECT_TRUE (e.proxy->KisOnline());
+        EXPECT_EQ (juce::var (e.value), e.proxy->KgetCachedValueData());
+        EXPECT_EQ (e.references, e.proxy->KgetReferenceCount());
+    }
+    EXPECT_EQ (1, x.proxy->KgetBoundDSPProxyCount());
+    shown->KremoveReference();
+    KDSPProxy::KclearReleasePending();
+}
+
+TEST (PembraDSPDeviceProxy, GoingOnlineOrOfflineSwitchesEveryProxyOfTheDeviceOnly)
+{
+    constexpr juce::uint64 otherDevice = 0x00AABBCCDDEEull;
+    struct Case { const char* what; int code; bool online; };
+    const Case cases[] = { { "6 goes online", 6, true }, { "7 goes offline", 7, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KScopedDSPRecordingProxies proxies;
+        PdspWorld x (pdspQuickContext());
+        pdspInstall (x.device(), PdspProject (5, {}));
+
+        // None of these is held by the processor proxy: they are the manager's.
+        std::vector<KTest::KDSPRecordingProxy*> own, other;
+        for (const char* target : { "/DSP/Gain___0/1/7/255/0/0", "/CTL/Name___0/2/1/0/0/4" })
+        {
+            KDSPKelvanParameterID identifier;
+            identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+            ASSERT_TRUE (identifier.KparseTargetPath (target));
+            identifier.KupdateParameterKey();
+            own.push_back (proxies.KgetProxy (pdspDeviceID, identifier));
+            other.push_back (proxies.KgetProxy (otherDevice, identifier));
+        }
+        for (auto* proxy : own)
+        {
+            ASSERT_NE (nullptr, proxy);
+            proxy->KsetOnlineFlag (! c.online);
+        }
+        for (auto* proxy : other)
+        {
+            ASSERT_NE (nullptr, proxy);
+            proxy->KsetOnlineFlag (! c.online);
+        }
+
+        x.run (c.code);
+
+        for (auto* proxy : own)
+            EXPECT_EQ (c.online, proxy->KisOnline());
+        for (auto* proxy : other)
+            EXPECT_EQ (! c.online, proxy->KisOnline()) << "another device's proxy is left alone";
+        EXPECT_EQ (0, x.proxy->KgetBoundDSPProxyCount());
+    }
+}
+
 TEST (PembraDSPDeviceProxy, StatusBitsGoingClearRereadFilesOrReleaseTheConnections)
 {
     PdspWorld x (pdspQuickContext());
