@@ -110,6 +110,10 @@ bool KCalvoriaDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array
                 break;
         }
     }
+    else if (values.size() == 1 && code == kRecallPresetCommand)
+    {
+        return KCalvoriaService::KgetInstance().KsendDevicePresetRecallRequest (KgetDeviceIDRecord(), (int) values.getReference (0));
+    }
     return KDeviceProxy::KperformRemoteCommand (code, values);
 }
 

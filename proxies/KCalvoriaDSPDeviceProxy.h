@@ -27,7 +27,8 @@ public:
     static constexpr int kReadCurrentValueCommand = 15;
 
     /** 7: every DSP parameter proxy of the device goes offline (true); 15: the current-value
-        read. Other codes go to the base. */
+        read; 21 with the preset number: the recall, true when the device acknowledged.
+        Other codes go to the base. */
     bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override;
 
     /** Reads the device's current-value block and applies it. A read already running makes

@@ -158,3 +158,18 @@ TEST (CalvoriaDSPCurrentValueRead, OfflineCommandTakesTheDeviceProxiesOffline)
     EXPECT_TRUE (w.proxy->KperformRemoteCommand (KCalvoriaDSPDeviceProxy::kOfflineCommand, {}));
     EXPECT_FALSE (dsp->KisOnline());
 }
+
+TEST (CalvoriaDSPCurrentValueRead, PresetRecallSendsItsNumberAsTheSecondWord)
+{
+    CvReadWorld w;
+    const auto before = w.device.KgetRequests().size();
+    ASSERT_TRUE (w.proxy->KperformRemoteCommand (KCalvoriaDSPDeviceProxy::kRecallPresetCommand, { 3 }));
+
+    const auto requests = w.device.KgetRequests();
+    ASSERT_EQ (before + 1, requests.size());
+    const auto& frame = requests.back();
+    EXPECT_EQ (0x31, CvReadDevice::KcpuCommandOf (frame));
+    ASSERT_GT (frame.size(), (size_t) 22);
+    EXPECT_EQ (0x00, frame[21]);
+    EXPECT_EQ (0x03, frame[22]);
+}
