@@ -59,3 +59,7 @@ console_fuzz_target(pembra-current-values SOURCES proxies/KPembraCurrentValueBlo
   dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp definitions/KDefinitionXmlReading.cpp)
 console_fuzz_target(known-device-file SOURCES discovery/KKnownDeviceElements.cpp discovery/KPembraDeviceID.cpp
   discovery/KDanteDeviceID.cpp discovery/KVarlinkDeviceID.cpp)
+console_fuzz_target(calvoria-current-values SOURCES proxies/KCalvoriaCurrentValueBlock.cpp compiler/images/KDSPCalvoriaNetlist.cpp
+  compiler/images/KImageCacheFile.cpp
+  compiler/images/KDSPKelvanNetlist.cpp dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp
+  dsp/KDSPParameterAddress.cpp definitions/KDefinitionXmlReading.cpp)
