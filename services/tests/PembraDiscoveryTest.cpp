@@ -439,6 +439,13 @@ TEST_F (PembraDiscovery, UpdatesReachTheListenersOnceWithTheirValuesInOrder)
 
 TEST_F (PembraDiscovery, CommandsOfEveryKindReachTheDeviceAndSucceedOnlyOnOk)
 {
+    // No case here waits for a reply that does not come, so a generous budget costs nothing; a
+    // reply late on a loaded machine would otherwise be read as the next request's answer.
+    service().KstopTCPClients();
+    net().replyBudgetMs = 10000;
+    service().KsetNetworkContext (network.KgetContext());
+    service().KstartTCPClients();
+
     KTest::KPembraCommandRecorder recorder;
     auto& device = recorder.Kdevice();
     auto record = recorder.KmakeRecord();
