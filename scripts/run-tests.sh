@@ -7,7 +7,8 @@
 #    test program whole, once, in shuffled order, where any report, leak or undefined
 #    behaviour fails the program and names the test it ended inside.
 # Everything runs, then the script fails when anything failed. Each phase prints its wall time
-# when it ends, and a table of them closes the output.
+# when it ends, and a table of them closes the output, followed by the last lines of every
+# failed phase, so that the end of a long log still says what failed.
 #   CONSOLE_JOBS          parallel jobs (default: all cores)
 #   CONSOLE_SHUFFLE_SEED  the seed of the shuffled runs (default: a fixed one, printed)
 #   CONSOLE_FUZZ_SECONDS  fuzzing time per target (default 20)
@@ -25,6 +26,8 @@ phase_names=()
 phase_seconds=()
 phase_results=()
 failed=0
+phase_logs=$(mktemp -d)
+trap 'rm -rf "$phase_logs"' EXIT
 
 # phase <name> <command...>: runs the command, prints its wall time, and records a failure
 # without stopping, so that one failed phase still shows the others' results.
@@ -33,8 +36,9 @@ phase() {
   shift
   echo "== $name"
   started=$(date +%s)
-  "$@"
-  status=$?
+  local log="$phase_logs/${#phase_names[@]}.log"
+  "$@" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
   local seconds=$(( $(date +%s) - started ))
   local result=ok
   if [ $status -ne 0 ]; then
@@ -90,4 +94,10 @@ for index in "${!phase_names[@]}"; do
   printf '  %-58s %6s s  %s\n' "${phase_names[$index]}" "${phase_seconds[$index]}" "${phase_results[$index]}"
 done
 printf '  %-58s %6s s  %s\n' "total" "$(( $(date +%s) - started_all ))" "$([ $failed -eq 0 ] && echo ok || echo FAILED)"
+for index in "${!phase_names[@]}"; do
+  [ "${phase_results[$index]}" = FAILED ] || continue
+  echo
+  echo "Failed: ${phase_names[$index]}, its last lines:"
+  tail -n 60 "$phase_logs/$index.log" | sed 's/^/  /'
+done
 exit $failed
