@@ -1,11 +1,32 @@
 #include "foundation/KZipArchives.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace
 {
     constexpr int kStrongestCompression = 9;
+
+    // The framework makes entry names from the archive's bytes without checking them, and some
+    // of its string operations step past the end of a name that is not valid UTF-8.
+    bool hasValidName (const juce::ZipFile::ZipEntry& entry)
+    {
+        const auto* raw = entry.filename.toRawUTF8();
+        return juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw));
+    }
+
+    // A name that is not valid UTF-8 keeps its ASCII bytes; every other byte reads as U+FFFD.
+    juce::String readableNameOf (const juce::ZipFile::ZipEntry& entry)
+    {
+        if (hasValidName (entry))
+            return entry.filename;
+
+        juce::String name;
+        for (const auto* raw = entry.filename.toRawUTF8(); *raw != 0; ++raw)
+            name += (static_cast<unsigned char> (*raw) < 0x80) ? (juce::juce_wchar) *raw : (juce::juce_wchar) 0xfffd;
+        return name;
+    }
 
     // The path under which the framework unpacks an entry on this platform.
     juce::String unpackPathOf (const juce::ZipFile::ZipEntry& entry)
@@ -63,8 +84,10 @@ namespace
         for (int i = 0; i < zip.getNumEntries(); ++i)
         {
             const auto* entry = zip.getEntry (i);
-            const auto path = unpackPathOf (*entry);
+            if (! hasValidName (*entry))
+                return false;
 
+            const auto path = unpackPathOf (*entry);
             if (! staysInsideFolder (path, folder))
                 return false;
 
@@ -233,7 +256,7 @@ juce::StringArray KUtility::KgetZipEntryNames (const juce::File& zipFile)
 
         juce::ZipFile zip (zipFile);
         for (int i = 0; i < zip.getNumEntries(); ++i)
-            names.add (zip.getEntry (i)->filename);
+            names.add (readableNameOf (*zip.getEntry (i)));
     }
     catch (...)
     {

@@ -43,7 +43,8 @@ namespace KUtility
                                 juce::MemoryBlock& output);
 
     /** The names of all entries of the zip file in directory order; empty for a missing file,
-        a folder or a file that is no archive. */
+        a folder or a file that is no archive. A name that is not valid UTF-8 keeps its ASCII
+        characters, every other byte becomes U+FFFD. */
     juce::StringArray KgetZipEntryNames (const juce::File& zipFile);
 
     /** Writes a new archive at archivePath (an absolute path) holding the file alone, under

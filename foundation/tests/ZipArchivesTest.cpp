@@ -1,4 +1,5 @@
 #include "foundation/KZipArchives.h"
+#include "tests/support/KExpectedAssertion.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KTestEnvironment.h"
 
@@ -314,6 +315,40 @@ namespace
                     bytes[i + 24 + (size_t) b] = (juce::uint8) (claimed >> (8 * b));
         return archive;
     }
+}
+
+namespace
+{
+    // Overwrites every copy of an ASCII marker in the archive (the local header's and the
+    // directory's name) with bytes of the same length.
+    juce::MemoryBlock withNameBytes (juce::MemoryBlock archive, const std::string& marker, const std::string& bytes)
+    {
+        auto* data = static_cast<char*> (archive.getData());
+        const std::string whole (data, archive.getSize());
+        for (auto at = whole.find (marker); at != std::string::npos; at = whole.find (marker, at + 1))
+            std::memcpy (data + at, bytes.data(), bytes.size());
+        return archive;
+    }
+}
+
+TEST_F (ZipArchives, NamesThatAreNotUTF8AreReadableAndNeverUnpacked)
+{
+    // 0xff promises seven more bytes and 0xf0 three: neither may carry a reader past the name.
+    const auto archive = withNameBytes (makeArchive ({ { "fw_ABCD", "data" }, { "ok.txt", "fine" } }), "ABCD",
+                                        std::string ("v\xe2\x82\xff", 4));
+    const auto file = folder.KgetFolder().getChildFile ("names.zip");
+    ASSERT_TRUE (file.replaceWithData (archive.getData(), archive.getSize()));
+    KTest::KScopedExpectedAssertion frameworkWarnsOfTheBadName;
+
+    const auto names = KUtility::KgetZipEntryNames (file);
+    ASSERT_EQ (2, names.size());
+    EXPECT_EQ (juce::String::fromUTF8 ("fw_v\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"), names[0]);
+    EXPECT_EQ ("ok.txt", names[1]);
+    EXPECT_EQ ("fw_v", names[0].substring (0, 4)) << "the name is a whole string";
+
+    const auto unpackFolder = folder.KgetFolder().getChildFile ("out");
+    EXPECT_FALSE (KUtility::KunzipMemoryToFolder (archive.getData(), (juce::uint32) archive.getSize(), unpackFolder));
+    EXPECT_FALSE (unpackFolder.getChildFile ("ok.txt").exists()) << "refused before anything is written";
 }
 
 TEST_F (ZipArchives, EntriesClaimingMoreThanTheCapAreRefusedBeforeAnythingGrows)
