@@ -306,7 +306,9 @@ TEST_F (CalvoriaUSBUpgradeTest, ImagesThatCannotBeSentAreRefusedBeforeThePortOpe
         EXPECT_FALSE (proxy->kloadDeviceUSBFirmware (
             calvoriaUSBFirmware (c.image, c.withPort ? peer.KgetPortDescription() : juce::String(), c.kind).get()));
         if (c.line != nullptr)
+        {
             EXPECT_EQ (before + 1, log.KcountLines (c.line));
+        }
         EXPECT_TRUE (usb.KgetRates().empty());
         EXPECT_EQ ("", actions->Ktake());
         EXPECT_FALSE (proxy->KisUSBLoading());
