@@ -107,7 +107,9 @@ public:
         messages name; with TO_ALL_DEVICES and a device list a DSP_CONTROL is expanded to every
         device instead, so the last one read stays); then the control's further child elements. A child
         that cannot be read: its tag's level-1 line and false, the identifiers read before it
-        stay. */
+        stay. The first identifier read (the older one on the element included) binds the
+        definition; at the end the proxies are fetched (kremapAllDSPProxy), whose result is the
+        read's. */
     bool KloadXML (const juce::XmlElement& element) override;
 
     // --- Property set ---
@@ -634,6 +636,22 @@ protected:
         the other limit; message 145 or 146 when refused. */
     bool ksetLimitProperty (bool isMaximum, const juce::var& value);
 
+    /** The properties of a generic or Lua-driver control: one identifier its decimals,
+        unit, device name, description and flags; several the decimals, unit and control list. */
+    void kofferGenericProperties (KObjectPropertyList& list, bool usualReadOnly, bool superUser);
+
+    /** The read-only parameter properties of a vendor control inside a project; the device,
+        module, channel and aux of a preset button, the control list of every other control. */
+    void kofferVendorProperties (KObjectPropertyList& list);
+
+    /** The name of the project's device with that component ID; empty for 0, without a
+        project or without such a device. */
+    static juce::String kgetProjectDeviceName (KProjectContainer* project, juce::uint16 permID);
+
+    /** One entry per identifier of the kind's class: the device name, a line feed, two blanks,
+        then the module with its channel and aux (vendor) or the description (generic). */
+    juce::var kgetControlListEntries (KProjectContainer* project) const;
+
     /** Property 19: removes the identifier of the pressed row; message 63 when refused. */
     bool kremoveListedParameter (int row);
 
@@ -651,6 +669,9 @@ private:
         first that cannot be read, logs failure and answers false. */
     bool kloadParameterIDChildren (const juce::XmlElement& element, const char* tagName,
                                    const std::function<std::unique_ptr<KDSPParameterID>()>& make, const char* failure);
+
+    /** The first identifier of a read binds the control's definition; later ones do not. */
+    void kbindFirstLoadedParameterID (KDSPParameterID* identifier);
 
     /** Refreshes the identifier's key, appends it and puts its packed address in the key set. */
     void kaddLoadedParameterID (std::unique_ptr<KDSPParameterID> identifier);
@@ -753,6 +774,7 @@ private:
     bool thirdPartyMapping = false;
     bool genericMapping = false;
     std::set<juce::uint32> parameterKeys;
+    bool loadBoundDefinition = false;
 
     // Weak, so that a module deleted while the control is not listening leaves no dangling
     // pointer behind.
