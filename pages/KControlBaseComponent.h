@@ -116,18 +116,22 @@ public:
 
     /** The component chain's properties, then those of the parameter kind: kind 2 (3rd-party
         first identifier) 144, 145, 138, 139, 140, 141, 142 (only with TCP) and 143 with the
-        usual read-only flag; kinds 3 (inside a project) and 4 with one generic identifier their decimals, unit,
-        description and flags (kind 3's editable only for a super user); then, for every kind,
-        95, 23, 24 and 25 (the effective limits as display texts) with the range flag, which
-        NON_EDITABLE does not touch. False only when the chain's part is. */
+        usual read-only flag; kinds 3 (inside a project) and 4 with one generic identifier their
+        decimals, unit, description, flags and device name (kind 3's editable only for a super
+        user), with several the decimals, unit and the control list; kind 1 inside a project
+        its module type and parameter, then for a preset button the device, module, channel
+        and aux, for every other control the control list; then, for every kind, 95, 23, 24
+        and 25 (the effective limits as display texts) with the range flag, which NON_EDITABLE
+        does not touch. False only when the chain's part is. */
     bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
 
     /** The chain's properties first; then the limits (a decimal text, a maximum not above the
         minimum or a minimum not below the maximum refused with its message), the step, the
-        unit switch, the network delay, the non-controllable flag, the description, the
-        generic identifier's IP (a text that is no non-zero IPv4 address refused with message
-        53), periodic read, decimals (0 to 4) and unit, and the removal of one identifier
-        through the control list. True only when a stored value changed; the control is then
+        unit switch, the network delay, the non-controllable flag, the description, the 3rd-party
+        or generic identifier's IP (a text that is no non-zero IPv4 address refused with message
+        53), periodic read, decimals (0 to 4) and unit, the 3rd-party port (1 to 65535, else
+        message 143), protocol and connection, the Lua driver's object name, and the removal of
+        one identifier through the control list. True only when a stored value changed; the control is then
         marked modified upward. */
     bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
 
