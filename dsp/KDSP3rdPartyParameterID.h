@@ -112,6 +112,15 @@ public:
     int KgetTransport() const noexcept { return transport; }
     bool KgetKeepConnected() const noexcept { return keepConnected; }
     bool KgetPeriodicRead() const noexcept { return periodicRead; }
+
+    /** The connection fields as the inspector edits them; the caller checks the values and
+        refreshes the key when it needs the new device. */
+    void KsetIP (const juce::String& text) { ipText = text; }
+    void KsetPort (int value) noexcept { port = value; }
+    void KsetTransport (int value) noexcept { transport = value; }
+    void KsetKeepConnected (bool flag) noexcept { keepConnected = flag; }
+    void KsetPeriodicRead (bool flag) noexcept { periodicRead = flag; }
+
     bool KgetWriteEnable() const noexcept { return writeEnable; }
     bool KgetReadEnable() const noexcept { return readEnable; }
     int KgetCheckSumType() const noexcept { return checkSumType; }

@@ -109,6 +109,7 @@ public:
 
     /** The text of a key segment of the text type; false for any other index. */
     bool KgetFieldString (int index, juce::String& text) const { return keyData.KgetString (index, text); }
+    bool KsetFieldString (int index, const juce::String& text) { return keyData.KsetString (index, text); }
 
     // Conversions between device values (DSP_MIN to DSP_MAX, DSP_DECIMAL places), the values of
     // a control ranging from targetAtMinimum to targetAtMaximum, and display texts. An
@@ -162,6 +163,7 @@ public:
     const juce::String& KgetIPText() const noexcept { return ipText; }
     void KsetIPText (const juce::String& text) { ipText = text; }
     bool KisPeriodicRead() const noexcept { return periodicRead; }
+    void KsetPeriodicRead (bool flag) noexcept { periodicRead = flag; }
     juce::uint32 KgetProtocol() const noexcept { return protocolID; }
     /** The protocol definition ID; the key does not depend on it. */
     void KsetProtocol (juce::uint32 id) noexcept { protocolID = id; }

@@ -26,6 +26,7 @@
 #include "model/KObjectXmlNames.h"
 #include "model/modules/KCompilableComponent.h"
 #include "model/modules/KModulePreset.h"
+#include "pages/KControlPresetButtonComponent.h"
 #include "pages/KPageXmlNames.h"
 #include "project/KProjectContainer.h"
 #include "proxies/KDSPKelvanProxy.h"
@@ -448,6 +449,7 @@ bool KControlBaseComponent::KloadXMLAttribute (const juce::XmlElement& element)
             return false;
         }
 
+        kbindFirstLoadedParameterID (identifier.get());
         kaddLoadedParameterID (std::move (identifier));
     }
 
@@ -456,6 +458,7 @@ bool KControlBaseComponent::KloadXMLAttribute (const juce::XmlElement& element)
 
 bool KControlBaseComponent::KloadXML (const juce::XmlElement& element)
 {
+    loadBoundDefinition = false;
     if (! KDragableComponent::KloadXML (element))
         return false;
 
@@ -469,13 +472,20 @@ bool KControlBaseComponent::KloadXML (const juce::XmlElement& element)
                                      "KControlBaseComponent->KloadXML: Error loading generic parameter ID from XML. XML read aborted!")
         && kloadParameterIDChildren (element, KDSPXml::kGallentaControl, [] { return std::make_unique<KDSPGallentaParameterID>(); },
                                      "KControlBaseComponent->KloadXML: Error loading gallenta parameter ID from XML. XML read aborted!")
-        && kloadControlChildElements (element);
+        && kloadControlChildElements (element)
+        && kremapAllDSPProxy();
 }
 
 //==============================================================================
 namespace
 {
     // Inspector property numbers the control base offers and applies.
+    constexpr int controlPropertyDeviceName = 13;
+    constexpr int controlPropertyModuleName = 14;
+    constexpr int controlPropertyParameter = 15;
+    constexpr int controlPropertyModuleType = 16;
+    constexpr int controlPropertyChannel = 17;
+    constexpr int controlPropertyAux = 18;
     constexpr int controlPropertyControlList = 19;
     constexpr int controlPropertyMaximum = 23;
     constexpr int controlPropertyMinimum = 24;
@@ -497,10 +507,12 @@ namespace
     // Rows of the dialog-message table.
     constexpr int controlMessageInvalidIP = 53;
     constexpr int controlMessageRemoveRefused = 63;
+    constexpr int controlMessageInvalidPort = 143;
     constexpr int controlMessageMaximumBelowMinimum = 145;
     constexpr int controlMessageMinimumAboveMaximum = 146;
 
     constexpr int controlMaximumDecimals = 4;
+    constexpr int controlMaximumPort = 65535;
 }
 
 bool KControlBaseComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
@@ -511,7 +523,6 @@ bool KControlBaseComponent::KgetPropertyData (KObjectPropertyList& list, bool ed
     const bool usualReadOnly = ! (editFlag && editableFlag && KisEditable());
     const bool rangeReadOnly = ! (editFlag && editableFlag);
     const bool superUser = KUtility::KgetSystemSettings().superUser;
-    const bool superUserReadOnly = ! superUser;
     auto* first = parameterIDs.getFirst();
 
     if (parameterKind == k3rdPartyParameter)
@@ -529,38 +540,13 @@ bool KControlBaseComponent::KgetPropertyData (KObjectPropertyList& list, bool ed
             list.KsetProperty (controlPropertyPeriodicRead, usualReadOnly, thirdParty->KgetPeriodicRead());
         }
     }
-    else if ((parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter) && parameterIDs.size() == 1)
+    else if (parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter)
     {
-        // A generic control's device settings are only edited inside a project.
-        const bool offered = parameterKind == kLuaDriverParameter || KgetProjectContainer() != nullptr;
-        if (auto* generic = dynamic_cast<KDSPGenericParameterID*> (first); generic != nullptr && offered)
-        {
-            if (parameterKind == kGenericParameter)
-            {
-                list.KsetProperty (controlPropertyDecimals, superUserReadOnly, generic->KgetDecimal() + 1);
-                list.KsetProperty (controlPropertyDisplayUnit, superUserReadOnly, generic->KgetUnit());
-                list.KsetProperty (controlPropertyDescription, superUserReadOnly, controlDescription);
-                if (superUser)
-                {
-                    list.KsetProperty (controlPropertyDeviceIP, usualReadOnly, generic->KgetIPText());
-                    list.KsetProperty (controlPropertyPeriodicRead, usualReadOnly, generic->KisPeriodicRead());
-                    list.KsetProperty (controlPropertyNetworkDelay, usualReadOnly, networkDelay);
-                    list.KsetProperty (controlPropertyNonControllable, usualReadOnly, nonControllable);
-                }
-            }
-            else
-            {
-                juce::String objectName;
-                if (! generic->KgetFieldString (0, objectName))
-                    objectName = "Unknown object name";
-
-                list.KsetProperty (controlPropertyDecimals, usualReadOnly, generic->KgetDecimal() + 1);
-                list.KsetProperty (controlPropertyDisplayUnit, usualReadOnly, generic->KgetUnit());
-                list.KsetProperty (controlPropertyDescription, usualReadOnly, controlDescription);
-                list.KsetProperty (controlPropertyNonControllable, usualReadOnly, nonControllable);
-                list.KsetProperty (controlPropertyLuaObjectName, usualReadOnly, objectName);
-            }
-        }
+        kofferGenericProperties (list, usualReadOnly, superUser);
+    }
+    else if (parameterKind == kVendorParameter)
+    {
+        kofferVendorProperties (list);
     }
 
     list.KsetProperty (controlPropertyShowUnit, rangeReadOnly, showUnit);
@@ -570,14 +556,130 @@ bool KControlBaseComponent::KgetPropertyData (KObjectPropertyList& list, bool ed
     return true;
 }
 
+void KControlBaseComponent::kofferGenericProperties (KObjectPropertyList& list, bool usualReadOnly, bool superUser)
+{
+    auto* generic = dynamic_cast<KDSPGenericParameterID*> (parameterIDs.getFirst());
+    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+    if (generic == nullptr)
+        return;
+
+    const bool luaDriver = parameterKind == kLuaDriverParameter;
+    const bool superUserReadOnly = ! superUser;
+
+    // A generic control's device settings are only edited inside a project.
+    if (! luaDriver && project == nullptr)
+        return;
+
+    if (parameterIDs.size() > 1)
+    {
+        if (luaDriver && project == nullptr)
+            return;
+        const bool readOnly = luaDriver ? usualReadOnly : superUserReadOnly;
+        list.KsetProperty (controlPropertyDecimals, readOnly, generic->KgetDecimal() + 1);
+        list.KsetProperty (controlPropertyDisplayUnit, readOnly, generic->KgetUnit());
+        list.KsetProperty (controlPropertyControlList, false, kgetControlListEntries (project));
+        return;
+    }
+
+    const auto deviceName = [&] { return kgetProjectDeviceName (project, generic->KgetDevicePermID()); };
+
+    if (! luaDriver)
+    {
+        list.KsetProperty (controlPropertyDecimals, superUserReadOnly, generic->KgetDecimal() + 1);
+        list.KsetProperty (controlPropertyDisplayUnit, superUserReadOnly, generic->KgetUnit());
+        list.KsetProperty (controlPropertyDeviceName, true, deviceName());
+        list.KsetProperty (controlPropertyDescription, superUserReadOnly, controlDescription);
+        if (superUser)
+        {
+            list.KsetProperty (controlPropertyDeviceIP, usualReadOnly, generic->KgetIPText());
+            list.KsetProperty (controlPropertyPeriodicRead, usualReadOnly, generic->KisPeriodicRead());
+            list.KsetProperty (controlPropertyNetworkDelay, usualReadOnly, networkDelay);
+            list.KsetProperty (controlPropertyNonControllable, usualReadOnly, nonControllable);
+        }
+        return;
+    }
+
+    juce::String objectName;
+    if (! generic->KgetFieldString (0, objectName))
+        objectName = "Unknown object name";
+
+    list.KsetProperty (controlPropertyDecimals, usualReadOnly, generic->KgetDecimal() + 1);
+    list.KsetProperty (controlPropertyDisplayUnit, usualReadOnly, generic->KgetUnit());
+    list.KsetProperty (controlPropertyDescription, usualReadOnly, controlDescription);
+    list.KsetProperty (controlPropertyNonControllable, usualReadOnly, nonControllable);
+    list.KsetProperty (controlPropertyLuaObjectName, usualReadOnly, objectName);
+    if (project != nullptr)
+        list.KsetProperty (controlPropertyDeviceName, true, deviceName());
+}
+
+void KControlBaseComponent::kofferVendorProperties (KObjectPropertyList& list)
+{
+    auto* project = dynamic_cast<KProjectContainer*> (KgetProjectContainer());
+    const auto* vendor = dynamic_cast<const KDSPKelvanParameterID*> (parameterIDs.getFirst());
+    if (project == nullptr || vendor == nullptr)
+        return;
+
+    const auto device = vendor->KgetDevicePermID();
+    const auto module = vendor->KgetModuleID();
+    const auto parameter = vendor->KgetParameterNumber();
+    list.KsetProperty (controlPropertyModuleType, true, (int) vendor->KgetModuleType());
+    list.KsetProperty (controlPropertyParameter, true,
+                       project->KgetDSPParameterName (device, module, parameter) + " (" + juce::String (parameter) + ")");
+
+    // A preset button stands for one parameter; other controls may drive several.
+    if (dynamic_cast<const KControlPresetButtonComponent*> (this) != nullptr)
+    {
+        list.KsetProperty (controlPropertyDeviceName, true, kgetProjectDeviceName (project, device));
+        list.KsetProperty (controlPropertyModuleName, true, project->KgetDSPModuleName (device, module) + " (" + juce::String (module) + ")");
+        list.KsetProperty (controlPropertyChannel, true, (int) vendor->KgetChannel() + 1);
+        list.KsetProperty (controlPropertyAux, true, (int) vendor->KgetAux() + 1);
+        return;
+    }
+
+    list.KsetProperty (controlPropertyControlList, false, kgetControlListEntries (project));
+}
+
+juce::String KControlBaseComponent::kgetProjectDeviceName (KProjectContainer* project, juce::uint16 permID)
+{
+    return project != nullptr && permID != 0 ? project->KgetChildNameByID (permID) : juce::String();
+}
+
+juce::var KControlBaseComponent::kgetControlListEntries (KProjectContainer* project) const
+{
+    juce::StringArray entries;
+    for (const auto* identifier : parameterIDs)
+    {
+        if (parameterKind == kVendorParameter)
+        {
+            if (const auto* vendor = dynamic_cast<const KDSPKelvanParameterID*> (identifier))
+            {
+                const auto device = vendor->KgetDevicePermID();
+                const auto module = vendor->KgetModuleID();
+                entries.add (kgetProjectDeviceName (project, device) + "\n  "
+                             + (project != nullptr ? project->KgetDSPModuleName (device, module) : juce::String()) + " ("
+                             + juce::String (module) + "): Ch " + juce::String ((int) vendor->KgetChannel() + 1) + " Aux "
+                             + juce::String ((int) vendor->KgetAux() + 1));
+            }
+        }
+        else if (const auto* generic = dynamic_cast<const KDSPGenericParameterID*> (identifier))
+        {
+            entries.add (kgetProjectDeviceName (project, generic->KgetDevicePermID()) + "\n  " + generic->KgetDescription());
+        }
+    }
+
+    return entries;
+}
+
 bool KControlBaseComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
 {
     if (KDragableComponent::KsetPropertyData (propertyNumber, value))
         return true;
 
+    // The identifier rows edit the first identifier, when it is of the class its kind names.
     auto* generic = (parameterKind == kGenericParameter || parameterKind == kLuaDriverParameter)
                         ? dynamic_cast<KDSPGenericParameterID*> (parameterIDs.getFirst())
                         : nullptr;
+    auto* thirdParty = parameterKind == k3rdPartyParameter ? dynamic_cast<KDSP3rdPartyParameterID*> (parameterIDs.getFirst()) : nullptr;
 
     switch (propertyNumber)
     {
@@ -625,17 +727,14 @@ bool KControlBaseComponent::KsetPropertyData (int propertyNumber, const juce::va
             return kreportPropertyChange();
 
         case controlPropertyThirdPartyDescription:
-        {
-            auto* thirdParty = parameterKind == k3rdPartyParameter ? dynamic_cast<KDSP3rdPartyParameterID*> (parameterIDs.getFirst()) : nullptr;
             if (thirdParty == nullptr)
                 return false;
             thirdParty->KsetDescription (value.toString());
             return kreportPropertyChange();
-        }
 
         case controlPropertyDeviceIP:
         {
-            if (generic == nullptr)
+            if (thirdParty == nullptr && generic == nullptr)
                 return false;
             // Stored as entered once it names a real address.
             const auto text = value.toString();
@@ -645,29 +744,82 @@ bool KControlBaseComponent::KsetPropertyData (int propertyNumber, const juce::va
                 KshowLocalisedMessage (KUtility::KgetLocalizedMessageText (controlMessageInvalidIP));
                 return false;
             }
-            if (text == generic->KgetIPText())
+            if (text == (thirdParty != nullptr ? thirdParty->KgetIP() : generic->KgetIPText()))
                 return false;
-            generic->KsetIPText (text);
+            if (thirdParty != nullptr)
+                thirdParty->KsetIP (text);
+            else
+                generic->KsetIPText (text);
             return kreportPropertyChange();
         }
+
+        case controlPropertyPort:
+        {
+            if (thirdParty == nullptr || (int) value == thirdParty->KgetPort())
+                return false;
+            if ((int) value < 1 || (int) value > controlMaximumPort)
+            {
+                KshowLocalisedMessage (KUtility::KgetLocalizedMessageText (controlMessageInvalidPort));
+                return false;
+            }
+            thirdParty->KsetPort ((int) value);
+            return kreportPropertyChange();
+        }
+
+        case controlPropertyProtocol:
+            if (thirdParty == nullptr || (int) value - 1 == thirdParty->KgetTransport())
+                return false;
+            thirdParty->KsetTransport ((int) value - 1);
+            return kreportPropertyChange();
+
+        case controlPropertyKeepConnected:
+            if (thirdParty == nullptr || (bool) value == thirdParty->KgetKeepConnected())
+                return false;
+            thirdParty->KsetKeepConnected ((bool) value);
+            return kreportPropertyChange();
+
+        case controlPropertyPeriodicRead:
+            // Of the generic kinds only the generic-protocol one offers it.
+            if (thirdParty != nullptr)
+            {
+                if ((bool) value == thirdParty->KgetPeriodicRead())
+                    return false;
+                thirdParty->KsetPeriodicRead ((bool) value);
+                return kreportPropertyChange();
+            }
+            if (generic == nullptr || parameterKind != kGenericParameter || (bool) value == generic->KisPeriodicRead())
+                return false;
+            generic->KsetPeriodicRead ((bool) value);
+            return kreportPropertyChange();
 
         case controlPropertyDecimals:
         {
             const int decimals = (int) value - 1;
             bool changed = false;
-            if (generic == nullptr || decimals < 0 || decimals > controlMaximumDecimals || ! generic->KsetDecimal (decimals, changed) || ! changed)
+            if (decimals < 0 || decimals > controlMaximumDecimals)
                 return false;
-            return kreportPropertyChange();
+            if (thirdParty != nullptr ? ! thirdParty->KsetDecimal (decimals, changed)
+                                      : (generic == nullptr || ! generic->KsetDecimal (decimals, changed)))
+                return false;
+            return changed && kreportPropertyChange();
         }
 
         case controlPropertyDisplayUnit:
         {
             bool changed = false;
-            if (generic == nullptr || ! generic->KsetUnit (value.toString(), changed) || ! changed)
+            if (thirdParty != nullptr ? ! thirdParty->KsetUnit (value.toString(), changed)
+                                      : (generic == nullptr || ! generic->KsetUnit (value.toString(), changed)))
+                return false;
+            if (! changed)
                 return false;
             KrefreshValueText();
             return kreportPropertyChange();
         }
+
+        case controlPropertyLuaObjectName:
+            if (generic == nullptr || parameterKind != kLuaDriverParameter || ! generic->KsetFieldString (0, value.toString()))
+                return false;
+            return kreportPropertyChange();
 
         default:
             return false;
@@ -755,6 +907,8 @@ bool KControlBaseComponent::kloadParameterIDChildren (const juce::XmlElement& el
                 generic->KattachProtocolMapping();
         }
 
+        kbindFirstLoadedParameterID (identifier.get());
+
         // The one vendor parameter of a control on every device of its list stands for all.
         if (juce::String (tagName) == KDSPXml::kDSPControl && toAllDevices && ! allDeviceIDs.isEmpty())
         {
@@ -766,6 +920,15 @@ bool KControlBaseComponent::kloadParameterIDChildren (const juce::XmlElement& el
     }
 
     return true;
+}
+
+void KControlBaseComponent::kbindFirstLoadedParameterID (KDSPParameterID* identifier)
+{
+    // Only the first identifier of a read names the parameter the control shows.
+    if (loadBoundDefinition)
+        return;
+    loadBoundDefinition = true;
+    kobtainDSPParameterCache (identifier);
 }
 
 void KControlBaseComponent::kaddLoadedParameterID (std::unique_ptr<KDSPParameterID> identifier)

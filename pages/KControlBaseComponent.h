@@ -107,25 +107,31 @@ public:
         messages name; with TO_ALL_DEVICES and a device list a DSP_CONTROL is expanded to every
         device instead, so the last one read stays); then the control's further child elements. A child
         that cannot be read: its tag's level-1 line and false, the identifiers read before it
-        stay. */
+        stay. The first identifier read (the older one on the element included) binds the
+        definition; at the end the proxies are fetched (kremapAllDSPProxy), whose result is the
+        read's. */
     bool KloadXML (const juce::XmlElement& element) override;
 
     // --- Property set ---
 
     /** The component chain's properties, then those of the parameter kind: kind 2 (3rd-party
         first identifier) 144, 145, 138, 139, 140, 141, 142 (only with TCP) and 143 with the
-        usual read-only flag; kinds 3 (inside a project) and 4 with one generic identifier their decimals, unit,
-        description and flags (kind 3's editable only for a super user); then, for every kind,
-        95, 23, 24 and 25 (the effective limits as display texts) with the range flag, which
-        NON_EDITABLE does not touch. False only when the chain's part is. */
+        usual read-only flag; kinds 3 (inside a project) and 4 with one generic identifier their
+        decimals, unit, description, flags and device name (kind 3's editable only for a super
+        user), with several the decimals, unit and the control list; kind 1 inside a project
+        its module type and parameter, then for a preset button the device, module, channel
+        and aux, for every other control the control list; then, for every kind, 95, 23, 24
+        and 25 (the effective limits as display texts) with the range flag, which NON_EDITABLE
+        does not touch. False only when the chain's part is. */
     bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
 
     /** The chain's properties first; then the limits (a decimal text, a maximum not above the
         minimum or a minimum not below the maximum refused with its message), the step, the
-        unit switch, the network delay, the non-controllable flag, the description, the
-        generic identifier's IP (a text that is no non-zero IPv4 address refused with message
-        53), periodic read, decimals (0 to 4) and unit, and the removal of one identifier
-        through the control list. True only when a stored value changed; the control is then
+        unit switch, the network delay, the non-controllable flag, the description, the 3rd-party
+        or generic identifier's IP (a text that is no non-zero IPv4 address refused with message
+        53), periodic read, decimals (0 to 4) and unit, the 3rd-party port (1 to 65535, else
+        message 143), protocol and connection, the Lua driver's object name, and the removal of
+        one identifier through the control list. True only when a stored value changed; the control is then
         marked modified upward. */
     bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
 
@@ -634,6 +640,22 @@ protected:
         the other limit; message 145 or 146 when refused. */
     bool ksetLimitProperty (bool isMaximum, const juce::var& value);
 
+    /** The properties of a generic or Lua-driver control: one identifier its decimals,
+        unit, device name, description and flags; several the decimals, unit and control list. */
+    void kofferGenericProperties (KObjectPropertyList& list, bool usualReadOnly, bool superUser);
+
+    /** The read-only parameter properties of a vendor control inside a project; the device,
+        module, channel and aux of a preset button, the control list of every other control. */
+    void kofferVendorProperties (KObjectPropertyList& list);
+
+    /** The name of the project's device with that component ID; empty for 0, without a
+        project or without such a device. */
+    static juce::String kgetProjectDeviceName (KProjectContainer* project, juce::uint16 permID);
+
+    /** One entry per identifier of the kind's class: the device name, a line feed, two blanks,
+        then the module with its channel and aux (vendor) or the description (generic). */
+    juce::var kgetControlListEntries (KProjectContainer* project) const;
+
     /** Property 19: removes the identifier of the pressed row; message 63 when refused. */
     bool kremoveListedParameter (int row);
 
@@ -651,6 +673,9 @@ private:
         first that cannot be read, logs failure and answers false. */
     bool kloadParameterIDChildren (const juce::XmlElement& element, const char* tagName,
                                    const std::function<std::unique_ptr<KDSPParameterID>()>& make, const char* failure);
+
+    /** The first identifier of a read binds the control's definition; later ones do not. */
+    void kbindFirstLoadedParameterID (KDSPParameterID* identifier);
 
     /** Refreshes the identifier's key, appends it and puts its packed address in the key set. */
     void kaddLoadedParameterID (std::unique_ptr<KDSPParameterID> identifier);
@@ -753,6 +778,7 @@ private:
     bool thirdPartyMapping = false;
     bool genericMapping = false;
     std::set<juce::uint32> parameterKeys;
+    bool loadBoundDefinition = false;
 
     // Weak, so that a module deleted while the control is not listening leaves no dangling
     // pointer behind.

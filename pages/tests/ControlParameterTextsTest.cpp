@@ -7,8 +7,11 @@
 #include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
+#include "model/KObjectPropertyList.h"
 #include "pages/KControlBaseComponent.h"
+#include "pages/KControlPresetButtonComponent.h"
 #include "pages/tests/KPagesTestModule.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
@@ -20,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -467,4 +473,95 @@ TEST_F (ControlParameterTextsTest, ThirdPartyNamesNeedOneVendorParameterOfAnAtta
     EXPECT_EQ (juce::String::toHexString ((juce::int64) key) + " 4", device.removals[0]);
     control.reset();
     made.reset();
+}
+
+// The inspector names a control's parameter by the project's device, module and parameter
+// names: a vendor control as module type, parameter and one control-list row per identifier;
+// a preset button, which stands for one parameter, by device, module, channel and aux; a
+// generic or Lua-driver control with one identifier by its device, with several by the list.
+TEST_F (ControlParameterTextsTest, InspectorNamesTheParameterByKindAndIdentifierCount)
+{
+    parameterTextsBuildProject();
+    // Super-user rights would add a generic control's device settings; they are restored.
+    struct NoSuperUser
+    {
+        NoSuperUser() { KUtility::KgetSystemSettings().superUser = false; }
+        ~NoSuperUser() { KUtility::KgetSystemSettings().superUser = previous; }
+        const bool previous = KUtility::KgetSystemSettings().superUser;
+    } noSuperUser;
+
+    using Offer = std::pair<int, juce::var>;
+    const auto rows = [] (std::initializer_list<const char*> texts)
+    {
+        juce::StringArray entries;
+        for (const auto* text : texts)
+            entries.add (text);
+        return juce::var (entries);
+    };
+
+    const struct
+    {
+        const char* name;
+        int kind;
+        bool presetButton;
+        bool inProject;
+        std::function<void (KControlBaseComponent&)> bind;
+        std::vector<Offer> offered;   // of the numbers 13 to 19; 19 editable, the others read-only
+    } cases[] = {
+        { "vendor control with two identifiers", KControlBaseComponent::kVendorParameter, false, true,
+          [] (KControlBaseComponent& c) { c.KappendDSPParameterID (parameterTextsVendor (2, 0, 0)); c.KappendDSPParameterID (parameterTextsVendor (2, 2, 10)); },
+          { { 15, "Level (2)" }, { 16, 3 }, { 19, rows ({ "Stage Rack\n  Main EQ (4): Ch 1 Aux 1", "Stage Rack\n  Main EQ (4): Ch 3 Aux 11" }) } } },
+        { "preset button", KControlBaseComponent::kVendorParameter, true, true,
+          [] (KControlBaseComponent& c) { c.KappendDSPParameterID (parameterTextsVendor (5, 2, 10)); },
+          { { 13, "Stage Rack" }, { 14, "Main EQ (4)" }, { 15, "Input (5)" }, { 16, 3 }, { 17, 3 }, { 18, 11 } } },
+        { "vendor control outside a project", KControlBaseComponent::kVendorParameter, false, false,
+          [] (KControlBaseComponent& c) { c.KappendDSPParameterID (parameterTextsVendor()); }, {} },
+        { "vendor kind with a generic identifier", KControlBaseComponent::kVendorParameter, false, true,
+          [] (KControlBaseComponent& c) { c.KappendDSPParameterID (parameterTextsGeneric (5, "Fader 3")); }, {} },
+        { "generic control with one identifier", KControlBaseComponent::kGenericParameter, false, true,
+          [] (KControlBaseComponent& c) { c.KappendDSPParameterID (parameterTextsGeneric (5, "Fader 3")); }, { { 13, "Stage Rack" } } },
+        { "Lua driver on device 0", KControlBaseComponent::kLuaDriverParameter, false, true,
+          [] (KControlBaseComponent& c) { c.KappendDSPParameterID (parameterTextsGeneric (0, "Fader 3")); }, { { 13, "" } } },
+        { "Lua driver outside a project", KControlBaseComponent::kLuaDriverParameter, false, false,
+          [] (KControlBaseComponent& c) { c.KappendDSPParameterID (parameterTextsGeneric (5, "Fader 3")); }, {} },
+        { "generic control with two identifiers", KControlBaseComponent::kGenericParameter, false, true,
+          [] (KControlBaseComponent& c) { c.KappendDSPParameterID (parameterTextsGeneric (5, "Fader 3")); c.KappendDSPParameterID (parameterTextsGeneric (9, "Fader 4")); },
+          { { 19, rows ({ "Stage Rack\n  Fader 3", "\n  Fader 4" }) } } },
+        { "Lua driver with two identifiers", KControlBaseComponent::kLuaDriverParameter, false, true,
+          [] (KControlBaseComponent& c) { c.KappendDSPParameterID (parameterTextsGeneric (5, "Fader 3")); c.KappendDSPParameterID (parameterTextsGeneric (5, "Fader 4")); },
+          { { 19, rows ({ "Stage Rack\n  Fader 3", "Stage Rack\n  Fader 4" }) } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<KControlBaseComponent> control;
+        if (c.presetButton)
+            control = std::make_unique<KControlPresetButtonComponent>();
+        else
+            control = std::make_unique<KControlBaseComponent>();
+        control->KobjectInitialize();
+        control->KsetParameterKind (c.kind);
+        c.bind (*control);
+        if (c.inProject)
+            control->KsetParent (&project);
+
+        KObjectPropertyList list;
+        ASSERT_TRUE (control->KgetPropertyData (list, true, true));
+        for (int number = 13; number <= 19; ++number)
+        {
+            SCOPED_TRACE (number);
+            const auto offer = std::find_if (c.offered.begin(), c.offered.end(), [number] (const Offer& o) { return o.first == number; });
+            ASSERT_EQ (offer != c.offered.end(), list[number].set);
+            if (offer == c.offered.end())
+                continue;
+            EXPECT_EQ (offer->second, list[number].value);
+            EXPECT_EQ (number != 19, list[number].readOnly);
+        }
+
+        // Several identifiers of a generic kind keep only their shared decimals and unit.
+        EXPECT_EQ (c.kind != KControlBaseComponent::kVendorParameter && (c.inProject || c.kind == KControlBaseComponent::kLuaDriverParameter),
+                   list[144].set);
+        control->KsetParent (nullptr);
+    }
 }

@@ -45,7 +45,12 @@ namespace
         control->KobjectInitialize();
         control->KsetParameterKind (kind);
         if (kind == KControlBaseComponent::k3rdPartyParameter)
-            control->KappendDSPParameterID (std::make_unique<KDSP3rdPartyParameterID>());
+        {
+            auto thirdParty = std::make_unique<KDSP3rdPartyParameterID>();
+            thirdParty->KsetIP ("10.0.0.5");
+            thirdParty->KsetPort (5000);
+            control->KappendDSPParameterID (std::move (thirdParty));
+        }
         else if (kind == KControlBaseComponent::kGenericParameter || kind == KControlBaseComponent::kLuaDriverParameter)
             control->KappendDSPParameterID (std::make_unique<KDSPGenericParameterID>());
         return control;
@@ -155,6 +160,27 @@ TEST (ControlPropertySetTest, EditsAreCheckedAndOnlyRealChangesMarkTheControl)
         { "3rd-party identifier's description", KControlBaseComponent::k3rdPartyParameter, 138, "Amp", true, 0 },
         { "identifier description of a generic control", KControlBaseComponent::kGenericParameter, 138, "Amp", false, 0 },
         { "unknown property", KControlBaseComponent::kVendorParameter, 210, 1, false, 0 },
+        { "port zero", KControlBaseComponent::k3rdPartyParameter, 140, 0, false, 143 },
+        { "port above the range", KControlBaseComponent::k3rdPartyParameter, 140, 65536, false, 143 },
+        { "present port", KControlBaseComponent::k3rdPartyParameter, 140, 5000, false, 0 },
+        { "highest port", KControlBaseComponent::k3rdPartyParameter, 140, 65535, true, 0 },
+        { "port of a generic control", KControlBaseComponent::kGenericParameter, 140, 80, false, 0 },
+        { "3rd-party IP of three numbers", KControlBaseComponent::k3rdPartyParameter, 139, "10.0.0", false, 53 },
+        { "3rd-party IP as entered", KControlBaseComponent::k3rdPartyParameter, 139, "10.0.0.7", true, 0 },
+        { "3rd-party present IP", KControlBaseComponent::k3rdPartyParameter, 139, "10.0.0.5", false, 0 },
+        { "protocol UDP", KControlBaseComponent::k3rdPartyParameter, 141, 2, true, 0 },
+        { "protocol left TCP", KControlBaseComponent::k3rdPartyParameter, 141, 1, false, 0 },
+        { "keep connected off", KControlBaseComponent::k3rdPartyParameter, 142, false, true, 0 },
+        { "keep connected left on", KControlBaseComponent::k3rdPartyParameter, 142, true, false, 0 },
+        { "3rd-party periodic read off", KControlBaseComponent::k3rdPartyParameter, 143, false, true, 0 },
+        { "generic periodic read off", KControlBaseComponent::kGenericParameter, 143, false, true, 0 },
+        { "generic periodic read left on", KControlBaseComponent::kGenericParameter, 143, true, false, 0 },
+        { "Lua-driver periodic read", KControlBaseComponent::kLuaDriverParameter, 143, false, false, 0 },
+        { "3rd-party decimals", KControlBaseComponent::k3rdPartyParameter, 144, 3, true, 0 },
+        { "3rd-party decimals five", KControlBaseComponent::k3rdPartyParameter, 144, 6, false, 0 },
+        { "3rd-party display unit", KControlBaseComponent::k3rdPartyParameter, 145, "ms", true, 0 },
+        { "3rd-party display unit left empty", KControlBaseComponent::k3rdPartyParameter, 145, "", false, 0 },
+        { "Lua object name without a field to hold it", KControlBaseComponent::kLuaDriverParameter, 202, "Fader", false, 0 },
     };
 
     const auto definition = propertySetLevelDefinition();
@@ -191,7 +217,16 @@ TEST (ControlPropertySetTest, EditsAreCheckedAndOnlyRealChangesMarkTheControl)
         }
         if (row.property == 139 && row.changed)
         {
-            EXPECT_EQ ("10.0.0.7", dynamic_cast<KDSPGenericParameterID*> (control->KgetDSPParameterID (0))->KgetIPText());
+            const auto* generic = dynamic_cast<KDSPGenericParameterID*> (control->KgetDSPParameterID (0));
+            const auto* thirdParty = dynamic_cast<KDSP3rdPartyParameterID*> (control->KgetDSPParameterID (0));
+            EXPECT_EQ ("10.0.0.7", generic != nullptr ? generic->KgetIPText() : thirdParty->KgetIP());
+        }
+        if (const auto* thirdParty = dynamic_cast<KDSP3rdPartyParameterID*> (control->KgetFirstDSPParameterID()))
+        {
+            // A refused or silent edit leaves the connection as it was.
+            EXPECT_EQ (row.property == 140 && row.changed ? 65535 : 5000, thirdParty->KgetPort());
+            EXPECT_EQ (row.property == 141 && row.changed ? 1 : 0, thirdParty->KgetTransport());
+            EXPECT_EQ (juce::String (row.property == 145 && row.changed ? "ms" : ""), thirdParty->KgetUnit());
         }
     }
 }
@@ -232,5 +267,51 @@ TEST (ControlPropertySetTest, ControlListRemovesThePressedRow)
         {
             EXPECT_EQ (made[(size_t) (1 - row.row)], control->KgetDSPParameterID (0));
         }
+    }
+}
+
+// The Lua-driver object name lives in the identifier's first text field: offered as
+// "Unknown object name" while there is none, and edited only where the field exists.
+TEST (ControlPropertySetTest, LuaObjectNameIsTheIdentifiersFirstTextField)
+{
+    const struct
+    {
+        const char* name;
+        int kind;
+        const char* field;   // the identifier's text field 0, null for none
+        const char* offered;
+        bool changed;
+    } cases[] = {
+        { "Lua driver with a name", KControlBaseComponent::kLuaDriverParameter, "fader_3", "fader_3", true },
+        { "Lua driver without one", KControlBaseComponent::kLuaDriverParameter, nullptr, "Unknown object name", false },
+        { "generic protocol with a name", KControlBaseComponent::kGenericParameter, "fader_3", nullptr, false },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.name);
+        KProjectContainer project;
+        auto control = propertySetControl (row.kind);
+        control->KsetParent (&project);
+        auto* generic = dynamic_cast<KDSPGenericParameterID*> (control->KgetFirstDSPParameterID());
+        ASSERT_NE (nullptr, generic);
+        if (row.field != nullptr)
+            generic->KaddStringData (row.field);
+
+        KObjectPropertyList list;
+        ASSERT_TRUE (control->KgetPropertyData (list, true, true));
+        EXPECT_EQ (row.offered != nullptr, list[202].set);
+        if (row.offered != nullptr)
+        {
+            EXPECT_EQ (juce::var (row.offered), list[202].value);
+        }
+
+        control->KsetModified (false);
+        EXPECT_EQ (row.changed, control->KsetPropertyData (202, "main_level"));
+        EXPECT_EQ (row.changed, control->KisModified());
+        juce::String field;
+        generic->KgetFieldString (0, field);
+        EXPECT_EQ (juce::String (row.changed ? "main_level" : (row.field != nullptr ? row.field : "")), field);
+        control->KsetParent (nullptr);
     }
 }

@@ -1,5 +1,6 @@
 #include "definitions/KGenericProtocolDefinition.h"
 #include "dsp/KDSPGenericParameterID.h"
+#include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGraphControlInfo.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "dsp/KDSPParameterID.h"
@@ -7,16 +8,20 @@
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlGraphComponent.h"
 #include "pages/KControlMiniControlComponent.h"
+#include "proxies/KDSPProxy.h"
+#include "proxies/tests/KDSPRecordingProxy.h"
 #include "tests/support/KExpectedAssertion.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KGenericProtocolFixture.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
+#include "tests/support/KXmlLint.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +40,12 @@ namespace
         "<GENERIC_CONTROL DEVICE_PERM_ID=\"5\" PROTOCOL=\"2000001\" WRITE_MSG_ID=\"3\" READ_MSG_ID=\"4\"/>"
         "<GALLENTA_CONTROL DESC_NAME=\"EQ band\" INST=\"2\" MOD=\"EQ\" HANDLE=\"gain\" OFFSET=\"1\"/>"
         "</COMPONENT>";
+
+    // A level bound by the first identifier of a read, and a meter of a narrower range.
+    const char* const controlXmlLevelModule = R"XML(<DEFINITION ID="9111" NAME="XMLLVL_0" DESC="Level" DRAG_TYPE="KelvanDSPTreeItem">
+      <DSP_PARAMETER ID="2" NAME="Level" VT="0" DEFAULT="250" D_MIN="0" D_MAX="1000" D_STEP="5" PRECISION="2" UNIT="dB"/>
+      <DSP_PARAMETER ID="3" NAME="Trim" VT="0" DEFAULT="0" D_MIN="0" D_MAX="10" D_STEP="1" PRECISION="0"/>
+    </DEFINITION>)XML";
 
     // What the component chain writes for a control with nothing else set.
     constexpr const char* controlXmlChainColours = " COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\" TEXT_COLOR=\"white\"";
@@ -60,9 +71,16 @@ namespace
         return control;
     }
 
+    /** A read ends by fetching the control's proxies: the core's classes make them, the
+        native ones recording. Controls of a test are declared after it, so they let their
+        proxies go before the manager is deleted. */
     class ControlXmlTest : public ::testing::Test
     {
     protected:
+        void TearDown() override { KDSPProxy::KclearReleasePending(); }
+
+        KTest::KScopedCoreObjects coreObjects;
+        KTest::KScopedDSPRecordingProxies recording;
         KTest::KLogCapture log { 2 };
     };
 }
@@ -514,4 +532,130 @@ TEST_F (ControlXmlTest, MiniControlsKeepTheirKeyAndLabel)
         EXPECT_EQ (row.controllerID, clone.KgetControllerID());
         EXPECT_EQ (juce::String (row.label), clone.KgetMiniLabel());
     }
+}
+
+// The element of every parameter kind, byte for byte: written from what was read, well formed
+// for a second parser, and read back to the same bytes, in the project form and in the
+// device-export form of the panel files.
+TEST_F (ControlXmlTest, EveryKindsElementMatchesItsGoldenAndReadsBack)
+{
+    KTest::KScopedDefinition level { K_LIBRARY_DSP, KTest::KdspModuleDefinition (controlXmlLevelModule) };
+
+    const struct
+    {
+        const char* golden;
+        int kind;
+        const char* xml;
+    } cases[] = {
+        { "ControlKindVendor.xml", KControlBaseComponent::kVendorParameter,
+          "<COMPONENT DEF_ID=\"112000\" COMP_ID=\"3\" X=\"4\" Y=\"8\" WIDTH=\"80\" HEIGHT=\"40\" SHOW_UNIT=\"FALSE\" MAX=\"800\" MIN=\"100\""
+          " STEP=\"10\" CTRL_DESC=\"Stage &lt;left&gt;\" USE_AUX=\"TRUE\" NET_DELAY=\"40\">"
+          "<DSP_CONTROL DSP_TYPE=\"0\" MN=\"XMLLVL_0\" MID=\"4\" DEVICE_PERM_ID=\"5\" MT=\"0\" C=\"1\" A=\"0\" P=\"2\"/>"
+          "<DSP_CONTROL DSP_TYPE=\"0\" MN=\"XMLLVL_0\" MID=\"4\" DEVICE_PERM_ID=\"5\" MT=\"0\" C=\"2\" A=\"0\" P=\"2\"/></COMPONENT>" },
+        { "ControlKindThirdParty.xml", KControlBaseComponent::k3rdPartyParameter,
+          "<COMPONENT DEF_ID=\"112000\" COMP_ID=\"4\" THIRD_PARTY=\"TRUE\" MAX=\"100\" MIN=\"0\" NON_CONTROLLABLE=\"TRUE\">"
+          "<THIRD_PARTY_CONTROL IP=\"10.0.0.5\" PORT=\"5000\" TRANSPORT=\"1\" DESC_NAME=\"Amp &amp; zone\"/></COMPONENT>" },
+        { "ControlKindGeneric.xml", KControlBaseComponent::kGenericParameter,
+          "<COMPONENT DEF_ID=\"112000\" COMP_ID=\"5\" GENERIC=\"TRUE\" CTRL_DESC=\"Hall\" ONLINE_DISABLE=\"TRUE\">"
+          "<GENERIC_CONTROL IP=\"10.0.0.9\" DEVICE_PERM_ID=\"5\" PROTOCOL=\"2000001\" WRITE_MSG_ID=\"3\" READ_MSG_ID=\"4\"/>"
+          "<GENERIC_CONTROL IP=\"10.0.0.9\" DEVICE_PERM_ID=\"5\" PROTOCOL=\"2000001\" WRITE_MSG_ID=\"5\" DESC_NAME=\"Foyer\"/></COMPONENT>" },
+        { "ControlKindLuaDriver.xml", KControlBaseComponent::kLuaDriverParameter,
+          "<COMPONENT DEF_ID=\"112000\" COMP_ID=\"6\" LUA_DRIVER=\"TRUE\" ALWAYS_ONLINE=\"TRUE\" MAX=\"10\" MIN=\"-10\">"
+          "<GENERIC_CONTROL DEVICE_PERM_ID=\"6\" PROTOCOL=\"4000002\" DESC_NAME=\"Zone gain\"/></COMPONENT>" },
+        { "ControlKindGallenta.xml", KControlBaseComponent::kGallentaParameter,
+          "<COMPONENT DEF_ID=\"112000\" COMP_ID=\"7\" GALLENTA=\"TRUE\" STEP=\"2\" VALUE=\"0\">"
+          "<GALLENTA_CONTROL DESC_NAME=\"EQ band\" INST=\"2\" MOD=\"EQ\" HANDLE=\"gain\" OFFSET=\"1\"/></COMPONENT>" },
+    };
+
+    const auto deviceExport = [] (KControlBaseComponent& control)
+    {
+        juce::MemoryOutputStream stream;
+        EXPECT_TRUE (control.KsaveXML (stream, 1, 1, 0));
+        return stream.toString();
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.golden);
+        auto control = controlXmlLoaded<KControlBaseComponent> (row.xml);
+        EXPECT_EQ (row.kind, control->KgetParameterKind());
+        EXPECT_EQ (control->KgetNumParameterIDs(), control->KgetDSPProxies().size());
+
+        const auto golden = controlXmlGolden (row.golden);
+        const auto saved = KTest::KsavedXML (*control);
+        EXPECT_EQ (golden, saved);
+        EXPECT_NE (nullptr, KTest::KexpectWellFormedInEnvelope (saved));
+
+        auto again = controlXmlLoaded<KControlBaseComponent> (golden);
+        EXPECT_EQ (golden, KTest::KsavedXML (*again));
+        EXPECT_EQ (control->KgetParameterKeySet(), again->KgetParameterKeySet());
+
+        const auto exported = deviceExport (*control);
+        EXPECT_NE (nullptr, KTest::KexpectWellFormedInEnvelope (exported));
+        auto fromPanel = controlXmlLoaded<KControlBaseComponent> (exported);
+        EXPECT_EQ (exported, deviceExport (*fromPanel));
+        // Only a vendor or path-addressed control with a bound definition exports its limits.
+        EXPECT_EQ (row.kind == KControlBaseComponent::kVendorParameter, exported.contains (" D_MAX=\"800\" D_MIN=\"100\" D_STEP=\"10\"")) << exported;
+    }
+}
+
+// The first identifier a read meets, on the element or as a child of whatever tag, binds the
+// control's definition or identifier view; every identifier gets its proxy at the end.
+TEST_F (ControlXmlTest, ReadBindsTheFirstIdentifierAndFetchesEveryProxy)
+{
+    KTest::KScopedDefinition level { K_LIBRARY_DSP, KTest::KdspModuleDefinition (controlXmlLevelModule) };
+    const juce::String level2 = "<DSP_CONTROL DSP_TYPE=\"1\" MN=\"XMLLVL_0\" MID=\"4\" DEVICE_PERM_ID=\"5\" MT=\"0\" C=\"0\" A=\"0\" P=\"2\"/>";
+    const juce::String trim3 = "<DSP_CONTROL DSP_TYPE=\"1\" MN=\"XMLLVL_0\" MID=\"4\" DEVICE_PERM_ID=\"5\" MT=\"0\" C=\"1\" A=\"0\" P=\"3\"/>";
+
+    enum { none, definition, thirdPartyView, genericView };
+    const struct
+    {
+        const char* name;
+        juce::String xml;
+        int identifiers;
+        int bound;
+        int maximumValue;   // the range of the bound definition
+    } cases[] = {
+        { "vendor, the level first", "<COMPONENT DEF_ID=\"112000\">" + level2 + trim3 + "</COMPONENT>", 2, definition, 1000 },
+        { "vendor, the trim first", "<COMPONENT DEF_ID=\"112000\">" + trim3 + level2 + "</COMPONENT>", 2, definition, 10 },
+        { "older identifier on the element comes first",
+          "<COMPONENT DEF_ID=\"112000\" MOD_DEF_NAME=\"XMLLVL_0\" MOD_ID=\"4\" DEV_ID=\"5\" MOD_TYPE=\"0\" CHNL_ID=\"2\" AUX_ID=\"0\" PARAM_ID=\"3\">"
+              + level2 + "</COMPONENT>", 2, definition, 10 },
+        { "3rd party", "<COMPONENT DEF_ID=\"112000\" THIRD_PARTY=\"TRUE\"><THIRD_PARTY_CONTROL IP=\"10.0.0.5\" PORT=\"5000\"/></COMPONENT>",
+          1, thirdPartyView, 0 },
+        { "generic, two identifiers", "<COMPONENT DEF_ID=\"112000\" GENERIC=\"TRUE\"><GENERIC_CONTROL WRITE_MSG_ID=\"3\"/><GENERIC_CONTROL WRITE_MSG_ID=\"4\"/></COMPONENT>",
+          2, genericView, 0 },
+        { "3rd-party kind with a vendor child", "<COMPONENT DEF_ID=\"112000\" THIRD_PARTY=\"TRUE\">" + level2 + "</COMPONENT>", 1, none, 0 },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.name);
+        auto control = controlXmlLoaded<KControlBaseComponent> (row.xml);
+        ASSERT_EQ (row.identifiers, control->KgetNumParameterIDs());
+        EXPECT_EQ (row.identifiers, control->KgetDSPProxies().size());
+        EXPECT_EQ (row.bound == definition, control->KgetParameterDefinition() != nullptr);
+        EXPECT_EQ (row.bound == thirdPartyView ? control->KgetDSPParameterID (0) : nullptr, control->KgetThirdPartyParameterID());
+        EXPECT_EQ (row.bound == genericView ? control->KgetDSPParameterID (0) : nullptr, control->KgetGenericParameterID());
+        if (row.bound == definition)
+        {
+            EXPECT_EQ (row.maximumValue, control->KgetMaximumValue());
+        }
+    }
+    EXPECT_TRUE (log.Kcontains ("KControlBaseComponent->kobtainDSPParameterCache: Error obtaining 3rd party parameter cache"));
+}
+
+// A parameter whose proxy cannot be made fails the read after every identifier was read.
+TEST_F (ControlXmlTest, ReadFailsWhenAProxyCannotBeMade)
+{
+    KTest::KScopedConstructor noThirdPartyProxy ("KDSP3rdPartyProxy", [] (void*) { return std::unique_ptr<KBaseObject>(); });
+    auto element = KTest::KparseXML ("<COMPONENT DEF_ID=\"112000\" THIRD_PARTY=\"TRUE\">"
+                                     "<THIRD_PARTY_CONTROL IP=\"10.0.0.5\" PORT=\"5000\"/><THIRD_PARTY_CONTROL IP=\"10.0.0.6\"/></COMPONENT>");
+    ASSERT_NE (nullptr, element);
+    KControlBaseComponent control;
+    control.KsetObjectID (112000);
+    EXPECT_FALSE (control.KloadXML (*element));
+    EXPECT_EQ (2, control.KgetNumParameterIDs());
+    EXPECT_TRUE (control.KgetDSPProxies().isEmpty());
+    EXPECT_TRUE (log.Kcontains ("KControlBaseComponent::kremapAllDSPProxy: Cannot obtain DSP Proxy"));
 }
