@@ -125,7 +125,9 @@ TEST (CalvoriaDSPCurrentValueRead, CommandFifteenReadsPresetSeventyAndAppliesIt)
 
         EXPECT_EQ (c.result, w.proxy->KperformRemoteCommand (KCalvoriaDSPDeviceProxy::kReadCurrentValueCommand, {}));
         if (c.line != nullptr)
+        {
             EXPECT_TRUE (w.log.Kcontains (c.line)) << c.line;
+        }
         EXPECT_FALSE (w.proxy->KisLoadingInProgress());
 
         if (c.result)

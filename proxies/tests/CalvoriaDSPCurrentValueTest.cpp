@@ -98,7 +98,9 @@ TEST (CalvoriaDSPCurrentValues, RefusedBlocksChangeNoProxy)
         EXPECT_TRUE (log.Kcontains (juce::String ("KCalvoriaDSPDeviceProxy->") + c.line)) << c.line;
         EXPECT_EQ (0, proxy->KgetBoundDSPProxyCount());
         if (c.netlistFilled)
+        {
             EXPECT_EQ (nullptr, calvoriaValuesFind (proxy->KgetNetlist(), 0));
+        }
     }
 }
 

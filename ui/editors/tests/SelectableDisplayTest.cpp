@@ -128,7 +128,9 @@ TEST_F (SelectableDisplay, RubberBandSizeDirectionAndRule)
         EXPECT_FALSE (isSelected (outside));
         EXPECT_EQ (juce::StringArray ("selection"), world.listener.calls);
         if (c.selected)
+        {
             EXPECT_EQ (2, display.KgetSelectedIOPoints().size()); // the view's points come along
+        }
     }
 }
 
@@ -182,7 +184,9 @@ TEST_F (SelectableDisplay, SelectToggleAndMultipleSelectRules)
         EXPECT_EQ (c.selectedAfter, display.KgetSelectedComponents());
         for (auto* view : { va, vb })
             if (c.selectedAfter.contains (view))
+            {
                 EXPECT_TRUE (view->KisSelected());
+            }
         EXPECT_EQ (c.notifications, world.listener.calls.size());
     }
     EXPECT_TRUE (vb->KisSelected()); // removal did not touch its flag
