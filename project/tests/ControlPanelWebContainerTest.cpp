@@ -29,7 +29,7 @@ namespace
             if (mode == fails || page == nullptr || script == nullptr)
                 return false;
 
-            map.pagesByParameter[KgetComponentID()].insert (pageIndex);
+            map.KaddPage (juce::String (KgetComponentID()), pageIndex);
             if (! KUtility::KwriteStringToStream (*page, "<div id=\"" + KgetName() + "\"></div>\n"))
                 return false;
 
@@ -102,7 +102,7 @@ TEST_F (ControlPanelWebContainerTest, PageAndObjectListAreWrittenAsGolden)
     EXPECT_EQ (KProjectFileTest::readGolden ("web/Main_Hall_KObjectList_4.js"), webText ("javascript/KObjectList_4.js"));
 
     // The context reached every object.
-    EXPECT_EQ (3u, context.pagesByParameter.size());
+    EXPECT_EQ (3, context.KgetNumParameters());
 
     // A second run replaces both files rather than adding to them.
     pageIndex = 4;
