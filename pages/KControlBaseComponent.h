@@ -420,7 +420,8 @@ public:
         every identifier's parameter is registered under the current page. No opening,
         identity line, closing or HTML: the classes with a web form write them around this.
         Texts are escaped as JavaScript strings. False, writing nothing, when the sizable
-        component refuses (a stream or the definition missing). */
+        component refuses (a stream or the definition missing). A plain control (of no class
+        of its own) has no web form: as kskipWebEntry. */
     bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
                             int& pageIndex, int& objectCounter) override;
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <limits>
+#include <typeinfo>
 
 namespace
 {
@@ -32,6 +33,11 @@ namespace
 bool KControlBaseComponent::KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
                                                int& pageIndex, int& objectCounter)
 {
+    // The plain control stands in for the classes not built as their own yet; with no entry
+    // frame around them, the common properties alone would be lines no page script can read.
+    if (typeid (*this) == typeid (KControlBaseComponent))
+        return kskipWebEntry ("KControlBaseComponent");
+
     if (! KSizableComponent::KgenerateWebFiles (page, script, pageMap, pageIndex, objectCounter))
         return false;
 

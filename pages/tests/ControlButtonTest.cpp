@@ -48,7 +48,9 @@ namespace
         auto element = KTest::KparseXML (xml);
         EXPECT_NE (nullptr, element);
         if (element != nullptr)
+        {
             EXPECT_TRUE (button->KloadXML (*element)) << xml;
+        }
         return button;
     }
 

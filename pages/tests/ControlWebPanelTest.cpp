@@ -63,6 +63,11 @@ namespace
         return list;
     }
 
+    /** A control class whose writer puts the control's common properties into its entry. */
+    struct WebPanelClassControl : KControlBaseComponent
+    {
+    };
+
     /** What one object writes on a page. */
     struct WebPanelOutput
     {
@@ -136,16 +141,16 @@ TEST_F (ControlWebPanelTest, CommonPropertiesFollowIdentifiersAndDefinition)
     std::vector<std::unique_ptr<KDSPKelvanParameterID>> two;
     two.push_back (webPanelParameter (3, 1));
     two.push_back (webPanelParameter (3, 2, 0x1234567890ABCDEFull));
-    auto mapped = webPanelControl<KControlBaseComponent> (5, std::move (two));
+    auto mapped = webPanelControl<WebPanelClassControl> (5, std::move (two));
     mapped->KsetMaximum (1);
     mapped->KsetNonControllable (true);
     mapped->KsetShowUnit (false);
 
-    auto named = webPanelControl<KControlBaseComponent> (6, webPanelParameters (webPanelParameter (3, 1)));
+    auto named = webPanelControl<WebPanelClassControl> (6, webPanelParameters (webPanelParameter (3, 1)));
     const juce::StringArray names { "Mic \"A\"", "Line", "Spare" };
     named->KsetDynamicDisplayNames (&names);
 
-    auto bare = webPanelControl<KControlBaseComponent> (7);
+    auto bare = webPanelControl<WebPanelClassControl> (7);
 
     KWebParameterPageMap map;
     juce::MemoryOutputStream html, script;
@@ -218,7 +223,7 @@ TEST_F (ControlWebPanelTest, TextsAreEscapedWherePlainOnesKeepTheirBytes)
     }
 
     // The module name in the entry and in the record.
-    auto control = webPanelControl<KControlBaseComponent> (3, webPanelParameters (webPanelParameter (2, 0, webPanelDevice, "A\"<&>_0")));
+    auto control = webPanelControl<WebPanelClassControl> (3, webPanelParameters (webPanelParameter (2, 0, webPanelDevice, "A\"<&>_0")));
     KWebParameterPageMap map;
     WebPanelOutput out;
     int counter = 0;
@@ -239,7 +244,7 @@ TEST_F (ControlWebPanelTest, ServerConfigurationNamesEveryPageOfEveryParameterOn
     two.push_back (webPanelParameter (3, 5));
     two.push_back (webPanelParameter (2));
     auto second = webPanelControl<KControlButtonComponent> (2, std::move (two));
-    auto sameAgain = webPanelControl<KControlBaseComponent> (3, webPanelParameters (webPanelParameter (2)));
+    auto sameAgain = webPanelControl<WebPanelClassControl> (3, webPanelParameters (webPanelParameter (2)));
     auto unbound = webPanelControl<KControlButtonComponent> (4);
 
     const struct
@@ -308,7 +313,13 @@ TEST_F (ControlWebPanelTest, CountersRunPerPageAndControlsWithoutWebFormAreLeftO
     webPanelWrite (*b, page0, map, 0, counter);
     EXPECT_EQ (2, counter);
 
+    // The graph has no web form, nor has the plain control that stands in for meters,
+    // lamps and CAN controls.
+    auto plain = webPanelControl<KControlBaseComponent> (5, webPanelParameters (webPanelParameter (2, 9)));
     counter = 0;
+    webPanelWrite (*plain, page1, map, 1, counter);
+    EXPECT_TRUE (page1.result);
+    EXPECT_TRUE (log.Kcontains ("KControlBaseComponent::KgenerateWebFiles: No web form for this control; not written on the web page."));
     webPanelWrite (*graph, page1, map, 1, counter);
     EXPECT_TRUE (page1.result);
     EXPECT_EQ (0, counter);
