@@ -263,8 +263,11 @@ TEST_F (ControlButtonTest, EveryStyleFamilyReadsBackItsFields)
         EXPECT_EQ (300, again->KgetRepeatTime());
 
         const bool images = type == 12;
-        EXPECT_EQ (images ? button->KgetOffImage().data : juce::MemoryBlock(), again->KgetOffImage().data);
-        EXPECT_EQ (images ? button->KgetOnImage().data : juce::MemoryBlock(), again->KgetOnImage().data);
+        // Compared as text: the framework compares two empty blocks through a null pointer.
+        EXPECT_EQ (images ? button->KgetOffImage().data.toBase64Encoding() : juce::MemoryBlock().toBase64Encoding(),
+                   again->KgetOffImage().data.toBase64Encoding());
+        EXPECT_EQ (images ? button->KgetOnImage().data.toBase64Encoding() : juce::MemoryBlock().toBase64Encoding(),
+                   again->KgetOnImage().data.toBase64Encoding());
         EXPECT_EQ (images ? juce::String ("on.png") : juce::String(), again->KgetOnImage().name);
     }
 }
