@@ -410,6 +410,27 @@ public:
     void KcloneDynamicDisplayNames (KBaseObject* clone) override;
     void KclearDynamicDisplayNames() override;
 
+    // --- web panel ---
+
+    /** The control's common properties in its web page entry: the sizable component's lines,
+        numParam and, with identifiers, one array line each of devices, module names, module
+        types, module IDs, channels, auxes and parameters; the definition's range text for a
+        DSP parameter definition; nonControl; and the open line of uimax, uimin, uistep, unit,
+        showunit and precision (no line end, for the class's properties to continue). Then
+        every identifier's parameter is registered under the current page. No opening,
+        identity line, closing or HTML: the classes with a web form write them around this.
+        Texts are escaped as JavaScript strings. False, writing nothing, when the sizable
+        component refuses (a stream or the definition missing). A plain control (of no class
+        of its own) has no web form: as kskipWebEntry. */
+    bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                            int& pageIndex, int& objectCounter) override;
+
+    /** One DSP record of "webserver.conf" per identifier whose parameter is still in the map,
+        in list order, naming every page that shows it; the entry is taken out, so a parameter
+        is written once per compile, by the first control that holds it. NAME is XML-escaped.
+        True. */
+    bool KgenerateWebParameterRecords (juce::OutputStream* stream, KWebParameterPageMap& pageMap) override;
+
     // --- listeners ---
 
     void KaddControlListener (KControlComponentListener* listener) { controlListeners.Kadd (listener); }
@@ -661,6 +682,22 @@ protected:
 
     /** Marks the control and its parents modified; true, for the edit paths that changed it. */
     bool kreportPropertyChange();
+
+    /** What a control class without a web form does on a web page: writes nothing, raises no
+        counter, registers no parameter, logs a level-2 line naming the class; true, so the
+        page goes on. */
+    static bool kskipWebEntry (const char* className);
+
+    /** MAX, MIN and STEP back to their unset values, past the definition's narrowing. */
+    void kresetLimits() noexcept
+    {
+        maximum = kUnsetMaximum;
+        minimum = kUnsetMinimum;
+        step = kUnsetStep;
+    }
+
+    /** The online state a control starts from before any proxy reports: off. */
+    void kclearOnlineState() noexcept { enabled = false; }
 
     /** Child elements that a control class writes after the identifiers; none here. */
     virtual bool ksaveControlChildElements (juce::OutputStream& stream);

@@ -44,3 +44,8 @@ void KControlBrastelControlComponent::KsetOptionTexts (const juce::String& text)
     if (text.isNotEmpty())
         optionTexts.addTokens (text, ",", "'");
 }
+
+bool KControlBrastelControlComponent::KgenerateWebFiles (juce::OutputStream*, juce::OutputStream*, KWebParameterPageMap&, int&, int&)
+{
+    return kskipWebEntry ("KControlBrastelControlComponent");
+}

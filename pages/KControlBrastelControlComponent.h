@@ -47,6 +47,10 @@ public:
     juce::String* KgetImageNameAddress() noexcept { return &imageName; }
     juce::MemoryBlock* KgetImageDataAddress() noexcept { return &imageData; }
 
+    /** Has no web form: writes nothing on a web page, with a level-2 line. */
+    bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                            int& pageIndex, int& objectCounter) override;
+
 private:
     juce::uint8 controllerID = 0;
     juce::String label;

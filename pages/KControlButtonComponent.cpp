@@ -4,16 +4,26 @@
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KResources.h"
+#include "foundation/KScriptText.h"
 #include "foundation/KTextConversions.h"
+#include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
 #include "pages/KPageXmlNames.h"
 #include "project/KControlPanelContainer.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace
 {
     constexpr juce::int32 buttonDefaultHoldTime = 50;
     constexpr juce::int32 buttonNoType = 0;
 
+    constexpr int buttonFirstType = 1;
+    constexpr int buttonLastType = 13;
+
+    bool buttonIsAction (juce::int32 type) { return type == 1 || type == 2 || type == 3 || type == 7 || type == 9; }
+    bool buttonIsStyle (juce::int32 type) { return type >= buttonFirstType && type <= buttonLastType; }
     bool buttonShowsOffImage (juce::int32 type) { return type == 7 || type == 8 || type == 12; }
     bool buttonShowsOnImage (juce::int32 type) { return type == 8 || type == 12; }
 
@@ -60,6 +70,8 @@ void KControlButtonComponent::KobjectInitialize()
     repeatTime = 0;
 
     KControlBaseComponent::KobjectInitialize();
+    KsetAlwaysSend (true);
+    kclearOnlineState();
 }
 
 void KControlButtonComponent::KobjectClone (KBaseObject* clone, bool flag)
@@ -119,6 +131,10 @@ bool KControlButtonComponent::KloadXMLAttribute (const juce::XmlElement& element
     if (buttonType == buttonNoType && definitionName.isNotEmpty())
         buttonType = buttonTypeOfDefinition (definitionName);
 
+    // Only switched on: a toggle made by the factory keeps the flag its initialisation set.
+    if (buttonIsAction (buttonType))
+        KsetAlwaysSend (true);
+
     return true;
 }
 
@@ -165,6 +181,30 @@ bool KControlButtonComponent::KsavePanelImages (KCalvoriaPanelImageConfig& confi
     offImage.KaddToPanelImageConfig (config, warningFlag, warningText);
     onImage.KaddToPanelImageConfig (config, warningFlag, warningText);
     return true;
+}
+
+bool KControlButtonComponent::KreadButtonImageData (const juce::String& fileName, juce::String& errorText)
+{
+    return kreadButtonImage (fileName, offImage.data, errorText);
+}
+
+bool KControlButtonComponent::KreadButtonOnImageData (const juce::String& fileName, juce::String& errorText)
+{
+    return kreadButtonImage (fileName, onImage.data, errorText);
+}
+
+bool KControlButtonComponent::kreadButtonImage (const juce::String& fileName, juce::MemoryBlock& data, juce::String& errorText)
+{
+    constexpr int imageNotFoundMessage = 80;
+
+    // A relative name would depend on the working directory the console was started from.
+    if (! juce::File::isAbsolutePath (fileName))
+    {
+        errorText = KUtility::KgetLocalizedMessageText (imageNotFoundMessage) + fileName;
+        return false;
+    }
+
+    return KControlPanelContainer::KreadImageFile (juce::File (fileName), fileName, data, errorText);
 }
 
 bool KControlButtonComponent::KloadButtonImageFile (juce::String& errorText)
@@ -218,5 +258,274 @@ bool KControlButtonComponent::kloadButtonImage (KItemImage& image, bool& toReloa
     }
 
     toReload = false;
+    return true;
+}
+
+//==============================================================================
+namespace
+{
+    // Inspector property numbers of the button.
+    constexpr int buttonPropertyObjectColour = 7;
+    constexpr int buttonPropertyActionValueText = 26;
+    constexpr int buttonPropertyActionValueChoice = 27;
+    constexpr int buttonPropertyInvert = 32;
+    constexpr int buttonPropertyOnLabel = 78;
+    constexpr int buttonPropertyOffLabel = 79;
+    constexpr int buttonPropertyOnImageName = 80;
+    constexpr int buttonPropertyOffImageName = 81;
+    constexpr int buttonPropertyOffColour = 82;
+    constexpr int buttonPropertyType = 88;
+    constexpr int buttonPropertyHoldTime = 176;
+    constexpr int buttonPropertyRepeatTime = 177;
+
+    bool buttonIsOneOf (juce::int32 type, std::initializer_list<juce::int32> types)
+    {
+        return std::find (types.begin(), types.end(), type) != types.end();
+    }
+
+    bool buttonHasOnLabel (juce::int32 type) { return buttonIsOneOf (type, { 4, 5, 6, 10, 11, 13 }); }
+    bool buttonHasOffColour (juce::int32 type) { return buttonIsOneOf (type, { 5, 6, 10, 11, 13 }); }
+    bool buttonIsMomentary (juce::int32 type) { return buttonIsOneOf (type, { 11, 12, 13 }); }
+
+    /** The web object type and HTML kind of each style, 1 to 13. */
+    struct ButtonWebForm
+    {
+        const char* objectType;
+        const char* htmlKind;
+    };
+
+    constexpr ButtonWebForm buttonWebForms[] = {
+        { "ActionButton", "Action Button" },           { "ActionColorButton", "Action Button" },
+        { "ActionRoundButton", "Action Button" },      { "ToggleButton", "Toggle Button" },
+        { "ToggleColorButton", "Toggle Button" },      { "ToggleRoundButton", "Toggle Button" },
+        { "ActionImageButton", "Action Button" },      { "ToggleImageButton", "Toggle Button" },
+        { "ActionSimpleButton", "Action Button" },     { "ToggleSimpleButton", "Toggle Button" },
+        { "ToggleRoundButton", "Momentary Button" },   { "ToggleImageButton", "Momentary Button" },
+        { "ToggleSimpleButton", "Momentary Button" },
+    };
+
+    juce::String buttonScriptText (const juce::String& text)
+    {
+        return "\"" + KUtility::KescapeJavaScriptText (text) + "\"";
+    }
+
+    /** A label on the page's one line, as a string literal. */
+    juce::String buttonScriptLabel (const juce::String& text)
+    {
+        return buttonScriptText (KUtility::KreplaceNewLinesWithSpaces (text));
+    }
+}
+
+bool KControlButtonComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    if (! KControlBaseComponent::KgetPropertyData (list, editFlag, editableFlag))
+        return false;
+
+    const bool readOnly = ! (editFlag && editableFlag && KisEditable());
+    const auto type = buttonType;
+
+    list.KsetProperty (buttonPropertyType, readOnly, type);
+
+    if (buttonHasOnLabel (type))
+        list.KsetProperty (buttonPropertyOnLabel, readOnly, onLabel);
+
+    if (! buttonShowsOffImage (type))
+        list.KsetProperty (buttonPropertyOffLabel, readOnly, offLabel);
+
+    if (buttonShowsOnImage (type))
+        list.KsetProperty (buttonPropertyOnImageName, readOnly, onImage.name);
+
+    if (buttonShowsOffImage (type))
+        list.KsetProperty (buttonPropertyOffImageName, readOnly, offImage.name);
+
+    list.KsetProperty (buttonPropertyInvert, readOnly, reverse);
+
+    if (buttonIsAction (type))
+    {
+        const auto& texts = KgetValueTexts();
+        if (! texts.isEmpty())
+        {
+            list.KmergeChoices (buttonPropertyActionValueChoice, texts, KgetValueTextValues());
+            list.KsetProperty (buttonPropertyActionValueChoice, readOnly, KgetDSPValueText (KgetActionValue()));
+        }
+        else
+        {
+            list.KsetProperty (buttonPropertyActionValueText, readOnly, KgetDSPValueText (KgetActionValue()));
+        }
+    }
+
+    if (buttonHasOffColour (type))
+        list.KsetProperty (buttonPropertyOffColour, readOnly, offColour);
+
+    if (type == 1 || type == 4)
+        list.KresetProperty (buttonPropertyObjectColour);
+
+    if (buttonIsMomentary (type))
+    {
+        list.KsetProperty (buttonPropertyHoldTime, readOnly, minimumHoldTime);
+        list.KsetProperty (buttonPropertyRepeatTime, readOnly, repeatTime);
+    }
+
+    return true;
+}
+
+bool KControlButtonComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    if (KControlBaseComponent::KsetPropertyData (propertyNumber, value))
+        return true;
+
+    switch (propertyNumber)
+    {
+        case buttonPropertyType:
+        {
+            const int newType = (int) value;
+            if (newType == buttonType)
+                return false;
+
+            const bool wasAction = buttonIsAction (buttonType);
+            const bool becomesAction = buttonIsAction (newType);
+
+            if (becomesAction)
+            {
+                // The action value starts where the control's range starts, taken before the
+                // limits are released.
+                if (! wasAction)
+                    KsetActionValue (KgetEffectiveMinimum());
+
+                kresetLimits();
+            }
+            else if (wasAction)
+            {
+                KsetActionValue (kUnsetValue);
+            }
+
+            buttonType = newType;
+            KsetAlwaysSend (becomesAction);
+            return kreportPropertyChange();
+        }
+
+        case buttonPropertyOnLabel:
+            onLabel = value.toString();
+            return kreportPropertyChange();
+
+        case buttonPropertyOffLabel:
+            offLabel = value.toString();
+            return kreportPropertyChange();
+
+        case buttonPropertyOnImageName:
+            onImage.name = value.toString();
+            onImageToReload = true;
+            return kreportPropertyChange();
+
+        case buttonPropertyOffImageName:
+            offImage.name = value.toString();
+            offImageToReload = true;
+            return kreportPropertyChange();
+
+        case buttonPropertyOffColour:
+            offColour = value.toString() == "DEFAULT" ? juce::String() : value.toString();
+            return kreportPropertyChange();
+
+        case buttonPropertyInvert:
+            reverse = (bool) value;
+            return kreportPropertyChange();
+
+        case buttonPropertyHoldTime:
+        {
+            const int newTime = (int) value;
+            if (newTime == minimumHoldTime)
+                return false;
+
+            minimumHoldTime = juce::jmax (newTime, buttonDefaultHoldTime);
+            return kreportPropertyChange();
+        }
+
+        case buttonPropertyRepeatTime:
+        {
+            const int newTime = (int) value;
+            if (newTime == repeatTime)
+                return false;
+
+            repeatTime = newTime;
+            return kreportPropertyChange();
+        }
+
+        case buttonPropertyActionValueText:
+        {
+            const auto text = value.toString();
+            if (! KUtility::KisValidDecimalText (text))
+                return false;
+
+            const auto raw = KgetDSPValueInRange (text.getDoubleValue());
+            if (raw == KgetActionValue())
+                return false;
+
+            KsetActionValue (raw);
+            return kreportPropertyChange();
+        }
+
+        case buttonPropertyActionValueChoice:
+        {
+            // The value list holds each value plus one, so that 0 can mean "none".
+            const int index = KgetValueTexts().indexOf (value.toString());
+            const auto values = KgetValueTextValues();
+            const int entry = index >= 0 && index < values.size() ? values[index] : 0;
+            if (entry <= 0 || entry - 1 == KgetActionValue())
+                return false;
+
+            KsetActionValue (entry - 1);
+            return kreportPropertyChange();
+        }
+
+        default:
+            return false;
+    }
+}
+
+bool KControlButtonComponent::KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                                                 int& pageIndex, int& objectCounter)
+{
+    const int index = objectCounter++;
+    const bool isStyle = buttonIsStyle (buttonType);
+    const auto* form = isStyle ? &buttonWebForms[buttonType - buttonFirstType] : nullptr;
+    const auto objectName = "K_" + juce::String (KgetComponentID());
+
+    if (script != nullptr)
+        KUtility::KwriteStringToStream (*script, "G_objectList[" + juce::String (index) + "] =\n{\n"
+                                                     + "objType:\"" + (form != nullptr ? form->objectType : "") + "\", "
+                                                     + "objName:\"" + objectName + "\", \n");
+
+    if (! KControlBaseComponent::KgenerateWebFiles (page, script, pageMap, pageIndex, objectCounter))
+        return false;
+
+    juce::String properties;
+    if (buttonShowsOffImage (buttonType))
+    {
+        properties << ",\nimage:" << buttonScriptText (offImage.name);
+        if (buttonShowsOnImage (buttonType))
+            properties << ", onImage:" << buttonScriptText (onImage.name);
+    }
+
+    if (isStyle && buttonIsAction (buttonType))
+        properties << ",\nobjLabel:" << buttonScriptLabel (offLabel) << ", actionValue:" << juce::String (KgetActionValue()) << "\n";
+    else if (isStyle)
+        properties << ",\nobjLabel:" << buttonScriptLabel (offLabel) << ", objOnLabel:" << buttonScriptLabel (onLabel)
+                   << ", objOffColor:" << buttonScriptText (offColour) << ", reverse:" << (reverse ? "true" : "false") << "\n";
+
+    properties << "\n};\n";
+    KUtility::KwriteStringToStream (*script, properties);
+
+    if (form != nullptr)
+    {
+        const juce::String indent ("   ");
+        KUtility::KwriteStringToStream (*page, indent + "<!-- " + form->htmlKind + " -->\n"
+            + indent + "<div class=\"KButtonObject\" id=\"" + objectName + "_Obj\" >\n"
+            + indent + "<div class=\"KButtonOffMask\" id=\"" + objectName + "_OffMask\"></div>\n"
+            + indent + "<div class=\"KButtonName\" id=\"" + objectName + "_Name\"></div>\n"
+            + indent + "<div class=\"KButtonAction\" id=\"" + objectName + "_Action\"></div>\n"
+            + indent + "<div class=\"KControlOff\" id=\"" + objectName + "_Off\"></div>\n"
+            + indent + "</div>\n");
+    }
+
     return true;
 }

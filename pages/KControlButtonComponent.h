@@ -7,9 +7,9 @@
     (BUTTON_IMG_NAME, its bytes, IMG_SYS) and on image (BUTTON_ON_IMG_NAME, its bytes,
     ON_IMG_SYS), reverse flag, hold and repeat times and definition name, which it reads and
     writes as its own attributes of the control's COMPONENT element, and the registration of
-    its images with a device's panel images. Its properties, web entries and
-    the always-send flag of the action styles belong to the control-page subsystem and are not
-    here yet. Message thread. */
+    its images with a device's panel images; its inspector properties and its entry on a web
+    control page. The action styles (1, 2, 3, 7, 9) send their action value even when the
+    device already holds it. Message thread. */
 class KControlButtonComponent : public KControlBaseComponent
 {
 public:
@@ -18,7 +18,8 @@ public:
 
     /** Style 1, empty labels, image names and off colour, both system-image flags on, both
         reload flags and reverse off, hold time 50, repeat time 0; then the control's
-        initialisation. The image bytes and the definition name stay. */
+        initialisation; then always-send on and the online state off. The image bytes and the
+        definition name stay. */
     void KobjectInitialize() override;
 
     /** The control's clone, then into a clone that is a button every field but the
@@ -32,7 +33,8 @@ public:
         earlier files with neither label carry one label in NAME, taken for both. A button
         without type takes it from its definition name ("ActionButton" 1, "ActionColourButton"
         2, "ActionRoundButton" 3, "ToggleButton" 4, "ToggleColorButton" 5, "ToggleRoundButton"
-        6; any other leaves 0). */
+        6; any other leaves 0). An action style switches always-send on; loading never
+        switches it off. */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
     /** The control's attributes, then each of the button's under its condition: the labels
@@ -44,6 +46,41 @@ public:
         the repeat time above 0; DEF_NAME with the chain flag. Free texts are escaped. False
         at the first failed write. */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
+
+    /** The control's properties, then by style: 88 the style (all), 78 the on label (4, 5, 6,
+        10, 11, 13), 79 the off label (all but 7, 8, 12), 80 the on image name (8, 12), 81 the
+        off image name (7, 8, 12), 32 invert (all), the action value (1, 2, 3, 7, 9) as the
+        choice 27 when the bound definition has value texts, else as the text 26, 82 the off
+        colour (5, 6, 10, 11, 13), 176 and 177 the hold and repeat times (11, 12, 13); styles 1
+        and 4 withdraw the object colour 7. Read-only unless both flags are set and the
+        control is editable. False only when the control's part is. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
+
+    /** The control's edits first; then the button's. A change of style between action and
+        other styles resets the limits and sets the action value (the effective minimum when
+        it becomes an action style, -1 when it stops being one) and the always-send flag. The
+        hold time is kept at 50 or more. Labels, image names (which then wait for a reload),
+        off colour ("DEFAULT" clears it) and invert always count as a change; the others only
+        when the stored value changes. True when the button changed, marked modified. */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
+
+    /** The button's web entry on the control's frame: opening, identity line with the
+        style's object type and K_<COMP_ID>, the control's common properties, then the image
+        names (7, 8, 12), the label line (action: off label and action value; toggle and
+        momentary: both labels, off colour and reverse), closing; and the HTML block of its
+        kind. Texts are escaped as JavaScript strings. A style outside 1 to 13 writes empty
+        object-type quotes, no label line and no HTML. False when the control's part fails,
+        with the opening and identity line written and the counter raised. */
+    bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                            int& pageIndex, int& objectCounter) override;
+
+    /** Reads the picture file of that absolute path into the off (on) image's bytes. A name
+        that is empty, relative (never looked for in the working directory) or a folder gives
+        "Image File Not Found:" with the name; a file above 2097152 bytes "Image File larger
+        than 2M image size limit, size =" with its size; one that cannot be read "Error
+        opening image file :" with the name; false, the bytes kept. */
+    bool KreadButtonImageData (const juce::String& fileName, juce::String& errorText);
+    bool KreadButtonOnImageData (const juce::String& fileName, juce::String& errorText);
 
     /** The off image, then the on image, each as KItemImage::KaddToPanelImageConfig says;
         always true. */
@@ -99,6 +136,7 @@ public:
 
 private:
     static bool kloadButtonImage (KItemImage& image, bool& toReload, juce::String& errorText);
+    static bool kreadButtonImage (const juce::String& fileName, juce::MemoryBlock& data, juce::String& errorText);
 
     juce::int32 buttonType = 1;
     juce::String offLabel;

@@ -260,3 +260,8 @@ bool KControlGraphComponent::KupdateNetworkDSPValue (int element, int kind, int 
     KupdateLinkedChannels (value, KisAlwaysSend(), 0);
     return true;
 }
+
+bool KControlGraphComponent::KgenerateWebFiles (juce::OutputStream*, juce::OutputStream*, KWebParameterPageMap&, int&, int&)
+{
+    return kskipWebEntry ("KControlGraphComponent");
+}

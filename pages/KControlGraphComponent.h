@@ -82,6 +82,10 @@ public:
     bool KupdateNetworkDSPValue (int element, int kind, int band, int value);
     using KControlBaseComponent::KupdateNetworkDSPValue;
 
+    /** Has no web form: writes nothing on a web page, with a level-2 line. */
+    bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                            int& pageIndex, int& objectCounter) override;
+
 protected:
     /** The GRAPH_CONTROL element of every bound element, 0 to 9. */
     bool ksaveControlChildElements (juce::OutputStream& stream) override;

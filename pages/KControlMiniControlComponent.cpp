@@ -83,3 +83,8 @@ bool KControlMiniControlComponent::KwritePanelRecords (const juce::Array<juce::u
 
     return true;
 }
+
+bool KControlMiniControlComponent::KgenerateWebFiles (juce::OutputStream*, juce::OutputStream*, KWebParameterPageMap&, int&, int&)
+{
+    return kskipWebEntry ("KControlMiniControlComponent");
+}

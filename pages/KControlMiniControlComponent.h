@@ -43,6 +43,10 @@ public:
     const juce::String& KgetMiniLabel() const noexcept { return miniLabel; }
     void KsetMiniLabel (const juce::String& text) { miniLabel = text; }
 
+    /** Has no web form: writes nothing on a web page, with a level-2 line. */
+    bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                            int& pageIndex, int& objectCounter) override;
+
 private:
     juce::uint8 controllerID = 0;
     juce::String miniLabel;

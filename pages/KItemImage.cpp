@@ -19,6 +19,11 @@ KItemImage& KItemImage::operator= (const KItemImage& other)
 
 bool KItemImage::KaddToPanelImageConfig (KCalvoriaPanelImageConfig& config, int& warningFlag, juce::String& warningText)
 {
+    // An item without a picture has nothing to carry into the load; renaming it would change
+    // the project on every compile.
+    if (name.isEmpty() && data.isEmpty())
+        return true;
+
     if (name.isNotEmpty() && data.isEmpty())
     {
         if (warningFlag == 0)

@@ -20,9 +20,9 @@ struct KItemImage
     /** Puts the picture into a panel-image configuration of a device load. A named picture
         without bytes is not added: the warning flag is set to 1 (when it is 0) and the
         localised "Empty Image detected. Image name:" with the name and a line feed is
-        appended to the warning text. Otherwise (bytes, or neither name nor bytes) the bytes
-        are added, the name becomes the configuration's "PanelImage_<n>" and the system-image
-        flag is set. Always true. */
+        appended to the warning text. A picture with neither name nor bytes adds nothing and
+        stays as it is. Otherwise the bytes are added, the name becomes the configuration's
+        "PanelImage_<n>" and the system-image flag is set. Always true. */
     bool KaddToPanelImageConfig (KCalvoriaPanelImageConfig& config, int& warningFlag, juce::String& warningText);
 
     /** The configuration entry of a picture: its bytes in the framework's memory-block text

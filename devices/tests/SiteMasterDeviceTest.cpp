@@ -42,7 +42,7 @@ namespace
             if (mode == pageFails || page == nullptr || script == nullptr)
                 return false;
 
-            map.pagesByParameter[7].insert (pageIndex);
+            map.KaddPage ("7", pageIndex);
             return KUtility::KwriteStringToStream (*page, "<div id=\"" + KgetName() + "\"></div>\n")
                 && KUtility::KwriteStringToStream (*script, "G_objectList[" + juce::String (objectCount++) + "] = new KLabel(\""
                                                                 + KgetName() + "\");\n");
@@ -55,7 +55,7 @@ namespace
 
             // The pages that show the parameter, as the page writer left them in the map.
             juce::String pages;
-            for (auto index : map.pagesByParameter[7])
+            for (auto index : map.KgetPages ("7"))
                 pages << " " << index;
 
             return KUtility::KwriteStringToStream (*stream, "<DSP NAME=\"" + KgetName() + "\" PAGES=\"" + pages.trim() + "\"></DSP>\n");

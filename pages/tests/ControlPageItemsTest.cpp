@@ -185,8 +185,8 @@ TEST_F (ControlPageItemsTest, ItemPicturesGoIntoThePanelImagesOrAreReported)
         const char* expectedText;
     } cases[] = {
         { "loaded picture", "hall.png", "PNGDATA", 0, "PanelImage_2", 0, "" },
-        // Neither name nor bytes: an empty picture is registered all the same.
-        { "nothing", "", "", 0, "PanelImage_2", 0, "" },
+        // Neither name nor bytes: nothing is added and the item stays as it was.
+        { "nothing", "", "", 0, "", 0, "" },
         { "named without bytes", "hall.png", "", 0, "hall.png", 1, "Empty Image detected. Image name:hall.png\n" },
         { "earlier warning kept", "hall.png", "", 3, "hall.png", 3, "Empty Image detected. Image name:hall.png\n" },
     };
@@ -219,6 +219,8 @@ TEST_F (ControlPageItemsTest, ItemPicturesGoIntoThePanelImagesOrAreReported)
 
             const bool registered = juce::String (c.expectedName).startsWith ("PanelImage_");
             EXPECT_EQ (registered, image.systemImage);
+            const bool isButton = dynamic_cast<KControlButtonComponent*> (component.get()) != nullptr;
+            EXPECT_EQ (1 + (registered ? 1 : 0) + (isButton ? 1 : 0), config.KgetImageList().size());
             if (registered)
             {
                 // The entry carries the picture's bytes.

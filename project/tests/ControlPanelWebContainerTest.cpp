@@ -2,6 +2,8 @@
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "pages/KControlButtonComponent.h"
 #include "pages/KWebParameterPageMap.h"
 #include "project/KControlPanelWebContainer.h"
 #include "project/tests/KProjectFileChecks.h"
@@ -10,6 +12,7 @@
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
+#include "tests/support/KXmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +32,7 @@ namespace
             if (mode == fails || page == nullptr || script == nullptr)
                 return false;
 
-            map.pagesByParameter[KgetComponentID()].insert (pageIndex);
+            map.KaddPage (juce::String (KgetComponentID()), pageIndex);
             if (! KUtility::KwriteStringToStream (*page, "<div id=\"" + KgetName() + "\"></div>\n"))
                 return false;
 
@@ -102,7 +105,7 @@ TEST_F (ControlPanelWebContainerTest, PageAndObjectListAreWrittenAsGolden)
     EXPECT_EQ (KProjectFileTest::readGolden ("web/Main_Hall_KObjectList_4.js"), webText ("javascript/KObjectList_4.js"));
 
     // The context reached every object.
-    EXPECT_EQ (3u, context.pagesByParameter.size());
+    EXPECT_EQ (3, context.KgetNumParameters());
 
     // A second run replaces both files rather than adding to them.
     pageIndex = 4;
@@ -302,4 +305,78 @@ TEST_F (ControlPanelWebContainerTest, DSPDataFollowsTheStackingOrder)
     juce::MemoryOutputStream failed;
     EXPECT_FALSE (page->KgenerateContainerDSPData (failed, context));
     EXPECT_EQ ("<DSP NAME=\"B\"/>\n<DSP NAME=\"A\"/>\n", failed.toString());
+}
+
+// A panel of real buttons on two pages: every button has one entry on its own page, every
+// parameter one record naming all its pages, and both page and records parse.
+TEST_F (ControlPanelWebContainerTest, PanelCarriesEveryButtonAndParameterOnce)
+{
+    const KTest::KScopedDefinition buttonDefinition (K_LIBRARY_CONTROL, 112005, "ToggleButton", "Toggle button");
+
+    const auto addButton = [] (KControlPanelWebContainer& page, juce::uint16 componentID, int type, const juce::String& label, int parameter)
+    {
+        auto button = std::make_unique<KControlButtonComponent>();
+        button->KsetObjectID (112005);
+        button->KsetParent (&page);
+        button->KobjectInitialize();
+        button->KsetComponentID (componentID);
+        button->KsetButtonType (type);
+        button->KsetOffLabel (label);
+        auto identifier = std::make_unique<KDSPKelvanParameterID>();
+        identifier->KsetModuleDefinitionName ("GAIN___0");
+        identifier->KsetModuleID (3);
+        identifier->KsetParameterNumber ((juce::uint8) parameter);
+        identifier->KsetDevicePhysicalID (0x00C0FFEE0001ull);
+        identifier->KupdateParameterKey();
+        button->KappendDSPParameterID (std::move (identifier));
+        page.KaddChild (button.release());
+    };
+
+    auto stage = makePage ("Stage");
+    addButton (*stage, 1, 4, "Mic \"1\" </script>", 1);
+    addButton (*stage, 2, 1, "Mute", 2);
+    auto foyer = makePage ("Foyer");
+    addButton (*foyer, 3, 12, "", 1);
+
+    int pageIndex = 0;
+    ASSERT_TRUE (stage->KgenerateContainerWebFiles (context, pageIndex));
+    ASSERT_TRUE (foyer->KgenerateContainerWebFiles (context, pageIndex));
+
+    const auto stageList = webText ("javascript/KObjectList_0.js");
+    const auto foyerList = webText ("javascript/KObjectList_1.js");
+    EXPECT_TRUE (stageList.contains ("G_objectList[0] =\n{\nobjType:\"ToggleButton\", objName:\"K_1\", \n"));
+    EXPECT_TRUE (stageList.contains ("G_objectList[1] =\n{\nobjType:\"ActionButton\", objName:\"K_2\", \n"));
+    EXPECT_FALSE (stageList.contains ("G_objectList[2]"));
+    EXPECT_TRUE (foyerList.contains ("G_objectList[0] =\n{\nobjType:\"ToggleImageButton\", objName:\"K_3\", \n"));
+    EXPECT_FALSE (foyerList.contains ("</script>"));
+    EXPECT_FALSE (webText ("Foyer.html").contains ("No control object defined!"));
+
+    const struct
+    {
+        const char* file;
+        int buttons;
+    } pages[] = { { "Stage.html", 2 }, { "Foyer.html", 1 } };
+
+    for (const auto& page : pages)
+    {
+        SCOPED_TRACE (page.file);
+        juce::String diagnostics;
+        const auto lint = KTest::KcheckWithXmllint (webFile (page.file), diagnostics, true);
+        EXPECT_NE (KTest::KXmlLintResult::malformed, lint) << diagnostics;
+
+        const auto text = webText (page.file);
+        int blocks = 0;
+        for (int at = text.indexOf ("class=\"KButtonObject\""); at >= 0; at = text.indexOf (at + 1, "class=\"KButtonObject\""))
+            ++blocks;
+        EXPECT_EQ (page.buttons, blocks);
+    }
+
+    juce::MemoryOutputStream records;
+    ASSERT_TRUE (stage->KgenerateContainerDSPData (records, context));
+    ASSERT_TRUE (foyer->KgenerateContainerDSPData (records, context));
+    EXPECT_EQ ("<DSP DEV=\"0x00C0FFEE0001\" NAME=\"GAIN___0\" MT=\"0\" MOD=\"3\" CH=\"0\" AUX=\"0\" PARAM=\"1\" PAGE=\"0, 1\" ></DSP>\n"
+               "<DSP DEV=\"0x00C0FFEE0001\" NAME=\"GAIN___0\" MT=\"0\" MOD=\"3\" CH=\"0\" AUX=\"0\" PARAM=\"2\" PAGE=\"0\" ></DSP>\n",
+               records.toString());
+    EXPECT_TRUE (context.KisEmpty());
+    KTest::KexpectWellFormedInEnvelope ("<KELVAN>\n<DSP_DATA>\n" + records.toString() + "</DSP_DATA>\n</KELVAN>");
 }
