@@ -18,3 +18,8 @@ void KControlDialComponent::KobjectClone (KBaseObject* clone, bool flag)
 
     target->dialType = dialType;
 }
+
+bool KControlDialComponent::KgenerateWebFiles (juce::OutputStream*, juce::OutputStream*, KWebParameterPageMap&, int&, int&)
+{
+    return kskipWebEntry ("KControlDialComponent");
+}

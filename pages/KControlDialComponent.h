@@ -26,6 +26,11 @@ public:
     /** The style becomes the horizontal simple slider (10). */
     void KsetHorizontalSimpleSliderType() noexcept { dialType = kHorizontalSimpleSliderStyle; }
 
+    /** Has no web form yet: writes nothing on a web page, with a level-2 line, rather than
+        properties with no entry around them, which would break the page's script. */
+    bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                            int& pageIndex, int& objectCounter) override;
+
 private:
     int dialType = kDialStyle;
 

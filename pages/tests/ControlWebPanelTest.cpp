@@ -1,7 +1,9 @@
 #include "dsp/KDSPKelvanParameterID.h"
 #include "pages/KControlBaseComponent.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KControlDialComponent.h"
 #include "pages/KControlGraphComponent.h"
+#include "pages/KControlPresetButtonComponent.h"
 #include "pages/KWebParameterPageMap.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
@@ -333,4 +335,28 @@ TEST_F (ControlWebPanelTest, CountersRunPerPageAndControlsWithoutWebFormAreLeftO
     EXPECT_TRUE (page0.script.toString().contains ("G_objectList[1] =\n{\nobjType:\"ActionButton\", objName:\"K_2\", \n"));
     EXPECT_TRUE (page1.script.toString().startsWith ("G_objectList[0] =\n{\nobjType:\"ActionButton\", objName:\"K_4\", \n"));
     EXPECT_TRUE (page1.html.toString().contains ("id=\"K_4_Obj\""));
+}
+
+// Dials and preset buttons have no web form of their own yet: the common properties alone,
+// with no entry around them, would stop the page's whole script.
+TEST_F (ControlWebPanelTest, DialsAndPresetButtonsStayOffThePageUntilTheyHaveAWebForm)
+{
+    std::unique_ptr<KControlBaseComponent> dial = webPanelControl<KControlDialComponent> (1, webPanelParameters (webPanelParameter (2)));
+    std::unique_ptr<KControlBaseComponent> preset = webPanelControl<KControlPresetButtonComponent> (2, webPanelParameters (webPanelParameter (3)));
+    const std::pair<KControlBaseComponent*, const char*> cases[] = { { dial.get(), "KControlDialComponent" },
+                                                                     { preset.get(), "KControlPresetButtonComponent" } };
+    for (const auto& [control, className] : cases)
+    {
+        SCOPED_TRACE (className);
+        KWebParameterPageMap map;
+        WebPanelOutput page;
+        int counter = 0;
+        webPanelWrite (*control, page, map, 0, counter);
+        EXPECT_TRUE (page.result);
+        EXPECT_EQ (0, counter);
+        EXPECT_EQ (0u, page.script.getDataSize());
+        EXPECT_EQ (0u, page.html.getDataSize());
+        EXPECT_EQ (0, map.KgetNumParameters());
+        EXPECT_TRUE (log.Kcontains (juce::String (className) + "::KgenerateWebFiles: No web form for this control; not written on the web page."));
+    }
 }
