@@ -3,9 +3,9 @@
 // messages fill, and a key with slots of other kinds). Nothing may read past the input, every
 // report needs its tag, and the key layout never changes: slots are only written in place.
 
-#include "definitions/KDefinitionLibraryManager.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "foundation/KLogger.h"
+#include "KFuzzNoDefinitionLibrary.h"
 #include "services/KGenericPackedDecoder.h"
 
 #include <cstdint>
@@ -36,17 +36,6 @@ void kfillPackedLayout (KDSPGenericParameterID& parameter, bool packedSlots)
         parameter.KaddBinaryData (none, 4);
     }
 }
-}
-
-// This build has no definition library; the decoder never looks a protocol up.
-KDefinitionLibraryManager& KDefinitionLibraryManager::KgetInstance()
-{
-    std::abort();
-}
-
-KObjectDefinition* KDefinitionLibraryManager::KgetDefinition (int) const
-{
-    std::abort();
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)

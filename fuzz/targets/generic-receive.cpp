@@ -4,10 +4,10 @@
 // client is started, so nothing leaves the process; every value reported must name its
 // sender and come with a value.
 
-#include "definitions/KDefinitionLibraryManager.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KGenericProtocolDescription.h"
 #include "foundation/KLogger.h"
+#include "KFuzzNoDefinitionLibrary.h"
 #include "services/KGenericDSPService.h"
 
 #include <cstdint>
@@ -88,17 +88,6 @@ KFuzzGenericListener& kreceiveListener()
     static KFuzzGenericListener listener;
     return listener;
 }
-}
-
-// This build has no definition library; received bytes never reach it.
-KDefinitionLibraryManager& KDefinitionLibraryManager::KgetInstance()
-{
-    std::abort();
-}
-
-KObjectDefinition* KDefinitionLibraryManager::KgetDefinition (int) const
-{
-    std::abort();
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
