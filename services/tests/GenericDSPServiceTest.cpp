@@ -623,3 +623,38 @@ TEST_F (GenericDSPServiceValuesTest, StopsEveryProtocolOfFilledTables)
     Kreceive (1, serverPort, "VHall,1\r");
     EXPECT_EQ (reported, recorder.Kget().size());
 }
+
+TEST_F (GenericDSPServiceValuesTest, PacesPeriodicMessagesByTheirSendGapsAfterOneStartUpMessage)
+{
+    constexpr int sendGapMs = 150;
+    const auto description = genericLoadedProtocol (
+        "<DEFINITION ID=\"2000203\" NAME=\"Paced\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (device.KgetTcpPort())
+        + "\" TRANSPORT=\"0\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\">"
+        "<MSG ID=\"1\" NAME=\"Hello\" IN_OUT=\"0\"><FIELD WIDTH=\"3\" FIELD_D_TYPE=\"0\" DEFINED_V=\"48 49 0D\"/></MSG>"
+        "<MSG ID=\"2\" NAME=\"First\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"50 0D\"/></MSG>"
+        "<MSG ID=\"3\" NAME=\"Second\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"51 0D\"/></MSG>"
+        "<TCP_START_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"1\"/></TCP_START_MESSAGE>"
+        "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\" MSG_SEND_GAP=\"" + juce::String (sendGapMs) + "\"/>"
+        "<OUT_MESSAGE MESSAGE_ID=\"3\" PERIODIC_TIME=\"200\" MSG_SEND_GAP=\"" + juce::String (sendGapMs) + "\"/></TCP_PERIODIC_MESSAGE>"
+        "</DEFINITION>");
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    service.KstartServiceThread();
+    ASSERT_TRUE (device.KwaitForRequestCount ("Q\r", 3));
+    service.KstopServiceThread();
+
+    EXPECT_EQ (std::vector<std::string> { "HI\r" }, device.KgetStartupMessages());
+    EXPECT_EQ (1, device.KcountRequests ("HI\r"));
+
+    // Each message but the last of the list is followed by its gap.
+    const auto first = device.KgetArrivalTimes ("P\r");
+    const auto second = device.KgetArrivalTimes ("Q\r");
+    ASSERT_GE (first.size(), second.size());
+    for (size_t i = 0; i < second.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_GE (second[i] - first[i], sendGapMs - 5);
+    }
+    for (const double gap : device.KgetGaps ("P\r"))
+        EXPECT_GE (gap, sendGapMs - 5);
+}

@@ -100,19 +100,22 @@ namespace KTest
         return (int) std::count_if (arrivals.begin(), arrivals.end(), [&] (const auto& arrival) { return arrival.first == request; });
     }
 
-    std::vector<double> KGenericProtocolDeviceSimulator::KgetGaps (const std::string& request) const
+    std::vector<double> KGenericProtocolDeviceSimulator::KgetArrivalTimes (const std::string& request) const
     {
         const std::lock_guard<std::mutex> guard (mutex);
-        std::vector<double> gaps;
-        double last = -1.0;
+        std::vector<double> times;
         for (const auto& [text, time] : arrivals)
-        {
-            if (text != request)
-                continue;
-            if (last >= 0.0)
-                gaps.push_back (time - last);
-            last = time;
-        }
+            if (text == request)
+                times.push_back (time);
+        return times;
+    }
+
+    std::vector<double> KGenericProtocolDeviceSimulator::KgetGaps (const std::string& request) const
+    {
+        const auto times = KgetArrivalTimes (request);
+        std::vector<double> gaps;
+        for (size_t i = 1; i < times.size(); ++i)
+            gaps.push_back (times[i] - times[i - 1]);
         return gaps;
     }
 

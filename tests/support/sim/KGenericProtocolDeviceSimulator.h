@@ -42,7 +42,9 @@ namespace KTest
         /** How often the request came, over the stream and the datagram port together. */
         int KcountRequests (const std::string& request) const;
 
-        /** The milliseconds between consecutive arrivals of the request (both ports). */
+        /** The milliseconds (of the high-resolution counter) at which the request came, and
+            between its consecutive arrivals (both ports). */
+        std::vector<double> KgetArrivalTimes (const std::string& request) const;
         std::vector<double> KgetGaps (const std::string& request) const;
 
         /** The datagrams that came, and the source port of each. */
