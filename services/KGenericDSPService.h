@@ -60,9 +60,9 @@ public:
     bool KregisterGenericProtocolProcessing (const juce::String& ipAddress, const KGenericProtocolDescription* description,
                                              const KDeviceGenericParameterID* deviceData, juce::String& message);
 
-    /** Forgets every registration, retires their message lists (deleted once not in use),
-        marks every connection of the TCP client inactive and stops periodic sending. Always
-        true. */
+    /** Forgets every registration, stops and deletes the devices' UDP reply servers, retires
+        the message lists (the clean-up deletes each once no thread uses it), marks every
+        connection of the TCP client inactive and stops periodic sending. Always true. */
     bool KstopAllGenericProtocolProcessing();
 
     /** Starts the UDP server of the device "IP:UDP_SERVER_PORT" that replies come back to,

@@ -658,3 +658,17 @@ TEST_F (GenericDSPServiceValuesTest, PacesPeriodicMessagesByTheirSendGapsAfterOn
     for (const double gap : device.KgetGaps ("P\r"))
         EXPECT_GE (gap, sendGapMs - 5);
 }
+
+TEST_F (GenericDSPServiceValuesTest, ATCPProtocolHearsItsDeviceOnItsReplyServerToo)
+{
+    const auto description = genericValueProtocol (device.KgetTcpPort(), 0, "NEED_UDP_SERVER=\"TRUE\"");
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
+    ASSERT_GT (serverPort, 0);
+
+    ASSERT_TRUE (device.KsendDatagram ("127.0.0.1", serverPort, "VLobby,11\r"));
+    ASSERT_TRUE (recorder.KwaitFor (1));
+    EXPECT_EQ ("Lobby", recorder.Kget().front().zone);
+    EXPECT_EQ (11, (int) recorder.Kget().front().value);
+}
