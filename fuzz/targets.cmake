@@ -63,3 +63,18 @@ console_fuzz_target(calvoria-current-values SOURCES proxies/KCalvoriaCurrentValu
   compiler/images/KImageCacheFile.cpp
   compiler/images/KDSPKelvanNetlist.cpp dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp
   dsp/KDSPParameterAddress.cpp definitions/KDefinitionXmlReading.cpp)
+console_fuzz_target(generic-packed SOURCES services/KGenericPackedDecoder.cpp dsp/KDSPGenericParameterID.cpp
+  dsp/KDeviceGenericParameterID.cpp dsp/KDSPParameterID.cpp dsp/KGenericProtocolDescription.cpp dsp/KGenericProtocolParameter.cpp
+  thirdparty/KGenericValueTable.cpp thirdparty/KGenericStringToValueTable.cpp thirdparty/KGenericMessageDescription.cpp
+  thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProcessProxy.cpp thirdparty/KGenericProtocolRecord.cpp
+  thirdparty/KGenericOutMessage.cpp definitions/KDefinitionXmlReading.cpp definitions/KObjectDefinition.cpp
+  definitions/KGenericProtocolDefinition.cpp definitions/KManufacturerDefinition.cpp)
+console_fuzz_target(generic-receive SOURCES services/KGenericDSPService.cpp services/KGenericPackedDecoder.cpp
+  services/KDeviceService.cpp
+  thirdparty/KGenericMessage.cpp thirdparty/KGenericMessageInterpret.cpp thirdparty/KGenericPeriodicMessageList.cpp
+  thirdparty/KGenericMessageDescription.cpp thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProcessProxy.cpp
+  thirdparty/KGenericProtocolRecord.cpp thirdparty/KGenericStringToValueTable.cpp thirdparty/KGenericValueTable.cpp
+  thirdparty/KGenericOutMessage.cpp dsp/KDSPGenericParameterID.cpp dsp/KDeviceGenericParameterID.cpp dsp/KDSPParameterID.cpp
+  dsp/KGenericProtocolDescription.cpp dsp/KGenericProtocolParameter.cpp definitions/KDefinitionXmlReading.cpp
+  definitions/KObjectDefinition.cpp definitions/KGenericProtocolDefinition.cpp definitions/KManufacturerDefinition.cpp
+  services/KPembraMessage.cpp ${console_net_sources})

@@ -5,11 +5,14 @@
 #include "dsp/KGenericProtocolDescription.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KNetworkAddress.h"
 #include "net/KTCPGenericClient.h"
 #include "net/KGenericProtocolFraming.h"
 #include "net/KUDPClient.h"
 #include "net/KUDPGenericServer.h"
+#include "services/KGenericPackedDecoder.h"
 #include "thirdparty/KGenericMessage.h"
+#include "thirdparty/KGenericMessageDescription.h"
 #include "thirdparty/KGenericPeriodicMessageList.h"
 
 #include <algorithm>
@@ -26,6 +29,9 @@ namespace
     constexpr int kGenericCannotConnectRow = 237;
     constexpr int kGenericConnectionHeldRow = 238;
     constexpr int kGenericCannotStartServerRow = 239;
+
+    // Room for a reply read back after a parameter's message.
+    constexpr size_t kGenericReplyBufferSize = 1024;
 }
 
 KGenericDSPService::KGenericDSPService()
@@ -117,13 +123,48 @@ KGenericDSPService::kProtocolEntry& KGenericDSPService::kaddProtocol (kProtocolT
         entry.deviceData->KcopyFrom (deviceData);
     }
 
-    if (entry.receivedList == nullptr)
+    // UDP replies reach the service through the device's reply server, keyed by its port.
+    if (entry.receivedList == nullptr && transport == KGenericProtocolDescription::kTransportTCP)
         entry.receivedList = kbuildList (entry, ipAddress, port, localPort, kGenericReceivedList, transport);
     if (entry.startList == nullptr && transport == KGenericProtocolDescription::kTransportTCP)
         entry.startList = kbuildList (entry, ipAddress, port, localPort, kGenericStartList, transport);
     if (entry.periodicList == nullptr)
         entry.periodicList = kbuildList (entry, ipAddress, port, localPort, kGenericPeriodicList, transport);
     return entry;
+}
+
+void KGenericDSPService::kaddReceiver (const juce::String& ipAddress, int boundPort, const KGenericProtocolDescription* description,
+                                       const KDeviceGenericParameterID* deviceData)
+{
+    const auto key = kmakeKey (ipAddress, boundPort);
+    if (udpReceivers.count (key) > 0)
+        return; // the device's first protocol keeps its server
+
+    auto& entry = udpReceivers[key];
+    entry.description = description;
+    if (deviceData != nullptr)
+    {
+        entry.deviceData = std::make_unique<KDeviceGenericParameterID>();
+        entry.deviceData->KcopyFrom (deviceData);
+    }
+    entry.receivedList = kbuildList (entry, ipAddress, boundPort, boundPort, kGenericReceivedList, KGenericProtocolDescription::kTransportUDP);
+}
+
+bool KGenericDSPService::kcollectStartMessages (const juce::String& key, std::vector<juce::MemoryBlock>& messages,
+                                                std::vector<int>& gaps) const
+{
+    const juce::ScopedLock tableGuard (tableLock);
+    const auto found = tcpProtocols.find (key);
+    if (found == tcpProtocols.end() || found->second.startList == nullptr)
+        return false;
+
+    const auto* startList = found->second.startList;
+    for (int i = 0; i < startList->KgetNumMessages(); ++i)
+    {
+        messages.emplace_back (startList->KgetMessageBuffers()[(size_t) i], startList->KgetMessageLengths()[(size_t) i]);
+        gaps.push_back (startList->KgetSendGap (i));
+    }
+    return true;
 }
 
 bool KGenericDSPService::KregisterGenericProtocolProcessing (const juce::String& ipAddress, const KGenericProtocolDescription* description,
@@ -150,14 +191,18 @@ bool KGenericDSPService::KregisterGenericProtocolProcessing (const juce::String&
         }
         if (serverPort == 0)
             serverPort = (int) bound;
+
+        if (serverPort > 0)
+        {
+            const juce::ScopedLock tableGuard (tableLock);
+            kaddReceiver (ipAddress, serverPort, description, deviceData);
+        }
     }
 
     if (description->KgetTransport() == KGenericProtocolDescription::kTransportTCP)
     {
         const int port = description->KgetRemotePort();
         const auto key = kmakeKey (ipAddress, port);
-        std::vector<juce::MemoryBlock> startMessages;
-        std::vector<int> startGaps;
         {
             const juce::ScopedLock tableGuard (tableLock);
             const auto existing = tcpProtocols.find (key);
@@ -171,15 +216,13 @@ bool KGenericDSPService::KregisterGenericProtocolProcessing (const juce::String&
                 return false;
             }
 
-            auto& entry = kaddProtocol (tcpProtocols, key, ipAddress, port, KGenericProtocolDescription::kTransportTCP, 0, description, deviceData);
-            const auto* startList = entry.startList;
-            for (int i = 0; i < startList->KgetNumMessages(); ++i)
-            {
-                startMessages.emplace_back (startList->KgetMessageBuffers()[(size_t) i], startList->KgetMessageLengths()[(size_t) i]);
-                startGaps.push_back (startList->KgetSendGap (i));
-            }
+            kaddProtocol (tcpProtocols, key, ipAddress, port, KGenericProtocolDescription::kTransportTCP, 0, description, deviceData);
             processing = true;
         }
+
+        std::vector<juce::MemoryBlock> startMessages;
+        std::vector<int> startGaps;
+        kcollectStartMessages (key, startMessages, startGaps);
 
         if (tcpClient != nullptr && ! startMessages.empty()
             && ! tcpClient->KsendStartupMessage (ipAddress, port, description, ! description->KisTCPKeep(), startMessages, startGaps))
@@ -220,8 +263,10 @@ bool KGenericDSPService::KstopAllGenericProtocolProcessing()
     kstopUDPServers();
 
     const juce::ScopedLock tableGuard (tableLock);
-    for (auto* table : { &tcpProtocols, &udpProtocols })
+    for (auto* table : { &tcpProtocols, &udpProtocols, &udpReceivers })
         table->clear();
+    tcpSequences.clear();
+    udpSequences.clear();
     for (auto& list : allLists)
         list->KmarkForRemoval();
     kremoveRetiredProcessing();
@@ -315,8 +360,239 @@ bool KGenericDSPService::KstopClients()
     return true;
 }
 
-void KGenericDSPService::KprocessGenericMessage (int, const juce::String&, int, const juce::uint8*, int)
+void KGenericDSPService::KprocessGenericMessage (int transport, const juce::String& address, int port,
+                                                 const juce::uint8* data, int size)
 {
+    if (data == nullptr || size <= 0)
+        return;
+
+    const auto key = kmakeKey (address, port);
+    const KGenericProtocolDescription* description = nullptr;
+    KGenericPeriodicMessageList* list = nullptr;
+    {
+        const juce::ScopedLock tableGuard (tableLock);
+        const kProtocolTable* table = transport == KGenericProtocolDescription::kTransportTCP   ? &tcpProtocols
+                                      : transport == KGenericProtocolDescription::kTransportUDP ? &udpReceivers
+                                                                                                 : nullptr;
+        if (table == nullptr)
+            return;
+
+        const auto found = table->find (key);
+        if (found == table->end())
+            return;
+
+        description = found->second.description;
+        list = found->second.receivedList;
+        // A list in use by another thread drops the message rather than queue it.
+        if (description == nullptr || list == nullptr || list->KgetParameterID() == nullptr || ! list->KsetInUse (true))
+            return;
+    }
+
+    // The in-use flag keeps the list (and so its identifier) alive until it is cleared.
+    auto& parameter = *list->KgetParameterID();
+    description->KfillParameterID (&parameter);
+    parameter.KsetIPText (KUtility::KconvertIPIntToText (KUtility::KconvertIPTextToInt (address)));
+
+    if (description->KisSpecialHandling())
+    {
+        KGenericPackedDecoder::Kdecode (data, size, parameter,
+                                        [this] (KDSPGenericParameterID& filled, const juce::var& value) { kreportValue (filled, value); });
+    }
+    else
+    {
+        int cursor = 0;
+        while (auto* message = list->KgetNextMessage (cursor))
+        {
+            if (KisStopRequested())
+                break;
+            if (message->KinterpretMessageBuffer (data, (juce::uint32) size))
+            {
+                kreportMessageValues (*message, parameter);
+                break;
+            }
+        }
+    }
+    list->KsetInUse (false);
+}
+
+void KGenericDSPService::kreportMessageValues (const KGenericMessage& message, KDSPGenericParameterID& parameter)
+{
+    const auto* description = message.KgetMessageDescription();
+    for (int i = 0; description != nullptr && i < description->KgetProcessProxyCount(); ++i)
+    {
+        juce::var value;
+        // A proxy whose value field carried nothing has no value to report.
+        if (message.KreadMessageProxyParam (description->KgetProcessProxy (i), &parameter, value) && ! value.isVoid())
+            kreportValue (parameter, value);
+    }
+}
+
+void KGenericDSPService::kreportValue (KDSPGenericParameterID& parameter, const juce::var& value)
+{
+    // The key slots have just been written: the listeners find the parameter by its key.
+    parameter.KupdateParameterKey();
+    dspListeners.Kcall ([&] (KGenericDSPServiceListener& listener) { listener.KDSPGenericDataUpdated (&parameter, value, false); });
+}
+
+bool KGenericDSPService::kprepareMessage (const KGenericMessageDescription* description, KDSPGenericParameterID* parameter,
+                                          const juce::Array<juce::var>* fieldValues, const juce::var& value, const juce::var& udpPort,
+                                          kSequenceTable& sequences, const juce::String& key, juce::MemoryBlock& bytes)
+{
+    if (description == nullptr)
+        return false;
+
+    juce::uint32 sequence = 0;
+    {
+        const juce::ScopedLock tableGuard (tableLock);
+        const auto found = sequences.find (key);
+        sequence = found == sequences.end() ? 0 : found->second;
+    }
+
+    KGenericMessage message;
+    message.KinitializeMessage (description);
+    juce::uint32 length = 0;
+    if (! message.KloadMessageParamID (parameter, fieldValues, value, udpPort, sequence) || message.KgenerateMessageBuffer (length) == 0)
+        return false;
+
+    {
+        const juce::ScopedLock tableGuard (tableLock);
+        sequences[key] = sequence;
+    }
+    bytes.replaceAll (message.KgetGeneratedBuffer (length), length);
+    return true;
+}
+
+bool KGenericDSPService::KsendDSPUDPCommand (const KGenericProtocolDescription* description, const KGenericMessageDescription* message,
+                                             KDSPGenericParameterID* parameter, const juce::Array<juce::var>* fieldValues,
+                                             const juce::var& value)
+{
+    if (parameter == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPUDPCommand: Error sending DSP command. Null param ID Send Aborted!");
+        return false;
+    }
+    if (description == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPUDPCommand: Error preparing out Message. Aborted!");
+        return false;
+    }
+
+    const auto& ipAddress = parameter->KgetIPText();
+    const auto key = kmakeKey (ipAddress, description->KgetUDPServerPort());
+    int localPort = description->KgetLocalUDPPort();
+    // Without ports of its own a protocol that needs a server sends from it, so that the
+    // replies come back there.
+    if (description->KisUDPServerNeeded() && description->KgetUDPServerPort() == 0 && localPort == 0)
+        localPort = KgetUDPServerPort (ipAddress, 0);
+
+    juce::MemoryBlock bytes;
+    if (! kprepareMessage (message, parameter, fieldValues, value, localPort, udpSequences, key, bytes))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPUDPCommand: Error preparing out Message. Aborted!");
+        return false;
+    }
+
+    bool sent = false;
+    {
+        const juce::ScopedLock sendGuard (sendLock);
+        KUDPGenericServer* server = nullptr;
+        if (localPort >= 1)
+        {
+            const juce::ScopedLock tableGuard (tableLock);
+            const auto found = udpServersByPort.find (localPort);
+            server = found == udpServersByPort.end() ? nullptr : found->second;
+        }
+
+        // A server that fails does not hand the message to the client: it would leave from
+        // another port, where the reply is never heard.
+        if (server != nullptr)
+            sent = server->KsendMessage (ipAddress, description->KgetRemotePort(), bytes.getData(), (int) bytes.getSize());
+        else if (udpClient != nullptr)
+            sent = udpClient->KsendMessage (ipAddress, description->KgetRemotePort(), juce::jmax (0, localPort), bytes.getData(),
+                                            (int) bytes.getSize());
+    }
+
+    if (! sent)
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPUDPCommand: Error sending DSP outGoing UDP command. Send Aborted!");
+    return sent;
+}
+
+bool KGenericDSPService::KsendDSPTCPCommand (const KGenericProtocolDescription* description, const KGenericMessageDescription* message,
+                                             const KGenericMessageDescription* reply, KDSPGenericParameterID* parameter,
+                                             const juce::Array<juce::var>* fieldValues, const juce::var& value)
+{
+    if (parameter == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPTCPCommand: Error sending DSP command. Null param ID Send Aborted!");
+        return false;
+    }
+    if (tcpClient == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPTCPCommand: TCP Client not started yet!");
+        return false;
+    }
+
+    const auto& ipAddress = parameter->KgetIPText();
+    const int port = description != nullptr ? description->KgetRemotePort() : 0;
+    const auto key = kmakeKey (ipAddress, port);
+    bool registered = false;
+    {
+        const juce::ScopedLock tableGuard (tableLock);
+        registered = description != nullptr && tcpProtocols.count (key) > 0;
+    }
+    if (! registered)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPTCPCommand: Protocol not registered yet, skipping TCP out message!");
+        return false;
+    }
+
+    juce::MemoryBlock bytes;
+    if (! kprepareMessage (message, parameter, fieldValues, value, juce::var(), tcpSequences, key, bytes))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPTCPCommand: Error preparing out Message. Aborted!");
+        return false;
+    }
+
+    const bool closeWhenIdle = ! description->KisTCPKeep();
+    std::vector<juce::MemoryBlock> startMessages;
+    std::vector<int> startGaps;
+    if (kcollectStartMessages (key, startMessages, startGaps) && ! startMessages.empty()
+        && ! tcpClient->KsendStartupMessage (ipAddress, port, description, closeWhenIdle, startMessages, startGaps))
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPReadCommand: Error sending TCP Startup message! Skipping");
+
+    if (reply == nullptr)
+    {
+        if (tcpClient->KsendMessage (ipAddress, port, description, closeWhenIdle, bytes.getData(), (int) bytes.getSize()))
+            return true;
+
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPReadCommand: Error sending DSP outGoing TCP command. Send Aborted!");
+        return false;
+    }
+
+    juce::MemoryBlock answer (kGenericReplyBufferSize);
+    const int length = tcpClient->KsendMessageAndGetReply (ipAddress, port, description, closeWhenIdle, bytes.getData(),
+                                                           (int) bytes.getSize(), answer);
+    if (length < 0)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KTCPGenericClient->KsendMessageAndGetReply: Failed to get connection! Aborted!");
+        return false;
+    }
+
+    KGenericMessage replyMessage;
+    replyMessage.KinitializeMessage (reply);
+    if (length == 0
+        || ! replyMessage.KinterpretMessageBuffer (static_cast<const juce::uint8*> (answer.getData()),
+                                                   (juce::uint32) juce::jmin (length, (int) answer.getSize())))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPTCPCommand: Error reading back message. Aborted!");
+        return false;
+    }
+
+    // The reply's values belong to the parameter asked for; the caller's identifier stays as it was.
+    KDSPGenericParameterID replied;
+    replied.KcopyFrom (parameter);
+    kreportMessageValues (replyMessage, replied);
+    return true;
 }
 
 void KGenericDSPService::kperformPeriodicWork()

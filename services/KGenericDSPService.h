@@ -11,7 +11,10 @@
 #include <memory>
 #include <vector>
 
+class KDSPGenericParameterID;
 class KDeviceGenericParameterID;
+class KGenericMessage;
+class KGenericMessageDescription;
 class KGenericPeriodicMessageList;
 class KGenericProtocolDescription;
 class KTCPGenericClient;
@@ -57,9 +60,9 @@ public:
     bool KregisterGenericProtocolProcessing (const juce::String& ipAddress, const KGenericProtocolDescription* description,
                                              const KDeviceGenericParameterID* deviceData, juce::String& message);
 
-    /** Forgets every registration, retires their message lists (deleted once not in use),
-        marks every connection of the TCP client inactive and stops periodic sending. Always
-        true. */
+    /** Forgets every registration, stops and deletes the devices' UDP reply servers, retires
+        the message lists (the clean-up deletes each once no thread uses it), marks every
+        connection of the TCP client inactive and stops periodic sending. Always true. */
     bool KstopAllGenericProtocolProcessing();
 
     /** Starts the UDP server of the device "IP:UDP_SERVER_PORT" that replies come back to,
@@ -86,9 +89,34 @@ public:
     void KaddDSPServiceListener (KGenericDSPServiceListener* listener) { dspListeners.Kadd (listener); }
     void KremoveDSPServiceListener (KGenericDSPServiceListener* listener) { dspListeners.Kremove (listener); }
 
-    /** Received messages are not interpreted yet; they are dropped. */
+    /** A message from a device's TCP connection (port: the device's) or from its UDP reply
+        server (port: the server's): matched against the protocol's received messages, or
+        decoded as a packed message for a protocol marked for special handling, and every
+        value read reported to the DSP listeners with the sender's address. Dropped when no
+        protocol is registered for "address:port", when its list is in use by another
+        thread, or when the service is asked to stop. Called on the receiving thread. */
     void KprocessGenericMessage (int transport, const juce::String& address, int port,
                                  const juce::uint8* data, int size) override;
+
+    /** Sends one parameter's message over UDP to the parameter's IP and REMOTE_PORT: from the
+        device's reply server when the protocol's LOCAL_UDP_PORT (or, for a protocol that needs
+        a server and names no ports, the server's port) has one, otherwise through the UDP
+        client. fieldValues (null: none) fill the fields that name other parameters. False,
+        with a level-1 line, without an identifier, when the message cannot be built, or when
+        the send fails. Any thread; blocks it for the send. */
+    bool KsendDSPUDPCommand (const KGenericProtocolDescription* description, const KGenericMessageDescription* message,
+                             KDSPGenericParameterID* parameter, const juce::Array<juce::var>* fieldValues, const juce::var& value);
+
+    /** Sends one parameter's message over TCP to the parameter's IP and REMOTE_PORT, which
+        must have the protocol registered; its start-up messages go first on a new
+        connection. With a reply description the reply is read and its values reported to
+        the DSP listeners (for a copy of the identifier). The connection closes afterwards
+        unless TCP_KEEP is set. False, with a level-1 line, without an identifier or client,
+        for an unregistered address, a message that cannot be built, a failed send, or a
+        reply that is empty or not the expected one. Any thread; blocks it until the reply. */
+    bool KsendDSPTCPCommand (const KGenericProtocolDescription* description, const KGenericMessageDescription* message,
+                             const KGenericMessageDescription* reply, KDSPGenericParameterID* parameter,
+                             const juce::Array<juce::var>* fieldValues, const juce::var& value);
 
     /** The registered protocols, TCP ones first, each in key order. */
     std::vector<KRegisteredProtocol> KgetRegisteredProtocols() const;
@@ -118,6 +146,9 @@ private:
 
     using kProtocolTable = std::map<juce::String, kProtocolEntry>;
 
+    /** The sequence counters of outgoing messages, per device key. */
+    using kSequenceTable = std::map<juce::String, juce::uint32>;
+
     static juce::String kmakeKey (const juce::String& ipAddress, int port);
 
     /** Records the protocol under the key and builds its lists for the transport. Table lock
@@ -125,6 +156,23 @@ private:
     kProtocolEntry& kaddProtocol (kProtocolTable& table, const juce::String& key, const juce::String& ipAddress, int port,
                                   int transport, int localPort, const KGenericProtocolDescription* description,
                                   const KDeviceGenericParameterID* deviceData);
+    /** Records the received messages of the protocol for the device's reply server, keyed by
+        "IP:bound port" as the server reports them, unless the key has them. Table lock held
+        by the caller. */
+    void kaddReceiver (const juce::String& ipAddress, int boundPort, const KGenericProtocolDescription* description,
+                       const KDeviceGenericParameterID* deviceData);
+    /** The generated bytes of a message for the parameter, with the key's sequence counter;
+        false when the engine cannot build it. */
+    bool kprepareMessage (const KGenericMessageDescription* description, KDSPGenericParameterID* parameter,
+                          const juce::Array<juce::var>* fieldValues, const juce::var& value, const juce::var& udpPort,
+                          kSequenceTable& sequences, const juce::String& key, juce::MemoryBlock& bytes);
+    /** The start-up messages and their gaps of the TCP protocol under the key; false when it
+        has no start-up list. */
+    bool kcollectStartMessages (const juce::String& key, std::vector<juce::MemoryBlock>& messages, std::vector<int>& gaps) const;
+    /** Reads every processing proxy's value of the matched message into the identifier and
+        reports it. */
+    void kreportMessageValues (const KGenericMessage& message, KDSPGenericParameterID& parameter);
+    void kreportValue (KDSPGenericParameterID& parameter, const juce::var& value);
     /** Takes every UDP server out of the tables, then stops and deletes them. */
     void kstopUDPServers();
     KGenericPeriodicMessageList* kbuildList (const kProtocolEntry& entry, const juce::String& ipAddress, int port,
@@ -136,6 +184,9 @@ private:
     mutable juce::CriticalSection tableLock;
     kProtocolTable tcpProtocols;
     kProtocolTable udpProtocols;
+    kProtocolTable udpReceivers;
+    kSequenceTable tcpSequences;
+    kSequenceTable udpSequences;
     std::vector<std::unique_ptr<KGenericPeriodicMessageList>> allLists;
     std::map<juce::String, std::unique_ptr<KUDPGenericServer>> udpServers;
     std::map<juce::String, int> udpBoundPorts;

@@ -1,3 +1,4 @@
+#include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDeviceGenericParameterID.h"
 #include "dsp/KGenericProtocolDescription.h"
 #include "foundation/KLocalizedText.h"
@@ -8,11 +9,15 @@
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KServiceTestNetwork.h"
+#include "tests/support/sim/KGenericProtocolDeviceSimulator.h"
 #include "tests/support/sim/KThirdPartyPeerSimulators.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -21,13 +26,23 @@
 
 namespace
 {
+    /** A protocol description read from its definition element. */
+    std::unique_ptr<KGenericProtocolDescription> genericLoadedProtocol (const juce::String& xml)
+    {
+        auto description = std::make_unique<KGenericProtocolDescription>();
+        const auto element = KTest::KparseXML (xml);
+        EXPECT_NE (nullptr, element);
+        if (element != nullptr)
+            description->KloadXML (*element);
+        return description;
+    }
+
     /** A protocol whose messages end with CR: "HI" as the start-up message and "P" polled
         every 200 ms, on the given TCP port (transport 0) or UDP (1). */
     std::unique_ptr<KGenericProtocolDescription> genericServiceProtocol (int port, int transport = 0, const char* poll = "50 0D",
                                                                          const juce::String& serverAttributes = {})
     {
-        auto description = std::make_unique<KGenericProtocolDescription>();
-        const auto element = KTest::KparseXML (
+        return genericLoadedProtocol (
             "<DEFINITION ID=\"2000200\" NAME=\"Poller\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (port)
             + "\" TRANSPORT=\"" + juce::String (transport) + "\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\" " + serverAttributes + ">"
             "<DEVICE_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"12\" NAME=\"Zone\" DEFAULT=\"Hall\"/>"
@@ -37,10 +52,6 @@ namespace
             "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\"/></TCP_PERIODIC_MESSAGE>"
             "<UDP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\"/></UDP_PERIODIC_MESSAGE>"
             "</DEFINITION>");
-        EXPECT_NE (nullptr, element);
-        if (element != nullptr)
-            description->KloadXML (*element);
-        return description;
     }
 
     int genericServiceCount (const std::vector<std::string>& requests, const std::string& text)
@@ -252,4 +263,412 @@ TEST_F (GenericDSPServiceTest, ReportsAReplyServerThatCannotStart)
     EXPECT_FALSE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     EXPECT_EQ (KUtility::KgetLocalizedMessageText (239) + "127.0.0.1:" + juce::String (device.KgetUdpPort()), message);
     EXPECT_TRUE (service.KgetRegisteredProtocols().empty());
+}
+
+// Values that devices send back, and the parameter messages the proxies send.
+
+namespace
+{
+    /** What a DSP listener was told: the zone text of key slot 0, the sender and the value. */
+    struct GenericReport
+    {
+        juce::String zone;
+        juce::String ip;
+        juce::var value;
+        bool create = true;
+        juce::uint64 key = 0;
+    };
+
+    class GenericReportRecorder : public KGenericDSPServiceListener
+    {
+    public:
+        void KDSPGenericDataUpdated (const KDSPGenericParameterID* parameter, const juce::var& value, bool create) override
+        {
+            GenericReport report;
+            if (parameter != nullptr)
+            {
+                parameter->KgetString (0, report.zone);
+                report.ip = parameter->KgetIPText();
+                report.key = const_cast<KDSPGenericParameterID*> (parameter)->KgetParameterKey();
+            }
+            report.value = value;
+            report.create = create;
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                reports.push_back (report);
+            }
+            if (holdFirst.exchange (false))
+            {
+                held.signal();
+                release.wait (20000);
+            }
+        }
+
+        std::vector<GenericReport> Kget() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return reports;
+        }
+
+        bool KwaitFor (size_t count, int timeoutMs = 10000) const
+        {
+            return KTest::KwaitUntil ([&] { return Kget().size() >= count; }, timeoutMs);
+        }
+
+        /** The first report blocks its thread until released. */
+        std::atomic<bool> holdFirst { false };
+        juce::WaitableEvent held;
+        juce::WaitableEvent release;
+
+    private:
+        mutable std::mutex mutex;
+        std::vector<GenericReport> reports;
+    };
+
+    /** A protocol with a "Zone" text key whose device answers "V<zone>,<value>" CR; "P" CR
+        polls it, "S<zone>,<value>" CR sets a value and "R<zone>" CR reads one. */
+    std::unique_ptr<KGenericProtocolDescription> genericValueProtocol (int port, int transport, const juce::String& attributes = {})
+    {
+        return genericLoadedProtocol (
+            "<DEFINITION ID=\"2000201\" NAME=\"Levels\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (port)
+            + "\" TRANSPORT=\"" + juce::String (transport) + "\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\" PROCESS_MESSAGE_ID_LIST=\"3\" "
+            + attributes + ">"
+            "<KEY_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"12\" NAME=\"Zone\" DEFAULT=\"Hall\"/>"
+            "<MSG ID=\"2\" NAME=\"Poll\" IN_OUT=\"0\"><FIELD ID=\"0\" WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"50 0D\"/></MSG>"
+            "<MSG ID=\"3\" NAME=\"Level\" IN_OUT=\"1\">"
+            "<FIELD WIDTH=\"1\" FIELD_D_TYPE=\"0\" DEFINED_V=\"56\" VALIDATE=\"TRUE\"/>"
+            "<FIELD TERM_BYTE=\"2C\" READ_TERM=\"TRUE\" FIELD_D_TYPE=\"30\"/>"
+            "<FIELD TERM_BYTE=\"0D\" READ_TERM=\"TRUE\" FIELD_D_TYPE=\"35\"/>"
+            "<PROCESS_PROXY KEY_FIELDS=\"1\" VALUE_FIELD=\"2\"/></MSG>"
+            "<MSG ID=\"4\" NAME=\"Set\" IN_OUT=\"0\">"
+            "<FIELD WIDTH=\"1\" FIELD_D_TYPE=\"0\" DEFINED_V=\"53\"/>"
+            "<FIELD IS_KEY=\"TRUE\" PARAM_NUM=\"0\" WRITE_TERM=\"TRUE\" TERM_BYTE=\"2C\" FIELD_D_TYPE=\"30\"/>"
+            "<FIELD IS_VALUE=\"TRUE\" FIELD_D_TYPE=\"35\"/><FIELD WIDTH=\"1\" FIELD_D_TYPE=\"0\" DEFINED_V=\"0D\"/></MSG>"
+            "<MSG ID=\"5\" NAME=\"Read\" IN_OUT=\"0\">"
+            "<FIELD WIDTH=\"1\" FIELD_D_TYPE=\"0\" DEFINED_V=\"52\"/>"
+            "<FIELD IS_KEY=\"TRUE\" PARAM_NUM=\"0\" WRITE_TERM=\"TRUE\" TERM_BYTE=\"0D\" FIELD_D_TYPE=\"30\"/></MSG>"
+            "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\"/></TCP_PERIODIC_MESSAGE>"
+            "<UDP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\"/></UDP_PERIODIC_MESSAGE>"
+            "</DEFINITION>");
+    }
+
+    /** A protocol that packs its values, on UDP with a reply server: a binary key slot 0 and
+        four byte slots. */
+    std::unique_ptr<KGenericProtocolDescription> genericPackedProtocol (int port)
+    {
+        return genericLoadedProtocol (
+            "<DEFINITION ID=\"2000202\" NAME=\"Packed\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (port)
+            + "\" TRANSPORT=\"1\" FRAME_TYPE=\"4\" NEED_UDP_SERVER=\"TRUE\" GZ_SPECIAL_HANDLE=\"TRUE\">"
+            "<KEY_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"1\" NAME=\"Name\" DEFAULT=\"00 00 00 00\"/>"
+            "<KEY_PARAM_ID ID=\"1\" PARAM_ID_D_TYPE=\"2\" NAME=\"A\" DEFAULT=\"0\"/>"
+            "<KEY_PARAM_ID ID=\"2\" PARAM_ID_D_TYPE=\"2\" NAME=\"B\" DEFAULT=\"0\"/>"
+            "<KEY_PARAM_ID ID=\"3\" PARAM_ID_D_TYPE=\"2\" NAME=\"C\" DEFAULT=\"0\"/>"
+            "<KEY_PARAM_ID ID=\"4\" PARAM_ID_D_TYPE=\"2\" NAME=\"D\" DEFAULT=\"0\"/>"
+            "</DEFINITION>");
+    }
+
+    /** A parameter of the value protocol's device at 127.0.0.1 in the zone. */
+    std::unique_ptr<KDSPGenericParameterID> genericZoneParameter (const KGenericProtocolDescription& description, const juce::String& zone)
+    {
+        auto parameter = std::make_unique<KDSPGenericParameterID>();
+        description.KfillParameterID (parameter.get());
+        parameter->KsetFieldString (0, zone);
+        parameter->KsetIPText ("127.0.0.1");
+        parameter->KupdateParameterKey();
+        return parameter;
+    }
+
+    class GenericDSPServiceValuesTest : public ::testing::Test
+    {
+    protected:
+        GenericDSPServiceValuesTest()
+        {
+            service.KsetNetworkContext (network.KgetContext());
+            service.KstartClients();
+            service.KsetStopRequest (false);
+            service.KaddDSPServiceListener (&recorder);
+        }
+
+        ~GenericDSPServiceValuesTest() override
+        {
+            recorder.release.signal();
+            service.KstopAllGenericProtocolProcessing();
+            service.KstopServiceThread();
+            service.KstopClients();
+            service.KremoveDSPServiceListener (&recorder);
+            service.KsetNetworkContext (savedContext);
+        }
+
+        void Kreceive (int transport, int port, const std::string& bytes)
+        {
+            service.KprocessGenericMessage (transport, "127.0.0.1", port, reinterpret_cast<const juce::uint8*> (bytes.data()), (int) bytes.size());
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_ERROR };
+        KGenericDSPService& service = KGenericDSPService::KgetInstance();
+        const KNetworkContext savedContext = service.KgetNetworkContext();
+        KTest::KServiceTestNetwork network;
+        KTest::KGenericProtocolDeviceSimulator device;
+        GenericReportRecorder recorder;
+    };
+}
+
+TEST_F (GenericDSPServiceValuesTest, ReportsThePolledDevicesAnswersOverTCP)
+{
+    device.KsetReply ("P\r", "VFoyer,42\r");
+    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    service.KstartServiceThread();
+
+    ASSERT_TRUE (recorder.KwaitFor (1));
+    const auto report = recorder.Kget().front();
+    EXPECT_EQ ("Foyer", report.zone);
+    EXPECT_EQ ("127.0.0.1", report.ip);
+    EXPECT_EQ (42, (int) report.value);
+    EXPECT_FALSE (report.create);
+    EXPECT_EQ (genericZoneParameter (*description, "Foyer")->KgetParameterKey(), report.key)
+        << "the proxies of that zone must find the value";
+}
+
+TEST_F (GenericDSPServiceValuesTest, ReportsTheAnswersThatComeBackToTheReplyServer)
+{
+    device.KsetReply ("P\r", "VStage,-7\r");
+    const auto description = genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\"");
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    service.KstartServiceThread();
+
+    ASSERT_TRUE (recorder.KwaitFor (1));
+    EXPECT_EQ ("Stage", recorder.Kget().front().zone);
+    EXPECT_EQ (-7, (int) recorder.Kget().front().value);
+    EXPECT_EQ (service.KgetUDPServerPort ("127.0.0.1", 0), device.KgetDatagramSourcePorts().front());
+}
+
+TEST_F (GenericDSPServiceValuesTest, IgnoresMessagesOfUnknownSendersAndOtherMessages)
+{
+    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+
+    const int port = device.KgetTcpPort();
+    Kreceive (0, port + 1, "VHall,1\r");  // another device
+    Kreceive (1, port, "VHall,2\r");      // no UDP protocol there
+    Kreceive (2, port, "VHall,3\r");      // no such transport
+    Kreceive (0, port, "XHall,4\r");      // no message of the protocol
+    EXPECT_TRUE (recorder.Kget().empty());
+
+    Kreceive (0, port, "VHall,5\r");
+    ASSERT_EQ (1u, recorder.Kget().size());
+    EXPECT_EQ (5, (int) recorder.Kget().front().value);
+}
+
+TEST_F (GenericDSPServiceValuesTest, DropsAMessageThatArrivesWhileItsListIsInUse)
+{
+    device.KsetReply ("P\r", "VFoyer,42\r");
+    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    recorder.holdFirst = true;
+    service.KstartServiceThread();
+
+    // The connection's thread holds the device's list while its listener is busy.
+    ASSERT_TRUE (recorder.held.wait (10000));
+    Kreceive (0, device.KgetTcpPort(), "VDirect,1\r");
+    recorder.release.signal();
+
+    for (const auto& report : recorder.Kget())
+        EXPECT_NE ("Direct", report.zone) << "dropped, not queued";
+    ASSERT_TRUE (recorder.KwaitFor (2)) << "the list is free again afterwards";
+}
+
+TEST_F (GenericDSPServiceValuesTest, DecodesPackedMessagesOfTheReplyServer)
+{
+    const auto description = genericPackedProtocol (device.KgetUdpPort());
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
+    ASSERT_GT (serverPort, 0);
+
+    ASSERT_TRUE (device.KsendDatagram ("127.0.0.1", serverPort, KTest::KGenericProtocolDeviceSimulator::KmakePackedMessage ("Amp1", { { 2, 3 } }, 98)));
+    ASSERT_TRUE (recorder.KwaitFor (1));
+    EXPECT_EQ (98, (int) recorder.Kget().front().value);
+
+    // The key slots the message wrote name the parameter.
+    KDSPGenericParameterID expected;
+    description->KfillParameterID (&expected);
+    const char name[4] { 'A', 'm', 'p', '1' };
+    expected.KsetBinaryData (0, name, 4);
+    expected.KsetUInt8 (2, 3);
+    EXPECT_EQ (expected.KupdateParameterKey(), recorder.Kget().front().key);
+
+    // A message that does not start with 1 is not packed: nothing more is reported.
+    Kreceive (1, serverPort, { 0, 0, 0, 17, 33, 34, 31 });
+    Kreceive (1, serverPort, { 1, 0, 0, 17, 33, 34, 31 });
+    ASSERT_EQ (2u, recorder.Kget().size());
+    EXPECT_EQ (98, (int) recorder.Kget().back().value);
+}
+
+TEST_F (GenericDSPServiceValuesTest, SendsAUDPParameterFromTheReplyServer)
+{
+    const auto description = genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\"");
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    const auto parameter = genericZoneParameter (*description, "Hall");
+
+    ASSERT_TRUE (service.KsendDSPUDPCommand (description.get(), description->KgetMessage (4), parameter.get(), nullptr, 12));
+    ASSERT_TRUE (device.KwaitForRequestCount ("SHall,12\r", 1));
+    EXPECT_EQ (service.KgetUDPServerPort ("127.0.0.1", 0), device.KgetDatagramSourcePorts().back())
+        << "replies must come back to the device's server";
+}
+
+TEST_F (GenericDSPServiceValuesTest, SendsAUDPParameterThroughTheClientWithoutAServer)
+{
+    const auto description = genericValueProtocol (device.KgetUdpPort(), 1);
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    EXPECT_EQ (0, service.KgetUDPServerPort ("127.0.0.1", 0)) << "no server key for a protocol without one";
+    const auto parameter = genericZoneParameter (*description, "Bar");
+
+    ASSERT_TRUE (service.KsendDSPUDPCommand (description.get(), description->KgetMessage (4), parameter.get(), nullptr, 3));
+    ASSERT_TRUE (device.KwaitForRequestCount ("SBar,3\r", 1));
+}
+
+TEST_F (GenericDSPServiceValuesTest, RefusesParameterMessagesThatCannotBeSent)
+{
+    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    const auto parameter = genericZoneParameter (*description, "Hall");
+    struct Case { const char* name; std::function<bool()> send; const char* line; };
+    const Case cases[] = {
+        { "UDP without identifier", [&] { return service.KsendDSPUDPCommand (description.get(), description->KgetMessage (4), nullptr, nullptr, 1); },
+          "KGenericDSPService->KsendDSPUDPCommand: Error sending DSP command. Null param ID Send Aborted!" },
+        { "UDP without message", [&] { return service.KsendDSPUDPCommand (description.get(), nullptr, parameter.get(), nullptr, 1); },
+          "KGenericDSPService->KsendDSPUDPCommand: Error preparing out Message. Aborted!" },
+        { "TCP without identifier", [&] { return service.KsendDSPTCPCommand (description.get(), description->KgetMessage (4), nullptr, nullptr, nullptr, 1); },
+          "KGenericDSPService->KsendDSPTCPCommand: Error sending DSP command. Null param ID Send Aborted!" },
+        { "TCP to an address without protocol", [&] { return service.KsendDSPTCPCommand (description.get(), description->KgetMessage (4), nullptr, parameter.get(), nullptr, 1); },
+          "KGenericDSPService->KsendDSPTCPCommand: Protocol not registered yet, skipping TCP out message!" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (c.send());
+        EXPECT_TRUE (log.Kcontains (c.line));
+    }
+    EXPECT_EQ (0, device.KgetAcceptedCount());
+    EXPECT_TRUE (device.KgetDatagrams().empty());
+
+    service.KstopClients();
+    EXPECT_FALSE (service.KsendDSPTCPCommand (description.get(), description->KgetMessage (4), nullptr, parameter.get(), nullptr, 1));
+    EXPECT_TRUE (log.Kcontains ("KGenericDSPService->KsendDSPTCPCommand: TCP Client not started yet!"));
+}
+
+TEST_F (GenericDSPServiceValuesTest, SendsATCPParameterAndReadsItsReply)
+{
+    device.KsetReply ("RFoyer\r", "VFoyer,30\r");
+    device.KsetReply ("RBar\r", "nonsense\r");
+    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+
+    // A write without reply.
+    const auto hall = genericZoneParameter (*description, "Hall");
+    ASSERT_TRUE (service.KsendDSPTCPCommand (description.get(), description->KgetMessage (4), nullptr, hall.get(), nullptr, 9));
+    ASSERT_TRUE (device.KwaitForRequestCount ("SHall,9\r", 1));
+
+    // A read: the reply's value is reported, the caller's identifier is left as it was.
+    const auto foyer = genericZoneParameter (*description, "Foyer");
+    const auto key = foyer->KgetParameterKey();
+    ASSERT_TRUE (service.KsendDSPTCPCommand (description.get(), description->KgetMessage (5), description->KgetMessage (3),
+                                             foyer.get(), nullptr, {}));
+    ASSERT_EQ (1u, recorder.Kget().size());
+    EXPECT_EQ ("Foyer", recorder.Kget().front().zone);
+    EXPECT_EQ (30, (int) recorder.Kget().front().value);
+    EXPECT_EQ (key, recorder.Kget().front().key);
+    EXPECT_EQ (key, foyer->KgetParameterKey());
+
+    // A reply that is not the expected message.
+    const auto bar = genericZoneParameter (*description, "Bar");
+    EXPECT_FALSE (service.KsendDSPTCPCommand (description.get(), description->KgetMessage (5), description->KgetMessage (3),
+                                              bar.get(), nullptr, {}));
+    EXPECT_TRUE (log.Kcontains ("KGenericDSPService->KsendDSPTCPCommand: Error reading back message. Aborted!"));
+    EXPECT_EQ (1u, recorder.Kget().size());
+}
+
+TEST_F (GenericDSPServiceValuesTest, StopsEveryProtocolOfFilledTables)
+{
+    auto context = network.KgetContext();
+    context.settings.genericCleanupPeriodMs = 400;
+    service.KsetNetworkContext (context);
+    device.KsetReply ("P\r", "VFoyer,42\r");
+    const auto tcp = genericValueProtocol (device.KgetTcpPort(), 0);
+    const auto udp = genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\"");
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", tcp.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", udp.get(), nullptr, message));
+    const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
+    service.KstartServiceThread();
+    ASSERT_TRUE (recorder.KwaitFor (2));
+
+    EXPECT_TRUE (service.KstopAllGenericProtocolProcessing());
+    EXPECT_TRUE (service.KgetRegisteredProtocols().empty());
+    EXPECT_EQ (0, service.KgetUDPServerPort ("127.0.0.1", 0));
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return service.KgetMessageListCount() == 0; }, 20000))
+        << "the clean-up deletes retired lists once no thread uses them";
+
+    // Nothing is heard or polled any more.
+    const auto reported = recorder.Kget().size();
+    Kreceive (0, device.KgetTcpPort(), "VHall,1\r");
+    Kreceive (1, serverPort, "VHall,1\r");
+    EXPECT_EQ (reported, recorder.Kget().size());
+}
+
+TEST_F (GenericDSPServiceValuesTest, PacesPeriodicMessagesByTheirSendGapsAfterOneStartUpMessage)
+{
+    constexpr int sendGapMs = 150;
+    const auto description = genericLoadedProtocol (
+        "<DEFINITION ID=\"2000203\" NAME=\"Paced\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (device.KgetTcpPort())
+        + "\" TRANSPORT=\"0\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\">"
+        "<MSG ID=\"1\" NAME=\"Hello\" IN_OUT=\"0\"><FIELD WIDTH=\"3\" FIELD_D_TYPE=\"0\" DEFINED_V=\"48 49 0D\"/></MSG>"
+        "<MSG ID=\"2\" NAME=\"First\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"50 0D\"/></MSG>"
+        "<MSG ID=\"3\" NAME=\"Second\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"51 0D\"/></MSG>"
+        "<TCP_START_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"1\"/></TCP_START_MESSAGE>"
+        "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\" MSG_SEND_GAP=\"" + juce::String (sendGapMs) + "\"/>"
+        "<OUT_MESSAGE MESSAGE_ID=\"3\" PERIODIC_TIME=\"200\" MSG_SEND_GAP=\"" + juce::String (sendGapMs) + "\"/></TCP_PERIODIC_MESSAGE>"
+        "</DEFINITION>");
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    service.KstartServiceThread();
+    ASSERT_TRUE (device.KwaitForRequestCount ("Q\r", 3));
+    service.KstopServiceThread();
+
+    EXPECT_EQ (std::vector<std::string> { "HI\r" }, device.KgetStartupMessages());
+    EXPECT_EQ (1, device.KcountRequests ("HI\r"));
+
+    // Each message but the last of the list is followed by its gap.
+    const auto first = device.KgetArrivalTimes ("P\r");
+    const auto second = device.KgetArrivalTimes ("Q\r");
+    ASSERT_GE (first.size(), second.size());
+    for (size_t i = 0; i < second.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_GE (second[i] - first[i], sendGapMs - 5);
+    }
+    for (const double gap : device.KgetGaps ("P\r"))
+        EXPECT_GE (gap, sendGapMs - 5);
+}
+
+TEST_F (GenericDSPServiceValuesTest, ATCPProtocolHearsItsDeviceOnItsReplyServerToo)
+{
+    const auto description = genericValueProtocol (device.KgetTcpPort(), 0, "NEED_UDP_SERVER=\"TRUE\"");
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
+    ASSERT_GT (serverPort, 0);
+
+    ASSERT_TRUE (device.KsendDatagram ("127.0.0.1", serverPort, "VLobby,11\r"));
+    ASSERT_TRUE (recorder.KwaitFor (1));
+    EXPECT_EQ ("Lobby", recorder.Kget().front().zone);
+    EXPECT_EQ (11, (int) recorder.Kget().front().value);
 }
