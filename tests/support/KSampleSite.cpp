@@ -37,21 +37,21 @@ namespace
     };
 
     const SampleModule sampleModules[] = {
-        { "not", 94, 1, "Invert Call", 240, 150 },
-        { "latch", 113, 1, "Hold Call", 460, 150 },
-        { "logicToControl", 157, 1, "Call To Level", 20, 280 },
-        { "sine", 62, 1, "Test Tone", 20, 380 },
-        { "vca", 7, 1, "Tone Level", 240, 380 },
-        { "highPass", 24, 1, "Low Cut", 460, 380 },
-        { "compressor", 31, 1, "Speech Compressor", 680, 380 },
-        { "delay", 53, 1, "Alignment Delay", 900, 380 },
-        { "crossover", 1001, 1, "Two-Way Split", 240, 500 },
-        { "meter", 51, 1, "Low Band Meter", 460, 500 },
-        { "limiter", 32, 1, "High Band Limiter", 680, 500 },
-        { "toneMeter", 51, 1, "High Band Meter", 900, 500 },
-        { "fader", 514, 1, "Wall Fader", 240, 620 },
-        { "scale", 521, 1, "Fader Scale", 460, 620 },
-        { "threshold", 522, 1, "Fader Detect", 680, 620 },
+        { "hold", 113, 1, "Hold Call", 460, 150 },
+        { "invert", 94, 1, "Invert Call", 460, 270 },
+        { "callToLevel", 157, 1, "Call To Level", 20, 280 },
+        { "tone", 62, 1, "Test Tone", 20, 380 },
+        { "toneLevel", 7, 1, "Tone Level", 240, 380 },
+        { "lowCut", 24, 1, "Low Cut", 460, 380 },
+        { "split", 1001, 1, "Two-Way Split", 680, 380 },
+        { "compressor", 31, 1, "Low Band Compressor", 900, 380 },
+        { "lowMeter", 51, 1, "Low Band Meter", 1120, 380 },
+        { "delay", 53, 1, "High Band Delay", 900, 500 },
+        { "limiter", 32, 1, "High Band Limiter", 1120, 500 },
+        { "highMeter", 51, 1, "High Band Meter", 1120, 620 },
+        { "fader", 514, 1, "Wall Fader", 460, 740 },
+        { "scale", 521, 1, "Fader Scale", 680, 740 },
+        { "detect", 522, 1, "Fader Detect", 900, 740 },
     };
 
     /** A link by module key, point kind and the n-th point of that kind on each side. */
@@ -66,22 +66,31 @@ namespace
 
     // The processor's design already joins its inputs, levels, equaliser and outputs.
     const SampleLink sampleLinks[] = {
-        { "sine", 0, "vca", 0, audioPoint },              { "vca", 0, "highPass", 0, audioPoint },
-        { "highPass", 0, "compressor", 0, audioPoint },   { "compressor", 0, "delay", 0, audioPoint },
-        { "delay", 0, "crossover", 0, audioPoint },       { "crossover", 0, "meter", 0, audioPoint },
-        { "crossover", 1, "limiter", 0, audioPoint },     { "limiter", 0, "toneMeter", 0, audioPoint },
-        { "logicIn", 0, "not", 0, logicPoint },           { "not", 0, "logicOut", 0, logicPoint },
-        { "logicIn", 1, "latch", 0, logicPoint },         { "logicIn", 3, "latch", 1, logicPoint },
-        { "latch", 0, "logicOut", 1, logicPoint },        { "logicIn", 2, "logicToControl", 0, logicPoint },
-        { "threshold", 0, "logicOut", 2, logicPoint },
-        { "logicToControl", 0, "vca", 0, controlPoint },  { "fader", 0, "scale", 0, controlPoint },
-        { "scale", 0, "threshold", 0, controlPoint },
+        { "tone", 0, "toneLevel", 0, audioPoint },        { "toneLevel", 0, "lowCut", 0, audioPoint },
+        { "lowCut", 0, "split", 0, audioPoint },          { "split", 0, "compressor", 0, audioPoint },
+        { "compressor", 0, "lowMeter", 0, audioPoint },   { "split", 1, "delay", 0, audioPoint },
+        { "delay", 0, "limiter", 0, audioPoint },         { "limiter", 0, "highMeter", 0, audioPoint },
+        { "logicIn", 0, "invert", 0, logicPoint },        { "invert", 0, "logicOut", 0, logicPoint },
+        { "logicIn", 1, "hold", 0, logicPoint },          { "logicIn", 3, "hold", 1, logicPoint },
+        { "hold", 0, "logicOut", 1, logicPoint },         { "logicIn", 2, "callToLevel", 0, logicPoint },
+        { "detect", 0, "logicOut", 2, logicPoint },
+        { "callToLevel", 0, "toneLevel", 0, controlPoint }, { "fader", 0, "scale", 0, controlPoint },
+        { "scale", 0, "detect", 0, controlPoint },
     };
 
-    /** The processor's own design names its modules; the sample refers to them by key. */
-    const std::pair<const char*, const char*> sampleDesignModules[] = {
-        { "inputs", "Analog Inputs" }, { "outputs", "Analog Outputs" }, { "levels", "Analog Levels" },
-        { "equaliser", "Analog EQ" },  { "logicIn", "Logic Inputs" },   { "logicOut", "Logic Outputs" },
+    /** The modules of the processor's own design that the sample links to, by key and name;
+        the two output modules move to the right-hand edge to make room. */
+    struct SampleDesignModule
+    {
+        const char* key;
+        const char* name;
+        int x, y;   // -1: where the design put it
+    };
+
+    const SampleDesignModule sampleDesignModules[] = {
+        { "outputs", "Analog Outputs", 1120, 40 },
+        { "logicIn", "Logic Inputs", -1, -1 },
+        { "logicOut", "Logic Outputs", 1120, 150 },
     };
 
     /** Blocks of the control schematic: object ID, inputs, outputs, name and place. */
@@ -205,10 +214,14 @@ namespace
     bool sampleBuildSchematic (KSchematicContainer& schematic, juce::String& failure)
     {
         std::map<juce::String, KConnectivityComponent*> modules;
-        for (const auto& [key, name] : sampleDesignModules)
+        for (const auto& d : sampleDesignModules)
             for (int i = 0; i < schematic.KgetNumChildren(); ++i)
-                if (auto* module = dynamic_cast<KDSPCompilableComponent*> (schematic.KgetChild (i)); module != nullptr && module->KgetName() == name)
-                    modules[key] = module;
+                if (auto* module = dynamic_cast<KDSPCompilableComponent*> (schematic.KgetChild (i)); module != nullptr && module->KgetName() == d.name)
+                {
+                    modules[d.key] = module;
+                    if (d.x >= 0)
+                        module->KsetComponentPosition (d.x, d.y);
+                }
 
         for (const auto& m : sampleModules)
         {

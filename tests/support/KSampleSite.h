@@ -24,7 +24,7 @@ namespace KTest
     {
         static constexpr int processors = 2;
         static constexpr int schematicModules = 21;    // modules with a view on the processor schematic
-        static constexpr int audioLinks = 14;
+        static constexpr int audioLinks = 14;    // six of them the processor's own design
         static constexpr int logicLinks = 7;
         static constexpr int controlLinks = 3;
         static constexpr int controlBlocks = 5;
