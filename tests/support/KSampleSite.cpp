@@ -113,7 +113,7 @@ namespace
     /** Output of block [0] to input [1] of block [2]. */
     const int sampleBlockLinks[][4] = { { 0, 0, 2, 0 }, { 1, 0, 3, 0 }, { 2, 0, 4, 0 }, { 3, 0, 4, 1 } };
 
-    /** Items of the touch page: object ID, place and size, and a label's text. */
+    /** Items of the touch page: object ID, place and size, and the text a label shows. */
     struct SampleItem
     {
         int objectID;
