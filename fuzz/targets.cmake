@@ -63,3 +63,4 @@ console_fuzz_target(calvoria-current-values SOURCES proxies/KCalvoriaCurrentValu
   compiler/images/KImageCacheFile.cpp
   compiler/images/KDSPKelvanNetlist.cpp dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp
   dsp/KDSPParameterAddress.cpp definitions/KDefinitionXmlReading.cpp)
+console_fuzz_target(device-links)
