@@ -45,6 +45,9 @@ namespace
     constexpr juce::uint32 kConsoleBackground = 0xffd3d3d3;
 
     // Message text rows.
+    constexpr int kMessageNoProjectToSave = 4;
+    constexpr int kMessageChooseSaveFile = 5;
+    constexpr int kMessageSaveProject = 16;
     constexpr int kMessageStarting = 20;
     constexpr int kMessageShuttingDown = 21;
     constexpr int kMessageAbortNoInterface = 24;
@@ -412,10 +415,11 @@ bool KQoConsole::kloadProject (const juce::String& path)
         return false;
     }
 
-    if (! kcloseProject())
+    if (project != nullptr && ! kcloseProject())
         return false;
 
     project = std::move (loaded);
+    projectFile = juce::File (path);
     projectEditorPanel = std::make_unique<KProjectEditorPanel>();
     addAndMakeVisible (*projectEditorPanel);
     viewMode = kViewProject;
@@ -423,22 +427,57 @@ bool KQoConsole::kloadProject (const juce::String& path)
     return true;
 }
 
+bool KQoConsole::ksaveProject()
+{
+    if (project == nullptr)
+        return false;
+
+    auto target = projectFile;
+    if (target == juce::File())
+        target = KUtility::KbrowseForFileToSave (KUtility::KgetLocalizedMessageText (kMessageChooseSaveFile), "*.pjxml");
+    if (target == juce::File() || ! project->KsaveProjectXML (target))
+        return false;
+
+    projectFile = target;
+    return true;
+}
+
 bool KQoConsole::kcloseProject()
 {
+    if (project == nullptr)
+    {
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageNoProjectToSave));
+        return false;
+    }
+
+    // Unsaved work is never dropped without the user's word.
+    if (project->KisModified())
+    {
+        switch (KUtility::KshowYesNoCancelBox (KUtility::KgetLocalizedMessageText (kMessageSaveProject)))
+        {
+            case 1:
+                if (! ksaveProject())
+                    return false;
+                break;
+            case 2: break;
+            default: return false;
+        }
+    }
+
     if (projectEditorPanel != nullptr)
     {
         removeChildComponent (projectEditorPanel.get());
         projectEditorPanel.reset();
     }
     project.reset();
-    if (viewMode == kViewProject)
-        kshowNetworkView();
+    projectFile = juce::File();
+    kshowNetworkView();
     return true;
 }
 
 void KQoConsole::kcreateNewProject()
 {
-    if (! kcloseProject())
+    if (project != nullptr && ! kcloseProject())
         return;
 
     project = std::make_unique<KProjectContainer>();

@@ -84,8 +84,13 @@ public:
     /** Opens the project file; true when it is open afterwards. */
     bool kloadProject (const juce::String& path);
 
-    /** Closes the open project; true when none is open afterwards. */
+    /** Closes the open project, asking first whether to save unsaved changes (Cancel, or a
+        save that fails, keeps it open); false, with a warning, when none is open. */
     bool kcloseProject();
+
+    /** Saves the project into its file, asking for one when it has none yet; true when
+        written. */
+    bool ksaveProject();
 
     /** Makes a new, empty project. */
     void kcreateNewProject();
@@ -135,6 +140,7 @@ private:
     bool rightPanelCollapsed = false;
     juce::String pendingProjectPath;
     std::unique_ptr<KProjectContainer> project;
+    juce::File projectFile;
     KComponentSelectionPanel* componentSelectionPanel = nullptr; // process-wide; deleted by the destructor
     KObjectPropertyPanel* objectPropertyPanel = nullptr;         // process-wide; deleted by the destructor
     juce::Component* menuBarComponent = nullptr;

@@ -3,6 +3,7 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/KUserInterfaceStartUp.h"
+#include "project/KProjectContainer.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
@@ -313,4 +314,52 @@ TEST_F (ConsoleStages, DestructionSavesTheLinksAndSettingsAndEndsTheManagers)
     // The next console reads the links back.
     window = std::make_unique<KQoConsoleWindow>();
     EXPECT_EQ (2, KDeviceLinkTable::KgetInstance()->KfindLink (1234, 1, 5));
+}
+
+TEST_F (ConsoleStages, AnUnsavedProjectIsSavedDroppedOrKeptByTheShutdownQuestion)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;        // Yes 0, No 1, Cancel 2
+        bool mayQuit;
+        bool saved;
+    };
+    const Case cases[] = { { "cancel keeps it", 2, false, false }, { "no drops it", 1, true, false }, { "yes saves it", 0, true, true } };
+
+    useAddresses ({ "127.0.0.1" });
+    window = std::make_unique<KQoConsoleWindow>();
+    runStartUp();
+    ASSERT_TRUE (console().kisStageTwoDone());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto target = dataFolder().getSiblingFile ("Saved " + juce::String (c.answer) + ".pjxml");
+        if (auto* kept = console().kgetProject())
+            kept->KsetModified (false); // the project a refused quit kept goes without a question
+        answerer.emplace();
+        answerer->KaddAnswer (c.answer);
+        answerer->KaddAnswer (0, target.getFullPathName()); // the file chooser of a new project
+
+        console().kcreateNewProject();
+        ASSERT_NE (nullptr, console().kgetProject());
+        console().kgetProject()->KsetModified (true);
+
+        window->closeButtonPressed();
+        EXPECT_EQ (c.mayQuit, window->kisQuitPending());
+        EXPECT_EQ (c.mayQuit, console().kgetProject() == nullptr);
+        EXPECT_EQ (c.mayQuit, console().kgetShutdownLabel() != nullptr);
+        EXPECT_EQ (c.saved, target.existsAsFile());
+        ASSERT_LE (1u, answerer->KgetRequests().size());
+        EXPECT_EQ ("Do you wish to save this project?", answerer->KgetRequests()[0].message);
+
+        // Let a started quit run out: the handler is told once, confirmed.
+        if (c.mayQuit)
+        {
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return window->kisQuitConfirmed(); }, 10000));
+            window = std::make_unique<KQoConsoleWindow>();
+            runStartUp();
+        }
+    }
 }
