@@ -1,46 +1,516 @@
 #include "app/KQoConsole.h"
 
+#include "app/KConsoleStartUpDialog.h"
+#include "app/KProjectEditorPanel.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "discovery/KPhysicalDeviceManager.h"
 #include "dsp/KProcessorPresetManager.h"
+#include "foundation/KDeviceLinkTable.h"
+#include "foundation/KEditionLookups.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KModalDialogs.h"
+#include "foundation/KSettingsFile.h"
+#include "foundation/KSystemSettings.h"
+#include "model/modules/KModuleParamCopyBuffer.h"
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
+#include "project/KProjectContainer.h"
+#include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDSPProxyManager.h"
+#include "proxies/KDanteDeviceProxyManager.h"
+#include "proxies/KGallentaDeviceProxyManager.h"
+#include "proxies/KPembraDeviceProxyManager.h"
 #include "proxies/KProxyProcessorPool.h"
+#include "proxies/KVarlinkDeviceProxyManager.h"
 #include "services/KDeviceServices.h"
+#include "startup/KCoreStartUp.h"
+#include "thirdparty/KLuaDeviceDriverManager.h"
+#include "ui/canvas/KCanvasResources.h"
+#include "ui/dialogs/KBaseDialog.h"
+#include "ui/widgets/KAsyncDialog.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
+
+namespace
+{
+    // Timer periods of the start-up and quit state machine.
+    constexpr int kStartUpTimerMs = 50;
+    constexpr int kStageTwoTimerMs = 100;
+    constexpr int kAfterDialogTimerMs = 10;
+
+    constexpr int kConsoleWidth = 800;
+    constexpr int kConsoleHeight = 600;
+    constexpr int kTooltipDelayMs = 700;
+    constexpr float kLabelFontHeight = 30.0f;
+    constexpr juce::uint32 kConsoleBackground = 0xffd3d3d3;
+
+    // Message text rows.
+    constexpr int kMessageNoProjectToSave = 4;
+    constexpr int kMessageChooseSaveFile = 5;
+    constexpr int kMessageSaveProject = 16;
+    constexpr int kMessageStarting = 20;
+    constexpr int kMessageShuttingDown = 21;
+    constexpr int kMessageAbortNoInterface = 24;
+    constexpr int kMessageProjectOnline = 167;
+    constexpr int kMessageOfflineQuestion = 230;
+
+    // Interface text rows.
+    constexpr int kTextOpenProjectTitle = 9;
+    constexpr int kTextStartUpTitle = 524;
+    constexpr int kTextStartUpSuffix = 525;
+
+    // This build's edition names no header picture or title of its own.
+    constexpr const char* kDefaultStartUpPicture = "StartUpHeader_png";
+
+    std::function<void()>& quitRequestHandler()
+    {
+        static std::function<void()> handler;
+        return handler;
+    }
+
+    std::unique_ptr<juce::Label> makeCoverLabel (const juce::String& name, const juce::String& text)
+    {
+        auto label = std::make_unique<juce::Label> (name, text);
+        label->setFont (juce::Font (kLabelFontHeight, juce::Font::plain));
+        label->setJustificationType (juce::Justification::centred);
+        return label;
+    }
+
+    KSystemSettings& settings()
+    {
+        return KUtility::KgetSystemSettings();
+    }
+}
 
 KQoConsole::KQoConsole()
 {
+    const auto& options = KConsoleStartUp::KgetConsoleOptions();
+    KConsoleStartUp::KprepareCore();
+    KConsoleStartUp::KprepareFoldersAndSettings (options);
+
     KUtility::KwriteLog (K_LOG_INFO, "Console->Console: Starting Pembra System");
-    setSize (800, 600);
+    KDeviceLinkTable::KgetInstance()->KloadDeviceLinksXML();
+
+    if (auto* lookAndFeel = dynamic_cast<juce::LookAndFeel*> (settings().lookAndFeel.get()))
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel);
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            desktop.getComponent (i)->sendLookAndFeelChange();
+    }
+
+    startUpLabel = makeCoverLabel ("Startup", KUtility::KgetLocalizedMessageText (kMessageStarting));
+    addAndMakeVisible (*startUpLabel);
+
+    setSize (kConsoleWidth, kConsoleHeight);
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, kTooltipDelayMs);
+
+    viewMode = kViewNetwork;
+    timerEvent = kTimerStageOne;
+    startTimer (kStartUpTimerMs);
+    pendingProjectPath = {};
 }
 
 KQoConsole::~KQoConsole()
 {
-    // The services' clients and servers are registered with the tick and hand their threads
-    // to the clean-up: they stop before either manager goes.
-    KDeviceServices::KstopDeviceServices();
+    stopTimer();
+
+    // Services first: their threads call into the managers deleted below.
+    if (! settings().noNetworkInterface)
+        KDeviceServices::KstopDeviceServices();
+
+    if (networkViewPanel != nullptr)
+    {
+        networkViewPanel->KremoveListener (this);
+        removeChildComponent (networkViewPanel.get());
+        networkViewPanel.reset();
+    }
+
+    if (auto* panel = KComponentSelectionPanel::KfindInstance())
+    {
+        panel->KsaveTreeStates();
+        panel->KremoveResizeListener (this);
+        removeChildComponent (panel);
+    }
+    if (auto* panel = KObjectPropertyPanel::KfindInstance())
+    {
+        panel->KremoveResizeListener (this);
+        removeChildComponent (panel);
+    }
+    KComponentSelectionPanel::KdeleteInstance();
+    KObjectPropertyPanel::KdeleteInstance();
+    componentSelectionPanel = nullptr;
+    objectPropertyPanel = nullptr;
+
+    // The managers the services made, also those an offline run made on first use. The pool
+    // goes after the proxies: their owners have waited for the commands queued on them.
+    KPhysicalDeviceManager::KdeleteInstance();
+    KVarlinkDeviceProxyManager::KdeleteInstance();
+    KDanteDeviceProxyManager::KdeleteInstance();
+    KCalvoriaDeviceProxyManager::KdeleteInstance();
+    KPembraDeviceProxyManager::KdeleteInstance();
+    KGallentaDeviceProxyManager::KdeleteInstance();
+    KDSPProxyManager::KdeleteInstance();
+    KProxyProcessorPool::KreleaseInstance();
+    KLuaDeviceDriverManager::KgetInstance().KremoveAllDeviceDrivers();
 
     // The tick goes first, so that no listener is called once it is gone; then every socket
     // thread handed over for clean-up is stopped and deleted before exit.
     KNetworkTimerManager::KdeleteInstance();
     KNetworkThreadCleanupManager::KdeleteInstance();
 
-    // Not left to static destruction, which runs after the leak checks.
-    KDSPProxyManager::KdeleteInstance();
+    KreleaseCanvasResources();
+    KBaseDialog::KreleaseCachedDialogs();
 
-    // After the proxies: their owners have waited for the commands queued on them.
-    KProxyProcessorPool::KreleaseInstance();
-    KProcessorPresetManager::KdeleteInstance();
+    KUtility::KsaveSystemSettings();
+    // No component may keep drawing with a look-and-feel that the settings delete.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == dynamic_cast<juce::LookAndFeel*> (settings().lookAndFeel.get()))
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    KUtility::KreleaseSystemSettingsObjects();
+
+    KModuleParamCopyBuffer::KgetInstance().KclearAll();
+    KDefinitionLibraryManager::KgetInstance().KclearAllLibraries();
     KMouseMoveEventFilter::KdeleteInstance();
 
+    KDeviceLinkTable::KgetInstance()->KsaveDeviceLinksXML();
+    KDeviceLinkTable::KdeleteInstance();
+    KProcessorPresetManager::KdeleteInstance();
+
     KUtility::KwriteLog (K_LOG_INFO, "Console->~Console: Exiting Console Application");
+
+    projectEditorPanel.reset();
+    project.reset();
+    startUpLabel.reset();
+    shutdownLabel.reset();
+    tooltipWindow.reset();
 }
 
 void KQoConsole::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xffd3d3d3));
-    g.setColour (juce::Colours::darkgrey);
-    g.setFont (24.0f);
-    g.drawText ("Vostra Console", getLocalBounds(), juce::Justification::centred);
+    g.fillAll (juce::Colour (kConsoleBackground));
+}
+
+void KQoConsole::resized()
+{
+    const auto bounds = getLocalBounds();
+    for (auto* cover : { startUpLabel.get(), shutdownLabel.get() })
+        if (cover != nullptr)
+            cover->setBounds (bounds);
+
+    auto area = bounds;
+    const bool projectView = viewMode == kViewProject && projectEditorPanel != nullptr;
+    if (componentSelectionPanel != nullptr)
+    {
+        componentSelectionPanel->setVisible (projectView && ! leftPanelCollapsed);
+        if (projectView && ! leftPanelCollapsed)
+            componentSelectionPanel->setBounds (area.removeFromLeft (leftPanelWidth));
+    }
+    if (objectPropertyPanel != nullptr)
+    {
+        objectPropertyPanel->setVisible (projectView && ! rightPanelCollapsed);
+        if (projectView && ! rightPanelCollapsed)
+            objectPropertyPanel->setBounds (area.removeFromRight (rightPanelWidth));
+    }
+
+    if (networkViewPanel != nullptr)
+    {
+        networkViewPanel->setVisible (stageTwoDone && viewMode == kViewNetwork);
+        networkViewPanel->setBounds (bounds);
+    }
+    if (projectEditorPanel != nullptr)
+    {
+        projectEditorPanel->setVisible (projectView);
+        projectEditorPanel->setBounds (area);
+    }
+
+    // The covering labels stay on top of whatever the stages added.
+    for (auto* cover : { startUpLabel.get(), shutdownLabel.get() })
+        if (cover != nullptr)
+            cover->toFront (false);
+}
+
+void KQoConsole::timerCallback()
+{
+    stopTimer();
+    const int event = timerEvent;
+    timerEvent = kTimerIdle;
+
+    switch (event)
+    {
+        case kTimerStageOne: kstageOne(); break;
+        case kTimerStageTwo: kstageTwo(); break;
+        case kTimerQuit: krequestApplicationQuit(); break;
+        default: KUtility::KwriteLog (K_LOG_ERROR, "Pembra::timerCallback: Unexpected timer event type!"); break;
+    }
+}
+
+void KQoConsole::kstageOne()
+{
+    const auto& options = KConsoleStartUp::KgetConsoleOptions();
+    const auto addresses = KConsoleStartUp::KlistLocalAddresses (options);
+    settings().noNetworkInterface = false;
+
+    if (addresses.isEmpty())
+    {
+        settings().noNetworkInterface = true;
+        KUtility::KwriteLog (K_LOG_ERROR, "Console->timerCallback:  No network interface detected.");
+        if (! KUtility::KshowYesNoBox (KUtility::KgetLocalizedMessageText (kMessageOfflineQuestion)))
+        {
+            // The start-up ends here; the window keeps its start-up label until it is closed.
+            KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageAbortNoInterface));
+            return;
+        }
+    }
+
+    KConsoleStartUp::KloadSystemDevice (addresses);
+
+    if (settings().displayStartup && pendingProjectPath.isEmpty())
+    {
+        auto picture = KUtility::KgetEditionLogoName();
+        if (picture.isEmpty())
+            picture = kDefaultStartUpPicture;
+        auto title = KUtility::KgetEditionText (2);
+        if (title.isEmpty())
+            title = settings().appTitle;
+
+        auto* dialog = KConsoleStartUpDialog::KgetInstance();
+        dialog->KsetHeader (picture, title + KUtility::KgetLocalizedText (kTextStartUpSuffix));
+        KUtility::KregisterModalDialog (this);
+        KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (kTextStartUpTitle), true, false, kStartUpDialogID);
+        return;
+    }
+
+    timerEvent = kTimerStageTwo;
+    startTimer (kStageTwoTimerMs);
+}
+
+void KQoConsole::KmodalDialogResultCallback (int callbackID, int result)
+{
+    if (callbackID != kStartUpDialogID)
+        return;
+
+    KUtility::KunregisterModalDialog (this);
+
+    if (result == KConsoleStartUpDialog::kChoiceExit)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "Console->KmodalDialogResultCallback:  Exit Console Application");
+        krequestApplicationQuit();
+        return;
+    }
+
+    switch (result)
+    {
+        case KConsoleStartUpDialog::kChoiceNewProject: viewMode = kChoiceNewProject; break;
+        case KConsoleStartUpDialog::kChoiceOpenProject: viewMode = kChoiceOpenProject; break;
+        case KConsoleStartUpDialog::kChoiceDanteView: viewMode = kViewDante; break;
+        default: viewMode = kViewNetwork; break; // the network button and the window's close button
+    }
+
+    timerEvent = kTimerStageTwo;
+    startTimer (kAfterDialogTimerMs);
+}
+
+void KQoConsole::kstageTwo()
+{
+    if (startUpLabel != nullptr)
+    {
+        removeChildComponent (startUpLabel.get());
+        startUpLabel.reset();
+    }
+
+    KcreateCanvasResources();
+    KConsoleStartUp::KloadLibraries();
+
+    if (networkViewPanel != nullptr)
+        removeChildComponent (networkViewPanel.get());
+    networkViewPanel = std::make_unique<KNetworkViewPanel>();
+    networkViewPanel->KaddListener (this);
+    networkViewPanel->KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
+    addAndMakeVisible (*networkViewPanel);
+
+    componentSelectionPanel = KComponentSelectionPanel::KgetInstance();
+    objectPropertyPanel = KObjectPropertyPanel::KgetInstance();
+    for (KSidePanel* panel : { (KSidePanel*) componentSelectionPanel, (KSidePanel*) objectPropertyPanel })
+    {
+        panel->KaddResizeListener (this);
+        addAndMakeVisible (*panel);
+    }
+
+    // Offline editing starts no service; the services' own start also sends the first
+    // device-information request.
+    if (! settings().noNetworkInterface)
+        KDeviceServices::KstartDeviceServices (KConsoleStartUp::KgetConsoleOptions().networkContext);
+
+    stageTwoDone = true;
+
+    if (pendingProjectPath.isNotEmpty())
+    {
+        const auto path = pendingProjectPath;
+        pendingProjectPath = {};
+        if (! kloadProject (path))
+            kshowNetworkView();
+    }
+    else
+    {
+        switch (viewMode)
+        {
+            case kViewNetwork: kshowNetworkView(); break;
+            case kViewDante: kshowDanteView(); break;
+            case kChoiceNewProject: kcreateNewProject(); break;
+            case kChoiceOpenProject:
+                kopenProject();
+                if (project == nullptr)
+                    kshowNetworkView();
+                break;
+            default: break;
+        }
+    }
+
+    resized();
+}
+
+void KQoConsole::krequestApplicationQuit()
+{
+    if (auto& handler = quitRequestHandler())
+        handler();
+    else if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+}
+
+void KQoConsole::ksetQuitRequestHandler (std::function<void()> handler)
+{
+    quitRequestHandler() = std::move (handler);
+}
+
+bool KQoConsole::kqueryShutdown()
+{
+    if (projectEditorPanel != nullptr && projectEditorPanel->KisOnline())
+    {
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageProjectOnline));
+        return false;
+    }
+
+    if (project != nullptr && ! kcloseProject())
+        return false;
+
+    if (shutdownLabel != nullptr)
+        removeChildComponent (shutdownLabel.get());
+    shutdownLabel = makeCoverLabel ("Shutdown", KUtility::KgetLocalizedMessageText (kMessageShuttingDown));
+    shutdownLabel->setColour (juce::Label::backgroundColourId, juce::Colours::black);
+    shutdownLabel->setColour (juce::Label::textColourId, juce::Colours::white);
+    shutdownLabel->setBounds (getLocalBounds());
+    addAndMakeVisible (*shutdownLabel);
+    return true;
+}
+
+bool KQoConsole::kloadProject (const juce::String& path)
+{
+    auto loaded = std::make_unique<KProjectContainer>();
+    juce::String message;
+    if (! loaded->KloadProjectXML (juce::File (path), message))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "Console->kloadProject: Cannot load project " + path);
+        if (message.isNotEmpty())
+            KUtility::KshowWarningOkCancelBox (message);
+        return false;
+    }
+
+    if (project != nullptr && ! kcloseProject())
+        return false;
+
+    project = std::move (loaded);
+    projectFile = juce::File (path);
+    projectEditorPanel = std::make_unique<KProjectEditorPanel>();
+    addAndMakeVisible (*projectEditorPanel);
+    viewMode = kViewProject;
+    resized();
+    return true;
+}
+
+bool KQoConsole::ksaveProject()
+{
+    if (project == nullptr)
+        return false;
+
+    auto target = projectFile;
+    if (target == juce::File())
+        target = KUtility::KbrowseForFileToSave (KUtility::KgetLocalizedMessageText (kMessageChooseSaveFile), "*.pjxml");
+    if (target == juce::File() || ! project->KsaveProjectXML (target))
+        return false;
+
+    projectFile = target;
+    return true;
+}
+
+bool KQoConsole::kcloseProject()
+{
+    if (project == nullptr)
+    {
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageNoProjectToSave));
+        return false;
+    }
+
+    // Unsaved work is never dropped without the user's word.
+    if (project->KisModified())
+    {
+        switch (KUtility::KshowYesNoCancelBox (KUtility::KgetLocalizedMessageText (kMessageSaveProject)))
+        {
+            case 1:
+                if (! ksaveProject())
+                    return false;
+                break;
+            case 2: break;
+            default: return false;
+        }
+    }
+
+    if (projectEditorPanel != nullptr)
+    {
+        removeChildComponent (projectEditorPanel.get());
+        projectEditorPanel.reset();
+    }
+    project.reset();
+    projectFile = juce::File();
+    kshowNetworkView();
+    return true;
+}
+
+void KQoConsole::kcreateNewProject()
+{
+    if (project != nullptr && ! kcloseProject())
+        return;
+
+    project = std::make_unique<KProjectContainer>();
+    projectEditorPanel = std::make_unique<KProjectEditorPanel>();
+    addAndMakeVisible (*projectEditorPanel);
+    viewMode = kViewProject;
+    resized();
+}
+
+void KQoConsole::kopenProject()
+{
+    const auto file = KUtility::KbrowseForFileToOpen (KUtility::KgetLocalizedText (kTextOpenProjectTitle), "*.pjxml");
+    if (file.existsAsFile())
+        kloadProject (file.getFullPathName());
+}
+
+void KQoConsole::kshowNetworkView()
+{
+    viewMode = kViewNetwork;
+    resized();
+}
+
+void KQoConsole::kshowDanteView()
+{
+    viewMode = kViewDante;
+    resized();
+}
+
+void KQoConsole::KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>&)
+{
+}
+
+void KQoConsole::KtopLevelPanelResized (int)
+{
+    resized();
 }

@@ -1,29 +1,150 @@
 #pragma once
 
+#include "app/KNetworkViewPanel.h"
+#include "app/KSidePanels.h"
+#include "ui/widgets/KModalDialogResultListener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The console component: the whole content of the main window. */
-class KQoConsole : public juce::Component
+#include <functional>
+#include <memory>
+
+class KProjectContainer;
+class KProjectEditorPanel;
+
+/** The console component: the whole content of the main window. It owns the open project and
+    the workspace panels and brings the system up and down: its constructor loads the settings
+    and the device links and shows a start-up label; a timer then runs stage one (the
+    computer's addresses, the system device, the start-up dialog) and stage two (libraries,
+    panels, device services, then the pending project or the start-up choice); its destructor
+    stops every service, deletes the process-wide managers and saves the settings and the
+    device links. Message thread. */
+class KQoConsole : public KNetworkViewPanelListener,
+                   public KTopLevelPanelResizeListener,
+                   public KModalDialogResultListener,
+                   public juce::Timer,
+                   public juce::Component
 {
 public:
+    /** What the next timer tick does. */
+    enum KTimerEvent : int
+    {
+        kTimerIdle = 0,
+        kTimerStageOne = 1,
+        kTimerStageTwo = 2,
+        kTimerQuit = 3
+    };
+
+    /** The view, and until stage two ends the start-up choice. */
+    enum KViewMode : int
+    {
+        kViewNetwork = 0,
+        kViewDante = 1,
+        kViewProject = 2,
+        kChoiceNewProject = 2,
+        kChoiceOpenProject = 3
+    };
+
+    /** The result identifier of the start-up dialog. */
+    static constexpr int kStartUpDialogID = 3;
+
     KQoConsole();
     ~KQoConsole() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** The start-up dialog's answer continues the start-up (identifier 3); others are not
+        the console's. */
+    void KmodalDialogResultCallback (int callbackID, int result) override;
+
+    /** Making a project from found devices comes with the project lifecycle; ignored until
+        then. */
+    void KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>& deviceIDs) override;
+
+    /** A side panel changed its width: the layout follows. */
+    void KtopLevelPanelResized (int which) override;
 
     /** The command manager of the window; used for menus and command invocation. */
     void ksetCommandManager (juce::ApplicationCommandManager* manager) noexcept { commandManager = manager; }
+
+    /** The window's menu bar, into which the project-view button goes. Not owned. */
+    void ksetMenuBarComponent (juce::Component* component) noexcept { menuBarComponent = component; }
 
     /** A project path given on the command line, opened when start-up ends. */
     void ksetPendingProjectPath (const juce::String& path) { pendingProjectPath = path; }
     const juce::String& kgetPendingProjectPath() const noexcept { return pendingProjectPath; }
 
-    /** True when the console may close. */
-    bool kqueryShutdown() { return true; }
+    /** Whether the program may quit: refused (with the online message) while the project is
+        online, and when the open project refuses to close; otherwise the console is covered
+        with a new shutdown label and the answer is true. */
+    bool kqueryShutdown();
+
+    /** Opens the project file; true when it is open afterwards. */
+    bool kloadProject (const juce::String& path);
+
+    /** Closes the open project, asking first whether to save unsaved changes (Cancel, or a
+        save that fails, keeps it open); false, with a warning, when none is open. */
+    bool kcloseProject();
+
+    /** Saves the project into its file, asking for one when it has none yet; true when
+        written. */
+    bool ksaveProject();
+
+    /** Makes a new, empty project. */
+    void kcreateNewProject();
+
+    /** Asks for a project file and opens it. */
+    void kopenProject();
+
+    /** The network view: the network view panel over the work area. */
+    void kshowNetworkView();
+
+    /** The Dante view (its panel comes with the Dante view itself). */
+    void kshowDanteView();
+
+    // What tests and the window read.
+    int kgetTimerEvent() const noexcept { return timerEvent; }
+    int kgetViewMode() const noexcept { return viewMode; }
+    bool kisStageTwoDone() const noexcept { return stageTwoDone; }
+    KNetworkViewPanel* kgetNetworkViewPanel() const noexcept { return networkViewPanel.get(); }
+    KProjectEditorPanel* kgetProjectEditorPanel() const noexcept { return projectEditorPanel.get(); }
+    KProjectContainer* kgetProject() const noexcept { return project.get(); }
+    juce::Label* kgetStartUpLabel() const noexcept { return startUpLabel.get(); }
+    juce::Label* kgetShutdownLabel() const noexcept { return shutdownLabel.get(); }
+
+    /** Where the console's quit requests go (the Exit answer of the start-up dialog, timer
+        event 3): by default the application's system-requested-quit; tests record them. */
+    static void ksetQuitRequestHandler (std::function<void()> handler);
+
+    /** Passes a quit request to the handler, or to the application's
+        system-requested-quit when none is set. */
+    static void krequestApplicationQuit();
 
 private:
+    void kstageOne();
+    void kstageTwo();
+
     juce::ApplicationCommandManager* commandManager = nullptr;
+    std::unique_ptr<KNetworkViewPanel> networkViewPanel;
+    std::unique_ptr<KProjectEditorPanel> projectEditorPanel;
+    int timerEvent = kTimerStageOne;
+    std::unique_ptr<juce::Label> startUpLabel;
+    std::unique_ptr<juce::Label> shutdownLabel;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    int viewMode = kViewNetwork;
+    int leftPanelWidth = 250;
+    bool leftPanelCollapsed = false;
+    int rightPanelWidth = 250;
+    bool rightPanelCollapsed = false;
     juce::String pendingProjectPath;
+    std::unique_ptr<KProjectContainer> project;
+    juce::File projectFile;
+    KComponentSelectionPanel* componentSelectionPanel = nullptr; // process-wide; deleted by the destructor
+    KObjectPropertyPanel* objectPropertyPanel = nullptr;         // process-wide; deleted by the destructor
+    juce::Component* menuBarComponent = nullptr;
+    bool stageTwoDone = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KQoConsole)
 };

@@ -4,11 +4,14 @@
 
 namespace
 {
+    constexpr const char* kWindowTitle = "Vostra Console";
+    constexpr juce::uint32 kWindowBackground = 0xffd3d3d3;
     constexpr int kQuitTimerMs = 50;
+    constexpr const char* kProjectFileMark = ".pjxml";
 }
 
 KQoConsoleWindow::KQoConsoleWindow()
-    : juce::DocumentWindow ("Vostra Console", juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow (kWindowTitle, juce::Colour (kWindowBackground), juce::DocumentWindow::allButtons, true)
 {
     setResizable (true, false);
     setResizeLimits (400, 300, 8192, 8192);
@@ -20,13 +23,17 @@ KQoConsoleWindow::KQoConsoleWindow()
     setContentOwned (content.release(), true);
 
     centreWithSize (getWidth(), getHeight());
+    setFullScreen (true);
     setVisible (true);
+    quitConfirmed = false;
 }
 
 KQoConsoleWindow::~KQoConsoleWindow()
 {
-    stopTimer();
+    // The console's destructor stops every service and saves the settings.
     clearContentComponent();
+    console = nullptr;
+    stopTimer();
 }
 
 bool KQoConsoleWindow::ksetPendingProjectFromCommandLine (const juce::StringArray& parameters)
@@ -34,8 +41,12 @@ bool KQoConsoleWindow::ksetPendingProjectFromCommandLine (const juce::StringArra
     if (parameters.isEmpty())
         return false;
 
-    const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (parameters[0].unquoted()));
-    if (! file.existsAsFile() || ! file.hasFileExtension ("pjxml"))
+    const auto path = parameters[0];
+    if (path.isEmpty() || ! path.contains (kProjectFileMark))
+        return false;
+
+    const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+    if (! file.existsAsFile() || console == nullptr)
         return false;
 
     console->ksetPendingProjectPath (file.getFullPathName());
@@ -44,7 +55,7 @@ bool KQoConsoleWindow::ksetPendingProjectFromCommandLine (const juce::StringArra
 
 void KQoConsoleWindow::closeButtonPressed()
 {
-    if (console->kqueryShutdown())
+    if (console != nullptr && console->kqueryShutdown())
         startTimer (kQuitTimerMs);
 }
 
@@ -52,7 +63,5 @@ void KQoConsoleWindow::timerCallback()
 {
     stopTimer();
     quitConfirmed = true;
-
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
-        app->systemRequestedQuit();
+    KQoConsole::krequestApplicationQuit();
 }

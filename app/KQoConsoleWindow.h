@@ -12,11 +12,15 @@ public:
     KQoConsoleWindow();
     ~KQoConsoleWindow() override;
 
-    /** Remembers the first parameter as the pending project when it names an existing
-        "*.pjxml" file. */
+    /** Remembers the first parameter as the console's pending project when its text contains
+        ".pjxml" (letter case counts) and it names an existing file; false otherwise. Further
+        parameters are ignored. */
     bool ksetPendingProjectFromCommandLine (const juce::StringArray& parameters);
 
     bool kisQuitConfirmed() const noexcept { return quitConfirmed; }
+
+    /** True from a successful shutdown query until the quit timer fired. */
+    bool kisQuitPending() const noexcept { return isTimerRunning(); }
 
     KQoConsole* kgetConsole() const noexcept { return console; }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 /** The user interface's part of the start-up, beside the core's (startup/KCoreStartUp.h).
-    The application calls KstartUserInterface first, so that the core's start-up already
-    finds its look-and-feels' factory and asks its questions in real boxes, then
-    KConsoleStartUp::KstartCore; at quit KstopCore, then KstopUserInterface. The window
-    start-up test calls the same entries. */
+    The application calls KstartUserInterface first, so that the core's start-up steps, which
+    the console runs in its stages, already find the look-and-feels' factory and ask their
+    questions in real boxes; at quit, after the console is gone, KstopUserInterface. The
+    window start-up tests call the same entries. */
 namespace KConsoleStartUp
 {
     /** In this order: the factory of the five shared look-and-feels (the core's settings

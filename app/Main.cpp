@@ -1,7 +1,6 @@
 #include "app/KNativeDisplay.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/KUserInterfaceStartUp.h"
-#include "startup/KCoreStartUp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,18 +12,20 @@ public:
     const juce::String getApplicationVersion() override { return "4.6.6"; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
+    /** The user interface's seams first, so that the console's start-up already finds its
+        look-and-feels' factory and asks its questions in real boxes; the console brings the
+        core up in its own stages. */
     void initialise (const juce::String&) override
     {
         KConsoleStartUp::KstartUserInterface();
-        KConsoleStartUp::KstartCore();
         mainWindow = std::make_unique<KQoConsoleWindow>();
         mainWindow->ksetPendingProjectFromCommandLine (getCommandLineParameterArray());
     }
 
+    /** The window's console stops the core as it goes. */
     void shutdown() override
     {
         mainWindow.reset();
-        KConsoleStartUp::KstopCore();
         KConsoleStartUp::KstopUserInterface();
     }
 

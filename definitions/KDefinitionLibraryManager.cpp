@@ -243,7 +243,8 @@ bool KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile()
 
     if (! file.existsAsFile())
     {
-        KUtility::KwriteLog (K_LOG_ERROR, "KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile: File not found");
+        // A first start has no list yet: worth a warning, not an error.
+        KUtility::KwriteLog (K_LOG_WARNING, "KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile: File not found");
         return true;
     }
 

@@ -11,6 +11,11 @@ struct KDeviceLink
     {
     }
 
+    juce::uint8 KgetChannel() const noexcept { return channel; }
+    int KgetLinkGroup() const noexcept { return linkGroup; }
+    void KsetLinkGroup (int group) noexcept { linkGroup = group; }
+    void KclearLink() noexcept { linkGroup = -1; }
+
     bool KisChannel (juce::uint64 device, int onSide, juce::uint8 onChannel) const noexcept
     {
         return deviceID == device && side == onSide && channel == onChannel;
@@ -21,6 +26,14 @@ struct KDeviceLink
         return deviceID == device && side == onSide && linkGroup == group;
     }
 
+    /** Writes the record's DEVICE element after a line feed: its start tag with the four
+        attributes, a line feed and its end tag. False at the first write that fails; nothing
+        after it is written. */
+    bool KwriteXML (juce::OutputStream& stream) const;
+
+    /** Writes ` ID="…" IO="…" CH="…" LINK_CH="…"` in decimal; false at the first failed write. */
+    bool KwriteXMLAttributes (juce::OutputStream& stream) const;
+
     juce::uint64 deviceID = 0;
     int side = 0;
     int linkGroup = -1;
@@ -30,13 +43,15 @@ struct KDeviceLink
 /** The process-wide table of linked processor channels: channels of one device and side
     that share a link group take the same value when one of them is set. Records are kept in
     the order they were added; every query works on the first matching record. A cleared link
-    keeps its record with group -1.
+    keeps its record with group -1 and is left out of the file.
 
-    Only the table itself is here; the console's loading and saving of its file come with the
-    application shell. Message thread. */
+    The console loads "DeviceLinks.xml" from the application data folder once at its
+    construction and saves it at its destruction. Message thread; no lock. */
 class KDeviceLinkTable
 {
 public:
+    KDeviceLinkTable() = default;
+
     /** The table, made empty on first use. */
     static KDeviceLinkTable* KgetInstance();
 
@@ -60,6 +75,32 @@ public:
         no such record. */
     juce::uint8 KgetLinkedChannel (juce::uint64 deviceID, int side, int linkGroup, int n) const;
 
+    /** Writes "DeviceLinks.xml" into the application data folder through its temporary file
+        "temp_DeviceLinks.xml": the envelope of type 16 around a DEVICE_LINKS element with one
+        DEVICE element per linked record, in table order. True only when every byte was
+        written and the file moved into place; on any failure the previous file stays as it
+        was. Logs nothing. */
+    bool KsaveDeviceLinksXML() const;
+
+    /** Appends the records of "DeviceLinks.xml" in the application data folder (see
+        KreadDeviceLinks); a missing or unreadable file adds nothing. Logs nothing. */
+    void KloadDeviceLinksXML();
+
+    /** The content of the file between envelope header and footer; false at the first failed
+        write. */
+    bool KwriteDeviceLinks (juce::OutputStream& stream) const;
+
+    /** Appends the records of a parsed file: every DEVICE in every DEVICE_LINKS under the root
+        (element names in any letter case), in document order, without a test for keys
+        already present. The first record without a link group of 0 or more ends the reading;
+        the records before it stay. */
+    void KreadDeviceLinks (const juce::XmlElement& root);
+
+    /** How many records the table holds, cleared ones included. */
+    int KgetNumRecords() const noexcept { return links.size(); }
+
 private:
     juce::OwnedArray<KDeviceLink> links;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDeviceLinkTable)
 };

@@ -81,6 +81,14 @@ namespace KXmlNames
     inline constexpr const char* kControlTree = "CONTROL_TREE";
     inline constexpr const char* kCtlTree = "CTL_TREE";
 
+    // --- device-link file ---
+    inline constexpr const char* kDeviceLinksFileName = "DeviceLinks.xml";
+    inline constexpr const char* kDeviceLinks = "DEVICE_LINKS";
+    inline constexpr const char* kDeviceLinkID = "ID";
+    inline constexpr const char* kDeviceLinkSide = "IO";
+    inline constexpr const char* kDeviceLinkChannel = "CH";
+    inline constexpr const char* kDeviceLinkGroup = "LINK_CH";
+
     /** The text of a true flag attribute; a false flag is not written. */
     inline constexpr const char* kTrue = "TRUE";
 }

@@ -78,3 +78,4 @@ console_fuzz_target(generic-receive SOURCES services/KGenericDSPService.cpp serv
   dsp/KGenericProtocolDescription.cpp dsp/KGenericProtocolParameter.cpp definitions/KDefinitionXmlReading.cpp
   definitions/KObjectDefinition.cpp definitions/KGenericProtocolDefinition.cpp definitions/KManufacturerDefinition.cpp
   services/KPembraMessage.cpp ${console_net_sources})
+console_fuzz_target(device-links)

@@ -7,6 +7,7 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KEditionLookups.h"
 #include "foundation/KLogger.h"
+#include "foundation/KModalDialogs.h"
 #include "foundation/KNetworkChecks.h"
 #include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
@@ -19,7 +20,23 @@ namespace
     constexpr int kFirstStartRegion = 6;
     constexpr const char* kSystemDeviceMAC = "00-00-00-00-00-65";
 
-    bool prepareFoldersAndSettings (const KConsoleStartUp::KCoreStartUpOptions& options)
+    KConsoleStartUp::KCoreStartUpOptions& consoleOptions()
+    {
+        static KConsoleStartUp::KCoreStartUpOptions options;
+        return options;
+    }
+}
+
+namespace KConsoleStartUp
+{
+    void KprepareCore()
+    {
+        KUtility::KinitializeEditionID();
+        KObjectFactory::KregisterCoreObjects();
+        KUtility::KsetDefinitionDocumentLookup ({});
+    }
+
+    bool KprepareFoldersAndSettings (const KCoreStartUpOptions& options)
     {
         const bool firstStart = KUtility::KinitializeAppFolders (options.appName, options.appTitle,
                                                                  options.nativeControlStringEnabled,
@@ -35,39 +52,54 @@ namespace
         return firstStart;
     }
 
-    bool loadSystemDevice (const KConsoleStartUp::KCoreStartUpOptions& options)
+    juce::StringArray KlistLocalAddresses (const KCoreStartUpOptions& options)
     {
         juce::StringArray addresses;
         if (options.listLocalIPAddresses)
             addresses = options.listLocalIPAddresses();
         else
             KUtility::KgetLocalIPAddressList (addresses);
-
-        auto& settings = KUtility::KgetSystemSettings();
-        settings.noNetworkInterface = addresses.isEmpty();
-        if (settings.noNetworkInterface)
-            KUtility::KwriteLog (K_LOG_ERROR, "Console->timerCallback:  No network interface detected.");
-
-        KUtility::KloadSystemDeviceXML (std::make_unique<KCalvoriaDeviceID>(), kSystemDeviceMAC, addresses[0], addresses);
-        return settings.noNetworkInterface;
+        return addresses;
     }
-}
 
-namespace KConsoleStartUp
-{
+    void KloadSystemDevice (const juce::StringArray& addresses)
+    {
+        KUtility::KloadSystemDeviceXML (std::make_unique<KCalvoriaDeviceID>(), kSystemDeviceMAC, addresses[0], addresses);
+    }
+
+    bool KloadLibraries()
+    {
+        auto& manager = KDefinitionLibraryManager::KgetInstance();
+        const bool loaded = manager.KloadAllLibraries();
+        manager.KloadLuaOfficalDriverListFromFile();
+
+        juce::Array<int> driverIDs;
+        for (const auto id : KUtility::KgetSystemSettings().luaDriverIds)
+            driverIDs.addIfNotAlreadyThere (id);
+
+        juce::String errorText;
+        if (! manager.KloadLuaDriverDefinitionCache (driverIDs, errorText))
+            KUtility::KshowWarningOkCancelBox (errorText);
+        return loaded;
+    }
+
     KCoreStartUpReport KstartCore (const KCoreStartUpOptions& options)
     {
         JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
         KCoreStartUpReport report;
+        KprepareCore();
+        report.firstStart = KprepareFoldersAndSettings (options);
 
-        KUtility::KinitializeEditionID();
-        KObjectFactory::KregisterCoreObjects();
-        KUtility::KsetDefinitionDocumentLookup ({});
+        const auto addresses = KlistLocalAddresses (options);
+        auto& settings = KUtility::KgetSystemSettings();
+        settings.noNetworkInterface = addresses.isEmpty();
+        if (settings.noNetworkInterface)
+            KUtility::KwriteLog (K_LOG_ERROR, "Console->timerCallback:  No network interface detected.");
+        KloadSystemDevice (addresses);
+        report.noNetworkInterface = settings.noNetworkInterface;
 
-        report.firstStart = prepareFoldersAndSettings (options);
-        report.noNetworkInterface = loadSystemDevice (options);
-        report.librariesLoaded = KDefinitionLibraryManager::KgetInstance().KloadAllLibraries();
+        report.librariesLoaded = KloadLibraries();
         report.servicesStarted = KDeviceServices::KstartDeviceServices (options.networkContext);
         return report;
     }
@@ -81,5 +113,20 @@ namespace KConsoleStartUp
         KUtility::KsaveSystemSettings();
         KUtility::KreleaseSystemSettingsObjects();
         KDefinitionLibraryManager::KgetInstance().KclearAllLibraries();
+    }
+
+    void KsetConsoleOptions (const KCoreStartUpOptions& options)
+    {
+        consoleOptions() = options;
+    }
+
+    const KCoreStartUpOptions& KgetConsoleOptions()
+    {
+        return consoleOptions();
+    }
+
+    void KresetConsoleOptions()
+    {
+        consoleOptions() = {};
     }
 }

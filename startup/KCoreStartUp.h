@@ -58,7 +58,8 @@ namespace KConsoleStartUp
         first start the region becomes 6 and the start-up dialog is switched off, and the
         settings are saved); the computer's addresses and the system device with its file;
         the definition libraries; the device services with the first discovery, unless there
-        is no network interface. Message thread. */
+        is no network interface. The console runs the same steps one by one in its stages.
+        Message thread. */
     KCoreStartUpReport KstartCore (const KCoreStartUpOptions& options = {});
 
     /** At quit: stops the device services (the console stops them earlier, before the
@@ -66,4 +67,35 @@ namespace KConsoleStartUp
         device, look-and-feels) and clears the definition libraries. KstartCore may run again
         after it. Message thread. */
     void KstopCore();
+
+    // The steps of KstartCore, in its order, for the console's start-up stages.
+
+    /** The edition of the build, the core classes' constructors and the compiled-in
+        definition documents as the libraries' source. */
+    void KprepareCore();
+
+    /** The application folders and the settings file; on the first start the region becomes
+        6, the start-up dialog is switched off and the settings are saved. True on the first
+        start. */
+    bool KprepareFoldersAndSettings (const KCoreStartUpOptions& options);
+
+    /** The computer's IPv4 addresses, from the options' lister when it has one. */
+    juce::StringArray KlistLocalAddresses (const KCoreStartUpOptions& options);
+
+    /** Makes the Calvoria identity and loads the system device file into it with the first
+        address (none in offline mode) and the list; the settings hold it from then on. */
+    void KloadSystemDevice (const juce::StringArray& addresses);
+
+    /** The definition libraries, the official Lua driver list and the cache of the drivers
+        the settings list; a cache error is shown in a warning box. True when the libraries
+        loaded. */
+    bool KloadLibraries();
+
+    /** The options the console's stages use; tests set a fixed address list and loopback
+        ports before they make a console. Message thread. */
+    void KsetConsoleOptions (const KCoreStartUpOptions& options);
+    const KCoreStartUpOptions& KgetConsoleOptions();
+
+    /** Puts the console's options back to the defaults (the test programs' reset). */
+    void KresetConsoleOptions();
 }

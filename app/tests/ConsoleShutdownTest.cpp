@@ -4,6 +4,7 @@
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
 #include "services/KDeviceServices.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/KTestEnvironment.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
@@ -95,16 +96,21 @@ namespace
 
 TEST (ConsoleShutdown, EndsTheNetworkTimerAndCleansUpHandedOverThreads)
 {
+    // The console keeps its settings in the home that the own process inherits.
+    KTest::KTemporaryAppData appData;
     KTest::KexpectTrueInOwnProcess (shutDownConsoleWithNetworkManagers);
 }
 
 TEST (ConsoleShutdown, StopsTheDeviceServicesBeforeTheNetworkManagersGo)
 {
+    KTest::KTemporaryAppData appData;
     KTest::KexpectTrueInOwnProcess (shutDownConsoleWithRunningServices);
 }
 
 TEST (ConsoleShutdown, DeletesTheMouseMoveFilter)
 {
+    KTest::KScopedProcessStateReset stateReset;
+    KTest::KTemporaryAppData appData;
     auto* filter = KMouseMoveEventFilter::KgetInstance();
     filter->KpostMouseMove (1, 10, 10, 0, 0);
 

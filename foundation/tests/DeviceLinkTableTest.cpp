@@ -1,6 +1,15 @@
 #include "foundation/KDeviceLinkTable.h"
 
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KTestEnvironment.h"
+#include "tests/support/KXmlLint.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -44,4 +53,223 @@ TEST_F (DeviceLinkTableTest, ARelinkedChannelKeepsItsOneRecord)
     // A new table starts empty.
     KDeviceLinkTable::KdeleteInstance();
     EXPECT_EQ (-1, KDeviceLinkTable::KgetInstance()->KfindLink (7, 1, 5));
+}
+
+namespace
+{
+    constexpr juce::uint64 kHighDeviceID = ((juce::uint64) 1 << 63) + 5;
+
+    /** A table in a temporary application data folder, with its file and the temporary file
+        of its save. */
+    class DeviceLinkFileTest : public DeviceLinkTableTest
+    {
+    protected:
+        juce::File file() const { return appData.KgetAppDataFolder().getChildFile ("DeviceLinks.xml"); }
+        juce::File temporary() const { return appData.KgetAppDataFolder().getChildFile ("temp_DeviceLinks.xml"); }
+
+        /** Loads the file's text into a fresh table. */
+        KDeviceLinkTable* loadFresh (const juce::String& text)
+        {
+            EXPECT_TRUE (file().replaceWithText (text));
+            KDeviceLinkTable::KdeleteInstance();
+            auto* table = KDeviceLinkTable::KgetInstance();
+            table->KloadDeviceLinksXML();
+            return table;
+        }
+
+        static juce::String envelope (const juce::String& content)
+        {
+            return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n<KELVAN_HEADER XML_TYPE=\"16\"></KELVAN_HEADER>"
+                   + content + "</KELVAN>";
+        }
+
+        static juce::String device (const juce::String& attributes)
+        {
+            return "\n<DEVICE " + attributes + ">\n</DEVICE>";
+        }
+
+        void expectWellFormed()
+        {
+            juce::String diagnostics;
+            EXPECT_NE (KTest::KXmlLintResult::malformed, KTest::KcheckWithXmllint (file(), diagnostics)) << diagnostics;
+        }
+
+        KTest::KTemporaryAppData appData;
+    };
+}
+
+TEST_F (DeviceLinkTableTest, QueriesFollowTheFirstRecordOfAKey)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (KDeviceLinkTable&)> act;
+        int findGroup;   // KfindLink (7, 1, 5)
+        int countOld;    // KcountLinkedChannels (7, 1, 0)
+        int countNew;    // KcountLinkedChannels (7, 1, 2)
+    };
+
+    const Case cases[] = {
+        { "regrouping changes the record", [] (KDeviceLinkTable& t) { t.KsetLink (7, 1, 2, 5); }, 2, 1, 1 },
+        { "clearing keeps the record", [] (KDeviceLinkTable& t) { t.KremoveLink (7, 1, 5); }, -1, 1, 0 },
+        { "absent key is not removed", [] (KDeviceLinkTable& t) { t.KremoveLink (7, 1, 99); }, 0, 2, 0 },
+        { "the other side is another key", [] (KDeviceLinkTable& t) { t.KsetLink (7, 0, 2, 5); }, 0, 2, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KDeviceLinkTable::KdeleteInstance();
+        auto& table = *KDeviceLinkTable::KgetInstance();
+        table.KsetLink (7, 1, 0, 5);
+        table.KsetLink (7, 1, 0, 6);
+        c.act (table);
+
+        EXPECT_EQ (c.findGroup, table.KfindLink (7, 1, 5));
+        EXPECT_EQ (c.countOld, table.KcountLinkedChannels (7, 1, 0));
+        EXPECT_EQ (c.countNew, table.KcountLinkedChannels (7, 1, 2));
+        EXPECT_EQ (0, table.KgetLinkedChannel (7, 1, 0, c.countOld)) << "n at the count";
+        EXPECT_EQ (-1, table.KfindLink (9, 1, 5)) << "absent device";
+    }
+}
+
+TEST_F (DeviceLinkFileTest, EmptyAndClearedTablesWriteAnEmptyLinkList)
+{
+    const auto golden = KTest::KreadGoldenFile (KFOUNDATION_GOLDEN_FOLDER, "device-links-empty.xml");
+    ASSERT_TRUE (golden.isNotEmpty());
+
+    auto* table = KDeviceLinkTable::KgetInstance();
+    ASSERT_TRUE (table->KsaveDeviceLinksXML());
+    EXPECT_EQ (golden, file().loadFileAsString());
+    expectWellFormed();
+    EXPECT_FALSE (temporary().exists());
+
+    table->KsetLink (7, 1, 0, 5);
+    table->KremoveLink (7, 1, 5);
+    ASSERT_TRUE (table->KsaveDeviceLinksXML());
+    EXPECT_EQ (golden, file().loadFileAsString()) << "a cleared link is left out";
+}
+
+TEST_F (DeviceLinkFileTest, ALinkIsWrittenAsOneDeviceElementAndReadBack)
+{
+    const auto golden = KTest::KreadGoldenFile (KFOUNDATION_GOLDEN_FOLDER, "device-links-one.xml");
+    ASSERT_TRUE (golden.isNotEmpty());
+
+    auto* table = KDeviceLinkTable::KgetInstance();
+    table->KsetLink (1234, 1, 2, 5);
+    ASSERT_TRUE (table->KsaveDeviceLinksXML());
+    EXPECT_EQ (golden, file().loadFileAsString());
+    expectWellFormed();
+
+    table = loadFresh (golden);
+    EXPECT_EQ (1, table->KgetNumRecords());
+    EXPECT_EQ (2, table->KfindLink (1234, 1, 5));
+}
+
+TEST_F (DeviceLinkFileTest, ReusedRecordKeepsItsPlaceInTheFile)
+{
+    auto* table = KDeviceLinkTable::KgetInstance();
+    table->KsetLink (1, 0, 0, 1);
+    table->KsetLink (2, 0, 0, 2);
+    table->KremoveLink (1, 0, 1);
+    table->KsetLink (1, 0, 3, 1);
+    ASSERT_TRUE (table->KsaveDeviceLinksXML());
+
+    const auto text = file().loadFileAsString();
+    EXPECT_LT (text.indexOf ("ID=\"1\""), text.indexOf ("ID=\"2\""));
+}
+
+TEST_F (DeviceLinkFileTest, IDsAboveTheSignedRangeComeBack)
+{
+    auto* table = KDeviceLinkTable::KgetInstance();
+    table->KsetLink (kHighDeviceID, 0, 1, 3);
+    table->KsetLink (std::numeric_limits<juce::uint64>::max(), 1, 0, 255);
+    ASSERT_TRUE (table->KsaveDeviceLinksXML());
+    EXPECT_TRUE (file().loadFileAsString().contains ("ID=\"9223372036854775813\""));
+
+    table = loadFresh (file().loadFileAsString());
+    EXPECT_EQ (1, table->KfindLink (kHighDeviceID, 0, 3));
+    EXPECT_EQ (0, table->KfindLink (std::numeric_limits<juce::uint64>::max(), 1, 255));
+    EXPECT_EQ (-1, table->KfindLink (5, 0, 3)) << "not wrapped into a small ID";
+}
+
+TEST_F (DeviceLinkFileTest, ReadingAppendsInDocumentOrderAndStopsAtAnUnlinkedRecord)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String content;
+        int records;
+        std::vector<std::tuple<juce::uint64, int, int, int>> links; // device, side, channel, group
+    };
+
+    const auto one = device ("ID=\"10\" IO=\"0\" CH=\"1\" LINK_CH=\"0\"");
+    const auto two = device ("ID=\"10\" IO=\"1\" CH=\"2\" LINK_CH=\"1\"");
+
+    const Case cases[] = {
+        { "third without LINK_CH", "\n<DEVICE_LINKS>" + one + two + device ("ID=\"10\" IO=\"0\" CH=\"3\"")
+                                       + device ("ID=\"10\" IO=\"0\" CH=\"4\" LINK_CH=\"0\"") + "\n</DEVICE_LINKS>\n",
+          2, { { 10, 0, 1, 0 }, { 10, 1, 2, 1 }, { 10, 0, 3, -1 }, { 10, 0, 4, -1 } } },
+        { "a negative group ends the load", "\n<DEVICE_LINKS>" + one + device ("ID=\"10\" IO=\"0\" CH=\"3\" LINK_CH=\"-2\"")
+                                                + "</DEVICE_LINKS><DEVICE_LINKS>" + two + "</DEVICE_LINKS>",
+          1, { { 10, 0, 1, 0 }, { 10, 1, 2, -1 } } },
+        { "two link lists", "\n<DEVICE_LINKS>" + one + "</DEVICE_LINKS><device_links>" + two + "</device_links>",
+          2, { { 10, 0, 1, 0 }, { 10, 1, 2, 1 } } },
+        { "equal keys all appended, the first answers",
+          "<DEVICE_LINKS>" + one + device ("ID=\"10\" IO=\"0\" CH=\"1\" LINK_CH=\"3\"") + "</DEVICE_LINKS>", 2, { { 10, 0, 1, 0 } } },
+        { "leading numbers, missing fields and other elements",
+          "<DEVICE_LINKS><OTHER/>" + device ("ID=\" 12abc\" CH=\"258\" LINK_CH=\"+1x\" EXTRA=\"1\"") + "</DEVICE_LINKS><DEVICE LINK_CH=\"1\"/>",
+          1, { { 12, 0, 2, 1 } } },
+        { "attribute names are exact", "<DEVICE_LINKS>" + device ("id=\"10\" IO=\"0\" CH=\"1\" link_ch=\"0\"") + "</DEVICE_LINKS>",
+          0, { { 10, 0, 1, -1 } } },
+        { "not XML", "<DEVICE_LINKS><DEVICE", 0, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* table = loadFresh (envelope (c.content));
+        EXPECT_EQ (c.records, table->KgetNumRecords());
+        for (const auto& [deviceID, side, channel, group] : c.links)
+            EXPECT_EQ (group, table->KfindLink (deviceID, side, (juce::uint8) channel)) << deviceID << "/" << side << "/" << channel;
+    }
+
+    // Loading appends to what the table holds.
+    auto* table = loadFresh (envelope ("<DEVICE_LINKS>" + one + "</DEVICE_LINKS>"));
+    table->KloadDeviceLinksXML();
+    EXPECT_EQ (2, table->KgetNumRecords());
+
+    // No file: nothing.
+    ASSERT_TRUE (file().deleteFile());
+    KDeviceLinkTable::KdeleteInstance();
+    KDeviceLinkTable::KgetInstance()->KloadDeviceLinksXML();
+    EXPECT_EQ (0, KDeviceLinkTable::KgetInstance()->KgetNumRecords());
+}
+
+TEST_F (DeviceLinkFileTest, AFailedSaveAnswersFalseAndKeepsThePreviousFile)
+{
+    auto* table = KDeviceLinkTable::KgetInstance();
+    table->KsetLink (1234, 1, 2, 5);
+    ASSERT_TRUE (table->KsaveDeviceLinksXML());
+    const auto before = file().loadFileAsString();
+
+    for (int channel = 0; channel < 200; ++channel)
+        table->KsetLink (99, 0, 1, (juce::uint8) channel);
+
+    juce::MemoryOutputStream content;
+    ASSERT_TRUE (table->KwriteDeviceLinks (content));
+    KTest::KexpectEveryFailedWriteFails (content.toString(), [table] (juce::OutputStream& stream) { return table->KwriteDeviceLinks (stream); });
+
+    {
+        // The disk refuses the file half-way through the records.
+        const KTest::KScopedFileSizeLimit limit (before.getNumBytesAsUTF8() + 200);
+        EXPECT_FALSE (table->KsaveDeviceLinksXML());
+    }
+    EXPECT_EQ (before, file().loadFileAsString());
+    EXPECT_FALSE (temporary().exists());
+
+    // A folder in the temporary file's place.
+    ASSERT_TRUE (temporary().createDirectory());
+    EXPECT_FALSE (table->KsaveDeviceLinksXML());
+    EXPECT_EQ (before, file().loadFileAsString());
 }

@@ -136,13 +136,15 @@ TEST_F (CoreStartUp, DefinitionLibrariesAreLoadedFromTheCompiledInDocuments)
     // An address the machine owns: the services' first discovery leaves from it without a line.
     const auto report = KConsoleStartUp::KstartCore (withAddresses ({ "127.0.0.1" }));
 
-    // Every document, the protocols last; a first start has no user protocols, and that is the
-    // one thing reported: every name and ID the documents look up resolved.
+    // Every document, the protocols last; a first start has no user protocols and no official
+    // Lua driver list yet, and those are the things reported (as warnings): every name and ID
+    // the documents look up resolved.
     EXPECT_TRUE (report.librariesLoaded);
     auto& libraries = KDefinitionLibraryManager::KgetInstance();
     EXPECT_EQ (38, libraries.KgetDefinitionIDList (kStartUpProtocolKind).size());
     EXPECT_NE (nullptr, libraries.KgetDefinition (2000038));
-    auto expected = juce::StringArray ({ "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : CustomGenericProtocolConf.xml" });
+    auto expected = juce::StringArray ({ "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : CustomGenericProtocolConf.xml",
+                                         "KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile: File not found" });
     expected.addArray (coreStartUpTypeDuplicates());
     EXPECT_EQ (expected, log.KgetMessages());
 }
@@ -158,7 +160,9 @@ TEST_F (CoreStartUp, TheUsersProtocolsJoinTheCompiledInOnesWithoutAReport)
     EXPECT_TRUE (report.librariesLoaded);
     EXPECT_EQ (39, KDefinitionLibraryManager::KgetInstance().KgetDefinitionIDList (kStartUpProtocolKind).size());
     EXPECT_NE (nullptr, KDefinitionLibraryManager::KgetInstance().KgetDefinition (2500001));
-    EXPECT_EQ (coreStartUpTypeDuplicates(), log.KgetMessages());
+    auto expected = juce::StringArray ({ "KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile: File not found" });
+    expected.addArray (coreStartUpTypeDuplicates());
+    EXPECT_EQ (expected, log.KgetMessages());
 }
 
 TEST_F (CoreStartUp, StopSavesTheSettingsAndReleasesWhatTheStartMade)

@@ -18,6 +18,7 @@
 #include "services/KCalvoriaMessage.h"
 #include "services/KDeviceServices.h"
 #include "services/KGenericDSPService.h"
+#include "startup/KCoreStartUp.h"
 #include "thirdparty/KLuaDeviceDriverManager.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,7 @@ namespace KTest
         KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
         KGenericDSPService::KgetInstance().KstopAllGenericProtocolProcessing();
         KLuaDeviceDriverManager::KgetInstance().KremoveAllDeviceDrivers();
+        KConsoleStartUp::KresetConsoleOptions();
     }
 
     juce::StringArray KcompareProcessState (const juce::StringArray& before, const juce::StringArray& after)

@@ -1,0 +1,365 @@
+#include "app/KConsoleStartUpDialog.h"
+#include "app/KProjectEditorPanel.h"
+#include "app/KQoConsole.h"
+#include "app/KQoConsoleWindow.h"
+#include "app/KUserInterfaceStartUp.h"
+#include "project/KProjectContainer.h"
+#include "foundation/KDeviceLinkTable.h"
+#include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
+#include "net/KNetworkTimerManager.h"
+#include "startup/KCoreStartUp.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KServiceTestNetwork.h"
+#include "tests/support/KSnapshot.h"
+#include "tests/support/KUserInput.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+    // Loading every library takes a while on a loaded machine, more under the sanitizers.
+    constexpr int kStartUpTimeoutMs = 120000;
+
+    /** The console's start-up in a temporary home, with the user interface's seams, a scripted
+        answerer for the question boxes, a fixed address list and loopback services; quit
+        requests are counted instead of ending the program. */
+    class ConsoleStages : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+                GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+            KConsoleStartUp::KstartUserInterface();
+            answerer.emplace();
+            KQoConsole::ksetQuitRequestHandler ([this] {
+                ++quitRequests;
+                // As the application answers: quit once confirmed, else ask again.
+                if (window != nullptr && ! window->kisQuitConfirmed())
+                    window->closeButtonPressed();
+            });
+        }
+
+        void TearDown() override
+        {
+            window.reset();
+            KQoConsole::ksetQuitRequestHandler ({});
+            answerer.reset();
+            KConsoleStartUp::KstopUserInterface();
+        }
+
+        void useAddresses (juce::StringArray addresses)
+        {
+            KConsoleStartUp::KCoreStartUpOptions options;
+            options.listLocalIPAddresses = [addresses] { return addresses; };
+            options.networkContext = network.KgetContext();
+            KConsoleStartUp::KsetConsoleOptions (options);
+        }
+
+        juce::File dataFolder() const { return log.KgetAppData().KgetHome().getChildFile (".VostraConsole/VostraConsole"); }
+
+        KQoConsole& console() const { return *window->kgetConsole(); }
+
+        /** Pumps until stage two ended, a quit was asked for, or the start-up stopped. */
+        void runStartUp (const std::function<void()>& dialogAction = {})
+        {
+            bool acted = false;
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this, &dialogAction, &acted] {
+                if (dialogAction && ! acted && dialogShowing())
+                {
+                    acted = true;
+                    dialogAction();
+                    return false;
+                }
+                return console().kisStageTwoDone() || window->kisQuitConfirmed() || startUpStopped();
+            }, kStartUpTimeoutMs));
+        }
+
+        static bool dialogShowing() { return KConsoleStartUpDialog::KgetInstance()->isShowing(); }
+
+        /** Stage one ended without a next step (the abort answer). */
+        bool startUpStopped() const
+        {
+            return answerer->KgetRequests().size() == 2 && console().kgetTimerEvent() == KQoConsole::kTimerIdle
+                   && ! console().isTimerRunning();
+        }
+
+        static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_INFO };
+        KTest::KServiceTestNetwork network;
+        std::optional<KTest::KScriptedDialogAnswerer> answerer;
+        std::unique_ptr<KQoConsoleWindow> window;
+        int quitRequests = 0;
+    };
+
+    void clickStartUpButton (juce::Button& button)
+    {
+        KTest::Kclick (button, button.getLocalBounds().getCentre());
+    }
+}
+
+TEST_F (ConsoleStages, StartUpPathsEndInTheirViews)
+{
+    enum class Pending { none, project, broken };
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray addresses;
+        bool displayStartup;
+        Pending pending;
+        std::function<void()> dialogAction;   // what the user does with the start-up dialog
+        std::vector<int> answers;             // buttons pressed in the question boxes
+        bool stageTwo;
+        int viewMode;
+        bool projectOpen;
+        bool servicesRun;
+        int quits;
+    };
+
+    // Each console releases the dialog with the cached dialogs: it is looked up when shown.
+    using ButtonGetter = juce::TextButton& (KConsoleStartUpDialog::*)();
+    const auto press = [] (ButtonGetter button) {
+        return [button] { clickStartUpButton ((KConsoleStartUpDialog::KgetInstance()->*button)()); };
+    };
+    const auto closeDialog = [] { KTest::KcloseWindow (*KConsoleStartUpDialog::KgetInstance()); };
+    const juce::StringArray online ("127.0.0.1");
+
+    const Case cases[] = {
+        { "first start online", online, false, Pending::none, {}, {}, true, KQoConsole::kViewNetwork, false, true, 0 },
+        { "offline, yes", {}, false, Pending::none, {}, { 0 }, true, KQoConsole::kViewNetwork, false, false, 0 },
+        { "offline, no", {}, false, Pending::none, {}, { 1 }, false, KQoConsole::kViewNetwork, false, false, 0 },
+        { "dialog closed", online, true, Pending::none, closeDialog, {}, true, KQoConsole::kViewNetwork, false, true, 0 },
+        { "dialog New", online, true, Pending::none, press (&KConsoleStartUpDialog::KgetNewButton), {}, true, KQoConsole::kViewProject, true, true, 0 },
+        { "dialog Open, chooser cancelled", online, true, Pending::none, press (&KConsoleStartUpDialog::KgetOpenButton), {}, true,
+          KQoConsole::kViewNetwork, false, true, 0 },
+        { "dialog Dante", online, true, Pending::none, press (&KConsoleStartUpDialog::KgetDanteButton), {}, true, KQoConsole::kViewDante, false, true, 0 },
+        { "dialog Exit", online, true, Pending::none, press (&KConsoleStartUpDialog::KgetExitButton), {}, false, KQoConsole::kViewNetwork, false, false, 2 },
+        { "pending project", online, true, Pending::project, {}, {}, true, KQoConsole::kViewProject, true, true, 0 },
+        { "pending project that fails", online, true, Pending::broken, {}, {}, true, KQoConsole::kViewNetwork, false, true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        quitRequests = 0;
+        // The log file is made again in this start's own folder.
+        KUtility::kresetLogFile();
+        answerer.emplace();
+        for (const int answer : c.answers)
+            answerer->KaddAnswer (answer);
+
+        const auto home = std::make_unique<KTest::KTemporaryAppData>();
+        const auto folder = home->KgetHome().getChildFile (".VostraConsole/VostraConsole");
+        if (c.displayStartup)
+        {
+            ASSERT_TRUE (folder.createDirectory());
+        }
+        useAddresses (c.addresses);
+        settings().displayStartup = true;
+
+        window = std::make_unique<KQoConsoleWindow>();
+        EXPECT_EQ (c.displayStartup, settings().displayStartup);
+        if (! c.displayStartup)
+        {
+            EXPECT_EQ (6, settings().region) << "a first start";
+        }
+
+        if (c.pending != Pending::none)
+        {
+            const auto body = c.pending == Pending::project ? "<PROJECT DEF_ID=\"130001\"></PROJECT>" : "<OTHER/>";
+            const auto file = home->KgetHome().getChildFile ("Site.pjxml");
+            ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n"
+                                               "  <KELVAN_HEADER XML_TYPE=\"4\"></KELVAN_HEADER>\n" + juce::String (body) + "\n</KELVAN>\n"));
+            ASSERT_TRUE (window->ksetPendingProjectFromCommandLine ({ file.getFullPathName() }));
+        }
+
+        runStartUp (c.dialogAction);
+
+        EXPECT_EQ (c.stageTwo, console().kisStageTwoDone());
+        EXPECT_EQ (c.quits, quitRequests);
+        if (c.stageTwo)
+        {
+            EXPECT_EQ (c.viewMode, console().kgetViewMode());
+            EXPECT_EQ (nullptr, console().kgetStartUpLabel());
+            ASSERT_NE (nullptr, console().kgetNetworkViewPanel());
+            EXPECT_EQ (c.viewMode == KQoConsole::kViewNetwork, console().kgetNetworkViewPanel()->isVisible());
+            EXPECT_TRUE (console().kgetNetworkViewPanel()->KhasListener (&console()));
+            EXPECT_TRUE (console().kgetPendingProjectPath().isEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (nullptr, console().kgetNetworkViewPanel()) << "no stage two";
+            EXPECT_NE (nullptr, console().kgetStartUpLabel());
+        }
+        EXPECT_EQ (c.projectOpen, console().kgetProject() != nullptr);
+        EXPECT_EQ (c.servicesRun, ! KTest::KrunningDeviceServices().isEmpty());
+        EXPECT_EQ (c.addresses.isEmpty(), settings().noNetworkInterface);
+
+        const auto& asked = answerer->KgetRequests();
+        if (c.addresses.isEmpty())
+        {
+            ASSERT_EQ (c.answers.size() + (c.answers[0] == 1 ? 1 : 0), asked.size());
+            EXPECT_EQ ("No Network Interface Detected. Do you want to start console application in OFFLINE editing mode?", asked[0].message);
+            if (c.answers[0] == 1)
+            {
+                EXPECT_EQ ("No Network Interface detected. Abort Application.", asked[1].message);
+            }
+        }
+
+        window.reset();
+        EXPECT_TRUE (KTest::KrunningDeviceServices().isEmpty());
+
+        // The log tells the stages in their order.
+        const auto messages = log.KgetMessages();
+        const int started = messages.indexOf ("Console->Console: Starting Pembra System");
+        const int exiting = messages.indexOf ("Console->~Console: Exiting Console Application");
+        const int noInterface = messages.indexOf ("Console->timerCallback:  No network interface detected.");
+        const int exitChoice = messages.indexOf ("Console->KmodalDialogResultCallback:  Exit Console Application");
+        EXPECT_LE (0, started);
+        EXPECT_EQ (messages.size() - 1, exiting) << messages.joinIntoString ("\n");
+        EXPECT_EQ (c.addresses.isEmpty(), started < noInterface && noInterface < exiting);
+        EXPECT_EQ (c.quits > 0, started < exitChoice && exitChoice < exiting);
+    }
+}
+
+TEST_F (ConsoleStages, OfflineStartShowsTheNetworkViewWithoutServices)
+{
+    answerer->KaddAnswer (0);
+    useAddresses ({});
+    window = std::make_unique<KQoConsoleWindow>();
+    runStartUp();
+
+    ASSERT_TRUE (console().kisStageTwoDone());
+    EXPECT_TRUE (KTest::KrunningDeviceServices().isEmpty());
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance()) << "no network tick offline";
+    EXPECT_TRUE (console().kgetNetworkViewPanel()->isShowing());
+    EXPECT_TRUE (KTest::KwriteSnapshot (console(), "main-window-offline").existsAsFile());
+}
+
+TEST_F (ConsoleStages, ShutdownIsRefusedWhileTheProjectIsOnline)
+{
+    useAddresses ({ "127.0.0.1" });
+    window = std::make_unique<KQoConsoleWindow>();
+    runStartUp();
+    ASSERT_TRUE (console().kisStageTwoDone());
+
+    console().kcreateNewProject();
+    ASSERT_NE (nullptr, console().kgetProjectEditorPanel());
+    console().kgetProjectEditorPanel()->KsetOnlineMode (1);
+
+    window->closeButtonPressed();
+    EXPECT_FALSE (window->kisQuitPending());
+    EXPECT_EQ (nullptr, console().kgetShutdownLabel());
+    ASSERT_EQ (1u, answerer->KgetRequests().size());
+    EXPECT_TRUE (answerer->KgetRequests()[0].message.startsWith ("Project is in ONLINE state, you cannot close the project."));
+    EXPECT_NE (nullptr, console().kgetProject()) << "the window and its project stay";
+    EXPECT_TRUE (window->isVisible());
+
+    // Back in design mode the project closes and the quit goes on.
+    console().kgetProjectEditorPanel()->KsetOnlineMode (0);
+    EXPECT_TRUE (console().kqueryShutdown());
+    EXPECT_EQ (nullptr, console().kgetProject());
+}
+
+TEST_F (ConsoleStages, TwoQuickClosesQuitOnce)
+{
+    useAddresses ({ "127.0.0.1" });
+    window = std::make_unique<KQoConsoleWindow>();
+    runStartUp();
+
+    window->closeButtonPressed();
+    auto* firstLabel = console().kgetShutdownLabel();
+    ASSERT_NE (nullptr, firstLabel);
+    EXPECT_EQ ("Shutting down application... ", firstLabel->getText());
+    EXPECT_EQ (console().getLocalBounds(), firstLabel->getBounds());
+
+    window->closeButtonPressed();
+    EXPECT_TRUE (window->kisQuitPending());
+    ASSERT_NE (nullptr, console().kgetShutdownLabel());
+
+    // The timer asks once; the application's answer, now confirmed, quits.
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return window->kisQuitConfirmed(); }, 10000));
+    EXPECT_EQ (1, quitRequests);
+    EXPECT_FALSE (window->kisQuitPending());
+}
+
+TEST_F (ConsoleStages, DestructionSavesTheLinksAndSettingsAndEndsTheManagers)
+{
+    useAddresses ({ "127.0.0.1" });
+    window = std::make_unique<KQoConsoleWindow>();
+    runStartUp();
+    ASSERT_TRUE (console().kisStageTwoDone());
+    EXPECT_FALSE (KTest::KrunningDeviceServices().isEmpty());
+
+    KDeviceLinkTable::KgetInstance()->KsetLink (1234, 1, 2, 5);
+    const auto folder = dataFolder();
+    window.reset();
+
+    EXPECT_TRUE (KTest::KrunningDeviceServices().isEmpty());
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+    EXPECT_EQ (nullptr, settings().systemDeviceID);
+    EXPECT_TRUE (folder.getChildFile ("DeviceLinks.xml").loadFileAsString().contains ("<DEVICE ID=\"1234\" IO=\"1\" CH=\"5\" LINK_CH=\"2\">"));
+    EXPECT_TRUE (folder.getChildFile ("Settings.xml").existsAsFile());
+
+    // The next console reads the links back.
+    window = std::make_unique<KQoConsoleWindow>();
+    EXPECT_EQ (2, KDeviceLinkTable::KgetInstance()->KfindLink (1234, 1, 5));
+}
+
+TEST_F (ConsoleStages, AnUnsavedProjectIsSavedDroppedOrKeptByTheShutdownQuestion)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;        // Yes 0, No 1, Cancel 2
+        bool mayQuit;
+        bool saved;
+    };
+    const Case cases[] = { { "cancel keeps it", 2, false, false }, { "no drops it", 1, true, false }, { "yes saves it", 0, true, true } };
+
+    useAddresses ({ "127.0.0.1" });
+    window = std::make_unique<KQoConsoleWindow>();
+    runStartUp();
+    ASSERT_TRUE (console().kisStageTwoDone());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto target = dataFolder().getSiblingFile ("Saved " + juce::String (c.answer) + ".pjxml");
+        if (auto* kept = console().kgetProject())
+            kept->KsetModified (false); // the project a refused quit kept goes without a question
+        answerer.emplace();
+        answerer->KaddAnswer (c.answer);
+        answerer->KaddAnswer (0, target.getFullPathName()); // the file chooser of a new project
+
+        console().kcreateNewProject();
+        ASSERT_NE (nullptr, console().kgetProject());
+        console().kgetProject()->KsetModified (true);
+
+        window->closeButtonPressed();
+        EXPECT_EQ (c.mayQuit, window->kisQuitPending());
+        EXPECT_EQ (c.mayQuit, console().kgetProject() == nullptr);
+        EXPECT_EQ (c.mayQuit, console().kgetShutdownLabel() != nullptr);
+        EXPECT_EQ (c.saved, target.existsAsFile());
+        ASSERT_LE (1u, answerer->KgetRequests().size());
+        EXPECT_EQ ("Do you wish to save this project?", answerer->KgetRequests()[0].message);
+
+        // Let a started quit run out: the handler is told once, confirmed.
+        if (c.mayQuit)
+        {
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return window->kisQuitConfirmed(); }, 10000));
+            window = std::make_unique<KQoConsoleWindow>();
+            runStartUp();
+        }
+    }
+}
