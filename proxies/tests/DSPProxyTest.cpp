@@ -200,6 +200,8 @@ TEST_F (DSPProxyValues, HoldersAreCountedAndTheLastReleaseIsAnnounced)
 {
     ASSERT_NE (nullptr, proxy);
     EXPECT_FALSE (proxy->KisInUse());
+    // The flag is process-wide: the releases of tests run before this one may have raised it.
+    KDSPProxy::KclearReleasePending();
     proxy->KaddReference();
     proxy->KaddReference();
     proxy->KremoveReference();
