@@ -4,7 +4,10 @@
 #include "compiler/images/KCalvoriaWebFileListConfig.h"
 #include "compiler/images/KDSPKelvanSchematic.h"
 #include "compiler/images/KImageCacheFile.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KDeviceTables.h"
+#include "foundation/KClockTexts.h"
 #include "foundation/KHashes.h"
 #include "foundation/KResources.h"
 #include "model/KBaseObject.h"
@@ -226,6 +229,43 @@ TEST (CalvoriaPanelOnline, EveryPanelAnswersOfflineWithTrueAndOnlineWithStateOne
         SCOPED_TRACE ("site master without a definition: no clock read");
         KTest::KCalvoriaProxySimWorld<KCalvoriaSMDeviceProxy> w;
         check (w);
+    }
+}
+
+TEST (CalvoriaPanelOnline, TheSiteMasterChecksTheControllerClockWhenItsDefinitionAsks)
+{
+    KDefinitionLibraryManager manager;
+    struct Case
+    {
+        bool checkClock;
+        int offsetSeconds;
+        bool outside, ahead;
+    };
+    for (const auto& c : { Case { true, 0, false, false }, Case { true, 3600, true, true }, Case { true, -3600, true, false },
+                           Case { false, 3600, false, false } })
+    {
+        SCOPED_TRACE (testing::Message() << c.checkClock << " " << c.offsetSeconds);
+        const auto element = juce::parseXML (juce::String ("<DEFINITION ID=\"709002\" NAME=\"CAL_SM_TEST\" DESC=\"Site master\""
+                                                           " MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7A02\" BASE_NAME=\"CSM\" CHECK_CLOCK=\"")
+                                             + (c.checkClock ? "TRUE" : "FALSE") + "\"/>");
+        KPembraDeviceDefinition definition (&manager);
+        ASSERT_GT (definition.KloadXML (element.get()), 0);
+
+        KTest::KCalvoriaProxySimWorld<KCalvoriaSMDeviceProxy> w;
+        w.proxy->KsetDeviceDefinitionCache (&definition);
+        // Both flags start set, so that a check that clears them shows.
+        w.record().KsetStatusFlags (0x2 | 0x10, true);
+
+        auto queries = w.device.KgetQueries();
+        queries.clock = (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (c.offsetSeconds)).formatted (KUtility::kClockTextFormat).toStdString();
+        w.device.KsetQueries (queries);
+
+        EXPECT_TRUE (w.run (6));
+        EXPECT_EQ (1, w.proxy->KgetProxyState());
+        EXPECT_EQ (c.checkClock ? 1 : 0, w.countOf (0x0046));
+        const auto flags = w.proxy->KgetDeviceStatusFlags();
+        EXPECT_EQ (! c.checkClock || c.outside, (flags & 0x2) != 0);
+        EXPECT_EQ (! c.checkClock || c.ahead, (flags & 0x10) != 0);
     }
 }
 
