@@ -446,16 +446,19 @@ TEST (CalvoriaSiteMasterUpload, AFailingStepEndsTheUploadWithItsLineAndStateTwo)
     }
 
     // The resources and images name their own kind in the line.
-    for (const auto& [resource, line] : { std::pair { true, "error reading resources info from device!" },
-                                          std::pair { false, "error reading image file info from device!" } })
+    for (const auto& c : { Case { kFileInfo, false, "error reading resources info from device!" },
+                           Case { PanelSim::kFileLoadBegin, false, "error loading resources to device!" },
+                           Case { kFileInfo, true, "error reading image file info from device!" },
+                           Case { PanelSim::kFileLoadBegin, true, "error loading image to device!" } })
     {
-        SCOPED_TRACE (line);
+        SCOPED_TRACE (c.line);
         SiteSimUpload u;
-        if (resource)
+        if (! c.withImage)
             u.files->KaddFolder ("KHome.css", "styles/KHome.css");
-        u.w.device.KsetCommandResult (kFileInfo, kRefused);
-        EXPECT_FALSE (u.run (resource ? std::vector<PanelSimBytes> {} : std::vector<PanelSimBytes> { panelSimPattern (20, 1) }));
-        EXPECT_TRUE (u.w.log.Kcontains (juce::String ("KCalvoriaSMDeviceProxy::kloadDeviceSMConfig: ") + line));
+        u.w.device.KsetCommandResult (c.refused, kRefused);
+        EXPECT_FALSE (u.run (c.withImage ? std::vector<PanelSimBytes> { panelSimPattern (20, 1) } : std::vector<PanelSimBytes> {}));
+        EXPECT_TRUE (u.w.log.Kcontains (juce::String ("KCalvoriaSMDeviceProxy::kloadDeviceSMConfig: ") + c.line));
+        EXPECT_EQ (2, u.w.proxy->KgetProxyState());
     }
 }
 
@@ -591,6 +594,21 @@ TEST (CalvoriaMiniPanelUpload, AnEmptyPanelIsStateThreeAndFailsTheUploadsReadBac
     EXPECT_TRUE (u.w.log.Kcontains ("KCalvoriaMiniDeviceProxy::kloadDeviceMiniPanelConfig: error reading device Panel Config!"));
     EXPECT_EQ (0, u.w.countOf (kNameChange));
     EXPECT_EQ (3, u.w.proxy->KgetProxyState());
+}
+
+TEST (CalvoriaMiniPanelUpload, ARefusedTransferOrRecordFailsTheUploadWithoutARename)
+{
+    for (const int refused : { PanelSim::kNetlistInfoLoad, PanelSim::kSchematicInfoLoad, 0x39, 0x1C })
+    {
+        SCOPED_TRACE (refused);
+        MiniSimUpload u;
+        u.w.device.KsetCommandResult (refused, kRefused);
+        EXPECT_FALSE (u.run());
+        EXPECT_TRUE (u.w.log.Kcontains ("KCalvoriaMiniDeviceProxy::kloadDeviceMiniPanelConfig: error updating device Panel Config!"));
+        EXPECT_EQ (0, u.w.countOf (kNameChange));
+        EXPECT_EQ (0, u.w.countOf (kMiniReadBegin));
+        EXPECT_FALSE (u.w.proxy->KisLoadingInProgress());
+    }
 }
 
 TEST (CalvoriaMiniPanelUpload, ASizeBeyondTheImageIsRefusedBeforeAnyRead)
