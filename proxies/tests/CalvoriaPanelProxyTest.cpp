@@ -340,6 +340,7 @@ TEST (CalvoriaSiteMasterUpload, ChangedFilesAreSentEqualOnesOnlyCountAndFoldersT
 {
     SiteSimUpload u;
     u.addFile ("project.conf", "project=1\n", "../conf/project.conf");
+    u.deviceHolds ("../conf/project.conf", "project=0\n"); // same size, other bytes
     u.addFile ("index.html", "<html></html>\n", "index.html");
     u.deviceHolds ("index.html", "<html></html>\n");
     u.files->KaddFile (u.folder.getFullPathName(), "../conf/folder");
