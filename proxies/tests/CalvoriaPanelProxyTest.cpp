@@ -632,14 +632,16 @@ TEST (CalvoriaMiniPanelUpload, ASizeBeyondTheImageIsRefusedBeforeAnyRead)
 
 TEST (CalvoriaMiniPanelUpload, AReadBackThatDiffersOrCannotRunIsNeverVerified)
 {
+    for (const int changed : { kMiniLoad, kSchematicLoad })
     {
-        SCOPED_TRACE ("one byte changed on the way back");
+        SCOPED_TRACE (testing::Message() << "one byte of " << changed << " changed on the way back");
         MiniSimUpload u;
-        u.w.device.KsetServedByteChange (kMiniLoad, 100);
+        u.w.device.KsetServedByteChange (changed, 100);
         EXPECT_FALSE (u.run());
         EXPECT_TRUE (u.w.log.Kcontains ("KCalvoriaMiniDeviceProxy::kloadDeviceMiniPanelConfig: error reading device Panel Config!"));
         EXPECT_EQ (0, u.w.countOf (kNameChange));
         EXPECT_FALSE (u.w.proxy->KisLoadingInProgress());
+        EXPECT_FALSE (KImageCacheFile::KgetCacheFile (kPanelSimDeviceID, "_MiniPanel.dat").exists());
     }
     {
         SCOPED_TRACE ("a check that keeps running");
