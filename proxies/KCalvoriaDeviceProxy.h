@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compiler/images/KCalvoriaMiniPanelConfig.h"
+#include "compiler/images/KDSPKelvanSchematic.h"
 #include "foundation/KNetworkAddress.h"
 #include "proxies/KDeviceProxy.h"
 
@@ -9,6 +11,9 @@
 #include <optional>
 
 class KCalvoriaDeviceID;
+class KCalvoriaPanelConfig;
+class KCalvoriaPanelImageConfig;
+class KCalvoriaWebFileListConfig;
 class KSerialPort;
 struct KSerialLineSettings;
 class KUSBSerialLink;
@@ -340,39 +345,99 @@ class KCalvoriaTouchDeviceProxy : public KCalvoriaDeviceProxy
 {
 public:
     using KCalvoriaDeviceProxy::KCalvoriaDeviceProxy;
+    ~KCalvoriaTouchDeviceProxy() override;
+
+    /** 17 with (panel config, image config, name): the upload, state 1 on success and 2 on
+        failure; 6 without arguments: state 1; 7 without arguments: nothing. */
+    bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override;
+
+    bool kloadDevicePanelConfig (KCalvoriaPanelConfig* config, KCalvoriaPanelImageConfig* images, const juce::String& name);
 
 private:
+    friend struct KCalvoriaPanelUpload; // the upload both panel kinds share
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaTouchDeviceProxy)
 };
 
-/** The proxy of a PC panel; command 17 loads "PCPanel.xml". */
+/** The proxy of a PC panel; command 17 loads "PCPanel.xml" and the page images. */
 class KCalvoriaPCDeviceProxy : public KCalvoriaDeviceProxy
 {
 public:
     using KCalvoriaDeviceProxy::KCalvoriaDeviceProxy;
+    ~KCalvoriaPCDeviceProxy() override;
+
+    /** As the touch panel's. */
+    bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override;
+
+    bool kloadDevicePanelConfig (KCalvoriaPanelConfig* config, KCalvoriaPanelImageConfig* images, const juce::String& name);
 
 private:
+    friend struct KCalvoriaPanelUpload; // the upload both panel kinds share
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaPCDeviceProxy)
 };
 
-/** The proxy of a mini panel; command 18 loads the mini-panel configuration. */
+/** The proxy of a mini panel. It keeps the console's copy of what the panel holds: the
+    configuration image and the schematic, read back after every upload. Command 18 loads a
+    new configuration unless the panel already holds the same (or force is set), and checks
+    the read-back against it. */
 class KCalvoriaMiniDeviceProxy : public KCalvoriaDeviceProxy
 {
 public:
-    using KCalvoriaDeviceProxy::KCalvoriaDeviceProxy;
+    /** Loads the configuration's cache file of the record's device and says so (level 1)
+        when it is missing or its hash is not the record's configuration hash. */
+    explicit KCalvoriaMiniDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context = {});
+    ~KCalvoriaMiniDeviceProxy() override;
+
+    /** 18 with (mini config, schematic, name, force): the upload, the state untouched; 6
+        without arguments: state 1; 7 without arguments: nothing. */
+    bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override;
+
+    bool kloadDeviceMiniPanelConfig (KCalvoriaMiniPanelConfig* config, KDSPKelvanSchematic* newSchematic, const juce::String& name,
+                                     bool force);
+
+    /** Reads the panel's configuration and schematic into the proxy's copies. True without
+        reading when a check already runs; false, with state 3, when the panel holds none. */
+    bool kcheckMiniDeviceOnlineAction();
+
+    const KCalvoriaMiniPanelConfig& KgetMiniPanelConfig() const noexcept { return miniPanelConfig; }
+    const KDSPKelvanSchematic& KgetSchematic() const noexcept { return schematic; }
 
 private:
+    /** The read-back itself; the caller holds the online-check flag and clears it. */
+    bool kreadMiniPanelBack();
+
+    KCalvoriaMiniPanelConfig miniPanelConfig;
+    KDSPKelvanSchematic schematic;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaMiniDeviceProxy)
 };
 
 /** The proxy of a site master; command 20 sends the listed configuration files, the web
     resources whose copy on the controller differs, the page images and the name, then asks
-    the controller to reload. */
+    the controller to reload. Going online checks the controller's clock when its definition
+    asks for it. */
 class KCalvoriaSMDeviceProxy : public KCalvoriaDeviceProxy
 {
 public:
     using KCalvoriaDeviceProxy::KCalvoriaDeviceProxy;
+    ~KCalvoriaSMDeviceProxy() override;
+
+    /** 20 with (web file list, image config, name): the upload, state 1 on success and 2 on
+        failure; 6 without arguments: the clock check and state 1; 7 without arguments:
+        nothing. */
+    bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override;
+
+    bool kloadDeviceSMConfig (KCalvoriaWebFileListConfig* files, KCalvoriaPanelImageConfig* images, const juce::String& name);
+
+    /** Sets or clears the record's clock flags from the controller's clock; always true. */
+    bool kcheckDeviceClock();
 
 private:
+    /** Sends one file unless the controller's copy has the same size and MD5: false, with
+        the line, when the information request or the load fails. */
+    bool ksendFileUnlessSame (const KCalvoriaDeviceID& record, const juce::String& target, const juce::uint8* data, juce::uint32 size,
+                              const char* infoFailed, const char* loadFailed);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaSMDeviceProxy)
 };

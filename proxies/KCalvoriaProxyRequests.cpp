@@ -136,6 +136,77 @@ namespace
             return service().KloadPCPanelConfigToDevice (&id, fileName, data, size);
         }
 
+        //==============================================================================
+        // Panel transfers
+
+        bool KloadPCImageFileToDevice (const KCalvoriaDeviceID& id, const juce::String& fileName, const juce::uint8* data,
+                                       juce::uint32 size) override
+        {
+            return service().KloadPCImageFileToDevice (&id, fileName, data, size);
+        }
+
+        bool KsendDeviceSiteManagerClearConfigRequest (const KCalvoriaDeviceID& id) override
+        {
+            return service().KsendDeviceSiteManagerClearConfigRequest (&id);
+        }
+
+        bool KsendDeviceSiteManagerConfigReloadRequest (const KCalvoriaDeviceID& id) override
+        {
+            return service().KsendDeviceSiteManagerConfigReloadRequest (&id);
+        }
+
+        bool KreadFileInfoFromDevice (const KCalvoriaDeviceID& id, const juce::String& filePath, juce::String& fileHash,
+                                      juce::uint32& fileSize) override
+        {
+            return service().KreadFileInfoFromDevice (&id, filePath, fileHash, fileSize);
+        }
+
+        bool KloadFileToDevice (const KCalvoriaDeviceID& id, const juce::String& filePath, const juce::String& fileHash,
+                                const juce::uint8* data, juce::uint32 size) override
+        {
+            return service().KloadFileToDevice (&id, filePath, fileHash, data, size);
+        }
+
+        bool KsendNetlistInfoRequest (const KCalvoriaDeviceID& id, juce::uint32& size, juce::String& hash) override
+        {
+            return service().KsendNetlistInfoRequest (&id, size, hash);
+        }
+
+        bool KsendSchematicInfoRequest (const KCalvoriaDeviceID& id, juce::uint32& size, juce::String& hash) override
+        {
+            return service().KsendSchematicInfoRequest (&id, size, hash);
+        }
+
+        bool KloadNetlistInfoToDevice (const KCalvoriaDeviceID& id, juce::uint32 size, const juce::String& hash) override
+        {
+            return service().KloadNetlistInfoToDevice (&id, size, hash);
+        }
+
+        bool KloadSchematicInfoToDevice (const KCalvoriaDeviceID& id, juce::uint32 size, const juce::String& hash) override
+        {
+            return service().KloadSchematicInfoToDevice (&id, size, hash);
+        }
+
+        bool KloadSchematicToDevice (const KCalvoriaDeviceID& id, const juce::uint8* data, juce::uint32 size) override
+        {
+            return service().KloadSchematicToDevice (&id, data, size);
+        }
+
+        bool KreadSchematicFromDevice (const KCalvoriaDeviceID& id, juce::uint8* buffer, juce::uint32 size) override
+        {
+            return service().KreadSchematicFromDevice (&id, buffer, size);
+        }
+
+        bool KloadMiniPanelConfigToDevice (const KCalvoriaDeviceID& id, const juce::uint8* data, juce::uint32 size) override
+        {
+            return service().KloadMiniPanelConfigToDevice (&id, data, size);
+        }
+
+        bool KreadMiniPanelConfigFromDevice (const KCalvoriaDeviceID& id, juce::uint8* buffer, juce::uint32 size) override
+        {
+            return service().KreadMiniPanelConfigFromDevice (&id, buffer, size);
+        }
+
     private:
         static KCalvoriaService& service() { return KCalvoriaService::KgetInstance(); }
     };

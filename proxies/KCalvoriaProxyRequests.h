@@ -72,4 +72,31 @@ public:
                                             juce::uint32 size) = 0;
     virtual bool KloadPCPanelConfigToDevice (const KCalvoriaDeviceID& id, const juce::String& fileName, const juce::uint8* data,
                                              juce::uint32 size) = 0;
+
+    //==============================================================================
+    // Panel transfers: the configurations, images and files of the family's panels, and the
+    // design records a mini panel keeps beside its configuration.
+
+    virtual bool KloadPCImageFileToDevice (const KCalvoriaDeviceID& id, const juce::String& fileName, const juce::uint8* data,
+                                           juce::uint32 size) = 0;
+    virtual bool KsendDeviceSiteManagerClearConfigRequest (const KCalvoriaDeviceID& id) = 0;
+    virtual bool KsendDeviceSiteManagerConfigReloadRequest (const KCalvoriaDeviceID& id) = 0;
+
+    /** The MD5 text and size of a file on the device. */
+    virtual bool KreadFileInfoFromDevice (const KCalvoriaDeviceID& id, const juce::String& filePath, juce::String& fileHash,
+                                          juce::uint32& fileSize) = 0;
+    virtual bool KloadFileToDevice (const KCalvoriaDeviceID& id, const juce::String& filePath, const juce::String& fileHash,
+                                    const juce::uint8* data, juce::uint32 size) = 0;
+
+    /** Size (all bits set: none) and hash of the configuration and of the schematic the
+        device holds, and their loads. */
+    virtual bool KsendNetlistInfoRequest (const KCalvoriaDeviceID& id, juce::uint32& size, juce::String& hash) = 0;
+    virtual bool KsendSchematicInfoRequest (const KCalvoriaDeviceID& id, juce::uint32& size, juce::String& hash) = 0;
+    virtual bool KloadNetlistInfoToDevice (const KCalvoriaDeviceID& id, juce::uint32 size, const juce::String& hash) = 0;
+    virtual bool KloadSchematicInfoToDevice (const KCalvoriaDeviceID& id, juce::uint32 size, const juce::String& hash) = 0;
+
+    virtual bool KloadSchematicToDevice (const KCalvoriaDeviceID& id, const juce::uint8* data, juce::uint32 size) = 0;
+    virtual bool KreadSchematicFromDevice (const KCalvoriaDeviceID& id, juce::uint8* buffer, juce::uint32 size) = 0;
+    virtual bool KloadMiniPanelConfigToDevice (const KCalvoriaDeviceID& id, const juce::uint8* data, juce::uint32 size) = 0;
+    virtual bool KreadMiniPanelConfigFromDevice (const KCalvoriaDeviceID& id, juce::uint8* buffer, juce::uint32 size) = 0;
 };

@@ -109,6 +109,10 @@ public:
 
     bool KisLoadingInProgress() const noexcept { return loadingInProgress.load(); }
 
+    /** The steps of the running multi-step operation, and how many are done. */
+    int KgetStepCount() const noexcept { return stepCount.load(); }
+    int KgetStepsDone() const noexcept { return stepsDone.load(); }
+
     /** The record's status word and flag bits; 0 without a record. */
     juce::uint32 KgetDeviceStatus() const;
     juce::uint32 KgetDeviceStatusFlags() const;

@@ -147,9 +147,8 @@ public:
     KDSPPembraPreset& KgetPreset() noexcept { return preset; }
     KDSPPembra3rdPartyControlConfig& KgetThirdPartyConfig() noexcept { return thirdPartyConfig; }
 
-    /** The DSP proxies held, and the step counts of the running operation. */
+    /** The DSP proxies held. */
     int KgetBoundDSPProxyCount() const;
-    int KgetStepCount() const noexcept { return stepCount.load(); }
     int KgetSyncCounter() const noexcept { return syncCounter.load(); }
 
     /** Loads running process-wide (the upload gate's count). */

@@ -41,6 +41,14 @@ namespace KObjectFactory
         KregisterConstructor ("KDSPGallentaProxy", [] (void*) { return std::make_unique<KDSPGallentaProxy>(); });
         KregisterConstructor ("KCalvoriaDeviceProxy",
                               [] (void* extra) { return std::make_unique<KCalvoriaDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KCalvoriaMiniDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KCalvoriaMiniDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KCalvoriaTouchDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KCalvoriaTouchDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KCalvoriaPCDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KCalvoriaPCDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KCalvoriaSMDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KCalvoriaSMDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KDeviceProxy",
                               [] (void* extra) { return std::make_unique<KDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KDanteDeviceProxy",

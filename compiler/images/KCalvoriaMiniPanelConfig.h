@@ -36,6 +36,9 @@ public:
         read past it. */
     bool KsetImageSize (juce::uint32 size);
 
+    /** The whole image, for a read-back to fill before it sets the size. */
+    juce::uint8* KgetImageData() noexcept { return image.data(); }
+
     juce::uint32 KgetWritePosition() const noexcept { return writePosition; }
     juce::uint32 KgetUsedLength() const noexcept { return usedLength; }
 

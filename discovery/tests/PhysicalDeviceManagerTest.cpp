@@ -1,3 +1,4 @@
+#include "compiler/images/KImageCacheFile.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
@@ -10,6 +11,7 @@
 #include "discovery/KPhysicalDeviceManager.h"
 #include "discovery/KVarlinkDeviceID.h"
 #include "discovery/KVarlinkPhysicalDevice.h"
+#include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
@@ -156,6 +158,14 @@ namespace
                 record->KsetMAC (mac);
                 return record;
             };
+            // A mini panel's proxy checks its cached configuration against the record when it
+            // is made: an empty cache file agrees with the hash of nothing.
+            auto miniRecord = [&step, &calvoriaRecord] {
+                auto record = calvoriaRecord();
+                EXPECT_TRUE (KImageCacheFile::KgetCacheFile (step.id, "_MiniPanel.dat").create().wasOk());
+                record->KsetNetlistHash (KUtility::KgetMD5Text (nullptr, 0));
+                return record;
+            };
             auto danteRecord = [&step] (const juce::String& attributes) {
                 auto record = std::make_unique<KDanteDeviceID>();
                 auto element = juce::parseXML ("<DEVICE_DANTE ID=\"" + juce::String (step.id) + "\" " + attributes + "/>");
@@ -184,12 +194,12 @@ namespace
                     break;
                 case ManagerProxyKind::calvoriaMini:
                 {
-                    auto mini = std::make_unique<KCalvoriaMiniDeviceProxy> (calvoriaRecord());
+                    auto mini = std::make_unique<KCalvoriaMiniDeviceProxy> (miniRecord());
                     mini->KsetDeviceDefinitionCache (&definition);
                     made = std::move (mini);
                     break;
                 }
-                case ManagerProxyKind::bareMini: made = std::make_unique<KCalvoriaMiniDeviceProxy> (calvoriaRecord()); break;
+                case ManagerProxyKind::bareMini: made = std::make_unique<KCalvoriaMiniDeviceProxy> (miniRecord()); break;
                 case ManagerProxyKind::bareTouch: made = std::make_unique<KCalvoriaTouchDeviceProxy> (calvoriaRecord()); break;
                 case ManagerProxyKind::bareControl: made = std::make_unique<KPembraControlDeviceProxy> (calvoriaRecord()); break;
                 case ManagerProxyKind::bareTapview: made = std::make_unique<KTapviewDeviceProxy> (calvoriaRecord()); break;

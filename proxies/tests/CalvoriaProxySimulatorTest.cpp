@@ -8,6 +8,7 @@
 #include "net/KNetworkSettings.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KPembraControlDeviceProxy.h"
+#include "proxies/tests/KCalvoriaProxySimWorld.h"
 #include "proxies/tests/KProxyTestSupport.h"
 #include "services/KCalvoriaService.h"
 #include "tests/support/KLogCapture.h"
@@ -29,8 +30,8 @@ namespace
     using ProxySimDevice = KTest::KCalvoriaDeviceSimulator;
     using ProxySimBytes = ProxySimDevice::Bytes;
 
-    const ProxySimDevice::MAC kProxySimConsoleMAC { 0x02, 0x00, 0x00, 0x00, 0x00, 0x07 };
-    const ProxySimDevice::MAC kProxySimDeviceMAC { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55 };
+    const auto& kProxySimConsoleMAC = KTest::kSimConsoleMAC;
+    const auto& kProxySimDeviceMAC = KTest::kSimDeviceMAC;
 
     /** Firmware of a kind and size, bytes i * 13 + 1. */
     class ProxySimFirmware : public KKelvanFirmware
@@ -53,83 +54,7 @@ namespace
     using ProxySimFirmwarePtr = juce::ReferenceCountedObjectPtr<ProxySimFirmware>;
 
     template <typename Proxy>
-    class ProxySimWorld
-    {
-    public:
-        ProxySimWorld()
-        {
-            auto& s = network.KgetContext().settings;
-            s.replyBudgetMs = 300;
-            s.binaryBusyRetryMs = 20;
-            s.binaryProtocolDeviceUDPPort = 10002;
-            s.broadcastAddress = device.KgetAddress();
-            KUtility::KgetSystemSettings().localIPAddresses = {};
-
-            console.KsetMAC (kProxySimConsoleMAC);
-            console.KsetDeviceID (KUtility::KconvertMACBytesToInt64 (kProxySimConsoleMAC.data()));
-            KCalvoriaMessage::KsetConsoleDeviceID (&console);
-
-            service().KsetNetworkContext (network.KgetContext());
-            service().KstartClients();
-
-            auto record = std::make_unique<KCalvoriaDeviceID>();
-            record->KsetMAC (kProxySimDeviceMAC);
-            record->KsetDeviceID (KUtility::KconvertMACBytesToInt64 (kProxySimDeviceMAC.data()));
-            record->KsetName ("Lobby Unit");
-            KIPv4Bytes ip {};
-            KUtility::KconvertIPTextToBytes (device.KgetAddress(), ip.data());
-            record->KsetIPAddress (ip);
-            proxy = std::make_unique<Proxy> (std::move (record));
-            proxy->KsetSteadyClock ([this] { return now.load(); });
-            actions = std::make_unique<KTest::KActionRecorder> (*proxy);
-        }
-
-        ~ProxySimWorld()
-        {
-            actions.reset();
-            proxy.reset();
-            KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
-            service().KstopClients();
-            service().KsetNetworkContext (savedContext);
-        }
-
-        static KCalvoriaService& service() { return KCalvoriaService::KgetInstance(); }
-
-        KCalvoriaDeviceID& record() { return *dynamic_cast<KCalvoriaDeviceID*> (proxy->KgetDeviceIDRecord()); }
-
-        bool run (int code, const juce::Array<juce::var>& values = {}) { return proxy->KperformRemoteCommand (code, values); }
-
-        /** The CPU command words (or extended commands) of the requests from the index on. */
-        std::vector<int> commandsFrom (size_t first) const
-        {
-            std::vector<int> commands;
-            const auto requests = device.KgetRequests();
-            for (size_t i = first; i < requests.size(); ++i)
-            {
-                const auto command = ProxySimDevice::KcpuCommandOf (requests[i]);
-                commands.push_back (command >= 0 || requests[i].size() < 21 ? command : (requests[i][19] << 8) | requests[i][20]);
-            }
-            return commands;
-        }
-
-        int countOf (int command) const
-        {
-            int count = 0;
-            for (const auto c : commandsFrom (0))
-                count += c == command ? 1 : 0;
-            return count;
-        }
-
-        KTest::KScopedProcessStateReset stateReset;
-        KTest::KLogCapture log { K_LOG_DEBUG };
-        const KNetworkContext savedContext = service().KgetNetworkContext();
-        KTest::KServiceTestNetwork network;
-        ProxySimDevice device { ProxySimDevice::Ports { 10002, 10001, 10002 } };
-        KCalvoriaDeviceID console;
-        std::atomic<juce::int64> now { 5000000 };
-        std::unique_ptr<Proxy> proxy;
-        std::unique_ptr<KTest::KActionRecorder> actions;
-    };
+    using ProxySimWorld = KTest::KCalvoriaProxySimWorld<Proxy>;
 
     class CalvoriaProxySimulatorTest : public ::testing::Test
     {

@@ -58,6 +58,10 @@ namespace
         KTest::KScopedConstructor restore { "KDSPKelvanProxy", {} };
         KTest::KScopedConstructor restoreFamily { "KCalvoriaDeviceProxy", {} };
         KTest::KScopedConstructor restoreControl { "KPembraControlDeviceProxy", {} };
+        KTest::KScopedConstructor restoreMiniPanel { "KCalvoriaMiniDeviceProxy", {} };
+        KTest::KScopedConstructor restoreTouchPanel { "KCalvoriaTouchDeviceProxy", {} };
+        KTest::KScopedConstructor restorePCPanel { "KCalvoriaPCDeviceProxy", {} };
+        KTest::KScopedConstructor restoreSiteMaster { "KCalvoriaSMDeviceProxy", {} };
         KTest::KScopedConstructor restoreThirdParty { "KDSP3rdPartyProxy", {} };
         KTest::KScopedConstructor restoreGeneric { "KDSPGenericProxy", {} };
         KTest::KScopedConstructor restoreGallenta { "KDSPGallentaProxy", {} };

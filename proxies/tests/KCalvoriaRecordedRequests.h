@@ -154,6 +154,62 @@ namespace KTest
             return record ("panelConfig", fileName.toStdString() + " " + std::to_string (size));
         }
 
+        // Panel transfers: recorded with their names and sizes; the information queries
+        // answer empty, the reads leave the buffer as it is.
+        bool KloadPCImageFileToDevice (const KCalvoriaDeviceID&, const juce::String& fileName, const juce::uint8*, juce::uint32 size) override
+        {
+            return record ("panelImage", fileName.toStdString() + " " + std::to_string (size));
+        }
+        bool KsendDeviceSiteManagerClearConfigRequest (const KCalvoriaDeviceID&) override { return record ("siteClear", ""); }
+        bool KsendDeviceSiteManagerConfigReloadRequest (const KCalvoriaDeviceID&) override { return record ("siteReload", ""); }
+        bool KreadFileInfoFromDevice (const KCalvoriaDeviceID&, const juce::String& path, juce::String& hash, juce::uint32& size) override
+        {
+            hash.clear();
+            size = 0;
+            return record ("fileInfo", path.toStdString());
+        }
+        bool KloadFileToDevice (const KCalvoriaDeviceID&, const juce::String& path, const juce::String&, const juce::uint8*,
+                                juce::uint32 size) override
+        {
+            return record ("file", path.toStdString() + " " + std::to_string (size));
+        }
+        bool KsendNetlistInfoRequest (const KCalvoriaDeviceID&, juce::uint32& size, juce::String& hash) override
+        {
+            size = 0;
+            hash.clear();
+            return record ("netlistInfo", "");
+        }
+        bool KsendSchematicInfoRequest (const KCalvoriaDeviceID&, juce::uint32& size, juce::String& hash) override
+        {
+            size = 0;
+            hash.clear();
+            return record ("schematicInfo", "");
+        }
+        bool KloadNetlistInfoToDevice (const KCalvoriaDeviceID&, juce::uint32 size, const juce::String& hash) override
+        {
+            return record ("netlistInfoLoad", std::to_string (size) + " " + hash.toStdString());
+        }
+        bool KloadSchematicInfoToDevice (const KCalvoriaDeviceID&, juce::uint32 size, const juce::String& hash) override
+        {
+            return record ("schematicInfoLoad", std::to_string (size) + " " + hash.toStdString());
+        }
+        bool KloadSchematicToDevice (const KCalvoriaDeviceID&, const juce::uint8*, juce::uint32 size) override
+        {
+            return record ("schematicLoad", std::to_string (size));
+        }
+        bool KreadSchematicFromDevice (const KCalvoriaDeviceID&, juce::uint8*, juce::uint32 size) override
+        {
+            return record ("schematicRead", std::to_string (size));
+        }
+        bool KloadMiniPanelConfigToDevice (const KCalvoriaDeviceID&, const juce::uint8*, juce::uint32 size) override
+        {
+            return record ("miniLoad", std::to_string (size));
+        }
+        bool KreadMiniPanelConfigFromDevice (const KCalvoriaDeviceID&, juce::uint8*, juce::uint32 size) override
+        {
+            return record ("miniRead", std::to_string (size));
+        }
+
         /** The recorded calls joined by "; ". */
         std::string Kjoined() const
         {

@@ -1,0 +1,12 @@
+// The KLabel control of a web control page: keeps its entry of the page's object list and
+// shows it in the element of the same id.
+function KLabel(id, entry)
+{
+    this.id = id;
+    this.entry = entry || {};
+}
+
+KLabel.prototype.init = function ()
+{
+    this.element = document.getElementById(this.id);
+};

@@ -1,0 +1,12 @@
+// The KOption control of a web control page: keeps its entry of the page's object list and
+// shows it in the element of the same id.
+function KOption(id, entry)
+{
+    this.id = id;
+    this.entry = entry || {};
+}
+
+KOption.prototype.init = function ()
+{
+    this.element = document.getElementById(this.id);
+};

@@ -1,0 +1,12 @@
+// The KSlider control of a web control page: keeps its entry of the page's object list and
+// shows it in the element of the same id.
+function KSlider(id, entry)
+{
+    this.id = id;
+    this.entry = entry || {};
+}
+
+KSlider.prototype.init = function ()
+{
+    this.element = document.getElementById(this.id);
+};
