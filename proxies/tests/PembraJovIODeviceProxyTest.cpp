@@ -367,3 +367,124 @@ TEST (PembraJovIODeviceProxy, WithoutAPembraRecordTheSettersSendNothing)
     EXPECT_EQ ("untouched", name);
     EXPECT_EQ (9u, id);
 }
+
+//==============================================================================
+TEST (PembraJovIODeviceProxy, AnEmptyUnitGetsTheDefaultNetlistAndTheCheckGoesOn)
+{
+    struct Case { const char* what; bool refused; bool result; juce::int32 state; };
+    const Case cases[] = {
+        { "the unit takes it", false, true, 0 },
+        { "the unit stays empty", true, false, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        JovWorld x (jovQuickContext());
+        KPembraProxyTest::KTestModel model ("0x6121");
+        x.record().KsetModelName ("JOV-IO-BT");
+        x.proxy->KsetDeviceDefinitionCache (model.definition);
+        x.record().KsetStatusFlags (KPembraDSPDeviceProxy::kNotDefaultDesignFlag, true);
+        const auto& design = x.proxy->KgetDefaultDesign();
+        ASSERT_EQ (32, design.KgetNetlistHash().length());
+
+        for (const char* target : { "/Dev/ProjectID", "/Dev/Netlist/Hash", "/Dev/Schematic/Hash" })
+            x.device().KsetValue (target, "");
+        x.device().KsetValue ("/Dev/Netlist/Size", "0");
+        x.device().KsetValue ("/Dev/Schematic/Size", "0");
+        if (c.refused)
+            x.device().KsetRefusedTargets ({ "/Dev/NetlistInit" });
+
+        EXPECT_EQ (c.result, x.proxy->kcheckDSPDeviceOnlineAction (false, true, true));
+        EXPECT_EQ (c.state, x.proxy->KgetProxyState());
+        EXPECT_FALSE (x.proxy->KisLoadingInProgress());
+        const auto sent = x.sent (false);
+        EXPECT_FALSE (jovAsked (sent, "Upload /Dev/Schematic")) << "the schematic body is never sent";
+        if (c.refused)
+        {
+            EXPECT_NE (0u, x.record().KgetStatusFlags() & KPembraDSPDeviceProxy::kNotDefaultDesignFlag);
+            EXPECT_TRUE (x.log.Kcontains ("KPembraJovIODeviceProxy->kreloadDefaultNetlistSchematic: error updating device Netlist!"));
+            EXPECT_TRUE (x.log.Kcontains ("KPembraJovIODeviceProxy->kcheckDSPDeviceOnlineAction: detected empty device!"));
+            continue;
+        }
+        EXPECT_EQ (0u, x.record().KgetStatusFlags() & KPembraDSPDeviceProxy::kNotDefaultDesignFlag);
+        EXPECT_EQ (jovBytesOf (design.KgetNetlist()), x.device().KgetImage ("/Dev/Netlist"));
+        EXPECT_EQ (design.KgetSchematicHash().toStdString(), x.device().KgetValue ("/Dev/Schematic/Hash"));
+        EXPECT_EQ (std::to_string (design.KgetSchematicSize()), x.device().KgetValue ("/Dev/Schematic/Size"));
+        EXPECT_TRUE (jovAsked (sent, "Run /Dev/NetlistRun"));
+        EXPECT_EQ (design.KgetNetlistHash(), x.record().KgetNetlistHash());
+
+        // The next check finds the default design and keeps the mark clear.
+        EXPECT_TRUE (x.proxy->kcheckDSPDeviceOnlineAction (false, true, true));
+        EXPECT_EQ (0u, x.record().KgetStatusFlags() & KPembraDSPDeviceProxy::kNotDefaultDesignFlag);
+    }
+}
+
+//==============================================================================
+namespace
+{
+    /** A package of the Mirt BT unit (boot ID 0x6121): CPU 2.0, main board 5.1, front panel 7. */
+    class JovPackage
+    {
+    public:
+        JovPackage()
+        {
+            const auto path = [this] (const char* name) { return folder.KgetFolder().getChildFile (name).getFullPathName(); };
+            const auto text = [this] (const char* name, const char* content)
+            {
+                const auto file = folder.KgetFolder().getChildFile (name);
+                file.replaceWithText (content, false, false, nullptr);
+                return file.getFullPathName();
+            };
+            KFirmwareFixtures::KBuildBatch batch;
+            batch.Kadd ({ "image", path ("cpu.img"), "0x6121", "c0ffee", "be", "0" });
+            batch.Kadd ({ "zip", path ("cpu.zip"), "image.bin", path ("cpu.img") });
+            batch.Kadd ({ "zip", path ("package.zip"), "mirt_v2.0.zip", path ("cpu.zip"), "mirt_bt_mainboard_v5.1.zfw",
+                          text ("board", "main board image"), "bm83_v7.bin", text ("panel", "front panel image") });
+            batch.Krun();
+
+            const auto package = folder.KgetFolder().getChildFile ("package.zip");
+            juce::String errorText;
+            EXPECT_TRUE (firmware->KreadPackageVersions (0x6121, package, errorText)) << errorText;
+            EXPECT_TRUE (firmware->KloadFirmwarePackage (0x6121, 4, 1, package));
+        }
+
+        KTest::KTemporaryFolder folder;
+        KPembraFirmware::Ptr firmware { new KPembraFirmware() };
+    };
+}
+
+TEST (PembraJovIODeviceProxy, AFirmwarePackageSendsTheImagesWhoseVersionsDifferAndTheirUpgradeType)
+{
+    struct Case { const char* mainVersion; int upgradeType; JovList uploads; };
+    const Case cases[] = {
+        { "5.1-7", 1, { "/root/tmp/Firmware.zip" } },
+        { "5.0-7", 2, { "/root/tmp/Firmware.zip", "/root/tmp/board/mainboard.zfw" } },
+        { "5.1-6", 4, { "/root/tmp/Firmware.zip", "/root/tmp/board/frontpanel.bin" } },
+        { "5.0-6", 6, { "/root/tmp/Firmware.zip", "/root/tmp/board/mainboard.zfw", "/root/tmp/board/frontpanel.bin" } },
+        { "5.1", 4, { "/root/tmp/Firmware.zip", "/root/tmp/board/frontpanel.bin" } },
+    };
+
+    JovPackage package;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mainVersion);
+        JovWorld x (jovQuickContext());
+        KPembraProxyTest::KTestModel model ("0x6121");
+        x.record().KsetModelName ("JOV-IO-BT");
+        x.record().KsetInfoText (c.mainVersion);
+        x.proxy->KsetDeviceDefinitionCache (model.definition);
+
+        EXPECT_TRUE (x.run (KCalvoriaDeviceProxy::kFirmwareLoadCommand, { juce::var (package.firmware.get()) }));
+
+        JovList uploads;
+        for (const auto& s : x.sent (false))
+            if (s.rfind ("UploadFile ", 0) == 0 && (uploads.empty() || uploads.back() != s.substr (11)))
+                uploads.push_back (s.substr (11));
+        EXPECT_EQ (c.uploads, uploads);
+        EXPECT_TRUE (KPembraProxyTest::KwaitForRequestWith (x.device(), "SetStr /Dev/FirmwareRun:" + std::to_string (c.upgradeType)));
+        EXPECT_TRUE (x.proxy->KisLoadingInProgress()) << "the unit now installs";
+        if ((c.upgradeType & 2) != 0)
+            EXPECT_EQ ("main board image", x.device().KgetFile ("/root/tmp/board/mainboard.zfw"));
+    }
+}
