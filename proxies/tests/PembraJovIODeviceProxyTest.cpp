@@ -4,8 +4,8 @@
 #include "compiler/images/KDSPPembraPreset.h"
 #include "discovery/KPembraFirmware.h"
 #include "discovery/KPembraRecoveryFirmware.h"
-#include "discovery/tests/KFirmwareFixtures.h"
 #include "proxies/KPembraJovIODeviceProxy.h"
+#include "proxies/tests/KPembraFirmwarePackages.h"
 #include "proxies/tests/KPembraProxyTestWorld.h"
 #include "proxies/tests/KPembraTestModel.h"
 #include "tests/support/KTestEnvironment.h"
@@ -421,39 +421,6 @@ TEST (PembraJovIODeviceProxy, AnEmptyUnitGetsTheDefaultNetlistAndTheCheckGoesOn)
 }
 
 //==============================================================================
-namespace
-{
-    /** A package of the Mirt BT unit (boot ID 0x6121): CPU 2.0, main board 5.1, front panel 7. */
-    class JovPackage
-    {
-    public:
-        JovPackage()
-        {
-            const auto path = [this] (const char* name) { return folder.KgetFolder().getChildFile (name).getFullPathName(); };
-            const auto text = [this] (const char* name, const char* content)
-            {
-                const auto file = folder.KgetFolder().getChildFile (name);
-                file.replaceWithText (content, false, false, nullptr);
-                return file.getFullPathName();
-            };
-            KFirmwareFixtures::KBuildBatch batch;
-            batch.Kadd ({ "image", path ("cpu.img"), "0x6121", "c0ffee", "be", "0" });
-            batch.Kadd ({ "zip", path ("cpu.zip"), "image.bin", path ("cpu.img") });
-            batch.Kadd ({ "zip", path ("package.zip"), "mirt_v2.0.zip", path ("cpu.zip"), "mirt_bt_mainboard_v5.1.zfw",
-                          text ("board", "main board image"), "bm83_v7.bin", text ("panel", "front panel image") });
-            batch.Krun();
-
-            const auto package = folder.KgetFolder().getChildFile ("package.zip");
-            juce::String errorText;
-            EXPECT_TRUE (firmware->KreadPackageVersions (0x6121, package, errorText)) << errorText;
-            EXPECT_TRUE (firmware->KloadFirmwarePackage (0x6121, 4, 1, package));
-        }
-
-        KTest::KTemporaryFolder folder;
-        KPembraFirmware::Ptr firmware { new KPembraFirmware() };
-    };
-}
-
 TEST (PembraJovIODeviceProxy, AFirmwarePackageSendsTheImagesWhoseVersionsDifferAndTheirUpgradeType)
 {
     struct Case { const char* mainVersion; int upgradeType; JovList uploads; };
@@ -465,7 +432,9 @@ TEST (PembraJovIODeviceProxy, AFirmwarePackageSendsTheImagesWhoseVersionsDifferA
         { "5.1", 4, { "/root/tmp/Firmware.zip", "/root/tmp/board/frontpanel.bin" } },
     };
 
-    JovPackage package;
+    // The Mirt BT unit's package: CPU 2.0, main board 5.1, front panel 7.
+    KPembraProxyTest::KFirmwarePackage package (0x6121, "mirt_v2.0.zip",
+                                                { { "mirt_bt_mainboard_v5.1.zfw", "main board image" }, { "bm83_v7.bin", "front panel image" } });
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.mainVersion);
@@ -486,5 +455,82 @@ TEST (PembraJovIODeviceProxy, AFirmwarePackageSendsTheImagesWhoseVersionsDifferA
         EXPECT_TRUE (x.proxy->KisLoadingInProgress()) << "the unit now installs";
         if ((c.upgradeType & 2) != 0)
             EXPECT_EQ ("main board image", x.device().KgetFile ("/root/tmp/board/mainboard.zfw"));
+    }
+}
+
+TEST (PembraJovIODeviceProxy, AFirmwareLoadFailsBeforeSendingWhatItCannotSend)
+{
+    struct Case { const char* what; const char* mainVersion; bool withDefinition; const char* line; };
+    const Case cases[] = {
+        { "no model code", "5.0-7", false, "KPembraJovIODeviceProxy::kloadDeviceFirmware: Invalid Device ID object" },
+        { "main board without its image", "5.0-7", true, "KPembraJovIODeviceProxy::kloadDeviceFirmware: Invalid main board firmware buffer size!" },
+        { "front panel without its image", "5.1-6", true, "KPembraJovIODeviceProxy::kloadDeviceFirmware: Invalid front panel firmware buffer size!" },
+    };
+
+    // Versions read, CPU package loaded, board images left out.
+    KPembraProxyTest::KFirmwarePackage package (0x6121, "mirt_v2.0.zip",
+                                                { { "mirt_bt_mainboard_v5.1.zfw", "main board image" }, { "bm83_v7.bin", "front panel image" } },
+                                                false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        JovWorld x (jovQuickContext());
+        KPembraProxyTest::KTestModel model ("0x6121");
+        x.record().KsetModelName ("JOV-IO-BT");
+        x.record().KsetInfoText (c.mainVersion);
+        x.proxy->KsetDeviceDefinitionCache (c.withDefinition ? model.definition : nullptr);
+
+        EXPECT_FALSE (x.proxy->kloadDeviceFirmware (package.firmware.get()));
+        EXPECT_TRUE (x.log.Kcontains (c.line));
+        EXPECT_FALSE (jovAsked (x.sent (false), "UploadFile"));
+        EXPECT_FALSE (x.proxy->KisLoadingInProgress());
+    }
+
+    JovWorld x (jovQuickContext());
+    EXPECT_FALSE (x.proxy->kloadDeviceFirmware (KPembraProxyTest::KmakeFirmware (3, 10).get())) << "another kind";
+    EXPECT_TRUE (x.log.KgetMessages().isEmpty());
+}
+
+TEST (PembraJovIODeviceProxy, ARecoveryImageIsMarkedWithItsModelCodeBeforeTheOtherChecks)
+{
+    struct Case { const char* what; int type; int blockSize; const char* port; const char* line; juce::uint8 low, high; };
+    const Case cases[] = {
+        { "type 9", 9, 0x42010, "/dev/ttyUSB0", "KPembraJovIODeviceProxy::kloadDeviceUSBFirmware: Invalid recovery type! Operation aborted", 0, 0 },
+        { "type 14", 14, 0x42010, "/dev/ttyUSB0", "KPembraJovIODeviceProxy::kloadDeviceUSBFirmware: Invalid recovery type! Operation aborted", 0, 0 },
+        { "no port", 12, 0x42010, "", "KPembraJovIODeviceProxy::kloadDeviceUSBFirmware: Null firmware data or null serial port passed in!", 0, 0 },
+        { "block of exactly 0x42000 bytes", 12, 0x42000, "/dev/ttyUSB0", "KPembraJovIODeviceProxy::kloadDeviceUSBFirmware: Error replacing data to FW file!", 0, 0 },
+        { "type 10, Mirt BT", 10, 0x42010, "/dev/ttyUSB0", "KPembraJovIODeviceProxy::kloadDeviceUSBFirmware: Invalid Device ID object", 0x21, 0x61 },
+        { "type 12, Mirt XLR", 12, 0x42010, "/dev/ttyUSB0", "KPembraJovIODeviceProxy::kloadDeviceUSBFirmware: Invalid Device ID object", 0x23, 0x61 },
+        { "type 13, Relva", 13, 0x42010, "/dev/ttyUSB0", "KPembraJovIODeviceProxy::kloadDeviceUSBFirmware: Invalid Device ID object", 0x24, 0x61 },
+    };
+
+    KTest::KTemporaryFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KScopedProcessStateReset reset;
+        KTest::KLogCapture log (K_LOG_ERROR);
+        // Without a Pembra record the load stops after the mark, before the boot console.
+        KPembraJovIODeviceProxy proxy (std::make_unique<KDeviceID>());
+        auto image = KPembraProxyTest::KmakeRecoveryImage (folder, c.type, c.blockSize, c.port);
+        const auto& block = image->KgetPart (1);
+        const auto untouched0 = block.data[0x42000 % (juce::uint32) c.blockSize];
+
+        EXPECT_FALSE (proxy.kloadDeviceUSBFirmware (image.get()));
+        EXPECT_TRUE (log.Kcontains (c.line));
+        if (c.low != 0)
+        {
+            EXPECT_EQ (c.low, block.data[0x42000]);
+            EXPECT_EQ (c.high, block.data[0x42001]);
+        }
+        else if (block.size > 0x42001)
+        {
+            EXPECT_EQ ((juce::uint8) (0x42000 * 3 + 1), block.data[0x42000]) << "not marked";
+        }
+        else
+        {
+            EXPECT_EQ (untouched0, block.data[0]);
+        }
+        EXPECT_FALSE (proxy.KisUSBLoading());
     }
 }
