@@ -46,7 +46,9 @@ TEST (JovFennaDeviceProxy, APackageSendsTheMainBoardOnlyWhenItsVersionDiffers)
         EXPECT_EQ (c.uploads, fennaUploads (x.sent (false)));
         EXPECT_TRUE (KPembraProxyTest::KwaitForRequestWith (x.device(), "SetStr /Dev/FirmwareRun:" + std::to_string (c.upgradeType)));
         if (c.upgradeType == 2)
+        {
             EXPECT_EQ ("fenna main board", x.device().KgetFile ("/root/tmp/board/mainboard.zfw"));
+        }
 
         // The flag lasts while the panel installs, and ends when it goes offline to restart.
         EXPECT_TRUE (x.proxy->KisLoadingInProgress());

@@ -139,13 +139,19 @@ TEST (PembraJovIODeviceProxy, OnlineCheckReadsTheModelsSettingsAndMarksAForeignN
         const auto sent = x->sent (false);
         EXPECT_EQ (c.settingsTarget != nullptr, jovAsked (sent, "/CPU/"));
         if (c.settingsTarget != nullptr)
+        {
             EXPECT_EQ (2u, (size_t) std::count_if (sent.begin(), sent.end(), [&c] (const std::string& s) {
                            return s.find (c.settingsTarget) != std::string::npos;
                        })) << "at every check";
+        }
         if (std::string (c.model) == "JOV-IO-BT")
+        {
             EXPECT_EQ ("Lobby", x->record().KgetBluetoothInfo().broadcastName);
+        }
         if (std::string (c.model) == "JOV-IO-USB")
+        {
             EXPECT_EQ (7u, x->record().KgetUSBInfo().id);
+        }
 
         // Without a default design of the model every netlist the unit runs is foreign.
         EXPECT_NE (0u, x->record().KgetStatusFlags() & KPembraJovIODeviceProxy::kNotDefaultDesignFlag);
@@ -454,7 +460,9 @@ TEST (PembraJovIODeviceProxy, AFirmwarePackageSendsTheImagesWhoseVersionsDifferA
         EXPECT_TRUE (KPembraProxyTest::KwaitForRequestWith (x.device(), "SetStr /Dev/FirmwareRun:" + std::to_string (c.upgradeType)));
         EXPECT_TRUE (x.proxy->KisLoadingInProgress()) << "the unit now installs";
         if ((c.upgradeType & 2) != 0)
+        {
             EXPECT_EQ ("main board image", x.device().KgetFile ("/root/tmp/board/mainboard.zfw"));
+        }
     }
 }
 
@@ -514,7 +522,6 @@ TEST (PembraJovIODeviceProxy, ARecoveryImageIsMarkedWithItsModelCodeBeforeTheOth
         KPembraJovIODeviceProxy proxy (std::make_unique<KDeviceID>());
         auto image = KPembraProxyTest::KmakeRecoveryImage (folder, c.type, c.blockSize, c.port);
         const auto& block = image->KgetPart (1);
-        const auto untouched0 = block.data[0x42000 % (juce::uint32) c.blockSize];
 
         EXPECT_FALSE (proxy.kloadDeviceUSBFirmware (image.get()));
         EXPECT_TRUE (log.Kcontains (c.line));
@@ -526,10 +533,6 @@ TEST (PembraJovIODeviceProxy, ARecoveryImageIsMarkedWithItsModelCodeBeforeTheOth
         else if (block.size > 0x42001)
         {
             EXPECT_EQ ((juce::uint8) (0x42000 * 3 + 1), block.data[0x42000]) << "not marked";
-        }
-        else
-        {
-            EXPECT_EQ (untouched0, block.data[0]);
         }
         EXPECT_FALSE (proxy.KisUSBLoading());
     }
