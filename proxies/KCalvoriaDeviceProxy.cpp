@@ -13,6 +13,7 @@
 #include "services/KCalvoriaCPUDataMessages.h"
 #include "services/KCalvoriaCPUMessage.h"
 
+#include <limits>
 #include <memory>
 
 #include <vector>
@@ -331,6 +332,26 @@ void KCalvoriaDeviceProxy::KnetworkTimerCallback()
 KCalvoriaDeviceID* KCalvoriaDeviceProxy::kgetCalvoriaRecord() const
 {
     return dynamic_cast<KCalvoriaDeviceID*> (KgetDeviceIDRecord());
+}
+
+juce::String KCalvoriaDeviceProxy::KgetPresetHash (int presetNumber) const
+{
+    const auto* record = kgetCalvoriaRecord();
+    if (record == nullptr || presetNumber < 0 || presetNumber > std::numeric_limits<juce::int16>::max())
+        return {};
+    return record->KgetPresetHash ((juce::int16) presetNumber);
+}
+
+juce::String KCalvoriaDeviceProxy::KgetSchematicHash() const
+{
+    const auto* record = kgetCalvoriaRecord();
+    return record != nullptr ? record->KgetSchematicHash() : juce::String();
+}
+
+juce::String KCalvoriaDeviceProxy::KgetNetlistHash() const
+{
+    const auto* record = kgetCalvoriaRecord();
+    return record != nullptr ? record->KgetNetlistHash() : juce::String();
 }
 
 void KCalvoriaDeviceProxy::kcheckFirmwareUpgradeState()

@@ -250,6 +250,12 @@ public:
 
     const KPembraDeviceDefinition* KgetDeviceDefinition() const noexcept { return definition; }
 
+    /** What the binary-protocol record says the device holds: the hash stored for a preset
+        number, the schematic's and the netlist's; empty for another record or no hash. */
+    juce::String KgetPresetHash (int presetNumber) const;
+    juce::String KgetSchematicHash() const;
+    juce::String KgetNetlistHash() const;
+
     //==============================================================================
     // Seams
 

@@ -282,3 +282,73 @@ juce::uint32 KDanteDeviceProxy::KgetDanteCapabilityMask() const
     const auto* record = kgetDanteRecord();
     return record != nullptr ? record->KgetCapabilityMask() : 0;
 }
+
+//==============================================================================
+// Identity fields
+
+namespace
+{
+    /** The field of the Dante record, or the type's empty value without one. */
+    template <typename Value, typename Getter>
+    Value danteProxyField (const KDanteDeviceID* record, Getter getter)
+    {
+        return record != nullptr ? Value (getter (*record)) : Value {};
+    }
+}
+
+juce::uint64 KDanteDeviceProxy::KgetDanteManufacturerID() const
+{
+    return danteProxyField<juce::uint64> (kgetDanteRecord(), [] (const KDanteDeviceID& r) { return r.KgetManufacturerID(); });
+}
+
+juce::String KDanteDeviceProxy::KgetDanteVendorName() const
+{
+    return danteProxyField<juce::String> (kgetDanteRecord(), [] (const KDanteDeviceID& r) { return r.KgetVendorName(); });
+}
+
+juce::String KDanteDeviceProxy::KgetDanteProductType() const
+{
+    return danteProxyField<juce::String> (kgetDanteRecord(), [] (const KDanteDeviceID& r) { return r.KgetProductType(); });
+}
+
+juce::String KDanteDeviceProxy::KgetDanteProductVersion() const
+{
+    return danteProxyField<juce::String> (kgetDanteRecord(), [] (const KDanteDeviceID& r) { return r.KgetProductVersion(); });
+}
+
+juce::String KDanteDeviceProxy::KgetDanteModelName() const
+{
+    return danteProxyField<juce::String> (kgetDanteRecord(), [] (const KDanteDeviceID& r) { return r.KgetDanteModelName(); });
+}
+
+juce::String KDanteDeviceProxy::KgetDanteSWVersion() const
+{
+    return danteProxyField<juce::String> (kgetDanteRecord(), [] (const KDanteDeviceID& r) { return r.KgetSoftwareVersion(); });
+}
+
+juce::String KDanteDeviceProxy::KgetDanteFWVersion() const
+{
+    return danteProxyField<juce::String> (kgetDanteRecord(), [] (const KDanteDeviceID& r) { return r.KgetFirmwareVersion(); });
+}
+
+juce::uint64 KDanteDeviceProxy::KgetDanteSampleRate() const
+{
+    return danteProxyField<juce::uint64> (kgetDanteRecord(), [] (const KDanteDeviceID& r) { return r.KgetSampleRate(); });
+}
+
+std::vector<juce::uint64> KDanteDeviceProxy::KgetDanteAvailableSampleRates() const
+{
+    return danteProxyField<std::vector<juce::uint64>> (kgetDanteRecord(),
+                                                       [] (const KDanteDeviceID& r) { return r.KgetAvailableSampleRates(); });
+}
+
+juce::uint64 KDanteDeviceProxy::KgetDanteEncoding() const
+{
+    return danteProxyField<juce::uint64> (kgetDanteRecord(), [] (const KDanteDeviceID& r) { return r.KgetEncoding(); });
+}
+
+std::vector<juce::uint64> KDanteDeviceProxy::KgetDanteAvailableEncodings() const
+{
+    return danteProxyField<std::vector<juce::uint64>> (kgetDanteRecord(),
+                                                       [] (const KDanteDeviceID& r) { return r.KgetAvailableEncodings(); });
+}

@@ -3,6 +3,7 @@
 #include "proxies/KDeviceProxy.h"
 
 #include <array>
+#include <vector>
 
 class KDanteDeviceID;
 
@@ -85,6 +86,20 @@ public:
     juce::int32 KgetDanteInterfaceCount() const;
     bool KisDantePreferredMaster() const;
     juce::uint32 KgetDanteCapabilityMask() const;
+
+    // The identity fields the setup screens show; 0, empty text or an empty list for
+    // another record.
+    juce::uint64 KgetDanteManufacturerID() const;
+    juce::String KgetDanteVendorName() const;
+    juce::String KgetDanteProductType() const;
+    juce::String KgetDanteProductVersion() const;
+    juce::String KgetDanteModelName() const;
+    juce::String KgetDanteSWVersion() const;
+    juce::String KgetDanteFWVersion() const;
+    juce::uint64 KgetDanteSampleRate() const;
+    std::vector<juce::uint64> KgetDanteAvailableSampleRates() const;
+    juce::uint64 KgetDanteEncoding() const;
+    std::vector<juce::uint64> KgetDanteAvailableEncodings() const;
 
 private:
     const KDanteDeviceID* kgetDanteRecord() const;

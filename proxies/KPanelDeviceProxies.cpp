@@ -2,10 +2,15 @@
 
 #include "compiler/images/KCalvoriaPanelConfig.h"
 #include "definitions/KLuaDeviceDriverDefinitionLibrary.h"
+#include "definitions/KDeviceModelDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "discovery/KPembraDeviceID.h"
+#include "discovery/KPembraFirmware.h"
+#include "discovery/KPembraRecoveryFirmware.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
+#include "proxies/KPembraFirmwareUpload.h"
 #include "services/KPembraService.h"
 
 const KPanelDevicePaths KBrastelDeviceProxy::kPaths { "KBrastelDeviceProxy", "/./ControlPanelConfig.xml",
@@ -134,6 +139,90 @@ bool KBrastelDeviceProxy::KperformRemoteCommand (int code, const juce::Array<juc
 bool KBrastelDeviceProxy::kloadDevicePanelConfig (KCalvoriaPanelConfig* config, const juce::String& luaDriverList, const juce::String& name)
 {
     return panelProxyLoadConfig (kPaths, kgetPembraRecord(), config, luaDriverList, name);
+}
+
+//==============================================================================
+KJovFennaDeviceProxy::KJovFennaDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context)
+    : KBrastelDeviceProxy (std::move (identity), context)
+{
+    firmwarePackagePath = "/root/tmp/Firmware.zip";
+}
+
+KJovFennaDeviceProxy::~KJovFennaDeviceProxy() = default;
+
+bool KJovFennaDeviceProxy::KsetOnlineFlag (bool isOnline)
+{
+    // The panel restarts to install: the upgrade is over once it has gone.
+    if (! isOnline && installingFirmware.exchange (false))
+        loadingInProgress = false;
+    return KBrastelDeviceProxy::KsetOnlineFlag (isOnline);
+}
+
+bool KJovFennaDeviceProxy::kloadDeviceFirmware (const KKelvanFirmware* firmware)
+{
+    const auto* package = dynamic_cast<const KPembraFirmware*> (firmware);
+    if (package == nullptr || package->KgetFirmwareKind() != kPembraPackageKind)
+        return KPembraDeviceProxy::kloadDeviceFirmware (firmware);
+
+    const auto fail = [] (const juce::String& text)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, text);
+        return false;
+    };
+
+    auto* record = kgetPembraRecord();
+    const auto* model = definition != nullptr ? definition->KgetDeviceModel() : nullptr;
+    if (record == nullptr || model == nullptr || model->KgetBootID() == 0)
+        return fail ("KJovFennaDeviceProxy::kloadDeviceFirmware: Invalid Device ID object");
+
+    if (package->KgetImageSize() == 0 || package->KgetImageData() == nullptr)
+        return fail ("KJovFennaDeviceProxy::kloadDeviceFirmware: Invalid CPU firmware buffer size!");
+    std::vector<KPembraFirmwareImage> images { { "/root/tmp/Firmware.zip", package->KgetImageData(), package->KgetImageSize(),
+                                                 "KJovFennaDeviceProxy::kloadDeviceFirmware: CPU FW Validation error at positoin :" } };
+
+    const bool mainBoard = package->KgetMainBoardVersion() != record->KgetMainVersionBase();
+    if (mainBoard)
+    {
+        const auto& board = package->KgetMainBoardImage();
+        if (board.size == 0 || board.data == nullptr)
+            return fail ("KJovFennaDeviceProxy::kloadDeviceFirmware: Invalid main board firmware buffer size!");
+        images.push_back ({ "/root/tmp/board/mainboard.zfw", board.data.get(), board.size,
+                            "KJovFennaDeviceProxy::kloadDeviceFirmware: Main board Validation error at positoin :" });
+    }
+
+    stepCount = 2 * (int) images.size();
+    stepsDone = 0;
+    loadingInProgress = true;
+
+    auto failure = KPembraFirmwareUpload::KuploadAndVerify (*record, images, "KJovFennaDeviceProxy::kloadDeviceFirmware: error loading device firmware!");
+    if (failure.isEmpty() && ! KPembraService::KgetInstance().KsendDeviceFirmwareUpgradeSetRequest (record, mainBoard ? 2 : 1))
+        failure = "KJovFennaDeviceProxy::kloadDeviceFirmware: error sending upgrade SETSTR command!";
+    if (failure.isNotEmpty())
+    {
+        loadingInProgress = false;
+        return fail (failure);
+    }
+
+    // The panel now installs and restarts; the flag stays until it goes offline for that.
+    installingFirmware = true;
+    return true;
+}
+
+bool KJovFennaDeviceProxy::kloadDeviceUSBFirmware (const KKelvanFirmware* firmware)
+{
+    const auto fail = [] (const char* text)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, text);
+        return false;
+    };
+
+    // The image is the caller's and is marked in place: the loader reads the model code from it.
+    auto* recovery = const_cast<KPembraRecoveryFirmware*> (dynamic_cast<const KPembraRecoveryFirmware*> (firmware));
+    if (recovery == nullptr || recovery->KgetFirmwareName().isEmpty())
+        return fail ("KJovFennaDeviceProxy::kloadDeviceUSBFirmware: Null firmware data or null serial port passed in!");
+    if (! recovery->KreplaceFennaFirmwareInfo (kRecoveryModelCode))
+        return fail ("KJovFennaDeviceProxy::kloadDeviceUSBFirmware: Error replacing data to FW file!");
+    return kloadMarkedRecoveryImage (*recovery, "KJovFennaDeviceProxy");
 }
 
 //==============================================================================

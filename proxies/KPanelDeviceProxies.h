@@ -39,13 +39,32 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KBrastelDeviceProxy)
 };
 
-/** Wall-panel I/O panel: a wall controller's proxy. */
+/** Wall-panel I/O panel: a wall controller's proxy with its own firmware loaders. Over the
+    network a package (kind 4) sends the CPU package and, when the panel's main board runs
+    another version, the main-board image, each read back, then tells the panel the upgrade
+    type; the loading flag stays set while the panel installs and is cleared when the panel
+    next goes offline to restart. Over the boot console the recovery image is marked with
+    the panel's model code first. */
 class KJovFennaDeviceProxy : public KBrastelDeviceProxy
 {
 public:
-    using KBrastelDeviceProxy::KBrastelDeviceProxy;
+    /** The model code the boot-console loader reads in a recovery image. */
+    static constexpr juce::uint16 kRecoveryModelCode = 0x6120;
+
+    explicit KJovFennaDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context = {});
+    ~KJovFennaDeviceProxy() override;
+
+    /** The family's; going offline after a successful network upgrade ends it. */
+    bool KsetOnlineFlag (bool isOnline) override;
+
+    /** Other kinds and other firmware classes go to the family's loader. */
+    bool kloadDeviceFirmware (const KKelvanFirmware* firmware) override;
+    bool kloadDeviceUSBFirmware (const KKelvanFirmware* firmware) override;
 
 private:
+    // Set by a successful network upgrade until the panel goes offline to install it.
+    std::atomic<bool> installingFirmware { false };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KJovFennaDeviceProxy)
 };
 

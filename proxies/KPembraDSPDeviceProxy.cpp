@@ -16,6 +16,8 @@
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KPembraCurrentValueBlock.h"
+#include "proxies/KPembraDefaultDesign.h"
+#include "proxies/KPembraFirmwareUpload.h"
 #include "services/KPembraService.h"
 
 #include <new>
@@ -99,15 +101,6 @@ namespace
         return gate;
     }
 
-    /** One image of a firmware package that goes to the device. */
-    struct PembraDspFirmwareImage
-    {
-        const char* path;
-        const juce::uint8* data;
-        juce::uint32 size;
-        const char* mismatchText;
-        std::vector<juce::uint8> readBack;
-    };
 }
 
 //==============================================================================
@@ -435,17 +428,8 @@ bool KPembraDSPDeviceProxy::kcheckDSPDeviceOnlineAction (bool forceRead, bool re
 
 bool KPembraDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrentValues, bool updateCache, int waitLimitMs)
 {
-    if (waitLimitMs > 0)
-    {
-        // A read-back check must read the device itself: a check that is still running
-        // read it before the load and proves nothing.
-        if (! kwaitAndStartOnlineCheckProcess (waitLimitMs))
-            return false;
-    }
-    else if (! kstartOnlineCheckProcess())
-    {
-        return true;
-    }
+    if (bool skipped = false; ! kbeginOnlineCheck (waitLimitMs, skipped))
+        return skipped;
 
     bool changed = false;
     bool presetsChanged = false;
@@ -512,48 +496,16 @@ bool KPembraDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrent
 
     if (netlistSize > 0 && netlistHash.isNotEmpty() && (forceRead || netlistHash != record->KgetNetlistHash()))
     {
-        // The device's word for the size is checked against the netlist's room before anything
-        // is read into it.
-        std::vector<juce::uint8> bytes;
-        if ((juce::uint32) netlistSize <= netlist.KgetBufferSize())
-            bytes.resize ((size_t) netlistSize);
-        if (bytes.empty() || ! service.KreadDeviceNetlist (record, bytes.data(), (juce::uint32) bytes.size())
-            || ! netlist.KloadFromMemoryBuffer (bytes.data(), (int) bytes.size()))
-            return fail ("KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading Netlist Data from Device!");
-
-        netlist.KgenerateHash();
-        if (updateCache)
-        {
-            record->KsetNetlistHash (netlist.KgetHash());
-            record->KsetNetlistSize ((juce::uint32) netlistSize);
-            changed = true;
-            if (! netlist.KwriteToCacheFile())
-                KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error writing Netlist to cache file!");
-        }
+        if (! kreadNetlistFromDevice (*record, netlistSize, updateCache, changed, "KPembraDSPDeviceProxy"))
+            return finish (false);
         record->KsetNetlistHash (netlistHash);
     }
 
     if (schematicSize != 0 && schematicHash.isNotEmpty()
         && (forceRead || (juce::uint32) schematicSize != record->KgetSchematicSize() || schematicHash != record->KgetSchematicHash()))
     {
-        // A schematic travels in one frame: a size beyond the largest frame cannot be read.
-        if (schematicSize < 0 || schematicSize > kgetNetworkSettings().maxTextFrameSize)
-            return fail ("KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading Schematic Data from Device!");
-
-        auto* data = schematic.KallocateDataBuffer ((juce::uint32) schematicSize);
-        if (data == nullptr || ! service.KreadDeviceSchematic (record, data, (juce::uint32) schematicSize)
-            || (updateCache && ! schematic.KwriteToCacheFile()))
-            return fail ("KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading Schematic Data from Device!");
-
-        schematic.KgenerateHash();
-        if (updateCache)
-        {
-            record->KsetSchematicHash (schematic.KgetHash());
-            record->KsetSchematicSize ((juce::uint32) schematicSize);
-            changed = true;
-            if (! schematic.KwriteToCacheFile())
-                return fail ("KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error writing Schematic to cache file!");
-        }
+        if (! kreadSchematicFromDevice (*record, schematicSize, updateCache, changed, "KPembraDSPDeviceProxy"))
+            return finish (false);
     }
 
     if (netlistSize == 0 || netlistHash.isEmpty() || schematicSize == 0 || schematicHash.isEmpty())
@@ -618,6 +570,131 @@ bool KPembraDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrent
         return fail ("KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading or applying Current Value from Device!");
 
     return finish (true);
+}
+
+bool KPembraDSPDeviceProxy::kbeginOnlineCheck (int waitLimitMs, bool& skipped)
+{
+    skipped = false;
+    if (waitLimitMs > 0)
+    {
+        // A read-back check must read the device itself: a check that is still running
+        // read it before the load and proves nothing.
+        return kwaitAndStartOnlineCheckProcess (waitLimitMs);
+    }
+    skipped = ! kstartOnlineCheckProcess();
+    return ! skipped;
+}
+
+bool KPembraDSPDeviceProxy::kreadDesignInfo (KPembraDeviceID& record, KDesignInfo& info, const char* className)
+{
+    if (pembraDspService().KreadDeviceConfigInfo (&record, info.projectID, info.netlistHash, info.netlistSize, info.schematicHash,
+                                                  info.schematicSize)
+        && info.netlistSize != -1)
+        return true;
+
+    KUtility::KwriteLogText (K_LOG_ERROR, juce::String (className) + "->kcheckDSPDeviceOnlineAction: error reading device config!");
+    KsetProxyState (pembraDspStateReadFailed);
+    KsendProxyActionMessage (pembraDspImagesChanged);
+    return false;
+}
+
+bool KPembraDSPDeviceProxy::kfinishFixedDesignCheck (KPembraDeviceID& record, KDesignInfo& info, const KPembraDefaultDesign& design,
+                                                     const std::function<bool()>& reload, bool readCurrentValues, bool updateCache,
+                                                     bool changed, const char* className)
+{
+    const juce::String prefix = juce::String (className) + "->kcheckDSPDeviceOnlineAction: ";
+    const auto end = [this, changed] (bool result)
+    {
+        if (changed)
+            KsendProxyActionMessage (pembraDspImagesChanged);
+        kendOnlineCheckProcess();
+        return result;
+    };
+
+    if (info.KhasNetlist())
+    {
+        KsetDeviceStatusFlag (kNotDefaultDesignFlag, ! design.KisRunBy ((juce::uint32) info.netlistSize, info.netlistHash));
+    }
+    else
+    {
+        if (reload())
+            KsetDeviceStatusFlag (kNotDefaultDesignFlag, false);
+        if (! kreadDesignInfo (record, info, className))
+        {
+            kendOnlineCheckProcess();
+            return false;
+        }
+    }
+
+    if (info.KhasNetlist())
+    {
+        record.KclearPresetHashes();
+        if (readCurrentValues && ! kreadDeviceCurrentValue())
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, prefix + "error reading or applying Current Value from Device!");
+            return end (false);
+        }
+        return end (true);
+    }
+
+    KUtility::KwriteLogText (K_LOG_DEBUG, prefix + "detected empty device!");
+    preset.KclearAllPresets();
+    if (updateCache)
+        preset.KwriteToCacheFile();
+    KsetProxyState (kStateOffline);
+    return end (false);
+}
+
+bool KPembraDSPDeviceProxy::kreadNetlistFromDevice (KPembraDeviceID& record, juce::int32 size, bool updateCache, bool& changed,
+                                                   const char* className)
+{
+    const juce::String prefix = juce::String (className) + "->kcheckDSPDeviceOnlineAction: ";
+
+    // The device's word for the size is checked against the netlist's room before anything
+    // is read into it.
+    std::vector<juce::uint8> bytes;
+    if (size > 0 && (juce::uint32) size <= netlist.KgetBufferSize())
+        bytes.resize ((size_t) size);
+    if (bytes.empty() || ! pembraDspService().KreadDeviceNetlist (&record, bytes.data(), (juce::uint32) bytes.size())
+        || ! netlist.KloadFromMemoryBuffer (bytes.data(), (int) bytes.size()))
+        return pembraDspFail (prefix + "error reading Netlist Data from Device!");
+
+    netlist.KgenerateHash();
+    if (updateCache)
+    {
+        record.KsetNetlistHash (netlist.KgetHash());
+        record.KsetNetlistSize ((juce::uint32) size);
+        changed = true;
+        if (! netlist.KwriteToCacheFile())
+            KUtility::KwriteLogText (K_LOG_ERROR, prefix + "error writing Netlist to cache file!");
+    }
+    return true;
+}
+
+bool KPembraDSPDeviceProxy::kreadSchematicFromDevice (KPembraDeviceID& record, juce::int32 size, bool updateCache, bool& changed,
+                                                     const char* className)
+{
+    const juce::String prefix = juce::String (className) + "->kcheckDSPDeviceOnlineAction: ";
+
+    // A schematic travels in one frame: a size beyond the largest frame cannot be read.
+    if (size < 0 || size > kgetNetworkSettings().maxTextFrameSize)
+        return pembraDspFail (prefix + "error reading Schematic Data from Device!");
+
+    auto* data = schematic.KallocateDataBuffer ((juce::uint32) size);
+    if (data == nullptr || ! pembraDspService().KreadDeviceSchematic (&record, data, (juce::uint32) size)
+        || (updateCache && ! schematic.KwriteToCacheFile()))
+        return pembraDspFail (prefix + "error reading Schematic Data from Device!");
+
+    schematic.KgenerateHash();
+    if (updateCache)
+    {
+        record.KsetSchematicHash (schematic.KgetHash());
+        record.KsetSchematicSize ((juce::uint32) size);
+        changed = true;
+        if (! schematic.KwriteToCacheFile())
+            return pembraDspFail (prefix + "error writing Schematic to cache file!");
+    }
+    return true;
 }
 
 //==============================================================================
@@ -1086,11 +1163,11 @@ bool KPembraDSPDeviceProxy::kloadDeviceFirmware (const KKelvanFirmware* firmware
     const bool mainBoardSupported = KPembraFirmware::KmeetsMinimumVersion (modelCode, mainBase);
     const int content = package->KgetUpgradeType();
 
-    std::vector<PembraDspFirmwareImage> images;
+    std::vector<KPembraFirmwareImage> images;
     bool cpuSent = false, mainBoardSent = false, ioSent = false, allIOSent = false;
     const auto choose = [&images] (const char* path, const juce::uint8* data, juce::uint32 size, const char* mismatch)
     {
-        images.push_back ({ path, data, size, mismatch, {} });
+        images.push_back ({ path, data, size, mismatch });
     };
 
     if (content == pembraDspContentCPU || content == pembraDspContentCPUAndMainBoard)
@@ -1138,21 +1215,12 @@ bool KPembraDSPDeviceProxy::kloadDeviceFirmware (const KKelvanFirmware* firmware
         return pembraDspFail (text);
     };
 
+    if (const auto failure = KPembraFirmwareUpload::KuploadAndVerify (
+            *record, images, "KPembraDSPDeviceProxy::kloadDeviceFirmware: error loading device firmware!");
+        failure.isNotEmpty())
+        return fail (failure);
+
     auto& service = pembraDspService();
-    for (auto& image : images)
-    {
-        image.readBack.assign (image.size, 0);
-        if (! service.KloadDeviceFile (record, image.path, image.data, (int) image.size)
-            || ! service.KreadDeviceFile (record, image.path, image.readBack.data(), (int) image.size))
-            return fail ("KPembraDSPDeviceProxy::kloadDeviceFirmware: error loading device firmware!");
-    }
-
-    for (const auto& image : images)
-        for (juce::uint32 i = 0; i < image.size; ++i)
-            if (image.data[i] != image.readBack[i])
-                return fail (juce::String (image.mismatchText) + juce::String (i) + " value:" + juce::String (image.data[i])
-                             + " device value:" + juce::String (image.readBack[i]));
-
     const int upgradeType = cpuSent && mainBoardSent ? pembraDspContentCPUAndMainBoard
                           : cpuSent                  ? pembraDspContentCPU
                           : ioSent                   ? pembraDspContentIO

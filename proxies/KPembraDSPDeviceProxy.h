@@ -7,11 +7,13 @@
 #include "proxies/KPembraDeviceProxy.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 
 class KDSPKelvanNetlist;
 class KDSPKelvanPreset;
 class KDSPProxy;
+class KPembraDefaultDesign;
 class KPembraDeviceID;
 
 /** The proxy of a discovered processor of the Pembra family, and the only road by which a
@@ -53,6 +55,9 @@ public:
     /** Flag bits of the record that this class sets. */
     static constexpr juce::uint32 kOlderFirmwareFlag = 0x20;
     static constexpr juce::uint32 kLoadFailedFlag = 0x40;
+    /** Set by the fixed-design units' proxies: the device runs a netlist other than its
+        model's default. */
+    static constexpr juce::uint32 kNotDefaultDesignFlag = 0x80;
 
     /** The buffer one current-value read takes, and the preset slots of a processor. */
     static constexpr juce::uint32 kCurrentValueBufferSize = 1048576;
@@ -153,6 +158,43 @@ public:
 
     /** Loads running process-wide (the upload gate's count). */
     static int KgetRunningLoadCount();
+
+protected:
+    /** Starts the online check. With waitLimitMs above 0 a running check is waited for and
+        one that could not start gives false with skipped false; otherwise a running check
+        gives false with skipped true (the caller answers true without reading). */
+    bool kbeginOnlineCheck (int waitLimitMs, bool& skipped);
+
+    /** What a device reports of the design it runs. */
+    struct KDesignInfo
+    {
+        juce::String projectID, netlistHash, schematicHash;
+        juce::int32 netlistSize = 0, schematicSize = 0;
+
+        bool KhasNetlist() const noexcept { return netlistSize != 0 && netlistHash.isNotEmpty(); }
+    };
+
+    /** Reads it; a failed read or a netlist size with all bits set logs the class's line,
+        sets state 2 and sends "i". */
+    bool kreadDesignInfo (KPembraDeviceID& record, KDesignInfo& info, const char* className);
+
+    /** The end of a fixed-design unit's online check, after its netlist was read: a unit that
+        runs a netlist gets flag bit 0x80 when that is not the default design; an empty one
+        gets the default design (reload) and is read again. Then the preset hashes of the
+        record go and the current values are read, or an empty unit is logged and left in
+        state 3. Ends the online check; "i" when changed. */
+    bool kfinishFixedDesignCheck (KPembraDeviceID& record, KDesignInfo& info, const KPembraDefaultDesign& design,
+                                  const std::function<bool()>& reload, bool readCurrentValues, bool updateCache, bool changed,
+                                  const char* className);
+
+    /** Reads the netlist of the size the device reported into the proxy's own and makes its
+        hash; with updateCache the record and the cache file follow ("changed" set). False,
+        with the class's line, when the size does not fit or the read fails; a failed cache
+        write is logged and passed. */
+    bool kreadNetlistFromDevice (KPembraDeviceID& record, juce::int32 size, bool updateCache, bool& changed, const char* className);
+
+    /** The same for the schematic; a failed cache write fails too. */
+    bool kreadSchematicFromDevice (KPembraDeviceID& record, juce::int32 size, bool updateCache, bool& changed, const char* className);
 
 private:
     /** The online read; with waitLimitMs above 0 a running check is waited for and a check

@@ -657,6 +657,38 @@ bool KPembraDeviceProxy::kloadDeviceFirmware (const KKelvanFirmware* firmware)
     return true;
 }
 
+void KPembraDeviceProxy::KdropConnections()
+{
+    if (auto* record = KgetDeviceIDRecord())
+        pembraService().KreleaseDeviceConnections (record, true);
+    KsetOnlineFlag (false);
+}
+
+bool KPembraDeviceProxy::kloadMarkedRecoveryImage (const KPembraRecoveryFirmware& recovery, const juce::String& className)
+{
+    const juce::String prefix = className + "::kloadDeviceUSBFirmware: ";
+    if (usbLoading.load())
+        return pembraFail (prefix + "Loading already in progress! Abort!");
+
+    auto* record = kgetPembraRecord();
+    if (record == nullptr)
+        return pembraFail (prefix + "Invalid Device ID object");
+
+    // Taken in one step, so that a recovery boot started at the same moment is refused.
+    if (! kclaimUSBLoading())
+        return pembraFail (prefix + "Loading already in progress! Abort!");
+
+    record->KsetUpgrading (true);
+    KsendProxyActionMessage (pembraFirmwareLoaded);
+
+    const auto& first = recovery.KgetPart (1);
+    const bool result = kprocessPembraUSBMainIOFirmwareUpgrade (recovery.KgetFirmwareName(), first.data.get(), (int) first.size);
+
+    record->KsetUpgrading (false);
+    usbLoading = false;
+    return result;
+}
+
 bool KPembraDeviceProxy::kloadDeviceUSBFirmware (const KKelvanFirmware* firmware)
 {
     const auto* recovery = dynamic_cast<const KPembraRecoveryFirmware*> (firmware);

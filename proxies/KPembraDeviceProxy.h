@@ -5,6 +5,7 @@
 #include <array>
 
 class KPembraDeviceID;
+class KPembraRecoveryFirmware;
 class KSerialPortInputStream;
 class KSerialPortOutputStream;
 
@@ -147,6 +148,9 @@ public:
         nothing differs or the record is of another kind. */
     bool kupdateNetworkSettings (const juce::String& ip, const juce::String& gateway, const juce::String& mask, bool dhcp);
 
+    /** Releases the device's command and update connections, then clears the online flag. */
+    void KdropConnections();
+
     /** Recounts the IO points of the installed cards from their IO board definitions; only
         for a definition whose cards are configurable. */
     void kcalculateCardIOCounts();
@@ -200,6 +204,11 @@ public:
 protected:
     /** The identity record as the family's, or null. */
     KPembraDeviceID* kgetPembraRecord() const;
+
+    /** The whole-flash recovery of a wall-panel unit or panel whose image is already
+        marked: refused (the class's line) while a USB load runs or without a Pembra record;
+        otherwise UPGRADING and "j" for the run of the boot console, and its result. */
+    bool kloadMarkedRecoveryImage (const KPembraRecoveryFirmware& recovery, const juce::String& className);
 
     /** A text command (word, target, value) through the service, awaited. */
     bool ksendTextCommand (int commandWord, const juce::String& target, const juce::String& value);

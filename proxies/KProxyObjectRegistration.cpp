@@ -11,6 +11,8 @@
 #include "proxies/KPanelDeviceProxies.h"
 #include "proxies/KPembraControlDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
+#include "proxies/KPembraJovIODeviceProxy.h"
+#include "proxies/KPembraVostraDeviceProxy.h"
 #include "proxies/KVarlinkDeviceProxy.h"
 
 namespace
@@ -64,6 +66,12 @@ namespace KObjectFactory
                               [] (void* extra) { return std::make_unique<KBrastelDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KPembraDSPDeviceProxy",
                               [] (void* extra) { return std::make_unique<KPembraDSPDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KPembraJovIODeviceProxy",
+                              [] (void* extra) { return std::make_unique<KPembraJovIODeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KJovFennaDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KJovFennaDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KPembraVostraDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KPembraVostraDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KPembraWanDeviceProxy",
                               [] (void* extra) { return std::make_unique<KPembraWanDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
     }

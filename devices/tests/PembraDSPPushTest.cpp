@@ -6,9 +6,11 @@
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KGenericProtocolDefinition.h"
 #include "definitions/KIOBoardDefinition.h"
+#include "devices/KPembraJovIODevice.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "model/system/KSystemIO.h"
 #include "project/KControlSchematicContainer.h"
+#include "proxies/KPembraJovIODeviceProxy.h"
 #include "tests/support/KXmlLint.h"
 
 #include <functional>
@@ -425,5 +427,55 @@ TEST_F (PembraDSPPushTest, CompiledNetlistListsTheCards)
         const auto* netlist = device.KgetCompiledNetlist();
         const auto& table = netlist->KgetCardConfigList();
         EXPECT_EQ (c.cards, std::vector<juce::uint32> (table.begin(), table.begin() + netlist->KgetCardConfigCount()));
+    }
+}
+
+namespace
+{
+    /** A wall-panel I/O unit's proxy that records the commands it is given. */
+    class PushJovIOProxy : public KPembraJovIODeviceProxy
+    {
+    public:
+        explicit PushJovIOProxy (juce::uint64 id) : KPembraJovIODeviceProxy (std::make_unique<KPembraDeviceID>())
+        {
+            KgetPembraDeviceID()->KsetDeviceID (id);
+        }
+
+        bool KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values) override
+        {
+            codes.push_back (code);
+            juce::ignoreUnused (mode, values);
+            return true;
+        }
+
+        std::vector<int> codes;
+    };
+
+    constexpr int pushJovIOModel = 701023; // the factory makes a Jov I/O unit of it
+}
+
+// A Jov I/O unit of the project is pushed as a processor is: its compiled images reach the
+// unit's own proxy as command 13, or 14 when forced.
+TEST_F (PembraDSPPushTest, AJovIOUnitReachesItsProxysLoadCommands)
+{
+    addDefinition (KTest::KscopedPembraModel (pushJovIOModel, "JOV_TEST", " PROCESSOR=\"TEST_CORE\" DSP_D_TYPE=\"1\""));
+    for (const bool force : { false, true })
+    {
+        SCOPED_TRACE (force ? "forced" : "not forced");
+        startAgain();
+        auto& device = placeProcessor (pushJovIOModel, "Wall Left");
+        EXPECT_NE (nullptr, dynamic_cast<KPembraJovIODevice*> (&device));
+        auto* proxy = new PushJovIOProxy (KPembraLoadTest::kProcessorID);
+        proxies.add (proxy);
+        proxy->KsetOnlineFlag (true);
+        ASSERT_TRUE (KPhysicalDeviceManager::KgetInstance()->KaddDevice (KPembraLoadTest::kProcessorID,
+                                                                          std::make_unique<KPembraDSPPhysicalDevice> (proxy)));
+        ASSERT_TRUE (device.KmapPhysicalDevice (KPembraLoadTest::kProcessorID));
+        const auto compiled = compile (device);
+        ASSERT_TRUE (compiled.answer) << compiled.message;
+
+        const auto pushed = push (device, force);
+        EXPECT_TRUE (pushed.answer) << pushed.message;
+        EXPECT_EQ (std::vector<int> { force ? 14 : 13 }, proxy->codes);
     }
 }

@@ -68,6 +68,9 @@ namespace
         KTest::KScopedConstructor restoreTouch { "KTapviewDeviceProxy", {} };
         KTest::KScopedConstructor restoreWall { "KBrastelDeviceProxy", {} };
         KTest::KScopedConstructor restoreWan { "KPembraWanDeviceProxy", {} };
+        KTest::KScopedConstructor restoreJovIO { "KPembraJovIODeviceProxy", {} };
+        KTest::KScopedConstructor restoreFenna { "KJovFennaDeviceProxy", {} };
+        KTest::KScopedConstructor restoreVostra { "KPembraVostraDeviceProxy", {} };
         KTest::KScopedConstructor restorePembraDSP { "KPembraDSPDeviceProxy", {} };
         KTest::KScopedConstructor restorePlain { "KDeviceProxy", {} };
         KTest::KScopedConstructor restoreDante { "KDanteDeviceProxy", {} };

@@ -4,6 +4,7 @@
 #include "discovery/KPembraDeviceID.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
+#include "proxies/KDSPProxy.h"
 #include "proxies/tests/KProxyTestSupport.h"
 #include "services/KPembraService.h"
 #include "services/tests/KPembraCommandRecorder.h"
@@ -124,6 +125,9 @@ namespace KPembraProxyTest
         {
             actions.reset();
             proxy.reset();
+            // A processor proxy lets go of the DSP proxies its current values bound: that
+            // must not reach the next test as a release to do.
+            KDSPProxy::KclearReleasePending();
             if (udpServerStarted)
                 KPembraService::KgetInstance().KstopUDPServer();
         }

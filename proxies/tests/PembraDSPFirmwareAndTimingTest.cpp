@@ -9,6 +9,7 @@
 #include "proxies/KPembraDSPDeviceProxy.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "proxies/tests/KPembraProxyTestWorld.h"
+#include "proxies/tests/KPembraTestModel.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 
@@ -29,39 +30,7 @@ namespace
     using PdfList = std::vector<std::string>;
 
     /** One processor model of boot ID 0x5020 with newest firmware "7.0", for one test. */
-    class PdfModel
-    {
-    public:
-        PdfModel()
-        {
-            const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KELVAN>\r\n"
-                                         "<KELVAN_HEADER XML_TYPE=\"4\"></KELVAN_HEADER>\r\n<LIBRARY>\r\n"
-                                         "<DEFINITION ID=\"249102\" NAME=\"MODEL_PDF\" DESC=\"Model\" CAT1=\"HIDDEN\" CAT2=\"MODEL\""
-                                         " BOOT_ID=\"0x5020\" PROXY_ID=\"300007\" CPU_FW=\"7.0\"></DEFINITION>\r\n"
-                                         "</LIBRARY>\r\n</KELVAN>\r\n";
-            KUtility::KsetDefinitionDocumentLookup ([&document] (const char* name) -> KDefinitionDocumentBytes {
-                if (std::string (name) != "PembraDSPProxyModels_xml")
-                    return {};
-                return { document.c_str(), document.size() + 1 };
-            });
-            const bool loaded = models.KgetLibrary (K_LIBRARY_DEVICE_MODEL).KloadLibraryXML ("PembraDSPProxyModels_xml");
-            KUtility::KsetDefinitionDocumentLookup ({});
-            EXPECT_TRUE (loaded);
-
-            auto element = juce::parseXML ("<DEFINITION ID=\"701201\" NAME=\"PDF_DSP\" DESC=\"Processor\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x5020\"/>");
-            auto made = std::make_unique<KPembraDeviceDefinition> (&models);
-            EXPECT_EQ (701201, made->KloadXML (element.get()));
-            EXPECT_NE (nullptr, made->KgetDeviceModel());
-            definition = made.get();
-            scoped = std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_PEMBRA_DEVICE, std::move (made));
-        }
-
-        const KPembraDeviceDefinition* definition = nullptr;
-
-    private:
-        KDefinitionLibraryManager models;
-        std::unique_ptr<KTest::KScopedDefinition> scoped;
-    };
+    using PdfModel = KPembraProxyTest::KTestModel;
 
     /** A firmware package of kind 4 with the content code, its images read from files. */
     class PdfPackage : public KPembraFirmware

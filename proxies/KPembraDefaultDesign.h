@@ -1,0 +1,52 @@
+#pragma once
+
+#include "compiler/images/KDSPKelvanSchematic.h"
+#include "compiler/images/KDSPPembraNetlist.h"
+
+class KPembraDeviceDefinition;
+class KPembraDeviceID;
+
+/** The design a fixed-design unit of the Pembra family runs when nobody loaded a project into
+    it: its model's netlist and schematic, compiled into the program as named resources, with
+    the hashes and sizes the unit reports while it runs them.
+
+    Owned by the unit's proxy; built once the definition is known, then only read. Not
+    thread-safe: the proxy builds it before any command reads it. */
+class KPembraDefaultDesign
+{
+public:
+    KPembraDefaultDesign() = default;
+
+    /** Rebuilds both images from the two resources: the netlist set up for the device and
+        the definition's DSP core count (1 without a processor), the schematic a copy of the
+        document. False, with the images left empty, when a resource is missing or the
+        netlist does not load. */
+    bool Kbuild (juce::uint64 deviceID, const KPembraDeviceDefinition* definition, const char* netlistResource,
+                 const char* schematicResource);
+
+    /** Clears the unit's design and loads this one: "Run" of "/Dev/NetlistInit", the blank
+        hashes and sizes, the netlist, the schematic document when asked (the unit then keeps
+        its body as well), and the hashes and sizes of this design. False at the first step
+        the unit refuses. */
+    bool KsendTo (KPembraDeviceID& record, bool withSchematicBody) const;
+
+    /** Whether the unit's netlist, by size and hash, is this design's. */
+    bool KisRunBy (juce::uint32 size, const juce::String& hash) const;
+
+    const KDSPPembraNetlist& KgetNetlist() const noexcept { return netlist; }
+    const KDSPKelvanSchematic& KgetSchematic() const noexcept { return schematic; }
+    const juce::String& KgetNetlistHash() const noexcept { return netlistHash; }
+    const juce::String& KgetSchematicHash() const noexcept { return schematicHash; }
+    juce::uint32 KgetNetlistSize() const noexcept { return netlistSize; }
+    juce::uint32 KgetSchematicSize() const noexcept { return schematicSize; }
+
+private:
+    KDSPPembraNetlist netlist;
+    KDSPKelvanSchematic schematic;
+    juce::String netlistHash;
+    juce::String schematicHash;
+    juce::uint32 netlistSize = 0;
+    juce::uint32 schematicSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDefaultDesign)
+};
