@@ -331,3 +331,154 @@ TEST (PhysicalDeviceRequestTest, FlagStateAndClockBitsFollowTheStatusFlags)
     EXPECT_FALSE (none.KgetDeviceFlagBits (ahead));
     EXPECT_FALSE (ahead);
 }
+
+// Every discovered-device class of both families is made by the object factory with its
+// object ID and asks for its own network-view tile; the Pembra ones share the Pembra base
+// (the project's upload check relies on it), the Gallenta one only the common base.
+TEST (PhysicalDeviceRequestTest, FactoryMakesEveryFamilyClassWithItsTile)
+{
+    KTest::KScopedCoreObjects coreObjects;
+    KTest::KLogCapture log;
+
+    struct Case
+    {
+        int objectID;
+        int viewObjectID;
+        bool pembra;
+        bool calvoria;
+    };
+
+    for (const auto& c : { Case { 320001, 410001, false, true }, Case { 320002, 410002, false, true }, Case { 320003, 410003, false, true },
+                           Case { 320004, 410004, false, true }, Case { 320005, 410005, false, true }, Case { 320006, 410006, false, true },
+                           Case { 320008, 410008, true, true }, Case { 320009, 410009, false, true }, Case { 320011, 410009, true, true },
+                           Case { 320012, 410011, true, true }, Case { 320013, 410012, true, true }, Case { 320014, 410011, true, true },
+                           Case { 320015, 410013, false, false } })
+    {
+        SCOPED_TRACE (c.objectID);
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (c.objectID, nullptr, nullptr));
+        auto* device = dynamic_cast<KPhysicalDevice*> (made.get());
+        ASSERT_NE (nullptr, device);
+        EXPECT_EQ (c.viewObjectID, device->KgetViewObjectID());
+        EXPECT_EQ (c.pembra, dynamic_cast<KPembraPhysicalDevice*> (device) != nullptr);
+        EXPECT_EQ (c.calvoria, dynamic_cast<KCalvoriaPhysicalDevice*> (device) != nullptr);
+    }
+}
+
+// Without a proxy the family answers its maker's name and the default picture; the Dante
+// addresses of a device without a Dante proxy come from the record's first Dante interface,
+// the DHCP flag included.
+TEST (PhysicalDeviceRequestTest, FamilyAnswersWithoutProxyAndWithoutDanteProxy)
+{
+    KPembraDSPPhysicalDevice none (nullptr);
+    EXPECT_EQ ("Kelvan", none.KgetVendorName());
+    EXPECT_EQ ("device_default_png", none.KgetImageName());
+
+    for (const bool firstDHCP : { true, false })
+    {
+        SCOPED_TRACE (firstDHCP);
+        auto record = std::make_unique<KPembraDeviceID>();
+        record->KsetDanteIP1 ({ 10, 1, 2, 3 });
+        record->KsetDanteDHCP1 (firstDHCP ? 1 : 0);
+        record->KsetDanteDHCP2 (firstDHCP ? 0 : 1);
+        KPembraDSPDeviceProxy proxy (std::move (record));
+        KPembraDSPPhysicalDevice device (&proxy);
+
+        EXPECT_EQ ("10.1.2.3", device.KgetDanteDeviceIp (1));
+        EXPECT_EQ (firstDHCP, device.KgetDanteDeviceDHCP (0));
+    }
+}
+
+namespace
+{
+    struct ModeRecorder : KPhysicalDeviceStatusListener
+    {
+        void KdeviceModeChanged (KPhysicalDevice*, bool first, bool second) override { modes.push_back ({ first, second }); }
+        std::vector<std::pair<bool, bool>> modes;
+    };
+}
+
+// The boot-console codes reach the status listeners only from a proxy of the family.
+TEST (PhysicalDeviceRequestTest, BootConsoleCodesReachTheListenersFromAFamilyProxy)
+{
+    const juce::MessageManagerLock messageLock;
+    KCalvoriaDeviceProxy family (std::make_unique<KCalvoriaDeviceID>());
+    KDanteDeviceProxy dante (std::make_unique<KDanteDeviceID>());
+    KCalvoriaPhysicalDevice device (&family), other (&dante);
+    ModeRecorder listener, otherListener;
+    device.KaddStatusListener (&listener);
+    other.KaddStatusListener (&otherListener);
+
+    for (const char* code : { "l", "m", "n" })
+    {
+        device.actionListenerCallback (code);
+        other.actionListenerCallback (code);
+    }
+
+    const std::vector<std::pair<bool, bool>> expected { { false, false }, { true, false }, { false, true } };
+    EXPECT_EQ (expected, listener.modes);
+    EXPECT_TRUE (otherListener.modes.empty());
+    device.KremoveStatusListener (&listener);
+    other.KremoveStatusListener (&otherListener);
+}
+
+namespace
+{
+    /** A manager of its own, taken down at the end. */
+    struct RequestManagerScope
+    {
+        ~RequestManagerScope() { KPhysicalDeviceManager::KdeleteInstance(); }
+        KPhysicalDeviceManager& manager = (KPhysicalDeviceManager::KdeleteInstance(), *KPhysicalDeviceManager::KgetInstance());
+    };
+}
+
+// The local password goes to the proxy, whose answer comes back, and the known-device file is
+// marked for its next write either way.
+TEST (PhysicalDeviceRequestTest, LocalPasswordAsksForTheKnownDeviceFile)
+{
+    const juce::MessageManagerLock messageLock;
+    auto record = std::make_unique<KPembraDeviceID>();
+    record->KsetPassword ("s3cret");
+    KPembraDSPDeviceProxy proxy (std::move (record));
+    KPembraDSPPhysicalDevice device (&proxy), none (nullptr);
+
+    struct Case
+    {
+        const char* text;
+        bool force;
+        bool accepted;
+    };
+    for (const auto& c : { Case { "wrong", false, false }, Case { "s3cret", false, true }, Case { "other", true, true } })
+    {
+        SCOPED_TRACE (c.text);
+        RequestManagerScope scope;
+        ASSERT_FALSE (scope.manager.KisDeviceListChanged());
+        EXPECT_EQ (c.accepted, device.KsetLocalPassword (c.text, c.force));
+        EXPECT_TRUE (scope.manager.KisDeviceListChanged());
+    }
+
+    EXPECT_FALSE (device.KisLocalPasswordValid());
+    EXPECT_EQ ("s3cret", device.KgetDevicePassword());
+    EXPECT_FALSE (none.KsetLocalPassword ("s3cret", true));
+}
+
+// The name check walks every device: a taken name, and the empty name of a device without a
+// named record, answer false; an empty manager answers true.
+TEST (PhysicalDeviceRequestTest, NameCheckSeesEveryDevice)
+{
+    const juce::MessageManagerLock messageLock;
+    RequestManagerScope scope;
+    EXPECT_TRUE (scope.manager.KcheckAllDevices (""));
+
+    auto record = std::make_unique<KPembraDeviceID>();
+    record->KsetName ("Stage Left");
+    record->KsetDeviceID (0x51);
+    KPembraDSPDeviceProxy named (std::move (record));
+    ASSERT_TRUE (scope.manager.KaddDevice (0x51, std::make_unique<KPembraDSPPhysicalDevice> (&named)));
+
+    EXPECT_FALSE (scope.manager.KcheckAllDevices ("Stage Left"));
+    EXPECT_TRUE (scope.manager.KcheckAllDevices ("stage left"));
+    EXPECT_TRUE (scope.manager.KcheckAllDevices (""));
+
+    ASSERT_TRUE (scope.manager.KaddDevice (0x52, std::make_unique<KPhysicalDevice> (nullptr)));
+    EXPECT_FALSE (scope.manager.KcheckAllDevices (""));
+}
