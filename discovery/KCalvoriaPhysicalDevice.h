@@ -175,6 +175,12 @@ public:
     juce::String KgetNetlistHash() const;
     juce::String KgetSchematicHash() const;
 
+    /** Writes the schematic the processor holds, with its device ID and every preset value
+        it holds (by netlist index, slots 0 to 69), as a schematic file at the path. Needs a
+        KCalvoriaDSPDeviceProxy that has read the schematic; each failure is logged. True
+        when the file was written. */
+    bool KexportDeviceSchamaticAndPresetToFile (const juce::String& path);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDSPPhysicalDevice)
 };

@@ -83,6 +83,12 @@ public:
                                KDSPKelvan3rdPartyControlConfig* thirdParty, bool hasTapviewDevices, const juce::String& deviceName,
                                const juce::String& projectFilePath, bool force);
 
+    /** Writes the schematic the processor holds, with its device ID and the records of every
+        preset slot (0 to 199) that holds data, without card modules, as a schematic file at
+        the path. Needs a KPembraDSPDeviceProxy that has read the schematic; each failure is
+        logged. True when the file was written. */
+    bool KexportDeviceSchamaticAndPresetToFile (const juce::String& path);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPPhysicalDevice)
 };
