@@ -1,11 +1,19 @@
+#include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
+#include "compiler/images/KDSPKelvanSchematic.h"
+#include "compiler/images/KDSPPembraNetlist.h"
+#include "compiler/images/KDSPPembraPreset.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KPembraDeviceID.h"
+#include "discovery/KPembraPhysicalDevice.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KSystemSettings.h"
 #include "net/KNetworkSettings.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
+#include "proxies/KPembraDSPDeviceProxy.h"
+#include "proxies/tests/KPembraProxyTestWorld.h"
 #include "services/KCalvoriaMessage.h"
 #include "services/KCalvoriaService.h"
 #include "tests/support/KLogCapture.h"
@@ -107,4 +115,51 @@ TEST_F (PhysicalDeviceSimulatorTest, FirmwareFileOfTheDevicesBootIDReachesTheDev
     }, 20000)) << log.KgetText();
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
     EXPECT_EQ (SimDevice::Bytes (data, data + bytes.getSize()), simulator.KgetImage (0x24));
+}
+
+namespace
+{
+    constexpr juce::uint64 kSimProcessorID = 0x001122334455ull;
+}
+
+// A processor's project load end to end: the device goes to state 3 at once, and the proxy's
+// queued command sends the images, the presets and the name to the simulated processor.
+TEST (PhysicalDeviceProjectLoadSimulatorTest, ProjectReachesTheSimulatedProcessor)
+{
+    KNetworkContext context;
+    context.settings.pembraOnlineReadRetryWaitMs = 1;
+    context.settings.pembraClearDataSettleMs = 1;
+    context.settings.pembraUploadGatePollMs = 1;
+    context.settings.onlineCheckWaitLimitMs = 2000;
+    KPembraProxyTest::KWorld<KPembraDSPDeviceProxy> world (context);
+
+    KDSPPembraNetlist::Ptr netlist (new KDSPPembraNetlist());
+    netlist->KinitializeNetlistHeader (kSimProcessorID, 1);
+    netlist->KwriteBinaryDataArray (0, (juce::uint16) 0x1205);
+    netlist->KaddNextPresetValueToBuffer ("/DSP/Gain___0/1/7/255/0/0", 5);
+    netlist->KgenerateHash();
+    KDSPKelvanSchematic::Ptr schematic (new KDSPKelvanSchematic());
+    schematic->KsetDeviceID (kSimProcessorID, "PRJ-5", 1000);
+    auto* bytes = schematic->KallocateDataBuffer (64);
+    for (int i = 0; i < 64; ++i)
+        bytes[i] = (juce::uint8) (i + 5);
+    schematic->KsetDeviceIDList ({ 0x0101010101010100ull });
+    schematic->KgenerateHash();
+    KDSPPembraPreset::Ptr preset (new KDSPPembraPreset());
+    preset->KinitializePreset (kSimProcessorID);
+    preset->KenablePreset (3, "Scene 3", false);
+    preset->KwriteNextPresetValue (3, "/DSP/Gain___0/1/7/255/0/0", 8);
+    preset->KgenerateAllHashes();
+    KDSPPembra3rdPartyControlConfig::Ptr config (new KDSPPembra3rdPartyControlConfig());
+    config->KsetDeviceID (kSimProcessorID);
+
+    KPembraDSPPhysicalDevice device (world.proxy.get());
+    ASSERT_TRUE (device.KloadProjectToDevice (netlist.get(), preset.get(), schematic.get(), config.get(), false, "Rack DSP", {}, true));
+    EXPECT_EQ (KDeviceProxy::kStateOffline, device.KgetDeviceState());
+    ASSERT_TRUE (world.proxy->KwaitForCommandsToEnd (60000));
+
+    const auto sent = world.sent();
+    for (const char* expected : { "Upload /Dev/Netlist", "Upload /Dev/Schematic", "Upload /Dev/Preset/4", "SetStr /Dev/Name=Rack DSP" })
+        EXPECT_NE (sent.end(), std::find (sent.begin(), sent.end(), std::string (expected))) << expected;
+    EXPECT_EQ (netlist->KgetHash(), world.record().KgetNetlistHash()) << world.log.KgetText();
 }
