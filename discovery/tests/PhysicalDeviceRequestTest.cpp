@@ -1,3 +1,7 @@
+#include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
+#include "compiler/images/KDSPKelvanSchematic.h"
+#include "compiler/images/KDSPPembraNetlist.h"
+#include "compiler/images/KDSPPembraPreset.h"
 #include "compiler/images/KKelvanNetworkConfig.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "discovery/KCalvoriaDeviceID.h"
@@ -481,4 +485,31 @@ TEST (PhysicalDeviceRequestTest, NameCheckSeesEveryDevice)
 
     ASSERT_TRUE (scope.manager.KaddDevice (0x52, std::make_unique<KPhysicalDevice> (nullptr)));
     EXPECT_FALSE (scope.manager.KcheckAllDevices (""));
+}
+
+// The processor's project load sends seven values in the order netlist, schematic, preset,
+// 3rd-party table, the Tapview flag, the name and the project path, as command 13 or, when
+// forced, 14; a started load takes the device to state 3.
+TEST (PhysicalDeviceRequestTest, PembraProjectLoadCarriesSevenValuesInOrder)
+{
+    KTest::KLogCapture log;
+    RequestRecorder<KPembraDSPDeviceProxy> proxy (std::make_unique<KPembraDeviceID>());
+    KPembraDSPPhysicalDevice device (&proxy);
+    KDSPPembraNetlist::Ptr netlist (new KDSPPembraNetlist());
+    KDSPPembraPreset::Ptr preset (new KDSPPembraPreset());
+    KDSPKelvanSchematic::Ptr schematic (new KDSPKelvanSchematic());
+    KDSPPembra3rdPartyControlConfig::Ptr thirdParty (new KDSPPembra3rdPartyControlConfig());
+
+    ASSERT_TRUE (device.KloadProjectToDevice (netlist.get(), preset.get(), schematic.get(), thirdParty.get(), true, "Rack", "/p/site.pjxml", false));
+    EXPECT_EQ (KDeviceProxy::kStateOffline, device.KgetDeviceState());
+    ASSERT_TRUE (device.KloadProjectToDevice (netlist.get(), preset.get(), schematic.get(), thirdParty.get(), false, "Rack", "/p/site.pjxml", true));
+
+    const auto calls = proxy.Kcalls();
+    ASSERT_EQ (2u, calls.size());
+    const std::set<int> codes { calls[0].code, calls[1].code };
+    EXPECT_EQ ((std::set<int> { 13, 14 }), codes);
+    const auto& first = calls[0].code == 13 ? calls[0] : calls[1];
+    EXPECT_TRUE (sameRequestValues ({ juce::var (netlist.get()), juce::var (schematic.get()), juce::var (preset.get()), juce::var (thirdParty.get()),
+                                      juce::var (true), juce::var ("Rack"), juce::var ("/p/site.pjxml") },
+                                    first.values));
 }
