@@ -354,3 +354,45 @@ TEST_F (PhysicalDeviceFirmwareTest, RemoteQueryOnlyForRemoteDevices)
     KCalvoriaPhysicalDevice device (&calvoria);
     EXPECT_FALSE (device.KrequestRemoteDeviceQuery());
 }
+
+// The definition and record values the screens read: each through a proxy of the family, 0 or
+// false without one; the Hollin recovery needs both flags.
+TEST_F (PhysicalDeviceFirmwareTest, DefinitionAndCardAccessorsNeedTheFamilysProxy)
+{
+    auto* definition = definitions.add (new KPembraDeviceDefinition());
+    auto element = juce::parseXML ("<DEFINITION ID=\"700903\" NAME=\"CARD-UNIT\" DESC=\"Unit\" MANUFACTURER=\"Maker Two\" BOOT_ID=\"0x5020\""
+                                   " IOCARD_MAX=\"8\" DANTE_OPTION_AVAILABLE=\"TRUE\" CHECK_CLOCK=\"TRUE\" HOLLIN_RECOVERY=\"TRUE\"/>");
+    ASSERT_GT (definition->KloadXML (element.get()), 0);
+
+    for (const bool recoveryMode : { false, true })
+    {
+        SCOPED_TRACE (recoveryMode);
+        auto record = std::make_unique<KPembraDeviceID>();
+        record->KsetRecoveryMode (recoveryMode);
+        record->KsetCardDante (410100);
+        record->KsetCard (23, 420200);
+        LoadRecorder<KPembraDSPDeviceProxy> proxy (std::move (record), definition, true);
+        KPembraDSPPhysicalDevice device (&proxy);
+
+        EXPECT_EQ ("Maker Two", device.KgetVendorName());
+        EXPECT_EQ (0x5020, device.KgetBootID());
+        EXPECT_EQ (8, device.KgetMaxIOCards());
+        EXPECT_TRUE (device.KisDanteOptionAvailable());
+        EXPECT_TRUE (device.KhasRealTimeClock());
+        EXPECT_EQ (recoveryMode, device.KisHollinRecoveryAvailable());
+        EXPECT_EQ (410100, device.KgetDanteCard());
+        EXPECT_EQ (420200, device.KgetSlotCard (23));
+        EXPECT_EQ (0, device.KgetSlotCard (24));
+        EXPECT_EQ (0, device.KgetSlotCard (-1));
+        EXPECT_FALSE (device.KabortUSBFirmwareLoad());
+    }
+
+    KPembraDSPPhysicalDevice none (nullptr);
+    EXPECT_EQ (0, none.KgetBootID());
+    EXPECT_EQ (0, none.KgetFirmwareType());
+    EXPECT_EQ (0, none.KgetMaxIOCards());
+    EXPECT_FALSE (none.KisHollinRecoveryAvailable());
+    EXPECT_EQ (0, none.KgetDanteCard());
+    EXPECT_EQ (nullptr, none.KgetDNSAddress());
+    EXPECT_FALSE (none.KsetFirmwareUpgradeType());
+}
