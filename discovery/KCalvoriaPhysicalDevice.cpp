@@ -378,7 +378,9 @@ bool KCalvoriaPhysicalDevice::KsetLocalPassword (const juce::String& password, b
 
 int KCalvoriaPhysicalDevice::KgetDeviceFlagState() const
 {
-    if (calvoriaProxyOf (*this) == nullptr)
+    // Any proxy: the processor proxy of the family is no KCalvoriaDeviceProxy, and the
+    // project devices read its flags all the same.
+    if (KgetProxy() == nullptr)
         return 0;
 
     auto* record = KgetDeviceIDRecord();

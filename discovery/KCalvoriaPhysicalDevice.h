@@ -106,7 +106,7 @@ public:
 
     /** From the status flags of the proxy's identity record: 0 when flag 0x8 is set (the
         firmware does not match), else 1 when flag 0x4 is set, else 2 (also when the proxy has
-        no record); 0 without a proxy of the family. */
+        no record); 0 without a proxy. */
     int KgetDeviceFlagState() const;
 
     /** Flag 0x2 of the status flags (clock out of step); clockAhead gets flag 0x10. False for

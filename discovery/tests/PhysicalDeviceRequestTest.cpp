@@ -297,7 +297,7 @@ TEST (PhysicalDeviceRequestTest, NetworkSetupsBuildTheirRecords)
 }
 
 // The flag state: 0 while flag 0x8 is set (whatever 0x4 says), 1 for 0x4 alone, else 2 (also
-// without a record); 0 without a proxy of the family. The flag bits read 0x2 and 0x10.
+// without a record), through any proxy; 0 without one. The flag bits read 0x2 and 0x10.
 TEST (PhysicalDeviceRequestTest, FlagStateAndClockBitsFollowTheStatusFlags)
 {
     struct Case
@@ -329,7 +329,7 @@ TEST (PhysicalDeviceRequestTest, FlagStateAndClockBitsFollowTheStatusFlags)
     dante.KgetDeviceIDRecord()->KsetStatusFlags (0x4, true);
     KCalvoriaPhysicalDevice noRecord (&withoutRecord), foreign (&dante), none (nullptr);
     EXPECT_EQ (2, noRecord.KgetDeviceFlagState());
-    EXPECT_EQ (0, foreign.KgetDeviceFlagState());
+    EXPECT_EQ (1, foreign.KgetDeviceFlagState());
     EXPECT_EQ (0, none.KgetDeviceFlagState());
     bool ahead = true;
     EXPECT_FALSE (none.KgetDeviceFlagBits (ahead));
