@@ -470,13 +470,13 @@ TEST (PhysicalDeviceRequestTest, LocalPasswordAsksForTheKnownDeviceFile)
 TEST (PhysicalDeviceRequestTest, NameCheckSeesEveryDevice)
 {
     const juce::MessageManagerLock messageLock;
-    RequestManagerScope scope;
-    EXPECT_TRUE (scope.manager.KcheckAllDevices (""));
-
     auto record = std::make_unique<KPembraDeviceID>();
     record->KsetName ("Stage Left");
     record->KsetDeviceID (0x51);
-    KPembraDSPDeviceProxy named (std::move (record));
+    KPembraDSPDeviceProxy named (std::move (record)); // outlives the manager, as the proxy managers keep it
+
+    RequestManagerScope scope;
+    EXPECT_TRUE (scope.manager.KcheckAllDevices (""));
     ASSERT_TRUE (scope.manager.KaddDevice (0x51, std::make_unique<KPembraDSPPhysicalDevice> (&named)));
 
     EXPECT_FALSE (scope.manager.KcheckAllDevices ("Stage Left"));
