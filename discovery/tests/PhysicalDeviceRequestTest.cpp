@@ -513,3 +513,32 @@ TEST (PhysicalDeviceRequestTest, PembraProjectLoadCarriesSevenValuesInOrder)
                                       juce::var (true), juce::var ("Rack"), juce::var ("/p/site.pjxml") },
                                     first.values));
 }
+
+// With a paired Dante proxy the Ethernet setup copies each interface its record counts (here
+// one), and leaves the other zero.
+TEST (PhysicalDeviceRequestTest, EthernetSetupCopiesThePairedDanteInterfaces)
+{
+    const juce::MessageManagerLock messageLock;
+    KTest::KLogCapture log;
+    auto danteRecord = std::make_unique<KDanteDeviceID>();
+    auto element = juce::parseXML ("<DEVICE_DANTE DANTE_NUM_INTERFACE=\"1\" DANTE_IP_ADDRESS_0=\"10.9.8.7\" DANTE_SUBNET_0=\"255.255.0.0\""
+                                   " DANTE_GATEWAY_0=\"10.9.0.1\" DANTE_DHCP_0=\"TRUE\" DANTE_IP_ADDRESS_1=\"10.9.8.8\"/>");
+    ASSERT_NE (nullptr, element);
+    danteRecord->KloadXML (*element);
+    KDanteDeviceProxy dante (std::move (danteRecord));
+
+    RequestRecorder<KPembraDSPDeviceProxy> proxy (networkRecordIdentity());
+    KPembraDSPPhysicalDevice device (&proxy);
+    device.KsetDanteProxy (&dante);
+
+    ASSERT_TRUE (device.KrequestEthernetSetup (kRequestIP, kRequestMask, kRequestGateway, true, kRequestDNS));
+    const auto* record = device.KgetNetworkConfig();
+    EXPECT_EQ ((KIPv4Bytes { 10, 9, 8, 7 }), record->newAddressValue1[0]);
+    EXPECT_EQ ((KIPv4Bytes { 255, 255, 0, 0 }), record->newAddressValue2[0]);
+    EXPECT_EQ ((KIPv4Bytes { 10, 9, 0, 1 }), record->newAddressValue3[0]);
+    EXPECT_EQ (1, record->newFlags[0]);
+    EXPECT_EQ ((KIPv4Bytes {}), record->newAddressValue1[1]);
+    EXPECT_EQ (0, record->newFlags[1]);
+    device.KsetDanteProxy (nullptr);
+    EXPECT_EQ (1u, proxy.Kcalls().size());
+}
