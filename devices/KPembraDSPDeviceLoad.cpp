@@ -469,7 +469,7 @@ bool KPembraDSPDevice::KgenericPushProjectToPhysicalDevice (const juce::String& 
     }
 
     monitoredDevices.add (processor);
-    if (! processor->KloadCompiledImages (compiledNetlist.get(), compiledPreset.get(), compiledSchematic.get(), compiledThirdParty.get(),
+    if (! processor->KloadProjectToDevice (compiledNetlist.get(), compiledPreset.get(), compiledSchematic.get(), compiledThirdParty.get(),
                                           hasTapviewDevices, deviceName, projectFilePath, force))
     {
         KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kLoadNetlistFailedRow, deviceName);

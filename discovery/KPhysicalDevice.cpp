@@ -499,6 +499,24 @@ const juce::uint8* KPhysicalDevice::KgetIPAddress() const
     return record != nullptr ? record->KgetIPAddress().data() : nullptr;
 }
 
+const juce::uint8* KPhysicalDevice::KgetSubnetMask() const
+{
+    const auto* bytes = proxy != nullptr ? proxy->KgetSubnetMask() : nullptr;
+    return bytes != nullptr ? bytes->data() : nullptr;
+}
+
+const juce::uint8* KPhysicalDevice::KgetGateway() const
+{
+    const auto* bytes = proxy != nullptr ? proxy->KgetGateway() : nullptr;
+    return bytes != nullptr ? bytes->data() : nullptr;
+}
+
+juce::String KPhysicalDevice::KgetModelName() const
+{
+    auto* record = KgetDeviceIDRecord();
+    return record != nullptr ? record->KgetModelName() : juce::String();
+}
+
 juce::String KPhysicalDevice::KgetDeviceName() const
 {
     return proxy != nullptr ? proxy->KgetDeviceName() : juce::String();

@@ -183,6 +183,14 @@ public:
         dotted text); null without a proxy or record. */
     const juce::uint8* KgetIPAddress() const;
 
+    /** The four bytes of the subnet mask and of the gateway, from the proxy's getters; null
+        without a proxy or record. */
+    const juce::uint8* KgetSubnetMask() const;
+    const juce::uint8* KgetGateway() const;
+
+    /** MODEL_NAME of the proxy's identity record; empty without a proxy or record. */
+    juce::String KgetModelName() const;
+
     // --- listeners (not owned; no duplicates, no nulls) ---
 
     /** Append unless null or present / remove the first occurrence. */
@@ -196,6 +204,10 @@ public:
     const KListenerList<KPhysicalDeviceStatusListener>& KgetStatusListeners() const noexcept { return statusListeners; }
     const KListenerList<KPhysicalDanteDeviceStatusListener>& KgetDanteStatusListeners() const noexcept { return danteStatusListeners; }
     const KListenerList<KPhysicalDanteDeviceStatusListener>& KgetDanteRefreshListeners() const noexcept { return danteRefreshListeners; }
+
+protected:
+    /** The status listeners, for the family devices' own calls. */
+    KListenerList<KPhysicalDeviceStatusListener>& kgetStatusListeners() noexcept { return statusListeners; }
 
 private:
     /** The proxy whose Dante values the Dante codes read: the own proxy when it is a Dante

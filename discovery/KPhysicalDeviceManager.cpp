@@ -24,6 +24,7 @@
 #include "proxies/KPanelDeviceProxies.h"
 #include "proxies/KPembraControlDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
+#include "proxies/KPembraJovIODeviceProxy.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "proxies/KVarlinkDeviceProxy.h"
 #include "proxies/KVarlinkDeviceProxyManager.h"
@@ -62,8 +63,8 @@ namespace
         return dynamic_cast<ProxyClass*> (&proxy) != nullptr;
     }
 
-    /** Subclasses come before the classes they derive from. The Pembra I/O unit and the
-        Gallenta processor rows join when their proxy classes exist. */
+    /** Subclasses come before the classes they derive from. The Gallenta processor row joins
+        when its proxy class exists. */
     const std::vector<PhysicalManagerProxyClass>& physicalManagerProxyClasses()
     {
         static const std::vector<PhysicalManagerProxyClass> classes {
@@ -73,6 +74,7 @@ namespace
             { physicalManagerIs<KCalvoriaTouchDeviceProxy>, 320004, "Calvoria Touch", false },
             { physicalManagerIs<KCalvoriaPCDeviceProxy>, 320005, "Calvoria PC", false },
             { physicalManagerIs<KCalvoriaSMDeviceProxy>, 320006, "Calvoria SM", false },
+            { physicalManagerIs<KPembraJovIODeviceProxy>, 320013, "Pembra Jov_IO", true },
             { physicalManagerIs<KPembraDSPDeviceProxy>, 320008, "Pembra DSP", true },
             { physicalManagerIs<KPembraControlDeviceProxy>, 320009, "Pembra Control", false },
             { physicalManagerIs<KTapviewDeviceProxy>, 320011, "Tapview", false },
@@ -563,6 +565,23 @@ bool KPhysicalDeviceManager::KgetDanteDeviceIDsWithChannelCounts (juce::int32 in
         }
     }
     return any;
+}
+
+bool KPhysicalDeviceManager::KcheckAllDevices (const juce::String& name)
+{
+    const juce::ScopedLock lock (deviceLock);
+    for (const auto& entry : devices)
+        if (entry.second->KgetDeviceName() == name)
+            return false;
+    return true;
+}
+
+bool KPhysicalDeviceManager::KremoveOfflineDevice (juce::uint64 deviceID)
+{
+    return KCalvoriaDeviceProxyManager::KgetInstance()->KremoveOfflineProxy (deviceID)
+        || KPembraDeviceProxyManager::KgetInstance()->KremoveOfflineProxy (deviceID)
+        || KDanteDeviceProxyManager::KgetInstance()->KremoveOfflineProxy (deviceID)
+        || KVarlinkDeviceProxyManager::KgetInstance()->KremoveOfflineProxy (deviceID);
 }
 
 KPhysicalDevice* KPhysicalDeviceManager::KfindDeviceByDanteMAC (const juce::String& macText)

@@ -110,6 +110,15 @@ public:
         true when any was appended. */
     bool KgetDanteDeviceIDsWithChannelCounts (juce::int32 inputCount, juce::int32 outputCount, juce::Array<juce::int64>& deviceIDs);
 
+    /** True when no discovered device carries this name (NAME of its proxy's record, exact;
+        a device without proxy or record counts as unnamed). Under the device lock. */
+    bool KcheckAllDevices (const juce::String& name);
+
+    /** Asks the Calvoria, Pembra, Dante and Varlink proxy managers in this order to remove
+        their offline proxy of the ID, stopping at the first that did; whether one did. Each
+        refuses while its device is online. */
+    static bool KremoveOfflineDevice (juce::uint64 deviceID);
+
     /** The first device whose proxy is of the first family and reports this Dante MAC text
         (upper case, "-" between the bytes); null when none. */
     KPhysicalDevice* KfindDeviceByDanteMAC (const juce::String& macText);

@@ -1,5 +1,8 @@
 #include "discovery/KVarlinkPhysicalDevice.h"
 
+#include "discovery/KVarlinkDeviceID.h"
+#include "proxies/KVarlinkDeviceProxy.h"
+
 KVarlinkPhysicalDevice::KVarlinkPhysicalDevice (KDeviceProxy* deviceProxy)
     : KPhysicalDevice (deviceProxy)
 {
@@ -14,4 +17,12 @@ int KVarlinkPhysicalDevice::KgetViewObjectID()
 juce::String KVarlinkPhysicalDevice::KgetVendorName()
 {
     return "Kelvan";
+}
+
+bool KVarlinkPhysicalDevice::KrequestVarlinkCommand (KVarlinkDeviceID* editedIdentity)
+{
+    auto* adapter = dynamic_cast<KVarlinkDeviceProxy*> (KgetProxy());
+    return adapter != nullptr
+        && adapter->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KVarlinkDeviceProxy::kWriteConfigurationCommand,
+                                           { juce::var (editedIdentity) });
 }

@@ -2,6 +2,8 @@
 
 #include "discovery/KPhysicalDevice.h"
 
+class KVarlinkDeviceID;
+
 /** A discovered IP-to-serial adapter: the common discovered device with its own tile, size
     and maker's name. */
 class KVarlinkPhysicalDevice : public KPhysicalDevice
@@ -20,6 +22,10 @@ public:
 
     /** "Kelvan", with or without a proxy. */
     juce::String KgetVendorName() override;
+
+    /** Hands the edited adapter identity (null allowed) to the proxy as remote command 22 on a
+        pooled thread; true when it started, false without a KVarlinkDeviceProxy. */
+    bool KrequestVarlinkCommand (KVarlinkDeviceID* editedIdentity);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVarlinkPhysicalDevice)

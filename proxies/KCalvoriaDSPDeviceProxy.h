@@ -1,6 +1,8 @@
 #pragma once
 
 #include "compiler/images/KDSPCalvoriaNetlist.h"
+#include "compiler/images/KDSPCalvoriaPreset.h"
+#include "compiler/images/KDSPKelvanSchematic.h"
 #include "proxies/KDeviceProxy.h"
 
 #include <atomic>
@@ -49,9 +51,16 @@ public:
     /** The console's copy of the processor's netlist. */
     KDSPCalvoriaNetlist& KgetNetlist() noexcept { return netlist; }
 
+    /** The processor's presets and its schematic document as last read from it; the schematic
+        export reads them. */
+    KDSPCalvoriaPreset& KgetPreset() noexcept { return preset; }
+    KDSPKelvanSchematic& KgetSchematic() noexcept { return schematic; }
+
 private:
     juce::CriticalSection dspLock;
     KDSPCalvoriaNetlist netlist;
+    KDSPCalvoriaPreset preset;
+    KDSPKelvanSchematic schematic;
     juce::Array<KDSPProxy*> boundDSPProxies;
     std::atomic<bool> currentValueReadBusy { false };
 

@@ -58,7 +58,7 @@ namespace
 
         bool load (KPembraDSPPhysicalDevice& device, bool force)
         {
-            return device.KloadCompiledImages (netlist.get(), preset.get(), schematic.get(), thirdParty.get(), true, "Main", "/p.pjxml", force);
+            return device.KloadProjectToDevice (netlist.get(), preset.get(), schematic.get(), thirdParty.get(), true, "Main", "/p.pjxml", force);
         }
     };
 }
