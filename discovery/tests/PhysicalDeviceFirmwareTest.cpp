@@ -190,7 +190,9 @@ TEST_F (PhysicalDeviceFirmwareTest, ProcessorComponentImageNeedsBothVersionGates
         ASSERT_NE (nullptr, image);
         EXPECT_EQ (accepted ? std::vector<int> { 23 } : std::vector<int>(), proxy.Kcodes());
         if (accepted)
+        {
             EXPECT_EQ (10u, image->KgetIOCardImage().size);
+        }
     }
 }
 
@@ -229,11 +231,15 @@ TEST_F (PhysicalDeviceFirmwareTest, ProcessorSendsOnlyImagesThatLoaded)
 
         EXPECT_EQ (c.sent, device.KloadDeviceFirmware (4, c.upgradeType, c.file, message));
         if (c.message.isNotEmpty())
+        {
             EXPECT_EQ (c.message, message);
+        }
         EXPECT_EQ (c.sent, device.KgetFirmwareImage() != nullptr);
         EXPECT_EQ (c.sent ? std::vector<int> { 23 } : std::vector<int>(), proxy.Kcodes());
         if (c.sent)
+        {
             EXPECT_EQ (device.KgetFirmwareImage(), proxy.Ksent()[0]);
+        }
     }
 
     LoadRecorder<KPembraDSPDeviceProxy> proxy (loadPembraRecord ("4.2.0", "6.0"), definition, true);
@@ -273,7 +279,9 @@ TEST_F (PhysicalDeviceFirmwareTest, NetworkRecoveryNeedsTheDevicesBootID)
         EXPECT_EQ (c.sent, image != nullptr);
         EXPECT_EQ (c.sent ? std::vector<int> { 23 } : std::vector<int>(), proxy.Kcodes());
         if (c.sent)
+        {
             EXPECT_EQ (5u, image->KgetImageSize());
+        }
     }
 
     LoadRecorder<KCalvoriaDeviceProxy> calvoria (std::make_unique<KCalvoriaDeviceID>(), definition, true);
