@@ -89,6 +89,9 @@ public:
     /** The stored hash, or the empty text when the number has none. */
     juce::String KgetPresetHash (juce::int16 presetNumber) const;
 
+    /** Forgets every stored hash. */
+    void KclearPresetHashes() { presetHashes.clear(); }
+
     /** Every stored hash by preset number, ascending. */
     const std::map<juce::uint16, juce::String>& KgetPresetHashes() const noexcept { return presetHashes; }
 
