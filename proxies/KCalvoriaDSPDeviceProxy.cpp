@@ -4,7 +4,6 @@
 #include "definitions/KPembraDeviceDefinition.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "dsp/KDSPKelvanParameterID.h"
-#include "foundation/KClockTexts.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "proxies/KCalvoriaCurrentValueBlock.h"
@@ -57,7 +56,7 @@ KCalvoriaDSPDeviceProxy::KCalvoriaDSPDeviceProxy (std::unique_ptr<KDeviceID> ide
     preset.KsetDeviceID (deviceID);
     thirdPartyConfig.KsetDeviceID (deviceID);
 
-    periodicReadCounter = kgetRandomReadStart (KUtility::KgetSystemSettings().dspPeriodicRead);
+    periodicReadCounter = KDSPPeriodicRead::KgetRandomStart (KUtility::KgetSystemSettings().dspPeriodicRead);
 }
 
 KCalvoriaDSPDeviceProxy::~KCalvoriaDSPDeviceProxy()
@@ -65,29 +64,14 @@ KCalvoriaDSPDeviceProxy::~KCalvoriaDSPDeviceProxy()
     kreleaseBoundDSPProxies();
 }
 
-int KCalvoriaDSPDeviceProxy::kgetRandomReadStart (int period)
-{
-    if (period < 1)
-        return 0;
-    const auto r = KUtility::KgetTimeSeededRandomNumber();
-    const auto magnitude = (juce::uint64) (r < 0 ? -(r + 1) : r);
-    return -(int) (magnitude % (juce::uint64) period);
-}
-
 void KCalvoriaDSPDeviceProxy::kreleaseBoundDSPProxies()
 {
-    const juce::ScopedLock sl (dspLock);
-    for (auto* proxy : boundDSPProxies)
-        if (proxy != nullptr)
-            proxy->KremoveReference();
-    boundDSPProxies.clearQuick();
-    boundDSPProxies.minimiseStorageOverheads();
+    boundDSPProxies.KreleaseAll();
 }
 
 int KCalvoriaDSPDeviceProxy::KgetBoundDSPProxyCount() const
 {
-    const juce::ScopedLock sl (dspLock);
-    return boundDSPProxies.size();
+    return boundDSPProxies.KgetCount();
 }
 
 //==============================================================================
@@ -408,12 +392,7 @@ bool KCalvoriaDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::ui
 
             // Each proxy the device's values reach is held once, so that the release pass
             // keeps it while this device lives.
-            const juce::ScopedLock sl (dspLock);
-            if (! boundDSPProxies.contains (proxy))
-            {
-                boundDSPProxies.add (proxy);
-                proxy->KaddReference();
-            }
+            boundDSPProxies.KholdOnce (proxy);
         }
         manager->KsetDSPProxyValue (&identifier, (int) value);
     });
@@ -440,28 +419,9 @@ void KCalvoriaDSPDeviceProxy::KnetworkTimerCallback()
 
     KCalvoriaDeviceProxy::KnetworkTimerCallback();
 
-    const int counted = periodicReadCounter.load();
-    if (period >= 1)
-    {
-        if (KgetOfflineCountdown() >= 1)
-        {
-            periodicReadCounter = counted + 1;
-            if (counted > period)
-            {
-                periodicReadCounter = 0;
-                if (! KprocessRemoteCommand (kQueuedMode, kReadCurrentValueCommand, {}))
-                    KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
-            }
-        }
-        else if (counted > 0)
-        {
-            periodicReadCounter = kgetRandomReadStart (period);
-        }
-    }
-    else if (counted > 0)
-    {
-        periodicReadCounter = kgetRandomReadStart (60);
-    }
+    if (KDSPPeriodicRead::KcountTick (periodicReadCounter, period, KgetOfflineCountdown())
+        && ! KprocessRemoteCommand (kQueuedMode, kReadCurrentValueCommand, {}))
+        KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
 }
 
 //==============================================================================

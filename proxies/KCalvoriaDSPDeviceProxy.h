@@ -5,6 +5,7 @@
 #include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
 #include "compiler/images/KDSPKelvanSchematic.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
+#include "proxies/KDSPDeviceProxySupport.h"
 
 #include <atomic>
 
@@ -30,7 +31,7 @@ class KDSPProxy;
     Threads: commands run on pooled processor threads; the tick on the message thread only
     queues command 15. The online read is serialised by the online-check flag, the
     current-value read by its busy flag, design loads by a lock of their own; the bound DSP
-    proxies are guarded by dspLock. */
+    proxies are guarded by their own lock. */
 class KCalvoriaDSPDeviceProxy : public KCalvoriaDeviceProxy
 {
 public:
@@ -116,17 +117,13 @@ private:
     juce::String kverifyLoadedImages (bool loadDesign, const juce::String& newNetlistHash, const juce::String& newSchematicHash,
                                       KDSPKelvanPreset& loadedPreset, KDSPKelvan3rdPartyControlConfig* loadedConfig);
 
-    /** A new start value of the periodic counter, between 1 - period and 0. */
-    static int kgetRandomReadStart (int period);
-
-    juce::CriticalSection dspLock;
     KDSPCalvoriaNetlist netlist;
     KDSPKelvanSchematic schematic;
     KDSPCalvoria3rdPartyControlConfig thirdPartyConfig;
     KDSPCalvoriaPreset preset;
     std::atomic<int> periodicReadCounter { 0 };
     std::atomic<bool> currentValueReadBusy { false };
-    juce::Array<KDSPProxy*> boundDSPProxies;
+    KBoundDSPProxies boundDSPProxies;
 
     // Two design loads of one device would share the images: the second waits.
     juce::CriticalSection loadLock;

@@ -120,7 +120,7 @@ KPembraDSPDeviceProxy::KPembraDSPDeviceProxy (std::unique_ptr<KDeviceID> identit
     preset.KsetDeviceID (deviceID);
     thirdPartyConfig.KsetDeviceID (deviceID);
 
-    syncCounter = kgetRandomSyncStart (KUtility::KgetSystemSettings().dspPeriodicRead);
+    syncCounter = KDSPPeriodicRead::KgetRandomStart (KUtility::KgetSystemSettings().dspPeriodicRead);
 }
 
 KPembraDSPDeviceProxy::~KPembraDSPDeviceProxy()
@@ -133,29 +133,14 @@ KPembraDeviceID* KPembraDSPDeviceProxy::KgetPembraDeviceID() const
     return kgetPembraRecord();
 }
 
-int KPembraDSPDeviceProxy::kgetRandomSyncStart (int period)
-{
-    if (period < 1)
-        return 0;
-    const auto r = KUtility::KgetTimeSeededRandomNumber();
-    const auto magnitude = (juce::uint64) (r < 0 ? -(r + 1) : r);
-    return -(int) (magnitude % (juce::uint64) period);
-}
-
 void KPembraDSPDeviceProxy::kreleaseBoundDSPProxies()
 {
-    const juce::ScopedLock sl (dspLock);
-    for (auto* proxy : boundDSPProxies)
-        if (proxy != nullptr)
-            proxy->KremoveReference();
-    boundDSPProxies.clearQuick();
-    boundDSPProxies.minimiseStorageOverheads();
+    boundDSPProxies.KreleaseAll();
 }
 
 int KPembraDSPDeviceProxy::KgetBoundDSPProxyCount() const
 {
-    const juce::ScopedLock sl (dspLock);
-    return boundDSPProxies.size();
+    return boundDSPProxies.KgetCount();
 }
 
 std::map<int, juce::String> KPembraDSPDeviceProxy::KgetDevicePresetHashes() const
@@ -682,12 +667,7 @@ bool KPembraDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::uint
 
             // Each proxy the device's values made is held once, so that the release pass
             // keeps it while this device lives.
-            const juce::ScopedLock sl (dspLock);
-            if (! boundDSPProxies.contains (proxy))
-            {
-                boundDSPProxies.add (proxy);
-                proxy->KaddReference();
-            }
+            boundDSPProxies.KholdOnce (proxy);
         }
         manager->KsetDSPProxyValueFromText (&identifier, text);
     });
@@ -702,27 +682,9 @@ void KPembraDSPDeviceProxy::KnetworkTimerCallback()
 
     KPembraDeviceProxy::KnetworkTimerCallback();
 
-    if (period > 0)
-    {
-        if (KgetOfflineCountdown() > 0)
-        {
-            const int counted = syncCounter.fetch_add (1);
-            if (counted > period)
-            {
-                syncCounter = 0;
-                if (! KprocessRemoteCommand (kQueuedMode, kReadCurrentValueCommand, {}))
-                    KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
-            }
-        }
-        else if (syncCounter.load() > 0)
-        {
-            syncCounter = kgetRandomSyncStart (period);
-        }
-    }
-    else if (syncCounter.load() > 0)
-    {
-        syncCounter = kgetRandomSyncStart (60);
-    }
+    if (KDSPPeriodicRead::KcountTick (syncCounter, period, KgetOfflineCountdown())
+        && ! KprocessRemoteCommand (kQueuedMode, kReadCurrentValueCommand, {}))
+        KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "compiler/images/KDSPKelvanSchematic.h"
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/images/KDSPPembraPreset.h"
+#include "proxies/KDSPDeviceProxySupport.h"
 #include "proxies/KPembraDeviceProxy.h"
 
 #include <atomic>
@@ -172,9 +173,6 @@ private:
     static bool kenterUploadGate (const KNetworkSettings& settings);
     static void kleaveUploadGate();
 
-    /** A new start value of the periodic counter, between 1 - period and 0. */
-    static int kgetRandomSyncStart (int period);
-
     KDSPPembraNetlist netlist;
     KDSPKelvanSchematic schematic;
     KDSPPembra3rdPartyControlConfig thirdPartyConfig;
@@ -183,8 +181,7 @@ private:
     juce::CriticalSection currentValueLock;
     std::atomic<bool> currentValueReadBusy { false };
 
-    mutable juce::CriticalSection dspLock;
-    juce::Array<KDSPProxy*> boundDSPProxies;
+    KBoundDSPProxies boundDSPProxies;
 
     std::atomic<int> syncCounter { 0 };
     std::atomic<bool> hasReportFile { false };
