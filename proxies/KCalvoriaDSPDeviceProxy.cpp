@@ -81,21 +81,12 @@ bool KCalvoriaDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array
 {
     if (values.size() == kLoadDesignValueCount && (code == kLoadDesignCommand || code == kLoadDesignWithFlagCommand))
     {
-        auto* loadedNetlist = dynamic_cast<KDSPKelvanNetlist*> (values.getReference (0).getObject());
-        auto* loadedSchematic = dynamic_cast<KDSPKelvanSchematic*> (values.getReference (1).getObject());
-        auto* loadedPreset = dynamic_cast<KDSPKelvanPreset*> (values.getReference (2).getObject());
-        auto* loadedConfig = dynamic_cast<KDSPKelvan3rdPartyControlConfig*> (values.getReference (3).getObject());
-        if (loadedNetlist == nullptr || loadedSchematic == nullptr || loadedPreset == nullptr || loadedConfig == nullptr)
+        KDesignLoadImages images;
+        if (! images.KtakeFrom (values))
             return false;
 
-        // The images stay alive while the load runs, whatever the caller does with its own.
-        const KDSPKelvanNetlist::Ptr holdNetlist (loadedNetlist);
-        const KDSPKelvanSchematic::Ptr holdSchematic (loadedSchematic);
-        const KDSPKelvanPreset::Ptr holdPreset (loadedPreset);
-        const KDSPKelvan3rdPartyControlConfig::Ptr holdConfig (loadedConfig);
-
         const juce::ScopedLock sl (loadLock);
-        return kloadDeviceNetlistPresetSchematic (loadedNetlist, loadedPreset, loadedSchematic, loadedConfig,
+        return kloadDeviceNetlistPresetSchematic (images.netlist.get(), images.preset.get(), images.schematic.get(), images.config.get(),
                                                   values.getReference (4).toString(), code == kLoadDesignWithFlagCommand);
     }
 
@@ -193,17 +184,11 @@ bool KCalvoriaDSPDeviceProxy::kcheckDSPDeviceOnlineAction (bool forceRead, bool 
 
 bool KCalvoriaDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrentValue, bool updateCache, int waitLimitMs)
 {
-    if (waitLimitMs > 0)
-    {
-        // A read-back check must read the device itself: a check that is still running read
-        // it before the load and proves nothing.
-        if (! kwaitAndStartOnlineCheckProcess (waitLimitMs))
-            return false;
-    }
-    else if (! kstartOnlineCheckProcess())
-    {
-        return true;
-    }
+    // A read-back check must read the device itself: a check that is still running read it
+    // before the load and proves nothing.
+    const auto start = kbeginOnlineRead (waitLimitMs);
+    if (start != KOnlineReadStart::started)
+        return start == KOnlineReadStart::skipped;
 
     bool designChanged = false;
     bool presetsChanged = false;
@@ -561,13 +546,8 @@ juce::String KCalvoriaDSPDeviceProxy::kverifyLoadedImages (bool loadDesign, cons
     if (netlist.KgetHash() != newNetlistHash || schematic.KgetHash() != newSchematicHash)
         return netlistError;
 
-    preset.KgenerateAllHashes();
-    for (int slot = 0; slot < kNumPresetSlots; ++slot)
-    {
-        const auto number = (juce::uint16) slot;
-        if (P.KhasPreset (number) && P.KgetHash (number) != preset.KgetHash (number))
-            return "KCalvoriaDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: Preset:" + juce::String (slot) + " verification error!";
-    }
+    if (const int slot = KfindUnverifiedPreset (P, preset, kNumPresetSlots); slot >= 0)
+        return "KCalvoriaDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: Preset:" + juce::String (slot) + " verification error!";
 
     if (T != nullptr)
     {

@@ -57,3 +57,28 @@ bool KDSPPeriodicRead::KcountTick (std::atomic<int>& counter, int period, int of
         counter = KgetRandomStart (period >= 1 ? period : 60);
     return false;
 }
+
+bool KDesignLoadImages::KtakeFrom (const juce::Array<juce::var>& values)
+{
+    const auto objectAt = [&values] (int index) { return index < values.size() ? values.getReference (index).getObject() : nullptr; };
+    netlist = dynamic_cast<KDSPKelvanNetlist*> (objectAt (0));
+    schematic = dynamic_cast<KDSPKelvanSchematic*> (objectAt (1));
+    preset = dynamic_cast<KDSPKelvanPreset*> (objectAt (2));
+    config = dynamic_cast<KDSPKelvan3rdPartyControlConfig*> (objectAt (3));
+    if (netlist != nullptr && schematic != nullptr && preset != nullptr && config != nullptr)
+        return true;
+    *this = {};
+    return false;
+}
+
+int KfindUnverifiedPreset (KDSPKelvanPreset& loaded, KDSPKelvanPreset& readBack, int slotCount)
+{
+    readBack.KgenerateAllHashes();
+    for (int slot = 0; slot < slotCount; ++slot)
+    {
+        const auto number = (juce::uint16) slot;
+        if (loaded.KhasPreset (number) && loaded.KgetHash (number) != readBack.KgetHash (number))
+            return slot;
+    }
+    return -1;
+}

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
+#include "compiler/images/KDSPKelvanNetlist.h"
+#include "compiler/images/KDSPKelvanPreset.h"
+#include "compiler/images/KDSPKelvanSchematic.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -46,3 +51,22 @@ namespace KDSPPeriodicRead
         (of the period, or of 60 with no period). */
     bool KcountTick (std::atomic<int>& counter, int period, int offlineCountdown);
 }
+
+/** The four compiled images of a design load, as the load command's first four values carry
+    them (netlist, schematic, preset set, 3rd-party control configuration), each held while the
+    load runs whatever the caller does with its own. */
+struct KDesignLoadImages
+{
+    /** False, holding nothing, when a value is missing or of another class. */
+    bool KtakeFrom (const juce::Array<juce::var>& values);
+
+    KDSPKelvanNetlist::Ptr netlist;
+    KDSPKelvanSchematic::Ptr schematic;
+    KDSPKelvanPreset::Ptr preset;
+    KDSPKelvan3rdPartyControlConfig::Ptr config;
+};
+
+/** The first of the slots (0 to slotCount - 1) that the loaded preset set holds and whose
+    hash differs in the set read back from the device (its hashes generated here); -1 when
+    every one matches. */
+int KfindUnverifiedPreset (KDSPKelvanPreset& loaded, KDSPKelvanPreset& readBack, int slotCount);

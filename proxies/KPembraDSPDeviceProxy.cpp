@@ -161,21 +161,13 @@ bool KPembraDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array<j
 {
     if (values.size() == kLoadImagesValueCount && (code == kLoadImagesCommand || code == kForceLoadImagesCommand))
     {
-        auto* loadedNetlist = dynamic_cast<KDSPKelvanNetlist*> (values.getReference (0).getObject());
-        auto* loadedSchematic = dynamic_cast<KDSPKelvanSchematic*> (values.getReference (1).getObject());
-        auto* loadedPreset = dynamic_cast<KDSPKelvanPreset*> (values.getReference (2).getObject());
-        auto* loadedConfig = dynamic_cast<KDSPKelvan3rdPartyControlConfig*> (values.getReference (3).getObject());
-        if (loadedNetlist == nullptr || loadedSchematic == nullptr || loadedPreset == nullptr || loadedConfig == nullptr)
+        KDesignLoadImages images;
+        if (! images.KtakeFrom (values))
             return false;
 
-        // The images stay alive while the load runs, whatever the caller does with its own.
-        const KDSPKelvanNetlist::Ptr holdNetlist (loadedNetlist);
-        const KDSPKelvanSchematic::Ptr holdSchematic (loadedSchematic);
-        const KDSPKelvanPreset::Ptr holdPreset (loadedPreset);
-        const KDSPKelvan3rdPartyControlConfig::Ptr holdConfig (loadedConfig);
-
         kenterUploadGate (kgetNetworkSettings());
-        const bool result = kloadDeviceNetlistPresetSchematic (loadedNetlist, loadedPreset, loadedSchematic, loadedConfig,
+        const bool result = kloadDeviceNetlistPresetSchematic (images.netlist.get(), images.preset.get(), images.schematic.get(),
+                                                               images.config.get(),
                                                                static_cast<bool> (values.getReference (4)),
                                                                values.getReference (5).toString(), values.getReference (6).toString(),
                                                                code == kForceLoadImagesCommand);
@@ -420,17 +412,11 @@ bool KPembraDSPDeviceProxy::kcheckDSPDeviceOnlineAction (bool forceRead, bool re
 
 bool KPembraDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrentValues, bool updateCache, int waitLimitMs)
 {
-    if (waitLimitMs > 0)
-    {
-        // A read-back check must read the device itself: a check that is still running
-        // read it before the load and proves nothing.
-        if (! kwaitAndStartOnlineCheckProcess (waitLimitMs))
-            return false;
-    }
-    else if (! kstartOnlineCheckProcess())
-    {
-        return true;
-    }
+    // A read-back check must read the device itself: a check that is still running read it
+    // before the load and proves nothing.
+    const auto start = kbeginOnlineRead (waitLimitMs);
+    if (start != KOnlineReadStart::started)
+        return start == KOnlineReadStart::skipped;
 
     bool changed = false;
     bool presetsChanged = false;
@@ -1005,13 +991,8 @@ juce::String KPembraDSPDeviceProxy::kverifyLoadedImages (bool loadNetlist, KDSPK
     if (netlist.KgetHash() != N.KgetHash() || schematic.KgetHash() != S.KgetHash())
         return netlistError;
 
-    preset.KgenerateAllHashes();
-    for (int slot = 0; slot < kNumPresetSlots; ++slot)
-    {
-        const auto number = (juce::uint16) slot;
-        if (P.KhasPreset (number) && P.KgetHash (number) != preset.KgetHash (number))
-            return "KPembraDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: Preset:" + juce::String (slot) + " verification error!";
-    }
+    if (const int slot = KfindUnverifiedPreset (P, preset, kNumPresetSlots); slot >= 0)
+        return "KPembraDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: Preset:" + juce::String (slot) + " verification error!";
 
     // The table is read back into room for the one loaded: a device that answers with more
     // fails the read instead of writing past it.

@@ -69,6 +69,7 @@ namespace
         ~CvReadWorld()
         {
             proxy.reset();
+            KDSPProxy::KclearReleasePending();
             KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
             service().KstopClients();
             service().KsetNetworkContext (savedContext);

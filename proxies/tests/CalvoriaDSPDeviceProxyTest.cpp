@@ -13,6 +13,7 @@
 #include "net/KNetworkTimerManager.h"
 #include "proxies/KCalvoriaCurrentValueBlock.h"
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
+#include "proxies/KDSPProxy.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
 #include "services/KCalvoriaService.h"
 #include "tests/support/KLogCapture.h"
@@ -155,7 +156,10 @@ namespace
 
         ~CdpWorld()
         {
+            // The parameter proxies this one bound are let go; the release pass that would
+            // follow is not this test's business.
             proxy.reset();
+            KDSPProxy::KclearReleasePending();
             KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
             service().KstopClients();
             service().KsetNetworkContext (savedContext);
