@@ -14,6 +14,7 @@
 #include "proxies/KCalvoriaCurrentValueBlock.h"
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
 #include "proxies/KDSPProxy.h"
+#include "proxies/tests/KCalvoriaProcessorWorld.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
 #include "services/KCalvoriaService.h"
 #include "tests/support/KLogCapture.h"
@@ -119,53 +120,21 @@ namespace
         KDSPCalvoria3rdPartyControlConfig::Ptr config { new KDSPCalvoria3rdPartyControlConfig() };
     };
 
-    /** The process-wide service pointed at a simulated processor on loopback, a temporary
-        application-data folder for the cache files, and the processor's proxy. */
-    class CdpWorld
+    /** The simulated processor and its proxy, with a temporary application-data folder for
+        the cache files and an enabled block of current values, so that every read that ends
+        in one succeeds. */
+    class CdpWorld : public KTest::KCalvoriaProcessorWorld
     {
     public:
         CdpWorld()
+            : KCalvoriaProcessorWorld (cdpConsoleMAC, cdpDeviceMAC, [] (KNetworkSettings& s)
+                                       {
+                                           s.replyBudgetMs = 500;
+                                           s.calvoriaOnlineReadRetryWaitMs = 1;
+                                       })
         {
-            auto& s = network.KgetContext().settings;
-            s.replyBudgetMs = 500;
-            s.binaryBusyRetryMs = 20;
-            s.binaryProtocolDeviceUDPPort = 10002;
-            s.broadcastAddress = device.KgetAddress();
-            s.calvoriaOnlineReadRetryWaitMs = 1;
-            KUtility::KgetSystemSettings().localIPAddresses = {};
-
-            console.KsetMAC (cdpConsoleMAC);
-            console.KsetDeviceID (KUtility::KconvertMACBytesToInt64 (cdpConsoleMAC.data()));
-            KCalvoriaMessage::KsetConsoleDeviceID (&console);
-            service().KsetNetworkContext (network.KgetContext());
-            service().KstartClients();
-
-            auto r = std::make_unique<KCalvoriaDeviceID>();
-            r->KsetMAC (cdpDeviceMAC);
-            r->KsetDeviceID (cdpDeviceID());
-            KIPv4Bytes ip {};
-            KUtility::KconvertIPTextToBytes (device.KgetAddress(), ip.data());
-            r->KsetIPAddress (ip);
-            record = r.get();
-            proxy = std::make_unique<KCalvoriaDSPDeviceProxy> (std::move (r), network.KgetContext());
-
-            // An enabled block of current values, so that every read that ends in one succeeds.
-            CdpDevice::Bytes block (KCalvoriaCurrentValueBlock::kBlockSize, 0);
-            device.KsetImage (cdpPresetLoad, 70, block);
+            device.KsetImage (cdpPresetLoad, 70, CdpDevice::Bytes (KCalvoriaCurrentValueBlock::kBlockSize, 0));
         }
-
-        ~CdpWorld()
-        {
-            // The parameter proxies this one bound are let go; the release pass that would
-            // follow is not this test's business.
-            proxy.reset();
-            KDSPProxy::KclearReleasePending();
-            KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
-            service().KstopClients();
-            service().KsetNetworkContext (savedContext);
-        }
-
-        static KCalvoriaService& service() { return KCalvoriaService::KgetInstance(); }
 
         /** The simulated device holds the design: its images, information and presets. */
         void holdDesign (const CdpDesign& design)
@@ -237,16 +206,7 @@ namespace
             return words;
         }
 
-        KTest::KScopedProcessStateReset stateReset;
         KTest::KTemporaryAppData appData;
-        KTest::KScopedDSPRecordingProxies dspProxies;
-        KTest::KLogCapture log { K_LOG_DEBUG };
-        const KNetworkContext savedContext = service().KgetNetworkContext();
-        KTest::KServiceTestNetwork network;
-        CdpDevice device { CdpDevice::Ports { 10002, 10001, 10002 } };
-        KCalvoriaDeviceID console;
-        KCalvoriaDeviceID* record = nullptr;
-        std::unique_ptr<KCalvoriaDSPDeviceProxy> proxy;
     };
 }
 
@@ -384,9 +344,7 @@ TEST (CalvoriaDSPOnlineRead, TheCacheFilesFillTheImagesWhileTheRecordAgrees)
         ASSERT_TRUE (w.proxy->kcheckDSPDeviceOnlineAction (true, false, true));
 
         // A new proxy of the same device starts from the files the first one wrote.
-        auto copy = std::make_unique<KCalvoriaDeviceID>();
-        copy->KsetMAC (cdpDeviceMAC);
-        copy->KsetDeviceID (cdpDeviceID());
+        auto copy = w.KmakeRecord();
         copy->KsetNetlistHash (c.sameRecord ? w.record->KgetNetlistHash() : juce::String ("other"));
         copy->KsetSchematicHash (w.record->KgetSchematicHash());
         copy->KsetSchematicSize (c.sameRecord ? w.record->KgetSchematicSize() : 1);
@@ -523,11 +481,7 @@ TEST (CalvoriaDSPDesignLoad, ACheckThatDoesNotEndIsNeverTakenAsTheReadBack)
     CdpWorld w;
     auto context = w.network.KgetContext();
     context.settings.onlineCheckWaitLimitMs = 30;
-    auto r = std::make_unique<KCalvoriaDeviceID>();
-    r->KsetMAC (cdpDeviceMAC);
-    r->KsetDeviceID (cdpDeviceID());
-    r->KsetIPAddress (w.record->KgetIPAddress());
-    KCalvoriaDSPDeviceProxy proxy (std::move (r), context);
+    KCalvoriaDSPDeviceProxy proxy (w.KmakeRecord(), context);
     const CdpDesign design;
 
     ASSERT_TRUE (proxy.kstartOnlineCheckProcess());
