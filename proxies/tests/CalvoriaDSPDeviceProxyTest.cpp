@@ -16,6 +16,7 @@
 #include "proxies/KDSPProxy.h"
 #include "proxies/tests/KCalvoriaProcessorWorld.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
+#include "proxies/tests/KProxyTestSupport.h"
 #include "services/KCalvoriaService.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
@@ -544,36 +545,12 @@ TEST (CalvoriaDSPPeriodicRead, TheTickQueuesAReadEveryPeriodPlusTwoTicksWhileThe
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        KTest::KScopedProcessStateReset reset;
-        auto& settings = KUtility::KgetSystemSettings();
-        settings.dspPeriodicRead = 0; // the counter starts at 0
-        settings.offlineTolerance = 1000;
-
-        KNetworkTimerManager timer (KTest::KshortNetworkSettings());
-        KNetworkContext context;
-        context.timerManager = &timer;
-        CdpQueueingProxy proxy (context);
-        EXPECT_EQ (0, proxy.KgetPeriodicReadCounter());
-        settings.dspPeriodicRead = c.period;
-        if (c.online)
-            proxy.KsetDeviceOnlineStatus (true);
-
-        // Going online queued the online command; the ticks queue only reads.
-        proxy.queued.clear();
-        std::vector<int> readTicks;
-        for (int tick = 1; tick <= 15; ++tick)
-        {
-            const auto before = proxy.queued.size();
-            proxy.KnetworkTimerCallback();
-            if (proxy.queued.size() > before)
-                readTicks.push_back (tick);
-        }
-        EXPECT_EQ (c.readTicks, readTicks);
-        for (const int code : proxy.queued)
-        {
-            EXPECT_EQ (KCalvoriaDSPDeviceProxy::kReadCurrentValueCommand, code);
-        }
-        proxy.KsetDeviceOnlineStatus (false);
+        EXPECT_EQ (c.readTicks, KTest::KperiodicReadTicks (c.period, c.online, KCalvoriaDSPDeviceProxy::kReadCurrentValueCommand,
+                                                           [] (const KNetworkContext& context) {
+                                                               auto proxy = std::make_unique<CdpQueueingProxy> (context);
+                                                               EXPECT_EQ (0, proxy->KgetPeriodicReadCounter());
+                                                               return proxy;
+                                                           }));
     }
 }
 

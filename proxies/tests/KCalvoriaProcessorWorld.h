@@ -53,10 +53,7 @@ namespace KTest
 
         ~KCalvoriaProcessorWorld()
         {
-            // The parameter proxies the processor bound are let go; the release pass that
-            // would follow is not these tests' business.
             proxy.reset();
-            KDSPProxy::KclearReleasePending();
             KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
             service().KstopClients();
             service().KsetNetworkContext (savedContext);
