@@ -13,6 +13,7 @@
 #include "net/KNetworkTimerManager.h"
 #include "proxies/KCalvoriaCurrentValueBlock.h"
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
+#include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/tests/KCalvoriaProcessorWorld.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
@@ -360,6 +361,28 @@ TEST (CalvoriaDSPOnlineRead, TheCacheFilesFillTheImagesWhileTheRecordAgrees)
         EXPECT_EQ (! c.sameRecord,
                    w.log.Kcontains ("KCalvoriaDSPDeviceProxy::KsetDeviceDefinitionCache: clearing device ID schematic hash value"));
     }
+}
+
+TEST (CalvoriaDSPOnlineRead, APresetLoadTheDeviceReportsReadsTheValuesAgain)
+{
+    CdpWorld w;
+    const CdpDesign design;
+    KCalvoriaDeviceProxyManager manager;
+    auto made = std::make_unique<KCalvoriaDSPDeviceProxy> (w.KmakeRecord(), w.network.KgetContext());
+    const auto bytes = design.netlistBytes();
+    ASSERT_TRUE (made->KgetNetlist().KinitializeNetlistHeader (w.deviceID(), 1));
+    ASSERT_TRUE (made->KgetNetlist().KloadFromMemoryBuffer (bytes.data(), (int) bytes.size()));
+    auto* processor = made.get();
+    bool added = false;
+    manager.kaddDeviceProxy (w.deviceID(), "Rack", std::move (made), added);
+    ASSERT_TRUE (added);
+
+    manager.KDevicePresetInfoChanged (w.deviceID());
+    EXPECT_TRUE (w.secondWordsOf (cdpPresetReadData) == std::vector<int> { 70 });
+    EXPECT_EQ (3, processor->KgetBoundDSPProxyCount());
+
+    manager.KDevicePresetInfoChanged (w.deviceID() + 1);
+    EXPECT_EQ ((size_t) 1, w.secondWordsOf (cdpPresetReadData).size()) << "another device's report reads nothing here";
 }
 
 //==============================================================================
