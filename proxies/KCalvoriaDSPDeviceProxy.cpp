@@ -227,6 +227,8 @@ bool KCalvoriaDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurre
 
     if (forceRead || netlistHash != record->KgetNetlistHash())
     {
+        const juce::ScopedLock sl (netlistLock);
+
         // A proxy that was never given its definition reads into a netlist of one core.
         if (netlist.KgetBufferSize() == 0)
             netlist.KinitializeNetlistHeader (record->KgetDeviceID(), 1);
@@ -359,6 +361,7 @@ bool KCalvoriaDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::ui
     auto* manager = KDSPProxyManager::KgetInstance();
     if (manager == nullptr)
         return calvoriaDspFail ("KCalvoriaDSPDeviceProxy->kapplyDeviceCurrentValueToDSPProxy: Cannot obtian DSP Proxy manager");
+    const juce::ScopedLock sl (netlistLock);
     if (! calvoriaDspNetlistIsValid (netlist))
         return calvoriaDspFail ("KCalvoriaDSPDeviceProxy->kapplyDeviceCurrentValueToDSPProxy: Invalid Netlist Data");
 

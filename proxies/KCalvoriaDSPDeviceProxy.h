@@ -30,8 +30,8 @@ class KDSPProxy;
 
     Threads: commands run on pooled processor threads; the tick on the message thread only
     queues command 15. The online read is serialised by the online-check flag, the
-    current-value read by its busy flag, design loads by a lock of their own; the bound DSP
-    proxies are guarded by their own lock. */
+    current-value read by its busy flag, design loads by a lock of their own; the netlist is
+    replaced and walked under its own lock, and the bound DSP proxies are guarded by theirs. */
 class KCalvoriaDSPDeviceProxy : public KCalvoriaDeviceProxy
 {
 public:
@@ -127,6 +127,10 @@ private:
 
     // Two design loads of one device would share the images: the second waits.
     juce::CriticalSection loadLock;
+
+    // A periodic read may walk the netlist while an online read on another processor thread
+    // replaces it.
+    juce::CriticalSection netlistLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDSPDeviceProxy)
 };
