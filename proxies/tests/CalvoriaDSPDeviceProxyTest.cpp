@@ -242,7 +242,9 @@ TEST (CalvoriaDSPOnlineRead, EqualHashesReadNothingAndForceReadsBoth)
         w.holdDesign (design);
         w.knowDesign (design);
 
+        KTest::KActionRecorder actions (*w.proxy);
         ASSERT_TRUE (w.proxy->kcheckDSPDeviceOnlineAction (c.force, true, true));
+        EXPECT_EQ (c.read, actions.Ktake().contains ("i")) << "the images changed only when read";
         const auto commands = w.commandsSince (0);
         EXPECT_EQ (c.read, CdpWorld::has (commands, cdpNetlistReadData));
         EXPECT_EQ (c.read, CdpWorld::has (commands, cdpSchematicReadData));
@@ -392,8 +394,12 @@ TEST (CalvoriaDSPDesignLoad, ANewDesignIsLoadedReadBackAndRun)
 {
     CdpWorld w;
     const CdpDesign design;
+    KTest::KActionRecorder actions (*w.proxy);
 
     ASSERT_TRUE (w.proxy->KperformRemoteCommand (KCalvoriaDSPDeviceProxy::kLoadDesignCommand, design.arguments()));
+    const auto sent = actions.Ktake();
+    EXPECT_TRUE (sent.contains ("i"));
+    EXPECT_TRUE (sent.contains ("b")) << "the state became 1";
 
     // The device holds every image, the record and the proxy's images describe them.
     EXPECT_EQ (design.netlistBytes(), w.device.KgetImage (cdpNetlistLoad));
