@@ -261,6 +261,22 @@ TEST (CalvoriaDSPOnlineRead, EqualHashesReadNothingAndForceReadsBoth)
     }
 }
 
+TEST (CalvoriaDSPOnlineRead, ASchematicSizeBeyondWhatTheTransferCarriesIsNotRead)
+{
+    CdpWorld w;
+    const CdpDesign design;
+    w.holdDesign (design);
+    auto q = w.device.KgetQueries();
+    q.schematic.size = 0xFFFFFFFEu;
+    w.device.KsetQueries (q);
+
+    EXPECT_FALSE (w.proxy->kcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_TRUE (w.log.Kcontains ("KCalvoriaDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading Schematic Data from Device!"));
+    EXPECT_EQ (2, w.proxy->KgetProxyState());
+    EXPECT_FALSE (CdpWorld::has (w.commandsSince (0), cdpSchematicReadData));
+    EXPECT_TRUE (w.record->KgetSchematicHash().isEmpty());
+}
+
 TEST (CalvoriaDSPOnlineRead, PresetsFollowTheDevicesStatesAndHashes)
 {
     CdpWorld w;
