@@ -243,6 +243,10 @@ struct KNetworkSettings
     int pembraOnlineReadAttempts = 3;
     int pembraOnlineReadRetryWaitMs = 5000;
 
+    /** A binary-protocol processor's full read when it comes online: the wait after each
+        failed attempt. */
+    int calvoriaOnlineReadRetryWaitMs = 5000;
+
     /** After a processor's data was cleared, how long it is given before its sampling rate
         is sent. */
     int pembraClearDataSettleMs = 3000;

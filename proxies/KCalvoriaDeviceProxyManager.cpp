@@ -126,8 +126,10 @@ void KCalvoriaDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KC
     KDeviceInfoReceived (deviceID, record, false);
 }
 
-void KCalvoriaDeviceProxyManager::KDevicePresetInfoChanged (juce::uint64)
+void KCalvoriaDeviceProxyManager::KDevicePresetInfoChanged (juce::uint64 deviceID)
 {
+    if (auto* dsp = dynamic_cast<KCalvoriaDSPDeviceProxy*> (kgetDeviceProxy (deviceID)))
+        dsp->kreadDeviceCurrentValue();
 }
 
 void KCalvoriaDeviceProxyManager::KDeviceOnlineCheckRequested (juce::uint64 deviceID)

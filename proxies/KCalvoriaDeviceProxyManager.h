@@ -44,8 +44,7 @@ public:
     /** Offline. */
     void KDeviceInfoReceived (juce::uint64 deviceID, KCalvoriaDeviceID* record);
 
-    /** The processor's preset information changed. Its current values are read again by the
-        DSP processor proxy once that proxy reads values; nothing here yet. */
+    /** The processor loaded a preset: its DSP proxy reads the current values again. */
     void KDevicePresetInfoChanged (juce::uint64 deviceID) override;
 
     /** A DSP processor asks for its online check: remote command 8 on a pooled thread. */

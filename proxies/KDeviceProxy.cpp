@@ -316,6 +316,13 @@ bool KDeviceProxy::kwaitAndStartOnlineCheckProcess (int limitMs)
     }
 }
 
+KDeviceProxy::KOnlineReadStart KDeviceProxy::kbeginOnlineRead (int waitLimitMs)
+{
+    if (waitLimitMs > 0)
+        return kwaitAndStartOnlineCheckProcess (waitLimitMs) ? KOnlineReadStart::started : KOnlineReadStart::failed;
+    return kstartOnlineCheckProcess() ? KOnlineReadStart::started : KOnlineReadStart::skipped;
+}
+
 void KDeviceProxy::KextendOfflineTolerance()
 {
     extraOfflineTolerance = context.settings.extendedOfflineToleranceTicks;

@@ -138,6 +138,16 @@ public:
         that need the device read now rather than a skip. */
     bool kwaitAndStartOnlineCheckProcess (int limitMs);
 
+    /** How a read of the device began: started (the caller reads, then ends the check),
+        skipped (another check runs: the caller answers true without reading) or failed (a
+        running check did not end within the wait: the caller answers false). */
+    enum class KOnlineReadStart { started, skipped, failed };
+
+    /** Starts the online check of a read: with waitLimitMs above 0 a running check is waited
+        for, since a read-back must read the device itself; otherwise a running check skips
+        this read, with the WARNING line. */
+    KOnlineReadStart kbeginOnlineRead (int waitLimitMs);
+
     /** For devices whose signs of life come slowly: extra tolerance from the settings (10
         ticks), and the countdown reloaded with it. */
     void KextendOfflineTolerance();

@@ -113,7 +113,7 @@ KPembraDSPDeviceProxy::KPembraDSPDeviceProxy (std::unique_ptr<KDeviceID> identit
     preset.KsetDeviceID (deviceID);
     thirdPartyConfig.KsetDeviceID (deviceID);
 
-    syncCounter = kgetRandomSyncStart (KUtility::KgetSystemSettings().dspPeriodicRead);
+    syncCounter = KDSPPeriodicRead::KgetRandomStart (KUtility::KgetSystemSettings().dspPeriodicRead);
 }
 
 KPembraDSPDeviceProxy::~KPembraDSPDeviceProxy()
@@ -126,29 +126,14 @@ KPembraDeviceID* KPembraDSPDeviceProxy::KgetPembraDeviceID() const
     return kgetPembraRecord();
 }
 
-int KPembraDSPDeviceProxy::kgetRandomSyncStart (int period)
-{
-    if (period < 1)
-        return 0;
-    const auto r = KUtility::KgetTimeSeededRandomNumber();
-    const auto magnitude = (juce::uint64) (r < 0 ? -(r + 1) : r);
-    return -(int) (magnitude % (juce::uint64) period);
-}
-
 void KPembraDSPDeviceProxy::kreleaseBoundDSPProxies()
 {
-    const juce::ScopedLock sl (dspLock);
-    for (auto* proxy : boundDSPProxies)
-        if (proxy != nullptr)
-            proxy->KremoveReference();
-    boundDSPProxies.clearQuick();
-    boundDSPProxies.minimiseStorageOverheads();
+    boundDSPProxies.KreleaseAll();
 }
 
 int KPembraDSPDeviceProxy::KgetBoundDSPProxyCount() const
 {
-    const juce::ScopedLock sl (dspLock);
-    return boundDSPProxies.size();
+    return boundDSPProxies.KgetCount();
 }
 
 std::map<int, juce::String> KPembraDSPDeviceProxy::KgetDevicePresetHashes() const
@@ -169,21 +154,13 @@ bool KPembraDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array<j
 {
     if (values.size() == kLoadImagesValueCount && (code == kLoadImagesCommand || code == kForceLoadImagesCommand))
     {
-        auto* loadedNetlist = dynamic_cast<KDSPKelvanNetlist*> (values.getReference (0).getObject());
-        auto* loadedSchematic = dynamic_cast<KDSPKelvanSchematic*> (values.getReference (1).getObject());
-        auto* loadedPreset = dynamic_cast<KDSPKelvanPreset*> (values.getReference (2).getObject());
-        auto* loadedConfig = dynamic_cast<KDSPKelvan3rdPartyControlConfig*> (values.getReference (3).getObject());
-        if (loadedNetlist == nullptr || loadedSchematic == nullptr || loadedPreset == nullptr || loadedConfig == nullptr)
+        KDesignLoadImages images;
+        if (! images.KtakeFrom (values))
             return false;
 
-        // The images stay alive while the load runs, whatever the caller does with its own.
-        const KDSPKelvanNetlist::Ptr holdNetlist (loadedNetlist);
-        const KDSPKelvanSchematic::Ptr holdSchematic (loadedSchematic);
-        const KDSPKelvanPreset::Ptr holdPreset (loadedPreset);
-        const KDSPKelvan3rdPartyControlConfig::Ptr holdConfig (loadedConfig);
-
         kenterUploadGate (kgetNetworkSettings());
-        const bool result = kloadDeviceNetlistPresetSchematic (loadedNetlist, loadedPreset, loadedSchematic, loadedConfig,
+        const bool result = kloadDeviceNetlistPresetSchematic (images.netlist.get(), images.preset.get(), images.schematic.get(),
+                                                               images.config.get(),
                                                                static_cast<bool> (values.getReference (4)),
                                                                values.getReference (5).toString(), values.getReference (6).toString(),
                                                                code == kForceLoadImagesCommand);
@@ -428,8 +405,11 @@ bool KPembraDSPDeviceProxy::kcheckDSPDeviceOnlineAction (bool forceRead, bool re
 
 bool KPembraDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrentValues, bool updateCache, int waitLimitMs)
 {
-    if (bool skipped = false; ! kbeginOnlineCheck (waitLimitMs, skipped))
-        return skipped;
+    // A read-back check must read the device itself: a check that is still running read it
+    // before the load and proves nothing.
+    const auto start = kbeginOnlineRead (waitLimitMs);
+    if (start != KOnlineReadStart::started)
+        return start == KOnlineReadStart::skipped;
 
     bool changed = false;
     bool presetsChanged = false;
@@ -570,19 +550,6 @@ bool KPembraDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrent
         return fail ("KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading or applying Current Value from Device!");
 
     return finish (true);
-}
-
-bool KPembraDSPDeviceProxy::kbeginOnlineCheck (int waitLimitMs, bool& skipped)
-{
-    skipped = false;
-    if (waitLimitMs > 0)
-    {
-        // A read-back check must read the device itself: a check that is still running
-        // read it before the load and proves nothing.
-        return kwaitAndStartOnlineCheckProcess (waitLimitMs);
-    }
-    skipped = ! kstartOnlineCheckProcess();
-    return ! skipped;
 }
 
 bool KPembraDSPDeviceProxy::kreadDesignInfo (KPembraDeviceID& record, KDesignInfo& info, const char* className)
@@ -759,12 +726,7 @@ bool KPembraDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::uint
 
             // Each proxy the device's values made is held once, so that the release pass
             // keeps it while this device lives.
-            const juce::ScopedLock sl (dspLock);
-            if (! boundDSPProxies.contains (proxy))
-            {
-                boundDSPProxies.add (proxy);
-                proxy->KaddReference();
-            }
+            boundDSPProxies.KholdOnce (proxy);
         }
         manager->KsetDSPProxyValueFromText (&identifier, text);
     });
@@ -779,27 +741,9 @@ void KPembraDSPDeviceProxy::KnetworkTimerCallback()
 
     KPembraDeviceProxy::KnetworkTimerCallback();
 
-    if (period > 0)
-    {
-        if (KgetOfflineCountdown() > 0)
-        {
-            const int counted = syncCounter.fetch_add (1);
-            if (counted > period)
-            {
-                syncCounter = 0;
-                if (! KprocessRemoteCommand (kQueuedMode, kReadCurrentValueCommand, {}))
-                    KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
-            }
-        }
-        else if (syncCounter.load() > 0)
-        {
-            syncCounter = kgetRandomSyncStart (period);
-        }
-    }
-    else if (syncCounter.load() > 0)
-    {
-        syncCounter = kgetRandomSyncStart (60);
-    }
+    if (KDSPPeriodicRead::KcountTick (syncCounter, period, KgetOfflineCountdown())
+        && ! KprocessRemoteCommand (kQueuedMode, kReadCurrentValueCommand, {}))
+        KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
 }
 
 //==============================================================================
@@ -1120,13 +1064,8 @@ juce::String KPembraDSPDeviceProxy::kverifyLoadedImages (bool loadNetlist, KDSPK
     if (netlist.KgetHash() != N.KgetHash() || schematic.KgetHash() != S.KgetHash())
         return netlistError;
 
-    preset.KgenerateAllHashes();
-    for (int slot = 0; slot < kNumPresetSlots; ++slot)
-    {
-        const auto number = (juce::uint16) slot;
-        if (P.KhasPreset (number) && P.KgetHash (number) != preset.KgetHash (number))
-            return "KPembraDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: Preset:" + juce::String (slot) + " verification error!";
-    }
+    if (const int slot = KfindUnverifiedPreset (P, preset, kNumPresetSlots); slot >= 0)
+        return "KPembraDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: Preset:" + juce::String (slot) + " verification error!";
 
     // The table is read back into room for the one loaded: a device that answers with more
     // fails the read instead of writing past it.

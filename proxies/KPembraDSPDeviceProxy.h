@@ -4,6 +4,7 @@
 #include "compiler/images/KDSPKelvanSchematic.h"
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/images/KDSPPembraPreset.h"
+#include "proxies/KDSPDeviceProxySupport.h"
 #include "proxies/KPembraDeviceProxy.h"
 
 #include <atomic>
@@ -160,11 +161,6 @@ public:
     static int KgetRunningLoadCount();
 
 protected:
-    /** Starts the online check. With waitLimitMs above 0 a running check is waited for and
-        one that could not start gives false with skipped false; otherwise a running check
-        gives false with skipped true (the caller answers true without reading). */
-    bool kbeginOnlineCheck (int waitLimitMs, bool& skipped);
-
     /** What a device reports of the design it runs. */
     struct KDesignInfo
     {
@@ -213,9 +209,6 @@ private:
     static bool kenterUploadGate (const KNetworkSettings& settings);
     static void kleaveUploadGate();
 
-    /** A new start value of the periodic counter, between 1 - period and 0. */
-    static int kgetRandomSyncStart (int period);
-
     KDSPPembraNetlist netlist;
     KDSPKelvanSchematic schematic;
     KDSPPembra3rdPartyControlConfig thirdPartyConfig;
@@ -224,8 +217,7 @@ private:
     juce::CriticalSection currentValueLock;
     std::atomic<bool> currentValueReadBusy { false };
 
-    mutable juce::CriticalSection dspLock;
-    juce::Array<KDSPProxy*> boundDSPProxies;
+    KBoundDSPProxies boundDSPProxies;
 
     std::atomic<int> syncCounter { 0 };
     std::atomic<bool> hasReportFile { false };

@@ -210,8 +210,9 @@ bool KPembraJovIODeviceProxy::kcheckDSPDeviceOnlineAction (bool forceRead, bool 
 
 bool KPembraJovIODeviceProxy::kperformOnlineCheck (bool forceRead, bool readCurrentValues, bool updateCache, int waitLimitMs)
 {
-    if (bool skipped = false; ! kbeginOnlineCheck (waitLimitMs, skipped))
-        return skipped;
+    const auto start = kbeginOnlineRead (waitLimitMs);
+    if (start != KOnlineReadStart::started)
+        return start == KOnlineReadStart::skipped;
 
     auto* record = kgetPembraRecord();
     if (record == nullptr)

@@ -2,6 +2,7 @@
 
 #include "discovery/KDeviceID.h"
 #include "model/KObjectFactory.h"
+#include "proxies/KCalvoriaDSPDeviceProxy.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDSP3rdPartyProxy.h"
 #include "proxies/KDSPGallentaProxy.h"
@@ -43,6 +44,8 @@ namespace KObjectFactory
         KregisterConstructor ("KDSPGallentaProxy", [] (void*) { return std::make_unique<KDSPGallentaProxy>(); });
         KregisterConstructor ("KCalvoriaDeviceProxy",
                               [] (void* extra) { return std::make_unique<KCalvoriaDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KCalvoriaDSPDeviceProxy",
+                              [] (void* extra) { return std::make_unique<KCalvoriaDSPDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KCalvoriaMiniDeviceProxy",
                               [] (void* extra) { return std::make_unique<KCalvoriaMiniDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KCalvoriaTouchDeviceProxy",

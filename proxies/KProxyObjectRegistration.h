@@ -2,8 +2,8 @@
 
 /** Registers with the object factory the constructors of the proxy classes that the object
     ID table names (so far the native DSP proxy, 310001, the plain device proxy, 300000, the
-    family device proxy, 300001, its panels' proxies, 300003 to 300005 and 300008, the Dante
-    proxy, 300006, the control processor's, 300009, and
+    family device proxy, 300001, the DSP processor's, 300002, its panels' proxies, 300003 to
+    300005 and 300008, the Dante proxy, 300006, the control processor's, 300009, and
     the adapter proxy, 300010). The device proxies take over the identity record: the
     factory's extra argument is a std::unique_ptr<KDeviceID>* that they empty; the adapter
     proxy's is a KVarlinkDeviceID::Ptr* whose record it shares. Part of

@@ -9,6 +9,7 @@
 #include "foundation/KSystemSettings.h"
 #include "proxies/KCalvoriaCurrentValueBlock.h"
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
+#include "proxies/tests/KCalvoriaProcessorWorld.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
 #include "services/KCalvoriaService.h"
 #include "tests/support/KLogCapture.h"
@@ -25,34 +26,12 @@ namespace
     const CvReadDevice::MAC cvReadConsoleMAC { 0x02, 0x00, 0x00, 0x00, 0x00, 0x09 };
     const CvReadDevice::MAC cvReadDeviceMAC { 0x00, 0x11, 0x22, 0x33, 0x44, 0x66 };
 
-    /** The process-wide service pointed at a simulated processor on loopback, and the
-        processor's proxy with a netlist of three parameters. */
-    class CvReadWorld
+    /** The simulated processor and its proxy, with a netlist of three parameters. */
+    class CvReadWorld : public KTest::KCalvoriaProcessorWorld
     {
     public:
-        CvReadWorld()
+        CvReadWorld() : KCalvoriaProcessorWorld (cvReadConsoleMAC, cvReadDeviceMAC)
         {
-            auto& s = network.KgetContext().settings;
-            s.replyBudgetMs = 300;
-            s.binaryBusyRetryMs = 20;
-            s.binaryProtocolDeviceUDPPort = 10002;
-            s.broadcastAddress = device.KgetAddress();
-            KUtility::KgetSystemSettings().localIPAddresses = {};
-
-            console.KsetMAC (cvReadConsoleMAC);
-            console.KsetDeviceID (KUtility::KconvertMACBytesToInt64 (cvReadConsoleMAC.data()));
-            KCalvoriaMessage::KsetConsoleDeviceID (&console);
-            service().KsetNetworkContext (network.KgetContext());
-            service().KstartClients();
-
-            auto record = std::make_unique<KCalvoriaDeviceID>();
-            record->KsetMAC (cvReadDeviceMAC);
-            record->KsetDeviceID (deviceID());
-            KIPv4Bytes ip {};
-            KUtility::KconvertIPTextToBytes (device.KgetAddress(), ip.data());
-            record->KsetIPAddress (ip);
-            proxy = std::make_unique<KCalvoriaDSPDeviceProxy> (std::move (record));
-
             auto& netlist = proxy->KgetNetlist();
             EXPECT_TRUE (netlist.KinitializeNetlistHeader (deviceID(), 1));
             for (juce::uint16 i = 0; i < 3; ++i)
@@ -66,17 +45,6 @@ namespace
             }
         }
 
-        ~CvReadWorld()
-        {
-            proxy.reset();
-            KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
-            service().KstopClients();
-            service().KsetNetworkContext (savedContext);
-        }
-
-        static KCalvoriaService& service() { return KCalvoriaService::KgetInstance(); }
-        static juce::uint64 deviceID() { return KUtility::KconvertMACBytesToInt64 (cvReadDeviceMAC.data()); }
-
         /** The value the DSP proxy of parameter `index` holds; void when there is no proxy. */
         juce::var valueOf (juce::uint32 index)
         {
@@ -87,15 +55,6 @@ namespace
             auto* dsp = KDSPProxyManager::KgetInstance()->KfindDSPProxy (deviceID(), &identifier);
             return dsp != nullptr ? dsp->KgetCachedValueData() : juce::var();
         }
-
-        KTest::KScopedProcessStateReset stateReset;
-        KTest::KScopedDSPRecordingProxies dspProxies;
-        KTest::KLogCapture log { K_LOG_DEBUG };
-        const KNetworkContext savedContext = service().KgetNetworkContext();
-        KTest::KServiceTestNetwork network;
-        CvReadDevice device { CvReadDevice::Ports { 10002, 10001, 10002 } };
-        KCalvoriaDeviceID console;
-        std::unique_ptr<KCalvoriaDSPDeviceProxy> proxy;
     };
 
     /** A block with values 7, -1 and 0x01020304 for parameters 0 to 2 and byte 0 as given. */
@@ -152,8 +111,8 @@ TEST (CalvoriaDSPCurrentValueRead, OfflineCommandTakesTheDeviceProxiesOffline)
 
     KDSPKelvanParameterID identifier;
     ASSERT_TRUE (w.proxy->KgetNetlist().KobtainParamIDFromIndex (0, identifier));
-    identifier.KsetDevicePhysicalID (CvReadWorld::deviceID());
-    auto* dsp = KDSPProxyManager::KgetInstance()->KfindDSPProxy (CvReadWorld::deviceID(), &identifier);
+    identifier.KsetDevicePhysicalID (w.deviceID());
+    auto* dsp = KDSPProxyManager::KgetInstance()->KfindDSPProxy (w.deviceID(), &identifier);
     ASSERT_NE (nullptr, dsp);
     ASSERT_TRUE (dsp->KisOnline());
 

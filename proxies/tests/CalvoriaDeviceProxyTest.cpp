@@ -10,6 +10,7 @@
 #include "discovery/KKelvanFirmware.h"
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
+#include "proxies/KCalvoriaDSPDeviceProxy.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KPembraControlDeviceProxy.h"
 #include "proxies/tests/KCalvoriaRecordedRequests.h"
@@ -671,8 +672,8 @@ TEST_F (PembraControlProxyTest, OnlineAndOfflineAndTheFamilyCommands)
 TEST (CalvoriaProxyFactory, FamilyAndControlProxiesAreMadeByObjectID)
 {
     KTest::KScopedCoreObjects core;
-    struct Case { int objectID; bool control; };
-    for (const auto& c : { Case { 300001, false }, Case { 300009, true } })
+    struct Case { int objectID; bool control; bool processor; };
+    for (const auto& c : { Case { 300001, false, false }, Case { 300002, false, true }, Case { 300009, true, false } })
     {
         SCOPED_TRACE (c.objectID);
         std::unique_ptr<KDeviceID> record = calvoriaTestRecord();
@@ -681,6 +682,7 @@ TEST (CalvoriaProxyFactory, FamilyAndControlProxiesAreMadeByObjectID)
         auto* proxy = dynamic_cast<KCalvoriaDeviceProxy*> (made.get());
         ASSERT_NE (nullptr, proxy);
         EXPECT_EQ (c.control, dynamic_cast<KPembraControlDeviceProxy*> (proxy) != nullptr);
+        EXPECT_EQ (c.processor, dynamic_cast<KCalvoriaDSPDeviceProxy*> (proxy) != nullptr);
         EXPECT_EQ (expected, proxy->KgetDeviceIDRecord());
         EXPECT_EQ (nullptr, record);
     }

@@ -587,6 +587,9 @@ TEST (CalvoriaMiniPanelUpload, AnEmptyPanelIsStateThreeAndFailsTheUploadsReadBac
 {
     MiniSimUpload u;
     u.deviceReports ({ 0xFFFFFFFFu, "" }, { 700, "" });
+    auto queries = u.w.device.KgetQueries();
+    queries.keepsInformationLoads = false; // the unit stays empty whatever it is sent
+    u.w.device.KsetQueries (queries);
     EXPECT_FALSE (u.w.proxy->kcheckMiniDeviceOnlineAction());
     EXPECT_EQ (3, u.w.proxy->KgetProxyState());
     EXPECT_EQ ("INFO", panelSimLevelOf (u.w.log, "KCalvoriaMiniDeviceProxy::kcheckMiniDeviceOnlineAction: Empty Config and Schematic"));

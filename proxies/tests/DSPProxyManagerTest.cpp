@@ -57,6 +57,7 @@ namespace
         ManagerReset reset;
         KTest::KScopedConstructor restore { "KDSPKelvanProxy", {} };
         KTest::KScopedConstructor restoreFamily { "KCalvoriaDeviceProxy", {} };
+        KTest::KScopedConstructor restoreProcessor { "KCalvoriaDSPDeviceProxy", {} };
         KTest::KScopedConstructor restoreControl { "KPembraControlDeviceProxy", {} };
         KTest::KScopedConstructor restoreMiniPanel { "KCalvoriaMiniDeviceProxy", {} };
         KTest::KScopedConstructor restoreTouchPanel { "KCalvoriaTouchDeviceProxy", {} };

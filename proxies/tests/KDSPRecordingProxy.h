@@ -77,8 +77,9 @@ namespace KTest
     };
 
     /** For one test: the process-wide DSP proxy manager makes recording proxies, which share
-        the journal `writes`. Afterwards the manager is deleted with every proxy it made and the
-        factory's constructor of the native DSP proxy is restored. */
+        the journal `writes`. Afterwards the manager is deleted with every proxy it made (so a
+        release still pending is void and its flag cleared) and the factory's constructor of
+        the native DSP proxy is restored. */
     class KScopedDSPRecordingProxies
     {
     public:
@@ -89,7 +90,11 @@ namespace KTest
         {
         }
 
-        ~KScopedDSPRecordingProxies() { KDSPProxyManager::KdeleteInstance(); }
+        ~KScopedDSPRecordingProxies()
+        {
+            KDSPProxyManager::KdeleteInstance();
+            KDSPProxy::KclearReleasePending();
+        }
 
         /** The proxy that code under test gets for the parameter on that device (made when
             missing); null when the manager made none. */

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundation/KSystemSettings.h"
+#include "net/KNetworkTimerManager.h"
 #include "proxies/KDeviceProxy.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +163,43 @@ namespace KTest
         juce::WaitableEvent gate { true };
         std::atomic<bool> holding { false };
     };
+
+    /** One case of a processor proxy's periodic read: the proxy is made (by make, with a
+        context on a timer of its own) while DSP_PERIODIC_READ is 0, so that its counter starts
+        at 0; then the period is set, the device goes online when asked, and the ticks 1 to 15
+        run. The answer is the ticks at which the tick queued a command; every queued command
+        must be expectedCode. The proxy keeps what it queues in its `queued` vector. */
+    template <typename Make>
+    std::vector<int> KperiodicReadTicks (int period, bool online, int expectedCode, Make&& make)
+    {
+        KScopedProcessStateReset reset;
+        auto& settings = KUtility::KgetSystemSettings();
+        settings.dspPeriodicRead = 0;
+        settings.offlineTolerance = 1000;
+
+        KNetworkTimerManager timer (KshortNetworkSettings());
+        KNetworkContext context;
+        context.timerManager = &timer;
+        auto proxy = make (context);
+        settings.dspPeriodicRead = period;
+        if (online)
+            proxy->KsetDeviceOnlineStatus (true);
+
+        // Going online queued the online command; the ticks queue only reads.
+        proxy->queued.clear();
+        std::vector<int> readTicks;
+        for (int tick = 1; tick <= 15; ++tick)
+        {
+            const auto before = proxy->queued.size();
+            proxy->KnetworkTimerCallback();
+            if (proxy->queued.size() > before)
+                readTicks.push_back (tick);
+        }
+        for (const int code : proxy->queued)
+        {
+            EXPECT_EQ (expectedCode, code);
+        }
+        proxy->KsetDeviceOnlineStatus (false);
+        return readTicks;
+    }
 }

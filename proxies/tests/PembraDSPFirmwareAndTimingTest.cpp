@@ -10,6 +10,7 @@
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "proxies/tests/KPembraProxyTestWorld.h"
 #include "proxies/tests/KPembraTestModel.h"
+#include "proxies/tests/KProxyTestSupport.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 
@@ -258,39 +259,15 @@ TEST (PembraDSPTiming, TheTickQueuesAReadEveryPeriodPlusTwoTicksWhileTheDeviceIs
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        KTest::KScopedProcessStateReset reset;
-        auto& settings = KUtility::KgetSystemSettings();
-        settings.dspPeriodicRead = 0; // the counter starts at 0
-        settings.offlineTolerance = 1000;
-
-        KNetworkTimerManager timer (KTest::KshortNetworkSettings());
-        KNetworkContext context;
-        context.timerManager = &timer;
         std::mutex mutex;
         std::condition_variable changed;
         bool released = true;
         std::atomic<int> entered { 0 };
-        PdfHeldProxy proxy (context, mutex, changed, released, entered);
-        settings.dspPeriodicRead = c.period;
-        if (c.online)
-            proxy.KsetDeviceOnlineStatus (true);
-
-        // Going online queued the online command; the ticks queue only reads.
-        proxy.queued.clear();
-        std::vector<int> readTicks;
-        for (int tick = 1; tick <= 15; ++tick)
-        {
-            const auto before = proxy.queued.size();
-            proxy.KnetworkTimerCallback();
-            if (proxy.queued.size() > before)
-                readTicks.push_back (tick);
-        }
-        EXPECT_EQ (c.readTicks, readTicks);
-        for (const int code : proxy.queued)
-        {
-            EXPECT_EQ (KPembraDSPDeviceProxy::kReadCurrentValueCommand, code);
-        }
-        proxy.KsetDeviceOnlineStatus (false);
+        EXPECT_EQ (c.readTicks, KTest::KperiodicReadTicks (c.period, c.online, KPembraDSPDeviceProxy::kReadCurrentValueCommand,
+                                                           [&] (const KNetworkContext& context) {
+                                                               return std::make_unique<PdfHeldProxy> (context, mutex, changed, released,
+                                                                                                      entered);
+                                                           }));
     }
 }
 

@@ -385,6 +385,13 @@ namespace KTest
                 imageSegments[{ load->load, second }] = length + 1 - 25;
             }
             image.insert (image.end(), frame.begin() + 25, frame.begin() + (std::ptrdiff_t) length + 1);
+            if (load->load == 0x2E && second < 70 && image.size() >= 65)
+            {
+                auto& info = queries.presets[(size_t) second];
+                info.state = image[0];
+                info.name = binarySimField (image, 1, 32);
+                info.hash = binarySimField (image, 33, 32);
+            }
             return KreplyFrame (frame, code);
         }
 
@@ -508,6 +515,19 @@ namespace KTest
                 return KreplyFrame (frame, code);
             case 0x0045:
                 queries.clock = binarySimField (frame, fieldsAt, 19);
+                return KreplyFrame (frame, code);
+
+            case 0x0012:
+            case 0x001A:
+            {
+                auto& info = command == 0x0012 ? queries.netlist : queries.schematic;
+                if (queries.keepsInformationLoads && frame.size() >= fieldsAt + 4 + 32)
+                    info = { (juce::uint32) binarySimLong (frame, fieldsAt), binarySimField (frame, fieldsAt + 4, 32) };
+                return KreplyFrame (frame, code);
+            }
+            case 0x0010:
+                if (frame.size() >= fieldsAt + 70)
+                    queries.presetMask.assign (frame.begin() + (std::ptrdiff_t) fieldsAt, frame.begin() + (std::ptrdiff_t) fieldsAt + 70);
                 return KreplyFrame (frame, code);
 
             case 0x0011: return imageInfo (queries.netlist);

@@ -140,7 +140,16 @@ namespace KTest
             std::map<std::string, ImageInfo> files;
             std::array<PresetInfo, 70> presets {};
             std::string name; ///< as the last name change (0x000B) wrote it
+            Bytes presetMask; ///< the 70 bytes of the last preset mask (0x0010)
+            /// false: a unit that keeps nothing it is given, whose 0x0011 and 0x0019 answers
+            /// stay as set here whatever information loads it takes
+            bool keepsInformationLoads = true;
         };
+
+        // A processor keeps what it is given: the netlist (0x0012) and schematic (0x001A)
+        // information loads replace what 0x0011 and 0x0019 answer, and a preset load (0x2E,
+        // preset below 70) sets that preset's state, name and hash from the loaded bytes
+        // (byte 0, bytes 1 to 32, bytes 33 to 64), as the preset information serves them.
 
         void KsetQueries (Queries queries);
         Queries KgetQueries() const;
