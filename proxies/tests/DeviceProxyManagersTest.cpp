@@ -316,7 +316,10 @@ TEST_F (DeviceProxyManagers, AFailedInformationRequestKeepsTheHeartbeatsAddresse
     EXPECT_EQ (0, held->KgetDHCP());
     EXPECT_EQ (2, proxy->KgetProxyState());
 
+    // Going offline queues a command too: it ends here, so that what it does on its processor
+    // thread (it logs) does not land in a later test of the process.
     proxy->KsetDeviceOnlineStatus (false);
+    EXPECT_TRUE (proxy->KwaitForCommandsToEnd (60000));
 }
 
 TEST_F (DeviceProxyManagers, AModelWithoutDefinitionMakesNoProxy)
