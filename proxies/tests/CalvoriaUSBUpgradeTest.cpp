@@ -78,15 +78,32 @@ namespace
 
         KCalvoriaDeviceID& Krecord() { return *dynamic_cast<KCalvoriaDeviceID*> (proxy->KgetDeviceIDRecord()); }
 
+        /** Quick settings whose waits for the boot loader cannot run out on a loaded machine:
+            they are counted in cycles, and a cycle there may take far longer than it counts.
+            The first prompt window stays short when it is meant to run out. */
+        static KNetworkSettings KpatientSettings (bool promptWindowRunsOut)
+        {
+            auto settings = KUSBSerialTest::KquickSettings();
+            if (! promptWindowRunsOut)
+                settings.calvoriaPromptWindowMs = kpatientWaitMs;
+            settings.calvoriaPowerCycleWaitMs = kpatientWaitMs;
+            settings.calvoriaBootCommandWaitMs = kpatientWaitMs;
+            settings.calvoriaBlockWaitMs = kpatientWaitMs;
+            return settings;
+        }
+
+        static constexpr int kpatientWaitMs = 600000;
+        static constexpr int kpeerWaitMs = 60000;
+
         /** The boot loader: prompts (at once, or once the power-cycle request shows) until the
             boot command comes, confirms it and acknowledges each block with the next form. */
         static void KbootLoader (KTest::KSerialBootPeer& p, const KUSBSerialTest::KUSBRecorder& usb, bool promptLate, int c1, int c2,
                                  int blocks, int length, std::vector<std::string>& received,
                                  std::vector<double>* progressAtBlock = nullptr, const KCalvoriaDeviceProxy* proxy = nullptr)
         {
-            if (promptLate && ! p.KwaitFor ([&] { return usb.KhasShown (Kmessage (250)); }))
+            if (promptLate && ! p.KwaitFor ([&] { return usb.KhasShown (Kmessage (250)); }, kpeerWaitMs))
                 return;
-            if (! p.KrepeatUntil (KTest::KbootBytes ({ 0x03, 0x03 }), KTest::KbootBytes ({ 0x02, c1, c2, 0x03 })))
+            if (! p.KrepeatUntil (KTest::KbootBytes ({ 0x03, 0x03 }), KTest::KbootBytes ({ 0x02, c1, c2, 0x03 }), 5, kpeerWaitMs))
                 return;
             p.Ksend (KTest::KbootBytes ({ 0x06, 0x02, 0x03 }));
 
@@ -94,7 +111,7 @@ namespace
                                           KTest::KbootBytes ({ 0x02, 0x03 }), KTest::KbootBytes ({ 0x06, 0x02 }) };
             for (int b = 0; b < blocks; ++b)
             {
-                received.push_back (p.Kreceive ((size_t) length));
+                received.push_back (p.Kreceive ((size_t) length, kpeerWaitMs));
                 if (progressAtBlock != nullptr)
                     progressAtBlock->push_back (proxy->KisUSBLoading() ? proxy->KgetUSBProgress() : -1.0);
                 p.Ksend (forms[b % 4]);
@@ -126,7 +143,9 @@ TEST_F (CalvoriaUSBUpgradeTest, BlocksGoOutOneByOneWithProgressWhetherThePromptC
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        Kmake (KUSBSerialTest::KquickSettings());
+        // A prompt that is to come within the first wait must not miss it because socat or
+        // the peer's thread was held up for the few cycles the quick settings leave it.
+        Kmake (KpatientSettings (c.promptLate));
         const auto image = calvoriaHexImage (3, 66, 0x5A, 0x21);
         std::vector<std::string> blocks;
         std::vector<double> progress;
@@ -176,11 +195,13 @@ TEST_F (CalvoriaUSBUpgradeTest, TimeOutsAndAbortEndTheRunAndLeaveTheProxyReadyFo
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        // Only the wait that is to run out is short; the others give a loaded machine time.
-        auto settings = KUSBSerialTest::KquickSettings();
+        // Only the wait that is to run out is short; the others give a loaded machine time
+        // (the first prompt window too: a prompt that misses it adds the power-cycle texts).
+        // The block wait that runs out is the first block's as well, so it is not tight.
+        auto settings = KpatientSettings (c.answeredBlocks < 0);
         settings.calvoriaPowerCycleWaitMs = 200;
-        settings.calvoriaBootCommandWaitMs = c.answeredBlocks == 0 ? 200 : 600000;
-        settings.calvoriaBlockWaitMs = c.answeredBlocks == 1 && ! c.abort ? 2000 : 600000;
+        settings.calvoriaBootCommandWaitMs = c.answeredBlocks == 0 ? 200 : kpatientWaitMs;
+        settings.calvoriaBlockWaitMs = c.answeredBlocks == 1 && ! c.abort ? 5000 : kpatientWaitMs;
         Kmake (settings);
         const auto image = calvoriaHexImage (3, 34, 0x11, 0x22);
         std::atomic<bool> aborted { false };

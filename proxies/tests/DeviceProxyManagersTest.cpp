@@ -17,6 +17,7 @@
 #include "proxies/KVarlinkDeviceProxyManager.h"
 #include "proxies/tests/KProxyTestSupport.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KServiceTestNetwork.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,11 @@ TEST_F (DeviceProxyManagers, AFailedInformationRequestKeepsTheHeartbeatsAddresse
     auto* proxy = dynamic_cast<KPembraDeviceProxy*> (manager.kgetDeviceProxy (kManagersDevice));
     ASSERT_NE (nullptr, proxy);
 
+    // Going online queued the proxy's online command, which sets its state on a processor
+    // thread; a failed request comes long after it, so the failure waits until it has run
+    // (reported at once, a late online command would overwrite the state it leaves).
+    ASSERT_TRUE (KTest::KwaitUntil ([proxy] { return proxy->KgetProxyState() == KDeviceProxy::kStateOnline; }, 60000));
+
     manager.KDeviceInfoRequestFailed (kManagersDevice, "10.0.0.7", "10.0.0.1", "255.255.0.0", false);
 
     const auto* held = manager.KgetDeviceID (kManagersDevice);
@@ -310,7 +316,10 @@ TEST_F (DeviceProxyManagers, AFailedInformationRequestKeepsTheHeartbeatsAddresse
     EXPECT_EQ (0, held->KgetDHCP());
     EXPECT_EQ (2, proxy->KgetProxyState());
 
+    // Going offline queues a command too: it ends here, so that what it does on its processor
+    // thread (it logs) does not land in a later test of the process.
     proxy->KsetDeviceOnlineStatus (false);
+    EXPECT_TRUE (proxy->KwaitForCommandsToEnd (60000));
 }
 
 TEST_F (DeviceProxyManagers, AModelWithoutDefinitionMakesNoProxy)

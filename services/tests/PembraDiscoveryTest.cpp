@@ -441,8 +441,11 @@ TEST_F (PembraDiscovery, CommandsOfEveryKindReachTheDeviceAndSucceedOnlyOnOk)
 {
     // No case here waits for a reply that does not come, so a generous budget costs nothing; a
     // reply late on a loaded machine would otherwise be read as the next request's answer.
+    // The keep-alives share the command connection: one whose answer came late would close it
+    // under a command about to be sent, and that command would fail.
     service().KstopTCPClients();
     net().replyBudgetMs = 10000;
+    net().keepAliveReplyWaitMs = 10000;
     service().KsetNetworkContext (network.KgetContext());
     service().KstartTCPClients();
 
@@ -479,7 +482,7 @@ TEST_F (PembraDiscovery, CommandsOfEveryKindReachTheDeviceAndSucceedOnlyOnOk)
             clearLog();
             const bool sent = c.send();
             EXPECT_EQ (! c.waits || answer == DiscoverySim::CommandAnswer::ok, sent);
-            ASSERT_TRUE (KTest::KwaitUntil ([&] { return recorder.Kframes().size() == before + 1; }));
+            ASSERT_TRUE (KTest::KwaitUntil ([&] { return recorder.Kframes().size() == before + 1; }, 60000));
             EXPECT_EQ (sent, ! log().Kcontains ("Error sending message")) << log().KgetText();
         }
     }
