@@ -248,6 +248,9 @@ TEST_F (ControlDialTest, RemapConvertsBothWays)
     EXPECT_EQ (50, (int) dial->KsetValueFromDouble (0.0));
     EXPECT_EQ ("0.0dB", dial->KgetValueText());
 
+    // A scale number as the view holds it: raw 50, in display units 5.0, taken as the raw 5.
+    EXPECT_DOUBLE_EQ (0.5, dial->KgetDoubleValue (0));
+
     auto withoutUnit = dialTestWith (remap + " SHOW_UNIT=\"FALSE\"", 2);
     EXPECT_EQ ("-5.0", withoutUnit->KgetControlValueText (25));
 
