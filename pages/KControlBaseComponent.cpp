@@ -870,6 +870,20 @@ bool KControlBaseComponent::kreportPropertyChange()
     return true;
 }
 
+bool KControlBaseComponent::ksetActionValueText (const juce::var& value)
+{
+    const auto text = value.toString();
+    if (! KUtility::KisValidDecimalText (text))
+        return false;
+
+    const auto raw = KgetDSPValueInRange (text.getDoubleValue());
+    if (raw == actionValue)
+        return false;
+
+    actionValue = raw;
+    return kreportPropertyChange();
+}
+
 juce::int32 KControlBaseComponent::kreadLeadingInteger (const juce::XmlElement& element, const char* name, juce::int32 absent)
 {
     return element.hasAttribute (name) ? KUtility::KparseLeadingInteger (element.getStringAttribute (name)) : absent;
@@ -2154,7 +2168,9 @@ juce::int32 KControlBaseComponent::KgetDSPValue (double value) const
 
 juce::int32 KControlBaseComponent::KgetDSPValueInRange (double value) const
 {
-    const auto raw = KgetDSPValue (value);
+    // This class's conversion: a class that converts the value first (a remapping dial) has
+    // done so before it calls here.
+    const auto raw = KControlBaseComponent::KgetDSPValue (value);
     if (parameterDefinition != nullptr)
         return raw >= KgetEffectiveMinimum() && raw <= KgetEffectiveMaximum() ? raw : rawValue;
 

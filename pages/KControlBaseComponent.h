@@ -683,6 +683,10 @@ protected:
     /** Marks the control and its parents modified; true, for the edit paths that changed it. */
     bool kreportPropertyChange();
 
+    /** Property 26: a decimal text, turned into a raw value within the limits, becomes the
+        action value; false when it is no decimal text or changes nothing. */
+    bool ksetActionValueText (const juce::var& value);
+
     /** What a control class without a web form does on a web page: writes nothing, raises no
         counter, registers no parameter, logs a level-2 line naming the class; true, so the
         page goes on. */

@@ -451,18 +451,7 @@ bool KControlButtonComponent::KsetPropertyData (int propertyNumber, const juce::
         }
 
         case buttonPropertyActionValueText:
-        {
-            const auto text = value.toString();
-            if (! KUtility::KisValidDecimalText (text))
-                return false;
-
-            const auto raw = KgetDSPValueInRange (text.getDoubleValue());
-            if (raw == KgetActionValue())
-                return false;
-
-            KsetActionValue (raw);
-            return kreportPropertyChange();
-        }
+            return ksetActionValueText (value);
 
         case buttonPropertyActionValueChoice:
         {

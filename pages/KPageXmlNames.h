@@ -44,6 +44,21 @@ namespace KPageXml
     inline constexpr const char* BUTTON_MIN_HOLD_TIME = "BUTTON_MIN_HOLD_TIME";
     inline constexpr const char* BUTTON_REPEAT_TIME = "BUTTON_REPEAT_TIME";
 
+    // --- the dial's own ---
+    inline constexpr const char* DIAL_TYPE = "DIAL_TYPE";
+    inline constexpr const char* MAX_LABEL = "MAX_LABEL";
+    inline constexpr const char* MIN_LABEL = "MIN_LABEL";
+    inline constexpr const char* OPTION_LABEL = "OPTION_LABEL";
+    inline constexpr const char* RADIO_LABEL = "RADIO_LABEL";
+    inline constexpr const char* KNOB_COLOR = "KNOB_COLOR";
+    inline constexpr const char* RAIL_COLOR = "RAIL_COLOR";
+    inline constexpr const char* NO_TEXT_INPUT = "NO_TEXT_INPUT";
+    inline constexpr const char* CTL_REMAP = "CTL_REMAP";
+    inline constexpr const char* CTL_REMAP_MAX = "CTL_REMAP_MAX";
+    inline constexpr const char* CTL_REMAP_MIN = "CTL_REMAP_MIN";
+    inline constexpr const char* CTL_REMAP_DEC = "CTL_REMAP_DEC";
+    inline constexpr const char* CTL_REMAP_UNIT = "CTL_REMAP_UNIT";
+
     // --- the mini panel's controls ---
     inline constexpr const char* CONTROLLER_ID = "CONTROLLER_ID";
     inline constexpr const char* MINI_LABEL = "MINI_LABEL";

@@ -337,14 +337,12 @@ TEST_F (ControlWebPanelTest, CountersRunPerPageAndControlsWithoutWebFormAreLeftO
     EXPECT_TRUE (page1.html.toString().contains ("id=\"K_4_Obj\""));
 }
 
-// Dials and preset buttons have no web form of their own yet: the common properties alone,
-// with no entry around them, would stop the page's whole script.
-TEST_F (ControlWebPanelTest, DialsAndPresetButtonsStayOffThePageUntilTheyHaveAWebForm)
+// Preset buttons have no web form of their own yet: the common properties alone, with no
+// entry around them, would stop the page's whole script.
+TEST_F (ControlWebPanelTest, PresetButtonsStayOffThePageUntilTheyHaveAWebForm)
 {
-    std::unique_ptr<KControlBaseComponent> dial = webPanelControl<KControlDialComponent> (1, webPanelParameters (webPanelParameter (2)));
     std::unique_ptr<KControlBaseComponent> preset = webPanelControl<KControlPresetButtonComponent> (2, webPanelParameters (webPanelParameter (3)));
-    const std::pair<KControlBaseComponent*, const char*> cases[] = { { dial.get(), "KControlDialComponent" },
-                                                                     { preset.get(), "KControlPresetButtonComponent" } };
+    const std::pair<KControlBaseComponent*, const char*> cases[] = { { preset.get(), "KControlPresetButtonComponent" } };
     for (const auto& [control, className] : cases)
     {
         SCOPED_TRACE (className);
@@ -359,4 +357,88 @@ TEST_F (ControlWebPanelTest, DialsAndPresetButtonsStayOffThePageUntilTheyHaveAWe
         EXPECT_EQ (0, map.KgetNumParameters());
         EXPECT_TRUE (log.Kcontains (juce::String (className) + "::KgenerateWebFiles: No web form for this control; not written on the web page."));
     }
+}
+
+// Every style, and a dial that a file gave no style, one after another on one page: the
+// object types, the colour line of the custom styles and the HTML of the style table.
+TEST_F (ControlWebPanelTest, EveryDialStyleWritesItsEntryAndBlock)
+{
+    KWebParameterPageMap map;
+    int pageIndex = 0, counter = 0;
+    juce::MemoryOutputStream html, script;
+
+    for (int type = 0; type <= 12; ++type)
+    {
+        auto dial = webPanelControl<KControlDialComponent> ((juce::uint16) (10 + type), webPanelParameters (webPanelParameter (2)));
+        dial->KsetDialType (type);
+        dial->KsetKnobColour (type == 11 ? "red" : "navy");
+        dial->KsetRailColour (type == 11 ? "" : "silver");
+        dial->KsetMaxLabel ("Max");
+        dial->KsetOptionLabel ("A B");
+        EXPECT_TRUE (dial->KgenerateWebFiles (&html, &script, map, pageIndex, counter)) << type;
+        EXPECT_EQ (type + 1, counter);
+    }
+
+    EXPECT_EQ (webPanelGolden ("web/DialStyles.js"), script.toString());
+    EXPECT_EQ (webPanelGolden ("web/DialStyles.html"), html.toString());
+}
+
+// A dial that cannot be controlled keeps its elements but makes its input read-only and its
+// option list disabled.
+TEST_F (ControlWebPanelTest, NonControllableDialsLockTheirInputs)
+{
+    const struct
+    {
+        int type;
+        const char* line;
+    } cases[] = {
+        { 1, "   <input class=\"KDialValue\" id=\"K_12_Value\" type=\"text\" readonly></div>\n"
+             "   <div class=\"KControlOff\" id=\"K_12_Off\"></div>\n   </div>\n" },
+        { 7, "   <select class=\"KOptionSelect\" id=\"K_12_Select\" disabled></select>\n"
+             "   <div class=\"KControlOff\" id=\"K_12_Off\"></div>\n   </div>\n" },
+        { 12, "   <select class=\"KOptionSelect\" id=\"K_12_Select\" disabled></select>\n"
+              "   <div class=\"KControlOff\" id=\"K_12_Off\"></div>\n   </div>\n" },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.type);
+        auto dial = webPanelControl<KControlDialComponent> (12, webPanelParameters (webPanelParameter (2)));
+        dial->KsetDialType (row.type);
+        dial->KsetNonControllable (true);
+        KWebParameterPageMap map;
+        WebPanelOutput page;
+        int counter = 0;
+        webPanelWrite (*dial, page, map, 0, counter);
+        EXPECT_TRUE (page.result);
+        EXPECT_TRUE (page.html.toString().endsWith (row.line)) << page.html.toString();
+    }
+}
+
+// Colour texts reach the page's script as string literals that they cannot end.
+TEST_F (ControlWebPanelTest, DialColoursAreEscapedInTheScript)
+{
+    auto dial = webPanelControl<KControlDialComponent> (3, webPanelParameters (webPanelParameter (2)));
+    dial->KsetDialType (9);
+    dial->KsetKnobColour ("red\"; alert(1); \"");
+    dial->KsetRailColour ("a\\b");
+    KWebParameterPageMap map;
+    WebPanelOutput page;
+    int counter = 0;
+    webPanelWrite (*dial, page, map, 0, counter);
+    EXPECT_TRUE (page.script.toString().endsWith (",\nobjKnobColor:\"red\\\"; alert(1); \\\"\", objRailColor:\"a\\\\b\"\n};\n"))
+        << page.script.toString();
+}
+
+TEST_F (ControlWebPanelTest, MissingStreamLeavesTheDialEntryOpen)
+{
+    auto dial = webPanelControl<KControlDialComponent> (12, webPanelParameters (webPanelParameter (2)));
+    dial->KsetDialType (1);
+    KWebParameterPageMap map;
+    int pageIndex = 0, counter = 1;
+    juce::MemoryOutputStream script;
+
+    EXPECT_FALSE (dial->KgenerateWebFiles (nullptr, &script, map, pageIndex, counter));
+    EXPECT_EQ (2, counter);
+    EXPECT_EQ ("G_objectList[1] =\n{\nobjType:\"Dial\", objName:\"K_12\", \n", script.toString());
 }
