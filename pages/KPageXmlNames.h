@@ -44,6 +44,15 @@ namespace KPageXml
     inline constexpr const char* BUTTON_MIN_HOLD_TIME = "BUTTON_MIN_HOLD_TIME";
     inline constexpr const char* BUTTON_REPEAT_TIME = "BUTTON_REPEAT_TIME";
 
+    // --- the meter's and the LED's own ---
+    inline constexpr const char* NUM_LED = "NUM_LED";
+    inline constexpr const char* METER_TYPE = "METER_TYPE";
+    inline constexpr const char* LED_COLOR = "LED_COLOR";
+    inline constexpr const char* LED_OFF_COLOR = "LED_OFF_COLOR";
+    inline constexpr const char* MAX_LABEL = "MAX_LABEL";
+    inline constexpr const char* MIN_LABEL = "MIN_LABEL";
+    inline constexpr const char* THRESHOLD = "THRESHOLD";
+
     // --- the mini panel's controls ---
     inline constexpr const char* CONTROLLER_ID = "CONTROLLER_ID";
     inline constexpr const char* MINI_LABEL = "MINI_LABEL";
