@@ -563,3 +563,93 @@ TEST_F (ControlGraphBandsTest, DisplaySettingsAreKeptWithTheModule)
     EXPECT_FALSE (graph->KsetGraphDisplaySettings (20.0, -20.0, 1, 0));
     EXPECT_FALSE (schematicModule.KisModified());
 }
+
+// The identifier setters reach the band identifiers too; a module ID also reaches the
+// records, so that a later expansion keeps it. A new device moves the bands only.
+TEST_F (ControlGraphBandsTest, IdentifierSettersReachTheBands)
+{
+    auto graph = graphBandsMake();
+    graph->KsetGraphElement (0, graphBandsRecord (0, 2));
+    graph->kexpandDSPParameterBasedOnBand();
+
+    graph->KsetDSPParameterModuleID (33);
+    EXPECT_EQ (33, graphBandsID (*graph, 0, 1, 1).KgetModuleID());
+    EXPECT_EQ (33, graph->KgetGraphElement (0)->KgetModuleID());
+    graph->kexpandDSPParameterBasedOnBand (0);
+    EXPECT_EQ (33, graphBandsID (*graph, 0, 1, 1).KgetModuleID());
+
+    graph->KsetDSPParameterDevicePermID (9);
+    EXPECT_EQ (9, graphBandsID (*graph, 0, 0, 0).KgetDevicePermID());
+
+    graph->KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+    EXPECT_EQ (KDSPKelvanParameterID::kDSPTypeTargetPath, dynamic_cast<KDSPKelvanParameterID&> (graphBandsID (*graph, 0, 2, 0)).KgetDSPType());
+    graph->KsetDSPType (KDSPKelvanParameterID::kDSPTypeNumeric);
+
+    // Perm ID 9 maps to a new device; an unknown one to none.
+    const KDeviceIDMap devices { { 9, 0x0102030405ull } };
+    graph->KremapDeviceIDs (devices, {}, {}, {});
+    EXPECT_EQ (0x0102030405ull, graphBandsID (*graph, 0, 0, 1).KgetDevicePhysicalID());
+    graph->KsetDSPParameterDevicePermID (10);
+    graph->KremapDeviceIDs (devices, {}, {}, {});
+    EXPECT_EQ (0u, graphBandsID (*graph, 0, 0, 1).KgetDevicePhysicalID());
+
+    const auto ownDevice = graph->KgetDSPParameterID (0)->KgetDevicePhysicalID();
+    ASSERT_TRUE (graph->kremapAllDSPProxyToNewDevice (graphBandsDevice, nullptr));
+    EXPECT_EQ (graphBandsDevice, graphBandsID (*graph, 0, 5, 1).KgetDevicePhysicalID());
+    EXPECT_EQ (ownDevice, graph->KgetDSPParameterID (0)->KgetDevicePhysicalID());
+    EXPECT_TRUE (graph->KgetDSPProxies().isEmpty()) << "the control's own identifier binds no proxy";
+}
+
+// A graph without bands binds nothing and is online; a read asks only the band proxies that
+// are online and still lack a value.
+TEST_F (ControlGraphBandsTest, ReadsAskOnlineBandProxiesWithoutValue)
+{
+    auto empty = graphBandsMake();
+    std::vector<std::pair<int, int>> told;
+    GraphBandsView view (told, 1);
+    empty->KaddGraphListener (&view);
+    EXPECT_TRUE (empty->kremapAllDSPProxy());
+    EXPECT_TRUE (empty->KisEnabled());
+    EXPECT_EQ ((std::vector<std::pair<int, int>> { { 1, 10 } }), told);
+    empty->KremoveGraphListener (&view);
+
+    auto graph = graphBandsMake();
+    graph->KsetGraphElement (0, graphBandsRecord (0, 1));
+    graph->kexpandDSPParameterBasedOnBand();
+    ASSERT_TRUE (graph->kremapAllDSPProxy());
+    auto proxyOf = [&graph] (int kind) { return dynamic_cast<KTest::KDSPRecordingProxy*> (graph->KgetBandParameters (0, kind)->proxies[0]); };
+    proxyOf (0)->KsetOnlineFlag (true);
+    proxyOf (1)->KsetOnlineFlag (true);
+    proxyOf (1)->kmarkValueReceived();
+
+    graph->KrequestDSPRead();
+    EXPECT_EQ (1, proxyOf (0)->queuedReads);
+    EXPECT_EQ (0, proxyOf (1)->queuedReads);
+    EXPECT_EQ (0, proxyOf (2)->queuedReads);
+}
+
+// A band-count change of the module rebuilds the bands and takes every value from it.
+TEST_F (ControlGraphBandsTest, ModuleSettingChangesRebuildBandsFromTheModule)
+{
+    auto graph = graphBandsMake();
+    graph->KsetGraphElement (7, graphBandsRecord (7, 10));
+    graph->KsetBandCount (10);
+
+    KPagesTest::KTestModule schematicModule;
+    graphBandsLoadPreset (schematicModule);
+    graph->KattachToModule (&schematicModule);
+
+    graph->KsetBandCount (15);
+    const auto band14 = graphBandsID (*graph, 7, 0, 14).KgetParameterAddress();
+    schematicModule.KsetCurrentValue (band14, -60);
+    graph->KsetBandCount (10);
+    EXPECT_EQ (10, graphBandsCount (*graph, 7, 0));
+
+    graph->KmoduleSettingChangedHandler (15);
+    EXPECT_EQ (15, graph->KgetBandCount (7));
+    EXPECT_EQ (15, graphBandsCount (*graph, 7, 0));
+    EXPECT_EQ (-60, graph->KgetBandParameters (7, 0)->values[14].value);
+
+    graph->KmoduleSettingChangedHandler (1000);
+    EXPECT_EQ (31, graph->KgetBandCount (7));
+}
