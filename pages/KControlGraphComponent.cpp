@@ -56,6 +56,25 @@ namespace
                                            (double) std::numeric_limits<juce::int32>::max(), value);
     }
 
+    /** The framework's block assignment copies even an empty block, from a null pointer:
+        empty blocks are emptied instead. */
+    void graphCopyBlock (juce::MemoryBlock& target, const juce::MemoryBlock& source)
+    {
+        if (source.isEmpty())
+            target.reset();
+        else
+            target = source;
+    }
+
+    void graphResetBandValue (KControlGraphComponent::KGraphBandValue& value)
+    {
+        value.value = 0;
+        value.block.reset();
+        value.scaledValue = 0.0;
+        value.displayValue = 0.0;
+        value.valueText = {};
+    }
+
     void graphStoreDisplayForms (KControlGraphComponent::KGraphBandValue& slot, const KParameterDefinition& definition)
     {
         slot.scaledValue = definition.KgetScaledValue (slot.value);
@@ -219,7 +238,8 @@ void KControlGraphComponent::kclearElement (int element)
 
         kreleaseBandProxies (*parameters);
         parameters->parameterIDs.clear();
-        parameters->values.fill ({});
+        for (auto& value : parameters->values)
+            graphResetBandValue (value);
         parameters->definition = nullptr;
     }
 
@@ -554,7 +574,7 @@ bool KControlGraphComponent::KsetBandBinaryValue (int element, int kind, int ban
     if (*block == slot.block)
         return false;
 
-    slot.block = *block;
+    graphCopyBlock (slot.block, *block);
     if (parameters->definition != nullptr)
     {
         slot.scaledValue = 0.0;
