@@ -51,6 +51,12 @@ KDSPGraphControlInfo::KDSPGraphControlInfo()
     parameterNumbers.fill (kNoParameter);
 }
 
+bool KDSPGraphControlInfo::KtypeHasSlot (int type, int slot) noexcept
+{
+    return juce::isPositiveAndBelow (type, kNumGraphTypes) && juce::isPositiveAndBelow (slot, (int) kNumSlots)
+        && graphSlotUse[(size_t) type][(size_t) slot] != 0;
+}
+
 void KDSPGraphControlInfo::KcopyFrom (const KDSPGraphControlInfo* other)
 {
     if (other == nullptr || other == this)

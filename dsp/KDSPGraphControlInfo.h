@@ -36,6 +36,9 @@ public:
 
     KDSPGraphControlInfo();
 
+    /** Whether sections of the type (0 to 9) have the slot; false outside those ranges. */
+    static bool KtypeHasSlot (int type, int slot) noexcept;
+
     /** Copies every field; nothing for null. */
     void KcopyFrom (const KDSPGraphControlInfo* other);
 

@@ -703,6 +703,14 @@ protected:
     /** The online state a control starts from before any proxy reports: off. */
     void kclearOnlineState() noexcept { enabled = false; }
 
+    /** Stores the online state and tells the control listeners, for classes that derive it
+        from proxies of their own. */
+    void ksetOnlineStateAndTell (bool state)
+    {
+        enabled = state;
+        ktellOnlineState (state);
+    }
+
     /** Child elements that a control class writes after the identifiers; none here. */
     virtual bool ksaveControlChildElements (juce::OutputStream& stream);
 

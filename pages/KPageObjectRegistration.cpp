@@ -4,6 +4,8 @@
 #include "pages/KControlBrastelControlComponent.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlDialComponent.h"
+#include "pages/KControlLedComponent.h"
+#include "pages/KControlMeterComponent.h"
 #include "pages/KControlMiniControlComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 
@@ -26,12 +28,11 @@ namespace KObjectFactory
         pageRegister<KControlBaseComponent> ("KControlCANDialComponent");
         pageRegister<KControlBrastelControlComponent> ("KControlBrastelControlComponent");
 
-        // What the module and block pages hold: buttons, dials and labels as their own classes,
-        // the meter and lamp as the plain control.
+        // What the module and block pages hold: buttons, dials, meters, LEDs and labels.
         pageRegister<KControlButtonComponent> ("KControlButtonComponent");
         pageRegister<KDrawingLabelComponent> ("KDrawingLabelComponent");
         pageRegister<KControlDialComponent> ("KControlDialComponent");
-        pageRegister<KControlBaseComponent> ("KControlMeterComponent");
-        pageRegister<KControlBaseComponent> ("KControlLedComponent");
+        pageRegister<KControlMeterComponent> ("KControlMeterComponent");
+        pageRegister<KControlLedComponent> ("KControlLedComponent");
     }
 }

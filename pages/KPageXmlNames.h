@@ -59,6 +59,13 @@ namespace KPageXml
     inline constexpr const char* CTL_REMAP_DEC = "CTL_REMAP_DEC";
     inline constexpr const char* CTL_REMAP_UNIT = "CTL_REMAP_UNIT";
 
+    // --- the meter's and the LED's own (MAX_LABEL and MIN_LABEL as the dial's) ---
+    inline constexpr const char* NUM_LED = "NUM_LED";
+    inline constexpr const char* METER_TYPE = "METER_TYPE";
+    inline constexpr const char* LED_COLOR = "LED_COLOR";
+    inline constexpr const char* LED_OFF_COLOR = "LED_OFF_COLOR";
+    inline constexpr const char* THRESHOLD = "THRESHOLD";
+
     // --- the mini panel's controls ---
     inline constexpr const char* CONTROLLER_ID = "CONTROLLER_ID";
     inline constexpr const char* MINI_LABEL = "MINI_LABEL";

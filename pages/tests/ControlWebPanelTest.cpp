@@ -3,6 +3,8 @@
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlDialComponent.h"
 #include "pages/KControlGraphComponent.h"
+#include "pages/KControlLedComponent.h"
+#include "pages/KControlMeterComponent.h"
 #include "pages/KControlPresetButtonComponent.h"
 #include "pages/KWebParameterPageMap.h"
 #include "proxies/KDSPProxy.h"
@@ -133,6 +135,46 @@ TEST_F (ControlWebPanelTest, EveryButtonStyleWritesItsEntryAndBlock)
 
     EXPECT_EQ (webPanelGolden ("web/ButtonStyles.js"), script.toString());
     EXPECT_EQ (webPanelGolden ("web/ButtonStyles.html"), html.toString());
+}
+
+// Every meter type and one without a known type, then LEDs with their defaults, with a
+// colour and inverted, and not controllable: entries and blocks of the meter and LED tables.
+TEST_F (ControlWebPanelTest, MetersAndLedsWriteTheirEntriesAndBlocks)
+{
+    KWebParameterPageMap map;
+    int pageIndex = 0, counter = 0;
+    juce::MemoryOutputStream html, script;
+
+    for (int type = 0; type <= 4; ++type)
+    {
+        auto meter = webPanelControl<KControlMeterComponent> ((juce::uint16) (20 + type), webPanelParameters (webPanelParameter (2)));
+        meter->KsetMeterType (type);
+        meter->KsetLEDColour (type == 2 ? "lime" : "");
+        meter->KsetLEDOffColour (type == 3 ? "dark\"green" : "");
+        EXPECT_TRUE (meter->KgenerateWebFiles (&html, &script, map, pageIndex, counter)) << type;
+        EXPECT_EQ (type + 1, counter);
+    }
+
+    auto plainLed = webPanelControl<KControlLedComponent> (7, webPanelParameters (webPanelParameter (3)));
+    juce::MemoryOutputStream plainHtml, plainScript;
+    int plainCounter = 0;
+    EXPECT_TRUE (plainLed->KgenerateWebFiles (&plainHtml, &plainScript, map, pageIndex, plainCounter));
+    EXPECT_TRUE (plainScript.toString().endsWith (",\nreverse:false, threshold:0, ledColor:\"\"\n\n};\n")) << plainScript.toString();
+    EXPECT_TRUE (plainHtml.toString().contains ("   <div class=\"KLedObject\" id=\"K_7_Obj\" >\n"));
+
+    for (const bool locked : { false, true })
+    {
+        auto led = webPanelControl<KControlLedComponent> ((juce::uint16) (30 + (locked ? 1 : 0)), webPanelParameters (webPanelParameter (3)));
+        led->KsetThreshold (locked ? -20 : 5);
+        led->KsetLEDColour (locked ? "" : "red");
+        led->KsetReverse (locked);
+        led->KsetNonControllable (locked);
+        EXPECT_TRUE (led->KgenerateWebFiles (&html, &script, map, pageIndex, counter));
+    }
+    EXPECT_EQ (7, counter);
+
+    EXPECT_EQ (webPanelGolden ("web/MetersAndLeds.js"), script.toString());
+    EXPECT_EQ (webPanelGolden ("web/MetersAndLeds.html"), html.toString());
 }
 
 // The control's common properties: identifiers in list order with a wide device ID, the
@@ -315,8 +357,7 @@ TEST_F (ControlWebPanelTest, CountersRunPerPageAndControlsWithoutWebFormAreLeftO
     webPanelWrite (*b, page0, map, 0, counter);
     EXPECT_EQ (2, counter);
 
-    // The graph has no web form, nor has the plain control that stands in for meters,
-    // lamps and CAN controls.
+    // The graph has no web form, nor has the plain control that stands in for CAN controls.
     auto plain = webPanelControl<KControlBaseComponent> (5, webPanelParameters (webPanelParameter (2, 9)));
     counter = 0;
     webPanelWrite (*plain, page1, map, 1, counter);
