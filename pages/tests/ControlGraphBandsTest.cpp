@@ -188,8 +188,12 @@ TEST_F (ControlGraphBandsTest, EachGraphTypeExpandsItsKindsUpToItsMaximum)
 
         // The other elements stay empty.
         for (int element = 0; element < KControlGraphComponent::kNumGraphElements; ++element)
+        {
             if (element != c.type)
+            {
                 EXPECT_TRUE (graph->KgetBandKeySet (element).empty());
+            }
+        }
     }
 }
 
