@@ -35,6 +35,9 @@ public:
         in the lowest byte when packed low); empty for 0 or an unknown maker. */
     static juce::String KgetManufacturerImageName (juce::uint64 manufacturerID);
 
+protected:
+    const char* kgetDanteLogName() const override { return "KDanteDevice"; }
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDantePhysicalDevice)
 };
