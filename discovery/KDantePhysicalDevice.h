@@ -26,6 +26,10 @@ public:
         picture (the shared default without a proxy). */
     juce::String KgetImageName() override;
 
+    /** Both are the Dante product version. */
+    juce::String KgetDeviceVersion() override;
+    juce::String KgetVersionDescription() override;
+
     /** The picture of the Dante maker whose 8-byte manufacturer ID lies in memory as these
         two words (first four bytes, then the next four), from the table of Dante makers; the
         empty text when no maker has that ID. */

@@ -314,6 +314,21 @@ juce::String KPhysicalDevice::KgetImageName()
     return proxy != nullptr ? proxy->KgetImageName() : KDeviceTables::KgetDefaultImageName();
 }
 
+juce::String KPhysicalDevice::KgetSerialNumber()
+{
+    return proxy != nullptr ? proxy->KgetSerialNumber() : juce::String();
+}
+
+juce::String KPhysicalDevice::KgetDeviceVersion()
+{
+    return proxy != nullptr ? proxy->KgetFirmwareVersion() : juce::String();
+}
+
+juce::String KPhysicalDevice::KgetVersionDescription()
+{
+    return proxy != nullptr ? proxy->KgetVersionText() : juce::String();
+}
+
 int KPhysicalDevice::KgetChannelCount (int kind, int direction)
 {
     return proxy != nullptr ? proxy->KgetIOCount (kind, direction) : 0;
@@ -571,6 +586,30 @@ bool KPhysicalDevice::KgetDanteTransmitChannelMuteState (juce::int32 channel)
 {
     const auto* source = kgetDanteSource();
     return source != nullptr ? source->KgetDanteTransmitChannelMuteState (channel) : kPhysicalDeviceDefaultMute;
+}
+
+bool KPhysicalDevice::KgetDanteTransmitChannelEnableState (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr && source->KgetDanteTransmitChannelEnableState (channel);
+}
+
+juce::int32 KPhysicalDevice::KgetDanteTransmitChannelSamplingRate (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteTransmitChannelSamplingRate (channel) : 0;
+}
+
+bool KPhysicalDevice::KgetDanteReceiveChannelMuteState (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteReceiveChannelMuteState (channel) : kPhysicalDeviceDefaultMute;
+}
+
+juce::int32 KPhysicalDevice::KgetDanteReceiveChannelSamplingRate (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteReceiveChannelSamplingRate (channel) : 0;
 }
 
 juce::String KPhysicalDevice::KgetDanteReceiveChannelName (juce::int32 channel)

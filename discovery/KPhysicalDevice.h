@@ -56,6 +56,14 @@ public:
     /** The proxy's picture, or the shared default without a proxy. */
     virtual juce::String KgetImageName();
 
+    /** The proxy's serial number (SERIAL_NO of a Pembra record); empty without a proxy. */
+    virtual juce::String KgetSerialNumber();
+
+    /** The proxy's VERSION text and its version description (the families build their own);
+        empty without a proxy. */
+    virtual juce::String KgetDeviceVersion();
+    virtual juce::String KgetVersionDescription();
+
     /** The proxy's number of IO points of a kind and direction (0 in, 1 out); 0 without a
         proxy. */
     virtual int KgetChannelCount (int kind, int direction);
@@ -115,8 +123,12 @@ public:
     virtual juce::String KgetDanteTransmitChannelName (juce::int32 channel);
     virtual juce::String KgetDanteTransmitChannelLabel (juce::int32 channel);
     virtual bool KgetDanteTransmitChannelMuteState (juce::int32 channel);
+    virtual bool KgetDanteTransmitChannelEnableState (juce::int32 channel);
+    virtual juce::int32 KgetDanteTransmitChannelSamplingRate (juce::int32 channel);
     virtual juce::String KgetDanteReceiveChannelName (juce::int32 channel);
     virtual juce::String KgetDanteReceiveConnectionName (juce::int32 channel);
+    virtual bool KgetDanteReceiveChannelMuteState (juce::int32 channel);
+    virtual juce::int32 KgetDanteReceiveChannelSamplingRate (juce::int32 channel);
 
     // Per-channel Dante requests of the project devices (channel 0 to 127). The discovered
     // devices of this program do not act on them; a Dante-capable kind checks the channel

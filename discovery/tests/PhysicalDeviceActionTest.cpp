@@ -448,6 +448,17 @@ namespace
                 EXPECT_EQ (c.none, c.read (*device));
         }
 
+        // Versions: the proxy's record, the Dante device's Dante product version; a Dante proxy
+        // has no serial number.
+        EXPECT_EQ ("1.2.3", ownDante.KgetDeviceVersion());
+        EXPECT_EQ ("1.2.3", ownDante.KgetVersionDescription());
+        EXPECT_EQ ("4.2", danteDevice.KgetDeviceVersion());
+        EXPECT_EQ ("4.2", danteDevice.KgetVersionDescription());
+        EXPECT_EQ ("", danteDevice.KgetSerialNumber());
+        EXPECT_EQ ("", without.KgetDeviceVersion());
+        EXPECT_EQ ("", without.KgetVersionDescription());
+        EXPECT_EQ ("", without.KgetSerialNumber());
+
         // A Dante source without a Dante record still names the device.
         EXPECT_EQ ("", plainRecord.KgetDanteVendorName());
         EXPECT_EQ (0, plainRecord.KgetDanteInterfaceCount());
@@ -469,6 +480,10 @@ namespace
         EXPECT_EQ (dante.KgetDanteTransmitChannelMuteState (7), ownDante.KgetDanteTransmitChannelMuteState (7));
         EXPECT_EQ (dante.KgetDanteReceiveChannelName (15), ownDante.KgetDanteReceiveChannelName (15));
         EXPECT_EQ (dante.KgetDanteReceiveConnectionName (15), ownDante.KgetDanteReceiveConnectionName (15));
+        EXPECT_EQ (dante.KgetDanteTransmitChannelEnableState (7), ownDante.KgetDanteTransmitChannelEnableState (7));
+        EXPECT_EQ (dante.KgetDanteTransmitChannelSamplingRate (7), ownDante.KgetDanteTransmitChannelSamplingRate (7));
+        EXPECT_EQ (dante.KgetDanteReceiveChannelMuteState (15), ownDante.KgetDanteReceiveChannelMuteState (15));
+        EXPECT_EQ (dante.KgetDanteReceiveChannelSamplingRate (15), ownDante.KgetDanteReceiveChannelSamplingRate (15));
 
         {
             KTest::KLogCapture capture;
@@ -480,6 +495,10 @@ namespace
         EXPECT_EQ ("", without.KgetDanteTransmitChannelName (0));
         EXPECT_EQ ("", without.KgetDanteReceiveConnectionName (0));
         EXPECT_TRUE (without.KgetDanteTransmitChannelMuteState (0));
+        EXPECT_FALSE (without.KgetDanteTransmitChannelEnableState (0));
+        EXPECT_EQ (0, without.KgetDanteTransmitChannelSamplingRate (0));
+        EXPECT_TRUE (without.KgetDanteReceiveChannelMuteState (0));
+        EXPECT_EQ (0, without.KgetDanteReceiveChannelSamplingRate (0));
         EXPECT_FALSE (capture.Kcontains ("KgetDante"));
     }
 }
