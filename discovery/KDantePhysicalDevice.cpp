@@ -58,3 +58,13 @@ juce::String KDantePhysicalDevice::KgetManufacturerImageName (juce::uint64 manuf
         id[i] = (juce::uint8) (manufacturerID >> (8 * i));
     return KDeviceTables::KgetDanteMakerImageName (id);
 }
+
+juce::String KDantePhysicalDevice::KgetDeviceVersion()
+{
+    return KgetDanteProductVersion();
+}
+
+juce::String KDantePhysicalDevice::KgetVersionDescription()
+{
+    return KgetDanteProductVersion();
+}

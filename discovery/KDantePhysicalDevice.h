@@ -26,6 +26,10 @@ public:
         picture (the shared default without a proxy). */
     juce::String KgetImageName() override;
 
+    /** Both are the Dante product version. */
+    juce::String KgetDeviceVersion() override;
+    juce::String KgetVersionDescription() override;
+
     /** The picture of the Dante maker whose 8-byte manufacturer ID lies in memory as these
         two words (first four bytes, then the next four), from the table of Dante makers; the
         empty text when no maker has that ID. */
@@ -34,6 +38,9 @@ public:
     /** The picture of the Dante maker of a DANTE_MANUFACTURER_ID value (its first character
         in the lowest byte when packed low); empty for 0 or an unknown maker. */
     static juce::String KgetManufacturerImageName (juce::uint64 manufacturerID);
+
+protected:
+    const char* kgetDanteLogName() const override { return "KDanteDevice"; }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDantePhysicalDevice)

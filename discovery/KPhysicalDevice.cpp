@@ -2,6 +2,8 @@
 
 #include "proxies/KDanteDeviceProxy.h"
 
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KIOBoardDefinition.h"
 #include "devices/KDeviceTables.h"
 #include "discovery/KDeviceID.h"
 #include "discovery/KPembraDeviceID.h"
@@ -11,6 +13,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "proxies/KDeviceProxy.h"
+#include "proxies/KPembraDeviceProxy.h"
 
 namespace
 {
@@ -311,47 +314,148 @@ juce::String KPhysicalDevice::KgetImageName()
     return proxy != nullptr ? proxy->KgetImageName() : KDeviceTables::KgetDefaultImageName();
 }
 
+juce::String KPhysicalDevice::KgetSerialNumber()
+{
+    return proxy != nullptr ? proxy->KgetSerialNumber() : juce::String();
+}
+
+juce::String KPhysicalDevice::KgetDeviceVersion()
+{
+    return proxy != nullptr ? proxy->KgetFirmwareVersion() : juce::String();
+}
+
+juce::String KPhysicalDevice::KgetVersionDescription()
+{
+    return proxy != nullptr ? proxy->KgetVersionText() : juce::String();
+}
+
 int KPhysicalDevice::KgetChannelCount (int kind, int direction)
 {
     return proxy != nullptr ? proxy->KgetIOCount (kind, direction) : 0;
 }
 
-juce::String KPhysicalDevice::KgetDanteDeviceName() { return {}; }
-juce::String KPhysicalDevice::KgetDanteVendorName() { return {}; }
-juce::String KPhysicalDevice::KgetDanteProductType() { return {}; }
-juce::String KPhysicalDevice::KgetDanteProductVersion() { return {}; }
-juce::String KPhysicalDevice::KgetDanteModelName() { return {}; }
-juce::String KPhysicalDevice::KgetDanteSoftwareVersion() { return {}; }
-juce::String KPhysicalDevice::KgetDanteFirmwareVersion() { return {}; }
-juce::int64 KPhysicalDevice::KgetDanteSampleRate() { return 0; }
-const juce::Array<juce::int64>& KPhysicalDevice::KgetDanteAvailableSampleRates() { return KDeviceTables::KgetEmptyDiscoveredDeviceList(); }
-juce::int64 KPhysicalDevice::KgetDanteEncoding() { return 0; }
-const juce::Array<juce::int64>& KPhysicalDevice::KgetDanteAvailableEncodings() { return KDeviceTables::KgetEmptyDiscoveredDeviceList(); }
+// The Dante identity values come from the Dante source's record; without a source, or for a
+// record that is no Dante record, the answers of a device without a Dante interface.
+template <typename Result, typename Read>
+Result KPhysicalDevice::kreadDanteRecord (Result fallback, Read&& read) const
+{
+    const auto* source = kgetDanteSource();
+    const auto* record = source != nullptr ? physicalDeviceDanteRecord (*source) : nullptr;
+    return record != nullptr ? read (*record) : fallback;
+}
+
+juce::String KPhysicalDevice::KgetDanteDeviceName()
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDeviceName() : juce::String();
+}
+
+juce::String KPhysicalDevice::KgetDanteVendorName()
+{
+    return kreadDanteRecord (juce::String(), [] (const KDanteDeviceID& r) { return r.KgetVendorName(); });
+}
+
+juce::String KPhysicalDevice::KgetDanteProductType()
+{
+    return kreadDanteRecord (juce::String(), [] (const KDanteDeviceID& r) { return r.KgetProductType(); });
+}
+
+juce::String KPhysicalDevice::KgetDanteProductVersion()
+{
+    return kreadDanteRecord (juce::String(), [] (const KDanteDeviceID& r) { return r.KgetProductVersion(); });
+}
+
+juce::String KPhysicalDevice::KgetDanteModelName()
+{
+    return kreadDanteRecord (juce::String(), [] (const KDanteDeviceID& r) { return r.KgetDanteModelName(); });
+}
+
+juce::String KPhysicalDevice::KgetDanteSoftwareVersion()
+{
+    return kreadDanteRecord (juce::String(), [] (const KDanteDeviceID& r) { return r.KgetSoftwareVersion(); });
+}
+
+juce::String KPhysicalDevice::KgetDanteFirmwareVersion()
+{
+    return kreadDanteRecord (juce::String(), [] (const KDanteDeviceID& r) { return r.KgetFirmwareVersion(); });
+}
+
+juce::int64 KPhysicalDevice::KgetDanteSampleRate()
+{
+    return kreadDanteRecord<juce::int64> (0, [] (const KDanteDeviceID& r) { return (juce::int64) r.KgetSampleRate(); });
+}
+
+namespace
+{
+    /** Refills the device's copy of a list of the record (the getters hand out a reference). */
+    const juce::Array<juce::int64>& physicalDeviceCopyList (juce::Array<juce::int64>& copy, const std::vector<juce::uint64>& list)
+    {
+        copy.clearQuick();
+        for (const auto value : list)
+            copy.add ((juce::int64) value);
+        return copy;
+    }
+}
+
+const juce::Array<juce::int64>& KPhysicalDevice::KgetDanteAvailableSampleRates()
+{
+    return *kreadDanteRecord<const juce::Array<juce::int64>*> (
+        &KDeviceTables::KgetEmptyDiscoveredDeviceList(),
+        [this] (const KDanteDeviceID& r) { return &physicalDeviceCopyList (danteSampleRates, r.KgetAvailableSampleRates()); });
+}
+
+juce::int64 KPhysicalDevice::KgetDanteEncoding()
+{
+    return kreadDanteRecord<juce::int64> (0, [] (const KDanteDeviceID& r) { return (juce::int64) r.KgetEncoding(); });
+}
+
+const juce::Array<juce::int64>& KPhysicalDevice::KgetDanteAvailableEncodings()
+{
+    return *kreadDanteRecord<const juce::Array<juce::int64>*> (
+        &KDeviceTables::KgetEmptyDiscoveredDeviceList(),
+        [this] (const KDanteDeviceID& r) { return &physicalDeviceCopyList (danteEncodings, r.KgetAvailableEncodings()); });
+}
+
+// The Dante proxy's own values keep the values it starts with: nothing of this program sets
+// them, so a device answers them alike with or without one.
 juce::int64 KPhysicalDevice::KgetDanteProxyValue1() { return 0; }
 juce::int64 KPhysicalDevice::KgetDanteProxyValue2() { return 0; }
 juce::int64 KPhysicalDevice::KgetDanteProxyValue3() { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteCapabilityMask() { return 0; }
+
+juce::int32 KPhysicalDevice::KgetDanteCapabilityMask()
+{
+    return kreadDanteRecord<juce::int32> (0, [] (const KDanteDeviceID& r) { return (juce::int32) r.KgetCapabilityMask(); });
+}
+
 juce::int32 KPhysicalDevice::KgetDanteDeviceClockState (juce::int32 n)
 {
-    return kreadDanteInterface<juce::int32> (n, "KgetDanteDeviceClockState", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceClockState (n); });
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteDeviceClockState", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceClockState (n); }, true);
 }
 
 juce::int32 KPhysicalDevice::KgetDanteClockStatus() { return kPhysicalDeviceDefaultClockStatus; }
 juce::String KPhysicalDevice::KgetDanteDeviceClockStateName (juce::int32 n)
 {
-    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceClockStateName", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceClockStateName (n); });
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceClockStateName", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceClockStateName (n); }, true);
 }
 
 juce::String KPhysicalDevice::KgetDanteStatusText() { return {}; }
-bool KPhysicalDevice::KgetDantePreferredMaster() { return false; }
+bool KPhysicalDevice::KgetDantePreferredMaster()
+{
+    return kreadDanteRecord (false, [] (const KDanteDeviceID& r) { return r.KisClockPreferredMaster(); });
+}
+
 juce::uint16 KPhysicalDevice::KgetDanteProxyValue6() { return 0; }
-juce::int32 KPhysicalDevice::KgetDanteInterfaceCount() { return 0; }
+
+juce::int32 KPhysicalDevice::KgetDanteInterfaceCount()
+{
+    return kreadDanteRecord<juce::int32> (0, [] (const KDanteDeviceID& r) { return r.KgetInterfaceCount(); });
+}
 
 // Per-interface getters: without a Dante interface the default at once; an interface number
 // of 2 or more is refused with the getter's log line; a negative one is left to the proxy,
 // which checks it again.
 template <typename Result, typename Read>
-Result KPhysicalDevice::kreadDanteInterface (juce::int32 interfaceNumber, const char* getter, Read&& read) const
+Result KPhysicalDevice::kreadDanteInterface (juce::int32 interfaceNumber, const char* getter, Read&& read, bool baseLogName) const
 {
     const auto* source = kgetDanteSource();
     if (source == nullptr)
@@ -359,7 +463,8 @@ Result KPhysicalDevice::kreadDanteInterface (juce::int32 interfaceNumber, const 
 
     if (interfaceNumber >= KDanteDeviceProxy::kNumInterfaces)
     {
-        KUtility::KwriteLogText (K_LOG_ERROR, juce::String ("KPhysicalDevice->") + getter + ": Invalid interface Number "
+        const char* className = baseLogName ? "KPhysicalDevice" : kgetDanteLogName();
+        KUtility::KwriteLogText (K_LOG_ERROR, juce::String (className) + "->" + getter + ": Invalid interface Number "
                                                   + juce::String (interfaceNumber));
         return Result {};
     }
@@ -393,6 +498,11 @@ juce::String KPhysicalDevice::KgetDanteDeviceSubnetMask (juce::int32 n)
 juce::String KPhysicalDevice::KgetDanteDeviceGateway (juce::int32 n)
 {
     return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceGateway", [n] (const KDanteDeviceProxy& p) { return physicalDeviceIPText (p.KgetDanteDeviceGateway (n)); });
+}
+
+juce::String KPhysicalDevice::KgetDanteDeviceDNS (juce::int32 n)
+{
+    return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceDNS", [n] (const KDanteDeviceProxy& p) { return physicalDeviceIPText (p.KgetDanteDeviceDNS (n)); });
 }
 
 bool KPhysicalDevice::KgetDanteDeviceDHCP (juce::int32 n)
@@ -434,6 +544,11 @@ juce::int32 KPhysicalDevice::KgetDanteInterfaceRxError (juce::int32 n)
     return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceRxError", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteIfstatRxErrorCount (n); });
 }
 
+juce::int32 KPhysicalDevice::KgetDanteInterfaceFlags (juce::int32 n)
+{
+    return kreadDanteInterface<juce::int32> (n, "KgetDanteInterfaceFlags", [n] (const KDanteDeviceProxy& p) { return (juce::int32) p.KgetDanteIfstatFlags (n); });
+}
+
 juce::int32 KPhysicalDevice::KgetDanteInputCount()
 {
     const auto* source = kgetDanteSource();
@@ -454,11 +569,60 @@ const juce::uint8* KPhysicalDevice::KgetDanteTransmitChannelMuteStates() { retur
 const juce::String* KPhysicalDevice::KgetDanteReceiveChannelNames() { return nullptr; }
 const juce::String* KPhysicalDevice::KgetDanteReceiveConnectionNames() { return nullptr; }
 
-juce::String KPhysicalDevice::KgetDanteTransmitChannelName (juce::int32) { return {}; }
-juce::String KPhysicalDevice::KgetDanteTransmitChannelLabel (juce::int32) { return {}; }
-bool KPhysicalDevice::KgetDanteTransmitChannelMuteState (juce::int32) { return kPhysicalDeviceDefaultMute; }
-juce::String KPhysicalDevice::KgetDanteReceiveChannelName (juce::int32) { return {}; }
-juce::String KPhysicalDevice::KgetDanteReceiveConnectionName (juce::int32) { return {}; }
+// Channel getters: the Dante source checks the channel number itself.
+juce::String KPhysicalDevice::KgetDanteTransmitChannelName (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteTransmitChannelName (channel) : juce::String();
+}
+
+juce::String KPhysicalDevice::KgetDanteTransmitChannelLabel (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteTransmitChannelLabel (channel) : juce::String();
+}
+
+bool KPhysicalDevice::KgetDanteTransmitChannelMuteState (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteTransmitChannelMuteState (channel) : kPhysicalDeviceDefaultMute;
+}
+
+bool KPhysicalDevice::KgetDanteTransmitChannelEnableState (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr && source->KgetDanteTransmitChannelEnableState (channel);
+}
+
+juce::int32 KPhysicalDevice::KgetDanteTransmitChannelSamplingRate (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteTransmitChannelSamplingRate (channel) : 0;
+}
+
+bool KPhysicalDevice::KgetDanteReceiveChannelMuteState (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteReceiveChannelMuteState (channel) : kPhysicalDeviceDefaultMute;
+}
+
+juce::int32 KPhysicalDevice::KgetDanteReceiveChannelSamplingRate (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteReceiveChannelSamplingRate (channel) : 0;
+}
+
+juce::String KPhysicalDevice::KgetDanteReceiveChannelName (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteReceiveChannelName (channel) : juce::String();
+}
+
+juce::String KPhysicalDevice::KgetDanteReceiveConnectionName (juce::int32 channel)
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? source->KgetDanteReceiveConnectionName (channel) : juce::String();
+}
 
 void KPhysicalDevice::KsetDanteChannelLabel (juce::int32, const juce::String&) {}
 void KPhysicalDevice::KsetDanteChannelName (juce::int32, const juce::String&) {}
@@ -515,6 +679,34 @@ juce::String KPhysicalDevice::KgetModelName() const
 {
     auto* record = KgetDeviceIDRecord();
     return record != nullptr ? record->KgetModelName() : juce::String();
+}
+
+namespace
+{
+    /** One slot of the card check: an empty slot, the wanted type itself and a type without
+        IO board definition pass; another board must list the wanted type among its affiliates. */
+    bool physicalDeviceCardFits (juce::int32 installed, juce::int32 wanted)
+    {
+        if (installed == 0 || installed == wanted)
+            return true;
+
+        const auto* board = dynamic_cast<const KIOBoardDefinition*> (KDefinitionLibraryManager::KgetInstance().KgetDefinition (installed));
+        return board == nullptr || board->KgetAffiliates().contains (wanted);
+    }
+}
+
+bool KPhysicalDevice::KisCardConfigurationCompatible (const juce::Array<juce::int32>& cardTypes, juce::int32 masterCardType) const
+{
+    const auto* record = dynamic_cast<const KPembraDeviceProxy*> (proxy) != nullptr
+                             ? dynamic_cast<const KPembraDeviceID*> (proxy->KgetDeviceIDRecord())
+                             : nullptr;
+
+    const auto slots = juce::jmin ((int) KPembraDeviceID::kNumCardSlots, cardTypes.size());
+    for (int slot = 0; slot < slots; ++slot)
+        if (! physicalDeviceCardFits (record != nullptr ? record->KgetCardType (slot) : 0, cardTypes.getUnchecked (slot)))
+            return false;
+
+    return physicalDeviceCardFits (record != nullptr ? record->KgetCardDanteType() : 0, masterCardType);
 }
 
 juce::String KPhysicalDevice::KgetDeviceName() const

@@ -15,9 +15,9 @@ class KPhysicalDeviceStatusListener;
 
     It keeps its proxies, its own online flag and state and its three listener lists, turns
     the proxies' action codes into listener calls, answers its picture and IO counts and reads
-    the per-interface Dante values from its Dante interface; the other Dante getters still
-    give the answers of a device without a Dante interface. Family classes and test fakes
-    override them.
+    the Dante values from its Dante interface (its own proxy when that is a Dante proxy, else
+    the attached Dante proxy); without one, or for a record that is no Dante record, the Dante
+    getters give their defaults. Family classes and test fakes override them.
 
     Message thread. It may be destroyed on another thread only while that thread holds the
     message manager's lock (the proxy managers do), so that its watchers, which live on the
@@ -56,6 +56,14 @@ public:
     /** The proxy's picture, or the shared default without a proxy. */
     virtual juce::String KgetImageName();
 
+    /** The proxy's serial number (SERIAL_NO of a Pembra record); empty without a proxy. */
+    virtual juce::String KgetSerialNumber();
+
+    /** The proxy's VERSION text and its version description (the families build their own);
+        empty without a proxy. */
+    virtual juce::String KgetDeviceVersion();
+    virtual juce::String KgetVersionDescription();
+
     /** The proxy's number of IO points of a kind and direction (0 in, 1 out); 0 without a
         proxy. */
     virtual int KgetChannelCount (int kind, int direction);
@@ -91,6 +99,7 @@ public:
     virtual juce::String KgetDanteDeviceIp (juce::int32 interfaceNumber);
     virtual juce::String KgetDanteDeviceSubnetMask (juce::int32 interfaceNumber);
     virtual juce::String KgetDanteDeviceGateway (juce::int32 interfaceNumber);
+    virtual juce::String KgetDanteDeviceDNS (juce::int32 interfaceNumber);
     virtual bool KgetDanteDeviceDHCP (juce::int32 interfaceNumber);
     virtual juce::String KgetDanteDeviceMac (juce::int32 interfaceNumber);
     virtual juce::int32 KgetDanteInterfaceSpeed (juce::int32 interfaceNumber);
@@ -98,6 +107,7 @@ public:
     virtual juce::int32 KgetDanteInterfaceTxError (juce::int32 interfaceNumber);
     virtual juce::int32 KgetDanteInterfaceRxUtil (juce::int32 interfaceNumber);
     virtual juce::int32 KgetDanteInterfaceRxError (juce::int32 interfaceNumber);
+    virtual juce::int32 KgetDanteInterfaceFlags (juce::int32 interfaceNumber);
 
     virtual juce::int32 KgetDanteInputCount();
     virtual juce::int32 KgetDanteOutputCount();
@@ -113,8 +123,12 @@ public:
     virtual juce::String KgetDanteTransmitChannelName (juce::int32 channel);
     virtual juce::String KgetDanteTransmitChannelLabel (juce::int32 channel);
     virtual bool KgetDanteTransmitChannelMuteState (juce::int32 channel);
+    virtual bool KgetDanteTransmitChannelEnableState (juce::int32 channel);
+    virtual juce::int32 KgetDanteTransmitChannelSamplingRate (juce::int32 channel);
     virtual juce::String KgetDanteReceiveChannelName (juce::int32 channel);
     virtual juce::String KgetDanteReceiveConnectionName (juce::int32 channel);
+    virtual bool KgetDanteReceiveChannelMuteState (juce::int32 channel);
+    virtual juce::int32 KgetDanteReceiveChannelSamplingRate (juce::int32 channel);
 
     // Per-channel Dante requests of the project devices (channel 0 to 127). The discovered
     // devices of this program do not act on them; a Dante-capable kind checks the channel
@@ -191,6 +205,14 @@ public:
     /** MODEL_NAME of the proxy's identity record; empty without a proxy or record. */
     juce::String KgetModelName() const;
 
+    /** Whether the cards the device reports can stand in for the wanted ones: for each slot
+        below 24 and the list's length, and then for the Dante card, an installed card (type
+        not 0) of another type must name the wanted type among its IO board's affiliates (an
+        empty list refuses it); an installed type without definition, an empty slot and an
+        equal type pass. Only a Pembra proxy's Pembra record reports cards; otherwise every
+        slot counts as empty. */
+    bool KisCardConfigurationCompatible (const juce::Array<juce::int32>& cardTypes, juce::int32 masterCardType) const;
+
     // --- listeners (not owned; no duplicates, no nulls) ---
 
     /** Append unless null or present / remove the first occurrence. */
@@ -206,6 +228,10 @@ public:
     const KListenerList<KPhysicalDanteDeviceStatusListener>& KgetDanteRefreshListeners() const noexcept { return danteRefreshListeners; }
 
 protected:
+    /** The class name at the head of the per-interface getters' refusal lines (the two
+        clock-state getters always use this base's). */
+    virtual const char* kgetDanteLogName() const { return "KPhysicalDevice"; }
+
     /** The status listeners, for the family devices' own calls. */
     KListenerList<KPhysicalDeviceStatusListener>& kgetStatusListeners() noexcept { return statusListeners; }
 
@@ -215,9 +241,14 @@ private:
     KDanteDeviceProxy* kgetDanteSource() const;
 
     /** The value a read gives on the Dante source, or the default without one or for an
-        interface number of 2 or more (logged with the getter's name). */
+        interface number of 2 or more (logged with the getter's name, under this base's name
+        when baseLogName is set, else the class's). */
     template <typename Result, typename Read>
-    Result kreadDanteInterface (juce::int32 interfaceNumber, const char* getter, Read&& read) const;
+    Result kreadDanteInterface (juce::int32 interfaceNumber, const char* getter, Read&& read, bool baseLogName = false) const;
+
+    /** The value a read gives on the Dante source's Dante record, or the fallback. */
+    template <typename Result, typename Read>
+    Result kreadDanteRecord (Result fallback, Read&& read) const;
 
     /** Handles a Dante code; false when the code is none. */
     bool khandleDanteAction (const juce::String& message);
@@ -229,6 +260,10 @@ private:
     KListenerList<KPhysicalDeviceStatusListener> statusListeners;
     KListenerList<KPhysicalDanteDeviceStatusListener> danteStatusListeners;
     KListenerList<KPhysicalDanteDeviceStatusListener> danteRefreshListeners;
+
+    // The copies of the Dante record's lists that the list getters hand out.
+    juce::Array<juce::int64> danteSampleRates;
+    juce::Array<juce::int64> danteEncodings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPhysicalDevice)
 };

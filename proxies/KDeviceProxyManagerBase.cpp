@@ -9,6 +9,7 @@
 #include "net/KNetworkSettings.h"
 #include "net/KNetworkTimerManager.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KProxyListener.h"
 
@@ -155,6 +156,13 @@ void KDeviceProxyManagerBase::kremoveDeviceProxy (juce::uint64 deviceID)
     }
 
     removalListeners.call ([proxy] (KProxyListener& l) { l.KproxyRemovedHandler (proxy); });
+
+    // No DSP proxy may keep the record of the proxy about to go. Without a DSP proxy manager
+    // there is no DSP proxy, so none is made for this.
+    if (traits.clearDSPRecords)
+        if (auto* dspManager = KDSPProxyManager::KfindInstance())
+            dspManager->KclearDeviceIDObjects (deviceID);
+
     kretireProxy (proxy);
 }
 

@@ -42,8 +42,9 @@ public:
         the proxy. */
     KDeviceID* KgetDeviceID (juce::uint64 deviceID);
 
-    /** Takes the proxy out of the maps, tells the removal listeners and deletes it (at once,
-        or once its commands have ended). An unknown ID is logged. */
+    /** Takes the proxy out of the maps, tells the removal listeners, has the device's DSP
+        proxies forget its record (as the traits say) and deletes it (at once, or once its
+        commands have ended). An unknown ID is logged. */
     void kremoveDeviceProxy (juce::uint64 deviceID);
 
     /** Removes the proxy of an offline device: true then. An online or unknown device is
@@ -93,6 +94,9 @@ public:
 
         /** The proxy of an offline device that reports another model is replaced. */
         bool replaceChangedModel = true;
+
+        /** The DSP proxies of a removed device are told to forget its identity record. */
+        bool clearDSPRecords = true;
     };
 
 protected:

@@ -19,6 +19,7 @@ namespace
         traits.rereadFailedDevice = false;
         traits.replaceChangedModel = false;
         traits.fileByName = false;
+        traits.clearDSPRecords = false;
         return traits;
     }
 }

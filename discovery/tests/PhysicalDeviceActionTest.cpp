@@ -1,4 +1,5 @@
 #include "discovery/KDanteDeviceID.h"
+#include "discovery/KDantePhysicalDevice.h"
 #include "discovery/KPhysicalDanteDeviceStatusListener.h"
 #include "discovery/KPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceStatusListener.h"
@@ -321,6 +322,7 @@ namespace
         KPhysicalDevice withDante (&plainProxy);
         withDante.KsetDanteProxy (&dante);
         KPhysicalDevice without (nullptr);
+        KDantePhysicalDevice danteDevice (&dante);
 
         struct Case
         {
@@ -339,6 +341,8 @@ namespace
               KUtility::KconvertIPBytesToText (record->KgetDanteDeviceSubnetMask (1)->data()), "" },
             { "KgetDanteDeviceGateway", [] (KPhysicalDevice& d, juce::int32 n) { return d.KgetDanteDeviceGateway (n); },
               KUtility::KconvertIPBytesToText (record->KgetDanteDeviceGateway (1)->data()), "" },
+            { "KgetDanteDeviceDNS", [] (KPhysicalDevice& d, juce::int32 n) { return d.KgetDanteDeviceDNS (n); },
+              KUtility::KconvertIPBytesToText (record->KgetDanteDeviceDNS (1)->data()), "" },
             { "KgetDanteDeviceDHCP", [&] (KPhysicalDevice& d, juce::int32 n) { return text ((int) d.KgetDanteDeviceDHCP (n)); },
               text ((int) record->KgetDanteDeviceDHCP (1)), "0" },
             { "KgetDanteDeviceMac", [] (KPhysicalDevice& d, juce::int32 n) { return d.KgetDanteDeviceMac (n); },
@@ -348,6 +352,7 @@ namespace
             { "KgetDanteInterfaceTxError", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteInterfaceTxError (n)); }, "0", "0" },
             { "KgetDanteInterfaceRxUtil", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteInterfaceRxUtil (n)); }, "0", "0" },
             { "KgetDanteInterfaceRxError", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteInterfaceRxError (n)); }, "0", "0" },
+            { "KgetDanteInterfaceFlags", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteInterfaceFlags (n)); }, "0", "0" },
             { "KgetDanteDeviceClockState", [&] (KPhysicalDevice& d, juce::int32 n) { return text (d.KgetDanteDeviceClockState (n)); }, "0", "0" },
             { "KgetDanteDeviceClockStateName", [] (KPhysicalDevice& d, juce::int32 n) { return d.KgetDanteDeviceClockStateName (n); }, "", "" },
         };
@@ -355,16 +360,18 @@ namespace
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.getter);
-            const auto deviceLine = juce::String ("KPhysicalDevice->") + c.getter + ": Invalid interface Number 2";
-
-            for (auto* device : { &ownDante, &withDante })
+            // The Dante device refuses under its own name, except for the two clock-state getters.
+            const bool clockGetter = juce::String (c.getter).contains ("ClockState");
+            for (auto* device : { &ownDante, &withDante, static_cast<KPhysicalDevice*> (&danteDevice) })
             {
+                const auto className = device == &danteDevice && ! clockGetter ? "KDanteDevice->" : "KPhysicalDevice->";
+                const auto deviceLine = juce::String (className) + c.getter + ": Invalid interface Number 2";
                 KTest::KLogCapture capture;
                 EXPECT_EQ (c.interfaceOne, c.read (*device, 1));
                 EXPECT_EQ (c.none, c.read (*device, 2));
                 EXPECT_EQ (1, capture.KcountLines (deviceLine));
                 EXPECT_EQ (c.none, c.read (*device, -1));
-                EXPECT_FALSE (capture.Kcontains ("KPhysicalDevice->" + juce::String (c.getter) + ": Invalid interface Number -1"));
+                EXPECT_FALSE (capture.Kcontains (className + juce::String (c.getter) + ": Invalid interface Number -1"));
                 EXPECT_TRUE (capture.Kcontains ("Invalid interface Number -1")) << "the proxy checks it again";
             }
 
@@ -375,5 +382,123 @@ namespace
         }
 
         withDante.KsetDanteProxy (nullptr);
+    }
+}
+
+namespace
+{
+    // The Dante identity getters read the Dante source's record: the device's own proxy when it
+    // is a Dante proxy, else the attached Dante proxy. Without one, or for a record that is no
+    // Dante record, they answer the defaults.
+    TEST (PhysicalDeviceDanteGetters, ReadTheDanteRecordOrGiveTheDefaults)
+    {
+        KDanteDeviceProxy dante (actionTestDanteRecord());
+        KDanteDeviceProxy danteWithPlainRecord (std::make_unique<KDeviceID>());
+        KDeviceProxy plainProxy (nullptr);
+        KPhysicalDevice ownDante (&dante);
+        KPhysicalDevice withDante (&plainProxy);
+        withDante.KsetDanteProxy (&dante);
+        KDantePhysicalDevice danteDevice (&dante);
+        KPhysicalDevice plainRecord (&danteWithPlainRecord);
+        KPhysicalDevice plainOnly (&plainProxy);
+        KPhysicalDevice without (nullptr);
+
+        auto list = [] (const juce::Array<juce::int64>& values)
+        {
+            juce::StringArray texts;
+            for (const auto value : values)
+                texts.add (juce::String (value));
+            return texts.joinIntoString (" ");
+        };
+
+        struct Case
+        {
+            const char* getter;
+            std::function<juce::String (KPhysicalDevice&)> read;
+            juce::String filled;
+            juce::String none;
+        };
+
+        const Case cases[] = {
+            { "name", [] (KPhysicalDevice& d) { return d.KgetDanteDeviceName(); }, "Stage & \"Left\"", "" },
+            { "vendor", [] (KPhysicalDevice& d) { return d.KgetDanteVendorName(); }, "Audio & Co", "" },
+            { "product type", [] (KPhysicalDevice& d) { return d.KgetDanteProductType(); }, "Amp", "" },
+            { "product version", [] (KPhysicalDevice& d) { return d.KgetDanteProductVersion(); }, "4.2", "" },
+            { "model", [] (KPhysicalDevice& d) { return d.KgetDanteModelName(); }, "\"DX-2\"", "" },
+            { "software", [] (KPhysicalDevice& d) { return d.KgetDanteSoftwareVersion(); }, "4.1.0", "" },
+            { "firmware", [] (KPhysicalDevice& d) { return d.KgetDanteFirmwareVersion(); }, "3.10.2", "" },
+            { "sample rate", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteSampleRate()); }, "48000", "0" },
+            { "sample rates", [&list] (KPhysicalDevice& d) { return list (d.KgetDanteAvailableSampleRates()); }, "44100 48000 96000", "" },
+            { "encoding", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteEncoding()); }, "24", "0" },
+            { "encodings", [&list] (KPhysicalDevice& d) { return list (d.KgetDanteAvailableEncodings()); }, "16 24 32", "" },
+            { "capability mask", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteCapabilityMask()); }, "-1", "0" },
+            { "preferred master", [] (KPhysicalDevice& d) { return juce::String ((int) d.KgetDantePreferredMaster()); }, "1", "0" },
+            { "interfaces", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteInterfaceCount()); }, "2", "0" },
+            { "inputs", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteInputCount()); }, "16", "0" },
+            { "outputs", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteOutputCount()); }, "8", "0" },
+            { "clock status", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteClockStatus()); }, "6", "6" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.getter);
+            for (auto* device : { &ownDante, &withDante, static_cast<KPhysicalDevice*> (&danteDevice) })
+                EXPECT_EQ (c.filled, c.read (*device));
+            for (auto* device : { &plainOnly, &without })
+                EXPECT_EQ (c.none, c.read (*device));
+        }
+
+        // Versions: the proxy's record, the Dante device's Dante product version; a Dante proxy
+        // has no serial number.
+        EXPECT_EQ ("1.2.3", ownDante.KgetDeviceVersion());
+        EXPECT_EQ ("1.2.3", ownDante.KgetVersionDescription());
+        EXPECT_EQ ("4.2", danteDevice.KgetDeviceVersion());
+        EXPECT_EQ ("4.2", danteDevice.KgetVersionDescription());
+        EXPECT_EQ ("", danteDevice.KgetSerialNumber());
+        EXPECT_EQ ("", without.KgetDeviceVersion());
+        EXPECT_EQ ("", without.KgetVersionDescription());
+        EXPECT_EQ ("", without.KgetSerialNumber());
+
+        // A Dante source without a Dante record still names the device.
+        EXPECT_EQ ("", plainRecord.KgetDanteVendorName());
+        EXPECT_EQ (0, plainRecord.KgetDanteInterfaceCount());
+        EXPECT_TRUE (plainRecord.KgetDanteAvailableSampleRates().isEmpty());
+
+        withDante.KsetDanteProxy (nullptr);
+    }
+
+    // The channel getters ask the Dante source, which checks the channel number; without a
+    // source the defaults (mute states muted).
+    TEST (PhysicalDeviceDanteGetters, ChannelGettersAskTheDanteSource)
+    {
+        KDanteDeviceProxy dante (actionTestDanteRecord());
+        KPhysicalDevice ownDante (&dante);
+        KPhysicalDevice without (nullptr);
+
+        EXPECT_EQ (dante.KgetDanteTransmitChannelName (7), ownDante.KgetDanteTransmitChannelName (7));
+        EXPECT_EQ (dante.KgetDanteTransmitChannelLabel (7), ownDante.KgetDanteTransmitChannelLabel (7));
+        EXPECT_EQ (dante.KgetDanteTransmitChannelMuteState (7), ownDante.KgetDanteTransmitChannelMuteState (7));
+        EXPECT_EQ (dante.KgetDanteReceiveChannelName (15), ownDante.KgetDanteReceiveChannelName (15));
+        EXPECT_EQ (dante.KgetDanteReceiveConnectionName (15), ownDante.KgetDanteReceiveConnectionName (15));
+        EXPECT_EQ (dante.KgetDanteTransmitChannelEnableState (7), ownDante.KgetDanteTransmitChannelEnableState (7));
+        EXPECT_EQ (dante.KgetDanteTransmitChannelSamplingRate (7), ownDante.KgetDanteTransmitChannelSamplingRate (7));
+        EXPECT_EQ (dante.KgetDanteReceiveChannelMuteState (15), ownDante.KgetDanteReceiveChannelMuteState (15));
+        EXPECT_EQ (dante.KgetDanteReceiveChannelSamplingRate (15), ownDante.KgetDanteReceiveChannelSamplingRate (15));
+
+        {
+            KTest::KLogCapture capture;
+            EXPECT_EQ ("", ownDante.KgetDanteTransmitChannelName (8));
+            EXPECT_TRUE (capture.Kcontains ("KgetDanteTransmitChannelName")) << "the proxy refuses channel 8 of 8";
+        }
+
+        KTest::KLogCapture capture;
+        EXPECT_EQ ("", without.KgetDanteTransmitChannelName (0));
+        EXPECT_EQ ("", without.KgetDanteReceiveConnectionName (0));
+        EXPECT_TRUE (without.KgetDanteTransmitChannelMuteState (0));
+        EXPECT_FALSE (without.KgetDanteTransmitChannelEnableState (0));
+        EXPECT_EQ (0, without.KgetDanteTransmitChannelSamplingRate (0));
+        EXPECT_TRUE (without.KgetDanteReceiveChannelMuteState (0));
+        EXPECT_EQ (0, without.KgetDanteReceiveChannelSamplingRate (0));
+        EXPECT_FALSE (capture.Kcontains ("KgetDante"));
     }
 }

@@ -1,12 +1,16 @@
+#include "definitions/KIOBoardDefinition.h"
 #include "discovery/KDantePhysicalDevice.h"
 #include "discovery/KDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
 #include "discovery/KPhysicalDanteDeviceStatusListener.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "discovery/KPhysicalDeviceStatusListener.h"
 #include "devices/KDeviceTables.h"
 #include "proxies/KDanteDeviceProxy.h"
+#include "proxies/KPembraDeviceProxy.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -223,5 +227,64 @@ namespace
         KTest::KLogCapture capture;
         manager->kremoveDevice (5);
         EXPECT_TRUE (capture.Kcontains ("KPhysicalDeviceManager::kremoveDevice: cannot find device to remove"));
+    }
+}
+
+namespace
+{
+    std::unique_ptr<KTest::KScopedDefinition> cardsBoard (int id, const char* affiliates)
+    {
+        auto element = juce::parseXML ("<DEFINITION ID=\"" + juce::String (id) + "\" NAME=\"CARD_" + juce::String (id)
+                                       + "\" DESC=\"Card\" MANUFACTURER=\"Kelvan\" AFFELIATES=\"" + affiliates
+                                       + "\"><IO G_3_T_4_IN=\"2\"/></DEFINITION>");
+        auto definition = std::make_unique<KIOBoardDefinition>();
+        EXPECT_EQ (id, definition->KloadXML (element.get()));
+        return std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_IO_BOARD, std::move (definition));
+    }
+
+    // Slots 1 to 3 hold a board with affiliates, a board without and a type without definition;
+    // the Dante card is the first board; the other slots are empty.
+    TEST (PhysicalDeviceCards, InstalledCardsMustBeTheWantedOnesOrStandInForThem)
+    {
+        const auto affiliated = cardsBoard (601501, "601502 601503");
+        const auto lonely = cardsBoard (601504, "");
+
+        auto record = std::make_unique<KPembraDeviceID>();
+        record->KsetCardType (0, 601501);
+        record->KsetCardType (1, 601504);
+        record->KsetCardType (2, 601999);
+        record->KsetCardDanteType (601501);
+        KPembraDeviceProxy proxy (std::move (record));
+        KPhysicalDevice device (&proxy);
+
+        struct Case
+        {
+            const char* what;
+            juce::Array<juce::int32> cards;
+            juce::int32 master;
+            bool compatible;
+        };
+
+        const Case cases[] = {
+            { "the installed types", { 601501, 601504, 601999 }, 601501, true },
+            { "an affiliate stands in", { 601503, 601504, 601999 }, 601502, true },
+            { "not an affiliate", { 601505, 601504, 601999 }, 601501, false },
+            { "an empty affiliate list refuses", { 601501, 601502, 601999 }, 601501, false },
+            { "a type without definition accepts", { 601501, 601504, 7 }, 601501, true },
+            { "empty slots accept anything", { 601501, 601504, 601999, 601505, 9 }, 601501, true },
+            { "slots beyond the list are not checked", { 601501 }, 601501, true },
+            { "the Dante card is checked too", {}, 601505, false },
+            { "the Dante card by an affiliate", {}, 601503, true },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_EQ (c.compatible, device.KisCardConfigurationCompatible (c.cards, c.master)) << c.what;
+
+        // Without a Pembra proxy every slot counts as empty.
+        KDanteDeviceProxy dante (nullptr);
+        KPhysicalDevice other (&dante);
+        KPhysicalDevice without (nullptr);
+        EXPECT_TRUE (other.KisCardConfigurationCompatible ({ 601505, 601502 }, 601505));
+        EXPECT_TRUE (without.KisCardConfigurationCompatible ({ 601505 }, 601505));
     }
 }

@@ -1,4 +1,5 @@
 #include "definitions/KDefinitionLibraryManager.h"
+#include "dsp/KDSPKelvanParameterID.h"
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KGallentaDeviceID.h"
@@ -7,6 +8,8 @@
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
 #include "proxies/KCalvoriaDeviceProxyManager.h"
+#include "proxies/KDSPKelvanProxy.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KDanteDeviceProxy.h"
 #include "proxies/KDanteDeviceProxyManager.h"
 #include "proxies/KGallentaDeviceProxyManager.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 
 // The proxy managers of the device families: heartbeats, device information to new, updated
@@ -149,6 +153,37 @@ namespace
         KTest::KLogCapture log { K_LOG_WARNING };
         ManagersRecordingListener listener;
     };
+
+    /** A native DSP proxy that counts the times it was told to forget its device's record. */
+    class ManagersForgettingDSPProxy : public KDSPKelvanProxy
+    {
+    public:
+        explicit ManagersForgettingDSPProxy (std::map<juce::uint64, int>& counts) : cleared (counts) {}
+
+        void KclearDeviceIDObject() override
+        {
+            if (const auto* bound = KgetDSPParameterID())
+                ++cleared[bound->KgetDevicePhysicalID()];
+        }
+
+    private:
+        std::map<juce::uint64, int>& cleared;
+    };
+
+    std::unique_ptr<KDSPKelvanParameterID> managersDSPParameter (juce::uint64 device)
+    {
+        auto id = std::make_unique<KDSPKelvanParameterID>();
+        id->KsetDSPType (1);
+        id->KsetModuleDefinitionName ("Level__0");
+        id->KsetModuleID (21);
+        id->KsetModuleType (2);
+        id->KsetChannel (255);
+        id->KsetParameterNumber (3);
+        id->KsetDevicePhysicalID (device);
+        id->KupdateIdentifierText();
+        id->KupdateParameterKey();
+        return id;
+    }
 
     /** A Calvoria manager that counts its device-information requests instead of sending them. */
     class ManagersCountingCalvoria : public KCalvoriaDeviceProxyManager
@@ -513,6 +548,39 @@ TEST_F (DeviceProxyManagers, OnlyOfflineDevicesAreRemoved)
     for (const juce::uint64 id : { 0ull, 5ull, kManagersDevice })
         EXPECT_FALSE (dante.KremoveOfflineProxy (id));
     EXPECT_EQ (3, log.KcountLines ("KDanteDeviceProxyManager::KremoveOfflineProxy: Device Not found! Device ID:"));
+}
+
+// The DSP proxies of a removed device forget its record, since its proxy is about to go;
+// adapters have no DSP proxies, so their removal leaves the DSP proxy manager alone.
+TEST_F (DeviceProxyManagers, RemovedDevicesDSPProxiesForgetTheRecordExceptForAdapters)
+{
+    std::map<juce::uint64, int> cleared;
+    KTest::KScopedConstructor nativeProxies { "KDSPKelvanProxy", [&cleared] (void*) { return std::make_unique<ManagersForgettingDSPProxy> (cleared); } };
+    struct DSPManagerScope
+    {
+        ~DSPManagerScope() { KDSPProxyManager::KdeleteInstance(); }
+    } dspManagerScope;
+
+    for (const juce::uint64 device : { 5ull, 6ull, 9ull })
+    {
+        auto parameter = managersDSPParameter (device);
+        ASSERT_NE (nullptr, KDSPProxyManager::KgetInstance()->KgetDSPProxy (device, parameter.get()));
+    }
+
+    KCalvoriaDeviceProxyManager calvoria;
+    KVarlinkDeviceProxyManager adapters;
+    bool added = false;
+    calvoria.kaddDeviceProxy (5, "Zone", std::make_unique<KDeviceProxy> (managersRecord<KDeviceID> (5, "Zone", "T-PLAIN"), network.KgetContext()),
+                              added);
+    adapters.kaddDeviceProxy (9, std::make_unique<KDeviceProxy> (managersRecord<KDeviceID> (9, "", ""), network.KgetContext()), added);
+
+    EXPECT_TRUE (calvoria.KremoveOfflineProxy (5));
+    EXPECT_TRUE (adapters.KremoveOfflineProxy (9));
+    EXPECT_EQ ((std::map<juce::uint64, int> { { 5, 1 } }), cleared);
+
+    // Nothing removed, nothing forgotten.
+    calvoria.kremoveDeviceProxy (6);
+    EXPECT_EQ ((std::map<juce::uint64, int> { { 5, 1 } }), cleared);
 }
 
 // A proxy removed while a pooled command runs on it is deleted only after the command ended
