@@ -3,8 +3,11 @@
 #include "model/KObjectFactory.h"
 #include "pages/KControlBrastelControlComponent.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KControlCANControlComponent.h"
 #include "pages/KControlDialComponent.h"
 #include "pages/KControlMiniControlComponent.h"
+#include "pages/KControlPresetButtonComponent.h"
+#include "pages/KControlTextBoxComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 
 namespace
@@ -20,11 +23,16 @@ namespace KObjectFactory
 {
     void KregisterPageObjects()
     {
-        pageRegister<KControlMiniControlComponent> ("KControlMiniButtonComponent");
-        pageRegister<KControlMiniControlComponent> ("KControlMiniDialComponent");
-        pageRegister<KControlBaseComponent> ("KControlCANButtonComponent");
-        pageRegister<KControlBaseComponent> ("KControlCANDialComponent");
+        pageRegister<KControlMiniButtonComponent> ("KControlMiniButtonComponent");
+        pageRegister<KControlMiniDialComponent> ("KControlMiniDialComponent");
+        pageRegister<KControlCANButtonComponent> ("KControlCANButtonComponent");
+        pageRegister<KControlCANDialComponent> ("KControlCANDialComponent");
         pageRegister<KControlBrastelControlComponent> ("KControlBrastelControlComponent");
+        pageRegister<KControlTextBoxComponent> ("KControlTextBoxComponent");
+        pageRegister<KControlCTLTextBoxComponent> ("KControlCTLTextBoxComponent");
+        pageRegister<KControlCTLTextEditorComponent> ("KControlCTLTextEditorComponent");
+        pageRegister<KControlPresetButtonComponent> ("KControlPresetButtonComponent");
+        pageRegister<KControlPresetUpdateComponent> ("KControlPresetUpdateComponent");
 
         // What the module and block pages hold: buttons, dials and labels as their own classes,
         // the meter and lamp as the plain control.
