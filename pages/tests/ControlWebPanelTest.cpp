@@ -316,8 +316,8 @@ TEST_F (ControlWebPanelTest, CountersRunPerPageAndControlsWithoutWebFormAreLeftO
     webPanelWrite (*b, page0, map, 0, counter);
     EXPECT_EQ (2, counter);
 
-    // The graph has no web form, nor has the plain control that stands in for meters,
-    // lamps and CAN controls.
+    // The graph has no web form, nor has the plain control that stands in for meters and
+    // lamps.
     auto plain = webPanelControl<KControlBaseComponent> (5, webPanelParameters (webPanelParameter (2, 9)));
     counter = 0;
     webPanelWrite (*plain, page1, map, 1, counter);
