@@ -380,6 +380,15 @@ TEST_F (ControlHardwarePanelTest, WallControllerPropertiesFollowTheActionType)
         auto item = KPagesTest::KloadedControl<KControlBrastelControlComponent> (113003, " ACTION_TYPE=\"" + juce::String (c.type) + "\"");
         EXPECT_EQ (c.offered, hardwarePanelOffered (*item, numbers));
     }
+
+    // A bound item also offers its type, as the choice value (type + 1), and advance mode.
+    auto bound = KPagesTest::KloadedControl<KControlBrastelControlComponent> (113003, " ACTION_TYPE=\"4\" ADVANCE=\"TRUE\"");
+    hardwarePanelBind (*bound);
+    EXPECT_EQ ((std::set<int> { 178, 183 }), hardwarePanelOffered (*bound, numbers));
+    EXPECT_EQ (5, (int) hardwarePanelProperty (*bound, 178));
+    EXPECT_TRUE ((bool) hardwarePanelProperty (*bound, 183));
+    EXPECT_TRUE (bound->KsetPropertyData (183, false));
+    EXPECT_FALSE (bound->KisAdvance());
 }
 
 // A generic-protocol item shows its own options for its values; outside them, or with a step
