@@ -870,17 +870,57 @@ bool KControlBaseComponent::kreportPropertyChange()
     return true;
 }
 
-bool KControlBaseComponent::ksetActionValueText (const juce::var& value)
+namespace
 {
-    const auto text = value.toString();
-    if (! KUtility::KisValidDecimalText (text))
+    constexpr int controlPropertyActionValueText = 26;
+    constexpr int controlPropertyActionValueChoice = 27;
+}
+
+void KControlBaseComponent::kofferActionValue (KObjectPropertyList& list, bool readOnly)
+{
+    const auto& texts = KgetValueTexts();
+    if (texts.isEmpty())
+    {
+        list.KsetProperty (controlPropertyActionValueText, readOnly, KgetDSPValueText (KgetActionValue()));
+        return;
+    }
+
+    list.KmergeChoices (controlPropertyActionValueChoice, texts, KgetValueTextValues());
+    list.KsetProperty (controlPropertyActionValueChoice, readOnly, KgetDSPValueText (KgetActionValue()));
+}
+
+bool KControlBaseComponent::ksetActionValueProperty (int propertyNumber, const juce::var& value)
+{
+    juce::int32 raw = 0;
+
+    if (propertyNumber == controlPropertyActionValueText)
+    {
+        const auto text = value.toString();
+        if (! KUtility::KisValidDecimalText (text))
+            return false;
+
+        raw = KgetDSPValueInRange (text.getDoubleValue());
+    }
+    else if (propertyNumber == controlPropertyActionValueChoice)
+    {
+        // The value list holds each value plus one, so that 0 can mean "none".
+        const int index = KgetValueTexts().indexOf (value.toString());
+        const auto values = KgetValueTextValues();
+        const int entry = index >= 0 && index < values.size() ? values[index] : 0;
+        if (entry <= 0)
+            return false;
+
+        raw = entry - 1;
+    }
+    else
+    {
+        return false;
+    }
+
+    if (raw == KgetActionValue())
         return false;
 
-    const auto raw = KgetDSPValueInRange (text.getDoubleValue());
-    if (raw == actionValue)
-        return false;
-
-    actionValue = raw;
+    KsetActionValue (raw);
     return kreportPropertyChange();
 }
 

@@ -683,9 +683,14 @@ protected:
     /** Marks the control and its parents modified; true, for the edit paths that changed it. */
     bool kreportPropertyChange();
 
-    /** Property 26: a decimal text, turned into a raw value within the limits, becomes the
-        action value; false when it is no decimal text or changes nothing. */
-    bool ksetActionValueText (const juce::var& value);
+    /** The action value for the inspector: as a choice among the value texts (27) when the
+        control has any, else as a text (26). */
+    void kofferActionValue (KObjectPropertyList& list, bool readOnly);
+
+    /** An edit of the action value (26 as a decimal text, 27 as one of the value texts):
+        a new value in range is stored and reported; an unreadable, unknown or unchanged one
+        answers false. Other numbers answer false. */
+    bool ksetActionValueProperty (int propertyNumber, const juce::var& value);
 
     /** What a control class without a web form does on a web page: writes nothing, raises no
         counter, registers no parameter, logs a level-2 line naming the class; true, so the

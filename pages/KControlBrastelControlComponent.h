@@ -4,8 +4,8 @@
 
 /** The wall-controller control: the key of the wall controller it stands for (CONTROLLER_ID),
     its label, the action the key performs (ACTION_TYPE), the texts and options it shows and
-    the 384-byte label picture (IMAGE, IMAGE_DATA). Its XML and properties belong to the
-    control-page subsystem and are not here yet. Message thread. */
+    the 384-byte label picture (IMAGE, IMAGE_DATA). A generic-protocol item shows its own
+    option texts for its values. Message thread. */
 class KControlBrastelControlComponent : public KControlBaseComponent
 {
 public:
@@ -15,6 +15,38 @@ public:
     /** The control's clone, then every wall-controller field into a clone of this class;
         another class: a log line. */
     void KobjectClone (KBaseObject* clone, bool flag) override;
+
+    /** Every wall-controller field to its default, then the control's defaults. */
+    void KobjectInitialize() override;
+
+    /** The control's attributes, then the item's; an action item (ACTION_TYPE 2) sends its
+        value on every press. */
+    bool KloadXMLAttribute (const juce::XmlElement& element) override;
+
+    /** The control's attributes, then each item attribute that differs from its default; an
+        option holding a comma is written between single quotes so that it reads back as one
+        option. */
+    bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
+
+    /** The control's properties without 95, then the item type (178) and advance mode (183)
+        of a bound item and the properties of its action type. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
+
+    /** The control's, then the label (33, 1 to 10 characters), Invert (32), the action value
+        (26, 27), the item type (178; a selection list of at most 64 steps), the ON and OFF
+        texts (78, 79), advance mode (183) and the slider time-out (179, 99 the default). */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
+
+    /** For a generic-protocol item the options, else the control's. */
+    const juce::StringArray& KgetValueTexts() const override;
+
+    /** For a generic-protocol item the option of the value in range, else the control's. */
+    juce::String KgetControlValueText (juce::int32 raw) const override;
+
+    /** For a generic-protocol item with the value within MIN..MAX, the option at
+        (value - MIN) / STEP when there is one; else (and for a STEP of 0 or less) the
+        control's text. */
+    juce::String KgetDSPValueText (juce::int32 raw) const override;
 
     /** BRASTEL_LABEL; neither marks the control modified nor tells anybody. */
     void KsetBrastelLabel (const juce::String& text) { label = text; }
@@ -40,7 +72,7 @@ public:
     size_t KgetImageDataSize() const noexcept { return imageData.getSize(); }
 
     /** The fields the wall-controller view edits in place. */
-    bool* KgetReverseAddress() noexcept { return &reverse; }
+    juce::uint8* KgetReverseAddress() noexcept { return &reverse; }
     int* KgetActionTypeAddress() noexcept { return &actionType; }
     juce::String* KgetToggleOnTextAddress() noexcept { return &toggleOnText; }
     juce::String* KgetToggleOffTextAddress() noexcept { return &toggleOffText; }
@@ -52,9 +84,12 @@ public:
                             int& pageIndex, int& objectCounter) override;
 
 private:
+    /** Whether the effective range fits a selection list of at most 64 steps. */
+    bool ktakesSelectionList() const;
+
     juce::uint8 controllerID = 0;
     juce::String label;
-    bool reverse = false;
+    juce::uint8 reverse = 0;
     int actionType = 0;
     juce::String toggleOnText;
     juce::String toggleOffText;

@@ -341,18 +341,7 @@ bool KControlButtonComponent::KgetPropertyData (KObjectPropertyList& list, bool 
     list.KsetProperty (buttonPropertyInvert, readOnly, reverse);
 
     if (buttonIsAction (type))
-    {
-        const auto& texts = KgetValueTexts();
-        if (! texts.isEmpty())
-        {
-            list.KmergeChoices (buttonPropertyActionValueChoice, texts, KgetValueTextValues());
-            list.KsetProperty (buttonPropertyActionValueChoice, readOnly, KgetDSPValueText (KgetActionValue()));
-        }
-        else
-        {
-            list.KsetProperty (buttonPropertyActionValueText, readOnly, KgetDSPValueText (KgetActionValue()));
-        }
-    }
+        kofferActionValue (list, readOnly);
 
     if (buttonHasOffColour (type))
         list.KsetProperty (buttonPropertyOffColour, readOnly, offColour);
@@ -451,20 +440,8 @@ bool KControlButtonComponent::KsetPropertyData (int propertyNumber, const juce::
         }
 
         case buttonPropertyActionValueText:
-            return ksetActionValueText (value);
-
         case buttonPropertyActionValueChoice:
-        {
-            // The value list holds each value plus one, so that 0 can mean "none".
-            const int index = KgetValueTexts().indexOf (value.toString());
-            const auto values = KgetValueTextValues();
-            const int entry = index >= 0 && index < values.size() ? values[index] : 0;
-            if (entry <= 0 || entry - 1 == KgetActionValue())
-                return false;
-
-            KsetActionValue (entry - 1);
-            return kreportPropertyChange();
-        }
+            return ksetActionValueProperty (propertyNumber, value);
 
         default:
             return false;

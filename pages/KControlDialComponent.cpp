@@ -450,7 +450,7 @@ bool KControlDialComponent::KsetPropertyData (int propertyNumber, const juce::va
         }
 
         case dialPropertyActionValueText:
-            return ksetActionValueText (value);
+            return ksetActionValueProperty (26, value);
 
         case dialPropertyActionValueChoice:
             return ksetRadioValue (value.toString()) && kreportPropertyChange();

@@ -3,10 +3,13 @@
 #include "model/KObjectFactory.h"
 #include "pages/KControlBrastelControlComponent.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KControlCANControlComponent.h"
 #include "pages/KControlDialComponent.h"
 #include "pages/KControlLedComponent.h"
 #include "pages/KControlMeterComponent.h"
 #include "pages/KControlMiniControlComponent.h"
+#include "pages/KControlPresetButtonComponent.h"
+#include "pages/KControlTextBoxComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 
 namespace
@@ -22,11 +25,16 @@ namespace KObjectFactory
 {
     void KregisterPageObjects()
     {
-        pageRegister<KControlMiniControlComponent> ("KControlMiniButtonComponent");
-        pageRegister<KControlMiniControlComponent> ("KControlMiniDialComponent");
-        pageRegister<KControlBaseComponent> ("KControlCANButtonComponent");
-        pageRegister<KControlBaseComponent> ("KControlCANDialComponent");
+        pageRegister<KControlMiniButtonComponent> ("KControlMiniButtonComponent");
+        pageRegister<KControlMiniDialComponent> ("KControlMiniDialComponent");
+        pageRegister<KControlCANButtonComponent> ("KControlCANButtonComponent");
+        pageRegister<KControlCANDialComponent> ("KControlCANDialComponent");
         pageRegister<KControlBrastelControlComponent> ("KControlBrastelControlComponent");
+        pageRegister<KControlTextBoxComponent> ("KControlTextBoxComponent");
+        pageRegister<KControlCTLTextBoxComponent> ("KControlCTLTextBoxComponent");
+        pageRegister<KControlCTLTextEditorComponent> ("KControlCTLTextEditorComponent");
+        pageRegister<KControlPresetButtonComponent> ("KControlPresetButtonComponent");
+        pageRegister<KControlPresetUpdateComponent> ("KControlPresetUpdateComponent");
 
         // What the module and block pages hold: buttons, dials, meters, LEDs and labels.
         pageRegister<KControlButtonComponent> ("KControlButtonComponent");

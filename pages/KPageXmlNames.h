@@ -69,4 +69,26 @@ namespace KPageXml
     // --- the mini panel's controls ---
     inline constexpr const char* CONTROLLER_ID = "CONTROLLER_ID";
     inline constexpr const char* MINI_LABEL = "MINI_LABEL";
+    inline constexpr const char* AS_ACTION = "AS_ACTION";
+    inline constexpr const char* CONTROL_ID = "CONTROL_ID";
+
+    // --- the wall controller's menu items ---
+    inline constexpr const char* BRASTEL_LABEL = "BRASTEL_LABEL";
+    inline constexpr const char* ACTION_TYPE = "ACTION_TYPE";
+    inline constexpr const char* TOGGLE_ON_TEXT = "TOGGLE_ON_TEXT";
+    inline constexpr const char* TOGGLE_OFF_TEXT = "TOGGLE_OFF_TEXT";
+    inline constexpr const char* ADVANCE = "ADVANCE";
+    inline constexpr const char* OPT_STR = "OPT_STR";
+    inline constexpr const char* LABEL_IMAGE = "LABEL_IMAGE";
+    inline constexpr const char* IMAGE = "IMAGE";
+    inline constexpr const char* IMAGE_DATA = "IMAGE_DATA";
+    inline constexpr const char* SLIDER_TIMEOUT = "SLIDER_TIMEOUT";
+
+    // --- text boxes and preset buttons ---
+    inline constexpr const char* TEXT_VT = "TEXT_VT";
+    inline constexpr const char* HEX_CONV = "HEX_CONV";
+    inline constexpr const char* MAX_ASCII = "MAX_ASCII";
+    inline constexpr const char* LOAD_FILE = "LOAD_FILE";
+    inline constexpr const char* PRESET_NAME = "PRESET_NAME";
+    inline constexpr const char* PRESET_ID = "PRESET_ID";
 }

@@ -139,7 +139,7 @@ bool KCalvoriaMiniPanelConfig::KsetRecordModule (juce::uint16 moduleID, juce::ui
 
     KImageBytes::KputU16 (record + kMiniPanelModuleID, moduleID);
     record[kMiniPanelModuleType] = moduleType;
-    KImageBytes::KputTextField (record + kMiniPanelName, 8, definitionName);
+    KImageBytes::KputWholeCharactersField (record + kMiniPanelName, 8, definitionName);
     return true;
 }
 

@@ -63,7 +63,7 @@ public:
     bool KclearRecord();
     bool KsetRecordDeviceID (juce::uint64 id);
     /** The module ID, the module type and the first 8 bytes of the definition name,
-        zero-padded. */
+        zero-padded; a character that would be cut there is left out whole. */
     bool KsetRecordModule (juce::uint16 moduleID, juce::uint8 moduleType, const juce::String& definitionName);
     bool KsetRecordAddress (juce::uint8 channel, juce::uint8 aux, juce::uint8 parameterNumber);
     bool KsetRecordValues (juce::int32 first, juce::int32 second, juce::int32 third, juce::uint32 fourth);

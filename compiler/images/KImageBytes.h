@@ -56,6 +56,22 @@ namespace KImageBytes
         std::memset (field + count, 0, size - count);
     }
 
+    /** As KputTextField, but a character whose UTF-8 bytes would not fit whole is left out
+        (the field zeroed from there), so that a reader of the field never meets half a
+        character. */
+    inline void KputWholeCharactersField (juce::uint8* field, size_t size, const juce::String& text) noexcept
+    {
+        const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+        auto count = juce::jmin (size, text.getNumBytesAsUTF8());
+        // A continuation byte (10xxxxxx) just past the cut means the cut is inside a character.
+        if (count < text.getNumBytesAsUTF8())
+            while (count > 0 && (bytes[count] & 0xC0) == 0x80)
+                --count;
+
+        std::memcpy (field, bytes, count);
+        std::memset (field + count, 0, size - count);
+    }
+
     /** The text of some bytes. They can come from a device or a file, so bytes that are no
         valid UTF-8 are kept one character per byte rather than handed to the framework's
         decoder. */

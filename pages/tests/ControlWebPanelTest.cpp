@@ -6,6 +6,7 @@
 #include "pages/KControlLedComponent.h"
 #include "pages/KControlMeterComponent.h"
 #include "pages/KControlPresetButtonComponent.h"
+#include "pages/KControlTextBoxComponent.h"
 #include "pages/KWebParameterPageMap.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
@@ -357,7 +358,7 @@ TEST_F (ControlWebPanelTest, CountersRunPerPageAndControlsWithoutWebFormAreLeftO
     webPanelWrite (*b, page0, map, 0, counter);
     EXPECT_EQ (2, counter);
 
-    // The graph has no web form, nor has the plain control that stands in for CAN controls.
+    // The graph has no web form, nor has the plain control.
     auto plain = webPanelControl<KControlBaseComponent> (5, webPanelParameters (webPanelParameter (2, 9)));
     counter = 0;
     webPanelWrite (*plain, page1, map, 1, counter);
@@ -376,28 +377,6 @@ TEST_F (ControlWebPanelTest, CountersRunPerPageAndControlsWithoutWebFormAreLeftO
     EXPECT_TRUE (page0.script.toString().contains ("G_objectList[1] =\n{\nobjType:\"ActionButton\", objName:\"K_2\", \n"));
     EXPECT_TRUE (page1.script.toString().startsWith ("G_objectList[0] =\n{\nobjType:\"ActionButton\", objName:\"K_4\", \n"));
     EXPECT_TRUE (page1.html.toString().contains ("id=\"K_4_Obj\""));
-}
-
-// Preset buttons have no web form of their own yet: the common properties alone, with no
-// entry around them, would stop the page's whole script.
-TEST_F (ControlWebPanelTest, PresetButtonsStayOffThePageUntilTheyHaveAWebForm)
-{
-    std::unique_ptr<KControlBaseComponent> preset = webPanelControl<KControlPresetButtonComponent> (2, webPanelParameters (webPanelParameter (3)));
-    const std::pair<KControlBaseComponent*, const char*> cases[] = { { preset.get(), "KControlPresetButtonComponent" } };
-    for (const auto& [control, className] : cases)
-    {
-        SCOPED_TRACE (className);
-        KWebParameterPageMap map;
-        WebPanelOutput page;
-        int counter = 0;
-        webPanelWrite (*control, page, map, 0, counter);
-        EXPECT_TRUE (page.result);
-        EXPECT_EQ (0, counter);
-        EXPECT_EQ (0u, page.script.getDataSize());
-        EXPECT_EQ (0u, page.html.getDataSize());
-        EXPECT_EQ (0, map.KgetNumParameters());
-        EXPECT_TRUE (log.Kcontains (juce::String (className) + "::KgenerateWebFiles: No web form for this control; not written on the web page."));
-    }
 }
 
 // Every style, and a dial that a file gave no style, one after another on one page: the
@@ -482,4 +461,55 @@ TEST_F (ControlWebPanelTest, MissingStreamLeavesTheDialEntryOpen)
     EXPECT_FALSE (dial->KgenerateWebFiles (nullptr, &script, map, pageIndex, counter));
     EXPECT_EQ (2, counter);
     EXPECT_EQ ("G_objectList[1] =\n{\nobjType:\"Dial\", objName:\"K_12\", \n", script.toString());
+}
+
+// Preset buttons with and without a device list, a name the page must not run as script, and
+// a text box that shows its value read-only: entries and HTML as the page scripts read them.
+TEST_F (ControlWebPanelTest, PresetButtonsAndTextBoxesWriteTheirEntriesAndBlocks)
+{
+    KWebParameterPageMap map;
+    int counter = 0;
+    WebPanelOutput page;
+
+    auto plain = webPanelControl<KControlPresetButtonComponent> (3, webPanelParameters (webPanelParameter (3)));
+    auto element = KTest::KparseXML ("<COMPONENT COMP_ID=\"3\" X=\"30\" Y=\"20\" WIDTH=\"80\" HEIGHT=\"40\" PRESET_ID=\"4\""
+                                     " PRESET_NAME=\"Hall &quot;A&quot; &lt;/script&gt; &amp; bar\"/>");
+    ASSERT_TRUE (plain->KloadXMLAttribute (*element));
+
+    auto everywhere = webPanelControl<KControlPresetButtonComponent> (5, webPanelParameters (webPanelParameter (3)));
+    everywhere->KsetToAllDevices (true);
+    everywhere->KsetAllDevices ({ 0x0A0B0C0D0E01ull, 0x12ull }, { 1, 1 });
+    everywhere->KsetPresetID (7);
+
+    auto box = webPanelControl<KControlTextBoxComponent> (6, webPanelParameters (webPanelParameter (2)));
+    box->KsetNonControllable (true);
+
+    for (KControlBaseComponent* control : std::initializer_list<KControlBaseComponent*> { plain.get(), everywhere.get(), box.get() })
+    {
+        webPanelWrite (*control, page, map, 0, counter);
+        EXPECT_TRUE (page.result);
+    }
+
+    EXPECT_EQ (3, counter);
+    EXPECT_EQ (webPanelGolden ("web/PresetAndTextBox.js"), page.script.toString());
+    EXPECT_EQ (webPanelGolden ("web/PresetAndTextBox.html"), page.html.toString());
+}
+
+// A preset button without a parameter has nothing to send: the entry stops after the common
+// part and the page writer is told so.
+TEST_F (ControlWebPanelTest, PresetButtonWithoutParameterFailsAfterItsCommonPart)
+{
+    KWebParameterPageMap map;
+    int counter = 0;
+    WebPanelOutput page;
+    auto button = webPanelControl<KControlPresetButtonComponent> (3);
+    webPanelWrite (*button, page, map, 0, counter);
+
+    EXPECT_FALSE (page.result);
+    EXPECT_EQ (1, counter);
+    const auto script = page.script.toString();
+    EXPECT_TRUE (script.startsWith ("G_objectList[0] =\n{\nobjType:\"PresetButton\", objName:\"K_3\", \nx:"));
+    EXPECT_TRUE (script.contains ("\nnumParam:0,\n"));
+    EXPECT_FALSE (script.contains ("presetID"));
+    EXPECT_EQ (0u, page.html.getDataSize());
 }

@@ -86,6 +86,7 @@ TEST_F (ControlPanelMiniCompileTest, RecordsOfTheMiniControlsAreWrittenAsGolden)
 
     page->KaddChild (new KControlBaseComponent()); // not a mini control: not asked
     addControl (8);                                // no parameter: one record of 0xFF
+    // The name's last letter would be cut by the 8-byte field: it is left out whole.
     addControl()->KappendDSPParameterID (miniCompileParameter (5, 0, 0x1234, 0, KTest::utf8 ("ABCDEFG\xc3\xa9"), 255, 255, 0));
 
     // An earlier image's records do not survive.
