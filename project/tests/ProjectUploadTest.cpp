@@ -11,7 +11,7 @@
 #include "foundation/KZipArchives.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectScheduleContainer.h"
-#include "project/tests/KProjectFileChecks.h"
+#include "project/tests/KProjectDeviceFixture.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDanteDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
@@ -25,7 +25,6 @@
 
 namespace
 {
-    constexpr int uploadProjectObjectID = 130001;
     constexpr int uploadRackModel = 701005;
     constexpr int uploadControlModel = 701006;
     constexpr int uploadDSPModel = 700700; // offers scheduler and controller
@@ -90,35 +89,20 @@ namespace
     {
     };
 
-    class ProjectUploadTest : public ::testing::Test
+    class ProjectUploadTest : public KProjectDeviceTest::Fixture
     {
     protected:
         ProjectUploadTest()
+            : Fixture ({ { uploadRackModel, "" }, { uploadControlModel, "" },
+                         { uploadDSPModel, " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\"" } })
         {
-            KPhysicalDeviceManager::KdeleteInstance();
-            definitions.push_back (KTest::KscopedPembraModel (uploadRackModel, "RACK", ""));
-            definitions.push_back (KTest::KscopedPembraModel (uploadControlModel, "PANEL", ""));
-            definitions.push_back (KTest::KscopedPembraModel (uploadDSPModel, "DSP_HOST", " SCHEDULER=\"TRUE\" CONTROLLER=\"TRUE\""));
-            project = KProjectFileTest::make<KProjectContainer> (uploadProjectObjectID);
-        }
-
-        ~ProjectUploadTest() override
-        {
-            project.reset();
-            KPhysicalDeviceManager::KdeleteInstance();
         }
 
         template <typename Device>
         Device& place (int objectID, const juce::String& name)
         {
-            auto device = std::make_unique<Device>();
-            device->KsetObjectID (objectID);
-            device->KobjectInitialize();
-            device->KsetName (name);
-            device->events = &events;
-            device->KsetParent (project.get());
-            auto& placed = *device;
-            project->KaddChild (device.release());
+            auto& placed = placeDevice<Device> (objectID, name);
+            placed.events = &events;
             return placed;
         }
 
@@ -154,12 +138,8 @@ namespace
 
         static juce::String row (int number) { return KUtility::KgetLocalizedMessageText (number); }
 
-        KTest::KScopedCoreObjects coreObjects;
-        KTest::KLogCapture log { K_LOG_WARNING };
-        std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
         juce::OwnedArray<KDeviceProxy> proxies;
         UploadEvents events;
-        std::unique_ptr<KProjectContainer> project;
     };
 
     /** A discovered Dante device that reports a fixed sampling rate. */
@@ -241,8 +221,7 @@ TEST_F (ProjectUploadTest, ProcessorRolesTheDeviceDoesNotReportNeedLoading)
                            Case { "role reported on a device without one", false, true, true, true } })
     {
         SCOPED_TRACE (c.name);
-        KPhysicalDeviceManager::KdeleteInstance();
-        project = KProjectFileTest::make<KProjectContainer> (uploadProjectObjectID);
+        renewProject();
         const auto saved = appFile ("upload.pjxml");
         ASSERT_TRUE (project->KsaveProjectXML (saved));
         project->KsetProjectFilePath (saved.getFullPathName());
@@ -270,7 +249,6 @@ TEST_F (ProjectUploadTest, ProcessorRolesTheDeviceDoesNotReportNeedLoading)
         EXPECT_EQ (c.needsLoading, compiled.lists.needsLoading[0]);
         EXPECT_TRUE (compiled.backupPossible);
         EXPECT_EQ (c.schedulerRole, compiled.lists.receivesBackup[0]);
-        project.reset();
     }
 }
 
@@ -414,8 +392,7 @@ TEST_F (ProjectUploadTest, FirmwareAndLoginRefusalsAreErrors)
                            Case { "offline", 0x8, "secret", "", false, true, {} } })
     {
         SCOPED_TRACE (c.name);
-        KPhysicalDeviceManager::KdeleteInstance();
-        project = KProjectFileTest::make<KProjectContainer> (uploadProjectObjectID);
+        renewProject();
 
         auto record = std::make_unique<KCalvoriaDeviceID>();
         record->KsetName ("Amp");
@@ -433,7 +410,6 @@ TEST_F (ProjectUploadTest, FirmwareAndLoginRefusalsAreErrors)
         EXPECT_EQ (c.passes, project->KcheckDevicesForUpload (severity, message));
         EXPECT_EQ (c.passes ? 0u : 2u, severity);
         EXPECT_EQ ("before" + c.text, message);
-        project.reset();
     }
 }
 
@@ -453,8 +429,7 @@ TEST_F (ProjectUploadTest, DanteSamplingRatesThatDifferFailWithTheRateList)
                            Case { "after zero", { 0, 48000, 96000 }, false } })
     {
         SCOPED_TRACE (c.name);
-        KPhysicalDeviceManager::KdeleteInstance();
-        project = KProjectFileTest::make<KProjectContainer> (uploadProjectObjectID);
+        renewProject();
 
         juce::String list;
         for (size_t i = 0; i < c.rates.size(); ++i)
@@ -476,7 +451,6 @@ TEST_F (ProjectUploadTest, DanteSamplingRatesThatDifferFailWithTheRateList)
         EXPECT_EQ (c.passes, project->KcheckDevicesForUpload (severity, message));
         EXPECT_EQ (c.passes ? 0u : 1u, severity);
         EXPECT_EQ (c.passes ? juce::String() : "\n" + row (218) + list, message);
-        project.reset();
     }
 }
 

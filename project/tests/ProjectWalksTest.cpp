@@ -1,0 +1,157 @@
+#include "devices/K3rdPartyDevice.h"
+#include "devices/KPembraDSPDevice.h"
+#include "devices/tests/DeviceTestSupport.h"
+#include "discovery/KPembraDeviceID.h"
+#include "proxies/KPembraDSPDeviceProxy.h"
+#include "discovery/KPembraPhysicalDevice.h"
+#include "foundation/KLogger.h"
+#include "project/KProjectContainer.h"
+#include "project/tests/KProjectDeviceFixture.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr int walksDSPModel = 701001;
+    constexpr int walksRackModel = 701005;
+
+    /** A processor whose preset operations are recorded and answered as the test says. */
+    struct WalksProcessor : KPembraDSPDevice
+    {
+        bool KrecallPreset (bool online, juce::uint16 preset) override
+        {
+            calls->add (KgetName() + (online ? " recall on " : " recall off ") + juce::String (preset));
+            return answer;
+        }
+
+        bool KremovePreset (juce::uint16 preset) override
+        {
+            calls->add (KgetName() + " remove " + juce::String (preset));
+            return answer;
+        }
+
+        bool KcopyPreset (juce::uint16 source, juce::uint16 target) override
+        {
+            calls->add (KgetName() + " copy " + juce::String (source) + ">" + juce::String (target));
+            return answer;
+        }
+
+        juce::StringArray* calls = nullptr;
+        bool answer = true;
+    };
+
+    /** A processor proxy that records the remote commands it is given instead of sending them. */
+    struct WalksCommandRecorder : KPembraDSPDeviceProxy
+    {
+        WalksCommandRecorder() : KPembraDSPDeviceProxy (std::make_unique<KPembraDeviceID>()) {}
+
+        bool KprocessRemoteCommand (int, int code, const juce::Array<juce::var>& values) override
+        {
+            codes.add (code);
+            arguments.addArray (values);
+            return accept;
+        }
+
+        juce::Array<int> codes;
+        juce::Array<juce::var> arguments;
+        bool accept = true;
+    };
+
+    class ProjectWalksTest : public KProjectDeviceTest::Fixture
+    {
+    protected:
+        ProjectWalksTest() : Fixture ({ { walksDSPModel, "" }, { walksRackModel, "" } }) {}
+
+        template <typename Device>
+        Device& place (int objectID, const juce::String& name)
+        {
+            return placeDevice<Device> (objectID, name);
+        }
+
+        WalksProcessor& processor (const juce::String& name, bool answer)
+        {
+            auto& made = place<WalksProcessor> (walksDSPModel, name);
+            made.calls = &calls;
+            made.answer = answer;
+            return made;
+        }
+
+        juce::StringArray calls;
+    };
+}
+
+// Online the AND of the devices' recalls counts; offline their answers do not. Every DSP
+// device is asked, in child order, even after a refusal; other devices are not.
+TEST_F (ProjectWalksTest, PresetsAreAppliedOnEveryProcessorAndOnlineAnswersCount)
+{
+    processor ("Left", false);
+    place<K3rdPartyDevice> (walksRackModel, "Rack");
+    processor ("Right", true);
+
+    EXPECT_FALSE (project->KapplyProjectPreset (true, 5));
+    EXPECT_TRUE (project->KapplyProjectPreset (false, 6));
+    EXPECT_EQ ("Left recall on 5|Right recall on 5|Left recall off 6|Right recall off 6", calls.joinIntoString ("|"));
+}
+
+// A real processor sends command 21 through its processor proxy; one behind a discovered
+// processor without such a proxy, or not mapped at all, counts as done.
+TEST_F (ProjectWalksTest, OnlinePresetReachesTheProcessorProxyAsCommand21)
+{
+    struct Case
+    {
+        const char* name;
+        int proxyKind; // 0 none mapped, 1 accepting, 2 refusing, 3 a proxy of another kind
+        bool result;
+    };
+
+    for (const auto& c : { Case { "not mapped", 0, true }, Case { "accepted", 1, true }, Case { "refused", 2, false },
+                           Case { "no processor proxy", 3, true } })
+    {
+        SCOPED_TRACE (c.name);
+        renewProject();
+        auto& device = place<KPembraDSPDevice> (walksDSPModel, "Main");
+
+        constexpr juce::uint64 id = 0x0A0B0C0D0E0Full;
+        WalksCommandRecorder recorder;
+        KDeviceTest::FakeProxy plain (id);
+        recorder.accept = c.proxyKind == 1;
+        if (c.proxyKind != 0)
+        {
+            KDeviceProxy* proxy = c.proxyKind == 3 ? static_cast<KDeviceProxy*> (&plain) : &recorder;
+            ASSERT_TRUE (KPhysicalDeviceManager::KgetInstance()->KaddDevice (id, std::make_unique<KPembraDSPPhysicalDevice> (proxy)));
+            ASSERT_TRUE (device.KmapPhysicalDevice (id));
+        }
+
+        EXPECT_EQ (c.result, project->KapplyProjectPreset (true, 12));
+        if (c.proxyKind == 1 || c.proxyKind == 2)
+        {
+            EXPECT_EQ (juce::Array<int> ({ 21 }), recorder.codes);
+            EXPECT_EQ (juce::Array<juce::var> ({ juce::var (12) }), recorder.arguments);
+        }
+        renewProject(); // the discovered device must go before its proxy
+    }
+}
+
+// Removing and copying visit every processor and mark the project even when one fails; a
+// project without processors stays unmodified.
+TEST_F (ProjectWalksTest, RemovingAndCopyingPresetsMarkTheProjectWhateverTheResult)
+{
+    project->KsetModifiedWithChildren (false);
+    EXPECT_TRUE (project->KremoveProjectPreset (3));
+    EXPECT_TRUE (project->KcopyProjectPreset (3, 4));
+    EXPECT_FALSE (project->KisModified());
+
+    processor ("Left", false);
+    processor ("Right", true);
+    project->KsetModifiedWithChildren (false);
+    EXPECT_FALSE (project->KremoveProjectPreset (3));
+    EXPECT_TRUE (project->KisModified());
+
+    project->KsetModifiedWithChildren (false);
+    EXPECT_FALSE (project->KcopyProjectPreset (3, 4));
+    EXPECT_TRUE (project->KisModified());
+    EXPECT_EQ ("Left remove 3|Right remove 3|Left copy 3>4|Right copy 3>4", calls.joinIntoString ("|"));
+}
