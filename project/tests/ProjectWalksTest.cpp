@@ -4,7 +4,9 @@
 #include "discovery/KPembraDeviceID.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
 #include "discovery/KPembraPhysicalDevice.h"
+#include "dsp/KBOMData.h"
 #include "foundation/KLogger.h"
+#include "project/KNamedContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/tests/KProjectDeviceFixture.h"
 #include "tests/support/KLogCapture.h"
@@ -37,6 +39,12 @@ namespace
         {
             calls->add (KgetName() + " copy " + juce::String (source) + ">" + juce::String (target));
             return answer;
+        }
+
+        void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table) override
+        {
+            calls->add (KgetName() + " collect " + juce::String (table.size()));
+            table.add (nullptr);
         }
 
         juce::StringArray* calls = nullptr;
@@ -154,4 +162,35 @@ TEST_F (ProjectWalksTest, RemovingAndCopyingPresetsMarkTheProjectWhateverTheResu
     EXPECT_FALSE (project->KcopyProjectPreset (3, 4));
     EXPECT_TRUE (project->KisModified());
     EXPECT_EQ ("Left remove 3|Right remove 3|Left copy 3>4|Right copy 3>4", calls.joinIntoString ("|"));
+}
+
+TEST_F (ProjectWalksTest, ThirdPartyControlsAreCollectedFromTheProcessorsInChildOrder)
+{
+    processor ("Left", true);
+    place<K3rdPartyDevice> (walksRackModel, "Rack");
+    processor ("Right", true);
+
+    juce::Array<KDSP3rdPartyConfig*> table;
+    project->KcollectThirdPartyControls (table);
+    EXPECT_EQ (2, table.size());
+    EXPECT_EQ ("Left collect 0|Right collect 1", calls.joinIntoString ("|"));
+}
+
+// Devices and system components each get a record of their own, numbered from 1 per call;
+// other children add nothing.
+TEST_F (ProjectWalksTest, BillOfMaterialsHasARecordPerDeviceAndSystemComponent)
+{
+    place<K3rdPartyDevice> (walksRackModel, "Rack");
+    project->KaddChild (KBaseObject::KcreateObject (70000, project.get(), nullptr));
+    auto page = std::make_unique<KNamedContainer>();
+    project->KaddChild (page.release());
+    place<K3rdPartyDevice> (walksRackModel, "Second Rack");
+
+    juce::OwnedArray<KBOMData> records;
+    project->KfillBOMList (records);
+    ASSERT_EQ (3, records.size());
+    for (auto* record : records)
+        EXPECT_EQ (1, record->itemNumber);
+    EXPECT_EQ ("Rack", *records[0]->name);
+    EXPECT_EQ ("Second Rack", *records[2]->name);
 }
