@@ -470,3 +470,18 @@ TEST_F (ProjectUploadTest, WebConfigFileIsTheGoldenFile)
     ASSERT_TRUE (juce::File (KPROJECT_GOLDEN_FOLDER).getChildFile ("project.conf").loadFileAsData (golden));
     EXPECT_EQ (golden, written) << written.toString();
 }
+
+// A file the disk cut short is a failure with the line, not a silent success.
+TEST_F (ProjectUploadTest, WebConfigFileCutShortFailsWithItsLine)
+{
+    // The limit leaves room for the log line but not for the file with its long name.
+    const auto limitBytes = log.KgetLogFile().getSize() + 4096;
+    project->KsetName (juce::String::repeatedString ("Hall", (int) limitBytes / 4 + 1));
+    place<UploadProcessor> (uploadDSPModel, "Left").KsetMappedDeviceID (0x1234ABCDull);
+    {
+        KTest::KScopedFileSizeLimit limit (limitBytes);
+        EXPECT_FALSE (project->KgenerateProjectWebConfigFile());
+    }
+    EXPECT_EQ (1, log.KcountLines ("KProjectContainer::KgenerateProjectWebConfigFile: Cannot create web config file!"));
+    EXPECT_TRUE (project->KgenerateProjectWebConfigFile());
+}
