@@ -98,6 +98,13 @@ namespace
         {
         }
 
+        // The discovered devices go before the proxies they were made for.
+        ~ProjectUploadTest() override
+        {
+            project.reset();
+            KPhysicalDeviceManager::KdeleteInstance();
+        }
+
         template <typename Device>
         Device& place (int objectID, const juce::String& name)
         {
