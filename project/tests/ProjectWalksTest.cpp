@@ -1,4 +1,9 @@
+#include "definitions/KCalvoriaDeviceDefinition.h"
 #include "devices/K3rdPartyDevice.h"
+#include "devices/KCalConsoleDevice.h"
+#include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KCalvoriaPhysicalDevice.h"
+#include "proxies/KCalvoriaDSPDeviceProxy.h"
 #include "devices/KPembraDSPDevice.h"
 #include "devices/tests/DeviceTestSupport.h"
 #include "discovery/KPembraDeviceID.h"
@@ -51,10 +56,12 @@ namespace
         bool answer = true;
     };
 
-    /** A processor proxy that records the remote commands it is given instead of sending them. */
-    struct WalksCommandRecorder : KPembraDSPDeviceProxy
+    /** A processor proxy of either family that records the remote commands it is given
+        instead of sending them. */
+    template <typename Proxy, typename Record>
+    struct WalksCommandRecorder : Proxy
     {
-        WalksCommandRecorder() : KPembraDSPDeviceProxy (std::make_unique<KPembraDeviceID>()) {}
+        WalksCommandRecorder() : Proxy (std::make_unique<Record>()) {}
 
         bool KprocessRemoteCommand (int, int code, const juce::Array<juce::var>& values) override
         {
@@ -123,7 +130,7 @@ TEST_F (ProjectWalksTest, OnlinePresetReachesTheProcessorProxyAsCommand21)
         auto& device = place<KPembraDSPDevice> (walksDSPModel, "Main");
 
         constexpr juce::uint64 id = 0x0A0B0C0D0E0Full;
-        WalksCommandRecorder recorder;
+        WalksCommandRecorder<KPembraDSPDeviceProxy, KPembraDeviceID> recorder;
         KDeviceTest::FakeProxy plain (id);
         recorder.accept = c.proxyKind == 1;
         if (c.proxyKind != 0)
@@ -193,4 +200,31 @@ TEST_F (ProjectWalksTest, BillOfMaterialsHasARecordPerDeviceAndSystemComponent)
         EXPECT_EQ (1, record->itemNumber);
     EXPECT_EQ ("Rack", *records[0]->name);
     EXPECT_EQ ("Second Rack", *records[2]->name);
+}
+
+// A console processor recalls through its discovered processor's proxy as command 21.
+TEST_F (ProjectWalksTest, OnlinePresetReachesAConsoleProcessorAsCommand21)
+{
+    KTest::KScopedDefinition console (K_LIBRARY_CALVORIA_DEVICE,
+                                      KTest::KloadDefinition (std::make_unique<KCalvoriaDeviceDefinition>(),
+                                                              "<DEFINITION ID=\"200001\" NAME=\"CONSOLE_DSP\" DESC=\"CONSOLE_DSP\" "
+                                                              "COMPILE_TYPE=\"CALVORIA_DSP\"/>"));
+    for (const bool accept : { true, false })
+    {
+        SCOPED_TRACE (accept);
+        renewProject();
+        auto& device = place<KCalConsoleDevice> (200001, "Desk");
+        ASSERT_TRUE (device.KisDSPDevice());
+
+        constexpr juce::uint64 id = 0x0102030405ull;
+        WalksCommandRecorder<KCalvoriaDSPDeviceProxy, KCalvoriaDeviceID> recorder;
+        recorder.accept = accept;
+        ASSERT_TRUE (KPhysicalDeviceManager::KgetInstance()->KaddDevice (id, std::make_unique<KCalvoriaDSPPhysicalDevice> (&recorder)));
+        ASSERT_TRUE (device.KmapPhysicalDevice (id));
+
+        EXPECT_EQ (accept, project->KapplyProjectPreset (true, 7));
+        EXPECT_EQ (juce::Array<int> ({ 21 }), recorder.codes);
+        EXPECT_EQ (juce::Array<juce::var> ({ juce::var (7) }), recorder.arguments);
+        renewProject(); // the discovered device must go before its proxy
+    }
 }
