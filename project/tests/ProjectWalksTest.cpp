@@ -228,3 +228,24 @@ TEST_F (ProjectWalksTest, OnlinePresetReachesAConsoleProcessorAsCommand21)
         renewProject(); // the discovered device must go before its proxy
     }
 }
+
+// Lookups by a component ID that names no DSP device of the project answer nothing and leave
+// the range results as they were.
+TEST_F (ProjectWalksTest, LookupsOnADeviceThatIsNoProcessorAnswerNothing)
+{
+    auto& rack = place<K3rdPartyDevice> (walksRackModel, "Rack");
+    const auto id = rack.KgetComponentID();
+
+    EXPECT_TRUE (project->KgetDSPModuleName (id, 1).isEmpty());
+    EXPECT_TRUE (project->KgetDSPParameterName (id, 1, 2).isEmpty());
+    double scaledMax = 1.5, scaledMin = -1.5;
+    int rawMax = 7, rawMin = -7;
+    juce::String unit ("dB");
+    project->KgetDSPParameterRange (id, 1, 2, scaledMax, scaledMin, rawMax, rawMin, unit);
+    project->KgetDSPParameterRange (999, 1, 2, scaledMax, scaledMin, rawMax, rawMin, unit);
+    EXPECT_EQ (1.5, scaledMax);
+    EXPECT_EQ (-1.5, scaledMin);
+    EXPECT_EQ (7, rawMax);
+    EXPECT_EQ (-7, rawMin);
+    EXPECT_EQ ("dB", unit);
+}
