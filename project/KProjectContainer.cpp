@@ -203,36 +203,10 @@ bool KProjectContainer::kdecideSave()
 
 void KProjectContainer::kremapDeviceReferences()
 {
-    KDeviceIDTable deviceIDs, dspDeviceIDs;
-    KDSPTypeTable dspTypes;
-    KProtocolDescriptionTable protocols;
-    juce::Array<KBaseDevice*> devices;
-
+    const auto tables = kbuildDeviceTables();
     for (int i = 0; i < KgetNumChildren(); ++i)
-    {
-        auto* child = KgetChild (i);
-        auto* device = dynamic_cast<KBaseDevice*> (child);
-        if (device == nullptr || dynamic_cast<KComponent*> (child) == nullptr)
-            continue;
-
-        devices.add (device);
-        const auto key = child->KgetComponentID();
-        const auto id = device->KhasControlMap() ? device->KgetMappedControlKey() : device->KgetMappedDeviceID();
-        deviceIDs[key] = id;
-
-        if (dynamic_cast<KDSPBaseDevice*> (child) != nullptr
-            && (dynamic_cast<KCalConsoleDevice*> (child) == nullptr || device->KisDSPDevice()))
-        {
-            dspDeviceIDs[key] = id;
-            dspTypes[key] = device->KgetDSPDeviceType();
-        }
-
-        // No device class describes its controls by a generic protocol yet.
-        protocols[key] = nullptr;
-    }
-
-    for (auto* device : devices)
-        device->KremapControlParameterDevices (deviceIDs, dspDeviceIDs, dspTypes, protocols);
+        if (auto* device = dynamic_cast<KBaseDevice*> (KgetChild (i)); device != nullptr && dynamic_cast<KComponent*> (KgetChild (i)) != nullptr)
+            device->KremapControlParameterDevices (tables.deviceIDs, tables.dspDeviceIDs, tables.dspTypes, tables.protocols);
 }
 
 bool KProjectContainer::KloadProjectXML (const juce::File& source, juce::String& message)
@@ -778,18 +752,11 @@ juce::StringArray KProjectContainer::KgetProjectPresetNameTable() const
 bool KProjectContainer::KgenerateProjectWebConfigFile()
 {
     const auto file = KUtility::KgetAppDataFile (KProjectXml::kProjectWebConfigFileName);
-    std::unique_ptr<juce::FileOutputStream> stream;
+    std::unique_ptr<KUtility::KRewrittenFile> output;
     if (file != juce::File() && ! file.isDirectory())
-    {
-        if (file.existsAsFile())
-            file.deleteFile();
+        output = std::make_unique<KUtility::KRewrittenFile> (file);
 
-        file.create();
-        if (file.existsAsFile())
-            stream = std::make_unique<juce::FileOutputStream> (file);
-    }
-
-    if (stream == nullptr || ! stream->openedOk())
+    if (output == nullptr || ! output->KisOpen() || ! file.existsAsFile())
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KProjectContainer::KgenerateProjectWebConfigFile: Cannot create web config file!");
         return false;
@@ -812,6 +779,13 @@ bool KProjectContainer::KgenerateProjectWebConfigFile()
     }
 
     text << "</PROJECT>\n</" << KXmlNames::kRoot << ">\n";
-    KUtility::KwriteStringToStream (*stream, text);
+
+    // A file cut short would hand the controller a project without its devices.
+    KUtility::KwriteStringToStream (output->KgetStream(), text);
+    if (! output->KfinishWriting())
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KProjectContainer::KgenerateProjectWebConfigFile: Cannot create web config file!");
+        return false;
+    }
     return true;
 }

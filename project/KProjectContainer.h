@@ -4,13 +4,33 @@
 #include "project/KProject3rdPartyConfigListener.h"
 #include "project/KProjectPresetContainerListener.h"
 
+#include "devices/KBaseDevice.h"
+
 #include <memory>
 
 class KBaseDevice;
 class KControlSchematicContainer;
+class KPhysicalDevice;
 class KDSPBaseDevice;
+class KDSP3rdPartyConfig;
+struct KBOMData;
 class KProjectPresetContainer;
 class KProjectScheduleContainer;
+
+/** What the upload compile learns of each device, one entry per compiled device in compile
+    order; the lists belong to the caller. */
+struct KProjectUploadLists
+{
+    juce::Array<KBaseDevice*> devices;
+    juce::StringArray names;        ///< component name of a Pembra or Calvoria device, else empty
+    juce::Array<bool> mapped;       ///< the compile's first flag
+    juce::StringArray mappedNames;  ///< the compile's text
+    juce::Array<bool> online;       ///< the compile's second flag
+    juce::Array<bool> selected;     ///< the first flag again
+    juce::Array<juce::uint32> loadModes;
+    juce::Array<bool> needsLoading; ///< load mode not 1, or a scheduler/controller role the device does not report
+    juce::Array<bool> receivesBackup;
+};
 
 /** The project document: the root of the model while a project is open. Its children are the
     project devices and the project-level system components; it owns, besides them, the preset
@@ -195,9 +215,42 @@ public:
     /** Writes "project.conf" into the application data folder for a site master: the project
         name and, in child order, one DEVICE line per DSP device with the ID of the discovered
         device it is mapped to ("0x" and at least twelve upper-case hex digits; zeros when not
-        mapped). False, logged, when the file cannot be made; write errors are not reported
-        (the controller copy is refreshed on the next load). */
+        mapped). False, logged, when the file cannot be made or a byte of it did not reach the
+        disk. */
     bool KgenerateProjectWebConfigFile();
+
+    // --- the upload ---
+
+    /** Compiles for an upload: the control devices first, then every other device (the
+        first failing compile ends it with false, the lists holding the devices compiled so
+        far), the scheduler and the control schematic into "ProjectControlSchematic.xml";
+        then the backup check and the Pembra DSP devices whose scheduler or controller state
+        on the device differs from the project's. */
+    bool KcompileProjectForUpload (KProjectUploadLists& lists, juce::String& backupMessage, bool& backupPossible,
+                                   juce::uint32& errorCode, juce::String& errorText);
+
+    /** Firmware and login of every mapped, online device of the configuration map (severity
+        2) and the Dante sampling rates (a mismatch raises severity to 1). Severity and message
+        are added to. */
+    bool KcheckDevicesForUpload (juce::uint32& severity, juce::String& message);
+
+    /** Whether the saved project file can go to the scheduler host as the backup; the message
+        always says why. */
+    bool KcheckProjectBackup (juce::String& message);
+
+    /** Zips the saved project file into "TempProjectXML.zip" when the backup check passes,
+        then pushes every device i with (selected[i] or loadModes[i] = 3) and toPush[i];
+        entries past a list's end count as false. Every such device is pushed even after a
+        failure; true when every push succeeded. */
+    bool KprepareProjectUpload (juce::Array<KPhysicalDevice*>& monitoredDevices, const juce::Array<KBaseDevice*>& devices,
+                                const juce::Array<bool>& selected, const juce::Array<bool>& toPush,
+                                const juce::Array<juce::uint32>& loadModes, const juce::Array<bool>& load,
+                                bool& skipDanteNames, juce::String& message);
+
+    /** Every online device goes online (the AND of their answers); the control schematic's
+        logic regenerates its values for the controller. The project is marked modified when a
+        device was online. */
+    bool KgoOnline (juce::int32& resultCode, juce::String& message);
 
     /** The first child that is a DSP device with that component ID; null. */
     KDSPBaseDevice* KfindDSPDevice (juce::uint16 deviceID);
@@ -210,6 +263,29 @@ public:
         when there is no such device, module or parameter. */
     juce::String KgetDSPParameterName (juce::uint16 deviceID, juce::uint16 moduleID, int parameterNumber);
 
+    /** The range of a parameter of a module of the DSP device with that component ID; the
+        results stay untouched when there is no such device, module or parameter. */
+    void KgetDSPParameterRange (juce::uint16 deviceID, juce::uint16 moduleID, int parameterNumber, double& scaledMax,
+                                double& scaledMin, int& rawMax, int& rawMin, juce::String& unit);
+
+    /** Every DSP device recalls the preset: online on its discovered device (a device without
+        one counts as done), offline in its schematics. The AND over the devices, every device
+        visited. */
+    bool KapplyProjectPreset (bool online, juce::uint16 presetID);
+
+    /** Every DSP device removes (copies) the preset in its schematics; the AND over the
+        devices, every device visited; the project is marked modified when it has a DSP
+        device, whatever the result. */
+    bool KremoveProjectPreset (juce::uint16 presetID);
+    bool KcopyProjectPreset (juce::uint16 sourceID, juce::uint16 targetID);
+
+    /** Appends the 3rd-party control entries of every DSP device's schematics. */
+    void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table);
+
+    /** A bill-of-material record for every device and system component child, in child
+        order; the list owns the records it takes. */
+    void KfillBOMList (juce::OwnedArray<KBOMData>& records);
+
     /** The component ID of the first processor (KPembraDSPDevice) among the children whose
         CONTROLLER_OPTION (mode 1) or SCHEDULE_OPTION (mode 0) is set; 0 when there is none. */
     juce::uint16 KfindControllerDevice (int mode);
@@ -218,6 +294,19 @@ private:
     /** The decision after the device checks; false ends the save. */
     bool kdecideSave();
     void kremapDeviceReferences();
+
+    struct DeviceTables
+    {
+        KDeviceIDTable deviceIDs, dspDeviceIDs;
+        KDSPTypeTable dspTypes;
+        KProtocolDescriptionTable protocols;
+    };
+    DeviceTables kbuildDeviceTables();
+
+    /** The children that are DSP devices of the project's three kinds, in child order. */
+    juce::Array<KDSPBaseDevice*> kgetProjectDSPDevices();
+    bool kcompileDeviceForUpload (KBaseDevice& device, const DeviceTables& tables, KProjectUploadLists& lists,
+                                  juce::uint32& errorCode, juce::String& errorText);
 
     juce::int32 projectType = 0;
     juce::String projectID;

@@ -5,6 +5,7 @@
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlNames.h"
+#include "project/KEntryRename.h"
 #include "project/KProjectScheduleComponent.h"
 #include "project/KProjectXmlForms.h"
 #include "project/KProjectXmlNames.h"
@@ -88,5 +89,68 @@ bool KProjectScheduleContainer::KcompileScheduler (juce::String& digest, int& er
     }
 
     digest = KUtility::KgetFileMD5Text (file);
+    return true;
+}
+
+//==============================================================================
+namespace
+{
+    enum ScheduleMessageRow
+    {
+        kScheduleRenameNotFound = 273,
+        kScheduleDeleteNotFound = 278,
+        kScheduleNameUsed = 279
+    };
+
+    struct ScheduleByName
+    {
+        static int compareElements (const KProjectScheduleComponent* a, const KProjectScheduleComponent* b)
+        {
+            return a->KgetName().compare (b->KgetName());
+        }
+    };
+
+    struct ScheduleByTime
+    {
+        static int compareElements (const KProjectScheduleComponent* a, const KProjectScheduleComponent* b)
+        {
+            return a->KgetDateTime() < b->KgetDateTime() ? -1 : (a->KgetDateTime() > b->KgetDateTime() ? 1 : 0);
+        }
+    };
+}
+
+void KProjectScheduleContainer::KgetScheduleList (juce::Array<KProjectScheduleComponent*>& list, bool byName)
+{
+    ScheduleByName nameOrder;
+    ScheduleByTime timeOrder;
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* entry = dynamic_cast<KProjectScheduleComponent*> (KgetChild (i)))
+        {
+            if (byName)
+                list.addSorted (nameOrder, entry);
+            else
+                list.addSorted (timeOrder, entry);
+        }
+}
+
+bool KProjectScheduleContainer::KrenameSchedule (KProjectScheduleComponent* entry, const juce::String& newName, juce::String& message)
+{
+    if (entry == nullptr || ! KisChild (entry))
+    {
+        message = KUtility::KgetLocalizedMessageText (kScheduleRenameNotFound);
+        return false;
+    }
+    return KProjectEntries::KrenameEntry (*this, *entry, newName, kScheduleNameUsed, message);
+}
+
+bool KProjectScheduleContainer::KdeleteSchedule (KProjectScheduleComponent* entry, juce::String& message)
+{
+    if (entry == nullptr || ! KisChild (entry))
+    {
+        message = KUtility::KgetLocalizedMessageText (kScheduleDeleteNotFound);
+        return false;
+    }
+
+    KremoveChild (entry);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "project/KNamedContainer.h"
 
+class KProjectScheduleComponent;
+
 /** A scheduler: the list of timed preset recalls (KProjectScheduleComponent children) of the
     project, of a site-master device or of a console device. The factory gives it a name
     registry, so entry names are unique within it. Saved as the element SCHEDULER; for the
@@ -34,6 +36,17 @@ public:
         partial file. Written in place, not through a temporary file: the device reads it
         only after a complete compile. */
     bool KcompileScheduler (juce::String& digest, int& errorCode, juce::String& errorText);
+
+    /** Inserts every entry, in child order, into the list sorted by name (case-sensitive) or
+        by start time; an entry equal to one the search meets goes after it. */
+    void KgetScheduleList (juce::Array<KProjectScheduleComponent*>& list, bool byName);
+
+    /** Renames the entry; the same name is no change. False, with the reason, when it is no
+        entry here, the name is empty or already used. */
+    bool KrenameSchedule (KProjectScheduleComponent* entry, const juce::String& newName, juce::String& message);
+
+    /** Removes the entry; false, with the reason, when it is no entry here. */
+    bool KdeleteSchedule (KProjectScheduleComponent* entry, juce::String& message);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProjectScheduleContainer)

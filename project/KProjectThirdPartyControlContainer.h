@@ -2,6 +2,9 @@
 
 #include "project/KNamedContainer.h"
 
+class KDSPParameterID;
+class KProjectThirdPartyControlComponent;
+
 /** The 3rd-party control assignments of a site-master or console device
     (KProjectThirdPartyControlComponent children). The factory gives it a name registry, so
     every control ID is unique within it. Saved as the element THIRD_PARTY_CONTROL.
@@ -26,6 +29,24 @@ public:
         write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
+    /** Inserts every entry, in child order, into the list sorted by name (case-sensitive) or
+        by the device permanent ID of its parameter; an entry equal to one the search meets
+        goes after it. */
+    void KgetThirdPartyControlList (juce::Array<KProjectThirdPartyControlComponent*>& list, bool byName);
+
+    /** False, with the reason in the message, for no identifier, a control-logic parameter
+        (module type 1) or a parameter an entry holds already. */
+    bool KcanAddThirdPartyControl (const KDSPParameterID* parameter, juce::String& message);
+
+    /** Renames the first entry holding the parameter; the same name is no change. False, with
+        the reason, for no such entry, an empty name or a name already used. */
+    bool KrenameThirdPartyControl (const KDSPParameterID* parameter, const juce::String& newName, juce::String& message);
+
+    /** Removes the first entry holding the parameter; false, with the reason, when none. */
+    bool KdeleteThirdPartyControl (const KDSPParameterID* parameter, juce::String& message);
+
 private:
+    KProjectThirdPartyControlComponent* kfindEntry (const KDSPParameterID* parameter);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProjectThirdPartyControlContainer)
 };

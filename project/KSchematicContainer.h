@@ -256,6 +256,11 @@ public:
     /** Stores the device-model text (the hardware panel name). */
     void KsetHardwarePanelName (const juce::String& name);
 
+    /** The device-model text, the first IO module of object ID 3 (null without one) and the
+        hardware, system and CPU components. */
+    void KgetSystemComponents (juce::String& model, KComponent*& ioModule, KComponent*& hardware, KComponent*& system,
+                               KComponent*& cpu);
+
     /** Channel counts of the present system components, each rebuilding its points: the
         hardware component takes hw (and then the microphone preamplifier and logic output
         limits), both system components sys, the CPU cpu. */

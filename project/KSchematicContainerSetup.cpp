@@ -50,6 +50,22 @@ void KSchematicContainer::KsetHardwarePanelName (const juce::String& name)
     deviceModelText = name;
 }
 
+void KSchematicContainer::KgetSystemComponents (juce::String& model, KComponent*& ioModule, KComponent*& hardware,
+                                                KComponent*& system, KComponent*& cpu)
+{
+    constexpr int kPhysicalIOModuleObjectID = 3;
+
+    model = deviceModelText;
+    ioModule = nullptr;
+    for (int i = 0; i < KgetNumChildren() && ioModule == nullptr; ++i)
+        if (auto* module = dynamic_cast<KDSPIOModuleComponent*> (KgetChild (i)); module != nullptr && module->KgetObjectID() == kPhysicalIOModuleObjectID)
+            ioModule = module;
+
+    hardware = hardwareComponent.get();
+    system = systemComponent.get();
+    cpu = cpuComponent.get();
+}
+
 void KSchematicContainer::KsetSystemComponentValues (juce::uint16 hw, juce::uint16 sys, juce::uint16 cpu, juce::uint16 mic, juce::uint16 logic)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED

@@ -1,3 +1,4 @@
+#include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KConnectivityComponent.h"
 #include "model/io/KIO.h"

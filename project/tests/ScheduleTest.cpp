@@ -1,3 +1,4 @@
+#include "foundation/KLocalizedText.h"
 #include "foundation/KHashes.h"
 #include "foundation/KSystemSettings.h"
 #include "project/KProjectScheduleComponent.h"
@@ -318,4 +319,45 @@ TEST_F (ScheduleTest, EditorComesFromTheFactory)
     EXPECT_EQ (220015, made->KgetObjectID());
     EXPECT_EQ (&view, made->KgetParent());
     EXPECT_EQ (static_cast<KBaseObject*> (scheduler.get()), made->extra);
+}
+
+TEST_F (ScheduleTest, ListsAreSortedByNameOrByStartTime)
+{
+    auto* late = addEntry ("b", 1, 300, 400, 0);
+    auto* early = addEntry ("c", 1, 100, 400, 0);
+    auto* middle = addEntry ("a", 1, 200, 400, 0);
+
+    juce::Array<KProjectScheduleComponent*> byName, byTime;
+    scheduler->KgetScheduleList (byName, true);
+    scheduler->KgetScheduleList (byTime, false);
+    EXPECT_EQ ((juce::Array<KProjectScheduleComponent*> { middle, late, early }), byName);
+    EXPECT_EQ ((juce::Array<KProjectScheduleComponent*> { early, middle, late }), byTime);
+}
+
+TEST_F (ScheduleTest, RenamingAndDeletingAnswerWithTheirMessages)
+{
+    auto* morning = addEntry ("Morning", 1, 100, 200, 0);
+    addEntry ("Evening", 2, 100, 200, 0);
+    auto stranger = KProjectFileTest::make<KProjectScheduleComponent> (scheduleTestEntryID, nullptr);
+    const auto text = [] (int row) { return KUtility::KgetLocalizedMessageText (row); };
+
+    struct Case { const char* name; KProjectScheduleComponent* entry; const char* newName; bool renamed; int row; const char* after; };
+    for (const auto& c : { Case { "not a child", stranger.get(), "Noon", false, 273, "Morning" },
+                           Case { "empty", morning, "", false, 274, "Morning" },
+                           Case { "same name", morning, "Morning", true, 0, "Morning" },
+                           Case { "used", morning, "Evening", false, 279, "Morning" },
+                           Case { "free", morning, "Dawn", true, 0, "Dawn" } })
+    {
+        SCOPED_TRACE (c.name);
+        juce::String message;
+        EXPECT_EQ (c.renamed, scheduler->KrenameSchedule (c.entry, c.newName, message));
+        EXPECT_EQ (c.renamed ? juce::String() : text (c.row), message);
+        EXPECT_EQ (juce::String (c.after), morning->KgetName());
+    }
+
+    juce::String message;
+    EXPECT_FALSE (scheduler->KdeleteSchedule (stranger.get(), message));
+    EXPECT_EQ (text (278), message);
+    EXPECT_TRUE (scheduler->KdeleteSchedule (morning, message));
+    EXPECT_EQ (1, scheduler->KgetNumChildren());
 }

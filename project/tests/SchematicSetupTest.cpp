@@ -135,3 +135,28 @@ TEST_F (SchematicSetupTest, AWModulesAreBuiltFromTheDevicesJSON)
         EXPECT_EQ (modules.size(), fresh->KgetNumChildren());
     }
 }
+
+// The model text, the first input IO module (object ID 3, not an earlier module of another
+// kind) and the three system components, in one call.
+TEST_F (SchematicSetupTest, SystemComponentsComeWithTheModelAndTheFirstInputModule)
+{
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("", setupAllSystemElements));
+    juce::String model ("stale");
+    KComponent* io = &schematic;
+    KComponent *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+    schematic.KgetSystemComponents (model, io, hardware, system, cpu);
+    EXPECT_EQ (juce::String(), model);
+    EXPECT_EQ (nullptr, io);
+
+    schematic.KsetHardwarePanelName ("Amp 2400");
+    world.add (4, 400, 10, 8);
+    auto* input = world.add (3, 10, 10, 8);
+    world.add (3, 10, 200, 8);
+    schematic.KgetSystemComponents (model, io, hardware, system, cpu);
+    EXPECT_EQ ("Amp 2400", model);
+    EXPECT_EQ (input, io);
+    EXPECT_EQ (schematic.KgetHardwareComponent(), hardware);
+    EXPECT_EQ (schematic.KgetSystemComponent(), system);
+    EXPECT_EQ (schematic.KgetCPUComponent(), cpu);
+    EXPECT_NE (nullptr, hardware);
+}

@@ -12,9 +12,15 @@ namespace
         R"XML(<DEFINITION ID="41" NAME="NOT96__0" DESC="Not at 96" DRAG_TYPE="KelvanDSPTreeItem" EXCLUDED_SAMPLING_RATE="1">
              <IO G_1_T_0_IN="1" IN_1="TRUE"/>
            </DEFINITION>)XML",
+        R"XML(<DEFINITION ID="51" NAME="NOT48__0" DESC="Not at 48" DRAG_TYPE="KelvanDSPTreeItem" EXCLUDED_SAMPLING_RATE="0">
+             <IO G_1_T_0_IN="1" IN_1="TRUE"/>
+           </DEFINITION>)XML",
+        R"XML(<DEFINITION ID="39" NAME="NOT192_0" DESC="Not at 192" DRAG_TYPE="KelvanDSPTreeItem" EXCLUDED_SAMPLING_RATE="2">
+             <IO G_1_T_0_IN="1" IN_1="TRUE"/>
+           </DEFINITION>)XML",
     };
 
-    constexpr int onlyPXModule = 42, not96Module = 41;
+    constexpr int onlyPXModule = 42, not96Module = 41, not48Module = 51, not192Module = 39;
 
     struct ProcessorDevice : KBaseDevice
     {
@@ -107,4 +113,26 @@ TEST_F (SchematicValidationTest, PassesWhenEveryModuleIsSupportedAndRefusesANull
     EXPECT_FALSE (schematic.KvalidateDSPModules (nullptr, nullptr, &report));
     EXPECT_EQ ("earlier\nInternal Error. Code=SCH0007\n", report);
     EXPECT_TRUE (world.log.Kcontains ("KSchematicContainer::KvalidateDSPModules: Null device passed in. Abort!"));
+}
+
+// The processor check names each module excluded at the schematic's rate with the rate's text.
+TEST_F (SchematicValidationTest, ProcessorCheckNamesTheExcludedSamplingRate)
+{
+    schematic.KremoveChild (onlyPX);
+    auto* not48 = world.add (not48Module, 600, 10);
+    auto* not192 = world.add (not192Module, 800, 10);
+    const juce::String rate = " is not supported for device sampling rate : ";
+
+    struct Case { int code; KDSPCompilableComponent* excluded; const char* definitionName; const char* text; };
+    for (const auto& c : { Case { 0, not48, "NOT48__0", "48KHz" }, Case { 1, not96, "NOT96__0", "96KHz" },
+                           Case { 2, not192, "NOT192_0", "192KHz" } })
+    {
+        SCOPED_TRACE (c.text);
+        schematic.KsetSamplingRate (c.code);
+        juce::String message ("earlier\n");
+        EXPECT_FALSE (schematic.KvalidateModulesForDevice ("PX", message));
+        EXPECT_EQ ("earlier\n" + typeLine (*c.excluded, c.definitionName, rate + c.text), message);
+        for (auto* module : { gain, not96, not48, not192 })
+            EXPECT_EQ (module != c.excluded, module->KisValid());
+    }
 }

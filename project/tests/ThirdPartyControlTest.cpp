@@ -1,3 +1,4 @@
+#include "foundation/KLocalizedText.h"
 #include "project/KProjectThirdPartyControlComponent.h"
 #include "project/KProjectThirdPartyControlContainer.h"
 #include "project/tests/KProjectFileChecks.h"
@@ -223,4 +224,65 @@ TEST_F (ThirdPartyControlTest, EditorComesFromTheFactory)
     EXPECT_TRUE (controls->KcreateObjectEditor (nullptr, layout, editors));
     EXPECT_EQ (0, layout);
     EXPECT_EQ (1, editors.size());
+}
+
+// Equal device IDs land where the binary search puts them: after the equal entry it meets,
+// which is not always child order. Names compare by code point.
+TEST_F (ThirdPartyControlTest, ListsAreSortedByNameOrByDeviceAsTheSearchMeetsThem)
+{
+    auto* a = addEntry ("beta", { 1, 5, "GAIN_0", 1, 2, 0, 0, 1 }, 0);
+    auto* b = addEntry ("alpha", { 1, 5, "GAIN_0", 2, 2, 0, 0, 1 }, 0);
+    auto* c = addEntry ("Alpha", { 1, 3, "GAIN_0", 3, 2, 0, 0, 1 }, 0);
+    auto* d = addEntry ("gamma", { 1, 5, "GAIN_0", 4, 2, 0, 0, 1 }, 0);
+
+    juce::Array<KProjectThirdPartyControlComponent*> byName, byDevice;
+    controls->KgetThirdPartyControlList (byName, true);
+    controls->KgetThirdPartyControlList (byDevice, false);
+    EXPECT_EQ ((juce::Array<KProjectThirdPartyControlComponent*> { c, b, a, d }), byName);
+    EXPECT_EQ ((juce::Array<KProjectThirdPartyControlComponent*> { c, a, d, b }), byDevice);
+}
+
+TEST_F (ThirdPartyControlTest, AddingRenamingAndDeletingAnswerWithTheirMessages)
+{
+    const ThirdPartyTestParameter held { 1, 5, "GAIN_0", 1, 2, 0, 0, 1 };
+    addEntry ("Main", held, 0);
+    addEntry ("Delay", { 1, 5, "DELAY_0", 2, 2, 0, 0, 1 }, 0);
+
+    KDSPKelvanParameterID heldID, newID, logicID;
+    thirdPartyTestFill (heldID, held);
+    thirdPartyTestFill (newID, { 1, 5, "GAIN_0", 9, 2, 0, 0, 1 });
+    thirdPartyTestFill (logicID, { 1, 5, "GAIN_0", 1, 1, 0, 0, 1 }); // control logic, same place as held
+    const auto text = [] (int row) { return KUtility::KgetLocalizedMessageText (row); };
+
+    struct AddCase { const char* name; const KDSPParameterID* id; bool allowed; int row; };
+    for (const auto& c : { AddCase { "no identifier", nullptr, false, 270 }, AddCase { "control logic", &logicID, false, 270 },
+                           AddCase { "held already", &heldID, false, 271 }, AddCase { "new", &newID, true, 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        juce::String message;
+        EXPECT_EQ (c.allowed, controls->KcanAddThirdPartyControl (c.id, message));
+        EXPECT_EQ (c.allowed ? juce::String() : text (c.row), message);
+    }
+
+    struct RenameCase { const char* name; const KDSPParameterID* id; const char* newName; bool renamed; int row; const char* after; };
+    for (const auto& c : { RenameCase { "not found", &newID, "Other", false, 273, "Main" },
+                           RenameCase { "empty", &heldID, "", false, 274, "Main" },
+                           RenameCase { "same name", &heldID, "Main", true, 0, "Main" },
+                           RenameCase { "used", &heldID, "Delay", false, 275, "Main" },
+                           RenameCase { "free", &heldID, "Front", true, 0, "Front" } })
+    {
+        SCOPED_TRACE (c.name);
+        juce::String message;
+        EXPECT_EQ (c.renamed, controls->KrenameThirdPartyControl (c.id, c.newName, message));
+        EXPECT_EQ (c.renamed ? juce::String() : text (c.row), message);
+        EXPECT_EQ (juce::String (c.after), dynamic_cast<KNamedComponent*> (controls->KgetChild (0))->KgetName());
+    }
+
+    juce::String message;
+    EXPECT_FALSE (controls->KdeleteThirdPartyControl (&newID, message));
+    EXPECT_EQ (text (272), message);
+    EXPECT_EQ (2, controls->KgetNumChildren());
+    EXPECT_TRUE (controls->KdeleteThirdPartyControl (&heldID, message));
+    ASSERT_EQ (1, controls->KgetNumChildren());
+    EXPECT_EQ ("Delay", dynamic_cast<KNamedComponent*> (controls->KgetChild (0))->KgetName());
 }
