@@ -306,6 +306,11 @@ KDSPProxy* KDSPProxyManager::KgetDSPProxy (juce::uint64 deviceID, KDSPParameterI
     return kgetOrMakeDSPProxy (deviceID, identifier, false);
 }
 
+KDSPProxy* KDSPProxyManager::KgetHeldDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier)
+{
+    return kgetOrMakeDSPProxy (deviceID, identifier, true);
+}
+
 bool KDSPProxyManager::KcopyDSPProxyValue (juce::uint64 deviceID, const KDSPParameterID* identifier, juce::var& value)
 {
     const auto held = kgetHeldDSPProxy (deviceID, identifier);

@@ -75,6 +75,11 @@ public:
         is online; 3rd-party and generic proxies start online. */
     KDSPProxy* KgetDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier);
 
+    /** KgetDSPProxy with a reference taken before the manager's lock is left, so that the
+        release pass cannot delete the proxy before the caller holds it; the caller lets it
+        go with KremoveReference. */
+    KDSPProxy* KgetHeldDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier);
+
     /** A copy of the current value of the identifier's proxy on that device (made when
         missing), taken while the proxy is held so that the release pass cannot delete it
         during the copy. False when there is no proxy for it. */
