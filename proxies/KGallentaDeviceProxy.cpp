@@ -5,33 +5,13 @@
 #include "foundation/KLogger.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
+#include "proxies/KGallentaControlList.h"
 #include "services/KGallentaService.h"
 
 namespace
 {
     constexpr int gallentaOnlineChangedMessage = 2; // "c"
     constexpr int gallentaQueuedMode = 0;
-
-    constexpr juce::int64 gallentaHugeSize = 1000000000000000000LL;
-
-    /** A control's "size": a number, or a decimal text; 0 for anything else. Wide, and a
-        longer text counts as huge, so that a huge size is seen as one rather than wrapping
-        around. */
-    juce::int64 gallentaControlSize (const juce::var& size)
-    {
-        if (size.isInt() || size.isInt64())
-            return (juce::int64) size;
-        if (size.isDouble())
-            return (double) size >= (double) gallentaHugeSize ? gallentaHugeSize : (juce::int64) (double) size;
-        if (size.isString())
-        {
-            const auto text = size.toString().trim();
-            if (text.isEmpty() || ! text.containsOnly ("0123456789"))
-                return 0;
-            return text.length() < 18 ? text.getLargeIntValue() : gallentaHugeSize;
-        }
-        return 0;
-    }
 }
 
 //==============================================================================
@@ -136,55 +116,33 @@ bool KGallentaDSPDeviceProxy::kcheckDSPDeviceOnlineAction()
 bool KGallentaDSPDeviceProxy::kcreateDSPProxiesFromControlList (const juce::var& list)
 {
     auto* manager = KDSPProxyManager::KgetInstance();
-    const auto* modules = list.getArray();
-    if (modules == nullptr)
-        return true;
-
     const auto deviceID = KgetDeviceID64();
     KDSPGallentaParameterID identifier;
     identifier.KsetDevicePhysicalID (deviceID);
 
-    for (const auto& module : *modules)
+    KGallentaControlList::KforEachControl (list, [&] (const juce::String& module, const juce::String& control, int count)
     {
-        identifier.KsetModuleText (module.getProperty ("mod_name", {}).toString());
-
-        // Device JSON: only an array is walked as a control list.
-        const auto* controls = module.getProperty ("ctrlList", {}).getArray();
-        if (controls == nullptr)
-            continue;
-
-        for (const auto& control : *controls)
+        identifier.KsetModuleText (module);
+        identifier.KsetHandle (control);
+        for (int offset = 0; offset < count; ++offset)
         {
-            identifier.KsetHandle (control.getProperty ("ctrl_name", {}).toString());
-            auto count = gallentaControlSize (control.getProperty ("size", {}));
-            if (count > kMaximumControlSize)
-            {
-                KUtility::KwriteLogText (K_LOG_ERROR, "KGallentaDSPDeviceProxy->kcreateDSPProxiesFromControlList: control size "
-                                                          + juce::String (count) + " above the maximum of "
-                                                          + juce::String (kMaximumControlSize) + " : " + identifier.KgetHandle());
-                count = kMaximumControlSize;
-            }
+            identifier.KsetOffset (offset);
+            identifier.KupdateParameterKey();
+            if (manager->KhasDSPProxy (deviceID, &identifier))
+                continue;
 
-            for (int offset = 0; offset < (int) count; ++offset)
-            {
-                identifier.KsetOffset (offset);
-                identifier.KupdateParameterKey();
-                if (manager->KhasDSPProxy (deviceID, &identifier))
-                    continue;
+            // Held from the moment it is made, so that the release pass cannot take it.
+            auto* proxy = manager->KgetHeldDSPProxy (deviceID, &identifier);
+            if (proxy == nullptr)
+                continue;
 
-                // Held from the moment it is made, so that the release pass cannot take it.
-                auto* proxy = manager->KgetHeldDSPProxy (deviceID, &identifier);
-                if (proxy == nullptr)
-                    continue;
-
-                const juce::ScopedLock sl (proxyListLock);
-                if (dspProxies.contains (proxy))
-                    proxy->KremoveReference();
-                else
-                    dspProxies.add (proxy);
-            }
+            const juce::ScopedLock sl (proxyListLock);
+            if (dspProxies.contains (proxy))
+                proxy->KremoveReference();
+            else
+                dspProxies.add (proxy);
         }
-    }
+    });
     return true;
 }
 

@@ -47,10 +47,6 @@ private:
 class KGallentaDSPDeviceProxy : public KGallentaDeviceProxy
 {
 public:
-    /** More offsets than this in one control of the device's list are not made: a device
-        cannot have the console make billions of proxies. */
-    static constexpr int kMaximumControlSize = 4096;
-
     static constexpr int kOnlineAttempts = 3;
     static constexpr int kRetryWaitMs = 5000;
 

@@ -4,6 +4,7 @@
 #include "model/KObjectFactory.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
+#include "proxies/KGallentaControlList.h"
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KProxyObjectRegistration.h"
 #include "proxies/tests/KProxyTestSupport.h"
@@ -174,7 +175,7 @@ TEST_F (GallentaDeviceProxyTest, AListThatIsNoArrayMakesNothingAndOversizedContr
     // A size the console will not follow: the control is cut at the maximum, with a line.
     const auto list = juce::JSON::parse (R"([{"mod_name": "Big", "ctrlList": [{"ctrl_name": "matrix", "size": "4000000000"}, {"ctrl_name": "neg", "size": "-3"}]}])");
     EXPECT_TRUE (processor.kcreateDSPProxiesFromControlList (list));
-    EXPECT_EQ (KGallentaDSPDeviceProxy::kMaximumControlSize, processor.KgetDSPProxies().size());
+    EXPECT_EQ (KGallentaControlList::kMaximumControlSize, processor.KgetDSPProxies().size());
     EXPECT_TRUE (log.Kcontains ("above the maximum of 4096"));
 }
 
@@ -215,4 +216,40 @@ TEST_F (GallentaDeviceProxyTest, TheFactoryBuildsTheProcessorOnItsRecord)
     ASSERT_NE (nullptr, processor);
     EXPECT_EQ (raw, processor->KgetDeviceIDRecord());
     EXPECT_EQ (nullptr, record);
+}
+
+TEST (GallentaControlList, SizesAreReadAsDecimalCountsWithinTheMaximum)
+{
+    KTest::KLogCapture log (K_LOG_ERROR);
+    const struct
+    {
+        const char* size;
+        int count;
+    } cases[] = {
+        { "2", 2 },          { "\"3\"", 3 },       { "\" 4 \"", 4 },      { "\"\"", 0 },
+        { "\"x1\"", 0 },     { "-5", 0 },          { "\"-5\"", 0 },       { "2.7", 2 },
+        { "null", 0 },       { "[1]", 0 },         { "4096", 4096 },      { "4097", 4096 },
+        { "\"99999999999999999999\"", 4096 },      { "1e300", 4096 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        const auto list = juce::JSON::parse (juce::String (R"([{"mod_name": "M", "ctrlList": [{"ctrl_name": "c", "size": )") + c.size + "}]}]");
+        std::vector<int> counts;
+        KGallentaControlList::KforEachControl (list, [&counts] (const juce::String& module, const juce::String& control, int count)
+        {
+            EXPECT_EQ ("M", module);
+            EXPECT_EQ ("c", control);
+            counts.push_back (count);
+        });
+        EXPECT_EQ (std::vector<int> { c.count }, counts);
+    }
+    EXPECT_EQ (3, log.KcountLines ("above the maximum of 4096"));
+
+    // Missing names are empty; a missing size is 0.
+    std::vector<std::string> seen;
+    KGallentaControlList::KforEachControl (juce::JSON::parse (R"([{"ctrlList": [{}]}])"),
+                                           [&seen] (const juce::String& module, const juce::String& control, int count)
+                                           { seen.push_back (module.toStdString() + "/" + control.toStdString() + "/" + std::to_string (count)); });
+    EXPECT_EQ (std::vector<std::string> { "//0" }, seen);
 }
