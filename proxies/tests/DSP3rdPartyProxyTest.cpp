@@ -1,7 +1,11 @@
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "foundation/KLogger.h"
 #include "proxies/KDSP3rdPartyProxy.h"
+#include "foundation/KSystemSettings.h"
+#include "model/KObjectFactory.h"
 #include "proxies/KDSP3rdPartyTestProcessor.h"
+#include "proxies/KDSPProxyManager.h"
+#include "proxies/KProxyObjectRegistration.h"
 #include "services/K3rdPartyService.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
@@ -251,4 +255,34 @@ TEST_F (DSP3rdPartyProxyTest, TheScreensTestsLeaveTheirResultsInTheIdentifier)
     // No identifier: nothing happens.
     KDSP3rdPartyTestProcessor idle (0, nullptr);
     idle.run();
+}
+
+TEST_F (DSP3rdPartyProxyTest, WhileTheProjectIsOnlineTheManagerReadsTheDevicePeriodically)
+{
+    KObjectFactory::KregisterProxyObjects();
+    KUtility::KgetSystemSettings().thirdPartyPeriodicRead = 1;
+    device.KsetReply ("VAL 042\r");
+    auto parameter = rawParameter (rawAddress (device.KgetTcpPort(), 0) + rawReadAttributes (true));
+    parameter->KupdateParameterKey();
+
+    auto* manager = KDSPProxyManager::KgetInstance();
+    auto* proxy = manager->KgetDSPProxy (parameter->KgetDevicePhysicalID(), parameter.get());
+    ASSERT_NE (nullptr, proxy);
+    proxy->KaddReference();
+
+    // Offline, the ticks read nothing.
+    manager->KnetworkTimerCallback();
+    manager->KnetworkTimerCallback();
+    EXPECT_EQ (0, device.KgetAcceptedCount());
+
+    manager->KsetPeriodicReadEnabled (true);
+    manager->KnetworkTimerCallback();
+    ASSERT_TRUE (device.KwaitForRequests (1, 20000));
+    EXPECT_EQ ("GET\r", device.KgetRequests()[0]);
+    EXPECT_TRUE (KTest::KwaitUntil ([proxy] { return proxy->KgetCachedValueData().equalsWithSameType (42) && proxy->KgetReferenceCount() == 1; }, 20000));
+
+    manager->KsetPeriodicReadEnabled (false);
+    proxy->KremoveReference();
+    KDSPProxyManager::KdeleteInstance();
+    KDSPProxy::KclearReleasePending();
 }
