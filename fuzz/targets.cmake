@@ -79,3 +79,4 @@ console_fuzz_target(generic-receive SOURCES services/KGenericDSPService.cpp serv
   definitions/KObjectDefinition.cpp definitions/KGenericProtocolDefinition.cpp definitions/KManufacturerDefinition.cpp
   services/KPembraMessage.cpp ${console_net_sources})
 console_fuzz_target(device-links)
+console_fuzz_target(gallenta-control-list SOURCES proxies/KGallentaControlList.cpp)

@@ -16,6 +16,21 @@ public:
         the identifier it had. */
     void KinitializeDSPProxyObject (const KDSPParameterID* identifier) override;
 
+protected:
+    /** Sends the write bytes carrying the pending value and a fresh checksum over the
+        parameter's transport, paced and followed by the pause after a write; false with a
+        line when the identifier is missing or the send failed. */
+    bool kDSPWrite() override;
+
+    /** Sends the read bytes over TCP and stores the value taken from the matching reply; a
+        parameter that is never read only counts as having its value. False with a line for
+        a missing identifier, a transport other than TCP or a failed exchange. */
+    bool kDSPRead() override;
+
 private:
+    // Held across every exchange with the device.
+    juce::CriticalSection networkLock;
+
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDSP3rdPartyProxy)
 };

@@ -58,3 +58,50 @@ bool KDSPGallentaProxy::kDSPWrite()
     kcompleteWrite();
     return true;
 }
+
+bool KDSPGallentaProxy::kDSPRead()
+{
+    const auto* identifier = dynamic_cast<const KDSPGallentaParameterID*> (KgetDSPParameterID());
+    const auto* record = KgetDeviceIDObject();
+    if (identifier == nullptr || record == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KDSPGallentaProxy->kDSPRead: Null device ID object or Null parameter ID.");
+        return false;
+    }
+
+    juce::String text;
+    {
+        const juce::ScopedLock sl (networkLock);
+        if (! KGallentaService::KgetInstance().KsendDSPControlRequest (record, identifier->KgetPath(), text))
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KDSPGallentaProxy->kDSPRead: Error sending Gallenta DSP read command");
+            return false;
+        }
+    }
+
+    KsetValueFromNetwork (text);
+    KsetOnlineFlag (true);
+    kmarkValueReceived();
+    if (kfinishTransfer())
+        sendChangeMessage();
+    return true;
+}
+
+void KDSPGallentaProxy::KobtainDSPReadCommandString (juce::String& commandString)
+{
+    // The platform's requests are web requests: there is no command text to show.
+    if (KgetDSPParameterID() == nullptr || KgetDeviceIDObject() == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KDSPGallentaProxy->KobtainDSPReadCommandString: Null device ID object or Null parameter ID.");
+        commandString = {};
+    }
+}
+
+void KDSPGallentaProxy::KobtainDSPWriteCommandString (juce::var, juce::String& commandString)
+{
+    if (KgetDSPParameterID() == nullptr || KgetDeviceIDObject() == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KDSPGallentaProxy->KobtainDSPWriteCommandString: Null device ID object or Null parameter ID.");
+        commandString = {};
+    }
+}

@@ -18,7 +18,17 @@ public:
         null when none does or the proxy is not bound. Looked up on every call. */
     KDeviceID* KgetDeviceIDObject() override;
 
+    /** The platform has no command texts: out is left as it is, or emptied with a line when
+        the device or the identifier is missing. */
+    void KobtainDSPReadCommandString (juce::String& commandString) override;
+    void KobtainDSPWriteCommandString (juce::var newValue, juce::String& commandString) override;
+
 protected:
+    /** Reads the value at the parameter's path through the Gallenta service and stores it as
+        text, the proxy online and marked as having its value; false with a line when the
+        device or the identifier is missing or the device did not answer. */
+    bool kDSPRead() override;
+
     /** Sends the pending value to the path of the parameter through the Gallenta service,
         paced and followed by the pause after a write; false with a line when the device or
         the identifier is missing or the device refused. */

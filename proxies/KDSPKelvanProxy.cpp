@@ -128,6 +128,41 @@ void KDSPKelvanProxy::KsetSubscription (bool subscribe)
         toTell.getUnchecked (i)->KDSPSubscriptionStateChangedHandler (deviceID, target, subscribe);
 }
 
+void KDSPKelvanProxy::KobtainDSPReadCommandString (juce::String& commandString)
+{
+    const auto* identifier = dynamic_cast<const KDSPKelvanParameterID*> (KgetDSPParameterID());
+    const auto* record = KgetDeviceIDObject();
+    if (identifier == nullptr || record == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KDSPKelvanProxy->KobtainDSPReadCommandString: Null device ID object or Null parameter ID.");
+        commandString = {};
+        return;
+    }
+
+    if (identifier->KgetDSPType() == KDSPKelvanParameterID::kDSPTypeNumeric)
+        KCalvoriaService::KobtainDSPReadCommandString (record, identifier, commandString);
+    else if (identifier->KgetDSPType() == KDSPKelvanParameterID::kDSPTypeTargetPath)
+        KPembraService::KgetDSPReadCommandString (identifier->KgetTargetPath(), commandString);
+}
+
+void KDSPKelvanProxy::KobtainDSPWriteCommandString (juce::var newValue, juce::String& commandString)
+{
+    const auto* identifier = dynamic_cast<const KDSPKelvanParameterID*> (KgetDSPParameterID());
+    const auto* record = KgetDeviceIDObject();
+    if (identifier == nullptr || record == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KDSPKelvanProxy->KobtainDSPWriteCommandString: Null device ID object or Null parameter ID.");
+        commandString = {};
+        return;
+    }
+
+    const int number = (int) newValue;
+    if (identifier->KgetDSPType() == KDSPKelvanParameterID::kDSPTypeNumeric)
+        KCalvoriaService::KobtainDSPWriteCommandString (record, identifier, (juce::uint32) number, commandString);
+    else if (identifier->KgetDSPType() == KDSPKelvanParameterID::kDSPTypeTargetPath)
+        KPembraService::KgetDSPWriteCommandString (identifier->KgetTargetPath(), juce::String (number), commandString);
+}
+
 bool KDSPKelvanProxy::kDSPWrite()
 {
     kpaceWrite();
@@ -211,7 +246,10 @@ bool KDSPKelvanProxy::kDSPRead()
             return false;
     }
 
-    KsetValueFromNetwork (value);
+    // A protocol number that reads nothing leaves the stored value as it is.
+    const auto dspType = identifier->KgetDSPType();
+    if (dspType == KDSPKelvanParameterID::kDSPTypeNumeric || dspType == KDSPKelvanParameterID::kDSPTypeTargetPath)
+        KsetValueFromNetwork (value);
     KsetOnlineFlag (true);
     kmarkValueReceived();
     if (kfinishTransfer())
@@ -233,7 +271,8 @@ bool KDSPKelvanProxy::kreadValue (KDeviceID& record, KDSPKelvanParameterID& iden
         return true;
     }
 
-    // Another protocol number reads nothing: the read completes with no value.
+    // Another protocol number reads nothing: the read completes with no value, which the
+    // caller does not store.
     if (identifier.KgetDSPType() != KDSPKelvanParameterID::kDSPTypeTargetPath)
         return true;
 

@@ -53,6 +53,13 @@ public:
     /** The parameter's device-side target text; empty when the proxy is not bound. */
     juce::String KgetTargetText() const;
 
+    /** The request a read or a write of the value would send, as text: the binary-protocol
+        request as hex pairs (DSP_TYPE 0) or the text-protocol "Get" or "Set" frame (DSP_TYPE
+        1). Empty, with a line, without a device or identifier; unchanged for another
+        protocol number. */
+    void KobtainDSPReadCommandString (juce::String& commandString) override;
+    void KobtainDSPWriteCommandString (juce::var newValue, juce::String& commandString) override;
+
     /** Listeners of subscription changes; null and duplicates are ignored. Any thread. */
     void KaddListener (KDSPKelvanProxyListener* listener);
     void KremoveListener (KDSPKelvanProxyListener* listener);

@@ -13,6 +13,7 @@
 #include "net/KNetworkTimerManager.h"
 #include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDSPProxy.h"
+#include "proxies/KDeviceProxy.h"
 #include "proxies/KGallentaDeviceProxyManager.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "services/KCalvoriaService.h"
@@ -303,6 +304,20 @@ KDSPProxy* KDSPProxyManager::KgetDSPProxy (juce::uint64 deviceID, KDSPParameterI
     // Not held: the callers (controls on the message thread) take the proxy themselves
     // before the next release pass, and a mere lookup must not announce a release.
     return kgetOrMakeDSPProxy (deviceID, identifier, false);
+}
+
+KDSPProxy* KDSPProxyManager::KgetHeldDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier)
+{
+    return kgetOrMakeDSPProxy (deviceID, identifier, true);
+}
+
+bool KDSPProxyManager::KcopyDSPProxyValue (juce::uint64 deviceID, const KDSPParameterID* identifier, juce::var& value)
+{
+    const auto held = kgetHeldDSPProxy (deviceID, identifier);
+    if (held == nullptr)
+        return false;
+    value = held->KgetCachedValueData();
+    return true;
 }
 
 KDSPProxyManager::KHeldProxy KDSPProxyManager::kgetHeldDSPProxy (juce::uint64 deviceID, const KDSPParameterID* identifier)

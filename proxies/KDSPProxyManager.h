@@ -75,6 +75,16 @@ public:
         is online; 3rd-party and generic proxies start online. */
     KDSPProxy* KgetDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier);
 
+    /** KgetDSPProxy with a reference taken before the manager's lock is left, so that the
+        release pass cannot delete the proxy before the caller holds it; the caller lets it
+        go with KremoveReference. */
+    KDSPProxy* KgetHeldDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier);
+
+    /** A copy of the current value of the identifier's proxy on that device (made when
+        missing), taken while the proxy is held so that the release pass cannot delete it
+        during the copy. False when there is no proxy for it. */
+    bool KcopyDSPProxyValue (juce::uint64 deviceID, const KDSPParameterID* identifier, juce::var& value);
+
     /** Lookup only: the proxy filed for the device and the identifier's key, or null. */
     KDSPProxy* KfindDSPProxy (juce::uint64 deviceID, const KDSPParameterID* identifier);
     bool KhasDSPProxy (juce::uint64 deviceID, const KDSPParameterID* identifier);

@@ -1,7 +1,7 @@
 #include "proxies/KGallentaDeviceProxyManager.h"
 
 #include "discovery/KGallentaDeviceID.h"
-#include "proxies/KDeviceProxy.h"
+#include "proxies/KGallentaDeviceProxy.h"
 
 namespace
 {
@@ -44,8 +44,10 @@ std::unique_ptr<KDeviceID> KGallentaDeviceProxyManager::kmakeIdentityRecord() co
     return std::make_unique<KGallentaDeviceID>();
 }
 
-void KGallentaDeviceProxyManager::kgiveDefinition (KDeviceProxy&, const KPembraDeviceDefinition&)
+void KGallentaDeviceProxyManager::kgiveDefinition (KDeviceProxy& proxy, const KPembraDeviceDefinition& definition)
 {
+    if (auto* gallenta = dynamic_cast<KGallentaDeviceProxy*> (&proxy))
+        gallenta->KsetDeviceDefinition (&definition);
 }
 
 void KGallentaDeviceProxyManager::KisNewDevice (juce::uint64 deviceID, bool& isNew)

@@ -44,8 +44,7 @@ public:
 protected:
     std::unique_ptr<KDeviceID> kmakeIdentityRecord() const override;
 
-    /** The platform's proxy takes its definition through its own setter, which comes with
-        that proxy. */
+    /** The platform's proxy takes its definition through its own setter. */
     void kgiveDefinition (KDeviceProxy& proxy, const KPembraDeviceDefinition& definition) override;
 
 private:

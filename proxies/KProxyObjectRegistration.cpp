@@ -9,6 +9,7 @@
 #include "proxies/KDSPGenericProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDanteDeviceProxy.h"
+#include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPanelDeviceProxies.h"
 #include "proxies/KPembraControlDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
@@ -54,6 +55,9 @@ namespace KObjectFactory
                               [] (void* extra) { return std::make_unique<KCalvoriaPCDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KCalvoriaSMDeviceProxy",
                               [] (void* extra) { return std::make_unique<KCalvoriaSMDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+        KregisterConstructor ("KGallentaDSPDeviceProxy", [] (void* extra) {
+            return std::make_unique<KGallentaDSPDeviceProxy> (proxyRegistrationTakeRecord (extra));
+        });
         KregisterConstructor ("KDeviceProxy",
                               [] (void* extra) { return std::make_unique<KDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
         KregisterConstructor ("KDanteDeviceProxy",

@@ -76,6 +76,7 @@ namespace
         KTest::KScopedConstructor restorePlain { "KDeviceProxy", {} };
         KTest::KScopedConstructor restoreDante { "KDanteDeviceProxy", {} };
         KTest::KScopedConstructor restoreAdapter { "KVarlinkDeviceProxy", {} };
+        KTest::KScopedConstructor restoreGallentaProcessor { "KGallentaDSPDeviceProxy", {} };
     };
 }
 

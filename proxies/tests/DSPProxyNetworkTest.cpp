@@ -1,4 +1,5 @@
 #include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KGallentaDeviceID.h"
 #include "discovery/KPembraDeviceID.h"
 #include "dsp/KDSPGallentaParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
@@ -6,8 +7,13 @@
 #include "foundation/KTextConversions.h"
 #include "proxies/KDSPGallentaProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
+#include "services/KCalvoriaService.h"
+#include "services/KGallentaService.h"
 #include "services/tests/KPembraCommandRecorder.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KServiceTestNetwork.h"
+#include "tests/support/sim/KThirdPartyPeerSimulators.h"
 
 #include <gtest/gtest.h>
 
@@ -264,4 +270,139 @@ TEST (DSPGallentaProxyNetwork, AWriteNeedsADeviceOfThePlatform)
         proxy.KsetValueFromNetwork (9);
         EXPECT_TRUE (proxy.KgetCachedValueData().equalsWithSameType (4));
     }
+}
+
+TEST (DSPKelvanProxyNetwork, CommandTextsFollowTheProtocolNumber)
+{
+    KCalvoriaDeviceID calvoriaRecord;
+    calvoriaRecord.KsetDeviceID (0x001DC1000010ull);
+
+    // The text protocol: the frame without its first and last byte.
+    {
+        auto identifier = networkParameter (1, 0, 1);
+        NetworkNativeProxy proxy (&calvoriaRecord, 0);
+        proxy.KinitializeDSPProxyObject (identifier.get());
+        const auto target = identifier->KgetTargetPath();
+        juce::String text = "stale";
+        proxy.KobtainDSPReadCommandString (text);
+        EXPECT_EQ ("Get " + target + ":", text);
+        proxy.KobtainDSPWriteCommandString (-7.6, text);
+        EXPECT_EQ ("Set " + target + ":-7", text);
+    }
+
+    // The binary protocol: the request the service would send, as hex pairs.
+    {
+        auto identifier = networkParameter (0, 0, 2);
+        NetworkNativeProxy proxy (&calvoriaRecord, 0);
+        proxy.KinitializeDSPProxyObject (identifier.get());
+        juce::String text, expected;
+        proxy.KobtainDSPReadCommandString (text);
+        ASSERT_TRUE (KCalvoriaService::KobtainDSPReadCommandString (&calvoriaRecord, identifier.get(), expected));
+        EXPECT_EQ (expected, text);
+        EXPECT_FALSE (text.isEmpty());
+        proxy.KobtainDSPWriteCommandString (300, text);
+        ASSERT_TRUE (KCalvoriaService::KobtainDSPWriteCommandString (&calvoriaRecord, identifier.get(), 300, expected));
+        EXPECT_EQ (expected, text);
+    }
+
+    // Another protocol number leaves the text alone; no device empties it with a line.
+    {
+        KTest::KLogCapture log (K_LOG_ERROR);
+        auto identifier = networkParameter (2, 0, 3);
+        NetworkNativeProxy proxy (&calvoriaRecord, 0);
+        proxy.KinitializeDSPProxyObject (identifier.get());
+        juce::String text = "kept";
+        proxy.KobtainDSPReadCommandString (text);
+        proxy.KobtainDSPWriteCommandString (1, text);
+        EXPECT_EQ ("kept", text);
+        EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+
+        NetworkNativeProxy orphan (nullptr, 0);
+        orphan.KinitializeDSPProxyObject (identifier.get());
+        orphan.KobtainDSPReadCommandString (text);
+        EXPECT_EQ ("", text);
+        text = "kept";
+        orphan.KobtainDSPWriteCommandString (1, text);
+        EXPECT_EQ ("", text);
+        EXPECT_TRUE (log.Kcontains ("KDSPKelvanProxy->KobtainDSPReadCommandString: Null device ID object or Null parameter ID."));
+        EXPECT_TRUE (log.Kcontains ("KDSPKelvanProxy->KobtainDSPWriteCommandString: Null device ID object or Null parameter ID."));
+    }
+}
+
+TEST (DSPKelvanProxyNetwork, AnUnknownProtocolNumberSendsNothingAndKeepsTheValue)
+{
+    NetworkNoWaits noWaits;
+    KTest::KLogCapture log (K_LOG_ERROR);
+    KCalvoriaDeviceID calvoriaRecord;
+    auto identifier = networkParameter (2, 0, 4);
+    NetworkNativeProxy proxy (&calvoriaRecord, 0);
+    proxy.KinitializeDSPProxyObject (identifier.get());
+
+    ASSERT_TRUE (proxy.KupdateNetwork (6, false));
+    EXPECT_TRUE (proxy.KperformRemoteCommand (kNetworkWrite, {}));
+    // The write ended: a device value is stored again.
+    proxy.KsetValueFromNetwork (8);
+    EXPECT_TRUE (proxy.KgetCachedValueData().equalsWithSameType (8));
+
+    EXPECT_TRUE (proxy.KperformRemoteCommand (kNetworkRead, {}));
+    EXPECT_TRUE (proxy.KgetCachedValueData().equalsWithSameType (8)) << "a read that got nothing keeps the value";
+    EXPECT_TRUE (proxy.KhasValueReceived());
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+}
+
+TEST (DSPGallentaProxyNetwork, AReadStoresTheDevicesValueAsText)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    KTest::KServiceTestNetwork network;
+    KTest::KGallentaHttpDeviceSimulator device;
+    auto& service = KGallentaService::KgetInstance();
+    service.KreleaseHTTPConnection();
+    network.KgetContext().settings.gallentaHTTPPort = device.KgetPort();
+    service.KsetNetworkContext (network.KgetContext());
+
+    KGallentaDeviceID record;
+    record.KsetIPAddress ({ 127, 0, 0, 1 });
+    KDSPGallentaParameterID identifier;
+    identifier.KsetModuleText ("EQ1");
+    identifier.KsetHandle ("gain");
+
+    {
+        KTest::KLogCapture log (K_LOG_ERROR);
+        NetworkGallentaProxy proxy (&record);
+        proxy.KinitializeDSPProxyObject (&identifier);
+        device.KsetDocument ("[-4.5]");
+        EXPECT_TRUE (proxy.KperformRemoteCommand (kNetworkRead, {}));
+        EXPECT_TRUE (proxy.KgetCachedValueData().equalsWithSameType (juce::String ("-4.5")));
+        EXPECT_TRUE (proxy.KisOnline());
+        EXPECT_TRUE (proxy.KhasValueReceived());
+        EXPECT_EQ (identifier.KgetPath().toStdString(), device.KgetRequests().back().target);
+
+        // No command texts on this platform.
+        juce::String text = "kept";
+        proxy.KobtainDSPReadCommandString (text);
+        proxy.KobtainDSPWriteCommandString (1, text);
+        EXPECT_EQ ("kept", text);
+        EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+
+        device.KsetDocument ("{}");
+        EXPECT_TRUE (proxy.KperformRemoteCommand (kNetworkRead, {}));
+        EXPECT_TRUE (log.Kcontains ("KDSPGallentaProxy->kDSPRead: Error sending Gallenta DSP read command"));
+        EXPECT_TRUE (proxy.KgetCachedValueData().equalsWithSameType (juce::String ("-4.5")));
+    }
+
+    KTest::KLogCapture log (K_LOG_ERROR);
+    NetworkGallentaProxy orphan (nullptr);
+    orphan.KinitializeDSPProxyObject (&identifier);
+    EXPECT_TRUE (orphan.KperformRemoteCommand (kNetworkRead, {}));
+    juce::String text = "kept";
+    orphan.KobtainDSPReadCommandString (text);
+    EXPECT_EQ ("", text);
+    text = "kept";
+    orphan.KobtainDSPWriteCommandString (1, text);
+    EXPECT_EQ ("", text);
+    for (const auto* line : { "KDSPGallentaProxy->kDSPRead: Null device ID object or Null parameter ID.",
+                              "KDSPGallentaProxy->KobtainDSPReadCommandString: Null device ID object or Null parameter ID.",
+                              "KDSPGallentaProxy->KobtainDSPWriteCommandString: Null device ID object or Null parameter ID." })
+        EXPECT_TRUE (log.Kcontains (line)) << line;
+    service.KreleaseHTTPConnection();
 }

@@ -22,9 +22,18 @@ namespace KTest
         document = json;
     }
 
+    void KGallentaHttpDeviceSimulator::KsetDocumentFor (const std::string& path, int pathStatus, const std::string& json)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        pathDocuments[path] = { pathStatus, json };
+    }
+
     std::string KGallentaHttpDeviceSimulator::kanswer (const KHttpTestServer::Request& request)
     {
         const std::lock_guard<std::mutex> guard (mutex);
+        const auto own = pathDocuments.find (request.target);
+        if (request.method == "GET" && own != pathDocuments.end())
+            return KHttpTestServer::Kresponse (own->second.first, own->second.second, "Content-Type: application/json\r\n");
         const auto body = request.method == "GET" ? document : std::string ("[]");
         return KHttpTestServer::Kresponse (status, body, "Content-Type: application/json\r\n");
     }

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,8 +15,8 @@
 namespace KTest
 {
     /** A device of the HTTP platform on 127.0.0.1 and a port of its own: every request gets
-        the status the test chose, a GET the JSON document set for it (or "{}"), a PUT an
-        empty JSON list. Every request is recorded (method, path, body). */
+        the status the test chose, a GET the JSON document set for it (or "{}", or the one
+        set for its path), a PUT an empty JSON list. Every request is recorded (method, path, body). */
     class KGallentaHttpDeviceSimulator
     {
     public:
@@ -26,6 +27,9 @@ namespace KTest
         void KsetStatus (int status);
         void KsetDocument (const std::string& json);
 
+        /** A GET of exactly this path answers this status and document instead. */
+        void KsetDocumentFor (const std::string& path, int status, const std::string& json);
+
         std::vector<KHttpTestServer::Request> KgetRequests() const { return server.KgetRequests(); }
         bool KwaitForRequests (int count, int timeoutMs = 5000) const { return server.KwaitForRequests (count, timeoutMs); }
 
@@ -35,6 +39,7 @@ namespace KTest
         mutable std::mutex mutex;
         int status = 200;
         std::string document = "{}";
+        std::map<std::string, std::pair<int, std::string>> pathDocuments;
         KHttpTestServer server;
 
         JUCE_DECLARE_NON_COPYABLE (KGallentaHttpDeviceSimulator)
