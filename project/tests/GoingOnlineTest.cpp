@@ -3,9 +3,11 @@
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KSystemSettings.h"
+#include "net/KNetworkTimerManager.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
+#include "proxies/KDeviceProxy.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
@@ -137,6 +139,12 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     auto project = openSite (message);
     ASSERT_NE (nullptr, project) << message;
 
+    // The reads that the devices' arrival started end before the stop, which would
+    // otherwise leave a busy proxy to its command.
+    for (const auto id : everyDeviceID())
+        if (auto* proxy = discovered (id)->KgetProxy())
+            EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+
     project.reset();
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KPhysicalDeviceManager::KfindInstance());
@@ -158,5 +166,9 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
         EXPECT_FALSE (device->KisDeviceOnline());
     }
     KConsoleStartUp::KstopCore();
+
+    // The managers make their proxies with the console's own context, whatever the services
+    // were started with: a device coming online brings up the process's timer manager.
+    KNetworkTimerManager::KdeleteInstance();
 }
 
