@@ -15,6 +15,7 @@
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/KXmlLint.h"
+#include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 #include "tests/support/sim/KPembraDeviceSimulator.h"
 
 #include <gtest/gtest.h>
@@ -172,3 +173,55 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     KNetworkTimerManager::KdeleteInstance();
 }
 
+
+// Bad input from the wire between the devices' good heartbeats costs neither a device nor
+// the console.
+TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
+{
+    using Binary = KTest::KCalvoriaDeviceSimulator;
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    startDevices();
+    ASSERT_TRUE (devicesRunning());
+
+    const Binary::MAC someone { 0x00, 0x11, 0x22, 0x33, 0x44, 0x70 };
+    const Binary::MAC console { 0x02, 0x00, 0x00, 0x00, 0x00, 0x01 };
+    auto wrongChecksum = Binary::KbuildFrame (1, someone, console, 1, 0, { 0x80, 0x0E, 0, 0, 0, 0 });
+    wrongChecksum[3] ^= 0x5A;
+    auto oversize = Binary::KbuildFrame (1, someone, console, 1, 0, { 0x80, 0x0E, 0, 0, 0, 0 });
+    oversize[1] = 0xFF;
+    oversize[2] = 0xFF;
+    const std::string garbage ("\x00\xFF\x13\x37 not a frame", 17);
+    const std::string truncatedHeartBeat ("\x1b" "HeartBeat /Dev/Model:T4;/Dev/Na", 32);
+
+    KTest::KUdpTestPeer wire (false, 0, "127.0.0.1");
+    ASSERT_TRUE (wire.KisBound());
+    struct Bad
+    {
+        const char* name;
+        int port;
+        std::vector<juce::uint8> bytes;
+    };
+    const std::vector<Bad> bad {
+        { "garbage on the discovery port", net().textProtocolDiscoveryPort, { garbage.begin(), garbage.end() } },
+        { "truncated heartbeat", net().textProtocolDiscoveryPort, { truncatedHeartBeat.begin(), truncatedHeartBeat.end() } },
+        { "empty datagram", net().textProtocolDiscoveryPort, {} },
+        { "garbage on the information port", net().binaryProtocolInfoPort, { garbage.begin(), garbage.end() } },
+        { "information with a wrong checksum", net().binaryProtocolInfoPort, wrongChecksum },
+        { "information of an oversize length", net().binaryProtocolInfoPort, oversize },
+    };
+
+    devices[0]->KsendHeartBeat();
+    for (const auto& b : bad)
+        EXPECT_TRUE (wire.KsendTo ("127.0.0.1", b.port, b.bytes.data(), (int) b.bytes.size())) << b.name;
+    devices[1]->KsendHeartBeat();
+
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceDiscovered(); }, onlineWaitMs)) << log.KgetText();
+    for (const auto id : everyDeviceID())
+        EXPECT_TRUE (discovered (id)->KisDeviceOnline());
+
+    for (const auto id : everyDeviceID())
+        if (auto* proxy = discovered (id)->KgetProxy())
+            EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+    KConsoleStartUp::KstopCore();
+    KNetworkTimerManager::KdeleteInstance();
+}
