@@ -1,0 +1,227 @@
+#include "discovery/KPhysicalDevice.h"
+#include "discovery/KPhysicalDeviceManager.h"
+#include "foundation/KLogger.h"
+#include "foundation/KNetworkAddress.h"
+#include "foundation/KSystemSettings.h"
+#include "net/KNetworkTimerManager.h"
+#include "discovery/KCalvoriaDeviceID.h"
+#include "model/KObjectFactory.h"
+#include "project/KProjectContainer.h"
+#include "proxies/KDeviceProxy.h"
+#include "startup/KCoreStartUp.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
+#include "tests/support/KServiceTestNetwork.h"
+#include "tests/support/KXmlLint.h"
+#include "tests/support/sim/KCalvoriaDeviceSimulator.h"
+#include "tests/support/sim/KPembraDeviceSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The engineer's online job against simulated devices on loopback: the console starts as it
+// does at launch, hears the devices, opens the site's project file and keeps the devices it
+// found for its next start.
+
+namespace
+{
+    constexpr int onlineProjectID = 130001;
+
+    // A generous wait for a loaded machine; nothing here is meant to run out.
+    constexpr int onlineWaitMs = 20000;
+
+    juce::uint64 onlineIDOf (const juce::String& macText)
+    {
+        juce::uint8 bytes[6] {};
+        return KUtility::KconvertMACTextToBytes (macText, bytes) ? KUtility::KconvertMACBytesToInt64 (bytes) : 0;
+    }
+
+    class GoingOnlineTest : public ::testing::Test
+    {
+    protected:
+        /** The console starts in a temporary application-data folder with the loopback as its
+            only interface and the test network's ports and times. */
+        bool startConsole()
+        {
+            KConsoleStartUp::KCoreStartUpOptions options;
+            options.listLocalIPAddresses = [] { return juce::StringArray { "127.0.0.1" }; };
+            options.networkContext = network.KgetContext();
+            const auto report = KConsoleStartUp::KstartCore (options);
+            return report.librariesLoaded && report.servicesStarted;
+        }
+
+        KNetworkSettings& net() { return network.KgetContext().settings; }
+
+        /** Two processors of the text protocol, each on a loopback address of its own. The
+            binary family is not among them: its proxy manager knows no model of the shipped
+            definitions, so none of its devices would get a proxy. */
+        void startDevices()
+        {
+            const char* textModels[] { "T4", "T2" };
+            for (int i = 0; i < 2; ++i)
+            {
+                KTest::KPembraDeviceSimulator::Identity identity;
+                identity.mac = "00-1D-C1-00-00-6" + juce::String (i + 1);
+                identity.model = textModels[i];
+                identity.name = "Text processor " + juce::String (i + 1);
+                devices.push_back (std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
+            }
+        }
+
+        bool devicesRunning() const
+        {
+            for (const auto& device : devices)
+                if (! device->KisRunning())
+                    return false;
+            return true;
+        }
+
+        /** Every device announces itself with one heartbeat. */
+        void announceDevices()
+        {
+            for (auto& device : devices)
+                EXPECT_TRUE (device->KsendHeartBeat());
+        }
+
+        static KPhysicalDevice* discovered (juce::uint64 id)
+        {
+            auto* manager = KPhysicalDeviceManager::KfindInstance();
+            return manager != nullptr ? manager->KgetPhysicalDevice (id) : nullptr;
+        }
+
+        std::vector<juce::uint64> everyDeviceID() const
+        {
+            std::vector<juce::uint64> ids;
+            for (const auto& device : devices)
+                ids.push_back (onlineIDOf (device->KgetIdentity().mac));
+            return ids;
+        }
+
+        bool everyDeviceDiscovered() const
+        {
+            for (const auto id : everyDeviceID())
+                if (discovered (id) == nullptr)
+                    return false;
+            return true;
+        }
+
+        /** The site's project file, opened as the console opens a project. */
+        std::unique_ptr<KProjectContainer> openSite (juce::String& message)
+        {
+            auto project = KObjectFactory::KcreateObjectAs<KProjectContainer> (onlineProjectID, nullptr, nullptr);
+            if (project == nullptr || ! project->KloadProjectXML (KTest::KgetSampleSiteFile(), message))
+                return {};
+            return project;
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KServiceTestNetwork network;
+        std::vector<std::unique_ptr<KTest::KPembraDeviceSimulator>> devices;
+    };
+}
+
+TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemembersTheDevicesAtTheStop)
+{
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    startDevices();
+    ASSERT_TRUE (devicesRunning());
+
+    announceDevices();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceDiscovered(); }, onlineWaitMs)) << log.KgetText();
+    for (const auto id : everyDeviceID())
+        EXPECT_TRUE (discovered (id)->KisDeviceOnline()) << juce::String::toHexString ((juce::int64) id);
+
+    juce::String message;
+    auto project = openSite (message);
+    ASSERT_NE (nullptr, project) << message;
+
+    // The reads that the devices' arrival started end before the stop, which would
+    // otherwise leave a busy proxy to its command.
+    for (const auto id : everyDeviceID())
+        if (auto* proxy = discovered (id)->KgetProxy())
+            EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+
+    project.reset();
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KPhysicalDeviceManager::KfindInstance());
+
+    // The stop leaves every device in the known-device file, and the next start brings them
+    // back offline before any of them is heard again.
+    const auto known = log.KgetAppData().KgetHome().getChildFile (".VostraConsole/VostraConsole/Devices.xml");
+    juce::String diagnostics;
+    EXPECT_NE (KTest::KXmlLintResult::malformed, KTest::KcheckWithXmllint (known, diagnostics)) << diagnostics;
+    const auto listed = known.loadFileAsString();
+    for (const auto id : everyDeviceID())
+        EXPECT_TRUE (listed.contains ("ID=\"" + juce::String ((juce::int64) id) + "\"")) << listed;
+
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    for (const auto id : everyDeviceID())
+    {
+        auto* device = discovered (id);
+        ASSERT_NE (nullptr, device) << juce::String::toHexString ((juce::int64) id);
+        EXPECT_FALSE (device->KisDeviceOnline());
+    }
+    KConsoleStartUp::KstopCore();
+
+    // The managers make their proxies with the console's own context, whatever the services
+    // were started with: a device coming online brings up the process's timer manager.
+    KNetworkTimerManager::KdeleteInstance();
+}
+
+
+// Bad input from the wire between the devices' good heartbeats costs neither a device nor
+// the console.
+TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
+{
+    using Binary = KTest::KCalvoriaDeviceSimulator;
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    startDevices();
+    ASSERT_TRUE (devicesRunning());
+
+    const Binary::MAC someone { 0x00, 0x11, 0x22, 0x33, 0x44, 0x70 };
+    const Binary::MAC console { 0x02, 0x00, 0x00, 0x00, 0x00, 0x01 };
+    auto wrongChecksum = Binary::KbuildFrame (1, someone, console, 1, 0, { 0x80, 0x0E, 0, 0, 0, 0 });
+    wrongChecksum[3] ^= 0x5A;
+    auto oversize = Binary::KbuildFrame (1, someone, console, 1, 0, { 0x80, 0x0E, 0, 0, 0, 0 });
+    oversize[1] = 0xFF;
+    oversize[2] = 0xFF;
+    const std::string garbage ("\x00\xFF\x13\x37 not a frame", 17);
+    const std::string truncatedHeartBeat ("\x1b" "HeartBeat /Dev/Model:T4;/Dev/Na", 32);
+
+    KTest::KUdpTestPeer wire (false, 0, "127.0.0.1");
+    ASSERT_TRUE (wire.KisBound());
+    struct Bad
+    {
+        const char* name;
+        int port;
+        std::vector<juce::uint8> bytes;
+    };
+    const std::vector<Bad> bad {
+        { "garbage on the discovery port", net().textProtocolDiscoveryPort, { garbage.begin(), garbage.end() } },
+        { "truncated heartbeat", net().textProtocolDiscoveryPort, { truncatedHeartBeat.begin(), truncatedHeartBeat.end() } },
+        { "empty datagram", net().textProtocolDiscoveryPort, {} },
+        { "garbage on the information port", net().binaryProtocolInfoPort, { garbage.begin(), garbage.end() } },
+        { "information with a wrong checksum", net().binaryProtocolInfoPort, wrongChecksum },
+        { "information of an oversize length", net().binaryProtocolInfoPort, oversize },
+    };
+
+    devices[0]->KsendHeartBeat();
+    for (const auto& b : bad)
+        EXPECT_TRUE (wire.KsendTo ("127.0.0.1", b.port, b.bytes.data(), (int) b.bytes.size())) << b.name;
+    devices[1]->KsendHeartBeat();
+
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceDiscovered(); }, onlineWaitMs)) << log.KgetText();
+    for (const auto id : everyDeviceID())
+        EXPECT_TRUE (discovered (id)->KisDeviceOnline());
+
+    for (const auto id : everyDeviceID())
+        if (auto* proxy = discovered (id)->KgetProxy())
+            EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+    KConsoleStartUp::KstopCore();
+    KNetworkTimerManager::KdeleteInstance();
+}
