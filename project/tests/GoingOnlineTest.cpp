@@ -143,8 +143,12 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     // The reads that the devices' arrival started end before the stop, which would
     // otherwise leave a busy proxy to its command.
     for (const auto id : everyDeviceID())
+    {
         if (auto* proxy = discovered (id)->KgetProxy())
+        {
             EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+        }
+    }
 
     project.reset();
     KConsoleStartUp::KstopCore();
@@ -220,8 +224,12 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
         EXPECT_TRUE (discovered (id)->KisDeviceOnline());
 
     for (const auto id : everyDeviceID())
+    {
         if (auto* proxy = discovered (id)->KgetProxy())
+        {
             EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+        }
+    }
     KConsoleStartUp::KstopCore();
     KNetworkTimerManager::KdeleteInstance();
 }
