@@ -563,11 +563,22 @@ juce::int32 KPhysicalDevice::KgetDanteOutputCount()
     return record != nullptr ? record->KgetTransmitChannelCount() : 0;
 }
 
-const juce::String* KPhysicalDevice::KgetDanteTransmitChannelNames() { return nullptr; }
-const juce::String* KPhysicalDevice::KgetDanteTransmitChannelLabels() { return nullptr; }
-const juce::uint8* KPhysicalDevice::KgetDanteTransmitChannelMuteStates() { return nullptr; }
-const juce::String* KPhysicalDevice::KgetDanteReceiveChannelNames() { return nullptr; }
-const juce::String* KPhysicalDevice::KgetDanteReceiveConnectionNames() { return nullptr; }
+template <typename Entry>
+const Entry* KPhysicalDevice::kreadDanteTable (const Entry* (KDanteDeviceProxy::*table)() const noexcept) const
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? (source->*table)() : nullptr;
+}
+
+const juce::String* KPhysicalDevice::KgetDanteTransmitChannelNames() { return kreadDanteTable (&KDanteDeviceProxy::KgetDanteTransmitChannelNames); }
+const juce::String* KPhysicalDevice::KgetDanteTransmitChannelLabels() { return kreadDanteTable (&KDanteDeviceProxy::KgetDanteTransmitChannelLabels); }
+const juce::uint8* KPhysicalDevice::KgetDanteTransmitChannelMuteStates() { return kreadDanteTable (&KDanteDeviceProxy::KgetDanteTransmitChannelMuteStates); }
+const juce::uint8* KPhysicalDevice::KgetDanteTransmitChannelEnableStates() { return kreadDanteTable (&KDanteDeviceProxy::KgetDanteTransmitChannelEnableStates); }
+const juce::int32* KPhysicalDevice::KgetDanteTransmitChannelSamplingRates() { return kreadDanteTable (&KDanteDeviceProxy::KgetDanteTransmitChannelSamplingRates); }
+const juce::String* KPhysicalDevice::KgetDanteReceiveChannelNames() { return kreadDanteTable (&KDanteDeviceProxy::KgetDanteReceiveChannelNames); }
+const juce::String* KPhysicalDevice::KgetDanteReceiveConnectionNames() { return kreadDanteTable (&KDanteDeviceProxy::KgetDanteReceiveConnectionNames); }
+const juce::uint8* KPhysicalDevice::KgetDanteReceiveChannelMuteStates() { return kreadDanteTable (&KDanteDeviceProxy::KgetDanteReceiveChannelMuteStates); }
+const juce::int32* KPhysicalDevice::KgetDanteReceiveChannelSamplingRates() { return kreadDanteTable (&KDanteDeviceProxy::KgetDanteReceiveChannelSamplingRates); }
 
 // Channel getters: the Dante source checks the channel number itself.
 juce::String KPhysicalDevice::KgetDanteTransmitChannelName (juce::int32 channel)
@@ -624,6 +635,21 @@ juce::String KPhysicalDevice::KgetDanteReceiveConnectionName (juce::int32 channe
     return source != nullptr ? source->KgetDanteReceiveConnectionName (channel) : juce::String();
 }
 
+void KPhysicalDevice::KdanteRequestA() {}
+void KPhysicalDevice::KrequestDanteGeneralActionA() {}
+void KPhysicalDevice::KrequestDanteGeneralActionB() {}
+void KPhysicalDevice::KdanteRequestB() {}
+void KPhysicalDevice::KapplyDanteNetworkSettings() {}
+void KPhysicalDevice::KsetDanteConfigOption (juce::int32) {}
+void KPhysicalDevice::KdanteRequestC (juce::int32) {}
+void KPhysicalDevice::KsetDanteSampleRate (juce::int64) {}
+void KPhysicalDevice::KsetDanteEncoding (juce::int64) {}
+void KPhysicalDevice::KsetDanteInterfaceDHCP (juce::int32) {}
+void KPhysicalDevice::KsetDanteInterfaceAddress (juce::int32, juce::uint32, juce::uint32, juce::uint32, juce::uint32) {}
+void KPhysicalDevice::KsetDanteChannelSetting (juce::int32, juce::int32, juce::int32, juce::int32) {}
+void KPhysicalDevice::KdanteRequestD (juce::int32, juce::int32) {}
+void KPhysicalDevice::KdanteRequestE (juce::int32, juce::int32) {}
+void KPhysicalDevice::KsetDanteDeviceOption (juce::int32) {}
 void KPhysicalDevice::KsetDanteChannelLabel (juce::int32, const juce::String&) {}
 void KPhysicalDevice::KsetDanteChannelName (juce::int32, const juce::String&) {}
 void KPhysicalDevice::KaddDanteSubscription (juce::int32, const juce::String&, const juce::String&) {}

@@ -112,12 +112,17 @@ public:
     virtual juce::int32 KgetDanteInputCount();
     virtual juce::int32 KgetDanteOutputCount();
 
-    // Per-channel tables (the first of 128 entries), null without a Dante proxy.
+    // Per-channel tables of the Dante interface (the first of 128 entries; flags 1 or 0),
+    // null without a Dante proxy.
     virtual const juce::String* KgetDanteTransmitChannelNames();
     virtual const juce::String* KgetDanteTransmitChannelLabels();
     virtual const juce::uint8* KgetDanteTransmitChannelMuteStates();
+    virtual const juce::uint8* KgetDanteTransmitChannelEnableStates();
+    virtual const juce::int32* KgetDanteTransmitChannelSamplingRates();
     virtual const juce::String* KgetDanteReceiveChannelNames();
     virtual const juce::String* KgetDanteReceiveConnectionNames();
+    virtual const juce::uint8* KgetDanteReceiveChannelMuteStates();
+    virtual const juce::int32* KgetDanteReceiveChannelSamplingRates();
 
     // Per-channel getters.
     virtual juce::String KgetDanteTransmitChannelName (juce::int32 channel);
@@ -129,6 +134,28 @@ public:
     virtual juce::String KgetDanteReceiveConnectionName (juce::int32 channel);
     virtual bool KgetDanteReceiveChannelMuteState (juce::int32 channel);
     virtual juce::int32 KgetDanteReceiveChannelSamplingRate (juce::int32 channel);
+
+    // Dante setting requests of the Dante setup screens and connection views. The discovered
+    // devices of this program do not act on them.
+    virtual void KdanteRequestA();
+    /** After the yes/no confirmation on the Dante general screen. */
+    virtual void KrequestDanteGeneralActionA();
+    virtual void KrequestDanteGeneralActionB();
+    virtual void KdanteRequestB();
+    virtual void KapplyDanteNetworkSettings();
+    virtual void KsetDanteConfigOption (juce::int32 option);
+    virtual void KdanteRequestC (juce::int32 value);
+    /** One of KgetDanteAvailableSampleRates. */
+    virtual void KsetDanteSampleRate (juce::int64 sampleRate);
+    /** One of KgetDanteAvailableEncodings. */
+    virtual void KsetDanteEncoding (juce::int64 encoding);
+    virtual void KsetDanteInterfaceDHCP (juce::int32 interfaceNumber);
+    virtual void KsetDanteInterfaceAddress (juce::int32 interfaceNumber, juce::uint32 address, juce::uint32 mask,
+                                            juce::uint32 gateway, juce::uint32 dns);
+    virtual void KsetDanteChannelSetting (juce::int32 first, juce::int32 second, juce::int32 third, juce::int32 fourth);
+    virtual void KdanteRequestD (juce::int32 first, juce::int32 second);
+    virtual void KdanteRequestE (juce::int32 first, juce::int32 second);
+    virtual void KsetDanteDeviceOption (juce::int32 option);
 
     // Per-channel Dante requests of the project devices (channel 0 to 127). The discovered
     // devices of this program do not act on them; a Dante-capable kind checks the channel
@@ -249,6 +276,10 @@ private:
     /** The value a read gives on the Dante source's Dante record, or the fallback. */
     template <typename Result, typename Read>
     Result kreadDanteRecord (Result fallback, Read&& read) const;
+
+    /** One of the Dante source's channel tables; null without a Dante source. */
+    template <typename Entry>
+    const Entry* kreadDanteTable (const Entry* (KDanteDeviceProxy::*table)() const noexcept) const;
 
     /** Handles a Dante code; false when the code is none. */
     bool khandleDanteAction (const juce::String& message);

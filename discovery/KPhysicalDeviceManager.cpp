@@ -20,6 +20,7 @@
 #include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDanteDeviceProxy.h"
 #include "proxies/KDanteDeviceProxyManager.h"
+#include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KGallentaDeviceProxyManager.h"
 #include "proxies/KPanelDeviceProxies.h"
 #include "proxies/KPembraControlDeviceProxy.h"
@@ -63,8 +64,7 @@ namespace
         return dynamic_cast<ProxyClass*> (&proxy) != nullptr;
     }
 
-    /** Subclasses come before the classes they derive from. The Gallenta processor row joins
-        when its proxy class exists. */
+    /** Subclasses come before the classes they derive from. */
     const std::vector<PhysicalManagerProxyClass>& physicalManagerProxyClasses()
     {
         static const std::vector<PhysicalManagerProxyClass> classes {
@@ -80,16 +80,20 @@ namespace
             { physicalManagerIs<KTapviewDeviceProxy>, 320011, "Tapview", false },
             { physicalManagerIs<KJovFennaDeviceProxy>, 320014, "Jov Fenna", false },
             { physicalManagerIs<KBrastelDeviceProxy>, 320012, "Brastel", false },
+            { physicalManagerIs<KGallentaDSPDeviceProxy>, 320015, "Gallenta DSP", true },
         };
         return classes;
     }
 
-    /** The device definition is held by the proxies of the first family; a proxy class that
-        does not hold one yet has nothing to miss. */
+    /** The device definition is held by the proxies of the first family and by the Gallenta
+        ones; a proxy class that does not hold one has nothing to miss. */
     bool physicalManagerLacksDefinition (KDeviceProxy& proxy)
     {
-        auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (&proxy);
-        return family != nullptr && family->KgetDeviceDefinition() == nullptr;
+        if (auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (&proxy))
+            return family->KgetDeviceDefinition() == nullptr;
+        if (auto* gallenta = dynamic_cast<KGallentaDeviceProxy*> (&proxy))
+            return gallenta->KgetDeviceDefinition() == nullptr;
+        return false;
     }
 
     juce::String physicalManagerMACText (const KMACBytes* mac)

@@ -37,9 +37,9 @@ KDanteDeviceProxy::~KDanteDeviceProxy() = default;
 void KDanteDeviceProxy::kinitialiseTables()
 {
     interfaceOnline.fill (false);
-    txEnabled.fill (false);
-    txMuted.fill (true);
-    rxMuted.fill (true);
+    txEnabled.fill (0);
+    txMuted.fill (1);
+    rxMuted.fill (1);
 }
 
 const KDanteDeviceID* KDanteDeviceProxy::kgetDanteRecord() const
@@ -139,7 +139,7 @@ const juce::String& KDanteDeviceProxy::KgetDanteReceiveConnectionName (juce::int
 
 bool KDanteDeviceProxy::KgetDanteReceiveChannelMuteState (juce::int32 channel) const
 {
-    return kisReceiveChannel (channel, "KgetDanteReceiveChannelMuteState") ? rxMuted[(size_t) channel] : true;
+    return kisReceiveChannel (channel, "KgetDanteReceiveChannelMuteState") ? rxMuted[(size_t) channel] != 0 : true;
 }
 
 juce::int32 KDanteDeviceProxy::KgetDanteReceiveChannelSamplingRate (juce::int32 channel) const
@@ -159,12 +159,12 @@ const juce::String& KDanteDeviceProxy::KgetDanteTransmitChannelLabel (juce::int3
 
 bool KDanteDeviceProxy::KgetDanteTransmitChannelEnableState (juce::int32 channel) const
 {
-    return kisTransmitChannel (channel, "KgetDanteTransmitChannelEnableState") ? txEnabled[(size_t) channel] : false;
+    return kisTransmitChannel (channel, "KgetDanteTransmitChannelEnableState") ? txEnabled[(size_t) channel] != 0 : false;
 }
 
 bool KDanteDeviceProxy::KgetDanteTransmitChannelMuteState (juce::int32 channel) const
 {
-    return kisTransmitChannel (channel, "KgetDanteTransmitChannelMuteState") ? txMuted[(size_t) channel] : true;
+    return kisTransmitChannel (channel, "KgetDanteTransmitChannelMuteState") ? txMuted[(size_t) channel] != 0 : true;
 }
 
 juce::int32 KDanteDeviceProxy::KgetDanteTransmitChannelSamplingRate (juce::int32 channel) const

@@ -62,6 +62,18 @@ public:
     bool KgetDanteTransmitChannelMuteState (juce::int32 channel) const;
     juce::int32 KgetDanteTransmitChannelSamplingRate (juce::int32 channel) const;
 
+    // The whole tables, kMaxChannels entries each (the views walk them up to the record's
+    // channel counts); flags are 1 (set) or 0.
+    const juce::String* KgetDanteTransmitChannelNames() const noexcept { return txChannelName.data(); }
+    const juce::String* KgetDanteTransmitChannelLabels() const noexcept { return txChannelLabel.data(); }
+    const juce::uint8* KgetDanteTransmitChannelMuteStates() const noexcept { return txMuted.data(); }
+    const juce::uint8* KgetDanteTransmitChannelEnableStates() const noexcept { return txEnabled.data(); }
+    const juce::int32* KgetDanteTransmitChannelSamplingRates() const noexcept { return txSamplingRate.data(); }
+    const juce::String* KgetDanteReceiveChannelNames() const noexcept { return rxChannelName.data(); }
+    const juce::String* KgetDanteReceiveConnectionNames() const noexcept { return rxConnectionName.data(); }
+    const juce::uint8* KgetDanteReceiveChannelMuteStates() const noexcept { return rxMuted.data(); }
+    const juce::int32* KgetDanteReceiveChannelSamplingRates() const noexcept { return rxSamplingRate.data(); }
+
     // Interfaces 0 and 1. The addresses point into the identity record (null for a record
     // that is not a Dante record).
     const KMACBytes* KgetDanteDeviceMac (juce::int32 interfaceNumber) const;
@@ -124,13 +136,14 @@ private:
     std::array<juce::int32, kNumInterfaces> interfaceSpeed {};
     std::array<juce::String, kMaxChannels> txChannelName;
     std::array<juce::String, kMaxChannels> txChannelLabel;
+    // The flag tables are bytes (1 set, 0 clear) because the views read them as byte tables.
     std::array<juce::int32, kMaxChannels> txSamplingRate {};
-    std::array<bool, kMaxChannels> txEnabled {};
-    std::array<bool, kMaxChannels> txMuted {};
+    std::array<juce::uint8, kMaxChannels> txEnabled {};
+    std::array<juce::uint8, kMaxChannels> txMuted {};
     std::array<juce::String, kMaxChannels> rxChannelName;
     std::array<juce::String, kMaxChannels> rxConnectionName;
     std::array<juce::int32, kMaxChannels> rxSamplingRate {};
-    std::array<bool, kMaxChannels> rxMuted {};
+    std::array<juce::uint8, kMaxChannels> rxMuted {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDanteDeviceProxy)
 };

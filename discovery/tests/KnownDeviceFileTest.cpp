@@ -67,6 +67,19 @@ namespace
             return *record;
         }
 
+        /** Leaving a test that started listening: the manager stops listening and goes before
+            the proxy managers it listens to, none of which may outlive the test. */
+        void leaveWithEveryManager()
+        {
+            manager->KstopListening();
+            KPhysicalDeviceManager::KdeleteInstance();
+            KVarlinkDeviceProxyManager::KdeleteInstance();
+            KCalvoriaDeviceProxyManager::KdeleteInstance();
+            KPembraDeviceProxyManager::KdeleteInstance();
+            KDanteDeviceProxyManager::KdeleteInstance();
+            KGallentaDeviceProxyManager::KdeleteInstance();
+        }
+
         /** The file's content, or empty. */
         juce::String written() const { return target().existsAsFile() ? target().loadFileAsString() : juce::String(); }
 
@@ -318,12 +331,59 @@ TEST_F (KnownDeviceFile, RemembersDevicesAcrossAStartAsOfflineProxiesOfTheirFami
     ASSERT_NE (nullptr, record);
     EXPECT_EQ ("192.168.1.10", record->KgetTargetIPText());
 
-    // Leaving: the manager stops listening and goes before the proxies it listens to.
-    manager->KstopListening();
-    KPhysicalDeviceManager::KdeleteInstance();
-    KVarlinkDeviceProxyManager::KdeleteInstance();
-    KCalvoriaDeviceProxyManager::KdeleteInstance();
-    KPembraDeviceProxyManager::KdeleteInstance();
-    KDanteDeviceProxyManager::KdeleteInstance();
-    KGallentaDeviceProxyManager::KdeleteInstance();
+    leaveWithEveryManager();
+}
+
+TEST_F (KnownDeviceFile, AnOfflineDeviceIsRemovedThroughItsFamilysManagerAndAnOnlineOneStays)
+{
+    KTest::KServiceTestNetwork network;
+    manager->KstartListening (network.KgetContext());
+    auto* adapters = KVarlinkDeviceProxyManager::KgetInstance();
+
+    // Leaving, even after a failed assertion.
+    const juce::ScopeGuard leave { [this] { leaveWithEveryManager(); } };
+
+    // The adapter manager comes last of the four: an adapter's ID walks past the other three.
+    KVarlinkDeviceID::Ptr offline (new KVarlinkDeviceID());
+    offline->KsetDeviceID (0x02ADA97E0011ull);
+    adapters->KDeviceInfoReceived (0x02ADA97E0011ull, offline.get(), false);
+    KVarlinkDeviceID::Ptr online (new KVarlinkDeviceID());
+    online->KsetDeviceID (0x02ADA97E0012ull);
+    adapters->KDeviceInfoReceived (0x02ADA97E0012ull, online.get(), false);
+    auto* onlineProxy = adapters->kgetDeviceProxy (0x02ADA97E0012ull);
+    ASSERT_NE (nullptr, onlineProxy);
+    // The flag alone: the adapter's own setter would join the process-wide network timer,
+    // which outlives the test.
+    onlineProxy->KDeviceProxy::KsetOnlineFlag (true);
+
+    ASSERT_NE (nullptr, manager->KgetPhysicalDevice (0x02ADA97E0011ull));
+    ASSERT_NE (nullptr, manager->KgetPhysicalDevice (0x02ADA97E0012ull));
+
+    struct Case
+    {
+        const char* name;
+        juce::uint64 id;
+        bool removed;
+    };
+
+    const Case cases[] = {
+        { "an ID no manager knows", 0x02ADA97E00FFull, false },
+        { "an online adapter", 0x02ADA97E0012ull, false },
+        { "an offline adapter", 0x02ADA97E0011ull, true },
+        { "the same adapter again", 0x02ADA97E0011ull, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.removed, KPhysicalDeviceManager::KremoveOfflineDevice (c.id));
+    }
+
+    // The removed proxy took its device with it; the online one keeps both.
+    EXPECT_EQ (nullptr, adapters->kgetDeviceProxy (0x02ADA97E0011ull));
+    EXPECT_EQ (nullptr, manager->KgetPhysicalDevice (0x02ADA97E0011ull));
+    EXPECT_EQ (onlineProxy, adapters->kgetDeviceProxy (0x02ADA97E0012ull));
+    EXPECT_NE (nullptr, manager->KgetPhysicalDevice (0x02ADA97E0012ull));
+
+    onlineProxy->KDeviceProxy::KsetOnlineFlag (false);
 }

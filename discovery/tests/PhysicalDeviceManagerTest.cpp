@@ -4,6 +4,7 @@
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "discovery/KDanteDeviceID.h"
 #include "discovery/KDantePhysicalDevice.h"
+#include "discovery/KGallentaDeviceID.h"
 #include "discovery/KPanelPhysicalDevices.h"
 #include "discovery/KPembraDeviceID.h"
 #include "discovery/KPembraPhysicalDevice.h"
@@ -16,6 +17,7 @@
 #include "model/KObjectFactory.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDanteDeviceProxy.h"
+#include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPanelDeviceProxies.h"
 #include "proxies/KPembraControlDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
@@ -97,6 +99,8 @@ namespace
         bareTapview,
         bareBrastel,
         bareFenna,
+        gallentaProcessor, ///< with a definition
+        bareGallenta,
         plainPembra,     ///< a family proxy no device is made for
         pembraWan,
         adapter,
@@ -205,6 +209,17 @@ namespace
                 case ManagerProxyKind::bareTapview: made = std::make_unique<KTapviewDeviceProxy> (calvoriaRecord()); break;
                 case ManagerProxyKind::bareBrastel: made = std::make_unique<KBrastelDeviceProxy> (calvoriaRecord()); break;
                 case ManagerProxyKind::bareFenna: made = std::make_unique<KJovFennaDeviceProxy> (calvoriaRecord()); break;
+                case ManagerProxyKind::gallentaProcessor:
+                case ManagerProxyKind::bareGallenta:
+                {
+                    auto record = std::make_unique<KGallentaDeviceID>();
+                    record->KsetDeviceID (step.id);
+                    auto gallenta = std::make_unique<KGallentaDSPDeviceProxy> (std::move (record));
+                    if (step.kind == ManagerProxyKind::gallentaProcessor)
+                        gallenta->KsetDeviceDefinition (&definition);
+                    made = std::move (gallenta);
+                    break;
+                }
                 case ManagerProxyKind::plainPembra:
                     made = std::make_unique<KPembraDeviceProxy> (calvoriaRecord());
                     made->KsetObjectID (300001);
@@ -248,6 +263,7 @@ namespace
         KTest::KScopedConstructor calvoriaDSPDevices { "KCalvoriaDSPPhysicalDevice", managerTestDeviceOf<KCalvoriaDSPPhysicalDevice>() };
         KTest::KScopedConstructor miniDevices { "KCalvoriaMiniPhysicalDevice", managerTestDeviceOf<KCalvoriaMiniPhysicalDevice>() };
         KTest::KScopedConstructor pembraDevices { "KPembraDSPPhysicalDevice", managerTestDeviceOf<KPembraDSPPhysicalDevice>() };
+        KTest::KScopedConstructor gallentaDevices { "KGallentaDSPPhysicalDevice", managerTestDeviceOf<KGallentaDSPPhysicalDevice>() };
         KTest::KLogCapture log { K_LOG_ERROR };
         KPembraDeviceDefinition definition;
         juce::OwnedArray<KDeviceProxy> proxies;
@@ -281,6 +297,7 @@ TEST_F (PhysicalDeviceManagerWiring, EveryAnnouncedProxyBecomesTheRightDeviceOrA
     const auto mini = std::type_index (typeid (KCalvoriaMiniPhysicalDevice));
     const auto dante = std::type_index (typeid (KDantePhysicalDevice));
     const auto adapter = std::type_index (typeid (KVarlinkPhysicalDevice));
+    const auto gallenta = std::type_index (typeid (KGallentaDSPPhysicalDevice));
 
     const Case cases[] = {
         { "a module after its processor attaches at once",
@@ -335,6 +352,12 @@ TEST_F (PhysicalDeviceManagerWiring, EveryAnnouncedProxyBecomesTheRightDeviceOrA
         { "a wall I/O panel without definition (matched before the wall controller)",
           { { K::bareFenna, 0x76 } }, {}, 0, 0, {},
           "KPhysicalDeviceManager::KproxyAddedHandler: Jov Fenna Device Definition is null. Abort Adding Device!" },
+        { "a Gallenta processor becomes a Gallenta device",
+          { { K::gallentaProcessor, 0x78 } },
+          { { 0x78, gallenta, 0 } }, 0, 0, {}, "" },
+        { "a Gallenta processor without definition",
+          { { K::bareGallenta, 0x79 } }, {}, 0, 0, {},
+          "KPhysicalDeviceManager::KproxyAddedHandler: Gallenta DSP Device Definition is null. Abort Adding Device!" },
         { "a duplicate device ID keeps the first device",
           { { K::danteNamed, 0x50, "First" }, { K::danteNamed, 0x50, "Second" } },
           { { 0x50, dante, 0 } }, 0, 0, {}, "KPhysicalDeviceManager::KaddDevice: try to add in duplicate device" },

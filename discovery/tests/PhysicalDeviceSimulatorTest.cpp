@@ -163,3 +163,17 @@ TEST (PhysicalDeviceProjectLoadSimulatorTest, ProjectReachesTheSimulatedProcesso
         EXPECT_NE (sent.end(), std::find (sent.begin(), sent.end(), std::string (expected))) << expected;
     EXPECT_EQ (netlist->KgetHash(), world.record().KgetNetlistHash()) << world.log.KgetText();
 }
+
+// The firmware-run type is sent without waiting for an answer; only a family proxy of the
+// second protocol carries it.
+TEST (PhysicalDeviceFirmwareTypeSimulatorTest, UpgradeTypeEightReachesTheSimulatedProcessor)
+{
+    KPembraProxyTest::KWorld<KPembraDSPDeviceProxy> world;
+    KPembraDSPPhysicalDevice device (world.proxy.get());
+    EXPECT_TRUE (device.KsetFirmwareUpgradeType());
+    EXPECT_TRUE (KPembraProxyTest::KwaitForRequestWith (world.device(), "SetStr /Dev/FirmwareRun:8", 20000)) << world.log.KgetText();
+
+    KCalvoriaDeviceProxy firstFamily (std::make_unique<KCalvoriaDeviceID>());
+    KPembraDSPPhysicalDevice onFirstFamily (&firstFamily);
+    EXPECT_FALSE (onFirstFamily.KsetFirmwareUpgradeType());
+}

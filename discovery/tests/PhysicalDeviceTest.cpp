@@ -135,6 +135,65 @@ namespace
         EXPECT_EQ (&KDeviceTables::KgetEmptyDiscoveredDeviceList(), &without.KgetDanteAvailableSampleRates());
     }
 
+    TEST (PhysicalDevice, ChannelTablesAreTheDanteInterfacesOwnOrNull)
+    {
+        struct Table
+        {
+            const char* name;
+            const void* (*ofDevice) (KPhysicalDevice&);
+            const void* (*ofProxy) (const KDanteDeviceProxy&);
+        };
+
+        const Table tables[] = {
+            { "transmit names", [] (KPhysicalDevice& d) -> const void* { return d.KgetDanteTransmitChannelNames(); },
+              [] (const KDanteDeviceProxy& p) -> const void* { return p.KgetDanteTransmitChannelNames(); } },
+            { "transmit labels", [] (KPhysicalDevice& d) -> const void* { return d.KgetDanteTransmitChannelLabels(); },
+              [] (const KDanteDeviceProxy& p) -> const void* { return p.KgetDanteTransmitChannelLabels(); } },
+            { "transmit mutes", [] (KPhysicalDevice& d) -> const void* { return d.KgetDanteTransmitChannelMuteStates(); },
+              [] (const KDanteDeviceProxy& p) -> const void* { return p.KgetDanteTransmitChannelMuteStates(); } },
+            { "transmit enables", [] (KPhysicalDevice& d) -> const void* { return d.KgetDanteTransmitChannelEnableStates(); },
+              [] (const KDanteDeviceProxy& p) -> const void* { return p.KgetDanteTransmitChannelEnableStates(); } },
+            { "transmit rates", [] (KPhysicalDevice& d) -> const void* { return d.KgetDanteTransmitChannelSamplingRates(); },
+              [] (const KDanteDeviceProxy& p) -> const void* { return p.KgetDanteTransmitChannelSamplingRates(); } },
+            { "receive names", [] (KPhysicalDevice& d) -> const void* { return d.KgetDanteReceiveChannelNames(); },
+              [] (const KDanteDeviceProxy& p) -> const void* { return p.KgetDanteReceiveChannelNames(); } },
+            { "receive connections", [] (KPhysicalDevice& d) -> const void* { return d.KgetDanteReceiveConnectionNames(); },
+              [] (const KDanteDeviceProxy& p) -> const void* { return p.KgetDanteReceiveConnectionNames(); } },
+            { "receive mutes", [] (KPhysicalDevice& d) -> const void* { return d.KgetDanteReceiveChannelMuteStates(); },
+              [] (const KDanteDeviceProxy& p) -> const void* { return p.KgetDanteReceiveChannelMuteStates(); } },
+            { "receive rates", [] (KPhysicalDevice& d) -> const void* { return d.KgetDanteReceiveChannelSamplingRates(); },
+              [] (const KDanteDeviceProxy& p) -> const void* { return p.KgetDanteReceiveChannelSamplingRates(); } },
+        };
+
+        KDanteDeviceProxy ownProxy (nullptr);
+        KDanteDeviceProxy attached (nullptr);
+        KPhysicalDevice host (nullptr);
+        host.KsetDanteProxy (&attached);
+        KPhysicalDevice danteDevice (&ownProxy);
+        KPhysicalDevice without (nullptr);
+
+        for (const auto& t : tables)
+        {
+            SCOPED_TRACE (t.name);
+            EXPECT_EQ (nullptr, t.ofDevice (without));
+            EXPECT_EQ (t.ofProxy (attached), t.ofDevice (host));
+            EXPECT_EQ (t.ofProxy (ownProxy), t.ofDevice (danteDevice));
+            EXPECT_NE (nullptr, t.ofDevice (host));
+        }
+
+        // The flag tables are bytes: every channel starts muted and off, across all 128.
+        const auto* transmitMutes = host.KgetDanteTransmitChannelMuteStates();
+        const auto* receiveMutes = host.KgetDanteReceiveChannelMuteStates();
+        const auto* enables = host.KgetDanteTransmitChannelEnableStates();
+        for (int channel = 0; channel < KDanteDeviceProxy::kMaxChannels; ++channel)
+        {
+            EXPECT_EQ (1, transmitMutes[channel]) << channel;
+            EXPECT_EQ (1, receiveMutes[channel]) << channel;
+            EXPECT_EQ (0, enables[channel]) << channel;
+        }
+        host.KsetDanteProxy (nullptr);
+    }
+
     /** Records the states it is told. */
     struct DeviceStateRecorder : KPhysicalDeviceStatusListener
     {
