@@ -9,8 +9,9 @@ class KProjectEditorPanel : public juce::Component
 public:
     KProjectEditorPanel() { setName ("ProjectEditorPanel"); }
 
-    /** 1 while the project is online, 0 in design mode. */
-    void KsetOnlineMode (int mode) noexcept { online = mode; }
+    /** 1 while the project is online, 0 in design mode. A change switches the periodic reads
+        of other makers' devices with it: they run only while the project is online. */
+    void KsetOnlineMode (int mode);
     bool KisOnline() const noexcept { return online == 1; }
 
 private:

@@ -8,6 +8,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "net/KNetworkTimerManager.h"
+#include "proxies/KDSPProxyManager.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
@@ -269,6 +270,34 @@ TEST_F (ConsoleStages, ShutdownIsRefusedWhileTheProjectIsOnline)
     console().kgetProjectEditorPanel()->KsetOnlineMode (0);
     EXPECT_TRUE (console().kqueryShutdown());
     EXPECT_EQ (nullptr, console().kgetProject());
+}
+
+TEST_F (ConsoleStages, OtherMakersDevicesAreReadPeriodicallyOnlyWhileTheProjectIsOnline)
+{
+    useAddresses ({ "127.0.0.1" });
+    window = std::make_unique<KQoConsoleWindow>();
+    runStartUp();
+    ASSERT_TRUE (console().kisStageTwoDone());
+    auto* dspProxies = KDSPProxyManager::KfindInstance();
+    ASSERT_NE (nullptr, dspProxies) << "the device services started the DSP proxy manager";
+    EXPECT_FALSE (dspProxies->KisPeriodicReadEnabled());
+
+    console().kcreateNewProject();
+    auto* panel = console().kgetProjectEditorPanel();
+    ASSERT_NE (nullptr, panel);
+
+    panel->KsetOnlineMode (1);
+    EXPECT_TRUE (dspProxies->KisPeriodicReadEnabled());
+
+    // Asked again while online, the reads keep their countdown rather than start it afresh.
+    dspProxies->KnetworkTimerCallback();
+    const int countdown = dspProxies->KgetReadCountdown();
+    panel->KsetOnlineMode (1);
+    EXPECT_EQ (countdown, dspProxies->KgetReadCountdown());
+
+    panel->KsetOnlineMode (0);
+    EXPECT_FALSE (dspProxies->KisPeriodicReadEnabled());
+    EXPECT_TRUE (console().kqueryShutdown());
 }
 
 TEST_F (ConsoleStages, TwoQuickClosesQuitOnce)
