@@ -59,15 +59,36 @@ bool KDeviceProxy::ksetOnlineFlagWithTimer (bool isOnline, int actionMessage)
 
     KsendProxyActionMessage (actionMessage);
     if (isOnline)
-    {
-        if (auto* timer = context.KgetTimerManager())
-            timer->KaddTimerListener (this);
-    }
+        kjoinTimer();
     else if (auto* timer = context.KfindTimerManager())
     {
         timer->KremoveTimerListener (this);
     }
     return true;
+}
+
+void KDeviceProxy::kjoinTimer()
+{
+    if (leavingForGood)
+        return;
+
+    if (auto* timer = context.KgetTimerManager())
+    {
+        timer->KaddTimerListener (this);
+        // A removal that began between the check and the join has either taken the proxy off
+        // already or will; either way it must not stay on.
+        if (leavingForGood)
+            timer->KremoveTimerListener (this);
+    }
+}
+
+void KDeviceProxy::KleaveTimerForRemoval()
+{
+    leavingForGood = true;
+    // The timer manager calls its listeners under the lock this takes, so no tick is running
+    // on the proxy once it returns.
+    if (auto* timer = context.KfindTimerManager())
+        timer->KremoveTimerListener (this);
 }
 
 void KDeviceProxy::KobjectInitialize()
@@ -196,8 +217,7 @@ void KDeviceProxy::KsetDeviceOnlineStatus (bool isOnline)
     if (changed)
     {
         KUtility::KwriteLogText (K_LOG_DEBUG, "KDeviceProxy->KsetDeviceOnlineStatus: Device " + juce::String (KgetDeviceID64()) + " Go ONLINE");
-        if (auto* timer = context.KgetTimerManager())
-            timer->KaddTimerListener (this);
+        kjoinTimer();
     }
 }
 

@@ -173,6 +173,11 @@ public:
     /** Ticks added to OFFLINE_TORANCE when the countdown is reloaded. */
     int KgetExtraOfflineTolerance() const noexcept { return extraOfflineTolerance.load(); }
 
+    /** Called by the owner before it deletes the proxy: the proxy leaves its timer for good,
+        so that no tick reaches it, or queues a command on it, while it is taken apart. Going
+        online later no longer joins the timer. */
+    void KleaveTimerForRemoval();
+
 protected:
     /** The transport settings this proxy was made with (times of the family proxies' waits). */
     const KNetworkSettings& kgetNetworkSettings() const noexcept { return context.settings; }
@@ -193,6 +198,9 @@ private:
     /** The countdown a sign of life starts: OFFLINE_TORANCE plus the extra tolerance. */
     int kgetReloadedCountdown() const;
 
+    /** Joins the context's timer unless the proxy is on its way out. */
+    void kjoinTimer();
+
     const KNetworkContext context;
 
     std::unique_ptr<KDeviceID> ownedIdentity;
@@ -201,6 +209,7 @@ private:
 
     std::atomic<int> offlineCountdown { -1 };
     std::atomic<juce::int32> proxyState { 0 };
+    std::atomic<bool> leavingForGood { false };
 
     juce::CriticalSection onlineCheckLock;
     bool onlineCheckRunning = false;

@@ -39,6 +39,10 @@ namespace
     {
         const auto waitMs = KNetworkSettings().proxyPoolStopWaitMs;
         for (auto& proxy : proxies)
+            if (proxy != nullptr)
+                proxy->KleaveTimerForRemoval();
+
+        for (auto& proxy : proxies)
         {
             if (proxy != nullptr && ! proxy->KwaitForCommandsToEnd (waitMs))
             {
@@ -180,7 +184,9 @@ void KDeviceProxyManagerBase::kretireProxy (KDeviceProxy* proxy)
         ownedProxies.erase (found);
     }
 
+    // Off the timer first, so that no tick queues a command after the count below is read.
     // Pooled commands may still run on the proxy: it goes only once they have ended.
+    owned->KleaveTimerForRemoval();
     if (owned->KgetCommandCount() == 0)
         return;
 

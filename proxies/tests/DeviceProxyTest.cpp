@@ -349,3 +349,26 @@ TEST_F (DeviceProxyTest, AnAdapterRecordIsHeldByReference)
     }
     EXPECT_EQ (1, record->getReferenceCount());
 }
+
+// A proxy about to be deleted leaves its timer for good: no tick reaches it, and a sign of
+// life that arrives while it is taken apart does not bring it back onto the timer, where a
+// tick could queue a command on a half-deleted proxy.
+TEST_F (DeviceProxyTest, AProxyLeavingForRemovalGetsNoMoreTicks)
+{
+    KUtility::KgetSystemSettings().offlineTolerance = 100;
+    timer.KstartManager();
+    auto leaving = makeProxy();
+    auto staying = makeProxy (deviceTestRecord (0x99, "Lobby"));
+    leaving->KsetDeviceOnlineStatus (true);
+    staying->KsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return leaving->ticksReceived.load() > 0; }));
+
+    leaving->KleaveTimerForRemoval();
+    const int ticksBefore = leaving->ticksReceived.load();
+    leaving->KsetDeviceOnlineStatus (false);
+    leaving->KsetDeviceOnlineStatus (true);
+
+    const int stayingBefore = staying->ticksReceived.load();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return staying->ticksReceived.load() >= stayingBefore + 3; }));
+    EXPECT_EQ (ticksBefore, leaving->ticksReceived.load()) << "neither a tick nor going online again reached it";
+}
