@@ -2,6 +2,7 @@
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KDragAndDropData.h"
+#include "ui/controlviews/KControlComboBox.h"
 #include "ui/controlviews/tests/KControlViewTestWorld.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 
@@ -140,4 +141,64 @@ TEST_F (ControlView, SelectionTintsTheViewInBothModes)
 
     view->KsetDisplayMode (0, true);
     EXPECT_TRUE (view->KgetEditThumb()->getParentComponent() == view.get());
+}
+
+TEST_F (ControlView, DoubleAndTripleClickDragsMoveTheValueEightAndSixteenTimesSlower)
+{
+    auto control = KmakeControl (kLevel);
+    control->KremapToNewDevice (kViewDevice, nullptr);
+    ASSERT_TRUE (setProxiesOnline (*control, true));
+    auto view = KmakeView (*control, 1);
+    KTest::KOnDesktop shown (page);
+
+    const struct
+    {
+        const char* name;
+        int clicks;
+        int moved; // by a drag of 40 pixels up, 400 at full speed
+    } cases[] = { { "single", 1, 400 }, { "double", 2, 50 }, { "triple", 3, 25 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (control->KupdateNetworkDSPValue (100));
+        // A press away from the knob, so that the clicks below are counted from one.
+        KTest::Kclick (page, { 300, 250 });
+        for (int i = 1; i < c.clicks; ++i)
+            KTest::Kclick (view->knob, { 40, 60 });
+        KTest::KmouseDown (view->knob, { 40, 60 });
+        KTest::KmouseDrag (view->knob, { 40, 20 });
+        EXPECT_EQ (100 + c.moved, control->KgetRawValue());
+        KTest::KmouseUp (view->knob, { 40, 20 });
+    }
+}
+
+TEST_F (ControlView, LiveHighlightLabelHeightAndTheComboBoxsCtrlPress)
+{
+    auto control = KmakeControl (kLevel);
+    control->KattachToModule (nullptr);
+    ASSERT_TRUE (control->KsetPropertyData (22, 15)) << "the font size property";
+    auto view = KmakeView (*control, 0);
+
+    view->KsetHighlighted (true);
+    EXPECT_FALSE (view->KisHighlighted()) << "only in live mode";
+    view->KsetDisplayMode (1, false);
+    view->KsetHighlighted (true);
+    EXPECT_TRUE (view->KisHighlighted());
+
+    view->setSize (90, 70);
+    EXPECT_EQ (22, view->KgetLabelHeight()) << "1.5 x the font size, cut to a whole number";
+    view->KsetSelected (true);
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, 90, 70), view->KgetSelectionThumb()->getBounds());
+
+    // With Ctrl the list box selects and drags the control; without, it opens as usual.
+    KTest::KOnDesktop shown (page);
+    KControlComboBox box (view.get());
+    box.setBounds (5, 5, 60, 20);
+    view->addAndMakeVisible (box);
+    display.calls.clear();
+    KTest::Kclick (box, { 10, 10 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_FALSE (display.calls.isEmpty()) << "the press reached the view's editor handling";
+    EXPECT_TRUE (box.getName().isEmpty());
+    view->removeChildComponent (&box);
 }
