@@ -21,6 +21,11 @@ KControlViewDialogs::KLauncher KControlViewDialogs::KsetLauncher (KLauncher laun
     return previous;
 }
 
+bool KControlViewDialogs::KhasLauncher()
+{
+    return static_cast<bool> (klauncher());
+}
+
 bool KControlViewDialogs::Klaunch (const KControlDialogRequest& request)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -42,6 +42,9 @@ namespace KControlViewDialogs
     /** Installs the launcher (an empty one removes it) and answers the one it replaces. */
     KLauncher KsetLauncher (KLauncher launcher);
 
+    /** Whether a launcher is installed. */
+    bool KhasLauncher();
+
     /** Hands the request to the launcher; without one logs
         "KControlViewDialogs->Klaunch: No dialog launcher installed" (level 1) and answers false. */
     bool Klaunch (const KControlDialogRequest& request);

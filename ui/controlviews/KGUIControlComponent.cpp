@@ -174,9 +174,14 @@ void KGUIControlComponent::KcreateElements()
 void KGUIControlComponent::KcontrolOnlineStateChanged (KControlBaseComponent*, bool enabled)
 {
     if (enabled)
+    {
         khideThumb (blockingThumb);
-    else
-        kshowThumb (blockingThumb, KControlSelectThumb::kBlocking);
+        return;
+    }
+    kshowThumb (blockingThumb, KControlSelectThumb::kBlocking);
+    // In edit mode the edit cover stays on top, so that the editor can still select and move
+    // a control whose device went away.
+    KcreateElements();
 }
 
 void KGUIControlComponent::KcontrolValueChanged (KControlBaseComponent*)
@@ -562,7 +567,6 @@ bool KGUIControlComponent::KhandleThumbDrop (int code, const KDragAndDropData* d
     juce::Array<KGUIControlComponent*> views;
     if (KcanAcceptDrop (data) && KdropControls (data) && kgetDraggedControls (data, views))
         for (auto* view : views)
-            if (view != this)
-                view->KrequestDeSelect();
+            view->KrequestDeSelect();
     return false;
 }

@@ -202,3 +202,19 @@ TEST_F (ControlView, LiveHighlightLabelHeightAndTheComboBoxsCtrlPress)
     EXPECT_TRUE (box.getName().isEmpty());
     view->removeChildComponent (&box);
 }
+
+TEST_F (ControlView, AControlThatStopsBeingOperableStaysEditable)
+{
+    auto control = KmakeControl (kLevel);
+    control->KremapToNewDevice (kViewDevice, nullptr);
+    ASSERT_TRUE (setProxiesOnline (*control, true));
+    auto view = KmakeView (*control, 0);
+    KTest::KOnDesktop shown (page);
+
+    ASSERT_TRUE (setProxiesOnline (*control, false));
+    ASSERT_NE (nullptr, view->KgetBlockingThumb());
+    EXPECT_TRUE (view->KgetBlockingThumb()->isVisible()) << "the white cover shows the control is blocked";
+    EXPECT_TRUE (isCovering (*view, view->KgetEditThumb())) << "but the edit cover stays on top";
+    KTest::Kclick (*view, { 40, 40 });
+    EXPECT_TRUE (display.calls.contains ("select v1")) << display.joined();
+}
