@@ -133,8 +133,6 @@ void KGUIControlComponent::KsetDisplayMode (int mode, bool isEditable)
     if (mode == displayMode)
         return;
     KGUIDragableComponent::KsetDisplayMode (mode, isEditable);
-    displayMode = mode;
-    editable = isEditable;
     if (mode == 1)
         khideThumb (editThumb);
     else if (mode == 0)
