@@ -4,6 +4,7 @@
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KGUIDragableComponent.h"
 #include "ui/canvas/KGUILink.h"
+#include "ui/controlviews/KControlViewDialogs.h"
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
@@ -57,6 +58,7 @@ namespace KTest
                         + juce::String (gDropTargetIOPoints.size()),
                     "ui.linkThumbs=" + juce::String ((int) gLinkThumbDragActive) + "|" + juce::String ((int) gLinkThumbsShown),
                     "ui.treeLevelColours=" + describeTreeLevelColours(),
+                    "ui.controlDialogLauncher=" + juce::String ((int) KControlViewDialogs::KhasLauncher()),
                 };
             },
             [] {
@@ -72,6 +74,7 @@ namespace KTest
                 gLinkThumbDragActive = false;
                 gLinkThumbsShown = false;
                 KTreeBranchItem::KresetTextColours();
+                KControlViewDialogs::KsetLauncher ({});
             });
     }
 }

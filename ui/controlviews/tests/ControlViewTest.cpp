@@ -1,0 +1,220 @@
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KSnapshot.h"
+#include "tests/support/KUserInput.h"
+#include "ui/canvas/KDragAndDropData.h"
+#include "ui/controlviews/KControlComboBox.h"
+#include "ui/controlviews/tests/KControlViewTestWorld.h"
+#include "ui/widgets/KModalDialogResultListener.h"
+
+namespace
+{
+    using ControlView = KControlViewsTest::KControlViewWorld;
+    using KControlViewsTest::kInput;
+    using KControlViewsTest::kLevel;
+    using KControlViewsTest::kMute;
+    using KControlViewsTest::kViewDevice;
+
+    /** The control's proxies online (with a value heard from the device) or not, once the
+        control has heard it. */
+    bool setProxiesOnline (KControlBaseComponent& control, bool online)
+    {
+        for (auto* proxy : control.KgetDSPProxies())
+        {
+            if (auto* recorded = dynamic_cast<KTest::KDSPRecordingProxy*> (proxy); recorded != nullptr && online)
+                recorded->kmarkValueReceived();
+            proxy->KsetOnlineFlag (online);
+        }
+        return KTest::KpumpMessagesUntil ([&control, online] { return control.KisEnabled() == online; }, 10000);
+    }
+
+    bool isCovering (const KGUIControlComponent& view, const KControlSelectThumb* thumb)
+    {
+        return thumb != nullptr && thumb->getParentComponent() == &view && thumb->isVisible()
+               && view.getIndexOfChildComponent (thumb) == view.getNumChildComponents() - 1;
+    }
+}
+
+TEST_F (ControlView, InEditModeTheCoverSelectsAndMovesTheControl)
+{
+    auto control = KmakeControl (kLevel);
+    control->KremapToNewDevice (kViewDevice, nullptr);
+    ASSERT_TRUE (setProxiesOnline (*control, true));
+    auto view = KmakeView (*control, 0);
+    KTest::KOnDesktop shown (page);
+
+    EXPECT_EQ (juce::Rectangle<int> (10, 10, 80, 80), view->getBounds());
+    EXPECT_TRUE (isCovering (*view, view->KgetEditThumb()));
+    EXPECT_EQ (KControlSelectThumb::kEdit, view->KgetEditThumb()->KgetThumbType());
+    EXPECT_EQ (view->getLocalBounds(), view->KgetEditThumb()->getBounds());
+    EXPECT_EQ (nullptr, view->KgetBlockingThumb());
+
+    KTest::Kclick (*view, { 40, 40 });
+    EXPECT_TRUE (display.calls.contains ("select v1")) << display.joined();
+
+    display.calls.clear();
+    KTest::Kdrag (*view, { 40, 40 }, { 60, 30 });
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return display.joined().contains ("move 20 -10"); }, 10000)) << display.joined();
+    EXPECT_TRUE (recording.writes.empty()) << "editing never changes the value";
+}
+
+TEST_F (ControlView, InLiveModeADragChangesTheControlThroughTheValueRoad)
+{
+    auto control = KmakeControl (kLevel);
+    control->KremapToNewDevice (kViewDevice, nullptr);
+    ASSERT_TRUE (setProxiesOnline (*control, true));
+    auto view = KmakeView (*control, 1);
+    KTest::KOnDesktop shown (page);
+
+    EXPECT_EQ (nullptr, view->KgetEditThumb());
+    EXPECT_EQ (nullptr, view->KgetBlockingThumb());
+    EXPECT_EQ (1000, view->KgetEffectiveMaximum());
+    EXPECT_EQ (0, view->KgetEffectiveMinimum());
+
+    const int before = control->KgetRawValue();
+    KTest::KmouseDown (view->knob, { 40, 60 });
+    KTest::KmouseDrag (view->knob, { 40, 50 });
+    KTest::KmouseDrag (view->knob, { 40, 30 });
+    // The second move arrives through the mouse-move filter.
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return control->KgetRawValue() == juce::jmax (before, 0) + 300; }, 10000))
+        << control->KgetRawValue();
+    KTest::KmouseUp (view->knob, { 40, 30 });
+
+    ASSERT_EQ (2u, recording.writes.size());
+    EXPECT_EQ (juce::jmax (before, 0) + 100, (int) recording.writes[0].value);
+    EXPECT_EQ (juce::jmax (before, 0) + 300, (int) recording.writes[1].value);
+    EXPECT_EQ (control->KgetDSPProxies().getFirst(), recording.writes[1].proxy);
+    EXPECT_FALSE (display.calls.contains ("select v1"));
+}
+
+TEST_F (ControlView, TheBlockingCoverFollowsTheProxies)
+{
+    auto control = KmakeControl (kLevel);
+    control->KremapToNewDevice (kViewDevice, nullptr);
+    ASSERT_TRUE (setProxiesOnline (*control, false));
+    auto view = KmakeView (*control, 1);
+    KTest::KOnDesktop shown (page);
+
+    ASSERT_TRUE (isCovering (*view, view->KgetBlockingThumb())) << "online without valid proxies";
+    EXPECT_EQ (juce::Colours::white.withAlpha (0.7f), KControlSelectThumb::KgetFillColour (KControlSelectThumb::kBlocking, false));
+    KTest::Kdrag (view->knob, { 40, 60 }, { 40, 10 });
+    EXPECT_TRUE (recording.writes.empty()) << "a blocked control takes no input";
+    KTest::KwriteSnapshot (page, "ControlViewBlocked");
+
+    ASSERT_TRUE (setProxiesOnline (*control, true));
+    EXPECT_EQ (nullptr, view->KgetBlockingThumb()->getParentComponent()) << "gone once the proxies are valid";
+    KTest::Kdrag (view->knob, { 40, 60 }, { 40, 40 });
+    EXPECT_FALSE (recording.writes.empty());
+
+    ASSERT_TRUE (setProxiesOnline (*control, false));
+    EXPECT_TRUE (isCovering (*view, view->KgetBlockingThumb())) << "back when they fail again";
+
+    // The online-disable flag blocks as well, and edit mode never blocks.
+    control->KsetOnlineDisable (true);
+    ASSERT_TRUE (setProxiesOnline (*control, true));
+    view->KrefreshFromModel();
+    EXPECT_TRUE (isCovering (*view, view->KgetBlockingThumb()));
+    control->KsetOnlineDisable (false);
+}
+
+TEST_F (ControlView, SelectionTintsTheViewInBothModes)
+{
+    auto control = KmakeControl (kLevel);
+    control->KattachToModule (nullptr);
+    auto view = KmakeView (*control, 0);
+
+    view->KsetSelected (true);
+    EXPECT_TRUE (isCovering (*view, view->KgetSelectionThumb()));
+    EXPECT_TRUE (view->KgetEditThumb()->getParentComponent() == view.get());
+    view->KsetSelected (false);
+    EXPECT_EQ (nullptr, view->KgetSelectionThumb()->getParentComponent());
+
+    view->KsetDisplayMode (1, false);
+    EXPECT_EQ (nullptr, view->KgetEditThumb()->getParentComponent()) << "live mode takes the edit cover away";
+    view->KsetSelected (true);
+    EXPECT_TRUE (isCovering (*view, view->KgetSelectionThumb()));
+    view->KsetThirdPartyControlMark (true);
+    const auto image = view->createComponentSnapshot (view->getLocalBounds());
+    const auto marker = image.getPixelAt (6, 6);
+    EXPECT_GT (marker.getRed(), 200) << "the red 3rd-party marker under the selection tint";
+    EXPECT_LT (marker.getGreen(), 100);
+    KTest::KwriteSnapshot (*view, "ControlViewLiveSelectedMarked");
+
+    view->KsetDisplayMode (0, true);
+    EXPECT_TRUE (view->KgetEditThumb()->getParentComponent() == view.get());
+}
+
+TEST_F (ControlView, DoubleAndTripleClickDragsMoveTheValueEightAndSixteenTimesSlower)
+{
+    auto control = KmakeControl (kLevel);
+    control->KremapToNewDevice (kViewDevice, nullptr);
+    ASSERT_TRUE (setProxiesOnline (*control, true));
+    auto view = KmakeView (*control, 1);
+    KTest::KOnDesktop shown (page);
+
+    const struct
+    {
+        const char* name;
+        int clicks;
+        int moved; // by a drag of 40 pixels up, 400 at full speed
+    } cases[] = { { "single", 1, 400 }, { "double", 2, 50 }, { "triple", 3, 25 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (control->KupdateNetworkDSPValue (100));
+        // A press away from the knob, so that the clicks below are counted from one.
+        KTest::Kclick (page, { 300, 250 });
+        for (int i = 1; i < c.clicks; ++i)
+            KTest::Kclick (view->knob, { 40, 60 });
+        KTest::KmouseDown (view->knob, { 40, 60 });
+        KTest::KmouseDrag (view->knob, { 40, 20 });
+        EXPECT_EQ (100 + c.moved, control->KgetRawValue());
+        KTest::KmouseUp (view->knob, { 40, 20 });
+    }
+}
+
+TEST_F (ControlView, LiveHighlightLabelHeightAndTheComboBoxsCtrlPress)
+{
+    auto control = KmakeControl (kLevel);
+    control->KattachToModule (nullptr);
+    ASSERT_TRUE (control->KsetPropertyData (22, 15)) << "the font size property";
+    auto view = KmakeView (*control, 0);
+
+    view->KsetHighlighted (true);
+    EXPECT_FALSE (view->KisHighlighted()) << "only in live mode";
+    view->KsetDisplayMode (1, false);
+    view->KsetHighlighted (true);
+    EXPECT_TRUE (view->KisHighlighted());
+
+    view->setSize (90, 70);
+    EXPECT_EQ (22, view->KgetLabelHeight()) << "1.5 x the font size, cut to a whole number";
+    view->KsetSelected (true);
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, 90, 70), view->KgetSelectionThumb()->getBounds());
+
+    // With Ctrl the list box selects and drags the control; without, it opens as usual.
+    KTest::KOnDesktop shown (page);
+    KControlComboBox box (view.get());
+    box.setBounds (5, 5, 60, 20);
+    view->addAndMakeVisible (box);
+    display.calls.clear();
+    KTest::Kclick (box, { 10, 10 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_FALSE (display.calls.isEmpty()) << "the press reached the view's editor handling";
+    EXPECT_TRUE (box.getName().isEmpty());
+    view->removeChildComponent (&box);
+}
+
+TEST_F (ControlView, AControlThatStopsBeingOperableStaysEditable)
+{
+    auto control = KmakeControl (kLevel);
+    control->KremapToNewDevice (kViewDevice, nullptr);
+    ASSERT_TRUE (setProxiesOnline (*control, true));
+    auto view = KmakeView (*control, 0);
+    KTest::KOnDesktop shown (page);
+
+    ASSERT_TRUE (setProxiesOnline (*control, false));
+    ASSERT_NE (nullptr, view->KgetBlockingThumb());
+    EXPECT_TRUE (view->KgetBlockingThumb()->isVisible()) << "the white cover shows the control is blocked";
+    EXPECT_TRUE (isCovering (*view, view->KgetEditThumb())) << "but the edit cover stays on top";
+    KTest::Kclick (*view, { 40, 40 });
+    EXPECT_TRUE (display.calls.contains ("select v1")) << display.joined();
+}
