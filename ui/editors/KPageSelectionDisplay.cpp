@@ -10,7 +10,7 @@
 
 namespace
 {
-    constexpr juce::uint32 kBackgroundColour = 0xffbfc6cd;
+    constexpr juce::uint32 kPageListBackground = 0xffbfc6cd;
     constexpr juce::uint32 kTitleTextColour = 0xffd2d2d2;
     constexpr juce::uint32 kTitleBackgroundColour = 0xff828282;
     constexpr float kTitleTextHeight = 20.0f;
@@ -226,7 +226,7 @@ void KPageSelectionDisplay::resized()
 
 void KPageSelectionDisplay::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (kBackgroundColour));
+    g.fillAll (juce::Colour (kPageListBackground));
 }
 
 void KPageSelectionDisplay::buttonClicked (juce::Button* button)
