@@ -417,3 +417,118 @@ TEST_F (Palette, PresetBranchesFollowTheProjectPresets)
     EXPECT_EQ (scheduler, palette.KgetTreeView().getRootItem());
     palette.KsetProjectPresetContainer (nullptr);
 }
+
+namespace
+{
+    /** A drop target that accepts every drag and keeps what the last drop carried. */
+    class RecordingDropTarget : public juce::Component, public juce::DragAndDropTarget
+    {
+    public:
+        bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+        void itemDropped (const SourceDetails& details) override
+        {
+            if (auto* data = KDragAndDropData::KfromDescription (details.description))
+            {
+                droppedKind = data->dragKind;
+                droppedPayload = data->dragPayload;
+                ++drops;
+            }
+        }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+
+        int drops = 0;
+        int droppedKind = -1;
+        void* droppedPayload = nullptr;
+    };
+
+    /** The palette beside a drop target in one window. */
+    class ShownPalette : public Palette
+    {
+    protected:
+        juce::Component window;
+        std::unique_ptr<KComponentSelectionDisplay> palette = std::make_unique<KComponentSelectionDisplay>();
+        RecordingDropTarget target;
+        std::unique_ptr<KTest::KOnDesktop> shown;
+
+        void SetUp() override
+        {
+            window.setSize (520, 420);
+            palette->setBounds (0, 0, 240, 420);
+            target.setBounds (260, 0, 260, 420);
+            window.addAndMakeVisible (*palette);
+            window.addAndMakeVisible (target);
+            shown = std::make_unique<KTest::KOnDesktop> (window);
+        }
+
+        void TearDown() override
+        {
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] {
+                return ! palette->isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() == 1;
+            }, 20000));
+            shown.reset();
+            palette.reset();
+        }
+
+        /** Lets the tree lay its rows out, then answers the centre of an item in the window. */
+        juce::Point<int> centreOf (juce::TreeViewItem& item)
+        {
+            auto& treeView = palette->KgetTreeView();
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&treeView] {
+                auto* content = treeView.getViewport()->getViewedComponent();
+                return content != nullptr && content->getHeight() > 0;
+            }));
+            return window.getLocalPoint (&treeView, item.getItemPosition (true).getCentre());
+        }
+    };
+}
+
+TEST_F (ShownPalette, ClickOpensABranchAndADraggedLeafCarriesItsEntry)
+{
+    palette->KsetPaletteMode (KComponentSelectionDisplay::kModeControlPage);
+    auto* controls = palette->KgetModeTree (KComponentSelectionDisplay::kModeControlPage)->getSubItem (0);
+    auto* sliders = controls->getSubItem (0);
+    sliders->setOpen (false);
+    KTest::KdeliverMessages();
+
+    // A click on a closed branch's open button (in the indent left of its row) opens it.
+    centreOf (*sliders);
+    const auto row = sliders->getItemPosition (true);
+    const auto openButton = window.getLocalPoint (&palette->KgetTreeView(), juce::Point<int> (row.getX() - 5, row.getCentreY()));
+    KTest::Kclick (window, openButton);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([sliders] { return sliders->isOpen(); }));
+
+    auto* fader = dynamic_cast<KTreeLeafItem*> (sliders->getSubItem (0));
+    ASSERT_NE (nullptr, fader);
+    KTest::KdeliverMessages(); // the opened branch's rows are placed on the message loop
+    const auto from = centreOf (*fader);
+    KTest::Kdrag (window, from, { 380, 200 }, 8);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return target.drops > 0; }, 20000));
+    EXPECT_EQ (1, target.drops);
+    EXPECT_EQ (KComponentSelectionDisplay::kDragKindControl, target.droppedKind);
+    const auto* definition = static_cast<const KObjectDefinition*> (target.droppedPayload);
+    ASSERT_NE (nullptr, definition);
+    EXPECT_EQ (4002, definition->KgetID());
+
+    KTest::KwriteSnapshot (*palette, "palette-control-page-mode");
+}
+
+TEST_F (ShownPalette, TypingSearchesAndEscapeEndsTheSearch)
+{
+    palette->KsetPaletteMode (KComponentSelectionDisplay::kModeDSPSchematic);
+    auto& box = palette->KgetSearchBox();
+    ASSERT_TRUE (KTest::KtakeFocus (box));
+    for (auto c : juce::String ("dIa"))
+        KTest::KpressKey (box, juce::KeyPress (0, juce::ModifierKeys(), c));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return palette->KgetSearchRoot()->getNumSubItems() == 2; }));
+    EXPECT_TRUE (palette->KisSearchActive());
+    EXPECT_EQ (palette->KgetSearchRoot(), palette->KgetTreeView().getRootItem());
+    EXPECT_TRUE (palette->KgetDoneButton().isVisible());
+    EXPECT_EQ (juce::Colour (0xff000000), palette->KgetSearchLabel().findColour (juce::Label::textColourId));
+
+    KTest::KpressKey (box, juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! palette->KisSearchActive(); }));
+    EXPECT_EQ (palette->KgetModeTree (KComponentSelectionDisplay::kModeDSPSchematic), palette->KgetTreeView().getRootItem());
+    EXPECT_TRUE (box.isEmpty());
+    EXPECT_FALSE (palette->KgetDoneButton().isVisible());
+    EXPECT_EQ (juce::Colour (0xff808080), palette->KgetSearchLabel().findColour (juce::Label::textColourId));
+}
