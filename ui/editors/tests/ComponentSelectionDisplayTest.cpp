@@ -509,6 +509,7 @@ TEST_F (ShownPalette, ClickOpensABranchAndADraggedLeafCarriesItsEntry)
     ASSERT_NE (nullptr, definition);
     EXPECT_EQ (4002, definition->KgetID());
 
+    KTest::KdeliverMessages();
     KTest::KwriteSnapshot (*palette, "palette-control-page-mode");
 }
 
@@ -531,4 +532,34 @@ TEST_F (ShownPalette, TypingSearchesAndEscapeEndsTheSearch)
     EXPECT_TRUE (box.isEmpty());
     EXPECT_FALSE (palette->KgetDoneButton().isVisible());
     EXPECT_EQ (juce::Colour (0xff808080), palette->KgetSearchLabel().findColour (juce::Label::textColourId));
+}
+
+TEST (PaletteOfTheCompiledInLibraries, ProjectAndSchematicSetsShowTheShippedDefinitions)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    KTest::KScopedBranding branding (9, "Console");
+    auto& manager = KDefinitionLibraryManager::KgetInstance();
+    ASSERT_TRUE (manager.KloadAllLibraries());
+    {
+        KComponentSelectionDisplay palette;
+        palette.setSize (260, 700);
+
+        // The maker's own devices sit under its name, opened by default.
+        auto* kelvan = palette.KgetDevicesBranch()->getSubItem (0);
+        ASSERT_NE (nullptr, kelvan);
+        EXPECT_EQ (juce::String ("Kelvan"), dynamic_cast<KTreeBranchItem*> (kelvan)->KgetText());
+        EXPECT_TRUE (kelvan->isOpen());
+        EXPECT_TRUE (palette.KgetOtherComponentsBranch()->isOpen());
+        EXPECT_FALSE (describe (palette.KgetManufacturerTree()).contains ("HIDDEN"));
+
+        // The tree places its rows on the message loop.
+        palette.KsetPaletteMode (KComponentSelectionDisplay::kModeProject);
+        KTest::KdeliverMessages();
+        KTest::KwriteSnapshot (palette, "palette-project-mode");
+        palette.KsetPaletteMode (KComponentSelectionDisplay::kModeDSPSchematic);
+        KTest::KdeliverMessages();
+        EXPECT_GT (palette.KgetCurrentEntryList()->size(), 50);
+        KTest::KwriteSnapshot (palette, "palette-schematic-mode");
+    }
+    manager.KclearAllLibraries();
 }
