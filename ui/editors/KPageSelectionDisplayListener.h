@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editors/KTopLevelPanelResizeListener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Told by a page list what the engineer asked for; the multi-page editor panel that listens
@@ -20,14 +22,4 @@ public:
 
     /** A page row was dragged to a new place in the list. */
     virtual void KpageMoved (int insertIndex, juce::pointer_sized_int pageTag) = 0;
-};
-
-/** Told by a side panel when its size changed, so that the panel around it lays itself out
-    again. The page list tells kind 2. Message thread. */
-class KTopLevelPanelResizeListener
-{
-public:
-    virtual ~KTopLevelPanelResizeListener() = default;
-
-    virtual void KtopLevelPanelResized (int kind) = 0;
 };

@@ -248,6 +248,7 @@ TEST_F (PageList, ArrowsCollapseAndExpandAndTellResizeListenersOnlyOnAChange)
     EXPECT_EQ ("Page Selection", list->KgetTitle().KgetText());
     for (auto* button : { &list->KgetAddButton(), &list->KgetDeleteButton(), &list->KgetRenameButton(), &list->KgetResizePanelButton() })
         EXPECT_FALSE (button->isVisible());
+    KTest::KwriteSnapshot (*list, "page-list-collapsed");
 
     listener.calls.clear();
     list->KsetCollapsed (true);
