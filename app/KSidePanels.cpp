@@ -1,5 +1,7 @@
 #include "app/KSidePanels.h"
 
+#include "ui/editors/KComponentSelectionDisplay.h"
+
 #include <memory>
 
 namespace
@@ -25,8 +27,17 @@ void KSidePanel::paint (juce::Graphics& g)
 }
 
 KComponentSelectionPanel::KComponentSelectionPanel()
+    : palette (std::make_unique<KComponentSelectionDisplay>())
 {
     setName ("ComponentSelectionPanel");
+    addAndMakeVisible (*palette);
+}
+
+KComponentSelectionPanel::~KComponentSelectionPanel() = default;
+
+void KComponentSelectionPanel::resized()
+{
+    palette->setBounds (getLocalBounds());
 }
 
 KComponentSelectionPanel* KComponentSelectionPanel::KgetInstance()
@@ -48,6 +59,7 @@ void KComponentSelectionPanel::KdeleteInstance()
 
 void KComponentSelectionPanel::KsaveTreeStates()
 {
+    palette->KsaveTreeStates();
 }
 
 KObjectPropertyPanel::KObjectPropertyPanel()

@@ -1,19 +1,13 @@
 #pragma once
 
 #include "foundation/KListenerList.h"
+#include "ui/editors/KTopLevelPanelResizeListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The console listens to the side panels' size changes. */
-class KTopLevelPanelResizeListener
-{
-public:
-    virtual ~KTopLevelPanelResizeListener() = default;
+#include <memory>
 
-    /** 0 the component selection panel, 1 the object property panel, 2 the page list of a
-        multi-page editor panel changed its width or collapsed state. */
-    virtual void KtopLevelPanelResized (int which) = 0;
-};
+class KComponentSelectionDisplay;
 
 /** Base of the two process-wide side panels: their resize listeners. Their contents (the
     palette trees and the inspector) come with the side panels themselves. Message thread. */
@@ -39,13 +33,20 @@ public:
     static KComponentSelectionPanel* KfindInstance();
     static void KdeleteInstance();
 
-    /** Writes the open states of its trees into the settings (kept as they are until the
-        trees exist). */
+    /** Writes the open states of the palette's trees into the settings. */
     void KsaveTreeStates();
+
+    /** The palette the panel shows, made with the panel. */
+    KComponentSelectionDisplay& KgetPalette() noexcept { return *palette; }
+
+    void resized() override;
 
 private:
     KComponentSelectionPanel();
+    ~KComponentSelectionPanel() override;
     friend std::default_delete<KComponentSelectionPanel>;
+
+    std::unique_ptr<KComponentSelectionDisplay> palette;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KComponentSelectionPanel)
 };
