@@ -73,6 +73,44 @@ namespace
         };
     }
 
+    /** The English name of every kind, by number, as the inspector's list names them. */
+    const char* const kindsEnglishNames[] = {
+        "ID", "Name", "Type", "X", "Y", "Width", "Height", "Object Color", "Border Color", "Text Color",
+        "# of Input", "# of Output", "# of Bands", "Device Name", "Module Name (ID)", "Parameter (ID)",
+        "Module Type #", "Channel ID", "Aux ID", "Control List", "Manufacturer", "Screen Name", "Font Size",
+        "UI Max Value", "UI Min Value", "UI Step Size", "Control Action Value", "Control Action Value",
+        "Act as action button", "LED Threshold", "LED Color", "Image File Name", "Invert", "Label Text", "Cable ID",
+        "Source Label", "Dest. Label", "Propagate Label", "Type", "Length", "Description", "Cable Color",
+        "Model/Part", "Sampling Rate :", "MIPs %", "MIPs %", "Data Mem A", "Data Mem A", "Data Mem B", "Data Mem B",
+        "Program Mem A", "Program Mem A", "Program Mem B", "Program Mem B", "Instruction Mem A", "Instruction Mem A",
+        "Instruction Mem B", "Instruction Mem B", "External Mem ", "External Mem ", "DSP Core", "MIPs %",
+        "Data Mem A", "Data Mem B", "Program Mem A", "Program Mem B", "Instruction Mem A", "Instruction Mem B",
+        "External Mem ", "Panel Settings Password", "Control Interface Password", "Line Thickness", "Fill Area",
+        "Label", "Propagate Label", "# of LEDs", "LED Color", "LED Color", "ON Label", "OFF Label", "On Image Name",
+        "Off Image Name", "Off Color", "Button Label", "Button Image Name", "Page Button Type", "Dial Type",
+        "Meter Type", "Button Type", "Line Type", "Max Value Display", "Min Value Display", "Option Value Display",
+        "Knob Color", "Rail Color", "Show Value Unit", "Ethernet", "RS232", "RS485", "POT", "USB", "Audio", "Audio",
+        "Logic", "Logic", "Control", "Control", "Dante Audio", "Dante Audio", "Network Logic", "Network Logic",
+        "Network Control", "Network Control", "Power ON Preset", "Card Slot 1", "Card Slot 2", "Card Slot 3",
+        "Card Slot 4", "Card Slot 5", "Card Slot 6", "Card Slot 7", "Card Slot 8", "Card Slot 9", "Card Slot 10",
+        "Card Slot 11", "Card Slot 12", "Card Slot 13", "Card Slot 14", "Card Slot 15", "Card Slot 16",
+        "Card Slot 17", "Card Slot 18", "Card Slot 19", "Card Slot 20", "Card Slot 21", "Card Slot 22",
+        "Card Slot 23", "Card Slot 24", "Description", "Device IP", "Port", "Protocol", "Keep connected",
+        "Periodic Read", "Num of Decimal", "Display Unit", "Detail Config", "Home URL", "Show Menu Bar",
+        "Back Button", "Forward Button", "Reload Button", "Auto Logout", "Timeout Logout", "BG Color", "BG Image",
+        "Title", "Number", "Date", "Document Details", "Network Delay ms", "Non-Controllable", "Dante Option Card",
+        "Description", "Disable Text Input", "Project Web Interface", "Project Scheduler", "Project Controller",
+        "# Of Groups", "Remap to Max Value", "Remap to Min Value", "Num of Decimal", "Display Unit",
+        "Remote Loading Password", "Panel Master Password", "Master Timeout", "Min. ON Hold Time (ms)",
+        "ON/OFF Repeat Time (ms)", "Wall Control Type", "Timeout", "Number Of Taps", "Load Coefficients",
+        "# of Taps in coef. data", "Advance Mode Only", "Num Of Dante", "Num Of Network Logic",
+        "Num Of Network Voltage", "# of Audio In", "# of Audio Out", "# of Logic In", "# of Logic Out",
+        "# of Voltage In", "# of Voltage Out", "# of Logic In", "# of Logic Out", "# of Numeric In",
+        "# of Numeric Out", "# of Binary In", "# of Binary Out", "Wire Tag Label", "Show Launchpad", "Timeout Home",
+        "Lua UI Object Name", "Available UI Names", "Override Button Label", "Use bitmap as label", "Label",
+        "Image File Name", "Image File Name", "Timeout Time(s)", "Phantom Power"
+    };
+
     const std::set<int> kindsSingleEdit { 19, 138, 146, 156, 157, 158, 159, 165, 166, 167, 181, 182, 199, 202, 203 };
     const std::set<int> kindsChoicesFromSlot = [] {
         std::set<int> numbers { 10, 11, 12, 27, 43, 113, 162, 168, 184, 185, 186 };
@@ -168,6 +206,10 @@ TEST_F (PropertyKinds, TableAgreesWithTheInspectorsLists)
 
 TEST_F (PropertyKinds, LabelsTooltipsAndTitlesReadTheirRows)
 {
+    ASSERT_EQ ((size_t) KPropertyTable::kNumProperties, std::size (kindsEnglishNames));
+    for (int n = 0; n < KPropertyTable::kNumProperties; ++n)
+        EXPECT_EQ (juce::String (kindsEnglishNames[n]), KPropertyTable::KgetLabelText (n)) << n;
+
     const struct
     {
         int number;
