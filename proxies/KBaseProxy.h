@@ -81,6 +81,33 @@ public:
         left; true then, false when the time ran out first. Never call it from a command. */
     bool KwaitForCommandsToEnd (int timeoutMs) const;
 
+    /** Keeps a proxy found under its manager's lock from being deleted while it is used after
+        that lock: it counts as a running command, so a removal on another thread sets the
+        proxy aside and deletes it only once the hold has gone. Null holds nothing. */
+    class KScopedHold
+    {
+    public:
+        explicit KScopedHold (KBaseProxy* proxyToHold) : proxy (proxyToHold)
+        {
+            if (proxy != nullptr)
+                proxy->kholdForCommand();
+        }
+
+        ~KScopedHold()
+        {
+            if (proxy != nullptr)
+                proxy->kreleaseCommandHold();
+        }
+
+        KScopedHold (KScopedHold&& other) noexcept : proxy (other.proxy) { other.proxy = nullptr; }
+        KScopedHold (const KScopedHold&) = delete;
+        KScopedHold& operator= (const KScopedHold&) = delete;
+        KScopedHold& operator= (KScopedHold&&) = delete;
+
+    private:
+        KBaseProxy* proxy = nullptr;
+    };
+
 private:
     friend class KProxyProcessor;
 

@@ -70,8 +70,8 @@ void KCalvoriaDeviceProxyManager::ksendDeviceInfoRequest()
 
 void KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 status)
 {
-    auto* proxy = kgetDeviceProxy (deviceID);
-    if (proxy != nullptr && ((status & kCalvoriaAttentionBit) == 0 || proxy->KisOnline()))
+    const auto proxy = kholdDeviceProxy (deviceID);
+    if (proxy && ((status & kCalvoriaAttentionBit) == 0 || proxy->KisOnline()))
     {
         {
             const juce::ScopedLock sl (lock);
@@ -105,8 +105,8 @@ void KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceI
 void KCalvoriaDeviceProxyManager::KDeviceLocalProgressUpdate (juce::uint64 deviceID, bool, bool finished, const juce::String& text,
                                                               double progress)
 {
-    auto* proxy = kgetDeviceProxy (deviceID);
-    if (proxy == nullptr)
+    const auto proxy = kholdDeviceProxy (deviceID);
+    if (! proxy)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaDeviceProxyManager::KDeviceLocalProgressUpdate: Error locating device proxy object");
         return;
@@ -128,18 +128,21 @@ void KCalvoriaDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KC
 
 void KCalvoriaDeviceProxyManager::KDevicePresetInfoChanged (juce::uint64 deviceID)
 {
-    if (auto* dsp = dynamic_cast<KCalvoriaDSPDeviceProxy*> (kgetDeviceProxy (deviceID)))
+    const auto proxy = kholdDeviceProxy (deviceID);
+    if (auto* dsp = proxy.as<KCalvoriaDSPDeviceProxy>())
         dsp->kreadDeviceCurrentValue();
 }
 
 void KCalvoriaDeviceProxyManager::KDeviceOnlineCheckRequested (juce::uint64 deviceID)
 {
-    if (auto* dsp = dynamic_cast<KCalvoriaDSPDeviceProxy*> (kgetDeviceProxy (deviceID)))
+    const auto proxy = kholdDeviceProxy (deviceID);
+    if (auto* dsp = proxy.as<KCalvoriaDSPDeviceProxy>())
         dsp->KprocessRemoteCommand (KBaseProxy::kQueuedMode, kCalvoriaOnlineCheckCommand, {});
 }
 
 void KCalvoriaDeviceProxyManager::KDeviceUDPTestResponseReceived (juce::uint64 deviceID)
 {
-    if (auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (kgetDeviceProxy (deviceID)))
+    const auto proxy = kholdDeviceProxy (deviceID);
+    if (auto* family = proxy.as<KCalvoriaDeviceProxy>())
         family->KUdpTestResponseReceived();
 }

@@ -119,8 +119,10 @@ namespace
     bool dspProxyManagerDeviceOnline (juce::uint64 deviceID, bool& online)
     {
         auto* manager = KProxyManagerInstance<Manager>::Kfind();
-        auto* device = manager != nullptr ? manager->kgetDeviceProxy (deviceID) : nullptr;
-        if (device == nullptr)
+        if (manager == nullptr)
+            return false;
+        const auto device = manager->kholdDeviceProxy (deviceID);
+        if (! device)
             return false;
         online = device->KisOnline();
         return true;

@@ -14,6 +14,7 @@
 #include "proxies/KProxyListener.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -87,6 +88,20 @@ KDeviceProxy* KDeviceProxyManagerBase::kgetDeviceProxy (juce::uint64 deviceID)
     const juce::ScopedLock sl (lock);
     const auto found = proxiesByID.find (deviceID);
     return found != proxiesByID.end() ? found->second : nullptr;
+}
+
+KDeviceProxyManagerBase::KHeldDeviceProxy::KHeldDeviceProxy (KDeviceProxy* heldProxy)
+    : proxy (heldProxy),
+      hold (heldProxy)
+{
+}
+
+KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kholdDeviceProxy (juce::uint64 deviceID)
+{
+    // Held under the lock, so a removal either took the proxy out of the map first or finds
+    // it held and sets it aside.
+    const juce::ScopedLock sl (lock);
+    return KHeldDeviceProxy (kgetDeviceProxy (deviceID));
 }
 
 KDeviceID* KDeviceProxyManagerBase::KgetDeviceID (juce::uint64 deviceID)
@@ -367,7 +382,7 @@ std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kmakeProxy (const KDevice
     return made;
 }
 
-KDeviceProxy* KDeviceProxyManagerBase::kreceiveDeviceInfo (juce::uint64 deviceID, const KDeviceID& record, bool online, bool fresh)
+KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDeviceInfo (juce::uint64 deviceID, const KDeviceID& record, bool online, bool fresh)
 {
     KDeviceProxy* proxy = nullptr;
     bool replace = false;
@@ -388,6 +403,7 @@ KDeviceProxy* KDeviceProxyManagerBase::kreceiveDeviceInfo (juce::uint64 deviceID
 
     bool added = false;
     bool existed = false;
+    std::optional<KHeldDeviceProxy> held;
     {
         const juce::ScopedLock sl (lock);
         proxy = kgetDeviceProxy (deviceID);
@@ -397,11 +413,15 @@ KDeviceProxy* KDeviceProxyManagerBase::kreceiveDeviceInfo (juce::uint64 deviceID
         {
             auto made = kmakeProxy (record);
             if (made == nullptr)
-                return nullptr;
+                return KHeldDeviceProxy (nullptr);
 
             proxy = made.get();
             kfileDeviceProxy (deviceID, record.KgetDeviceName(), std::move (made), added, traits.fileByName);
         }
+
+        // Another receive thread may remove the proxy (a device that came back as another
+        // model) as soon as the lock is let go: held, it is only set aside then.
+        held.emplace (proxy);
     }
 
     if (fresh)
@@ -417,5 +437,5 @@ KDeviceProxy* KDeviceProxyManagerBase::kreceiveDeviceInfo (juce::uint64 deviceID
         proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, kManagerRereadCommand, {});
 
     proxy->KsetDeviceOnlineStatus (online);
-    return proxy;
+    return std::move (*held);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/KNetworkTimerListener.h"
+#include "proxies/KBaseProxy.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -35,8 +36,33 @@ public:
 
     ~KDeviceProxyManagerBase() override;
 
-    /** The proxy with that device ID, or null. */
+    /** A proxy of the manager held while the handle lives (see KBaseProxy::KScopedHold):
+        what a receive thread uses once the manager's lock is let go, where a removal on
+        another thread could otherwise delete the proxy under it. */
+    class KHeldDeviceProxy
+    {
+    public:
+        explicit KHeldDeviceProxy (KDeviceProxy* heldProxy);
+
+        KDeviceProxy* get() const noexcept { return proxy; }
+        KDeviceProxy* operator->() const noexcept { return proxy; }
+        explicit operator bool() const noexcept { return proxy != nullptr; }
+
+        template <typename ProxyClass>
+        ProxyClass* as() const { return dynamic_cast<ProxyClass*> (proxy); }
+
+    private:
+        KDeviceProxy* proxy = nullptr;
+        KBaseProxy::KScopedHold hold;
+    };
+
+    /** The proxy with that device ID, or null. Only under the manager's lock, or on the
+        thread that alone removes proxies (the message thread): elsewhere take
+        kholdDeviceProxy. */
     KDeviceProxy* kgetDeviceProxy (juce::uint64 deviceID);
+
+    /** The proxy with that device ID, held until the handle goes; holds null when unknown. */
+    KHeldDeviceProxy kholdDeviceProxy (juce::uint64 deviceID);
 
     /** The identity record of the proxy with that device ID, or null; the record belongs to
         the proxy. */
@@ -114,8 +140,8 @@ protected:
     /** Device information of one device: finds or makes its proxy (a new one by the model's
         definition and proxy object ID), announces it, and sets its online status. A proxy
         of an offline device whose model changed is replaced. The record belongs to the
-        caller. Returns the proxy, or null when none was made. */
-    KDeviceProxy* kreceiveDeviceInfo (juce::uint64 deviceID, const KDeviceID& record, bool online, bool fresh);
+        caller. Returns the proxy held, or holding null when none was made. */
+    KHeldDeviceProxy kreceiveDeviceInfo (juce::uint64 deviceID, const KDeviceID& record, bool online, bool fresh);
 
     /** Fills a record from a heartbeat's fields: device ID, model, the MAC from the low 48
         bits of the ID, and each address whose text parses (the others are left as they are;

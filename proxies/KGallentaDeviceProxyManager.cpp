@@ -69,7 +69,7 @@ void KGallentaDeviceProxyManager::KDeviceDiscovered (juce::uint64 deviceID, cons
 
 void KGallentaDeviceProxyManager::KDeviceStatusReceived (juce::uint64 deviceID, juce::int32 status)
 {
-    if (auto* proxy = kgetDeviceProxy (deviceID))
+    if (const auto proxy = kholdDeviceProxy (deviceID))
     {
         proxy->KsetDeviceOnlineStatus (true);
         proxy->KsetDeviceStatus ((juce::uint32) status);

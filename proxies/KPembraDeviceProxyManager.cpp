@@ -134,9 +134,9 @@ void KPembraDeviceProxyManager::KDeviceInfoRequestFailed (juce::uint64 deviceID,
 {
     // The heartbeat's addresses are still the device's: the proxy keeps them; the state tells
     // the views that reading the device failed.
-    if (auto* proxy = kgetDeviceProxy (deviceID))
+    if (const auto proxy = kholdDeviceProxy (deviceID))
     {
-        if (auto* pembra = dynamic_cast<KPembraDeviceProxy*> (proxy))
+        if (auto* pembra = proxy.as<KPembraDeviceProxy>())
             pembra->kupdateNetworkSettings (ip, gateway, mask, dhcp);
         proxy->KsetProxyState (kPembraStateReadFailed);
     }
@@ -144,7 +144,7 @@ void KPembraDeviceProxyManager::KDeviceInfoRequestFailed (juce::uint64 deviceID,
 
 void KPembraDeviceProxyManager::KDeviceStatusReceived (juce::uint64 deviceID, juce::int32 status)
 {
-    if (auto* proxy = kgetDeviceProxy (deviceID))
+    if (const auto proxy = kholdDeviceProxy (deviceID))
     {
         proxy->KsetDeviceOnlineStatus (true);
         proxy->KsetDeviceStatus ((juce::uint32) status);
@@ -154,8 +154,8 @@ void KPembraDeviceProxyManager::KDeviceStatusReceived (juce::uint64 deviceID, ju
 void KPembraDeviceProxyManager::KDeviceLocalProgressUpdate (juce::uint64 deviceID, bool, bool finished, const juce::String& text,
                                                             double progress)
 {
-    auto* proxy = kgetDeviceProxy (deviceID);
-    if (proxy == nullptr)
+    const auto proxy = kholdDeviceProxy (deviceID);
+    if (! proxy)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceProxyManager::KDeviceLocalProgressUpdate: Error locating device proxy object");
         return;
@@ -181,7 +181,8 @@ void KPembraDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KPem
 
 void KPembraDeviceProxyManager::KDeviceUDPTestResponseReceived (juce::uint64 deviceID)
 {
-    if (auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (kgetDeviceProxy (deviceID)))
+    const auto proxy = kholdDeviceProxy (deviceID);
+    if (auto* family = proxy.as<KCalvoriaDeviceProxy>())
         family->KUdpTestResponseReceived();
 }
 
@@ -190,6 +191,7 @@ void KPembraDeviceProxyManager::KDeviceUpdateReceived (juce::uint64 deviceID)
     // A pushed update must not be overtaken by the older values of a current-value read that
     // is still being applied: wait for that read to end (outside the manager's lock, which
     // the read never takes).
-    if (auto* processor = dynamic_cast<KPembraDSPDeviceProxy*> (kgetDeviceProxy (deviceID)))
+    const auto proxy = kholdDeviceProxy (deviceID);
+    if (auto* processor = proxy.as<KPembraDSPDeviceProxy>())
         processor->KwaitForCurrentValueRead();
 }

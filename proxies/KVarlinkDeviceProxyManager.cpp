@@ -70,6 +70,6 @@ void KVarlinkDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KVa
     if (record == nullptr)
         return;
 
-    if (auto* proxy = kreceiveDeviceInfo (deviceID, *record, online, false))
+    if (const auto proxy = kreceiveDeviceInfo (deviceID, *record, online, false))
         proxy->KsetProxyState (online ? KDeviceProxy::kStateOnline : 0);
 }

@@ -613,6 +613,34 @@ TEST_F (DeviceProxyManagers, ARemovedProxyOutlivesItsRunningCommand)
     EXPECT_EQ (0, manager.KgetRetiredProxyCount());
 }
 
+// A receive thread holds the proxy it found while it uses it: a removal on another thread in
+// the meantime sets the proxy aside instead of deleting it under that thread, and the tick
+// after the hold has gone deletes it.
+TEST_F (DeviceProxyManagers, AHeldProxyOutlivesItsRemoval)
+{
+    KVarlinkDeviceProxyManager manager;
+    listenTo (manager);
+    bool added = false;
+    manager.kaddDeviceProxy (9, std::make_unique<KDeviceProxy> (managersRecord<KDeviceID> (9, "", ""), network.KgetContext()), added);
+
+    {
+        const auto held = manager.kholdDeviceProxy (9);
+        ASSERT_TRUE (held);
+        EXPECT_FALSE (manager.kholdDeviceProxy (10)) << "an unknown device holds nothing";
+
+        EXPECT_TRUE (manager.KremoveOfflineProxy (9));
+        EXPECT_EQ (1, manager.KgetRetiredProxyCount());
+        EXPECT_FALSE (manager.kholdDeviceProxy (9)) << "a removed proxy is no longer found";
+
+        held->KsetDeviceOnlineStatus (true); // still a whole proxy
+        manager.KnetworkTimerCallback();
+        EXPECT_EQ (1, manager.KgetRetiredProxyCount());
+    }
+
+    manager.KnetworkTimerCallback();
+    EXPECT_EQ (0, manager.KgetRetiredProxyCount());
+}
+
 TEST_F (DeviceProxyManagers, AdaptersGetTheirProxyAndItsStateFollowsTheOnlineFlag)
 {
     KVarlinkDeviceProxyManager manager;
