@@ -3,6 +3,7 @@
 #include "foundation/KLookAndFeelSeam.h"
 #include "foundation/KModalDialogs.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/widgets/KAlertDialogHandler.h"
 #include "ui/widgets/TapviewLookAndFeel.h"
 
@@ -24,6 +25,7 @@ namespace KConsoleStartUp
         KUtility::KinstallLookAndFeelFactory();
         // The views and editors register their constructors here as they are built.
         KCanvasViews::KregisterConstructors();
+        KControlViews::KregisterConstructors();
         KUtility::KsetDialogHandler (&alertDialogHandler());
     }
 

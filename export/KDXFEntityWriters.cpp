@@ -11,6 +11,9 @@ namespace
     // The bulge of a quarter circle turning clockwise (-tan 22.5 degrees), written as fixed text.
     constexpr const char* kQuarterCircleBulge = "-0.4142135623730951";
 
+    // The end parameter of a full ellipse (2 pi), written as fixed text like the bulge.
+    constexpr const char* kFullEllipseParameter = "6.283185307179586";
+
     bool writeGroup (juce::OutputStream& stream, const char* code, const juce::String& value)
     {
         return KUtility::KwriteDXFText (stream, code) && KUtility::KwriteDXFText (stream, value);
@@ -95,6 +98,45 @@ namespace
 
         const auto picture = juce::ImageFileFormat::loadFrom (data, (size_t) size);
         return picture.isValid() ? picture.getBounds() : juce::Rectangle<int>();
+    }
+
+    /** Centre, major-axis end (relative to the centre) and minor-to-major ratio of the ellipse
+        inscribed in the box whose top-left corner is (x, y); a circle takes the vertical axis. */
+    struct DXFEllipseShape
+    {
+        float centreX, centreY, axisX, axisY, ratio;
+    };
+
+    DXFEllipseShape dxfEllipseShape (int width, int height, int x, int y)
+    {
+        DXFEllipseShape shape {};
+        shape.centreX = (float) (x + width / 2.0);
+        shape.centreY = (float) (y - height / 2.0);
+
+        if (width > height)
+        {
+            shape.axisX = shape.centreX - (float) x;
+            shape.ratio = (float) ((double) height / (double) width);
+        }
+        else
+        {
+            shape.axisY = (float) y - shape.centreY;
+            shape.ratio = height != 0 ? (float) ((double) width / (double) height) : 1.0f;
+        }
+
+        return shape;
+    }
+
+    bool writeEllipseGeometry (juce::OutputStream& stream, const DXFEllipseShape& shape)
+    {
+        const auto axis = [&stream] (const char* code, float value)
+        {
+            return value == 0.0f ? writeGroup (stream, code, "0.0") : writeRealGroup (stream, code, value);
+        };
+
+        return writeRealGroup (stream, "10", shape.centreX) && writeRealGroup (stream, "20", shape.centreY)
+            && axis ("11", shape.axisX) && axis ("21", shape.axisY)
+            && writeRealGroup (stream, "40", shape.ratio);
     }
 
     bool writeHatchRealLineEdge (juce::OutputStream& stream, double x1, double y1, double x2, double y2)
@@ -227,6 +269,32 @@ namespace KUtility
         }
 
         return writeHatchTail (stream);
+    }
+
+    bool KwriteDXFHatchEllipse (juce::OutputStream& stream, int& handleCounter, int boundaryHandle, int width, int height,
+                                juce::uint32 colour, int x, int y)
+    {
+        // One elliptic-arc edge; the tail names the ELLIPSE as the fill's boundary object.
+        return writeHatchHead (stream, handleCounter, colour, 1)
+            && writeGroup (stream, "72", "3")
+            && writeEllipseGeometry (stream, dxfEllipseShape (width, height, x, y))
+            && writeGroup (stream, "50", "0.0") && writeGroup (stream, "51", "360") && writeGroup (stream, "73", "1")
+            && writeGroup (stream, "97", "1") && writeIntegerGroup (stream, "330", boundaryHandle)
+            && writeGroup (stream, "75", "1") && writeGroup (stream, "76", "1")
+            && writeGroup (stream, "98", "1") && writeGroup (stream, "10", "0.0") && writeGroup (stream, "20", "0.0")
+            && writeGroup (stream, "450", "0") && writeGroup (stream, "451", "0")
+            && writeGroup (stream, "460", "0.0") && writeGroup (stream, "461", "0.0")
+            && writeGroup (stream, "452", "0") && writeGroup (stream, "462", "1.0")
+            && writeGroup (stream, "453", "2") && writeGroup (stream, "463", "0.0") && writeGroup (stream, "463", "1.0")
+            && writeGroup (stream, "470", "LINEAR");
+    }
+
+    bool KwriteDXFEllipse (juce::OutputStream& stream, int& handle, int width, int height, juce::uint32 colour, int x, int y)
+    {
+        return writeEntityHead (stream, handle, "ELLIPSE", colour, "AcDbEllipse")
+            && writeEllipseGeometry (stream, dxfEllipseShape (width, height, x, y))
+            && writeGroup (stream, "41", "0")
+            && writeGroup (stream, "42", kFullEllipseParameter);
     }
 
     bool KwriteDXFPolyline (juce::OutputStream& stream, int& handleCounter, const juce::Array<juce::Point<int>>& vertices,

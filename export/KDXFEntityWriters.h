@@ -68,6 +68,17 @@ namespace KUtility
     bool KwriteDXFHatchPolygon (juce::OutputStream& stream, int& handleCounter, int width, int height, bool pointsLeft,
                                 juce::uint32 colour, int x, int y);
 
+    /** Solid HATCH of the ellipse inscribed in the box whose top-left corner is (x, y): one
+        elliptic-arc edge, naming the ELLIPSE of boundaryHandle as its boundary object. The
+        HATCH takes its own handle from the counter. */
+    bool KwriteDXFHatchEllipse (juce::OutputStream& stream, int& handleCounter, int boundaryHandle, int width, int height,
+                                juce::uint32 colour, int x, int y);
+
+    /** ELLIPSE inscribed in the box whose top-left corner is (x, y), its major axis along the
+        longer side (a circle takes the vertical one). It takes its handle from the variable,
+        so a caller that reserved a handle for a fill's boundary passes a copy holding it. */
+    bool KwriteDXFEllipse (juce::OutputStream& stream, int& handle, int width, int height, juce::uint32 colour, int x, int y);
+
     /** Open LWPOLYLINE through the vertices in order (a link's wire). */
     bool KwriteDXFPolyline (juce::OutputStream& stream, int& handleCounter, const juce::Array<juce::Point<int>>& vertices,
                             juce::uint32 colour);

@@ -17,4 +17,11 @@ namespace KUtility
     {
         juce::ignoreUnused (context, stream);
     }
+
+    juce::String KremoveFileExtension (const juce::String& path)
+    {
+        const int nameStart = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1;
+        const int dot = path.lastIndexOfChar ('.');
+        return dot > nameStart ? path.substring (0, dot) : path;
+    }
 }

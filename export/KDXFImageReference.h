@@ -15,4 +15,8 @@ namespace KUtility
         context's drawingPath with "_images" appended. For now it writes nothing: the drawing
         writer that defines the image records is not part of the build yet. */
     void KwriteDXFImageFiles (KDXFExportContext& context, juce::OutputStream& stream);
+
+    /** The path text without the extension of its last component ("pics/logo.png" gives
+        "pics/logo"; a dot in a folder name or at the start of the name is no extension). Pure. */
+    juce::String KremoveFileExtension (const juce::String& path);
 }

@@ -1,6 +1,10 @@
 #include "pages/KDrawingLabelComponent.h"
 
+#include "export/KDXFEntityWriters.h"
 #include "foundation/KLogger.h"
+#include "foundation/KTextConversions.h"
+#include "model/KObjectPropertyList.h"
+#include "model/KObjectXmlNames.h"
 
 #include <cstring>
 #include <iterator>
@@ -18,15 +22,22 @@ namespace
         "800", "1K", "1.25K", "1.6K", "2K", "2.5K", "3.15K", "4K", "5K", "6.3K", "8K", "10K", "12.5K", "16K", "20K"
     };
 
+    constexpr const char* labelTextAttribute = "LABEL_TEXT";
+    constexpr const char* labelTemplateAttribute = "DYNAMIC_LABEL_TEXT";
+    constexpr int labelPropertyText = 33;
+    constexpr juce::uint16 labelCornerSize = 4;
+
     /** The table entry of a band: octave bands take every third centre from 31.5, two-thirds
-        bands every second from 25, third-octave bands each one. */
+        bands every second from 25, third-octave bands each one. -1 for a band the expansion
+        does not have (at or beyond the band count, or below 0). */
     int labelFrequencyIndex (int auxCount, int auxIndex)
     {
+        const bool isBand = juce::isPositiveAndBelow (auxIndex, auxCount);
         switch (auxCount)
         {
-            case 10: return 3 * auxIndex + 2;
-            case 15: return 2 * auxIndex + 1;
-            case 31: return auxIndex;
+            case 10: return isBand ? 3 * auxIndex + 2 : -1;
+            case 15: return isBand ? 2 * auxIndex + 1 : -1;
+            case 31: return isBand ? auxIndex : -1;
             default: return 0;
         }
     }
@@ -55,12 +66,12 @@ KDrawingLabelComponent::~KDrawingLabelComponent() = default;
 void KDrawingLabelComponent::KobjectInitialize()
 {
     labelText.clear();
-    KDrawingComponent::KobjectInitialize();
+    kinitialiseDrawing (kShapeOptionFlags, 60, 20);
 }
 
 void KDrawingLabelComponent::KobjectClone (KBaseObject* clone, bool flag)
 {
-    KDrawingComponent::KobjectClone (clone, flag);
+    KExpandableComponent::KobjectClone (clone, flag);
 
     auto* target = dynamic_cast<KDrawingLabelComponent*> (clone);
     if (target == nullptr)
@@ -101,14 +112,96 @@ void KDrawingLabelComponent::KexpandDynamicLabelText (int auxCount, int channelI
 
     if (dynamicLabelText == labelFrequencyMarker)
     {
+        // A band the equaliser does not have would read past the table: it gets no text.
         const int entry = labelFrequencyIndex (auxCount, auxIndex);
-        if (! juce::isPositiveAndBelow (entry, (int) std::size (labelCentreFrequencies)))
-            return;
+        if (juce::isPositiveAndBelow (entry, (int) std::size (labelCentreFrequencies)))
+        {
+            labelText = labelCentreFrequencies[entry];
+        }
+        else
+        {
+            labelText.clear();
+            KUtility::KwriteLogText (K_LOG_WARNING, "KDrawingLabelComponent::KexpandDynamicLabelText: no centre frequency for band "
+                                                        + juce::String (auxIndex) + " of " + juce::String (auxCount));
+        }
 
-        labelText = labelCentreFrequencies[entry];
-        changed = true;
+        KsendChangeNotification();
+        return;
     }
 
     if (changed)
         KsendChangeNotification();
+}
+
+bool KDrawingLabelComponent::KloadXMLAttribute (const juce::XmlElement& element)
+{
+    if (! KExpandableComponent::KloadXMLAttribute (element))
+        return false;
+
+    labelText = element.getStringAttribute (labelTextAttribute);
+    dynamicLabelText = element.getStringAttribute (labelTemplateAttribute);
+
+    // Labels of earlier files carry their text as NAME.
+    if (labelText.isEmpty())
+        labelText = element.getStringAttribute (KObjectXml::NAME);
+
+    return true;
+}
+
+bool KDrawingLabelComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
+{
+    return KExpandableComponent::KsaveXMLAttribute (stream, b, c)
+        && (labelText.isEmpty() || kwriteAttribute (stream, labelTextAttribute, KUtility::KescapeXMLText (labelText)))
+        && (dynamicLabelText.isEmpty() || kwriteAttribute (stream, labelTemplateAttribute, KUtility::KescapeXMLText (dynamicLabelText)));
+}
+
+bool KDrawingLabelComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    const bool readOnly = kisPropertyReadOnly (editFlag, editableFlag);
+    if (! KSizableComponent::KgetPropertyData (list, editFlag, editableFlag))
+        return false;
+
+    list.KsetProperty (labelPropertyText, readOnly, labelText);
+    return true;
+}
+
+bool KDrawingLabelComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    if (KSizableComponent::KsetPropertyData (propertyNumber, value))
+        return true;
+
+    if (propertyNumber != labelPropertyText)
+        return false;
+
+    labelText = value.toString();
+    return kreportPropertyChange();
+}
+
+bool KDrawingLabelComponent::KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>& origin, const juce::Point<int>& size,
+                                                 int& handleCounter, juce::uint32)
+{
+    if (! KSizableComponent::KexportDXFColoured (stream, origin, size, handleCounter, KUtility::kDXFNoColour))
+        return false;
+
+    const int px = kgetDrawingLeft (origin), py = kgetDrawingTop (origin);
+    KUtility::KwriteDXFHatchRectangle (stream, handleCounter, px, py, KgetWidth(), KgetHeight(), labelCornerSize,
+                                       kgetDXFColour (KgetComponentColour()));
+    KUtility::KwriteDXFRoundedRectangle (stream, handleCounter, px, py, KgetWidth(), KgetHeight(), labelCornerSize,
+                                         kgetDXFColour (KgetBorderColour()));
+    KUtility::KwriteDXFMText (stream, handleCounter, labelText, KgetWidth(), KgetHeight(), (float) (KgetFontSize() / 2), 5,
+                              kgetDXFColour (KgetTextColour()), px, py);
+    return true;
+}
+
+bool KDrawingLabelComponent::KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                                                int& pageIndex, int& objectCounter)
+{
+    const auto text = kgetWebText (labelText, true);
+    const auto name = kgetWebObjectName();
+
+    return kwriteWebEntry (page, script, pageMap, pageIndex, objectCounter, "Label", "objLabel:" + text + ", labelText:" + text,
+                           "   <!-- Label -->\n"
+                           "   <div class=\"KLabelObject\" id=\"" + name + "_Obj\" >\n"
+                           "   <div class=\"KLabelName\" id=\"" + name + "_Name\"></div>\n"
+                           "   </div>\n");
 }

@@ -3,10 +3,26 @@
 #include "compiler/images/KCalvoriaPanelImageConfig.h"
 #include "foundation/KByteBlocks.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KResources.h"
+#include "foundation/KSystemSettings.h"
+#include "foundation/KTextConversions.h"
+#include "model/KObjectXmlNames.h"
+#include "project/KControlPanelContainer.h"
 
 namespace
 {
     constexpr int itemImageMessageEmptyImage = 84;
+    constexpr int itemImageMessageNotFound = 80;
+    constexpr int itemImageMessageNoName = 83;
+
+    constexpr const char* itemImageNameAttribute = "IMAGE";
+    constexpr const char* itemImageDataAttribute = "IMAGE_DATA";
+    constexpr const char* itemImageSystemAttribute = "SYS";
+
+    bool itemImageWriteAttribute (juce::OutputStream& stream, const char* name, const juce::String& value)
+    {
+        return KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + value + "\"");
+    }
 }
 
 KItemImage& KItemImage::operator= (const KItemImage& other)
@@ -41,4 +57,77 @@ bool KItemImage::KaddToPanelImageConfig (KCalvoriaPanelImageConfig& config, int&
 juce::String KItemImage::KgetPanelImageEntry (const juce::MemoryBlock& bytes)
 {
     return bytes.toBase64Encoding();
+}
+
+bool KItemImage::KloadImageFile (const juce::String& path, juce::String& errorText)
+{
+    // A relative name would depend on the folder the console was started from.
+    if (! juce::File::isAbsolutePath (path))
+    {
+        errorText = KUtility::KgetLocalizedMessageText (itemImageMessageNotFound) + path;
+        return false;
+    }
+
+    const juce::File file (path);
+    if (! file.existsAsFile())
+    {
+        errorText = KUtility::KgetLocalizedMessageText (itemImageMessageNotFound) + path;
+        return false;
+    }
+
+    return KControlPanelContainer::KreadImageFile (file, path, data, errorText);
+}
+
+bool KItemImage::KloadImage (juce::String& errorText)
+{
+    if (name.isEmpty())
+    {
+        errorText = KUtility::KgetLocalizedMessageText (itemImageMessageNoName);
+        return false;
+    }
+
+    if (KloadImageFile (name, errorText))
+        return true;
+
+    // Without an application data folder the name would be looked for at the root.
+    const auto& folder = KUtility::KgetSystemSettings().appDataFolder;
+    const auto folderPath = folder + "/" + name;
+    if (juce::File::isAbsolutePath (folder) && KloadImageFile (folderPath, errorText))
+        return true;
+
+    int size = 0;
+    const auto resourceName = KUtility::KgetResourceNameFromFileName (name);
+    if (const char* resource = KUtility::KgetNamedResource (resourceName.toRawUTF8(), size))
+    {
+        data.replaceAll (resource, (size_t) size);
+        return true;
+    }
+
+    errorText = KUtility::KgetLocalizedMessageText (itemImageMessageNotFound) + folderPath;
+    return false;
+}
+
+bool KItemImage::KsaveXMLAttributes (juce::OutputStream& stream) const
+{
+    const bool writesBytes = ! KUtility::KhasNamedResource (name) && data.getSize() > 0;
+
+    return (name.isEmpty() || itemImageWriteAttribute (stream, itemImageNameAttribute, KUtility::KescapeXMLText (name)))
+        && (! writesBytes || itemImageWriteAttribute (stream, itemImageDataAttribute, data.toBase64Encoding()))
+        && (! systemImage || itemImageWriteAttribute (stream, itemImageSystemAttribute, KObjectXml::TRUE_TEXT));
+}
+
+void KItemImage::KloadXMLAttributes (const juce::XmlElement& element)
+{
+    name = element.getStringAttribute (itemImageNameAttribute);
+
+    const auto encoded = element.getStringAttribute (itemImageDataAttribute);
+    if (encoded.isNotEmpty())
+    {
+        // A text that does not decode leaves the bytes as they were.
+        juce::MemoryBlock decoded;
+        if (decoded.fromBase64Encoding (encoded))
+            data.swapWith (decoded);
+    }
+
+    systemImage = element.getStringAttribute (itemImageSystemAttribute) == KObjectXml::TRUE_TEXT;
 }

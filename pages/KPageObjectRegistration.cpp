@@ -10,7 +10,11 @@
 #include "pages/KControlMiniControlComponent.h"
 #include "pages/KControlPresetButtonComponent.h"
 #include "pages/KControlTextBoxComponent.h"
+#include "pages/KDrawingImageComponent.h"
 #include "pages/KDrawingLabelComponent.h"
+#include "pages/KDrawingPageButtonComponent.h"
+#include "pages/KDrawingShapeComponents.h"
+#include "pages/KDrawingWebBrowserComponent.h"
 
 namespace
 {
@@ -42,5 +46,15 @@ namespace KObjectFactory
         pageRegister<KControlDialComponent> ("KControlDialComponent");
         pageRegister<KControlMeterComponent> ("KControlMeterComponent");
         pageRegister<KControlLedComponent> ("KControlLedComponent");
+
+        // The drawing items: each class serves both of its object IDs.
+        pageRegister<KDrawingRectangleComponent> ("KDrawingRectangleComponent");
+        pageRegister<KDrawingEllipseComponent> ("KDrawingEllipseComponent");
+        pageRegister<KDrawingLineComponent> ("KDrawingLineComponent");
+        pageRegister<KDrawingImageComponent> ("KDrawingImageComponent");
+        pageRegister<KDrawingWebBrowserComponent> ("KDrawingWebBrowserComponent");
+        pageRegister<KDrawingPageButtonComponent> ("KDrawingPageButtonComponent");
+        pageRegister<KDrawingPageLogoutButtonComponent> ("KDrawingPageLogoutButtonComponent");
+        pageRegister<KDrawingPanelLogoutButtonComponent> ("KDrawingPanelLogoutButtonComponent");
     }
 }

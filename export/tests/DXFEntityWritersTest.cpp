@@ -259,3 +259,50 @@ TEST (DXFEntityWriters, RectangleWithALineTypeIsTheSquareOutline)
 
     KTest::KexpectEveryFailedWriteFails (golden.toString(), write);
 }
+
+// The filled ellipse names the ELLIPSE whose handle its caller reserved; the ELLIPSE takes
+// that handle from the caller's own variable.
+TEST (DXFEntityWriters, EllipseAndItsFillInTheirGroups)
+{
+    juce::MemoryOutputStream out;
+    int handles = 8;
+    int ellipseHandle = 7;
+    EXPECT_TRUE (KUtility::KwriteDXFHatchEllipse (out, handles, 7, 100, 40, 0xff0000, 10, 50));
+    EXPECT_TRUE (KUtility::KwriteDXFEllipse (out, ellipseHandle, 100, 40, 0x0000ff, 10, 50));
+    EXPECT_EQ (9, handles);
+
+    EXPECT_EQ ("\n0\nHATCH\n5\n8\n100\nAcDbEntity\n420\n16711680\n100\nAcDbHatch"
+               "\n10\n0.0\n20\n0.0\n30\n0.0\n210\n0.0\n220\n0.0\n230\n1.0\n2\nSOLID\n70\n1\n71\n1\n91\n1\n92\n1\n93\n1"
+               "\n72\n3\n10\n60\n20\n30\n11\n50\n21\n0.0\n40\n0.4\n50\n0.0\n51\n360\n73\n1"
+               "\n97\n1\n330\n7\n75\n1\n76\n1\n98\n1\n10\n0.0\n20\n0.0\n450\n0\n451\n0\n460\n0.0\n461\n0.0"
+               "\n452\n0\n462\n1.0\n453\n2\n463\n0.0\n463\n1.0\n470\nLINEAR"
+               "\n0\nELLIPSE\n5\n7\n100\nAcDbEntity\n420\n255\n100\nAcDbEllipse"
+               "\n10\n60\n20\n30\n11\n50\n21\n0.0\n40\n0.4\n41\n0\n42\n6.283185307179586",
+               out.toString());
+
+    // Taller than wide, and a circle: the major axis is vertical.
+    struct Case { int width, height; const char* axisY; const char* ratio; };
+    for (const auto& c : { Case { 30, 50, "25", "0.6" }, Case { 40, 40, "20", "1" } })
+    {
+        SCOPED_TRACE (c.width);
+        juce::MemoryOutputStream tall;
+        int handle = 1;
+        EXPECT_TRUE (KUtility::KwriteDXFEllipse (tall, handle, c.width, c.height, kDXFNoColour, 0, 0));
+        const auto entities = KTest::KreadDXFEntities (tall.toString());
+        ASSERT_EQ (1u, entities.size());
+        EXPECT_EQ ("0.0", entities[0].KgetValue ("11"));
+        EXPECT_EQ (juce::String (c.axisY), entities[0].KgetValue ("21"));
+        EXPECT_EQ (juce::String (c.ratio), entities[0].KgetValue ("40"));
+    }
+}
+
+TEST (DXFEntityWriters, FileExtensionIsTakenFromTheLastComponentOnly)
+{
+    struct Case { const char* path; const char* expected; };
+    for (const auto& c : { Case { "logo.png", "logo" }, Case { "pics/logo.tar.gz", "pics/logo.tar" }, Case { "pics.v2/logo", "pics.v2/logo" },
+                           Case { ".hidden", ".hidden" }, Case { "C:\\pics\\logo.jpeg", "C:\\pics\\logo" }, Case { "", "" } })
+    {
+        SCOPED_TRACE (c.path);
+        EXPECT_EQ (juce::String (c.expected), KUtility::KremoveFileExtension (c.path));
+    }
+}

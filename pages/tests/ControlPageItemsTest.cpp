@@ -56,7 +56,12 @@ TEST_F (ControlPageItemsTest, DynamicLabelTextIsDerivedFromTheTemplate)
         { "#GEQFrequency", 10, 0, 5, nullptr, nullptr, "1K", true },
         { "#GEQFrequency", 15, 0, 8, nullptr, nullptr, "1K", true },
         { "#GEQFrequency", 12, 0, 8, nullptr, nullptr, "20", true },
-        { "#GEQFrequency", 31, 0, 31, nullptr, nullptr, "old", false },     // beyond the table
+        { "#GEQFrequency", 31, 0, 30, nullptr, nullptr, "20K", true },      // the last band
+        { "#GEQFrequency", 10, 0, 9, nullptr, nullptr, "16K", true },
+        { "#GEQFrequency", 31, 0, 31, nullptr, nullptr, "", true },         // one past the bands: no centre
+        { "#GEQFrequency", 10, 0, 10, nullptr, nullptr, "", true },         // within the table, past the bands
+        { "#GEQFrequency", 15, 0, 15, nullptr, nullptr, "", true },
+        { "#GEQFrequency", 0, 0, 0, nullptr, nullptr, "20", true },         // no band count
         { "#GEQFrequency Hz", 31, 0, 17, nullptr, nullptr, "old", false },  // not the whole marker
         { "Fixed", 1, 0, 0, nullptr, nullptr, "old", false },
         { "", 1, 0, 0, nullptr, nullptr, "old", false },
@@ -65,6 +70,7 @@ TEST_F (ControlPageItemsTest, DynamicLabelTextIsDerivedFromTheTemplate)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.templateText) + " " + juce::String (c.channel) + "/" + juce::String (c.aux));
+        const int warningsBefore = log.KcountLines ("no centre frequency");
         KDrawingLabelComponent label;
         label.KsetLabelText ("old");
         label.KsetDynamicLabelText (c.templateText);
@@ -76,6 +82,10 @@ TEST_F (ControlPageItemsTest, DynamicLabelTextIsDerivedFromTheTemplate)
         EXPECT_EQ (juce::String (c.expected), label.KgetLabelText());
         EXPECT_EQ (c.notified ? 1 : 0, changes.count);
         EXPECT_EQ (juce::String (c.templateText), label.KgetDynamicLabelText());
+
+        // A band without a centre is said in the log.
+        const bool missingBand = c.notified && juce::String (c.expected).isEmpty();
+        EXPECT_EQ (missingBand ? 1 : 0, log.KcountLines ("no centre frequency") - warningsBefore);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "pages/KDrawingImageComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 #include "pages/KDrawingPageButtonComponent.h"
+#include "pages/KDrawingWebBrowserComponent.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
@@ -12,13 +13,14 @@
 
 TEST (DrawingItem, BaseDrawingAddsNoEntity)
 {
-    // A drawing item writes its own entities; the box every other component gets would
-    // cover the page under it.
+    // The items without a drawing of their own write nothing; the box every other component
+    // gets would cover the page under them.
     struct Case { const char* kind; std::function<std::unique_ptr<KDrawingComponent>()> make; };
     const Case cases[] = {
-        { "label", [] { return std::make_unique<KDrawingLabelComponent>(); } },
-        { "image", [] { return std::make_unique<KDrawingImageComponent>(); } },
         { "page button", [] { return std::make_unique<KDrawingPageButtonComponent>(); } },
+        { "page logout button", [] { return std::make_unique<KDrawingPageLogoutButtonComponent>(); } },
+        { "panel logout button", [] { return std::make_unique<KDrawingPanelLogoutButtonComponent>(); } },
+        { "web browser", [] { return std::make_unique<KDrawingWebBrowserComponent>(); } },
     };
 
     for (const auto& c : cases)

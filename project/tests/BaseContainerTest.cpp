@@ -368,10 +368,10 @@ TEST_F (BaseContainerTest, LoadThatFailsPartWayLeavesTheContainerAsItWas)
     struct Case { const char* what; const char* children; };
     const Case cases[] = {
         { "unreadable child", "<COMPONENT DEF_ID=\"70000\" NAME=\"A\"/><COMPONENT DEF_ID=\"70000\" FAIL=\"1\"/><COMPONENT DEF_ID=\"70000\"/>" },
-        { "class not built", "<COMPONENT DEF_ID=\"70000\"/><COMPONENT DEF_ID=\"70017\"/>" },
+        { "class not built", "<COMPONENT DEF_ID=\"70000\"/><COMPONENT DEF_ID=\"400013\"/>" },
         { "bad editing attributes", "<COMPONENT DEF_ID=\"70000\"/><EDIT_ATTR X=\"3\"/>" },
-        { "device taken from a control", "<COMPONENT DEF_ID=\"112000\" PARAM_DEVICE=\"77\"/><COMPONENT DEF_ID=\"70017\"/>" },
-        { "child page read whole", "<PAGE DEF_ID=\"130003\"><COMPONENT DEF_ID=\"70000\"/></PAGE><COMPONENT DEF_ID=\"70017\"/>" },
+        { "device taken from a control", "<COMPONENT DEF_ID=\"112000\" PARAM_DEVICE=\"77\"/><COMPONENT DEF_ID=\"400013\"/>" },
+        { "child page read whole", "<PAGE DEF_ID=\"130003\"><COMPONENT DEF_ID=\"70000\"/></PAGE><COMPONENT DEF_ID=\"400013\"/>" },
     };
 
     for (const auto& c : cases)

@@ -339,7 +339,7 @@ TEST_F (UndoStackTest, RefusedEntriesAreLogged)
 
     page.KpushUndoStart();
     auto unbuilt = std::make_unique<Item>();
-    unbuilt->KBaseObject::KsetObjectID (70017); // no class registered for it
+    unbuilt->KBaseObject::KsetObjectID (400013); // no class registered for it
     page.KpushUndoBuffer (kModified, unbuilt.get());
     EXPECT_TRUE (log.Kcontains ("KUndoableContainer::KpushUndoBuffer: Error creating a copy of the object! Abort push!"));
 

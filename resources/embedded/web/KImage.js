@@ -1,12 +1,11 @@
-// The KImage control of a web control page: keeps its entry of the page's object list and
-// shows it in the element of the same id.
-function KImage(id, entry)
-{
-    this.id = id;
-    this.entry = entry || {};
-}
+// Pictures of a web control page; the picture files are sent with the panel into images/.
 
-KImage.prototype.init = function ()
+function KimageInit(entry)
 {
-    this.element = document.getElementById(this.id);
-};
+    var element = KfindElement(entry, "Obj", "KimageInit");
+    if (!element)
+        return;
+
+    KplaceElement(element, entry);
+    KsetPicture(element, entry.image, entry.width - 2, entry.height - 2);
+}

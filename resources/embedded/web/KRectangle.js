@@ -1,12 +1,29 @@
-// The KRectangle control of a web control page: keeps its entry of the page's object list and
-// shows it in the element of the same id.
-function KRectangle(id, entry)
+// Rectangles, ellipses and lines of a web control page. They only draw: the style sheet puts
+// them behind the other elements.
+
+function KrectangleInit(entry)
 {
-    this.id = id;
-    this.entry = entry || {};
+    var element = KfindElement(entry, "Obj", "KrectangleInit");
+    if (!element)
+        return;
+
+    KplaceElement(element, entry);
+    element.style.borderColor = entry.borderColor;
+    element.style.borderWidth = entry.lineThickness + "px";
+    if (entry.objType === "SolidRectangle" || entry.objType === "SolidEllipse")
+        element.style.backgroundColor = entry.objColor;
 }
 
-KRectangle.prototype.init = function ()
+// A line runs through the middle of its box, in its border colour and thickness.
+function KlineInit(entry)
 {
-    this.element = document.getElementById(this.id);
-};
+    var element = KfindElement(entry, "Obj", "KlineInit");
+    if (!element)
+        return;
+
+    var thickness = Math.max(1, entry.lineThickness);
+    KplaceElement(element, entry);
+    element.style.height = thickness + "px";
+    element.style.top = Math.round(entry.y + (entry.height - thickness) / 2) + "px";
+    element.style.backgroundColor = entry.borderColor;
+}
