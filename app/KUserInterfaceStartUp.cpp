@@ -3,6 +3,8 @@
 #include "foundation/KLookAndFeelSeam.h"
 #include "foundation/KModalDialogs.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/editors/KEditorCopyBuffer.h"
+#include "ui/editors/KEditorRegistration.h"
 #include "ui/widgets/KAlertDialogHandler.h"
 #include "ui/widgets/TapviewLookAndFeel.h"
 
@@ -24,6 +26,7 @@ namespace KConsoleStartUp
         KUtility::KinstallLookAndFeelFactory();
         // The views and editors register their constructors here as they are built.
         KCanvasViews::KregisterConstructors();
+        KEditors::KregisterConstructors();
         KUtility::KsetDialogHandler (&alertDialogHandler());
     }
 
@@ -34,5 +37,7 @@ namespace KConsoleStartUp
         if (KUtility::KgetDialogHandler() == &alertDialogHandler())
             KUtility::KsetDialogHandler (nullptr);
         KUtility::KsetLookAndFeelFactory ({});
+        // The copied objects must not outlive the definitions and registries they refer to.
+        KEditorCopyBuffer::KclearCopyBuffer();
     }
 }

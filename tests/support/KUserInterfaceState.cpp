@@ -4,6 +4,8 @@
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KGUIDragableComponent.h"
 #include "ui/canvas/KGUILink.h"
+#include "ui/editors/KEditorCopyBuffer.h"
+#include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
@@ -57,6 +59,9 @@ namespace KTest
                         + juce::String (gDropTargetIOPoints.size()),
                     "ui.linkThumbs=" + juce::String ((int) gLinkThumbDragActive) + "|" + juce::String ((int) gLinkThumbsShown),
                     "ui.treeLevelColours=" + describeTreeLevelColours(),
+                    "ui.editorCopyBuffer=" + juce::String ((int) KEditorCopyBuffer::KgetEntries().size()) + "|"
+                        + juce::String (KEditorCopyBuffer::KgetPasteCounter()),
+                    "ui.editorPropertyPanel=" + juce::String ((int) (KEditorPanels::KgetPropertyPanel() != nullptr)),
                 };
             },
             [] {
@@ -72,6 +77,8 @@ namespace KTest
                 gLinkThumbDragActive = false;
                 gLinkThumbsShown = false;
                 KTreeBranchItem::KresetTextColours();
+                KEditorCopyBuffer::KclearCopyBuffer();
+                KEditorPanels::KsetPropertyPanel (nullptr);
             });
     }
 }
