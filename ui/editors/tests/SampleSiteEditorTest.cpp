@@ -1,0 +1,262 @@
+#include "devices/KBaseDevice.h"
+#include "model/KNamedComponent.h"
+#include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
+#include "tests/support/KSnapshot.h"
+#include "tests/support/KUserInput.h"
+#include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/canvas/KDragAndDropData.h"
+#include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/canvas/KGUIIO.h"
+#include "ui/canvas/KGUILink.h"
+#include "ui/dialogs/KDeviceCardConfigDialog.h"
+#include "ui/editors/KEditorPropertyPanel.h"
+#include "ui/editors/KProjectEditor.h"
+#include "ui/editors/KSchematicEditor.h"
+#include "ui/widgets/KMouseMoveEventFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The main road of design on the sample site: modules dragged from the palette onto the
+// processor schematic, linked, moved and taken back step by step; and the project editor
+// placing a device whose options want configuring.
+namespace
+{
+    /** One palette entry: a leaf that starts the framework's drag-and-drop of a definition,
+        in a window that is the drag's container. */
+    class PaletteStandIn : public juce::Component,
+                           public juce::DragAndDropContainer
+    {
+    public:
+        class Leaf : public juce::Component
+        {
+        public:
+            void mouseDrag (const juce::MouseEvent&) override
+            {
+                auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+                if (data == nullptr || container == nullptr || container->isDragAndDropActive())
+                    return;
+                container->startDragging (juce::var (data.get()), this, juce::ScaledImage (juce::Image (juce::Image::ARGB, 1, 1, true), 1.0), true);
+            }
+            KDragAndDropData::Ptr data;
+        };
+
+        PaletteStandIn()
+        {
+            addAndMakeVisible (leaf);
+            setSize (160, 40);
+            leaf.setBounds (0, 0, 160, 40);
+        }
+
+        /** Drags the definition from the leaf and lets it go over the target at the point. */
+        void dragOnto (int kind, void* definition, juce::Component& target, juce::Point<int> at)
+        {
+            leaf.data = new KDragAndDropData (kind, definition);
+            const juce::Point<int> press { 10, 10 };
+            const auto over = leaf.getLocalPoint (&target, at);
+            KTest::KmouseDown (leaf, press);
+            KTest::KmouseDrag (leaf, press + juce::Point<int> (8, 0));
+            KTest::KmouseDrag (leaf, over + juce::Point<int> (1, 0));
+            KTest::KmouseDrag (leaf, over);
+            KTest::KmouseUp (leaf, over, {});
+            const int desktop = juce::Desktop::getInstance().getNumComponents();
+            // The framework fades the drag's picture out on the desktop after the drop.
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([this, desktop]
+            {
+                return ! isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktop;
+            }));
+            leaf.data = nullptr;
+        }
+
+        Leaf leaf;
+    };
+
+    class CountingPropertyPanel : public KEditorPropertyPanel
+    {
+    public:
+        void KshowObjectProperties (KUndoableContainer*, bool, bool, const juce::Array<KBaseObject*>&) override { ++shown; }
+        void KsetPaletteMode (int) override {}
+        int shown = 0;
+    };
+
+    /** The module views are not built yet: their connectivity base stands in, and gives a
+        new module the width its labels would need, as the module view does. */
+    std::unique_ptr<KBaseObject> sampleModuleView (void* extra)
+    {
+        auto* model = dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra));
+        if (auto* sizable = dynamic_cast<KSizableComponent*> (model); sizable != nullptr && sizable->KgetWidth() < 100)
+            sizable->KsetComponentSizeAndPosition (sizable->KgetX(), sizable->KgetY(), 120, std::max (60, sizable->KgetHeight()));
+        return std::make_unique<KGUIModuleConnectivityComponent> (model);
+    }
+
+    class SampleSiteEditor : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (nullptr, site.KgetSchematic()) << site.KgetFailure();
+            KcreateCanvasResources();
+            KCanvasViews::KregisterConstructors();
+            for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent", "KCalvoriaDeviceGUIComponent", "KPembraDSPDeviceGUIComponent",
+                                      "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent" })
+                standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, sampleModuleView));
+            KEditorPanels::KsetPropertyPanel (&panel);
+        }
+
+        void TearDown() override
+        {
+            shownPalette.reset();
+            shownEditor.reset();
+            KDeviceCardConfigDialog::KreleaseInstance();
+            editor.reset();
+            KEditorPanels::KsetPropertyPanel (nullptr);
+        }
+
+        KGUIConnectivityComponent* viewOf (const KBaseObject* model) const
+        {
+            for (int i = 0; i < editor->KgetNumChildren(); ++i)
+                if (auto* view = dynamic_cast<KGUIConnectivityComponent*> (editor->KgetChild (i)); view != nullptr && view->KgetDataModel() == model)
+                    return view;
+            return nullptr;
+        }
+
+        KComponent* moduleNamed (KBaseContainer& container, const juce::String& name) const
+        {
+            for (int i = 0; i < container.KgetNumChildren(); ++i)
+                if (auto* named = dynamic_cast<KNamedComponent*> (container.KgetChild (i)); named != nullptr && named->KgetName() == name)
+                    return named;
+            return nullptr;
+        }
+
+        void show (KBaseEditor& shownEditorComponent, int width, int height)
+        {
+            shownEditorComponent.setSize (width, height);
+            shownEditor = std::make_unique<KTest::KOnDesktop> (shownEditorComponent, 240, 40);
+            shownPalette = std::make_unique<KTest::KOnDesktop> (palette, 20, 40);
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KSampleSite site;
+        std::vector<std::unique_ptr<KTest::KScopedConstructor>> standIns;
+        CountingPropertyPanel panel;
+        PaletteStandIn palette;
+        std::unique_ptr<KBaseEditor> editor;
+        std::unique_ptr<KTest::KOnDesktop> shownEditor, shownPalette;
+    };
+}
+
+TEST_F (SampleSiteEditor, ModulesDroppedLinkedAndMovedAreTakenBackStepByStep)
+{
+    auto& schematic = *site.KgetSchematic();
+    auto* device = dynamic_cast<KBaseDevice*> (schematic.KgetParent());
+    ASSERT_NE (nullptr, device);
+    auto schematicEditor = std::make_unique<KSchematicEditor> (&schematic);
+    schematicEditor->KsetDeviceModel (dynamic_cast<KComponent*> (device)->KgetModel(), device->KgetProcessorName());
+    auto* shownSchematic = schematicEditor.get();
+    editor = std::move (schematicEditor);
+    editor->KinstantiateContainerGUIComponent();
+    show (*editor, 1300, 900);
+    schematic.KclearUndoBuffer();
+    const int before = schematic.KgetNumChildren();
+
+    // Two filters of the site's kind, dropped on empty page below the design.
+    auto* lowCut = moduleNamed (schematic, "Low Cut");
+    ASSERT_NE (nullptr, lowCut);
+    palette.dragOnto (KBaseEditor::kDragKindModule, lowCut->KgetDefinition(), *editor, { 203, 587 });
+    palette.dragOnto (KBaseEditor::kDragKindModule, lowCut->KgetDefinition(), *editor, { 605, 582 });
+    ASSERT_EQ (before + 2, schematic.KgetNumChildren());
+    auto* first = dynamic_cast<KSizableComponent*> (schematic.KgetChild (before));
+    auto* second = dynamic_cast<KSizableComponent*> (schematic.KgetChild (before + 1));
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    EXPECT_EQ (juce::Point<int> (200, 580), juce::Point<int> (first->KgetX(), first->KgetY()));
+    EXPECT_EQ (juce::Point<int> (600, 580), juce::Point<int> (second->KgetX(), second->KgetY()));
+    EXPECT_EQ (1, shownSchematic->KgetSelectedComponents().size());
+
+    // Linked by dragging from the first one's output onto the second one's input.
+    auto* from = viewOf (first)->KgetOutputPointView (0);
+    auto* onto = viewOf (second)->KgetInputPointView (0);
+    ASSERT_TRUE (from != nullptr && onto != nullptr);
+    const juce::Point<int> press { 5, 5 };
+    const auto over = from->getLocalPoint (onto, press);
+    KTest::KmouseDown (*from, press);
+    KTest::KmouseDrag (*from, press + juce::Point<int> (8, 0));
+    KTest::KmouseDrag (*from, over + juce::Point<int> (1, 0));
+    KTest::KmouseDrag (*from, over);
+    KTest::KmouseUp (*from, over, {});
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([from] { return ! from->isDragAndDropActive(); }));
+    ASSERT_EQ (1u, from->KgetOutputLinks().size()) << log.KgetMessages().joinIntoString ("\n");
+
+    // Both moved by a mouse drag of the first one's view.
+    editor->KclearAllSelection();
+    editor->KguiComponentMultipleSelectRequestHandler (viewOf (first));
+    editor->KguiComponentMultipleSelectRequestHandler (viewOf (second));
+    auto* firstView = viewOf (first);
+    KTest::KmouseDown (*firstView, { 20, 10 });
+    KTest::KmouseDrag (*firstView, { 74, 10 });
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return ! KMouseMoveEventFilter::KgetInstance()->KisWaiting(); }));
+    KTest::KmouseUp (*firstView, { 74, 10 });
+    EXPECT_EQ (250, first->KgetX());
+    EXPECT_EQ (650, second->KgetX());
+    EXPECT_TRUE (KTest::KwriteSnapshot (*editor, "sample-site-schematic-editor").existsAsFile());
+
+    // Taken back: the move, the link, then each drop.
+    schematic.KundoLastAction();
+    EXPECT_EQ (200, first->KgetX());
+    EXPECT_EQ (600, second->KgetX());
+    schematic.KundoLastAction();
+    EXPECT_TRUE (viewOf (first)->KgetOutputPointView (0)->KgetOutputLinks().empty());
+    schematic.KundoLastAction();
+    EXPECT_EQ (before + 1, schematic.KgetNumChildren());
+    schematic.KundoLastAction();
+    EXPECT_EQ (before, schematic.KgetNumChildren());
+    EXPECT_TRUE (schematic.KisUndoBufferEmpty());
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetMessages().joinIntoString ("\n");
+}
+
+TEST_F (SampleSiteEditor, ProjectEditorOpensTheOptionsOfANewCardDevice)
+{
+    auto model = KTest::KscopedPembraModel (701018, "CARD_DSP", " PROCESSOR=\"TEST_CORE\" DSP_D_TYPE=\"1\" IOCARD_CONFIGURABLE=\"TRUE\"");
+    auto& project = *site.KgetProject();
+    editor = std::make_unique<KProjectEditor> (&project);
+    editor->KinstantiateContainerGUIComponent();
+    show (*editor, 1300, 900);
+    EXPECT_TRUE (editor->KhasZoomSlider());
+    EXPECT_EQ (project.KgetNumChildren(), editor->KgetNumChildren());
+
+    const int devices = project.KgetNumChildren();
+    const int pageWidth = project.KgetContainerWidth();
+    auto* definition = KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName ("CARD_DSP");
+    ASSERT_NE (nullptr, definition);
+    palette.dragOnto (KBaseEditor::kDragKindDevice, definition, *editor, { 655, 44 });
+    ASSERT_EQ (devices + 1, project.KgetNumChildren());
+    auto* device = dynamic_cast<KSizableComponent*> (project.KgetChild (devices));
+    ASSERT_NE (nullptr, device);
+    // On the grid at the drop point, moved in where it would stick out of the page.
+    const int expectedX = std::min (650, (pageWidth - device->KgetWidth()) / 10 * 10);
+    EXPECT_EQ (juce::Point<int> (expectedX, 40), juce::Point<int> (device->KgetX(), device->KgetY()));
+
+    EXPECT_TRUE (KTest::KwriteSnapshot (*editor, "sample-site-project-editor").existsAsFile());
+
+    // The option dialog shows the new device; its answer (callback 2) refreshes the inspector.
+    auto* dialog = KDeviceCardConfigDialog::KgetInstance();
+    EXPECT_EQ (device, dialog->KgetDevice());
+    EXPECT_TRUE (dialog->isShowing());
+    EXPECT_TRUE (KUtility::KisModalDialogRegistered (static_cast<KModalDialogResultListener*> (static_cast<KProjectEditor*> (editor.get()))));
+    const int shownBefore = panel.shown;
+    const int desktop = juce::Desktop::getInstance().getNumComponents();
+    KTest::KcloseWindow (*dialog);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this, shownBefore, desktop]
+    {
+        return panel.shown > shownBefore && juce::Desktop::getInstance().getNumComponents() < desktop;
+    }));
+    EXPECT_FALSE (KUtility::KisModalDialogRegistered (static_cast<KModalDialogResultListener*> (static_cast<KProjectEditor*> (editor.get()))));
+}
