@@ -1,14 +1,9 @@
 #include "bench/KBench.h"
-#include "definitions/KDSPModuleDefinition.h"
-#include "definitions/KDefinitionLibraryManager.h"
-#include "definitions/KObjectDefinitionLibrary.h"
+#include "bench/KBenchSchematicWorld.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KIO.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "project/KUndoableContainer.h"
-#include "startup/KCoreObjectRegistration.h"
-#include "ui/canvas/KCanvasResources.h"
-#include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/editors/KBaseEditor.h"
@@ -81,25 +76,8 @@ namespace
 
     int runSchematicOpen (const juce::StringArray&)
     {
-        KObjectFactory::KresetRegistrations();
-        KObjectFactory::KregisterCoreObjects();
-        KCanvasViews::KregisterConstructors();
-        // The module view kind is not built yet: its connectivity base stands in.
-        KObjectFactory::KregisterConstructor ("KGUIDSPModuleComponent", [] (void* extra) -> std::unique_ptr<KBaseObject>
-        {
-            return std::make_unique<KGUIModuleConnectivityComponent> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
-        });
-        KcreateCanvasResources();
-
-        auto& library = KDefinitionLibraryManager::KgetInstance().KgetLibrary (K_LIBRARY_DSP);
-        auto element = juce::parseXML (openBenchDefinition);
-        auto definition = std::make_unique<KDSPModuleDefinition>();
-        if (element == nullptr || definition->KloadXML (element.get()) == 0 || ! library.KreplaceDefinition (kKDSPCompilableComponentID, definition.get()))
-        {
-            std::fprintf (stderr, "%s: the benchmark's definition was refused\n", kOpenBench);
+        if (! KBench::KprepareSchematicWorld (kOpenBench, kKDSPCompilableComponentID, openBenchDefinition))
             return 1;
-        }
-        definition.release(); // the library owns it now
 
         int result = 0;
         {
@@ -156,8 +134,7 @@ namespace
             }
         }
 
-        library.KremoveDefinitionByID (kKDSPCompilableComponentID);
-        KreleaseCanvasResources();
+        KBench::KreleaseSchematicWorld (kKDSPCompilableComponentID);
         return result;
     }
 

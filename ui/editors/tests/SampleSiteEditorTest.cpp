@@ -1,4 +1,8 @@
 #include "devices/KBaseDevice.h"
+#include "model/KObjectFactory.h"
+#include "model/KObjectPropertyList.h"
+#include "project/KControlSchematicContainer.h"
+#include "project/KProjectScheduleContainer.h"
 #include "model/KNamedComponent.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
@@ -15,7 +19,12 @@
 #include "ui/canvas/KGUIConnectivityComponent.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
+#include "ui/dialogs/KConsoleDocumentDataDialog.h"
 #include "ui/dialogs/KDeviceCardConfigDialog.h"
+#include "ui/editors/BrastelControlPanelEditor.h"
+#include "ui/editors/KControlSchematicEditor.h"
+#include "ui/editors/KEditorRegistration.h"
+#include "ui/editors/KMiniControlPanelEditor.h"
 #include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/editors/KSchematicEditor.h"
@@ -77,6 +86,35 @@ namespace
         }
 
         Leaf leaf;
+    };
+
+    /** Writes the open and close requests the site's editors make. */
+    class SiteEditorListener : public KEditorListener
+    {
+    public:
+        void KeditContainerRequest (juce::uint16 id, int index, KBaseObject* container, int flag) override
+        {
+            calls.add ("container " + juce::String (id) + " " + juce::String (index) + " " + juce::String (flag));
+            containers.add (container);
+        }
+        void KcloseContainerEditorRequest (juce::uint16 id, KBaseObject*) override { calls.add ("close container " + juce::String (id)); }
+        void KeditDSPParameterRequest (juce::uint16 id, KComponent*) override { calls.add ("dsp " + juce::String (id)); }
+        void KeditAWDSPParameterRequest (juce::uint16, KComponent*) override {}
+        void KeditSimpleDSPDeviceParameterRequest (juce::uint16, KBaseObject*, KComponent*, KComponent*, KComponent*) override {}
+        void KeditDSPMicPreParameterRequest (juce::uint16, const juce::String&, KComponent*, int, int) override {}
+        void KeditDeviceResourceRequest (juce::uint16, KBaseObject*) override {}
+        void KcloseParameterEditorRequest (juce::uint16 id) override { calls.add ("close parameters " + juce::String (id)); }
+        void KisParameterEditorOpen (juce::uint16, bool& open) override { open = true; }
+        void KeditCTLParameterRequest (juce::uint16 id, KComponent*) override { calls.add ("ctl " + juce::String (id)); }
+        void KeditDeviceControlContainerRequest (juce::uint16, KBaseObject*) override {}
+        void KcloseDeviceEditorRequest (juce::uint16, KBaseObject*) override {}
+        void KeditComponentRemoveRequest (juce::uint16) override {}
+        void KeditorResized (int, int) override {}
+        void KeditorDragOver (int, int) override { ++dragOvers; }
+
+        juce::StringArray calls;
+        juce::Array<KBaseObject*> containers;
+        int dragOvers = 0;
     };
 
     class CountingPropertyPanel : public KEditorPropertyPanel
@@ -259,4 +297,100 @@ TEST_F (SampleSiteEditor, ProjectEditorOpensTheOptionsOfANewCardDevice)
         return panel.shown > shownBefore && juce::Desktop::getInstance().getNumComponents() < desktop;
     }));
     EXPECT_FALSE (KUtility::KisModalDialogRegistered (static_cast<KModalDialogResultListener*> (static_cast<KProjectEditor*> (editor.get()))));
+}
+
+TEST_F (SampleSiteEditor, DocumentDetailsOpenFromTheirPropertyAndTheTitleBlock)
+{
+    auto& schematic = *site.KgetSchematic();
+    auto documentEditor = std::make_unique<KSchematicEditor> (&schematic);
+    auto* shownDocument = documentEditor.get();
+    editor = std::move (documentEditor);
+    editor->KinstantiateContainerGUIComponent();
+    show (*editor, 1300, 900);
+
+    KObjectPropertyList list;
+    EXPECT_TRUE (editor->KgetPropertyData (list, true, true));
+    EXPECT_EQ ("Document Details", list[KDocumentEditor::kDocumentDetailsProperty].value.toString());
+
+    auto* dialog = KConsoleDocumentDataDialog::KgetInstance();
+    const int desktop = juce::Desktop::getInstance().getNumComponents();
+    EXPECT_FALSE (editor->KsetPropertyData (KDocumentEditor::kDocumentDetailsProperty, juce::var()));
+    EXPECT_TRUE (dialog->isShowing());
+    EXPECT_EQ (site.KgetProject(), dialog->KgetProject());
+    EXPECT_EQ (&schematic, dialog->KgetDocument());
+    EXPECT_TRUE (KUtility::KisModalDialogRegistered (shownDocument));
+    KTest::KcloseWindow (*dialog);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([shownDocument, desktop]
+    {
+        return ! KUtility::KisModalDialogRegistered (shownDocument) && juce::Desktop::getInstance().getNumComponents() <= desktop;
+    }));
+
+    // A double click on the title block opens them too.
+    const auto block = shownDocument->KgetTitleBlockArea();
+    editor->mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), block.getCentre().toFloat(), {}, 0.0f, 0.0f, 0.0f,
+                                                0.0f, 0.0f, editor.get(), editor.get(), juce::Time::getCurrentTime(), block.getCentre().toFloat(),
+                                                juce::Time::getCurrentTime(), 2, false));
+    EXPECT_TRUE (dialog->isShowing());
+    KTest::KcloseWindow (*dialog);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([shownDocument, desktop]
+    {
+        return ! KUtility::KisModalDialogRegistered (shownDocument) && juce::Desktop::getInstance().getNumComponents() <= desktop;
+    }));
+    KConsoleDocumentDataDialog::KreleaseInstance();
+}
+
+TEST_F (SampleSiteEditor, ModuleViewsAskTheWorkspaceForTheirPanels)
+{
+    auto& schematic = *site.KgetSchematic();
+    editor = std::make_unique<KSchematicEditor> (&schematic);
+    editor->KinstantiateContainerGUIComponent();
+    SiteEditorListener listener;
+    editor->KaddEditorListener (&listener);
+
+    auto* lowCut = moduleNamed (schematic, "Low Cut");
+    ASSERT_NE (nullptr, lowCut);
+    auto* view = viewOf (lowCut);
+    const juce::String id (lowCut->KgetComponentID());
+    editor->KguiComponentDoubleClickRequestHandler (view);
+    editor->KguiComponentActionRequestHandler (view);
+    bool open = false;
+    editor->KguiComponentStateQueryHandler (view, open);
+    EXPECT_TRUE (open);
+
+    // The project's scheduler and control schematic open from any view of the project.
+    editor->KguiComponentOpenEditorRequestHandler (view, 1);
+    editor->KguiComponentOpenEditorRequestHandler (view, 2);
+    editor->KguiComponentOpenEditorRequestHandler (view, 9);
+    const juce::StringArray expected { "dsp " + id, "close parameters " + id, juce::String ("container 65535 0 0"), juce::String ("container 65534 0 1") };
+    EXPECT_EQ (expected, listener.calls);
+    ASSERT_EQ (2, listener.containers.size());
+    EXPECT_EQ (dynamic_cast<KBaseObject*> (site.KgetProject()->KgetProjectScheduleContainer()), listener.containers[0]);
+    EXPECT_EQ (dynamic_cast<KBaseObject*> (site.KgetProject()->KgetControlSchematic()), listener.containers[1]);
+    editor->KremoveEditorListener (&listener);
+}
+
+TEST_F (SampleSiteEditor, FactoryMakesEachEditorForItsContainer)
+{
+    KEditors::KregisterConstructors();
+    auto& project = *site.KgetProject();
+    struct Case { int objectID; KBaseContainer* container; bool (*isRightKind) (KBaseObject*); };
+    const Case cases[] = {
+        { 220000, &project, [] (KBaseObject* o) { return dynamic_cast<KProjectEditor*> (o) != nullptr; } },
+        { 220001, site.KgetSchematic(), [] (KBaseObject* o) { return dynamic_cast<KSchematicEditor*> (o) != nullptr; } },
+        { 220017, site.KgetControlSchematic(), [] (KBaseObject* o) { return dynamic_cast<KControlSchematicEditor*> (o) != nullptr; } },
+        { 220005, site.KgetSchematic(), [] (KBaseObject* o) { return dynamic_cast<KMiniControlPanelEditor*> (o) != nullptr; } },
+        { 220019, site.KgetSchematic(), [] (KBaseObject* o) { return dynamic_cast<KMiniControlPanelEditor*> (o) != nullptr; } },
+        { 220018, site.KgetSchematic(), [] (KBaseObject* o) { return dynamic_cast<BrastelControlPanelEditor*> (o) != nullptr; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.objectID);
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (c.objectID, nullptr, dynamic_cast<KBaseObject*> (c.container)));
+        ASSERT_NE (nullptr, made);
+        EXPECT_TRUE (c.isRightKind (made.get()));
+        auto* madeEditor = dynamic_cast<KBaseEditor*> (made.get());
+        ASSERT_NE (nullptr, madeEditor);
+        EXPECT_EQ (c.container, madeEditor->KgetBoundContainer());
+        EXPECT_EQ (c.objectID != 220005 && c.objectID != 220018 && c.objectID != 220019, madeEditor->KhasZoomSlider());
+    }
 }
