@@ -27,48 +27,10 @@ namespace
     const char* const dragBenchDefinition = R"XML(<DEFINITION ID="21" NAME="BNCHDRAG0" DESC="Bench" DRAG_TYPE="KelvanDSPTreeItem">
         <IO G_1_T_0_IN="1" G_1_T_0_IN_0="In" G_2_T_0_OUT="1" G_2_T_0_OUT_0="Out"/></DEFINITION>)XML";
 
-    /** Modules on a 20 by 10 grid, module i feeding i + 1 and i + 2 (around the end). */
-    struct DragBenchSchematic
+    /** 20 columns of modules, 10 rows, with room on the right for the whole drag. */
+    struct DragBenchSchematic : KBench::KBenchSchematic
     {
-        DragBenchSchematic()
-        {
-            schematic.KobjectInitialize();
-            schematic.KsetContainerSize (20 * 120 + kDragBenchSteps * 10 + 100, 10 * 80 + 100);
-            for (int i = 0; i < kDragBenchModules; ++i)
-            {
-                std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (kDragBenchModuleID, &schematic, nullptr));
-                auto* module = dynamic_cast<KDSPCompilableComponent*> (made.get());
-                if (module == nullptr)
-                    return;
-                made.release();
-                module->KsetNumInputs (2);
-                module->KsetNumOutputs (2);
-                ok = module->KreConstructIOPointsFromDefinition() && ok;
-                module->KsetComponentSizeAndPosition (20 + 120 * (i % 20), 20 + 80 * (i / 20), 90, 60);
-                schematic.KaddChild (module);
-                module->KsetOwnerComponent (&schematic);
-                modules.push_back (module);
-            }
-            for (int i = 0; i < kDragBenchModules; ++i)
-                for (int output = 0; output < 2; ++output)
-                {
-                    auto* from = modules[(size_t) i];
-                    auto* to = modules[(size_t) ((i + 1 + output) % kDragBenchModules)];
-                    auto* point = from->KgetOutputPoint (output);
-                    ok = point != nullptr && point->KcreateNewOutputLink (from->KgetComponentID(), output, to->KgetComponentID(), output) != nullptr && ok;
-                }
-            schematic.KclearUndoBuffer();
-        }
-
-        ~DragBenchSchematic()
-        {
-            schematic.KremoveAllChildren();
-            schematic.KclearUndoBuffer();
-        }
-
-        KUndoableContainer schematic;
-        std::vector<KDSPCompilableComponent*> modules;
-        bool ok = true;
+        DragBenchSchematic() : KBench::KBenchSchematic (kDragBenchModuleID, kDragBenchModules, 20, kDragBenchSteps * 10 + 100, 100) {}
     };
 
     /** Hands the filter's pending move to the editor, as its timer would. */
