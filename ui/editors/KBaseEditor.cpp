@@ -428,8 +428,6 @@ void KBaseEditor::KcopySelection()
         auto clone = cloneObject (*model, nullptr, true);
         if (clone == nullptr)
             continue;
-        if (auto* module = dynamic_cast<KDSPModuleComponent*> (clone.get()))
-            module->KdeleteThirdPartyControlList();
         entries.push_back ({ std::move (clone), mask });
     }
 }

@@ -428,3 +428,30 @@ TEST_F (BaseEditor, BaseDropWithoutContainerIsRefusedAndLogged)
     EXPECT_FALSE (editor.KdropOrPasteComponentToContainer (nullptr));
     EXPECT_TRUE (world.log.Kcontains ("KBaseEditor::KdropOrPasteComponentToContainer: Errro data Model Container is NULL"));
 }
+
+TEST_F (BaseEditor, BringToFrontAndSendToBackReorderModelsAndViews)
+{
+    auto* a = world.add (1, 1, 20, 20);
+    auto* b = world.add (1, 1, 60, 40);
+    auto* c = world.add (1, 1, 100, 60);
+    auto& editor = openEditor();
+
+    select (editor, { a });
+    editor.KguiComponentBringToFrontRequestHandler();
+    EXPECT_EQ (2, a->KgetDisplayOrder());
+    EXPECT_EQ (0, b->KgetDisplayOrder());
+    EXPECT_EQ (1, c->KgetDisplayOrder());
+    EXPECT_GT (editor.getIndexOfChildComponent (world.viewOf (a)), editor.getIndexOfChildComponent (world.viewOf (c)));
+
+    select (editor, { c });
+    editor.KguiComponentSendToBackRequestHandler();
+    EXPECT_EQ (0, c->KgetDisplayOrder());
+    EXPECT_EQ (1, b->KgetDisplayOrder());
+    EXPECT_EQ (2, a->KgetDisplayOrder());
+    EXPECT_LT (editor.getIndexOfChildComponent (world.viewOf (c)), editor.getIndexOfChildComponent (world.viewOf (b)));
+
+    // Not outside edit mode.
+    editor.KsetEditMode (false);
+    editor.KguiComponentBringToFrontRequestHandler();
+    EXPECT_EQ (0, c->KgetDisplayOrder());
+}

@@ -1,6 +1,12 @@
 #include "devices/KBaseDevice.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
+#include "ctl/KCTLModuleComponent.h"
+#include "definitions/KParameterDefinition.h"
+#include "dsp/KDSPGenericParameterID.h"
+#include "dsp/KDSPParameterID.h"
+#include "pages/KControlBaseComponent.h"
+#include "ui/canvas/KGUISizableComponent.h"
 #include "project/KControlSchematicContainer.h"
 #include "project/KProjectScheduleContainer.h"
 #include "model/KNamedComponent.h"
@@ -393,4 +399,66 @@ TEST_F (SampleSiteEditor, FactoryMakesEachEditorForItsContainer)
         EXPECT_EQ (c.container, madeEditor->KgetBoundContainer());
         EXPECT_EQ (c.objectID != 220005 && c.objectID != 220018 && c.objectID != 220019, madeEditor->KhasZoomSlider());
     }
+}
+
+TEST_F (SampleSiteEditor, ControlsDraggedFromThePageBecomeTheirIOBlocks)
+{
+    auto* page = KTest::KfindSampleTouchPage (*site.KgetProject());
+    ASSERT_NE (nullptr, page);
+    auto& controlSchematic = *site.KgetControlSchematic();
+    auto controlEditor = std::make_unique<KControlSchematicEditor> (&controlSchematic);
+    auto* shownControls = controlEditor.get();
+    editor = std::move (controlEditor);
+    editor->KinstantiateContainerGUIComponent();
+
+    int dropped = 0;
+    for (int i = 0; i < page->KgetNumChildren(); ++i)
+    {
+        // The site's items are not bound yet: each takes a generic parameter, switch-like (0 to
+        // 1) and level-like (0 to 10) in turn.
+        auto* control = dynamic_cast<KControlBaseComponent*> (page->KgetChild (i));
+        if (control == nullptr)
+            continue;
+        control->KaddDefaultGenericParameter();
+        auto* generic = dynamic_cast<KDSPGenericParameterID*> (control->KgetFirstDSPParameterID());
+        ASSERT_NE (nullptr, generic);
+        generic->KsetMinimum (0);
+        generic->KsetMaximum (dropped % 2 == 0 ? 1 : 10);
+        if (control->KgetNumParameterIDs() != 1)
+            continue;
+        SCOPED_TRACE (i);
+        const auto* cached = control->KgetParameterDefinition();
+        const int expected = KControlSchematicEditor::KgetIOBlockObjectID (control->KgetParameterKind(), cached != nullptr ? cached->KgetValueType() : 2,
+                                                                          control->KgetMaximumValue(), control->KgetMinimumValue());
+        KGUISizableComponent view (control);
+        gDraggedComponents.clear();
+        gDraggedComponents.add (&view);
+        const juce::var description (new KDragAndDropData (KDragAndDropData::kDragKindComponents, &gDraggedComponents));
+        const juce::DragAndDropTarget::SourceDetails details (description, &view, { 400 + 10 * dropped, 803 });
+        EXPECT_TRUE (shownControls->isInterestedInDragSource (details));
+
+        const int before = controlSchematic.KgetNumChildren();
+        shownControls->itemDropped (details);
+        gDraggedComponents.clear();
+        ASSERT_EQ (before + 1, controlSchematic.KgetNumChildren());
+        auto* block = dynamic_cast<KCTLModuleComponent*> (controlSchematic.KgetChild (before));
+        ASSERT_NE (nullptr, block);
+        EXPECT_EQ (expected, block->KgetObjectID());
+        EXPECT_EQ (dropped % 2 == 0 ? KControlSchematicEditor::kLogicIOBlock : KControlSchematicEditor::kNumericIOBlock, block->KgetObjectID());
+        EXPECT_TRUE (block->KgetName().startsWith ("Device Element"));
+        ASSERT_TRUE (block->KhasParameterID());
+        juce::String text;
+        control->KgetParameterDescriptionText (text);
+        EXPECT_EQ (text, block->KgetParameterID()->KgetDescription());
+        ++dropped;
+    }
+    EXPECT_GE (dropped, 2);
+
+    // Two views at once are not taken.
+    KGUISizableComponent first (nullptr), second (nullptr);
+    gDraggedComponents.add (&first);
+    gDraggedComponents.add (&second);
+    const juce::var two (new KDragAndDropData (KDragAndDropData::kDragKindComponents, &gDraggedComponents));
+    EXPECT_FALSE (shownControls->isInterestedInDragSource ({ two, &first, { 10, 10 } }));
+    gDraggedComponents.clear();
 }
