@@ -1,3 +1,4 @@
+#include "foundation/KSystemSettings.h"
 #include "model/io/KIO.h"
 #include "model/io/KLink.h"
 #include "tests/support/KNetTestSupport.h"
@@ -454,4 +455,30 @@ TEST_F (BaseEditor, BringToFrontAndSendToBackReorderModelsAndViews)
     editor.KsetEditMode (false);
     editor.KguiComponentBringToFrontRequestHandler();
     EXPECT_EQ (0, c->KgetDisplayOrder());
+}
+
+TEST_F (BaseEditor, LargeSelectionsDragOutlinesAndShowTheViewsAtTheEnd)
+{
+    auto& settings = KUtility::KgetSystemSettings();
+    const int savedCount = settings.editingSimplifyCount;
+    settings.editingSimplifyCount = 1;
+    auto* a = world.add (1, 1, 100, 100);
+    auto* b = world.add (1, 1, 300, 100);
+    auto& editor = openEditor();
+    select (editor, { a, b });
+
+    editor.KguiComponentDragStartRequestHandler();
+    EXPECT_TRUE (editor.KisOutlineMode());
+    EXPECT_EQ (2, editor.KgetNumOutlines());
+    EXPECT_FALSE (world.viewOf (a)->isVisible());
+    editor.KguiComponentMoveRequestHandler (20, 0, 0, 0);
+    ASSERT_TRUE (deliverMove());
+    editor.KguiComponentDragEndRequestHandler();
+
+    EXPECT_FALSE (editor.KisOutlineMode());
+    EXPECT_EQ (0, editor.KgetNumOutlines());
+    EXPECT_TRUE (world.viewOf (a)->isVisible());
+    EXPECT_EQ (juce::Point<int> (120, 100), at (a));
+    EXPECT_EQ (juce::Point<int> (320, 100), at (b));
+    settings.editingSimplifyCount = savedCount;
 }

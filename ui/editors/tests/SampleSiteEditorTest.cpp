@@ -208,6 +208,8 @@ TEST_F (SampleSiteEditor, ModulesDroppedLinkedAndMovedAreTakenBackStepByStep)
     auto* shownSchematic = schematicEditor.get();
     editor = std::move (schematicEditor);
     editor->KinstantiateContainerGUIComponent();
+    SiteEditorListener listener;
+    editor->KaddEditorListener (&listener);
     show (*editor, 1300, 900);
     schematic.KclearUndoBuffer();
     const int before = schematic.KgetNumChildren();
@@ -224,6 +226,8 @@ TEST_F (SampleSiteEditor, ModulesDroppedLinkedAndMovedAreTakenBackStepByStep)
     EXPECT_EQ (juce::Point<int> (200, 580), juce::Point<int> (first->KgetX(), first->KgetY()));
     EXPECT_EQ (juce::Point<int> (600, 580), juce::Point<int> (second->KgetX(), second->KgetY()));
     EXPECT_EQ (1, shownSchematic->KgetSelectedComponents().size());
+    // The workspace heard where the drags went, to scroll along.
+    EXPECT_GT (listener.dragOvers, 0);
 
     // Linked by dragging from the first one's output onto the second one's input.
     auto* from = viewOf (first)->KgetOutputPointView (0);
@@ -264,6 +268,7 @@ TEST_F (SampleSiteEditor, ModulesDroppedLinkedAndMovedAreTakenBackStepByStep)
     EXPECT_EQ (before, schematic.KgetNumChildren());
     EXPECT_TRUE (schematic.KisUndoBufferEmpty());
     EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetMessages().joinIntoString ("\n");
+    editor->KremoveEditorListener (&listener);
 }
 
 TEST_F (SampleSiteEditor, ProjectEditorOpensTheOptionsOfANewCardDevice)
