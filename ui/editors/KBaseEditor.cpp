@@ -740,6 +740,18 @@ void KBaseEditor::kapplyMove (int dx, int dy, int dw, int dh)
 
 void KBaseEditor::KguiComponentDragEndRequestHandler()
 {
+    // A move still waiting in the filter when the button is let go is the drag's last one:
+    // it is applied now instead of being lost with the drag.
+    if (auto* filter = KMouseMoveEventFilter::KgetInstanceWithoutCreating(); filter != nullptr && dragState != 0)
+    {
+        const auto pending = filter->KgetPendingEvent();
+        if (pending.pending && pending.kind == 1)
+        {
+            filter->KcancelMouseMove();
+            kapplyMove (pending.values[0], pending.values[1], pending.values[2], pending.values[3]);
+        }
+    }
+
     dragState = 0;
     for (auto* outline : outlines)
         removeChildComponent (outline);

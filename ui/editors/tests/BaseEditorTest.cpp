@@ -482,3 +482,21 @@ TEST_F (BaseEditor, LargeSelectionsDragOutlinesAndShowTheViewsAtTheEnd)
     EXPECT_EQ (juce::Point<int> (320, 100), at (b));
     settings.editingSimplifyCount = savedCount;
 }
+
+TEST_F (BaseEditor, AMoveStillInTheFilterAtReleaseIsNotLost)
+{
+    auto* module = world.add (1, 1, 100, 100);
+    auto& editor = openEditor();
+    world.schematic.KclearUndoBuffer();
+    select (editor, { module });
+
+    editor.KguiComponentDragStartRequestHandler();
+    editor.KguiComponentMoveRequestHandler (37, 0, 0, 0);
+    ASSERT_TRUE (KMouseMoveEventFilter::KgetInstance()->KgetPendingEvent().pending);
+    editor.KguiComponentDragEndRequestHandler();
+
+    EXPECT_EQ (juce::Point<int> (130, 100), at (module));
+    EXPECT_FALSE (KMouseMoveEventFilter::KgetInstance()->KgetPendingEvent().pending);
+    world.schematic.KundoLastAction();
+    EXPECT_EQ (juce::Point<int> (100, 100), at (module));
+}
