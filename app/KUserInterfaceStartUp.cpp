@@ -4,6 +4,8 @@
 #include "foundation/KModalDialogs.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
+#include "ui/editors/KEditorCopyBuffer.h"
+#include "ui/editors/KEditorRegistration.h"
 #include "ui/widgets/KAlertDialogHandler.h"
 #include "ui/widgets/TapviewLookAndFeel.h"
 
@@ -26,6 +28,7 @@ namespace KConsoleStartUp
         // The views and editors register their constructors here as they are built.
         KCanvasViews::KregisterConstructors();
         KControlViews::KregisterConstructors();
+        KEditors::KregisterConstructors();
         KUtility::KsetDialogHandler (&alertDialogHandler());
     }
 
@@ -36,5 +39,7 @@ namespace KConsoleStartUp
         if (KUtility::KgetDialogHandler() == &alertDialogHandler())
             KUtility::KsetDialogHandler (nullptr);
         KUtility::KsetLookAndFeelFactory ({});
+        // The copied objects must not outlive the definitions and registries they refer to.
+        KEditorCopyBuffer::KclearCopyBuffer();
     }
 }

@@ -1,14 +1,9 @@
 #include "bench/KBench.h"
-#include "definitions/KDSPModuleDefinition.h"
-#include "definitions/KDefinitionLibraryManager.h"
-#include "definitions/KObjectDefinitionLibrary.h"
+#include "bench/KBenchSchematicWorld.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KIO.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "project/KUndoableContainer.h"
-#include "startup/KCoreObjectRegistration.h"
-#include "ui/canvas/KCanvasResources.h"
-#include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/editors/KBaseEditor.h"
@@ -35,71 +30,16 @@ namespace
         <IO G_1_T_0_IN="1" G_1_T_0_IN_0="In" G_2_T_0_OUT="1" G_2_T_0_OUT_0="Out"/></DEFINITION>)XML";
 
 
-    /** The schematic: modules on a grid, module i feeding i + 1 and i + 2 (around the end). */
-    struct OpenBenchSchematic
+    /** The schematic: 25 columns of modules, 20 rows, with 40 pixels of margin. */
+    struct OpenBenchSchematic : KBench::KBenchSchematic
     {
-        OpenBenchSchematic()
-        {
-            schematic.KobjectInitialize();
-            schematic.KsetContainerSize (25 * 120 + 40, 20 * 80 + 40);
-            for (int i = 0; i < kKDSPCompilableComponents; ++i)
-            {
-                std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (kKDSPCompilableComponentID, &schematic, nullptr));
-                auto* module = dynamic_cast<KDSPCompilableComponent*> (made.get());
-                if (module == nullptr)
-                    return;
-                made.release();
-                module->KsetNumInputs (2);
-                module->KsetNumOutputs (2);
-                ok = module->KreConstructIOPointsFromDefinition() && ok;
-                module->KsetComponentSizeAndPosition (20 + 120 * (i % 25), 20 + 80 * (i / 25), 90, 60);
-                schematic.KaddChild (module);
-                module->KsetOwnerComponent (&schematic);
-                modules.push_back (module);
-            }
-            for (int i = 0; i < kKDSPCompilableComponents; ++i)
-                for (int output = 0; output < 2; ++output)
-                {
-                    auto* from = modules[(size_t) i];
-                    auto* to = modules[(size_t) ((i + 1 + output) % kKDSPCompilableComponents)];
-                    auto* point = from->KgetOutputPoint (output);
-                    ok = point != nullptr && point->KcreateNewOutputLink (from->KgetComponentID(), output, to->KgetComponentID(), output) != nullptr && ok;
-                }
-            ok = ok && (int) modules.size() == kKDSPCompilableComponents;
-        }
-
-        ~OpenBenchSchematic()
-        {
-            schematic.KremoveAllChildren();
-            schematic.KclearUndoBuffer();
-        }
-
-        KUndoableContainer schematic;
-        std::vector<KDSPCompilableComponent*> modules;
-        bool ok = true;
+        OpenBenchSchematic() : KBench::KBenchSchematic (kKDSPCompilableComponentID, kKDSPCompilableComponents, 25, 40, 40) {}
     };
 
     int runSchematicOpen (const juce::StringArray&)
     {
-        KObjectFactory::KresetRegistrations();
-        KObjectFactory::KregisterCoreObjects();
-        KCanvasViews::KregisterConstructors();
-        // The module view kind is not built yet: its connectivity base stands in.
-        KObjectFactory::KregisterConstructor ("KGUIDSPModuleComponent", [] (void* extra) -> std::unique_ptr<KBaseObject>
-        {
-            return std::make_unique<KGUIModuleConnectivityComponent> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
-        });
-        KcreateCanvasResources();
-
-        auto& library = KDefinitionLibraryManager::KgetInstance().KgetLibrary (K_LIBRARY_DSP);
-        auto element = juce::parseXML (openBenchDefinition);
-        auto definition = std::make_unique<KDSPModuleDefinition>();
-        if (element == nullptr || definition->KloadXML (element.get()) == 0 || ! library.KreplaceDefinition (kKDSPCompilableComponentID, definition.get()))
-        {
-            std::fprintf (stderr, "%s: the benchmark's definition was refused\n", kOpenBench);
+        if (! KBench::KprepareSchematicWorld (kOpenBench, kKDSPCompilableComponentID, openBenchDefinition))
             return 1;
-        }
-        definition.release(); // the library owns it now
 
         int result = 0;
         {
@@ -156,8 +96,7 @@ namespace
             }
         }
 
-        library.KremoveDefinitionByID (kKDSPCompilableComponentID);
-        KreleaseCanvasResources();
+        KBench::KreleaseSchematicWorld (kKDSPCompilableComponentID);
         return result;
     }
 

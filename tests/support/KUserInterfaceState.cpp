@@ -5,6 +5,8 @@
 #include "ui/canvas/KGUIDragableComponent.h"
 #include "ui/canvas/KGUILink.h"
 #include "ui/controlviews/KControlViewDialogs.h"
+#include "ui/editors/KEditorCopyBuffer.h"
+#include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
@@ -59,6 +61,9 @@ namespace KTest
                     "ui.linkThumbs=" + juce::String ((int) gLinkThumbDragActive) + "|" + juce::String ((int) gLinkThumbsShown),
                     "ui.treeLevelColours=" + describeTreeLevelColours(),
                     "ui.controlDialogLauncher=" + juce::String ((int) KControlViewDialogs::KhasLauncher()),
+                    "ui.editorCopyBuffer=" + juce::String ((int) KEditorCopyBuffer::KgetEntries().size()) + "|"
+                        + juce::String (KEditorCopyBuffer::KgetPasteCounter()),
+                    "ui.editorPropertyPanel=" + juce::String ((int) (KEditorPanels::KgetPropertyPanel() != nullptr)),
                 };
             },
             [] {
@@ -75,6 +80,8 @@ namespace KTest
                 gLinkThumbsShown = false;
                 KTreeBranchItem::KresetTextColours();
                 KControlViewDialogs::KsetLauncher ({});
+                KEditorCopyBuffer::KclearCopyBuffer();
+                KEditorPanels::KsetPropertyPanel (nullptr);
             });
     }
 }

@@ -79,6 +79,7 @@ public:
     void KsetShowLinks (bool show) noexcept { showLinks = show; }
     void KsetRubberBandRule (bool touching) noexcept { rubberBandRule = touching; }
     void KsetPageFrame (bool frame) noexcept { pageFrame = frame; }
+    bool KhasPageFrame() const noexcept { return pageFrame; }
     void KsetTiledBackground (bool tiled, bool darkTile) noexcept;
     void KsetCustomBackground (bool custom, juce::Colour colour) noexcept;
     bool KisSelectOnAdd() const noexcept { return selectOnAdd; }

@@ -38,6 +38,13 @@ namespace KDisplayTest
         juce::StringArray calls;
     };
 
+    /** An undoable container that takes pastes meant for schematics (mask bit 1). */
+    class TestSchematic : public KUndoableContainer
+    {
+    public:
+        bool KacceptsContainerMask (int mask) override { return (mask & 2) != 0; }
+    };
+
     class World
     {
         KTest::KScopedCoreObjects coreObjects;
@@ -65,7 +72,7 @@ namespace KDisplayTest
         std::vector<std::unique_ptr<KTest::KScopedConstructor>> constructors;
         KTest::KLogCapture log { K_LOG_DEBUG };
         KTest::KScriptedDialogAnswerer answerer;
-        KUndoableContainer schematic;
+        TestSchematic schematic;
         std::unique_ptr<KSelectableDisplay> display;
         RecordingDisplayListener listener;
     };

@@ -1,0 +1,34 @@
+#include "ui/editors/KEditorRegistration.h"
+
+#include "model/KObjectFactory.h"
+#include "project/KBaseContainer.h"
+#include "ui/editors/BrastelControlPanelEditor.h"
+#include "ui/editors/KControlSchematicEditor.h"
+#include "ui/editors/KMiniControlPanelEditor.h"
+#include "ui/editors/KProjectEditor.h"
+#include "ui/editors/KSchematicEditor.h"
+
+namespace
+{
+    template <typename Editor>
+    KObjectConstructor editorConstructor()
+    {
+        return [] (void* extra) -> std::unique_ptr<KBaseObject>
+        {
+            auto* container = dynamic_cast<KBaseContainer*> (static_cast<KBaseObject*> (extra));
+            return std::make_unique<Editor> (container);
+        };
+    }
+}
+
+namespace KEditors
+{
+    void KregisterConstructors()
+    {
+        KObjectFactory::KregisterConstructor ("KProjectEditor", editorConstructor<KProjectEditor>());
+        KObjectFactory::KregisterConstructor ("KSchematicEditor", editorConstructor<KSchematicEditor>());
+        KObjectFactory::KregisterConstructor ("KMiniControlPanelEditor", editorConstructor<KMiniControlPanelEditor>());
+        KObjectFactory::KregisterConstructor ("KControlSchematicEditor", editorConstructor<KControlSchematicEditor>());
+        KObjectFactory::KregisterConstructor ("BrastelControlPanelEditor", editorConstructor<BrastelControlPanelEditor>());
+    }
+}

@@ -1,0 +1,470 @@
+#include "devices/KBaseDevice.h"
+#include "foundation/KLogger.h"
+#include "model/KObjectFactory.h"
+#include "model/KObjectPropertyList.h"
+#include "ctl/KCTLModuleComponent.h"
+#include "definitions/KParameterDefinition.h"
+#include "dsp/KDSPGenericParameterID.h"
+#include "dsp/KDSPParameterID.h"
+#include "pages/KControlBaseComponent.h"
+#include "ui/canvas/KGUISizableComponent.h"
+#include "project/KControlSchematicContainer.h"
+#include "project/KProjectScheduleContainer.h"
+#include "model/KNamedComponent.h"
+#include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
+#include "tests/support/KSnapshot.h"
+#include "tests/support/KUserInput.h"
+#include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/canvas/KDragAndDropData.h"
+#include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/canvas/KGUIIO.h"
+#include "ui/canvas/KGUILink.h"
+#include "ui/dialogs/KConsoleDocumentDataDialog.h"
+#include "ui/dialogs/KDeviceCardConfigDialog.h"
+#include "ui/editors/BrastelControlPanelEditor.h"
+#include "ui/editors/KControlSchematicEditor.h"
+#include "ui/editors/KEditorRegistration.h"
+#include "ui/editors/KMiniControlPanelEditor.h"
+#include "ui/editors/KEditorPropertyPanel.h"
+#include "ui/editors/KProjectEditor.h"
+#include "ui/editors/KSchematicEditor.h"
+#include "ui/widgets/KMouseMoveEventFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The main road of design on the sample site: modules dragged from the palette onto the
+// processor schematic, linked, moved and taken back step by step; and the project editor
+// placing a device whose options want configuring.
+namespace
+{
+    /** One palette entry: a leaf that starts the framework's drag-and-drop of a definition,
+        in a window that is the drag's container. */
+    class PaletteStandIn : public juce::Component,
+                           public juce::DragAndDropContainer
+    {
+    public:
+        class Leaf : public juce::Component
+        {
+        public:
+            void mouseDrag (const juce::MouseEvent&) override
+            {
+                auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+                if (data == nullptr || container == nullptr || container->isDragAndDropActive())
+                    return;
+                container->startDragging (juce::var (data.get()), this, juce::ScaledImage (juce::Image (juce::Image::ARGB, 1, 1, true), 1.0), true);
+            }
+            KDragAndDropData::Ptr data;
+        };
+
+        PaletteStandIn()
+        {
+            addAndMakeVisible (leaf);
+            setSize (160, 40);
+            leaf.setBounds (0, 0, 160, 40);
+        }
+
+        /** Drags the definition from the leaf and lets it go over the target at the point. */
+        void dragOnto (int kind, void* definition, juce::Component& target, juce::Point<int> at)
+        {
+            leaf.data = new KDragAndDropData (kind, definition);
+            const juce::Point<int> press { 10, 10 };
+            const auto over = leaf.getLocalPoint (&target, at);
+            KTest::KmouseDown (leaf, press);
+            KTest::KmouseDrag (leaf, press + juce::Point<int> (8, 0));
+            KTest::KmouseDrag (leaf, over + juce::Point<int> (1, 0));
+            KTest::KmouseDrag (leaf, over);
+            KTest::KmouseUp (leaf, over, {});
+            const int desktop = juce::Desktop::getInstance().getNumComponents();
+            // The framework fades the drag's picture out on the desktop after the drop.
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([this, desktop]
+            {
+                return ! isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktop;
+            }));
+            leaf.data = nullptr;
+        }
+
+        Leaf leaf;
+    };
+
+    /** Writes the open and close requests the site's editors make. */
+    class SiteEditorListener : public KEditorListener
+    {
+    public:
+        void KeditContainerRequest (juce::uint16 id, int index, KBaseObject* container, int flag) override
+        {
+            calls.add ("container " + juce::String (id) + " " + juce::String (index) + " " + juce::String (flag));
+            containers.add (container);
+        }
+        void KcloseContainerEditorRequest (juce::uint16 id, KBaseObject*) override { calls.add ("close container " + juce::String (id)); }
+        void KeditDSPParameterRequest (juce::uint16 id, KComponent*) override { calls.add ("dsp " + juce::String (id)); }
+        void KeditAWDSPParameterRequest (juce::uint16, KComponent*) override {}
+        void KeditSimpleDSPDeviceParameterRequest (juce::uint16, KBaseObject*, KComponent*, KComponent*, KComponent*) override {}
+        void KeditDSPMicPreParameterRequest (juce::uint16, const juce::String&, KComponent*, int, int) override {}
+        void KeditDeviceResourceRequest (juce::uint16, KBaseObject*) override {}
+        void KcloseParameterEditorRequest (juce::uint16 id) override { calls.add ("close parameters " + juce::String (id)); }
+        void KisParameterEditorOpen (juce::uint16, bool& open) override { open = true; }
+        void KeditCTLParameterRequest (juce::uint16 id, KComponent*) override { calls.add ("ctl " + juce::String (id)); }
+        void KeditDeviceControlContainerRequest (juce::uint16, KBaseObject*) override {}
+        void KcloseDeviceEditorRequest (juce::uint16, KBaseObject*) override {}
+        void KeditComponentRemoveRequest (juce::uint16) override {}
+        void KeditorResized (int, int) override {}
+        void KeditorDragOver (int, int) override { ++dragOvers; }
+
+        juce::StringArray calls;
+        juce::Array<KBaseObject*> containers;
+        int dragOvers = 0;
+    };
+
+    class CountingPropertyPanel : public KEditorPropertyPanel
+    {
+    public:
+        void KshowObjectProperties (KUndoableContainer*, bool, bool, const juce::Array<KBaseObject*>&) override { ++shown; }
+        void KsetPaletteMode (int) override {}
+        int shown = 0;
+    };
+
+    /** The module views are not built yet: their connectivity base stands in, and gives a
+        new module the width its labels would need, as the module view does. */
+    std::unique_ptr<KBaseObject> sampleModuleView (void* extra)
+    {
+        auto* model = dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra));
+        if (auto* sizable = dynamic_cast<KSizableComponent*> (model); sizable != nullptr && sizable->KgetWidth() < 100)
+            sizable->KsetComponentSizeAndPosition (sizable->KgetX(), sizable->KgetY(), 120, std::max (60, sizable->KgetHeight()));
+        return std::make_unique<KGUIModuleConnectivityComponent> (model);
+    }
+
+    class SampleSiteEditor : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (nullptr, site.KgetSchematic()) << site.KgetFailure();
+            KcreateCanvasResources();
+            KCanvasViews::KregisterConstructors();
+            for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent", "KCalvoriaDeviceGUIComponent", "KPembraDSPDeviceGUIComponent",
+                                      "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent" })
+                standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, sampleModuleView));
+            KEditorPanels::KsetPropertyPanel (&panel);
+        }
+
+        void TearDown() override
+        {
+            shownPalette.reset();
+            shownEditor.reset();
+            KDeviceCardConfigDialog::KreleaseInstance();
+            editor.reset();
+            KEditorPanels::KsetPropertyPanel (nullptr);
+        }
+
+        KGUIConnectivityComponent* viewOf (const KBaseObject* model) const
+        {
+            for (int i = 0; i < editor->KgetNumChildren(); ++i)
+                if (auto* view = dynamic_cast<KGUIConnectivityComponent*> (editor->KgetChild (i)); view != nullptr && view->KgetDataModel() == model)
+                    return view;
+            return nullptr;
+        }
+
+        KComponent* moduleNamed (KBaseContainer& container, const juce::String& name) const
+        {
+            for (int i = 0; i < container.KgetNumChildren(); ++i)
+                if (auto* named = dynamic_cast<KNamedComponent*> (container.KgetChild (i)); named != nullptr && named->KgetName() == name)
+                    return named;
+            return nullptr;
+        }
+
+        void show (KBaseEditor& shownEditorComponent, int width, int height)
+        {
+            shownEditorComponent.setSize (width, height);
+            shownEditor = std::make_unique<KTest::KOnDesktop> (shownEditorComponent, 240, 40);
+            shownPalette = std::make_unique<KTest::KOnDesktop> (palette, 20, 40);
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KSampleSite site;
+        std::vector<std::unique_ptr<KTest::KScopedConstructor>> standIns;
+        CountingPropertyPanel panel;
+        PaletteStandIn palette;
+        std::unique_ptr<KBaseEditor> editor;
+        std::unique_ptr<KTest::KOnDesktop> shownEditor, shownPalette;
+    };
+}
+
+TEST_F (SampleSiteEditor, ModulesDroppedLinkedAndMovedAreTakenBackStepByStep)
+{
+    auto& schematic = *site.KgetSchematic();
+    auto* device = dynamic_cast<KBaseDevice*> (schematic.KgetParent());
+    ASSERT_NE (nullptr, device);
+    auto schematicEditor = std::make_unique<KSchematicEditor> (&schematic);
+    schematicEditor->KsetDeviceModel (dynamic_cast<KComponent*> (device)->KgetModel(), device->KgetProcessorName());
+    auto* shownSchematic = schematicEditor.get();
+    editor = std::move (schematicEditor);
+    editor->KinstantiateContainerGUIComponent();
+    SiteEditorListener listener;
+    editor->KaddEditorListener (&listener);
+    show (*editor, 1300, 900);
+    schematic.KclearUndoBuffer();
+    const int before = schematic.KgetNumChildren();
+
+    // Two filters of the site's kind, dropped on empty page below the design.
+    auto* lowCut = moduleNamed (schematic, "Low Cut");
+    ASSERT_NE (nullptr, lowCut);
+    palette.dragOnto (KBaseEditor::kDragKindModule, lowCut->KgetDefinition(), *editor, { 203, 587 });
+    palette.dragOnto (KBaseEditor::kDragKindModule, lowCut->KgetDefinition(), *editor, { 605, 582 });
+    ASSERT_EQ (before + 2, schematic.KgetNumChildren());
+    auto* first = dynamic_cast<KSizableComponent*> (schematic.KgetChild (before));
+    auto* second = dynamic_cast<KSizableComponent*> (schematic.KgetChild (before + 1));
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    EXPECT_EQ (juce::Point<int> (200, 580), juce::Point<int> (first->KgetX(), first->KgetY()));
+    EXPECT_EQ (juce::Point<int> (600, 580), juce::Point<int> (second->KgetX(), second->KgetY()));
+    EXPECT_EQ (1, shownSchematic->KgetSelectedComponents().size());
+    // The workspace heard where the drags went, to scroll along.
+    EXPECT_GT (listener.dragOvers, 0);
+
+    // Linked by dragging from the first one's output onto the second one's input.
+    auto* from = viewOf (first)->KgetOutputPointView (0);
+    auto* onto = viewOf (second)->KgetInputPointView (0);
+    ASSERT_TRUE (from != nullptr && onto != nullptr);
+    const juce::Point<int> press { 5, 5 };
+    const auto over = from->getLocalPoint (onto, press);
+    KTest::KmouseDown (*from, press);
+    KTest::KmouseDrag (*from, press + juce::Point<int> (8, 0));
+    KTest::KmouseDrag (*from, over + juce::Point<int> (1, 0));
+    KTest::KmouseDrag (*from, over);
+    KTest::KmouseUp (*from, over, {});
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([from] { return ! from->isDragAndDropActive(); }));
+    ASSERT_EQ (1u, from->KgetOutputLinks().size()) << log.KgetMessages().joinIntoString ("\n");
+
+    // Both moved by a mouse drag of the first one's view.
+    editor->KclearAllSelection();
+    editor->KguiComponentMultipleSelectRequestHandler (viewOf (first));
+    editor->KguiComponentMultipleSelectRequestHandler (viewOf (second));
+    auto* firstView = viewOf (first);
+    KTest::KmouseDown (*firstView, { 20, 10 });
+    KTest::KmouseDrag (*firstView, { 74, 10 });
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return ! KMouseMoveEventFilter::KgetInstance()->KisWaiting(); }));
+    KTest::KmouseUp (*firstView, { 74, 10 });
+    EXPECT_EQ (250, first->KgetX());
+    EXPECT_EQ (650, second->KgetX());
+    EXPECT_TRUE (KTest::KwriteSnapshot (*editor, "sample-site-schematic-editor").existsAsFile());
+
+    // Taken back: the move, the link, then each drop.
+    schematic.KundoLastAction();
+    EXPECT_EQ (200, first->KgetX());
+    EXPECT_EQ (600, second->KgetX());
+    schematic.KundoLastAction();
+    EXPECT_TRUE (viewOf (first)->KgetOutputPointView (0)->KgetOutputLinks().empty());
+    schematic.KundoLastAction();
+    EXPECT_EQ (before + 1, schematic.KgetNumChildren());
+    schematic.KundoLastAction();
+    EXPECT_EQ (before, schematic.KgetNumChildren());
+    EXPECT_TRUE (schematic.KisUndoBufferEmpty());
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetMessages().joinIntoString ("\n");
+    editor->KremoveEditorListener (&listener);
+}
+
+TEST_F (SampleSiteEditor, ProjectEditorOpensTheOptionsOfANewCardDevice)
+{
+    auto model = KTest::KscopedPembraModel (701018, "CARD_DSP", " PROCESSOR=\"TEST_CORE\" DSP_D_TYPE=\"1\" IOCARD_CONFIGURABLE=\"TRUE\"");
+    auto& project = *site.KgetProject();
+    editor = std::make_unique<KProjectEditor> (&project);
+    editor->KinstantiateContainerGUIComponent();
+    show (*editor, 1300, 900);
+    EXPECT_TRUE (editor->KhasZoomSlider());
+    EXPECT_EQ (project.KgetNumChildren(), editor->KgetNumChildren());
+
+    const int devices = project.KgetNumChildren();
+    const int pageWidth = project.KgetContainerWidth();
+    auto* definition = KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName ("CARD_DSP");
+    ASSERT_NE (nullptr, definition);
+    palette.dragOnto (KBaseEditor::kDragKindDevice, definition, *editor, { 655, 44 });
+    ASSERT_EQ (devices + 1, project.KgetNumChildren());
+    auto* device = dynamic_cast<KSizableComponent*> (project.KgetChild (devices));
+    ASSERT_NE (nullptr, device);
+    // On the grid at the drop point, moved in where it would stick out of the page.
+    const int expectedX = std::min (650, (pageWidth - device->KgetWidth()) / 10 * 10);
+    EXPECT_EQ (juce::Point<int> (expectedX, 40), juce::Point<int> (device->KgetX(), device->KgetY()));
+
+    EXPECT_TRUE (KTest::KwriteSnapshot (*editor, "sample-site-project-editor").existsAsFile());
+
+    // The option dialog shows the new device; its answer (callback 2) refreshes the inspector.
+    auto* dialog = KDeviceCardConfigDialog::KgetInstance();
+    EXPECT_EQ (device, dialog->KgetDevice());
+    EXPECT_TRUE (dialog->isShowing());
+    EXPECT_TRUE (KUtility::KisModalDialogRegistered (static_cast<KModalDialogResultListener*> (static_cast<KProjectEditor*> (editor.get()))));
+    const int shownBefore = panel.shown;
+    const int desktop = juce::Desktop::getInstance().getNumComponents();
+    KTest::KcloseWindow (*dialog);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this, shownBefore, desktop]
+    {
+        return panel.shown > shownBefore && juce::Desktop::getInstance().getNumComponents() < desktop;
+    }));
+    EXPECT_FALSE (KUtility::KisModalDialogRegistered (static_cast<KModalDialogResultListener*> (static_cast<KProjectEditor*> (editor.get()))));
+}
+
+TEST_F (SampleSiteEditor, DocumentDetailsOpenFromTheirPropertyAndTheTitleBlock)
+{
+    auto& schematic = *site.KgetSchematic();
+    auto documentEditor = std::make_unique<KSchematicEditor> (&schematic);
+    auto* shownDocument = documentEditor.get();
+    editor = std::move (documentEditor);
+    editor->KinstantiateContainerGUIComponent();
+    show (*editor, 1300, 900);
+
+    KObjectPropertyList list;
+    EXPECT_TRUE (editor->KgetPropertyData (list, true, true));
+    EXPECT_EQ ("Document Details", list[KDocumentEditor::kDocumentDetailsProperty].value.toString());
+
+    auto* dialog = KConsoleDocumentDataDialog::KgetInstance();
+    const int desktop = juce::Desktop::getInstance().getNumComponents();
+    EXPECT_FALSE (editor->KsetPropertyData (KDocumentEditor::kDocumentDetailsProperty, juce::var()));
+    EXPECT_TRUE (dialog->isShowing());
+    EXPECT_EQ (site.KgetProject(), dialog->KgetProject());
+    EXPECT_EQ (&schematic, dialog->KgetDocument());
+    EXPECT_TRUE (KUtility::KisModalDialogRegistered (shownDocument));
+    KTest::KcloseWindow (*dialog);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([shownDocument, desktop]
+    {
+        return ! KUtility::KisModalDialogRegistered (shownDocument) && juce::Desktop::getInstance().getNumComponents() <= desktop;
+    }));
+
+    // A double click on the title block opens them too.
+    const auto block = shownDocument->KgetTitleBlockArea();
+    editor->mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), block.getCentre().toFloat(), {}, 0.0f, 0.0f, 0.0f,
+                                                0.0f, 0.0f, editor.get(), editor.get(), juce::Time::getCurrentTime(), block.getCentre().toFloat(),
+                                                juce::Time::getCurrentTime(), 2, false));
+    EXPECT_TRUE (dialog->isShowing());
+    KTest::KcloseWindow (*dialog);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([shownDocument, desktop]
+    {
+        return ! KUtility::KisModalDialogRegistered (shownDocument) && juce::Desktop::getInstance().getNumComponents() <= desktop;
+    }));
+    KConsoleDocumentDataDialog::KreleaseInstance();
+}
+
+TEST_F (SampleSiteEditor, ModuleViewsAskTheWorkspaceForTheirPanels)
+{
+    auto& schematic = *site.KgetSchematic();
+    editor = std::make_unique<KSchematicEditor> (&schematic);
+    editor->KinstantiateContainerGUIComponent();
+    SiteEditorListener listener;
+    editor->KaddEditorListener (&listener);
+
+    auto* lowCut = moduleNamed (schematic, "Low Cut");
+    ASSERT_NE (nullptr, lowCut);
+    auto* view = viewOf (lowCut);
+    const juce::String id (lowCut->KgetComponentID());
+    editor->KguiComponentDoubleClickRequestHandler (view);
+    editor->KguiComponentActionRequestHandler (view);
+    bool open = false;
+    editor->KguiComponentStateQueryHandler (view, open);
+    EXPECT_TRUE (open);
+
+    // The project's scheduler and control schematic open from any view of the project.
+    editor->KguiComponentOpenEditorRequestHandler (view, 1);
+    editor->KguiComponentOpenEditorRequestHandler (view, 2);
+    editor->KguiComponentOpenEditorRequestHandler (view, 9);
+    const juce::StringArray expected { "dsp " + id, "close parameters " + id, juce::String ("container 65535 0 0"), juce::String ("container 65534 0 1") };
+    EXPECT_EQ (expected, listener.calls);
+    ASSERT_EQ (2, listener.containers.size());
+    EXPECT_EQ (dynamic_cast<KBaseObject*> (site.KgetProject()->KgetProjectScheduleContainer()), listener.containers[0]);
+    EXPECT_EQ (dynamic_cast<KBaseObject*> (site.KgetProject()->KgetControlSchematic()), listener.containers[1]);
+    editor->KremoveEditorListener (&listener);
+}
+
+TEST_F (SampleSiteEditor, FactoryMakesEachEditorForItsContainer)
+{
+    KEditors::KregisterConstructors();
+    auto& project = *site.KgetProject();
+    struct Case { int objectID; KBaseContainer* container; bool (*isRightKind) (KBaseObject*); };
+    const Case cases[] = {
+        { 220000, &project, [] (KBaseObject* o) { return dynamic_cast<KProjectEditor*> (o) != nullptr; } },
+        { 220001, site.KgetSchematic(), [] (KBaseObject* o) { return dynamic_cast<KSchematicEditor*> (o) != nullptr; } },
+        { 220017, site.KgetControlSchematic(), [] (KBaseObject* o) { return dynamic_cast<KControlSchematicEditor*> (o) != nullptr; } },
+        { 220005, site.KgetSchematic(), [] (KBaseObject* o) { return dynamic_cast<KMiniControlPanelEditor*> (o) != nullptr; } },
+        { 220019, site.KgetSchematic(), [] (KBaseObject* o) { return dynamic_cast<KMiniControlPanelEditor*> (o) != nullptr; } },
+        { 220018, site.KgetSchematic(), [] (KBaseObject* o) { return dynamic_cast<BrastelControlPanelEditor*> (o) != nullptr; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.objectID);
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (c.objectID, nullptr, dynamic_cast<KBaseObject*> (c.container)));
+        ASSERT_NE (nullptr, made);
+        EXPECT_TRUE (c.isRightKind (made.get()));
+        auto* madeEditor = dynamic_cast<KBaseEditor*> (made.get());
+        ASSERT_NE (nullptr, madeEditor);
+        EXPECT_EQ (c.container, madeEditor->KgetBoundContainer());
+        EXPECT_EQ (c.objectID != 220005 && c.objectID != 220018 && c.objectID != 220019, madeEditor->KhasZoomSlider());
+    }
+}
+
+TEST_F (SampleSiteEditor, ControlsDraggedFromThePageBecomeTheirIOBlocks)
+{
+    auto* page = KTest::KfindSampleTouchPage (*site.KgetProject());
+    ASSERT_NE (nullptr, page);
+    auto& controlSchematic = *site.KgetControlSchematic();
+    auto controlEditor = std::make_unique<KControlSchematicEditor> (&controlSchematic);
+    auto* shownControls = controlEditor.get();
+    editor = std::move (controlEditor);
+    editor->KinstantiateContainerGUIComponent();
+
+    int dropped = 0;
+    for (int i = 0; i < page->KgetNumChildren(); ++i)
+    {
+        // The site's items are not bound yet: each takes a generic parameter, switch-like (0 to
+        // 1) and level-like (0 to 10) in turn.
+        auto* control = dynamic_cast<KControlBaseComponent*> (page->KgetChild (i));
+        if (control == nullptr)
+            continue;
+        control->KaddDefaultGenericParameter();
+        auto* generic = dynamic_cast<KDSPGenericParameterID*> (control->KgetFirstDSPParameterID());
+        ASSERT_NE (nullptr, generic);
+        generic->KsetMinimum (0);
+        generic->KsetMaximum (dropped % 2 == 0 ? 1 : 10);
+        if (control->KgetNumParameterIDs() != 1)
+            continue;
+        SCOPED_TRACE (i);
+        const auto* cached = control->KgetParameterDefinition();
+        const int expected = KControlSchematicEditor::KgetIOBlockObjectID (control->KgetParameterKind(), cached != nullptr ? cached->KgetValueType() : 2,
+                                                                          control->KgetMaximumValue(), control->KgetMinimumValue());
+        KGUISizableComponent view (control);
+        gDraggedComponents.clear();
+        gDraggedComponents.add (&view);
+        const juce::var description (new KDragAndDropData (KDragAndDropData::kDragKindComponents, &gDraggedComponents));
+        const juce::DragAndDropTarget::SourceDetails details (description, &view, { 400 + 10 * dropped, 803 });
+        EXPECT_TRUE (shownControls->isInterestedInDragSource (details));
+
+        const int before = controlSchematic.KgetNumChildren();
+        shownControls->itemDropped (details);
+        gDraggedComponents.clear();
+        ASSERT_EQ (before + 1, controlSchematic.KgetNumChildren());
+        auto* block = dynamic_cast<KCTLModuleComponent*> (controlSchematic.KgetChild (before));
+        ASSERT_NE (nullptr, block);
+        EXPECT_EQ (expected, block->KgetObjectID());
+        EXPECT_EQ (dropped % 2 == 0 ? KControlSchematicEditor::kLogicIOBlock : KControlSchematicEditor::kNumericIOBlock, block->KgetObjectID());
+        EXPECT_TRUE (block->KgetName().startsWith ("Device Element"));
+        ASSERT_TRUE (block->KhasParameterID());
+        juce::String text;
+        control->KgetParameterDescriptionText (text);
+        EXPECT_EQ (text, block->KgetParameterID()->KgetDescription());
+        ++dropped;
+    }
+    EXPECT_GE (dropped, 2);
+
+    // Two views at once are not taken.
+    KGUISizableComponent first (nullptr), second (nullptr);
+    gDraggedComponents.add (&first);
+    gDraggedComponents.add (&second);
+    const juce::var two (new KDragAndDropData (KDragAndDropData::kDragKindComponents, &gDraggedComponents));
+    EXPECT_FALSE (shownControls->isInterestedInDragSource ({ two, &first, { 10, 10 } }));
+    gDraggedComponents.clear();
+}
