@@ -374,7 +374,10 @@ KDeviceProxy* KDeviceProxyManagerBase::kreceiveDeviceInfo (juce::uint64 deviceID
     {
         const juce::ScopedLock sl (lock);
         proxy = kgetDeviceProxy (deviceID);
-        replace = traits.replaceChangedModel && proxy != nullptr && ! proxy->KisOnline() && proxy->KgetModelName() != record.KgetModelName();
+        // The held record's model, not the proxy's shown one (that is the definition's
+        // description once a definition is set, which a report never matches).
+        const auto* held = proxy != nullptr ? proxy->KgetDeviceIDRecord() : nullptr;
+        replace = traits.replaceChangedModel && held != nullptr && ! proxy->KisOnline() && held->KgetModelName() != record.KgetModelName();
     }
 
     if (replace)

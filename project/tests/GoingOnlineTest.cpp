@@ -101,10 +101,12 @@ namespace
             return ids;
         }
 
-        bool everyDeviceDiscovered() const
+        /** A device known from its heartbeat alone is discovered offline; its information
+            brings it online a moment later. */
+        bool everyDeviceOnline() const
         {
             for (const auto id : everyDeviceID())
-                if (discovered (id) == nullptr)
+                if (auto* device = discovered (id); device == nullptr || ! device->KisDeviceOnline())
                     return false;
             return true;
         }
@@ -132,7 +134,7 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     ASSERT_TRUE (devicesRunning());
 
     announceDevices();
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceDiscovered(); }, onlineWaitMs)) << log.KgetText();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
     for (const auto id : everyDeviceID())
         EXPECT_TRUE (discovered (id)->KisDeviceOnline()) << juce::String::toHexString ((juce::int64) id);
 
@@ -219,7 +221,7 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
         EXPECT_TRUE (wire.KsendTo ("127.0.0.1", b.port, b.bytes.data(), (int) b.bytes.size())) << b.name;
     devices[1]->KsendHeartBeat();
 
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceDiscovered(); }, onlineWaitMs)) << log.KgetText();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
     for (const auto id : everyDeviceID())
         EXPECT_TRUE (discovered (id)->KisDeviceOnline());
 
