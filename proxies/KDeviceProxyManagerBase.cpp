@@ -12,6 +12,7 @@
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KProxyListener.h"
+#include "proxies/KProxyObjectRegistration.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ KDeviceProxyManagerBase::KDeviceProxyManagerBase (KFamilyTraits familyTraits) : 
 
 KDeviceProxyManagerBase::~KDeviceProxyManagerBase()
 {
-    if (auto* timer = KNetworkTimerManager::KfindInstance())
+    if (auto* timer = networkContext.KfindTimerManager())
         timer->KremoveTimerListener (this);
 
     std::vector<std::unique_ptr<KDeviceProxy>> proxies;
@@ -195,7 +196,7 @@ void KDeviceProxyManagerBase::kretireProxy (KDeviceProxy* proxy)
         retiredProxies.push_back (std::move (owned));
     }
 
-    if (auto* timer = KNetworkTimerManager::KfindInstance())
+    if (auto* timer = kgetContext().KfindTimerManager())
         timer->KaddTimerListener (this);
 }
 
@@ -223,8 +224,27 @@ void KDeviceProxyManagerBase::KnetworkTimerCallback()
     idle.clear();
 
     if (noneLeft)
-        if (auto* timer = KNetworkTimerManager::KfindInstance())
+        if (auto* timer = kgetContext().KfindTimerManager())
             timer->KremoveTimerListener (this);
+}
+
+void KDeviceProxyManagerBase::KsetNetworkContext (const KNetworkContext& context)
+{
+    const juce::ScopedLock sl (lock);
+    networkContext = context;
+}
+
+KNetworkContext KDeviceProxyManagerBase::kgetContext() const
+{
+    const juce::ScopedLock sl (lock);
+    return networkContext;
+}
+
+std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kcreateProxy (int proxyObjectID, void* extra)
+{
+    const juce::ScopedLock sl (lock);
+    const KObjectFactory::KScopedProxyContext scope (networkContext);
+    return KObjectFactory::KcreateObjectAs<KDeviceProxy> (proxyObjectID, nullptr, extra);
 }
 
 int KDeviceProxyManagerBase::KgetRetiredProxyCount() const
@@ -361,7 +381,7 @@ std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kmakeProxy (const KDevice
     kprepareNewRecord (*copy, *definition);
 
     // The proxy takes the record over; when the factory makes nothing it goes here.
-    auto made = KObjectFactory::KcreateObjectAs<KDeviceProxy> (definition->KgetProxyObjectID(), nullptr, &copy);
+    auto made = kcreateProxy (definition->KgetProxyObjectID(), &copy);
     if (made != nullptr)
         kgiveDefinition (*made, *definition);
     return made;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -121,7 +122,7 @@ namespace
         }
 
         KTest::KScopedProcessStateReset stateReset;
-        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KLogCapture log { 4 };
         KTest::KServiceTestNetwork network;
         std::vector<std::unique_ptr<KTest::KPembraDeviceSimulator>> devices;
     };
@@ -153,6 +154,7 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     }
 
     project.reset();
+    std::cerr << "DEBUGLOG\n" << log.KgetText() << std::endl;
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KPhysicalDeviceManager::KfindInstance());
 
@@ -174,9 +176,8 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     }
     KConsoleStartUp::KstopCore();
 
-    // The managers make their proxies with the console's own context, whatever the services
-    // were started with: a device coming online brings up the process's timer manager.
-    KNetworkTimerManager::KdeleteInstance();
+    // The proxies ticked on the services' timer manager only.
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
 
 
@@ -233,5 +234,5 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
         }
     }
     KConsoleStartUp::KstopCore();
-    KNetworkTimerManager::KdeleteInstance();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }

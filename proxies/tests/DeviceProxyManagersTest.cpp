@@ -7,6 +7,7 @@
 #include "discovery/KVarlinkDeviceID.h"
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
+#include "net/KNetworkTimerManager.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDSPKelvanProxy.h"
@@ -97,6 +98,12 @@ namespace
                   " PROXY_ID=\"300001\" NV_GUI=\"410000\"/>");
             load (libraries.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE),
                   "<DEFINITION ID=\"245914\" NAME=\"T-FAMILY\" DESC=\"Family box, 4x4\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7103\"/>");
+            // A class the fixture leaves to its console constructor.
+            load (libraries.KgetLibrary (K_LIBRARY_DEVICE_MODEL),
+                  "<DEFINITION ID=\"245904\" NAME=\"MGR-MODEL-MINI\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7104\""
+                  " PROXY_ID=\"300003\" NV_GUI=\"410000\"/>");
+            load (libraries.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE),
+                  "<DEFINITION ID=\"245915\" NAME=\"T-MINI\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7104\"/>");
         }
 
         ~ManagersDefinitions() { KDefinitionLibraryManager::KgetInstance().KclearAllLibraries(); }
@@ -469,6 +476,26 @@ TEST_F (DeviceProxyManagers, AnOfflineDeviceReportingItsOwnModelKeepsItsProxyWha
     const auto* held = dynamic_cast<const KPembraDeviceID*> (first->KgetDeviceIDRecord());
     ASSERT_NE (nullptr, held);
     EXPECT_EQ (19150u, held->KgetControlPort());
+}
+
+// The services hand their context to the managers: a device going online ticks on the
+// services' timer manager and brings up no process-wide one.
+TEST_F (DeviceProxyManagers, ProxiesAreMadeWithTheManagersNetworkContext)
+{
+    ASSERT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+    for (const bool online : { false, true })
+    {
+        KCalvoriaDeviceProxyManager manager;
+        manager.KsetNetworkContext (network.KgetContext());
+        auto record = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Mini", "T-MINI");
+        manager.KDeviceInfoReceived (kManagersDevice, record.get(), online);
+
+        auto* proxy = manager.kgetDeviceProxy (kManagersDevice);
+        ASSERT_NE (nullptr, proxy);
+        EXPECT_EQ (300003, proxy->KgetObjectID());
+        EXPECT_EQ (online, proxy->KisOnline());
+        EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+    }
 }
 
 TEST_F (DeviceProxyManagers, DuplicatesAreLoggedWithEachFamilysText)
