@@ -36,9 +36,8 @@ namespace
 
     /** Deletes proxies outside every lock, each once its commands have ended; one whose
         command outlasts the wait is left to it rather than deleted under it. */
-    void managerDeleteWhenIdle (std::vector<std::unique_ptr<KDeviceProxy>>& proxies, const juce::String& className)
+    void managerDeleteWhenIdle (std::vector<std::unique_ptr<KDeviceProxy>>& proxies, const juce::String& className, int waitMs)
     {
-        const auto waitMs = KNetworkSettings().proxyPoolStopWaitMs;
         for (auto& proxy : proxies)
             if (proxy != nullptr)
                 proxy->KleaveTimerForRemoval();
@@ -80,7 +79,7 @@ KDeviceProxyManagerBase::~KDeviceProxyManagerBase()
     }
 
     // Nothing is announced: the listeners have left before the managers go.
-    managerDeleteWhenIdle (proxies, traits.className);
+    managerDeleteWhenIdle (proxies, traits.className, networkContext.settings.proxyPoolStopWaitMs);
 }
 
 KDeviceProxy* KDeviceProxyManagerBase::kgetDeviceProxy (juce::uint64 deviceID)

@@ -50,6 +50,9 @@ namespace
         {
             KConsoleStartUp::KCoreStartUpOptions options;
             options.listLocalIPAddresses = [] { return juce::StringArray { "127.0.0.1" }; };
+            // A device whose first read fails is tried again after a short while, not the
+            // console's five seconds.
+            net().pembraOnlineReadRetryWaitMs = 100;
             options.networkContext = network.KgetContext();
             const auto report = KConsoleStartUp::KstartCore (options);
             return report.librariesLoaded && report.servicesStarted;
