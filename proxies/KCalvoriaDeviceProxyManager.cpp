@@ -1,8 +1,5 @@
 #include "proxies/KCalvoriaDeviceProxyManager.h"
 
-#include "definitions/KCalvoriaDeviceDefinition.h"
-#include "definitions/KDefinitionLibraryManager.h"
-#include "definitions/KDeviceModelDefinition.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KLogger.h"
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
@@ -59,23 +56,6 @@ int KCalvoriaDeviceProxyManager::KgetMissedHeartbeatCount (juce::uint64 deviceID
 std::unique_ptr<KDeviceID> KCalvoriaDeviceProxyManager::kmakeIdentityRecord() const
 {
     return std::make_unique<KCalvoriaDeviceID>();
-}
-
-std::unique_ptr<KDeviceProxy> KCalvoriaDeviceProxyManager::kmakeProxy (const KDeviceID& record)
-{
-    // The processors and panels of this family report the model names of their own library,
-    // which holds no first-family definition: without this none of them would get a proxy.
-    auto* named = KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (record.KgetModelName());
-    const auto* own = dynamic_cast<const KCalvoriaDeviceDefinition*> (named);
-    if (own == nullptr)
-        return kmakeProxyFor (record, named);
-
-    auto copy = kmakeIdentityRecord();
-    copy->KcopyFrom (record, false);
-
-    // Without a device model the factory makes nothing (it logs the unknown object ID).
-    const auto* model = own->KgetDeviceModel();
-    return kcreateProxy (model != nullptr ? model->KgetProxyObjectID() : 0, &copy);
 }
 
 void KCalvoriaDeviceProxyManager::kforgetProxy (juce::uint64 deviceID, const KDeviceProxy*)

@@ -54,12 +54,6 @@ public:
 
 protected:
     std::unique_ptr<KDeviceID> kmakeIdentityRecord() const override;
-
-    /** As every family does, and also for a model of the family's own definition library:
-        its proxy class is its boot ID's device model's (the proxy gets no first-family
-        definition). */
-    std::unique_ptr<KDeviceProxy> kmakeProxy (const KDeviceID& record) override;
-
     void kforgetProxy (juce::uint64 deviceID, const KDeviceProxy* proxy) override;
 
     /** Broadcasts the device-information request through the family's service. */

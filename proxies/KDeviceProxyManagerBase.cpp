@@ -361,12 +361,8 @@ void KDeviceProxyManagerBase::kforgetProxy (juce::uint64, const KDeviceProxy*)
 
 std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kmakeProxy (const KDeviceID& record)
 {
-    return kmakeProxyFor (record, KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (record.KgetModelName()));
-}
-
-std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kmakeProxyFor (const KDeviceID& record, KObjectDefinition* named)
-{
-    auto* definition = dynamic_cast<KPembraDeviceDefinition*> (named);
+    auto* definition = dynamic_cast<KPembraDeviceDefinition*> (
+        KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (record.KgetModelName()));
     if (definition == nullptr)
     {
         if (traits.logUnknownModel)

@@ -13,7 +13,6 @@
 
 class KDeviceID;
 class KDeviceProxy;
-class KObjectDefinition;
 class KPembraDeviceDefinition;
 class KProxyListener;
 
@@ -133,10 +132,6 @@ protected:
         factory with the definition's proxy object ID, holding a family record copied from
         what arrived. Null when none can be made (logged as the traits say). Under the lock. */
     virtual std::unique_ptr<KDeviceProxy> kmakeProxy (const KDeviceID& record);
-
-    /** kmakeProxy with the definition already looked up by the record's model name (null
-        or of another kind: none, logged as the traits say). Under the lock. */
-    std::unique_ptr<KDeviceProxy> kmakeProxyFor (const KDeviceID& record, KObjectDefinition* named);
 
     /** The proxy of the object ID through the object factory (extra as the factory's
         argument), made with the manager's network context. Under the lock. */

@@ -104,12 +104,6 @@ namespace
                   " PROXY_ID=\"300003\" NV_GUI=\"410000\"/>");
             load (libraries.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE),
                   "<DEFINITION ID=\"245915\" NAME=\"T-MINI\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7104\"/>");
-            // A model of the second family's own library, as its devices report it.
-            load (libraries.KgetLibrary (K_LIBRARY_CALVORIA_DEVICE),
-                  "<DEFINITION ID=\"200901\" NAME=\"C-BOX\" DESC=\"Second family box\" MANUFACTURER=\"Kelvan\""
-                  " PHYSICAL_MODEL=\"C-BOX\" BOOT_ID=\"0x7103\"/>");
-            load (libraries.KgetLibrary (K_LIBRARY_CALVORIA_DEVICE),
-                  "<DEFINITION ID=\"200902\" NAME=\"C-NOMODEL\" DESC=\"x\" MANUFACTURER=\"Kelvan\" PHYSICAL_MODEL=\"C-NOMODEL\"/>");
         }
 
         ~ManagersDefinitions() { KDefinitionLibraryManager::KgetInstance().KclearAllLibraries(); }
@@ -502,29 +496,6 @@ TEST_F (DeviceProxyManagers, ProxiesAreMadeWithTheManagersNetworkContext)
         EXPECT_EQ (online, proxy->KisOnline());
         EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
     }
-}
-
-// The binary-protocol devices report the model names of their own definition library.
-TEST_F (DeviceProxyManagers, ASecondFamilyModelGetsTheProxyClassOfItsDeviceModel)
-{
-    KCalvoriaDeviceProxyManager manager;
-    listenTo (manager);
-
-    auto record = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Rack", "C-BOX");
-    manager.KDeviceInfoReceived (kManagersDevice, record.get(), true);
-    auto* proxy = dynamic_cast<KCalvoriaDeviceProxy*> (manager.kgetDeviceProxy (kManagersDevice));
-    ASSERT_NE (nullptr, proxy);
-    EXPECT_EQ (300001, proxy->KgetObjectID());
-    EXPECT_EQ (juce::String ("C-BOX"), proxy->KgetModelName());
-    EXPECT_NE (static_cast<KDeviceID*> (record.get()), proxy->KgetDeviceIDRecord());
-    EXPECT_NE (nullptr, dynamic_cast<KCalvoriaDeviceID*> (proxy->KgetDeviceIDRecord()));
-    EXPECT_FALSE (log.Kcontains ("Unknown device model"));
-    EXPECT_EQ (managersEvents ({ "added:" + juce::String (kManagersDevice) }), listener.KgetEvents());
-
-    // Without a device model there is no proxy class: nothing is made.
-    auto other = managersRecord<KCalvoriaDeviceID> (kManagersDevice + 1, "Spare", "C-NOMODEL");
-    manager.KDeviceInfoReceived (kManagersDevice + 1, other.get(), true);
-    EXPECT_EQ (nullptr, manager.kgetDeviceProxy (kManagersDevice + 1));
 }
 
 TEST_F (DeviceProxyManagers, DuplicatesAreLoggedWithEachFamilysText)
