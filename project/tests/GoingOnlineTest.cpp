@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -125,7 +124,7 @@ namespace
         }
 
         KTest::KScopedProcessStateReset stateReset;
-        KTest::KLogCapture log { 4 };
+        KTest::KLogCapture log { K_LOG_DEBUG }; // the transport logs the datagrams it drops at this level
         KTest::KServiceTestNetwork network;
         std::vector<std::unique_ptr<KTest::KPembraDeviceSimulator>> devices;
     };
@@ -157,7 +156,6 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     }
 
     project.reset();
-    std::cerr << "DEBUGLOG\n" << log.KgetText() << std::endl;
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KPhysicalDeviceManager::KfindInstance());
 
@@ -210,14 +208,18 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
         const char* name;
         int port;
         std::vector<juce::uint8> bytes;
+        const char* line; ///< the one line it leaves; null: the text framing drops it unlogged
     };
     const std::vector<Bad> bad {
-        { "garbage on the discovery port", net().textProtocolDiscoveryPort, { garbage.begin(), garbage.end() } },
-        { "truncated heartbeat", net().textProtocolDiscoveryPort, { truncatedHeartBeat.begin(), truncatedHeartBeat.end() } },
-        { "empty datagram", net().textProtocolDiscoveryPort, {} },
-        { "garbage on the information port", net().binaryProtocolInfoPort, { garbage.begin(), garbage.end() } },
-        { "information with a wrong checksum", net().binaryProtocolInfoPort, wrongChecksum },
-        { "information of an oversize length", net().binaryProtocolInfoPort, oversize },
+        { "garbage on the discovery port", net().textProtocolDiscoveryPort, { garbage.begin(), garbage.end() }, nullptr },
+        { "truncated heartbeat", net().textProtocolDiscoveryPort, { truncatedHeartBeat.begin(), truncatedHeartBeat.end() }, nullptr },
+        { "empty datagram", net().textProtocolDiscoveryPort, {}, nullptr },
+        { "garbage on the information port", net().binaryProtocolInfoPort, { garbage.begin(), garbage.end() },
+          "KUDPCalvoriaServer->run: Invalid Start Byte Read \"0\". Ignore message." },
+        { "information with a wrong checksum", net().binaryProtocolInfoPort, wrongChecksum,
+          "KCalvoriaCPUDeviceInfoPayload->KgetDeviceInfo: Message length too short 24" },
+        { "information of an oversize length", net().binaryProtocolInfoPort, oversize,
+          "KUDPCalvoriaServer->run: Message buffer \"26\" shorter than expected message size \"65537\". Ignore message." },
     };
 
     devices[0]->KsendHeartBeat();
@@ -236,6 +238,19 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
             EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
         }
     }
+
+    // Each bad datagram the binary transport drops says so once, clearly.
+    const auto everyLineLogged = [&]
+    {
+        for (const auto& b : bad)
+            if (b.line != nullptr && log.KcountLines (b.line) == 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE (KTest::KpumpMessagesUntil (everyLineLogged, onlineWaitMs)) << log.KgetText();
+    for (const auto& b : bad)
+        if (b.line != nullptr)
+            EXPECT_EQ (1, log.KcountLines (b.line)) << b.name << "\n" << log.KgetText();
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
