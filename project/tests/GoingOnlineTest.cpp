@@ -17,10 +17,14 @@
 #include "tests/support/KXmlLint.h"
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 #include "tests/support/sim/KPembraDeviceSimulator.h"
+#include "services/KPembraService.h"
+#include "services/KPembraServiceListeners.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The engineer's online job against simulated devices on loopback: the console starts as it
@@ -251,6 +255,65 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
     for (const auto& b : bad)
         if (b.line != nullptr)
             EXPECT_EQ (1, log.KcountLines (b.line)) << b.name << "\n" << log.KgetText();
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+
+// Malformed value updates from a device before a good one (a number that is none, a text
+// without its zero byte, a segment without target or value): the good value still arrives.
+TEST_F (GoingOnlineTest, MalformedUpdateFramesCostNoValueThatFollowsThem)
+{
+    /** The values the text-protocol service reports, per device and target key. */
+    struct ValueRecorder : KPembraDSPServiceListener
+    {
+        void KDSPPembraDataUpdated (juce::uint64 deviceID, juce::uint64 targetKey, const juce::String& value) override
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            values[{ deviceID, targetKey }] = value;
+        }
+
+        juce::String KgetValue (juce::uint64 deviceID, juce::uint64 targetKey) const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            const auto found = values.find ({ deviceID, targetKey });
+            return found != values.end() ? found->second : juce::String();
+        }
+
+        mutable std::mutex mutex;
+        std::map<std::pair<juce::uint64, juce::uint64>, juce::String> values;
+    } recorder;
+
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    KPembraService::KgetInstance().KaddDSPServiceListener (&recorder);
+    startDevices();
+    ASSERT_TRUE (devicesRunning());
+
+    using Text = KTest::KPembraDeviceSimulator;
+    const std::vector<std::string> malformed {
+        std::string ("\x1b" "Update /Dev/Level/1:abc\r"),
+        std::string ("\x1b" "UpdateStr /Dev/Name:no zero byte\r"),
+        std::string ("\x1b" "Update :5\r"),
+        std::string ("\x1b" "Update /Dev/Level/1\r"),
+    };
+    for (const auto& frame : malformed)
+        devices[0]->KqueueUpdate (frame);
+    devices[0]->KqueueUpdate (Text::KbuildFrame ("Update", { { "/Dev/Level/1", "5" } }, false));
+
+    announceDevices();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
+
+    juce::uint64 key = 0;
+    const juce::String target ("/Dev/Level/1");
+    KPembraMessage::KdetermineTargetID (reinterpret_cast<const juce::uint8*> (target.toRawUTF8()), target.length(), key);
+    const auto id = everyDeviceID()[0];
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return recorder.KgetValue (id, key) == "5"; }, onlineWaitMs)) << log.KgetText();
+
+    for (const auto deviceID : everyDeviceID())
+        if (auto* proxy = discovered (deviceID)->KgetProxy())
+            EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+
+    KPembraService::KgetInstance().KremoveDSPServiceListener (&recorder);
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
