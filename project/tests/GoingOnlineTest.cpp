@@ -317,3 +317,44 @@ TEST_F (GoingOnlineTest, MalformedUpdateFramesCostNoValueThatFollowsThem)
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
+
+// A device that falls silent goes offline once its tolerance has run out on the network
+// ticks, and comes back online with its next heartbeat after it restarted.
+TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWhenHeardAgain)
+{
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    startDevices();
+    ASSERT_TRUE (devicesRunning());
+    announceDevices();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
+
+    const auto dropped = everyDeviceID()[0];
+    const auto kept = everyDeviceID()[1];
+    auto* proxy = discovered (dropped)->KgetProxy();
+    ASSERT_NE (nullptr, proxy);
+    EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+
+    // The test's timer manager does not tick: the ticks are given here, on the message
+    // thread, as the timer gives them. Far more than any tolerance: it must run out.
+    const auto identity = devices[0]->KgetIdentity();
+    devices[0].reset();
+    for (int tick = 0; tick < 100 && proxy->KisOnline(); ++tick)
+        proxy->KnetworkTimerCallback();
+    EXPECT_FALSE (proxy->KisOnline());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! discovered (dropped)->KisDeviceOnline(); }, onlineWaitMs));
+    EXPECT_TRUE (discovered (kept)->KisDeviceOnline());
+
+    // Restarted, the device is heard again: the same discovered device is online.
+    auto* device = discovered (dropped);
+    devices[0] = std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity);
+    ASSERT_TRUE (devices[0]->KisRunning());
+    EXPECT_TRUE (devices[0]->KsendHeartBeat());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return discovered (dropped) == device && device->KisDeviceOnline(); }, onlineWaitMs))
+        << log.KgetText();
+
+    for (const auto id : everyDeviceID())
+        if (auto* each = discovered (id)->KgetProxy())
+            EXPECT_TRUE (each->KwaitForCommandsToEnd (onlineWaitMs));
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
