@@ -63,6 +63,19 @@ namespace
 
         KNetworkSettings& net() { return network.KgetContext().settings; }
 
+        /** The console starts, the devices start and announce themselves, and every one of
+            them is online. */
+        bool startAndHearEveryDevice()
+        {
+            if (! startConsole())
+                return false;
+            startDevices();
+            if (! devicesRunning())
+                return false;
+            announceDevices();
+            return KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs);
+        }
+
         /** Two processors of the text protocol, each on a loopback address of its own. The
             binary family is not among them: its proxy manager knows no model of the shipped
             definitions, so none of its devices would get a proxy. */
@@ -136,12 +149,7 @@ namespace
 
 TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemembersTheDevicesAtTheStop)
 {
-    ASSERT_TRUE (startConsole()) << log.KgetText();
-    startDevices();
-    ASSERT_TRUE (devicesRunning());
-
-    announceDevices();
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
+    ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
     for (const auto id : everyDeviceID())
         EXPECT_TRUE (discovered (id)->KisDeviceOnline()) << juce::String::toHexString ((juce::int64) id);
 
@@ -322,11 +330,7 @@ TEST_F (GoingOnlineTest, MalformedUpdateFramesCostNoValueThatFollowsThem)
 // ticks, and comes back online with its next heartbeat after it restarted.
 TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWhenHeardAgain)
 {
-    ASSERT_TRUE (startConsole()) << log.KgetText();
-    startDevices();
-    ASSERT_TRUE (devicesRunning());
-    announceDevices();
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
+    ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
 
     const auto dropped = everyDeviceID()[0];
     const auto kept = everyDeviceID()[1];
