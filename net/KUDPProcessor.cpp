@@ -67,6 +67,9 @@ void KUDPProcessor::KstopProcessor()
         stopRequested = true;
     }
 
+    // A listener that waits for the message thread on this thread gives up once told to
+    // exit; a stop on the message thread would otherwise wait for it for ever.
+    signalThreadShouldExit();
     notify();
 
     const juce::ScopedLock delivery (deliveryLock);

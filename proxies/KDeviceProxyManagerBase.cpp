@@ -12,6 +12,7 @@
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KProxyListener.h"
+#include "proxies/KProxyObjectRegistration.h"
 
 #include <algorithm>
 #include <optional>
@@ -36,9 +37,8 @@ namespace
 
     /** Deletes proxies outside every lock, each once its commands have ended; one whose
         command outlasts the wait is left to it rather than deleted under it. */
-    void managerDeleteWhenIdle (std::vector<std::unique_ptr<KDeviceProxy>>& proxies, const juce::String& className)
+    void managerDeleteWhenIdle (std::vector<std::unique_ptr<KDeviceProxy>>& proxies, const juce::String& className, int waitMs)
     {
-        const auto waitMs = KNetworkSettings().proxyPoolStopWaitMs;
         for (auto& proxy : proxies)
             if (proxy != nullptr)
                 proxy->KleaveTimerForRemoval();
@@ -62,7 +62,7 @@ KDeviceProxyManagerBase::KDeviceProxyManagerBase (KFamilyTraits familyTraits) : 
 
 KDeviceProxyManagerBase::~KDeviceProxyManagerBase()
 {
-    if (auto* timer = KNetworkTimerManager::KfindInstance())
+    if (auto* timer = networkContext.KfindTimerManager())
         timer->KremoveTimerListener (this);
 
     std::vector<std::unique_ptr<KDeviceProxy>> proxies;
@@ -80,7 +80,7 @@ KDeviceProxyManagerBase::~KDeviceProxyManagerBase()
     }
 
     // Nothing is announced: the listeners have left before the managers go.
-    managerDeleteWhenIdle (proxies, traits.className);
+    managerDeleteWhenIdle (proxies, traits.className, networkContext.settings.proxyPoolStopWaitMs);
 }
 
 KDeviceProxy* KDeviceProxyManagerBase::kgetDeviceProxy (juce::uint64 deviceID)
@@ -210,7 +210,7 @@ void KDeviceProxyManagerBase::kretireProxy (KDeviceProxy* proxy)
         retiredProxies.push_back (std::move (owned));
     }
 
-    if (auto* timer = KNetworkTimerManager::KfindInstance())
+    if (auto* timer = kgetContext().KfindTimerManager())
         timer->KaddTimerListener (this);
 }
 
@@ -238,8 +238,27 @@ void KDeviceProxyManagerBase::KnetworkTimerCallback()
     idle.clear();
 
     if (noneLeft)
-        if (auto* timer = KNetworkTimerManager::KfindInstance())
+        if (auto* timer = kgetContext().KfindTimerManager())
             timer->KremoveTimerListener (this);
+}
+
+void KDeviceProxyManagerBase::KsetNetworkContext (const KNetworkContext& context)
+{
+    const juce::ScopedLock sl (lock);
+    networkContext = context;
+}
+
+KNetworkContext KDeviceProxyManagerBase::kgetContext() const
+{
+    const juce::ScopedLock sl (lock);
+    return networkContext;
+}
+
+std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kcreateProxy (int proxyObjectID, void* extra)
+{
+    const juce::ScopedLock sl (lock);
+    const KObjectFactory::KScopedProxyContext scope (networkContext);
+    return KObjectFactory::KcreateObjectAs<KDeviceProxy> (proxyObjectID, nullptr, extra);
 }
 
 int KDeviceProxyManagerBase::KgetRetiredProxyCount() const
@@ -376,7 +395,7 @@ std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kmakeProxy (const KDevice
     kprepareNewRecord (*copy, *definition);
 
     // The proxy takes the record over; when the factory makes nothing it goes here.
-    auto made = KObjectFactory::KcreateObjectAs<KDeviceProxy> (definition->KgetProxyObjectID(), nullptr, &copy);
+    auto made = kcreateProxy (definition->KgetProxyObjectID(), &copy);
     if (made != nullptr)
         kgiveDefinition (*made, *definition);
     return made;
@@ -389,7 +408,10 @@ KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDevic
     {
         const juce::ScopedLock sl (lock);
         proxy = kgetDeviceProxy (deviceID);
-        replace = traits.replaceChangedModel && proxy != nullptr && ! proxy->KisOnline() && proxy->KgetModelName() != record.KgetModelName();
+        // The held record's model, not the proxy's shown one (that is the definition's
+        // description once a definition is set, which a report never matches).
+        const auto* held = proxy != nullptr ? proxy->KgetDeviceIDRecord() : nullptr;
+        replace = traits.replaceChangedModel && held != nullptr && ! proxy->KisOnline() && held->KgetModelName() != record.KgetModelName();
     }
 
     if (replace)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/KNetworkContext.h"
 #include "net/KNetworkTimerListener.h"
 #include "proxies/KBaseProxy.h"
 
@@ -91,6 +92,10 @@ public:
     /** Removed proxies still waiting for their commands to end. */
     int KgetRetiredProxyCount() const;
 
+    /** The context the proxies made from now on take, and whose timer manager deletes
+        retired proxies; the console's default one until the services start. */
+    void KsetNetworkContext (const KNetworkContext& context);
+
     /** Replaces the clock of heartbeat spacing and refresh (null: the steady default). */
     void KsetMillisecondClock (KMillisecondClock clock);
 
@@ -154,6 +159,10 @@ protected:
         what arrived. Null when none can be made (logged as the traits say). Under the lock. */
     virtual std::unique_ptr<KDeviceProxy> kmakeProxy (const KDeviceID& record);
 
+    /** The proxy of the object ID through the object factory (extra as the factory's
+        argument), made with the manager's network context. Under the lock. */
+    std::unique_ptr<KDeviceProxy> kcreateProxy (int proxyObjectID, void* extra);
+
     /** A new, empty identity record of the family (a copy of what arrives is filed). */
     virtual std::unique_ptr<KDeviceID> kmakeIdentityRecord() const = 0;
 
@@ -184,6 +193,9 @@ protected:
     juce::CriticalSection lock;
 
 private:
+    /** A copy of the network context, taken under the lock. */
+    KNetworkContext kgetContext() const;
+
     /** Hands the proxy from the owners to deletion: at once when no command runs on it. */
     void kretireProxy (KDeviceProxy* proxy);
 
@@ -195,6 +207,9 @@ private:
     std::vector<std::unique_ptr<KDeviceProxy>> retiredProxies;
 
     KMillisecondClock clock;
+
+    /** Guarded by the lock; copied where it is used outside it. */
+    KNetworkContext networkContext;
 
     juce::ListenerList<KProxyListener> proxyListeners;
     juce::ListenerList<KProxyListener> removalListeners;

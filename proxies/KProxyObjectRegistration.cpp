@@ -19,6 +19,15 @@
 
 namespace
 {
+    thread_local const KNetworkContext* proxyRegistrationScopedContext = nullptr;
+
+    /** The context of the innermost scope on this thread, else the console's default one. */
+    const KNetworkContext& proxyRegistrationContext()
+    {
+        static const KNetworkContext consoleContext;
+        return proxyRegistrationScopedContext != nullptr ? *proxyRegistrationScopedContext : consoleContext;
+    }
+
     /** The identity record a device proxy takes over: the factory's extra argument points at
         the caller's owner of the record, which the proxy empties (none without one). */
     std::unique_ptr<KDeviceID> proxyRegistrationTakeRecord (void* extra)
@@ -44,42 +53,53 @@ namespace KObjectFactory
         KregisterConstructor ("KDSPGenericProxy", [] (void*) { return std::make_unique<KDSPGenericProxy>(); });
         KregisterConstructor ("KDSPGallentaProxy", [] (void*) { return std::make_unique<KDSPGallentaProxy>(); });
         KregisterConstructor ("KCalvoriaDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KCalvoriaDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KCalvoriaDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KCalvoriaDSPDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KCalvoriaDSPDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KCalvoriaDSPDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KCalvoriaMiniDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KCalvoriaMiniDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KCalvoriaMiniDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KCalvoriaTouchDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KCalvoriaTouchDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KCalvoriaTouchDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KCalvoriaPCDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KCalvoriaPCDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KCalvoriaPCDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KCalvoriaSMDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KCalvoriaSMDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KCalvoriaSMDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KGallentaDSPDeviceProxy", [] (void* extra) {
-            return std::make_unique<KGallentaDSPDeviceProxy> (proxyRegistrationTakeRecord (extra));
+            return std::make_unique<KGallentaDSPDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext());
         });
         KregisterConstructor ("KDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KDanteDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KDanteDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KDanteDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KVarlinkDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KVarlinkDeviceProxy> (proxyRegistrationShareRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KVarlinkDeviceProxy> (proxyRegistrationShareRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KPembraControlDeviceProxy", [] (void* extra) {
-            return std::make_unique<KPembraControlDeviceProxy> (proxyRegistrationTakeRecord (extra));
+            return std::make_unique<KPembraControlDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext());
         });
         KregisterConstructor ("KTapviewDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KTapviewDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KTapviewDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KBrastelDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KBrastelDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KBrastelDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KPembraDSPDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KPembraDSPDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KPembraDSPDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KPembraJovIODeviceProxy",
-                              [] (void* extra) { return std::make_unique<KPembraJovIODeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KPembraJovIODeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KJovFennaDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KJovFennaDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KJovFennaDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KPembraVostraDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KPembraVostraDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KPembraVostraDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KPembraWanDeviceProxy",
-                              [] (void* extra) { return std::make_unique<KPembraWanDeviceProxy> (proxyRegistrationTakeRecord (extra)); });
+                              [] (void* extra) { return std::make_unique<KPembraWanDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
     }
+}
+
+KObjectFactory::KScopedProxyContext::KScopedProxyContext (const KNetworkContext& context)
+    : previous (proxyRegistrationScopedContext)
+{
+    proxyRegistrationScopedContext = &context;
+}
+
+KObjectFactory::KScopedProxyContext::~KScopedProxyContext()
+{
+    proxyRegistrationScopedContext = previous;
 }

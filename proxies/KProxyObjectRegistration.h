@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/KNetworkContext.h"
+
 /** Registers with the object factory the constructors of the proxy classes that the object
     ID table names (so far the native DSP proxy, 310001, the plain device proxy, 300000, the
     family device proxy, 300001, the DSP processor's, 300002, its panels' proxies, 300003 to
@@ -11,4 +13,19 @@
 namespace KObjectFactory
 {
     void KregisterProxyObjects();
+
+    /** While one lives, the device proxies that the registered constructors make on its
+        thread take its context (the proxy managers make theirs inside one); elsewhere they
+        take the console's default context. The context is not copied: it must outlive the
+        scope. */
+    class KScopedProxyContext
+    {
+    public:
+        explicit KScopedProxyContext (const KNetworkContext& context);
+        ~KScopedProxyContext();
+
+    private:
+        const KNetworkContext* previous;
+        JUCE_DECLARE_NON_COPYABLE (KScopedProxyContext)
+    };
 }

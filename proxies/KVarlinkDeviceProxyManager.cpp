@@ -56,7 +56,7 @@ std::unique_ptr<KDeviceProxy> KVarlinkDeviceProxyManager::kmakeProxy (const KDev
     // Every adapter has the same proxy class; no definition is looked up.
     KVarlinkDeviceID::Ptr copy (new KVarlinkDeviceID());
     copy->KcopyFrom (record, false);
-    return KObjectFactory::KcreateObjectAs<KDeviceProxy> (kVarlinkProxyObjectID, nullptr, &copy);
+    return kcreateProxy (kVarlinkProxyObjectID, &copy);
 }
 
 void KVarlinkDeviceProxyManager::klogDuplicateID (juce::uint64 deviceID, const juce::String&)

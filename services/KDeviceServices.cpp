@@ -56,8 +56,16 @@ namespace
 
     /** The proxy managers join their services' listeners once the service threads run; the
         Dante manager has no service. */
-    void servicesAddProxyManagers()
+    void servicesAddProxyManagers (const KNetworkContext& context)
     {
+        // Their proxies tick on the services' timer manager, not on the process-wide one.
+        for (KDeviceProxyManagerBase* manager : { static_cast<KDeviceProxyManagerBase*> (KVarlinkDeviceProxyManager::KgetInstance()),
+                                                  static_cast<KDeviceProxyManagerBase*> (KDanteDeviceProxyManager::KgetInstance()),
+                                                  static_cast<KDeviceProxyManagerBase*> (KCalvoriaDeviceProxyManager::KgetInstance()),
+                                                  static_cast<KDeviceProxyManagerBase*> (KPembraDeviceProxyManager::KgetInstance()),
+                                                  static_cast<KDeviceProxyManagerBase*> (KGallentaDeviceProxyManager::KgetInstance()) })
+            manager->KsetNetworkContext (context);
+
         KVarlinkService::KgetInstance().KaddDeviceServiceListener (KVarlinkDeviceProxyManager::KgetInstance());
         KDanteDeviceProxyManager::KgetInstance();
         KCalvoriaService::KgetInstance().KaddDeviceServiceListener (KCalvoriaDeviceProxyManager::KgetInstance());
@@ -162,7 +170,7 @@ namespace KDeviceServices
         generic.KstopAllGenericProtocolProcessing();
         generic.KstartServiceThread();
 
-        servicesAddProxyManagers();
+        servicesAddProxyManagers (context);
 
         // The discovered devices follow the proxy managers; the remembered ones come back
         // offline at once.

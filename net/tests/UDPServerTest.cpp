@@ -314,6 +314,37 @@ TEST_F (UDPServerTest, StopWaitsForARunningDeliveryAndNothingIsDeliveredAfterIt)
     EXPECT_EQ (1, listener.KgetCount());
 }
 
+// A listener that announces to the user interface waits for the message thread on the
+// delivery thread; a stop must not wait for a delivery that waits for the stopping thread.
+TEST_F (UDPServerTest, StopEndsADeliveryWaitingForTheMessageThread)
+{
+    struct WaitingForMessageThread : KServerListener
+    {
+        void KudpMessageHandler (const juce::MemoryBlock&, int, juce::uint8&) override
+        {
+            entered = true;
+            const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
+            gained = messageLock.lockWasGained();
+        }
+
+        std::atomic<bool> entered { false }, gained { false };
+    } listener;
+
+    auto server = KstartServer ({ &listener });
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("announce")));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return listener.entered.load(); }));
+
+    // This thread is the message thread and pumps nothing while the stop runs.
+    std::atomic<bool> stopped { false };
+    std::thread stopper ([&] { server->KstopServer(); stopped = true; });
+    const bool stoppedAlone = KTest::KwaitUntil ([&] { return stopped.load(); }, 20000);
+    KTest::KpumpMessagesUntil ([&] { return stopped.load(); }, 20000); // a stuck stop must not hang the program
+    stopper.join();
+
+    EXPECT_TRUE (stoppedAlone);
+    EXPECT_FALSE (listener.gained.load());
+}
+
 TEST_F (UDPServerTest, FiltersAreAskedOnlyOnceFilteringIsOn)
 {
     KTest::KRecordingServerListener listener;

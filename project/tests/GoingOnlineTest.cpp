@@ -17,10 +17,14 @@
 #include "tests/support/KXmlLint.h"
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 #include "tests/support/sim/KPembraDeviceSimulator.h"
+#include "services/KPembraService.h"
+#include "services/KPembraServiceListeners.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The engineer's online job against simulated devices on loopback: the console starts as it
@@ -49,12 +53,28 @@ namespace
         {
             KConsoleStartUp::KCoreStartUpOptions options;
             options.listLocalIPAddresses = [] { return juce::StringArray { "127.0.0.1" }; };
+            // A device whose first read fails is tried again after a short while, not the
+            // console's five seconds.
+            net().pembraOnlineReadRetryWaitMs = 100;
             options.networkContext = network.KgetContext();
             const auto report = KConsoleStartUp::KstartCore (options);
             return report.librariesLoaded && report.servicesStarted;
         }
 
         KNetworkSettings& net() { return network.KgetContext().settings; }
+
+        /** The console starts, the devices start and announce themselves, and every one of
+            them is online. */
+        bool startAndHearEveryDevice()
+        {
+            if (! startConsole())
+                return false;
+            startDevices();
+            if (! devicesRunning())
+                return false;
+            announceDevices();
+            return KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs);
+        }
 
         /** Two processors of the text protocol, each on a loopback address of its own. The
             binary family is not among them: its proxy manager knows no model of the shipped
@@ -101,10 +121,12 @@ namespace
             return ids;
         }
 
-        bool everyDeviceDiscovered() const
+        /** A device known from its heartbeat alone is discovered offline; its information
+            brings it online a moment later. */
+        bool everyDeviceOnline() const
         {
             for (const auto id : everyDeviceID())
-                if (discovered (id) == nullptr)
+                if (auto* device = discovered (id); device == nullptr || ! device->KisDeviceOnline())
                     return false;
             return true;
         }
@@ -119,7 +141,7 @@ namespace
         }
 
         KTest::KScopedProcessStateReset stateReset;
-        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KLogCapture log { K_LOG_DEBUG }; // the transport logs the datagrams it drops at this level
         KTest::KServiceTestNetwork network;
         std::vector<std::unique_ptr<KTest::KPembraDeviceSimulator>> devices;
     };
@@ -127,12 +149,7 @@ namespace
 
 TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemembersTheDevicesAtTheStop)
 {
-    ASSERT_TRUE (startConsole()) << log.KgetText();
-    startDevices();
-    ASSERT_TRUE (devicesRunning());
-
-    announceDevices();
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceDiscovered(); }, onlineWaitMs)) << log.KgetText();
+    ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
     for (const auto id : everyDeviceID())
         EXPECT_TRUE (discovered (id)->KisDeviceOnline()) << juce::String::toHexString ((juce::int64) id);
 
@@ -172,9 +189,8 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     }
     KConsoleStartUp::KstopCore();
 
-    // The managers make their proxies with the console's own context, whatever the services
-    // were started with: a device coming online brings up the process's timer manager.
-    KNetworkTimerManager::KdeleteInstance();
+    // The proxies ticked on the services' timer manager only.
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
 
 
@@ -204,14 +220,18 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
         const char* name;
         int port;
         std::vector<juce::uint8> bytes;
+        const char* line; ///< the one line it leaves; null: the text framing drops it unlogged
     };
     const std::vector<Bad> bad {
-        { "garbage on the discovery port", net().textProtocolDiscoveryPort, { garbage.begin(), garbage.end() } },
-        { "truncated heartbeat", net().textProtocolDiscoveryPort, { truncatedHeartBeat.begin(), truncatedHeartBeat.end() } },
-        { "empty datagram", net().textProtocolDiscoveryPort, {} },
-        { "garbage on the information port", net().binaryProtocolInfoPort, { garbage.begin(), garbage.end() } },
-        { "information with a wrong checksum", net().binaryProtocolInfoPort, wrongChecksum },
-        { "information of an oversize length", net().binaryProtocolInfoPort, oversize },
+        { "garbage on the discovery port", net().textProtocolDiscoveryPort, { garbage.begin(), garbage.end() }, nullptr },
+        { "truncated heartbeat", net().textProtocolDiscoveryPort, { truncatedHeartBeat.begin(), truncatedHeartBeat.end() }, nullptr },
+        { "empty datagram", net().textProtocolDiscoveryPort, {}, nullptr },
+        { "garbage on the information port", net().binaryProtocolInfoPort, { garbage.begin(), garbage.end() },
+          "KUDPCalvoriaServer->run: Invalid Start Byte Read \"0\". Ignore message." },
+        { "information with a wrong checksum", net().binaryProtocolInfoPort, wrongChecksum,
+          "KCalvoriaCPUDeviceInfoPayload->KgetDeviceInfo: Message length too short 24" },
+        { "information of an oversize length", net().binaryProtocolInfoPort, oversize,
+          "KUDPCalvoriaServer->run: Message buffer \"26\" shorter than expected message size \"65537\". Ignore message." },
     };
 
     devices[0]->KsendHeartBeat();
@@ -219,7 +239,7 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
         EXPECT_TRUE (wire.KsendTo ("127.0.0.1", b.port, b.bytes.data(), (int) b.bytes.size())) << b.name;
     devices[1]->KsendHeartBeat();
 
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceDiscovered(); }, onlineWaitMs)) << log.KgetText();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
     for (const auto id : everyDeviceID())
         EXPECT_TRUE (discovered (id)->KisDeviceOnline());
 
@@ -230,6 +250,115 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
             EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
         }
     }
+
+    // Each bad datagram the binary transport drops says so once, clearly.
+    const auto everyLineLogged = [&]
+    {
+        for (const auto& b : bad)
+            if (b.line != nullptr && log.KcountLines (b.line) == 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE (KTest::KpumpMessagesUntil (everyLineLogged, onlineWaitMs)) << log.KgetText();
+    for (const auto& b : bad)
+        if (b.line != nullptr)
+            EXPECT_EQ (1, log.KcountLines (b.line)) << b.name << "\n" << log.KgetText();
     KConsoleStartUp::KstopCore();
-    KNetworkTimerManager::KdeleteInstance();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+
+// Malformed value updates from a device before a good one (a number that is none, a text
+// without its zero byte, a segment without target or value): the good value still arrives.
+TEST_F (GoingOnlineTest, MalformedUpdateFramesCostNoValueThatFollowsThem)
+{
+    /** The values the text-protocol service reports, per device and target key. */
+    struct ValueRecorder : KPembraDSPServiceListener
+    {
+        void KDSPPembraDataUpdated (juce::uint64 deviceID, juce::uint64 targetKey, const juce::String& value) override
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            values[{ deviceID, targetKey }] = value;
+        }
+
+        juce::String KgetValue (juce::uint64 deviceID, juce::uint64 targetKey) const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            const auto found = values.find ({ deviceID, targetKey });
+            return found != values.end() ? found->second : juce::String();
+        }
+
+        mutable std::mutex mutex;
+        std::map<std::pair<juce::uint64, juce::uint64>, juce::String> values;
+    } recorder;
+
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    KPembraService::KgetInstance().KaddDSPServiceListener (&recorder);
+    startDevices();
+    ASSERT_TRUE (devicesRunning());
+
+    using Text = KTest::KPembraDeviceSimulator;
+    const std::vector<std::string> malformed {
+        std::string ("\x1b" "Update /Dev/Level/1:abc\r"),
+        std::string ("\x1b" "UpdateStr /Dev/Name:no zero byte\r"),
+        std::string ("\x1b" "Update :5\r"),
+        std::string ("\x1b" "Update /Dev/Level/1\r"),
+    };
+    for (const auto& frame : malformed)
+        devices[0]->KqueueUpdate (frame);
+    devices[0]->KqueueUpdate (Text::KbuildFrame ("Update", { { "/Dev/Level/1", "5" } }, false));
+
+    announceDevices();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
+
+    juce::uint64 key = 0;
+    const juce::String target ("/Dev/Level/1");
+    KPembraMessage::KdetermineTargetID (reinterpret_cast<const juce::uint8*> (target.toRawUTF8()), target.length(), key);
+    const auto id = everyDeviceID()[0];
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return recorder.KgetValue (id, key) == "5"; }, onlineWaitMs)) << log.KgetText();
+
+    for (const auto deviceID : everyDeviceID())
+        if (auto* proxy = discovered (deviceID)->KgetProxy())
+            EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+
+    KPembraService::KgetInstance().KremoveDSPServiceListener (&recorder);
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// A device that falls silent goes offline once its tolerance has run out on the network
+// ticks, and comes back online with its next heartbeat after it restarted.
+TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWhenHeardAgain)
+{
+    ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
+
+    const auto dropped = everyDeviceID()[0];
+    const auto kept = everyDeviceID()[1];
+    auto* proxy = discovered (dropped)->KgetProxy();
+    ASSERT_NE (nullptr, proxy);
+    EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+
+    // The test's timer manager does not tick: the ticks are given here, on the message
+    // thread, as the timer gives them. Far more than any tolerance: it must run out.
+    const auto identity = devices[0]->KgetIdentity();
+    devices[0].reset();
+    for (int tick = 0; tick < 100 && proxy->KisOnline(); ++tick)
+        proxy->KnetworkTimerCallback();
+    EXPECT_FALSE (proxy->KisOnline());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! discovered (dropped)->KisDeviceOnline(); }, onlineWaitMs));
+    EXPECT_TRUE (discovered (kept)->KisDeviceOnline());
+
+    // Restarted, the device is heard again: the same discovered device is online.
+    auto* device = discovered (dropped);
+    devices[0] = std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity);
+    ASSERT_TRUE (devices[0]->KisRunning());
+    EXPECT_TRUE (devices[0]->KsendHeartBeat());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return discovered (dropped) == device && device->KisDeviceOnline(); }, onlineWaitMs))
+        << log.KgetText();
+
+    for (const auto id : everyDeviceID())
+        if (auto* each = discovered (id)->KgetProxy())
+            EXPECT_TRUE (each->KwaitForCommandsToEnd (onlineWaitMs));
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }

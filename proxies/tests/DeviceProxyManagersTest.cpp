@@ -7,6 +7,8 @@
 #include "discovery/KVarlinkDeviceID.h"
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
+#include "net/KNetworkTimerManager.h"
+#include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxyManager.h"
@@ -90,6 +92,18 @@ namespace
                   "<DEFINITION ID=\"245912\" NAME=\"T-DANTE\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7102\"/>");
             load (libraries.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE),
                   "<DEFINITION ID=\"245913\" NAME=\"T-NOMODEL\" DESC=\"x\" MANUFACTURER=\"Kelvan\"/>");
+            // A family proxy shows its definition's description as its model name.
+            load (libraries.KgetLibrary (K_LIBRARY_DEVICE_MODEL),
+                  "<DEFINITION ID=\"245903\" NAME=\"MGR-MODEL-FAMILY\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7103\""
+                  " PROXY_ID=\"300001\" NV_GUI=\"410000\"/>");
+            load (libraries.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE),
+                  "<DEFINITION ID=\"245914\" NAME=\"T-FAMILY\" DESC=\"Family box, 4x4\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7103\"/>");
+            // A class the fixture leaves to its console constructor.
+            load (libraries.KgetLibrary (K_LIBRARY_DEVICE_MODEL),
+                  "<DEFINITION ID=\"245904\" NAME=\"MGR-MODEL-MINI\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7104\""
+                  " PROXY_ID=\"300003\" NV_GUI=\"410000\"/>");
+            load (libraries.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE),
+                  "<DEFINITION ID=\"245915\" NAME=\"T-MINI\" DESC=\"x\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x7104\"/>");
         }
 
         ~ManagersDefinitions() { KDefinitionLibraryManager::KgetInstance().KclearAllLibraries(); }
@@ -125,11 +139,13 @@ namespace
 
         /** The proxy classes the managers make, built on the test's own network context, so
             that no proxy that goes online starts the console's timer. */
-        KObjectConstructor managersTakingConstructor (bool dante)
+        KObjectConstructor managersTakingConstructor (bool dante, bool family = false)
         {
-            return [this, dante] (void* extra) -> std::unique_ptr<KBaseObject> {
+            return [this, dante, family] (void* extra) -> std::unique_ptr<KBaseObject> {
                 auto* owner = static_cast<std::unique_ptr<KDeviceID>*> (extra);
                 auto record = owner != nullptr ? std::move (*owner) : nullptr;
+                if (family)
+                    return std::make_unique<KCalvoriaDeviceProxy> (std::move (record), network.KgetContext());
                 if (dante)
                     return std::make_unique<KDanteDeviceProxy> (std::move (record), network.KgetContext());
                 return std::make_unique<KDeviceProxy> (std::move (record), network.KgetContext());
@@ -148,6 +164,7 @@ namespace
         KTest::KServiceTestNetwork network;
         KTest::KScopedConstructor plainProxies { "KDeviceProxy", managersTakingConstructor (false) };
         KTest::KScopedConstructor danteProxies { "KDanteDeviceProxy", managersTakingConstructor (true) };
+        KTest::KScopedConstructor familyProxies { "KCalvoriaDeviceProxy", managersTakingConstructor (false, true) };
         KTest::KScopedConstructor adapterProxies { "KVarlinkDeviceProxy", managersSharingConstructor() };
         ManagersDefinitions definitions;
         KTest::KLogCapture log { K_LOG_WARNING };
@@ -434,6 +451,51 @@ TEST_F (DeviceProxyManagers, AnOfflineDeviceThatChangedModelGetsANewProxyAnOnlin
     record->KsetModelName ("T-DANTE");
     manager.KDeviceInfoReceived (kManagersDevice, record.get(), false, false);
     EXPECT_NE (nullptr, dynamic_cast<KDanteDeviceProxy*> (manager.kgetDeviceProxy (kManagersDevice)));
+}
+
+TEST_F (DeviceProxyManagers, AnOfflineDeviceReportingItsOwnModelKeepsItsProxyWhateverTheProxyShowsAsModel)
+{
+    KPembraDeviceProxyManager manager;
+    listenTo (manager);
+    const auto id = juce::String (kManagersDevice);
+
+    // Known from its heartbeat only: offline, and a proxy that shows the description.
+    manager.KDeviceHeartBeatInfoReceived (kManagersDevice, "T-FAMILY", "10.0.0.5", "10.0.0.1", "255.255.255.0", false);
+    auto* first = manager.kgetDeviceProxy (kManagersDevice);
+    ASSERT_NE (nullptr, first);
+    ASSERT_FALSE (first->KisOnline());
+    ASSERT_EQ (juce::String ("Family box, 4x4"), first->KgetModelName());
+
+    // Its full information names the same model: the proxy takes it over and is not replaced
+    // (a replaced proxy would lose what its first commands were doing).
+    auto record = managersRecord<KPembraDeviceID> (kManagersDevice, "Box", "T-FAMILY");
+    record->KsetControlPort (19150);
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), false, false);
+    EXPECT_EQ (first, manager.kgetDeviceProxy (kManagersDevice));
+    EXPECT_EQ (managersEvents ({ "added:" + id, "updated:" + id }), listener.KgetEvents());
+    const auto* held = dynamic_cast<const KPembraDeviceID*> (first->KgetDeviceIDRecord());
+    ASSERT_NE (nullptr, held);
+    EXPECT_EQ (19150u, held->KgetControlPort());
+}
+
+// The services hand their context to the managers: a device going online ticks on the
+// services' timer manager and brings up no process-wide one.
+TEST_F (DeviceProxyManagers, ProxiesAreMadeWithTheManagersNetworkContext)
+{
+    ASSERT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+    for (const bool online : { false, true })
+    {
+        KCalvoriaDeviceProxyManager manager;
+        manager.KsetNetworkContext (network.KgetContext());
+        auto record = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Mini", "T-MINI");
+        manager.KDeviceInfoReceived (kManagersDevice, record.get(), online);
+
+        auto* proxy = manager.kgetDeviceProxy (kManagersDevice);
+        ASSERT_NE (nullptr, proxy);
+        EXPECT_EQ (300003, proxy->KgetObjectID());
+        EXPECT_EQ (online, proxy->KisOnline());
+        EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+    }
 }
 
 TEST_F (DeviceProxyManagers, DuplicatesAreLoggedWithEachFamilysText)
