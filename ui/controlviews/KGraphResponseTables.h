@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 /** The fixed data of the graph's response curves, transcribed once: the high-pass and
@@ -53,6 +54,6 @@ namespace KGraphResponseTables
         if (table.empty())
             return {};
         const auto last = (int) table.size() - 1;
-        return table[(size_t) (index < 0 ? 0 : (index > last ? last : index))];
+        return table[(std::size_t) (index < 0 ? 0 : (index > last ? last : index))];
     }
 }
