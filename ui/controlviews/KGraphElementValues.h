@@ -5,8 +5,6 @@
 #include <array>
 #include <vector>
 
-class KControlGraphComponent;
-
 /** The band values one element of a graph control is drawn from: for each parameter kind
     (0 gain, 1 frequency, 2 bandwidth, 3 slope, 4 angle, 5 bypass, 6 filter type, 7-11 the
     FIR kinds) and band, the display value (in the parameter's unit: dB, Hz, octaves,
@@ -29,11 +27,6 @@ struct KGraphElementValues
 
     /** The custom FIR's coefficients: big-endian IEEE single-precision values, 4 bytes each. */
     juce::MemoryBlock customCoefficients;
-
-    /** Reads the kinds that the element's curve uses from the graph control (display and
-        integer values of every band, the block of kind 11). An element outside 0 to 9 reads
-        nothing. */
-    static KGraphElementValues KreadFromGraph (KControlGraphComponent& graph, int element);
 
 private:
     std::array<std::array<double, kMaxBands>, kNumKinds> displayValues {};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -48,6 +49,19 @@ namespace
         for (size_t k = count - 1; k > 0; --k)
             sum = sum * y + coefficients[k - 1];
         return sum;
+    }
+
+    /** A display value as the single-precision number the design takes (held within its range). */
+    float firToFloat (double value) noexcept
+    {
+        constexpr auto largest = (double) std::numeric_limits<float>::max();
+        return (float) (value > largest ? largest : (value < -largest ? -largest : value));
+    }
+
+    /** A point's frequency truncated to whole hertz; no frequency (or none of the plot) is 0. */
+    int firWholeHertz (double frequency) noexcept
+    {
+        return frequency > 0.0 ? (int) std::min (frequency, firHighestPointFrequency) : 0;
     }
 
     int firHeldLength (int length) noexcept
@@ -208,8 +222,8 @@ void KGraphFirResponse::KaddElementResponse (int element, int code, const KGraph
         settings.type = (values.KgetIntegerValue (firHighPassSwitchKind, 0) != 0 ? kHighPassDesign : 0)
                       + (values.KgetIntegerValue (firLowPassSwitchKind, 0) != 0 ? kLowPassDesign : 0);
         settings.length = n;
-        settings.highPassFrequency = (float) values.KgetDisplayValue (firHighPassFrequencyKind, 0);
-        settings.lowPassFrequency = (float) values.KgetDisplayValue (firLowPassFrequencyKind, 0);
+        settings.highPassFrequency = firToFloat (values.KgetDisplayValue (firHighPassFrequencyKind, 0));
+        settings.lowPassFrequency = firToFloat (values.KgetDisplayValue (firLowPassFrequencyKind, 0));
         KdesignFIR (settings);
     }
     else
@@ -220,8 +234,7 @@ void KGraphFirResponse::KaddElementResponse (int element, int code, const KGraph
     const auto* h = store.data();
     for (size_t p = 0; p < frequencies.size(); ++p)
     {
-        const auto whole = (int) std::clamp (frequencies[p], 0.0, firHighestPointFrequency);
-        const auto step = (double) whole * firTwoPi / (double) firSampleRate;
+        const auto step = (double) firWholeHertz (frequencies[p]) * firTwoPi / (double) firSampleRate;
         const auto stepCos = std::cos (step);
         const auto stepSin = std::sin (step);
 

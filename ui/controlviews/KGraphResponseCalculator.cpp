@@ -1,5 +1,6 @@
 #include "ui/controlviews/KGraphResponseCalculator.h"
 
+#include "dsp/KDSPGraphControlInfo.h"
 #include "pages/KControlGraphComponent.h"
 #include "ui/controlviews/KGraphFilterResponse.h"
 
@@ -10,6 +11,38 @@ namespace
 {
     constexpr double calculatorLowestFrequency = 20.0;
     constexpr int calculatorDecades = 3;
+    constexpr int calculatorCustomFirKind = 11;
+
+    static_assert (KGraphElementValues::kNumKinds == KControlGraphComponent::kNumGraphParameterKinds, "one record slot per kind");
+    static_assert (KGraphElementValues::kMaxBands == KControlGraphComponent::kMaxGraphBands, "one record slot per band");
+
+    /** The kinds the element has, every band's display and integer value and the custom block. */
+    KGraphElementValues calculatorReadElement (KControlGraphComponent& graph, int element)
+    {
+        KGraphElementValues values;
+        for (int kind = 0; kind < KGraphElementValues::kNumKinds; ++kind)
+        {
+            if (! KDSPGraphControlInfo::KtypeHasSlot (element, kind))
+                continue;
+
+            const auto* parameters = graph.KgetBandParameters (element, kind);
+            if (parameters == nullptr)
+                continue;
+
+            for (int band = 0; band < KGraphElementValues::kMaxBands; ++band)
+            {
+                const auto& stored = parameters->values[(size_t) band];
+                values.KsetDisplayValue (kind, band, stored.displayValue);
+                values.KsetIntegerValue (kind, band, stored.value);
+            }
+
+            // The framework's block assignment copies even an empty block, from a null pointer.
+            const auto& block = parameters->values[0].block;
+            if (kind == calculatorCustomFirKind && ! block.isEmpty())
+                values.customCoefficients = block;
+        }
+        return values;
+    }
 }
 
 std::vector<double> KGraphResponseCalculator::KgetResponseFrequencies (int points)
@@ -49,7 +82,7 @@ KGraphCurve KGraphResponseCalculator::KcomputeElementResponse (KControlGraphComp
             parameters->values[(size_t) band].displayValue = KGraphFilterResponse::KgetGraphicEqualiserFrequency (bands, band);
     }
 
-    const auto values = KGraphElementValues::KreadFromGraph (graph, element);
+    const auto values = calculatorReadElement (graph, element);
     return KcomputeElementResponse (element, count, values, frequencies);
 }
 
