@@ -28,9 +28,11 @@ namespace
     constexpr float firLowPassSpread = 80.0f;
 
     // Exact sines and cosines are taken every this many taps; in between the angle turns by
-    // a rotation, which keeps the sum within rounding of the exact one at a fraction of
-    // the cost.
-    constexpr int firExactAngleEvery = 32;
+    // rotations, in four lanes of every fourth tap so that they run side by side. The sum stays
+    // within rounding of the exact one (far below the single precision of the result) at a
+    // fraction of the cost.
+    constexpr int firExactAngleEvery = 256;
+    constexpr int firLanes = 4;
 
     // The frequencies of the list are truncated to whole hertz; anything beyond this is no
     // frequency of the plot.
@@ -62,6 +64,60 @@ namespace
     int firWholeHertz (double frequency) noexcept
     {
         return frequency > 0.0 ? (int) std::min (frequency, firHighestPointFrequency) : 0;
+    }
+
+    /** re = sum of h[k] cos(k step), im = sum of h[k] sin(k step), k = 0 to n - 1, the angle
+        built up by adding the step. */
+    void firTransformAt (const float* h, int n, double step, double& re, double& im) noexcept
+    {
+        const auto stepCos = std::cos (step), stepSin = std::sin (step);
+        const auto laneCos = std::cos (firLanes * step), laneSin = std::sin (firLanes * step);
+
+        double laneRe[firLanes] {}, laneIm[firLanes] {};
+        double angle = 0.0;
+        for (int start = 0; start < n; start += firExactAngleEvery)
+        {
+            // The lanes start at taps start, start + 1, ... of this block.
+            double c[firLanes], s[firLanes];
+            c[0] = std::cos (angle);
+            s[0] = std::sin (angle);
+            for (int j = 1; j < firLanes; ++j)
+            {
+                c[j] = c[j - 1] * stepCos - s[j - 1] * stepSin;
+                s[j] = s[j - 1] * stepCos + c[j - 1] * stepSin;
+            }
+
+            const auto end = std::min (start + firExactAngleEvery, n);
+            auto k = start;
+            for (; k + firLanes <= end; k += firLanes)
+            {
+                for (int j = 0; j < firLanes; ++j)
+                {
+                    const auto tap = (double) h[k + j];
+                    laneRe[j] += tap * c[j];
+                    laneIm[j] += tap * s[j];
+                    const auto turned = c[j] * laneCos - s[j] * laneSin;
+                    s[j] = s[j] * laneCos + c[j] * laneSin;
+                    c[j] = turned;
+                }
+            }
+            for (int j = 0; k < end; ++k, ++j)
+            {
+                laneRe[j] += (double) h[k] * c[j];
+                laneIm[j] += (double) h[k] * s[j];
+            }
+
+            for (int t = start; t < end; ++t)
+                angle += step;
+        }
+
+        re = 0.0;
+        im = 0.0;
+        for (int j = 0; j < firLanes; ++j)
+        {
+            re += laneRe[j];
+            im += laneIm[j];
+        }
     }
 
     int firHeldLength (int length) noexcept
@@ -235,25 +291,8 @@ void KGraphFirResponse::KaddElementResponse (int element, int code, const KGraph
     for (size_t p = 0; p < frequencies.size(); ++p)
     {
         const auto step = (double) firWholeHertz (frequencies[p]) * firTwoPi / (double) firSampleRate;
-        const auto stepCos = std::cos (step);
-        const auto stepSin = std::sin (step);
-
-        double re = 0.0, im = 0.0, angle = 0.0, c = 1.0, s = 0.0;
-        for (int k = 0; k < n; ++k)
-        {
-            if (k % firExactAngleEvery == 0)
-            {
-                c = std::cos (angle);
-                s = std::sin (angle);
-            }
-            re += (double) h[k] * c;
-            im += (double) h[k] * s;
-
-            angle += step;
-            const auto turned = c * stepCos - s * stepSin;
-            s = s * stepCos + c * stepSin;
-            c = turned;
-        }
+        double re = 0.0, im = 0.0;
+        firTransformAt (h, n, step, re, im);
 
         const auto power = re * re + im * im;
         curve.magnitude[p] += (double) (float) (power == 0.0 ? firSilence : 10.0 * std::log10 (power));

@@ -241,3 +241,31 @@ TEST (GraphFirResponse, CustomBlockLongerThanTheStoreIsCut)
     EXPECT_TRUE (std::isfinite (curve.magnitude[0]));
     EXPECT_NEAR (0.0, curve.magnitude[0], 1.0e-6);
 }
+
+TEST (GraphFirResponse, TransformAgreesWithTheDirectSum)
+{
+    // Random taps of the longest custom filter, against the plain sum of h[n] e^(-j n w).
+    juce::Random random (119);
+    std::vector<float> taps (4096);
+    for (auto& tap : taps)
+        tap = random.nextFloat() * 2.0f - 1.0f;
+
+    KGraphElementValues values;
+    values.customCoefficients = firBlock (taps);
+    const std::vector<double> frequencies { 20.0, 997.0, 1000.0, 12345.0, 19999.0, 23999.0 };
+    const auto curve = firCurve (firCustom, 10, values, frequencies);
+
+    for (size_t p = 0; p < frequencies.size(); ++p)
+    {
+        SCOPED_TRACE (frequencies[p]);
+        const auto w = (double) (int) frequencies[p] * 6.2831854820251465 / 48000.0;
+        double re = 0.0, im = 0.0;
+        for (size_t n = 0; n < taps.size(); ++n)
+        {
+            re += (double) taps[n] * std::cos ((double) n * w);
+            im += (double) taps[n] * std::sin ((double) n * w);
+        }
+        EXPECT_NEAR (10.0 * std::log10 (re * re + im * im), curve.magnitude[p], 1.0e-4);
+        EXPECT_NEAR (std::atan2 (-im, re), curve.phase[p], 1.0e-5);
+    }
+}
