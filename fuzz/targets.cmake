@@ -80,3 +80,5 @@ console_fuzz_target(generic-receive SOURCES services/KGenericDSPService.cpp serv
   services/KPembraMessage.cpp ${console_net_sources})
 console_fuzz_target(device-links)
 console_fuzz_target(gallenta-control-list SOURCES proxies/KGallentaControlList.cpp)
+console_fuzz_target(graph-band-values SOURCES ui/controlviews/KGraphElementValues.cpp ui/controlviews/KGraphFilterResponse.cpp
+  ui/controlviews/KGraphFirResponse.cpp ui/controlviews/KGraphResponseTables.cpp)
