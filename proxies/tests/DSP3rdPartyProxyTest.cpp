@@ -240,6 +240,9 @@ TEST_F (DSP3rdPartyProxyTest, TheScreensTestsLeaveTheirResultsInTheIdentifier)
     runTest (KDSP3rdPartyTestProcessor::kModeConnection);
     EXPECT_EQ (KDSP3rdPartyTestProcessor::kStatusConnected, parameter->KgetTestState());
 
+    // The simulator counts a connection on its own thread, after the client may already have
+    // gone: the two connections the tests above make are counted before the count is taken.
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return device.KgetAcceptedCount() >= 2; }, 10000));
     const auto acceptedBefore = device.KgetAcceptedCount();
     for (const auto* address : { "IP=\"0.0.0.0\" PORT=\"", "IP=\"127.0.0.1\" PORT=\"0" })
     {
