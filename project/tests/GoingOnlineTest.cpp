@@ -131,6 +131,21 @@ namespace
             return true;
         }
 
+        /** Waits, pumping the message loop, until no command runs on any device's proxy. A
+            receive thread that holds a proxy may be waiting for the message thread to
+            announce it, so the message thread must keep turning while it waits. */
+        bool everyCommandEnded() const
+        {
+            return KTest::KpumpMessagesUntil ([this]
+            {
+                for (const auto id : everyDeviceID())
+                    if (auto* device = discovered (id))
+                        if (auto* proxy = device->KgetProxy(); proxy != nullptr && proxy->KgetCommandCount() != 0)
+                            return false;
+                return true;
+            }, onlineWaitMs);
+        }
+
         /** The site's project file, opened as the console opens a project. */
         std::unique_ptr<KProjectContainer> openSite (juce::String& message)
         {
@@ -159,13 +174,7 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
 
     // The reads that the devices' arrival started end before the stop, which would
     // otherwise leave a busy proxy to its command.
-    for (const auto id : everyDeviceID())
-    {
-        if (auto* proxy = discovered (id)->KgetProxy())
-        {
-            EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
-        }
-    }
+    EXPECT_TRUE (everyCommandEnded());
 
     project.reset();
     KConsoleStartUp::KstopCore();
@@ -243,13 +252,7 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
     for (const auto id : everyDeviceID())
         EXPECT_TRUE (discovered (id)->KisDeviceOnline());
 
-    for (const auto id : everyDeviceID())
-    {
-        if (auto* proxy = discovered (id)->KgetProxy())
-        {
-            EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
-        }
-    }
+    EXPECT_TRUE (everyCommandEnded());
 
     // Each bad datagram the binary transport drops says so once, clearly.
     const auto everyLineLogged = [&]
@@ -317,9 +320,7 @@ TEST_F (GoingOnlineTest, MalformedUpdateFramesCostNoValueThatFollowsThem)
     const auto id = everyDeviceID()[0];
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return recorder.KgetValue (id, key) == "5"; }, onlineWaitMs)) << log.KgetText();
 
-    for (const auto deviceID : everyDeviceID())
-        if (auto* proxy = discovered (deviceID)->KgetProxy())
-            EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+    EXPECT_TRUE (everyCommandEnded());
 
     KPembraService::KgetInstance().KremoveDSPServiceListener (&recorder);
     KConsoleStartUp::KstopCore();
@@ -336,7 +337,7 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
     const auto kept = everyDeviceID()[1];
     auto* proxy = discovered (dropped)->KgetProxy();
     ASSERT_NE (nullptr, proxy);
-    EXPECT_TRUE (proxy->KwaitForCommandsToEnd (onlineWaitMs));
+    EXPECT_TRUE (everyCommandEnded());
 
     // The test's timer manager does not tick: the ticks are given here, on the message
     // thread, as the timer gives them. Far more than any tolerance: it must run out.
@@ -356,9 +357,7 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return discovered (dropped) == device && device->KisDeviceOnline(); }, onlineWaitMs))
         << log.KgetText();
 
-    for (const auto id : everyDeviceID())
-        if (auto* each = discovered (id)->KgetProxy())
-            EXPECT_TRUE (each->KwaitForCommandsToEnd (onlineWaitMs));
+    EXPECT_TRUE (everyCommandEnded());
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
