@@ -799,6 +799,12 @@ juce::Component* KGUICardConnectivityComponent::KgetCardSlotView (bool input, in
     return index >= 0 && index < (int) slots.size() ? slots[(size_t) index].get() : nullptr;
 }
 
+void KGUICardConnectivityComponent::KbuildCardSlotViews()
+{
+    if (dynamic_cast<KCardConnectivityComponent*> (dataModel) != nullptr)
+        KbuildSlotLabels();
+}
+
 void KGUICardConnectivityComponent::KbuildSlotLabels()
 {
     KclearSlotLabels();

@@ -185,8 +185,9 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    /** Builds the slot views anew from the model: the option-card slot labels here. */
-    virtual void KbuildCardSlotViews() { KbuildSlotLabels(); }
+    /** Builds the slot views anew from the model: the option-card slot labels of a card-based
+        device; slot views given to a view of another model stay as they are. */
+    virtual void KbuildCardSlotViews();
 
     /** Deletes the slot labels, then, for a device whose definition lets the engineer choose
         its IO cards and that holds one, labels each run of points that come from the same
