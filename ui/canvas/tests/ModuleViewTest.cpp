@@ -2,6 +2,7 @@
 #include "compiler/modules/KDSPIOModuleComponent.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "foundation/KLocalizedText.h"
+#include "model/KNamedComponent.h"
 #include "model/modules/KModuleParamCopyBuffer.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
@@ -10,9 +11,12 @@
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KSnapshot.h"
+#include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIModuleComponents.h"
+#include "ui/canvas/KGUIPhysicalIOCardComponents.h"
 #include "ui/dialogs/KConsoleNewPresetDialog.h"
 #include "ui/editors/KBaseEditor.h"
 
@@ -520,4 +524,72 @@ TEST_F (ModuleViews, PerModulePresetActionsAnswerForTheirModel)
     EXPECT_FALSE (orphan.KremovePreset (1));
     EXPECT_TRUE (log.Kcontains ("KGUIDSPModuleComponent->KcopyValueToPreset: Invalid data model"));
     EXPECT_TRUE (log.Kcontains ("KGUIDSPModuleComponent->KremovePreset: Invalid data model"));
+}
+
+TEST_F (ModuleViews, SnapshotOfEveryModuleKindAndACard)
+{
+    editor.setSize (760, 330);
+    KTest::KOnDesktop shownEditor (editor);
+    const auto place = [] (KComponent* model, int x, int y, int w, int h)
+    {
+        if (auto* sizable = dynamic_cast<KSizableComponent*> (model))
+            sizable->KsetComponentSizeAndPosition (x, y, w, h);
+    };
+
+    auto* gain = add (kExportableModule, 2, 2);
+    gain->KsetName ("Gain");
+    place (gain, 20, 20, 120, 80);
+    auto* gainView = show (gain, false);
+    gainView->KsetThirdPartyControlMark (true);
+
+    auto* invalid = add (kExportableModule, 1, 1);
+    invalid->KsetName ("Unsupported");
+    invalid->KsetValid (false);
+    place (invalid, 20, 140, 120, 60);
+    show (invalid, false);
+
+    auto* io = add (kExportableModule, 0, 3);
+    io->KsetName ("Analog In");
+    place (io, 180, 20, 120, 90);
+    show<KGUIDSPIOModuleComponent> (io, false);
+
+    auto* feedback = add (kNoPresetModule, 1, 1);
+    feedback->KsetName ("Feedback");
+    place (feedback, 180, 140, 120, 70);
+    show<KGUIDSPFeedbackModuleComponent> (feedback, false);
+
+    std::unique_ptr<KBaseObject> logic (KBaseObject::KcreateObject (800000, nullptr, nullptr));
+    auto* logicModel = dynamic_cast<KComponent*> (logic.get());
+    ASSERT_NE (nullptr, logicModel);
+    if (auto* named = dynamic_cast<KNamedComponent*> (logicModel))
+        named->KsetName ("Logic In");
+    place (logicModel, 340, 20, 130, 110);
+    show<KGUICTLIOModuleComponent> (logicModel, false);
+
+    std::unique_ptr<KBaseObject> aw (KBaseObject::KcreateObject (2057, nullptr, nullptr));
+    auto* awModel = dynamic_cast<KComponent*> (aw.get());
+    ASSERT_NE (nullptr, awModel);
+    if (auto* named = dynamic_cast<KNamedComponent*> (awModel))
+        named->KsetName ("AW Mixer");
+    place (awModel, 340, 160, 130, 80);
+    auto awView = std::make_unique<KGUIAWDSPModuleComponent> (awModel);
+    awView->KsetParent (&editor);
+    awView->KobjectInitialize();
+    editor.addAndMakeVisible (*awView);
+    awView->KaddToDisplay();
+    EXPECT_EQ (1, awView->KgetChannelCount()) << "NUM_CH 0 shows as one channel";
+
+    std::unique_ptr<KBaseObject> card (KTest::KloadObject (
+        "<COMPONENT DEF_ID=\"65527\" COMP_ID=\"9\" X=\"510\" Y=\"20\" WIDTH=\"200\" HEIGHT=\"120\" NAME=\"Analog Card\" NUM_IN_IO=\"0\""
+        " NUM_IN=\"0\" DSP_TYPE=\"1\" NUM_FRQ=\"0\" Slot=\"3\" PointsPerCard=\"0\" NameOverride=\"\" TypeOrder=\"0\"></COMPONENT>",
+        nullptr));
+    auto* cardModel = dynamic_cast<KComponent*> (card.get());
+    ASSERT_NE (nullptr, cardModel);
+    show<KGUIDSPPhysicalIOCardComponent> (cardModel, false);
+
+    EXPECT_TRUE (KTest::KwriteSnapshot (editor, "module-views").existsAsFile());
+    awView.reset();
+    for (auto& view : views)
+        view->KremoveOwnedViews();
+    views.clear();
 }
