@@ -84,11 +84,6 @@ namespace
         KObjectFactory::KresetRegistrations();
         KObjectFactory::KregisterCoreObjects();
         KCanvasViews::KregisterConstructors();
-        // The module view kind is not built yet: its connectivity base stands in.
-        KObjectFactory::KregisterConstructor ("KGUIDSPModuleComponent", [] (void* extra) -> std::unique_ptr<KBaseObject>
-        {
-            return std::make_unique<KGUIModuleConnectivityComponent> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
-        });
         KcreateCanvasResources();
 
         auto& library = KDefinitionLibraryManager::KgetInstance().KgetLibrary (K_LIBRARY_DSP);

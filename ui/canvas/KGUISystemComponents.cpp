@@ -271,6 +271,7 @@ void KGUISystemLink::kupdateCableLabel()
     {
         label = std::make_unique<juce::Label>();
         label->setColour (juce::Label::backgroundColourId, juce::Colour (0xffffff00));
+        label->setColour (juce::Label::textColourId, juce::Colour (0xff000000)); // readable on the yellow
         label->setJustificationType (juce::Justification::left);
         label->setBorderSize (juce::BorderSize<int> (0, 4, 0, 0));
         label->setFont (juce::Font (gFontHeight11));

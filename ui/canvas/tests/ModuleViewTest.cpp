@@ -1,3 +1,4 @@
+#include "compiler/modules/KAWDSPModuleComponent.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "compiler/modules/KDSPIOModuleComponent.h"
 #include "definitions/KDefinitionLibraryManager.h"
@@ -422,6 +423,15 @@ TEST_F (ModuleViews, SizeChangesAskForTheParameterEditorOnlyWhenItIsOpen)
 
     EXPECT_FALSE (view->KsetPropertyData (9999, juce::var (1)));
     EXPECT_TRUE (editor.calls.isEmpty());
+
+    // The coefficient button belongs to the DSP module views: a control-logic view answers
+    // as its model does and starts no reload.
+    std::unique_ptr<KBaseObject> logic (KBaseObject::KcreateObject (800000, nullptr, nullptr));
+    auto* logicModel = dynamic_cast<KComponent*> (logic.get());
+    ASSERT_NE (nullptr, logicModel);
+    KGUICTLModuleComponent logicView (logicModel);
+    EXPECT_EQ (logicModel->KsetPropertyData (181, juce::var()), logicView.KsetPropertyData (181, juce::var()));
+    EXPECT_TRUE (answerer.KgetRequests().empty());
 }
 
 TEST_F (ModuleViews, FIRReloadAsksForTheBandCountsMaximumAndStoresTheCoefficients)
@@ -572,6 +582,8 @@ TEST_F (ModuleViews, SnapshotOfEveryModuleKindAndACard)
     if (auto* named = dynamic_cast<KNamedComponent*> (awModel))
         named->KsetName ("AW Mixer");
     place (awModel, 340, 160, 130, 80);
+    if (auto* awModule = dynamic_cast<KAWDSPModuleComponent*> (awModel))
+        awModule->KsetNumChannels (0);
     auto awView = std::make_unique<KGUIAWDSPModuleComponent> (awModel);
     awView->KsetParent (&editor);
     awView->KobjectInitialize();
