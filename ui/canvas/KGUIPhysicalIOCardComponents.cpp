@@ -17,7 +17,7 @@ namespace
         float height;
     };
 
-    CardName cardName (const KDSPPhysicalIOCardComponent& card)
+    CardName cardNameOf (const KDSPPhysicalIOCardComponent& card)
     {
         if (card.KgetNameOverride().isNotEmpty())
             return { card.KgetNameOverride(), 30.0f };
@@ -62,7 +62,7 @@ KGUIDSPPhysicalIOCardComponent::KGUIDSPPhysicalIOCardComponent (KComponent* mode
         return;
 
     nameLabel.setInterceptsMouseClicks (false, false);
-    const auto name = cardName (*card);
+    const auto name = cardNameOf (*card);
     nameLabel.setText (name.text, juce::dontSendNotification);
     nameLabel.setFont (juce::Font (name.height));
     nameLabel.setJustificationType (juce::Justification::centred);

@@ -167,9 +167,9 @@ KGUISystemEthernetIO::KGUISystemEthernetIO (KComponent* m) : KGUISystemPictureIO
 
 namespace
 {
-    constexpr float kSelectedThickness = 4.0f;
-    constexpr float kNormalThickness = 1.0f;
-    constexpr int kLabelHeight = 9;
+    constexpr float kCableSelectedThickness = 4.0f;
+    constexpr float kCableNormalThickness = 1.0f;
+    constexpr int kCableLabelHeight = 9;
 }
 
 KGUISystemLink::KGUISystemLink (KComponent* model) : KGUISystemLink (model, gColourSystemLink) {}
@@ -218,13 +218,13 @@ void KGUISystemLink::KsetSelected (bool selectedNow)
         return;
 
     const bool whole = KisWholeSelected();
-    ksetWire (whole ? gColourLinkSelected : cableColour, whole ? kSelectedThickness : kNormalThickness);
+    ksetWire (whole ? gColourLinkSelected : cableColour, whole ? kCableSelectedThickness : kCableNormalThickness);
     repaint();
 }
 
 void KGUISystemLink::KsetLoopHighlight (bool highlight)
 {
-    ksetWire (highlight ? juce::Colour (0xffff0000) : cableColour, highlight ? kSelectedThickness : kNormalThickness);
+    ksetWire (highlight ? juce::Colour (0xffff0000) : cableColour, highlight ? kCableSelectedThickness : kCableNormalThickness);
     repaint();
 }
 
@@ -295,5 +295,5 @@ void KGUISystemLink::kupdateCableLabel()
     int left = route.start.x + 3;
     if (route.bendCount >= 1 && route.bends[0].x <= route.start.x)
         left = route.start.x - width - 3;
-    label->setBounds (juce::jmax (left, 0), route.start.y, width, kLabelHeight);
+    label->setBounds (juce::jmax (left, 0), route.start.y, width, kCableLabelHeight);
 }

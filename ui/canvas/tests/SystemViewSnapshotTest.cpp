@@ -11,8 +11,6 @@
 
 namespace
 {
-    using namespace KSystemTest;
-
     class SystemViewShown : public ::testing::Test
     {
     protected:
@@ -36,22 +34,22 @@ namespace
         }
 
         KTest::KScopedProcessStateReset stateReset;
-        World world;
+        KSystemTest::World world;
     };
 }
 
 TEST_F (SystemViewShown, SampleProjectViewWithCablesLabelsAndPictures)
 {
-    auto* stage = world.addBox (kRack, "Stage Rack");
-    auto* foh = world.addBox (kRack, "FOH Rack");
-    auto* control = world.addBox (kMixedBox, "Control");
+    auto* stage = world.addBox (KSystemTest::kRack, "Stage Rack");
+    auto* foh = world.addBox (KSystemTest::kRack, "FOH Rack");
+    auto* control = world.addBox (KSystemTest::kMixedBox, "Control");
     ASSERT_NE (nullptr, stage);
     ASSERT_NE (nullptr, foh);
     ASSERT_NE (nullptr, control);
 
-    cable (world.connect (*stage, kRackOutputs::tx1, *foh, kRackInputs::rx1), "Cat6", "12", "");
-    cable (world.connect (*stage, kRackOutputs::audio, *foh, kRackInputs::audio), "", "7", "green");
-    cable (world.connect (*stage, kRackOutputs::rs485, *foh, kRackInputs::rs485), "RS485", "", "orange");
+    cable (world.connect (*stage, KSystemTest::kRackOutputs::tx1, *foh, KSystemTest::kRackInputs::rx1), "Cat6", "12", "");
+    cable (world.connect (*stage, KSystemTest::kRackOutputs::audio, *foh, KSystemTest::kRackInputs::audio), "", "7", "green");
+    cable (world.connect (*stage, KSystemTest::kRackOutputs::rs485, *foh, KSystemTest::kRackInputs::rs485), "RS485", "", "orange");
 
     stage->KsetComponentSizeAndPosition (40, 60, 120, 150);
     foh->KsetComponentSizeAndPosition (420, 40, 120, 150);
