@@ -10,6 +10,7 @@
 #include "project/KUndoableContainer.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
@@ -610,4 +611,42 @@ TEST_F (ModuleViews, SnapshotOfEveryModuleKindAndACard)
     for (auto& view : views)
         view->KremoveOwnedViews();
     views.clear();
+}
+
+TEST_F (ModuleViews, NewPresetFromTheMenuFillsTheCreatedPresetAndNothingWhenTheWindowIsClosed)
+{
+    auto* view = show (add (kExportableModule));
+    namePresets ({ 0 });
+    const auto openWindow = [] { return dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent()); };
+    const auto waitUntilClosed = [] { return KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; }); };
+
+    // Closed by its close button, and by Escape: no preset, no values written (preset 0 is
+    // not taken for a created one).
+    for (const bool escape : { false, true })
+    {
+        SCOPED_TRACE (escape ? "Escape" : "close button");
+        view->KperformPopupAction (KGUIDSPModuleComponent::kPopupNewPreset);
+        EXPECT_TRUE (KUtility::KisModalDialogRegistered (view));
+        auto* window = openWindow();
+        ASSERT_NE (nullptr, window);
+        if (escape)
+            KTest::KpressKey (*KConsoleNewPresetDialog::KgetInstance(), juce::KeyPress (juce::KeyPress::escapeKey));
+        else
+            KTest::KcloseWindow (*window);
+        ASSERT_TRUE (waitUntilClosed());
+        KTest::KpumpMessagesUntil ([view] { return ! KUtility::KisModalDialogRegistered (view); }, 1000);
+        EXPECT_FALSE (KUtility::KisModalDialogRegistered (view));
+        EXPECT_TRUE (editor.calls.isEmpty()) << editor.calls.joinIntoString ("|");
+    }
+
+    // Created: the new preset (the lowest free number, 2, so ID 1) receives the values.
+    view->KperformPopupAction (KGUIDSPModuleComponent::kPopupNewPreset);
+    ASSERT_NE (nullptr, openWindow());
+    auto& ok = KConsoleNewPresetDialog::KgetInstance()->KgetOkButton();
+    KTest::Kclick (ok, ok.getLocalBounds().getCentre());
+    ASSERT_TRUE (waitUntilClosed());
+    KTest::KpumpMessagesUntil ([this] { return ! editor.calls.isEmpty(); }, 1000);
+    EXPECT_EQ ("copyToPreset 1", editor.calls.joinIntoString ("|"));
+    EXPECT_EQ ("Preset 2", presets().KgetPresetName (1));
+    KBaseDialog::KreleaseCachedDialogs();
 }
