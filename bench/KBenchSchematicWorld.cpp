@@ -9,7 +9,6 @@
 #include "startup/KCoreObjectRegistration.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
-#include "ui/canvas/KGUIConnectivityComponent.h"
 
 #include <cstdio>
 #include <memory>
@@ -21,10 +20,6 @@ namespace KBench
         KObjectFactory::KresetRegistrations();
         KObjectFactory::KregisterCoreObjects();
         KCanvasViews::KregisterConstructors();
-        KObjectFactory::KregisterConstructor ("KGUIDSPModuleComponent", [] (void* extra) -> std::unique_ptr<KBaseObject>
-        {
-            return std::make_unique<KGUIModuleConnectivityComponent> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
-        });
         KcreateCanvasResources();
 
         auto& library = KDefinitionLibraryManager::KgetInstance().KgetLibrary (K_LIBRARY_DSP);

@@ -3,6 +3,9 @@
 #include "model/KObjectFactory.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
+#include "ui/canvas/KGUIModuleComponents.h"
+#include "ui/canvas/KGUIPhysicalIOCardComponents.h"
+#include "ui/canvas/KGUISystemComponents.h"
 
 namespace
 {
@@ -31,6 +34,35 @@ namespace KCanvasViews
         KObjectFactory::KregisterConstructor ("KGUICTLLogicIO", canvasViewConstructor<KGUICTLLogicIO>());
         KObjectFactory::KregisterConstructor ("KGUICTLNumericIO", canvasViewConstructor<KGUICTLNumericIO>());
         KObjectFactory::KregisterConstructor ("KGUICTLByteStreamIO", canvasViewConstructor<KGUICTLByteStreamIO>());
+
+        KObjectFactory::KregisterConstructor ("KGUIDSPModuleComponent", canvasViewConstructor<KGUIDSPModuleComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIDSPIOModuleComponent", canvasViewConstructor<KGUIDSPIOModuleComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIDSPFeedbackModuleComponent", canvasViewConstructor<KGUIDSPFeedbackModuleComponent>());
+        KObjectFactory::KregisterConstructor ("KGUICTLModuleComponent", canvasViewConstructor<KGUICTLModuleComponent>());
+        KObjectFactory::KregisterConstructor ("KGUICTLIOModuleComponent", canvasViewConstructor<KGUICTLIOModuleComponent>());
+        KObjectFactory::KregisterConstructor ("KGUICTLFeedbackModuleComponent", canvasViewConstructor<KGUICTLFeedbackModuleComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIAWDSPModuleComponent", canvasViewConstructor<KGUIAWDSPModuleComponent>());
+
+        KObjectFactory::KregisterConstructor ("KGUIDSPPhysicalIOCardComponent", canvasViewConstructor<KGUIDSPPhysicalIOCardComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIDSPPhysicalAudioIO", canvasViewConstructor<KGUIDSPPhysicalAudioIO>());
+        KObjectFactory::KregisterConstructor ("KGUIDSPPhysicalLogicIO", canvasViewConstructor<KGUIDSPPhysicalLogicIO>());
+        KObjectFactory::KregisterConstructor ("KGUIDSPPhysicalControlIO", canvasViewConstructor<KGUIDSPPhysicalControlIO>());
+
+        KObjectFactory::KregisterConstructor ("KGUISystemComponent", canvasViewConstructor<KGUISystemComponent>());
+        KObjectFactory::KregisterConstructor ("KGUISystemIO", canvasViewConstructor<KGUISystemIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemAudioIO", canvasViewConstructor<KGUISystemAudioIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemLogicIO", canvasViewConstructor<KGUISystemLogicIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemControlIO", canvasViewConstructor<KGUISystemControlIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemNetworkAudioIO", canvasViewConstructor<KGUISystemNetworkAudioIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemNetworkLogicIO", canvasViewConstructor<KGUISystemNetworkLogicIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemNetworkControlIO", canvasViewConstructor<KGUISystemNetworkControlIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemRS232IO", canvasViewConstructor<KGUISystemRS232IO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemRS485IO", canvasViewConstructor<KGUISystemRS485IO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemPotIO", canvasViewConstructor<KGUISystemPotIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemEthernetIO", canvasViewConstructor<KGUISystemEthernetIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemUSBIO", canvasViewConstructor<KGUISystemUSBIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemLink", canvasViewConstructor<KGUISystemLink>());
+        KObjectFactory::KregisterConstructor ("KGUISystemNetworkLink", canvasViewConstructor<KGUISystemNetworkLink>());
 
         KObjectFactory::KregisterConstructor ("KGUILink", canvasViewConstructor<KGUILink>());
         KObjectFactory::KregisterConstructor ("KGUIDSPLink", canvasViewConstructor<KGUIDSPLink>());

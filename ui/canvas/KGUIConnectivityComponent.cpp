@@ -1,8 +1,13 @@
 #include "ui/canvas/KGUIConnectivityComponent.h"
 
+#include "definitions/KIOBoardDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "foundation/KLogger.h"
+#include "model/cards/KCardConnectivityComponent.h"
+#include "model/cards/KDeviceIOCard.h"
 #include "model/io/KConnectivityComponent.h"
 #include "model/io/KIO.h"
+#include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KConnectivityLayout.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
@@ -13,6 +18,8 @@
 namespace
 {
     constexpr int kMaxPointViews = 256;
+    /** The rows of points that one slot label spans. */
+    constexpr int kSlotRowPitch = 10;
 }
 
 KGUIConnectivityComponent::KGUIConnectivityComponent (KComponent* model) : KGUINamedComponent (model)
@@ -790,6 +797,80 @@ juce::Component* KGUICardConnectivityComponent::KgetCardSlotView (bool input, in
 {
     const auto& slots = input ? inputSlots : outputSlots;
     return index >= 0 && index < (int) slots.size() ? slots[(size_t) index].get() : nullptr;
+}
+
+void KGUICardConnectivityComponent::KbuildCardSlotViews()
+{
+    if (dynamic_cast<KCardConnectivityComponent*> (dataModel) != nullptr)
+        KbuildSlotLabels();
+}
+
+void KGUICardConnectivityComponent::KbuildSlotLabels()
+{
+    KclearSlotLabels();
+
+    auto* model = dynamic_cast<KCardConnectivityComponent*> (dataModel);
+    if (model == nullptr)
+        return;
+    auto* definition = dynamic_cast<KPembraDeviceDefinition*> (model->KgetDefinition());
+    if (definition == nullptr || ! definition->KisIOCardConfigurable())
+        return;
+
+    bool anyCard = false;
+    for (int slot = 0; slot < KCardConnectivityComponent::kNumSlots; ++slot)
+        anyCard = anyCard || model->KgetSlotCard (slot) != nullptr;
+    if (! anyCard)
+        return;
+
+    const int half = getWidth() / 2;
+    const auto cardName = [model] (int slot) -> juce::String
+    {
+        if (slot < 1 || slot > KCardConnectivityComponent::kNumSlots)
+            return {};
+        if (const auto* card = model->KgetSlotCard (slot - 1))
+            return card->KgetBoard() != nullptr ? card->KgetBoard()->KgetName() : juce::String();
+        return model->KgetSlotCardNameField (slot - 1);
+    };
+
+    const auto addLabel = [this, half, &cardName] (bool input, int slot, int run, int end)
+    {
+        auto label = std::make_unique<juce::Label>();
+        label->setInterceptsMouseClicks (false, false);
+        label->setText ("S" + juce::String (slot), juce::dontSendNotification);
+        label->setColour (juce::Label::backgroundColourId, KgetColourWithOpacity (juce::Colour (0xff0000ff), 0.3f));
+        label->setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
+        label->setFont (juce::Font (gFontHeight18));
+        label->setTooltip ("Option Card Slot " + juce::String (slot) + (input ? ": " : " - ") + cardName (slot));
+        label->setBounds (input ? half - 29 : half + 1, topInset + (end - run) * kSlotRowPitch, 28,
+                          run * kSlotRowPitch - 1);
+        KaddCardSlotView (input, std::move (label));
+    };
+
+    for (const bool input : { true, false })
+    {
+        const int count = input ? model->KgetNumInputPoints() : model->KgetNumOutputPoints();
+        int slot = -1;
+        int run = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            auto* point = input ? model->KgetInputPoint (i) : model->KgetOutputPoint (i);
+            if (point == nullptr)
+                continue;
+            const int pointSlot = point->KgetCardSlot();
+            if (pointSlot == slot)
+            {
+                if (slot != -1)
+                    ++run;
+                continue;
+            }
+            if (slot != -1)
+                addLabel (input, slot, run, i);
+            slot = pointSlot;
+            run = 1;
+        }
+        if (slot != -1 && run > 0)
+            addLabel (input, slot, run, count);
+    }
 }
 
 void KGUICardConnectivityComponent::KobjectInitialize()

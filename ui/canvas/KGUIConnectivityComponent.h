@@ -185,8 +185,16 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    /** Builds the slot views anew from the model; the device views fill it, none here. */
-    virtual void KbuildCardSlotViews() {}
+    /** Builds the slot views anew from the model: the option-card slot labels of a card-based
+        device; slot views given to a view of another model stay as they are. */
+    virtual void KbuildCardSlotViews();
+
+    /** Deletes the slot labels, then, for a device whose definition lets the engineer choose
+        its IO cards and that holds one, labels each run of points that come from the same
+        card slot, "S" and the slot number beside the input and the output column, with the
+        slot's card named in the tooltip. */
+    void KbuildSlotLabels();
+    void KclearSlotLabels() { KclearCardSlotViews(); }
 
     /** Appends a slot view to a column; the view keeps it. */
     void KaddCardSlotView (bool input, std::unique_ptr<juce::Component> slot);
