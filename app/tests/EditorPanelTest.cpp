@@ -366,3 +366,62 @@ TEST_F (ProjectEditorPanels, TiledChildrenShareTheProjectPanel)
     EXPECT_FALSE (schematicPanel->KisTiled());
     EXPECT_FALSE (controllerPanel->KisTiled());
 }
+
+TEST_F (ProjectEditorPanels, DragsNearAnEdgeScrollTheViewByTwenty)
+{
+    site.KgetProject()->KsetContainerSize (1400, 1000);
+    top->resized();
+    auto& scroll = *top->KgetScrollWindow();
+    const int viewWidth = scroll.getViewArea().getWidth();
+    const int viewHeight = scroll.getViewArea().getHeight();
+    const int endLeft = 1400 - viewWidth, endTop = 1000 - viewHeight;
+    ASSERT_GT (endLeft, 20);
+    ASSERT_GT (endTop, 20);
+
+    const struct { float zoom; juce::Point<int> view, drag, expected; } cases[] = {
+        { 1.0f, { 0, 0 }, { 300, 300 }, { 0, 0 } },                                              // well inside
+        { 1.0f, { 0, 0 }, { 5, 5 }, { 0, 0 } },                                                  // at the start already
+        { 1.0f, { 0, 0 }, { viewWidth - 10, viewHeight - 10 }, { 20, 20 } },                     // near the far edges
+        { 1.0f, { 100, 100 }, { 110, 119 }, { 80, 80 } },                                        // near the near edges
+        { 1.0f, { 10, 10 }, { 15, 15 }, { 0, 0 } },                                              // cut at 0
+        { 1.0f, { endLeft, endTop }, { endLeft + viewWidth - 5, endTop + viewHeight - 5 }, { endLeft, endTop } },
+        { 0.5f, { 0, 0 }, { 2 * (viewWidth - 10), 300 }, { 20, 0 } },                            // the drag is in unzoomed units
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.drag.toString() + " from " + c.view.toString());
+        top->KsetZoom (c.zoom);
+        if (c.zoom != 1.0f)
+            top->KeditorResized (1400, 1000);    // the holder keeps a size to scroll in
+        scroll.setViewPosition (c.view);
+        top->KeditorDragOver (c.drag.x, c.drag.y);
+        EXPECT_EQ (c.expected, scroll.getViewPosition());
+    }
+}
+
+TEST_F (ProjectEditorPanels, EditorResizesReachTheHolderAndKeepTheView)
+{
+    site.KgetProject()->KsetContainerSize (1400, 1000);
+    top->resized();
+    auto& scroll = *top->KgetScrollWindow();
+    scroll.setViewPosition (60, 40);
+    top->KeditorResized (1600, 1200);
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, 1600, 1200), top->KgetContentHolder()->getLocalBounds());
+    EXPECT_EQ (juce::Point<int> (60, 40), scroll.getViewPosition());
+}
+
+TEST_F (ProjectEditorPanels, TheActivePanelIsChosenDownTheTree)
+{
+    auto* schematicPanel = openSchematic();
+    auto* controllerPanel = openControlSchematic();
+    ASSERT_NE (nullptr, controllerPanel);
+    top->KsetActivePanel (schematicPanel);
+    EXPECT_TRUE (schematicPanel->KisActive());
+    EXPECT_FALSE (controllerPanel->KisActive());
+    EXPECT_FALSE (top->KisActive());
+    EXPECT_TRUE (schematicPanel->KgetTitleBar()->KisActive());
+
+    top->KsetActivePanel (top.get());
+    EXPECT_TRUE (top->KisActive());
+    EXPECT_FALSE (schematicPanel->KisActive());
+}

@@ -360,3 +360,17 @@ TEST_F (TitleBarPanels, DisplayZoomStepsMoveTheSliderWithinItsRange)
     child.KselectableDisplayZoomStep (0.01f);
     EXPECT_NEAR (1.0, child.KgetZoom(), 1.0e-6);
 }
+
+TEST_F (TitleBarPanels, DefaultSizeIsCutToTheArea)
+{
+    child.KsetDefaultSize();
+    // 1000 by 720 from (100, 100) would leave the 996 by 681 area.
+    EXPECT_EQ (juce::Rectangle<int> (100, 100, 896, 581), child.getBounds());
+
+    top.KgetContentHolder()->setSize (3000, 3000);
+    child.KsetPanelBounds (0, 17, 300, 200);
+    host.setSize (2404, 1800);
+    top.KsetPanelBounds (0, 0, 2400, 1800);
+    child.KsetDefaultSize();
+    EXPECT_EQ (juce::Rectangle<int> (0, 17, 1000, 720), child.getBounds());
+}
