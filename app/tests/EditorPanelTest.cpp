@@ -425,3 +425,25 @@ TEST_F (ProjectEditorPanels, TheActivePanelIsChosenDownTheTree)
     EXPECT_TRUE (top->KisActive());
     EXPECT_FALSE (schematicPanel->KisActive());
 }
+
+TEST_F (ProjectEditorPanels, ZoomScalesTheEditorAndItsHolder)
+{
+    auto* panel = dynamic_cast<KEditorPanel*> (openSchematic());
+    ASSERT_NE (nullptr, panel);
+    auto* editor = panel->KgetEditor();
+    auto* schematic = site.KgetSchematic();
+    const int width = schematic->KgetContainerWidth(), height = schematic->KgetContainerHeight();
+    schematic->KsetModified (false);
+
+    panel->KsetZoom (0.5f);
+    EXPECT_TRUE (editor->getTransform() == juce::AffineTransform::scale (0.5f));
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, width, height), editor->getLocalBounds());
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, (int) (width * 0.5f), (int) (height * 0.5f)), panel->KgetContentHolder()->getLocalBounds());
+    EXPECT_NEAR (0.5, schematic->KgetEditingAttributesIfAny()->KgetScale(), 1.0e-6);
+    EXPECT_TRUE (schematic->KisModified());
+
+    // The scale saved with the project is given back to the editor.
+    editor->setTransform ({});
+    panel->KapplyEditorScale();
+    EXPECT_TRUE (editor->getTransform() == juce::AffineTransform::scale (0.5f));
+}
