@@ -1,0 +1,528 @@
+#include "app/KEditorPanel.h"
+
+#include "devices/KBaseDevice.h"
+#include "foundation/KLogger.h"
+#include "model/KComponentEditingAttributes.h"
+#include "model/KNamedComponent.h"
+#include "model/KSizableComponent.h"
+#include "project/KBaseContainer.h"
+#include "project/KContainerEditingAttributes.h"
+#include "project/KControlSchematicContainer.h"
+#include "project/KNamedContainer.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectScheduleContainer.h"
+#include "ui/editors/KBaseEditor.h"
+#include "ui/editors/KProjectEditor.h"
+#include "ui/editors/KSchematicEditor.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+    // Panel types a container reports with its editors.
+    constexpr int kOneEditorPanel = 0;
+    constexpr int kScheduleEditorPanel = 3;
+    constexpr int kControlSchematicEditorPanel = 4;
+
+    constexpr int kAutoScrollStep = 20;
+
+    /** One axis of the auto scroll: the new view start for a drag at position (already scaled). */
+    int kautoScrollAxis (int viewStart, int viewSize, int contentSize, double position)
+    {
+        int start = viewStart;
+        if (viewStart >= 1 && position - viewStart <= kAutoScrollStep - 1)
+            start -= kAutoScrollStep;
+        else if (viewStart + viewSize < contentSize && viewStart + viewSize - kAutoScrollStep < position)
+            start += kAutoScrollStep;
+        return juce::jlimit (0, juce::jmax (0, contentSize - viewSize), start);
+    }
+}
+
+//==============================================================================
+KEditorPanel::KEditorPanel (KBaseTitleBarPanel* owner)
+    : KEditorPanel (owner, 0)
+{
+}
+
+KEditorPanel::KEditorPanel (KBaseTitleBarPanel* owner, int style)
+    : KBaseTitleBarPanel (owner, style)
+{
+}
+
+KEditorPanel::~KEditorPanel()
+{
+    auto* shown = editor;
+    kdetachEditor();
+    childEditorPanels.clear();
+    childContainers.clear();
+    if (ownsEditor)
+        delete shown;
+}
+
+//==============================================================================
+void KEditorPanel::KsetEditor (KBaseEditor* newEditor)
+{
+    auto* holder = KgetContentHolder();
+    if (holder == nullptr || newEditor == nullptr)
+        return;
+
+    holder->removeAllChildren();
+    newEditor->KinstantiateContainerGUIComponent();
+    newEditor->KupdateObjectPropertyDisplay (newEditor->KisEditable());
+
+    if (newEditor != editor)
+    {
+        kdetachEditor();
+        editor = newEditor;
+        editor->KaddEditorListener (this);
+        editor->KaddSelectableDisplayListener (this);
+        editor->addChangeListener (this);
+        editor->KupdateObjectPropertyDisplay (editor->KisEditable());
+        if (auto* bar = KgetTitleBar())
+        {
+            if (editor->KhasZoomSlider())
+                bar->KshowZoomSlider();
+            else
+                bar->KhideZoomSlider();
+        }
+    }
+
+    // The holder was emptied above: the editor goes back in even when it is the same one.
+    holder->addAndMakeVisible (*editor);
+    if (auto* container = editor->KgetBoundContainer())
+        editor->setSize (container->KgetContainerWidth(), container->KgetContainerHeight());
+    // The holder takes the editor's zoomed size now, not only at the next layout.
+    ksizeContent ((float) KgetZoom());
+}
+
+void KEditorPanel::kdetachEditor()
+{
+    if (editor == nullptr)
+        return;
+    if (auto* holder = KgetContentHolder(); holder != nullptr && editor->getParentComponent() == holder)
+        holder->removeChildComponent (editor);
+    editor->KclearAllSelection();
+    editor->KremoveEditorListener (this);
+    editor->KremoveSelectableDisplayListener (this);
+    editor->removeChangeListener (this);
+    editor = nullptr;
+}
+
+//==============================================================================
+void KEditorPanel::ksizeContent (float scale)
+{
+    auto* scroll = KgetScrollWindow();
+    auto* holder = KgetContentHolder();
+    auto* container = editor != nullptr ? editor->KgetBoundContainer() : nullptr;
+    if (scroll == nullptr || holder == nullptr || container == nullptr)
+        return;
+
+    const int width = container->KgetContainerWidth();
+    const int height = container->KgetContainerHeight();
+    const auto view = scroll->getViewPosition();
+    editor->setSize (width, height);
+    holder->setSize ((int) (width * scale), (int) (height * scale));
+    scroll->setViewPosition (view);
+}
+
+void KEditorPanel::resized()
+{
+    KBaseTitleBarPanel::resized();
+    ksizeContent ((float) KgetZoom());
+
+    for (auto& [key, panel] : childEditorPanels)
+    {
+        panel->KupdateArea();
+        if (tileMode && panel->isVisible())
+            panel->KlayoutTile();
+    }
+}
+
+void KEditorPanel::KsetZoom (float scale)
+{
+    if (editor != nullptr && KgetScrollWindow() != nullptr)
+    {
+        editor->setTransform (juce::AffineTransform::scale (scale));
+        ksizeContent (scale);
+    }
+    KBaseTitleBarPanel::KsetZoom (scale);
+}
+
+void KEditorPanel::KapplyEditorScale()
+{
+    if (editor != nullptr && KgetEditingAttributes() != nullptr)
+        editor->setTransform (juce::AffineTransform::scale ((float) KgetEditingAttributes()->KgetScale()));
+}
+
+//==============================================================================
+void KEditorPanel::KshowPanel()
+{
+    KBaseTitleBarPanel::KshowPanel();
+    KupdateChildSubscriptions();
+}
+
+void KEditorPanel::KhidePanel()
+{
+    KBaseTitleBarPanel::KhidePanel();
+    KupdateChildSubscriptions();
+}
+
+void KEditorPanel::KupdateChildSubscriptions()
+{
+    for (auto& [key, panel] : childEditorPanels)
+        if (auto* child = dynamic_cast<KEditorPanel*> (panel.get()))
+            child->KupdateChildSubscriptions();
+}
+
+void KEditorPanel::KsetActivePanel (KBaseTitleBarPanel* panel)
+{
+    KBaseTitleBarPanel::KsetActivePanel (panel);
+    for (auto& [key, child] : childEditorPanels)
+        child->KsetActivePanel (panel);
+    if (panel != this && editor != nullptr)
+        editor->KclearAllSelection();
+}
+
+void KEditorPanel::KmarkPresetMembers (juce::uint16 presetNumber)
+{
+    for (auto& [key, child] : childEditorPanels)
+        child->KmarkPresetMembers (presetNumber);
+}
+
+void KEditorPanel::KmarkThirdPartyControlMembers()
+{
+    if (auto* projectEditor = dynamic_cast<KProjectEditor*> (editor))
+        projectEditor->KmarkThirdPartyControlMembers();
+    for (auto& [key, child] : childEditorPanels)
+        child->KmarkThirdPartyControlMembers();
+}
+
+void KEditorPanel::KrefreshThirdPartyControls()
+{
+    for (auto& [key, child] : childEditorPanels)
+        child->KrefreshThirdPartyControls();
+}
+
+void KEditorPanel::KlayoutChanged()
+{
+    auto* container = editor != nullptr ? dynamic_cast<KNamedContainer*> (editor->KgetBoundContainer()) : nullptr;
+    if (container == nullptr)
+        return;
+    if (container->KsetModified (true))
+        if (auto* owner = container->KgetOwnerComponent())
+            owner->KsetModified (true);
+}
+
+//==============================================================================
+void KEditorPanel::kgetChildOnlineValues (KBaseContainer* container, bool withDSPType, bool ownWhenUnknown,
+                                          juce::uint32& low, juce::uint32& high, int& type) const
+{
+    auto take = [&] (KBaseDevice* device, bool withType)
+    {
+        const auto id = device != nullptr ? device->KgetMappedDeviceID() : (juce::uint64) 0;
+        low = (juce::uint32) (id & 0xffffffffu);
+        high = (juce::uint32) (id >> 32);
+        type = (device != nullptr && withType) ? (int) device->KgetDSPDeviceType() : 0;
+    };
+
+    if (auto* device = dynamic_cast<KBaseDevice*> (container))
+        return take (device, true);
+
+    if (dynamic_cast<KControlSchematicContainer*> (container) != nullptr)
+    {
+        auto* project = editor != nullptr ? editor->KgetProjectContainer() : nullptr;
+        return take (project != nullptr ? project->KgetFirstFlaggedDSPDevice() : nullptr, withDSPType);
+    }
+
+    if (ownWhenUnknown)
+    {
+        low = KgetDeviceIDLow();
+        high = KgetDeviceIDHigh();
+        type = KgetDeviceType();
+        return;
+    }
+    low = high = 0;
+    type = 0;
+}
+
+void KEditorPanel::KsetOnlineMode (int online, juce::uint32 deviceIDLow, juce::uint32 deviceIDHigh, int deviceType)
+{
+    KBaseTitleBarPanel::KsetOnlineMode (online, deviceIDLow, deviceIDHigh, deviceType);
+
+    if (dynamic_cast<KSchematicEditor*> (editor) != nullptr)
+        if (auto* bar = KgetTitleBar())
+        {
+            if (online != 0)
+                bar->KshowButton (KTitleBar::kDeviceResourceButton);
+            else
+                bar->KhideButton (KTitleBar::kDeviceResourceButton);
+            bar->KlayoutTitleBar();
+        }
+
+    if (editor != nullptr)
+    {
+        editor->KsetDisplayMode (online);
+        editor->KsetEditable (online == 0);
+    }
+
+    for (auto& [key, child] : childEditorPanels)
+    {
+        juce::uint32 low = 0, high = 0;
+        int type = 0;
+        kgetChildOnlineValues (KgetChildContainer (key), false, false, low, high, type);
+        child->KsetOnlineMode (online, low, high, type);
+    }
+}
+
+//==============================================================================
+void KEditorPanel::KtitleButtonActionHandler (int buttonID)
+{
+    switch (buttonID)
+    {
+        case KTitleBar::kSaveButton:
+            KBaseTitleBarPanel::KtitleButtonActionHandler (buttonID);
+            if (editor != nullptr)
+                if (auto* container = dynamic_cast<KComponent*> (editor->KgetBoundContainer()))
+                    container->KsetModified (false);
+            return;
+        case KTitleBar::kMuteButton:
+        case KTitleBar::kUnmuteButton:
+            // Only the project's own panel mutes; a child never carries these buttons.
+            if (KgetOwnerPanel() != nullptr)
+                KUtility::KwriteLogText (K_LOG_ERROR, "KEditorPanel::KtitleButtonActionHandler: Unexpected title bar button ID:"
+                                                          + juce::String (buttonID));
+            return;
+        case KTitleBar::kDeviceResourceButton:
+            // The device's resource monitor is a module control panel, opened by that panel kind.
+            return;
+        default:
+            KBaseTitleBarPanel::KtitleButtonActionHandler (buttonID);
+            return;
+    }
+}
+
+//==============================================================================
+void KEditorPanel::KpanelCloseHandler (juce::Component* panel)
+{
+    if (auto* child = dynamic_cast<KBaseTitleBarPanel*> (panel))
+    {
+        child->KhidePanel();
+        if (openChildCount > 0)
+            --openChildCount;
+    }
+}
+
+void KEditorPanel::KpanelActivationRequest (juce::Component* panel)
+{
+    knotifyPanelListeners ([panel] (KPanelListener& l) { l.KpanelActivationRequest (panel); });
+}
+
+void KEditorPanel::KpanelPresetNotification (juce::uint16 presetNumber)
+{
+    knotifyPanelListeners ([presetNumber] (KPanelListener& l) { l.KpanelPresetNotification (presetNumber); });
+}
+
+//==============================================================================
+void KEditorPanel::KeditContainerRequest (juce::uint16 componentID, int index, KBaseObject* object, int)
+{
+    auto* container = dynamic_cast<KBaseContainer*> (object);
+    if (container == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KEditorPanel::KeditContainerRequest: Cannot edit child container component.");
+        return;
+    }
+
+    const auto key = ((juce::uint32) index << 16) | componentID;
+    int left = 10, top = 10;
+    if (auto* sizable = dynamic_cast<KSizableComponent*> (object))
+    {
+        const auto visible = KgetScrollWindow() != nullptr ? KgetScrollWindow()->getViewArea() : juce::Rectangle<int>();
+        left = sizable->KgetX() - visible.getX() + 30;
+        top = sizable->KgetY() - visible.getY() + 30;
+    }
+
+    KBaseTitleBarPanel* panel = KgetChildEditorPanel (key);
+    if (panel != nullptr)
+        panel->KupdateArea();
+    else
+        panel = KcreateChildEditorPanel (key, left, top, container);
+    if (panel == nullptr)
+        return;
+
+    if (dynamic_cast<KProjectScheduleContainer*> (object) != nullptr)
+        panel->KsetTitle ("Project Schedule Editor");
+    else if (dynamic_cast<KControlSchematicContainer*> (object) != nullptr)
+        panel->KsetTitle ("Project Controller Editor");
+    else if (auto* named = dynamic_cast<KNamedComponent*> (object))
+        panel->KsetTitle (named->KgetName());
+
+    panel->KshowPanel();
+    ++openChildCount;
+}
+
+void KEditorPanel::KcloseContainerEditorRequest (juce::uint16 componentID, KBaseObject*)
+{
+    KcloseChildEditorPanels (componentID);
+}
+
+KBaseTitleBarPanel* KEditorPanel::KcreateChildEditorPanel (juce::uint32 key, int left, int top, KBaseContainer* container)
+{
+    if (editor == nullptr || container == nullptr)
+        return nullptr;
+
+    int panelType = -1;
+    juce::OwnedArray<KBaseObject> editors;
+    if (! container->KcreateObjectEditor (editor, panelType, editors))
+        return nullptr;
+    auto* firstEditor = dynamic_cast<KBaseEditor*> (editors.getFirst());
+    if (firstEditor == nullptr)
+        return nullptr;
+
+    const double zoom = KgetZoom();
+    const int titleHeight = KgetTitleBarHeight();
+    const int zoomedLeft = (int) (left * zoom);
+    const int zoomedTop = (int) ((top - titleHeight) * zoom) + titleHeight;
+
+    const bool hadAttributes = container->KgetEditingAttributesIfAny() != nullptr;
+    auto* attributes = container->KgetEditingAttributes();
+    if (attributes == nullptr)
+        return nullptr;
+    if (! hadAttributes)
+    {
+        attributes->KsetPosition (zoomedLeft, zoomedTop);
+        attributes->KsetSize (juce::jmin (container->KgetContainerWidth() + 20, 400), juce::jmin (container->KgetContainerHeight(), 400));
+        attributes->KsetScale (1.0);
+    }
+
+    if (panelType != kOneEditorPanel && panelType != kScheduleEditorPanel && panelType != kControlSchematicEditorPanel)
+    {
+        // One panel per page and the site manager's panel are not made here.
+        KUtility::KwriteLog (K_LOG_ERROR, "KEditorPanel::KcreateChildEditorPanel: Invalid panelType");
+        return nullptr;
+    }
+
+    auto panel = std::make_unique<KEditorPanel> (this, 0);
+    editors.removeObject (firstEditor, false);
+    panel->KsetEditor (firstEditor);
+    if (panelType == kOneEditorPanel)
+        if (auto* schematicEditor = dynamic_cast<KSchematicEditor*> (firstEditor))
+            if (auto* device = dynamic_cast<KBaseDevice*> (container))
+                schematicEditor->KsetDeviceModel (device->KgetPhysicalModel(), device->KgetProcessorName());
+
+    auto* made = panel.get();
+    childEditorPanels[key] = std::move (panel);
+    childContainers[key] = container;
+    if (auto* holder = KgetContentHolder())
+        holder->addAndMakeVisible (*made);
+
+    made->KsetPanelBounds (attributes->KgetX(), attributes->KgetY(), attributes->KgetWidth(), attributes->KgetHeight());
+    made->KsetZoom ((float) attributes->KgetScale());
+    made->KsetEditingAttributes (attributes);
+    made->KaddPanelListener (this);
+
+    juce::uint32 low = 0, high = 0;
+    int type = 0;
+    kgetChildOnlineValues (container, true, true, low, high, type);
+    made->KsetOnlineMode (KgetOnline(), low, high, type);
+    made->KrefreshThirdPartyControls();
+    made->KmarkThirdPartyControlMembers();
+    return made;
+}
+
+KBaseTitleBarPanel* KEditorPanel::KgetChildEditorPanel (juce::uint32 key) const
+{
+    const auto found = childEditorPanels.find (key);
+    return found != childEditorPanels.end() ? found->second.get() : nullptr;
+}
+
+KBaseContainer* KEditorPanel::KgetChildContainer (juce::uint32 key) const
+{
+    const auto found = childContainers.find (key);
+    return found != childContainers.end() ? found->second : nullptr;
+}
+
+//==============================================================================
+bool KEditorPanel::kremoveChildEditorPanel (juce::uint32 key)
+{
+    const auto found = childEditorPanels.find (key);
+    if (found == childEditorPanels.end())
+        return false;
+
+    auto panel = std::move (found->second);
+    childEditorPanels.erase (found);
+    childContainers.erase (key);
+    if (panel->getParentComponent() != nullptr && isParentOf (panel.get()))
+        panel->getParentComponent()->removeChildComponent (panel.get());
+    return true;
+}
+
+void KEditorPanel::KcloseChildEditorPanels (juce::uint16 componentID)
+{
+    kremoveChildEditorPanel (componentID);
+    kremoveChildEditorPanel ((juce::uint32) componentID + 0x10000u);
+}
+
+void KEditorPanel::KeditComponentRemoveRequest (juce::uint16 componentID)
+{
+    const bool removed = kremoveChildEditorPanel (componentID);
+    const bool removedSecond = kremoveChildEditorPanel ((juce::uint32) componentID + 0x10000u);
+    if (! removed && ! removedSecond)
+        KUtility::KwriteLogText (K_LOG_ERROR, "KEditorPanel::KeditComponentRemoveRequest: component editing panel not found. ID:"
+                                                  + juce::String (componentID));
+}
+
+//==============================================================================
+void KEditorPanel::KeditorResized (int width, int height)
+{
+    auto* scroll = KgetScrollWindow();
+    auto* holder = KgetContentHolder();
+    if (scroll == nullptr || holder == nullptr || (holder->getWidth() == width && holder->getHeight() == height))
+        return;
+    const auto view = scroll->getViewPosition();
+    holder->setBounds (0, 0, width, height);
+    scroll->setViewPosition (view);
+}
+
+void KEditorPanel::KeditorDragOver (int left, int top)
+{
+    auto* scroll = KgetScrollWindow();
+    auto* holder = KgetContentHolder();
+    if (scroll == nullptr || holder == nullptr)
+        return;
+    const double zoom = KgetZoom();
+    const auto view = scroll->getViewArea();
+    scroll->setViewPosition (kautoScrollAxis (view.getX(), view.getWidth(), holder->getWidth(), left * zoom),
+                             kautoScrollAxis (view.getY(), view.getHeight(), holder->getHeight(), top * zoom));
+}
+
+//==============================================================================
+void KEditorPanel::KtileChildPanels()
+{
+    std::vector<KBaseTitleBarPanel*> panels;
+    for (auto& [key, child] : childEditorPanels)
+        if (! child->KisTiled() && child->isVisible() && isParentOf (child.get()))
+            panels.push_back (child.get());
+
+    std::stable_sort (panels.begin(), panels.end(), [] (KBaseTitleBarPanel* a, KBaseTitleBarPanel* b)
+    {
+        const auto ba = a->KgetNormalBounds(), bb = b->KgetNormalBounds();
+        return ba.getY() != bb.getY() ? ba.getY() < bb.getY() : ba.getX() < bb.getX();
+    });
+
+    for (size_t i = 0; i < panels.size(); ++i)
+        panels[i]->KtilePanel (openChildCount, (int) i + 1);
+}
+
+void KEditorPanel::KuntileChildPanels()
+{
+    for (auto& [key, child] : childEditorPanels)
+        if (child->KisTiled() && child->isVisible() && isParentOf (child.get()))
+            child->KuntilePanel();
+}
+
+bool KEditorPanel::KisAnyChildMaximised() const
+{
+    return std::any_of (childEditorPanels.begin(), childEditorPanels.end(),
+                        [] (const auto& entry) { return entry.second->KisMaximised(); });
+}
