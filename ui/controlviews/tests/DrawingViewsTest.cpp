@@ -9,6 +9,7 @@
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
+#include "tests/support/KUserInput.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +146,164 @@ TEST_F (DrawingViews, LineTypesRunThroughTheirBox)
     }
 
     EXPECT_EQ (0.0f, KGUIDrawingLineComponent::KgetLineForType (17, box).getLength());
+}
+
+// The unfilled shapes take the mouse on their outline only: t + 3 pixels wide for the
+// rectangle, a band just inside the circle of the shorter side for the ellipse, a band about
+// the drawn line for a line.
+TEST (DrawingHitTests, ShapesAreHitOnTheirOutlineOnly)
+{
+    struct Case { const char* what; int x, y; bool hit; };
+
+    // Rectangle 100 x 60, thickness 2: bands of 5 pixels.
+    for (const auto& c : { Case { "left edge", 0, 30, true }, Case { "left band end", 5, 30, true }, Case { "inside left", 6, 30, false },
+                           Case { "right band", 95, 30, true }, Case { "inside right", 94, 30, false }, Case { "top band", 50, 5, true },
+                           Case { "bottom band", 50, 55, true }, Case { "centre", 50, 30, false } })
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (c.hit, KDrawingHitTest::KhitsRectangle (c.x, c.y, 100, 60, 2));
+    }
+
+    // Ellipse 100 x 50, thickness 1: m = 4, r = 25; the band is open at both ends.
+    for (const auto& c : { Case { "just inside the top", 50, 2, true }, Case { "on the outline", 50, 0, false },
+                           Case { "centre", 50, 25, false }, Case { "inner edge of the band", 50, 4, false },
+                           Case { "left end", 2, 25, true }, Case { "corner", 0, 0, false } })
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (c.hit, KDrawingHitTest::KhitsEllipse (c.x, c.y, 100, 50, 1));
+    }
+
+    // A falling line 100 x 100 of thickness 6: m = 9 about the diagonal.
+    for (const auto& c : { Case { "on the line", 40, 40, true }, Case { "8 below", 40, 48, true }, Case { "9 below", 40, 49, false },
+                           Case { "8 above", 40, 32, true }, Case { "far off", 90, 10, false } })
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (c.hit, KDrawingHitTest::KhitsLine (14, c.x, c.y, 100, 100, 6));
+    }
+
+    // Rising, horizontal and vertical lines, and types that draw nothing.
+    EXPECT_TRUE (KDrawingHitTest::KhitsLine (10, 10, 90, 100, 100, 1));
+    EXPECT_FALSE (KDrawingHitTest::KhitsLine (10, 10, 10, 100, 100, 1));
+    EXPECT_TRUE (KDrawingHitTest::KhitsLine (2, 70, 22, 100, 40, 1));
+    EXPECT_FALSE (KDrawingHitTest::KhitsLine (2, 70, 25, 100, 40, 1));
+    EXPECT_TRUE (KDrawingHitTest::KhitsLine (7, 52, 3, 100, 40, 1));
+    EXPECT_TRUE (KDrawingHitTest::KhitsLine (0, 1, 1, 100, 40, 1));
+    EXPECT_TRUE (KDrawingHitTest::KhitsLine (17, 1, 1, 100, 40, 1));
+    EXPECT_FALSE (KDrawingHitTest::KhitsLine (13, 5, 5, 0, 0, 1)); // a collapsed item, no division by zero
+    EXPECT_FALSE (KDrawingHitTest::KhitsEllipse (5, 5, 0, 0, 1));
+}
+
+TEST (DrawingHitTests, ArrowHeadsGrowWithThickLinesOnly)
+{
+    EXPECT_EQ (10.0f, KGUIDrawingLineComponent::KgetArrowHeadWidth (1));
+    EXPECT_EQ (20.0f, KGUIDrawingLineComponent::KgetArrowHeadLength (1));
+    EXPECT_EQ (16.0f, KGUIDrawingLineComponent::KgetArrowHeadWidth (8));
+    EXPECT_EQ (32.0f, KGUIDrawingLineComponent::KgetArrowHeadLength (8));
+}
+
+// In edit mode an unfilled shape takes clicks on its outline (all over once selected); in live
+// mode it takes none, so that a click reaches what lies beneath.
+TEST_F (DrawingViews, ShapesLetLiveClicksThrough)
+{
+    auto& rectangle = item<KDrawingRectangleComponent> (112102, 0, 0, 100, 60);
+    rectangle.KgetOutline() = { 2, false };
+    auto* view = show (rectangle, 501311);
+    ASSERT_NE (nullptr, view);
+
+    EXPECT_TRUE (view->hitTest (1, 30));
+    EXPECT_FALSE (view->hitTest (50, 30));
+    view->KsetSelected (true);
+    EXPECT_TRUE (view->hitTest (50, 30));
+    view->KsetDisplayMode (1, false);
+    EXPECT_FALSE (view->hitTest (1, 30));
+    view->KsetSelected (false);
+    view->KsetDisplayMode (0, true);
+
+    rectangle.KgetOutline().fillArea = true;
+    EXPECT_TRUE (view->hitTest (50, 30));
+
+    auto& ellipse = item<KDrawingEllipseComponent> (112104, 0, 0, 100, 50);
+    auto* ellipseView = show (ellipse, 501315);
+    ASSERT_NE (nullptr, ellipseView);
+    EXPECT_TRUE (ellipseView->hitTest (50, 2));
+    EXPECT_FALSE (ellipseView->hitTest (50, 25));
+}
+
+namespace
+{
+    /** A page display that writes down what its page buttons asked for. */
+    class KRecordingPageListener : public KGUIDrawingPageButtonListener
+    {
+    public:
+        KRecordingPageListener (juce::String nameToUse, juce::StringArray& logToUse) : name (std::move (nameToUse)), log (logToUse) {}
+
+        void KpageChangeRequestHandler (const juce::String& pageName) override
+        {
+            log.add (name + ":page=" + pageName);
+            if (onCall)
+                onCall();
+        }
+        void KpageLogoutRequestHandler() override { log.add (name + ":pageLogout"); }
+        void KpanelLogoutRequestHandler() override { log.add (name + ":panelLogout"); }
+
+        juce::String name;
+        juce::StringArray& log;
+        std::function<void()> onCall;
+    };
+}
+
+// In live mode a page button asks its listeners (the last registered first) for its page when
+// released, also outside the button; in edit mode a click selects it and asks nothing.
+TEST_F (DrawingViews, PageButtonsSendTheirRequestsInLiveModeOnly)
+{
+    parent.setSize (400, 200);
+    KTest::KOnDesktop onDesktop (parent);
+
+    auto& pageButton = item<KDrawingPageButtonComponent> (112016, 10, 10, 120, 40);
+    pageButton.KsetPageName ("Lobby");
+    auto& pageLogout = item<KDrawingPageLogoutButtonComponent> (112022, 140, 10, 120, 40);
+    auto& panelLogout = item<KDrawingPanelLogoutButtonComponent> (112023, 10, 100, 120, 40);
+
+    juce::StringArray log;
+    KRecordingPageListener first ("first", log), second ("second", log);
+    auto* button = dynamic_cast<KGUIDrawingPageButtonComponent*> (show (pageButton, 501307));
+    auto* logout = dynamic_cast<KGUIDrawingPageButtonComponent*> (show (pageLogout, 501323));
+    auto* panel = dynamic_cast<KGUIDrawingPageButtonComponent*> (show (panelLogout, 501324));
+    ASSERT_TRUE (button != nullptr && logout != nullptr && panel != nullptr);
+    for (auto* view : { button, logout, panel })
+    {
+        view->KaddPageButtonListener (&first);
+        view->KaddPageButtonListener (&second);
+        view->KaddPageButtonListener (&second);
+        view->KaddPageButtonListener (nullptr);
+        EXPECT_EQ (2, view->KgetNumPageButtonListeners());
+    }
+
+    KTest::Kclick (*button, { 20, 20 });
+    EXPECT_TRUE (log.isEmpty()) << log.joinIntoString (" ");
+    EXPECT_FALSE (button->KisPressed());
+
+    for (auto* view : { button, logout, panel })
+        view->KsetDisplayMode (1, false);
+
+    KTest::KmouseDown (*button, { 20, 20 });
+    EXPECT_TRUE (button->KisPressed());
+    KTest::KmouseUp (*button, { 300, 150 });
+    EXPECT_FALSE (button->KisPressed());
+    KTest::Kclick (*logout, { 20, 20 });
+    KTest::Kclick (*panel, { 20, 20 });
+    EXPECT_EQ ("second:page=Lobby first:page=Lobby second:pageLogout first:pageLogout second:panelLogout first:panelLogout",
+               log.joinIntoString (" "));
+
+    // A listener that leaves while it is called neither skips nor repeats the other.
+    log.clear();
+    second.onCall = [&] { button->KremovePageButtonListener (&second); };
+    KTest::Kclick (*button, { 20, 20 });
+    EXPECT_EQ ("second:page=Lobby first:page=Lobby", log.joinIntoString (" "));
+    EXPECT_EQ (1, button->KgetNumPageButtonListeners());
+
+    // A click with the control key held is the canvas's, not the button's.
+    log.clear();
+    KTest::Kclick (*button, { 20, 20 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_TRUE (log.isEmpty()) << log.joinIntoString (" ");
 }
