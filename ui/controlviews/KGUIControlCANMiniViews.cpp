@@ -11,10 +11,6 @@
 
 namespace
 {
-    constexpr int miniControlDial = 1;
-    constexpr int miniControlButton = 2;
-    constexpr int miniControlDialButton = 3;
-
     // The processor type (DSP_TYPE) of a bound vendor parameter.
     constexpr int processorDSP = 0;
     constexpr int processorControlLogic = 1;
@@ -26,7 +22,7 @@ namespace
         if (dspDefinition == nullptr)
             return false;
         const int type = dspDefinition->KgetMiniControlType();
-        return type == miniControlDialButton || type == (dialView ? miniControlDial : miniControlButton);
+        return type == K_MINI_CONTROL_DIAL_BUTTON || type == (dialView ? K_MINI_CONTROL_DIAL : K_MINI_CONTROL_BUTTON);
     }
 
     template <typename View>

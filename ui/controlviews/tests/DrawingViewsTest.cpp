@@ -4,6 +4,7 @@
 #include "pages/KDrawingLabelComponent.h"
 #include "pages/KDrawingPageButtonComponent.h"
 #include "pages/KDrawingShapeComponents.h"
+#include "pages/KDrawingWebBrowserComponent.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -90,10 +91,13 @@ TEST_F (DrawingViews, EveryItemGetsItsViewInItsPlace)
     button.KsetPropertyData (7, "darkgreen");
     auto& logout = item<KDrawingPageLogoutButtonComponent> (112022, 250, 110, 120, 40);
     logout.KsetLabel ("Log out");
+    auto& browser = item<KDrawingWebBrowserComponent> (112105, 390, 110, 240, 180);
+    for (int property = 148; property <= 151; ++property)
+        browser.KsetPropertyData (property, true);
 
     const struct { KSizableComponent* model; int viewID; } rows[] = {
         { &rectangle, 501311 }, { &ellipse, 501315 }, { &line, 501314 }, { &rising, 501314 }, { &label, 501304 },
-        { &image, 501305 }, { &button, 501307 }, { &logout, 501323 },
+        { &image, 501305 }, { &button, 501307 }, { &logout, 501323 }, { &browser, 501316 },
     };
 
     for (const auto& row : rows)
@@ -306,4 +310,50 @@ TEST_F (DrawingViews, PageButtonsSendTheirRequestsInLiveModeOnly)
     log.clear();
     KTest::Kclick (*button, { 20, 20 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
     EXPECT_TRUE (log.isEmpty()) << log.joinIntoString (" ");
+}
+
+// The web browser item shows its placeholder and the navigation buttons its flags ask for,
+// along the bottom while the menu bar is on; a button whose flag is cleared goes away.
+TEST_F (DrawingViews, WebBrowserShowsItsNavigationButtons)
+{
+    auto& browser = item<KDrawingWebBrowserComponent> (112105, 0, 0, 300, 200);
+    browser.KsetPropertyData (148, true);
+    browser.KsetPropertyData (149, true);
+    browser.KsetPropertyData (150, true);
+    browser.KsetPropertyData (151, true);
+    auto* view = dynamic_cast<KGUIDrawingWebBrowserComponent*> (show (browser, 501316));
+    ASSERT_NE (nullptr, view);
+
+    using B = KGUIDrawingWebBrowserComponent;
+    const int expectedX[] = { 68, 113, 158, 203 };
+    for (auto which : { B::kHome, B::kBack, B::kForward, B::kReload })
+    {
+        SCOPED_TRACE ((int) which);
+        auto* button = view->KgetNavigationButton (which);
+        ASSERT_NE (nullptr, button);
+        EXPECT_TRUE (button->isVisible());
+        EXPECT_EQ (view, button->getParentComponent());
+        EXPECT_EQ (juce::Rectangle<int> (expectedX[(int) which], 171, 25, 25), button->getBounds());
+        EXPECT_TRUE (button->getNormalImage().isValid());
+    }
+
+    browser.KsetPropertyData (150, false);
+    view->KobtainDataFromModel();
+    EXPECT_EQ (nullptr, view->KgetNavigationButton (B::kForward));
+    EXPECT_EQ (juce::Rectangle<int> (90, 171, 25, 25), view->KgetNavigationButton (B::kHome)->getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (180, 171, 25, 25), view->KgetNavigationButton (B::kReload)->getBounds());
+}
+
+TEST (DrawingWebBrowserLayout, NavigationButtonsAreCentredOrSqueezed)
+{
+    struct Case { int width, n; std::vector<int> xs; };
+    for (const auto& c : { Case { 300, 4, { 68, 113, 158, 203 } }, Case { 100, 4, { 0, 25, 50, 75 } }, Case { 150, 4, { 0, 40, 80, 120 } },
+                           Case { 100, 1, { 35 } }, Case { 20, 1, { 0 } }, Case { 300, 0, {} } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + " " + juce::String (c.n));
+        const auto bounds = KGUIDrawingWebBrowserComponent::KgetNavigationButtonBounds (c.width, 80, c.n);
+        ASSERT_EQ ((int) c.xs.size(), bounds.size());
+        for (int i = 0; i < bounds.size(); ++i)
+            EXPECT_EQ (juce::Rectangle<int> (c.xs[(size_t) i], 51, 25, 25), bounds[i]);
+    }
 }
