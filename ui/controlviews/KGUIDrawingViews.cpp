@@ -238,20 +238,74 @@ void KGUIDrawingLineComponent::kpaintItem (juce::Graphics& g, juce::Rectangle<fl
     }
 }
 
-void KGUIDrawingLabelComponent::kpaintItem (juce::Graphics& g, juce::Rectangle<float> box)
+KGUIDrawingLabelComponent::KGUIDrawingLabelComponent (KComponent* model) : KGUIDrawingViewBase (model)
 {
+    // The widget only shows and edits the text: clicks belong to the view (select, drag).
+    labelWidget.setInterceptsMouseClicks (false, false);
+    labelWidget.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::white);
+    labelWidget.setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
+    labelWidget.addListener (this);
+    addAndMakeVisible (labelWidget);
+}
+
+KGUIDrawingLabelComponent::~KGUIDrawingLabelComponent()
+{
+    labelWidget.removeListener (this);
+}
+
+void KGUIDrawingLabelComponent::KobtainDataFromModel()
+{
+    KGUIDrawingViewBase::KobtainDataFromModel();
     auto* model = drawingModel<KDrawingLabelComponent> (*this);
     if (model == nullptr)
         return;
 
-    g.setColour (componentColour);
-    g.fillRoundedRectangle (box, 4.0f);
-    g.setColour (borderColour);
-    g.drawRoundedRectangle (box.reduced (0.5f), 4.0f, 1.0f);
+    labelWidget.setText (model->KgetLabelText(), juce::dontSendNotification);
+    labelWidget.setColour (juce::Label::backgroundColourId, componentColour);
+    labelWidget.setColour (juce::Label::textColourId, textColour);
+    labelWidget.setFont (juce::Font ((float) juce::jmax (1, model->KgetFontSize()), juce::Font::plain));
+    if (labelWidget.getJustificationType() != juce::Justification::centred)
+        labelWidget.setJustificationType (juce::Justification::centred);
+    resized();
+}
 
-    g.setColour (textColour);
-    g.setFont ((float) juce::jmax (1, model->KgetFontSize()));
-    g.drawFittedText (model->KgetLabelText(), box.reduced (2.0f).toNearestInt(), juce::Justification::centred, 4);
+void KGUIDrawingLabelComponent::resized()
+{
+    const auto bounds = getLocalBounds();
+    labelWidget.setBounds (borderColour.isTransparent() ? bounds : bounds.reduced (2));
+}
+
+void KGUIDrawingLabelComponent::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    if (displayMode != 0 || ! editable || drawingModel<KDrawingLabelComponent> (*this) == nullptr)
+    {
+        KGUIDrawingViewBase::mouseDoubleClick (event);
+        return;
+    }
+
+    labelWidget.showEditor();
+    labelWidget.toFront (true);
+    if (auto* editor = labelWidget.getCurrentTextEditor())
+        editor->grabKeyboardFocus();
+}
+
+void KGUIDrawingLabelComponent::labelTextChanged (juce::Label*)
+{
+    if (drawingModel<KDrawingLabelComponent> (*this) != nullptr)
+        KsetPropertyData (33, labelWidget.getText());
+}
+
+void KGUIDrawingLabelComponent::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    labelWidget.toBack();
+}
+
+void KGUIDrawingLabelComponent::kpaintItem (juce::Graphics& g, juce::Rectangle<float> box)
+{
+    g.setColour (componentColour);
+    g.fillRect (box);
+    g.setColour (borderColour);
+    g.drawRect (box, 2.0f);
 }
 
 juce::Image KGUIDrawingImageComponent::KgetShownPicture()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/canvas/KGUISizableComponent.h"
+#include "ui/widgets/KClickableLabel.h"
 
 #include <array>
 #include <memory>
@@ -102,14 +103,34 @@ protected:
     void kpaintItem (juce::Graphics& g, juce::Rectangle<float> box) override;
 };
 
-/** A label: its text centred in a rounded box of the object colour, in the text colour. */
-class KGUIDrawingLabelComponent : public KGUIDrawingViewBase
+/** A label: a box of the object colour holding a label widget that shows the text centred
+    in the text colour. In edit mode a double click opens the widget's editor; the edited text
+    goes to the item when the editor closes with return (escape changes nothing). */
+class KGUIDrawingLabelComponent : public KGUIDrawingViewBase,
+                                  private juce::Label::Listener
 {
 public:
-    using KGUIDrawingViewBase::KGUIDrawingViewBase;
+    explicit KGUIDrawingLabelComponent (KComponent* model);
+    ~KGUIDrawingLabelComponent() override;
+
+    /** The canvas step, then the widget's text, colours and font from the item. */
+    void KobtainDataFromModel() override;
+
+    /** Edit mode (with editing allowed): opens the editor; otherwise the canvas gesture. */
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    /** The widget fills the view, inset by 2 pixels while the border is drawn. */
+    void resized() override;
+
+    juce::Label& KgetLabelWidget() noexcept { return labelWidget; }
 
 protected:
     void kpaintItem (juce::Graphics& g, juce::Rectangle<float> box) override;
+
+private:
+    void labelTextChanged (juce::Label* label) override;
+    void editorHidden (juce::Label* label, juce::TextEditor& editor) override;
+
+    KClickableLabel labelWidget;
 };
 
 /** An image item's picture, scaled to the box. A picture that is not loaded yet is loaded

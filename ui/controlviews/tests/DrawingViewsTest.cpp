@@ -6,6 +6,7 @@
 #include "pages/KDrawingShapeComponents.h"
 #include "pages/KDrawingWebBrowserComponent.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSnapshot.h"
@@ -356,4 +357,54 @@ TEST (DrawingWebBrowserLayout, NavigationButtonsAreCentredOrSqueezed)
         for (int i = 0; i < bounds.size(); ++i)
             EXPECT_EQ (juce::Rectangle<int> (c.xs[(size_t) i], 51, 25, 25), bounds[i]);
     }
+}
+
+// In edit mode a double click opens the label's editor; typing and return give the item its
+// new text through property 33, escape changes nothing. In live mode a double click opens
+// nothing.
+TEST_F (DrawingViews, LabelIsEditedInPlace)
+{
+    parent.setSize (300, 120);
+    KTest::KOnDesktop onDesktop (parent);
+    auto& label = item<KDrawingLabelComponent> (112100, 20, 20, 200, 40);
+    label.KsetLabelText ("Stage");
+    auto* view = dynamic_cast<KGUIDrawingLabelComponent*> (show (label, 501304));
+    ASSERT_NE (nullptr, view);
+    EXPECT_EQ ("Stage", view->KgetLabelWidget().getText());
+    EXPECT_EQ (juce::Rectangle<int> (2, 2, 196, 36), view->KgetLabelWidget().getBounds());
+
+    auto typeInto = [&] (const juce::String& text, const juce::KeyPress& last)
+    {
+        KTest::Kclick (*view, { 50, 20 });
+        KTest::Kclick (*view, { 50, 20 });
+        auto* editor = view->KgetLabelWidget().getCurrentTextEditor();
+        if (editor == nullptr)
+            return false;
+        EXPECT_TRUE (KTest::KtakeFocus (*editor));
+        editor->selectAll();
+        for (auto character : text)
+            KTest::KpressKey (*editor, juce::KeyPress ((int) character, {}, character));
+        EXPECT_EQ (text, editor->getText());
+        KTest::KpressKey (*editor, last);
+        // The editor hands return and escape on through the message loop.
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return view->KgetLabelWidget().getCurrentTextEditor() == nullptr; }));
+        return true;
+    };
+
+    ASSERT_TRUE (typeInto ("Lobby", juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ ("Lobby", label.KgetLabelText());
+    EXPECT_EQ (nullptr, view->KgetLabelWidget().getCurrentTextEditor());
+
+    ASSERT_TRUE (typeInto ("Bar", juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ ("Lobby", label.KgetLabelText());
+    EXPECT_EQ (nullptr, view->KgetLabelWidget().getCurrentTextEditor());
+
+    view->KsetDisplayMode (1, false);
+    EXPECT_FALSE (typeInto ("Bar", juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ ("Lobby", label.KgetLabelText());
+
+    // With a transparent border the widget fills the whole view.
+    label.KsetPropertyData (8, "transparentBlack");
+    view->KobtainDataFromModel();
+    EXPECT_EQ (view->getLocalBounds(), view->KgetLabelWidget().getBounds());
 }
