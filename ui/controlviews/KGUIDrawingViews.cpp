@@ -348,13 +348,23 @@ void KGUIDrawingPageButtonComponent::kpaintItem (juce::Graphics& g, juce::Rectan
         return;
     }
 
-    g.setColour (componentColour);
-    g.fillRoundedRectangle (box, 10.0f);
+    // A text button fills its face; any other type shows only its border.
+    const bool textButton = model->KgetButtonType() == KDrawingPageButtonComponent::kTextButton;
+    if (textButton)
+    {
+        g.setColour (componentColour);
+        g.fillRoundedRectangle (box, 10.0f);
+    }
     g.setColour (borderColour);
     g.drawRoundedRectangle (box.reduced (1.5f), 10.0f, 3.0f);
+    if (! textButton)
+        return;
+
+    // Without a caption the button shows the page it opens; long captions wrap and squeeze.
+    const auto caption = model->KgetLabel().isNotEmpty() ? model->KgetLabel() : model->KgetPageName();
     g.setColour (textColour);
     g.setFont ((float) juce::jmax (1, model->KgetFontSize()));
-    g.drawFittedText (model->KgetLabel(), box.reduced (4.0f).toNearestInt(), juce::Justification::centred, 2);
+    g.drawFittedText (caption, box.reduced (4.0f).toNearestInt(), juce::Justification::centred, 5, 0.0f);
 }
 
 void KGUIDrawingPageButtonComponent::paint (juce::Graphics& g)

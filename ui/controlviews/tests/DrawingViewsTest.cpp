@@ -408,3 +408,29 @@ TEST_F (DrawingViews, LabelIsEditedInPlace)
     view->KobtainDataFromModel();
     EXPECT_EQ (view->getLocalBounds(), view->KgetLabelWidget().getBounds());
 }
+
+// A text button without a caption shows its page name; a button of another type than text or
+// picture shows only its border.
+TEST_F (DrawingViews, PageButtonFaceFollowsItsType)
+{
+    parent.setSize (300, 60);
+    auto& named = item<KDrawingPageButtonComponent> (112016, 0, 0, 140, 50);
+    named.KsetPageName ("Lobby");
+    named.KsetPropertyData (7, "navy");
+    named.KsetPropertyData (9, "white");
+    auto& other = item<KDrawingPageButtonComponent> (112016, 150, 0, 140, 50);
+    other.KsetButtonType (3);
+    other.KsetPageName ("Lobby");
+    other.KsetPropertyData (7, "navy");
+    ASSERT_NE (nullptr, show (named, 501307));
+    ASSERT_NE (nullptr, show (other, 501307));
+
+    const auto snapshot = parent.createComponentSnapshot (parent.getLocalBounds());
+    int captionPixels = 0;
+    for (int y = 5; y < 45; ++y)
+        for (int x = 10; x < 130; ++x)
+            captionPixels += snapshot.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT (captionPixels, 10);
+    EXPECT_EQ (juce::Colours::navy, snapshot.getPixelAt (10, 25));
+    EXPECT_NE (juce::Colours::navy, snapshot.getPixelAt (220, 25));
+}
