@@ -2,6 +2,7 @@
 
 #include "foundation/KResources.h"
 #include "model/KObjectFactory.h"
+#include "pages/KDrawingComponent.h"
 #include "pages/KDrawingImageComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 #include "pages/KDrawingPageButtonComponent.h"
@@ -77,6 +78,34 @@ namespace KDrawingHitTest
 }
 
 //==============================================================================
+KGUIDrawingViewBase::KGUIDrawingViewBase (KComponent* model) : KGUISizableComponent (model)
+{
+    KsetMinimumSize (10, 10);
+    KsetMaximumSize (2000, 2000);
+}
+
+bool KGUIDrawingViewBase::KfillPopupMenu (juce::PopupMenu& menu)
+{
+    auto* model = dynamic_cast<KDrawingComponent*> (KgetDataModel());
+    if (model == nullptr || displayMode == 1 || ! editable || ! model->KisEditable())
+        return true;
+
+    menu.addSeparator();
+    KaddSharedPopupItem (menu, kPopupCopy);
+    KaddSharedPopupItem (menu, kPopupDelete);
+    menu.addSeparator();
+    KaddSharedPopupItem (menu, kPopupMoveToTop);
+    KaddSharedPopupItem (menu, kPopupMoveToBack);
+    return true;
+}
+
+void KGUIDrawingViewBase::KperformPopupAction (int actionID)
+{
+    if (! KperformSharedPopupAction (actionID))
+        KGUISizableComponent::KperformPopupAction (actionID);
+}
+
+//==============================================================================
 void KGUIDrawingViewBase::paint (juce::Graphics& g)
 {
     auto* model = kgetSizableModel();
@@ -97,6 +126,9 @@ void KGUIDrawingViewBase::paint (juce::Graphics& g)
         g.setColour (KisSelected() ? drawingSelectedOutline : drawingPresetOutline);
         g.drawRect (box, 2.0f);
     }
+
+    if (displayMode == 1 && KisSelected())
+        g.fillAll (drawingSelectedOutline.withAlpha (0.5f));
 }
 
 juce::Image KGUIDrawingViewBase::kpictureOrPlaceholder (const juce::MemoryBlock& bytes)

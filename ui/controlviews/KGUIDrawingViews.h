@@ -44,9 +44,18 @@ public:
 class KGUIDrawingViewBase : public KGUISizableComponent
 {
 public:
-    using KGUISizableComponent::KGUISizableComponent;
+    /** Sizes from 10 x 10 to 2000 x 2000. */
+    explicit KGUIDrawingViewBase (KComponent* model);
 
+    /** The item, its selection or preset outline, and in live mode while selected an orange
+        wash. */
     void paint (juce::Graphics& g) override;
+
+    /** In edit mode, with editing allowed, for an item that may be edited: Copy, Delete, Move
+        to Top and Move to Back; nothing otherwise. */
+    bool KfillPopupMenu (juce::PopupMenu& menu) override;
+    /** The edit items become requests to the displays; other IDs go to the canvas base. */
+    void KperformPopupAction (int actionID) override;
 
 protected:
     /** Draws the item into the bounds (0, 0, width, height). */

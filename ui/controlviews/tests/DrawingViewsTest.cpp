@@ -12,6 +12,7 @@
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KUserInput.h"
+#include "ui/canvas/tests/KRecordingViewListener.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 
 #include <gtest/gtest.h>
@@ -433,4 +434,45 @@ TEST_F (DrawingViews, PageButtonFaceFollowsItsType)
     EXPECT_GT (captionPixels, 10);
     EXPECT_EQ (juce::Colours::navy, snapshot.getPixelAt (10, 25));
     EXPECT_NE (juce::Colours::navy, snapshot.getPixelAt (220, 25));
+}
+
+// The edit items of a drawing item: offered in edit mode with editing allowed for an item that
+// may be edited, and sent to the displays as requests.
+TEST_F (DrawingViews, PopupOffersTheEditItemsWhileEditing)
+{
+    auto& rectangle = item<KDrawingRectangleComponent> (112102, 0, 0, 60, 60);
+    auto* view = show (rectangle, 501311);
+    ASSERT_NE (nullptr, view);
+    KTest::KRecordingViewListener display;
+    view->KaddGUIComponentListener (&display);
+
+    auto itemIDs = [&]
+    {
+        juce::PopupMenu menu;
+        EXPECT_TRUE (view->KfillPopupMenu (menu));
+        juce::StringArray ids;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (! it.getItem().isSeparator)
+                ids.add (juce::String (it.getItem().itemID) + ":" + it.getItem().text);
+        return ids.joinIntoString (" ");
+    };
+
+    EXPECT_EQ ("41:Copy 40:Delete 42:Move to Top 43:Move to Back", itemIDs());
+    view->KsetDisplayMode (0, false);
+    view->KsetDisplayMode (1, true);
+    EXPECT_EQ ("", itemIDs());
+    view->KsetDisplayMode (0, false);
+    EXPECT_EQ ("", itemIDs());
+    view->KsetDisplayMode (1, true);
+    view->KsetDisplayMode (0, true);
+    const auto locked = KTest::KparseXML (R"(<COMPONENT NON_EDITABLE="TRUE"/>)");
+    ASSERT_NE (nullptr, locked);
+    rectangle.KloadXMLAttribute (*locked);
+    ASSERT_FALSE (rectangle.KisEditable());
+    EXPECT_EQ ("", itemIDs());
+
+    for (int id : { 40, 41, 42, 43 })
+        view->KperformPopupAction (id);
+    EXPECT_EQ ("delete, copy, toFront, toBack", display.joined());
+    view->KremoveGUIComponentListener (&display);
 }
