@@ -90,12 +90,7 @@ bool KGUIDrawingViewBase::KfillPopupMenu (juce::PopupMenu& menu)
     if (model == nullptr || displayMode == 1 || ! editable || ! model->KisEditable())
         return true;
 
-    menu.addSeparator();
-    KaddSharedPopupItem (menu, kPopupCopy);
-    KaddSharedPopupItem (menu, kPopupDelete);
-    menu.addSeparator();
-    KaddSharedPopupItem (menu, kPopupMoveToTop);
-    KaddSharedPopupItem (menu, kPopupMoveToBack);
+    KaddSharedEditItems (menu);
     return true;
 }
 
