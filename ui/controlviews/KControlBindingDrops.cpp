@@ -24,7 +24,8 @@ namespace KControlBindingDrops
     {
         if (data == nullptr || data->dragKind != kDragKindProjectPreset || data->dragPayload == nullptr)
             return nullptr;
-        return dynamic_cast<const KProjectPreset*> (static_cast<KBaseObject*> (data->dragPayload));
+        // The palette's preset entries carry their KProjectPreset as the payload itself.
+        return static_cast<const KProjectPreset*> (data->dragPayload);
     }
 
     bool KgetDraggedViews (const KDragAndDropData* data, juce::Array<KGUIControlComponent*>& views)

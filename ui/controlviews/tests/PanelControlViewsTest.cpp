@@ -296,7 +296,7 @@ TEST_F (PanelControlViews, WallItemTakesPresetsAndMatchingControlsOnly)
 
     KProjectPreset preset;
     preset.KsetPresetNumber (12);
-    KDragAndDropData::Ptr presetDrag (new KDragAndDropData (KControlBindingDrops::kDragKindProjectPreset, static_cast<KBaseObject*> (&preset)));
+    KDragAndDropData::Ptr presetDrag (new KDragAndDropData (KControlBindingDrops::kDragKindProjectPreset, &preset));
     KDragAndDropData::Ptr emptyPreset (new KDragAndDropData (KControlBindingDrops::kDragKindProjectPreset, nullptr));
     EXPECT_FALSE (view->KcanAcceptDrop (emptyPreset.get()));
     ASSERT_TRUE (view->KcanAcceptDrop (presetDrag.get()));
@@ -563,7 +563,7 @@ TEST_F (PanelControlViews, CANAndMiniControlsAcceptSuitableParametersOnly)
     // Only an unbound mini button takes a project preset.
     KProjectPreset preset;
     preset.KsetPresetNumber (5);
-    KDragAndDropData::Ptr presetDrag (new KDragAndDropData (KControlBindingDrops::kDragKindProjectPreset, static_cast<KBaseObject*> (&preset)));
+    KDragAndDropData::Ptr presetDrag (new KDragAndDropData (KControlBindingDrops::kDragKindProjectPreset, &preset));
     EXPECT_FALSE (canDialView->KcanAcceptDrop (presetDrag.get()));
     EXPECT_FALSE (canButtonView->KcanAcceptDrop (presetDrag.get()));
     EXPECT_FALSE (miniDialView->KcanAcceptDrop (presetDrag.get()));
