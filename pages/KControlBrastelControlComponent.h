@@ -64,7 +64,10 @@ public:
     void KsetControllerID (juce::uint8 id) noexcept { controllerID = id; }
     int KgetActionType() const noexcept { return actionType; }
     bool KisLabelImage() const noexcept { return labelImage; }
+    /** LABEL_IMAGE, ADVANCE; neither marks the control modified nor tells anybody. */
+    void KsetLabelImage (bool flag) noexcept { labelImage = flag; }
     bool KisAdvance() const noexcept { return advance; }
+    void KsetAdvance (bool flag) noexcept { advance = flag; }
     int KgetSliderTimeout() const noexcept { return sliderTimeout; }
 
     /** The label picture's bytes and their count. */

@@ -109,6 +109,8 @@ public:
     bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
 
     bool KisAsAction() const noexcept { return asAction; }
+    /** AS_ACTION; neither marks the control modified nor tells anybody. */
+    void KsetAsAction (bool flag) noexcept { asAction = flag; }
 
 private:
     bool asAction = false;

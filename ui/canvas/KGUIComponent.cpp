@@ -120,6 +120,16 @@ void KGUIComponent::KaddSharedPopupItem (juce::PopupMenu& menu, int actionID)
     menu.addItem (actionID, KUtility::KgetLocalizedText (textRow));
 }
 
+void KGUIComponent::KaddSharedEditItems (juce::PopupMenu& menu)
+{
+    menu.addSeparator();
+    KaddSharedPopupItem (menu, kPopupCopy);
+    KaddSharedPopupItem (menu, kPopupDelete);
+    menu.addSeparator();
+    KaddSharedPopupItem (menu, kPopupMoveToTop);
+    KaddSharedPopupItem (menu, kPopupMoveToBack);
+}
+
 bool KGUIComponent::KperformSharedPopupAction (int actionID)
 {
     switch (actionID)

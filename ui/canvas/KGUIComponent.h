@@ -87,6 +87,9 @@ public:
     /** Adds one of the shared edit items with its interface text; other IDs add nothing. */
     static void KaddSharedPopupItem (juce::PopupMenu& menu, int actionID);
 
+    /** A separator, Copy, Delete, a separator, Move to Top and Move to Back. */
+    static void KaddSharedEditItems (juce::PopupMenu& menu);
+
     /** Sends the request of a shared edit item to every display; false (nothing sent) for
         any other ID, which the view kind handles or leaves to KperformPopupAction. */
     bool KperformSharedPopupAction (int actionID);

@@ -325,12 +325,7 @@ bool KGUIControlComponent::KfillPopupMenu (juce::PopupMenu& menu)
 
     if (editable && (dataModel == nullptr || dataModel->KisEditable()))
     {
-        menu.addSeparator();
-        KaddSharedPopupItem (menu, kPopupCopy);
-        KaddSharedPopupItem (menu, kPopupDelete);
-        menu.addSeparator();
-        KaddSharedPopupItem (menu, kPopupMoveToTop);
-        KaddSharedPopupItem (menu, kPopupMoveToBack);
+        KaddSharedEditItems (menu);
     }
     return true;
 }
