@@ -6,6 +6,7 @@
 #include "pages/KDrawingLabelComponent.h"
 #include "pages/KDrawingPageButtonComponent.h"
 #include "pages/KDrawingShapeComponents.h"
+#include "ui/controlviews/KGUIControlButtonComponent.h"
 
 namespace
 {
@@ -55,6 +56,11 @@ void KGUIDrawingViewBase::paint (juce::Graphics& g)
 }
 
 juce::Image KGUIDrawingViewBase::kpictureOrPlaceholder (const juce::MemoryBlock& bytes)
+{
+    return KControlViews::KdecodePictureOrPlaceholder (bytes);
+}
+
+juce::Image KControlViews::KdecodePictureOrPlaceholder (const juce::MemoryBlock& bytes)
 {
     if (! bytes.isEmpty())
     {
@@ -221,5 +227,6 @@ namespace KControlViews
         KObjectFactory::KregisterConstructor ("KGUIDrawingPageButtonComponent", drawingViewConstructor<KGUIDrawingPageButtonComponent>());
         KObjectFactory::KregisterConstructor ("KGUIDrawingPageLogoutButtonComponent", drawingViewConstructor<KGUIDrawingPageButtonComponent>());
         KObjectFactory::KregisterConstructor ("KGUIDrawingPanelLogoutButtonComponent", drawingViewConstructor<KGUIDrawingPageButtonComponent>());
+        KObjectFactory::KregisterConstructor (KObjectFactory::kControlButtonViewClass, drawingViewConstructor<KGUIControlButtonComponent>());
     }
 }

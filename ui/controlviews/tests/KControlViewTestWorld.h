@@ -11,6 +11,7 @@
 #include "proxies/tests/KDSPRecordingProxy.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "ui/canvas/tests/KRecordingViewListener.h"
@@ -57,6 +58,19 @@ namespace KControlViewsTest
         identifier->KupdateParameterKey();
         identifier->KupdateParameterAddress();
         return identifier;
+    }
+
+    /** The control's proxies online (with a value heard from the device) or not, once the
+        control has heard it. */
+    inline bool KsetProxiesOnline (KControlBaseComponent& control, bool online)
+    {
+        for (auto* proxy : control.KgetDSPProxies())
+        {
+            if (auto* recorded = dynamic_cast<KTest::KDSPRecordingProxy*> (proxy); recorded != nullptr && online)
+                recorded->kmarkValueReceived();
+            proxy->KsetOnlineFlag (online);
+        }
+        return KTest::KpumpMessagesUntil ([&control, online] { return control.KisEnabled() == online; }, 10000);
     }
 
     /** A dial reduced to its knob: a press takes the control's value, a drag of 100 pixels up
@@ -187,9 +201,16 @@ namespace KControlViewsTest
         /** The view of the control on the page, registered with the display, in the mode. */
         std::unique_ptr<KTestDialView> KmakeView (KControlBaseComponent& control, int mode, const juce::String& name = "v1")
         {
+            return KmakeViewOf<KTestDialView> (control, mode, name);
+        }
+
+        /** A view of that class of the control, set up as KmakeView does. */
+        template <typename View>
+        std::unique_ptr<View> KmakeViewOf (KControlBaseComponent& control, int mode, const juce::String& name = "v1")
+        {
             if (page.getWidth() == 0)
                 page.setSize (400, 300);
-            auto view = std::make_unique<KTestDialView> (&control);
+            auto view = std::make_unique<View> (&control);
             view->KobjectInitialize();
             view->setName (name);
             view->KaddGUIComponentListener (&display);
