@@ -7,6 +7,8 @@
 #include "pages/KDrawingPageButtonComponent.h"
 #include "pages/KDrawingShapeComponents.h"
 #include "ui/controlviews/KGUIControlButtonComponent.h"
+#include "ui/controlviews/KGUIControlPresetButtonViews.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
 
 namespace
 {
@@ -228,5 +230,9 @@ namespace KControlViews
         KObjectFactory::KregisterConstructor ("KGUIDrawingPageLogoutButtonComponent", drawingViewConstructor<KGUIDrawingPageButtonComponent>());
         KObjectFactory::KregisterConstructor ("KGUIDrawingPanelLogoutButtonComponent", drawingViewConstructor<KGUIDrawingPageButtonComponent>());
         KObjectFactory::KregisterConstructor (KObjectFactory::kControlButtonViewClass, drawingViewConstructor<KGUIControlButtonComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlTextBoxComponent", drawingViewConstructor<KGUIControlTextBoxComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlCTLTextBoxComponent", drawingViewConstructor<KGUIControlCTLTextBoxComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlPresetButtonComponent", drawingViewConstructor<KGUIControlPresetButtonComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlPresetUpdateComponent", drawingViewConstructor<KGUIControlPresetUpdateComponent>());
     }
 }

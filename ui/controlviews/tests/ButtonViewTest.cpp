@@ -7,7 +7,6 @@
 namespace
 {
     using KControlViewsTest::kMute;
-    using KControlViewsTest::kViewDevice;
 
     /** The live world of one button bound to the 0/1 switch of the test module, online, with a
         clock the test steps. */
@@ -23,13 +22,7 @@ namespace
             button->KsetMinimumHoldTime (hold);
             button->KsetRepeatTime (repeat);
             button->KsetActionValue (KGUIControlButtonComponent::KgetBehaviour (type) == KGUIControlButtonComponent::kAction ? 1 : -1);
-            button->KsetParameterKind (KControlBaseComponent::kVendorParameter);
-            button->KappendDSPParameterID (KControlViewsTest::KmakeViewIdentifier (kMute));
-            button->KupdateDSPParameterCache();
-            button->KrebuildParameterKeySet();
-            button->KsetComponentSizeAndPosition (10, 10, 80, 40);
-            button->KremapToNewDevice (kViewDevice, nullptr);
-            EXPECT_TRUE (KControlViewsTest::KsetProxiesOnline (*button, true));
+            EXPECT_TRUE (KControlViewsTest::KbindOnline (*button, kMute, 80, 40));
             view = KmakeViewOf<KGUIControlButtonComponent> (*button, 1);
             view->KsetClock ([this] { return now; });
             return *view;

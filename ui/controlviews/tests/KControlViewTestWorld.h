@@ -73,6 +73,19 @@ namespace KControlViewsTest
         return KTest::KpumpMessagesUntil ([&control, online] { return control.KisEnabled() == online; }, 10000);
     }
 
+    /** Binds a fresh control of a derived class to a parameter of the test module at (10, 10)
+        in that size, and brings it online on the test device. */
+    inline bool KbindOnline (KControlBaseComponent& control, juce::uint8 parameter, int width, int height)
+    {
+        control.KsetParameterKind (KControlBaseComponent::kVendorParameter);
+        control.KappendDSPParameterID (KmakeViewIdentifier (parameter));
+        control.KupdateDSPParameterCache();
+        control.KrebuildParameterKeySet();
+        control.KsetComponentSizeAndPosition (10, 10, width, height);
+        control.KremapToNewDevice (kViewDevice, nullptr);
+        return KsetProxiesOnline (control, true);
+    }
+
     /** A dial reduced to its knob: a press takes the control's value, a drag of 100 pixels up
         spans the whole range, through the control's value road. */
     class KTestDialView : public KGUIControlComponent
