@@ -73,12 +73,12 @@ namespace KControlViewsTest
         return KTest::KpumpMessagesUntil ([&control, online] { return control.KisEnabled() == online; }, 10000);
     }
 
-    /** Binds a fresh control of a derived class to a parameter of the test module at (10, 10)
-        in that size, and brings it online on the test device. */
-    inline bool KbindOnline (KControlBaseComponent& control, juce::uint8 parameter, int width, int height)
+    /** Binds a fresh control of a derived class to a parameter (of a channel) of the test
+        module at (10, 10) in that size, and brings it online on the test device. */
+    inline bool KbindOnline (KControlBaseComponent& control, juce::uint8 parameter, int width, int height, juce::uint8 channel = 0)
     {
         control.KsetParameterKind (KControlBaseComponent::kVendorParameter);
-        control.KappendDSPParameterID (KmakeViewIdentifier (parameter));
+        control.KappendDSPParameterID (KmakeViewIdentifier (parameter, channel));
         control.KupdateDSPParameterCache();
         control.KrebuildParameterKeySet();
         control.KsetComponentSizeAndPosition (10, 10, width, height);

@@ -1,9 +1,11 @@
+#include "pages/KControlButtonComponent.h"
 #include "pages/KControlPresetButtonComponent.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "project/KProjectPresetContainer.h"
 #include "tests/support/KNetTestSupport.h"
+#include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
-#include "ui/controlviews/KCTLTextBoxConversions.h"
+#include "ui/controlviews/KGUIControlButtonComponent.h"
 #include "ui/controlviews/KGUIControlPresetButtonViews.h"
 #include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/controlviews/tests/KControlViewTestWorld.h"
@@ -140,4 +142,54 @@ TEST_F (TextBoxView, APresetButtonRecallsItsPresetOnEveryRelease)
     ASSERT_EQ (2u, recording.writes.size()) << "sent again while 3 is already the value";
     EXPECT_EQ (3, (int) recording.writes[0].value);
     EXPECT_EQ (3, (int) recording.writes[1].value);
+}
+
+TEST_F (TextBoxView, ASamplePageShowsTheThirteenButtonStylesTwoTextBoxesAndAPresetButton)
+{
+    page.setSize (560, 250);
+    std::vector<std::unique_ptr<KControlButtonComponent>> buttons;
+    std::vector<std::unique_ptr<KGUIControlComponent>> views;
+    for (int type = 1; type <= 13; ++type)
+    {
+        auto button = std::make_unique<KControlButtonComponent>();
+        button->KobjectInitialize();
+        button->KsetButtonType (type);
+        button->KsetOffLabel ("Off " + juce::String (type));
+        button->KsetOnLabel ("On " + juce::String (type));
+        button->KsetOffColour ("grey");
+        ASSERT_TRUE (KControlViewsTest::KbindOnline (*button, KControlViewsTest::kMute, 100, 40, (juce::uint8) type));
+        button->KsetComponentSizeAndPosition (10 + ((type - 1) % 5) * 110, 10 + ((type - 1) / 5) * 50, 100, 40);
+        // Every other toggle and momentary button is shown on.
+        if (type % 2 == 0)
+            button->KupdateNetworkDSPValue (1);
+        views.push_back (KmakeViewOf<KGUIControlButtonComponent> (*button, 1, "b" + juce::String (type)));
+        buttons.push_back (std::move (button));
+    }
+
+    KControlTextBoxComponent valueBox;
+    valueBox.KobjectInitialize();
+    ASSERT_TRUE (KControlViewsTest::KbindOnline (valueBox, kLevel, 100, 24));
+    valueBox.KsetComponentSizeAndPosition (10, 170, 100, 24);
+    valueBox.KupdateNetworkDSPValue (250);
+    views.push_back (KmakeViewOf<KGUIControlTextBoxComponent> (valueBox, 1, "value"));
+
+    auto& box = makeCTLBox (0, 2);
+    ctlModel->KsetComponentSizeAndPosition (120, 170, 120, 24);
+    ctlModel->KsetCurrentValue ("Lobby");
+    box.KrefreshFromModel();
+
+    ASSERT_TRUE (project.KgetProjectPresetContainer()->KaddProjectPresetData (3, "Evening", true));
+    KControlPresetButtonComponent preset;
+    preset.KsetParent (&project);
+    preset.KobjectInitialize();
+    preset.KsetPresetID (3);
+    project.KgetProjectPresetContainer()->KnotifyPresetListeners();
+    ASSERT_TRUE (KControlViewsTest::KbindOnline (preset, kLevel, 100, 40, 1));
+    preset.KsetComponentSizeAndPosition (250, 160, 100, 40);
+    preset.KupdateNetworkDSPValue (3);
+    views.push_back (KmakeViewOf<KGUIControlPresetButtonComponent> (preset, 1, "preset"));
+
+    KTest::KOnDesktop shown (page);
+    EXPECT_EQ ("Lobby", box.KgetLabel().getText());
+    EXPECT_TRUE (KTest::KwriteSnapshot (page, "ButtonTextBoxPresetViews").existsAsFile());
 }
