@@ -1,6 +1,7 @@
 #include "ui/controlviews/KGUIControlButtonComponent.h"
 
 #include "foundation/KLogger.h"
+#include "model/KObjectPropertyList.h"
 #include "pages/KControlButtonComponent.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
@@ -150,6 +151,21 @@ void KGUIControlButtonComponent::KobtainDataFromModel()
         resized();
         repaint();
     }
+}
+
+bool KGUIControlButtonComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    const bool result = KGUIControlComponent::KgetPropertyData (list, editFlag, editableFlag);
+    kofferDetailConfig (list, true);
+    return result;
+}
+
+bool KGUIControlButtonComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    if (propertyNumber != kPropertyDetailConfig)
+        return KGUIControlComponent::KsetPropertyData (propertyNumber, value);
+    const auto behaviour = KgetBehaviour (buttonType);
+    return kopenDetailConfig (true, behaviour == kToggle || behaviour == kMomentary);
 }
 
 void KGUIControlButtonComponent::kapplyCursor()

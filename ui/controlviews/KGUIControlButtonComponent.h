@@ -50,6 +50,11 @@ public:
     void KobjectInitialize() override;
     void KobtainDataFromModel() override;
 
+    /** The model's properties, then "Detail Config" for a 3rd-party control, or a generic one
+        in super-user mode; setting that entry opens the control's detail dialog. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
+
     /** Press and release in live mode; both do nothing while the view is locked. */
     void kcontrolMouseDown (const juce::MouseEvent& event);
     void kcontrolMouseUp (const juce::MouseEvent& event);

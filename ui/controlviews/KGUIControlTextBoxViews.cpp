@@ -2,6 +2,7 @@
 
 #include "foundation/KLocalizedText.h"
 #include "foundation/KModalDialogs.h"
+#include "model/KObjectPropertyList.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "ui/controlviews/KCTLTextBoxConversions.h"
 
@@ -89,6 +90,20 @@ void KGUIControlTextViewBase::KlabelMouseUp (const juce::MouseEvent& event)
 KGUIControlTextBoxComponent::KGUIControlTextBoxComponent (KComponent* model) : KGUIControlTextViewBase (model)
 {
     KsetMinimumSize (40, 20);
+}
+
+bool KGUIControlTextBoxComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    const bool result = KGUIControlTextViewBase::KgetPropertyData (list, editFlag, editableFlag);
+    kofferDetailConfig (list, false);
+    return result;
+}
+
+bool KGUIControlTextBoxComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    if (propertyNumber != kPropertyDetailConfig)
+        return KGUIControlTextViewBase::KsetPropertyData (propertyNumber, value);
+    return kopenDetailConfig (false, false);
 }
 
 void KGUIControlTextBoxComponent::KobtainDataFromModel()

@@ -50,6 +50,10 @@ class KGUIControlTextBoxComponent : public KGUIControlTextViewBase
 public:
     explicit KGUIControlTextBoxComponent (KComponent* model);
 
+    /** The model's properties, then "Detail Config" for a generic control in super-user mode;
+        setting that entry opens the generic control's detail dialog. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
     void KobtainDataFromModel() override;
     void resized() override;
     void labelTextChanged (juce::Label* label) override;

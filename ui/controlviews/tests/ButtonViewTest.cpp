@@ -1,7 +1,13 @@
+#include "dsp/KDSP3rdPartyParameterID.h"
+#include "dsp/KDSPGenericParameterID.h"
+#include "foundation/KSystemSettings.h"
+#include "model/KObjectPropertyList.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KControlTextBoxComponent.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KUserInput.h"
 #include "ui/controlviews/KGUIControlButtonComponent.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/controlviews/tests/KControlViewTestWorld.h"
 
 namespace
@@ -46,6 +52,34 @@ namespace
     };
 
     using Sent = std::vector<int>;
+
+    /** An unbound control of that class with a first parameter of that kind. */
+    template <typename Model>
+    std::unique_ptr<Model> detailControl (int kind, int buttonType = 1)
+    {
+        auto control = std::make_unique<Model>();
+        control->KobjectInitialize();
+        if constexpr (std::is_same_v<Model, KControlButtonComponent>)
+            control->KsetButtonType (buttonType);
+        control->KsetParameterKind (kind);
+        if (kind == KControlBaseComponent::k3rdPartyParameter)
+            control->KappendDSPParameterID (std::make_unique<KDSP3rdPartyParameterID>());
+        else if (kind == KControlBaseComponent::kGenericParameter)
+            control->KappendDSPParameterID (std::make_unique<KDSPGenericParameterID>());
+        else
+            control->KappendDSPParameterID (KControlViewsTest::KmakeViewIdentifier (kMute));
+        control->KsetComponentSizeAndPosition (10, 10, 80, 40);
+        return control;
+    }
+
+    /** Whether the view offers "Detail Config" in the inspector. */
+    bool offersDetailConfig (KGUIComponent& view)
+    {
+        KObjectPropertyList list;
+        view.KgetPropertyData (list, true, true);
+        const auto& slot = list[KGUIControlComponent::kPropertyDetailConfig];
+        return slot.set && slot.value.toString() == "Detail Config";
+    }
 }
 
 TEST_F (ButtonView, EachStyleHasItsBehaviourAndFace)
@@ -187,4 +221,63 @@ TEST_F (ButtonView, ImageStylesWithoutPicturesShowThePlaceholder)
     EXPECT_TRUE (v.KgetOnImage().isValid());
     makeButton (3);
     EXPECT_FALSE (view->KgetOffImage().isValid()) << "styles without pictures load none";
+}
+
+TEST_F (ButtonView, DetailConfigOpensTheDialogOfA3rdPartyOrGenericControl)
+{
+    struct DetailCase
+    {
+        int kind;
+        int buttonType;
+        bool superUser;
+        bool offered;
+        const char* request;   // the launch recorded by setting the entry; "" for none
+    };
+    const DetailCase cases[] {
+        { KControlBaseComponent::k3rdPartyParameter, 4, false, true, "thirdPartyDetail cb=4 toggle=1" },
+        { KControlBaseComponent::k3rdPartyParameter, 12, false, true, "thirdPartyDetail cb=4 toggle=1" },
+        { KControlBaseComponent::k3rdPartyParameter, 1, false, true, "thirdPartyDetail cb=4 toggle=0" },
+        { KControlBaseComponent::kGenericParameter, 1, true, true, "genericDetail cb=5" },
+        { KControlBaseComponent::kGenericParameter, 1, false, false, "genericDetail cb=5" },
+        { KControlBaseComponent::kVendorParameter, 1, true, false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.kind) + " style " + juce::String (c.buttonType));
+        // The world's process-state reset puts the setting back after the test.
+        KUtility::KgetSystemSettings().superUser = c.superUser;
+        launches.requests.clear();
+        auto control = detailControl<KControlButtonComponent> (c.kind, c.buttonType);
+        auto detailView = KmakeViewOf<KGUIControlButtonComponent> (*control, 0);
+        EXPECT_EQ (c.offered, offersDetailConfig (*detailView));
+        EXPECT_EQ (juce::String (c.request).isNotEmpty(), detailView->KsetPropertyData (KGUIControlComponent::kPropertyDetailConfig, {}));
+        if (juce::String (c.request).isEmpty())
+        {
+            EXPECT_TRUE (launches.requests.isEmpty());
+            continue;
+        }
+        ASSERT_EQ (1, launches.requests.size());
+        const auto& line = launches.requests[0];
+        for (const auto& part : juce::StringArray::fromTokens (c.request, " ", {}))
+            EXPECT_TRUE (line.contains (part)) << line;
+        EXPECT_TRUE (line.contains ("title=3rd Party Control Device Config")) << line;
+        EXPECT_TRUE (line.contains ("escape=1")) << line;
+        EXPECT_EQ (control.get(), launches.lastControl);
+    }
+}
+
+TEST_F (ButtonView, AValueTextBoxOffersOnlyTheGenericDetailConfig)
+{
+    KUtility::KgetSystemSettings().superUser = true;
+    auto thirdParty = detailControl<KControlTextBoxComponent> (KControlBaseComponent::k3rdPartyParameter);
+    auto thirdPartyView = KmakeViewOf<KGUIControlTextBoxComponent> (*thirdParty, 0, "t1");
+    EXPECT_FALSE (offersDetailConfig (*thirdPartyView));
+    EXPECT_FALSE (thirdPartyView->KsetPropertyData (KGUIControlComponent::kPropertyDetailConfig, {}));
+
+    auto generic = detailControl<KControlTextBoxComponent> (KControlBaseComponent::kGenericParameter);
+    auto genericView = KmakeViewOf<KGUIControlTextBoxComponent> (*generic, 0, "t2");
+    EXPECT_TRUE (offersDetailConfig (*genericView));
+    EXPECT_TRUE (genericView->KsetPropertyData (KGUIControlComponent::kPropertyDetailConfig, {}));
+    ASSERT_EQ (1, launches.requests.size());
+    EXPECT_TRUE (launches.requests[0].startsWith ("genericDetail cb=5")) << launches.requests[0];
 }

@@ -142,11 +142,13 @@ namespace KControlViewsTest
     public:
         KScopedDialogLaunchRecorder()
             : previous (KControlViewDialogs::KsetLauncher ([this] (const KControlDialogRequest& request) {
-                  static const char* const names[] = { "newPreset", "nativeString", "thirdParty" };
+                  static const char* const names[] = { "newPreset", "nativeString", "thirdParty", "thirdPartyDetail", "genericDetail" };
                   juce::String line = names[(int) request.dialog];
                   line << " cb=" << request.callbackID << " limit=" << request.presetLimit << " title=" << request.title
                        << " prompt=" << request.prompt << " escape=" << (int) request.escapeCloses
                        << " resizable=" << (int) request.resizable;
+                  if (request.dialog == KControlDialogRequest::kThirdPartyDetailConfig)
+                      line << " toggle=" << (int) request.toggle;
                   requests.add (line);
                   lastControl = request.control;
                   lastPresets = request.presets;
