@@ -19,6 +19,14 @@ namespace
     class ButtonView : public KControlViewsTest::KControlViewWorld
     {
     protected:
+        /** The view and its control go before the world takes the proxies down. */
+        void TearDown() override
+        {
+            view.reset();
+            button.reset();
+            KControlViewWorld::TearDown();
+        }
+
         KGUIControlButtonComponent& makeButton (int type, bool reverse = false, int hold = 50, int repeat = 0)
         {
             button = std::make_unique<KControlButtonComponent>();

@@ -17,6 +17,14 @@ namespace
     class TextBoxView : public KControlViewsTest::KControlViewWorld
     {
     protected:
+        /** The view and its control go before the world takes the proxies down. */
+        void TearDown() override
+        {
+            ctlView.reset();
+            ctlModel.reset();
+            KControlViewWorld::TearDown();
+        }
+
         KGUIControlCTLTextBoxComponent& makeCTLBox (int valueType, int hexConversion)
         {
             ctlModel = std::make_unique<KControlCTLTextBoxComponent>();
@@ -73,6 +81,26 @@ TEST_F (TextBoxView, ACTLBoxSendsATypedIntegerAndShowsItsValue)
     EXPECT_EQ (1u, recording.writes.size()) << "a refused entry sends nothing";
     EXPECT_EQ ("42", box.KgetLabel().getText()) << "and the value comes back";
     EXPECT_TRUE (warnings().isEmpty());
+}
+
+TEST_F (TextBoxView, AValueTextBoxSendsTheTypedTextAndShowsTheValueItHolds)
+{
+    KControlTextBoxComponent model;
+    model.KobjectInitialize();
+    ASSERT_TRUE (KControlViewsTest::KbindOnline (model, kLevel, 100, 24));
+    auto view = KmakeViewOf<KGUIControlTextBoxComponent> (model, 1);
+    KTest::KOnDesktop shown (page);
+    EXPECT_EQ (view->getLocalBounds(), view->KgetLabel().getBounds());
+    EXPECT_TRUE (view->KgetLabel().isEditableOnDoubleClick());
+    EXPECT_FALSE (view->KgetLabel().isEditableOnSingleClick());
+
+    typeInto (view->KgetLabel(), "Stage");
+    ASSERT_EQ (1u, recording.writes.size());
+    EXPECT_EQ (juce::var ("Stage"), recording.writes[0].value);
+    EXPECT_EQ ("Stage", view->KgetLabel().getText());
+
+    model.KsetCurrentValue ("Foyer");
+    EXPECT_EQ ("Foyer", view->KgetLabel().getText()) << "a value from the device is shown";
 }
 
 TEST_F (TextBoxView, ACTLPercentageBoxWarnsAboutAValueOutOfRange)
