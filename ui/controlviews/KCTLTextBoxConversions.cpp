@@ -81,8 +81,10 @@ namespace KCTLTextBoxConversions
 
     juce::MemoryBlock KgetValueBytes (const juce::var& value)
     {
+        // Built from the data, never copied: the framework's copy of an empty block hands memcpy a
+        // null pointer.
         if (const auto* block = value.getBinaryData())
-            return *block;
+            return block->isEmpty() ? juce::MemoryBlock() : juce::MemoryBlock (block->getData(), block->getSize());
         const auto text = value.toString().toUTF8();
         return { text.getAddress(), text.sizeInBytes() - 1 };
     }
