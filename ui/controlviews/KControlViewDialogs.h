@@ -8,7 +8,8 @@ class KControlBaseComponent;
 class KProjectPresetContainer;
 
 /** What a control view asks for when it opens one of its dialogs: the new-preset dialog, the
-    native control string dialog or the 3rd-party control configuration. The view only says
+    native control string dialog, the 3rd-party control configuration, or the detail
+    configuration of a control bound to a 3rd-party or a generic parameter. The view only says
     which dialog with what; the launch operation of that dialog shows it asynchronously and its
     result comes back through the modal-dialog result dispatch under callbackID. */
 struct KControlDialogRequest
@@ -17,7 +18,9 @@ struct KControlDialogRequest
     {
         kNewPreset,
         kNativeControlString,
-        kThirdPartyControlConfig
+        kThirdPartyControlConfig,
+        kThirdPartyDetailConfig,
+        kGenericDetailConfig
     };
 
     KDialog dialog = kNewPreset;
@@ -28,6 +31,7 @@ struct KControlDialogRequest
     juce::String title;
     bool resizable = true;
     bool escapeCloses = true;
+    bool toggle = false;                         ///< the 3rd-party detail dialog: the control toggles
     int callbackID = 0;
 };
 

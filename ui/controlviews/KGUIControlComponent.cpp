@@ -1,7 +1,10 @@
 #include "ui/controlviews/KGUIControlComponent.h"
 
 #include "definitions/KParameterDefinition.h"
+#include "dsp/KDSP3rdPartyParameterID.h"
+#include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
+#include "foundation/KSystemSettings.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
@@ -20,6 +23,8 @@ namespace
     constexpr int textCreatePresetItem = 299;
     constexpr int textNewPresetTitle = 307;
     constexpr int textNewPresetPrompt = 309;
+    constexpr int textDetailConfigTitle = 427;
+    constexpr int textDetailConfig = 470;
     constexpr int textThirdPartyConfigTitle = 477;
     constexpr int textChangeThirdPartyName = 499;
     constexpr int textRemoveThirdPartyName = 500;
@@ -330,13 +335,14 @@ bool KGUIControlComponent::KfillPopupMenu (juce::PopupMenu& menu)
     return true;
 }
 
-bool KGUIControlComponent::klaunchDialog (int dialog, int callbackID, bool listen)
+bool KGUIControlComponent::klaunchDialog (int dialog, int callbackID, bool listen, bool toggle)
 {
     KControlDialogRequest request;
     request.dialog = (KControlDialogRequest::KDialog) dialog;
     request.control = control;
     request.callbackID = callbackID;
     request.resizable = true;
+    request.toggle = toggle;
 
     switch (request.dialog)
     {
@@ -358,6 +364,11 @@ bool KGUIControlComponent::klaunchDialog (int dialog, int callbackID, bool liste
             request.title = KUtility::KgetLocalizedText (textThirdPartyConfigTitle);
             request.escapeCloses = true;
             break;
+        case KControlDialogRequest::kThirdPartyDetailConfig:
+        case KControlDialogRequest::kGenericDetailConfig:
+            request.title = KUtility::KgetLocalizedText (textDetailConfigTitle);
+            request.escapeCloses = true;
+            break;
     }
 
     if (listen)
@@ -367,6 +378,34 @@ bool KGUIControlComponent::klaunchDialog (int dialog, int callbackID, bool liste
     if (! launched && listen)
         KUtility::KunregisterModalDialog (this);
     return launched;
+}
+
+int KGUIControlComponent::kgetDetailDialog (bool thirdPartyOffered, bool forShowing) const
+{
+    if (control == nullptr)
+        return -1;
+    auto* first = control->KgetFirstDSPParameterID();
+    if (thirdPartyOffered && dynamic_cast<KDSP3rdPartyParameterID*> (first) != nullptr)
+        return KControlDialogRequest::kThirdPartyDetailConfig;
+    if (dynamic_cast<KDSPGenericParameterID*> (first) != nullptr && control->KgetParameterKind() == KControlBaseComponent::kGenericParameter
+        && (! forShowing || KUtility::KgetSystemSettings().superUser))
+        return KControlDialogRequest::kGenericDetailConfig;
+    return -1;
+}
+
+void KGUIControlComponent::kofferDetailConfig (KObjectPropertyList& list, bool thirdPartyOffered)
+{
+    if (kgetDetailDialog (thirdPartyOffered, true) >= 0)
+        list.KsetProperty (kPropertyDetailConfig, false, KUtility::KgetLocalizedText (textDetailConfig));
+}
+
+bool KGUIControlComponent::kopenDetailConfig (bool thirdPartyOffered, bool toggle)
+{
+    const int dialog = kgetDetailDialog (thirdPartyOffered, false);
+    if (dialog < 0)
+        return false;
+    const bool thirdParty = dialog == KControlDialogRequest::kThirdPartyDetailConfig;
+    return klaunchDialog (dialog, thirdParty ? kCallbackDetailConfig : kCallbackDetailConfigOther, true, thirdParty && toggle);
 }
 
 void KGUIControlComponent::KperformPopupAction (int actionID)

@@ -46,6 +46,10 @@ public:
     static constexpr int kCallbackDetailConfigOther = 5;
     static constexpr int kCallbackNativeControlString = 6;
 
+    /** The inspector entry that opens the detail configuration of a 3rd-party or generic
+        control. */
+    static constexpr int kPropertyDetailConfig = 146;
+
     /** The codes of KhandleThumbDrop. */
     static constexpr int kThumbDropQuery = 0;
     static constexpr int kThumbDropMerge = 1;
@@ -137,6 +141,15 @@ protected:
     /** Copies the control's limits, action value and locked state. */
     void kobtainControlValues();
 
+    /** Which detail dialog the control has: the 3rd-party one for a 3rd-party first parameter
+        (when the view offers it), the generic one for a generic first parameter of kind 3 (in
+        super-user mode only when the entry is to be shown); else none. */
+    int kgetDetailDialog (bool thirdPartyOffered, bool forShowing) const;
+    /** Adds the "Detail Config" entry when the control has a detail dialog. */
+    void kofferDetailConfig (KObjectPropertyList& list, bool thirdPartyOffered);
+    /** Opens the control's detail dialog (toggle: for the 3rd-party dialog); true when one opened. */
+    bool kopenDetailConfig (bool thirdPartyOffered, bool toggle);
+
     double lastShownValue = kNoValueShown;
     int labelHeight = 0;
     bool locked = false;
@@ -154,7 +167,7 @@ private:
     void kaddPresetItems (juce::PopupMenu& menu, KProjectContainer& project);
     void kaddThirdPartyItems (juce::PopupMenu& menu);
     int kcountSelectedInDisplay();
-    bool klaunchDialog (int dialog, int callbackID, bool listen);
+    bool klaunchDialog (int dialog, int callbackID, bool listen, bool toggle = false);
     /** The control's dragged control views, or false when the payload carries none. */
     static bool kgetDraggedControls (const KDragAndDropData* data, juce::Array<KGUIControlComponent*>& views);
 

@@ -8,7 +8,10 @@
 #include "pages/KDrawingPageButtonComponent.h"
 #include "pages/KDrawingShapeComponents.h"
 #include "pages/KDrawingWebBrowserComponent.h"
+#include "ui/controlviews/KGUIControlButtonComponent.h"
 #include "ui/controlviews/KGUIControlCANMiniViews.h"
+#include "ui/controlviews/KGUIControlPresetButtonViews.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
 
 #include <cmath>
 
@@ -127,6 +130,11 @@ void KGUIDrawingViewBase::paint (juce::Graphics& g)
 }
 
 juce::Image KGUIDrawingViewBase::kpictureOrPlaceholder (const juce::MemoryBlock& bytes)
+{
+    return KControlViews::KdecodePictureOrPlaceholder (bytes);
+}
+
+juce::Image KControlViews::KdecodePictureOrPlaceholder (const juce::MemoryBlock& bytes)
 {
     if (! bytes.isEmpty())
     {
@@ -586,5 +594,10 @@ namespace KControlViews
         KObjectFactory::KregisterConstructor ("KGUIDrawingPanelLogoutButtonComponent", drawingViewConstructor<KGUIDrawingPanelLogoutButtonComponent>());
         KObjectFactory::KregisterConstructor ("KGUIDrawingWebBrowserComponent", drawingViewConstructor<KGUIDrawingWebBrowserComponent>());
         KregisterPanelControlConstructors();
+        KObjectFactory::KregisterConstructor (KObjectFactory::kControlButtonViewClass, drawingViewConstructor<KGUIControlButtonComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlTextBoxComponent", drawingViewConstructor<KGUIControlTextBoxComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlCTLTextBoxComponent", drawingViewConstructor<KGUIControlCTLTextBoxComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlPresetButtonComponent", drawingViewConstructor<KGUIControlPresetButtonComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlPresetUpdateComponent", drawingViewConstructor<KGUIControlPresetUpdateComponent>());
     }
 }

@@ -273,6 +273,9 @@ private:
 
 namespace KControlViews
 {
+    /** A picture's bytes as an image, else the compiled-in placeholder "BlankImage_png". */
+    juce::Image KdecodePictureOrPlaceholder (const juce::MemoryBlock& bytes);
+
     /** Registers the views of the drawing items with the object factory (replacing earlier
         registrations). Message thread. */
     void KregisterConstructors();

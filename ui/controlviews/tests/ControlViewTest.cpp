@@ -14,19 +14,6 @@ namespace
     using KControlViewsTest::kMute;
     using KControlViewsTest::kViewDevice;
 
-    /** The control's proxies online (with a value heard from the device) or not, once the
-        control has heard it. */
-    bool setProxiesOnline (KControlBaseComponent& control, bool online)
-    {
-        for (auto* proxy : control.KgetDSPProxies())
-        {
-            if (auto* recorded = dynamic_cast<KTest::KDSPRecordingProxy*> (proxy); recorded != nullptr && online)
-                recorded->kmarkValueReceived();
-            proxy->KsetOnlineFlag (online);
-        }
-        return KTest::KpumpMessagesUntil ([&control, online] { return control.KisEnabled() == online; }, 10000);
-    }
-
     bool isCovering (const KGUIControlComponent& view, const KControlSelectThumb* thumb)
     {
         return thumb != nullptr && thumb->getParentComponent() == &view && thumb->isVisible()
@@ -38,7 +25,7 @@ TEST_F (ControlView, InEditModeTheCoverSelectsAndMovesTheControl)
 {
     auto control = KmakeControl (kLevel);
     control->KremapToNewDevice (kViewDevice, nullptr);
-    ASSERT_TRUE (setProxiesOnline (*control, true));
+    ASSERT_TRUE (KControlViewsTest::KsetProxiesOnline (*control, true));
     auto view = KmakeView (*control, 0);
     KTest::KOnDesktop shown (page);
 
@@ -61,7 +48,7 @@ TEST_F (ControlView, InLiveModeADragChangesTheControlThroughTheValueRoad)
 {
     auto control = KmakeControl (kLevel);
     control->KremapToNewDevice (kViewDevice, nullptr);
-    ASSERT_TRUE (setProxiesOnline (*control, true));
+    ASSERT_TRUE (KControlViewsTest::KsetProxiesOnline (*control, true));
     auto view = KmakeView (*control, 1);
     KTest::KOnDesktop shown (page);
 
@@ -90,7 +77,7 @@ TEST_F (ControlView, TheBlockingCoverFollowsTheProxies)
 {
     auto control = KmakeControl (kLevel);
     control->KremapToNewDevice (kViewDevice, nullptr);
-    ASSERT_TRUE (setProxiesOnline (*control, false));
+    ASSERT_TRUE (KControlViewsTest::KsetProxiesOnline (*control, false));
     auto view = KmakeView (*control, 1);
     KTest::KOnDesktop shown (page);
 
@@ -100,17 +87,17 @@ TEST_F (ControlView, TheBlockingCoverFollowsTheProxies)
     EXPECT_TRUE (recording.writes.empty()) << "a blocked control takes no input";
     KTest::KwriteSnapshot (page, "ControlViewBlocked");
 
-    ASSERT_TRUE (setProxiesOnline (*control, true));
+    ASSERT_TRUE (KControlViewsTest::KsetProxiesOnline (*control, true));
     EXPECT_EQ (nullptr, view->KgetBlockingThumb()->getParentComponent()) << "gone once the proxies are valid";
     KTest::Kdrag (view->knob, { 40, 60 }, { 40, 40 });
     EXPECT_FALSE (recording.writes.empty());
 
-    ASSERT_TRUE (setProxiesOnline (*control, false));
+    ASSERT_TRUE (KControlViewsTest::KsetProxiesOnline (*control, false));
     EXPECT_TRUE (isCovering (*view, view->KgetBlockingThumb())) << "back when they fail again";
 
     // The online-disable flag blocks as well, and edit mode never blocks.
     control->KsetOnlineDisable (true);
-    ASSERT_TRUE (setProxiesOnline (*control, true));
+    ASSERT_TRUE (KControlViewsTest::KsetProxiesOnline (*control, true));
     view->KrefreshFromModel();
     EXPECT_TRUE (isCovering (*view, view->KgetBlockingThumb()));
     control->KsetOnlineDisable (false);
@@ -147,7 +134,7 @@ TEST_F (ControlView, DoubleAndTripleClickDragsMoveTheValueEightAndSixteenTimesSl
 {
     auto control = KmakeControl (kLevel);
     control->KremapToNewDevice (kViewDevice, nullptr);
-    ASSERT_TRUE (setProxiesOnline (*control, true));
+    ASSERT_TRUE (KControlViewsTest::KsetProxiesOnline (*control, true));
     auto view = KmakeView (*control, 1);
     KTest::KOnDesktop shown (page);
 
@@ -207,11 +194,11 @@ TEST_F (ControlView, AControlThatStopsBeingOperableStaysEditable)
 {
     auto control = KmakeControl (kLevel);
     control->KremapToNewDevice (kViewDevice, nullptr);
-    ASSERT_TRUE (setProxiesOnline (*control, true));
+    ASSERT_TRUE (KControlViewsTest::KsetProxiesOnline (*control, true));
     auto view = KmakeView (*control, 0);
     KTest::KOnDesktop shown (page);
 
-    ASSERT_TRUE (setProxiesOnline (*control, false));
+    ASSERT_TRUE (KControlViewsTest::KsetProxiesOnline (*control, false));
     ASSERT_NE (nullptr, view->KgetBlockingThumb());
     EXPECT_TRUE (view->KgetBlockingThumb()->isVisible()) << "the white cover shows the control is blocked";
     EXPECT_TRUE (isCovering (*view, view->KgetEditThumb())) << "but the edit cover stays on top";

@@ -11,6 +11,7 @@
 #include "proxies/tests/KDSPRecordingProxy.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "ui/canvas/tests/KRecordingViewListener.h"
@@ -57,6 +58,32 @@ namespace KControlViewsTest
         identifier->KupdateParameterKey();
         identifier->KupdateParameterAddress();
         return identifier;
+    }
+
+    /** The control's proxies online (with a value heard from the device) or not, once the
+        control has heard it. */
+    inline bool KsetProxiesOnline (KControlBaseComponent& control, bool online)
+    {
+        for (auto* proxy : control.KgetDSPProxies())
+        {
+            if (auto* recorded = dynamic_cast<KTest::KDSPRecordingProxy*> (proxy); recorded != nullptr && online)
+                recorded->kmarkValueReceived();
+            proxy->KsetOnlineFlag (online);
+        }
+        return KTest::KpumpMessagesUntil ([&control, online] { return control.KisEnabled() == online; }, 10000);
+    }
+
+    /** Binds a fresh control of a derived class to a parameter (of a channel) of the test
+        module at (10, 10) in that size, and brings it online on the test device. */
+    inline bool KbindOnline (KControlBaseComponent& control, juce::uint8 parameter, int width, int height, juce::uint8 channel = 0)
+    {
+        control.KsetParameterKind (KControlBaseComponent::kVendorParameter);
+        control.KappendDSPParameterID (KmakeViewIdentifier (parameter, channel));
+        control.KupdateDSPParameterCache();
+        control.KrebuildParameterKeySet();
+        control.KsetComponentSizeAndPosition (10, 10, width, height);
+        control.KremapToNewDevice (kViewDevice, nullptr);
+        return KsetProxiesOnline (control, true);
     }
 
     /** A dial reduced to its knob: a press takes the control's value, a drag of 100 pixels up
@@ -115,11 +142,13 @@ namespace KControlViewsTest
     public:
         KScopedDialogLaunchRecorder()
             : previous (KControlViewDialogs::KsetLauncher ([this] (const KControlDialogRequest& request) {
-                  static const char* const names[] = { "newPreset", "nativeString", "thirdParty" };
+                  static const char* const names[] = { "newPreset", "nativeString", "thirdParty", "thirdPartyDetail", "genericDetail" };
                   juce::String line = names[(int) request.dialog];
                   line << " cb=" << request.callbackID << " limit=" << request.presetLimit << " title=" << request.title
                        << " prompt=" << request.prompt << " escape=" << (int) request.escapeCloses
                        << " resizable=" << (int) request.resizable;
+                  if (request.dialog == KControlDialogRequest::kThirdPartyDetailConfig)
+                      line << " toggle=" << (int) request.toggle;
                   requests.add (line);
                   lastControl = request.control;
                   lastPresets = request.presets;
@@ -187,9 +216,16 @@ namespace KControlViewsTest
         /** The view of the control on the page, registered with the display, in the mode. */
         std::unique_ptr<KTestDialView> KmakeView (KControlBaseComponent& control, int mode, const juce::String& name = "v1")
         {
+            return KmakeViewOf<KTestDialView> (control, mode, name);
+        }
+
+        /** A view of that class of the control, set up as KmakeView does. */
+        template <typename View>
+        std::unique_ptr<View> KmakeViewOf (KControlBaseComponent& control, int mode, const juce::String& name = "v1")
+        {
             if (page.getWidth() == 0)
                 page.setSize (400, 300);
-            auto view = std::make_unique<KTestDialView> (&control);
+            auto view = std::make_unique<View> (&control);
             view->KobjectInitialize();
             view->setName (name);
             view->KaddGUIComponentListener (&display);
