@@ -1,6 +1,8 @@
 #pragma once
 
+#include "foundation/KListenerList.h"
 #include "ui/canvas/KGUISizableComponent.h"
+#include "ui/controlviews/KGUIDrawingPageButtonListener.h"
 
 class KDrawingImageComponent;
 class KDrawingPageButtonComponent;
@@ -94,8 +96,16 @@ class KGUIDrawingPageButtonComponent : public KGUIDrawingViewBase
 public:
     using KGUIDrawingViewBase::KGUIDrawingViewBase;
 
+    /** The displays told about presses (not owned; null and duplicates ignored). */
+    void KaddPageButtonListener (KGUIDrawingPageButtonListener* listener) { pageButtonListeners.Kadd (listener); }
+    void KremovePageButtonListener (KGUIDrawingPageButtonListener* listener) { pageButtonListeners.Kremove (listener); }
+    bool KhasPageButtonListener (const KGUIDrawingPageButtonListener* listener) const { return pageButtonListeners.Kcontains (listener); }
+
 protected:
     void kpaintItem (juce::Graphics& g, juce::Rectangle<float> box) override;
+
+private:
+    KListenerList<KGUIDrawingPageButtonListener> pageButtonListeners;
 };
 
 namespace KControlViews
