@@ -181,6 +181,23 @@ namespace
             return sources.back().get();
         }
 
+        /** A dial on the page bound to the level of the test module on the test device; with
+            module type 1 it is one that subscribes. */
+        KControlDialComponent* addBoundDial (int x, int y, juce::uint8 moduleType = 3)
+        {
+            auto dial = KObjectFactory::KcreateObjectAs<KControlDialComponent> (kPageDial, &page, nullptr);
+            auto identifier = KControlViewsTest::KmakeViewIdentifier (kLevel);
+            identifier->KsetModuleType (moduleType);
+            identifier->KupdateParameterKey();
+            dial->KappendDSPParameterID (std::move (identifier));
+            dial->KupdateDSPParameterCache();
+            dial->KrebuildParameterKeySet();
+            dial->KsetComponentSizeAndPosition (x, y, 80, 80);
+            auto* raw = dial.get();
+            page.KaddChild (dial.release());
+            return raw;
+        }
+
         std::vector<KBaseObject*> pageItems() const
         {
             std::vector<KBaseObject*> items;
@@ -438,6 +455,57 @@ TEST_F (ControlPage, LiveModeBindsEveryControlAndEditModeClearsItsValue)
     EXPECT_TRUE (bound->KgetDSPProxies().isEmpty());
 }
 
+TEST_F (ControlPage, OpenPagesGiveDroppedControlsTheParameterOfTheirKind)
+{
+    struct Case
+    {
+        int kind;
+        int parameterKind;
+    };
+    const Case cases[] = {
+        { PageDragKinds::kDragKindThirdPartyControl, KControlBaseComponent::k3rdPartyParameter },
+        { PageDragKinds::kDragKindGenericControl, KControlBaseComponent::kGenericParameter },
+        { PageDragKinds::kDragKindLuaPageControl, KControlBaseComponent::kLuaDriverParameter },
+    };
+
+    open (false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        drop (c.kind, dialDefinition.KgetDefinition(), { 100, 100 });
+        auto* control = dynamic_cast<KControlBaseComponent*> (page.KgetChild (page.KgetNumChildren() - 1));
+        ASSERT_NE (nullptr, control);
+        EXPECT_EQ (c.parameterKind, control->KgetParameterKind());
+        ASSERT_EQ (1, control->KgetNumParameterIDs());
+        if (c.kind == PageDragKinds::kDragKindThirdPartyControl)
+            EXPECT_NE (nullptr, dynamic_cast<KDSP3rdPartyParameterID*> (control->KgetFirstDSPParameterID()));
+        else
+            EXPECT_NE (nullptr, dynamic_cast<KDSPGenericParameterID*> (control->KgetFirstDSPParameterID()));
+    }
+    EXPECT_TRUE (warnings().isEmpty());
+}
+
+TEST_F (ControlPage, LiveControlsSubscribeOnlyWhileBothSwitchesAreOn)
+{
+    KbuildProjectModule();
+    open (false);
+    auto* dial = addBoundDial (100, 100, 1);
+
+    editor->KsetControlSubscription (true, true);
+    EXPECT_TRUE (editor->KhasControlSubscription());
+    EXPECT_FALSE (dial->KisSubscribed()) << "a control in edit mode has nothing to subscribe";
+
+    editor->KsetEditMode (false);
+    EXPECT_TRUE (dial->KisSubscribed()) << "going live keeps the subscription that is asked for";
+
+    editor->KsetControlSubscription (true, false);
+    EXPECT_FALSE (editor->KhasControlSubscription());
+    EXPECT_FALSE (dial->KisSubscribed());
+
+    editor->KsetControlSubscription (true, true);
+    EXPECT_TRUE (dial->KisSubscribed());
+}
+
 TEST_F (ControlPage, ADroppedPresetBecomesAPresetButtonForEveryDevice)
 {
     open (true);
@@ -595,6 +663,25 @@ TEST_F (ControlPageDisplay, ViewsAddedLaterAreLiveAndButtonsAreHookedUp)
 
     page.KremoveChild (model);
     EXPECT_EQ (nullptr, viewOf (*display, model));
+}
+
+TEST_F (ControlPageDisplay, TheHostRetargetsAndSubscribesThePagesControls)
+{
+    KbuildProjectModule();
+    auto* dial = addBoundDial (100, 100, 1);
+    auto display = show();
+
+    display->KremapControlsToDevice (kViewDevice);
+    EXPECT_EQ (kViewDevice, dial->KgetFirstDSPParameterID()->KgetDevicePhysicalID());
+    EXPECT_FALSE (dial->KgetDSPProxies().isEmpty());
+
+    display->KsetControlSubscription (true, true);
+    EXPECT_TRUE (dial->KisSubscribed());
+    display->KsetControlSubscription (false, true);
+    EXPECT_FALSE (dial->KisSubscribed());
+
+    display->KremapControlsToDevice (0);
+    EXPECT_EQ (0u, dial->KgetFirstDSPParameterID()->KgetDevicePhysicalID());
 }
 
 TEST_F (ControlPageDisplay, ASamplePageInTheEditorAndAtHalfSize)
