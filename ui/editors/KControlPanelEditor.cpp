@@ -255,7 +255,8 @@ void KControlPanelEditor::itemDropped (const SourceDetails& details)
             kdropPreset (data->dragPayload, at);
             break;
         case KDragAndDropData::kDragKindComponents:
-            kdropViews (at);
+            if (auto* views = static_cast<juce::Array<KGUIComponent*>*> (data->dragPayload))
+                kdropViews (*views, at);
             break;
         default:
             break;
@@ -362,14 +363,14 @@ void KControlPanelEditor::kdropPreset (void* payload, juce::Point<int> at)
     kplaceNewObject (std::move (object), at);
 }
 
-void KControlPanelEditor::kdropViews (juce::Point<int> at)
+void KControlPanelEditor::kdropViews (const juce::Array<KGUIComponent*>& dragged, juce::Point<int> at)
 {
     KnotifySelectableDisplayListeners();
     KguiSelectOnAddRequestHandler (true);
     KclearAllSelection();
 
     // The list may change while views are deselected below: work on a copy.
-    const auto views = gDraggedComponents;
+    const auto views = dragged;
     const bool restricted = kisRestricted();
 
     if (restricted)

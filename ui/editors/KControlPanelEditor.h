@@ -74,7 +74,7 @@ private:
     void kplaceNewObject (std::unique_ptr<KBaseObject> object, juce::Point<int> at);
     void kdropDefinition (int kind, void* payload, juce::Point<int> at);
     void kdropPreset (void* payload, juce::Point<int> at);
-    void kdropViews (juce::Point<int> at);
+    void kdropViews (const juce::Array<KGUIComponent*>& dragged, juce::Point<int> at);
     void kfinishDrop();
     /** Binds a control live, or back in edit mode detaches it and clears its value. */
     void kapplyMode (KGUIComponent& view, int mode);
