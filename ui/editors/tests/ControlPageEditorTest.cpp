@@ -137,12 +137,18 @@ namespace
             otherPage.KsetParent (&luaOwner);
         }
 
-        ~ControlPage() override
+        /** The pages' controls (also those kept for undo) give back their proxies while the
+            proxies still exist. */
+        void TearDown() override
         {
             editor.reset();
             sources.clear();
-            page.KremoveAllChildren();
-            otherPage.KremoveAllChildren();
+            for (auto* each : { static_cast<KControlPanelContainer*> (&page), static_cast<KControlPanelContainer*> (&otherPage) })
+            {
+                each->KremoveAllChildren();
+                each->KclearUndoBuffer();
+            }
+            KControlViewWorld::TearDown();
         }
 
         /** The page accepts every control type when a Lua driver owns it. */
