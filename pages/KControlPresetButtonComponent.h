@@ -46,6 +46,7 @@ public:
     const juce::String& KgetPresetName() const noexcept { return presetName; }
     juce::uint16 KgetPresetID() const noexcept { return presetID; }
     void KsetPresetID (juce::uint16 id) noexcept { presetID = id; }
+    void KsetPresetName (const juce::String& name) { presetName = name; }
 
     static constexpr juce::uint16 kNoPreset = 1000;
 

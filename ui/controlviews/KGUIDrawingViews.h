@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/canvas/KGUISizableComponent.h"
+#include "ui/controlviews/KGUIDrawingPageButtonListener.h"
 #include "ui/widgets/KClickableLabel.h"
 
 #include <array>
@@ -25,18 +26,6 @@ namespace KDrawingHitTest
         everywhere, so that the item can still be picked. */
     bool KhitsLine (int lineType, int x, int y, int width, int height, int thickness) noexcept;
 }
-
-/** Whoever shows a live page: told when the user releases a page button or a logout button.
-    Called on the message thread from inside the button's mouse handler. */
-class KGUIDrawingPageButtonListener
-{
-public:
-    virtual ~KGUIDrawingPageButtonListener() = default;
-
-    virtual void KpageChangeRequestHandler (const juce::String& pageName) = 0;
-    virtual void KpageLogoutRequestHandler() = 0;
-    virtual void KpanelLogoutRequestHandler() = 0;
-};
 
 /** The views of the drawing items of a control page. Each draws its model inside its bounds
     with the model's colours and, while selected, the selection outline; they are moved and
@@ -175,6 +164,10 @@ public:
     void KaddPageButtonListener (KGUIDrawingPageButtonListener* listener);
     void KremovePageButtonListener (KGUIDrawingPageButtonListener* listener);
     int KgetNumPageButtonListeners() const noexcept { return pageButtonListeners.size(); }
+    bool KhasPageButtonListener (const KGUIDrawingPageButtonListener* listener) const
+    {
+        return pageButtonListeners.contains (const_cast<KGUIDrawingPageButtonListener*> (listener));
+    }
 
     bool KisPressed() const noexcept { return pressed; }
 

@@ -142,7 +142,7 @@ void KBaseEditor::KsetEditable (bool isEditable)
 
 void KBaseEditor::kupdateTiledBackground()
 {
-    KsetTiledBackground (editMode && KisEditable(), false);
+    KsetTiledBackground (editMode && KisEditable(), KisDarkTileChoice());
     repaint();
 }
 

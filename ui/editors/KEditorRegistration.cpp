@@ -3,6 +3,8 @@
 #include "model/KObjectFactory.h"
 #include "project/KBaseContainer.h"
 #include "ui/editors/BrastelControlPanelEditor.h"
+#include "ui/editors/KControlDisplay.h"
+#include "ui/editors/KControlPanelEditor.h"
 #include "ui/editors/KControlSchematicEditor.h"
 #include "ui/editors/KMiniControlPanelEditor.h"
 #include "ui/editors/KProjectEditor.h"
@@ -30,5 +32,7 @@ namespace KEditors
         KObjectFactory::KregisterConstructor ("KMiniControlPanelEditor", editorConstructor<KMiniControlPanelEditor>());
         KObjectFactory::KregisterConstructor ("KControlSchematicEditor", editorConstructor<KControlSchematicEditor>());
         KObjectFactory::KregisterConstructor ("BrastelControlPanelEditor", editorConstructor<BrastelControlPanelEditor>());
+        KObjectFactory::KregisterConstructor ("KControlPanelEditor", editorConstructor<KControlPanelEditor>());
+        KObjectFactory::KregisterConstructor ("KControlDisplay", editorConstructor<KControlDisplay>());
     }
 }

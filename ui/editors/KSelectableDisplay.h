@@ -82,6 +82,10 @@ public:
     bool KhasPageFrame() const noexcept { return pageFrame; }
     void KsetTiledBackground (bool tiled, bool darkTile) noexcept;
     void KsetCustomBackground (bool custom, juce::Colour colour) noexcept;
+    bool KisTiledBackground() const noexcept { return tiledBackground; }
+    bool KisDarkTileChoice() const noexcept { return darkTileChoice; }
+    bool KhasCustomBackground() const noexcept { return customBackground; }
+    juce::Colour KgetBackgroundColour() const noexcept { return backgroundColour; }
     bool KisSelectOnAdd() const noexcept { return selectOnAdd; }
 
     const juce::Array<KGUISizableComponent*>& KgetSelectedComponents() const noexcept { return selectedComponents; }
