@@ -6,6 +6,9 @@
 #include "pages/KDrawingLabelComponent.h"
 #include "pages/KDrawingPageButtonComponent.h"
 #include "pages/KDrawingShapeComponents.h"
+#include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/controlviews/KGUIControlLedComponent.h"
+#include "ui/controlviews/KGUIControlMeterComponent.h"
 
 namespace
 {
@@ -221,5 +224,8 @@ namespace KControlViews
         KObjectFactory::KregisterConstructor ("KGUIDrawingPageButtonComponent", drawingViewConstructor<KGUIDrawingPageButtonComponent>());
         KObjectFactory::KregisterConstructor ("KGUIDrawingPageLogoutButtonComponent", drawingViewConstructor<KGUIDrawingPageButtonComponent>());
         KObjectFactory::KregisterConstructor ("KGUIDrawingPanelLogoutButtonComponent", drawingViewConstructor<KGUIDrawingPageButtonComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlDialComponent", drawingViewConstructor<KGUIControlDialComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlMeterComponent", drawingViewConstructor<KGUIControlMeterComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlLedComponent", drawingViewConstructor<KGUIControlLedComponent>());
     }
 }
