@@ -23,7 +23,8 @@ void KGUIControlLedComponent::kreadColours()
     if (auto* led = kgetLed())
     {
         onColour = KgetNamedColour (led->KgetLEDColour(), juce::Colour (kDefaultLampColour));
-        offColour = onColour.withAlpha (kOffAlpha);
+        // The transparent names paint nothing, lit or not.
+        offColour = onColour.isTransparent() ? onColour : onColour.withAlpha (kOffAlpha);
     }
 }
 
@@ -69,7 +70,8 @@ juce::String KGUIControlLedComponent::KgetLabelText() const
     if (led == nullptr)
         return {};
     auto text = led->KgetControlValueText (led->KgetThreshold());
-    if (const auto* definition = led->KgetParameterDefinition())
+    // The control's value texts may already carry the unit; it is shown once.
+    if (const auto* definition = led->KgetParameterDefinition(); definition != nullptr && ! text.endsWith (definition->KgetUnit()))
         text << definition->KgetUnit();
     return text;
 }

@@ -27,7 +27,8 @@ public:
         return reverse ? value < threshold : value >= threshold;
     }
 
-    /** The threshold's text and the unit of the control's parameter, when it has one. */
+    /** The threshold's text followed, once, by the unit of the control's parameter, when it
+        has one. */
     juce::String KgetLabelText() const;
 
     bool KisLampLit() const noexcept { return lit; }
