@@ -373,7 +373,11 @@ TEST_F (DialView, AValueFromTheDeviceRepaintsOnlyTheSweptStrip)
     const int before = view->KgetRepaintCount();
     const int last = view->KgetLastPosition();
 
-    dial->KsetCurrentValue (600);
+    // The device's value arrives through the control's proxy and the message loop.
+    auto* proxy = dial->KgetDSPProxies().getFirst();
+    ASSERT_NE (nullptr, proxy);
+    proxy->KsetValueFromNetwork (600);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return dial->KgetRawValue() == 600; }, 10000)) << dial->KgetRawValue();
     EXPECT_EQ (before + 1, view->KgetRepaintCount());
     const auto strip = view->KgetLastRepaintArea();
     EXPECT_EQ (view->KgetThumbBounds().getX(), strip.getX());
