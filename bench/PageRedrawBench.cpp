@@ -128,14 +128,19 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
         std::vector<double> frames;
+        std::vector<double> applies;
         for (int frame = 0; frame < kPageRedrawFrames; ++frame)
         {
+            double applied = 0.0;
             frames.push_back (KBench::KtimeMilliseconds ([&] {
-                for (size_t i = 0; i < controls.size(); ++i)
-                    controls[i]->KsetCurrentValue ((int) ((frame * 37 + (int) i * 11) % 1000));
+                applied = KBench::KtimeMilliseconds ([&] {
+                    for (size_t i = 0; i < controls.size(); ++i)
+                        controls[i]->KsetCurrentValue ((int) ((frame * 37 + (int) i * 11) % 1000));
+                });
                 if (peer != nullptr)
                     peer->performAnyPendingRepaintsNow();
             }));
+            applies.push_back (applied);
         }
 
         page.removeFromDesktop();
@@ -147,6 +152,7 @@ namespace
         KBench::KprintFigure (kPageRedrawBench, "full-paint-median", KBench::Kmedian (paints), "ms");
         KBench::KprintFigure (kPageRedrawBench, "update-frame-median", KBench::Kmedian (frames), "ms");
         KBench::KprintFigure (kPageRedrawBench, "update-frame-p99", KBench::Kpercentile (frames, 99.0), "ms");
+        KBench::KprintFigure (kPageRedrawBench, "apply-only-median", KBench::Kmedian (applies), "ms");
         return 0;
     }
 
