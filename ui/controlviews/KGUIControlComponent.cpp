@@ -70,6 +70,12 @@ void KGUIControlComponent::KcomponentDestroyed (KComponent* component)
     KGUIDragableComponent::KcomponentDestroyed (component);
 }
 
+juce::Colour KGUIControlComponent::KgetNamedColour (const juce::String& name, juce::Colour fallback)
+{
+    // An empty name asks for the view's default here, where the canvas would paint nothing.
+    return name.isEmpty() ? fallback : KgetColourFromModelName (name, fallback);
+}
+
 //==============================================================================
 void KGUIControlComponent::kobtainControlValues()
 {

@@ -130,6 +130,10 @@ public:
     /** The preset slots the popup offers for a control of that value type. */
     static int KgetPresetLimit (int valueType) noexcept { return valueType == 0 ? kPresetLimitType0 : kPresetLimit; }
 
+    /** The colour a control model names: the view's default for an empty or unknown name,
+        transparent black (nothing painted) for the "transparent" names. */
+    static juce::Colour KgetNamedColour (const juce::String& name, juce::Colour fallback);
+
     /** The value-format choice text of a PRECISION (empty above 4). */
     static juce::String KgetPrecisionText (int precision);
 

@@ -10,6 +10,9 @@
 #include "pages/KDrawingWebBrowserComponent.h"
 #include "ui/controlviews/KGUIControlButtonComponent.h"
 #include "ui/controlviews/KGUIControlCANMiniViews.h"
+#include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/controlviews/KGUIControlLedComponent.h"
+#include "ui/controlviews/KGUIControlMeterComponent.h"
 #include "ui/controlviews/KGUIControlPresetButtonViews.h"
 #include "ui/controlviews/KGUIControlTextBoxViews.h"
 
@@ -599,5 +602,8 @@ namespace KControlViews
         KObjectFactory::KregisterConstructor ("KGUIControlCTLTextBoxComponent", drawingViewConstructor<KGUIControlCTLTextBoxComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlPresetButtonComponent", drawingViewConstructor<KGUIControlPresetButtonComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlPresetUpdateComponent", drawingViewConstructor<KGUIControlPresetUpdateComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlDialComponent", drawingViewConstructor<KGUIControlDialComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlMeterComponent", drawingViewConstructor<KGUIControlMeterComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlLedComponent", drawingViewConstructor<KGUIControlLedComponent>());
     }
 }

@@ -102,3 +102,84 @@ TEST (ControlThumbMath, DragsMoveByTheirShareOfTheTravelWithinTheLimits)
         EXPECT_EQ (c.value, KControlThumbMath::KgetDraggedValue (c.start, c.distance, c.travel, c.minimum, c.maximum));
     }
 }
+
+TEST (ControlThumbMath, PositionsOfValuesOnATravelTruncateAndSurviveEqualAndSentinelLimits)
+{
+    const struct
+    {
+        const char* name;
+        juce::int64 value, minimum, maximum, travel;
+        juce::int64 fromMinimum, fromMaximum;
+    } cases[] = {
+        { "minimum", 0, 0, 1000, 60, 0, 60 },
+        { "maximum", 1000, 0, 1000, 60, 60, 0 },
+        { "truncated both ways", 333, 0, 1000, 60, 19, 40 },
+        { "negative range", -25, -50, 50, 100, 25, 75 },
+        { "sentinel limits, middle", 0, thumbMathUnsetMinimum, thumbMathUnsetMaximum, 1000, 500, 500 },
+        { "sentinel limits, top", thumbMathUnsetMaximum, thumbMathUnsetMinimum, thumbMathUnsetMaximum, 1000, 1000, 0 },
+        { "equal limits sit at the minimum", 7, 7, 7, 60, 0, 60 },
+        { "crossed limits sit at the minimum", 7, 10, 5, 60, 0, 60 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.fromMinimum, KControlThumbMath::KgetTravelFromMinimum (c.value, c.minimum, c.maximum, c.travel));
+        EXPECT_EQ (c.fromMaximum, KControlThumbMath::KgetTravelFromMaximum (c.value, c.minimum, c.maximum, c.travel));
+    }
+}
+
+TEST (ControlThumbMath, PlacesOnATravelGiveValuesWithinTheLimits)
+{
+    const struct
+    {
+        const char* name;
+        double place, travel;
+        juce::int64 minimum, maximum;
+        juce::int32 value;
+    } cases[] = {
+        { "bottom", 0.0, 60.0, 0, 1000, 0 },
+        { "top", 60.0, 60.0, 0, 1000, 1000 },
+        { "truncated, not rounded", 20.0, 60.0, 0, 1000, 333 },
+        { "beyond the top is held", 90.0, 60.0, 0, 1000, 1000 },
+        { "before the bottom is held", -5.0, 60.0, -50, 50, -50 },
+        { "sentinel limits, top", 100.0, 100.0, thumbMathUnsetMinimum, thumbMathUnsetMaximum, 2147483647 },
+        { "sentinel limits, bottom", 0.0, 100.0, thumbMathUnsetMinimum, thumbMathUnsetMaximum, -2147483647 },
+        { "no travel gives the minimum", 10.0, 0.0, 0, 1000, 0 },
+        { "equal limits give the minimum", 30.0, 60.0, 12, 12, 12 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.value, KControlThumbMath::KgetValueAtTravel (c.place, c.travel, c.minimum, c.maximum));
+    }
+}
+
+TEST (ControlThumbMath, StepsStayWithinTheLimitsAndOptionSpansNeverDivideByZero)
+{
+    const struct
+    {
+        const char* name;
+        juce::int64 value, steps, step, minimum, maximum;
+        juce::int32 result;
+    } steps[] = {
+        { "one up", 10, 1, 5, 0, 100, 15 },
+        { "ten down", 60, -10, 5, 0, 100, 10 },
+        { "at the maximum sends the maximum again", 100, 1, 5, 0, 100, 100 },
+        { "below the minimum is held", 3, -1, 5, 0, 100, 0 },
+        { "the unset step does not overflow", 2000000000, 10, 2147483647, thumbMathUnsetMinimum, thumbMathUnsetMaximum, 2147483647 },
+        { "the unset step down", -2000000000, -10, 2147483647, thumbMathUnsetMinimum, thumbMathUnsetMaximum, -2147483647 },
+        { "equal limits give the minimum", 9, 1, 1, 9, 9, 9 },
+    };
+    for (const auto& c : steps)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.result, KControlThumbMath::KgetSteppedValue (c.value, c.steps, c.step, c.minimum, c.maximum));
+    }
+
+    EXPECT_EQ (1000, KControlThumbMath::KgetOptionSpan (0, 1000, 1));
+    EXPECT_EQ (3, KControlThumbMath::KgetOptionSpan (0, 10, 3));
+    EXPECT_EQ (0, KControlThumbMath::KgetOptionSpan (4, 4, 1)) << "equal limits list the one value";
+    EXPECT_EQ (10, KControlThumbMath::KgetOptionSpan (0, 10, 0)) << "no step lists every whole value";
+    EXPECT_EQ (4294967294ll, KControlThumbMath::KgetOptionSpan (thumbMathUnsetMinimum, thumbMathUnsetMaximum, -3));
+    EXPECT_LT (KControlThumbMath::KgetOptionSpan (10, 5, 1), 0) << "crossed limits list nothing";
+}
