@@ -2,6 +2,7 @@
 
 #include "compiler/modules/KAWDSPModuleComponent.h"
 #include "compiler/modules/KDSPModuleComponent.h"
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "ctl/KCTLModuleComponent.h"
 #include "definitions/KObjectDefinition.h"
 #include "devices/KDanteDevice.h"
@@ -266,6 +267,12 @@ void KBaseEditor::KguiComponentDoubleClickRequestHandler (KGUIComponent* view)
         return knotifyEditorListeners ([&] (KEditorListener& l) { l.KeditContainerRequest (id, 0, model, 0); });
     }
 
+    // The card's preamp panel shows the card's own channels: its slot and how many it has.
+    if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (model); card != nullptr && card->KhasPreampParts())
+        return knotifyEditorListeners ([&] (KEditorListener& l)
+        {
+            l.KeditDSPMicPreParameterRequest (id, card->KgetName(), component, card->KgetSlot(), card->KgetPointsPerCard());
+        });
     if (dynamic_cast<KDSPModuleComponent*> (model) != nullptr)
         return knotifyEditorListeners ([&] (KEditorListener& l) { l.KeditDSPParameterRequest (id, component); });
     if (dynamic_cast<KCTLModuleComponent*> (model) != nullptr)

@@ -1,3 +1,4 @@
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "devices/KBaseDevice.h"
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
@@ -108,7 +109,11 @@ namespace
         void KeditDSPParameterRequest (juce::uint16 id, KComponent*) override { calls.add ("dsp " + juce::String (id)); }
         void KeditAWDSPParameterRequest (juce::uint16, KComponent*) override {}
         void KeditSimpleDSPDeviceParameterRequest (juce::uint16, KBaseObject*, KComponent*, KComponent*, KComponent*) override {}
-        void KeditDSPMicPreParameterRequest (juce::uint16, const juce::String&, KComponent*, int, int) override {}
+        void KeditDSPMicPreParameterRequest (juce::uint16 id, const juce::String& name, KComponent* card, int a, int b) override
+        {
+            calls.add ("mic pre " + juce::String (id) + " " + name + " " + juce::String (a) + " " + juce::String (b));
+            cards.add (card);
+        }
         void KeditDeviceResourceRequest (juce::uint16, KBaseObject*) override {}
         void KcloseParameterEditorRequest (juce::uint16 id) override { calls.add ("close parameters " + juce::String (id)); }
         void KisParameterEditorOpen (juce::uint16, bool& open) override { open = true; }
@@ -121,6 +126,7 @@ namespace
 
         juce::StringArray calls;
         juce::Array<KBaseObject*> containers;
+        juce::Array<KComponent*> cards;
         int dragOvers = 0;
     };
 
@@ -467,4 +473,57 @@ TEST_F (SampleSiteEditor, ControlsDraggedFromThePageBecomeTheirIOBlocks)
     const juce::var two (new KDragAndDropData (KDragAndDropData::kDragKindComponents, &gDraggedComponents));
     EXPECT_FALSE (shownControls->isInterestedInDragSource ({ two, &first, { 10, 10 } }));
     gDraggedComponents.clear();
+}
+
+TEST_F (SampleSiteEditor, CardModulesWithTheirPreampPartsOpenThePreampPanel)
+{
+    auto& schematic = *site.KgetSchematic();
+    editor = std::make_unique<KSchematicEditor> (&schematic);
+    editor->KinstantiateContainerGUIComponent();
+    SiteEditorListener listener;
+    editor->KaddEditorListener (&listener);
+
+    // Modules of the site stand in for the hardware, system and CPU components a card edits.
+    auto* lowCut = moduleNamed (schematic, "Low Cut");
+    ASSERT_NE (nullptr, lowCut);
+    std::vector<std::unique_ptr<KCompilableComponent>> parts;
+    for (int i = 0; i < 3; ++i)
+    {
+        parts.push_back (KObjectFactory::KcreateObjectAs<KCompilableComponent> (lowCut->KgetDefinition()->KgetID(), nullptr, nullptr));
+        ASSERT_NE (nullptr, parts.back());
+    }
+
+    struct Case { int objectID; int linkedParts; bool preampPanel; };
+    const Case cases[] = {
+        { 65526, 3, true },  // an analogue input card
+        { 65520, 3, true },  // the trigger card is a card too
+        { 65526, 2, false }, // without its CPU component: the module panel, as for any module
+        { 65526, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.objectID) + " with " + juce::String (c.linkedParts));
+        auto card = KObjectFactory::KcreateObjectAs<KDSPPhysicalIOCardComponent> (c.objectID, nullptr, nullptr);
+        ASSERT_NE (nullptr, card);
+        card->KsetCardSlotAndPoints (3, 4);
+        card->KsetLinkedComponents (c.linkedParts > 0 ? parts[0].get() : nullptr, c.linkedParts > 1 ? parts[1].get() : nullptr,
+                                    c.linkedParts > 2 ? parts[2].get() : nullptr);
+        KGUIModuleConnectivityComponent view (card.get());
+        listener.calls.clear();
+        listener.cards.clear();
+        editor->KguiComponentDoubleClickRequestHandler (&view);
+
+        const juce::String id (view.KgetComponentID());
+        if (c.preampPanel)
+        {
+            EXPECT_EQ (juce::StringArray ("mic pre " + id + " " + card->KgetName() + " 3 4"), listener.calls);
+            ASSERT_EQ (1, listener.cards.size());
+            EXPECT_EQ (card.get(), listener.cards[0]);
+        }
+        else
+        {
+            EXPECT_EQ (juce::StringArray ("dsp " + id), listener.calls);
+        }
+    }
+    editor->KremoveEditorListener (&listener);
 }
