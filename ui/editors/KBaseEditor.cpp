@@ -495,8 +495,15 @@ void KBaseEditor::KpasteCopyBuffer()
         dy = 0;
     }
 
-    const int width = container->KgetContainerWidth();
-    const int height = container->KgetContainerHeight();
+    int width = container->KgetContainerWidth();
+    int height = container->KgetContainerHeight();
+    // A container that may grow takes a buffer larger than itself whole, where it stands.
+    if ((right > width || bottom > height) && container->KcanGrowOnPaste())
+    {
+        container->KsetContainerSize (std::max (width, right), std::max (height, bottom));
+        width = container->KgetContainerWidth();
+        height = container->KgetContainerHeight();
+    }
     if (right + dx > width)
         dx = width - right;
     if (bottom + dy > height)
