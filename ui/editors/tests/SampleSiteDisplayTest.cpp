@@ -1,3 +1,4 @@
+#include "foundation/KLogger.h"
 #include "model/KNamedComponent.h"
 #include "project/KSchematicContainer.h"
 #include "tests/support/KLogCapture.h"
