@@ -27,6 +27,7 @@
 #include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/editors/KSchematicEditor.h"
+#include "ui/editors/tests/KDisplayTestWorld.h"
 #include "ui/widgets/KTreeBranchItem.h"
 #include "ui/widgets/KTreeLeafItem.h"
 
@@ -103,17 +104,7 @@ namespace
             KcreateCanvasResources();
             KCanvasViews::KregisterConstructors();
             KControlViews::KregisterConstructors();
-            // The module and device views are built elsewhere; their connectivity base stands in
-            // and gives a new module the width its labels would need, as the module view does.
-            for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent", "KCalvoriaDeviceGUIComponent",
-                                      "KPembraDSPDeviceGUIComponent", "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent", "KGUICTLModuleComponent",
-                                      "KGUISystemComponent" })
-                standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, [] (void* extra) -> std::unique_ptr<KBaseObject> {
-                    auto* model = dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra));
-                    if (auto* sizable = dynamic_cast<KSizableComponent*> (model); sizable != nullptr && sizable->KgetWidth() < 100)
-                        sizable->KsetComponentSizeAndPosition (sizable->KgetX(), sizable->KgetY(), 120, std::max (60, sizable->KgetHeight()));
-                    return std::make_unique<KGUIModuleConnectivityComponent> (model);
-                }));
+            standIns = KDisplayTest::KstandInModuleViews();
             palette = std::make_unique<KComponentSelectionDisplay>();
             panel = std::make_unique<PaletteModePanel> (*palette);
             KEditorPanels::KsetPropertyPanel (panel.get());

@@ -36,6 +36,7 @@
 #include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/editors/KSchematicEditor.h"
+#include "ui/editors/tests/KDisplayTestWorld.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
 
 #include <gtest/gtest.h>
@@ -138,16 +139,6 @@ namespace
         int shown = 0;
     };
 
-    /** The module views are not built yet: their connectivity base stands in, and gives a
-        new module the width its labels would need, as the module view does. */
-    std::unique_ptr<KBaseObject> sampleModuleView (void* extra)
-    {
-        auto* model = dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra));
-        if (auto* sizable = dynamic_cast<KSizableComponent*> (model); sizable != nullptr && sizable->KgetWidth() < 100)
-            sizable->KsetComponentSizeAndPosition (sizable->KgetX(), sizable->KgetY(), 120, std::max (60, sizable->KgetHeight()));
-        return std::make_unique<KGUIModuleConnectivityComponent> (model);
-    }
-
     class SampleSiteEditor : public ::testing::Test
     {
     protected:
@@ -156,9 +147,7 @@ namespace
             ASSERT_NE (nullptr, site.KgetSchematic()) << site.KgetFailure();
             KcreateCanvasResources();
             KCanvasViews::KregisterConstructors();
-            for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent", "KCalvoriaDeviceGUIComponent", "KPembraDSPDeviceGUIComponent",
-                                      "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent" })
-                standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, sampleModuleView));
+            standIns = KDisplayTest::KstandInModuleViews();
             KEditorPanels::KsetPropertyPanel (&panel);
         }
 
