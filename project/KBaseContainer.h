@@ -181,6 +181,11 @@ public:
 
     int KgetContainerKind() const noexcept { return containerKind; }
 
+    /** Whether a paste larger than the container may enlarge it to the pasted extent (off
+        unless the container's owner allows it). */
+    void KsetGrowOnPaste (bool grow) noexcept { growOnPaste = grow; }
+    bool KcanGrowOnPaste() const noexcept { return growOnPaste; }
+
     /** Project, schematic and control schematic. */
     bool KisDocumentContainer() const noexcept { return documentFlag; }
 
@@ -287,6 +292,7 @@ private:
     int highestOrder = -1;
     int containerWidth = 3000;
     int containerHeight = 2000;
+    bool growOnPaste = false;
     juce::StringArray predefinedSizeNames;
     juce::Array<int> predefinedWidths;
     juce::Array<int> predefinedHeights;

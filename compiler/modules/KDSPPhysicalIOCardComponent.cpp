@@ -219,6 +219,11 @@ void KDSPPhysicalIOCardComponent::kresetSlotChannels (KCompilableComponent* comp
         component->KresetToDefaultValues (channel);
 }
 
+bool KDSPPhysicalIOCardComponent::KhasPreampParts() const
+{
+    return kgetLinkedHardware() != nullptr && kgetLinkedSystem() != nullptr && kgetLinkedCPU() != nullptr;
+}
+
 KCompilableComponent* KDSPPhysicalIOCardComponent::kgetLinkedHardware() const
 {
     return dynamic_cast<KCompilableComponent*> (linkedHardware.get());

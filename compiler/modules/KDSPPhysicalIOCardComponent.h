@@ -85,6 +85,10 @@ public:
         resets; not owned, forgotten when they are destroyed. */
     void KsetLinkedComponents (KCompilableComponent* hardware, KCompilableComponent* system, KCompilableComponent* cpu);
 
+    /** Whether the card is still linked to all three of those components, which the
+        microphone-preamp panel of the card edits together. */
+    bool KhasPreampParts() const;
+
     int KgetPointKind() const noexcept { return pointKind; }
     int KgetSlot() const noexcept { return slot; }
     int KgetPointsPerCard() const noexcept { return pointsPerCard; }

@@ -2,6 +2,7 @@
 
 #include "compiler/modules/KAWDSPModuleComponent.h"
 #include "compiler/modules/KDSPModuleComponent.h"
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "ctl/KCTLModuleComponent.h"
 #include "definitions/KObjectDefinition.h"
 #include "devices/KDanteDevice.h"
@@ -266,6 +267,12 @@ void KBaseEditor::KguiComponentDoubleClickRequestHandler (KGUIComponent* view)
         return knotifyEditorListeners ([&] (KEditorListener& l) { l.KeditContainerRequest (id, 0, model, 0); });
     }
 
+    // The card's preamp panel shows the card's own channels: its slot and how many it has.
+    if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (model); card != nullptr && card->KhasPreampParts())
+        return knotifyEditorListeners ([&] (KEditorListener& l)
+        {
+            l.KeditDSPMicPreParameterRequest (id, card->KgetName(), component, card->KgetSlot(), card->KgetPointsPerCard());
+        });
     if (dynamic_cast<KDSPModuleComponent*> (model) != nullptr)
         return knotifyEditorListeners ([&] (KEditorListener& l) { l.KeditDSPParameterRequest (id, component); });
     if (dynamic_cast<KCTLModuleComponent*> (model) != nullptr)
@@ -488,8 +495,15 @@ void KBaseEditor::KpasteCopyBuffer()
         dy = 0;
     }
 
-    const int width = container->KgetContainerWidth();
-    const int height = container->KgetContainerHeight();
+    int width = container->KgetContainerWidth();
+    int height = container->KgetContainerHeight();
+    // A container that may grow takes a buffer larger than itself whole, where it stands.
+    if ((right > width || bottom > height) && container->KcanGrowOnPaste())
+    {
+        container->KsetContainerSize (std::max (width, right), std::max (height, bottom));
+        width = container->KgetContainerWidth();
+        height = container->KgetContainerHeight();
+    }
     if (right + dx > width)
         dx = width - right;
     if (bottom + dy > height)

@@ -22,7 +22,8 @@ public:
     /** The three parts are the device's system components as its schematic reports them. */
     virtual void KeditSimpleDSPDeviceParameterRequest (juce::uint16 componentID, KBaseObject* device, KComponent* first,
                                                        KComponent* second, KComponent* third) = 0;
-    virtual void KeditDSPMicPreParameterRequest (juce::uint16 componentID, const juce::String& name, KComponent* card, int a, int b) = 0;
+    /** The preamp panel of an IO card module: its name, the card, its slot and channel count. */
+    virtual void KeditDSPMicPreParameterRequest (juce::uint16 componentID, const juce::String& name, KComponent* card, int slot, int channels) = 0;
     virtual void KeditDeviceResourceRequest (juce::uint16 componentID, KBaseObject* device) = 0;
     virtual void KcloseParameterEditorRequest (juce::uint16 componentID) = 0;
     virtual void KisParameterEditorOpen (juce::uint16 componentID, bool& open) = 0;

@@ -278,6 +278,31 @@ TEST_F (BaseEditor, PasteIsClampedAtTheRightEdgeAndNeverNegative)
     EXPECT_EQ (2, childrenNamedAt (1000, 120) + childrenNamedAt (1000, 100));
 }
 
+TEST_F (BaseEditor, PasteLargerThanTheContainerEnlargesItOnlyWhereItMayGrow)
+{
+    struct Case { bool mayGrow; int width, height; };
+    // The buffer reaches to 1080 x 560 (a module at 1000, 500); the container is 640 x 400.
+    const Case cases[] = { { false, 640, 400 }, { true, 1080, 560 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mayGrow);
+        world.schematic.KsetContainerSize (2000, 2000);
+        auto* far = world.add (1, 1, 1000, 500);
+        auto& editor = openEditor();
+        select (editor, { far });
+        editor.KcopySelection();
+        world.schematic.KsetContainerSize (640, 400);
+        world.schematic.KsetGrowOnPaste (c.mayGrow);
+
+        editor.KpasteCopyBuffer();
+        EXPECT_EQ (juce::Point<int> (c.width, c.height),
+                   juce::Point<int> (world.schematic.KgetContainerWidth(), world.schematic.KgetContainerHeight()));
+        EXPECT_EQ (2, world.schematic.KgetNumChildren());
+        world.display.reset();
+        world.schematic.KremoveAllChildren();
+    }
+}
+
 TEST_F (BaseEditor, PasteRebuildsLinksBetweenPastedModulesAsOneUndoStep)
 {
     auto* a = world.add (1, 1, 20, 20);

@@ -1,10 +1,13 @@
 #include "ui/editors/tests/KDisplayTestWorld.h"
 
+#include "model/KSizableComponent.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIIO.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace KDisplayTest
 {
@@ -14,6 +17,22 @@ namespace KDisplayTest
 <DEFINITION ID="21" NAME="GAIN__0" DRAG_TYPE="KelvanDSPTreeItem">
   <IO G_1_T_0_IN="1" G_1_T_0_IN_0="In" G_2_T_0_OUT="1" G_2_T_0_OUT_0="Out"/>
 </DEFINITION>)";
+    }
+
+    std::vector<std::unique_ptr<KTest::KScopedConstructor>> KstandInModuleViews()
+    {
+        std::vector<std::unique_ptr<KTest::KScopedConstructor>> standIns;
+        for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent", "KCalvoriaDeviceGUIComponent",
+                                  "KPembraDSPDeviceGUIComponent", "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent",
+                                  "KGUICTLModuleComponent", "KGUISystemComponent" })
+            standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, [] (void* extra) -> std::unique_ptr<KBaseObject>
+            {
+                auto* model = dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra));
+                if (auto* sizable = dynamic_cast<KSizableComponent*> (model); sizable != nullptr && sizable->KgetWidth() < 100)
+                    sizable->KsetComponentSizeAndPosition (sizable->KgetX(), sizable->KgetY(), 120, std::max (60, sizable->KgetHeight()));
+                return std::make_unique<KGUIModuleConnectivityComponent> (model);
+            }));
+        return standIns;
     }
 
     World::World()

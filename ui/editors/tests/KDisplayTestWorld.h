@@ -26,6 +26,12 @@ namespace KDisplayTest
     /** The module class of the point and link suites, with their loop walk. */
     using DisplayModule = KLinkingTest::LinkingModule;
 
+    /** The module, device and system component views of the sample site are built elsewhere:
+        registers their connectivity base under each of their names for the life of the
+        returned scopes. It gives a new module the width its labels would need, as the module
+        view does. */
+    std::vector<std::unique_ptr<KTest::KScopedConstructor>> KstandInModuleViews();
+
     /** Writes one line per notification: "selection", "content", "swipe 3", "zoom 0.01". */
     class RecordingDisplayListener : public KSelectableDisplayListener
     {

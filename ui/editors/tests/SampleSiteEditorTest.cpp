@@ -1,3 +1,4 @@
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "devices/KBaseDevice.h"
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
@@ -35,6 +36,7 @@
 #include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/editors/KSchematicEditor.h"
+#include "ui/editors/tests/KDisplayTestWorld.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +110,11 @@ namespace
         void KeditDSPParameterRequest (juce::uint16 id, KComponent*) override { calls.add ("dsp " + juce::String (id)); }
         void KeditAWDSPParameterRequest (juce::uint16, KComponent*) override {}
         void KeditSimpleDSPDeviceParameterRequest (juce::uint16, KBaseObject*, KComponent*, KComponent*, KComponent*) override {}
-        void KeditDSPMicPreParameterRequest (juce::uint16, const juce::String&, KComponent*, int, int) override {}
+        void KeditDSPMicPreParameterRequest (juce::uint16 id, const juce::String& name, KComponent* card, int a, int b) override
+        {
+            calls.add ("mic pre " + juce::String (id) + " " + name + " " + juce::String (a) + " " + juce::String (b));
+            cards.add (card);
+        }
         void KeditDeviceResourceRequest (juce::uint16, KBaseObject*) override {}
         void KcloseParameterEditorRequest (juce::uint16 id) override { calls.add ("close parameters " + juce::String (id)); }
         void KisParameterEditorOpen (juce::uint16, bool& open) override { open = true; }
@@ -121,6 +127,7 @@ namespace
 
         juce::StringArray calls;
         juce::Array<KBaseObject*> containers;
+        juce::Array<KComponent*> cards;
         int dragOvers = 0;
     };
 
@@ -132,16 +139,6 @@ namespace
         int shown = 0;
     };
 
-    /** The module views are not built yet: their connectivity base stands in, and gives a
-        new module the width its labels would need, as the module view does. */
-    std::unique_ptr<KBaseObject> sampleModuleView (void* extra)
-    {
-        auto* model = dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra));
-        if (auto* sizable = dynamic_cast<KSizableComponent*> (model); sizable != nullptr && sizable->KgetWidth() < 100)
-            sizable->KsetComponentSizeAndPosition (sizable->KgetX(), sizable->KgetY(), 120, std::max (60, sizable->KgetHeight()));
-        return std::make_unique<KGUIModuleConnectivityComponent> (model);
-    }
-
     class SampleSiteEditor : public ::testing::Test
     {
     protected:
@@ -150,9 +147,7 @@ namespace
             ASSERT_NE (nullptr, site.KgetSchematic()) << site.KgetFailure();
             KcreateCanvasResources();
             KCanvasViews::KregisterConstructors();
-            for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent", "KCalvoriaDeviceGUIComponent", "KPembraDSPDeviceGUIComponent",
-                                      "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent" })
-                standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, sampleModuleView));
+            standIns = KDisplayTest::KstandInModuleViews();
             KEditorPanels::KsetPropertyPanel (&panel);
         }
 
@@ -467,4 +462,57 @@ TEST_F (SampleSiteEditor, ControlsDraggedFromThePageBecomeTheirIOBlocks)
     const juce::var two (new KDragAndDropData (KDragAndDropData::kDragKindComponents, &gDraggedComponents));
     EXPECT_FALSE (shownControls->isInterestedInDragSource ({ two, &first, { 10, 10 } }));
     gDraggedComponents.clear();
+}
+
+TEST_F (SampleSiteEditor, CardModulesWithTheirPreampPartsOpenThePreampPanel)
+{
+    auto& schematic = *site.KgetSchematic();
+    editor = std::make_unique<KSchematicEditor> (&schematic);
+    editor->KinstantiateContainerGUIComponent();
+    SiteEditorListener listener;
+    editor->KaddEditorListener (&listener);
+
+    // Modules of the site stand in for the hardware, system and CPU components a card edits.
+    auto* lowCut = moduleNamed (schematic, "Low Cut");
+    ASSERT_NE (nullptr, lowCut);
+    std::vector<std::unique_ptr<KCompilableComponent>> parts;
+    for (int i = 0; i < 3; ++i)
+    {
+        parts.push_back (KObjectFactory::KcreateObjectAs<KCompilableComponent> (lowCut->KgetDefinition()->KgetID(), nullptr, nullptr));
+        ASSERT_NE (nullptr, parts.back());
+    }
+
+    struct Case { int objectID; int linkedParts; bool preampPanel; };
+    const Case cases[] = {
+        { 65526, 3, true },  // an analogue input card
+        { 65520, 3, true },  // the trigger card is a card too
+        { 65526, 2, false }, // without its CPU component: the module panel, as for any module
+        { 65526, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.objectID) + " with " + juce::String (c.linkedParts));
+        auto card = KObjectFactory::KcreateObjectAs<KDSPPhysicalIOCardComponent> (c.objectID, nullptr, nullptr);
+        ASSERT_NE (nullptr, card);
+        card->KsetCardSlotAndPoints (3, 4);
+        card->KsetLinkedComponents (c.linkedParts > 0 ? parts[0].get() : nullptr, c.linkedParts > 1 ? parts[1].get() : nullptr,
+                                    c.linkedParts > 2 ? parts[2].get() : nullptr);
+        KGUIModuleConnectivityComponent view (card.get());
+        listener.calls.clear();
+        listener.cards.clear();
+        editor->KguiComponentDoubleClickRequestHandler (&view);
+
+        const juce::String id (view.KgetComponentID());
+        if (c.preampPanel)
+        {
+            EXPECT_EQ (juce::StringArray ("mic pre " + id + " " + card->KgetName() + " 3 4"), listener.calls);
+            ASSERT_EQ (1, listener.cards.size());
+            EXPECT_EQ (card.get(), listener.cards[0]);
+        }
+        else
+        {
+            EXPECT_EQ (juce::StringArray ("dsp " + id), listener.calls);
+        }
+    }
+    editor->KremoveEditorListener (&listener);
 }
