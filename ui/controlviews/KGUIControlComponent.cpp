@@ -414,6 +414,21 @@ bool KGUIControlComponent::kopenDetailConfig (bool thirdPartyOffered, bool toggl
     return klaunchDialog (dialog, thirdParty ? kCallbackDetailConfig : kCallbackDetailConfigOther, true, thirdParty && toggle);
 }
 
+bool KGUIControlComponent::kgetPropertiesWithDetailConfig (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    const bool accepted = KGUIControlComponent::KgetPropertyData (list, editFlag, editableFlag);
+    if (accepted)
+        kofferDetailConfig (list, true);
+    return accepted;
+}
+
+bool KGUIControlComponent::ksetPropertyOrOpenDetailConfig (int propertyNumber, const juce::var& value, bool toggle)
+{
+    if (propertyNumber != kPropertyDetailConfig)
+        return KGUIControlComponent::KsetPropertyData (propertyNumber, value);
+    return kopenDetailConfig (true, toggle);
+}
+
 void KGUIControlComponent::KperformPopupAction (int actionID)
 {
     if (KperformSharedPopupAction (actionID))

@@ -154,6 +154,13 @@ protected:
     /** Opens the control's detail dialog (toggle: for the 3rd-party dialog); true when one opened. */
     bool kopenDetailConfig (bool thirdPartyOffered, bool toggle);
 
+    /** The dial, meter and LED views' inspector entries: the model's own properties and, when
+        the model accepted them, "Detail Config". */
+    bool kgetPropertiesWithDetailConfig (KObjectPropertyList& list, bool editFlag, bool editableFlag);
+    /** The dial, meter and LED views' edits: "Detail Config" opens the detail dialog (toggle
+        as the view passes it to the 3rd-party dialog); anything else goes to the model. */
+    bool ksetPropertyOrOpenDetailConfig (int propertyNumber, const juce::var& value, bool toggle);
+
     double lastShownValue = kNoValueShown;
     int labelHeight = 0;
     bool locked = false;

@@ -849,3 +849,14 @@ void KGUIControlDialComponent::KliveMouseUp (const juce::MouseEvent& event)
         dial->KupdateNetworkDSPValue ((int) dial->KgetActionValue());
     krepaintAll();
 }
+
+bool KGUIControlDialComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    return kgetPropertiesWithDetailConfig (list, editFlag, editableFlag);
+}
+
+bool KGUIControlDialComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    // The 3rd-party dialog's toggle flag: set for the dial, not for meters and LEDs.
+    return ksetPropertyOrOpenDetailConfig (propertyNumber, value, true);
+}

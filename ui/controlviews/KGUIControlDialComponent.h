@@ -31,6 +31,11 @@ public:
     static constexpr int kTooManyItemsID = -99999999;
     static constexpr int kNoPosition = 0x7FFFFFFF;
 
+    /** The model's properties, then "Detail Config" for a 3rd-party or generic control. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
+    /** "Detail Config" opens the control's detail dialog; the rest goes to the model. */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
+
     explicit KGUIControlDialComponent (KComponent* model);
     ~KGUIControlDialComponent() override;
 

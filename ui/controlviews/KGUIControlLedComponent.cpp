@@ -97,3 +97,14 @@ void KGUIControlLedComponent::paint (juce::Graphics& g)
         g.drawText (KgetLabelText(), 25, 5, getWidth() - 25, getHeight() - 10, juce::Justification::centredLeft, true);
     }
 }
+
+bool KGUIControlLedComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    return kgetPropertiesWithDetailConfig (list, editFlag, editableFlag);
+}
+
+bool KGUIControlLedComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    // The 3rd-party dialog's toggle flag: set for the dial, not for meters and LEDs.
+    return ksetPropertyOrOpenDetailConfig (propertyNumber, value, false);
+}

@@ -14,6 +14,11 @@ public:
     static constexpr juce::uint32 kDefaultLampColour = 0xFFFF0000;
     static constexpr float kOffAlpha = 0.3f;
 
+    /** The model's properties, then "Detail Config" for a 3rd-party or generic control. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
+    /** "Detail Config" opens the control's detail dialog; the rest goes to the model. */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
+
     explicit KGUIControlLedComponent (KComponent* model);
     ~KGUIControlLedComponent() override;
 

@@ -279,3 +279,14 @@ void KGUIControlMeterComponent::timerCallback()
     }
     peakSegment = -1;
 }
+
+bool KGUIControlMeterComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)
+{
+    return kgetPropertiesWithDetailConfig (list, editFlag, editableFlag);
+}
+
+bool KGUIControlMeterComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    // The 3rd-party dialog's toggle flag: set for the dial, not for meters and LEDs.
+    return ksetPropertyOrOpenDetailConfig (propertyNumber, value, false);
+}

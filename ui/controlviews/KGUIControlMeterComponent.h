@@ -22,6 +22,11 @@ public:
     static constexpr juce::uint32 kDefaultLEDOffColour = 0xFF003232;
     static constexpr juce::uint32 kPeakColour = 0xFFFF0000;
 
+    /** The model's properties, then "Detail Config" for a 3rd-party or generic control. */
+    bool KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag) override;
+    /** "Detail Config" opens the control's detail dialog; the rest goes to the model. */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
+
     /** The millisecond clock of the peak hold; tests install a stepped one. */
     using KClock = std::function<juce::uint32()>;
     /** Installs the clock (an empty one restores the system's) and answers the previous. */

@@ -3,10 +3,16 @@
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectPropertyList.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KControlDialComponent.h"
+#include "pages/KControlLedComponent.h"
+#include "pages/KControlMeterComponent.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KUserInput.h"
 #include "ui/controlviews/KGUIControlButtonComponent.h"
+#include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/controlviews/KGUIControlLedComponent.h"
+#include "ui/controlviews/KGUIControlMeterComponent.h"
 #include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/controlviews/tests/KControlViewTestWorld.h"
 
@@ -288,4 +294,44 @@ TEST_F (ButtonView, AValueTextBoxOffersOnlyTheGenericDetailConfig)
     EXPECT_TRUE (genericView->KsetPropertyData (KGUIControlComponent::kPropertyDetailConfig, {}));
     ASSERT_EQ (1, launches.requests.size());
     EXPECT_TRUE (launches.requests[0].startsWith ("genericDetail cb=5")) << launches.requests[0];
+}
+
+// Dials, meters and LEDs offer the same "Detail Config" as buttons; the 3rd-party dialog gets
+// the toggle flag from a dial only, and a vendor parameter has no detail dialog.
+TEST_F (ButtonView, DialsMetersAndLedsOpenTheDetailDialogOfTheirControl)
+{
+    KUtility::KgetSystemSettings().superUser = true;
+    const auto detail = [this] (auto model, auto* viewClass, int kind) -> juce::String
+    {
+        using View = std::remove_pointer_t<decltype (viewClass)>;
+        auto control = detailControl<typename decltype (model)::element_type> (kind);
+        auto view = KmakeViewOf<View> (*control, 0, "d" + juce::String (kind));
+        launches.requests.clear();
+        const bool offered = offersDetailConfig (*view);
+        const bool opened = view->KsetPropertyData (KGUIControlComponent::kPropertyDetailConfig, {});
+        EXPECT_EQ (offered, opened);
+        EXPECT_EQ (opened ? 1 : 0, launches.requests.size());
+        return opened ? launches.requests[0] : juce::String ("none");
+    };
+    // Whether the launch line holds every part of the expected request.
+    const auto holds = [] (const juce::String& line, const char* request)
+    {
+        for (const auto& part : juce::StringArray::fromTokens (request, " ", {}))
+            if (! line.contains (part))
+                return false;
+        return true;
+    };
+    using Dial = std::unique_ptr<KControlDialComponent>;
+    using Meter = std::unique_ptr<KControlMeterComponent>;
+    using Led = std::unique_ptr<KControlLedComponent>;
+    KGUIControlDialComponent* dial = nullptr;
+    KGUIControlMeterComponent* meter = nullptr;
+    KGUIControlLedComponent* led = nullptr;
+
+    EXPECT_TRUE (holds (detail (Dial(), dial, KControlBaseComponent::k3rdPartyParameter), "thirdPartyDetail cb=4 toggle=1"));
+    EXPECT_TRUE (holds (detail (Meter(), meter, KControlBaseComponent::k3rdPartyParameter), "thirdPartyDetail cb=4 toggle=0"));
+    EXPECT_TRUE (holds (detail (Led(), led, KControlBaseComponent::k3rdPartyParameter), "thirdPartyDetail cb=4 toggle=0"));
+    EXPECT_TRUE (holds (detail (Dial(), dial, KControlBaseComponent::kGenericParameter), "genericDetail cb=5"));
+    EXPECT_TRUE (holds (detail (Led(), led, KControlBaseComponent::kGenericParameter), "genericDetail cb=5"));
+    EXPECT_EQ ("none", detail (Meter(), meter, KControlBaseComponent::kVendorParameter));
 }
