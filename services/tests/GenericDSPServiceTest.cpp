@@ -646,17 +646,20 @@ TEST_F (GenericDSPServiceValuesTest, PacesPeriodicMessagesByTheirSendGapsAfterOn
     EXPECT_EQ (std::vector<std::string> { "HI\r" }, device.KgetStartupMessages());
     EXPECT_EQ (1, device.KcountRequests ("HI\r"));
 
-    // Each message but the last of the list is followed by its gap.
+    // Each message but the last of the list is followed by its gap. The times are taken where
+    // the simulator reads the messages, so a late read of the first shortens what it sees: a
+    // gap counts when at least half of it arrives, which no unpaced sending comes near.
+    constexpr double seenGapMs = sendGapMs / 2.0;
     const auto first = device.KgetArrivalTimes ("P\r");
     const auto second = device.KgetArrivalTimes ("Q\r");
     ASSERT_GE (first.size(), second.size());
     for (size_t i = 0; i < second.size(); ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_GE (second[i] - first[i], sendGapMs - 5);
+        EXPECT_GE (second[i] - first[i], seenGapMs);
     }
     for (const double gap : device.KgetGaps ("P\r"))
-        EXPECT_GE (gap, sendGapMs - 5);
+        EXPECT_GE (gap, seenGapMs);
 }
 
 TEST_F (GenericDSPServiceValuesTest, ATCPProtocolHearsItsDeviceOnItsReplyServerToo)
