@@ -9,6 +9,7 @@
 #include "pages/KDrawingShapeComponents.h"
 #include "pages/KDrawingWebBrowserComponent.h"
 #include "ui/controlviews/KGUIControlButtonComponent.h"
+#include "ui/controlviews/KGUIControlCTLTextEditorComponent.h"
 #include "ui/controlviews/KGUIControlCANMiniViews.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
 #include "ui/controlviews/KGUIControlLedComponent.h"
@@ -600,6 +601,7 @@ namespace KControlViews
         KObjectFactory::KregisterConstructor (KObjectFactory::kControlButtonViewClass, drawingViewConstructor<KGUIControlButtonComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlTextBoxComponent", drawingViewConstructor<KGUIControlTextBoxComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlCTLTextBoxComponent", drawingViewConstructor<KGUIControlCTLTextBoxComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlCTLTextEditorComponent", drawingViewConstructor<KGUIControlCTLTextEditorComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlPresetButtonComponent", drawingViewConstructor<KGUIControlPresetButtonComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlPresetUpdateComponent", drawingViewConstructor<KGUIControlPresetUpdateComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlDialComponent", drawingViewConstructor<KGUIControlDialComponent>());
