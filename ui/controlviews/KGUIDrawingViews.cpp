@@ -2,6 +2,7 @@
 
 #include "foundation/KResources.h"
 #include "model/KObjectFactory.h"
+#include "pages/KControlButtonComponent.h"
 #include "pages/KDrawingComponent.h"
 #include "pages/KDrawingImageComponent.h"
 #include "pages/KDrawingLabelComponent.h"
@@ -10,6 +11,7 @@
 #include "pages/KDrawingWebBrowserComponent.h"
 #include "ui/controlviews/KGUIControlButtonComponent.h"
 #include "ui/controlviews/KGUIControlCTLTextEditorComponent.h"
+#include "ui/controlviews/KGUICustomButtonComponent.h"
 #include "ui/controlviews/KGUIControlCANMiniViews.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
 #include "ui/controlviews/KGUIControlLedComponent.h"
@@ -599,6 +601,11 @@ namespace KControlViews
         KObjectFactory::KregisterConstructor ("KGUIDrawingWebBrowserComponent", drawingViewConstructor<KGUIDrawingWebBrowserComponent>());
         KregisterPanelControlConstructors();
         KObjectFactory::KregisterConstructor (KObjectFactory::kControlButtonViewClass, drawingViewConstructor<KGUIControlButtonComponent>());
+        KObjectFactory::KregisterConstructor (KObjectFactory::kCustomButtonViewClass, drawingViewConstructor<KGUICustomButtonComponent>());
+        KObjectFactory::KsetCustomButtonTest ([] (void* extra) {
+            auto* button = dynamic_cast<KControlButtonComponent*> (static_cast<KBaseObject*> (extra));
+            return button != nullptr && button->KgetOffLabel().startsWith ("&*");
+        });
         KObjectFactory::KregisterConstructor ("KGUIControlTextBoxComponent", drawingViewConstructor<KGUIControlTextBoxComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlCTLTextBoxComponent", drawingViewConstructor<KGUIControlCTLTextBoxComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlCTLTextEditorComponent", drawingViewConstructor<KGUIControlCTLTextEditorComponent>());
