@@ -1,3 +1,4 @@
+#include "dsp/KControlDSPData.h"
 #include "dsp/KProcessorPresetManager.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "pages/KControlButtonComponent.h"
@@ -152,13 +153,20 @@ TEST_F (CustomButtonView, ImportingAPresetReportsSuccessOnlyWhenItLoaded)
     EXPECT_EQ ("Please select a preset file", answerer.KgetRequests()[0].title);
     EXPECT_EQ ("*.spz", answerer.KgetRequests()[0].filePatterns);
 
+    const auto saved = files.KgetFolder().getChildFile ("saved.spz");
+    ASSERT_TRUE (KControlDSPData::KgetInstance()->KsavePresetXML (kViewDevice, saved, -1));
+    answerer.KaddAnswer (0, saved.getFullPathName());
+    press (now);
+    ASSERT_EQ (2, boxes().size()) << boxes().joinIntoString ("|");
+    EXPECT_EQ (juce::String ((int) KDialogKind::information) + " Successfully imported preset parameters.", boxes()[1]);
+
     auto& slot = makeButton ("&*IMPORT_PRESET%7");
     const auto good = writeFile ("seven.spz", "<PRESET/>");
     answerer.KaddAnswer (0, good.getFullPathName());
     press (slot);
     EXPECT_TRUE (KProcessorPresetManager::KgetInstance()->KisPresetStored (kViewDevice, 7));
     EXPECT_FALSE (slot.KgetCommandButton().isEnabled()) << "the slot is taken now";
-    EXPECT_EQ (1, boxes().size()) << "storing into a slot shows no box";
+    EXPECT_EQ (2, boxes().size()) << "storing into a slot shows no box";
 }
 
 TEST_F (CustomButtonView, AFailedFIRImportShowsItsErrorAndACancelShowsNothing)
