@@ -203,3 +203,17 @@ TEST_F (CustomButtonView, RecallAndDeleteAskFirst)
     ASSERT_EQ (2, boxes().size());
     EXPECT_TRUE (boxes()[0].contains ("Delete preset")) << boxes()[0];
 }
+
+TEST_F (CustomButtonView, APresetNameLabelShowsTheSlotsNameAsItChanges)
+{
+    auto& name = makeButton ("&*PRESET_NAME%3");
+    EXPECT_EQ (CommandButton::kPresetName, name.KgetCommand());
+    EXPECT_TRUE (name.KgetNameLabel().isVisible());
+    EXPECT_FALSE (name.KgetCommandButton().isVisible()) << "a name has no button";
+    EXPECT_EQ ("", name.KgetNameLabel().getText());
+
+    const auto source = writeFile ("three.spz", R"(<PRESET PRESET_NAME="Evening"/>)");
+    ASSERT_TRUE (KProcessorPresetManager::KgetInstance()->KstorePreset (kViewDevice, 3, source));
+    EXPECT_EQ ("Evening", name.KgetNameLabel().getText());
+    EXPECT_EQ (juce::Rectangle<int> (1, 1, name.getWidth() - 2, name.getHeight() - 2), name.KgetNameLabel().getBounds());
+}
