@@ -2,6 +2,7 @@
 
 #include "foundation/KResources.h"
 #include "model/KObjectFactory.h"
+#include "pages/KControlButtonComponent.h"
 #include "pages/KDrawingComponent.h"
 #include "pages/KDrawingImageComponent.h"
 #include "pages/KDrawingLabelComponent.h"
@@ -9,6 +10,8 @@
 #include "pages/KDrawingShapeComponents.h"
 #include "pages/KDrawingWebBrowserComponent.h"
 #include "ui/controlviews/KGUIControlButtonComponent.h"
+#include "ui/controlviews/KGUIControlCTLTextEditorComponent.h"
+#include "ui/controlviews/KGUICustomButtonComponent.h"
 #include "ui/controlviews/KGUIControlCANMiniViews.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
 #include "ui/controlviews/KGUIControlLedComponent.h"
@@ -598,8 +601,14 @@ namespace KControlViews
         KObjectFactory::KregisterConstructor ("KGUIDrawingWebBrowserComponent", drawingViewConstructor<KGUIDrawingWebBrowserComponent>());
         KregisterPanelControlConstructors();
         KObjectFactory::KregisterConstructor (KObjectFactory::kControlButtonViewClass, drawingViewConstructor<KGUIControlButtonComponent>());
+        KObjectFactory::KregisterConstructor (KObjectFactory::kCustomButtonViewClass, drawingViewConstructor<KGUICustomButtonComponent>());
+        KObjectFactory::KsetCustomButtonTest ([] (void* extra) {
+            auto* button = dynamic_cast<KControlButtonComponent*> (static_cast<KBaseObject*> (extra));
+            return button != nullptr && button->KgetOffLabel().startsWith ("&*");
+        });
         KObjectFactory::KregisterConstructor ("KGUIControlTextBoxComponent", drawingViewConstructor<KGUIControlTextBoxComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlCTLTextBoxComponent", drawingViewConstructor<KGUIControlCTLTextBoxComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlCTLTextEditorComponent", drawingViewConstructor<KGUIControlCTLTextEditorComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlPresetButtonComponent", drawingViewConstructor<KGUIControlPresetButtonComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlPresetUpdateComponent", drawingViewConstructor<KGUIControlPresetUpdateComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlDialComponent", drawingViewConstructor<KGUIControlDialComponent>());

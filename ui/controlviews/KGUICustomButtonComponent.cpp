@@ -1,0 +1,313 @@
+#include "ui/controlviews/KGUICustomButtonComponent.h"
+
+#include "dsp/KControlDSPData.h"
+#include "dsp/KProcessorPresetManager.h"
+#include "foundation/KDeviceLinkTable.h"
+#include "foundation/KFIRCoefficientFile.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KModalDialogs.h"
+#include "pages/KControlButtonComponent.h"
+
+namespace
+{
+    constexpr int kTitleCoefficientFile = 847;
+    constexpr int kMessageRecallPreset = 498;
+    constexpr int kMessageDeletePreset = 497;
+    constexpr int kMessageProceed = 36;
+    const char* const kOffText = "OFF";
+
+    struct KTagRow
+    {
+        const char* tag;
+        int command;
+    };
+
+    const KTagRow kTags[] = {
+        { "&*link", KGUICustomButtonComponent::kLink },
+        { "&*FIR", KGUICustomButtonComponent::kFIR },
+        { "&*IMPORT_SPEAK", KGUICustomButtonComponent::kImportSpeaker },
+        { "&*SAVE_SPEAK", KGUICustomButtonComponent::kSaveSpeaker },
+        { "&*IMPORT_PRESET", KGUICustomButtonComponent::kImportPreset },
+        { "&*SAVE_PRESET", KGUICustomButtonComponent::kSavePreset },
+        { "&*IMPORT_DIAGRAM", KGUICustomButtonComponent::kImportDiagram },
+        { "&*WIRING_DIAGRAM", KGUICustomButtonComponent::kWiringDiagram },
+        { "&*STORE_PRESET", KGUICustomButtonComponent::kStorePreset },
+        { "&*RECALL_PRESET", KGUICustomButtonComponent::kRecallPreset },
+        { "&*DELETE_PRESET", KGUICustomButtonComponent::kDeletePreset },
+        { "&*PRESET_NAME", KGUICustomButtonComponent::kPresetName },
+        { "&*SPEAK_NAME", KGUICustomButtonComponent::kSpeakerName },
+    };
+
+    /** A numeric token kept in 8 bits, as the device reads it; a missing one is 0. */
+    juce::uint8 numberToken (const juce::StringArray& tokens, int index)
+    {
+        return index < tokens.size() ? (juce::uint8) (tokens[index].getIntValue() & 0xFF) : (juce::uint8) 0;
+    }
+
+    /** The commands whose enabled state follows their preset slot. */
+    bool followsPresetSlot (int command)
+    {
+        using B = KGUICustomButtonComponent;
+        return command == B::kImportPreset || command == B::kWiringDiagram || command == B::kStorePreset
+            || command == B::kRecallPreset || command == B::kDeletePreset;
+    }
+}
+
+KGUICustomButtonComponent::KGUICustomButtonComponent (KComponent* model) : KGUIControlComponent (model) {}
+
+KGUICustomButtonComponent::~KGUICustomButtonComponent()
+{
+    if (listensToPresets)
+        KProcessorPresetManager::KgetInstance()->KremoveListener (this);
+    commandButton.removeListener (this);
+}
+
+int KGUICustomButtonComponent::KgetCommandOfTag (const juce::String& tag)
+{
+    for (const auto& row : kTags)
+        if (tag == row.tag)
+            return row.command;
+    return kNoCommand;
+}
+
+KControlButtonComponent* KGUICustomButtonComponent::kgetButtonModel() const
+{
+    return dynamic_cast<KControlButtonComponent*> (KgetControl());
+}
+
+void KGUICustomButtonComponent::KobjectInitialize()
+{
+    KGUIControlComponent::KobjectInitialize();
+    commandTag.clear();
+    if (auto* model = kgetButtonModel())
+    {
+        model->KsetAlwaysOnline (true);
+        kparseButtonText();
+    }
+}
+
+void KGUICustomButtonComponent::kparseButtonText()
+{
+    auto* model = kgetButtonModel();
+    const auto text = model->KgetOffLabel();
+    if (! text.startsWith ("&*"))
+        return;
+    const auto tokens = juce::StringArray::fromTokens (text, "%", "");
+    if (tokens.isEmpty())
+        return;
+    commandTag = tokens[0];
+    onText = model->KgetOnLabel();
+    offText = text;
+    command = KgetCommandOfTag (commandTag);
+    if (command == kNoCommand)
+        return;
+
+    deviceID = model->KgetControlDeviceID();
+    if (command == kLink)
+    {
+        number1 = numberToken (tokens, 1);
+        number2 = numberToken (tokens, 2);
+        number3 = numberToken (tokens, 3);
+        offText = kOffText;
+        commandButton.setButtonText (offText);
+        commandButton.setRadioGroupId (KgetRadioGroup(), juce::dontSendNotification);
+        if (KDeviceLinkTable::KgetInstance()->KfindLink (deviceID, number1, number2) == (int) number3)
+        {
+            commandButton.setToggleState (true, juce::dontSendNotification);
+            commandButton.setButtonText (onText);
+        }
+    }
+    else if (command != kImportSpeaker && command != kSaveSpeaker)
+    {
+        number2 = numberToken (tokens, 1);
+    }
+
+    if (command == kPresetName)
+    {
+        nameLabel.setText (KProcessorPresetManager::KgetInstance()->KgetPresetname (deviceID, number2), juce::dontSendNotification);
+        addAndMakeVisible (nameLabel);
+    }
+    else if (command != kSpeakerName)
+    {
+        if (command != kLink)
+            commandButton.setButtonText (onText);
+        commandButton.addListener (this);
+        addAndMakeVisible (commandButton);
+    }
+
+    if (followsPresetSlot (command) || command == kPresetName)
+    {
+        KProcessorPresetManager::KgetInstance()->KaddListener (this);
+        listensToPresets = true;
+        KpresetChanged (deviceID, number2);
+    }
+    // Nothing is stored by this button, so it never looks as if it could.
+    if (command == kStorePreset)
+        commandButton.setEnabled (false);
+    kstyleCommandButton();
+}
+
+void KGUICustomButtonComponent::KobtainDataFromModel()
+{
+    KGUIControlComponent::KobtainDataFromModel();
+    kstyleCommandButton();
+    resized();
+}
+
+void KGUICustomButtonComponent::kstyleCommandButton()
+{
+    auto* model = kgetButtonModel();
+    const auto offColour = model != nullptr ? KgetNamedColour (model->KgetOffColour(), componentColour) : componentColour;
+    commandButton.setColour (juce::TextButton::buttonColourId, command == kLink ? offColour : componentColour);
+    commandButton.setColour (juce::TextButton::buttonOnColourId, componentColour);
+    commandButton.setColour (juce::TextButton::textColourOffId, textColour);
+    commandButton.setColour (juce::TextButton::textColourOnId, textColour);
+    nameLabel.setColour (juce::Label::backgroundColourId, componentColour);
+    nameLabel.setColour (juce::Label::textColourId, textColour);
+    nameLabel.setColour (juce::Label::outlineColourId, borderColour);
+}
+
+void KGUICustomButtonComponent::resized()
+{
+    KGUIControlComponent::resized();
+    const auto face = juce::Rectangle<int> (1, 1, getWidth() - 2, getHeight() - 2);
+    commandButton.setBounds (face);
+    nameLabel.setBounds (face);
+}
+
+void KGUICustomButtonComponent::KpresetChanged (juce::uint64 changedDevice, int presetNumber)
+{
+    if (changedDevice != deviceID || presetNumber != (int) number2 || presetNumber >= kFirstUnslottedPreset)
+        return;
+    auto* presets = KProcessorPresetManager::KgetInstance();
+    switch (command)
+    {
+        case kImportPreset:
+            commandButton.setEnabled (! presets->KisPresetStored (deviceID, presetNumber));
+            break;
+        case kWiringDiagram:
+        case kRecallPreset:
+        case kDeletePreset:
+            commandButton.setEnabled (presets->KisPresetStored (deviceID, presetNumber));
+            break;
+        case kPresetName:
+            nameLabel.setText (presets->KgetPresetname (deviceID, presetNumber), juce::dontSendNotification);
+            break;
+        default:
+            break;
+    }
+}
+
+void KGUICustomButtonComponent::buttonClicked (juce::Button* button)
+{
+    if (button != &commandButton)
+        return;
+    switch (command)
+    {
+        case kLink:         kclickLink(); break;
+        case kFIR:          kimportFIR(); break;
+        case kImportPreset: kimportPreset(); break;
+        case kSavePreset:   ksavePreset(); break;
+        case kImportDiagram: kimportDiagram(); break;
+        case kRecallPreset: krecallPreset(); break;
+        case kDeletePreset: kdeletePreset(); break;
+        default: break;
+    }
+}
+
+void KGUICustomButtonComponent::KswitchLinkOff()
+{
+    commandButton.setToggleState (false, juce::dontSendNotification);
+    commandButton.setButtonText (kOffText);
+}
+
+void KGUICustomButtonComponent::kclickLink()
+{
+    const bool on = ! commandButton.getToggleState();
+    commandButton.setToggleState (on, juce::dontSendNotification);
+    commandButton.setButtonText (on ? onText : juce::String (kOffText));
+    auto* links = KDeviceLinkTable::KgetInstance();
+    if (! on)
+    {
+        links->KremoveLink (deviceID, number1, number2);
+        return;
+    }
+    if (auto* parent = getParentComponent())
+    {
+        juce::Component::SafePointer<KGUICustomButtonComponent> self (this);
+        for (int i = 0; i < parent->getNumChildComponents() && self != nullptr; ++i)
+        {
+            auto* sibling = dynamic_cast<KGUICustomButtonComponent*> (parent->getChildComponent (i));
+            if (sibling != nullptr && sibling != this && sibling->command == kLink && sibling->KgetRadioGroup() == KgetRadioGroup())
+                sibling->KswitchLinkOff();
+        }
+        if (self == nullptr)
+            return;
+    }
+    links->KsetLink (deviceID, number1, number3, number2);
+}
+
+void KGUICustomButtonComponent::kimportFIR()
+{
+    const auto file = KUtility::KbrowseForFileToOpen (KUtility::KgetLocalizedText (kTitleCoefficientFile), "*");
+    if (file == juce::File())
+        return;
+    juce::MemoryBlock coefficients;
+    juce::String message;
+    if (! KUtility::KimportFIRCoefficientFile (file, coefficients, kMaximumFIRCoefficients, message))
+        KUtility::KshowWarningOkCancelBox (message);
+}
+
+void KGUICustomButtonComponent::kimportPreset()
+{
+    const auto file = KUtility::KbrowseForFileToOpen ("Please select a preset file", "*.spz");
+    if (file == juce::File())
+        return;
+    if (number2 < kFirstUnslottedPreset)
+    {
+        KProcessorPresetManager::KgetInstance()->KstorePreset (deviceID, number2, file);
+        return;
+    }
+    auto* processor = KControlDSPData::KgetInstance();
+    if (processor == nullptr)
+        return;
+    if (processor->KloadPresetXML (deviceID, file, number2))
+        KUtility::KshowInformationBox ("Successfully imported preset parameters.");
+    else
+        KUtility::KshowWarningOkCancelBox ("The preset file " + file.getFullPathName()
+                                           + " could not be imported: it is missing or is no preset file.");
+}
+
+void KGUICustomButtonComponent::ksavePreset()
+{
+    const auto file = KUtility::KbrowseForFileToSave ("Please select a preset file to save to.", "*.spz");
+    if (file == juce::File())
+        return;
+    if (auto* processor = KControlDSPData::KgetInstance())
+        processor->KsavePresetXML (deviceID, file, -1);
+}
+
+void KGUICustomButtonComponent::kimportDiagram()
+{
+    const auto file = KUtility::KbrowseForFileToOpen ("Please select a file.", "*.png");
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.getSize() == 0)
+        return;
+    KProcessorPresetManager::KgetInstance()->KsetPresetImage (deviceID, number2, &bytes);
+}
+
+void KGUICustomButtonComponent::krecallPreset()
+{
+    auto* presets = KProcessorPresetManager::KgetInstance();
+    const auto question = KUtility::KgetLocalizedMessageText (kMessageRecallPreset) + " \""
+                        + presets->KgetPresetname (deviceID, number2) + "\"" + KUtility::KgetLocalizedMessageText (kMessageProceed);
+    if (KUtility::KshowOkCancelBox (question))
+        presets->KrecallPreset (deviceID, number2);
+}
+
+void KGUICustomButtonComponent::kdeletePreset()
+{
+    const auto question = KUtility::KgetLocalizedMessageText (kMessageDeletePreset) + KUtility::KgetLocalizedMessageText (kMessageProceed);
+    if (KUtility::KshowOkCancelBox (question))
+        KProcessorPresetManager::KgetInstance()->KdeletePreset (deviceID, number2);
+}

@@ -1,0 +1,219 @@
+#include "dsp/KControlDSPData.h"
+#include "dsp/KProcessorPresetManager.h"
+#include "foundation/KDeviceLinkTable.h"
+#include "pages/KControlButtonComponent.h"
+#include "tests/support/KTestEnvironment.h"
+#include "ui/controlviews/KGUICustomButtonComponent.h"
+#include "ui/controlviews/tests/KControlViewTestWorld.h"
+
+namespace
+{
+    using KControlViewsTest::kViewDevice;
+    using CommandButton = KGUICustomButtonComponent;
+
+    class CustomButtonView : public KControlViewsTest::KControlViewWorld
+    {
+    protected:
+        void TearDown() override
+        {
+            buttons.clear();
+            models.clear();
+            KProcessorPresetManager::KdeleteInstance();
+            KDeviceLinkTable::KdeleteInstance();
+            KControlViewWorld::TearDown();
+        }
+
+        /** A command button of that text on the page, for the test device. */
+        CommandButton& makeButton (const juce::String& text, const juce::String& onText = "Go")
+        {
+            auto model = std::make_unique<KControlButtonComponent>();
+            model->KobjectInitialize();
+            model->KsetOffLabel (text);
+            model->KsetOnLabel (onText);
+            model->KsetControlDeviceID (kViewDevice);
+            model->KsetComponentSizeAndPosition (10, 10 + 40 * (int) models.size(), 100, 30);
+            auto view = KmakeViewOf<CommandButton> (*model, 1, "b" + juce::String (models.size()));
+            models.push_back (std::move (model));
+            buttons.push_back (std::move (view));
+            return *buttons.back();
+        }
+
+        static void press (CommandButton& button) { button.buttonClicked (&button.KgetCommandButton()); }
+
+        juce::File writeFile (const juce::String& name, const juce::String& content)
+        {
+            const auto file = files.KgetFolder().getChildFile (name);
+            EXPECT_TRUE (file.replaceWithText (content));
+            return file;
+        }
+
+        juce::StringArray boxes() const
+        {
+            juce::StringArray lines;
+            for (const auto& request : answerer.KgetRequests())
+                if (request.kind != KDialogKind::openFile && request.kind != KDialogKind::saveFile)
+                    lines.add (juce::String ((int) request.kind) + " " + request.message);
+            return lines;
+        }
+
+        KTest::KTemporaryAppData appData;
+        KTest::KTemporaryFolder files;
+        std::vector<std::unique_ptr<KControlButtonComponent>> models;
+        std::vector<std::unique_ptr<CommandButton>> buttons;
+    };
+}
+
+TEST (CustomButtonTags, EveryTagNamesItsCommandExactly)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "&*link", 1 }, { "&*FIR", 2 }, { "&*IMPORT_SPEAK", 3 }, { "&*SAVE_SPEAK", 4 }, { "&*IMPORT_PRESET", 5 },
+        { "&*SAVE_PRESET", 6 }, { "&*IMPORT_DIAGRAM", 7 }, { "&*WIRING_DIAGRAM", 8 }, { "&*STORE_PRESET", 9 },
+        { "&*RECALL_PRESET", 10 }, { "&*DELETE_PRESET", 11 }, { "&*PRESET_NAME", 12 }, { "&*SPEAK_NAME", 13 },
+        { "&*LINK", 0 }, { "&*fir", 0 }, { "link", 0 }, { "", 0 },
+    };
+    for (const auto& [tag, command] : cases)
+        EXPECT_EQ (command, CommandButton::KgetCommandOfTag (tag)) << tag;
+}
+
+TEST_F (CustomButtonView, EnabledStatesFollowThePresetSlot)
+{
+    struct Case { const char* text; bool emptySlot; bool storedSlot; };
+    const Case cases[] = {
+        { "&*IMPORT_PRESET%5", true, false },
+        { "&*WIRING_DIAGRAM%5", false, true },
+        { "&*STORE_PRESET%5", false, false },
+        { "&*RECALL_PRESET%5", false, true },
+        { "&*DELETE_PRESET%5", false, true },
+        { "&*SAVE_PRESET%5", true, true },
+        { "&*FIR%5", true, true },
+        { "&*IMPORT_PRESET%100", true, true },
+    };
+    for (const auto& c : cases)
+        makeButton (c.text);
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (cases[i].emptySlot, buttons[i]->KgetCommandButton().isEnabled()) << cases[i].text << " empty";
+
+    const auto source = writeFile ("five.spz", "<PRESET/>");
+    ASSERT_TRUE (KProcessorPresetManager::KgetInstance()->KstorePreset (kViewDevice, 5, source));
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (cases[i].storedSlot, buttons[i]->KgetCommandButton().isEnabled()) << cases[i].text << " stored";
+}
+
+TEST_F (CustomButtonView, NumbersAreReadInEightBitsAndUnknownTagsShowNothing)
+{
+    auto& link = makeButton ("&*link%1%300%3");
+    EXPECT_EQ (CommandButton::kLink, link.KgetCommand());
+    EXPECT_EQ (44, link.KgetNumber (2));
+    EXPECT_EQ ("OFF", link.KgetCommandButton().getButtonText());
+
+    auto& unknown = makeButton ("&*NOTHING%5");
+    EXPECT_EQ (0, unknown.KgetCommand());
+    EXPECT_EQ (0, unknown.getNumChildComponents() - (unknown.KgetBlockingThumb() != nullptr ? 1 : 0)
+                      - (unknown.KgetEditThumb() != nullptr ? 1 : 0) - (unknown.KgetSelectionThumb() != nullptr ? 1 : 0));
+}
+
+TEST_F (CustomButtonView, LinkButtonsOfOneGroupSwitchEachOtherOff)
+{
+    auto& three = makeButton ("&*link%1%2%3", "ON 3");
+    auto& four = makeButton ("&*link%1%2%4", "ON 4");
+    ASSERT_EQ (13, three.KgetRadioGroup());
+    ASSERT_EQ (13, four.KgetRadioGroup());
+    auto* links = KDeviceLinkTable::KgetInstance();
+
+    press (three);
+    EXPECT_EQ (3, links->KfindLink (kViewDevice, 1, 2));
+    EXPECT_EQ ("ON 3", three.KgetCommandButton().getButtonText());
+
+    press (four);
+    EXPECT_EQ (4, links->KfindLink (kViewDevice, 1, 2));
+    EXPECT_FALSE (three.KgetCommandButton().getToggleState());
+    EXPECT_EQ ("OFF", three.KgetCommandButton().getButtonText());
+    EXPECT_TRUE (four.KgetCommandButton().getToggleState());
+
+    press (four);
+    EXPECT_EQ (-1, links->KfindLink (kViewDevice, 1, 2)) << "switching off clears the link";
+    EXPECT_EQ ("OFF", four.KgetCommandButton().getButtonText());
+
+    links->KsetLink (kViewDevice, 1, 4, 2);
+    auto& again = makeButton ("&*link%1%2%4", "ON 4");
+    EXPECT_TRUE (again.KgetCommandButton().getToggleState()) << "a stored link shows on";
+    EXPECT_EQ ("ON 4", again.KgetCommandButton().getButtonText());
+}
+
+TEST_F (CustomButtonView, ImportingAPresetReportsSuccessOnlyWhenItLoaded)
+{
+    auto& now = makeButton ("&*IMPORT_PRESET%100");
+    const auto bad = writeFile ("bad.spz", "not a preset");
+    answerer.KaddAnswer (0, bad.getFullPathName());
+    answerer.KaddAnswer (0);
+    press (now);
+    ASSERT_EQ (1, boxes().size()) << boxes().joinIntoString ("|");
+    EXPECT_TRUE (boxes()[0].startsWith (juce::String ((int) KDialogKind::warningOkCancel) + " ")) << boxes()[0];
+    EXPECT_FALSE (boxes()[0].contains ("Successfully"));
+    EXPECT_EQ ("Please select a preset file", answerer.KgetRequests()[0].title);
+    EXPECT_EQ ("*.spz", answerer.KgetRequests()[0].filePatterns);
+
+    const auto saved = files.KgetFolder().getChildFile ("saved.spz");
+    ASSERT_TRUE (KControlDSPData::KgetInstance()->KsavePresetXML (kViewDevice, saved, -1));
+    answerer.KaddAnswer (0, saved.getFullPathName());
+    press (now);
+    ASSERT_EQ (2, boxes().size()) << boxes().joinIntoString ("|");
+    EXPECT_EQ (juce::String ((int) KDialogKind::information) + " Successfully imported preset parameters.", boxes()[1]);
+
+    auto& slot = makeButton ("&*IMPORT_PRESET%7");
+    const auto good = writeFile ("seven.spz", "<PRESET/>");
+    answerer.KaddAnswer (0, good.getFullPathName());
+    press (slot);
+    EXPECT_TRUE (KProcessorPresetManager::KgetInstance()->KisPresetStored (kViewDevice, 7));
+    EXPECT_FALSE (slot.KgetCommandButton().isEnabled()) << "the slot is taken now";
+    EXPECT_EQ (2, boxes().size()) << "storing into a slot shows no box";
+}
+
+TEST_F (CustomButtonView, AFailedFIRImportShowsItsErrorAndACancelShowsNothing)
+{
+    auto& fir = makeButton ("&*FIR%2");
+    answerer.KaddAnswer (-1);
+    press (fir);
+    EXPECT_TRUE (boxes().isEmpty()) << boxes().joinIntoString ("|");
+    EXPECT_EQ ("Select the coefficient file", answerer.KgetRequests()[0].title);
+
+    const auto bad = writeFile ("bad.txt", "");
+    answerer.KaddAnswer (0, bad.getFullPathName());
+    answerer.KaddAnswer (0);
+    press (fir);
+    ASSERT_EQ (1, boxes().size());
+    EXPECT_GT (boxes()[0].length(), 2) << "the import's own error text";
+}
+
+TEST_F (CustomButtonView, RecallAndDeleteAskFirst)
+{
+    const auto source = writeFile ("three.spz", "<PRESET/>");
+    auto* presets = KProcessorPresetManager::KgetInstance();
+    ASSERT_TRUE (presets->KstorePreset (kViewDevice, 3, source));
+    auto& remove = makeButton ("&*DELETE_PRESET%3");
+    ASSERT_TRUE (remove.KgetCommandButton().isEnabled());
+
+    answerer.KaddAnswer (1);
+    press (remove);
+    EXPECT_TRUE (presets->KisPresetStored (kViewDevice, 3)) << "Cancel keeps it";
+    answerer.KaddAnswer (0);
+    press (remove);
+    EXPECT_FALSE (presets->KisPresetStored (kViewDevice, 3));
+    EXPECT_FALSE (remove.KgetCommandButton().isEnabled());
+    ASSERT_EQ (2, boxes().size());
+    EXPECT_TRUE (boxes()[0].contains ("Delete preset")) << boxes()[0];
+}
+
+TEST_F (CustomButtonView, APresetNameLabelShowsTheSlotsNameAsItChanges)
+{
+    auto& name = makeButton ("&*PRESET_NAME%3");
+    EXPECT_EQ (CommandButton::kPresetName, name.KgetCommand());
+    EXPECT_TRUE (name.KgetNameLabel().isVisible());
+    EXPECT_FALSE (name.KgetCommandButton().isVisible()) << "a name has no button";
+    EXPECT_EQ ("", name.KgetNameLabel().getText());
+
+    const auto source = writeFile ("three.spz", R"(<PRESET PRESET_NAME="Evening"/>)");
+    ASSERT_TRUE (KProcessorPresetManager::KgetInstance()->KstorePreset (kViewDevice, 3, source));
+    EXPECT_EQ ("Evening", name.KgetNameLabel().getText());
+    EXPECT_EQ (juce::Rectangle<int> (1, 1, name.getWidth() - 2, name.getHeight() - 2), name.KgetNameLabel().getBounds());
+}
