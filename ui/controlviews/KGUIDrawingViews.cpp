@@ -11,6 +11,7 @@
 #include "ui/controlviews/KGUIControlButtonComponent.h"
 #include "ui/controlviews/KGUIControlCANMiniViews.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/controlviews/KGUIControlGraphComponent.h"
 #include "ui/controlviews/KGUIControlLedComponent.h"
 #include "ui/controlviews/KGUIControlMeterComponent.h"
 #include "ui/controlviews/KGUIControlPresetButtonViews.h"
@@ -605,5 +606,6 @@ namespace KControlViews
         KObjectFactory::KregisterConstructor ("KGUIControlDialComponent", drawingViewConstructor<KGUIControlDialComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlMeterComponent", drawingViewConstructor<KGUIControlMeterComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlLedComponent", drawingViewConstructor<KGUIControlLedComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlGraphComponent", drawingViewConstructor<KGUIControlGraphComponent>());
     }
 }
