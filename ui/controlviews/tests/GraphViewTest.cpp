@@ -1,6 +1,7 @@
 #include "compiler/modules/KDSPComponentEditingAttributes.h"
 #include "dsp/KDSPGraphControlInfo.h"
 #include "pages/KControlGraphComponent.h"
+#include "pages/tests/KGraphTestSupport.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/controlviews/KGUIControlGraphComponent.h"
@@ -25,30 +26,6 @@ namespace
 
     constexpr int graphViewObjectID = 112010;
     constexpr juce::uint64 graphViewDevice = 0x0A0B0C0D0E08ull;
-
-    std::unique_ptr<KDSPGraphControlInfo> graphViewRecord (int type, int bands)
-    {
-        auto record = std::make_unique<KDSPGraphControlInfo>();
-        record->KsetGraphType (type);
-        record->KsetModuleID ((juce::uint16) (5 + type));
-        record->KsetModuleDefinitionName ("GRAPHVW0");
-        record->KsetBandCount ((juce::uint8) bands);
-        const juce::uint16 numbers[] = { 1, 2, 3, 4, 5, 6, 7, 0, 1, 3, 4, 6 };
-        for (int kind = 0; kind < KControlGraphComponent::kNumGraphParameterKinds; ++kind)
-            record->KsetParameterNumber (kind, numbers[kind]);
-        return record;
-    }
-
-    /** A filter module whose editing attributes hold the graph's display settings. */
-    struct GraphViewModule : KPagesTest::KTestModule
-    {
-        KComponentEditingAttributes* KgetEditingAttributes() override
-        {
-            if (KgetEditingAttributesObject() == nullptr)
-                KsetEditingAttributes (std::make_unique<KDSPComponentEditingAttributes>());
-            return KgetEditingAttributesObject();
-        }
-    };
 
     double graphViewStoredMaximum (KCompilableComponent& module)
     {
@@ -82,7 +59,7 @@ namespace
             own->KupdateParameterKey();
             graph->KappendDSPParameterID (std::move (own));
             for (int element : elements)
-                graph->KsetGraphElement (element, graphViewRecord (element, count));
+                graph->KsetGraphElement (element, KPagesTest::KmakeGraphRecord (element, count, "GRAPHVW0", 5));
             graph->KsetBandCount ((juce::uint8) count);
             graph->KsetComponentSizeAndPosition (0, 0, 750, 450);
             return graph;
@@ -170,24 +147,25 @@ TEST_F (GraphView, DraggedBandThumbsChangeTheirBandOnlyWithinItsLimits)
     const auto start = thumb->KgetCentre();
     KTest::KmouseDown (*view, start);
     EXPECT_TRUE (thumb->KisSelected());
+    EXPECT_EQ (1, thumb->KgetDivisor());
     KTest::KmouseDrag (*view, start.translated (100, -100));
     EXPECT_EQ (juce::roundToInt (KGraphViewMath::KxToFrequency (start.x + 100 - 30, 600)), bandValue (*graph, 0, 1, 1));
     EXPECT_NEAR (791, bandValue (*graph, 0, 1, 1), 5);
     EXPECT_EQ (150, bandValue (*graph, 0, 0, 1));
 
-    // later movements go through the filter: the newest arrives (20 up: +14 dB)
+    // Later movements are posted to the filter, which keeps only the newest for 40 ms; a
+    // release before then drops it. (Nothing is pumped between the events: the display
+    // server's own pointer, never pressed, would release the synthesized press.)
     KTest::KmouseDrag (*view, start.translated (100, -40));
     KTest::KmouseDrag (*view, start.translated (100, -20));
-    auto* gainProxy = graph->KgetBandParameters (0, 0)->proxies[1];
-    const auto sentToGain = [&] (int value) {
-        for (const auto& write : recording.writes)
-            if (write.proxy == gainProxy && (int) write.value == value)
-                return true;
-        return false;
-    };
-    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return sentToGain (140); }, 10000));
-    EXPECT_FALSE (sentToGain (180));
+    const auto pending = KMouseMoveEventFilter::KgetInstance()->KgetPendingEvent();
+    EXPECT_TRUE (pending.pending);
+    EXPECT_EQ (3, pending.kind);
+    EXPECT_EQ (100, pending.values[0]);
+    EXPECT_EQ (-20, pending.values[1]);
+    EXPECT_EQ (150, bandValue (*graph, 0, 0, 1));
     KTest::KmouseUp (*view, start.translated (100, -20));
+    EXPECT_FALSE (KMouseMoveEventFilter::KgetInstance()->KgetPendingEvent().pending);
     EXPECT_FALSE (thumb->KisPressed());
 
     for (int band : { 0, 2, 3 })
@@ -303,7 +281,7 @@ TEST_F (GraphView, GainCombosShowTheNearestItemAndWriteOnlyAChoice)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.maximum);
-        GraphViewModule module;
+        KPagesTest::KGraphSettingsModule module;
         const auto element = KTest::KparseXML (R"(<COMPONENT><PRESET ID="1000"/></COMPONENT>)");
         ASSERT_NE (nullptr, element);
         module.KloadXML (*element);
