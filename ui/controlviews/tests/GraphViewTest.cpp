@@ -207,6 +207,29 @@ TEST_F (GraphView, GraphicEqualiserThumbsMoveOnlyTheirGain)
     EXPECT_FALSE (thumb->KisSelected());
 }
 
+// A thumb of a locked view neither selects nor moves its band.
+TEST_F (GraphView, LockedThumbsIgnoreTheMouse)
+{
+    auto graph = makeGraph ({ 0 }, 1);
+    bringOnline (*graph);
+    deviceSays (*graph, 0, 1, 0, 1000);
+    graph->KsetNonControllable (true);
+    auto view = showGraph (*graph);
+    KTest::KOnDesktop shown (page);
+    ASSERT_TRUE (view->KisLocked());
+
+    auto* thumb = view->KgetThumb (0, 0);
+    ASSERT_NE (nullptr, thumb);
+    const auto start = thumb->KgetCentre();
+    KTest::KmouseDown (*view, start);
+    KTest::KmouseDrag (*view, start.translated (60, -60));
+    KTest::KmouseUp (*view, start.translated (60, -60));
+    EXPECT_FALSE (thumb->KisSelected());
+    EXPECT_EQ (1000, bandValue (*graph, 0, 1, 0));
+    EXPECT_EQ (0, bandValue (*graph, 0, 0, 0));
+    EXPECT_EQ (start, thumb->KgetCentre());
+}
+
 // The right knob of a selected peaking band dragged right widens the band.
 TEST_F (GraphView, HandleDragsChangeTheBandwidth)
 {
