@@ -3,6 +3,7 @@
 #include "dsp/KDSPKelvanParameterID.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlGraphComponent.h"
+#include "pages/tests/KGraphTestSupport.h"
 #include "pages/tests/KPagesTestModule.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
@@ -70,20 +71,9 @@ namespace
         return graph;
     }
 
-    /** A record of the type, of a module of its own: every slot numbered (kinds 0 to 6 by
-        parameter kind + 1, the fixed ones as a file gives them), so that only the type decides
-        which kinds exist. */
     std::unique_ptr<KDSPGraphControlInfo> graphBandsRecord (int type, int bands)
     {
-        auto record = std::make_unique<KDSPGraphControlInfo>();
-        record->KsetGraphType (type);
-        record->KsetModuleID ((juce::uint16) (graphBandsModuleID + type));
-        record->KsetModuleDefinitionName ("GRAPHEQ0");
-        record->KsetBandCount ((juce::uint8) bands);
-        const juce::uint16 numbers[] = { 1, 2, 3, 4, 5, 6, 7, 0, 1, 3, 4, 6 };
-        for (int kind = 0; kind < KControlGraphComponent::kNumGraphParameterKinds; ++kind)
-            record->KsetParameterNumber (kind, numbers[kind]);
-        return record;
+        return KPagesTest::KmakeGraphRecord (type, bands, "GRAPHEQ0", graphBandsModuleID);
     }
 
     int graphBandsCount (KControlGraphComponent& graph, int element, int kind)
@@ -106,16 +96,7 @@ namespace
         int name;
     };
 
-    /** A filter module whose editing attributes hold the graph's display settings. */
-    struct GraphBandsModule : KPagesTest::KTestModule
-    {
-        KComponentEditingAttributes* KgetEditingAttributes() override
-        {
-            if (KgetEditingAttributesObject() == nullptr)
-                KsetEditingAttributes (std::make_unique<KDSPComponentEditingAttributes>());
-            return KgetEditingAttributesObject();
-        }
-    };
+    using GraphBandsModule = KPagesTest::KGraphSettingsModule;
 
     void graphBandsLoadPreset (KCompilableComponent& module)
     {

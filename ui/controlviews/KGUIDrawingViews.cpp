@@ -14,6 +14,7 @@
 #include "ui/controlviews/KGUICustomButtonComponent.h"
 #include "ui/controlviews/KGUIControlCANMiniViews.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/controlviews/KGUIControlGraphComponent.h"
 #include "ui/controlviews/KGUIControlLedComponent.h"
 #include "ui/controlviews/KGUIControlMeterComponent.h"
 #include "ui/controlviews/KGUIControlPresetButtonViews.h"
@@ -614,5 +615,6 @@ namespace KControlViews
         KObjectFactory::KregisterConstructor ("KGUIControlDialComponent", drawingViewConstructor<KGUIControlDialComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlMeterComponent", drawingViewConstructor<KGUIControlMeterComponent>());
         KObjectFactory::KregisterConstructor ("KGUIControlLedComponent", drawingViewConstructor<KGUIControlLedComponent>());
+        KObjectFactory::KregisterConstructor ("KGUIControlGraphComponent", drawingViewConstructor<KGUIControlGraphComponent>());
     }
 }
