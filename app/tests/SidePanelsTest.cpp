@@ -57,6 +57,8 @@ namespace
         juce::Rectangle<int> titleBounds;
     };
 
+    void PrintTo (const PanelCase& c, std::ostream* os) { *os << c.name; }
+
     const PanelCase panelCases[] = {
         { "palette", [] { return (KSidePanel*) KComponentSelectionPanel::KgetInstance(); }, &KComponentSelectionPanel::KdeleteInstance,
           0, { 0, 0, 250, 500 }, 248, { 0, 20, 247, 480 }, { 230, 0, 20, 20 }, { 0, 0, 230, 20 } },
