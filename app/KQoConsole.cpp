@@ -199,17 +199,20 @@ void KQoConsole::resized()
 
     auto area = bounds;
     const bool projectView = viewMode == kViewProject && projectEditorPanel != nullptr;
+    // A collapsed side panel keeps a 20-pixel strip; its expanded width is remembered here.
+    const int leftWidth = leftPanelCollapsed ? KSidePanel::kStripWidth : leftPanelWidth;
+    const int rightWidth = rightPanelCollapsed ? KSidePanel::kStripWidth : rightPanelWidth;
     if (componentSelectionPanel != nullptr)
     {
-        componentSelectionPanel->setVisible (projectView && ! leftPanelCollapsed);
-        if (projectView && ! leftPanelCollapsed)
-            componentSelectionPanel->setBounds (area.removeFromLeft (leftPanelWidth));
+        componentSelectionPanel->setVisible (projectView);
+        if (projectView)
+            componentSelectionPanel->setBounds (area.removeFromLeft (leftWidth));
     }
     if (objectPropertyPanel != nullptr)
     {
-        objectPropertyPanel->setVisible (projectView && ! rightPanelCollapsed);
-        if (projectView && ! rightPanelCollapsed)
-            objectPropertyPanel->setBounds (area.removeFromRight (rightPanelWidth));
+        objectPropertyPanel->setVisible (projectView);
+        if (projectView)
+            objectPropertyPanel->setBounds (area.removeFromRight (rightWidth));
     }
 
     if (networkViewPanel != nullptr)
@@ -510,7 +513,20 @@ void KQoConsole::KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>&
 {
 }
 
-void KQoConsole::KtopLevelPanelResized (int)
+void KQoConsole::KtopLevelPanelResized (int which)
 {
+    KSidePanel* panel = which == KSidePanel::kLeftPanel ? (KSidePanel*) componentSelectionPanel
+                      : which == KSidePanel::kRightPanel ? (KSidePanel*) objectPropertyPanel
+                                                         : nullptr;
+    if (panel == nullptr)
+        return;
+    bool& collapsed = which == KSidePanel::kLeftPanel ? leftPanelCollapsed : rightPanelCollapsed;
+    int& width = which == KSidePanel::kLeftPanel ? leftPanelWidth : rightPanelWidth;
+    if (panel->KisCollapsed() != collapsed)
+        collapsed = panel->KisCollapsed();
+    else if (collapsed || panel->getWidth() == width)
+        return;
+    else
+        width = panel->getWidth();
     resized();
 }

@@ -74,6 +74,19 @@ namespace KUtility
         }
     }
 
+    int KshowThreeButtonBox (const juce::String& message, const juce::String& first,
+                             const juce::String& second, const juce::String& third)
+    {
+        auto request = makeRequest (KDialogKind::threeButtons, kTextPleaseSelect, {}, message);
+        request.buttons = { first, second, third };
+        switch (ask (request).button)
+        {
+            case 0: return 1;
+            case 1: return 2;
+            default: return 0;
+        }
+    }
+
     void KshowInformationBox (const juce::String& message)
     {
         ask (makeRequest (KDialogKind::information, kTextApplicationInformation, { kTextOk }, message));

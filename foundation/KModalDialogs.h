@@ -10,6 +10,7 @@ enum class KDialogKind
     yesNo,
     yesCancel,
     yesNoCancel,
+    threeButtons,  ///< "Please Select" with three buttons of the caller's texts
     information,
     textInput,
     openFile,      ///< one existing file to read
@@ -72,6 +73,11 @@ namespace KUtility
 
     /** "Please Select" with Yes, No and Cancel: 1 for Yes, 2 for No, 0 for Cancel. */
     int KshowYesNoCancelBox (const juce::String& message);
+
+    /** "Please Select" with three buttons whose texts the caller gives (left to right): 1 for
+        the first, 2 for the second, 0 for the third or a box closed without a button. */
+    int KshowThreeButtonBox (const juce::String& message, const juce::String& first,
+                             const juce::String& second, const juce::String& third);
 
     /** "Application Information" with Ok; does not wait. */
     void KshowInformationBox (const juce::String& message);

@@ -1,9 +1,9 @@
 #include "ui/editors/KPageSelectionDisplay.h"
 
 #include "foundation/KLocalizedText.h"
-#include "foundation/KResources.h"
 #include "model/KNamedComponent.h"
 #include "project/KBaseContainer.h"
+#include "ui/widgets/KArrowButton.h"
 #include "ui/widgets/KRotatableLabel.h"
 #include "ui/widgets/KTreeBranchItem.h"
 #include "ui/widgets/KTreeLeafItem.h"
@@ -16,7 +16,6 @@ namespace
     constexpr float kTitleTextHeight = 20.0f;
     constexpr juce::uint32 kPageTextColour = 0xff323232;
     constexpr juce::uint32 kPageInactiveColour = 0xff121212;
-    constexpr float kArrowHoverOpacity = 0.8f;
 
     // Interface text rows of the list's texts.
     constexpr int kTextPages = 375;
@@ -25,27 +24,13 @@ namespace
     constexpr int kTextDelete = 89;
     constexpr int kTextRename = 374;
     constexpr int kTextResizePanel = 422;
-
-    std::unique_ptr<juce::ImageButton> makeArrow (const char* imageName)
-    {
-        auto button = std::make_unique<juce::ImageButton>();
-        int size = 0;
-        const char* data = KUtility::KgetNamedResource (imageName, size);
-        const auto image = data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
-        button->setImages (false, true, true,
-                           image, 1.0f, juce::Colours::transparentBlack,
-                           image, kArrowHoverOpacity, juce::Colours::transparentBlack,
-                           image, kArrowHoverOpacity, juce::Colours::transparentBlack);
-        button->setSize (KPageSelectionDisplay::kArrowSize, KPageSelectionDisplay::kArrowSize);
-        return button;
-    }
 }
 
 KPageSelectionDisplay::KPageSelectionDisplay()
 {
     title = std::make_unique<KRotatableLabel> (juce::Colour (kTitleBackgroundColour), juce::Colour (kTitleTextColour));
-    leftArrow = makeArrow ("LeftArrowIcon_png");
-    rightArrow = makeArrow ("RightArrowIcon_png");
+    leftArrow = KUtility::KmakeArrowButton ("LeftArrowIcon_png", kArrowSize);
+    rightArrow = KUtility::KmakeArrowButton ("RightArrowIcon_png", kArrowSize);
     addButton = std::make_unique<juce::TextButton>();
     deleteButton = std::make_unique<juce::TextButton>();
     renameButton = std::make_unique<juce::TextButton>();

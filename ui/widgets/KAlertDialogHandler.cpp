@@ -14,6 +14,7 @@ namespace
             case KDialogKind::yesNo:
             case KDialogKind::yesCancel:
             case KDialogKind::yesNoCancel:
+            case KDialogKind::threeButtons:
             case KDialogKind::textInput:
             case KDialogKind::openFile:
             case KDialogKind::saveFile:
@@ -38,6 +39,7 @@ namespace
             case KDialogKind::yesNo:
             case KDialogKind::yesCancel:
             case KDialogKind::yesNoCancel:
+            case KDialogKind::threeButtons:
             case KDialogKind::information:
             case KDialogKind::textInput:    chosen = chooser.browseForFileToOpen(); break;
         }

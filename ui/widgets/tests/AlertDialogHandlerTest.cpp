@@ -93,6 +93,9 @@ TEST_F (AlertDialogHandler, QuestionBoxesShowTheirTitleIconAndButtonsAndAnswerTh
         { "yes/no/cancel, Yes", question ([] { return KUtility::KshowYesNoCancelBox ("m"); }), "Please Select", Icon::QuestionIcon, { "Yes", "No", "Cancel" }, "Yes", 1 },
         { "yes/no/cancel, No", question ([] { return KUtility::KshowYesNoCancelBox ("m"); }), "Please Select", Icon::QuestionIcon, { "Yes", "No", "Cancel" }, "No", 2 },
         { "yes/no/cancel, Cancel", question ([] { return KUtility::KshowYesNoCancelBox ("m"); }), "Please Select", Icon::QuestionIcon, { "Yes", "No", "Cancel" }, "Cancel", 0 },
+        { "three buttons, first", question ([] { return KUtility::KshowThreeButtonBox ("m", "Save", "Discard", "Cancel"); }), "Please Select", Icon::QuestionIcon, { "Save", "Discard", "Cancel" }, "Save", 1 },
+        { "three buttons, second", question ([] { return KUtility::KshowThreeButtonBox ("m", "Save", "Discard", "Cancel"); }), "Please Select", Icon::QuestionIcon, { "Save", "Discard", "Cancel" }, "Discard", 2 },
+        { "three buttons, third", question ([] { return KUtility::KshowThreeButtonBox ("m", "Save", "Discard", "Cancel"); }), "Please Select", Icon::QuestionIcon, { "Save", "Discard", "Cancel" }, "Cancel", 0 },
     };
 
     for (const auto& c : cases)

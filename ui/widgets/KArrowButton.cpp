@@ -1,0 +1,21 @@
+#include "ui/widgets/KArrowButton.h"
+
+#include "foundation/KResources.h"
+
+namespace KUtility
+{
+    std::unique_ptr<juce::ImageButton> KmakeArrowButton (const char* imageName, int size)
+    {
+        constexpr float hoverOpacity = 0.8f;
+        auto button = std::make_unique<juce::ImageButton>();
+        int dataSize = 0;
+        const char* data = KgetNamedResource (imageName, dataSize);
+        const auto image = data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) dataSize) : juce::Image();
+        button->setImages (false, true, true,
+                           image, 1.0f, juce::Colours::transparentBlack,
+                           image, hoverOpacity, juce::Colours::transparentBlack,
+                           image, hoverOpacity, juce::Colours::transparentBlack);
+        button->setSize (size, size);
+        return button;
+    }
+}
