@@ -28,14 +28,14 @@ namespace
         return window;
     }
 
-    constexpr juce::uint32 kBlack = 0xff000000;
-    constexpr juce::uint32 kGrey = 0xff808080;
-    constexpr juce::uint32 kOnColour = 0xff008000;
-    constexpr float kScreenFontHeight = 18.0f;
-    constexpr float kRowFontHeight = 15.0f;
-    constexpr int kScreenWidth = 850;
+    constexpr juce::uint32 kGoOnlineBlack = 0xff000000;
+    constexpr juce::uint32 kGoOnlineGrey = 0xff808080;
+    constexpr juce::uint32 kGoOnlineOnColour = 0xff008000;
+    constexpr float kGoOnlineFontHeight = 18.0f;
+    constexpr float kGoOnlineRowFontHeight = 15.0f;
+    constexpr int kGoOnlineScreenWidth = 850;
 
-    void setUpLabel (juce::Label& label, const juce::String& text, juce::Justification justification,
+    void setUpGoOnlineLabel (juce::Label& label, const juce::String& text, juce::Justification justification,
                      juce::uint32 colour, float fontHeight)
     {
         label.setText (text, juce::dontSendNotification);
@@ -48,15 +48,15 @@ namespace
 
 KConsoleGoOnlineScreen::KConsoleGoOnlineScreen()
 {
-    setUpLabel (introLabel, KUtility::KgetLocalizedMessageText (287), juce::Justification::centred, kBlack, kScreenFontHeight);
+    setUpGoOnlineLabel (introLabel, KUtility::KgetLocalizedMessageText (287), juce::Justification::centred, kGoOnlineBlack, kGoOnlineFontHeight);
     introLabel.setBounds (50, 10, 750, 55);
-    setUpLabel (danteHintLabel, KUtility::KgetLocalizedMessageText (410), juce::Justification::centred, kGrey, kScreenFontHeight);
+    setUpGoOnlineLabel (danteHintLabel, KUtility::KgetLocalizedMessageText (410), juce::Justification::centred, kGoOnlineGrey, kGoOnlineFontHeight);
     danteHintLabel.setBounds (50, 75, 750, 20);
-    setUpLabel (skipDanteCaption, KUtility::KgetLocalizedText (850), juce::Justification::centredRight, kIssueColour, kScreenFontHeight);
+    setUpGoOnlineLabel (skipDanteCaption, KUtility::KgetLocalizedText (850), juce::Justification::centredRight, kIssueColour, kGoOnlineFontHeight);
     skipDanteCaption.setBounds (50, 100, 720, 20);
     skipDanteBox.setBounds (770, 100, 30, 20);
     skipDanteBox.addListener (this);
-    setUpLabel (backupLabel, KUtility::KgetLocalizedMessageText (410), juce::Justification::centredLeft, kGrey, kScreenFontHeight);
+    setUpGoOnlineLabel (backupLabel, KUtility::KgetLocalizedMessageText (410), juce::Justification::centredLeft, kGoOnlineGrey, kGoOnlineFontHeight);
     backupLabel.setBounds (50, 130, 750, 20);
 
     for (auto* c : { (juce::Component*) &introLabel, (juce::Component*) &danteHintLabel, (juce::Component*) &skipDanteCaption,
@@ -68,13 +68,13 @@ KConsoleGoOnlineScreen::KConsoleGoOnlineScreen()
                            Header { 727, 420, 100 }, Header { 728, 520, 330 } })
     {
         auto* header = headers.add (std::make_unique<juce::Label>());
-        setUpLabel (*header, KUtility::KgetLocalizedText (h.textRow), juce::Justification::centredLeft, kBlack, kScreenFontHeight);
-        header->setColour (juce::Label::backgroundColourId, juce::Colour (kGrey));
+        setUpGoOnlineLabel (*header, KUtility::KgetLocalizedText (h.textRow), juce::Justification::centredLeft, kGoOnlineBlack, kGoOnlineFontHeight);
+        header->setColour (juce::Label::backgroundColourId, juce::Colour (kGoOnlineGrey));
         header->setBounds (h.left, 155, h.width, 60);
         addAndMakeVisible (header);
     }
 
-    setSize (kScreenWidth, 50);
+    setSize (kGoOnlineScreenWidth, 50);
 }
 
 KConsoleGoOnlineScreen::~KConsoleGoOnlineScreen()
@@ -201,7 +201,7 @@ void KConsoleGoOnlineScreen::updateBackupLine (const juce::String& backupText)
 
     backupLabel.setText (text, juce::dontSendNotification);
     backupLabel.setColour (juce::Label::textColourId,
-                           juce::Colour (backupPossible && selectedTargetExists ? kGrey : kIssueColour));
+                           juce::Colour (backupPossible && selectedTargetExists ? kGoOnlineGrey : kIssueColour));
 }
 
 void KConsoleGoOnlineScreen::KbuildDeviceRows()
@@ -215,15 +215,15 @@ void KConsoleGoOnlineScreen::KbuildDeviceRows()
     for (int i = 0; i < deviceCount; ++i)
     {
         auto* nameLabel = nameLabels.add (std::make_unique<juce::Label>());
-        setUpLabel (*nameLabel, textAt (names, i), juce::Justification::centredLeft, kRowTextColour, kRowFontHeight);
+        setUpGoOnlineLabel (*nameLabel, textAt (names, i), juce::Justification::centredLeft, kRowTextColour, kGoOnlineRowFontHeight);
         nameLabel->setBounds (50, y, 150, 20);
         addAndMakeVisible (nameLabel);
 
         auto* mappedLabel = mappedLabels.add (std::make_unique<juce::Label>());
         if (flagAt (mapped, i))
-            setUpLabel (*mappedLabel, textAt (mappedNames, i), juce::Justification::centredLeft, kRowTextColour, kRowFontHeight);
+            setUpGoOnlineLabel (*mappedLabel, textAt (mappedNames, i), juce::Justification::centredLeft, kRowTextColour, kGoOnlineRowFontHeight);
         else
-            setUpLabel (*mappedLabel, KUtility::KgetLocalizedText (732), juce::Justification::centredLeft, kIssueColour, kRowFontHeight);
+            setUpGoOnlineLabel (*mappedLabel, KUtility::KgetLocalizedText (732), juce::Justification::centredLeft, kIssueColour, kGoOnlineRowFontHeight);
         mappedLabel->setBounds (200, y, 150, 20);
         addAndMakeVisible (mappedLabel);
 
@@ -233,7 +233,7 @@ void KConsoleGoOnlineScreen::KbuildDeviceRows()
         addAndMakeVisible (box);
 
         auto* remark = remarkLabels.add (std::make_unique<juce::Label>());
-        setUpLabel (*remark, {}, juce::Justification::centredLeft, kRowTextColour, kRowFontHeight);
+        setUpGoOnlineLabel (*remark, {}, juce::Justification::centredLeft, kRowTextColour, kGoOnlineRowFontHeight);
         remark->setBounds (520, y, 330, 20);
         addAndMakeVisible (remark);
 
@@ -255,7 +255,7 @@ void KConsoleGoOnlineScreen::KbuildDeviceRows()
         KUtility::KshowWarningOkCancelBox (issueText + KUtility::KgetLocalizedMessageText (372));
 
     updateBackupLine (backupText);
-    setSize (kScreenWidth, y);
+    setSize (kGoOnlineScreenWidth, y);
 }
 
 void KConsoleGoOnlineScreen::KupdateDeviceRow (int row)
@@ -358,13 +358,13 @@ void KConsoleGoOnlineScreen::paint (juce::Graphics& g)
         const int y = 227 + kRowHeight * i;
         if (kindAt (i) == kConnectOnly)
         {
-            g.setColour (juce::Colour (kBlack));
+            g.setColour (juce::Colour (kGoOnlineBlack));
             g.drawText (KUtility::KgetLocalizedText (60), 355, y, 70, 20, juce::Justification::centredLeft);
         }
         else
         {
             const bool isOnline = flagAt (online, i);
-            g.setColour (juce::Colour (isOnline ? kOnColour : kIssueColour));
+            g.setColour (juce::Colour (isOnline ? kGoOnlineOnColour : kIssueColour));
             g.drawText (KUtility::KgetLocalizedText (isOnline ? 25 : 26), 362, y, 26, 13, juce::Justification::centred);
         }
     }

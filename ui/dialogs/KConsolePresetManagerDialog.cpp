@@ -19,8 +19,8 @@ namespace
         return instance;
     }
 
-    constexpr int kScreenWidth = 650;
-    constexpr int kScreenHeight = 5050;
+    constexpr int kManagerScreenWidth = 650;
+    constexpr int kManagerScreenHeight = 5050;
     constexpr int kFirstLargePresetID = 70;
 
     void warnManager (int messageRow)
@@ -75,7 +75,7 @@ KConsolePresetManagerScreen::KConsolePresetManagerScreen()
     muteHeading.setText (KUtility::KgetLocalizedText (305), juce::dontSendNotification);
     nameHeading.setBounds (125, 10, 300, 20);
     muteHeading.setBounds (430, 10, 80, 20);
-    setSize (kScreenWidth, kScreenHeight);
+    setSize (kManagerScreenWidth, kManagerScreenHeight);
     KshowRowsInView (0, 400);
 }
 
@@ -340,7 +340,7 @@ void KConsolePresetManagerScreen::KshowRowsInView (int top, int height)
         if (view->row != row && view->nameEditor.hasKeyboardFocus (false))
             view->nameEditor.giveAwayKeyboardFocus();
         view->row = row;
-        view->setBounds (0, kFirstRowTop + kRowHeight * row, kScreenWidth, 20);
+        view->setBounds (0, kFirstRowTop + kRowHeight * row, kManagerScreenWidth, 20);
         view->setVisible (true);
         applyState (*view);
     }

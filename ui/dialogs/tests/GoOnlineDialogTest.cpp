@@ -64,6 +64,9 @@ namespace
 
         void TearDown() override
         {
+            // The lists of the test body are gone: the screen must not finish with them.
+            if (auto* goOnline = KConsoleGoOnlineDialog::KgetScreen())
+                goOnline->KdropCallerLists();
             KBaseDialog::KreleaseCachedDialogs();
             KUtility::KclearModalDialogResultListeners();
             KUtility::KgetSystemSettings().skipDante = false;
@@ -171,7 +174,9 @@ TEST_F (GoOnlineDialog, UntickingADeviceThatWasToBeLoadedAsksAndNoKeepsTheTick)
 
         EXPECT_EQ (c.answer >= 0 ? 1u : 0u, script.KgetRequests().size());
         if (! script.KgetRequests().empty())
+        {
             EXPECT_EQ (KUtility::KgetLocalizedMessageText (336), script.KgetRequests().front().message);
+        }
         EXPECT_EQ (c.tickedAfter, screen->KgetLoadBox (0)->getToggleState());
         EXPECT_EQ (c.selectedAfter, lists.selected[0]);
         EXPECT_EQ (c.loadAfter, lists.load[0]);
@@ -251,7 +256,9 @@ TEST_F (GoOnlineDialog, TheBackupLineSaysWhereTheProjectBackupGoes)
         EXPECT_EQ (c.text, screen->KgetBackupLabel().getText());
         EXPECT_EQ (juce::Colour (c.colour), screen->KgetBackupLabel().findColour (juce::Label::textColourId));
         if (c.target && c.targetSelected)
+        {
             EXPECT_EQ (goOnlineText (736) + goOnlineText (934), screen->KgetRemarkLabel (1)->getText());
+        }
         screen->KdropCallerLists();
     }
 

@@ -151,8 +151,10 @@ TEST_F (PresetManager, CopyToMakesANewPresetAndWarnsAboveSeventy)
 TEST_F (PresetManager, WithAllSlotsUsedNoCopyAndDeletingOneFreesTheOthers)
 {
     for (int id = 0; id < 200; ++id)
-        if (presets().KgetProjectPresetByID ((juce::uint16) id) == nullptr)
-            ASSERT_TRUE (presets().KaddProjectPresetData ((juce::uint16) id, "P" + juce::String (id), true));
+    {
+        const bool free = presets().KgetProjectPresetByID ((juce::uint16) id) == nullptr;
+        ASSERT_TRUE (! free || presets().KaddProjectPresetData ((juce::uint16) id, "P" + juce::String (id), true));
+    }
     dialog->KactivateDialog (&project, &presets());
     for (int row = 0; row < 200; ++row)
         ASSERT_FALSE (screen().KgetRowState (row).copyEnabled) << row;
