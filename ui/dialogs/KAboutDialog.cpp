@@ -6,9 +6,9 @@
 
 namespace
 {
-    constexpr int kTextOk = 79;
-    constexpr int kMaxContentWidth = 270;
-    constexpr int kTextHeight = 85;
+    constexpr int kAboutTextOk = 79;
+    constexpr int kAboutMaxContentWidth = 270;
+    constexpr int kAboutTextHeight = 85;
 
     KAboutScreen* currentAboutScreen = nullptr;
 
@@ -26,6 +26,9 @@ KAboutScreen::KAboutScreen()
     firstLine.setFont (juce::Font (18.0f));
     secondLine.setJustificationType (juce::Justification::centred);
     secondLine.setFont (juce::Font (11.0f));
+    // The dialog paints no background of its own: dark text reads on the window's light one.
+    for (auto* line : { &firstLine, &secondLine })
+        line->setColour (juce::Label::textColourId, juce::Colour (KBaseDialog::kCaptionColour));
     addAndMakeVisible (firstLine);
     addAndMakeVisible (secondLine);
 }
@@ -39,7 +42,7 @@ KAboutScreen* KAboutScreen::KgetCurrentScreen() noexcept
 
 int KAboutScreen::KgetContentWidth() const noexcept
 {
-    return juce::jmin (width - 20, kMaxContentWidth);
+    return juce::jmin (width - 20, kAboutMaxContentWidth);
 }
 
 int KAboutScreen::KgetScaledLogoHeight() const noexcept
@@ -106,7 +109,7 @@ void KAboutScreen::KupdateHeight()
     else if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
         available = display->totalArea.getHeight();
 
-    const int content = KgetScaledLogoHeight() + kTextHeight;
+    const int content = KgetScaledLogoHeight() + kAboutTextHeight;
     offset = 0;
     height = content;
     if (content < available)
@@ -142,7 +145,7 @@ KAboutDialog::KAboutDialog()
     scrollWindow->setScrollBarsShown (true, false, true, true);
     scrollWindow->setViewedComponent (screen.get(), false);
 
-    okButton.setButtonText (KUtility::KgetLocalizedText (kTextOk));
+    okButton.setButtonText (KUtility::KgetLocalizedText (kAboutTextOk));
     okButton.addListener (this);
     addAndMakeVisible (*scrollWindow);
     addAndMakeVisible (okButton);

@@ -8,10 +8,10 @@
 
 namespace
 {
-    using Versions = const char* const[7];
+    using KDocumentDataVersions = const char* const[7];
 
     // English, Simplified Chinese, Traditional Chinese, German, Italian, French, Spanish.
-    Versions kRowTexts[] = {
+    KDocumentDataVersions kDocumentDataRowTexts[] = {
         { "Company Name :", "公司名称 :", "公司名稱 :", "Firmenname :", "Nome azienda :", "Nom de l'entreprise :", "Nombre de la empresa :" },
         { "Company Address :", "公司地址 :", "公司地址 :", "Firmenadresse :", "Indirizzo azienda :", "Adresse de l'entreprise :", "Dirección de la empresa :" },
         { "Author :", "作者 :", "作者 :", "Autor :", "Autore :", "Auteur :", "Autor :" },
@@ -21,26 +21,23 @@ namespace
         { "Document Number :", "文档编号 :", "文件編號 :", "Dokumentnummer :", "Numero documento :", "Numéro du document :", "Número de documento :" },
         { "Document Date :", "文档日期 :", "文件日期 :", "Dokumentdatum :", "Data documento :", "Date du document :", "Fecha del documento :" },
     };
-    Versions kProjectDataTitle = { "Project Data", "项目数据", "專案資料", "Projektdaten", "Dati del progetto", "Données du projet", "Datos del proyecto" };
-    Versions kDocumentDataTitle = { "Document Data", "文档数据", "文件資料", "Dokumentdaten", "Dati del documento", "Données du document", "Datos del documento" };
-    Versions kOkText = { "Ok", "确定", "確定", "OK", "OK", "OK", "Aceptar" };
-    Versions kCancelText = { "Cancel", "取消", "取消", "Abbrechen", "Annulla", "Annuler", "Cancelar" };
+    KDocumentDataVersions kProjectDataTitle = { "Project Data", "项目数据", "專案資料", "Projektdaten", "Dati del progetto", "Données du projet", "Datos del proyecto" };
+    KDocumentDataVersions kDocumentDataTitle = { "Document Data", "文档数据", "文件資料", "Dokumentdaten", "Dati del documento", "Données du document", "Datos del documento" };
+    KDocumentDataVersions kDocumentDataOkText = { "Ok", "确定", "確定", "OK", "OK", "OK", "Aceptar" };
+    KDocumentDataVersions kDocumentDataCancelText = { "Cancel", "取消", "取消", "Abbrechen", "Annulla", "Annuler", "Cancelar" };
 
     /** Top within its group and height of each row; the multi-line rows are the tall ones. */
-    struct RowPlace { int y; int height; bool multiLine; };
-    constexpr RowPlace kRowPlaces[] = {
+    struct KDocumentDataRowPlace { int y; int height; bool multiLine; };
+    constexpr KDocumentDataRowPlace kDocumentDataRowPlaces[] = {
         { 20, 20, false }, { 45, 70, true }, { 120, 20, false }, { 145, 20, false }, { 170, 100, true },
         { 20, 20, false }, { 45, 20, false }, { 70, 20, false },
     };
 
-    constexpr int kNumProjectRows = 5;
+    constexpr int kDocumentDataProjectRows = 5;
     constexpr int kProjectGroupHeight = 275;
     constexpr int kDocumentGroupHeight = 105;
-    constexpr juce::uint32 kFrameColour = 0xffdddddd;
-    constexpr juce::uint32 kSectionTitleColour = 0xff5d5d5d;
-    constexpr juce::uint32 kCaptionColour = 0xff323232;
 
-    KConsoleDocumentDataScreen* currentScreen = nullptr;
+    KConsoleDocumentDataScreen* currentDocumentDataScreen = nullptr;
 
     std::unique_ptr<KConsoleDocumentDataDialog>& cachedDocumentDataDialog()
     {
@@ -48,7 +45,7 @@ namespace
         return instance;
     }
 
-    bool isProjectRow (int row) noexcept { return row < kNumProjectRows; }
+    bool isProjectRow (int row) noexcept { return row < kDocumentDataProjectRows; }
 
     /** Stores the edited text when it differs; true when it did. */
     template <typename Setter>
@@ -68,14 +65,14 @@ KConsoleDocumentDataScreen::KConsoleDocumentDataScreen()
     for (int row = 0; row < numRows; ++row)
     {
         auto label = std::make_unique<juce::Label>();
-        label->setText (KUtility::KgetFixedText (kRowTexts[row]), juce::dontSendNotification);
+        label->setText (KUtility::KgetFixedText (kDocumentDataRowTexts[row]), juce::dontSendNotification);
         label->setJustificationType (juce::Justification (juce::Justification::right));
         label->setFont (juce::Font (15.0f, juce::Font::plain));
-        label->setColour (juce::Label::textColourId, juce::Colour (kCaptionColour));
+        label->setColour (juce::Label::textColourId, juce::Colour (KBaseDialog::kCaptionColour));
         label->setInterceptsMouseClicks (false, false);
 
         auto editor = std::make_unique<KTextEditor> (false);
-        if (kRowPlaces[row].multiLine)
+        if (kDocumentDataRowPlaces[row].multiLine)
         {
             editor->setMultiLine (true, true);
             editor->setReturnKeyStartsNewLine (true);
@@ -164,13 +161,13 @@ void KConsoleDocumentDataScreen::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (KBaseDialog::kBackgroundColour));
     const int width = getWidth();
-    g.setColour (juce::Colour (kFrameColour));
+    g.setColour (juce::Colour (KBaseDialog::kFrameColour));
     if (project != nullptr)
         g.drawRoundedRectangle (juce::Rectangle<int> (50, projectTop, width - 100, kProjectGroupHeight).toFloat(), 5.0f, 1.0f);
     if (document != nullptr)
         g.drawRoundedRectangle (juce::Rectangle<int> (50, documentTop, width - 100, kDocumentGroupHeight).toFloat(), 5.0f, 1.0f);
 
-    g.setColour (juce::Colour (kSectionTitleColour));
+    g.setColour (juce::Colour (KBaseDialog::kSectionTitleColour));
     g.setFont (12.0f);
     if (project != nullptr)
         g.drawText (KUtility::KgetFixedText (kProjectDataTitle), 55, projectTop + 2, 400, 15, juce::Justification::centredLeft, true);
@@ -183,9 +180,9 @@ void KConsoleDocumentDataScreen::resized()
     const int width = getWidth();
     for (int row = 0; row < numRows; ++row)
     {
-        const int top = (isProjectRow (row) ? projectTop : documentTop) + kRowPlaces[row].y;
-        labels[(size_t) row]->setBounds (70, top, 120, kRowPlaces[row].height);
-        editors[(size_t) row]->setBounds (195, top, width - 265, kRowPlaces[row].height);
+        const int top = (isProjectRow (row) ? projectTop : documentTop) + kDocumentDataRowPlaces[row].y;
+        labels[(size_t) row]->setBounds (70, top, 120, kDocumentDataRowPlaces[row].height);
+        editors[(size_t) row]->setBounds (195, top, width - 265, kDocumentDataRowPlaces[row].height);
     }
 }
 
@@ -193,12 +190,12 @@ void KConsoleDocumentDataScreen::resized()
 KConsoleDocumentDataDialog::KConsoleDocumentDataDialog()
 {
     screen = std::make_unique<KConsoleDocumentDataScreen>();
-    currentScreen = screen.get();
+    currentDocumentDataScreen = screen.get();
     scrollWindow = std::make_unique<KScrollWindow>();
     scrollWindow->setViewedComponent (screen.get(), false);
 
-    okButton.setButtonText (KUtility::KgetFixedText (kOkText));
-    cancelButton.setButtonText (KUtility::KgetFixedText (kCancelText));
+    okButton.setButtonText (KUtility::KgetFixedText (kDocumentDataOkText));
+    cancelButton.setButtonText (KUtility::KgetFixedText (kDocumentDataCancelText));
     okButton.addListener (this);
     cancelButton.addListener (this);
     addAndMakeVisible (*scrollWindow);
@@ -212,7 +209,7 @@ KConsoleDocumentDataDialog::~KConsoleDocumentDataDialog()
     okButton.removeListener (this);
     cancelButton.removeListener (this);
     scrollWindow->setViewedComponent (nullptr, false);
-    currentScreen = nullptr;
+    currentDocumentDataScreen = nullptr;
     screen.reset();
     scrollWindow.reset();
 }
@@ -235,7 +232,7 @@ void KConsoleDocumentDataDialog::KreleaseInstance()
 
 KConsoleDocumentDataScreen* KConsoleDocumentDataDialog::KgetCurrentScreen() noexcept
 {
-    return currentScreen;
+    return currentDocumentDataScreen;
 }
 
 void KConsoleDocumentDataDialog::KactivateDialog (KProjectContainer* newProject, KBaseContainer* newDocument)

@@ -7,28 +7,25 @@
 
 namespace
 {
-    constexpr int kTextOk = 79;
-    constexpr int kTextDeviceSecurity = 217;
-    constexpr int kTextClearPassword = 222;
-    constexpr int kTextChangePassword = 223;
-    constexpr int kTextAddPassword = 224;
+    constexpr int kPasswordTextOk = 79;
+    constexpr int kPasswordTextDeviceSecurity = 217;
+    constexpr int kPasswordTextClearPassword = 222;
+    constexpr int kPasswordTextChangePassword = 223;
+    constexpr int kPasswordTextAddPassword = 224;
 
-    constexpr int kMessageVerificationError = 46;
-    constexpr int kMessageInvalidPassword = 47;
-    constexpr int kMessageClearQuestion = 48;
-    constexpr int kMessageNoPassword = 128;
-    constexpr int kMessageProtected = 129;
-    constexpr int kMessageEnterPassword = 130;
-    constexpr int kMessageEnterNewPassword = 131;
-    constexpr int kMessageConfirmPassword = 132;
-    constexpr int kMessagePasswordSet = 133;
-    constexpr int kMessagePasswordCleared = 134;
+    constexpr int kPasswordMessageVerificationError = 46;
+    constexpr int kPasswordMessageInvalidPassword = 47;
+    constexpr int kPasswordMessageClearQuestion = 48;
+    constexpr int kPasswordMessageNoPassword = 128;
+    constexpr int kPasswordMessageProtected = 129;
+    constexpr int kPasswordMessageEnterPassword = 130;
+    constexpr int kPasswordMessageEnterNewPassword = 131;
+    constexpr int kPasswordMessageConfirmPassword = 132;
+    constexpr int kPasswordMessagePasswordSet = 133;
+    constexpr int kPasswordMessagePasswordCleared = 134;
 
-    constexpr juce::uint32 kFrameColour = 0xffdddddd;
-    constexpr juce::uint32 kSectionTitleColour = 0xff5d5d5d;
-    constexpr juce::uint32 kCaptionColour = 0xff323232;
 
-    KConsoleProjectPasswordScreen* currentScreen = nullptr;
+    KConsoleProjectPasswordScreen* currentPasswordScreen = nullptr;
 
     std::unique_ptr<KConsoleProjectPasswordDialog>& cachedPasswordDialog()
     {
@@ -40,7 +37,7 @@ namespace
     bool askForPassword (int messageRow, juce::String& entry)
     {
         entry.clear();
-        return KUtility::KshowTextInputBox (KUtility::KgetLocalizedText (kTextChangePassword),
+        return KUtility::KshowTextInputBox (KUtility::KgetLocalizedText (kPasswordTextChangePassword),
                                             KUtility::KgetLocalizedMessageText (messageRow), entry, true);
     }
 }
@@ -48,8 +45,8 @@ namespace
 //==============================================================================
 KConsoleProjectPasswordScreen::KConsoleProjectPasswordScreen()
 {
-    clearButton.setButtonText (KUtility::KgetLocalizedText (kTextClearPassword));
-    passwordButton.setButtonText (KUtility::KgetLocalizedText (kTextChangePassword));
+    clearButton.setButtonText (KUtility::KgetLocalizedText (kPasswordTextClearPassword));
+    passwordButton.setButtonText (KUtility::KgetLocalizedText (kPasswordTextChangePassword));
     clearButton.addListener (this);
     passwordButton.addListener (this);
     setSize (500, 60);
@@ -63,12 +60,12 @@ KConsoleProjectPasswordScreen::~KConsoleProjectPasswordScreen()
 
 KConsoleProjectPasswordScreen* KConsoleProjectPasswordScreen::KgetCurrentScreen() noexcept
 {
-    return currentScreen;
+    return currentPasswordScreen;
 }
 
 void KConsoleProjectPasswordScreen::KactivateScreen (KProjectContainer* newProject)
 {
-    auto* screen = currentScreen;
+    auto* screen = currentPasswordScreen;
     if (screen == nullptr)
         return;
 
@@ -96,13 +93,13 @@ void KConsoleProjectPasswordScreen::KactivateScreen (KProjectContainer* newProje
 void KConsoleProjectPasswordScreen::KreadPasswordState()
 {
     hasPassword = project->KgetProjectKey().isNotEmpty();
-    passwordButton.setButtonText (KUtility::KgetLocalizedText (hasPassword ? kTextChangePassword : kTextAddPassword));
+    passwordButton.setButtonText (KUtility::KgetLocalizedText (hasPassword ? kPasswordTextChangePassword : kPasswordTextAddPassword));
     clearButton.setEnabled (hasPassword);
 }
 
 juce::String KConsoleProjectPasswordScreen::KgetStateText() const
 {
-    return KUtility::KgetLocalizedMessageText (hasPassword ? kMessageProtected : kMessageNoPassword);
+    return KUtility::KgetLocalizedMessageText (hasPassword ? kPasswordMessageProtected : kPasswordMessageNoPassword);
 }
 
 bool KConsoleProjectPasswordScreen::KcheckCurrentPassword()
@@ -111,12 +108,12 @@ bool KConsoleProjectPasswordScreen::KcheckCurrentPassword()
         return true;
 
     juce::String entry;
-    if (! askForPassword (kMessageEnterPassword, entry))
+    if (! askForPassword (kPasswordMessageEnterPassword, entry))
         return false;
 
     if (entry.isEmpty() || ! project->KmatchesPassword (entry))
     {
-        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageInvalidPassword));
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kPasswordMessageInvalidPassword));
         return false;
     }
     return true;
@@ -126,13 +123,13 @@ void KConsoleProjectPasswordScreen::KclearPassword()
 {
     if (! KcheckCurrentPassword())
         return;
-    if (! KUtility::KshowYesNoBox (KUtility::KgetLocalizedMessageText (kMessageClearQuestion)))
+    if (! KUtility::KshowYesNoBox (KUtility::KgetLocalizedMessageText (kPasswordMessageClearQuestion)))
         return;
 
     project->KsetProjectPassword ({});
     KreadPasswordState();
     repaint();
-    KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kMessagePasswordCleared));
+    KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kPasswordMessagePasswordCleared));
 }
 
 void KConsoleProjectPasswordScreen::KsetNewPassword()
@@ -141,31 +138,31 @@ void KConsoleProjectPasswordScreen::KsetNewPassword()
         return;
 
     juce::String entry;
-    if (! askForPassword (kMessageEnterNewPassword, entry))
+    if (! askForPassword (kPasswordMessageEnterNewPassword, entry))
         return;
 
     // An empty password would store the hash of nothing, which no later entry here can
     // match: the password could never be changed or cleared again.
     if (entry.isEmpty())
     {
-        KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kMessageVerificationError));
+        KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kPasswordMessageVerificationError));
         return;
     }
 
     juce::String confirmation;
-    if (! askForPassword (kMessageConfirmPassword, confirmation))
+    if (! askForPassword (kPasswordMessageConfirmPassword, confirmation))
         return;
 
     if (confirmation != entry)
     {
-        KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kMessageVerificationError));
+        KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kPasswordMessageVerificationError));
         return;
     }
 
     project->KsetProjectPassword (entry);
     KreadPasswordState();
     repaint();
-    KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kMessagePasswordSet));
+    KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kPasswordMessagePasswordSet));
 }
 
 void KConsoleProjectPasswordScreen::buttonClicked (juce::Button* button)
@@ -185,15 +182,15 @@ void KConsoleProjectPasswordScreen::paint (juce::Graphics& g)
         return;
 
     const int width = getWidth();
-    g.setColour (juce::Colour (kFrameColour));
+    g.setColour (juce::Colour (KBaseDialog::kFrameColour));
     g.drawRoundedRectangle (juce::Rectangle<int> (50, sectionTop, width - 100, 55).toFloat(), 5.0f, 1.0f);
 
-    g.setColour (juce::Colour (kSectionTitleColour));
+    g.setColour (juce::Colour (KBaseDialog::kSectionTitleColour));
     g.setFont (12.0f);
-    g.drawText (KUtility::KgetLocalizedText (kTextDeviceSecurity), 55, sectionTop + 2, 400, 15,
+    g.drawText (KUtility::KgetLocalizedText (kPasswordTextDeviceSecurity), 55, sectionTop + 2, 400, 15,
                 juce::Justification::centredLeft, true);
 
-    g.setColour (juce::Colour (kCaptionColour));
+    g.setColour (juce::Colour (KBaseDialog::kCaptionColour));
     g.setFont (15.0f);
     g.drawText (KgetStateText(), 75, sectionTop + 20, width - 325, 20, juce::Justification::centredLeft, true);
 }
@@ -211,13 +208,13 @@ void KConsoleProjectPasswordScreen::resized()
 KConsoleProjectPasswordDialog::KConsoleProjectPasswordDialog()
 {
     screen = std::make_unique<KConsoleProjectPasswordScreen>();
-    currentScreen = screen.get();
+    currentPasswordScreen = screen.get();
 
     scrollWindow = std::make_unique<KScrollWindow>();
     scrollWindow->setScrollBarsShown (true, false, true, true);
     scrollWindow->setViewedComponent (screen.get(), false);
 
-    okButton.setButtonText (KUtility::KgetLocalizedText (kTextOk));
+    okButton.setButtonText (KUtility::KgetLocalizedText (kPasswordTextOk));
     okButton.addListener (this);
     addAndMakeVisible (*scrollWindow);
     addAndMakeVisible (okButton);
@@ -228,7 +225,7 @@ KConsoleProjectPasswordDialog::~KConsoleProjectPasswordDialog()
 {
     okButton.removeListener (this);
     scrollWindow->setViewedComponent (nullptr, false);
-    currentScreen = nullptr;
+    currentPasswordScreen = nullptr;
     screen.reset();
     scrollWindow.reset();
 }

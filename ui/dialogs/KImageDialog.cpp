@@ -2,8 +2,8 @@
 
 namespace
 {
-    const juce::Colour kBackground { 80, 80, 80 };
-    const juce::Colour kOutline { 85, 85, 85 };
+    const juce::Colour kImageBackground { 80, 80, 80 };
+    const juce::Colour kImageOutline { 85, 85, 85 };
 
     std::unique_ptr<KImageDialog>& cachedImageDialog()
     {
@@ -45,8 +45,8 @@ void KImageDialog::mouseDown (const juce::MouseEvent&)
 void KImageDialog::paint (juce::Graphics& g)
 {
     const auto area = getLocalBounds();
-    g.fillAll (kBackground);
-    g.setColour (kOutline);
+    g.fillAll (kImageBackground);
+    g.setColour (kImageOutline);
     g.drawRect (area, 1);
 
     if (imageData == nullptr)
