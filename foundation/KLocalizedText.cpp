@@ -89,6 +89,15 @@ namespace KUtility
         return shortTextTable().lookup (row, gShortTextLanguage.load (std::memory_order_relaxed));
     }
 
+    juce::String KgetFixedText (const char* const (&versions)[7])
+    {
+        const int column = validColumn (gTextLanguage.load (std::memory_order_relaxed));
+        const char* text = versions[column];
+        if (text == nullptr || *text == 0)
+            text = versions[0];
+        return juce::String::fromUTF8 (text != nullptr ? text : "");
+    }
+
     void KsetTextLanguage (int column) { gTextLanguage = validColumn (column); }
     void KsetMessageLanguage (int column) { gMessageLanguage = validColumn (column); }
     void KsetShortTextLanguage (int column) { gShortTextLanguage = validColumn (column); }

@@ -29,6 +29,11 @@ namespace KUtility
     /** Device status and tooltip text of a row; "*** Unknown Message ***" outside the table. */
     const juce::String& KgetLocalizedShortText (int row);
 
+    /** One fixed text that carries its own versions in the tables' column order (UTF-8,
+        English first): the current interface language's version, English when that one is
+        empty or null. */
+    juce::String KgetFixedText (const char* const (&versions)[7]);
+
     /** Set the language column of one table. A column outside 0..6 counts as English. */
     void KsetTextLanguage (int column);
     void KsetMessageLanguage (int column);

@@ -48,6 +48,11 @@ public:
     const juce::String& KgetDocumentNumber() const noexcept { return documentNumber; }
     const juce::String& KgetDocumentDate() const noexcept { return documentDate; }
 
+    /** Store the text only; the caller marks the document modified. */
+    void KsetDocumentTitle (const juce::String& text) { documentTitle = text; }
+    void KsetDocumentNumber (const juce::String& text) { documentNumber = text; }
+    void KsetDocumentDate (const juce::String& text) { documentDate = text; }
+
 private:
     juce::String documentTitle;
     juce::String documentNumber;

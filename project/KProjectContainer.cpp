@@ -632,6 +632,11 @@ juce::String KProjectContainer::KgetPasswordKey (const juce::String& password)
     return password.isEmpty() ? juce::String() : juce::String ((juce::int64) password.hashCode64());
 }
 
+bool KProjectContainer::KmatchesPassword (const juce::String& entry) const
+{
+    return projectKey.isNotEmpty() && projectKey == juce::String ((juce::int64) entry.hashCode64());
+}
+
 void KProjectContainer::KsetProjectPassword (const juce::String& password)
 {
     projectKey = KgetPasswordKey (password);

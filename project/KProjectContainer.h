@@ -153,6 +153,11 @@ public:
     /** The KEY text of a password: the framework's 64-bit string hash as signed decimal. */
     static juce::String KgetPasswordKey (const juce::String& password);
 
+    /** Whether the entry's hash text equals KEY exactly. The empty entry hashes to "0" here,
+        so a file written with KEY="0" opens with an empty entry; no entry matches an empty
+        KEY. Neither the entry nor the hash is logged. */
+    bool KmatchesPassword (const juce::String& entry) const;
+
     juce::int32 KgetProjectType() const noexcept { return projectType; }
     void KsetProjectType (juce::int32 type) noexcept { projectType = type; }
     const juce::String& KgetProjectID() const noexcept { return projectID; }

@@ -253,6 +253,35 @@ TEST_F (ProjectContainerTest, PasswordKeyIsTheFrameworkStringHashAsSignedDecimal
     EXPECT_TRUE (project->KisModified());
 }
 
+TEST_F (ProjectContainerTest, PasswordEntriesMatchTheStoredKeyByTheirHashText)
+{
+    // Pinned from h = h * 101 + code point in 64 bits, read as signed: stored files carry
+    // these texts, so they must not follow any change of the framework's hash.
+    struct Case { const char* key; const char* entry; bool matches; };
+    const Case cases[] = {
+        { "0", "", true },                                  // a file written with KEY="0"
+        { "97", "a", true },
+        { "9895", "ab", true },
+        { "6663", "ab", false },                            // "Ab": letter case counts
+        { "6663", "Ab", true },
+        { "-8879921431408294131", "a long password whose hash is negative", true },
+        { "9114024495740118020", "passwort-\xc3\xa4\xe2\x82\xac", true }, // code points, not bytes
+        { "97", "", false },
+        { "", "", false },                                  // no password: nothing to match
+        { "", "a", false },
+        { "97 ", "a", false },                              // compared exactly
+    };
+    auto project = makeProject();
+    for (const auto& c : cases)
+    {
+        project->KgetProjectKey() = c.key;
+        EXPECT_EQ (c.matches, project->KmatchesPassword (juce::String::fromUTF8 (c.entry))) << "KEY " << c.key << " entry \"" << c.entry << "\"";
+    }
+
+    project->KsetProjectPassword ("a long password whose hash is negative");
+    EXPECT_EQ ("-8879921431408294131", project->KgetProjectKey());
+}
+
 TEST_F (ProjectContainerTest, TextsWithMarkupCharactersReadBackUnchanged)
 {
     const juce::String texts[] = { "a & b", "say \"hi\"", "it's", "<tag>", "&amp; literal", "x > y < z" };

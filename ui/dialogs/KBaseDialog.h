@@ -39,6 +39,9 @@ public:
     static constexpr juce::uint32 kBackgroundColour = 0xffbfc6cd;
     static constexpr juce::uint32 kPromptColour = 0xff555555;
     static constexpr juce::uint32 kEditableFieldColour = 0xffeeeeee;
+    static constexpr juce::uint32 kFrameColour = 0xffdddddd;         ///< section frames
+    static constexpr juce::uint32 kSectionTitleColour = 0xff5d5d5d;  ///< section titles
+    static constexpr juce::uint32 kCaptionColour = 0xff323232;       ///< field captions
     static constexpr int kHeadingFontHeight = 18;
 
     /** A release hook deletes its dialog class's cached instance (if any) and clears the
