@@ -10,20 +10,18 @@
 
 namespace
 {
-    using namespace KControlViewsTest;
-
     constexpr juce::uint16 configModuleComponentID = 4;
 
     /** A processor ("Stage Rack", device 5) whose schematic holds a real DSP module of the test
         definition, so that names travel the whole chain: module, schematic, device, project
         and back to the module's list. */
-    class ThirdPartyConfig : public KControlViewWorld
+    class ThirdPartyConfig : public KControlViewsTest::KControlViewWorld
     {
     protected:
         void SetUp() override
         {
             KUtility::KclearModalDialogResultListeners();
-            device = buildDevice ("Stage Rack", kViewDeviceComponentID, module);
+            device = buildDevice ("Stage Rack", KControlViewsTest::kViewDeviceComponentID, module);
             dialog = KConsole3rdPartyControlConfigDialog::KgetInstance();
         }
 
@@ -32,7 +30,7 @@ namespace
             controls.clear();
             KBaseDialog::KreleaseCachedDialogs();
             KUtility::KclearModalDialogResultListeners();
-            KControlViewWorld::TearDown();
+            KControlViewsTest::KControlViewWorld::TearDown();
         }
 
         KCalvoriaDSPDevice* buildDevice (const juce::String& name, juce::uint16 id, KDSPModuleComponent*& made)
@@ -45,7 +43,7 @@ namespace
             if (schematic == nullptr)
                 return nullptr;
             auto dspModule = std::make_unique<KDSPModuleComponent>();
-            dspModule->KsetObjectID (kViewModuleID);
+            dspModule->KsetObjectID (KControlViewsTest::kViewModuleID);
             dspModule->KsetComponentID (configModuleComponentID);
             dspModule->KsetName ("Main EQ");
             made = dspModule.get();
@@ -101,7 +99,7 @@ namespace
 TEST_F (ThirdPartyConfig, OkCreatesRenamesAndRemovesTheName)
 {
     ASSERT_NE (nullptr, device);
-    auto& input = control (kInput);
+    auto& input = control (KControlViewsTest::kInput);
 
     dialog->KactivateDialog (&input);
     EXPECT_EQ ("", screen().KgetNameEditor().getText());
@@ -126,7 +124,7 @@ TEST_F (ThirdPartyConfig, OkCreatesRenamesAndRemovesTheName)
 
 TEST_F (ThirdPartyConfig, FieldsShowWhatAnOutsideSystemSees)
 {
-    auto& input = control (kInput);
+    auto& input = control (KControlViewsTest::kInput);
     dialog->KactivateDialog (&input);
     using Field = KConsole3rdPartyControlConfigScreen;
     EXPECT_EQ ("Boolean", screen().KgetFieldText (Field::kDataTypeField));
@@ -145,9 +143,9 @@ TEST_F (ThirdPartyConfig, FieldsShowWhatAnOutsideSystemSees)
 // Typing checks characters and length at once; Return checks the device's names.
 TEST_F (ThirdPartyConfig, TypingAndReturnFollowTheNameRules)
 {
-    auto& input = control (kInput);
+    auto& input = control (KControlViewsTest::kInput);
     ASSERT_TRUE (nameControl (input, "Stage_Input"));
-    auto& level = control (kLevel);
+    auto& level = control (KControlViewsTest::kLevel);
     dialog->KactivateDialog (&level);
     auto& editor = screen().KgetNameEditor();
 
@@ -189,9 +187,9 @@ TEST_F (ThirdPartyConfig, ReturnWithAFreeNameClosesWithOne)
     KDSPModuleComponent* otherModule = nullptr;
     auto* other = buildDevice ("Foyer Rack", 6, otherModule);
     ASSERT_NE (nullptr, other);
-    ASSERT_TRUE (nameControl (control (kInput, 0, otherModule), "Shared_Name"));
+    ASSERT_TRUE (nameControl (control (KControlViewsTest::kInput, 0, otherModule), "Shared_Name"));
 
-    auto& input = control (kInput);
+    auto& input = control (KControlViewsTest::kInput);
     dialog->KactivateDialog (&input);
     const auto heard = KTest::KrunDialogInWindow (*dialog, KUtility::KgetLocalizedText (477), 2, [&]
     {
@@ -206,7 +204,7 @@ TEST_F (ThirdPartyConfig, ReturnWithAFreeNameClosesWithOne)
 
 TEST_F (ThirdPartyConfig, CancelAndClosingEndWithZero)
 {
-    auto& input = control (kInput);
+    auto& input = control (KControlViewsTest::kInput);
     dialog->KactivateDialog (&input);
     EXPECT_EQ ("R:3=0", KTest::KrunDialogInWindow (*dialog, "Config", 3, [&]
     {
@@ -219,34 +217,34 @@ TEST_F (ThirdPartyConfig, CancelAndClosingEndWithZero)
 // A DSP_TYPE 0 parameter allows 100 names per device, others 1000; renaming is never limited.
 TEST_F (ThirdPartyConfig, NewNamesStopAtTheDevicesLimit)
 {
-    auto& input = control (kInput, 0, nullptr, 0);
+    auto& input = control (KControlViewsTest::kInput, 0, nullptr, 0);
     ASSERT_TRUE (nameControl (input, "Name_0"));
     for (int channel = 1; channel < 100; ++channel)
-        ASSERT_TRUE (nameControl (control (kLevel, (juce::uint8) channel), "Name_" + juce::String (channel)));
+        ASSERT_TRUE (nameControl (control (KControlViewsTest::kLevel, (juce::uint8) channel), "Name_" + juce::String (channel)));
     ASSERT_EQ (100, device->KgetThirdPartyControlCount());
 
-    EXPECT_FALSE (nameControl (control (kLevel, 120, nullptr, 0), "One_Too_Many"));
+    EXPECT_FALSE (nameControl (control (KControlViewsTest::kLevel, 120, nullptr, 0), "One_Too_Many"));
     EXPECT_EQ (KUtility::KgetLocalizedMessageText (156) + "100", lastMessage());
     EXPECT_EQ ("", screen().KgetNameEditor().getText());
 
     EXPECT_TRUE (nameControl (input, "Renamed_0"));
     // Another DSP type passes the entry check; then the device's own list decides, and a
     // module of this processor holds 100.
-    EXPECT_FALSE (nameControl (control (kLevel, 121, nullptr, KDSPKelvanParameterID::kDSPTypeTargetPath), "Number_101"));
+    EXPECT_FALSE (nameControl (control (KControlViewsTest::kLevel, 121, nullptr, KDSPKelvanParameterID::kDSPTypeTargetPath), "Number_101"));
     EXPECT_EQ (KUtility::KgetLocalizedMessageText (152), lastMessage());
 }
 
 // The device refuses: message 152, and the project stays as it was.
 TEST_F (ThirdPartyConfig, RefusedNamesLeaveTheDialogOpen)
 {
-    auto& level = control (kLevel);
+    auto& level = control (KControlViewsTest::kLevel);
     ASSERT_TRUE (nameControl (level, "Main_Level"));
-    auto& input = control (kInput);
+    auto& input = control (KControlViewsTest::kInput);
     EXPECT_FALSE (nameControl (input, "Main_Level"));
     EXPECT_EQ (KUtility::KgetLocalizedMessageText (152), lastMessage());
     EXPECT_FALSE (input.KhasThirdPartyControlName());
 
-    auto loose = KmakeControl (kInput);
+    auto loose = KmakeControl (KControlViewsTest::kInput);
     EXPECT_FALSE (nameControl (*loose, "Loose_Input")) << "a control without a DSP module";
     EXPECT_EQ (KUtility::KgetLocalizedMessageText (152), lastMessage());
     KConsole3rdPartyControlConfigScreen::KsetControl (nullptr);
@@ -255,7 +253,7 @@ TEST_F (ThirdPartyConfig, RefusedNamesLeaveTheDialogOpen)
 
 TEST_F (ThirdPartyConfig, SnapshotOfANamedControl)
 {
-    auto& input = control (kInput);
+    auto& input = control (KControlViewsTest::kInput);
     ASSERT_TRUE (nameControl (input, "Stage_Input"));
     dialog->KactivateDialog (&input);
     KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (477), true, true, 0);
