@@ -1,6 +1,7 @@
 #include "ui/setup/KDeviceSetupScreen.h"
 
-#include "discovery/KPhysicalDevice.h"
+#include "discovery/KPembraPhysicalDevice.h"
+#include "proxies/KPembraJovIODeviceProxy.h"
 
 KDeviceSetupScreen::KDeviceSetupScreen() = default;
 
@@ -57,6 +58,17 @@ void KDeviceSetupScreen::KclearPhysicalDevice()
 bool KDeviceSetupScreen::KisDeviceOnline() const
 {
     return device != nullptr && device->KisDeviceOnline();
+}
+
+KPembraJovIOPhysicalDevice* KDeviceSetupScreen::kgetJovIODevice() const
+{
+    return dynamic_cast<KPembraJovIOPhysicalDevice*> (device);
+}
+
+KPembraJovIODeviceProxy* KDeviceSetupScreen::kgetJovIOProxy() const
+{
+    auto* io = kgetJovIODevice();
+    return io != nullptr ? dynamic_cast<KPembraJovIODeviceProxy*> (io->KgetProxy()) : nullptr;
 }
 
 void KDeviceSetupScreen::changeListenerCallback (juce::ChangeBroadcaster*) {}

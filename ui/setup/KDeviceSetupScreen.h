@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class KPembraJovIODeviceProxy;
+class KPembraJovIOPhysicalDevice;
 class KPhysicalDevice;
 
 /** The base of every screen that shows and edits the live settings of one discovered device
@@ -59,6 +61,13 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void buttonClicked (juce::Button* button) override;
+
+protected:
+    /** The bound device when it is a wall-panel I/O device or amplifier, else null. */
+    KPembraJovIOPhysicalDevice* kgetJovIODevice() const;
+
+    /** That device's proxy when it is the family's, else null. */
+    KPembraJovIODeviceProxy* kgetJovIOProxy() const;
 
 private:
     void kunbind();
