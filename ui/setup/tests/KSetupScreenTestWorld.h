@@ -91,9 +91,12 @@ namespace KSetupScreenTest
         ASSERT_TRUE (KTest::KpumpMessagesUntil ([done] { return *done; }));
     }
 
-    /** Replaces the editor's text by typing it, then presses Return. */
+    /** Replaces the editor's text by typing it, then presses Return. A text set with change
+        notification is set once more by a posted message, so those run first, as they would
+        before a user could type. */
     inline void KtypeAndReturn (juce::TextEditor& editor, const juce::String& text)
     {
+        KdrainMessages();
         ASSERT_TRUE (KTest::KtakeFocus (editor));
         editor.selectAll();
         editor.insertTextAtCaret ({});
