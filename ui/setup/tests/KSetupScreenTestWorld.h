@@ -58,6 +58,7 @@ namespace KSetupScreenTest
 
         ~KWorld()
         {
+            EXPECT_TRUE (proxy->KwaitForCommandsToEnd (20000));
             device.reset();
             proxy.reset();
             KDSPProxy::KclearReleasePending();
