@@ -73,10 +73,12 @@ namespace KSetupScreenLook
         if (text.length() >= 1 && text.length() <= kMaxNameLength)
             return true;
 
+        // The stored name goes back before the box opens: the box takes the focus, and the
+        // focus-lost check that runs meanwhile must not warn a second time.
+        editor.setText (storedName, juce::dontSendNotification);
         KUtility::KshowWarningOkCancelBox (prefix
                                            + KUtility::KgetLocalizedMessageText (text.isEmpty() ? kEmptyNameMessageRow
                                                                                                 : kLongNameMessageRow));
-        editor.setText (storedName, juce::dontSendNotification);
         return false;
     }
 }

@@ -54,9 +54,9 @@ namespace KSetupScreenLook
     /** "Enabled" or "Disabled". */
     juce::String KstateWord (bool on);
 
-    /** True when the editor holds a name of 1 to 32 characters. Otherwise shows the warning
-        of an empty or a too long name after the prefix, puts the stored name back without
-        notification and answers false. */
+    /** True when the editor holds a name of 1 to 32 characters. Otherwise puts the stored
+        name back without notification, shows the warning of an empty or a too long name after
+        the prefix and answers false. */
     bool KacceptNameOrRestore (juce::TextEditor& editor, const juce::String& prefix, const juce::String& storedName);
 
     /** A switch button: blue while on, grey while off, white text in both states. */

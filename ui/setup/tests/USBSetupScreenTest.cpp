@@ -161,6 +161,40 @@ TEST (USBSetupScreen, TheNameMustHoldOneToThirtyTwoCharacters)
     }
 }
 
+TEST (USBSetupScreen, TheNameWarningIsShownOnceWhenTheBoxTakesTheFocus)
+{
+    // A real warning box takes the keyboard focus, so the editor's focus-lost check runs again
+    // while the box is open; it must find the stored name back and stay quiet.
+    struct FocusTakingBox : KDialogHandler
+    {
+        KDialogAnswer KshowDialog (const KDialogRequest& request) override
+        {
+            shown.add (request.message);
+            if (screen != nullptr && shown.size() < 3)
+                screen->textEditorFocusLost (screen->KgetNameEditor());
+            return {};
+        }
+
+        KDeviceSetupUSBScreen* screen = nullptr;
+        juce::StringArray shown;
+    };
+
+    KJovIOWorld world;
+    usbRecordHolds (world, true, "Desk USB", 0);
+    UsbScreen s (world);
+    FocusTakingBox box;
+    box.screen = &s.screen;
+    auto* previous = KUtility::KgetDialogHandler();
+    KUtility::KsetDialogHandler (&box);
+
+    s.screen.KgetNameEditor().setText ({}, false);
+    s.screen.textEditorReturnKeyPressed (s.screen.KgetNameEditor());
+    KUtility::KsetDialogHandler (previous);
+
+    EXPECT_EQ (1, box.shown.size());
+    EXPECT_EQ ("Desk USB", s.screen.KgetNameEditor().getText());
+}
+
 TEST (USBSetupScreen, AnotherDeviceClassLeavesTheControlsHidden)
 {
     KSetupScreenTest::KWorld<KPembraDSPPhysicalDevice, KPembraDSPDeviceProxy> world;
