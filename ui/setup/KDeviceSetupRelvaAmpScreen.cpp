@@ -19,11 +19,19 @@ namespace
     using NameSetter = bool (KPembraJovIODeviceProxy::*) (const juce::String&);
     using ValueSetter = bool (KPembraJovIODeviceProxy::*) (int);
 
-    constexpr NameSetter kNameSetters[KDeviceSetupRelvaAmpScreen::kNumNames] = {
-        &KPembraJovIODeviceProxy::KsetAmpMicName, &KPembraJovIODeviceProxy::KsetAmpChannel1Name,
-        &KPembraJovIODeviceProxy::KsetAmpChannel2Name, &KPembraJovIODeviceProxy::KsetAmpChannel3Name,
-        &KPembraJovIODeviceProxy::KsetAmpChannel4Name
-    };
+    /** The setter of each name (0 microphone, 1 to 4 channels). */
+    NameSetter nameSetterOf (int index)
+    {
+        switch (index)
+        {
+            case 0: return &KPembraJovIODeviceProxy::KsetAmpMicName;
+            case 1: return &KPembraJovIODeviceProxy::KsetAmpChannel1Name;
+            case 2: return &KPembraJovIODeviceProxy::KsetAmpChannel2Name;
+            case 3: return &KPembraJovIODeviceProxy::KsetAmpChannel3Name;
+            case 4: return &KPembraJovIODeviceProxy::KsetAmpChannel4Name;
+            default: return nullptr;
+        }
+    }
 
     /** The setter of each number the screen writes; null for the ones it only reads. */
     ValueSetter valueSetterOf (int index)
@@ -211,7 +219,8 @@ bool KDeviceSetupRelvaAmpScreen::KvalidateNameEntry (juce::TextEditor& editor)
 void KDeviceSetupRelvaAmpScreen::ksendName (int index)
 {
     if (auto* proxy = kgetAmplifierProxy())
-        (proxy->*kNameSetters[index]) (names[(size_t) index]);
+        if (auto setter = nameSetterOf (index))
+            (proxy->*setter) (names[(size_t) index]);
 }
 
 void KDeviceSetupRelvaAmpScreen::ksendValue (int index, int value)
