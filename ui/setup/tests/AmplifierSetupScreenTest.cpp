@@ -261,3 +261,27 @@ TEST (AmplifierSetupScreen, TextsOfVolumeAndLineStates)
     EXPECT_EQ ("PoE Active", Amp::KgetInputStatusText (1));
     EXPECT_EQ (juce::String(), Amp::KgetInputStatusText (2));
 }
+
+TEST (AmplifierSetupScreen, NewsFromAnAmplifierGoneOfflineEndsTheEditing)
+{
+    auto world = ampWorld();
+    AmpScreen s (*world);
+    KclickOn (s.screen.KgetModifyButton (2));
+    ASSERT_EQ (3, s.screen.KgetEditingIndex());
+
+    world->proxy->KsetOnlineFlag (false);
+    s.screen.KdeviceStatusValueChanged (world->device.get());
+    EXPECT_EQ (0, s.screen.KgetEditingIndex());
+    EXPECT_FALSE (s.screen.KgetApplyButton (2).isVisible());
+    EXPECT_TRUE (s.screen.KgetModifyButton (2).isVisible());
+}
+
+TEST (AmplifierSetupScreen, TheAmplifiersDestructionStopsThePoll)
+{
+    auto world = ampWorld();
+    AmpScreen s (*world);
+    ASSERT_TRUE (s.screen.KisPolling());
+    world->device.reset();
+    EXPECT_EQ (nullptr, s.screen.KgetPhysicalDevice());
+    EXPECT_FALSE (s.screen.KisPolling());
+}
