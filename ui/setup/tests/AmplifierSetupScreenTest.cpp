@@ -13,17 +13,12 @@ namespace
     using Sent = std::vector<std::string>;
     using Amp = KDeviceSetupRelvaAmpScreen;
 
-    struct AmpScreen
+    struct AmpScreen : KSetupScreenTest::KShownScreen<KDeviceSetupRelvaAmpScreen>
     {
         explicit AmpScreen (KJovIOWorld& world, int pollMs = 60000)
+            : KShownScreen (*world.device, { 600, 100 }, [pollMs] (Amp& screen) { screen.KsetPollInterval (pollMs); })
         {
-            screen.setSize (600, 100);
-            screen.KsetPollInterval (pollMs);
-            screen.KsetPhysicalDevice (world.device.get());
         }
-
-        Amp screen;
-        KTest::KOnDesktop shown { screen };
     };
 
     std::unique_ptr<KJovIOWorld> ampWorld (bool online = true)

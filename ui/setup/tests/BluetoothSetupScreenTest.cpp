@@ -20,16 +20,9 @@ namespace
         return KUtility::KgetLocalizedText (on ? 940 : 941);
     }
 
-    struct BtScreen
+    struct BtScreen : KSetupScreenTest::KShownScreen<KDeviceSetupBluetoothScreen>
     {
-        explicit BtScreen (KJovIOWorld& world)
-        {
-            screen.setSize (520, 320);
-            screen.KsetPhysicalDevice (world.device.get());
-        }
-
-        KDeviceSetupBluetoothScreen screen;
-        KTest::KOnDesktop shown { screen };
+        explicit BtScreen (KJovIOWorld& world) : KShownScreen (*world.device, { 520, 320 }) {}
     };
 
     void btRecordHolds (KJovIOWorld& world, bool radio, const juce::String& name, juce::uint32 mode, juce::uint32 profile,

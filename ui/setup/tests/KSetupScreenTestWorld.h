@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,22 @@ namespace KSetupScreenTest
     };
 
     using KJovIOWorld = KWorld<KPembraJovIOPhysicalDevice, KPembraJovIODeviceProxy>;
+
+    /** A screen of the size on the desktop, bound to the device after prepare ran on it. */
+    template <typename Screen>
+    struct KShownScreen
+    {
+        KShownScreen (KPhysicalDevice& device, juce::Point<int> size, const std::function<void (Screen&)>& prepare = {})
+        {
+            screen.setSize (size.x, size.y);
+            if (prepare)
+                prepare (screen);
+            screen.KsetPhysicalDevice (&device);
+        }
+
+        Screen screen;
+        KTest::KOnDesktop shown { screen };
+    };
 
     inline void KclickOn (juce::Button& button)
     {

@@ -23,17 +23,13 @@ namespace
 
     /** The screen on the desktop, bound to a device whose proxy runs its reads for real. */
     template <typename Screen, typename World>
-    struct WiredScreen
+    struct WiredScreen : KSetupScreenTest::KShownScreen<Screen>
     {
         WiredScreen (World& world, int height)
+            : KSetupScreenTest::KShownScreen<Screen> (*world.device, { 600, height },
+                                                      [&world] (Screen&) { world.proxy->runRemoteCommands = true; })
         {
-            world.proxy->runRemoteCommands = true;
-            screen.setSize (600, height);
-            screen.KsetPhysicalDevice (world.device.get());
         }
-
-        Screen screen;
-        KTest::KOnDesktop shown { screen };
     };
 }
 

@@ -12,16 +12,9 @@ namespace
     using KSetupScreenTest::KJovIOWorld;
     using Sent = std::vector<std::string>;
 
-    struct UsbScreen
+    struct UsbScreen : KSetupScreenTest::KShownScreen<KDeviceSetupUSBScreen>
     {
-        explicit UsbScreen (KJovIOWorld& world)
-        {
-            screen.setSize (520, 200);
-            screen.KsetPhysicalDevice (world.device.get());
-        }
-
-        KDeviceSetupUSBScreen screen;
-        KTest::KOnDesktop shown { screen };
+        explicit UsbScreen (KJovIOWorld& world) : KShownScreen (*world.device, { 520, 200 }) {}
     };
 
     void usbRecordHolds (KJovIOWorld& world, bool enabled, const juce::String& name, juce::uint32 type)
