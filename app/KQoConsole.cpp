@@ -45,6 +45,7 @@ namespace
     constexpr int kTooltipDelayMs = 700;
     constexpr float kLabelFontHeight = 30.0f;
     constexpr juce::uint32 kConsoleBackground = 0xffd3d3d3;
+    constexpr juce::uint32 kCanvasBackground = 0xffcbcbcb; // once stage two made the canvas images
 
     // Message text rows.
     constexpr int kMessageNoProjectToSave = 4;
@@ -350,7 +351,7 @@ KQoConsole::~KQoConsole()
 
 void KQoConsole::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (kConsoleBackground));
+    g.fillAll (juce::Colour (stageTwoDone ? kCanvasBackground : kConsoleBackground));
 }
 
 void KQoConsole::resized()

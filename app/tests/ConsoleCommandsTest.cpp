@@ -17,6 +17,7 @@
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KUserInput.h"
 #include "ui/dialogs/KConsoleDocumentDataDialog.h"
+#include "ui/dialogs/KConsolePresetManagerDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,17 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     EXPECT_EQ ("Project Information", information->getTopLevelComponent()->getName());
     KTest::KcloseWindow (*information);
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([information] { return ! information->isShowing(); }));
+
+    // The preset manager likewise, from the project menu.
+    auto* presets = KConsolePresetManagerDialog::KgetInstance();
+    const auto projectMenu = console().getMenuForIndex (3, {});
+    const auto entries = entriesOf (projectMenu);
+    ASSERT_EQ (0x2022, entries[3].id);
+    EXPECT_TRUE (invoke (entries[3].id));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([presets] { return presets->isShowing(); }));
+    EXPECT_EQ ("System Preset Manager", presets->getTopLevelComponent()->getName());
+    KTest::Kclick (presets->KgetDoneButton(), presets->KgetDoneButton().getLocalBounds().getCentre());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([presets] { return ! presets->isShowing(); }));
 }
 
 TEST_F (ConsoleCommands, MenuModelShowsItsFiveIndexes)
@@ -628,8 +640,13 @@ TEST_F (ConsoleCommands, ViewsShowTheirPanelsAndTheButton)
         EXPECT_EQ (juce::Colour (c.textColour), button->findColour (juce::TextButton::textColourOffId));
     }
 
-    // The button brings the project view back.
+    // The Dante view shows only the console's background.
     console().kshowDanteView();
+    const auto dante = console().createComponentSnapshot (console().getLocalBounds());
+    EXPECT_EQ (juce::Colour (0xffcbcbcb), dante.getPixelAt (dante.getWidth() / 2, dante.getHeight() / 2));
+    EXPECT_EQ (0, KTest::KcountPixelsUnlikeTheBackground (dante));
+
+    // The button brings the project view back.
     KTest::Kclick (*button, button->getLocalBounds().getCentre());
     EXPECT_EQ (KQoConsole::kViewProject, console().kgetViewMode());
     EXPECT_EQ (juce::Rectangle<int> (console().getWidth() - 81, 1, 80, 22), button->getBounds());
