@@ -605,6 +605,8 @@ TEST_F (ConsoleCommands, ViewsShowTheirPanelsAndTheButton)
     ASSERT_NE (nullptr, button);
     ASSERT_NE (nullptr, window->getMenuBarComponent());
     EXPECT_EQ (window->getMenuBarComponent(), button->getParentComponent());
+    EXPECT_EQ ("Project View", button->getButtonText());
+    EXPECT_TRUE (button->getTooltip().startsWith ("Project view provides both ONLINE device control")) << button->getTooltip();
 
     for (const auto& [name, show] : kThreeViews)
     {
