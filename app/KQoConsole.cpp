@@ -982,19 +982,19 @@ void KQoConsole::menuItemSelected (int, int)
 
 bool KQoConsole::ksaveProjectAs()
 {
-    KUtility::KwriteLog (K_LOG_ERROR, "Console->ksaveProjectAs: Save As is not available in this build.");
+    KUtility::KwriteLog (K_LOG_ERROR, "Console->ksaveProjectAs: Would ask for a project file and save the project into it; not available yet.");
     return false;
 }
 
 bool KQoConsole::kstartUSBFirmwareRecovery()
 {
-    KUtility::KwriteLog (K_LOG_ERROR, "Console->kstartUSBFirmwareRecovery: USB firmware recovery is not available in this build.");
+    KUtility::KwriteLog (K_LOG_ERROR, "Console->kstartUSBFirmwareRecovery: Would ask for a firmware image and start the USB recovery; not available yet.");
     return false;
 }
 
 bool KQoConsole::kstartUSBFirmwareDiagnostic()
 {
-    KUtility::KwriteLog (K_LOG_ERROR, "Console->kstartUSBFirmwareDiagnostic: USB firmware diagnostic is not available in this build.");
+    KUtility::KwriteLog (K_LOG_ERROR, "Console->kstartUSBFirmwareDiagnostic: Would ask for a firmware image and start the USB diagnostic update; not available yet.");
     return false;
 }
 

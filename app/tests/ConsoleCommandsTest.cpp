@@ -254,6 +254,15 @@ TEST_F (ConsoleCommands, CommandTableStatesFollowTheProjectAndTheView)
     startConsole();
     recordAllDialogs();
 
+    // The window registered every command with its manager and shows the console's menus.
+    auto* menuBar = dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent());
+    ASSERT_NE (nullptr, menuBar);
+    EXPECT_EQ (&console(), menuBar->getModel());
+    for (const auto& row : kExpectedCommands)
+    {
+        EXPECT_NE (nullptr, console().kgetCommandManager()->getCommandForID (row.id)) << juce::String::toHexString (row.id);
+    }
+
     juce::Array<juce::CommandID> all;
     console().getAllCommands (all);
     ASSERT_EQ ((int) std::size (kExpectedCommands), all.size());
