@@ -28,6 +28,8 @@
 #include "thirdparty/KLuaDeviceDriverManager.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/dialogs/KBaseDialog.h"
+#include "ui/dialogs/KConsoleDocumentDataDialog.h"
+#include "ui/dialogs/KConsolePresetManagerDialog.h"
 #include "ui/widgets/KAsyncDialog.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
 
@@ -43,6 +45,7 @@ namespace
     constexpr int kTooltipDelayMs = 700;
     constexpr float kLabelFontHeight = 30.0f;
     constexpr juce::uint32 kConsoleBackground = 0xffd3d3d3;
+    constexpr juce::uint32 kCanvasBackground = 0xffcbcbcb; // once stage two made the canvas images
 
     // Message text rows.
     constexpr int kMessageNoProjectToSave = 4;
@@ -54,13 +57,153 @@ namespace
     constexpr int kMessageProjectOnline = 167;
     constexpr int kMessageOfflineQuestion = 230;
 
+    constexpr int kMessageSaveBeforeExport = 10;
+
     // Interface text rows.
+    constexpr int kTextNetworkView = 0;
+    constexpr int kTextProjectView = 1;
+    constexpr int kTextAbout = 6;
     constexpr int kTextOpenProjectTitle = 9;
+    constexpr int kTextPreferencesItem = 15;
+    constexpr int kTextPasswordItem = 16;
+    constexpr int kTextPresetsItem = 18;
+    constexpr int kTextBillOfMaterialItem = 19;
+    constexpr int kTextProjectInformationTitle = 105;
+    constexpr int kTextAboutTitle = 204;
+    constexpr int kTextPreferencesTitle = 236;
+    constexpr int kTextPresetManagerTitle = 237;
+    constexpr int kTextProjectInformationItem = 402;
+    constexpr int kTextPasswordTitle = 440;
+    constexpr int kTextThirdPartyItem = 544;
+    constexpr int kTextThirdPartyTitle = 545;
+    constexpr int kTextBillOfMaterialTitle = 554;
+    constexpr int kTextPrintItem = 560;
+    constexpr int kTextPrintTitle = 594;
+    constexpr int kTextNotInProjectMode = 683;
+    constexpr int kTextFirmwareRecovery = 753;
+    constexpr int kTextDiagnosticFirmware = 788;
+
+    // Status text rows.
+    constexpr int kStatusProjectViewTip = 170;
     constexpr int kTextStartUpTitle = 524;
     constexpr int kTextStartUpSuffix = 525;
 
     // This build's edition names no header picture or title of its own.
     constexpr const char* kDefaultStartUpPicture = "StartUpHeader_png";
+
+    constexpr int kExitTimerMs = 50;
+
+    // The project-view button and its colours in and out of the project view.
+    constexpr juce::uint32 kButtonOnColour = 0xff808080;
+    constexpr juce::uint32 kButtonOffColour = 0xffd3d3d3;
+    constexpr juce::uint32 kButtonOffTextColour = 0xff555555;
+    const juce::Rectangle<int> kButtonSlot { 81, 1, 80, 22 }; // x counted from the right edge
+
+    constexpr const char* kAdvancedMenuTitle = "Advanced (Recovery/Diagnostics)";
+
+    /** One row of the command table. */
+    struct KCommandRow
+    {
+        juce::CommandID id;
+        const char* shortName;
+        const char* description;
+        const char* category;
+    };
+
+    const KCommandRow kCommandTable[] = {
+        { 0x2000, "Create New Project File", "Create a project", "File" },
+        { 0x2001, "Open Project File", "Open a Project", "File" },
+        { 0x2002, "Open Recent Project File", "Open a Recent Project", "File" },
+        { 0x2003, "Open Recent Project File", "Open a Recent Project", "File" },
+        { 0x2004, "Open Recent Project File", "Open a Recent Project", "File" },
+        { 0x2005, "Open Recent Project File", "Open a Recent Project", "File" },
+        { 0x2006, "Open Recent Project File", "Open a Recent Project", "File" },
+        { 0x2007, "Open Recent Project File", "Open a Recent Project", "File" },
+        { 0x2008, "Open Recent Project File", "Open a Recent Project", "File" },
+        { 0x2009, "Open Recent Project File", "Open a Recent Project", "File" },
+        { 0x2010, "Open Recent Project File", "Open a Recent Project", "File" },
+        { 0x2011, "Open Recent Project File", "Open a Recent Project", "File" },
+        { 0x2012, "Save Project File", "Save a project", "File" },
+        { 0x2013, "Save Project File As", "Save a Project as..", "File" },
+        { 0x2014, "Close Project File", "Close a Project", "File" },
+        { 0x2016, "Exit Application", "Exit", "File" },
+        { 0x2017, "System Preferences", "Preferences ...", "Settings" },
+        { 0x2020, "Set Project Info", "Set Project Information ...", "Project" },
+        { 0x2021, "Project Password", "Project Password ...", "Project" },
+        { 0x2022, "Manage Project Presets", "Manage Project Presets ...", "Project" },
+        { 0x2023, "Manage Project 3rd Party Control Elements", "Manage Project 3rd Party Control Elements ...", "Project" },
+        { 0x2024, "Print Project", "Print Project", "Project" },
+        { 0x2025, "Print Bill Of Material", "Print Bill Of Material", "Project" },
+        { 0x2026, "Backup Project to Site Manager", "Backup Project to Site Manager ...", "Project" },
+        { 0x2030, "Calvoria USB firmware recovery", "Calvoria USB firmware recovery", "Device Management" },
+        { 0x2031, "Calvoria USB firmware diagnostic", "Calvoria USB firmware diagnostic", "Device Management" },
+        { 0x2045, "Network View", "Network View", "View" },
+        { 0x2047, "Project View", "Project View", "View" },
+        { 0x2070, "About", "About", "Abort" },
+        { 0x2080, "Help", "Help", "Help" },
+    };
+
+    const KCommandRow* findCommand (juce::CommandID id)
+    {
+        for (const auto& row : kCommandTable)
+            if (row.id == id)
+                return &row;
+        return nullptr;
+    }
+
+    /** The position of a recent-project command in the recent list; -1 for another command.
+        The identifiers skip 0x200A to 0x200F. */
+    int recentIndex (juce::CommandID id)
+    {
+        if (id >= 0x2002 && id <= 0x2009)
+            return id - 0x2002;
+        if (id == 0x2010 || id == 0x2011)
+            return 8 + (id - 0x2010);
+        return -1;
+    }
+
+    /** How a command launches its dialog. */
+    struct KDialogLaunch
+    {
+        juce::CommandID command;
+        KQoConsole::KCommandDialog dialog;
+        int titleRow;
+        int callbackID;
+        bool needsProject;
+    };
+
+    const KDialogLaunch kDialogLaunches[] = {
+        { 0x2017, KQoConsole::KCommandDialog::preferences, kTextPreferencesTitle, 4, false },
+        { 0x2020, KQoConsole::KCommandDialog::projectInformation, kTextProjectInformationTitle, 6, true },
+        { 0x2021, KQoConsole::KCommandDialog::projectPassword, kTextPasswordTitle, 7, true },
+        { 0x2022, KQoConsole::KCommandDialog::presetManager, kTextPresetManagerTitle, 5, true },
+        { 0x2023, KQoConsole::KCommandDialog::thirdPartyManager, kTextThirdPartyTitle, 8, true },
+        { 0x2024, KQoConsole::KCommandDialog::projectPrint, kTextPrintTitle, 10, true },
+        { 0x2025, KQoConsole::KCommandDialog::billOfMaterial, kTextBillOfMaterialTitle, 9, true },
+        { 0x2070, KQoConsole::KCommandDialog::about, kTextAboutTitle, 0, false },
+    };
+
+    const KDialogLaunch* findDialogLaunch (juce::CommandID id)
+    {
+        for (const auto& launch : kDialogLaunches)
+            if (launch.command == id)
+                return &launch;
+        return nullptr;
+    }
+
+    const KDialogLaunch* findDialogLaunch (KQoConsole::KCommandDialog dialog)
+    {
+        for (const auto& launch : kDialogLaunches)
+            if (launch.dialog == dialog)
+                return &launch;
+        return nullptr;
+    }
+
+    KQoConsole::KHelpLauncher& helpLauncher()
+    {
+        static KQoConsole::KHelpLauncher launcher;
+        return launcher;
+    }
 
     std::function<void()>& quitRequestHandler()
     {
@@ -109,11 +252,32 @@ KQoConsole::KQoConsole()
     timerEvent = kTimerStageOne;
     startTimer (kStartUpTimerMs);
     pendingProjectPath = {};
+
+    // The dialogs on hand; the others' commands stay disabled until theirs are installed.
+    ksetDialogPreparer (KCommandDialog::projectInformation, [] (KProjectContainer* open) -> juce::Component* {
+        auto* dialog = KConsoleDocumentDataDialog::KgetInstance();
+        dialog->KactivateDialog (open, open);
+        return dialog;
+    });
+    ksetDialogPreparer (KCommandDialog::presetManager, [] (KProjectContainer* open) -> juce::Component* {
+        auto* dialog = KConsolePresetManagerDialog::KgetInstance();
+        if (auto* presets = open->KgetProjectPresetContainer())
+            dialog->KactivateDialog (open, presets);
+        return dialog;
+    });
 }
 
 KQoConsole::~KQoConsole()
 {
     stopTimer();
+
+    // The button lives in the window's menu bar, which outlives the console.
+    if (projectViewButton != nullptr)
+    {
+        if (auto* parent = projectViewButton->getParentComponent())
+            parent->removeChildComponent (projectViewButton.get());
+        projectViewButton.reset();
+    }
 
     // Services first: their threads call into the managers deleted below.
     if (! settings().noNetworkInterface)
@@ -187,49 +351,38 @@ KQoConsole::~KQoConsole()
 
 void KQoConsole::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (kConsoleBackground));
+    g.fillAll (juce::Colour (stageTwoDone ? kCanvasBackground : kConsoleBackground));
 }
 
 void KQoConsole::resized()
 {
     const auto bounds = getLocalBounds();
-    for (auto* cover : { startUpLabel.get(), shutdownLabel.get() })
-        if (cover != nullptr)
-            cover->setBounds (bounds);
+    const int width = bounds.getWidth();
+    const int height = bounds.getHeight();
 
-    auto area = bounds;
-    const bool projectView = viewMode == kViewProject && projectEditorPanel != nullptr;
+    if (projectViewButton != nullptr)
+        projectViewButton->setBounds (width - kButtonSlot.getX(), kButtonSlot.getY(), kButtonSlot.getWidth(), kButtonSlot.getHeight());
+
+    if (networkViewPanel != nullptr)
+        networkViewPanel->setBounds (bounds);
+
     // A collapsed side panel keeps a 20-pixel strip; its expanded width is remembered here.
     const int leftWidth = leftPanelCollapsed ? KSidePanel::kStripWidth : leftPanelWidth;
     const int rightWidth = rightPanelCollapsed ? KSidePanel::kStripWidth : rightPanelWidth;
     if (componentSelectionPanel != nullptr)
-    {
-        componentSelectionPanel->setVisible (projectView);
-        if (projectView)
-            componentSelectionPanel->setBounds (area.removeFromLeft (leftWidth));
-    }
+        componentSelectionPanel->setBounds (0, 0, leftWidth, height);
     if (objectPropertyPanel != nullptr)
-    {
-        objectPropertyPanel->setVisible (projectView);
-        if (projectView)
-            objectPropertyPanel->setBounds (area.removeFromRight (rightWidth));
-    }
-
-    if (networkViewPanel != nullptr)
-    {
-        networkViewPanel->setVisible (stageTwoDone && viewMode == kViewNetwork);
-        networkViewPanel->setBounds (bounds);
-    }
+        objectPropertyPanel->setBounds (width - rightWidth, 0, rightWidth, height);
     if (projectEditorPanel != nullptr)
-    {
-        projectEditorPanel->setVisible (projectView);
-        projectEditorPanel->setBounds (area);
-    }
+        projectEditorPanel->setBounds (leftWidth, 0, juce::jmax (0, width - rightWidth - leftWidth), height);
 
-    // The covering labels stay on top of whatever the stages added.
     for (auto* cover : { startUpLabel.get(), shutdownLabel.get() })
         if (cover != nullptr)
+        {
+            cover->setBounds (bounds);
+            // The covering labels stay on top of whatever the stages added.
             cover->toFront (false);
+        }
 }
 
 void KQoConsole::timerCallback()
@@ -344,6 +497,7 @@ void KQoConsole::kstageTwo()
     if (! settings().noNetworkInterface)
         KDeviceServices::KstartDeviceServices (KConsoleStartUp::KgetConsoleOptions().networkContext);
 
+    kmakeProjectViewButton();
     stageTwoDone = true;
 
     if (pendingProjectPath.isNotEmpty())
@@ -424,9 +578,8 @@ bool KQoConsole::kloadProject (const juce::String& path)
     project = std::move (loaded);
     projectFile = juce::File (path);
     projectEditorPanel = std::make_unique<KProjectEditorPanel>();
-    addAndMakeVisible (*projectEditorPanel);
-    viewMode = kViewProject;
-    resized();
+    addChildComponent (*projectEditorPanel);
+    kshowProjectView();
     return true;
 }
 
@@ -485,9 +638,8 @@ void KQoConsole::kcreateNewProject()
 
     project = std::make_unique<KProjectContainer>();
     projectEditorPanel = std::make_unique<KProjectEditorPanel>();
-    addAndMakeVisible (*projectEditorPanel);
-    viewMode = kViewProject;
-    resized();
+    addChildComponent (*projectEditorPanel);
+    kshowProjectView();
 }
 
 void KQoConsole::kopenProject()
@@ -499,14 +651,68 @@ void KQoConsole::kopenProject()
 
 void KQoConsole::kshowNetworkView()
 {
-    viewMode = kViewNetwork;
-    resized();
+    kshowView (kViewNetwork);
 }
 
 void KQoConsole::kshowDanteView()
 {
-    viewMode = kViewDante;
+    kshowView (kViewDante);
+}
+
+void KQoConsole::kshowProjectView()
+{
+    kshowView (kViewProject);
+}
+
+void KQoConsole::kshowView (int mode)
+{
+    viewMode = mode;
+    if (networkViewPanel != nullptr)
+        networkViewPanel->setVisible (mode == kViewNetwork);
+    if (projectEditorPanel != nullptr)
+        projectEditorPanel->setVisible (mode == kViewProject);
+    for (KSidePanel* panel : { (KSidePanel*) componentSelectionPanel, (KSidePanel*) objectPropertyPanel })
+        if (panel != nullptr)
+            panel->setVisible (mode == kViewProject);
+    kupdateProjectViewButton();
     resized();
+}
+
+void KQoConsole::kmakeProjectViewButton()
+{
+    if (projectViewButton != nullptr)
+        return;
+
+    projectViewButton = std::make_unique<juce::TextButton> (KUtility::KgetLocalizedText (kTextProjectView));
+    projectViewButton->setTooltip (KUtility::KgetLocalizedShortText (kStatusProjectViewTip));
+    projectViewButton->setColour (juce::TextButton::buttonColourId, juce::Colour (kButtonOnColour));
+    projectViewButton->setColour (juce::TextButton::buttonOnColourId, juce::Colour (kButtonOnColour));
+    projectViewButton->setColour (juce::TextButton::textColourOffId, juce::Colours::black);
+    projectViewButton->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
+    projectViewButton->addListener (this);
+    if (menuBarComponent != nullptr)
+        menuBarComponent->addChildComponent (*projectViewButton);
+    kupdateProjectViewButton();
+}
+
+void KQoConsole::kupdateProjectViewButton()
+{
+    if (projectViewButton == nullptr)
+        return;
+
+    const bool inProjectView = viewMode == kViewProject;
+    projectViewButton->setColour (juce::TextButton::buttonColourId, juce::Colour (inProjectView ? kButtonOnColour : kButtonOffColour));
+    projectViewButton->setColour (juce::TextButton::textColourOffId, inProjectView ? juce::Colours::black : juce::Colour (kButtonOffTextColour));
+    projectViewButton->setVisible (project != nullptr);
+}
+
+void KQoConsole::buttonClicked (juce::Button* button)
+{
+    if (button != projectViewButton.get())
+        return;
+
+    kshowProjectView();
+    juce::Component::unfocusAllComponents();
 }
 
 void KQoConsole::KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>&)
@@ -530,3 +736,266 @@ void KQoConsole::KtopLevelPanelResized (int which)
         width = panel->getWidth();
     resized();
 }
+
+//==============================================================================
+// Commands and menus
+
+juce::ApplicationCommandTarget* KQoConsole::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void KQoConsole::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    for (const auto& row : kCommandTable)
+        commands.add (row.id);
+}
+
+bool KQoConsole::kisCommandEnabled (juce::CommandID commandID) const
+{
+    const bool projectOpen = project != nullptr;
+    if (const auto* launch = findDialogLaunch (commandID))
+        return (projectOpen || ! launch->needsProject) && dialogPreparers[(size_t) launch->dialog] != nullptr;
+
+    switch (commandID)
+    {
+        case kCommandSaveProject:
+        case kCommandSaveProjectAs:
+        case kCommandCloseProject:
+        case kCommandProjectView:
+            return projectOpen;
+        case kCommandBackupToSiteManager:
+            return false;
+        case kCommandUSBRecovery:
+        case kCommandUSBDiagnostic:
+            return ! projectOpen;
+        default:
+            return true;
+    }
+}
+
+void KQoConsole::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    const auto* row = findCommand (commandID);
+    if (row == nullptr)
+        return;
+
+    result.setInfo (row->shortName, row->description, row->category, 0);
+    result.setActive (kisCommandEnabled (commandID));
+    result.setTicked ((commandID == kCommandNetworkView && viewMode == kViewNetwork)
+                      || (commandID == kCommandProjectView && viewMode == kViewProject));
+}
+
+bool KQoConsole::perform (const InvocationInfo& info)
+{
+    const auto commandID = info.commandID;
+    if (findCommand (commandID) == nullptr)
+        return false;
+
+    // A command invoked while disabled (a stale menu, a direct call) does nothing.
+    if (! kisCommandEnabled (commandID))
+        return true;
+
+    if (const int recent = recentIndex (commandID); recent >= 0)
+    {
+        // The open project is closed first, also when the slot is empty.
+        const auto path = settings().recentProjects[(size_t) recent];
+        if (project != nullptr && ! kcloseProject())
+            return true;
+        if (path.isNotEmpty())
+            kloadProject (path);
+        return true;
+    }
+
+    switch (commandID)
+    {
+        case kCommandNewProject: kcreateNewProject(); break;
+        case kCommandOpenProject: kopenProject(); break;
+        case kCommandSaveProject: ksaveProject(); break;
+        case kCommandSaveProjectAs: ksaveProjectAs(); break;
+        case kCommandCloseProject: kcloseProject(); break;
+        case kCommandExit: kexitApplication(); break;
+        case kCommandPrintProject:
+        case kCommandBillOfMaterial:
+            if (ksaveBeforeExport())
+                klaunchCommandDialog (findDialogLaunch (commandID)->dialog);
+            break;
+        case kCommandUSBRecovery: kstartUSBFirmwareRecovery(); break;
+        case kCommandUSBDiagnostic: kstartUSBFirmwareDiagnostic(); break;
+        case kCommandNetworkView: kshowNetworkView(); break;
+        case kCommandProjectView: kshowProjectView(); break;
+        case kCommandHelp: kopenHelp(); break;
+        default:
+            if (const auto* launch = findDialogLaunch (commandID))
+                klaunchCommandDialog (launch->dialog);
+            break; // 0x2026 does nothing
+    }
+    return true;
+}
+
+void KQoConsole::ksetDialogPreparer (KCommandDialog which, KDialogPreparer preparer)
+{
+    const auto index = (size_t) which;
+    if (index < dialogPreparers.size())
+        dialogPreparers[index] = std::move (preparer);
+}
+
+bool KQoConsole::klaunchCommandDialog (KCommandDialog which)
+{
+    const auto* launch = findDialogLaunch (which);
+    const auto& preparer = dialogPreparers[(size_t) which];
+    if (launch == nullptr || preparer == nullptr || (launch->needsProject && project == nullptr))
+        return false;
+
+    auto* content = preparer (launch->needsProject ? project.get() : nullptr);
+    if (content == nullptr)
+        return false;
+
+    KUtility::KlaunchAsyncDialog (content, KUtility::KgetLocalizedText (launch->titleRow), true, false, launch->callbackID);
+    return true;
+}
+
+bool KQoConsole::ksaveBeforeExport()
+{
+    if (project == nullptr)
+        return false;
+    if (! project->KisModified())
+        return true;
+    if (! KUtility::KshowYesCancelBox (KUtility::KgetLocalizedMessageText (kMessageSaveBeforeExport)))
+        return false;
+    return ksaveProjectAs();
+}
+
+void KQoConsole::kexitApplication()
+{
+    if (! kqueryShutdown())
+        return;
+
+    // During the start-up the stages own the timer; the quit waits for the user's next try.
+    if (timerEvent != kTimerIdle)
+        return;
+
+    timerEvent = kTimerQuit;
+    startTimer (kExitTimerMs);
+}
+
+void KQoConsole::ksetHelpLauncher (KHelpLauncher launcher)
+{
+    helpLauncher() = std::move (launcher);
+}
+
+void KQoConsole::kopenHelp()
+{
+    const auto address = KUtility::KgetHelpDocumentURL (KUtility::KgetEditionID()).replace (" ", "%20");
+    if (address.isEmpty())
+    {
+        // No browser is started on an empty address.
+        KUtility::KwriteLog (K_LOG_ERROR, "Console->perform: No help document for this edition.");
+        return;
+    }
+
+    if (auto& launcher = helpLauncher())
+        launcher (address);
+    else
+        juce::URL (address).launchInDefaultBrowser();
+}
+
+juce::StringArray KQoConsole::getMenuBarNames()
+{
+    return { KUtility::KgetLocalizedText (kTextAbout) };
+}
+
+juce::PopupMenu KQoConsole::kmakeDeviceManagementMenu() const
+{
+    juce::PopupMenu menu;
+    if (project != nullptr)
+    {
+        menu.addCommandItem (commandManager, kCommandUSBRecovery, KUtility::KgetLocalizedText (kTextNotInProjectMode));
+        return menu;
+    }
+
+    juce::PopupMenu firmware;
+    firmware.addCommandItem (commandManager, kCommandUSBRecovery, KUtility::KgetLocalizedText (kTextFirmwareRecovery));
+    firmware.addCommandItem (commandManager, kCommandUSBDiagnostic, KUtility::KgetLocalizedText (kTextDiagnosticFirmware));
+
+    // This build's edition has no name of its own: its application title stands in.
+    auto title = KUtility::KgetEditionName();
+    if (title.isEmpty())
+        title = settings().appTitle;
+
+    if (settings().superUser || settings().factoryMode || settings().advanceManagement)
+    {
+        juce::PopupMenu advanced;
+        advanced.addSubMenu (title, firmware);
+        menu.addSubMenu (kAdvancedMenuTitle, advanced);
+    }
+    else
+    {
+        menu.addSubMenu (title, firmware);
+    }
+    return menu;
+}
+
+juce::PopupMenu KQoConsole::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
+{
+    juce::PopupMenu menu;
+    if (commandManager == nullptr)
+        return menu;
+
+    switch (topLevelMenuIndex)
+    {
+        case 0:
+            menu.addCommandItem (commandManager, kCommandAbout, KUtility::KgetLocalizedText (kTextAbout));
+            break;
+        case 1:
+            menu.addCommandItem (commandManager, kCommandPreferences, KUtility::KgetLocalizedText (kTextPreferencesItem));
+            break;
+        case 2:
+            menu.addCommandItem (commandManager, kCommandNetworkView, KUtility::KgetLocalizedText (kTextNetworkView));
+            menu.addCommandItem (commandManager, kCommandProjectView, KUtility::KgetLocalizedText (kTextProjectView));
+            break;
+        case 3:
+            menu.addCommandItem (commandManager, kCommandProjectInformation, KUtility::KgetLocalizedText (kTextProjectInformationItem));
+            menu.addCommandItem (commandManager, kCommandProjectPassword, KUtility::KgetLocalizedText (kTextPasswordItem));
+            menu.addSeparator();
+            menu.addCommandItem (commandManager, kCommandPresetManager, KUtility::KgetLocalizedText (kTextPresetsItem));
+            menu.addCommandItem (commandManager, kCommandThirdPartyManager, KUtility::KgetLocalizedText (kTextThirdPartyItem));
+            menu.addSeparator();
+            menu.addCommandItem (commandManager, kCommandPrintProject, KUtility::KgetLocalizedText (kTextPrintItem));
+            menu.addCommandItem (commandManager, kCommandBillOfMaterial, KUtility::KgetLocalizedText (kTextBillOfMaterialItem));
+            break;
+        case 4:
+            return kmakeDeviceManagementMenu();
+        default:
+            break;
+    }
+    return menu;
+}
+
+void KQoConsole::menuItemSelected (int, int)
+{
+    // Menu items are commands: they run through perform.
+}
+
+//==============================================================================
+// --- Not on this branch yet: built with the project lifecycle and the USB commands. ---
+
+bool KQoConsole::ksaveProjectAs()
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "Console->ksaveProjectAs: Would ask for a project file and save the project into it; not available yet.");
+    return false;
+}
+
+bool KQoConsole::kstartUSBFirmwareRecovery()
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "Console->kstartUSBFirmwareRecovery: Would ask for a firmware image and start the USB recovery; not available yet.");
+    return false;
+}
+
+bool KQoConsole::kstartUSBFirmwareDiagnostic()
+{
+    KUtility::KwriteLog (K_LOG_ERROR, "Console->kstartUSBFirmwareDiagnostic: Would ask for a firmware image and start the USB diagnostic update; not available yet.");
+    return false;
+}
+
+// --- end of least forms ---

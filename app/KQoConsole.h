@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -22,10 +23,62 @@ class KProjectEditorPanel;
 class KQoConsole : public KNetworkViewPanelListener,
                    public KTopLevelPanelResizeListener,
                    public KModalDialogResultListener,
+                   public juce::ApplicationCommandTarget,
+                   public juce::MenuBarModel,
+                   public juce::Button::Listener,
                    public juce::Timer,
                    public juce::Component
 {
 public:
+    /** The console's commands, in the order of the all-commands list. */
+    enum KCommandID : juce::CommandID
+    {
+        kCommandNewProject = 0x2000,
+        kCommandOpenProject = 0x2001,
+        kCommandRecentFirst = 0x2002,   ///< 0x2002..0x2009, 0x2010, 0x2011: recent paths 0..9
+        kCommandRecentLast = 0x2011,
+        kCommandSaveProject = 0x2012,
+        kCommandSaveProjectAs = 0x2013,
+        kCommandCloseProject = 0x2014,
+        kCommandExit = 0x2016,
+        kCommandPreferences = 0x2017,
+        kCommandProjectInformation = 0x2020,
+        kCommandProjectPassword = 0x2021,
+        kCommandPresetManager = 0x2022,
+        kCommandThirdPartyManager = 0x2023,
+        kCommandPrintProject = 0x2024,
+        kCommandBillOfMaterial = 0x2025,
+        kCommandBackupToSiteManager = 0x2026,
+        kCommandUSBRecovery = 0x2030,
+        kCommandUSBDiagnostic = 0x2031,
+        kCommandNetworkView = 0x2045,
+        kCommandProjectView = 0x2047,
+        kCommandAbout = 0x2070,
+        kCommandHelp = 0x2080
+    };
+
+    /** The dialogs that commands launch. */
+    enum class KCommandDialog : int
+    {
+        preferences,
+        projectInformation,
+        projectPassword,
+        presetManager,
+        thirdPartyManager,
+        projectPrint,
+        billOfMaterial,
+        about,
+        count
+    };
+
+    /** Prepares a process-wide dialog (for the open project, null for the preferences and
+        About) and answers its content, which the console then launches; null launches
+        nothing. A command whose dialog has no preparer is disabled. */
+    using KDialogPreparer = std::function<juce::Component* (KProjectContainer* project)>;
+
+    /** Opens a help address in the system's browser (tests record it instead). */
+    using KHelpLauncher = std::function<void (const juce::String& address)>;
+
     /** What the next timer tick does. */
     enum KTimerEvent : int
     {
@@ -68,6 +121,30 @@ public:
 
     /** The command manager of the window; used for menus and command invocation. */
     void ksetCommandManager (juce::ApplicationCommandManager* manager) noexcept { commandManager = manager; }
+    juce::ApplicationCommandManager* kgetCommandManager() const noexcept { return commandManager; }
+
+    // Command target: the fixed command table, its states in the current project and view,
+    // and its actions.
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    // Menu-bar model: one listed menu ("About"); indexes 1 to 4 answer the menus of the
+    // settings, views, project and device management.
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+    /** The project-view button shows the project view. */
+    void buttonClicked (juce::Button* button) override;
+
+    /** Installs (or, with an empty function, removes) the preparer of a command's dialog. */
+    void ksetDialogPreparer (KCommandDialog which, KDialogPreparer preparer);
+
+    /** Replaces the browser launcher of the Help command; an empty function restores the
+        system browser. */
+    static void ksetHelpLauncher (KHelpLauncher launcher);
 
     /** The window's menu bar, into which the project-view button goes. Not owned. */
     void ksetMenuBarComponent (juce::Component* component) noexcept { menuBarComponent = component; }
@@ -101,8 +178,12 @@ public:
     /** The network view: the network view panel over the work area. */
     void kshowNetworkView();
 
-    /** The Dante view (its panel comes with the Dante view itself). */
+    /** The Dante view: none of the console's panels, only its background (the Dante view's
+        own content comes with the device tiles). */
     void kshowDanteView();
+
+    /** The project view: the project editor panel between the two side panels. */
+    void kshowProjectView();
 
     // What tests and the window read.
     int kgetTimerEvent() const noexcept { return timerEvent; }
@@ -113,6 +194,7 @@ public:
     KProjectContainer* kgetProject() const noexcept { return project.get(); }
     juce::Label* kgetStartUpLabel() const noexcept { return startUpLabel.get(); }
     juce::Label* kgetShutdownLabel() const noexcept { return shutdownLabel.get(); }
+    juce::TextButton* kgetProjectViewButton() const noexcept { return projectViewButton.get(); }
 
     /** Where the console's quit requests go (the Exit answer of the start-up dialog, timer
         event 3): by default the application's system-requested-quit; tests record them. */
@@ -122,9 +204,25 @@ public:
         system-requested-quit when none is set. */
     static void krequestApplicationQuit();
 
+    // --- Not on this branch yet: built with the project lifecycle and the USB commands. ---
+    // Least forms that only log what they would do; the full operations replace them.
+    bool ksaveProjectAs();
+    bool kstartUSBFirmwareRecovery();
+    bool kstartUSBFirmwareDiagnostic();
+    // --- end of least forms ---
+
 private:
     void kstageOne();
     void kstageTwo();
+    void kshowView (int mode);
+    void kmakeProjectViewButton();
+    void kupdateProjectViewButton();
+    bool kisCommandEnabled (juce::CommandID commandID) const;
+    bool klaunchCommandDialog (KCommandDialog which);
+    bool ksaveBeforeExport();
+    void kexitApplication();
+    void kopenHelp();
+    juce::PopupMenu kmakeDeviceManagementMenu() const;
 
     juce::ApplicationCommandManager* commandManager = nullptr;
     std::unique_ptr<KNetworkViewPanel> networkViewPanel;
@@ -144,6 +242,8 @@ private:
     KComponentSelectionPanel* componentSelectionPanel = nullptr; // process-wide; deleted by the destructor
     KObjectPropertyPanel* objectPropertyPanel = nullptr;         // process-wide; deleted by the destructor
     juce::Component* menuBarComponent = nullptr;
+    std::unique_ptr<juce::TextButton> projectViewButton;
+    std::array<KDialogPreparer, (size_t) KCommandDialog::count> dialogPreparers;
     bool stageTwoDone = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KQoConsole)

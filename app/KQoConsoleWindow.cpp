@@ -19,8 +19,14 @@ KQoConsoleWindow::KQoConsoleWindow()
 
     auto content = std::make_unique<KQoConsole>();
     content->ksetCommandManager (&commandManager);
+    commandManager.registerAllCommandsForTarget (content.get());
+    if (auto* application = juce::JUCEApplication::getInstance())
+        commandManager.registerAllCommandsForTarget (application);
     console = content.get();
     setContentOwned (content.release(), true);
+
+    setMenuBar (console);
+    console->ksetMenuBarComponent (getMenuBarComponent());
 
     centreWithSize (getWidth(), getHeight());
     setFullScreen (true);
@@ -30,6 +36,7 @@ KQoConsoleWindow::KQoConsoleWindow()
 
 KQoConsoleWindow::~KQoConsoleWindow()
 {
+    setMenuBar (nullptr);
     // The console's destructor stops every service and saves the settings.
     clearContentComponent();
     console = nullptr;
