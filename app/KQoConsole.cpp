@@ -28,7 +28,10 @@
 #include "thirdparty/KLuaDeviceDriverManager.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/dialogs/KBaseDialog.h"
+#include "ui/dialogs/KAboutDialog.h"
+#include "ui/dialogs/KConsole3rdPartyControlManagerDialog.h"
 #include "ui/dialogs/KConsoleDocumentDataDialog.h"
+#include "ui/dialogs/KConsoleProjectPasswordDialog.h"
 #include "ui/dialogs/KConsolePresetManagerDialog.h"
 #include "ui/widgets/KAsyncDialog.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
@@ -46,6 +49,14 @@ namespace
     constexpr float kLabelFontHeight = 30.0f;
     constexpr juce::uint32 kConsoleBackground = 0xffd3d3d3;
     constexpr juce::uint32 kCanvasBackground = 0xffcbcbcb; // once stage two made the canvas images
+
+    // Tests run the console without an application object, and show no version then.
+    juce::String applicationVersion()
+    {
+        if (auto* application = juce::JUCEApplication::getInstance())
+            return application->getApplicationVersion();
+        return {};
+    }
 
     // Message text rows.
     constexpr int kMessageNoProjectToSave = 4;
@@ -265,6 +276,19 @@ KQoConsole::KQoConsole()
             dialog->KactivateDialog (open, presets);
         return dialog;
     });
+    ksetDialogPreparer (KCommandDialog::projectPassword, [] (KProjectContainer* open) -> juce::Component* {
+        auto* dialog = KConsoleProjectPasswordDialog::KgetInstance();
+        dialog->KactivateDialog (open);
+        return dialog;
+    });
+    ksetDialogPreparer (KCommandDialog::thirdPartyManager, [] (KProjectContainer* open) -> juce::Component* {
+        auto* dialog = KConsole3rdPartyControlManagerDialog::KgetInstance();
+        KConsole3rdPartyControlManagerScreen::KsetProject (open);
+        return dialog;
+    });
+    ksetDialogPreparer (KCommandDialog::about, [] (KProjectContainer*) -> juce::Component* {
+        return KAboutDialog::KgetInstance();
+    });
 }
 
 KQoConsole::~KQoConsole()
@@ -475,6 +499,13 @@ void KQoConsole::kstageTwo()
     }
 
     KcreateCanvasResources();
+
+    // The About screen is prepared once; its command shows it as often as asked.
+    KAboutDialog::KgetInstance();
+    KAboutDialog::KactivateDialog (KUtility::KgetEditionLogoName(),
+                                   (applicationVersion() + " " + KUtility::KgetEditionText (2)).trim(),
+                                   KUtility::KgetEditionText (1));
+
     KConsoleStartUp::KloadLibraries();
 
     if (networkViewPanel != nullptr)

@@ -16,7 +16,10 @@
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KUserInput.h"
+#include "ui/dialogs/KAboutDialog.h"
+#include "ui/dialogs/KConsole3rdPartyControlManagerDialog.h"
 #include "ui/dialogs/KConsoleDocumentDataDialog.h"
+#include "ui/dialogs/KConsoleProjectPasswordDialog.h"
 #include "ui/dialogs/KConsolePresetManagerDialog.h"
 
 #include <gtest/gtest.h>
@@ -320,10 +323,10 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     startConsole();
     openSampleProject();
 
-    // Only the document data and preset manager dialogs come with the console.
+    // The preferences, print and bill-of-material dialogs do not come with the console yet.
     const std::pair<juce::CommandID, bool> onHand[] = {
-        { 0x2017, false }, { 0x2020, true }, { 0x2021, false }, { 0x2022, true },
-        { 0x2023, false }, { 0x2024, false }, { 0x2025, false }, { 0x2070, false },
+        { 0x2017, false }, { 0x2020, true }, { 0x2021, true }, { 0x2022, true },
+        { 0x2023, true }, { 0x2024, false }, { 0x2025, false }, { 0x2070, true },
     };
     for (const auto& [id, enabled] : onHand)
     {
@@ -332,7 +335,7 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
 
     // The command manager declines a disabled command; the real project information dialog
     // opens for the open project under its title.
-    EXPECT_FALSE (invoke (0x2021));
+    EXPECT_FALSE (invoke (0x2024));
     auto* information = KConsoleDocumentDataDialog::KgetInstance();
     EXPECT_TRUE (invoke (0x2020));
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([information] { return information->isShowing(); }));
@@ -351,6 +354,23 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     EXPECT_EQ ("System Preset Manager", presets->getTopLevelComponent()->getName());
     KTest::Kclick (presets->KgetDoneButton(), presets->KgetDoneButton().getLocalBounds().getCentre());
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([presets] { return ! presets->isShowing(); }));
+
+    // The password dialog for the open project, the 3rd-party control manager and About.
+    auto* password = KConsoleProjectPasswordDialog::KgetInstance();
+    EXPECT_TRUE (invoke (0x2021));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([password] { return password->isShowing(); }));
+    EXPECT_EQ (console().kgetProject(), password->KgetProject());
+    KTest::KcloseWindow (*password);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([password] { return ! password->isShowing(); }));
+
+    for (auto [id, dialog] : { std::pair<juce::CommandID, juce::Component*> { 0x2023, KConsole3rdPartyControlManagerDialog::KgetInstance() },
+                               std::pair<juce::CommandID, juce::Component*> { 0x2070, KAboutDialog::KgetInstance() } })
+    {
+        EXPECT_TRUE (invoke (id));
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); })) << juce::String::toHexString (id);
+        KTest::KcloseWindow (*dialog);
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return ! dialog->isShowing(); }));
+    }
 }
 
 TEST_F (ConsoleCommands, MenuModelShowsItsFiveIndexes)
