@@ -1,11 +1,32 @@
 #include "app/KProjectEditorPanel.h"
 #include "app/KSidePanels.h"
+#include "app/tests/KPanelRequestRecorder.h"
+#include "devices/KBaseDevice.h"
+#include "model/KObjectFactory.h"
+#include "model/KObjectPropertyList.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
+#include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/dialogs/KConsoleGoOnlineDialog.h"
+#include "ui/editors/KComponentSelectionDisplay.h"
+#include "ui/editors/KEditorPropertyPanel.h"
+#include "ui/editors/KEditorRegistration.h"
+#include "ui/editors/KObjectPropertyDisplay.h"
+#include "ui/editors/KProjectEditor.h"
+#include "ui/widgets/KProjectTitleBar.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 TEST (ProjectEditorPanel, ModeButtonCoversThePanelAndSidePanelsUntilTheGoOnlineEndsWithoutAProject)
 {
@@ -13,8 +34,12 @@ TEST (ProjectEditorPanel, ModeButtonCoversThePanelAndSidePanelsUntilTheGoOnlineE
     KTest::KScriptedDialogAnswerer answerer;
     auto* palette = KComponentSelectionPanel::KgetInstance();
     auto* inspector = KObjectPropertyPanel::KgetInstance();
+    // A top-level panel takes its room from its parent.
+    juce::Component host;
+    host.setSize (804, 600);
     KProjectEditorPanel panel;
-    panel.setSize (800, 600);
+    host.addAndMakeVisible (panel);
+    panel.setBounds (0, 0, 800, 600);
 
     panel.KmodeButtonPressed();
     EXPECT_TRUE (panel.KisOnline()) << "online while it prepares";
@@ -36,4 +61,200 @@ TEST (ProjectEditorPanel, ModeButtonCoversThePanelAndSidePanelsUntilTheGoOnlineE
 
     KComponentSelectionPanel::KdeleteInstance();
     KObjectPropertyPanel::KdeleteInstance();
+}
+
+// The panel on the sample site: the project editor inside, the side panels beside it.
+namespace
+{
+    /** The module and device views are not built yet: their connectivity base stands in. */
+    std::unique_ptr<KBaseObject> standInProjectView (void* extra)
+    {
+        return std::make_unique<KGUIModuleConnectivityComponent> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
+    }
+
+    class ProjectPanelOnSampleSite : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
+            KcreateCanvasResources();
+            KCanvasViews::KregisterConstructors();
+            KEditors::KregisterConstructors();
+            for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent", "KCalvoriaDeviceGUIComponent",
+                                      "KPembraDSPDeviceGUIComponent", "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent" })
+                standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, standInProjectView));
+            palette = KComponentSelectionPanel::KgetInstance();
+            inspector = KObjectPropertyPanel::KgetInstance();
+
+            // The project view: the palette, the project and the inspector side by side.
+            host.setSize (1600, 860);
+            host.addAndMakeVisible (palette);
+            palette->setBounds (0, 0, 220, 860);
+            host.addAndMakeVisible (inspector);
+            inspector->setBounds (1380, 0, 220, 860);
+            panel = std::make_unique<KProjectEditorPanel>();
+            host.addAndMakeVisible (*panel);
+            panel->KsetPanelBounds (220, 0, 1160, 860);
+            panel->KsetTitle ("Sample Site");
+            panel->KaddPanelListener (&requests);
+            std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (220000, nullptr, dynamic_cast<KBaseObject*> (project())));
+            projectEditor = dynamic_cast<KProjectEditor*> (made.get());
+            ASSERT_NE (nullptr, projectEditor);
+            made.release();
+            panel->KsetEditor (projectEditor);
+            project()->KsetModifiedWithChildren (false);
+        }
+
+        void TearDown() override
+        {
+            if (auto* window = juce::Component::getCurrentlyModalComponent())
+            {
+                window->exitModalState (-1);
+                KTest::KpumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 30000);
+            }
+            panel.reset();
+            host.removeAllChildren();
+            KConsoleGoOnlineDialog::KreleaseInstance();
+            KComponentSelectionPanel::KdeleteInstance();
+            KObjectPropertyPanel::KdeleteInstance();
+        }
+
+        KProjectContainer* project() const { return site.KgetProject(); }
+        KProjectTitleBar& titleBar() const { return *panel->KgetProjectTitleBar(); }
+
+        /** The mode button, then the messages until the load dialog is up (or the switch gave up). */
+        bool pressModeUntilLoadDialog()
+        {
+            panel->KmodeButtonPressed();
+            KTest::KpumpMessagesUntil ([&] { return ! panel->KisOnline() || loadDialogShown(); }, 30000);
+            return loadDialogShown();
+        }
+
+        static bool loadDialogShown()
+        {
+            auto* dialog = KConsoleGoOnlineDialog::KgetInstance();
+            return dialog->isShowing();
+        }
+
+        /** Presses the load dialog's button and waits until the dialog's result was handled. */
+        void answerLoadDialog (juce::Button& button)
+        {
+            button.triggerClick();
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return ! loadDialogShown(); }, 30000));
+            KTest::KpumpMessagesUntil ([&] { return ! KUtility::KisModalDialogRegistered (panel.get()); }, 30000);
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KScriptedDialogAnswerer answerer;
+        KTest::KSampleSite site;
+        std::vector<std::unique_ptr<KTest::KScopedConstructor>> standIns;
+        KTest::KPanelRequestRecorder requests;
+        KComponentSelectionPanel* palette = nullptr;
+        KObjectPropertyPanel* inspector = nullptr;
+        juce::Component host;
+        std::unique_ptr<KProjectEditorPanel> panel;
+        KProjectEditor* projectEditor = nullptr;
+    };
+}
+
+TEST_F (ProjectPanelOnSampleSite, TheEditorShowsTheProjectWithItsPresetsAndASaveButton)
+{
+    EXPECT_EQ (project(), panel->KgetProject());
+    EXPECT_EQ (panel->KgetContentHolder(), projectEditor->getParentComponent());
+    EXPECT_FALSE (titleBar().KisOnline());
+    EXPECT_NE (nullptr, titleBar().findChildWithID ("presetSelector"));
+    EXPECT_GE (project()->KgetContainerWidth(), 1156) << "the canvas fills the panel at least";
+    EXPECT_GE (project()->KgetContainerHeight(), 828);
+
+    // A new preset reaches the selector through the preset list's notification.
+    auto* presets = project()->KgetProjectPresetContainer();
+    ASSERT_NE (nullptr, presets);
+    auto* selector = dynamic_cast<juce::ComboBox*> (titleBar().findChildWithID ("presetSelector"));
+    ASSERT_NE (nullptr, selector);
+    ASSERT_TRUE (presets->KaddProjectPresetData (7, "Evening", false));
+    EXPECT_TRUE (selector->getItemText (selector->indexOfItemId (8)).contains ("Evening"));
+
+    EXPECT_TRUE (KTest::KwriteSnapshot (host, "project-panel-offline").existsAsFile());
+}
+
+TEST_F (ProjectPanelOnSampleSite, TheLoadDialogsAnswerTakesTheProjectOnlineOrBack)
+{
+    struct Case
+    {
+        const char* name;
+        bool ok;
+        bool online;
+    };
+    for (const Case& c : { Case { "Ok loads the chosen devices", true, true }, Case { "Cancel stays offline", false, false } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto questionsBefore = answerer.KgetRequests().size();
+        // A preset of the design is current: the ready load chooses "no preset" in its place.
+        auto* presets = project()->KgetProjectPresetContainer();
+        if (presets->KgetProjectPresetByID (7) == nullptr)
+            ASSERT_TRUE (presets->KaddProjectPresetData (7, "Evening", false));
+        titleBar().KsetPresetList (presets->KgetPresetNameTable(), 7);
+        presets->KsetLastOnlinePreset (7);
+        project()->KsetModifiedWithChildren (false);
+        ASSERT_TRUE (pressModeUntilLoadDialog()) << "no question: the project is unchanged";
+        EXPECT_TRUE (panel->KisOnline()) << "online while the dialog is open";
+        EXPECT_TRUE (KUtility::KisModalDialogRegistered (panel.get()));
+        auto* dialog = KConsoleGoOnlineDialog::KgetInstance();
+        answerLoadDialog (c.ok ? (juce::Button&) dialog->KgetOkButton() : (juce::Button&) dialog->KgetCancelButton());
+
+        EXPECT_EQ (c.online, panel->KisOnline());
+        EXPECT_EQ (c.online, titleBar().KisOnline());
+        EXPECT_EQ (c.online ? 1 : 0, palette->KgetOnlineMode());
+        EXPECT_EQ (c.online ? 1 : 0, inspector->KgetOnlineMode());
+        // Nothing of the sample site is mapped: the load adds no device and is ready at once.
+        EXPECT_EQ (c.online, panel->KgetOnlineSwitch().KisOnlineReady());
+        EXPECT_FALSE (panel->KgetOnlineSwitch().KisMonitoring());
+        EXPECT_EQ (nullptr, panel->KgetBusyLabel().getParentComponent());
+        if (c.online)
+        {
+            // "Select Preset" is chosen afterwards on the message thread: no preset, no box.
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return presets->KgetLastOnlinePreset() == KProjectOnlineSwitch::kNoPreset; }, 30000));
+            EXPECT_EQ (KProjectTitleBar::kHeaderPreset, titleBar().KgetCurrentPreset());
+            EXPECT_TRUE (KTest::KwriteSnapshot (host, "project-panel-online").existsAsFile());
+
+            // Back to design mode: the read-back question, answered Discard.
+            answerer.KaddAnswer (1);
+            panel->KmodeButtonPressed();
+            EXPECT_FALSE (panel->KisOnline());
+            EXPECT_FALSE (titleBar().KisOnline());
+        }
+        EXPECT_EQ (questionsBefore + (c.online ? 1u : 0u), answerer.KgetRequests().size());
+    }
+}
+
+TEST_F (ProjectPanelOnSampleSite, AnEditorsSelectionFillsTheInspectorAndSetsThePalettesMode)
+{
+    ASSERT_EQ (static_cast<KEditorPropertyPanel*> (inspector), KEditorPanels::KgetPropertyPanel());
+    auto& display = inspector->KgetPropertyDisplay();
+    constexpr int kDocumentTitleProperty = 156;
+
+    // Nothing selected: the editor hands itself over and the project's own properties show.
+    projectEditor->KupdateObjectPropertyDisplay (true);
+    EXPECT_TRUE (display.KisPropertyShown (kDocumentTitleProperty));
+    EXPECT_EQ (project()->KgetContainerKind(), palette->KgetPalette().KgetPaletteMode());
+
+    // A device of the project: its properties, not the document's.
+    KBaseObject* device = nullptr;
+    for (int i = 0; i < project()->KgetNumChildren() && device == nullptr; ++i)
+        if (dynamic_cast<KBaseDevice*> (project()->KgetChild (i)) != nullptr)
+            device = project()->KgetChild (i);
+    ASSERT_NE (nullptr, device);
+    inspector->KshowObjectProperties (project(), true, true, { device });
+    EXPECT_FALSE (display.KisPropertyShown (kDocumentTitleProperty));
+    int setSlots = 0;
+    for (int n = 0; n < KObjectPropertyList::kNumProperties; ++n)
+        setSlots += display.KgetPropertyList()[n].set ? 1 : 0;
+    EXPECT_GT (setSlots, 0);
+
+    // A deleted inspector is no longer filled.
+    KObjectPropertyPanel::KdeleteInstance();
+    inspector = nullptr;
+    EXPECT_EQ (nullptr, KEditorPanels::KgetPropertyPanel());
+    projectEditor->KupdateObjectPropertyDisplay (true);
 }
