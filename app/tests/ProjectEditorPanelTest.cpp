@@ -108,10 +108,11 @@ namespace
 
         void TearDown() override
         {
-            if (auto* window = juce::Component::getCurrentlyModalComponent())
+            // A load dialog left open goes as the engineer would close it.
+            if (loadDialogShown())
             {
-                window->exitModalState (-1);
-                KTest::KpumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 30000);
+                KConsoleGoOnlineDialog::KgetInstance()->KgetCancelButton().triggerClick();
+                KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; }, 30000);
             }
             panel.reset();
             host.removeAllChildren();
@@ -121,6 +122,21 @@ namespace
         }
 
         KProjectContainer* project() const { return site.KgetProject(); }
+
+        bool barShows (const char* buttonID) const
+        {
+            auto* button = titleBar().findChildWithID (buttonID);
+            return button != nullptr && button->isVisible();
+        }
+
+        /** Online through the load dialog's Ok, ready at once (nothing of the site is mapped). */
+        bool goOnlineAndLoad()
+        {
+            if (! pressModeUntilLoadDialog())
+                return false;
+            answerLoadDialog (KConsoleGoOnlineDialog::KgetInstance()->KgetOkButton());
+            return panel->KgetOnlineSwitch().KisOnlineReady();
+        }
         KProjectTitleBar& titleBar() const { return *panel->KgetProjectTitleBar(); }
 
         /** The mode button, then the messages until the load dialog is up (or the switch gave up). */
@@ -257,4 +273,121 @@ TEST_F (ProjectPanelOnSampleSite, AnEditorsSelectionFillsTheInspectorAndSetsTheP
     inspector = nullptr;
     EXPECT_EQ (nullptr, KEditorPanels::KgetPropertyPanel());
     projectEditor->KupdateObjectPropertyDisplay (true);
+}
+
+TEST_F (ProjectPanelOnSampleSite, TheReadBackQuestionDecidesTheWayBack)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool online;
+    };
+    for (const Case& c : { Case { "Save reads back and goes offline", 0, false }, Case { "Discard goes offline", 1, false },
+                           Case { "Cancel stays online", 2, true } })
+    {
+        SCOPED_TRACE (c.name);
+        if (! panel->KisOnline())
+            ASSERT_TRUE (goOnlineAndLoad());
+        const auto questionsBefore = answerer.KgetRequests().size();
+        answerer.KaddAnswer (c.answer);
+        panel->KmodeButtonPressed();
+
+        ASSERT_EQ (questionsBefore + 1, answerer.KgetRequests().size());
+        const auto& question = answerer.KgetRequests().back();
+        EXPECT_EQ (juce::StringArray ({ "Save", "Discard", "Cancel" }), question.buttons);
+        EXPECT_EQ (c.online, panel->KisOnline());
+        EXPECT_EQ (c.online, titleBar().KisOnline());
+        EXPECT_EQ (c.online ? 1 : 0, panel->KgetOnline()) << "the panel tree follows";
+        // Nothing of the site was online: the read-back changes nothing in the project.
+        EXPECT_FALSE (project()->KisModified());
+    }
+}
+
+TEST_F (ProjectPanelOnSampleSite, AnUnsavedProjectIsSavedOrKeptOfflineBeforeTheLoadDialog)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool dialog;
+    };
+    for (const Case& c : { Case { "Yes asks the owner to save, then the dialog opens", 0, true },
+                           Case { "Cancel goes back offline", 1, false } })
+    {
+        SCOPED_TRACE (c.name);
+        requests.calls.clear();
+        project()->KsetModified (true);
+        answerer.KaddAnswer (c.answer);
+
+        EXPECT_EQ (c.dialog, pressModeUntilLoadDialog());
+        EXPECT_EQ (c.dialog, panel->KisOnline());
+        EXPECT_EQ (c.dialog ? juce::StringArray ({ "save" }) : juce::StringArray(), requests.calls);
+        if (c.dialog)
+            answerLoadDialog (KConsoleGoOnlineDialog::KgetInstance()->KgetCancelButton());
+        EXPECT_FALSE (panel->KisOnline());
+    }
+}
+
+TEST_F (ProjectPanelOnSampleSite, TheLoadDialogIsTheOnlyDialogWhoseResultTheSwitchTakes)
+{
+    ASSERT_TRUE (pressModeUntilLoadDialog());
+    // Another dialog's result while the load dialog is open: the panel keeps waiting.
+    KUtility::KdispatchModalDialogResult (2, 0);
+    EXPECT_TRUE (KUtility::KisModalDialogRegistered (panel.get()));
+    EXPECT_TRUE (panel->KisOnline());
+    EXPECT_FALSE (panel->KgetOnlineSwitch().KisOnlineReady());
+
+    // The project closes under the open dialog: the dialog lets go of the panel's lists.
+    auto* screen = KConsoleGoOnlineDialog::KgetScreen();
+    ASSERT_NE (nullptr, screen);
+    EXPECT_TRUE (screen->KholdsCallerLists());
+    panel.reset();
+    EXPECT_FALSE (screen->KholdsCallerLists());
+}
+
+TEST_F (ProjectPanelOnSampleSite, TheTileButtonsFollowTheOpenChildPanels)
+{
+    auto* schematic = site.KgetSchematic();
+    panel->KeditContainerRequest (dynamic_cast<KComponent*> (schematic)->KgetComponentID(), 0, schematic, 0);
+    EXPECT_FALSE (barShows ("tile")) << "one panel open";
+    panel->KeditContainerRequest (65534, 0, site.KgetControlSchematic(), 1);
+    EXPECT_TRUE (barShows ("tile")) << "two panels open";
+    EXPECT_FALSE (barShows ("tileResume"));
+
+    panel->KtitleButtonActionHandler (KTitleBar::kTileButton);
+    EXPECT_TRUE (panel->KisTileMode());
+    EXPECT_FALSE (barShows ("tile"));
+    EXPECT_TRUE (barShows ("tileResume"));
+
+    panel->KtitleButtonActionHandler (KTitleBar::kTileResumeButton);
+    EXPECT_FALSE (panel->KisTileMode());
+    EXPECT_TRUE (barShows ("tile"));
+    EXPECT_FALSE (barShows ("tileResume"));
+
+    panel->KpanelCloseHandler (panel->KgetChildEditorPanel (65534));
+    EXPECT_EQ (1, panel->KgetOpenChildCount());
+    EXPECT_FALSE (barShows ("tile")) << "one panel left";
+}
+
+TEST_F (ProjectPanelOnSampleSite, AChangeShowsTheSaveButtonThatTheConsoleHidAfterOpening)
+{
+    EXPECT_TRUE (barShows ("save"));
+    panel->khideSaveButton();
+    EXPECT_FALSE (barShows ("save"));
+    projectEditor->sendSynchronousChangeMessage();
+    EXPECT_TRUE (barShows ("save"));
+}
+
+TEST_F (ProjectPanelOnSampleSite, ChoosingAPresetOfflineRecallsItIntoTheDesign)
+{
+    auto* presets = project()->KgetProjectPresetContainer();
+    ASSERT_TRUE (presets->KaddProjectPresetData (7, "Evening", false));
+    project()->KsetModifiedWithChildren (false);
+
+    panel->KtitleComboBoxActionHandler (8);
+    ASSERT_EQ (1u, answerer.KgetRequests().size());
+    EXPECT_EQ ("Successfully applied Preset to Design", answerer.KgetRequests()[0].message);
+    EXPECT_EQ (7, presets->KgetLastOfflinePreset());
+    EXPECT_TRUE (presets->KisModified());
 }
