@@ -35,7 +35,8 @@ public:
     static constexpr int kModeButton = 12;
 
     KProjectEditorPanel();
-    /** Leaves the project's listener lists, then the editor panel goes as usual. */
+    /** Leaves the project's listener lists, then the editor panel goes as usual: the project
+        must outlive its panel (the console deletes the panel first). */
     ~KProjectEditorPanel() override;
 
     /** 1 while the project is online, 0 in design mode. A change switches the periodic reads
