@@ -9,6 +9,8 @@
 #include "project/KProjectPresetContainer.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
+#include "net/KTCPClient.h"
+#include "services/K3rdPartyService.h"
 #include "services/KGenericDSPService.h"
 #include "thirdparty/KLuaDeviceDriverManager.h"
 #include "ui/dialogs/KConsoleGoOnlineDialog.h"
@@ -420,6 +422,10 @@ bool KProjectEditorPanel::KgoOffline (bool readBack, juce::int32& errorCode, juc
 void KProjectEditorPanel::KstopOnlineServices()
 {
     kswitchPeriodicReads (false);
+    // Connections to other makers' devices close on the next tick; a later go-online opens
+    // them afresh.
+    if (auto* client = K3rdPartyService::KgetInstance().KgetTCPClient())
+        client->KinactivateAllConnections();
 }
 
 void KProjectEditorPanel::KonlineModeChanged (bool isOnline)

@@ -5,7 +5,9 @@
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
 #include "project/KProjectContainer.h"
+#include "net/KTCPClient.h"
 #include "project/KProjectPresetContainer.h"
+#include "services/K3rdPartyService.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -390,4 +392,25 @@ TEST_F (ProjectPanelOnSampleSite, ChoosingAPresetOfflineRecallsItIntoTheDesign)
     EXPECT_EQ ("Successfully applied Preset to Design", answerer.KgetRequests()[0].message);
     EXPECT_EQ (7, presets->KgetLastOfflinePreset());
     EXPECT_TRUE (presets->KisModified());
+}
+
+TEST_F (ProjectPanelOnSampleSite, GoingOfflineLetsGoOfTheConnectionsToOtherMakersDevices)
+{
+    KTest::KTcpTestServer device ('\n', [] (KTest::KTcpTestServer::Connection& connection, const std::string&) { connection.Ksend ("ok\n"); });
+    auto& service = K3rdPartyService::KgetInstance();
+    service.KstartClients();
+    ASSERT_NE (nullptr, service.KgetTCPClient());
+    auto* connection = service.KgetTCPClient()->kgetConnection ("127.0.0.1", device.KgetPort(), false);
+    ASSERT_NE (nullptr, connection);
+    service.KgetTCPClient()->kreturnConnection (connection);
+    ASSERT_TRUE (connection->KisActive());
+
+    ASSERT_TRUE (goOnlineAndLoad());
+    EXPECT_TRUE (connection->KisActive()) << "online, the connection stays";
+    answerer.KaddAnswer (1);
+    panel->KmodeButtonPressed();
+    ASSERT_FALSE (panel->KisOnline());
+    EXPECT_FALSE (connection->KisActive());
+
+    service.KstopClients();
 }
