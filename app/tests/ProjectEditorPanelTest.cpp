@@ -381,17 +381,35 @@ TEST_F (ProjectPanelOnSampleSite, AChangeShowsTheSaveButtonThatTheConsoleHidAfte
     EXPECT_TRUE (barShows ("save"));
 }
 
-TEST_F (ProjectPanelOnSampleSite, ChoosingAPresetOfflineRecallsItIntoTheDesign)
+TEST_F (ProjectPanelOnSampleSite, ChoosingAPresetRecallsItIntoTheDesignOrTheOnlineDevices)
 {
     auto* presets = project()->KgetProjectPresetContainer();
     ASSERT_TRUE (presets->KaddProjectPresetData (7, "Evening", false));
-    project()->KsetModifiedWithChildren (false);
+    struct Case
+    {
+        const char* name;
+        bool online;
+        const char* box;
+    };
+    for (const Case& c : { Case { "offline", false, "Successfully applied Preset to Design" },
+                           Case { "online", true, "Successfully applied Preset to Online Device" } })
+    {
+        SCOPED_TRACE (c.name);
+        presets->KsetLastOfflinePreset (3);
+        presets->KsetLastOnlinePreset (3);
+        project()->KsetModifiedWithChildren (false);
+        if (c.online)
+            ASSERT_TRUE (goOnlineAndLoad());
+        presets->KsetLastOnlinePreset (3);
+        const auto questionsBefore = answerer.KgetRequests().size();
 
-    panel->KtitleComboBoxActionHandler (8);
-    ASSERT_EQ (1u, answerer.KgetRequests().size());
-    EXPECT_EQ ("Successfully applied Preset to Design", answerer.KgetRequests()[0].message);
-    EXPECT_EQ (7, presets->KgetLastOfflinePreset());
-    EXPECT_TRUE (presets->KisModified());
+        panel->KtitleComboBoxActionHandler (8);
+        ASSERT_EQ (questionsBefore + 1, answerer.KgetRequests().size());
+        EXPECT_EQ (juce::String (c.box), answerer.KgetRequests().back().message);
+        EXPECT_EQ (c.online ? 3 : 7, presets->KgetLastOfflinePreset());
+        EXPECT_EQ (c.online ? 7 : 3, presets->KgetLastOnlinePreset());
+        EXPECT_EQ (! c.online, presets->KisModified()) << "only a design choice changes the file";
+    }
 }
 
 TEST_F (ProjectPanelOnSampleSite, GoingOfflineLetsGoOfTheConnectionsToOtherMakersDevices)
