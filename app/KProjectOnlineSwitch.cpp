@@ -30,6 +30,7 @@ namespace
 void KProjectLoadLists::Kclear()
 {
     upload = KProjectUploadLists();
+    states.clear();
     projectFileText.clear();
     projectFileFlag = false;
 }

@@ -12,6 +12,8 @@ class KPhysicalDevice;
 struct KProjectLoadLists
 {
     KProjectUploadLists upload;
+    /** The compile's state of each device, as the load dialog reads them. */
+    juce::Array<int> states;
     juce::String projectFileText;
     bool projectFileFlag = false;
     bool skipDante = false;

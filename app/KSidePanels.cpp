@@ -1,6 +1,10 @@
 #include "app/KSidePanels.h"
 
 #include "foundation/KLocalizedText.h"
+#include "project/KUndoableContainer.h"
+#include "ui/canvas/KGUIIO.h"
+#include "ui/canvas/KGUILink.h"
+#include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KObjectPropertyDisplay.h"
 #include "ui/widgets/KArrowButton.h"
@@ -233,11 +237,65 @@ KObjectPropertyPanel::KObjectPropertyPanel()
     scrollWindow->setViewedComponent (display.get(), false);
     addAndMakeVisible (*scrollWindow);
     scrollWindow->toBack();
+    KEditorPanels::KsetPropertyPanel (this);
 }
 
 KObjectPropertyPanel::~KObjectPropertyPanel()
 {
+    // No editor may fill a panel that is gone.
+    if (KEditorPanels::KgetPropertyPanel() == this)
+        KEditorPanels::KsetPropertyPanel (nullptr);
     scrollWindow->setViewedComponent (nullptr, false);
+}
+
+void KObjectPropertyPanel::KshowContainerProperties (KBaseContainer* container, KBaseObject* editor, bool editFlag,
+                                                     bool editableFlag)
+{
+    display->KshowObjectProperties (container, editor, editFlag, editableFlag);
+}
+
+void KObjectPropertyPanel::KshowComponentProperties (KBaseContainer* container, const juce::Array<KBaseObject*>& components,
+                                                     bool editFlag, bool editableFlag)
+{
+    display->KshowComponentProperties (container, components, editFlag, editableFlag);
+}
+
+void KObjectPropertyPanel::KshowIOProperties (KBaseContainer* container, const juce::Array<KBaseObject*>& points,
+                                              bool editFlag, bool editableFlag)
+{
+    display->KshowIOProperties (container, points, editFlag, editableFlag);
+}
+
+void KObjectPropertyPanel::KshowLinkProperties (KBaseContainer* container, const juce::Array<KBaseObject*>& links,
+                                                bool editFlag, bool editableFlag)
+{
+    display->KshowLinkProperties (container, links, editFlag, editableFlag);
+}
+
+void KObjectPropertyPanel::KshowObjectProperties (KUndoableContainer* undo, bool editFlag, bool editableFlag,
+                                                  const juce::Array<KBaseObject*>& objects)
+{
+    // An editor hands over one kind at a time; the first object tells which.
+    auto* first = objects.getFirst();
+    if (first == nullptr)
+        return;
+    if (auto* editor = dynamic_cast<KBaseEditor*> (first))
+    {
+        auto* container = undo != nullptr ? static_cast<KBaseContainer*> (undo) : editor->KgetBoundContainer();
+        KshowContainerProperties (container, first, editFlag, editableFlag);
+    }
+    else if (dynamic_cast<KGUILink*> (first) != nullptr)
+        KshowLinkProperties (undo, objects, editFlag, editableFlag);
+    else if (dynamic_cast<KGUIIO*> (first) != nullptr)
+        KshowIOProperties (undo, objects, editFlag, editableFlag);
+    else
+        KshowComponentProperties (undo, objects, editFlag, editableFlag);
+}
+
+void KObjectPropertyPanel::KsetPaletteMode (int mode)
+{
+    if (auto* selection = KComponentSelectionPanel::KfindInstance())
+        selection->KgetPalette().KsetPaletteMode (mode);
 }
 
 void KObjectPropertyPanel::klayoutContent (int width, int height)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/KListenerList.h"
+#include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KTopLevelPanelResizeListener.h"
 #include "ui/widgets/KClickableLabel.h"
 
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+class KBaseContainer;
 class KComponentSelectionDisplay;
 class KObjectPropertyDisplay;
 class KProjectPresetContainer;
@@ -130,13 +132,33 @@ private:
 };
 
 /** The property inspector on the right, in a scroll window. One per process: made on first
-    use, deleted by the console at exit. */
-class KObjectPropertyPanel : public KSidePanel
+    use, deleted by the console at exit. While it lives it is the editors' property panel: a
+    selection change in any editor fills it, and the editor's document kind sets the palette's
+    mode. */
+class KObjectPropertyPanel : public KSidePanel,
+                             public KEditorPropertyPanel
 {
 public:
     static KObjectPropertyPanel* KgetInstance();
     static KObjectPropertyPanel* KfindInstance();
     static void KdeleteInstance();
+
+    // The fill operations: the display keeps only the given kind of object, reads their
+    // properties and rebuilds its boxes. The container records the edits (null: none).
+    void KshowContainerProperties (KBaseContainer* container, KBaseObject* editor, bool editFlag, bool editableFlag);
+    void KshowComponentProperties (KBaseContainer* container, const juce::Array<KBaseObject*>& components,
+                                   bool editFlag, bool editableFlag);
+    void KshowIOProperties (KBaseContainer* container, const juce::Array<KBaseObject*>& points, bool editFlag,
+                            bool editableFlag);
+    void KshowLinkProperties (KBaseContainer* container, const juce::Array<KBaseObject*>& links, bool editFlag,
+                              bool editableFlag);
+
+    /** An editor's selection: its links, its IO points, the editor itself (nothing selected)
+        or its components, each shown by its own fill operation. */
+    void KshowObjectProperties (KUndoableContainer* undo, bool editFlag, bool editableFlag,
+                                const juce::Array<KBaseObject*>& objects) override;
+    /** The palette, when there is one, shows the entries of the mode. */
+    void KsetPaletteMode (int mode) override;
 
     KObjectPropertyDisplay& KgetPropertyDisplay() noexcept { return *display; }
     KScrollWindow& KgetScrollWindow() noexcept { return *scrollWindow; }

@@ -1,11 +1,34 @@
 #include "app/KProjectEditorPanel.h"
 #include "app/KSidePanels.h"
+#include "app/tests/KPanelRequestRecorder.h"
+#include "devices/KBaseDevice.h"
+#include "model/KObjectFactory.h"
+#include "model/KObjectPropertyList.h"
+#include "project/KProjectContainer.h"
+#include "net/KTCPClient.h"
+#include "project/KProjectPresetContainer.h"
+#include "services/K3rdPartyService.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
+#include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/dialogs/KConsoleGoOnlineDialog.h"
+#include "ui/editors/KComponentSelectionDisplay.h"
+#include "ui/editors/KEditorPropertyPanel.h"
+#include "ui/editors/KEditorRegistration.h"
+#include "ui/editors/KObjectPropertyDisplay.h"
+#include "ui/editors/KProjectEditor.h"
+#include "ui/widgets/KProjectTitleBar.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 TEST (ProjectEditorPanel, ModeButtonCoversThePanelAndSidePanelsUntilTheGoOnlineEndsWithoutAProject)
 {
@@ -13,8 +36,12 @@ TEST (ProjectEditorPanel, ModeButtonCoversThePanelAndSidePanelsUntilTheGoOnlineE
     KTest::KScriptedDialogAnswerer answerer;
     auto* palette = KComponentSelectionPanel::KgetInstance();
     auto* inspector = KObjectPropertyPanel::KgetInstance();
+    // A top-level panel takes its room from its parent.
+    juce::Component host;
+    host.setSize (804, 600);
     KProjectEditorPanel panel;
-    panel.setSize (800, 600);
+    host.addAndMakeVisible (panel);
+    panel.setBounds (0, 0, 800, 600);
 
     panel.KmodeButtonPressed();
     EXPECT_TRUE (panel.KisOnline()) << "online while it prepares";
@@ -36,4 +63,372 @@ TEST (ProjectEditorPanel, ModeButtonCoversThePanelAndSidePanelsUntilTheGoOnlineE
 
     KComponentSelectionPanel::KdeleteInstance();
     KObjectPropertyPanel::KdeleteInstance();
+}
+
+// The panel on the sample site: the project editor inside, the side panels beside it.
+namespace
+{
+    /** The module and device views are not built yet: their connectivity base stands in. */
+    std::unique_ptr<KBaseObject> standInProjectView (void* extra)
+    {
+        return std::make_unique<KGUIModuleConnectivityComponent> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
+    }
+
+    class ProjectPanelOnSampleSite : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
+            KcreateCanvasResources();
+            KCanvasViews::KregisterConstructors();
+            KEditors::KregisterConstructors();
+            for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent", "KCalvoriaDeviceGUIComponent",
+                                      "KPembraDSPDeviceGUIComponent", "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent" })
+                standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, standInProjectView));
+            palette = KComponentSelectionPanel::KgetInstance();
+            inspector = KObjectPropertyPanel::KgetInstance();
+
+            // The project view: the palette, the project and the inspector side by side.
+            host.setSize (1600, 860);
+            host.addAndMakeVisible (palette);
+            palette->setBounds (0, 0, 220, 860);
+            host.addAndMakeVisible (inspector);
+            inspector->setBounds (1380, 0, 220, 860);
+            panel = std::make_unique<KProjectEditorPanel>();
+            host.addAndMakeVisible (*panel);
+            panel->KsetPanelBounds (220, 0, 1160, 860);
+            panel->KsetTitle ("Sample Site");
+            panel->KaddPanelListener (&requests);
+            std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (220000, nullptr, dynamic_cast<KBaseObject*> (project())));
+            projectEditor = dynamic_cast<KProjectEditor*> (made.get());
+            ASSERT_NE (nullptr, projectEditor);
+            made.release();
+            panel->KsetEditor (projectEditor);
+            project()->KsetModifiedWithChildren (false);
+        }
+
+        void TearDown() override
+        {
+            // A load dialog left open goes as the engineer would close it.
+            if (loadDialogShown())
+            {
+                KConsoleGoOnlineDialog::KgetInstance()->KgetCancelButton().triggerClick();
+                KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; }, 30000);
+            }
+            panel.reset();
+            host.removeAllChildren();
+            KConsoleGoOnlineDialog::KreleaseInstance();
+            KComponentSelectionPanel::KdeleteInstance();
+            KObjectPropertyPanel::KdeleteInstance();
+        }
+
+        KProjectContainer* project() const { return site.KgetProject(); }
+
+        bool barShows (const char* buttonID) const
+        {
+            auto* button = titleBar().findChildWithID (buttonID);
+            return button != nullptr && button->isVisible();
+        }
+
+        /** Online through the load dialog's Ok, ready at once (nothing of the site is mapped). */
+        bool goOnlineAndLoad()
+        {
+            if (! pressModeUntilLoadDialog())
+                return false;
+            answerLoadDialog (KConsoleGoOnlineDialog::KgetInstance()->KgetOkButton());
+            return panel->KgetOnlineSwitch().KisOnlineReady();
+        }
+        KProjectTitleBar& titleBar() const { return *panel->KgetProjectTitleBar(); }
+
+        /** The mode button, then the messages until the load dialog is up (or the switch gave up). */
+        bool pressModeUntilLoadDialog()
+        {
+            panel->KmodeButtonPressed();
+            KTest::KpumpMessagesUntil ([&] { return ! panel->KisOnline() || loadDialogShown(); }, 30000);
+            return loadDialogShown();
+        }
+
+        static bool loadDialogShown()
+        {
+            auto* dialog = KConsoleGoOnlineDialog::KgetInstance();
+            return dialog->isShowing();
+        }
+
+        /** Presses the load dialog's button and waits until the dialog's result was handled. */
+        void answerLoadDialog (juce::Button& button)
+        {
+            button.triggerClick();
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return ! loadDialogShown(); }, 30000));
+            KTest::KpumpMessagesUntil ([&] { return ! KUtility::KisModalDialogRegistered (panel.get()); }, 30000);
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KScriptedDialogAnswerer answerer;
+        KTest::KSampleSite site;
+        std::vector<std::unique_ptr<KTest::KScopedConstructor>> standIns;
+        KTest::KPanelRequestRecorder requests;
+        KComponentSelectionPanel* palette = nullptr;
+        KObjectPropertyPanel* inspector = nullptr;
+        juce::Component host;
+        std::unique_ptr<KProjectEditorPanel> panel;
+        KProjectEditor* projectEditor = nullptr;
+    };
+}
+
+TEST_F (ProjectPanelOnSampleSite, TheEditorShowsTheProjectWithItsPresetsAndASaveButton)
+{
+    EXPECT_EQ (project(), panel->KgetProject());
+    EXPECT_EQ (panel->KgetContentHolder(), projectEditor->getParentComponent());
+    EXPECT_FALSE (titleBar().KisOnline());
+    EXPECT_NE (nullptr, titleBar().findChildWithID ("presetSelector"));
+    EXPECT_GE (project()->KgetContainerWidth(), 1156) << "the canvas fills the panel at least";
+    EXPECT_GE (project()->KgetContainerHeight(), 828);
+
+    // A new preset reaches the selector through the preset list's notification.
+    auto* presets = project()->KgetProjectPresetContainer();
+    ASSERT_NE (nullptr, presets);
+    auto* selector = dynamic_cast<juce::ComboBox*> (titleBar().findChildWithID ("presetSelector"));
+    ASSERT_NE (nullptr, selector);
+    ASSERT_TRUE (presets->KaddProjectPresetData (7, "Evening", false));
+    EXPECT_TRUE (selector->getItemText (selector->indexOfItemId (8)).contains ("Evening"));
+
+    EXPECT_TRUE (KTest::KwriteSnapshot (host, "project-panel-offline").existsAsFile());
+}
+
+TEST_F (ProjectPanelOnSampleSite, TheLoadDialogsAnswerTakesTheProjectOnlineOrBack)
+{
+    struct Case
+    {
+        const char* name;
+        bool ok;
+        bool online;
+    };
+    for (const Case& c : { Case { "Ok loads the chosen devices", true, true }, Case { "Cancel stays offline", false, false } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto questionsBefore = answerer.KgetRequests().size();
+        // A preset of the design is current: the ready load chooses "no preset" in its place.
+        auto* presets = project()->KgetProjectPresetContainer();
+        if (presets->KgetProjectPresetByID (7) == nullptr)
+            ASSERT_TRUE (presets->KaddProjectPresetData (7, "Evening", false));
+        titleBar().KsetPresetList (presets->KgetPresetNameTable(), 7);
+        presets->KsetLastOnlinePreset (7);
+        project()->KsetModifiedWithChildren (false);
+        ASSERT_TRUE (pressModeUntilLoadDialog()) << "no question: the project is unchanged";
+        EXPECT_TRUE (panel->KisOnline()) << "online while the dialog is open";
+        EXPECT_TRUE (KUtility::KisModalDialogRegistered (panel.get()));
+        auto* dialog = KConsoleGoOnlineDialog::KgetInstance();
+        answerLoadDialog (c.ok ? (juce::Button&) dialog->KgetOkButton() : (juce::Button&) dialog->KgetCancelButton());
+
+        EXPECT_EQ (c.online, panel->KisOnline());
+        EXPECT_EQ (c.online, titleBar().KisOnline());
+        EXPECT_EQ (c.online ? 1 : 0, palette->KgetOnlineMode());
+        EXPECT_EQ (c.online ? 1 : 0, inspector->KgetOnlineMode());
+        // Nothing of the sample site is mapped: the load adds no device and is ready at once.
+        EXPECT_EQ (c.online, panel->KgetOnlineSwitch().KisOnlineReady());
+        EXPECT_FALSE (panel->KgetOnlineSwitch().KisMonitoring());
+        EXPECT_EQ (nullptr, panel->KgetBusyLabel().getParentComponent());
+        if (c.online)
+        {
+            // "Select Preset" is chosen afterwards on the message thread: no preset, no box.
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return presets->KgetLastOnlinePreset() == KProjectOnlineSwitch::kNoPreset; }, 30000));
+            EXPECT_EQ (KProjectTitleBar::kHeaderPreset, titleBar().KgetCurrentPreset());
+            EXPECT_TRUE (KTest::KwriteSnapshot (host, "project-panel-online").existsAsFile());
+
+            // Back to design mode: the read-back question, answered Discard.
+            answerer.KaddAnswer (1);
+            panel->KmodeButtonPressed();
+            EXPECT_FALSE (panel->KisOnline());
+            EXPECT_FALSE (titleBar().KisOnline());
+        }
+        EXPECT_EQ (questionsBefore + (c.online ? 1u : 0u), answerer.KgetRequests().size());
+    }
+}
+
+TEST_F (ProjectPanelOnSampleSite, AnEditorsSelectionFillsTheInspectorAndSetsThePalettesMode)
+{
+    ASSERT_EQ (static_cast<KEditorPropertyPanel*> (inspector), KEditorPanels::KgetPropertyPanel());
+    auto& display = inspector->KgetPropertyDisplay();
+    constexpr int kDocumentTitleProperty = 156;
+
+    // Nothing selected: the editor hands itself over and the project's own properties show.
+    projectEditor->KupdateObjectPropertyDisplay (true);
+    EXPECT_TRUE (display.KisPropertyShown (kDocumentTitleProperty));
+    EXPECT_EQ (project()->KgetContainerKind(), palette->KgetPalette().KgetPaletteMode());
+
+    // A device of the project: its properties, not the document's.
+    KBaseObject* device = nullptr;
+    for (int i = 0; i < project()->KgetNumChildren() && device == nullptr; ++i)
+        if (dynamic_cast<KBaseDevice*> (project()->KgetChild (i)) != nullptr)
+            device = project()->KgetChild (i);
+    ASSERT_NE (nullptr, device);
+    inspector->KshowObjectProperties (project(), true, true, { device });
+    EXPECT_FALSE (display.KisPropertyShown (kDocumentTitleProperty));
+    int setSlots = 0;
+    for (int n = 0; n < KObjectPropertyList::kNumProperties; ++n)
+        setSlots += display.KgetPropertyList()[n].set ? 1 : 0;
+    EXPECT_GT (setSlots, 0);
+
+    // A deleted inspector is no longer filled.
+    KObjectPropertyPanel::KdeleteInstance();
+    inspector = nullptr;
+    EXPECT_EQ (nullptr, KEditorPanels::KgetPropertyPanel());
+    projectEditor->KupdateObjectPropertyDisplay (true);
+}
+
+TEST_F (ProjectPanelOnSampleSite, TheReadBackQuestionDecidesTheWayBack)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool online;
+    };
+    for (const Case& c : { Case { "Save reads back and goes offline", 0, false }, Case { "Discard goes offline", 1, false },
+                           Case { "Cancel stays online", 2, true } })
+    {
+        SCOPED_TRACE (c.name);
+        if (! panel->KisOnline())
+            ASSERT_TRUE (goOnlineAndLoad());
+        const auto questionsBefore = answerer.KgetRequests().size();
+        answerer.KaddAnswer (c.answer);
+        panel->KmodeButtonPressed();
+
+        ASSERT_EQ (questionsBefore + 1, answerer.KgetRequests().size());
+        const auto& question = answerer.KgetRequests().back();
+        EXPECT_EQ (juce::StringArray ({ "Save", "Discard", "Cancel" }), question.buttons);
+        EXPECT_EQ (c.online, panel->KisOnline());
+        EXPECT_EQ (c.online, titleBar().KisOnline());
+        EXPECT_EQ (c.online ? 1 : 0, panel->KgetOnline()) << "the panel tree follows";
+        // Nothing of the site was online: the read-back changes nothing in the project.
+        EXPECT_FALSE (project()->KisModified());
+    }
+}
+
+TEST_F (ProjectPanelOnSampleSite, AnUnsavedProjectIsSavedOrKeptOfflineBeforeTheLoadDialog)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool dialog;
+    };
+    for (const Case& c : { Case { "Yes asks the owner to save, then the dialog opens", 0, true },
+                           Case { "Cancel goes back offline", 1, false } })
+    {
+        SCOPED_TRACE (c.name);
+        requests.calls.clear();
+        project()->KsetModified (true);
+        answerer.KaddAnswer (c.answer);
+
+        EXPECT_EQ (c.dialog, pressModeUntilLoadDialog());
+        EXPECT_EQ (c.dialog, panel->KisOnline());
+        EXPECT_EQ (c.dialog ? juce::StringArray ({ "save" }) : juce::StringArray(), requests.calls);
+        if (c.dialog)
+            answerLoadDialog (KConsoleGoOnlineDialog::KgetInstance()->KgetCancelButton());
+        EXPECT_FALSE (panel->KisOnline());
+    }
+}
+
+TEST_F (ProjectPanelOnSampleSite, TheLoadDialogIsTheOnlyDialogWhoseResultTheSwitchTakes)
+{
+    ASSERT_TRUE (pressModeUntilLoadDialog());
+    // Another dialog's result while the load dialog is open: the panel keeps waiting.
+    KUtility::KdispatchModalDialogResult (2, 0);
+    EXPECT_TRUE (KUtility::KisModalDialogRegistered (panel.get()));
+    EXPECT_TRUE (panel->KisOnline());
+    EXPECT_FALSE (panel->KgetOnlineSwitch().KisOnlineReady());
+
+    // The project closes under the open dialog: the dialog lets go of the panel's lists.
+    auto* screen = KConsoleGoOnlineDialog::KgetScreen();
+    ASSERT_NE (nullptr, screen);
+    EXPECT_TRUE (screen->KholdsCallerLists());
+    panel.reset();
+    EXPECT_FALSE (screen->KholdsCallerLists());
+}
+
+TEST_F (ProjectPanelOnSampleSite, TheTileButtonsFollowTheOpenChildPanels)
+{
+    auto* schematic = site.KgetSchematic();
+    panel->KeditContainerRequest (dynamic_cast<KComponent*> (schematic)->KgetComponentID(), 0, schematic, 0);
+    EXPECT_FALSE (barShows ("tile")) << "one panel open";
+    panel->KeditContainerRequest (65534, 0, site.KgetControlSchematic(), 1);
+    EXPECT_TRUE (barShows ("tile")) << "two panels open";
+    EXPECT_FALSE (barShows ("tileResume"));
+
+    panel->KtitleButtonActionHandler (KTitleBar::kTileButton);
+    EXPECT_TRUE (panel->KisTileMode());
+    EXPECT_FALSE (barShows ("tile"));
+    EXPECT_TRUE (barShows ("tileResume"));
+
+    panel->KtitleButtonActionHandler (KTitleBar::kTileResumeButton);
+    EXPECT_FALSE (panel->KisTileMode());
+    EXPECT_TRUE (barShows ("tile"));
+    EXPECT_FALSE (barShows ("tileResume"));
+
+    panel->KpanelCloseHandler (panel->KgetChildEditorPanel (65534));
+    EXPECT_EQ (1, panel->KgetOpenChildCount());
+    EXPECT_FALSE (barShows ("tile")) << "one panel left";
+}
+
+TEST_F (ProjectPanelOnSampleSite, AChangeShowsTheSaveButtonThatTheConsoleHidAfterOpening)
+{
+    EXPECT_TRUE (barShows ("save"));
+    panel->khideSaveButton();
+    EXPECT_FALSE (barShows ("save"));
+    projectEditor->sendSynchronousChangeMessage();
+    EXPECT_TRUE (barShows ("save"));
+}
+
+TEST_F (ProjectPanelOnSampleSite, ChoosingAPresetRecallsItIntoTheDesignOrTheOnlineDevices)
+{
+    auto* presets = project()->KgetProjectPresetContainer();
+    ASSERT_TRUE (presets->KaddProjectPresetData (7, "Evening", false));
+    struct Case
+    {
+        const char* name;
+        bool online;
+        const char* box;
+    };
+    for (const Case& c : { Case { "offline", false, "Successfully applied Preset to Design" },
+                           Case { "online", true, "Successfully applied Preset to Online Device" } })
+    {
+        SCOPED_TRACE (c.name);
+        presets->KsetLastOfflinePreset (3);
+        presets->KsetLastOnlinePreset (3);
+        project()->KsetModifiedWithChildren (false);
+        if (c.online)
+            ASSERT_TRUE (goOnlineAndLoad());
+        presets->KsetLastOnlinePreset (3);
+        const auto questionsBefore = answerer.KgetRequests().size();
+
+        panel->KtitleComboBoxActionHandler (8);
+        ASSERT_EQ (questionsBefore + 1, answerer.KgetRequests().size());
+        EXPECT_EQ (juce::String (c.box), answerer.KgetRequests().back().message);
+        EXPECT_EQ (c.online ? 3 : 7, presets->KgetLastOfflinePreset());
+        EXPECT_EQ (c.online ? 7 : 3, presets->KgetLastOnlinePreset());
+        EXPECT_EQ (! c.online, presets->KisModified()) << "only a design choice changes the file";
+    }
+}
+
+TEST_F (ProjectPanelOnSampleSite, GoingOfflineLetsGoOfTheConnectionsToOtherMakersDevices)
+{
+    KTest::KTcpTestServer device ('\n', [] (KTest::KTcpTestServer::Connection& connection, const std::string&) { connection.Ksend ("ok\n"); });
+    auto& service = K3rdPartyService::KgetInstance();
+    service.KstartClients();
+    ASSERT_NE (nullptr, service.KgetTCPClient());
+    auto* connection = service.KgetTCPClient()->kgetConnection ("127.0.0.1", device.KgetPort(), false);
+    ASSERT_NE (nullptr, connection);
+    service.KgetTCPClient()->kreturnConnection (connection);
+    ASSERT_TRUE (connection->KisActive());
+
+    ASSERT_TRUE (goOnlineAndLoad());
+    EXPECT_TRUE (connection->KisActive()) << "online, the connection stays";
+    answerer.KaddAnswer (1);
+    panel->KmodeButtonPressed();
+    ASSERT_FALSE (panel->KisOnline());
+    EXPECT_FALSE (connection->KisActive());
+
+    service.KstopClients();
 }

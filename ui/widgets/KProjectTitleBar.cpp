@@ -172,6 +172,11 @@ void KProjectTitleBar::KsetPresetList (const juce::StringArray& presetNames, juc
     repaint();
 }
 
+void KProjectTitleBar::KselectPresetItem (int itemID)
+{
+    presetSelector.setSelectedId (itemID, juce::sendNotificationAsync);
+}
+
 void KProjectTitleBar::comboBoxChanged (juce::ComboBox* comboBox)
 {
     if (comboBox != &presetSelector)

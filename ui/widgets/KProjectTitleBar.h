@@ -36,6 +36,10 @@ public:
         count as empty) and selects the current one; the selection is not reported. */
     void KsetPresetList (const juce::StringArray& presetNames, juce::uint16 currentPreset);
 
+    /** Selects the item and reports the choice later on the message thread, as a choice of
+        the user would be; an item already shown is no new choice. */
+    void KselectPresetItem (int itemID);
+
     /** Switches the look between online control and design mode. */
     void KsetOnlineMode (bool isOnline);
 
