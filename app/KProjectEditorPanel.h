@@ -31,6 +31,15 @@ public:
     /** The load dialog's answer. */
     void KloadDialogResult (int result) { onlineSwitch->KloadDialogResult (result); }
 
+    /** The title shown for the project: "New Project" or the project's name. */
+    void KsetTitle (const juce::String& title) { panelTitle = title; }
+    const juce::String& KgetTitle() const noexcept { return panelTitle; }
+
+    /** The Save button shows while the project has never been saved or opened from a file. */
+    void KshowSaveButton() { saveButtonShown = true; }
+    void khideSaveButton() { saveButtonShown = false; }
+    bool KisSaveButtonShown() const noexcept { return saveButtonShown; }
+
     KProjectOnlineSwitch& KgetOnlineSwitch() noexcept { return *onlineSwitch; }
     juce::Label& KgetBusyLabel() noexcept { return *busyLabel; }
     juce::ProgressBar& KgetProgressBar() noexcept { return *progressBar; }
@@ -66,6 +75,8 @@ private:
     void kswitchPeriodicReads (bool enabled);
 
     int online = 0;
+    juce::String panelTitle;
+    bool saveButtonShown = false;
     std::unique_ptr<juce::Label> busyLabel;
     std::unique_ptr<KProjectOnlineSwitch> onlineSwitch;
     std::unique_ptr<juce::ProgressBar> progressBar;
