@@ -2,8 +2,18 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/KUserInterfaceStartUp.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KObjectDefinition.h"
+#include "devices/KBaseDevice.h"
+#include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KDantePhysicalDevice.h"
+#include "discovery/KDeviceID.h"
+#include "discovery/KPembraPhysicalDevice.h"
+#include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
+#include "model/KNamedComponent.h"
+#include "proxies/KDeviceProxy.h"
 #include "project/KProjectContainer.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KLogCapture.h"
@@ -86,6 +96,31 @@ namespace
         KTest::KLogCapture log { K_LOG_INFO };
         std::optional<KTest::KScriptedDialogAnswerer> answerer;
         std::unique_ptr<KQoConsoleWindow> window;
+    };
+
+    /** The proxy of a found device, with the name and model its identity reports. */
+    class LifecycleFoundProxy : public KDeviceProxy
+    {
+    public:
+        LifecycleFoundProxy (juce::uint64 id, const juce::String& name, const juce::String& model)
+            : KDeviceProxy (makeIdentity (id, name, model))
+        {
+        }
+
+        const juce::String& KgetImageName() const override { return image; }
+        int KgetIOCount (int, int) const override { return 0; }
+
+    private:
+        static std::unique_ptr<KDeviceID> makeIdentity (juce::uint64 id, const juce::String& name, const juce::String& model)
+        {
+            auto identity = std::make_unique<KDeviceID>();
+            identity->KsetDeviceID (id);
+            identity->KsetName (name);
+            identity->KsetModelName (model);
+            return identity;
+        }
+
+        juce::String image { "device_calvoria_png" };
     };
 
     juce::String lifecycleHeader (const juce::String& application, const juce::String& version, int edition, int type = 4)
@@ -401,4 +436,92 @@ TEST_F (ProjectLifecycle, TheRecentListHoldsTheLastTenOpenedNewestFirst)
         recent.add (entry);
     EXPECT_EQ (expected, recent);
     EXPECT_TRUE (answerer->KgetRequests().empty()) << "an unchanged project closes without a question";
+}
+
+TEST_F (ProjectLifecycle, DevicesFoundOnTheNetworkBecomeAProjectInARow)
+{
+    auto& libraries = KDefinitionLibraryManager::KgetInstance();
+    auto* controlDevice = libraries.KgetDefinition (702222);
+    auto* consoleDevice = libraries.KgetDefinition (200005); // a model without a device of the Pembra family
+    ASSERT_NE (nullptr, controlDevice);
+    ASSERT_NE (nullptr, consoleDevice);
+    const auto processorModel = controlDevice->KgetName();
+    const auto consoleModel = consoleDevice->KgetName();
+
+    enum class Kind { calvoria, dante, gallenta };
+    struct Found
+    {
+        juce::uint64 id;
+        Kind kind;
+        const char* name;
+        juce::String model;
+    };
+    const Found found[] = {
+        { 0x021122330001ull, Kind::calvoria, "Stage Processor", processorModel },
+        { 0x021122330002ull, Kind::gallenta, "Other Platform", processorModel },
+        { 0x021122330003ull, Kind::calvoria, "Console Unit", consoleModel },
+        { 0x021122330004ull, Kind::dante, "Stage Box", "DanteBox" },
+    };
+
+    // The proxies outlive the manager that holds the devices made for them.
+    juce::OwnedArray<KDeviceProxy> proxies;
+    auto* manager = KPhysicalDeviceManager::KgetInstance();
+    for (const auto& f : found)
+    {
+        auto* proxy = proxies.add (new LifecycleFoundProxy (f.id, f.name, f.model));
+        std::unique_ptr<KPhysicalDevice> device;
+        switch (f.kind)
+        {
+            case Kind::calvoria: device = std::make_unique<KCalvoriaDSPPhysicalDevice> (proxy); break;
+            case Kind::dante: device = std::make_unique<KDantePhysicalDevice> (proxy); break;
+            case Kind::gallenta: device = std::make_unique<KGallentaDSPPhysicalDevice> (proxy); break;
+        }
+        ASSERT_TRUE (manager->KaddDevice (f.id, std::move (device)));
+    }
+
+    juce::Array<juce::uint64> selected;
+    for (const auto& f : found)
+        selected.add (f.id);
+    selected.insert (1, 0x0211223300ffull); // no longer on the network
+
+    console().KnewProjectFromDevicesRequest (selected);
+
+    EXPECT_TRUE (answerer->KgetRequests().empty());
+    auto* project = console().kgetProject();
+    ASSERT_NE (nullptr, project);
+    EXPECT_TRUE (project->KisModified());
+    EXPECT_EQ ("New Project", console().kgetProjectEditorPanel()->KgetTitle());
+    EXPECT_EQ (KQoConsole::kViewProject, console().kgetViewMode());
+
+    struct Expected { const char* name; juce::uint64 id; int x; };
+    const Expected expected[] = { { "Stage Processor", found[0].id, 100 }, { "Stage Box", found[3].id, 250 } };
+    juce::Array<KBaseDevice*> devices;
+    for (int i = 0; i < project->KgetNumChildren(); ++i)
+        if (auto* device = dynamic_cast<KBaseDevice*> (project->KgetChild (i)))
+            devices.add (device);
+    ASSERT_EQ (2, devices.size());
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (expected[i].name);
+        auto* named = dynamic_cast<KNamedComponent*> (devices[i]);
+        ASSERT_NE (nullptr, named);
+        EXPECT_EQ (juce::String (expected[i].name), named->KgetName());
+        EXPECT_EQ (expected[i].x, named->KgetX());
+        EXPECT_EQ (50, named->KgetY());
+        EXPECT_EQ (expected[i].id, devices[i]->KgetMappedDeviceID());
+    }
+    const auto messages = log.KgetMessages();
+    EXPECT_TRUE (messages.contains ("Console->knewProject: Unknown physical device type. Device NOT created!"));
+    EXPECT_TRUE (messages.contains ("Console->knewProject: Invalid device created! Add aborted!"));
+
+    // A second request while the project is open is refused.
+    console().KnewProjectFromDevicesRequest (selected);
+    ASSERT_EQ (1u, answerer->KgetRequests().size());
+    EXPECT_EQ ("A project file is currently open. Please save and close the current project before creating a new one.",
+               answerer->KgetRequests()[0].message);
+    EXPECT_EQ (project, console().kgetProject());
+
+    project->KsetModifiedWithChildren (false);
+    ASSERT_TRUE (console().kcloseProject());
+    KPhysicalDeviceManager::KdeleteInstance();
 }
