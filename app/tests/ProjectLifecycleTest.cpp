@@ -14,13 +14,19 @@
 #include "foundation/KSystemSettings.h"
 #include "model/KNamedComponent.h"
 #include "proxies/KDeviceProxy.h"
+#include "app/KSidePanels.h"
 #include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KUserInput.h"
+#include "ui/editors/KObjectPropertyDisplay.h"
+#include "ui/widgets/KBaseInputTextBox.h"
+#include "ui/widgets/tests/PropertyBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +128,21 @@ namespace
 
         juce::String image { "device_calvoria_png" };
     };
+
+    /** The first named module on the first processor schematic of the project. */
+    KNamedComponent* lifecycleFirstModule (KProjectContainer& project, KSchematicContainer*& schematic)
+    {
+        for (int i = 0; i < project.KgetNumChildren(); ++i)
+            if (auto* device = dynamic_cast<KBaseContainer*> (project.KgetChild (i)))
+                for (int j = 0; j < device->KgetNumChildren(); ++j)
+                    if ((schematic = dynamic_cast<KSchematicContainer*> (device->KgetChild (j))) != nullptr)
+                        for (int k = 0; k < schematic->KgetNumChildren(); ++k)
+                            if (auto* module = dynamic_cast<KNamedComponent*> (schematic->KgetChild (k)))
+                                if (module->KgetName().isNotEmpty())
+                                    return module;
+        schematic = nullptr;
+        return nullptr;
+    }
 
     juce::String lifecycleHeader (const juce::String& application, const juce::String& version, int edition, int type = 4)
     {
@@ -524,4 +545,53 @@ TEST_F (ProjectLifecycle, DevicesFoundOnTheNetworkBecomeAProjectInARow)
     project->KsetModifiedWithChildren (false);
     ASSERT_TRUE (console().kcloseProject());
     KPhysicalDeviceManager::KdeleteInstance();
+}
+
+TEST_F (ProjectLifecycle, AModuleRenamedInTheInspectorIsSavedAndReopenedFromTheRecentList)
+{
+    const auto file = writeProject ("Sample Site.pjxml", kLifecycleCurrentHeader);
+    answerer->KaddAnswer (0, file.getFullPathName());
+    ASSERT_TRUE (console().kopenProject());
+    ASSERT_EQ (file.getParentDirectory(), settings().lastBrowseFolder) << "the next chooser starts here";
+
+    KSchematicContainer* schematic = nullptr;
+    auto* module = lifecycleFirstModule (*console().kgetProject(), schematic);
+    ASSERT_NE (nullptr, module);
+    const auto formerName = module->KgetName();
+
+    // The inspector shows the module; the user types its new name and presses Return.
+    auto* inspector = KObjectPropertyPanel::KfindInstance();
+    ASSERT_NE (nullptr, inspector);
+    ASSERT_TRUE (inspector->isShowing()) << "the project view shows the inspector";
+    auto& display = inspector->KgetPropertyDisplay();
+    display.KshowComponentProperties (schematic, { module }, true, true);
+    KTest::KhandlePostedMessages(); // the inspector lays its boxes out once more before it takes keys
+    auto* textBox = dynamic_cast<KBaseInputTextBox*> (display.KgetPropertyBox (1));
+    ASSERT_NE (nullptr, textBox);
+    auto& editor = textBox->KgetEditor();
+    // The new name is pasted in one step (keystroke by keystroke the window may lose the
+    // focus to the desktop between two keys) and committed with Return.
+    ASSERT_TRUE (KTest::KtakeFocus (editor));
+    editor.selectAll();
+    editor.insertTextAtCaret ("Main Mixer");
+    ASSERT_TRUE (KTest::KtakeFocus (editor));
+    KTest::KpressKey (editor, juce::KeyPress (juce::KeyPress::returnKey));
+    KTest::KhandlePostedMessages();
+    ASSERT_EQ ("Main Mixer", module->KgetName());
+    ASSERT_NE (formerName, "Main Mixer");
+
+    // Saved into its file without a question; closed without one.
+    answerer.emplace();
+    ASSERT_TRUE (console().ksaveProject());
+    ASSERT_TRUE (console().kcloseProject());
+    EXPECT_TRUE (answerer->KgetRequests().empty());
+    EXPECT_EQ (nullptr, console().kgetProject());
+    EXPECT_FALSE (inspector->isShowing());
+
+    ASSERT_EQ (file.getFullPathName(), settings().recentProjects[0]);
+    ASSERT_TRUE (console().kloadProject (settings().recentProjects[0]));
+    module = lifecycleFirstModule (*console().kgetProject(), schematic);
+    ASSERT_NE (nullptr, module);
+    EXPECT_EQ ("Main Mixer", module->KgetName());
+    EXPECT_FALSE (console().kgetProject()->KisModified());
 }
