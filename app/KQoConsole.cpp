@@ -18,8 +18,15 @@
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KDanteDevice.h"
 #include "devices/KPembraBaseDevice.h"
+#include "devices/KPembraDSPDevice.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "discovery/KDantePhysicalDevice.h"
+#include "discovery/KPembraDeviceID.h"
+#include "discovery/KPembraPhysicalDevice.h"
+#include "model/cards/KCardConnectivityComponent.h"
+#include "model/io/KIO.h"
+#include "project/KSchematicContainer.h"
+#include "proxies/KDanteDeviceProxy.h"
 #include "model/io/KConnectivityComponent.h"
 #include "model/KObjectFactory.h"
 #include "ui/editors/KObjectPropertyDisplay.h"
@@ -111,6 +118,71 @@ namespace
     constexpr int kDeviceStepX = 150;
     constexpr int kDeviceRowY = 50;
 
+    constexpr int kNoCard = 9999999;
+    constexpr int kMaxDanteChannels = 128;
+
+    /** A processor takes the cards its found device reports. */
+    void takePembraHardware (KPembraDSPPhysicalDevice& found, const KPembraDeviceDefinition& definition, KBaseObject& made)
+    {
+        if (auto* cards = dynamic_cast<KCardConnectivityComponent*> (&made))
+        {
+            if (definition.KisIOCardConfigurable())
+            {
+                const int slots = juce::jlimit (0, (int) KPembraDeviceID::kNumCardSlots, definition.KgetIOCardMax());
+                for (int slot = 0; slot < slots; ++slot)
+                {
+                    const auto card = found.KgetSlotCard (slot);
+                    // 0: the device reported nothing for the slot.
+                    if (card != kNoCard && card != 0)
+                        cards->KsetSlotIOBoard (slot, card);
+                }
+            }
+            if (definition.KisDanteOptionAvailable())
+            {
+                const auto card = found.KgetDanteCard();
+                if (card != kNoCard && card != 0)
+                    cards->KsetDanteOptionCard (card);
+            }
+        }
+    }
+
+    /** A processor's schematic runs at the found device's sampling setting. */
+    void takeSchematicSetting (KPhysicalDevice& found, KBaseObject& made)
+    {
+        auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (&found);
+        auto* device = dynamic_cast<KPembraDSPDevice*> (&made);
+        if (processor == nullptr || device == nullptr)
+            return;
+        for (int i = 0; i < device->KgetNumChildren(); ++i)
+            if (auto* schematic = dynamic_cast<KSchematicContainer*> (device->KgetChild (i)))
+            {
+                schematic->KsetDeviceSchematicSetting (processor->KgetPembraDeviceIDField());
+                return;
+            }
+    }
+
+    /** A Dante device takes the found device's channel counts and channel names. */
+    void takeDanteChannels (KPhysicalDevice& found, KDanteDevice& device)
+    {
+        device.KsetDanteChannelConfig (found.KgetDanteInterfaceCount(), (juce::uint32) found.KgetDanteInputCount(),
+                                       (juce::uint32) found.KgetDanteOutputCount());
+
+        auto* proxy = dynamic_cast<KDanteDeviceProxy*> (found.KgetProxy());
+        if (proxy == nullptr)
+            proxy = found.KgetDanteProxy();
+        if (proxy == nullptr)
+            return;
+        for (int i = 0; i < juce::jmin (kMaxDanteChannels, device.KgetNumInputPoints()); ++i)
+            if (auto* point = device.KgetInputPoint (i))
+                point->KsetPointLabel (proxy->KgetDanteReceiveChannelName (i));
+        for (int i = 0; i < juce::jmin (kMaxDanteChannels, device.KgetNumOutputPoints()); ++i)
+            if (auto* point = device.KgetOutputPoint (i))
+            {
+                const auto& name = proxy->KgetDanteTransmitChannelName (i);
+                point->KsetPointLabel (name.isNotEmpty() ? name : proxy->KgetDanteTransmitChannelLabel (i));
+            }
+    }
+
     /** The project device of a found device's family, named and mapped to it; null, logged,
         for a kind the project has no device for. */
     std::unique_ptr<KBaseObject> makeProjectDevice (KPhysicalDevice& found, KProjectContainer& project)
@@ -126,6 +198,10 @@ namespace
                 known = true;
                 made.reset (KBaseObject::KcreateObject (definition->KgetID(), &project, nullptr));
                 valid = dynamic_cast<KPembraBaseDevice*> (made.get()) != nullptr;
+                auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (&found);
+                auto* pembraDefinition = dynamic_cast<KPembraDeviceDefinition*> (definition);
+                if (valid && processor != nullptr && pembraDefinition != nullptr)
+                    takePembraHardware (*processor, *pembraDefinition, *made);
             }
         }
         if (! known && dynamic_cast<KDantePhysicalDevice*> (&found) != nullptr)
@@ -148,6 +224,8 @@ namespace
         // Made as a drop from the palette makes it, with the IO points of its definition.
         if (auto* connectivity = dynamic_cast<KConnectivityComponent*> (made.get()))
             connectivity->KreConstructIOPointsFromDefinition();
+        if (auto* dante = dynamic_cast<KDanteDevice*> (made.get()))
+            takeDanteChannels (found, *dante);
         if (auto* named = dynamic_cast<KNamedComponent*> (made.get()))
             named->KsetName (found.KgetDeviceName());
         auto* device = dynamic_cast<KBaseDevice*> (made.get());
@@ -745,9 +823,11 @@ bool KQoConsole::knewProject (const juce::Array<juce::uint64>& deviceIDs, juce::
         if (auto* sizable = dynamic_cast<KSizableComponent*> (device.get()))
             sizable->KsetComponentPosition (kFirstDeviceX + kDeviceStepX * placed, kDeviceRowY);
         ++placed;
-        auto* added = dynamic_cast<KBaseDevice*> (device.get());
+        auto* added = device.get();
         project->KaddChild (device.release());
-        added->KcreateDefaultChild();
+        if (auto* container = dynamic_cast<KBaseDevice*> (added))
+            container->KcreateDefaultChild();
+        takeSchematicSetting (*found, *added);
     }
 
     ksetUpProjectEditorPanel (KUtility::KgetLocalizedText (kTextNewProjectTitle), true);

@@ -13,6 +13,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KNamedComponent.h"
+#include "model/io/KConnectivityComponent.h"
 #include "proxies/KDeviceProxy.h"
 #include "app/KSidePanels.h"
 #include "project/KProjectContainer.h"
@@ -143,6 +144,16 @@ namespace
         schematic = nullptr;
         return nullptr;
     }
+
+    /** A found Dante device with eight receive and four transmit channels on one interface. */
+    class LifecycleDanteBox : public KDantePhysicalDevice
+    {
+    public:
+        using KDantePhysicalDevice::KDantePhysicalDevice;
+        juce::int32 KgetDanteInterfaceCount() override { return 1; }
+        juce::int32 KgetDanteInputCount() override { return 8; }
+        juce::int32 KgetDanteOutputCount() override { return 4; }
+    };
 
     juce::String lifecycleHeader (const juce::String& application, const juce::String& version, int edition, int type = 4)
     {
@@ -494,7 +505,7 @@ TEST_F (ProjectLifecycle, DevicesFoundOnTheNetworkBecomeAProjectInARow)
         switch (f.kind)
         {
             case Kind::calvoria: device = std::make_unique<KCalvoriaDSPPhysicalDevice> (proxy); break;
-            case Kind::dante: device = std::make_unique<KDantePhysicalDevice> (proxy); break;
+            case Kind::dante: device = std::make_unique<LifecycleDanteBox> (proxy); break;
             case Kind::gallenta: device = std::make_unique<KGallentaDSPPhysicalDevice> (proxy); break;
         }
         ASSERT_TRUE (manager->KaddDevice (f.id, std::move (device)));
@@ -531,6 +542,11 @@ TEST_F (ProjectLifecycle, DevicesFoundOnTheNetworkBecomeAProjectInARow)
         EXPECT_EQ (50, named->KgetY());
         EXPECT_EQ (expected[i].id, devices[i]->KgetMappedDeviceID());
     }
+    auto* danteBox = dynamic_cast<KConnectivityComponent*> (devices[1]);
+    ASSERT_NE (nullptr, danteBox);
+    EXPECT_EQ (9, danteBox->KgetNumInputPoints()) << "eight channels and the interface";
+    EXPECT_EQ (4, danteBox->KgetNumOutputPoints());
+
     const auto messages = log.KgetMessages();
     EXPECT_TRUE (messages.contains ("Console->knewProject: Unknown physical device type. Device NOT created!"));
     EXPECT_TRUE (messages.contains ("Console->knewProject: Invalid device created! Add aborted!"));
