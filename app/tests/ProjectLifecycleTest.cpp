@@ -247,6 +247,7 @@ TEST_F (ProjectLifecycle, OpeningAFileRunsItsChecksAndOpensOnlyWhatPassesThem)
 
         if (c.opens)
         {
+            ASSERT_NE (nullptr, console().kgetProject());
             EXPECT_EQ (file.getFullPathName(), settings().recentProjects[0]);
             EXPECT_EQ (file.getFullPathName(), console().kgetProject()->KgetProjectFilePath());
             ASSERT_NE (nullptr, console().kgetProjectEditorPanel());
