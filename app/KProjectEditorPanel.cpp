@@ -145,14 +145,33 @@ void KProjectEditorPanel::khideSaveButton()
     }
 }
 
-void KProjectEditorPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
+void KProjectEditorPanel::KshowSaveButton()
 {
-    KEditorPanel::changeListenerCallback (source);
     if (auto* bar = KgetTitleBar())
     {
         bar->KshowButton (KTitleBar::kSaveButton);
         bar->KlayoutTitleBar();
     }
+}
+
+bool KProjectEditorPanel::KisSaveButtonShown() const
+{
+    // The project title bar keeps its own buttons and adds them as children while shown.
+    auto* bar = KgetTitleBar();
+    auto* button = bar != nullptr ? bar->findChildWithID ("save") : nullptr;
+    return button != nullptr && button->isVisible();
+}
+
+juce::String KProjectEditorPanel::KgetTitle() const
+{
+    auto* bar = KgetTitleBar();
+    return bar != nullptr ? bar->KgetTitle() : juce::String();
+}
+
+void KProjectEditorPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    KEditorPanel::changeListenerCallback (source);
+    KshowSaveButton();
 }
 
 //==============================================================================

@@ -54,6 +54,12 @@ public:
     /** Hides the Save button; the console calls it after it opened a project. */
     void khideSaveButton();
 
+    /** The Save button shows while the project has unsaved changes or was never saved. */
+    void KshowSaveButton();
+    bool KisSaveButtonShown() const;
+    /** The title the title bar shows: "New Project" or the project's name. */
+    juce::String KgetTitle() const;
+
     KProjectOnlineSwitch& KgetOnlineSwitch() noexcept { return *onlineSwitch; }
     juce::Label& KgetBusyLabel() noexcept { return *busyLabel; }
     juce::ProgressBar& KgetProgressBar() noexcept { return *progressBar; }

@@ -1,5 +1,6 @@
 #include "app/KQoConsole.h"
 
+#include "app/KBaseTitleBarPanel.h"
 #include "app/KConsoleStartUpDialog.h"
 #include "app/KProjectEditorPanel.h"
 #include "definitions/KDefinitionLibraryManager.h"
@@ -11,7 +12,26 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSettingsFile.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
+#include "foundation/KXmlEnvelope.h"
+#include "foundation/KXmlNames.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KDanteDevice.h"
+#include "devices/KPembraBaseDevice.h"
+#include "devices/KPembraDSPDevice.h"
+#include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KDantePhysicalDevice.h"
+#include "discovery/KPembraDeviceID.h"
+#include "discovery/KPembraPhysicalDevice.h"
+#include "model/cards/KCardConnectivityComponent.h"
+#include "model/io/KIO.h"
+#include "project/KSchematicContainer.h"
+#include "proxies/KDanteDeviceProxy.h"
+#include "model/io/KConnectivityComponent.h"
+#include "model/KObjectFactory.h"
+#include "ui/editors/KObjectPropertyDisplay.h"
+#include "project/KProjectPresetContainer.h"
 #include "model/modules/KModuleParamCopyBuffer.h"
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
@@ -29,6 +49,7 @@
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/dialogs/KBaseDialog.h"
 #include "ui/dialogs/KAboutDialog.h"
+#include "ui/editors/KProjectEditor.h"
 #include "ui/dialogs/KConsole3rdPartyControlManagerDialog.h"
 #include "ui/dialogs/KConsoleDocumentDataDialog.h"
 #include "ui/dialogs/KConsoleProjectPasswordDialog.h"
@@ -59,9 +80,18 @@ namespace
     }
 
     // Message text rows.
+    constexpr int kMessageChooseOpenFile = 0;
+    constexpr int kMessageInvalidProjectFile = 2;
     constexpr int kMessageNoProjectToSave = 4;
     constexpr int kMessageChooseSaveFile = 5;
+    constexpr int kMessageSaveFailed = 6;
     constexpr int kMessageSaveProject = 16;
+    constexpr int kMessageInvalidPassword = 47;
+    constexpr int kMessageForeignApplication = 78;
+    constexpr int kMessageFormerApplication = 79;
+    constexpr int kMessageProjectAlreadyOpen = 111;
+    constexpr int kMessageEnterPassword = 130;
+    constexpr int kMessageOtherEdition = 240;
     constexpr int kMessageStarting = 20;
     constexpr int kMessageShuttingDown = 21;
     constexpr int kMessageAbortNoInterface = 24;
@@ -96,8 +126,19 @@ namespace
 
     // Status text rows.
     constexpr int kStatusProjectViewTip = 170;
+    constexpr int kTextNewProjectTitle = 8;
+    constexpr int kTextEnterPasswordTitle = 223;
     constexpr int kTextStartUpTitle = 524;
     constexpr int kTextStartUpSuffix = 525;
+
+    constexpr int kProjectObjectID = 130001;
+    constexpr int kProjectEditorObjectID = 220000;
+    constexpr int kDanteDeviceObjectID = 701002;
+    constexpr const char* kProjectFilePattern = "*.pjxml";
+    constexpr const char* kUnknownVersionSuffix = "UnknownVersion";
+    // Editions whose files every build opens.
+    constexpr int kEditionNone = 0;
+    constexpr int kEditionShared = 7;
 
     // This build's edition names no header picture or title of its own.
     constexpr const char* kDefaultStartUpPicture = "StartUpHeader_png";
@@ -228,6 +269,128 @@ namespace
         label->setFont (juce::Font (kLabelFontHeight, juce::Font::plain));
         label->setJustificationType (juce::Justification::centred);
         return label;
+    }
+
+    // Devices made from found devices stand in a row.
+    constexpr int kFirstDeviceX = 100;
+    constexpr int kDeviceStepX = 150;
+    constexpr int kDeviceRowY = 50;
+
+    constexpr int kNoCard = 9999999;
+    constexpr int kMaxDanteChannels = 128;
+
+    /** A processor takes the cards its found device reports. */
+    void takePembraHardware (KPembraDSPPhysicalDevice& found, const KPembraDeviceDefinition& definition, KBaseObject& made)
+    {
+        if (auto* cards = dynamic_cast<KCardConnectivityComponent*> (&made))
+        {
+            if (definition.KisIOCardConfigurable())
+            {
+                const int slots = juce::jlimit (0, (int) KPembraDeviceID::kNumCardSlots, definition.KgetIOCardMax());
+                for (int slot = 0; slot < slots; ++slot)
+                {
+                    const auto card = found.KgetSlotCard (slot);
+                    // 0: the device reported nothing for the slot.
+                    if (card != kNoCard && card != 0)
+                        cards->KsetSlotIOBoard (slot, card);
+                }
+            }
+            if (definition.KisDanteOptionAvailable())
+            {
+                const auto card = found.KgetDanteCard();
+                if (card != kNoCard && card != 0)
+                    cards->KsetDanteOptionCard (card);
+            }
+        }
+    }
+
+    /** A processor's schematic runs at the found device's sampling setting. */
+    void takeSchematicSetting (KPhysicalDevice& found, KBaseObject& made)
+    {
+        auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (&found);
+        auto* device = dynamic_cast<KPembraDSPDevice*> (&made);
+        if (processor == nullptr || device == nullptr)
+            return;
+        for (int i = 0; i < device->KgetNumChildren(); ++i)
+            if (auto* schematic = dynamic_cast<KSchematicContainer*> (device->KgetChild (i)))
+            {
+                schematic->KsetDeviceSchematicSetting (processor->KgetPembraDeviceIDField());
+                return;
+            }
+    }
+
+    /** A Dante device takes the found device's channel counts and channel names. */
+    void takeDanteChannels (KPhysicalDevice& found, KDanteDevice& device)
+    {
+        device.KsetDanteChannelConfig (found.KgetDanteInterfaceCount(), (juce::uint32) found.KgetDanteInputCount(),
+                                       (juce::uint32) found.KgetDanteOutputCount());
+
+        auto* proxy = dynamic_cast<KDanteDeviceProxy*> (found.KgetProxy());
+        if (proxy == nullptr)
+            proxy = found.KgetDanteProxy();
+        if (proxy == nullptr)
+            return;
+        for (int i = 0; i < juce::jmin (kMaxDanteChannels, device.KgetNumInputPoints()); ++i)
+            if (auto* point = device.KgetInputPoint (i))
+                point->KsetPointLabel (proxy->KgetDanteReceiveChannelName (i));
+        for (int i = 0; i < juce::jmin (kMaxDanteChannels, device.KgetNumOutputPoints()); ++i)
+            if (auto* point = device.KgetOutputPoint (i))
+            {
+                const auto& name = proxy->KgetDanteTransmitChannelName (i);
+                point->KsetPointLabel (name.isNotEmpty() ? name : proxy->KgetDanteTransmitChannelLabel (i));
+            }
+    }
+
+    /** The project device of a found device's family, named and mapped to it; null, logged,
+        for a kind the project has no device for. */
+    std::unique_ptr<KBaseObject> makeProjectDevice (KPhysicalDevice& found, KProjectContainer& project)
+    {
+        std::unique_ptr<KBaseObject> made;
+        bool known = false;
+        bool valid = false;
+        if (dynamic_cast<KCalvoriaPhysicalDevice*> (&found) != nullptr)
+        {
+            // The Pembra processors derive from the Calvoria kind and take the same road here.
+            if (auto* definition = KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (found.KgetModelName()))
+            {
+                known = true;
+                made.reset (KBaseObject::KcreateObject (definition->KgetID(), &project, nullptr));
+                valid = dynamic_cast<KPembraBaseDevice*> (made.get()) != nullptr;
+                auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (&found);
+                auto* pembraDefinition = dynamic_cast<KPembraDeviceDefinition*> (definition);
+                if (valid && processor != nullptr && pembraDefinition != nullptr)
+                    takePembraHardware (*processor, *pembraDefinition, *made);
+            }
+        }
+        if (! known && dynamic_cast<KDantePhysicalDevice*> (&found) != nullptr)
+        {
+            known = true;
+            made.reset (KBaseObject::KcreateObject (kDanteDeviceObjectID, &project, nullptr));
+            valid = dynamic_cast<KDanteDevice*> (made.get()) != nullptr;
+        }
+        if (! known)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "Console->knewProject: Unknown physical device type. Device NOT created!");
+            return nullptr;
+        }
+        if (! valid)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "Console->knewProject: Invalid device created! Add aborted!");
+            return nullptr;
+        }
+
+        // Made as a drop from the palette makes it, with the IO points of its definition.
+        if (auto* connectivity = dynamic_cast<KConnectivityComponent*> (made.get()))
+            connectivity->KreConstructIOPointsFromDefinition();
+        if (auto* dante = dynamic_cast<KDanteDevice*> (made.get()))
+            takeDanteChannels (found, *dante);
+        if (auto* named = dynamic_cast<KNamedComponent*> (made.get()))
+            named->KsetName (found.KgetDeviceName());
+        auto* device = dynamic_cast<KBaseDevice*> (made.get());
+        device->KmapPhysicalDevice (found.KgetDeviceID());
+        juce::int32 receiveCount = 0, transmitCount = 0;
+        device->KupdateDanteIONamesFromPhysicalDevice (receiveCount, transmitCount);
+        return made;
     }
 
     KSystemSettings& settings()
@@ -591,41 +754,155 @@ bool KQoConsole::kqueryShutdown()
     return true;
 }
 
-bool KQoConsole::kloadProject (const juce::String& path)
+bool KQoConsole::kcheckProjectFile (const juce::File& file)
 {
-    auto loaded = std::make_unique<KProjectContainer>();
-    juce::String message;
-    if (! loaded->KloadProjectXML (juce::File (path), message))
+    juce::String application, version;
+    int edition = kEditionNone;
+    const int type = KUtility::KreadXMLFileHeader (file, application, version, edition);
+    if (type == K_XML_TYPE_FOREIGN)
     {
-        KUtility::KwriteLogText (K_LOG_ERROR, "Console->kloadProject: Cannot load project " + path);
-        if (message.isNotEmpty())
-            KUtility::KshowWarningOkCancelBox (message);
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageForeignApplication) + application);
+        return false;
+    }
+    if (type != K_XML_TYPE_SYSTEM)
+    {
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageInvalidProjectFile));
         return false;
     }
 
+    if (! settings().superUser && edition != kEditionNone && edition != kEditionShared && edition != KUtility::KgetEditionID())
+    {
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageOtherEdition));
+        return false;
+    }
+
+    bool converted = false;
+    if (application.isEmpty() || application == KXmlNames::kFormerApplication)
+    {
+        if (! KUtility::KshowYesNoBox (KUtility::KgetLocalizedMessageText (kMessageFormerApplication)))
+            return false;
+        converted = true;
+    }
+
+    // The next save writes this version's format: the file as it was stays beside it.
+    if (converted || version != KXmlNames::kThisVersion)
+        KUtility::KcopyFileWithSuffix (file, version.isNotEmpty() ? version : juce::String (kUnknownVersionSuffix));
+    return true;
+}
+
+bool KQoConsole::kloadProject (const juce::String& path)
+{
     if (project != nullptr && ! kcloseProject())
         return false;
+    if (path.isEmpty())
+        return false;
+
+    // A path from the command line may be relative to where the program was started.
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    if (! file.existsAsFile() || ! kcheckProjectFile (file))
+        return false;
+
+    auto loaded = KObjectFactory::KcreateObjectAs<KProjectContainer> (kProjectObjectID, nullptr, nullptr);
+    if (loaded == nullptr)
+        return false;
+
+    juce::String errorText;
+    if (! loaded->KloadProjectXML (file, errorText))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "Console->kloadProject: Cannot load project " + file.getFullPathName());
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageInvalidProjectFile) + "\n\n" + errorText);
+        return false;
+    }
+
+    bool markModified = false;
+    errorText = {};
+    if (! loaded->KrefreshLuaDriverDevices (markModified, errorText))
+    {
+        KUtility::KshowWarningOkCancelBox (errorText);
+        return false;
+    }
+
+    if (loaded->KgetProjectKey().isNotEmpty())
+    {
+        // Only the hash of the typed text is compared; the text itself goes nowhere.
+        juce::String typed;
+        if (! KUtility::KshowTextInputBox (KUtility::KgetLocalizedText (kTextEnterPasswordTitle),
+                                           KUtility::KgetLocalizedMessageText (kMessageEnterPassword), typed, true))
+            return false;
+        if (KProjectContainer::KgetPasswordKey (typed) != loaded->KgetProjectKey())
+        {
+            KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageInvalidPassword));
+            return false;
+        }
+    }
 
     project = std::move (loaded);
-    projectFile = juce::File (path);
-    projectEditorPanel = std::make_unique<KProjectEditorPanel>();
-    addChildComponent (*projectEditorPanel);
-    kshowProjectView();
+    ksetUpProjectEditorPanel (project->KgetName(), false);
+    if (markModified)
+        project->KsetModifiedAndNotifyParent (true);
+
+    KUtility::KaddRecentProjectFile (file.getFullPathName());
     return true;
 }
 
 bool KQoConsole::ksaveProject()
 {
     if (project == nullptr)
+    {
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageNoProjectToSave));
+        return false;
+    }
+
+    const auto& path = project->KgetProjectFilePath();
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return ksaveProjectAs();
+
+    if (! project->KsaveProjectXML (juce::File (path)))
+    {
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageSaveFailed));
+        return false;
+    }
+
+    project->KsetModified (false);
+    if (projectEditorPanel != nullptr)
+        projectEditorPanel->khideSaveButton();
+    return true;
+}
+
+bool KQoConsole::ksaveProjectAs()
+{
+    if (project == nullptr)
+    {
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageNoProjectToSave));
+        return false;
+    }
+
+    const auto file = KUtility::KbrowseForFileToSave (KUtility::KgetLocalizedMessageText (kMessageChooseSaveFile), kProjectFilePattern);
+    if (file == juce::File())
         return false;
 
-    auto target = projectFile;
-    if (target == juce::File())
-        target = KUtility::KbrowseForFileToSave (KUtility::KgetLocalizedMessageText (kMessageChooseSaveFile), "*.pjxml");
-    if (target == juce::File() || ! project->KsaveProjectXML (target))
-        return false;
+    // A saved copy is a new project named after its file; a failed save keeps the old one.
+    const auto formerName = project->KgetName();
+    const auto formerID = project->KgetProjectID();
+    project->KsetName (file.getFileNameWithoutExtension());
+    project->KgenerateProjectID();
 
-    projectFile = target;
+    if (! project->KsaveProjectXML (file))
+    {
+        project->KsetName (formerName);
+        project->KsetProjectID (formerID);
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageSaveFailed));
+        return false;
+    }
+
+    project->KsetProjectFilePath (file.getFullPathName());
+    project->KsetModified (false);
+    if (projectEditorPanel != nullptr)
+    {
+        projectEditorPanel->KsetTitle (project->KgetName());
+        projectEditorPanel->khideSaveButton();
+    }
+    KUtility::KaddRecentProjectFile (file.getFullPathName());
     return true;
 }
 
@@ -651,33 +928,122 @@ bool KQoConsole::kcloseProject()
         }
     }
 
+    if (projectEditorPanel != nullptr && projectEditorPanel->KisOnline())
+    {
+        projectEditorPanel->kgoOnline (false, true);
+        // Cancel of the read-back question keeps the devices online: the project stays too.
+        if (projectEditorPanel->KisOnline())
+            return false;
+    }
+
+    // Nothing may keep pointing into the project once it is gone.
+    if (objectPropertyPanel != nullptr)
+        objectPropertyPanel->KgetPropertyDisplay().KshowComponentProperties (nullptr, {}, false, false);
+    if (componentSelectionPanel != nullptr)
+        componentSelectionPanel->KsetPresetContainer (nullptr);
+
     if (projectEditorPanel != nullptr)
     {
         removeChildComponent (projectEditorPanel.get());
         projectEditorPanel.reset();
     }
     project.reset();
-    projectFile = juce::File();
     kshowNetworkView();
     return true;
 }
 
-void KQoConsole::kcreateNewProject()
+void KQoConsole::ksetUpProjectEditorPanel (const juce::String& title, bool isNewProject)
 {
-    if (project != nullptr && ! kcloseProject())
-        return;
-
-    project = std::make_unique<KProjectContainer>();
+    if (projectEditorPanel != nullptr)
+        removeChildComponent (projectEditorPanel.get());
     projectEditorPanel = std::make_unique<KProjectEditorPanel>();
     addChildComponent (*projectEditorPanel);
+    projectEditorPanel->KaddPanelListener (this);
+    std::unique_ptr<KBaseObject> editor (KBaseObject::KcreateObject (kProjectEditorObjectID, nullptr, project.get()));
+    if (auto* projectEditor = dynamic_cast<KProjectEditor*> (editor.get()))
+    {
+        editor.release();
+        projectEditorPanel->KsetEditor (projectEditor);
+    }
+    else
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "Console->ksetUpProjectEditorPanel: Cannot create the project editor");
+    }
+    projectEditorPanel->KsetTitle (title);
+    if (isNewProject)
+        projectEditorPanel->KshowSaveButton();
+    else
+        projectEditorPanel->khideSaveButton();
+
+    if (componentSelectionPanel != nullptr)
+        componentSelectionPanel->KsetPresetContainer (project->KgetProjectPresetContainer());
+    if (objectPropertyPanel != nullptr)
+        objectPropertyPanel->KgetPropertyDisplay().KshowComponentProperties (nullptr, {}, false, false);
+
     kshowProjectView();
 }
 
-void KQoConsole::kopenProject()
+bool KQoConsole::kcreateNewProject()
 {
-    const auto file = KUtility::KbrowseForFileToOpen (KUtility::KgetLocalizedText (kTextOpenProjectTitle), "*.pjxml");
-    if (file.existsAsFile())
-        kloadProject (file.getFullPathName());
+    if (project != nullptr && ! kcloseProject())
+        return false;
+
+    auto made = KObjectFactory::KcreateObjectAs<KProjectContainer> (kProjectObjectID, nullptr, nullptr);
+    if (made == nullptr)
+        return false;
+    project = std::move (made);
+    project->KgenerateProjectID();
+    project->KsetModified (true);
+    ksetUpProjectEditorPanel (KUtility::KgetLocalizedText (kTextNewProjectTitle), true);
+    return true;
+}
+
+bool KQoConsole::knewProject (const juce::Array<juce::uint64>& deviceIDs, juce::String& errorText)
+{
+    errorText = {};
+    if (project != nullptr && ! kcloseProject())
+        return false;
+
+    auto made = KObjectFactory::KcreateObjectAs<KProjectContainer> (kProjectObjectID, nullptr, nullptr);
+    if (made == nullptr)
+        return true;
+    project = std::move (made);
+    project->KgenerateProjectID();
+
+    auto* manager = KPhysicalDeviceManager::KfindInstance();
+    int placed = 0;
+    for (const auto deviceID : deviceIDs)
+    {
+        auto* found = manager != nullptr ? manager->KgetPhysicalDevice (deviceID) : nullptr;
+        if (found == nullptr)
+            continue;
+        auto device = makeProjectDevice (*found, *project);
+        if (device == nullptr)
+            continue;
+        if (auto* sizable = dynamic_cast<KSizableComponent*> (device.get()))
+            sizable->KsetComponentPosition (kFirstDeviceX + kDeviceStepX * placed, kDeviceRowY);
+        ++placed;
+        auto* added = device.get();
+        project->KaddChild (device.release());
+        if (auto* container = dynamic_cast<KBaseDevice*> (added))
+            container->KcreateDefaultChild();
+        takeSchematicSetting (*found, *added);
+    }
+
+    ksetUpProjectEditorPanel (KUtility::KgetLocalizedText (kTextNewProjectTitle), true);
+    project->KsetModified (true);
+    return true;
+}
+
+bool KQoConsole::kopenProject()
+{
+    if (project != nullptr && ! kcloseProject())
+        return false;
+
+    const auto file = KUtility::KbrowseForFileToOpen (KUtility::KgetLocalizedMessageText (kMessageChooseOpenFile), kProjectFilePattern);
+    if (file == juce::File())
+        return false;
+    return kloadProject (file.getFullPathName());
 }
 
 void KQoConsole::kshowNetworkView()
@@ -746,8 +1112,55 @@ void KQoConsole::buttonClicked (juce::Button* button)
     juce::Component::unfocusAllComponents();
 }
 
-void KQoConsole::KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>&)
+void KQoConsole::KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>& deviceIDs)
 {
+    if (project != nullptr)
+    {
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageProjectAlreadyOpen));
+        return;
+    }
+
+    juce::String errorText;
+    if (! knewProject (deviceIDs, errorText))
+        KUtility::KshowWarningOkCancelBox (errorText);
+}
+
+void KQoConsole::KpanelSaveRequest (juce::Component* panel)
+{
+    if (panel != nullptr && panel == projectEditorPanel.get() && project != nullptr)
+        ksaveProject();
+}
+
+void KQoConsole::KpanelCloseHandler (juce::Component* panel)
+{
+    if (panel == nullptr || panel != projectEditorPanel.get())
+        return;
+    if (project == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "Console->KpanelCloseHandler: Project object does not exists!");
+        return;
+    }
+    if (projectEditorPanel->KisOnline())
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageProjectOnline));
+    else
+        kcloseProject();
+}
+
+void KQoConsole::KpanelActivationRequest (juce::Component* panel)
+{
+    if (projectEditorPanel == nullptr)
+        return;
+    if (auto* titleBarPanel = dynamic_cast<KBaseTitleBarPanel*> (panel))
+        projectEditorPanel->KsetActivePanel (titleBarPanel);
+}
+
+void KQoConsole::KpanelPresetNotification (juce::uint16 presetNumber)
+{
+    if (projectEditorPanel == nullptr || project == nullptr)
+        return;
+    auto* presets = project->KgetProjectPresetContainer();
+    if (presets != nullptr && (int) presetNumber == presets->KgetLastOfflinePreset())
+        projectEditorPanel->KmarkPresetMembers (presetNumber);
 }
 
 void KQoConsole::KtopLevelPanelResized (int which)
@@ -1009,13 +1422,7 @@ void KQoConsole::menuItemSelected (int, int)
 }
 
 //==============================================================================
-// --- Not on this branch yet: built with the project lifecycle and the USB commands. ---
-
-bool KQoConsole::ksaveProjectAs()
-{
-    KUtility::KwriteLog (K_LOG_ERROR, "Console->ksaveProjectAs: Would ask for a project file and save the project into it; not available yet.");
-    return false;
-}
+// --- Not built yet: the USB firmware commands. ---
 
 bool KQoConsole::kstartUSBFirmwareRecovery()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KNetworkViewPanel.h"
+#include "app/KPanelListener.h"
 #include "app/KSidePanels.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 
@@ -21,6 +22,7 @@ class KProjectEditorPanel;
     stops every service, deletes the process-wide managers and saves the settings and the
     device links. Message thread. */
 class KQoConsole : public KNetworkViewPanelListener,
+                   public KPanelListener,
                    public KTopLevelPanelResizeListener,
                    public KModalDialogResultListener,
                    public juce::ApplicationCommandTarget,
@@ -112,9 +114,15 @@ public:
         the console's. */
     void KmodalDialogResultCallback (int callbackID, int result) override;
 
-    /** Making a project from found devices comes with the project lifecycle; ignored until
-        then. */
+    /** A new project from the devices selected in the network view; refused with a warning
+        while a project is open, and the error text shown when making it fails. */
     void KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>& deviceIDs) override;
+
+    // The project editor panel's requests.
+    void KpanelSaveRequest (juce::Component* panel) override;
+    void KpanelCloseHandler (juce::Component* panel) override;
+    void KpanelActivationRequest (juce::Component* panel) override;
+    void KpanelPresetNotification (juce::uint16 presetNumber) override;
 
     /** A side panel changed its width: the layout follows. */
     void KtopLevelPanelResized (int which) override;
@@ -158,22 +166,32 @@ public:
         with a new shutdown label and the answer is true. */
     bool kqueryShutdown();
 
-    /** Opens the project file; true when it is open afterwards. */
+    /** Opens the project file after its checks (envelope, edition, a former application's
+        file, a copy of a file of another version, the post-load check, the password); true
+        when it is open afterwards. Any failure leaves no project open. */
     bool kloadProject (const juce::String& path);
 
     /** Closes the open project, asking first whether to save unsaved changes (Cancel, or a
-        save that fails, keeps it open); false, with a warning, when none is open. */
+        save that fails, keeps it open) and taking it offline; false, with a warning, when
+        none is open. */
     bool kcloseProject();
 
-    /** Saves the project into its file, asking for one when it has none yet; true when
-        written. */
+    /** Saves the project into its file, as Save As when it has none yet; true when written. */
     bool ksaveProject();
 
-    /** Makes a new, empty project. */
-    void kcreateNewProject();
+    /** Asks for a file, saves the project there as a new project named after the file and
+        keeps that path for the next save; true when written. */
+    bool ksaveProjectAs();
 
-    /** Asks for a project file and opens it. */
-    void kopenProject();
+    /** Makes a new, empty project; false when the open one refuses to close. */
+    bool kcreateNewProject();
+
+    /** Makes a new project with one device for each found device of the list, placed in a
+        row; false, with errorText, when the open project refuses to close. */
+    bool knewProject (const juce::Array<juce::uint64>& deviceIDs, juce::String& errorText);
+
+    /** Asks for a project file and opens it; false when cancelled or not opened. */
+    bool kopenProject();
 
     /** The network view: the network view panel over the work area. */
     void kshowNetworkView();
@@ -204,9 +222,8 @@ public:
         system-requested-quit when none is set. */
     static void krequestApplicationQuit();
 
-    // --- Not on this branch yet: built with the project lifecycle and the USB commands. ---
+    // --- Not built yet: the USB firmware commands. ---
     // Least forms that only log what they would do; the full operations replace them.
-    bool ksaveProjectAs();
     bool kstartUSBFirmwareRecovery();
     bool kstartUSBFirmwareDiagnostic();
     // --- end of least forms ---
@@ -223,6 +240,10 @@ private:
     void kexitApplication();
     void kopenHelp();
     juce::PopupMenu kmakeDeviceManagementMenu() const;
+    /** Shows the project just made or read in a new project editor panel. */
+    void ksetUpProjectEditorPanel (const juce::String& title, bool isNewProject);
+    /** The checks of a file before it is read; false when it must not be opened. */
+    bool kcheckProjectFile (const juce::File& file);
 
     juce::ApplicationCommandManager* commandManager = nullptr;
     std::unique_ptr<KNetworkViewPanel> networkViewPanel;
@@ -238,7 +259,6 @@ private:
     bool rightPanelCollapsed = false;
     juce::String pendingProjectPath;
     std::unique_ptr<KProjectContainer> project;
-    juce::File projectFile;
     KComponentSelectionPanel* componentSelectionPanel = nullptr; // process-wide; deleted by the destructor
     KObjectPropertyPanel* objectPropertyPanel = nullptr;         // process-wide; deleted by the destructor
     juce::Component* menuBarComponent = nullptr;

@@ -478,19 +478,22 @@ TEST_F (ConsoleCommands, RecentCommandsCloseFirstAndOpenTheirSlot)
     EXPECT_TRUE (invoke (0x2010));
     ASSERT_NE (nullptr, console().kgetProject());
     EXPECT_EQ (KQoConsole::kViewProject, console().kgetViewMode());
+    // Opening moved the file to the top of the list.
+    EXPECT_EQ (sample, settings().recentProjects[0]);
+    EXPECT_TRUE (settings().recentProjects[1].isEmpty());
 
     // An empty slot: the save question, answered No, closes the project and opens nothing.
     console().kgetProject()->KsetModified (true);
     answerer.emplace();
     answerer->KaddAnswer (1);
-    EXPECT_TRUE (invoke (0x2002));
+    EXPECT_TRUE (invoke (0x2003));
     EXPECT_EQ (nullptr, console().kgetProject());
     EXPECT_EQ (KQoConsole::kViewNetwork, console().kgetViewMode());
     ASSERT_EQ (1u, answerer->KgetRequests().size());
     EXPECT_EQ (KDialogKind::yesNoCancel, answerer->KgetRequests()[0].kind);
 
     // Cancel keeps the open project.
-    EXPECT_TRUE (invoke (0x2010));
+    EXPECT_TRUE (invoke (0x2002));
     ASSERT_NE (nullptr, console().kgetProject());
     auto* open = console().kgetProject();
     open->KsetModified (true);

@@ -180,7 +180,8 @@ TEST_F (ConsoleStages, StartUpPathsEndInTheirViews)
             const auto body = c.pending == Pending::project ? "<PROJECT DEF_ID=\"130001\"></PROJECT>" : "<OTHER/>";
             const auto file = home->KgetHome().getChildFile ("Site.pjxml");
             ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n"
-                                               "  <KELVAN_HEADER XML_TYPE=\"4\"></KELVAN_HEADER>\n" + juce::String (body) + "\n</KELVAN>\n"));
+                                               "  <KELVAN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"PembraConsole\" XML_APP_VERSION=\"4.6.6\">"
+                                               "</KELVAN_HEADER>\n" + juce::String (body) + "\n</KELVAN>\n"));
             ASSERT_TRUE (window->ksetPendingProjectFromCommandLine ({ file.getFullPathName() }));
         }
 
@@ -256,6 +257,7 @@ TEST_F (ConsoleStages, ShutdownIsRefusedWhileTheProjectIsOnline)
 
     console().kcreateNewProject();
     ASSERT_NE (nullptr, console().kgetProjectEditorPanel());
+    console().kgetProject()->KsetModified (false); // a new project is unsaved: no save question here
     console().kgetProjectEditorPanel()->KsetOnlineMode (1);
 
     window->closeButtonPressed();
@@ -285,6 +287,7 @@ TEST_F (ConsoleStages, OtherMakersDevicesAreReadPeriodicallyOnlyWhileTheProjectI
     console().kcreateNewProject();
     auto* panel = console().kgetProjectEditorPanel();
     ASSERT_NE (nullptr, panel);
+    console().kgetProject()->KsetModified (false); // a new project is unsaved: no save question here
 
     panel->KsetOnlineMode (1);
     EXPECT_TRUE (dspProxies->KisPeriodicReadEnabled());

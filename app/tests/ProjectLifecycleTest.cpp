@@ -1,0 +1,614 @@
+#include "app/KProjectEditorPanel.h"
+#include "app/KQoConsole.h"
+#include "app/KQoConsoleWindow.h"
+#include "app/KUserInterfaceStartUp.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KObjectDefinition.h"
+#include "devices/KBaseDevice.h"
+#include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KDantePhysicalDevice.h"
+#include "discovery/KDeviceID.h"
+#include "discovery/KPembraPhysicalDevice.h"
+#include "discovery/KPhysicalDeviceManager.h"
+#include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
+#include "model/KNamedComponent.h"
+#include "model/io/KConnectivityComponent.h"
+#include "proxies/KDeviceProxy.h"
+#include "app/KSidePanels.h"
+#include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
+#include "startup/KCoreStartUp.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KUserInput.h"
+#include "ui/editors/KObjectPropertyDisplay.h"
+#include "ui/widgets/KBaseInputTextBox.h"
+#include "ui/widgets/tests/PropertyBoxRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+    // Loading every library takes a while on a loaded machine, more under the sanitizers.
+    constexpr int kLifecycleStartUpTimeoutMs = 120000;
+
+    const char* const kLifecycleCurrentHeader =
+        "XML_TYPE=\"4\" XML_CONSOLE_APP=\"PembraConsole\" XML_APP_VERSION=\"4.6.6\" XML_OEM_ID=\"0\"";
+
+    /** An offline console past its start-up, in a temporary home, with a scripted answerer
+        for its questions and choosers. */
+    class ProjectLifecycle : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+                GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+            KConsoleStartUp::KstartUserInterface();
+            KConsoleStartUp::KCoreStartUpOptions options;
+            options.listLocalIPAddresses = [] { return juce::StringArray(); };
+            KConsoleStartUp::KsetConsoleOptions (options);
+
+            answerer.emplace();
+            answerer->KaddAnswer (0); // offline editing
+            window = std::make_unique<KQoConsoleWindow>();
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kisStageTwoDone(); }, kLifecycleStartUpTimeoutMs));
+            answerer.emplace();
+        }
+
+        void TearDown() override
+        {
+            if (window != nullptr && console().kgetProject() != nullptr)
+                console().kgetProject()->KsetModifiedWithChildren (false);
+            window.reset();
+            answerer.reset();
+            KConsoleStartUp::KstopUserInterface();
+        }
+
+        KQoConsole& console() const { return *window->kgetConsole(); }
+
+        juce::File folder() const { return log.KgetAppData().KgetHome(); }
+
+        /** The sample site under a header of the test's choice and, when key is given, with that
+            password key. */
+        juce::File writeProject (const juce::String& fileName, const juce::String& header, const juce::String& key = {}) const
+        {
+            auto text = KTest::KgetSampleSiteFile().loadFileAsString();
+            text = text.replace (kLifecycleCurrentHeader, header);
+            if (key.isNotEmpty())
+                text = text.replace ("<PROJECT DEF_ID=\"130001\"", "<PROJECT DEF_ID=\"130001\" KEY=\"" + key + "\"");
+            const auto file = folder().getChildFile (fileName);
+            EXPECT_TRUE (file.replaceWithText (text));
+            return file;
+        }
+
+        juce::StringArray askedMessages() const
+        {
+            juce::StringArray messages;
+            for (const auto& request : answerer->KgetRequests())
+                messages.add (request.message);
+            return messages;
+        }
+
+        static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_INFO };
+        std::optional<KTest::KScriptedDialogAnswerer> answerer;
+        std::unique_ptr<KQoConsoleWindow> window;
+    };
+
+    /** The proxy of a found device, with the name and model its identity reports. */
+    class LifecycleFoundProxy : public KDeviceProxy
+    {
+    public:
+        LifecycleFoundProxy (juce::uint64 id, const juce::String& name, const juce::String& model)
+            : KDeviceProxy (makeIdentity (id, name, model))
+        {
+        }
+
+        const juce::String& KgetImageName() const override { return image; }
+        int KgetIOCount (int, int) const override { return 0; }
+
+    private:
+        static std::unique_ptr<KDeviceID> makeIdentity (juce::uint64 id, const juce::String& name, const juce::String& model)
+        {
+            auto identity = std::make_unique<KDeviceID>();
+            identity->KsetDeviceID (id);
+            identity->KsetName (name);
+            identity->KsetModelName (model);
+            return identity;
+        }
+
+        juce::String image { "device_calvoria_png" };
+    };
+
+    /** The first named module on the first processor schematic of the project. */
+    KNamedComponent* lifecycleFirstModule (KProjectContainer& project, KSchematicContainer*& schematic)
+    {
+        for (int i = 0; i < project.KgetNumChildren(); ++i)
+            if (auto* device = dynamic_cast<KBaseContainer*> (project.KgetChild (i)))
+                for (int j = 0; j < device->KgetNumChildren(); ++j)
+                    if ((schematic = dynamic_cast<KSchematicContainer*> (device->KgetChild (j))) != nullptr)
+                        for (int k = 0; k < schematic->KgetNumChildren(); ++k)
+                            if (auto* module = dynamic_cast<KNamedComponent*> (schematic->KgetChild (k)))
+                                if (module->KgetName().isNotEmpty())
+                                    return module;
+        schematic = nullptr;
+        return nullptr;
+    }
+
+    /** A found Dante device with eight receive and four transmit channels on one interface. */
+    class LifecycleDanteBox : public KDantePhysicalDevice
+    {
+    public:
+        using KDantePhysicalDevice::KDantePhysicalDevice;
+        juce::int32 KgetDanteInterfaceCount() override { return 1; }
+        juce::int32 KgetDanteInputCount() override { return 8; }
+        juce::int32 KgetDanteOutputCount() override { return 4; }
+    };
+
+    juce::String lifecycleHeader (const juce::String& application, const juce::String& version, int edition, int type = 4)
+    {
+        juce::String header ("XML_TYPE=\"" + juce::String (type) + "\"");
+        if (application.isNotEmpty())
+            header << " XML_CONSOLE_APP=\"" << application << "\"";
+        if (version.isNotEmpty())
+            header << " XML_APP_VERSION=\"" << version << "\"";
+        return header + " XML_OEM_ID=\"" + juce::String (edition) + "\"";
+    }
+}
+
+TEST_F (ProjectLifecycle, OpeningAFileRunsItsChecksAndOpensOnlyWhatPassesThem)
+{
+    const auto secretKey = KProjectContainer::KgetPasswordKey ("open sesame");
+
+    struct Case
+    {
+        const char* name;
+        juce::String header;
+        juce::String key;
+        bool superUser;
+        std::vector<std::pair<int, juce::String>> answers;
+        bool opens;
+        juce::StringArray asked;     // the messages of the boxes, in order
+        juce::String copySuffix;     // the copy left beside the file; empty for none
+    };
+
+    const juce::String calConsole = "Detected CalConsole project file. Will convert it to Kelvan Zaroziri File.\n\nDo you want to proceed?";
+    const juce::String password = "Please enter project password";
+    const Case cases[] = {
+        { "this version", lifecycleHeader ("PembraConsole", "4.6.6", 0), {}, false, {}, true, {}, {} },
+        { "edition 7", lifecycleHeader ("PembraConsole", "4.6.6", 7), {}, false, {}, true, {}, {} },
+        { "this build's edition", lifecycleHeader ("PembraConsole", "4.6.6", 9), {}, false, {}, true, {}, {} },
+        { "edition 3", lifecycleHeader ("PembraConsole", "4.6.6", 3), {}, false, {}, false,
+          { "Project file is NOT generated by this applicaiton. Cannot open project." }, {} },
+        { "edition 3 for the super user", lifecycleHeader ("PembraConsole", "4.6.6", 3), {}, true, {}, true, {}, {} },
+        { "another version", lifecycleHeader ("PembraConsole", "4.5.2", 0), {}, false, {}, true, {}, "4.5.2" },
+        { "no version", lifecycleHeader ("PembraConsole", {}, 0), {}, false, {}, true, {}, "UnknownVersion" },
+        { "a version that is no plain name", lifecycleHeader ("PembraConsole", "../x", 0), {}, false, {}, true, {}, {} },
+        { "CalConsole, No", lifecycleHeader ("CalConsole", "4.6.6", 0), {}, false, { { 1, {} } }, false, { calConsole }, {} },
+        { "CalConsole, Yes", lifecycleHeader ("CalConsole", "4.6.6", 0), {}, false, { { 0, {} } }, true, { calConsole }, "4.6.6" },
+        { "no application, Yes", lifecycleHeader ({}, "3.1", 0), {}, false, { { 0, {} } }, true, { calConsole }, "3.1" },
+        { "another application", lifecycleHeader ("OtherDesigner", "4.6.6", 0), {}, false, {}, false,
+          { "XML generated from invalid Console Application :OtherDesigner" }, {} },
+        { "not a project", lifecycleHeader ("PembraConsole", "4.6.6", 0, 1), {}, false, {}, false,
+          { "Invalid Project File. Cannot Open. Please retry with a different file." }, {} },
+        { "password that matches", lifecycleHeader ("PembraConsole", "4.6.6", 0), secretKey, false, { { 0, "open sesame" } }, true,
+          { password }, {} },
+        { "wrong password", lifecycleHeader ("PembraConsole", "4.6.6", 0), secretKey, false, { { 0, "open sesame!" } }, false,
+          { password, "Invalid Password. Please retry." }, {} },
+        { "password cancelled", lifecycleHeader ("PembraConsole", "4.6.6", 0), secretKey, false, { { 1, {} } }, false, { password }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        answerer.emplace();
+        for (const auto& answer : c.answers)
+            answerer->KaddAnswer (answer.first, answer.second);
+        settings().superUser = c.superUser;
+        const auto file = writeProject ("Site.pjxml", c.header, c.key);
+        for (const auto& old : folder().findChildFiles (juce::File::findFiles, false, "Site.pjxml_*"))
+            old.deleteFile();
+
+        EXPECT_EQ (c.opens, console().kloadProject (file.getFullPathName()));
+
+        EXPECT_EQ (c.asked, askedMessages());
+        EXPECT_EQ (c.opens, console().kgetProject() != nullptr);
+        EXPECT_EQ (c.opens ? KQoConsole::kViewProject : KQoConsole::kViewNetwork, console().kgetViewMode());
+        const auto copies = folder().findChildFiles (juce::File::findFiles, false, "Site.pjxml_*");
+        if (c.copySuffix.isEmpty())
+        {
+            EXPECT_TRUE (copies.isEmpty()) << copies[0].getFileName();
+        }
+        else
+        {
+            ASSERT_EQ (1, copies.size());
+            EXPECT_EQ ("Site.pjxml_" + c.copySuffix, copies[0].getFileName());
+            EXPECT_EQ (file.loadFileAsString(), copies[0].loadFileAsString());
+        }
+
+        if (c.key.isNotEmpty())
+        {
+            const auto& request = answerer->KgetRequests().front();
+            EXPECT_EQ (KDialogKind::textInput, request.kind);
+            EXPECT_EQ ("Change Password", request.title);
+            EXPECT_TRUE (request.password) << "the typed text is masked";
+            EXPECT_FALSE (log.KgetMessages().joinIntoString ("\n").contains ("open sesame"));
+        }
+
+        if (c.opens)
+        {
+            ASSERT_NE (nullptr, console().kgetProject());
+            EXPECT_EQ (file.getFullPathName(), settings().recentProjects[0]);
+            EXPECT_EQ (file.getFullPathName(), console().kgetProject()->KgetProjectFilePath());
+            ASSERT_NE (nullptr, console().kgetProjectEditorPanel());
+            EXPECT_EQ ("Sample Site", console().kgetProjectEditorPanel()->KgetTitle());
+            EXPECT_FALSE (console().kgetProjectEditorPanel()->KisSaveButtonShown());
+            EXPECT_TRUE (console().kgetProjectEditorPanel()->isVisible());
+            answerer.emplace();
+            console().kgetProject()->KsetModifiedWithChildren (false);
+            EXPECT_TRUE (console().kcloseProject());
+            EXPECT_TRUE (answerer->KgetRequests().empty());
+        }
+        else
+        {
+            EXPECT_EQ (nullptr, console().kgetProjectEditorPanel());
+        }
+    }
+}
+
+TEST_F (ProjectLifecycle, FilesThatCannotBeReadOpenNothing)
+{
+    const auto broken = folder().getChildFile ("Broken.pjxml");
+    ASSERT_TRUE (broken.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n  <KELVAN_HEADER "
+                                         + juce::String (kLifecycleCurrentHeader) + "></KELVAN_HEADER>\n<OTHER/>\n</KELVAN>\n"));
+
+    struct Case
+    {
+        const char* name;
+        juce::String path;
+        juce::StringArray asked;
+    };
+    const Case cases[] = {
+        { "empty path", {}, {} },
+        { "missing file", folder().getChildFile ("Missing.pjxml").getFullPathName(), {} },
+        { "a folder", folder().getFullPathName(), {} },
+        { "no project inside", broken.getFullPathName(), { "Invalid Project File. Cannot Open. Please retry with a different file.\n\n" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        answerer.emplace();
+        EXPECT_FALSE (console().kloadProject (c.path));
+        EXPECT_EQ (nullptr, console().kgetProject());
+        EXPECT_EQ (c.asked, askedMessages());
+        EXPECT_TRUE (settings().recentProjects[0].isEmpty());
+    }
+}
+
+TEST_F (ProjectLifecycle, SaveAsMakesANewProjectWhoseFileTheNextSaveWrites)
+{
+    ASSERT_TRUE (console().kcreateNewProject());
+    auto* project = console().kgetProject();
+    ASSERT_NE (nullptr, project);
+    EXPECT_TRUE (project->KisModified());
+    EXPECT_EQ ("New Project", console().kgetProjectEditorPanel()->KgetTitle());
+    EXPECT_TRUE (console().kgetProjectEditorPanel()->KisSaveButtonShown());
+
+    // Save without a path asks where, as Save As.
+    const auto first = folder().getChildFile ("First Site.pjxml");
+    // The identifier is the time in milliseconds: a marker shows that a new one was made.
+    project->KsetProjectID ("1");
+    answerer->KaddAnswer (0, first.getFullPathName());
+    ASSERT_TRUE (console().ksaveProject());
+    ASSERT_EQ (1u, answerer->KgetRequests().size());
+    EXPECT_EQ (KDialogKind::saveFile, answerer->KgetRequests()[0].kind);
+    EXPECT_EQ ("Please select the project file to save to.", answerer->KgetRequests()[0].title);
+    EXPECT_TRUE (first.existsAsFile());
+    EXPECT_EQ ("First Site", project->KgetName());
+    EXPECT_EQ ("First Site", console().kgetProjectEditorPanel()->KgetTitle());
+    EXPECT_NE ("1", project->KgetProjectID());
+    EXPECT_FALSE (project->KisModified());
+    EXPECT_FALSE (console().kgetProjectEditorPanel()->KisSaveButtonShown());
+    EXPECT_EQ (first.getFullPathName(), settings().recentProjects[0]);
+
+    // Save As a second file; the next Save goes there without a question.
+    const auto second = folder().getChildFile ("Second Site.pjxml");
+    project->KsetProjectID ("2");
+    answerer.emplace();
+    answerer->KaddAnswer (0, second.getFullPathName());
+    ASSERT_TRUE (console().ksaveProjectAs());
+    EXPECT_EQ ("Second Site", project->KgetName());
+    EXPECT_NE ("2", project->KgetProjectID());
+    EXPECT_EQ (second.getFullPathName(), project->KgetProjectFilePath());
+    EXPECT_EQ (second.getFullPathName(), settings().recentProjects[0]);
+    EXPECT_EQ (first.getFullPathName(), settings().recentProjects[1]);
+
+    ASSERT_TRUE (second.deleteFile());
+    project->KsetDescription ("changed after Save As");
+    project->KsetModified (true);
+    answerer.emplace();
+    ASSERT_TRUE (console().ksaveProject());
+    EXPECT_TRUE (answerer->KgetRequests().empty());
+    EXPECT_TRUE (second.loadFileAsString().contains ("changed after Save As"));
+    EXPECT_FALSE (first.loadFileAsString().contains ("changed after Save As"));
+    EXPECT_EQ ("Second Site", project->KgetName());
+}
+
+TEST_F (ProjectLifecycle, AFailedOrCancelledSaveAsKeepsTheProjectAsItWas)
+{
+    ASSERT_TRUE (console().kcreateNewProject());
+    auto* project = console().kgetProject();
+    project->KsetName ("Kept");
+    project->KsetProjectID ("1");
+
+    // A file inside a plain file cannot be written.
+    const auto blocker = folder().getChildFile ("NotAFolder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+
+    struct Case
+    {
+        const char* name;
+        int button;
+        juce::String path;
+        juce::StringArray asked;
+    };
+    const Case cases[] = {
+        { "cancelled", 1, {}, { "" } },
+        { "unwritable", 0, blocker.getChildFile ("Site.pjxml").getFullPathName(), { "", "Error Saving Project to File." } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        answerer.emplace();
+        answerer->KaddAnswer (c.button, c.path);
+        EXPECT_FALSE (console().ksaveProjectAs());
+        EXPECT_EQ (c.asked, askedMessages());
+        EXPECT_EQ ("Kept", project->KgetName());
+        EXPECT_EQ ("1", project->KgetProjectID());
+        EXPECT_TRUE (project->KgetProjectFilePath().isEmpty());
+        EXPECT_TRUE (project->KisModified());
+        EXPECT_TRUE (settings().recentProjects[0].isEmpty());
+    }
+}
+
+TEST_F (ProjectLifecycle, ClosingAsksOnlyAboutUnsavedChanges)
+{
+    const juce::String noProject = "Cannot find project to save. Please retry.";
+    const juce::String question = "Do you wish to save this project?";
+
+    struct Case
+    {
+        const char* name;
+        bool open;
+        bool modified;
+        std::vector<int> answers;
+        bool closes;
+        juce::StringArray asked;
+    };
+    const Case cases[] = {
+        { "nothing open", false, false, {}, false, { noProject } },
+        { "unchanged", true, false, {}, true, {} },
+        { "changed, Cancel", true, true, { 2 }, false, { question } },
+        { "changed, No", true, true, { 1 }, true, { question } },
+        { "changed, Yes, save cancelled", true, true, { 0, 1 }, false, { question, "" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (console().kgetProject() != nullptr)
+        {
+            console().kgetProject()->KsetModifiedWithChildren (false);
+            ASSERT_TRUE (console().kcloseProject());
+        }
+        if (c.open)
+        {
+            ASSERT_TRUE (console().kcreateNewProject());
+            console().kgetProject()->KsetModified (c.modified);
+        }
+        answerer.emplace();
+        for (const int answer : c.answers)
+            answerer->KaddAnswer (answer);
+
+        EXPECT_EQ (c.closes, console().kcloseProject());
+        EXPECT_EQ (c.asked, askedMessages());
+        EXPECT_EQ (c.open && ! c.closes, console().kgetProject() != nullptr);
+        EXPECT_EQ (console().kgetProject() != nullptr, console().kgetProjectEditorPanel() != nullptr);
+        EXPECT_EQ (console().kgetProject() != nullptr ? KQoConsole::kViewProject : KQoConsole::kViewNetwork, console().kgetViewMode());
+    }
+}
+
+TEST_F (ProjectLifecycle, ThePanelsCloseRequestIsRefusedWhileOnline)
+{
+    ASSERT_TRUE (console().kcreateNewProject());
+    console().kgetProject()->KsetModified (false);
+    auto* panel = console().kgetProjectEditorPanel();
+
+    juce::Label stranger;
+    console().KpanelCloseHandler (&stranger);
+    EXPECT_NE (nullptr, console().kgetProject()) << "requests of other panels are not the console's";
+
+    panel->KsetOnlineMode (1);
+    console().KpanelCloseHandler (panel);
+    ASSERT_EQ (1u, answerer->KgetRequests().size());
+    EXPECT_EQ ("Project is in ONLINE state, you cannot close the project.\n\nYou need to switch back to design mode before you can close the project.",
+               answerer->KgetRequests()[0].message);
+    EXPECT_EQ (panel, console().kgetProjectEditorPanel());
+
+    panel->KsetOnlineMode (0);
+    console().KpanelCloseHandler (panel);
+    EXPECT_EQ (nullptr, console().kgetProject());
+    EXPECT_EQ (KQoConsole::kViewNetwork, console().kgetViewMode());
+}
+
+TEST_F (ProjectLifecycle, TheRecentListHoldsTheLastTenOpenedNewestFirst)
+{
+    juce::StringArray paths;
+    for (int i = 0; i < 12; ++i)
+        paths.add (writeProject ("Site " + juce::String (i) + ".pjxml", kLifecycleCurrentHeader).getFullPathName());
+
+    for (const auto& path : paths)
+        ASSERT_TRUE (console().kloadProject (path));
+    // Opening a listed one again moves it to the front and keeps the rest in order.
+    ASSERT_TRUE (console().kloadProject (paths[5]));
+
+    const juce::StringArray expected { paths[5], paths[11], paths[10], paths[9], paths[8], paths[7], paths[6], paths[4], paths[3], paths[2] };
+    juce::StringArray recent;
+    for (const auto& entry : settings().recentProjects)
+        recent.add (entry);
+    EXPECT_EQ (expected, recent);
+    EXPECT_TRUE (answerer->KgetRequests().empty()) << "an unchanged project closes without a question";
+}
+
+TEST_F (ProjectLifecycle, DevicesFoundOnTheNetworkBecomeAProjectInARow)
+{
+    auto& libraries = KDefinitionLibraryManager::KgetInstance();
+    auto* controlDevice = libraries.KgetDefinition (702222);
+    auto* consoleDevice = libraries.KgetDefinition (200005); // a model without a device of the Pembra family
+    ASSERT_NE (nullptr, controlDevice);
+    ASSERT_NE (nullptr, consoleDevice);
+    const auto processorModel = controlDevice->KgetName();
+    const auto consoleModel = consoleDevice->KgetName();
+
+    enum class Kind { calvoria, dante, gallenta };
+    struct Found
+    {
+        juce::uint64 id;
+        Kind kind;
+        const char* name;
+        juce::String model;
+    };
+    const Found found[] = {
+        { 0x021122330001ull, Kind::calvoria, "Stage Processor", processorModel },
+        { 0x021122330002ull, Kind::gallenta, "Other Platform", processorModel },
+        { 0x021122330003ull, Kind::calvoria, "Console Unit", consoleModel },
+        { 0x021122330004ull, Kind::dante, "Stage Box", "DanteBox" },
+    };
+
+    // The proxies outlive the manager that holds the devices made for them.
+    juce::OwnedArray<KDeviceProxy> proxies;
+    auto* manager = KPhysicalDeviceManager::KgetInstance();
+    for (const auto& f : found)
+    {
+        auto* proxy = proxies.add (new LifecycleFoundProxy (f.id, f.name, f.model));
+        std::unique_ptr<KPhysicalDevice> device;
+        switch (f.kind)
+        {
+            case Kind::calvoria: device = std::make_unique<KCalvoriaDSPPhysicalDevice> (proxy); break;
+            case Kind::dante: device = std::make_unique<LifecycleDanteBox> (proxy); break;
+            case Kind::gallenta: device = std::make_unique<KGallentaDSPPhysicalDevice> (proxy); break;
+        }
+        ASSERT_TRUE (manager->KaddDevice (f.id, std::move (device)));
+    }
+
+    juce::Array<juce::uint64> selected;
+    for (const auto& f : found)
+        selected.add (f.id);
+    selected.insert (1, 0x0211223300ffull); // no longer on the network
+
+    console().KnewProjectFromDevicesRequest (selected);
+
+    EXPECT_TRUE (answerer->KgetRequests().empty());
+    auto* project = console().kgetProject();
+    ASSERT_NE (nullptr, project);
+    EXPECT_TRUE (project->KisModified());
+    EXPECT_EQ ("New Project", console().kgetProjectEditorPanel()->KgetTitle());
+    EXPECT_EQ (KQoConsole::kViewProject, console().kgetViewMode());
+
+    struct Expected { const char* name; juce::uint64 id; int x; };
+    const Expected expected[] = { { "Stage Processor", found[0].id, 100 }, { "Stage Box", found[3].id, 250 } };
+    juce::Array<KBaseDevice*> devices;
+    for (int i = 0; i < project->KgetNumChildren(); ++i)
+        if (auto* device = dynamic_cast<KBaseDevice*> (project->KgetChild (i)))
+            devices.add (device);
+    ASSERT_EQ (2, devices.size());
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (expected[i].name);
+        auto* named = dynamic_cast<KNamedComponent*> (devices[i]);
+        ASSERT_NE (nullptr, named);
+        EXPECT_EQ (juce::String (expected[i].name), named->KgetName());
+        EXPECT_EQ (expected[i].x, named->KgetX());
+        EXPECT_EQ (50, named->KgetY());
+        EXPECT_EQ (expected[i].id, devices[i]->KgetMappedDeviceID());
+    }
+    auto* danteBox = dynamic_cast<KConnectivityComponent*> (devices[1]);
+    ASSERT_NE (nullptr, danteBox);
+    EXPECT_EQ (9, danteBox->KgetNumInputPoints()) << "eight channels and the interface";
+    EXPECT_EQ (4, danteBox->KgetNumOutputPoints());
+
+    const auto messages = log.KgetMessages();
+    EXPECT_TRUE (messages.contains ("Console->knewProject: Unknown physical device type. Device NOT created!"));
+    EXPECT_TRUE (messages.contains ("Console->knewProject: Invalid device created! Add aborted!"));
+
+    // A second request while the project is open is refused.
+    console().KnewProjectFromDevicesRequest (selected);
+    ASSERT_EQ (1u, answerer->KgetRequests().size());
+    EXPECT_EQ ("A project file is currently open. Please save and close the current project before creating a new one.",
+               answerer->KgetRequests()[0].message);
+    EXPECT_EQ (project, console().kgetProject());
+
+    project->KsetModifiedWithChildren (false);
+    ASSERT_TRUE (console().kcloseProject());
+    KPhysicalDeviceManager::KdeleteInstance();
+}
+
+TEST_F (ProjectLifecycle, AModuleRenamedInTheInspectorIsSavedAndReopenedFromTheRecentList)
+{
+    const auto file = writeProject ("Sample Site.pjxml", kLifecycleCurrentHeader);
+    answerer->KaddAnswer (0, file.getFullPathName());
+    ASSERT_TRUE (console().kopenProject());
+    ASSERT_EQ (file.getParentDirectory(), settings().lastBrowseFolder) << "the next chooser starts here";
+
+    KSchematicContainer* schematic = nullptr;
+    auto* module = lifecycleFirstModule (*console().kgetProject(), schematic);
+    ASSERT_NE (nullptr, module);
+    const auto formerName = module->KgetName();
+
+    // The inspector shows the module; the user types its new name and presses Return.
+    auto* inspector = KObjectPropertyPanel::KfindInstance();
+    ASSERT_NE (nullptr, inspector);
+    ASSERT_TRUE (inspector->isShowing()) << "the project view shows the inspector";
+    auto& display = inspector->KgetPropertyDisplay();
+    display.KshowComponentProperties (schematic, { module }, true, true);
+    KTest::KhandlePostedMessages(); // the inspector lays its boxes out once more before it takes keys
+    auto* textBox = dynamic_cast<KBaseInputTextBox*> (display.KgetPropertyBox (1));
+    ASSERT_NE (nullptr, textBox);
+    auto& editor = textBox->KgetEditor();
+    // The new name is pasted in one step (keystroke by keystroke the window may lose the
+    // focus to the desktop between two keys) and committed with Return.
+    ASSERT_TRUE (KTest::KtakeFocus (editor));
+    editor.selectAll();
+    editor.insertTextAtCaret ("Main Mixer");
+    ASSERT_TRUE (KTest::KtakeFocus (editor));
+    KTest::KpressKey (editor, juce::KeyPress (juce::KeyPress::returnKey));
+    KTest::KhandlePostedMessages();
+    ASSERT_EQ ("Main Mixer", module->KgetName());
+    ASSERT_NE (formerName, "Main Mixer");
+
+    // Saved into its file without a question; closed without one.
+    answerer.emplace();
+    ASSERT_TRUE (console().ksaveProject());
+    ASSERT_TRUE (console().kcloseProject());
+    EXPECT_TRUE (answerer->KgetRequests().empty());
+    EXPECT_EQ (nullptr, console().kgetProject());
+    EXPECT_FALSE (inspector->isShowing());
+
+    ASSERT_EQ (file.getFullPathName(), settings().recentProjects[0]);
+    ASSERT_TRUE (console().kloadProject (settings().recentProjects[0]));
+    module = lifecycleFirstModule (*console().kgetProject(), schematic);
+    ASSERT_NE (nullptr, module);
+    EXPECT_EQ ("Main Mixer", module->KgetName());
+    EXPECT_FALSE (console().kgetProject()->KisModified());
+}
