@@ -36,14 +36,14 @@ void KDSP3rdPartyTestProcessor::run()
     {
         work.KclearTestCommand();
         work.KclearTestReply();
-        if (mode == kModeRead)
-            kreadTest (work);
-        else
-            kwriteTest (work);
+        // A reply that never came leaves the exchange "successful" with no bytes.
+        const bool exchanged = mode == kModeRead ? kreadTest (work) : kwriteTest (work);
+        const bool received = exchanged && work.KgetTestReply().getSize() > 0;
 
         const juce::ScopedLock sl (KgetResultLock());
         identifier->KgetTestCommand() = work.KgetTestCommand();
         identifier->KgetTestReply() = work.KgetTestReply();
+        identifier->KsetTestReplyReceived (received);
         return;
     }
 
@@ -53,19 +53,39 @@ void KDSP3rdPartyTestProcessor::run()
     identifier->KsetTestState (connected ? kStatusConnected : kStatusNotConnected);
 }
 
-void KDSP3rdPartyTestProcessor::kreadTest (KDSP3rdPartyParameterID& work)
+KDSP3rdPartyTestProcessor::KTestResults KDSP3rdPartyTestProcessor::KcopyTestResults (const KDSP3rdPartyParameterID& parameter)
+{
+    const juce::ScopedLock sl (KgetResultLock());
+    return { parameter.KgetTestCommand(), parameter.KgetTestReply(), parameter.KgetTestReplyReceived() };
+}
+
+void KDSP3rdPartyTestProcessor::KclearTestResults (KDSP3rdPartyParameterID& parameter)
+{
+    const juce::ScopedLock sl (KgetResultLock());
+    parameter.KclearTestCommand();
+    parameter.KclearTestReply();
+    parameter.KsetTestReplyReceived (false);
+}
+
+bool KDSP3rdPartyTestProcessor::kreadTest (KDSP3rdPartyParameterID& work)
 {
     // The service refuses other transports and unusable replies with its own lines, and
     // keeps the bytes sent and the reply in the identifier; the value is not shown.
     juce::MemoryBlock message;
     work.KbuildReadMessage (message);
     int value = 0;
-    K3rdPartyService::KgetInstance().KsendDSPTestReadCommand (&work, message, value);
+    return K3rdPartyService::KgetInstance().KsendDSPTestReadCommand (&work, message, value);
 }
 
-void KDSP3rdPartyTestProcessor::kwriteTest (KDSP3rdPartyParameterID& work)
+bool KDSP3rdPartyTestProcessor::kwriteTest (KDSP3rdPartyParameterID& work)
 {
     juce::MemoryBlock message;
     work.KbuildFixedWriteMessage (message);
-    K3rdPartyService::KgetInstance().KsendDSPTestWriteCommand (&work, message, 0);
+    const bool sent = K3rdPartyService::KgetInstance().KsendDSPTestWriteCommand (&work, message, 0);
+
+    // Only a TCP write to a device that ends its messages awaits a reply.
+    bool hasEnd = false;
+    juce::uint8 endByte = 0;
+    work.KgetReplyEnd (hasEnd, endByte);
+    return sent && hasEnd && work.KgetTransport() == KDSP3rdPartyParameterID::kTransportTCP;
 }

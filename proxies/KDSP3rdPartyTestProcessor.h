@@ -31,9 +31,23 @@ public:
     /** Guards the result fields of every identifier under test. */
     static juce::CriticalSection& KgetResultLock();
 
+    /** What a screen shows of a test: copies of the bytes sent and received and whether the
+        awaited reply came, taken together under the result lock. */
+    struct KTestResults
+    {
+        juce::MemoryBlock sent;
+        juce::MemoryBlock reply;
+        bool replyReceived = false;
+    };
+
+    static KTestResults KcopyTestResults (const KDSP3rdPartyParameterID& identifier);
+
+    /** Empties the bytes sent and received and the received flag, under the result lock. */
+    static void KclearTestResults (KDSP3rdPartyParameterID& identifier);
+
 private:
-    void kreadTest (KDSP3rdPartyParameterID& work);
-    void kwriteTest (KDSP3rdPartyParameterID& work);
+    bool kreadTest (KDSP3rdPartyParameterID& work);
+    bool kwriteTest (KDSP3rdPartyParameterID& work);
 
     int mode;
     KDSP3rdPartyParameterID* identifier;
