@@ -160,6 +160,17 @@ namespace K3rdPartyScreenRules
         return kNoTint;
     }
 
+    juce::Colour KgetTintColour (KCellTint tint)
+    {
+        switch (tint)
+        {
+            case kDelimiterTint: return juce::Colour (0xffffd27f);
+            case kCheckSumTint: return juce::Colour (0xffa8d8ff);
+            case kValueTint: return juce::Colour (0xffb8f0b0);
+            default: return juce::Colours::transparentBlack;
+        }
+    }
+
     bool KisDecimalText (const juce::String& text)
     {
         if (text.isEmpty())

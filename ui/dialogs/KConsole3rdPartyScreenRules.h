@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 class KDSP3rdPartyParameterID;
 
@@ -68,6 +68,9 @@ namespace K3rdPartyScreenRules
 
     /** The tint of the cell at position (from 1) of a byte form of length bytes. */
     KCellTint KgetCellTint (const KCellMarks& marks, int position, int length);
+
+    /** The colour of a tint (transparent for none), shared by both screens' byte cells. */
+    juce::Colour KgetTintColour (KCellTint tint);
 
     /** Whether a decimal text is well formed: digits, at most one '.', '-' only in front. */
     bool KisDecimalText (const juce::String& text);

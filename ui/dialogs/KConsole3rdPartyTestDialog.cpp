@@ -19,27 +19,12 @@ namespace
         return screen;
     }
 
-    constexpr int kLeft = 20;
-    constexpr int kCellsLeft = 120;
-    constexpr int kCellWidth = 34;
-    constexpr int kLineHeight = 18;
+    constexpr int kTestLeft = 20;
+    constexpr int kTestCellsLeft = 120;
+    constexpr int kTestCellWidth = 34;
+    constexpr int kTestLineHeight = 18;
     constexpr int kSectionGap = 40;
     constexpr int kFrameHeight = 355;
-
-    const juce::Colour kDelimiterColour (0xffffd27f);
-    const juce::Colour kCheckSumColour (0xffa8d8ff);
-    const juce::Colour kValueColour (0xffb8f0b0);
-
-    juce::Colour tintColour (K3rdPartyScreenRules::KCellTint tint)
-    {
-        switch (tint)
-        {
-            case K3rdPartyScreenRules::kDelimiterTint: return kDelimiterColour;
-            case K3rdPartyScreenRules::kCheckSumTint: return kCheckSumColour;
-            case K3rdPartyScreenRules::kValueTint: return kValueColour;
-            default: return juce::Colours::transparentBlack;
-        }
-    }
 
     void setUpLabel (juce::Component& owner, juce::Label& label, int textRow)
     {
@@ -193,7 +178,7 @@ void KConsole3rdPartyTestScreen::KrefreshResults()
         resultText = KUtility::KgetLocalizedMessageText (151);
     }
 
-    const int needed = kreplyTop() + (replyShown ? kbyteRows (shown.reply) * 2 * kLineHeight : 0) + 3 * kLineHeight;
+    const int needed = kreplyTop() + (replyShown ? kbyteRows (shown.reply) * 2 * kTestLineHeight : 0) + 3 * kTestLineHeight;
     const int height = juce::jmax (top + 375, needed);
     if (height != getHeight())
         setSize (getWidth(), height);
@@ -214,20 +199,20 @@ int KConsole3rdPartyTestScreen::kbyteRows (const juce::MemoryBlock& bytes) const
 
 int KConsole3rdPartyTestScreen::kreplyTop() const
 {
-    return top + 40 + kbyteRows (shown.sent) * 2 * kLineHeight + kSectionGap;
+    return top + 40 + kbyteRows (shown.sent) * 2 * kTestLineHeight + kSectionGap;
 }
 
 void KConsole3rdPartyTestScreen::resized()
 {
     const int sentTop = top + 40;
-    sentCaption.setBounds (kLeft, sentTop - 22, 400, 20);
-    sentAscii.setBounds (kLeft, sentTop, kCellsLeft - kLeft, kLineHeight);
-    sentHex.setBounds (kLeft, sentTop + kLineHeight, kCellsLeft - kLeft, kLineHeight);
+    sentCaption.setBounds (kTestLeft, sentTop - 22, 400, 20);
+    sentAscii.setBounds (kTestLeft, sentTop, kTestCellsLeft - kTestLeft, kTestLineHeight);
+    sentHex.setBounds (kTestLeft, sentTop + kTestLineHeight, kTestCellsLeft - kTestLeft, kTestLineHeight);
 
     const int replyTop = kreplyTop();
-    replyCaption.setBounds (kLeft, replyTop - 22, 400, 20);
-    replyAscii.setBounds (kLeft, replyTop, kCellsLeft - kLeft, kLineHeight);
-    replyHex.setBounds (kLeft, replyTop + kLineHeight, kCellsLeft - kLeft, kLineHeight);
+    replyCaption.setBounds (kTestLeft, replyTop - 22, 400, 20);
+    replyAscii.setBounds (kTestLeft, replyTop, kTestCellsLeft - kTestLeft, kTestLineHeight);
+    replyHex.setBounds (kTestLeft, replyTop + kTestLineHeight, kTestCellsLeft - kTestLeft, kTestLineHeight);
 }
 
 void KConsole3rdPartyTestScreen::kpaintBytes (juce::Graphics& g, const juce::MemoryBlock& bytes, int y,
@@ -250,23 +235,23 @@ void KConsole3rdPartyTestScreen::kpaintBytes (juce::Graphics& g, const juce::Mem
     for (int i = 0; i < count; ++i)
     {
         const auto byte = static_cast<const juce::uint8*> (bytes.getData())[i];
-        const int x = kCellsLeft + (i % kCellsPerRow) * kCellWidth;
-        const int rowTop = y + (i / kCellsPerRow) * 2 * kLineHeight;
+        const int x = kTestCellsLeft + (i % kCellsPerRow) * kTestCellWidth;
+        const int rowTop = y + (i / kCellsPerRow) * 2 * kTestLineHeight;
         const auto tint = K3rdPartyScreenRules::KgetCellTint (marks, i + 1, count);
         if (tint != K3rdPartyScreenRules::kNoTint)
         {
-            g.setColour (tintColour (tint));
-            g.fillRect (x, rowTop + kLineHeight, kCellWidth - 2, kLineHeight);
+            g.setColour (K3rdPartyScreenRules::KgetTintColour (tint));
+            g.fillRect (x, rowTop + kTestLineHeight, kTestCellWidth - 2, kTestLineHeight);
         }
         if (byte >= 0x21 && byte <= 0x7e)
         {
             g.setColour (juce::Colours::red);
-            g.drawText (juce::String::charToString ((juce::juce_wchar) byte), x, rowTop, kCellWidth - 2, kLineHeight,
+            g.drawText (juce::String::charToString ((juce::juce_wchar) byte), x, rowTop, kTestCellWidth - 2, kTestLineHeight,
                         juce::Justification::centred);
         }
         g.setColour (juce::Colours::black);
-        g.drawText (juce::String::toHexString ((int) byte).paddedLeft ('0', 2), x, rowTop + kLineHeight, kCellWidth - 2,
-                    kLineHeight, juce::Justification::centred);
+        g.drawText (juce::String::toHexString ((int) byte).paddedLeft ('0', 2), x, rowTop + kTestLineHeight, kTestCellWidth - 2,
+                    kTestLineHeight, juce::Justification::centred);
     }
 }
 
@@ -288,10 +273,10 @@ void KConsole3rdPartyTestScreen::paint (juce::Graphics& g)
     if (replyShown)
         kpaintBytes (g, shown.reply, replyTop, readValueStart, readValueEnd);
 
-    const int resultTop = replyTop + kbyteRows (shown.reply) * 2 * kLineHeight + 10;
+    const int resultTop = replyTop + kbyteRows (shown.reply) * 2 * kTestLineHeight + 10;
     g.setColour (resultColour);
     g.setFont (juce::Font (15.0f));
-    g.drawText (resultText, kLeft, resultTop, getWidth() - 2 * kLeft, 20, juce::Justification::centredLeft);
+    g.drawText (resultText, kTestLeft, resultTop, getWidth() - 2 * kTestLeft, 20, juce::Justification::centredLeft);
 }
 
 //==============================================================================
