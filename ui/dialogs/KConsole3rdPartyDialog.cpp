@@ -54,11 +54,16 @@ namespace
         box.setEnabled (! values.isEmpty());
     }
 
+    /** The processor option's text (interface text 460) is empty in the tables; a list entry
+        needs a text, so it falls back to the names of the two processor families. */
     void fillTexts (juce::ComboBox& box, std::initializer_list<int> textRows)
     {
         int id = 1;
         for (int row : textRows)
-            box.addItem (KUtility::KgetLocalizedText (row), id++);
+        {
+            const auto& text = KUtility::KgetLocalizedText (row);
+            box.addItem (text.isNotEmpty() ? text : juce::String ("Pembra / Calvoria"), id++);
+        }
     }
 
     void fillBytes (juce::ComboBox& box)
