@@ -13,6 +13,7 @@
 #include "tests/support/sim/KThirdPartyPeerSimulators.h"
 #include "ui/dialogs/KConsole3rdPartyDialog.h"
 #include "ui/dialogs/KConsole3rdPartyTestDialog.h"
+#include "ui/dialogs/tests/ThirdPartyDialogFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +32,9 @@ namespace
         "WRITE_RAW=\"SET 123\" WRITE_VALUE_START=\"5\" WRITE_VALUE_LENGTH=\"3\" READ_RAW=\"GET\" "
         "READ_RESULT_RAW=\"VAL 000\" READ_RESULT_VALUE_START=\"5\" READ_RESULT_VALUE_LENGTH=\"3\"";
 
-    std::unique_ptr<KDSP3rdPartyParameterID> assignedParameter (int port, const juce::String& attributes = kAssignedCommands)
+    std::unique_ptr<KDSP3rdPartyParameterID> assignedParameter (int port)
     {
-        auto parameter = std::make_unique<KDSP3rdPartyParameterID>();
-        const auto element = juce::parseXML ("<THIRD_PARTY_CONTROL IP=\"127.0.0.1\" PORT=\"" + juce::String (port)
-                                             + "\" TRANSPORT=\"0\" " + attributes + "/>");
-        EXPECT_NE (nullptr, element);
-        if (element != nullptr)
-        {
-            EXPECT_TRUE (parameter->KloadDSPParamXML (*element));
-        }
-        return parameter;
+        return ThirdPartyDialogFixture::KmakeParameter (port, 0, kAssignedCommands);
     }
 
     juce::String savedForm (KDSP3rdPartyParameterID& identifier)
@@ -67,21 +60,9 @@ namespace
         KControlDialComponent dial;
     };
 
-    class ThirdPartyAssignmentTest : public ::testing::Test
+    class ThirdPartyAssignmentTest : public ThirdPartyDialogFixture
     {
     protected:
-        ThirdPartyAssignmentTest()
-        {
-            service.KsetNetworkContext (network.KgetContext());
-            service.KstartClients();
-        }
-
-        ~ThirdPartyAssignmentTest() override
-        {
-            KBaseDialog::KreleaseCachedDialogs();
-            service.KstopClients();
-        }
-
         KConsole3rdPartyDialog& open (AssignedDial& assigned, bool reads = true, bool writes = true)
         {
             auto* dialog = KConsole3rdPartyDialog::KgetInstance();
@@ -102,12 +83,6 @@ namespace
             return answerer.KgetRequests().empty() ? juce::String() : answerer.KgetRequests().back().message;
         }
 
-        KTest::KScopedProcessStateReset stateReset;
-        KTest::KLogCapture log { K_LOG_ERROR };
-        KTest::KScriptedDialogAnswerer answerer;
-        KTest::KServiceTestNetwork network;
-        KTest::KRawThirdPartyDeviceSimulator device;
-        K3rdPartyService& service = K3rdPartyService::KgetInstance();
     };
 }
 

@@ -10,6 +10,7 @@
 #include "tests/support/KSnapshot.h"
 #include "tests/support/sim/KThirdPartyPeerSimulators.h"
 #include "ui/dialogs/KConsole3rdPartyTestDialog.h"
+#include "ui/dialogs/tests/ThirdPartyDialogFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,7 @@ namespace
 {
     std::unique_ptr<KDSP3rdPartyParameterID> testedParameter (int port, int transport, const juce::String& attributes)
     {
-        auto parameter = std::make_unique<KDSP3rdPartyParameterID>();
-        const auto element = juce::parseXML ("<THIRD_PARTY_CONTROL IP=\"127.0.0.1\" PORT=\"" + juce::String (port)
-                                             + "\" TRANSPORT=\"" + juce::String (transport)
-                                             + "\" TCP_KEEP=\"FALSE\" DSP_MAX=\"999\" WRITE_ENABLE=\"TRUE\" " + attributes + "/>");
-        EXPECT_NE (nullptr, element);
-        if (element != nullptr)
-        {
-            EXPECT_TRUE (parameter->KloadDSPParamXML (*element));
-        }
-        return parameter;
+        return ThirdPartyDialogFixture::KmakeParameter (port, transport, attributes);
     }
 
     std::string hexText (const juce::MemoryBlock& bytes)
@@ -48,23 +40,9 @@ namespace
         "READ_ENABLE=\"TRUE\" READ_RAW=\"GET\" READ_RESULT_RAW=\"VAL 000\" READ_RESULT_VALUE_START=\"5\" "
         "READ_RESULT_VALUE_LENGTH=\"3\"";
 
-    class ThirdPartyTestScreenTest : public ::testing::Test
+    class ThirdPartyTestScreenTest : public ThirdPartyDialogFixture
     {
     protected:
-        ThirdPartyTestScreenTest()
-        {
-            service.KsetNetworkContext (network.KgetContext());
-            service.KstartClients();
-        }
-
-        ~ThirdPartyTestScreenTest() override
-        {
-            if (::testing::Test::HasFailure())
-                std::cerr << log.KgetText() << std::endl;
-            KBaseDialog::KreleaseCachedDialogs();
-            service.KstopClients();
-        }
-
         KConsole3rdPartyTestScreen& screen() { return KConsole3rdPartyTestDialog::KgetInstance()->KgetScreen(); }
 
         /** Pumps until the test has ended and the screen has taken its results. */
@@ -75,12 +53,6 @@ namespace
             return ended;
         }
 
-        KTest::KScopedProcessStateReset stateReset;
-        KTest::KLogCapture log { K_LOG_ERROR };
-        KTest::KScriptedDialogAnswerer answerer;
-        KTest::KServiceTestNetwork network;
-        KTest::KRawThirdPartyDeviceSimulator device;
-        K3rdPartyService& service = K3rdPartyService::KgetInstance();
     };
 }
 
