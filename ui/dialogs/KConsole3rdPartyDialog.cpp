@@ -216,6 +216,7 @@ void KConsole3rdPartyScreen::KactivateScreen (KControlBaseComponent* newControl,
     target = newTarget;
     reads = newReads;
     writes = newWrites;
+    unreadable[0] = unreadable[1] = unreadable[2] = false;
     if (target != nullptr)
     {
         working.KcopyFrom (target);

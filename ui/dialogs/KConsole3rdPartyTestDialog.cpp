@@ -111,6 +111,7 @@ void KConsole3rdPartyTestScreen::kstartTest (KDSP3rdPartyParameterID* newIdentif
     const auto& id = *identifier;
     startSet = id.KgetStartType() != KDSP3rdPartyParameterID::kStartNone;
     endSet = id.KgetEndType() != KDSP3rdPartyParameterID::kEndNone;
+    endCount = juce::jmax (1, id.KgetEndDelimiterLength());
     checkSumType = id.KgetCheckSumType();
     checkSumSet = checkSumType != KDSP3rdPartyParameterID::kCheckSumNone;
     valueFormatSet = id.KgetValueFormat() != KDSP3rdPartyParameterID::kValueFormatNone;
@@ -220,7 +221,7 @@ void KConsole3rdPartyTestScreen::kpaintBytes (juce::Graphics& g, const juce::Mem
 {
     K3rdPartyScreenRules::KCellMarks marks;
     marks.startSet = startSet;
-    marks.endCount = endSet ? 1 : 0;
+    marks.endCount = endSet ? endCount : 0;
     marks.checkSumType = checkSumType;
     marks.checkSumStart = checkSumStart;
     marks.checkSumEnd = checkSumEnd;

@@ -70,6 +70,7 @@ private:
     // Taken from the identifier when a test starts.
     bool startSet = false, endSet = false, checkSumSet = false, valueFormatSet = false;
     bool tcp = true;
+    int endCount = 1;
     int checkSumType = 0;
     int checkSumStart = -1, checkSumEnd = -1;
     int writeValueStart = -1, writeValueEnd = -1;

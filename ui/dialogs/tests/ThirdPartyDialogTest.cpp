@@ -287,10 +287,18 @@ TEST_F (ThirdPartyAssignmentTest, TestsEndBeforeTheWorkingCopyChangesOrGoes)
 
     // A write test waits on a device that never answers; a reactivation joins it first.
     ASSERT_TRUE (screen.KgetWriteTestButton().isVisible());
-    KConsole3rdPartyTestScreen::KstartTest (&screen.KgetWorking(), KConsole3rdPartyTestScreen::kWriteTest);
+    screen.buttonClicked (&screen.KgetWriteTestButton());
     ASSERT_TRUE (silent.KwaitForRequests (1));
+    auto* testDialog = KConsole3rdPartyTestDialog::KgetInstance();
+    EXPECT_EQ (&screen.KgetWorking(), testDialog->KgetIdentifier()) << "the test runs on the working copy";
     auto* testScreen = KConsole3rdPartyTestScreen::KgetScreen();
     ASSERT_NE (nullptr, testScreen);
+    EXPECT_TRUE (testScreen->KisTestRunning());
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([testDialog] { return testDialog->isShowing(); }, 10000));
+
+    // Closing the test's window does not end the test; reactivating the assignment does.
+    KTest::KcloseWindow (*testDialog);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; }, 10000));
     EXPECT_TRUE (testScreen->KisTestRunning());
     open (assigned);
     EXPECT_FALSE (testScreen->KisTestRunning());
