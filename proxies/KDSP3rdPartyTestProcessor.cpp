@@ -6,6 +6,11 @@
 KDSP3rdPartyTestProcessor::KDSP3rdPartyTestProcessor (int testMode, KDSP3rdPartyParameterID* parameter)
     : juce::Thread ("3rdPartyTest_Processor"), mode (testMode), identifier (parameter)
 {
+    if (identifier != nullptr)
+    {
+        const juce::ScopedLock sl (KgetResultLock());
+        snapshot.KcopyFrom (identifier);
+    }
 }
 
 KDSP3rdPartyTestProcessor::~KDSP3rdPartyTestProcessor()
@@ -25,30 +30,24 @@ void KDSP3rdPartyTestProcessor::run()
     if (identifier == nullptr)
         return;
 
-    KDSP3rdPartyParameterID work;
-    {
-        const juce::ScopedLock sl (KgetResultLock());
-        work.KcopyFrom (identifier);
-    }
-
     auto& service = K3rdPartyService::KgetInstance();
     if (mode == kModeRead || mode == kModeWrite)
     {
-        work.KclearTestCommand();
-        work.KclearTestReply();
+        snapshot.KclearTestCommand();
+        snapshot.KclearTestReply();
         // A reply that never came leaves the exchange "successful" with no bytes.
-        const bool exchanged = mode == kModeRead ? kreadTest (work) : kwriteTest (work);
-        const bool received = exchanged && work.KgetTestReply().getSize() > 0;
+        const bool exchanged = mode == kModeRead ? kreadTest (snapshot) : kwriteTest (snapshot);
+        const bool received = exchanged && snapshot.KgetTestReply().getSize() > 0;
 
         const juce::ScopedLock sl (KgetResultLock());
-        identifier->KgetTestCommand() = work.KgetTestCommand();
-        identifier->KgetTestReply() = work.KgetTestReply();
+        identifier->KgetTestCommand() = snapshot.KgetTestCommand();
+        identifier->KgetTestReply() = snapshot.KgetTestReply();
         identifier->KsetTestReplyReceived (received);
         return;
     }
 
     // KtestDeviceConnection opens no socket for an unusable address or port.
-    const bool connected = service.KgetTCPClient() != nullptr && service.KtestDeviceConnection (&work);
+    const bool connected = service.KgetTCPClient() != nullptr && service.KtestDeviceConnection (&snapshot);
     const juce::ScopedLock sl (KgetResultLock());
     identifier->KsetTestState (connected ? kStatusConnected : kStatusNotConnected);
 }

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "dsp/KDSP3rdPartyParameterID.h"
 
-class KDSP3rdPartyParameterID;
+#include <juce_core/juce_core.h>
 
 /** A one-shot thread with which the 3rd-party screens test a parameter of another maker's
     device: a read (mode 0), a write of the bytes as they stand (mode 1) or, for any other
     mode, whether the device takes a connection. The results (test status, bytes sent and
     received) go into the identifier under KgetResultLock, which the screens take while they
-    show them; the exchange itself runs on a copy, so the lock is never held across it.
+    show them; the exchange itself runs on a copy taken when the processor is made (on the
+    caller's thread, so that the caller's later edits never race with it), and the lock is
+    never held across the exchange.
 
     The caller starts the thread, keeps the processor and deletes it; the identifier must
     outlive the thread. */
@@ -51,6 +53,7 @@ private:
 
     int mode;
     KDSP3rdPartyParameterID* identifier;
+    KDSP3rdPartyParameterID snapshot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDSP3rdPartyTestProcessor)
 };
