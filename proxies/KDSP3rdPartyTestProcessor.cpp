@@ -40,8 +40,9 @@ void KDSP3rdPartyTestProcessor::run()
         const bool received = exchanged && snapshot.KgetTestReply().getSize() > 0;
 
         const juce::ScopedLock sl (KgetResultLock());
-        identifier->KgetTestCommand() = snapshot.KgetTestCommand();
-        identifier->KgetTestReply() = snapshot.KgetTestReply();
+        // replaceAll, unlike assignment, never copies from the null data of an empty block.
+        identifier->KgetTestCommand().replaceAll (snapshot.KgetTestCommand().getData(), snapshot.KgetTestCommand().getSize());
+        identifier->KgetTestReply().replaceAll (snapshot.KgetTestReply().getData(), snapshot.KgetTestReply().getSize());
         identifier->KsetTestReplyReceived (received);
         return;
     }
