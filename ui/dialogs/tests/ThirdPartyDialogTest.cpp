@@ -333,3 +333,33 @@ TEST_F (ThirdPartyAssignmentTest, SnapshotOfATcpWriteAndRead)
     EXPECT_TRUE (screen.KgetWriteTestButton().isVisible());
     KTest::KwriteSnapshot (screen, "ThirdPartyAssignmentTcpWriteRead");
 }
+
+TEST_F (ThirdPartyAssignmentTest, TogglesAndEscapeActOnTheWorkingCopyOnly)
+{
+    AssignedDial assigned (device.KgetTcpPort());
+    auto& screen = open (assigned).KgetScreen();
+    auto& working = screen.KgetWorking();
+
+    // Escape shows the stored values again, also over a half-typed text.
+    screen.KgetEditor (Screen::kPortEditor).setText ("12", false);
+    screen.textEditorEscapeKeyPressed (screen.KgetEditor (Screen::kPortEditor));
+    EXPECT_EQ (juce::String (device.KgetTcpPort()), screen.KgetEditor (Screen::kPortEditor).getText());
+
+    screen.KgetKeepConnectedToggle().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (working.KgetKeepConnected());
+
+    // Writing off hides the write grid and its test.
+    ASSERT_TRUE (screen.KgetWriteTestButton().isVisible());
+    screen.KgetWriteToggle().setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (working.KgetWriteEnable());
+    EXPECT_FALSE (screen.KgetWriteTestButton().isVisible());
+    EXPECT_FALSE (screen.KgetEditor (Screen::kWriteEditor).isEnabled());
+
+    // A meter cannot write: its write toggle stays off and disabled.
+    AssignedDial meter (device.KgetTcpPort());
+    auto& meterScreen = open (meter, true, false).KgetScreen();
+    EXPECT_FALSE (meterScreen.KgetWriteToggle().isEnabled());
+    EXPECT_FALSE (meterScreen.KgetWriteToggle().getToggleState());
+    EXPECT_TRUE (meterScreen.KgetReadTestButton().isVisible());
+    EXPECT_FALSE (assigned.identifier().KgetKeepConnected()) << "the control's identifier is untouched";
+}

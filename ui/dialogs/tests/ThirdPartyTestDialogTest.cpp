@@ -144,6 +144,11 @@ TEST_F (ThirdPartyTestScreenTest, ReadTestsShowTheValueWithItsUnitOrWhyNot)
         EXPECT_EQ (c.colour, screen().KgetResultColour().getARGB());
         EXPECT_EQ ("GET\r", std::string ((const char*) screen().KgetShownResults().sent.getData(),
                                          screen().KgetShownResults().sent.getSize()));
+        if (c.colour == 0xff000000)
+        {
+            screen().setSize (680, screen().getHeight());
+            KTest::KwriteSnapshot (screen(), "ThirdPartyTestScreenReadReply");
+        }
         KConsole3rdPartyTestScreen::KstopTestOn (parameter.get());
     }
 }
@@ -214,4 +219,16 @@ TEST_F (ThirdPartyTestScreenTest, StoppingOnAnIdentifierJoinsItsTestAndForgetsIt
     EXPECT_TRUE (screen().KisTestRunning());
     KBaseDialog::KreleaseCachedDialogs();
     EXPECT_EQ (nullptr, KConsole3rdPartyTestScreen::KgetScreen());
+}
+
+TEST_F (ThirdPartyTestScreenTest, ATcpWriteWithoutAnEndByteAwaitsNoReply)
+{
+    auto parameter = testedParameter (device.KgetTcpPort(), 0, "END_TYPE=\"0\" WRITE_RAW=\"PING\"");
+    KConsole3rdPartyTestScreen::KstartTest (parameter.get(), KConsole3rdPartyTestScreen::kWriteTest);
+    EXPECT_EQ (juce::String ("Reply received"), screen().KgetResultText()) << "from the start";
+    ASSERT_TRUE (waitForTestEnd());
+    EXPECT_EQ ("50 49 4e 47", hexText (screen().KgetShownResults().sent));
+    EXPECT_FALSE (screen().KisReplyShown());
+    EXPECT_EQ (juce::String ("Reply received"), screen().KgetResultText());
+    KConsole3rdPartyTestScreen::KstopTestOn (parameter.get());
 }
