@@ -2,6 +2,8 @@
 
 #include "dsp/KDSPParameterID.h"
 
+#include <atomic>
+
 /** The identifier of a value on a device of another maker, saved as THIRD_PARTY_CONTROL.
     The user enters three commands as text (write, read and the expected reply); each text is
     kept with its byte form, which is what goes on the wire. The identifier also holds where
@@ -54,8 +56,9 @@ public:
     static constexpr int kCheckSumAfterStart = 2;       ///< sum from the byte after it
     static constexpr int kCheckSumPrintable = 3;        ///< one byte before the end delimiter
 
-    // Results of a test read.
+    // States of a test.
     static constexpr int kTestIdle = 0;
+    static constexpr int kTestRunning = 1;
     static constexpr int kTestSucceeded = 2;
     static constexpr int kTestFailed = 3;
 
@@ -242,8 +245,14 @@ public:
     //==============================================================================
     // Results of the last test read (memory only)
 
-    void KsetTestState (int state) noexcept { testState = state; }
-    int KgetTestState() const noexcept { return testState; }
+    /** The test state is written by a test thread and read by the screens' timers. */
+    void KsetTestState (int state) noexcept { testState.store (state); }
+    int KgetTestState() const noexcept { return testState.load(); }
+
+    /** Whether the last test got the reply it waited for; the test reply alone cannot tell a
+        missing reply from an empty one. Kept with the test buffers, under the same lock. */
+    void KsetTestReplyReceived (bool flag) noexcept { testReplyReceived = flag; }
+    bool KgetTestReplyReceived() const noexcept { return testReplyReceived; }
 
     /** The service stores the command it sent and the reply it got here. */
     juce::MemoryBlock& KgetTestCommand() noexcept { return lastTestCommand; }
@@ -392,7 +401,8 @@ private:
     juce::StringArray writeParts;
     juce::StringArray readParts;
     juce::StringArray readResultParts;
-    int testState = kTestIdle;
+    std::atomic<int> testState { kTestIdle };
+    bool testReplyReceived = false;
     juce::MemoryBlock lastTestCommand;
     juce::MemoryBlock lastTestReply;
 

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "dsp/KDSP3rdPartyParameterID.h"
 
-class KDSP3rdPartyParameterID;
+#include <juce_core/juce_core.h>
 
 /** A one-shot thread with which the 3rd-party screens test a parameter of another maker's
     device: a read (mode 0), a write of the bytes as they stand (mode 1) or, for any other
     mode, whether the device takes a connection. The results (test status, bytes sent and
     received) go into the identifier under KgetResultLock, which the screens take while they
-    show them; the exchange itself runs on a copy, so the lock is never held across it.
+    show them; the exchange itself runs on a copy taken when the processor is made (on the
+    caller's thread, so that the caller's later edits never race with it), and the lock is
+    never held across the exchange.
 
     The caller starts the thread, keeps the processor and deletes it; the identifier must
     outlive the thread. */
@@ -31,12 +33,27 @@ public:
     /** Guards the result fields of every identifier under test. */
     static juce::CriticalSection& KgetResultLock();
 
+    /** What a screen shows of a test: copies of the bytes sent and received and whether the
+        awaited reply came, taken together under the result lock. */
+    struct KTestResults
+    {
+        juce::MemoryBlock sent;
+        juce::MemoryBlock reply;
+        bool replyReceived = false;
+    };
+
+    static KTestResults KcopyTestResults (const KDSP3rdPartyParameterID& identifier);
+
+    /** Empties the bytes sent and received and the received flag, under the result lock. */
+    static void KclearTestResults (KDSP3rdPartyParameterID& identifier);
+
 private:
-    void kreadTest (KDSP3rdPartyParameterID& work);
-    void kwriteTest (KDSP3rdPartyParameterID& work);
+    bool kreadTest (KDSP3rdPartyParameterID& work);
+    bool kwriteTest (KDSP3rdPartyParameterID& work);
 
     int mode;
     KDSP3rdPartyParameterID* identifier;
+    KDSP3rdPartyParameterID snapshot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDSP3rdPartyTestProcessor)
 };

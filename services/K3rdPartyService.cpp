@@ -241,7 +241,8 @@ bool K3rdPartyService::KsendDSPTestReadCommand (KDSP3rdPartyParameterID* paramet
     }
 
     parameter->KreadValueFromReply (reply, value);
-    parameter->KgetTestReply() = reply;
+    // A device that sent nothing leaves an empty block, which assignment would copy from null.
+    parameter->KgetTestReply().replaceAll (reply.getData(), reply.getSize());
     return true;
 }
 
