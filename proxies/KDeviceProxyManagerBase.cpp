@@ -376,8 +376,7 @@ void KDeviceProxyManagerBase::kforgetProxy (juce::uint64, const KDeviceProxy*)
 
 std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kmakeProxy (const KDeviceID& record)
 {
-    auto* definition = dynamic_cast<KPembraDeviceDefinition*> (
-        KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (record.KgetModelName()));
+    const auto* definition = KDefinitionLibraryManager::KgetInstance().KresolveReportedModel (record.KgetModelName());
     if (definition == nullptr)
     {
         if (traits.logUnknownModel)
