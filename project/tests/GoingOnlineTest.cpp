@@ -17,6 +17,7 @@
 #include "tests/support/KXmlLint.h"
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 #include "tests/support/sim/KPembraDeviceSimulator.h"
+#include "services/KCalvoriaMessage.h"
 #include "services/KPembraService.h"
 #include "services/KPembraServiceListeners.h"
 
@@ -47,6 +48,8 @@ namespace
     class GoingOnlineTest : public ::testing::Test
     {
     protected:
+        using Binary = KTest::KCalvoriaDeviceSimulator;
+
         /** The console starts in a temporary application-data folder with the loopback as its
             only interface and the test network's ports and times. */
         bool startConsole()
@@ -56,6 +59,7 @@ namespace
             // A device whose first read fails is tried again after a short while, not the
             // console's five seconds.
             net().pembraOnlineReadRetryWaitMs = 100;
+            net().calvoriaOnlineReadRetryWaitMs = 100;
             options.networkContext = network.KgetContext();
             const auto report = KConsoleStartUp::KstartCore (options);
             return report.librariesLoaded && report.servicesStarted;
@@ -76,9 +80,7 @@ namespace
             return KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs);
         }
 
-        /** Two processors of the text protocol, each on a loopback address of its own. The
-            binary family is not among them: its proxy manager knows no model of the shipped
-            definitions, so none of its devices would get a proxy. */
+        /** Two processors of each family, each on a loopback address of its own. */
         void startDevices()
         {
             const char* textModels[] { "T4", "T2" };
@@ -90,6 +92,25 @@ namespace
                 identity.name = "Text processor " + juce::String (i + 1);
                 devices.push_back (std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
             }
+
+            const char* binaryModels[] { "CALVORIA-0202", "CALVORIA-0808-ND" };
+            for (int i = 0; i < 2; ++i)
+            {
+                Binary::Identity identity;
+                identity.mac = { 0x00, 0x1D, 0xC1, 0x00, 0x00, (juce::uint8) (0x71 + i) };
+                identity.model = binaryModels[i];
+                identity.name = "Binary processor " + std::to_string (i + 1);
+                binaryIDs.push_back (KUtility::KconvertMACBytesToInt64 (identity.mac.data()));
+                auto device = std::make_unique<Binary> (identity, Binary::Ports { net().binaryProtocolDeviceUDPPort,
+                                                                                   net().binaryProtocolCommandPort,
+                                                                                   net().binaryProtocolInfoPort });
+                // Fresh from the factory: no design loaded yet.
+                auto queries = device->KgetQueries();
+                queries.netlist = {};
+                queries.schematic = {};
+                device->KsetQueries (queries);
+                binaryDevices.push_back (std::move (device));
+            }
         }
 
         bool devicesRunning() const
@@ -97,14 +118,29 @@ namespace
             for (const auto& device : devices)
                 if (! device->KisRunning())
                     return false;
+            for (const auto& device : binaryDevices)
+                if (! device->KisRunning())
+                    return false;
             return true;
         }
 
-        /** Every device announces itself with one heartbeat. */
+        /** Every device announces itself: a text-protocol device with one heartbeat, a
+            binary-protocol one with its device information, as it answers a discovery. */
         void announceDevices()
         {
             for (auto& device : devices)
                 EXPECT_TRUE (device->KsendHeartBeat());
+            announceBinaryDevices();
+        }
+
+        void announceBinaryDevices()
+        {
+            const auto* console = KCalvoriaMessage::KgetConsoleDeviceID();
+            ASSERT_NE (nullptr, console);
+            Binary::MAC consoleMAC {};
+            std::copy (console->KgetMAC().begin(), console->KgetMAC().end(), consoleMAC.begin());
+            for (auto& device : binaryDevices)
+                EXPECT_TRUE (device->KsendDatagram (net().binaryProtocolInfoPort, device->KdeviceInfoFrame (consoleMAC)));
         }
 
         static KPhysicalDevice* discovered (juce::uint64 id)
@@ -118,6 +154,7 @@ namespace
             std::vector<juce::uint64> ids;
             for (const auto& device : devices)
                 ids.push_back (onlineIDOf (device->KgetIdentity().mac));
+            ids.insert (ids.end(), binaryIDs.begin(), binaryIDs.end());
             return ids;
         }
 
@@ -159,6 +196,8 @@ namespace
         KTest::KLogCapture log { K_LOG_DEBUG }; // the transport logs the datagrams it drops at this level
         KTest::KServiceTestNetwork network;
         std::vector<std::unique_ptr<KTest::KPembraDeviceSimulator>> devices;
+        std::vector<std::unique_ptr<Binary>> binaryDevices;
+        std::vector<juce::uint64> binaryIDs;
     };
 }
 
@@ -207,7 +246,6 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
 // the console.
 TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
 {
-    using Binary = KTest::KCalvoriaDeviceSimulator;
     ASSERT_TRUE (startConsole()) << log.KgetText();
     startDevices();
     ASSERT_TRUE (devicesRunning());
@@ -247,6 +285,7 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
     for (const auto& b : bad)
         EXPECT_TRUE (wire.KsendTo ("127.0.0.1", b.port, b.bytes.data(), (int) b.bytes.size())) << b.name;
     devices[1]->KsendHeartBeat();
+    announceBinaryDevices();
 
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
     for (const auto id : everyDeviceID())
