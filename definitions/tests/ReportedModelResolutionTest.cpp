@@ -3,6 +3,8 @@
 #include "definitions/KDeviceModelDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "definitions/tests/KCompiledInLibraries.h"
+#include "definitions/tests/KFixtureDocuments.h"
+#include "foundation/KLogger.h"
 #include "tests/support/KLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +93,46 @@ TEST_F (ReportedModelResolutionTest, ASecondFamilyModelIsReadFromItsOwnDefinitio
 
     EXPECT_EQ (pembraCount, pembra.KgetDefinitionIDList().size());
     EXPECT_EQ (calvoriaCount, calvoria.KgetDefinitionIDList().size());
+}
+
+// Devices may report a physical model that no definition is named by: the definition whose
+// model field names it is taken, of the first family's class before the second family's own.
+TEST (ReportedModelFieldResolutionTest, AModelFieldNamesTheDefinitionWhenNoNameDoes)
+{
+    KTest::KLogCapture log { K_LOG_DEBUG };
+    KTest::KFixtureDocuments documents;
+    documents.Kset ("KelvanPembraDeviceComponentConf_xml",
+                    KTest::KmakeDocument ("<DEFINITION ID=\"701100\" NAME=\"RACK-A\" DESC=\"Rack\" PHYSICAL_MODEL=\"RACK-A-HW\"/>"
+                                          "<DEFINITION ID=\"701101\" NAME=\"SHARED-NAME\" DESC=\"First\" PHYSICAL_MODEL=\"SHARED-HW\"/>"));
+    documents.Kset ("KelvanCalvoriaDeviceComponentConf_xml",
+                    KTest::KmakeDocument ("<DEFINITION ID=\"200300\" NAME=\"CV-X\" DESC=\"Second family unit\" PHYSICAL_MODEL=\"CV-X-HW\"/>"
+                                          "<DEFINITION ID=\"200301\" NAME=\"CV-Y\" DESC=\"Second\" PHYSICAL_MODEL=\"SHARED-HW\"/>"));
+    KDefinitionLibraryManager manager;
+    ASSERT_TRUE (manager.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE).KloadLibraryXML ("KelvanPembraDeviceComponentConf_xml"));
+    ASSERT_TRUE (manager.KgetLibrary (K_LIBRARY_CALVORIA_DEVICE).KloadLibraryXML ("KelvanCalvoriaDeviceComponentConf_xml"));
+
+    struct FieldCase
+    {
+        const char* model;
+        const char* definitionName;
+        int definitionID;
+    };
+    const FieldCase cases[] = {
+        { "RACK-A-HW", "RACK-A", 701100 },
+        { "CV-X-HW", "CV-X", 200300 },
+        { "SHARED-HW", "SHARED-NAME", 701101 }, // the first family's class comes first
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.model);
+        const auto* resolved = manager.KresolveReportedModel (c.model);
+        ASSERT_NE (nullptr, resolved);
+        EXPECT_EQ (juce::String (c.definitionName), resolved->KgetName());
+        EXPECT_EQ (c.definitionID, resolved->KgetID());
+    }
+
+    // Cleared libraries take the records read for the second family with them.
+    manager.KclearAllLibraries();
+    EXPECT_EQ (nullptr, manager.KresolveReportedModel ("CV-X-HW"));
 }
