@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,24 +95,30 @@ namespace
                 devices.push_back (std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
             }
 
-            const char* binaryModels[] { "CALVORIA-0202", "CALVORIA-0808-ND" };
             for (int i = 0; i < 2; ++i)
-            {
-                Binary::Identity identity;
-                identity.mac = { 0x00, 0x1D, 0xC1, 0x00, 0x00, (juce::uint8) (0x71 + i) };
-                identity.model = binaryModels[i];
-                identity.name = "Binary processor " + std::to_string (i + 1);
-                binaryIDs.push_back (KUtility::KconvertMACBytesToInt64 (identity.mac.data()));
-                auto device = std::make_unique<Binary> (identity, Binary::Ports { net().binaryProtocolDeviceUDPPort,
-                                                                                   net().binaryProtocolCommandPort,
-                                                                                   net().binaryProtocolInfoPort });
-                // Fresh from the factory: no design loaded yet.
-                auto queries = device->KgetQueries();
-                queries.netlist = {};
-                queries.schematic = {};
-                device->KsetQueries (queries);
-                binaryDevices.push_back (std::move (device));
-            }
+                binaryDevices.push_back (makeBinaryDevice (i));
+        }
+
+        /** Binary-protocol processor i, fresh from the factory: no design loaded yet. */
+        std::unique_ptr<Binary> makeBinaryDevice (int i)
+        {
+            const char* binaryModels[] { "CALVORIA-0202", "CALVORIA-0808-ND" };
+            Binary::Identity identity;
+            identity.mac = { 0x00, 0x1D, 0xC1, 0x00, 0x00, (juce::uint8) (0x71 + i) };
+            identity.model = binaryModels[i];
+            identity.name = "Binary processor " + std::to_string (i + 1);
+            const auto id = KUtility::KconvertMACBytesToInt64 (identity.mac.data());
+            if (std::find (binaryIDs.begin(), binaryIDs.end(), id) == binaryIDs.end())
+                binaryIDs.push_back (id);
+
+            auto device = std::make_unique<Binary> (identity, Binary::Ports { net().binaryProtocolDeviceUDPPort,
+                                                                               net().binaryProtocolCommandPort,
+                                                                               net().binaryProtocolInfoPort });
+            auto queries = device->KgetQueries();
+            queries.netlist = {};
+            queries.schematic = {};
+            device->KsetQueries (queries);
+            return device;
         }
 
         bool devicesRunning() const
@@ -371,32 +379,58 @@ TEST_F (GoingOnlineTest, MalformedUpdateFramesCostNoValueThatFollowsThem)
 TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWhenHeardAgain)
 {
     ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
+    EXPECT_TRUE (everyCommandEnded());
 
-    const auto dropped = everyDeviceID()[0];
+    struct Dropped
+    {
+        const char* family;
+        size_t index; ///< in everyDeviceID()
+        std::function<void()> stop;
+        std::function<bool()> restart; ///< the device starts again and is heard
+    };
+    KTest::KPembraDeviceSimulator::Identity textIdentity = devices[0]->KgetIdentity();
+    const Dropped cases[] = {
+        { "text protocol", 0, [this] { devices[0].reset(); },
+          [this, &textIdentity] {
+              devices[0] = std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, textIdentity);
+              return devices[0]->KisRunning() && devices[0]->KsendHeartBeat();
+          } },
+        { "binary protocol", 2, [this] { binaryDevices[0].reset(); },
+          [this] {
+              binaryDevices[0] = makeBinaryDevice (0);
+              if (! binaryDevices[0]->KisRunning())
+                  return false;
+              announceBinaryDevices();
+              return true;
+          } },
+    };
+
     const auto kept = everyDeviceID()[1];
-    auto* proxy = discovered (dropped)->KgetProxy();
-    ASSERT_NE (nullptr, proxy);
-    EXPECT_TRUE (everyCommandEnded());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.family);
+        const auto dropped = everyDeviceID()[c.index];
+        auto* device = discovered (dropped);
+        ASSERT_NE (nullptr, device);
+        auto* proxy = device->KgetProxy();
+        ASSERT_NE (nullptr, proxy);
 
-    // The test's timer manager does not tick: the ticks are given here, on the message
-    // thread, as the timer gives them. Far more than any tolerance: it must run out.
-    const auto identity = devices[0]->KgetIdentity();
-    devices[0].reset();
-    for (int tick = 0; tick < 100 && proxy->KisOnline(); ++tick)
-        proxy->KnetworkTimerCallback();
-    EXPECT_FALSE (proxy->KisOnline());
-    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! discovered (dropped)->KisDeviceOnline(); }, onlineWaitMs));
-    EXPECT_TRUE (discovered (kept)->KisDeviceOnline());
+        // The test's timer manager does not tick: the ticks are given here, on the message
+        // thread, as the timer gives them. Far more than any tolerance: it must run out.
+        c.stop();
+        for (int tick = 0; tick < 100 && proxy->KisOnline(); ++tick)
+            proxy->KnetworkTimerCallback();
+        EXPECT_FALSE (proxy->KisOnline());
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! discovered (dropped)->KisDeviceOnline(); }, onlineWaitMs));
+        EXPECT_TRUE (discovered (kept)->KisDeviceOnline());
 
-    // Restarted, the device is heard again: the same discovered device is online.
-    auto* device = discovered (dropped);
-    devices[0] = std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity);
-    ASSERT_TRUE (devices[0]->KisRunning());
-    EXPECT_TRUE (devices[0]->KsendHeartBeat());
-    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return discovered (dropped) == device && device->KisDeviceOnline(); }, onlineWaitMs))
-        << log.KgetText();
+        // Restarted, the device is heard again: the same discovered device is online.
+        ASSERT_TRUE (c.restart());
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return discovered (dropped) == device && device->KisDeviceOnline(); }, onlineWaitMs))
+            << log.KgetText();
+        EXPECT_TRUE (everyCommandEnded());
+    }
 
-    EXPECT_TRUE (everyCommandEnded());
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
