@@ -1,5 +1,7 @@
 #include "definitions/KDefinitionLibraryManager.h"
 
+#include "definitions/KCalvoriaDeviceDefinition.h"
+#include "definitions/KDefinitionDocumentSource.h"
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KGenericProtocolDefinitionLibrary.h"
@@ -182,8 +184,89 @@ KDeviceModelDefinition* KDefinitionLibraryManager::KgetDeviceModelEntry (juce::i
 
 void KDefinitionLibraryManager::KclearAllLibraries()
 {
+    {
+        const juce::ScopedLock sl (familyRecordLock);
+        familyRecords.clear();
+    }
+
     for (auto& library : libraries)
         library->kclearDefinitions();
+}
+
+//==============================================================================
+namespace
+{
+    constexpr const char* kFamilyDocument = "KelvanCalvoriaDeviceComponentConf_xml";
+
+    /** The first record of the library for which the test holds, or null. */
+    template <typename Record, typename Test>
+    Record* findRecordIn (const KObjectDefinitionLibrary& library, Test&& test)
+    {
+        for (const int id : library.KgetDefinitionIDList())
+            if (auto* record = dynamic_cast<Record*> (library.KgetDefinition (id)); record != nullptr && test (*record))
+                return record;
+        return nullptr;
+    }
+}
+
+const KPembraDeviceDefinition* KDefinitionLibraryManager::KresolveReportedModel (const juce::String& model)
+{
+    if (model.isEmpty())
+        return nullptr;
+
+    auto* named = KgetDefinitionByName (model);
+    if (auto* device = dynamic_cast<const KPembraDeviceDefinition*> (named))
+        return device;
+
+    const auto samePhysicalModel = [&model] (const auto& record) { return record.KgetPhysicalModel() == model; };
+    if (auto* device = findRecordIn<const KPembraDeviceDefinition> (KgetLibrary (K_LIBRARY_PEMBRA_DEVICE), samePhysicalModel))
+        return device;
+
+    // The second family's devices report a model that only the family's own library
+    // defines; its proxies take their definition in the first family's class.
+    if (const auto* family = kfindFamilyDefinition (model, named))
+        return kreadFamilyRecord (*family);
+    return nullptr;
+}
+
+const KCalvoriaDeviceDefinition* KDefinitionLibraryManager::kfindFamilyDefinition (const juce::String& model,
+                                                                                   KObjectDefinition* named) const
+{
+    if (auto* family = dynamic_cast<const KCalvoriaDeviceDefinition*> (named))
+        return family;
+
+    return findRecordIn<const KCalvoriaDeviceDefinition> (KgetLibrary (K_LIBRARY_CALVORIA_DEVICE),
+                                                          [&model] (const auto& record) { return record.KgetPhysicalModel() == model; });
+}
+
+const KPembraDeviceDefinition* KDefinitionLibraryManager::kreadFamilyRecord (const KCalvoriaDeviceDefinition& family)
+{
+    using namespace KDefinitionXmlNames;
+
+    const juce::ScopedLock sl (familyRecordLock);
+    if (const auto found = familyRecords.find (family.KgetID()); found != familyRecords.end())
+        return found->second.get();
+
+    // The library keeps no elements: the family's record is read again from its document.
+    const auto root = juce::parseXML (KUtility::KgetDefinitionDocumentText (kFamilyDocument));
+    const juce::XmlElement* element = nullptr;
+    if (root != nullptr)
+        for (auto* library : root->getChildWithTagNameIterator (kTagLibrary))
+            for (auto* definition : library->getChildWithTagNameIterator (kTagDefinition))
+                if (element == nullptr && definition->getStringAttribute (kAttributeName) == family.KgetName())
+                    element = definition;
+
+    auto record = std::make_unique<KPembraDeviceDefinition> (this);
+    if (element == nullptr || record->KloadXML (element) == 0)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KDefinitionLibraryManager->KresolveReportedModel: cannot read the device definition "
+                                              + family.KgetName());
+        return nullptr;
+    }
+
+    auto* made = record.get();
+    familyRecords.emplace (family.KgetID(), std::move (record));
+    return made;
 }
 
 KGenericProtocolDefinitionLibrary& KDefinitionLibraryManager::KgetGenericProtocolLibrary() const

@@ -3,14 +3,17 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <map>
 #include <memory>
 
+class KCalvoriaDeviceDefinition;
 class KDeviceModelDefinition;
 class KGenericProtocolDefinitionLibrary;
 class KLuaDeviceDriverDefinition;
 class KLuaDeviceDriverDefinitionLibrary;
 class KObjectDefinition;
 class KObjectDefinitionLibrary;
+class KPembraDeviceDefinition;
 class KPembraDeviceDefinitionLibrary;
 
 /** The manager's libraries, in construction order (destroyed in reverse). This is not the
@@ -85,7 +88,17 @@ public:
         null. The device definitions ask it while they load. */
     KDeviceModelDefinition* KgetDeviceModelEntry (juce::int16 bootID) const;
 
-    /** Clears every library, in member order. Pointers handed out become invalid. */
+    /** The device definition for the model name a device reports, as the proxy managers and
+        the discovered-device manager both take it: a KPembraDeviceDefinition named by the
+        model (as KgetDefinitionByName finds it) or whose PHYSICAL_MODEL is the model; else,
+        for the second family's models, a KPembraDeviceDefinition read from that family's
+        own definition of the model (named by it, or whose PHYSICAL_MODEL is it), made once
+        and kept until the libraries are cleared. Null when no definition knows the model.
+        Any thread. */
+    const KPembraDeviceDefinition* KresolveReportedModel (const juce::String& model);
+
+    /** Clears every library, in member order, and the records KresolveReportedModel made.
+        Pointers handed out become invalid. */
     void KclearAllLibraries();
 
     /** One library, for the kinds' own operations that the manager forwards. The member
@@ -145,7 +158,15 @@ public:
     bool KwithdrawLuaDriver (int id);
 
 private:
+    const KCalvoriaDeviceDefinition* kfindFamilyDefinition (const juce::String& model, KObjectDefinition* named) const;
+    const KPembraDeviceDefinition* kreadFamilyRecord (const KCalvoriaDeviceDefinition& family);
+
     std::array<std::unique_ptr<KObjectDefinitionLibrary>, K_NUM_DEFINITION_LIBRARIES> libraries;
+
+    // Device records read from the second family's definitions, by the definition's ID; the
+    // proxies keep plain pointers to them, so they live as long as the libraries' records.
+    juce::CriticalSection familyRecordLock;
+    std::map<int, std::unique_ptr<KPembraDeviceDefinition>> familyRecords;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDefinitionLibraryManager)
 };

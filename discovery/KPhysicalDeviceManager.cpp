@@ -1,5 +1,6 @@
 #include "discovery/KPhysicalDeviceManager.h"
 
+#include "definitions/KDefinitionLibraryManager.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KDanteDeviceID.h"
 #include "discovery/KDantePhysicalDevice.h"
@@ -85,14 +86,35 @@ namespace
         return classes;
     }
 
+    /** The definition of the model the proxy's record reports, as the proxy managers resolve
+        it; null without a record or a definition. */
+    const KPembraDeviceDefinition* physicalManagerResolvedDefinition (KDeviceProxy& proxy)
+    {
+        const auto* record = proxy.KgetDeviceIDRecord();
+        return record != nullptr ? KDefinitionLibraryManager::KgetInstance().KresolveReportedModel (record->KgetModelName())
+                                 : nullptr;
+    }
+
     /** The device definition is held by the proxies of the first family and by the Gallenta
-        ones; a proxy class that does not hold one has nothing to miss. */
+        ones; a proxy class that does not hold one has nothing to miss. A proxy made without
+        one gets the definition of its reported model, when there is one, as its manager
+        would have given it. */
     bool physicalManagerLacksDefinition (KDeviceProxy& proxy)
     {
         if (auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (&proxy))
+        {
+            if (family->KgetDeviceDefinition() == nullptr)
+                if (const auto* definition = physicalManagerResolvedDefinition (proxy))
+                    family->KsetDeviceDefinitionCache (definition);
             return family->KgetDeviceDefinition() == nullptr;
+        }
+
         if (auto* gallenta = dynamic_cast<KGallentaDeviceProxy*> (&proxy))
+        {
+            if (gallenta->KgetDeviceDefinition() == nullptr)
+                gallenta->KsetDeviceDefinition (physicalManagerResolvedDefinition (proxy));
             return gallenta->KgetDeviceDefinition() == nullptr;
+        }
         return false;
     }
 

@@ -15,6 +15,7 @@
 #include "proxies/KProxyObjectRegistration.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 namespace
@@ -35,6 +36,21 @@ namespace
         return "\"" + juce::String ((juce::int64) deviceID) + "\" device Name \"" + name + "\"";
     }
 
+    /** The proxies that managers going away left to a command that outlasted their wait;
+        deleted by KdeleteLeftProxies once the command has ended. Never destroyed itself, so
+        that nothing is deleted at exit under a command or off the message thread. */
+    struct ManagerLeftProxies
+    {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<KDeviceProxy>> proxies;
+    };
+
+    ManagerLeftProxies& managerLeftProxies()
+    {
+        static auto* left = new ManagerLeftProxies();
+        return *left;
+    }
+
     /** Deletes proxies outside every lock, each once its commands have ended; one whose
         command outlasts the wait is left to it rather than deleted under it. */
     void managerDeleteWhenIdle (std::vector<std::unique_ptr<KDeviceProxy>>& proxies, const juce::String& className, int waitMs)
@@ -49,11 +65,40 @@ namespace
             {
                 KUtility::KwriteLogText (K_LOG_ERROR, className + "::~" + className + ": A command still runs on device "
                                                           + juce::String (proxy->KgetDeviceID64()) + ", its proxy is left to it");
-                proxy.release();
+                auto& left = managerLeftProxies();
+                const std::lock_guard<std::mutex> guard (left.mutex);
+                left.proxies.push_back (std::move (proxy));
             }
         }
         proxies.clear();
     }
+}
+
+int KDeviceProxyManagerBase::KdeleteLeftProxies (int waitMs)
+{
+    auto& left = managerLeftProxies();
+    std::vector<std::unique_ptr<KDeviceProxy>> proxies;
+    {
+        const std::lock_guard<std::mutex> guard (left.mutex);
+        proxies.swap (left.proxies);
+    }
+
+    // Waited for and deleted outside the lock; the ones still busy go back.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, waitMs);
+    std::vector<std::unique_ptr<KDeviceProxy>> busy;
+    for (auto& proxy : proxies)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (proxy->KwaitForCommandsToEnd (now < deadline ? (int) (deadline - now) : 0))
+            proxy.reset();
+        else
+            busy.push_back (std::move (proxy));
+    }
+
+    const std::lock_guard<std::mutex> guard (left.mutex);
+    for (auto& proxy : busy)
+        left.proxies.push_back (std::move (proxy));
+    return (int) left.proxies.size();
 }
 
 KDeviceProxyManagerBase::KDeviceProxyManagerBase (KFamilyTraits familyTraits) : traits (std::move (familyTraits))
@@ -376,8 +421,7 @@ void KDeviceProxyManagerBase::kforgetProxy (juce::uint64, const KDeviceProxy*)
 
 std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kmakeProxy (const KDeviceID& record)
 {
-    auto* definition = dynamic_cast<KPembraDeviceDefinition*> (
-        KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (record.KgetModelName()));
+    const auto* definition = KDefinitionLibraryManager::KgetInstance().KresolveReportedModel (record.KgetModelName());
     if (definition == nullptr)
     {
         if (traits.logUnknownModel)

@@ -92,6 +92,11 @@ public:
     /** Removed proxies still waiting for their commands to end. */
     int KgetRetiredProxyCount() const;
 
+    /** Deletes the proxies that managers, as they were deleted, left to a command that
+        outlasted their wait, each once that command has ended; waits up to waitMs in all.
+        Answers how many are still left. Message thread, never from a command. */
+    static int KdeleteLeftProxies (int waitMs);
+
     /** The context the proxies made from now on take, and whose timer manager deletes
         retired proxies; the console's default one until the services start. */
     void KsetNetworkContext (const KNetworkContext& context);

@@ -221,6 +221,10 @@ namespace KDeviceServices
         }
 
         servicesDeleteProxyManagers();
+
+        // A command that outlasted a manager's wait has mostly ended once its manager has
+        // gone; its proxy goes with it now rather than never.
+        KDeviceProxyManagerBase::KdeleteLeftProxies (KCalvoriaService::KgetInstance().KgetNetworkContext().settings.proxyPoolStopWaitMs);
     }
 
     juce::StringArray KdescribeDeviceServices()

@@ -1,4 +1,5 @@
 #include "compiler/images/KImageCacheFile.h"
+#include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
@@ -15,6 +16,7 @@
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
+#include "proxies/KCalvoriaDSPDeviceProxy.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDanteDeviceProxy.h"
 #include "proxies/KGallentaDeviceProxy.h"
@@ -25,6 +27,7 @@
 #include "proxies/KVarlinkDeviceProxy.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -510,4 +513,58 @@ TEST_F (PhysicalDeviceManagerWiring, FindsDevicesByModelMACAndDanteChannelCounts
     EXPECT_EQ (nullptr, manager->KfindDeviceByMAC ("00-1d-c1-00-00-30")) << "the caller gives the upper-case text";
     EXPECT_EQ (manager->KgetPhysicalDevice (0x10), manager->KfindDeviceByDanteMAC (kManagerHostDanteMAC));
     EXPECT_EQ (nullptr, manager->KfindDeviceByDanteMAC (kManagerHostMAC));
+}
+
+TEST_F (PhysicalDeviceManagerWiring, ASecondFamilyProcessorMadeWithoutDefinitionTakesThatOfItsReportedModel)
+{
+    struct ReportedCase
+    {
+        const char* model;
+        bool added;
+        const char* logLine;
+    };
+    const ReportedCase cases[] = {
+        { "CALVORIA-0202", true, "" },
+        { "CALVORIA-0808-ND", true, "" },
+        { "HW_CALVORIA_0202", false, "KPhysicalDeviceManager::KproxyAddedHandler: Calvoria DSP Device Definition is null. Abort Adding Device!" },
+        { "NO-SUCH-MODEL", false, "KPhysicalDeviceManager::KproxyAddedHandler: Calvoria DSP Device Definition is null. Abort Adding Device!" },
+    };
+
+    KTest::KScopedProcessStateReset reset; // the libraries loaded below go again
+    ASSERT_TRUE (KDefinitionLibraryManager::KgetInstance().KloadAllLibraries());
+
+    juce::uint64 id = 0x90;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.model);
+        KTest::KLogCapture caseLog { K_LOG_ERROR };
+        auto record = std::make_unique<KCalvoriaDeviceID>();
+        record->KsetDeviceID (++id);
+        record->KsetModelName (c.model);
+        auto made = std::make_unique<KCalvoriaDSPDeviceProxy> (std::move (record));
+        auto* proxy = made.get();
+        proxies.add (made.release());
+
+        manager->KproxyAddedHandler (proxy);
+
+        auto* device = manager->KgetPhysicalDevice (id);
+        EXPECT_EQ (c.added, device != nullptr);
+        if (c.added)
+        {
+            EXPECT_NE (nullptr, dynamic_cast<KCalvoriaDSPPhysicalDevice*> (device));
+            ASSERT_NE (nullptr, proxy->KgetDeviceDefinition());
+            EXPECT_EQ (juce::String (c.model), proxy->KgetDeviceDefinition()->KgetName());
+            EXPECT_EQ (proxy->KgetDeviceDefinition(), KDefinitionLibraryManager::KgetInstance().KresolveReportedModel (c.model));
+        }
+        else
+        {
+            EXPECT_EQ (nullptr, proxy->KgetDeviceDefinition());
+            EXPECT_TRUE (caseLog.Kcontains (c.logLine)) << caseLog.KgetText();
+        }
+    }
+
+    // The devices and proxies go before the libraries whose records they point to.
+    KPhysicalDeviceManager::KdeleteInstance();
+    manager = nullptr;
+    proxies.clear();
 }

@@ -17,11 +17,14 @@
 #include "tests/support/KXmlLint.h"
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 #include "tests/support/sim/KPembraDeviceSimulator.h"
+#include "services/KCalvoriaMessage.h"
 #include "services/KPembraService.h"
 #include "services/KPembraServiceListeners.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +50,8 @@ namespace
     class GoingOnlineTest : public ::testing::Test
     {
     protected:
+        using Binary = KTest::KCalvoriaDeviceSimulator;
+
         /** The console starts in a temporary application-data folder with the loopback as its
             only interface and the test network's ports and times. */
         bool startConsole()
@@ -56,6 +61,7 @@ namespace
             // A device whose first read fails is tried again after a short while, not the
             // console's five seconds.
             net().pembraOnlineReadRetryWaitMs = 100;
+            net().calvoriaOnlineReadRetryWaitMs = 100;
             options.networkContext = network.KgetContext();
             const auto report = KConsoleStartUp::KstartCore (options);
             return report.librariesLoaded && report.servicesStarted;
@@ -76,9 +82,7 @@ namespace
             return KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs);
         }
 
-        /** Two processors of the text protocol, each on a loopback address of its own. The
-            binary family is not among them: its proxy manager knows no model of the shipped
-            definitions, so none of its devices would get a proxy. */
+        /** Two processors of each family, each on a loopback address of its own. */
         void startDevices()
         {
             const char* textModels[] { "T4", "T2" };
@@ -90,6 +94,31 @@ namespace
                 identity.name = "Text processor " + juce::String (i + 1);
                 devices.push_back (std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
             }
+
+            for (int i = 0; i < 2; ++i)
+                binaryDevices.push_back (makeBinaryDevice (i));
+        }
+
+        /** Binary-protocol processor i, fresh from the factory: no design loaded yet. */
+        std::unique_ptr<Binary> makeBinaryDevice (int i)
+        {
+            const char* binaryModels[] { "CALVORIA-0202", "CALVORIA-0808-ND" };
+            Binary::Identity identity;
+            identity.mac = { 0x00, 0x1D, 0xC1, 0x00, 0x00, (juce::uint8) (0x71 + i) };
+            identity.model = binaryModels[i];
+            identity.name = "Binary processor " + std::to_string (i + 1);
+            const auto id = KUtility::KconvertMACBytesToInt64 (identity.mac.data());
+            if (std::find (binaryIDs.begin(), binaryIDs.end(), id) == binaryIDs.end())
+                binaryIDs.push_back (id);
+
+            auto device = std::make_unique<Binary> (identity, Binary::Ports { net().binaryProtocolDeviceUDPPort,
+                                                                               net().binaryProtocolCommandPort,
+                                                                               net().binaryProtocolInfoPort });
+            auto queries = device->KgetQueries();
+            queries.netlist = {};
+            queries.schematic = {};
+            device->KsetQueries (queries);
+            return device;
         }
 
         bool devicesRunning() const
@@ -97,14 +126,29 @@ namespace
             for (const auto& device : devices)
                 if (! device->KisRunning())
                     return false;
+            for (const auto& device : binaryDevices)
+                if (! device->KisRunning())
+                    return false;
             return true;
         }
 
-        /** Every device announces itself with one heartbeat. */
+        /** Every device announces itself: a text-protocol device with one heartbeat, a
+            binary-protocol one with its device information, as it answers a discovery. */
         void announceDevices()
         {
             for (auto& device : devices)
                 EXPECT_TRUE (device->KsendHeartBeat());
+            announceBinaryDevices();
+        }
+
+        void announceBinaryDevices()
+        {
+            const auto* console = KCalvoriaMessage::KgetConsoleDeviceID();
+            ASSERT_NE (nullptr, console);
+            Binary::MAC consoleMAC {};
+            std::copy (console->KgetMAC().begin(), console->KgetMAC().end(), consoleMAC.begin());
+            for (auto& device : binaryDevices)
+                EXPECT_TRUE (device->KsendDatagram (net().binaryProtocolInfoPort, device->KdeviceInfoFrame (consoleMAC)));
         }
 
         static KPhysicalDevice* discovered (juce::uint64 id)
@@ -118,6 +162,7 @@ namespace
             std::vector<juce::uint64> ids;
             for (const auto& device : devices)
                 ids.push_back (onlineIDOf (device->KgetIdentity().mac));
+            ids.insert (ids.end(), binaryIDs.begin(), binaryIDs.end());
             return ids;
         }
 
@@ -159,6 +204,8 @@ namespace
         KTest::KLogCapture log { K_LOG_DEBUG }; // the transport logs the datagrams it drops at this level
         KTest::KServiceTestNetwork network;
         std::vector<std::unique_ptr<KTest::KPembraDeviceSimulator>> devices;
+        std::vector<std::unique_ptr<Binary>> binaryDevices;
+        std::vector<juce::uint64> binaryIDs;
     };
 }
 
@@ -207,7 +254,6 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
 // the console.
 TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
 {
-    using Binary = KTest::KCalvoriaDeviceSimulator;
     ASSERT_TRUE (startConsole()) << log.KgetText();
     startDevices();
     ASSERT_TRUE (devicesRunning());
@@ -247,6 +293,7 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
     for (const auto& b : bad)
         EXPECT_TRUE (wire.KsendTo ("127.0.0.1", b.port, b.bytes.data(), (int) b.bytes.size())) << b.name;
     devices[1]->KsendHeartBeat();
+    announceBinaryDevices();
 
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
     for (const auto id : everyDeviceID())
@@ -332,32 +379,58 @@ TEST_F (GoingOnlineTest, MalformedUpdateFramesCostNoValueThatFollowsThem)
 TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWhenHeardAgain)
 {
     ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
+    EXPECT_TRUE (everyCommandEnded());
 
-    const auto dropped = everyDeviceID()[0];
+    struct Dropped
+    {
+        const char* family;
+        size_t index; ///< in everyDeviceID()
+        std::function<void()> stop;
+        std::function<bool()> restart; ///< the device starts again and is heard
+    };
+    KTest::KPembraDeviceSimulator::Identity textIdentity = devices[0]->KgetIdentity();
+    const Dropped cases[] = {
+        { "text protocol", 0, [this] { devices[0].reset(); },
+          [this, &textIdentity] {
+              devices[0] = std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, textIdentity);
+              return devices[0]->KisRunning() && devices[0]->KsendHeartBeat();
+          } },
+        { "binary protocol", 2, [this] { binaryDevices[0].reset(); },
+          [this] {
+              binaryDevices[0] = makeBinaryDevice (0);
+              if (! binaryDevices[0]->KisRunning())
+                  return false;
+              announceBinaryDevices();
+              return true;
+          } },
+    };
+
     const auto kept = everyDeviceID()[1];
-    auto* proxy = discovered (dropped)->KgetProxy();
-    ASSERT_NE (nullptr, proxy);
-    EXPECT_TRUE (everyCommandEnded());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.family);
+        const auto dropped = everyDeviceID()[c.index];
+        auto* device = discovered (dropped);
+        ASSERT_NE (nullptr, device);
+        auto* proxy = device->KgetProxy();
+        ASSERT_NE (nullptr, proxy);
 
-    // The test's timer manager does not tick: the ticks are given here, on the message
-    // thread, as the timer gives them. Far more than any tolerance: it must run out.
-    const auto identity = devices[0]->KgetIdentity();
-    devices[0].reset();
-    for (int tick = 0; tick < 100 && proxy->KisOnline(); ++tick)
-        proxy->KnetworkTimerCallback();
-    EXPECT_FALSE (proxy->KisOnline());
-    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! discovered (dropped)->KisDeviceOnline(); }, onlineWaitMs));
-    EXPECT_TRUE (discovered (kept)->KisDeviceOnline());
+        // The test's timer manager does not tick: the ticks are given here, on the message
+        // thread, as the timer gives them. Far more than any tolerance: it must run out.
+        c.stop();
+        for (int tick = 0; tick < 100 && proxy->KisOnline(); ++tick)
+            proxy->KnetworkTimerCallback();
+        EXPECT_FALSE (proxy->KisOnline());
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! discovered (dropped)->KisDeviceOnline(); }, onlineWaitMs));
+        EXPECT_TRUE (discovered (kept)->KisDeviceOnline());
 
-    // Restarted, the device is heard again: the same discovered device is online.
-    auto* device = discovered (dropped);
-    devices[0] = std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity);
-    ASSERT_TRUE (devices[0]->KisRunning());
-    EXPECT_TRUE (devices[0]->KsendHeartBeat());
-    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return discovered (dropped) == device && device->KisDeviceOnline(); }, onlineWaitMs))
-        << log.KgetText();
+        // Restarted, the device is heard again: the same discovered device is online.
+        ASSERT_TRUE (c.restart());
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return discovered (dropped) == device && device->KisDeviceOnline(); }, onlineWaitMs))
+            << log.KgetText();
+        EXPECT_TRUE (everyCommandEnded());
+    }
 
-    EXPECT_TRUE (everyCommandEnded());
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }

@@ -675,6 +675,33 @@ TEST_F (DeviceProxyManagers, ARemovedProxyOutlivesItsRunningCommand)
     EXPECT_EQ (0, manager.KgetRetiredProxyCount());
 }
 
+// A manager deleted while a pooled command outlasts its wait leaves the proxy to the command
+// (the recording proxy fails the test when it is deleted under a command); the proxy goes
+// once the command has ended, rather than never.
+TEST_F (DeviceProxyManagers, AProxyLeftToACommandAtTheManagersEndIsDeletedOnceTheCommandEnded)
+{
+    auto context = network.KgetContext();
+    context.settings.proxyPoolStopWaitMs = 20;
+    auto manager = std::make_unique<KVarlinkDeviceProxyManager>();
+    manager->KsetNetworkContext (context);
+
+    auto proxy = std::make_unique<KTest::KCommandRecordingProxy> (juce::Array<int> { 17 }, context);
+    auto& recording = *proxy;
+    bool added = false;
+    manager->kaddDeviceProxy (9, std::move (proxy), added);
+    recording.KholdCommands();
+    ASSERT_TRUE (recording.KprocessRemoteCommand (KBaseProxy::kQueuedMode, 17, {}));
+    ASSERT_TRUE (recording.KwaitForCommandStart());
+
+    manager.reset();
+    EXPECT_EQ (1, log.KcountLines ("KVarlinkDeviceProxyManager::~KVarlinkDeviceProxyManager: A command still runs on device 0, its proxy is left to it"))
+        << log.KgetText();
+    EXPECT_EQ (1, KDeviceProxyManagerBase::KdeleteLeftProxies (0)) << "still running: kept";
+
+    recording.KreleaseCommands();
+    EXPECT_EQ (0, KDeviceProxyManagerBase::KdeleteLeftProxies (60000));
+}
+
 // A receive thread holds the proxy it found while it uses it: a removal on another thread in
 // the meantime sets the proxy aside instead of deleting it under that thread, and the tick
 // after the hold has gone deletes it.
