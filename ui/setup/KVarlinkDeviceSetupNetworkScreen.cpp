@@ -187,6 +187,13 @@ void KVarlinkDeviceSetupNetworkScreen::kapply()
     KrefreshFromDevice();
 }
 
+void KVarlinkDeviceSetupNetworkScreen::KdeviceOnlineStatusChanged (KPhysicalDevice* device, bool online)
+{
+    KDeviceSetupScreen::KdeviceOnlineStatusChanged (device, online);
+    if (! editing && KasAdapter (KgetPhysicalDevice()) != nullptr)
+        changeButton.setEnabled (KisDeviceOnline());
+}
+
 void KVarlinkDeviceSetupNetworkScreen::buttonClicked (juce::Button* button)
 {
     if (button == &changeButton)

@@ -21,6 +21,9 @@ public:
 
     /** The device reported news: the fields show it (not while editing). */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** Repaints as the base does; the idle screen offers its change only while online. */
+    void KdeviceOnlineStatusChanged (KPhysicalDevice* device, bool online) override;
+
     void buttonClicked (juce::Button* button) override;
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
 

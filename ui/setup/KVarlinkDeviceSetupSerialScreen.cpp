@@ -241,6 +241,13 @@ void KVarlinkDeviceSetupSerialScreen::kleaveEditing()
     KupdateControlStates (false);
 }
 
+void KVarlinkDeviceSetupSerialScreen::KdeviceOnlineStatusChanged (KPhysicalDevice* device, bool online)
+{
+    KDeviceSetupScreen::KdeviceOnlineStatusChanged (device, online);
+    if (! editing && KasAdapter (KgetPhysicalDevice()) != nullptr)
+        modifyButton.setEnabled (KisDeviceOnline());
+}
+
 void KVarlinkDeviceSetupSerialScreen::buttonClicked (juce::Button* button)
 {
     if (button == &modifyButton)

@@ -23,6 +23,9 @@ public:
     /** Unbinds as the base does, then drops the record copy. */
     void KclearPhysicalDevice() override;
 
+    /** Repaints as the base does; the idle screen offers its change only while online. */
+    void KdeviceOnlineStatusChanged (KPhysicalDevice* device, bool online) override;
+
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* box) override;
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;

@@ -124,3 +124,35 @@ TEST (VarlinkSetupDialog, TheThreeTabsShowASimulatedAdapter)
     }
     EXPECT_EQ ("192.168.1.50", d.dialog->KgetSerialScreen().KgetTargetIPEditor().getText());
 }
+
+TEST (VarlinkSetupDialog, TheChangeButtonsFollowTheAdaptersOnlineMessage)
+{
+    struct Case
+    {
+        const char* what;
+        int tab;
+        juce::Button& (*button) (KVarlinkDeviceSetupDialog&);
+    };
+    const Case cases[] = {
+        { "network", 1, [] (KVarlinkDeviceSetupDialog& d) -> juce::Button& { return d.KgetNetworkScreen().KgetChangeButton(); } },
+        { "serial", 2, [] (KVarlinkDeviceSetupDialog& d) -> juce::Button& { return d.KgetSerialScreen().KgetModifyButton(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KAdapterWorld world;
+        OpenDialog d (world);
+        ASSERT_TRUE (d.shown);
+        d.clickTab (c.tab);
+        auto& button = c.button (*d.dialog);
+        ASSERT_TRUE (button.isEnabled());
+
+        // The proxy's online message reaches the screen through the device.
+        world.proxy->KsetOnlineFlag (false);
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&button] { return ! button.isEnabled(); }, 20000));
+        KSetupScreenTest::KclickOn (button);
+        EXPECT_TRUE (d.dialog->KgetCurrentTab() == c.tab && world.writes().empty());
+        world.proxy->KsetOnlineFlag (true);
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&button] { return button.isEnabled(); }, 20000));
+    }
+}
