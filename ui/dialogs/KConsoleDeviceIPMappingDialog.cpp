@@ -31,6 +31,8 @@ KConsoleDeviceIPMappingScreen::KConsoleDeviceIPMappingScreen()
 
 KConsoleDeviceIPMappingScreen::~KConsoleDeviceIPMappingScreen()
 {
+    ipEditor.removeListener (this);
+    rows.KremoveListener (*this);
     if (theIPMappingScreen == this)
         theIPMappingScreen = nullptr;
 }
@@ -57,56 +59,16 @@ void KConsoleDeviceIPMappingScreen::KactivateScreen (const juce::String& newIPTe
     setSize (getWidth(), hasParameters ? kParameterGroupTop + 30 + kRowHeight * rowCount : kIPGroupTop + 55);
 }
 
-int KConsoleDeviceIPMappingScreen::kdataTypeOfRow (int row) const
-{
-    if (parameterList == nullptr || row < 0 || row >= (int) parameterList->size() || (*parameterList)[(size_t) row] == nullptr)
-        return 0;
-    return (*parameterList)[(size_t) row]->KgetDataType();
-}
-
 void KConsoleDeviceIPMappingScreen::KbuildParameterRows()
 {
-    const int count = parameterList != nullptr ? rowCount : 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto* entry = (*parameterList)[(size_t) i].get();
-        const int dataType = kdataTypeOfRow (i);
-        if (i >= valueEditors.size())
-        {
-            auto* name = nameLabels.add (new juce::Label());
-            auto* type = typeLabels.add (new juce::Label());
-            auto* editor = valueEditors.add (new KTextEditor (true));
-            KParameterRowLook::KstyleLabel (*name);
-            KParameterRowLook::KstyleLabel (*type);
-            KParameterRowLook::KstyleEditor (*editor);
-            editor->addListener (this);
-            addAndMakeVisible (name);
-            addAndMakeVisible (type);
-            addAndMakeVisible (editor);
-        }
-        nameLabels[i]->setText ((entry != nullptr ? entry->KgetName() : juce::String()) + " :", juce::dontSendNotification);
-        typeLabels[i]->setText (KGenericTypedValue::KgetDataTypeName (dataType), juce::dontSendNotification);
-        // A type code that names no type (from a driver file) has no text form to edit.
-        valueEditors[i]->setReadOnly (! KGenericTypedValue::KisEditableDataType (dataType));
-    }
-
-    while (valueEditors.size() > count)
-    {
-        const int last = valueEditors.size() - 1;
-        valueEditors[last]->removeListener (this);
-        valueEditors.remove (last);
-        typeLabels.remove (last);
-        nameLabels.remove (last);
-    }
+    rows.KsetRows (*this, *this, parameterList);
     resized();
 }
 
 void KConsoleDeviceIPMappingScreen::KrefreshValueTexts()
 {
     ipEditor.setText (ipText, juce::dontSendNotification);
-    for (int i = 0; i < valueEditors.size(); ++i)
-        valueEditors[i]->setText (KGenericTypedValue::KformatValue (working, i, kdataTypeOfRow (i), KGenericTypedValue::kFrameworkText),
-                                  juce::dontSendNotification);
+    rows.KshowValues (working, KGenericTypedValue::kFrameworkText);
 }
 
 void KConsoleDeviceIPMappingScreen::KacceptEditorText (juce::TextEditor& editor)
@@ -124,11 +86,9 @@ void KConsoleDeviceIPMappingScreen::KacceptEditorText (juce::TextEditor& editor)
                 KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (53));
         }
     }
-    else if (parameterList != nullptr)
+    else
     {
-        const int row = valueEditors.indexOf (dynamic_cast<KTextEditor*> (&editor));
-        if (row >= 0)
-            KGenericTypedValue::KparseValue (working, row, kdataTypeOfRow (row), text);
+        rows.KacceptValue (working, editor);
     }
     KrefreshValueTexts();
 }
@@ -158,13 +118,7 @@ void KConsoleDeviceIPMappingScreen::resized()
     const int w = getWidth();
     ipCaption.setBounds (70, 30, 100, 20);
     ipEditor.setBounds (175, 30, w - 245, 20);
-    for (int i = 0; i < valueEditors.size(); ++i)
-    {
-        const int top = 95 + kRowHeight * i;
-        nameLabels[i]->setBounds (70, top, 100, 20);
-        typeLabels[i]->setBounds (175, top, 150, 20);
-        valueEditors[i]->setBounds (345, top, w - 415, 20);
-    }
+    rows.KlayOut (95, kRowHeight, { 70, 95, 100, 20 }, 175, 345, w - 415);
 }
 
 //==============================================================================

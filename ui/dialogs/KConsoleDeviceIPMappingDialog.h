@@ -3,6 +3,7 @@
 #include "dsp/KDeviceGenericParameterID.h"
 #include "dsp/KGenericProtocolParameter.h"
 #include "ui/dialogs/KBaseDialog.h"
+#include "ui/dialogs/KParameterRows.h"
 #include "ui/widgets/KAsyncDialog.h"
 #include "ui/widgets/KScrollWindow.h"
 #include "ui/widgets/KTextEditor.h"
@@ -18,7 +19,7 @@ class KConsoleDeviceIPMappingScreen : public juce::Component,
                                       public juce::TextEditor::Listener
 {
 public:
-    using KParameterList = std::vector<std::unique_ptr<KGenericProtocolParameter>>;
+    using KParameterList = KParameterRows::KParameterList;
 
     static constexpr int kIPGroupTop = 10;
     static constexpr int kParameterGroupTop = 75;
@@ -47,9 +48,9 @@ public:
     const KDeviceGenericParameterID& KgetWorkingValues() const noexcept { return working; }
     int KgetRowCount() const noexcept { return rowCount; }
     juce::TextEditor& KgetIPEditor() noexcept { return ipEditor; }
-    juce::TextEditor* KgetValueEditor (int row) const noexcept { return valueEditors[row]; }
-    juce::Label* KgetNameLabel (int row) const noexcept { return nameLabels[row]; }
-    juce::Label* KgetTypeLabel (int row) const noexcept { return typeLabels[row]; }
+    juce::TextEditor* KgetValueEditor (int row) const noexcept { return rows.KgetEditor (row); }
+    juce::Label* KgetNameLabel (int row) const noexcept { return rows.KgetNameLabel (row); }
+    juce::Label* KgetTypeLabel (int row) const noexcept { return rows.KgetTypeLabel (row); }
 
     void textEditorTextChanged (juce::TextEditor&) override {}
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override { KacceptEditorText (editor); }
@@ -60,8 +61,6 @@ public:
     void resized() override;
 
 private:
-    int kdataTypeOfRow (int row) const;
-
     const KParameterList* parameterList = nullptr;
     KDeviceGenericParameterID* callerValues = nullptr;
     KDeviceGenericParameterID working;
@@ -70,9 +69,7 @@ private:
     juce::Label ipCaption;
     KTextEditor ipEditor { true };
     int rowCount = 0;
-    juce::OwnedArray<juce::Label> nameLabels;
-    juce::OwnedArray<juce::Label> typeLabels;
-    juce::OwnedArray<KTextEditor> valueEditors;
+    KParameterRows rows { [] { return std::make_unique<KTextEditor> (true); } };
 
     JUCE_DECLARE_NON_COPYABLE (KConsoleDeviceIPMappingScreen)
 };

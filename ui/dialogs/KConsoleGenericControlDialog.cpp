@@ -101,8 +101,7 @@ KConsoleGenericControlScreen::~KConsoleGenericControlScreen()
 {
     for (auto* editor : editors)
         editor->removeListener (this);
-    for (auto* editor : valueEditors)
-        editor->removeListener (this);
+    rows.KremoveListener (*this);
     for (auto* box : lists)
         box->removeListener (this);
 }
@@ -166,50 +165,12 @@ void KConsoleGenericControlScreen::KactivateScreen (KControlBaseComponent* newCo
 
 void KConsoleGenericControlScreen::kfitHeight()
 {
-    setSize (getWidth(), kKeySectionTop + kRowHeight * valueEditors.size() + 30);
-}
-
-int KConsoleGenericControlScreen::kdataTypeOfRow (int row) const
-{
-    if (keyList == nullptr || row < 0 || row >= (int) keyList->size() || (*keyList)[(size_t) row] == nullptr)
-        return 0;
-    return (*keyList)[(size_t) row]->KgetDataType();
+    setSize (getWidth(), kKeySectionTop + kRowHeight * rows.KgetCount() + 30);
 }
 
 void KConsoleGenericControlScreen::KrebuildKeyFieldRows()
 {
-    const int count = keyList != nullptr ? (int) keyList->size() : 0;
-    for (int i = 0; i < count; ++i)
-    {
-        if (i >= valueEditors.size())
-        {
-            auto* name = nameLabels.add (new juce::Label());
-            auto* type = typeLabels.add (new juce::Label());
-            auto* editor = valueEditors.add (new juce::TextEditor());
-            KParameterRowLook::KstyleLabel (*name);
-            KParameterRowLook::KstyleLabel (*type);
-            KParameterRowLook::KstyleEditor (*editor);
-            editor->addListener (this);
-            addAndMakeVisible (name);
-            addAndMakeVisible (type);
-            addAndMakeVisible (editor);
-        }
-        const auto* entry = (*keyList)[(size_t) i].get();
-        const int dataType = kdataTypeOfRow (i);
-        nameLabels[i]->setText ((entry != nullptr ? entry->KgetName() : juce::String()) + " :", juce::dontSendNotification);
-        typeLabels[i]->setText (KGenericTypedValue::KgetDataTypeName (dataType), juce::dontSendNotification);
-        // A type code that names no type (from a protocol file) has no text form to edit.
-        valueEditors[i]->setReadOnly (! KGenericTypedValue::KisEditableDataType (dataType));
-    }
-
-    while (valueEditors.size() > count)
-    {
-        const int last = valueEditors.size() - 1;
-        valueEditors[last]->removeListener (this);
-        valueEditors.remove (last);
-        typeLabels.remove (last);
-        nameLabels.remove (last);
-    }
+    rows.KsetRows (*this, *this, keyList);
     resized();
     repaint();
 }
@@ -229,10 +190,7 @@ void KConsoleGenericControlScreen::KrefreshTexts()
     editors[kIPEditor]->setText (working.KgetIPText(), juce::dontSendNotification);
     editors[kMaximumEditor]->setText (juce::String (working.KgetMaximum()), juce::dontSendNotification);
     editors[kMinimumEditor]->setText (juce::String (working.KgetMinimum()), juce::dontSendNotification);
-    for (int i = 0; i < valueEditors.size(); ++i)
-        valueEditors[i]->setText (KGenericTypedValue::KformatValue (working.KgetKeyData(), i, kdataTypeOfRow (i),
-                                                                    KGenericTypedValue::kSixSignificantDigits),
-                                  juce::dontSendNotification);
+    rows.KshowValues (working.KgetKeyData(), KGenericTypedValue::kSixSignificantDigits);
 }
 
 void KConsoleGenericControlScreen::textEditorReturnKeyPressed (juce::TextEditor& editor)
@@ -278,9 +236,7 @@ void KConsoleGenericControlScreen::kacceptEditor (juce::TextEditor& editor)
     }
     else
     {
-        const int row = valueEditors.indexOf (&editor);
-        if (row >= 0)
-            KGenericTypedValue::KparseValue (working.KgetKeyData(), row, kdataTypeOfRow (row), text);
+        rows.KacceptValue (working.KgetKeyData(), editor);
     }
     KrefreshTexts();
 }
@@ -350,11 +306,10 @@ void KConsoleGenericControlScreen::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (KBaseDialog::kBackgroundColour));
 
-    const int rows = valueEditors.size();
     for (int i = 0; i < 4; ++i)
     {
         const int top = kGenericSectionTops[i];
-        const int height = i < 3 ? kGenericSectionHeights[i] : kRowHeight * rows + 30;
+        const int height = i < 3 ? kGenericSectionHeights[i] : kRowHeight * rows.KgetCount() + 30;
         KParameterRowLook::KdrawSection (g, getWidth(), top, height, KUtility::KgetLocalizedText (kGenericSectionTitles[i]), getWidth() - 110);
     }
 }
@@ -384,13 +339,8 @@ void KConsoleGenericControlScreen::resized()
         place (*lists[kProtocolList + i], kGenericFieldLeft, top, fieldWidth);
     }
 
-    for (int i = 0; i < valueEditors.size(); ++i)
-    {
-        const int top = kKeySectionTop + 20 + kRowHeight * i;
-        place (*nameLabels[i], kGenericLabelLeft, top, kGenericLabelWidth);
-        place (*typeLabels[i], kGenericFieldLeft, top, 150);
-        place (*valueEditors[i], kGenericFieldLeft + 155, top, juce::jmax (40, w - 20 - kGenericFieldLeft - 155));
-    }
+    rows.KlayOut (kKeySectionTop + 20, kRowHeight, { kGenericLabelLeft, 0, kGenericLabelWidth, kGenericFieldHeight },
+                  kGenericFieldLeft, kGenericFieldLeft + 155, juce::jmax (40, w - 20 - kGenericFieldLeft - 155));
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KGenericProtocolParameter.h"
 #include "ui/dialogs/KBaseDialog.h"
+#include "ui/dialogs/KParameterRows.h"
 #include "ui/widgets/KAsyncDialog.h"
 #include "ui/widgets/KScrollWindow.h"
 
@@ -22,7 +23,7 @@ class KConsoleGenericControlScreen : public juce::Component,
                                      public juce::ComboBox::Listener
 {
 public:
-    using KParameterList = std::vector<std::unique_ptr<KGenericProtocolParameter>>;
+    using KParameterList = KParameterRows::KParameterList;
 
     static constexpr int kNoneProtocolItem = 1;
     static constexpr int kNoMessageItem = -1;
@@ -47,13 +48,13 @@ public:
     KDSPGenericParameterID& KgetWorking() noexcept { return working; }
     KDSPGenericParameterID* KgetTarget() const noexcept { return target; }
     KControlBaseComponent* KgetControl() const noexcept { return control; }
-    int KgetKeyRowCount() const noexcept { return valueEditors.size(); }
+    int KgetKeyRowCount() const noexcept { return rows.KgetCount(); }
 
     juce::TextEditor& KgetEditor (KEditor which) noexcept { return *editors[which]; }
     juce::ComboBox& KgetList (KList which) noexcept { return *lists[which]; }
-    juce::TextEditor* KgetValueEditor (int row) const noexcept { return valueEditors[row]; }
-    juce::Label* KgetNameLabel (int row) const noexcept { return nameLabels[row]; }
-    juce::Label* KgetTypeLabel (int row) const noexcept { return typeLabels[row]; }
+    juce::TextEditor* KgetValueEditor (int row) const noexcept { return rows.KgetEditor (row); }
+    juce::Label* KgetNameLabel (int row) const noexcept { return rows.KgetNameLabel (row); }
+    juce::Label* KgetTypeLabel (int row) const noexcept { return rows.KgetTypeLabel (row); }
 
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* box) override;
@@ -74,7 +75,6 @@ private:
     void kacceptLimit (juce::TextEditor& editor, bool maximum);
     void kchangeProtocol (int protocolID);
     void kfitHeight();
-    int kdataTypeOfRow (int row) const;
 
     KControlBaseComponent* control = nullptr;
     KDSPGenericParameterID* target = nullptr;
@@ -84,9 +84,7 @@ private:
     juce::OwnedArray<juce::Label> labels;
     juce::OwnedArray<juce::TextEditor> editors;
     juce::OwnedArray<juce::ComboBox> lists;
-    juce::OwnedArray<juce::Label> nameLabels;
-    juce::OwnedArray<juce::Label> typeLabels;
-    juce::OwnedArray<juce::TextEditor> valueEditors;
+    KParameterRows rows { [] { return std::make_unique<juce::TextEditor>(); } };
 
     JUCE_DECLARE_NON_COPYABLE (KConsoleGenericControlScreen)
 };

@@ -117,9 +117,13 @@ TEST_F (NativeControlStringTest, SectionsFollowTheControlAndShowItsProxysTexts)
         EXPECT_EQ (c.write, screen.KgetWriteField().isVisible() && screen.KgetWriteField().getParentComponent() == &screen);
         EXPECT_EQ (c.read, screen.KgetReadField().isVisible() && screen.KgetReadField().getParentComponent() == &screen);
         if (c.write)
+        {
             EXPECT_EQ (c.writeTop, screen.KgetWriteTop());
+        }
         if (c.read)
+        {
             EXPECT_EQ (c.readTop, screen.KgetReadTop());
+        }
         EXPECT_EQ (c.height, screen.getHeight());
         for (auto* field : { &screen.KgetWriteField(), &screen.KgetReadField() })
             if (field->isVisible())
