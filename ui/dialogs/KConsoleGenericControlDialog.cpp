@@ -21,9 +21,9 @@ namespace
         return instance;
     }
 
-    using Screen = KConsoleGenericControlScreen;
+    using GenericScreen = KConsoleGenericControlScreen;
 
-    constexpr int kGenericSectionTops[] = { 10, 75, 165, Screen::kKeySectionTop };
+    constexpr int kGenericSectionTops[] = { 10, 75, 165, GenericScreen::kKeySectionTop };
     constexpr int kGenericSectionHeights[] = { 55, 80, 155 };
     constexpr int kGenericSectionTitles[] = { 634, 428, 635, 636 };
     constexpr int kGenericLabelLeft = 60;
@@ -43,7 +43,7 @@ namespace
     /** A message ID as its item: 0 (none) is the item -1. */
     int genericMessageItem (juce::uint32 id)
     {
-        return id == 0 ? Screen::kNoMessageItem : (int) id;
+        return id == 0 ? GenericScreen::kNoMessageItem : (int) id;
     }
 
     juce::uint32 genericMessageID (int item)

@@ -17,18 +17,18 @@ namespace
     KConsoleNativeControlStringScreen* theNativeStringScreen = nullptr;
 
     /** The module type of parameters that the device only reads (meters, states). */
-    constexpr juce::uint8 kReadOnlyModuleType = 1;
+    constexpr juce::uint8 kNativeReadOnlyModuleType = 1;
 
-    KDSPProxy* firstProxyOf (const KControlBaseComponent& control)
+    KDSPProxy* nativeFirstProxyOf (const KControlBaseComponent& control)
     {
         const auto& proxies = control.KgetDSPProxies();
         return proxies.isEmpty() ? nullptr : proxies.getFirst();
     }
 
-    bool isReadOnlyParameter (const KControlBaseComponent& control)
+    bool nativeIsReadOnlyParameter (const KControlBaseComponent& control)
     {
         const auto* identifier = control.KhasDSPParameterID() ? control.KgetDSPParameterID (0) : nullptr;
-        return identifier != nullptr && identifier->KgetModuleType() == kReadOnlyModuleType;
+        return identifier != nullptr && identifier->KgetModuleType() == kNativeReadOnlyModuleType;
     }
 }
 
@@ -78,8 +78,8 @@ void KConsoleNativeControlStringScreen::kactivate (KControlBaseComponent* contro
 {
     int height = kSectionHeight;
     showRead = control != nullptr;
-    showWrite = control != nullptr && ! isReadOnlyParameter (*control);
-    auto* proxy = control != nullptr ? firstProxyOf (*control) : nullptr;
+    showWrite = control != nullptr && ! nativeIsReadOnlyParameter (*control);
+    auto* proxy = control != nullptr ? nativeFirstProxyOf (*control) : nullptr;
 
     if (showWrite)
     {
