@@ -283,7 +283,6 @@ TEST_F (GenericDialogsTest, OpeningShowsTheProtocolItsMessagesAndKeyRows)
     EXPECT_EQ ("3", screen.KgetValueEditor (1)->getText());
     EXPECT_EQ ("260", screen.KgetValueEditor (2)->getText());
     EXPECT_EQ ("Main", screen.KgetValueEditor (3)->getText());
-    EXPECT_EQ ("10.0.0.5", screen.KgetEditor (GenericScreen::kIPEditor).getText());
     EXPECT_EQ ("100", screen.KgetEditor (GenericScreen::kMaximumEditor).getText());
 
     auto& protocols = screen.KgetList (GenericScreen::kProtocolList);
@@ -563,4 +562,26 @@ TEST_F (GenericDialogsTest, SnapshotsOfTheGenericAndIPMappingDialogs)
     mapping->setSize (KConsoleDeviceIPMappingDialog::kDialogWidth, KConsoleDeviceIPMappingDialog::KgetDialogHeight (4));
     mapping->resized();
     KTest::KwriteSnapshot (*mapping, "DeviceIPMapping");
+}
+
+TEST_F (GenericDialogsTest, WithoutATargetTheEditorsStoreNothing)
+{
+    openGeneric();
+    auto* dialog = KConsoleGenericControlDialog::KgetInstance();
+    dialog->KactivateDialog (nullptr, nullptr);
+    auto& screen = dialog->KgetScreen();
+    auto& working = screen.KgetWorking();
+    ASSERT_EQ (4, screen.KgetKeyRowCount()) << "the previous working copy stays";
+
+    enter (screen.KgetEditor (GenericScreen::kIPEditor), "10.9.9.9");
+    enter (screen.KgetEditor (GenericScreen::kMaximumEditor), "50");
+    enter (*screen.KgetValueEditor (1), "9");
+    EXPECT_EQ ("10.0.0.5", working.KgetIPText());
+    EXPECT_EQ (100, working.KgetMaximum());
+    EXPECT_TRUE (answerer.KgetRequests().empty());
+
+    // Ok with neither target nor control only ends the dialog.
+    const auto original = genericIdentifierXML (identifier());
+    KTest::Kclick (dialog->KgetOkButton(), { 5, 5 });
+    EXPECT_EQ (original, genericIdentifierXML (identifier()));
 }
