@@ -106,6 +106,8 @@ public:
 
     /** The key data as a list, for the engine that copies its segments into message fields. */
     const KDeviceGenericParameterID& KgetKeyData() const noexcept { return keyData; }
+    /** The same for the editors of the key values; the cached key is not updated. */
+    KDeviceGenericParameterID& KgetKeyData() noexcept { return keyData; }
 
     /** The text of a key segment of the text type; false for any other index. */
     bool KgetFieldString (int index, juce::String& text) const { return keyData.KgetString (index, text); }

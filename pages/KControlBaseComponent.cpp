@@ -1714,6 +1714,27 @@ void KControlBaseComponent::KsetStep (juce::int32 value) noexcept
     step = parameterDefinition != nullptr ? parameterDefinition->KgetEffectiveStep (value) : value;
 }
 
+bool KControlBaseComponent::KfillUnsetLimits (juce::int32 newMaximum, juce::int32 newMinimum) noexcept
+{
+    bool filled = false;
+    if (KgetMaximum() == kUnsetMaximum)
+    {
+        KsetMaximum (newMaximum);
+        filled = true;
+    }
+    if (KgetMinimum() == kUnsetMinimum)
+    {
+        KsetMinimum (newMinimum);
+        filled = true;
+    }
+    if (KgetStep() == kUnsetStep)
+    {
+        KsetStep (1);
+        filled = true;
+    }
+    return filled;
+}
+
 double KControlBaseComponent::KgetDisplayValueOf (int raw) const
 {
     return parameterDefinition != nullptr ? parameterDefinition->KgetScaledValue (raw) : 0.0;

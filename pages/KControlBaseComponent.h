@@ -552,6 +552,10 @@ public:
     void KsetMaximum (juce::int32 value) noexcept;
     void KsetMinimum (juce::int32 value) noexcept;
     void KsetStep (juce::int32 value) noexcept;
+    /** Gives the limits still unset (kUnsetMaximum, kUnsetMinimum, kUnsetStep) the maximum,
+        the minimum and a step of 1; true when at least one was unset. The detail dialogs
+        call it after an identifier's range was edited; it marks nothing modified. */
+    bool KfillUnsetLimits (juce::int32 newMaximum, juce::int32 newMinimum) noexcept;
     void KsetActionValue (juce::int32 value) noexcept { actionValue = value; }
     juce::int32 KgetActionValue() const noexcept { return actionValue; }
 

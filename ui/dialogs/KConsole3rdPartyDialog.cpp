@@ -839,26 +839,8 @@ void KConsole3rdPartyDialog::KacceptChanges()
         && control->KhasDSPParameterID())
     {
         if (auto* identifier = dynamic_cast<KDSP3rdPartyParameterID*> (control->KgetDSPParameterID (0)))
-        {
-            bool filled = false;
-            if (control->KgetMaximum() == KControlBaseComponent::kUnsetMaximum)
-            {
-                control->KsetMaximum (identifier->KgetMaximum());
-                filled = true;
-            }
-            if (control->KgetMinimum() == KControlBaseComponent::kUnsetMinimum)
-            {
-                control->KsetMinimum (identifier->KgetMinimum());
-                filled = true;
-            }
-            if (control->KgetStep() == KControlBaseComponent::kUnsetStep)
-            {
-                control->KsetStep (1);
-                filled = true;
-            }
-            if (filled)
+            if (control->KfillUnsetLimits (identifier->KgetMaximum(), identifier->KgetMinimum()))
                 control->KsetModifiedAndNotifyParent (true);
-        }
     }
     KcloseWithResult (kOkResult);
 }
