@@ -114,11 +114,19 @@ TEST (DanteNetworkScreen, DHCPLocksTheAddressFieldsWhileEditing)
     KclickOn (s.screen.KgetDHCPToggle (0));
     EXPECT_TRUE (open (0));
 
+    // News of the device does not overwrite what is being edited.
+    s.screen.KgetIPEditor (0).setText ("10.0.0.99", false);
+    device.interfaces[0].ip = "10.0.0.44";
+    model.KdanteRefresh();
+    model.sendSynchronousChangeMessage();
+    EXPECT_EQ ("10.0.0.99", s.screen.KgetIPEditor (0).getText());
+
     // Cancel puts the device's values back and locks everything.
     KclickOn (s.screen.KgetCancelButton());
     EXPECT_FALSE (s.screen.KisEditing());
     EXPECT_FALSE (open (0));
     EXPECT_TRUE (s.screen.KgetDHCPToggle (1).getToggleState());
+    EXPECT_EQ ("10.0.0.44", s.screen.KgetIPEditor (0).getText());
     EXPECT_TRUE (device.requests.empty());
 }
 
