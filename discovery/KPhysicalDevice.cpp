@@ -644,8 +644,12 @@ void KPhysicalDevice::KsetDanteConfigOption (juce::int32) {}
 void KPhysicalDevice::KdanteRequestC (juce::int32) {}
 void KPhysicalDevice::KsetDanteSampleRate (juce::int64) {}
 void KPhysicalDevice::KsetDanteEncoding (juce::int64) {}
-void KPhysicalDevice::KsetDanteInterfaceDHCP (juce::int32) {}
-void KPhysicalDevice::KsetDanteInterfaceAddress (juce::int32, juce::uint32, juce::uint32, juce::uint32, juce::uint32) {}
+bool KPhysicalDevice::KsetDanteDeviceName (const juce::String&) { return false; }
+bool KPhysicalDevice::KrequestDanteSoftReset() { return false; }
+bool KPhysicalDevice::KrequestDanteIdentify() { return false; }
+bool KPhysicalDevice::KsetDanteInterfaceDHCP (juce::int32) { return false; }
+bool KPhysicalDevice::KsetDanteInterfaceStatic (juce::int32, juce::uint32, juce::uint32, juce::uint32, juce::uint32) { return false; }
+bool KPhysicalDevice::KresetDanteErrorCounters() { return false; }
 void KPhysicalDevice::KsetDanteChannelSetting (juce::int32, juce::int32, juce::int32, juce::int32) {}
 void KPhysicalDevice::KdanteRequestD (juce::int32, juce::int32) {}
 void KPhysicalDevice::KdanteRequestE (juce::int32, juce::int32) {}

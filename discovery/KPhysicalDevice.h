@@ -149,9 +149,20 @@ public:
     virtual void KsetDanteSampleRate (juce::int64 sampleRate);
     /** One of KgetDanteAvailableEncodings. */
     virtual void KsetDanteEncoding (juce::int64 encoding);
-    virtual void KsetDanteInterfaceDHCP (juce::int32 interfaceNumber);
-    virtual void KsetDanteInterfaceAddress (juce::int32 interfaceNumber, juce::uint32 address, juce::uint32 mask,
-                                            juce::uint32 gateway, juce::uint32 dns);
+
+    // Dante settings of the Dante setup screens. Each answers whether the request was handed
+    // to a device; the discovered devices of this program have no way to the Dante side and
+    // answer false, so that no screen reports a change that did not leave the console.
+
+    virtual bool KsetDanteDeviceName (const juce::String& name);
+    virtual bool KrequestDanteSoftReset();
+    virtual bool KrequestDanteIdentify();
+    virtual bool KsetDanteInterfaceDHCP (juce::int32 interfaceNumber);
+    /** Addresses as 32-bit values, first dotted number most significant. */
+    virtual bool KsetDanteInterfaceStatic (juce::int32 interfaceNumber, juce::uint32 address, juce::uint32 mask,
+                                           juce::uint32 dns, juce::uint32 gateway);
+    virtual bool KresetDanteErrorCounters();
+
     virtual void KsetDanteChannelSetting (juce::int32 first, juce::int32 second, juce::int32 third, juce::int32 fourth);
     virtual void KdanteRequestD (juce::int32 first, juce::int32 second);
     virtual void KdanteRequestE (juce::int32 first, juce::int32 second);

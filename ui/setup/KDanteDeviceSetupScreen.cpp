@@ -1,0 +1,53 @@
+#include "ui/setup/KDanteDeviceSetupScreen.h"
+
+#include "devices/KDanteConnectionDetailDevice.h"
+
+KDanteDeviceSetupScreen::KDanteDeviceSetupScreen() = default;
+
+KDanteDeviceSetupScreen::~KDanteDeviceSetupScreen()
+{
+    kunbind();
+}
+
+void KDanteDeviceSetupScreen::KcomponentDestroyed (KComponent* component)
+{
+    if (model == nullptr || component != static_cast<KComponent*> (model))
+        return;
+
+    modelDying = true;
+    KreleaseDanteDevice();
+    modelDying = false;
+}
+
+void KDanteDeviceSetupScreen::KsetDanteDevice (KDanteConnectionDetailDevice* newModel, bool)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    jassert (newModel != nullptr); // unbind with KreleaseDanteDevice
+    if (newModel == nullptr)
+        return;
+
+    kunbind();
+    model = newModel;
+    model->KaddComponentDestroyedListener (this);
+    model->addChangeListener (this);
+}
+
+void KDanteDeviceSetupScreen::KreleaseDanteDevice()
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    kunbind();
+}
+
+void KDanteDeviceSetupScreen::changeListenerCallback (juce::ChangeBroadcaster*) {}
+
+void KDanteDeviceSetupScreen::buttonClicked (juce::Button*) {}
+
+void KDanteDeviceSetupScreen::kunbind()
+{
+    if (model == nullptr)
+        return;
+
+    model->removeChangeListener (this);
+    model->KremoveComponentDestroyedListener (this);
+    model = nullptr;
+}
