@@ -180,6 +180,14 @@ TEST_F (WorkbookWriter, SharedStringTableEntersEachTextOnceAndCountsEveryLookup)
                "<si><t>Yes</t></si><si><t>No</t></si></sst>",
                out.toUTF8());
 
+    // Two texts with one 64-bit hash are still two texts.
+    KMSExcelDocWriter::KresetSharedStrings();
+    const auto first = KTest::utf8 ("A\xc5\x91"), second = KTest::utf8 ("B\xc3\xac");
+    ASSERT_EQ (first.hashCode64(), second.hashCode64());
+    EXPECT_EQ (0, KMSExcelDocWriter::KgetSharedStringIndex (first));
+    EXPECT_EQ (1, KMSExcelDocWriter::KgetSharedStringIndex (second));
+    EXPECT_EQ (juce::StringArray (first, second), KMSExcelDocWriter::KgetSharedStrings());
+
     KMSExcelDocWriter::KresetSharedStrings();
     juce::MemoryOutputStream empty;
     KMSExcelDocWriter::KwriteSharedStrings (empty);
