@@ -79,7 +79,7 @@ namespace
                 std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (i));
                 stream->readIntoMemoryBlock (content);
             }
-            builder.addEntry (new juce::MemoryInputStream (content, true), 9, name, juce::Time());
+            builder.addEntry (new juce::MemoryInputStream (content, true), 9, name, juce::Time (2026, 0, 1, 0, 0));
         }
         juce::MemoryOutputStream out;
         builder.writeToStream (out, nullptr);
