@@ -51,6 +51,7 @@
 #include "ui/dialogs/KAboutDialog.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/dialogs/KConsole3rdPartyControlManagerDialog.h"
+#include "export/KMSExcel3rdPartyDocWriter.h"
 #include "ui/dialogs/KConsoleDocumentDataDialog.h"
 #include "ui/dialogs/KConsoleProjectPasswordDialog.h"
 #include "ui/dialogs/KConsolePresetManagerDialog.h"
@@ -446,6 +447,7 @@ KQoConsole::KQoConsole()
     });
     ksetDialogPreparer (KCommandDialog::thirdPartyManager, [] (KProjectContainer* open) -> juce::Component* {
         auto* dialog = KConsole3rdPartyControlManagerDialog::KgetInstance();
+        dialog->KgetScreen().KsetWriterFactory ([] { return std::make_unique<KMSExcel3rdPartyDocWriter>(); });
         KConsole3rdPartyControlManagerScreen::KsetProject (open);
         return dialog;
     });

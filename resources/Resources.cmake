@@ -36,10 +36,35 @@ function(console_add_generated_sources target source_dir)
   file(GENERATE OUTPUT ${resource_list} CONTENT "${resource_list_text}\n")
   set(resource_output ${CMAKE_BINARY_DIR}/resources/KResourceData.cpp)
 
+  # The workbook templates are kept unpacked (resources/workbooks/<name>/, one XML file per
+  # part) so that a change reads as a diff; each is zipped here into <name>.xlsx, a resource
+  # named <name>_xlsx. A fixed time stamp keeps the archive the same from build to build.
+  set(workbook_archives)
+  set(workbook_root ${source_dir}/resources/workbooks)
+  foreach(workbook BOM_Excel ThirdParty_Excel)
+    file(GLOB_RECURSE workbook_parts CONFIGURE_DEPENDS LIST_DIRECTORIES false
+         RELATIVE ${workbook_root}/${workbook} ${workbook_root}/${workbook}/*)
+    list(SORT workbook_parts)
+    set(workbook_inputs)
+    foreach(part IN LISTS workbook_parts)
+      list(APPEND workbook_inputs ${workbook_root}/${workbook}/${part})
+    endforeach()
+    set(archive ${CMAKE_BINARY_DIR}/resources/workbooks/${workbook}.xlsx)
+    add_custom_command(
+      OUTPUT ${archive}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources/workbooks
+      COMMAND ${CMAKE_COMMAND} -E tar cf ${archive} --format=zip "--mtime=2026-01-01 00:00:00 UTC" -- ${workbook_parts}
+      WORKING_DIRECTORY ${workbook_root}/${workbook}
+      DEPENDS ${workbook_inputs}
+      COMMENT "Packing the workbook template ${workbook}"
+      VERBATIM)
+    list(APPEND workbook_archives ${archive})
+  endforeach()
+
   add_custom_command(
     OUTPUT ${resource_output}
-    COMMAND console_resgen ${resource_output} ${resource_root}
-    DEPENDS console_resgen ${resource_list} ${resource_files}
+    COMMAND console_resgen ${resource_output} ${resource_root} ${workbook_archives}
+    DEPENDS console_resgen ${resource_list} ${resource_files} ${workbook_archives}
     COMMENT "Generating the resource table"
     VERBATIM)
 

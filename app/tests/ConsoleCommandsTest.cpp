@@ -371,6 +371,8 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
         KTest::KcloseWindow (*dialog);
         EXPECT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return ! dialog->isShowing(); }));
     }
+    // The manager exports through the workbook writer.
+    EXPECT_TRUE (KConsole3rdPartyControlManagerDialog::KgetInstance()->KgetScreen().KhasWriterFactory());
 }
 
 TEST_F (ConsoleCommands, MenuModelShowsItsFiveIndexes)

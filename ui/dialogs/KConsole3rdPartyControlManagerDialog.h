@@ -35,6 +35,7 @@ public:
     /** What makes the workbook writer of an export; without one the export does nothing, as
         when the workbook cannot be prepared. */
     void KsetWriterFactory (KWriterFactory factory) { writerFactory = std::move (factory); }
+    bool KhasWriterFactory() const noexcept { return writerFactory != nullptr; }
 
     /** Renames the row's entry; false (after a warning where one is due) when the name does
         not stand. */
