@@ -39,18 +39,27 @@ KDeviceSetupCardConfigScreen::KDeviceSetupCardConfigScreen()
 {
     const auto font = juce::Font (KSetupScreenLook::KscaledHeight (KSetupScreenLook::kCaptionFontHeight));
     for (auto& box : slotBoxes)
-    {
         box = std::make_unique<juce::TextEditor>();
+    for (auto* box : kallBoxes())
+    {
         box->setFont (font);
         box->setReadOnly (true);
         box->setEnabled (false);
+        // Dark text reads on both the locked and the open background.
+        box->setColour (juce::TextEditor::textColourId, juce::Colour (KSetupScreenLook::kCaption));
     }
-    danteBox.setFont (font);
-    danteBox.setReadOnly (true);
-    danteBox.setEnabled (false);
 }
 
 KDeviceSetupCardConfigScreen::~KDeviceSetupCardConfigScreen() = default;
+
+std::vector<juce::TextEditor*> KDeviceSetupCardConfigScreen::kallBoxes()
+{
+    std::vector<juce::TextEditor*> boxes;
+    for (auto& box : slotBoxes)
+        boxes.push_back (box.get());
+    boxes.push_back (&danteBox);
+    return boxes;
+}
 
 void KDeviceSetupCardConfigScreen::KsetPhysicalDevice (KPhysicalDevice* device)
 {

@@ -3,6 +3,7 @@
 #include "ui/setup/KDeviceSetupScreen.h"
 
 #include <array>
+#include <vector>
 
 class KPembraDeviceProxy;
 class KPembraPhysicalDevice;
@@ -66,6 +67,7 @@ public:
 private:
     KPembraPhysicalDevice* kgetPembraDevice() const;
     KPembraDeviceProxy* kgetPembraProxy() const;
+    std::vector<juce::TextEditor*> kallBoxes();
 
     std::array<std::unique_ptr<juce::TextEditor>, kNumSlots> slotBoxes;
     juce::TextEditor danteBox;

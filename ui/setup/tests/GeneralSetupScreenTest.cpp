@@ -1,4 +1,5 @@
 #include "definitions/KPembraDeviceDefinition.h"
+#include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KSystemSettings.h"
 #include "ui/setup/KDeviceSetupGeneralScreen.h"
@@ -315,4 +316,28 @@ TEST (GeneralSetupScreen, RebootAsksWithTheDevicesNameFirst)
         EXPECT_EQ (dialogMessage (31) + "Hall Unit" + dialogMessage (477) + dialogMessage (36), tab.world.answers.KgetRequests()[0].message);
         EXPECT_EQ ((agreed ? Commands { { 0, "" } } : Commands {}), tab.commands());
     }
+}
+
+TEST (GeneralSetupScreen, ANameAnotherDeviceHasIsRefused)
+{
+    GeneralTab tab;
+    auto record = std::make_unique<KPembraDeviceID>();
+    record->KsetName ("Stage Left");
+    record->KsetDeviceID (0x51);
+    KPembraDSPDeviceProxy other (std::move (record)); // outlives the manager, as the proxy managers keep it
+    struct ManagerScope
+    {
+        ManagerScope() { KPhysicalDeviceManager::KdeleteInstance(); }
+        ~ManagerScope() { KPhysicalDeviceManager::KdeleteInstance(); }
+    } managerScope;
+    ASSERT_TRUE (KPhysicalDeviceManager::KgetInstance()->KaddDevice (0x51, std::make_unique<KPembraDSPPhysicalDevice> (&other)));
+
+    auto& screen = tab.bind();
+    KclickOn (screen.KgetModifyButton());
+    KSetupScreenTest::KtypeAndReturn (screen.KgetNameEditor(), "Stage Left");
+    KSetupScreenTest::KdrainMessages();
+
+    EXPECT_EQ (juce::StringArray { dialogMessage (52) }, tab.shownMessages());
+    EXPECT_EQ ("Hall Unit", screen.KgetNameEditor().getText());
+    EXPECT_TRUE (tab.commands().empty());
 }
