@@ -9,7 +9,7 @@
 namespace
 {
     using ID = KDSP3rdPartyParameterID;
-    namespace Rules = K3rdPartyScreenRules;
+    namespace ScreenRules = K3rdPartyScreenRules;
 
     std::unique_ptr<KConsole3rdPartyDialog>& cachedAssignmentDialog()
     {
@@ -39,9 +39,9 @@ namespace
     constexpr int kExpectedGridTop = 835;
     constexpr int kReadTestTop = 920;
 
-    const juce::Colour kDelimiterColour = Rules::KgetTintColour (Rules::kDelimiterTint);
-    const juce::Colour kCheckSumColour = Rules::KgetTintColour (Rules::kCheckSumTint);
-    const juce::Colour kValueColour = Rules::KgetTintColour (Rules::kValueTint);
+    const juce::Colour kDelimiterColour = ScreenRules::KgetTintColour (ScreenRules::kDelimiterTint);
+    const juce::Colour kCheckSumColour = ScreenRules::KgetTintColour (ScreenRules::kCheckSumTint);
+    const juce::Colour kValueColour = ScreenRules::KgetTintColour (ScreenRules::kValueTint);
     const juce::Colour kLockedColour (0xffaaaaaa);
     const juce::Colour kFieldColour (0xffededed);
 
@@ -237,7 +237,7 @@ void KConsole3rdPartyScreen::KactivateScreen (KControlBaseComponent* newControl,
 
 void KConsole3rdPartyScreen::KfillPositionLists()
 {
-    const auto positions = Rules::KmakePositionLists (working);
+    const auto positions = ScreenRules::KmakePositionLists (working);
     fillNumbers (*lists[kCheckSumStartList], positions.checkSumStarts);
     fillNumbers (*lists[kCheckSumLengthList], positions.checkSumLengths);
     fillNumbers (*lists[kWriteStartList], positions.writeStarts);
@@ -295,7 +295,7 @@ void KConsole3rdPartyScreen::KrefreshScreen()
     selectEntry (*lists[kReadStartList], w.KgetReadResultValueStart());
     selectEntry (*lists[kReadLengthList], w.KgetReadResultValueLength());
 
-    const auto v = Rules::KgetVisibility (w, reads, writes);
+    const auto v = ScreenRules::KgetVisibility (w, reads, writes);
     keepConnectedToggle.setToggleState (w.KgetKeepConnected(), juce::dontSendNotification);
     keepConnectedToggle.setVisible (v.keepConnectedVisible);
     keepLabel->setVisible (v.keepConnectedVisible);
@@ -555,7 +555,7 @@ void KConsole3rdPartyScreen::kapplyEditor (juce::TextEditor& editor, bool focusL
     {
         if (text.isEmpty())
             return;
-        if (! Rules::KisUsableAddress (text))
+        if (! ScreenRules::KisUsableAddress (text))
         {
             warn (53);
             editor.setText (working.KgetIP(), false);
@@ -593,7 +593,7 @@ void KConsole3rdPartyScreen::kapplyEditor (juce::TextEditor& editor, bool focusL
 void KConsole3rdPartyScreen::kapplyLimit (juce::TextEditor& editor, bool maximum)
 {
     const auto text = editor.getText().trim();
-    if (! Rules::KisDecimalText (text))
+    if (! ScreenRules::KisDecimalText (text))
     {
         editor.setText (working.KgetValueTextForFormat (maximum ? working.KgetMaximum() : working.KgetMinimum()), false);
         return;
@@ -683,7 +683,7 @@ void KConsole3rdPartyScreen::kpaintGrid (juce::Graphics& g, const juce::MemoryBl
         working.KconvertHexTextToData (text, rebuilt, tokens, true);
     }
 
-    const auto marks = Rules::KmakeCellMarks (working, tintValue ? valueStart : -1, tintValue ? valueLength : 0);
+    const auto marks = ScreenRules::KmakeCellMarks (working, tintValue ? valueStart : -1, tintValue ? valueLength : 0);
     const int count = (int) bytes.getSize();
     const int s = working.KgetStartType() != ID::kStartNone ? 1 : 0;
     g.setFont (juce::Font (13.0f));
@@ -695,10 +695,10 @@ void KConsole3rdPartyScreen::kpaintGrid (juce::Graphics& g, const juce::MemoryBl
         const int row = s == 1 && i == 0 ? 0 : k / kCellsPerRow;
         const int x = kGridLeft + column * kGridCellWidth;
         const int y = top + row * 2 * kGridCellHeight;
-        const auto cellTint = Rules::KgetCellTint (marks, i + 1, count);
-        if (cellTint != Rules::kNoTint)
+        const auto cellTint = ScreenRules::KgetCellTint (marks, i + 1, count);
+        if (cellTint != ScreenRules::kNoTint)
         {
-            g.setColour (Rules::KgetTintColour (cellTint));
+            g.setColour (ScreenRules::KgetTintColour (cellTint));
             g.fillRect (x, y, kGridCellWidth - 2, 2 * kGridCellHeight);
         }
         if (k >= 0 && k < tokens.size())
@@ -729,7 +729,7 @@ void KConsole3rdPartyScreen::paint (juce::Graphics& g)
     if (target == nullptr)
         return;
 
-    const auto v = Rules::KgetVisibility (working, reads, writes);
+    const auto v = ScreenRules::KgetVisibility (working, reads, writes);
     const juce::Rectangle<int> writeBox (30, kWriteBoxTop, w - 60, kReadBoxTop - kWriteBoxTop - 10);
     const juce::Rectangle<int> readBox (30, kReadBoxTop, w - 60, kReadTestTop + 35 - kReadBoxTop);
     for (const auto& [box, enabled] : { std::pair { writeBox, writes }, std::pair { readBox, reads } })
