@@ -343,3 +343,20 @@ TEST (NetworkSetupScreen, TestResultLinesFollowTheProxysState)
         EXPECT_EQ (networkMessage (row), NetworkScreen::KgetTestStateText (state, true)) << state;
     EXPECT_EQ (networkMessage (59), NetworkScreen::KgetTestStateText (2, false));
 }
+
+TEST (NetworkSetupScreen, AChoiceMadeAfterTheScreenWasReleasedStartsNothing)
+{
+    ProcessorTab tab;
+    KUtility::KgetSystemSettings().localIPAddresses = { "10.1.1.5", "10.2.2.6" };
+    auto& screen = tab.bind();
+    KclickOn (screen.KgetStatisticButton());
+    ASSERT_NE (nullptr, juce::Component::getCurrentlyModalComponent());
+
+    screen.KclearPhysicalDevice();
+    KclickOn (KNetworkInterfaceSelectionDialog::KgetInstance()->KgetOkButton());
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; }));
+
+    EXPECT_TRUE (tab.calls().empty());
+    EXPECT_FALSE (screen.KisStatisticRunning());
+    EXPECT_FALSE (KUtility::KisModalDialogRegistered (&screen));
+}
