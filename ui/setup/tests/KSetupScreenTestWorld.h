@@ -36,10 +36,15 @@ namespace KSetupScreenTest
         bool KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values) override
         {
             remoteCommands.push_back (code);
+            remoteValues.push_back (values);
+            if (! takeRemoteCommands)
+                return false;
             return runRemoteCommands ? Proxy::KprocessRemoteCommand (mode, code, values) : true;
         }
 
         std::vector<int> remoteCommands;
+        std::vector<juce::Array<juce::var>> remoteValues;
+        bool takeRemoteCommands = true;
         bool runRemoteCommands = false;
     };
 

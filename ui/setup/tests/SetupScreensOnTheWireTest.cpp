@@ -1,4 +1,10 @@
+#include "definitions/KIOBoardDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "tests/support/KModelTestSupport.h"
 #include "ui/setup/KDeviceSetupBluetoothScreen.h"
+#include "ui/setup/KDeviceSetupCardConfigScreen.h"
+#include "ui/setup/KDeviceSetupGeneralScreen.h"
+#include "ui/setup/KDeviceSetupNetworkScreen.h"
 #include "ui/setup/KDeviceSetupRelvaAmpScreen.h"
 #include "ui/setup/KDeviceSetupResourceScreen.h"
 #include "ui/setup/KDeviceSetupUSBScreen.h"
@@ -134,4 +140,53 @@ TEST (SetupScreensOnTheWire, TheResourceScreenShowsTheProcessorsFigures)
     EXPECT_EQ ("28", s.screen.KgetFigureLabel (KDeviceSetupResourceScreen::kDataMemoryCore2).getText());
     EXPECT_EQ ("2", s.screen.KgetFigureLabel (KDeviceSetupResourceScreen::kDSPErrorCount).getText());
     KTest::KwriteSnapshot (s.screen, "setup-resources");
+}
+
+TEST (SetupScreensOnTheWire, TheProcessorTabsShowWhatTheSimulatedProcessorReports)
+{
+    KSetupScreenTest::KWorld<KPembraDSPPhysicalDevice, KPembraDSPDeviceProxy> world (true, "KP-8800");
+    auto element = juce::parseXML ("<DEFINITION ID=\"701904\" NAME=\"KP_8800\" DESC=\"Processor\" MANUFACTURER=\"Kelvan\" "
+                                   "SET_NET=\"TRUE\" NET_TEST=\"TRUE\" SET_PASS=\"TRUE\" REMOTE_RST=\"TRUE\" "
+                                   "IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"4\" DANTE_OPTION_AVAILABLE=\"TRUE\"/>");
+    KPembraDeviceDefinition definition;
+    ASSERT_EQ (701904, definition.KloadXML (element.get()));
+    world.proxy->KsetDeviceDefinitionCache (&definition);
+    auto boardElement = juce::parseXML ("<DEFINITION ID=\"601801\" NAME=\"CARD_8AI\" DESC=\"8 Analog Inputs\" MANUFACTURER=\"Kelvan\">"
+                                        "<IO G_3_T_4_IN=\"8\"/></DEFINITION>");
+    auto board = std::make_unique<KIOBoardDefinition>();
+    ASSERT_EQ (601801, board->KloadXML (boardElement.get()));
+    KTest::KScopedDefinition scopedBoard (K_LIBRARY_IO_BOARD, std::move (board));
+
+    auto& record = world.record();
+    record.KsetSerialNumber ("KP88-000417");
+    record.KsetIPAddress ({ 127, 0, 0, 1 });
+    record.KsetSubnetMask ({ 255, 0, 0, 0 });
+    record.KsetGateway ({ 127, 0, 0, 254 });
+    record.KsetDHCP (0);
+    record.KsetPassword ("STAGE");
+    record.KsetLocalPassword ("STAGE");
+    record.KsetCard (0, 601801);
+    record.KsetInfoTextAt (0, "1.05");
+    record.KsetCard (2, 601801);
+    record.KsetStatusFlags (KDeviceSetupCardConfigScreen::kOldBiosFlag, true);
+
+    {
+        KSetupScreenTest::KShownScreen<KDeviceSetupNetworkScreen> s (*world.device, { 640, 100 });
+        EXPECT_EQ ("127.0.0.1", s.screen.KgetAddressEditor().getText());
+        KTest::KwriteSnapshot (s.screen, "setup-network");
+        s.screen.KclearPhysicalDevice();
+    }
+    {
+        KSetupScreenTest::KShownScreen<KDeviceSetupGeneralScreen> s (*world.device, { 640, 100 });
+        EXPECT_EQ (345, s.screen.getHeight());
+        KTest::KwriteSnapshot (s.screen, "setup-general");
+        s.screen.KclearPhysicalDevice();
+    }
+    {
+        KSetupScreenTest::KShownScreen<KDeviceSetupCardConfigScreen> s (*world.device, { 640, 100 });
+        EXPECT_EQ ("8 Analog Inputs ( Version: 1.05)", s.screen.KgetSlotBox (0).getText());
+        KTest::KwriteSnapshot (s.screen, "setup-card-config");
+        s.screen.KclearPhysicalDevice();
+    }
+    world.proxy->KsetDeviceDefinitionCache (nullptr);
 }
