@@ -8,7 +8,7 @@
 
 namespace
 {
-    using GeneralScreen = KDanteScreenTest::KShownScreen<KDanteDeviceSetupGeneralScreen>;
+    using DanteGeneral = KDanteScreenTest::KShownScreen<KDanteDeviceSetupGeneralScreen>;
     using KSetupScreenTest::KclickOn;
     using KDanteScreenTest::Kmessage;
 
@@ -44,7 +44,7 @@ TEST (DanteGeneralScreen, TheFlagAndTheCapabilityDecideWhatIsOffered)
         KDanteScreenTest::KDanteDevice device;
         device.capabilityMask = c.mask;
         KDanteConnectionDetailDevice model (&device);
-        GeneralScreen s (model, c.flag);
+        DanteGeneral s (model, c.flag);
 
         EXPECT_EQ ("Stage-Left", s.screen.KgetNameField().getText());
         EXPECT_FALSE (s.screen.KgetNameField().isEnabled());
@@ -87,7 +87,7 @@ TEST (DanteGeneralScreen, NameRules)
         KTest::KScriptedDialogAnswerer answers;
         KDanteScreenTest::KDanteDevice device;
         KDanteConnectionDetailDevice model (&device);
-        GeneralScreen s (model);
+        DanteGeneral s (model);
 
         KclickOn (s.screen.KgetModifyButton());
         EXPECT_TRUE (s.screen.KisEditing());
@@ -133,7 +133,7 @@ TEST (DanteGeneralScreen, ConfirmationsOnlyForRequestsThatLeft)
         KDanteScreenTest::KDanteDevice device (nullptr, c.device != Device::noDanteSide);
         device.accepts = c.device != Device::refuses;
         KDanteConnectionDetailDevice model (c.device == Device::unmapped ? nullptr : &device);
-        GeneralScreen s (model);
+        DanteGeneral s (model);
 
         KclickOn (s.screen.KgetIdentifyButton());
         const auto danteSide = c.device == Device::accepts || c.device == Device::refuses;
@@ -180,7 +180,7 @@ TEST (DanteGeneralScreen, EscapeAndCancelEndTheEdit)
     KTest::KScriptedDialogAnswerer answers;
     KDanteScreenTest::KDanteDevice device;
     KDanteConnectionDetailDevice model (&device);
-    GeneralScreen s (model);
+    DanteGeneral s (model);
 
     KclickOn (s.screen.KgetModifyButton());
     s.screen.KgetNameField().setText ("Typed", false);

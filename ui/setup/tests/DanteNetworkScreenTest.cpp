@@ -10,7 +10,7 @@
 
 namespace
 {
-    using NetworkScreen = KDanteScreenTest::KShownScreen<KDanteDeviceSetupNetworkScreen>;
+    using DanteNetwork = KDanteScreenTest::KShownScreen<KDanteDeviceSetupNetworkScreen>;
     using KSetupScreenTest::KclickOn;
     using KDanteScreenTest::Kmessage;
 
@@ -55,7 +55,7 @@ TEST (DanteNetworkScreen, OneColumnPerReportedInterface)
         for (int i = 0; i < c.interfaces; ++i)
             device.interfaces.push_back (networkInterface (20 + i));
         KDanteConnectionDetailDevice model (c.mapped ? &device : nullptr);
-        NetworkScreen s (model);
+        DanteNetwork s (model);
 
         EXPECT_EQ (c.shown, juce::jmin (2, s.screen.KgetInterfaceCount()));
         for (int i = 0; i < 2; ++i)
@@ -90,7 +90,7 @@ TEST (DanteNetworkScreen, DHCPLocksTheAddressFieldsWhileEditing)
     device.interfaces = { networkInterface (20), networkInterface (21) };
     device.interfaces[1].dhcp = true;
     KDanteConnectionDetailDevice model (&device);
-    NetworkScreen s (model);
+    DanteNetwork s (model);
 
     const auto open = [&s] (int i)
     {
@@ -163,7 +163,7 @@ TEST (DanteNetworkScreen, ApplySendsTheChangedInterfacesAndSaysWhetherTheyLeft)
         device.interfaces = { networkInterface (20), networkInterface (21) };
         device.accepts = c.accepts;
         KDanteConnectionDetailDevice model (&device);
-        NetworkScreen s (model);
+        DanteNetwork s (model);
 
         answers.KaddAnswer (kNetworkOk);
         KclickOn (s.screen.KgetChangeButton());
@@ -193,7 +193,7 @@ TEST (DanteNetworkScreen, RefusedFieldsAndSettings)
     KDanteScreenTest::KDanteDevice device;
     device.interfaces = { networkInterface (20) };
     KDanteConnectionDetailDevice model (&device);
-    NetworkScreen s (model);
+    DanteNetwork s (model);
 
     KclickOn (s.screen.KgetChangeButton());
     KSetupScreenTest::KtypeAndReturn (s.screen.KgetMaskEditor (0), "255.256.0.0");
@@ -319,7 +319,7 @@ TEST (DanteNetworkScreen, ResetOfTheErrorCountsAndASnapshot)
         device.interfaces[0].rxUtil = 999;
         device.interfaces[1].dhcp = true;
         KDanteConnectionDetailDevice model (&device);
-        NetworkScreen s (model);
+        DanteNetwork s (model);
 
         KclickOn (s.screen.KgetResetButton());
         EXPECT_EQ (danteSide ? std::vector<std::string> { "reset counters" } : std::vector<std::string> {}, device.requests);

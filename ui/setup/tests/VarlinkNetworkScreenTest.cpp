@@ -11,9 +11,9 @@ namespace
     using KVarlinkSetupTest::ipText;
     using KVarlinkSetupTest::KAdapterWorld;
 
-    struct NetworkScreen : KSetupScreenTest::KShownScreen<KVarlinkDeviceSetupNetworkScreen>
+    struct VarlinkNetwork : KSetupScreenTest::KShownScreen<KVarlinkDeviceSetupNetworkScreen>
     {
-        explicit NetworkScreen (KAdapterWorld& world) : KShownScreen (*world.device, { 580, 200 }) {}
+        explicit VarlinkNetwork (KAdapterWorld& world) : KShownScreen (*world.device, { 580, 200 }) {}
     };
 
     void typeFields (KVarlinkDeviceSetupNetworkScreen& screen, const char* ipTyped, const char* port, const char* mask, const char* gateway)
@@ -37,7 +37,7 @@ TEST (VarlinkNetworkScreen, BindingShowsTheAdaptersAddressesReadOnly)
     {
         SCOPED_TRACE (online ? "online" : "offline");
         KAdapterWorld world (online);
-        NetworkScreen s (world);
+        VarlinkNetwork s (world);
 
         EXPECT_EQ ((juce::StringArray { "192.168.1.20", "5000", "255.255.255.0", "192.168.1.1" }), fieldsOf (s.screen));
         EXPECT_FALSE (s.screen.KgetIPEditor().isEnabled());
@@ -55,7 +55,7 @@ TEST (VarlinkNetworkScreen, BindingShowsTheAdaptersAddressesReadOnly)
 TEST (VarlinkNetworkScreen, ApplyHandsOverTheEditedAddressesAndPort)
 {
     KAdapterWorld world;
-    NetworkScreen s (world);
+    VarlinkNetwork s (world);
     KclickOn (s.screen.KgetChangeButton());
     typeFields (s.screen, "10.1.2.3", "6000", "255.255.0.0", "10.1.0.1");
     KclickOn (s.screen.KgetApplyButton());
@@ -96,7 +96,7 @@ TEST (VarlinkNetworkScreen, ABadFieldWarnsRestoresAndSendsNothing)
     {
         SCOPED_TRACE (c.what);
         KAdapterWorld world;
-        NetworkScreen s (world);
+        VarlinkNetwork s (world);
         KclickOn (s.screen.KgetChangeButton());
         typeFields (s.screen, c.fields[0], c.fields[1], c.fields[2], c.fields[3]);
         KclickOn (s.screen.KgetApplyButton());
@@ -115,7 +115,7 @@ TEST (VarlinkNetworkScreen, PortsOneAndTopAnd0000PassOrFailAsNumbers)
     {
         SCOPED_TRACE (c.port);
         KAdapterWorld world;
-        NetworkScreen s (world);
+        VarlinkNetwork s (world);
         KclickOn (s.screen.KgetChangeButton());
         s.screen.KgetPortEditor().setText (c.port, false);
         KclickOn (s.screen.KgetApplyButton());
@@ -127,7 +127,7 @@ TEST (VarlinkNetworkScreen, ReturnChecksAFieldAndARefusedWriteReloads)
 {
     KAdapterWorld world;
     world.proxy->accept = false;
-    NetworkScreen s (world);
+    VarlinkNetwork s (world);
     KclickOn (s.screen.KgetChangeButton());
 
     KSetupScreenTest::KtypeAndReturn (s.screen.KgetGatewayEditor(), "1.2.3");
@@ -147,7 +147,7 @@ TEST (VarlinkNetworkScreen, ReturnChecksAFieldAndARefusedWriteReloads)
 TEST (VarlinkNetworkScreen, CancelAndAnotherKindOfDeviceSendNothing)
 {
     KAdapterWorld world;
-    NetworkScreen s (world);
+    VarlinkNetwork s (world);
     KclickOn (s.screen.KgetChangeButton());
     s.screen.KgetIPEditor().setText ("10.9.9.9", false);
     KclickOn (s.screen.KgetCancelButton());
