@@ -307,9 +307,7 @@ namespace KUtility
                             juce::uint32 colour)
     {
         if (! (writeEntityHead (stream, handleCounter, "LWPOLYLINE", colour, "AcDbPolyline")
-               && writeIntegerGroup (stream, "90", vertices.size())
-               && writeGroup (stream, "70", "0")
-               && writeGroup (stream, "43", "0.0")))
+               && writeIntegerGroup (stream, "90", vertices.size())))
             return false;
 
         for (const auto& vertex : vertices)

@@ -80,7 +80,7 @@ TEST (DXFEntityWriters, OpenPolylineThroughItsVertices)
     EXPECT_TRUE (KUtility::KwriteDXFPolyline (out, handles, wire, 0x123456));
     EXPECT_EQ (4, handles);
 
-    EXPECT_EQ ("\n0\nLWPOLYLINE\n5\n3\n100\nAcDbEntity\n420\n1193046\n100\nAcDbPolyline\n90\n3\n70\n0\n43\n0.0"
+    EXPECT_EQ ("\n0\nLWPOLYLINE\n5\n3\n100\nAcDbEntity\n420\n1193046\n100\nAcDbPolyline\n90\n3"
                "\n10\n110\n20\n495\n10\n120\n20\n-5\n10\n140\n20\n495",
                out.toString());
 
