@@ -115,6 +115,13 @@ namespace KUtility
             if (bytes.data == nullptr)
                 continue;
 
+            // A drawing that was not given a folder has nowhere to put its pictures.
+            if (! juce::File::isAbsolutePath (context.folderPath))
+            {
+                KwriteLog (1, "KUtility::KwriteDXFImageFiles: No folder for the pictures");
+                return false;
+            }
+
             const auto picture = juce::ImageFileFormat::loadFrom (bytes.data, bytes.size);
             const auto fileName = fileNames.get (entry->name) + ".png";
 

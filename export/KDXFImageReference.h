@@ -36,7 +36,8 @@ namespace KUtility
         drawing name + "_images", made when missing). An entry without bytes is skipped;
         undecodable bytes get a 0 by 0 definition and are still saved. Picture names are
         reduced by KgetSafeDXFFileName; two different names that reduce alike are told
-        apart by a number. False when a write to the stream or a picture file failed. */
+        apart by a number. False when a write to the stream or a picture file failed, and
+        for a picture when folderPath is not an absolute path. */
     bool KwriteDXFImageFiles (KDXFExportContext& context, juce::OutputStream& stream);
 
     /** Deletes every entry of the context's imageReferences. */

@@ -247,6 +247,17 @@ TEST_F (DXFDrawingFile, FailedWritesOnTheStreamAreReported)
     }
 }
 
+// Written without a save, the drawing has no folder: its pictures must not land anywhere else.
+TEST_F (DXFDrawingFile, PicturesWithoutAFolderFailTheDrawing)
+{
+    const auto logo = pictureBytes (2, 2);
+    FakePage page (context, 800, 700, { { "logo", &logo } });
+    juce::MemoryOutputStream out;
+    EXPECT_FALSE (KUtility::KwriteDXFDrawing (out, { &page }, context, compiledInTemplate));
+    EXPECT_TRUE (log.Kcontains ("KUtility::KwriteDXFImageFiles: No folder for the pictures"));
+    EXPECT_TRUE (context.imageReferences.isEmpty());
+}
+
 TEST_F (DXFDrawingFile, ProjectContainerSavesThroughTheTemporaryFileThatStays)
 {
     KTest::KScopedProcessStateReset stateReset;
