@@ -88,15 +88,10 @@ namespace
             && writeIntegerGroup (stream, "11", x2) && writeIntegerGroup (stream, "21", y2);
     }
 
-    // The pixel size of a compiled-in picture; empty when there is none or it cannot be read.
-    juce::Rectangle<int> dxfPictureSize (const juce::String& name)
+    // The pixel size of encoded picture bytes; empty when they cannot be decoded.
+    juce::Rectangle<int> dxfPictureSize (const KUtility::KDXFPictureBytes& bytes)
     {
-        int size = 0;
-        const char* data = KUtility::KgetNamedResource (name.toRawUTF8(), size);
-        if (data == nullptr || size <= 0)
-            return {};
-
-        const auto picture = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        const auto picture = juce::ImageFileFormat::loadFrom (bytes.data, bytes.size);
         return picture.isValid() ? picture.getBounds() : juce::Rectangle<int>();
     }
 
@@ -217,6 +212,11 @@ namespace KUtility
         return true;
     }
 
+    bool KwriteDXFRectangleForward (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height)
+    {
+        return KwriteDXFRoundedRectangle (stream, handleCounter, x, y, width, height, 0, kDXFNoColour);
+    }
+
     bool KwriteDXFRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height, int,
                              juce::uint32 colour)
     {
@@ -297,13 +297,17 @@ namespace KUtility
             && writeGroup (stream, "42", kFullEllipseParameter);
     }
 
+    bool KwriteDXFEllipseForward (juce::OutputStream& stream, int& handle, int width, int height, int, juce::uint32 colour, int x,
+                                  int y)
+    {
+        return KwriteDXFEllipse (stream, handle, width, height, colour, x, y);
+    }
+
     bool KwriteDXFPolyline (juce::OutputStream& stream, int& handleCounter, const juce::Array<juce::Point<int>>& vertices,
                             juce::uint32 colour)
     {
         if (! (writeEntityHead (stream, handleCounter, "LWPOLYLINE", colour, "AcDbPolyline")
-               && writeIntegerGroup (stream, "90", vertices.size())
-               && writeGroup (stream, "70", "0")
-               && writeGroup (stream, "43", "0.0")))
+               && writeIntegerGroup (stream, "90", vertices.size())))
             return false;
 
         for (const auto& vertex : vertices)
@@ -332,7 +336,12 @@ namespace KUtility
 
     bool KwriteDXFImage (juce::OutputStream& stream, int& handleCounter, int width, int, const KDXFImageEntry& entry, int x, int y)
     {
-        const auto pixels = dxfPictureSize (entry.name);
+        // A picture without bytes gets no definition, so an IMAGE would name a missing handle.
+        const auto bytes = KgetDXFPictureBytes (entry);
+        if (bytes.data == nullptr)
+            return true;
+
+        const auto pixels = dxfPictureSize (bytes);
         const int iw = pixels.getWidth();
         const int ih = pixels.getHeight();
 

@@ -44,6 +44,9 @@ namespace KUtility
     bool KwriteDXFRoundedRectangle (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height,
                                     juce::uint16 cornerRadius, juce::uint32 colour);
 
+    /** The square outline without a colour group. */
+    bool KwriteDXFRectangleForward (juce::OutputStream& stream, int& handleCounter, int x, int y, int width, int height);
+
     /** Closed LWPOLYLINE of the square-cornered box whose top-left corner is (x, y), reaching
         right to x + width and down to y - height, for callers that name a line type. The
         drawing's line-type table holds only its defaults and no entity names a line type, so
@@ -79,6 +82,11 @@ namespace KUtility
         so a caller that reserved a handle for a fill's boundary passes a copy holding it. */
     bool KwriteDXFEllipse (juce::OutputStream& stream, int& handle, int width, int height, juce::uint32 colour, int x, int y);
 
+    /** KwriteDXFEllipse in the argument order of the other shape writers; the int after the
+        height is not used. */
+    bool KwriteDXFEllipseForward (juce::OutputStream& stream, int& handle, int width, int height, int unused, juce::uint32 colour,
+                                  int x, int y);
+
     /** Open LWPOLYLINE through the vertices in order (a link's wire). */
     bool KwriteDXFPolyline (juce::OutputStream& stream, int& handleCounter, const juce::Array<juce::Point<int>>& vertices,
                             juce::uint32 colour);
@@ -89,12 +97,12 @@ namespace KUtility
     bool KwriteDXFMText (juce::OutputStream& stream, int& handleCounter, const juce::String& text, int boxWidth, int boxHeight,
                          float textHeight, int attachment, juce::uint32 colour, int x, int y);
 
-    /** IMAGE (no colour group) of the picture that the entry names, referring to the entry's
-        image definition: the compiled-in picture of that name is fitted to the width, never
-        enlarged, centred across it and hung from y. The height is not used: a picture keeps
-        its proportions. A picture that is not compiled in, or cannot be decoded, counts as 0
-        by 0 pixels (the entity is still written; the drawing writer decides about its
-        definition). */
+    /** IMAGE (no colour group) of the entry's picture, referring to the entry's image
+        definition: the entry's bytes, or else the compiled-in picture of its name, fitted to
+        the width, never enlarged, centred across it and hung from y. The height is not used:
+        a picture keeps its proportions. Bytes that cannot be decoded count as 0 by 0 pixels.
+        A picture without bytes writes nothing and takes no handle, as the drawing writes no
+        definition for it. */
     bool KwriteDXFImage (juce::OutputStream& stream, int& handleCounter, int width, int height, const KDXFImageEntry& entry,
                          int x, int y);
 }

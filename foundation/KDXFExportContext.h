@@ -8,7 +8,9 @@ struct KDXFImageEntry
 {
     juce::String name; ///< name of the image
     int handle = 0;    ///< handle of its image definition in the drawing
-    juce::int32 data = 0; ///< always 0 when registered
+    /** The encoded picture when the referencing object holds it itself, which keeps it alive
+        until the drawing is written; null for the compiled-in picture of that name. */
+    const juce::MemoryBlock* data = nullptr;
 
     JUCE_LEAK_DETECTOR (KDXFImageEntry)
 };

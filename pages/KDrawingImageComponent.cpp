@@ -81,6 +81,10 @@ bool KDrawingImageComponent::KexportDXFColoured (juce::OutputStream& stream, juc
 {
     auto& entry = KUtility::KaddDXFImageReference (KDXFExportContext::KgetInstance(),
                                                    KUtility::KremoveFileExtension (image.name) + ".png", handleCounter);
+    // The item holds its picture's bytes and keeps them until the drawing is written.
+    if (! image.data.isEmpty())
+        entry.data = &image.data;
+
     return KUtility::KwriteDXFImage (stream, handleCounter, KgetWidth(), 0, entry, kgetDrawingLeft (origin), kgetDrawingTop (origin));
 }
 

@@ -63,6 +63,21 @@ public:
 
     // --- the file ---
 
+    /** Writes one DXF drawing of the document containers of the list (others are skipped),
+        side by side from x 50 with 50 between pages, with its pictures in the folder beside
+        it named after it with "_images" appended. The drawing is written to "temp_DXFfile.dxf"
+        in the application data folder, where it stays, and replaces the target only when it
+        is complete. False, with the target untouched, for an empty list, a missing section
+        template, a failed write or a failed copy. Message thread; one drawing at a time.
+        Defined with the exporters. */
+    static bool KsaveDXF (const juce::Array<KBaseContainer*>& containers, const juce::String& targetPath);
+
+    /** One drawing per document container of the list, at the i-th folder text followed by
+        the i-th file name (an empty text where a list is shorter; the file name reduced to
+        one component), each through KsaveDXF. True: the print screen reads no result. */
+    static bool KsaveDXFForContainers (const juce::Array<KBaseContainer*>& containers, const juce::StringArray& folders,
+                                       const juce::StringArray& fileNames);
+
     /** Saves the project into the target: device checks and trial compile of the control
         schematic, the decision (refusal and Cancel write nothing), the backups of the target,
         the device tables handed to the devices, then the file through "temp_Project.xml"

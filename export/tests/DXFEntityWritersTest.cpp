@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using KUtility::kDXFNoColour;
 
 TEST (DXFEntityWriters, ValueForms)
@@ -78,7 +80,7 @@ TEST (DXFEntityWriters, OpenPolylineThroughItsVertices)
     EXPECT_TRUE (KUtility::KwriteDXFPolyline (out, handles, wire, 0x123456));
     EXPECT_EQ (4, handles);
 
-    EXPECT_EQ ("\n0\nLWPOLYLINE\n5\n3\n100\nAcDbEntity\n420\n1193046\n100\nAcDbPolyline\n90\n3\n70\n0\n43\n0.0"
+    EXPECT_EQ ("\n0\nLWPOLYLINE\n5\n3\n100\nAcDbEntity\n420\n1193046\n100\nAcDbPolyline\n90\n3"
                "\n10\n110\n20\n495\n10\n120\n20\n-5\n10\n140\n20\n495",
                out.toString());
 
@@ -176,14 +178,34 @@ TEST (DXFEntityWriters, LinkFillIsTheSquareFillWithItsSizeFirst)
     EXPECT_EQ (6, linkHandles);
 }
 
+namespace
+{
+    juce::MemoryBlock pngOfSize (int width, int height)
+    {
+        juce::Image picture (juce::Image::ARGB, width, height, true);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+        return out.getMemoryBlock();
+    }
+}
+
 TEST (DXFEntityWriters, ImageIsFittedToTheWidthAndHungFromTheTop)
 {
-    // A compiled-in picture of 32 by 32 pixels, and a name that no picture has.
-    struct Case { const char* name; int width; int x, y; const char* ix; const char* iy; const char* scale; const char* pixels; };
+    // A compiled-in picture of 32 by 32 pixels; bytes held by the caller, 200 by 100 pixels;
+    // and bytes that are no picture.
+    const auto wide = pngOfSize (200, 100);
+    const juce::MemoryBlock noPicture ("not a picture", 13);
+    struct Case
+    {
+        const char* name; const juce::MemoryBlock* data; int width; int x, y;
+        const char* ix; const char* iy; const char* scale; const char* pixelsX; const char* pixelsY;
+    };
     const Case cases[] = {
-        { "Audio_Symbol_png", 28, 103, 461, "103", "433", "0.875", "32" },   // narrowed to the width
-        { "Audio_Symbol_png", 100, 0, 50, "34", "18", "1", "32" },           // never enlarged: centred
-        { "NoSuchPicture_png", 13, 50, 40, "56.5", "40", "1", "0" },         // no picture: 0 by 0
+        { "Audio_Symbol_png", nullptr, 28, 103, 461, "103", "433", "0.875", "32", "32" },   // narrowed to the width
+        { "Audio_Symbol_png", nullptr, 100, 0, 50, "34", "18", "1", "32", "32" },           // never enlarged: centred
+        { "wide.png", &wide, 100, 0, 0, "0", "-50", "0.5", "200", "100" },                  // the caller's own bytes
+        { "wide.png", &wide, 400, 0, 0, "100", "-100", "1", "200", "100" },
+        { "Audio_Symbol_png", &noPicture, 13, 50, 40, "56.5", "40", "1", "0", "0" },       // undecodable: 0 by 0
     };
 
     for (const auto& c : cases)
@@ -192,6 +214,7 @@ TEST (DXFEntityWriters, ImageIsFittedToTheWidthAndHungFromTheTop)
         KDXFImageEntry entry;
         entry.name = c.name;
         entry.handle = 1200;
+        entry.data = c.data;
 
         juce::MemoryOutputStream out;
         int handles = 40;
@@ -209,11 +232,30 @@ TEST (DXFEntityWriters, ImageIsFittedToTheWidthAndHungFromTheTop)
         EXPECT_EQ (juce::String (c.iy), image.KgetValue ("20"));
         EXPECT_EQ (juce::String (c.scale), image.KgetValue ("11"));
         EXPECT_EQ (juce::String (c.scale), image.KgetValue ("22"));
-        EXPECT_EQ (juce::String (c.pixels), image.KgetValue ("13"));
-        EXPECT_EQ (juce::String (c.pixels), image.KgetValue ("23"));
+        EXPECT_EQ (juce::String (c.pixelsX), image.KgetValue ("13"));
+        EXPECT_EQ (juce::String (c.pixelsY), image.KgetValue ("23"));
         EXPECT_EQ ("1200", image.KgetValue ("340"));
-        EXPECT_EQ (juce::StringArray ({ "0", c.pixels }), image.KgetValues ("14"));
-        EXPECT_EQ (juce::StringArray ({ "0", c.pixels }), image.KgetValues ("24"));
+        EXPECT_EQ (juce::StringArray ({ "0", c.pixelsX }), image.KgetValues ("14"));
+        EXPECT_EQ (juce::StringArray ({ "0", c.pixelsY }), image.KgetValues ("24"));
+    }
+}
+
+// The drawing defines no picture that has no bytes, so no IMAGE may name one.
+TEST (DXFEntityWriters, PictureWithoutBytesWritesNoImage)
+{
+    const juce::MemoryBlock empty;
+    for (const auto* data : { (const juce::MemoryBlock*) nullptr, &empty })
+    {
+        KDXFImageEntry entry;
+        entry.name = "NoSuchPicture_png";
+        entry.handle = 1200;
+        entry.data = data;
+
+        juce::MemoryOutputStream out;
+        int handles = 40;
+        EXPECT_TRUE (KUtility::KwriteDXFImage (out, handles, 13, 0, entry, 50, 40));
+        EXPECT_EQ (40, handles);
+        EXPECT_EQ (0u, out.getDataSize());
     }
 }
 
@@ -304,5 +346,55 @@ TEST (DXFEntityWriters, FileExtensionIsTakenFromTheLastComponentOnly)
     {
         SCOPED_TRACE (c.path);
         EXPECT_EQ (juce::String (c.expected), KUtility::KremoveFileExtension (c.path));
+    }
+}
+
+// Expected reals from the shapes: centre (x + w / 2, y - h / 2), the major axis along the
+// longer side (a circle's and a point's vertical), the ratio minor / major (1 without size).
+TEST (DXFEntityWriters, EllipsesAndForwardersWriteTheirGoldens)
+{
+    using Writer = std::function<bool (juce::OutputStream&, int&)>;
+    const juce::String ellipseHead ("\n0\nELLIPSE\n5\n5\n100\nAcDbEntity\n100\nAcDbEllipse");
+    const juce::String ellipseTail ("\n41\n0\n42\n6.283185307179586");
+    struct Case { const char* what; Writer write; juce::String golden; };
+    const Case cases[] = {
+        { "wide", [] (auto& out, int& h) { return KUtility::KwriteDXFEllipse (out, h, 100, 40, kDXFNoColour, 10, 50); },
+          ellipseHead + "\n10\n60\n20\n30\n11\n50\n21\n0.0\n40\n0.4" + ellipseTail },
+        { "tall", [] (auto& out, int& h) { return KUtility::KwriteDXFEllipse (out, h, 40, 100, kDXFNoColour, 10, 50); },
+          ellipseHead + "\n10\n30\n20\n0\n11\n0.0\n21\n50\n40\n0.4" + ellipseTail },
+        { "circle", [] (auto& out, int& h) { return KUtility::KwriteDXFEllipse (out, h, 30, 30, kDXFNoColour, 10, 50); },
+          ellipseHead + "\n10\n25\n20\n35\n11\n0.0\n21\n15\n40\n1" + ellipseTail },
+        { "no size", [] (auto& out, int& h) { return KUtility::KwriteDXFEllipse (out, h, 0, 0, kDXFNoColour, 10, 50); },
+          ellipseHead + "\n10\n10\n20\n50\n11\n0.0\n21\n0.0\n40\n1" + ellipseTail },
+        { "fill without size",
+          [] (auto& out, int& h) { return KUtility::KwriteDXFHatchEllipse (out, h, 4, 0, 0, kDXFNoColour, 10, 50); },
+          "\n0\nHATCH\n5\n5\n100\nAcDbEntity\n100\nAcDbHatch"
+          "\n10\n0.0\n20\n0.0\n30\n0.0\n210\n0.0\n220\n0.0\n230\n1.0\n2\nSOLID\n70\n1\n71\n1\n91\n1\n92\n1\n93\n1"
+          "\n72\n3\n10\n10\n20\n50\n11\n0.0\n21\n0.0\n40\n1\n50\n0.0\n51\n360\n73\n1"
+          "\n97\n1\n330\n4\n75\n1\n76\n1\n98\n1\n10\n0.0\n20\n0.0\n450\n0\n451\n0\n460\n0.0\n461\n0.0"
+          "\n452\n0\n462\n1.0\n453\n2\n463\n0.0\n463\n1.0\n470\nLINEAR" },
+        { "ellipse forward",
+          [] (auto& out, int& h) { return KUtility::KwriteDXFEllipseForward (out, h, 100, 40, 999, 0xff0000, 10, 50); },
+          "\n0\nELLIPSE\n5\n5\n100\nAcDbEntity\n420\n16711680\n100\nAcDbEllipse"
+          "\n10\n60\n20\n30\n11\n50\n21\n0.0\n40\n0.4" + ellipseTail },
+        { "rectangle forward",
+          [] (auto& out, int& h) { return KUtility::KwriteDXFRectangleForward (out, h, 10, 50, 40, 20); },
+          "\n0\nLWPOLYLINE\n5\n5\n100\nAcDbEntity\n100\nAcDbPolyline\n90\n4\n70\n1\n43\n0.0"
+          "\n10\n10\n20\n50\n10\n50\n20\n50\n10\n50\n20\n30\n10\n10\n20\n30" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryOutputStream out;
+        int handles = 5;
+        EXPECT_TRUE (c.write (out, handles));
+        EXPECT_EQ (6, handles);
+        EXPECT_EQ (c.golden, out.toString());
+        KTest::KexpectEveryFailedWriteFails (c.golden, [&c] (juce::OutputStream& stream)
+        {
+            int h = 5;
+            return c.write (stream, h);
+        });
     }
 }

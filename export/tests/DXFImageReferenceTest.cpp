@@ -25,7 +25,7 @@ TEST (DXFImageReference, EntriesTakeConsecutiveHandlesInTheOrderMade)
         const auto* entry = context.imageReferences[i];
         EXPECT_EQ (juce::String (names[i]), entry->name);
         EXPECT_EQ (1000 + i, entry->handle);
-        EXPECT_EQ (0, entry->data);
+        EXPECT_EQ (nullptr, entry->data);
     }
 
     // The drawing writer empties the list when a drawing is finished; handles go on counting.

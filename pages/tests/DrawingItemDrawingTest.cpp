@@ -204,12 +204,18 @@ TEST_F (DrawingItemDrawingTest, ImageRegistersItsPictureAndDrawsIt)
     KDrawingImageComponent image;
     drawingPlace (image);
     image.KgetImage().name = "pictures/Transparent.jpeg";
+    juce::MemoryOutputStream picture;
+    juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, 8, 4, true), picture);
+    image.KgetImage().data = picture.getMemoryBlock();
 
     const auto entities = drawingEntities (image);
     ASSERT_EQ (juce::StringArray ({ "IMAGE" }), drawingNames (entities));
+    EXPECT_EQ ("8", entities[0].KgetValue ("13"));
 
+    // The entry points at the item's own bytes, which the drawing saves beside it.
     const auto& references = KDXFExportContext::KgetInstance().imageReferences;
     ASSERT_EQ (1, references.size());
+    EXPECT_EQ (&image.KgetImage().data, references[0]->data);
     EXPECT_EQ ("pictures/Transparent.png", references[0]->name);
     EXPECT_EQ (40, references[0]->handle);
     EXPECT_EQ ("41", entities[0].KgetValue ("5"));

@@ -51,10 +51,6 @@ for entity in doc.modelspace():
         description.clear();
         diagnostics.clear();
 
-        const juce::File python (ezdxfPython);
-        if (! python.existsAsFile())
-            return KEzdxfResult::unavailable;
-
         // The system's temporary folder, never the user's home; removed when this returns.
         juce::TemporaryFile file (".dxf");
         const juce::String drawing = juce::String ("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES")
@@ -65,8 +61,20 @@ for entity in doc.modelspace():
             return KEzdxfResult::unreadable;
         }
 
+        return KreadDrawingWithEzdxf (file.getFile(), description, diagnostics);
+    }
+
+    KEzdxfResult KreadDrawingWithEzdxf (const juce::File& drawing, juce::StringArray& description, juce::String& diagnostics)
+    {
+        description.clear();
+        diagnostics.clear();
+
+        const juce::File python (ezdxfPython);
+        if (! python.existsAsFile())
+            return KEzdxfResult::unavailable;
+
         juce::ChildProcess process;
-        if (! process.start (juce::StringArray { python.getFullPathName(), "-c", ezdxfScript, file.getFile().getFullPathName() },
+        if (! process.start (juce::StringArray { python.getFullPathName(), "-c", ezdxfScript, drawing.getFullPathName() },
                              juce::ChildProcess::wantStdOut))
             return KEzdxfResult::unavailable;
 

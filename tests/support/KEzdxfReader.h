@@ -23,4 +23,7 @@ namespace KTest
         whole units. A file that ezdxf cannot load, or whose audit finds errors, is unreadable,
         with ezdxf's words in the diagnostics. */
     KEzdxfResult KreadWithEzdxf (const juce::String& entities, juce::StringArray& description, juce::String& diagnostics);
+
+    /** The same for a whole drawing file. */
+    KEzdxfResult KreadDrawingWithEzdxf (const juce::File& drawing, juce::StringArray& description, juce::String& diagnostics);
 }
