@@ -12,6 +12,7 @@
 #include "discovery/KPhysicalDeviceStatusListener.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
+#include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KPembraDeviceProxy.h"
 
@@ -91,6 +92,12 @@ KPhysicalDevice::~KPhysicalDevice()
     danteRefreshListeners.Kclear();
     danteProxy = nullptr;
     proxy = nullptr;
+}
+
+bool KPhysicalDevice::KrequestProxyUpdate()
+{
+    auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (proxy);
+    return family != nullptr && family->KabortUSBFirmwareLoad();
 }
 
 int KPhysicalDevice::KgetViewObjectID()

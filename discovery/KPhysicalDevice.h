@@ -200,6 +200,11 @@ public:
     KDeviceProxy* KgetProxy() const noexcept { return proxy; }
     KDanteDeviceProxy* KgetDanteProxy() const noexcept { return danteProxy; }
 
+    /** Asks a running USB firmware operation of the device's proxy to stop: true when the
+        proxy is a KCalvoriaDeviceProxy whose USB load is in progress (its abort request is
+        then set); false, with nothing changed, otherwise. */
+    bool KrequestProxyUpdate();
+
     /** Replaces the Dante proxy (null allowed), moves the device's action listening over to
         it and tells every status listener KdeviceDanteProxyChanged. */
     void KsetDanteProxy (KDanteDeviceProxy* newDanteProxy);

@@ -130,8 +130,11 @@ bool KPembraDeviceProxy::KperformRemoteCommand (int code, const juce::Array<juce
                 auto* record = kgetPembraRecord();
                 if (record == nullptr)
                     return false;
+                // A query under the placeholder ID has an asker waiting for its outcome: an
+                // answer replaces that ID with the device's own, so it is read before.
+                const bool placeholder = record->KgetDeviceID() == pembraWanPlaceholderID;
                 pembraService().KsendWanDeviceInfoQueryRequest (record);
-                if (record->KgetDeviceID() == pembraWanPlaceholderID)
+                if (placeholder)
                     sendChangeMessage();
                 return true;
             }

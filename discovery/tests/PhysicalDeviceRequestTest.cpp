@@ -427,6 +427,44 @@ TEST (PhysicalDeviceRequestTest, BootConsoleCodesReachTheListenersFromAFamilyPro
 
 namespace
 {
+    /** A proxy of the family whose USB-serial load the test starts by hand. */
+    class LoadingCalvoriaProxy : public KCalvoriaDeviceProxy
+    {
+    public:
+        LoadingCalvoriaProxy() : KCalvoriaDeviceProxy (std::make_unique<KCalvoriaDeviceID>()) {}
+        void KstartLoad() { kclaimUSBLoading(); }
+    };
+}
+
+// The abort request reaches only a family proxy whose USB load runs.
+TEST (PhysicalDeviceRequestTest, ProxyUpdateRequestAbortsOnlyARunningUSBLoad)
+{
+    struct Case { const char* what; bool family; bool loading; bool answer; };
+    const Case cases[] = {
+        { "family proxy loading", true, true, true },
+        { "family proxy idle", true, false, false },
+        { "proxy of another family", false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LoadingCalvoriaProxy family;
+        KDanteDeviceProxy dante (std::make_unique<KDanteDeviceID>());
+        if (c.loading)
+            family.KstartLoad();
+        KCalvoriaPhysicalDevice device (c.family ? static_cast<KDeviceProxy*> (&family) : &dante);
+
+        EXPECT_EQ (c.answer, device.KrequestProxyUpdate());
+        EXPECT_EQ (c.answer, family.KisUSBAbortRequested());
+    }
+
+    KCalvoriaPhysicalDevice none (nullptr);
+    EXPECT_FALSE (none.KrequestProxyUpdate());
+}
+
+namespace
+{
     /** A manager of its own, taken down at the end. */
     struct RequestManagerScope
     {

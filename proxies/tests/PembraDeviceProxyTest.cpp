@@ -88,11 +88,11 @@ TEST (PembraDeviceProxy, RemoteCommandsWithoutArgumentSendTheirCommands)
     }
 }
 
-TEST (PembraDeviceProxy, WideAreaQueryAnnouncesARecordThatKeepsThePlaceholderID)
+TEST (PembraDeviceProxy, WideAreaQueryUnderThePlaceholderIDAnnouncesItsOutcome)
 {
     struct Case { const char* what; juce::uint64 id; bool answers; int changes; const char* name; };
     const Case cases[] = {
-        { "answered: the record takes the device's identity", 99, true, 0, "Simulated processor" },
+        { "answered: the record takes the device's identity", 99, true, 1, "Simulated processor" },
         { "unanswered placeholder", 99, false, 1, "Lobby Unit" },
         { "unanswered known device", 0x001122334455ull, false, 0, "Lobby Unit" },
     };
