@@ -1,3 +1,4 @@
+#include "compiler/images/KDSPCalvoriaNetlist.h"
 #include "discovery/KPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLogger.h"
@@ -7,6 +8,9 @@
 #include "discovery/KCalvoriaDeviceID.h"
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "proxies/KDSPProxy.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KLogCapture.h"
@@ -99,7 +103,55 @@ namespace
                 binaryDevices.push_back (makeBinaryDevice (i));
         }
 
-        /** Binary-protocol processor i, fresh from the factory: no design loaded yet. */
+        /** The design every binary-protocol processor runs: two parameters of module 1
+            (type 2, channel 0, parameters 1 and 2). The unit's value of the second was set
+            on it; the first keeps its default. */
+        struct BinaryValue
+        {
+            juce::uint32 index;
+            juce::uint8 parameter;
+            juce::uint32 fallback; ///< the netlist's default
+            juce::uint32 onUnit;   ///< what the unit holds now
+        };
+        static constexpr BinaryValue binaryValues[] { { 0, 1, 0x100, 0x100 }, { 1, 2, 5, 0x2A } };
+
+        static std::unique_ptr<KDSPCalvoriaNetlist> binaryDesign (juce::uint64 id)
+        {
+            auto netlist = std::make_unique<KDSPCalvoriaNetlist>();
+            bool made = netlist->KinitializeNetlistHeader (id, 1);
+            for (const auto& v : binaryValues)
+                made = made && netlist->KaddModuleNumber (1) && netlist->KaddModType (2) && netlist->KaddChannelNumber (0)
+                    && netlist->KaddAuxNumber (0) && netlist->KaddParameterNumber (v.parameter) && netlist->KaddDefaultValue (v.fallback);
+            EXPECT_TRUE (made);
+            return netlist;
+        }
+
+        /** The DSP proxy of the design's parameter on the device, without making one. */
+        static KDSPProxy* binaryValueProxy (juce::uint64 id, juce::uint32 index)
+        {
+            auto netlist = binaryDesign (id);
+            KDSPKelvanParameterID identifier;
+            auto* manager = KDSPProxyManager::KfindInstance();
+            if (manager == nullptr || ! netlist->KobtainParamIDFromIndex (index, identifier))
+                return nullptr;
+            identifier.KsetDevicePhysicalID (id);
+            return manager->KfindDSPProxy (id, &identifier);
+        }
+
+        /** Whether every binary-protocol processor's values reached their DSP proxies. */
+        bool everyBinaryValueRead() const
+        {
+            for (const auto id : binaryIDs)
+                for (const auto& v : binaryValues)
+                {
+                    auto* proxy = binaryValueProxy (id, v.index);
+                    if (proxy == nullptr || ! proxy->KhasValueReceived() || (int) proxy->KgetCachedValueData() != (int) v.onUnit)
+                        return false;
+                }
+            return true;
+        }
+
+        /** Binary-protocol processor i, running the design with its values. */
         std::unique_ptr<Binary> makeBinaryDevice (int i)
         {
             const char* binaryModels[] { "CALVORIA-0202", "CALVORIA-0808-ND" };
@@ -114,8 +166,15 @@ namespace
             auto device = std::make_unique<Binary> (identity, Binary::Ports { net().binaryProtocolDeviceUDPPort,
                                                                                net().binaryProtocolCommandPort,
                                                                                net().binaryProtocolInfoPort });
+            auto netlist = binaryDesign (id);
+            juce::uint32 size = 0;
+            const auto* image = netlist->KgetFilledNetlistBuffer (size);
+            device->KsetImage (0x16, 0, Binary::Bytes (image, image + size));
+            for (const auto& v : binaryValues)
+                device->KsetDSPValue ({ 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, v.parameter }, v.onUnit);
+
             auto queries = device->KgetQueries();
-            queries.netlist = {};
+            queries.netlist = { 4096, netlist->KgenerateHash().toStdString() };
             queries.schematic = {};
             device->KsetQueries (queries);
             return device;
@@ -214,6 +273,10 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
     for (const auto id : everyDeviceID())
         EXPECT_TRUE (discovered (id)->KisDeviceOnline()) << juce::String::toHexString ((juce::int64) id);
+
+    // Each binary-protocol processor's online read brought its values to the DSP proxies.
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyBinaryValueRead(); }, onlineWaitMs)) << log.KgetText();
+    EXPECT_EQ (0, log.KcountLines ("return buffer wrong")) << log.KgetText();
 
     juce::String message;
     auto project = openSite (message);

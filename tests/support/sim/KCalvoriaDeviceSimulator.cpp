@@ -14,6 +14,7 @@ namespace KTest
         constexpr juce::uint8 kBinarySimEnd = 0x05;
         constexpr int kBinarySimChecksumAt = 3;
         constexpr int kBinarySimPayloadAt = 19;
+        constexpr int kBinarySimCurrentValuePreset = 70;
         constexpr juce::uint8 kBinarySimCPU = 1;
 
         constexpr int kBinarySimInfoRequest = 0x000E;
@@ -338,7 +339,8 @@ namespace KTest
                 return KbuildFrame (1, identity.mac, requester, 0, code, {});
             }
 
-            const auto value = dspValues[address];
+            const auto kept = dspValues.find (address); // a read stores nothing
+            const auto value = kept != dspValues.end() ? kept->second : 0;
             Bytes payload (address.begin(), address.end());
             for (int shift = 24; shift >= 0; shift -= 8)
                 payload.push_back ((juce::uint8) (value >> shift));
@@ -401,7 +403,9 @@ namespace KTest
             auto fault = KReadFault::none;
             {
                 const std::lock_guard<std::mutex> guard (mutex);
-                auto image = images[{ read->load, second }];
+                // Preset 70 is no stored image but the unit's live values.
+                auto image = read->load == 0x2E && second == kBinarySimCurrentValuePreset ? kcurrentValueBlock()
+                                                                                          : images[{ read->load, second }];
                 const auto changed = servedByteChanges.find (read->load);
                 if (changed != servedByteChanges.end() && changed->second < image.size())
                     ++image[changed->second];
@@ -451,6 +455,57 @@ namespace KTest
     {
         const std::lock_guard<std::mutex> guard (mutex);
         return dspWrites;
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KgetCurrentValueBlock() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return kcurrentValueBlock();
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::kcurrentValueBlock() const
+    {
+        // Block layout: enable byte, name, hash, NOMUTE, then a state byte and a value per
+        // netlist parameter entry.
+        constexpr size_t blockSize = 20992, statesAt = 512, valuesAt = 4608, entries = 4094;
+        // The netlist's parallel parameter tables (u16 BE entries but the u8 module types).
+        constexpr size_t moduleAt = 4096, channelAt = 12288, auxAt = 20480, parameterAt = 28672, typeAt = 36864,
+                         defaultAt = 40960, netlistEnd = 57344;
+
+        Bytes block (blockSize, 0xFF);
+        std::fill (block.begin(), block.begin() + 66, (juce::uint8) 0);
+
+        const auto found = images.find ({ 0x16, 0 });
+        if (found == images.end() || found->second.size() < netlistEnd)
+            return block;
+        const auto& netlist = found->second;
+
+        for (size_t n = 0; n < entries; ++n)
+        {
+            const int module = binarySimWord (netlist, moduleAt + 2 * n);
+            if (module == 0xFFFF)
+                break;
+
+            Address address {};
+            address[8] = netlist[typeAt + n];
+            address[9] = (juce::uint8) ((module >> 8) & 0x7F);
+            address[10] = (juce::uint8) module;
+            address[11] = netlist[channelAt + 2 * n + 1];
+            address[12] = netlist[auxAt + 2 * n + 1];
+            address[13] = netlist[parameterAt + 2 * n + 1];
+
+            juce::uint32 value = 0;
+            for (size_t b = 0; b < 4; ++b)
+                value = (value << 8) | netlist[defaultAt + 4 * n + b];
+            for (const auto& [written, writtenValue] : dspValues)
+                if (std::equal (written.begin() + 8, written.end(), address.begin() + 8))
+                    value = writtenValue;
+
+            block[statesAt + n] = 0;
+            for (size_t b = 0; b < 4; ++b)
+                block[valuesAt + 4 * n + b] = (juce::uint8) (value >> (8 * (3 - b)));
+        }
+        return block;
     }
 
     KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KgetImage (int loadCommand, int secondWord) const
@@ -594,7 +649,8 @@ namespace KTest
             address[9] &= 0x7F;
             payload.insert (payload.end(), address.begin(), address.end());
             Bytes value (4, 0);
-            binarySimPutLong (value, 0, dspValues[address]);
+            const auto kept = dspValues.find (address);
+            binarySimPutLong (value, 0, kept != dspValues.end() ? kept->second : 0);
             payload.insert (payload.end(), value.begin(), value.end());
         }
         return KbuildFrame (1, identity.mac, requester, kBinarySimMultiValues, code, payload);

@@ -94,6 +94,15 @@ namespace KTest
         // frame is answered by the CPU header alone.
 
         Bytes KgetImage (int loadCommand, int secondWord = 0) const;
+
+        /** The block of current values that a read of preset 70 serves (20992 bytes): byte 0
+            is 0 (current values on), bytes 1 to 65 are 0 (no name, no hash, no NOMUTE), then
+            0xFF but for one state byte at 512 + n and one big-endian value at 4608 + 4n for
+            each parameter entry n of the loaded netlist (load command 0x16) until its first
+            module number 0xFFFF: state 0, and the value written to that parameter's address
+            (module type, module ID, channel, aux and parameter number; the name is not
+            compared), else the netlist's default value. */
+        Bytes KgetCurrentValueBlock() const;
         void KsetImage (int loadCommand, int secondWord, Bytes image);
 
         /** An extended data frame (payload type 3: command, 32-bit length, name of 32, data
@@ -230,6 +239,7 @@ namespace KTest
         Bytes kanswerMultiRead (const Bytes& frame, const MAC& requester, juce::uint8 code);
 
         Bytes kanswerFrame (const Bytes& frame, juce::uint8 code);
+        Bytes kcurrentValueBlock() const; ///< with the mutex held
 
         std::atomic<bool> stopping { false };
         std::thread receiver;
