@@ -202,12 +202,26 @@ namespace
 
         void announceBinaryDevices()
         {
-            const auto* console = KCalvoriaMessage::KgetConsoleDeviceID();
-            ASSERT_NE (nullptr, console);
-            Binary::MAC consoleMAC {};
-            std::copy (console->KgetMAC().begin(), console->KgetMAC().end(), consoleMAC.begin());
             for (auto& device : binaryDevices)
-                EXPECT_TRUE (device->KsendDatagram (net().binaryProtocolInfoPort, device->KdeviceInfoFrame (consoleMAC)));
+                EXPECT_TRUE (device->KsendDatagram (net().binaryProtocolInfoPort, device->KdeviceInfoFrame (consoleMAC())));
+        }
+
+        static Binary::MAC consoleMAC()
+        {
+            Binary::MAC mac {};
+            if (const auto* console = KCalvoriaMessage::KgetConsoleDeviceID())
+                std::copy (console->KgetMAC().begin(), console->KgetMAC().end(), mac.begin());
+            return mac;
+        }
+
+        /** The unit's value of the design's parameter, as its current-value block holds it. */
+        static juce::uint32 valueOnUnit (const Binary& device, juce::uint32 index)
+        {
+            const auto block = device.KgetCurrentValueBlock();
+            juce::uint32 value = 0;
+            for (size_t b = 0; b < 4; ++b)
+                value = (value << 8) | block[4608 + 4 * index + b];
+            return value;
         }
 
         static KPhysicalDevice* discovered (juce::uint64 id)
@@ -494,6 +508,46 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
         EXPECT_TRUE (everyCommandEnded());
     }
 
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// A parameter's round trip: a value written through its DSP proxy reaches the unit, and a
+// change made on the unit comes back to the proxy.
+TEST_F (GoingOnlineTest, AWrittenValueReachesTheUnitAndTheUnitsChangeComesBack)
+{
+    ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyBinaryValueRead(); }, onlineWaitMs)) << log.KgetText();
+
+    const auto id = binaryIDs[0];
+    const auto& v = binaryValues[1];
+    auto& unit = *binaryDevices[0];
+    auto* proxy = binaryValueProxy (id, v.index);
+    ASSERT_NE (nullptr, proxy);
+
+    // The write ends, after the unit has the value, with the proxy's change message; a value
+    // the unit reports before that loses to the user's value still on its way.
+    struct ChangeCounter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+        int changes = 0;
+    } counter;
+    proxy->addChangeListener (&counter);
+
+    EXPECT_TRUE (proxy->KupdateNetwork (juce::var (77), false));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return valueOnUnit (unit, v.index) == 77; }, onlineWaitMs)) << log.KgetText();
+    EXPECT_EQ (v.onUnit, valueOnUnit (*binaryDevices[1], v.index)); // the other unit keeps its own
+    counter.changes = 0;
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return counter.changes > 0; }, onlineWaitMs));
+
+    // Changed on the unit, which tells the console so.
+    unit.KsetDSPValue ({ 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, v.parameter }, 99);
+    ASSERT_TRUE (unit.KsendDatagram (net().binaryProtocolInfoPort, unit.KvaluesChangedFrame (consoleMAC())));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return (int) proxy->KgetCachedValueData() == 99; }, onlineWaitMs)) << log.KgetText();
+
+    proxy->removeChangeListener (&counter);
+
+    EXPECT_TRUE (everyCommandEnded());
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }

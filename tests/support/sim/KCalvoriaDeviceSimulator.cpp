@@ -54,6 +54,14 @@ namespace KTest
             return nullptr;
         }
 
+        // The unit knows a parameter by its numbers (module type, module ID, channel, aux,
+        // parameter), not by the module name in front of them.
+        KCalvoriaDeviceSimulator::Address binarySimParameterOf (KCalvoriaDeviceSimulator::Address address)
+        {
+            std::fill (address.begin(), address.begin() + 8, (juce::uint8) 0);
+            return address;
+        }
+
         int binarySimWord (const KCalvoriaDeviceSimulator::Bytes& frame, size_t at)
         {
             return frame.size() > at + 1 ? (frame[at] << 8) | frame[at + 1] : 0;
@@ -220,6 +228,11 @@ namespace KTest
         return KbuildFrame (2, identity.mac, console, kBinarySimCPU, 0, block);
     }
 
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KvaluesChangedFrame (const MAC& console) const
+    {
+        return KbuildFrame (2, identity.mac, console, kBinarySimCPU, 0, { 0x80, 0x02, 0, 0, 0, 0 });
+    }
+
     KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KreplyFrame (const Bytes& request, juce::uint8 code) const
     {
         MAC requester {};
@@ -333,13 +346,13 @@ namespace KTest
             {
                 if (code == 0)
                 {
-                    dspValues[address] = (juce::uint32) binarySimWord (frame, 33) << 16 | (juce::uint32) binarySimWord (frame, 35);
+                    dspValues[binarySimParameterOf (address)] = (juce::uint32) binarySimWord (frame, 33) << 16 | (juce::uint32) binarySimWord (frame, 35);
                     ++dspWrites;
                 }
                 return KbuildFrame (1, identity.mac, requester, 0, code, {});
             }
 
-            const auto kept = dspValues.find (address); // a read stores nothing
+            const auto kept = dspValues.find (binarySimParameterOf (address)); // a read stores nothing
             const auto value = kept != dspValues.end() ? kept->second : 0;
             Bytes payload (address.begin(), address.end());
             for (int shift = 24; shift >= 0; shift -= 8)
@@ -403,9 +416,10 @@ namespace KTest
             auto fault = KReadFault::none;
             {
                 const std::lock_guard<std::mutex> guard (mutex);
-                // Preset 70 is no stored image but the unit's live values.
-                auto image = read->load == 0x2E && second == kBinarySimCurrentValuePreset ? kcurrentValueBlock()
-                                                                                          : images[{ read->load, second }];
+                // Preset 70 is no stored image but the unit's live values, unless a test set one.
+                const bool liveValues = read->load == 0x2E && second == kBinarySimCurrentValuePreset
+                                     && images.count ({ read->load, second }) == 0;
+                auto image = liveValues ? kcurrentValueBlock() : images[{ read->load, second }];
                 const auto changed = servedByteChanges.find (read->load);
                 if (changed != servedByteChanges.end() && changed->second < image.size())
                     ++image[changed->second];
@@ -441,13 +455,13 @@ namespace KTest
     void KCalvoriaDeviceSimulator::KsetDSPValue (const Address& address, juce::uint32 value)
     {
         const std::lock_guard<std::mutex> guard (mutex);
-        dspValues[address] = value;
+        dspValues[binarySimParameterOf (address)] = value;
     }
 
     juce::uint32 KCalvoriaDeviceSimulator::KgetDSPValue (const Address& address) const
     {
         const std::lock_guard<std::mutex> guard (mutex);
-        const auto found = dspValues.find (address);
+        const auto found = dspValues.find (binarySimParameterOf (address));
         return found != dspValues.end() ? found->second : 0;
     }
 
@@ -497,9 +511,8 @@ namespace KTest
             juce::uint32 value = 0;
             for (size_t b = 0; b < 4; ++b)
                 value = (value << 8) | netlist[defaultAt + 4 * n + b];
-            for (const auto& [written, writtenValue] : dspValues)
-                if (std::equal (written.begin() + 8, written.end(), address.begin() + 8))
-                    value = writtenValue;
+            if (const auto written = dspValues.find (address); written != dspValues.end())
+                value = written->second;
 
             block[statesAt + n] = 0;
             for (size_t b = 0; b < 4; ++b)
@@ -649,7 +662,7 @@ namespace KTest
             address[9] &= 0x7F;
             payload.insert (payload.end(), address.begin(), address.end());
             Bytes value (4, 0);
-            const auto kept = dspValues.find (address);
+            const auto kept = dspValues.find (binarySimParameterOf (address));
             binarySimPutLong (value, 0, kept != dspValues.end() ? kept->second : 0);
             payload.insert (payload.end(), value.begin(), value.end());
         }

@@ -77,7 +77,7 @@ namespace KTest
 
         //==============================================================================
         // DSP values, by the 14-byte parameter address (its write flag, bit 15 of the
-        // module word, left out). A write request (L 36) stores the value and is answered by
+        // module word, left out; the module name in bytes 0 to 7 not compared). A write request (L 36) stores the value and is answered by
         // a bare header; a read request (L 32) is answered by the address and the value kept
         // (0 for an address never written).
 
@@ -101,7 +101,8 @@ namespace KTest
             each parameter entry n of the loaded netlist (load command 0x16) until its first
             module number 0xFFFF: state 0, and the value written to that parameter's address
             (module type, module ID, channel, aux and parameter number; the name is not
-            compared), else the netlist's default value. */
+            compared), else the netlist's default value. An image set with KsetImage (0x2E, 70)
+            is served in its place. */
         Bytes KgetCurrentValueBlock() const;
         void KsetImage (int loadCommand, int secondWord, Bytes image);
 
@@ -193,6 +194,10 @@ namespace KTest
 
         /** The device's answer to an information request of the console with that MAC. */
         Bytes KdeviceInfoFrame (const MAC& console) const;
+
+        /** Its notice to the console with that MAC that its values changed (CPU 0x8002), as
+            it sends after a change made on the unit itself. */
+        Bytes KvaluesChangedFrame (const MAC& console) const;
 
         /** Its answer to a CPU request frame, with the result code given. */
         Bytes KreplyFrame (const Bytes& request, juce::uint8 resultCode) const;
