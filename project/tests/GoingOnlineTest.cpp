@@ -97,6 +97,8 @@ namespace
                 identity.model = textModels[i];
                 identity.name = "Text processor " + juce::String (i + 1);
                 devices.push_back (std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
+                for (const auto& v : textValues)
+                    devices.back()->KsetValue (v.target, v.onUnit);
             }
 
             for (int i = 0; i < 2; ++i)
@@ -146,6 +148,35 @@ namespace
                 {
                     auto* proxy = binaryValueProxy (id, v.index);
                     if (proxy == nullptr || ! proxy->KhasValueReceived() || (int) proxy->KgetCachedValueData() != (int) v.onUnit)
+                        return false;
+                }
+            return true;
+        }
+
+        /** Values every text-protocol processor holds, by their parameters' targets. */
+        struct TextValue
+        {
+            const char* target;
+            const char* onUnit;
+        };
+        static constexpr TextValue textValues[] { { "/DSP/PEMGAIN/3/2/0/0/1", "-6" }, { "/DSP/PEMGAIN/3/2/1/0/1", "12" } };
+
+        /** Whether every text-protocol processor's values reached their DSP proxies. */
+        bool everyTextValueRead() const
+        {
+            auto* manager = KDSPProxyManager::KfindInstance();
+            for (const auto& device : devices)
+                for (const auto& v : textValues)
+                {
+                    const auto id = onlineIDOf (device->KgetIdentity().mac);
+                    KDSPKelvanParameterID identifier;
+                    identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+                    identifier.KsetDevicePhysicalID (id);
+                    if (manager == nullptr || ! identifier.KparseTargetPath (v.target))
+                        return false;
+                    identifier.KupdateParameterKey();
+                    auto* proxy = manager->KfindDSPProxy (id, &identifier);
+                    if (proxy == nullptr || proxy->KgetCachedValueData().toString() != v.onUnit)
                         return false;
                 }
             return true;
@@ -252,11 +283,14 @@ namespace
         /** Waits, pumping the message loop, until no command runs on any device's proxy. A
             receive thread that holds a proxy may be waiting for the message thread to
             announce it, so the message thread must keep turning while it waits. */
-        bool everyCommandEnded() const
+        bool everyCommandEnded() const { return everyCommandEnded (everyDeviceID()); }
+
+        /** The same for the devices of those IDs (one of them may be stopped). */
+        static bool everyCommandEnded (const std::vector<juce::uint64>& ids)
         {
-            return KTest::KpumpMessagesUntil ([this]
+            return KTest::KpumpMessagesUntil ([&ids]
             {
-                for (const auto id : everyDeviceID())
+                for (const auto id : ids)
                     if (auto* device = discovered (id))
                         if (auto* proxy = device->KgetProxy(); proxy != nullptr && proxy->KgetCommandCount() != 0)
                             return false;
@@ -288,8 +322,10 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     for (const auto id : everyDeviceID())
         EXPECT_TRUE (discovered (id)->KisDeviceOnline()) << juce::String::toHexString ((juce::int64) id);
 
-    // Each binary-protocol processor's online read brought its values to the DSP proxies.
+    // Each processor's online read brought its values to the DSP proxies.
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyBinaryValueRead(); }, onlineWaitMs)) << log.KgetText();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyTextValueRead(); }, onlineWaitMs)) << log.KgetText();
+    EXPECT_EQ (0, log.KcountLines ("error reading or applying Current Value from Device")) << log.KgetText();
     EXPECT_EQ (0, log.KcountLines ("return buffer wrong")) << log.KgetText();
 
     juce::String message;
@@ -483,6 +519,7 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
     };
 
     const auto kept = everyDeviceID()[1];
+    const auto allIDs = everyDeviceID();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.family);
@@ -500,6 +537,10 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
         EXPECT_FALSE (proxy->KisOnline());
         EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! discovered (dropped)->KisDeviceOnline(); }, onlineWaitMs));
         EXPECT_TRUE (discovered (kept)->KisDeviceOnline());
+
+        // Going offline releases the device's connections and DSP proxies on a processor
+        // thread; a unit that sends one heartbeat only is heard after that.
+        EXPECT_TRUE (everyCommandEnded (allIDs));
 
         // Restarted, the device is heard again: the same discovered device is online.
         ASSERT_TRUE (c.restart());

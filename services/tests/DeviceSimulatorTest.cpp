@@ -356,3 +356,25 @@ TEST (BinaryDeviceSimulator, ServesItsCurrentValuesAsTheBlockOfPresetSeventyInSe
     std::fill (empty.begin(), empty.begin() + 66, (juce::uint8) 0);
     EXPECT_EQ (empty, bare.KgetCurrentValueBlock());
 }
+
+// A text-protocol unit's live values are the records of its parameters, served whole.
+TEST (TextDeviceSimulator, ServesTheRecordsOfItsParametersAsItsCurrentValues)
+{
+    KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+    KTest::KPembraDeviceSimulator device ("127.0.0.1", console.KgetPort(), simTextIdentity());
+    ASSERT_TRUE (device.KisRunning());
+    EXPECT_EQ ("", device.KgetCurrentValueRecords());
+
+    device.KsetValue ("/DSP/Gain/1", "-12");
+    device.KsetValue ("/Dev/Name", "not a parameter");
+    device.KsetValue ("/CTL/Mode", "auto");
+    const std::string records ("/CTL/Mode:auto\0;/DSP/Gain/1:-12\r", 32);
+    EXPECT_EQ (records, device.KgetCurrentValueRecords());
+
+    KTest::KTcpTestPeer connection (19150, device.KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+    const std::string request ("\x1b" "Download /Dev/CurrentValue:\r");
+    ASSERT_TRUE (connection.Ksend (request.data(), (int) request.size()));
+    const auto expected = "\x1b" "Ok /Dev/CurrentValue:" + KTest::KPembraDeviceSimulator::KstuffBinary (records) + "\r";
+    EXPECT_EQ (expected, simText (connection.Kreceive ((int) expected.size())));
+}
