@@ -9,6 +9,7 @@
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
 #include "dsp/KDSPKelvanParameterID.h"
+#include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
@@ -161,21 +162,26 @@ namespace
         };
         static constexpr TextValue textValues[] { { "/DSP/PEMGAIN/3/2/0/0/1", "-6" }, { "/DSP/PEMGAIN/3/2/1/0/1", "12" } };
 
+        /** The DSP proxy of the target on the text-protocol device, without making one. */
+        static KDSPProxy* textValueProxy (juce::uint64 id, const char* target)
+        {
+            auto* manager = KDSPProxyManager::KfindInstance();
+            KDSPKelvanParameterID identifier;
+            identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+            identifier.KsetDevicePhysicalID (id);
+            if (manager == nullptr || ! identifier.KparseTargetPath (target))
+                return nullptr;
+            identifier.KupdateParameterKey();
+            return manager->KfindDSPProxy (id, &identifier);
+        }
+
         /** Whether every text-protocol processor's values reached their DSP proxies. */
         bool everyTextValueRead() const
         {
-            auto* manager = KDSPProxyManager::KfindInstance();
             for (const auto& device : devices)
                 for (const auto& v : textValues)
                 {
-                    const auto id = onlineIDOf (device->KgetIdentity().mac);
-                    KDSPKelvanParameterID identifier;
-                    identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
-                    identifier.KsetDevicePhysicalID (id);
-                    if (manager == nullptr || ! identifier.KparseTargetPath (v.target))
-                        return false;
-                    identifier.KupdateParameterKey();
-                    auto* proxy = manager->KfindDSPProxy (id, &identifier);
+                    auto* proxy = textValueProxy (onlineIDOf (device->KgetIdentity().mac), v.target);
                     if (proxy == nullptr || proxy->KgetCachedValueData().toString() != v.onUnit)
                         return false;
                 }
@@ -506,7 +512,10 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
         { "text protocol", 0, [this] { devices[0].reset(); },
           [this, &textIdentity] {
               devices[0] = std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, textIdentity);
-              return devices[0]->KisRunning() && devices[0]->KsendHeartBeat();
+              // As a unit does, it keeps sending heartbeats: one that lands while the
+              // console still ends the device's last session is followed by the next.
+              devices[0]->KstartHeartBeats (200);
+              return devices[0]->KisRunning();
           } },
         { "binary protocol", 2, [this] { binaryDevices[0].reset(); },
           [this] {
@@ -587,6 +596,51 @@ TEST_F (GoingOnlineTest, AWrittenValueReachesTheUnitAndTheUnitsChangeComesBack)
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return (int) proxy->KgetCachedValueData() == 99; }, onlineWaitMs)) << log.KgetText();
 
     proxy->removeChangeListener (&counter);
+
+    EXPECT_TRUE (everyCommandEnded());
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// A text-protocol parameter subscribed on its unit gets the unit's updates, and the last
+// holder's release cancels the subscription there.
+TEST_F (GoingOnlineTest, ASubscribedTextParameterGetsTheUnitsUpdatesUntilItIsReleased)
+{
+    using Text = KTest::KPembraDeviceSimulator;
+    ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyTextValueRead(); }, onlineWaitMs)) << log.KgetText();
+
+    // A meter (module type 1) of the unit, as a control bound to it makes its proxy.
+    auto& unit = *devices[0];
+    const auto* target = "/DSP/PEMMETER/4/1/0/0/1";
+    const auto id = onlineIDOf (unit.KgetIdentity().mac);
+    KDSPKelvanParameterID identifier;
+    identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+    identifier.KsetDevicePhysicalID (id);
+    ASSERT_TRUE (identifier.KparseTargetPath (target));
+    identifier.KupdateParameterKey();
+    auto* proxy = dynamic_cast<KDSPKelvanProxy*> (KDSPProxyManager::KgetInstance()->KgetDSPProxy (id, &identifier));
+    ASSERT_NE (nullptr, proxy);
+    const auto requestsOf = [&unit] (const char* word)
+    {
+        int count = 0;
+        for (const auto& request : unit.KgetUpdatePortRequests())
+            count += Text::KcommandWordOf (request) == word ? 1 : 0;
+        return count;
+    };
+
+    // The unit pushes its queued update once the subscription reached it.
+    proxy->KaddReference();
+    unit.KqueueUpdate (Text::KbuildFrame ("Update", { { target, "7" } }, false));
+    proxy->KsetSubscription (true);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return requestsOf ("Subscribe") == 1; }, onlineWaitMs)) << log.KgetText();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return proxy->KgetCachedValueData().toString() == "7"; }, onlineWaitMs))
+        << log.KgetText();
+
+    proxy->KsetSubscription (false);
+    proxy->KremoveReference();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return requestsOf ("Unsubscribe") == 1; }, onlineWaitMs)) << log.KgetText();
+    EXPECT_TRUE (unit.KgetSubscriptions().empty());
 
     EXPECT_TRUE (everyCommandEnded());
     KConsoleStartUp::KstopCore();
