@@ -684,7 +684,7 @@ namespace KTest
                 for (const auto& record : table)
                     bytes += record.second;
             }
-            else if (target == "/Dev/CurrentValue")
+            else if (target == "/Dev/CurrentValue" && ! kcurrentValueRecords().empty())
                 bytes = kcurrentValueRecords();
             else
             {

@@ -139,7 +139,7 @@ namespace KTest
             set): one record per value of the table whose target begins with "/DSP/", "/CTL/"
             or "/D_B/", in the table's order: the target, ':', the value (a zero byte after it
             for the text targets "/CTL/" and "/D_B/"), and ';' between two records, CR after
-            the last. Empty without such values. */
+            the last. Empty without such values, and "Download" then answers "Error". */
         std::string KgetCurrentValueRecords() const;
         bool KhasImage (const std::string& target) const;
         std::string KgetImage (const std::string& target) const;
