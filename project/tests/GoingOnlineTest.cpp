@@ -1,3 +1,4 @@
+#include "compiler/images/KDSPCalvoriaNetlist.h"
 #include "discovery/KPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLogger.h"
@@ -7,6 +8,10 @@
 #include "discovery/KCalvoriaDeviceID.h"
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "proxies/KDSPKelvanProxy.h"
+#include "proxies/KDSPProxy.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KLogCapture.h"
@@ -93,13 +98,97 @@ namespace
                 identity.model = textModels[i];
                 identity.name = "Text processor " + juce::String (i + 1);
                 devices.push_back (std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
+                for (const auto& v : textValues)
+                    devices.back()->KsetValue (v.target, v.onUnit);
             }
 
             for (int i = 0; i < 2; ++i)
                 binaryDevices.push_back (makeBinaryDevice (i));
         }
 
-        /** Binary-protocol processor i, fresh from the factory: no design loaded yet. */
+        /** The design every binary-protocol processor runs: two parameters of module 1
+            (type 2, channel 0, parameters 1 and 2). The unit's value of the second was set
+            on it; the first keeps its default. */
+        struct BinaryValue
+        {
+            juce::uint32 index;
+            juce::uint8 parameter;
+            juce::uint32 fallback; ///< the netlist's default
+            juce::uint32 onUnit;   ///< what the unit holds now
+        };
+        static constexpr BinaryValue binaryValues[] { { 0, 1, 0x100, 0x100 }, { 1, 2, 5, 0x2A } };
+
+        static std::unique_ptr<KDSPCalvoriaNetlist> binaryDesign (juce::uint64 id)
+        {
+            auto netlist = std::make_unique<KDSPCalvoriaNetlist>();
+            bool made = netlist->KinitializeNetlistHeader (id, 1);
+            for (const auto& v : binaryValues)
+                made = made && netlist->KaddModuleNumber (1) && netlist->KaddModType (2) && netlist->KaddChannelNumber (0)
+                    && netlist->KaddAuxNumber (0) && netlist->KaddParameterNumber (v.parameter) && netlist->KaddDefaultValue (v.fallback);
+            EXPECT_TRUE (made);
+            return netlist;
+        }
+
+        /** The DSP proxy of the design's parameter on the device, without making one. */
+        static KDSPProxy* binaryValueProxy (juce::uint64 id, juce::uint32 index)
+        {
+            auto netlist = binaryDesign (id);
+            KDSPKelvanParameterID identifier;
+            auto* manager = KDSPProxyManager::KfindInstance();
+            if (manager == nullptr || ! netlist->KobtainParamIDFromIndex (index, identifier))
+                return nullptr;
+            identifier.KsetDevicePhysicalID (id);
+            return manager->KfindDSPProxy (id, &identifier);
+        }
+
+        /** Whether every binary-protocol processor's values reached their DSP proxies. */
+        bool everyBinaryValueRead() const
+        {
+            for (const auto id : binaryIDs)
+                for (const auto& v : binaryValues)
+                {
+                    auto* proxy = binaryValueProxy (id, v.index);
+                    if (proxy == nullptr || ! proxy->KhasValueReceived() || (int) proxy->KgetCachedValueData() != (int) v.onUnit)
+                        return false;
+                }
+            return true;
+        }
+
+        /** Values every text-protocol processor holds, by their parameters' targets. */
+        struct TextValue
+        {
+            const char* target;
+            const char* onUnit;
+        };
+        static constexpr TextValue textValues[] { { "/DSP/PEMGAIN/3/2/0/0/1", "-6" }, { "/DSP/PEMGAIN/3/2/1/0/1", "12" } };
+
+        /** The DSP proxy of the target on the text-protocol device, without making one. */
+        static KDSPProxy* textValueProxy (juce::uint64 id, const char* target)
+        {
+            auto* manager = KDSPProxyManager::KfindInstance();
+            KDSPKelvanParameterID identifier;
+            identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+            identifier.KsetDevicePhysicalID (id);
+            if (manager == nullptr || ! identifier.KparseTargetPath (target))
+                return nullptr;
+            identifier.KupdateParameterKey();
+            return manager->KfindDSPProxy (id, &identifier);
+        }
+
+        /** Whether every text-protocol processor's values reached their DSP proxies. */
+        bool everyTextValueRead() const
+        {
+            for (const auto& device : devices)
+                for (const auto& v : textValues)
+                {
+                    auto* proxy = textValueProxy (onlineIDOf (device->KgetIdentity().mac), v.target);
+                    if (proxy == nullptr || proxy->KgetCachedValueData().toString() != v.onUnit)
+                        return false;
+                }
+            return true;
+        }
+
+        /** Binary-protocol processor i, running the design with its values. */
         std::unique_ptr<Binary> makeBinaryDevice (int i)
         {
             const char* binaryModels[] { "CALVORIA-0202", "CALVORIA-0808-ND" };
@@ -114,8 +203,15 @@ namespace
             auto device = std::make_unique<Binary> (identity, Binary::Ports { net().binaryProtocolDeviceUDPPort,
                                                                                net().binaryProtocolCommandPort,
                                                                                net().binaryProtocolInfoPort });
+            auto netlist = binaryDesign (id);
+            juce::uint32 size = 0;
+            const auto* image = netlist->KgetFilledNetlistBuffer (size);
+            device->KsetImage (0x16, 0, Binary::Bytes (image, image + size));
+            for (const auto& v : binaryValues)
+                device->KsetDSPValue ({ 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, v.parameter }, v.onUnit);
+
             auto queries = device->KgetQueries();
-            queries.netlist = {};
+            queries.netlist = { 4096, netlist->KgenerateHash().toStdString() };
             queries.schematic = {};
             device->KsetQueries (queries);
             return device;
@@ -143,12 +239,26 @@ namespace
 
         void announceBinaryDevices()
         {
-            const auto* console = KCalvoriaMessage::KgetConsoleDeviceID();
-            ASSERT_NE (nullptr, console);
-            Binary::MAC consoleMAC {};
-            std::copy (console->KgetMAC().begin(), console->KgetMAC().end(), consoleMAC.begin());
             for (auto& device : binaryDevices)
-                EXPECT_TRUE (device->KsendDatagram (net().binaryProtocolInfoPort, device->KdeviceInfoFrame (consoleMAC)));
+                EXPECT_TRUE (device->KsendDatagram (net().binaryProtocolInfoPort, device->KdeviceInfoFrame (consoleMAC())));
+        }
+
+        static Binary::MAC consoleMAC()
+        {
+            Binary::MAC mac {};
+            if (const auto* console = KCalvoriaMessage::KgetConsoleDeviceID())
+                std::copy (console->KgetMAC().begin(), console->KgetMAC().end(), mac.begin());
+            return mac;
+        }
+
+        /** The unit's value of the design's parameter, as its current-value block holds it. */
+        static juce::uint32 valueOnUnit (const Binary& device, juce::uint32 index)
+        {
+            const auto block = device.KgetCurrentValueBlock();
+            juce::uint32 value = 0;
+            for (size_t b = 0; b < 4; ++b)
+                value = (value << 8) | block[4608 + 4 * index + b];
+            return value;
         }
 
         static KPhysicalDevice* discovered (juce::uint64 id)
@@ -179,11 +289,14 @@ namespace
         /** Waits, pumping the message loop, until no command runs on any device's proxy. A
             receive thread that holds a proxy may be waiting for the message thread to
             announce it, so the message thread must keep turning while it waits. */
-        bool everyCommandEnded() const
+        bool everyCommandEnded() const { return everyCommandEnded (everyDeviceID()); }
+
+        /** The same for the devices of those IDs (one of them may be stopped). */
+        static bool everyCommandEnded (const std::vector<juce::uint64>& ids)
         {
-            return KTest::KpumpMessagesUntil ([this]
+            return KTest::KpumpMessagesUntil ([&ids]
             {
-                for (const auto id : everyDeviceID())
+                for (const auto id : ids)
                     if (auto* device = discovered (id))
                         if (auto* proxy = device->KgetProxy(); proxy != nullptr && proxy->KgetCommandCount() != 0)
                             return false;
@@ -214,6 +327,12 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
     for (const auto id : everyDeviceID())
         EXPECT_TRUE (discovered (id)->KisDeviceOnline()) << juce::String::toHexString ((juce::int64) id);
+
+    // Each processor's online read brought its values to the DSP proxies.
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyBinaryValueRead(); }, onlineWaitMs)) << log.KgetText();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyTextValueRead(); }, onlineWaitMs)) << log.KgetText();
+    EXPECT_EQ (0, log.KcountLines ("error reading or applying Current Value from Device")) << log.KgetText();
+    EXPECT_EQ (0, log.KcountLines ("return buffer wrong")) << log.KgetText();
 
     juce::String message;
     auto project = openSite (message);
@@ -393,7 +512,10 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
         { "text protocol", 0, [this] { devices[0].reset(); },
           [this, &textIdentity] {
               devices[0] = std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, textIdentity);
-              return devices[0]->KisRunning() && devices[0]->KsendHeartBeat();
+              // As a unit does, it keeps sending heartbeats: one that lands while the
+              // console still ends the device's last session is followed by the next.
+              devices[0]->KstartHeartBeats (200);
+              return devices[0]->KisRunning();
           } },
         { "binary protocol", 2, [this] { binaryDevices[0].reset(); },
           [this] {
@@ -406,6 +528,7 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
     };
 
     const auto kept = everyDeviceID()[1];
+    const auto allIDs = everyDeviceID();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.family);
@@ -424,6 +547,10 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
         EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! discovered (dropped)->KisDeviceOnline(); }, onlineWaitMs));
         EXPECT_TRUE (discovered (kept)->KisDeviceOnline());
 
+        // Going offline releases the device's connections and DSP proxies on a processor
+        // thread; a unit that sends one heartbeat only is heard after that.
+        EXPECT_TRUE (everyCommandEnded (allIDs));
+
         // Restarted, the device is heard again: the same discovered device is online.
         ASSERT_TRUE (c.restart());
         EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return discovered (dropped) == device && device->KisDeviceOnline(); }, onlineWaitMs))
@@ -431,6 +558,91 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
         EXPECT_TRUE (everyCommandEnded());
     }
 
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// A parameter's round trip: a value written through its DSP proxy reaches the unit, and a
+// change made on the unit comes back to the proxy.
+TEST_F (GoingOnlineTest, AWrittenValueReachesTheUnitAndTheUnitsChangeComesBack)
+{
+    ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyBinaryValueRead(); }, onlineWaitMs)) << log.KgetText();
+
+    const auto id = binaryIDs[0];
+    const auto& v = binaryValues[1];
+    auto& unit = *binaryDevices[0];
+    auto* proxy = binaryValueProxy (id, v.index);
+    ASSERT_NE (nullptr, proxy);
+
+    // The write ends, after the unit has the value, with the proxy's change message; a value
+    // the unit reports before that loses to the user's value still on its way.
+    struct ChangeCounter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+        int changes = 0;
+    } counter;
+    proxy->addChangeListener (&counter);
+
+    EXPECT_TRUE (proxy->KupdateNetwork (juce::var (77), false));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return valueOnUnit (unit, v.index) == 77; }, onlineWaitMs)) << log.KgetText();
+    EXPECT_EQ (v.onUnit, valueOnUnit (*binaryDevices[1], v.index)); // the other unit keeps its own
+    counter.changes = 0;
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return counter.changes > 0; }, onlineWaitMs));
+
+    // Changed on the unit, which tells the console so.
+    unit.KsetDSPValue ({ 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, v.parameter }, 99);
+    ASSERT_TRUE (unit.KsendDatagram (net().binaryProtocolInfoPort, unit.KvaluesChangedFrame (consoleMAC())));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return (int) proxy->KgetCachedValueData() == 99; }, onlineWaitMs)) << log.KgetText();
+
+    proxy->removeChangeListener (&counter);
+
+    EXPECT_TRUE (everyCommandEnded());
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// A text-protocol parameter subscribed on its unit gets the unit's updates, and the last
+// holder's release cancels the subscription there.
+TEST_F (GoingOnlineTest, ASubscribedTextParameterGetsTheUnitsUpdatesUntilItIsReleased)
+{
+    using Text = KTest::KPembraDeviceSimulator;
+    ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyTextValueRead(); }, onlineWaitMs)) << log.KgetText();
+
+    // A meter (module type 1) of the unit, as a control bound to it makes its proxy.
+    auto& unit = *devices[0];
+    const auto* target = "/DSP/PEMMETER/4/1/0/0/1";
+    const auto id = onlineIDOf (unit.KgetIdentity().mac);
+    KDSPKelvanParameterID identifier;
+    identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+    identifier.KsetDevicePhysicalID (id);
+    ASSERT_TRUE (identifier.KparseTargetPath (target));
+    identifier.KupdateParameterKey();
+    auto* proxy = dynamic_cast<KDSPKelvanProxy*> (KDSPProxyManager::KgetInstance()->KgetDSPProxy (id, &identifier));
+    ASSERT_NE (nullptr, proxy);
+    const auto requestsOf = [&unit] (const char* word)
+    {
+        int count = 0;
+        for (const auto& request : unit.KgetUpdatePortRequests())
+            count += Text::KcommandWordOf (request) == word ? 1 : 0;
+        return count;
+    };
+
+    // The unit pushes its queued update once the subscription reached it.
+    proxy->KaddReference();
+    unit.KqueueUpdate (Text::KbuildFrame ("Update", { { target, "7" } }, false));
+    proxy->KsetSubscription (true);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return requestsOf ("Subscribe") == 1; }, onlineWaitMs)) << log.KgetText();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return proxy->KgetCachedValueData().toString() == "7"; }, onlineWaitMs))
+        << log.KgetText();
+
+    proxy->KsetSubscription (false);
+    proxy->KremoveReference();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return requestsOf ("Unsubscribe") == 1; }, onlineWaitMs)) << log.KgetText();
+    EXPECT_TRUE (unit.KgetSubscriptions().empty());
+
+    EXPECT_TRUE (everyCommandEnded());
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }

@@ -292,3 +292,89 @@ TEST (BinaryDeviceSimulator, AnswersRequestsBusyAsOftenAsToldThenWithItsResultCo
     EXPECT_EQ (6u, device.KgetRequests().size());
     EXPECT_EQ (request, device.KgetRequests().front());
 }
+
+// A unit's live values are the block of preset 70: its netlist's parameter entries in order,
+// each with the value last written to that parameter or else the netlist's default.
+TEST (BinaryDeviceSimulator, ServesItsCurrentValuesAsTheBlockOfPresetSeventyInSegments)
+{
+    using Bytes = KTest::KCalvoriaDeviceSimulator::Bytes;
+    KTest::KCalvoriaDeviceSimulator device (simBinaryIdentity(), { 10002, 10001, 9 });
+    ASSERT_TRUE (device.KisRunning());
+
+    // Two parameter entries of module 0x0102 (type 3): channel 1 parameter 5 and channel 2
+    // aux 1 parameter 6; the entries after them are unwritten (0xFFFF).
+    Bytes netlist (65536, 0xFF);
+    const auto put16 = [&netlist] (size_t at, int word) { netlist[at] = (juce::uint8) (word >> 8); netlist[at + 1] = (juce::uint8) word; };
+    struct Entry { int channel, aux, parameter; juce::uint32 fallback; };
+    const Entry entries[] { { 1, 0, 5, 0x11223344 }, { 2, 1, 6, 7 } };
+    for (size_t n = 0; n < 2; ++n)
+    {
+        put16 (4096 + 2 * n, 0x0102);
+        put16 (12288 + 2 * n, entries[n].channel);
+        put16 (20480 + 2 * n, entries[n].aux);
+        put16 (28672 + 2 * n, entries[n].parameter);
+        netlist[36864 + n] = 3;
+        put16 (40960 + 4 * n, (int) (entries[n].fallback >> 16));
+        put16 (40962 + 4 * n, (int) (entries[n].fallback & 0xFFFF));
+    }
+    device.KsetImage (0x16, 0, netlist);
+
+    // Written under another name: the unit knows its parameters by number, not by name.
+    device.KsetDSPValue ({ 'O', 't', 'h', 'e', 'r', 0, 0, 0, 3, 0x01, 0x02, 2, 1, 6 }, 0xCAFEBABE);
+    device.KsetDSPValue ({ 'G', 'a', 'i', 'n', 0, 0, 0, 0, 3, 0x01, 0x02, 9, 0, 5 }, 1); // in no entry
+
+    Bytes expected (20992, 0xFF);
+    std::fill (expected.begin(), expected.begin() + 66, (juce::uint8) 0);
+    expected[512] = 0;
+    expected[513] = 0;
+    const juce::uint8 values[] { 0x11, 0x22, 0x33, 0x44, 0xCA, 0xFE, 0xBA, 0xBE };
+    std::copy (std::begin (values), std::end (values), expected.begin() + 4608);
+    EXPECT_EQ (expected, device.KgetCurrentValueBlock());
+
+    // Read as the console reads it: 41 segments of 512 bytes of preset 70.
+    const KTest::KCalvoriaDeviceSimulator::MAC console { 0x02, 0x00, 0x00, 0x00, 0x00, 0x01 };
+    KTest::KTcpTestPeer connection (10001, device.KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+    Bytes served;
+    for (int segment = 0; segment < 41; ++segment)
+    {
+        const auto request = KTest::KCalvoriaDeviceSimulator::KbuildFrame (
+            1, console, simBinaryIdentity().mac, 1, 0, { 0x00, 0x2D, 0x00, 70, (juce::uint8) (segment >> 8), (juce::uint8) segment });
+        ASSERT_TRUE (connection.Ksend (request.data(), (int) request.size()));
+        const auto answer = simBytes (connection.Kreceive (19 + 6 + 512 + 1));
+        ASSERT_TRUE (KTest::KCalvoriaDeviceSimulator::KisValidFrame (answer)) << segment;
+        EXPECT_EQ (Bytes (request.begin() + 19, request.begin() + 25), Bytes (answer.begin() + 19, answer.begin() + 25));
+        served.insert (served.end(), answer.begin() + 25, answer.end() - 1);
+    }
+    EXPECT_EQ (expected, served);
+
+    // Without a netlist the block holds no value, but current values stay on.
+    auto bareIdentity = simBinaryIdentity();
+    bareIdentity.mac[5] ^= 0x0F;
+    KTest::KCalvoriaDeviceSimulator bare (bareIdentity, { 10002, 10001, 9 });
+    Bytes empty (20992, 0xFF);
+    std::fill (empty.begin(), empty.begin() + 66, (juce::uint8) 0);
+    EXPECT_EQ (empty, bare.KgetCurrentValueBlock());
+}
+
+// A text-protocol unit's live values are the records of its parameters, served whole.
+TEST (TextDeviceSimulator, ServesTheRecordsOfItsParametersAsItsCurrentValues)
+{
+    KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+    KTest::KPembraDeviceSimulator device ("127.0.0.1", console.KgetPort(), simTextIdentity());
+    ASSERT_TRUE (device.KisRunning());
+    EXPECT_EQ ("", device.KgetCurrentValueRecords());
+
+    device.KsetValue ("/DSP/Gain/1", "-12");
+    device.KsetValue ("/Dev/Name", "not a parameter");
+    device.KsetValue ("/CTL/Mode", "auto");
+    const std::string records ("/CTL/Mode:auto\0;/DSP/Gain/1:-12\r", 32);
+    EXPECT_EQ (records, device.KgetCurrentValueRecords());
+
+    KTest::KTcpTestPeer connection (19150, device.KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+    const std::string request ("\x1b" "Download /Dev/CurrentValue:\r");
+    ASSERT_TRUE (connection.Ksend (request.data(), (int) request.size()));
+    const auto expected = "\x1b" "Ok /Dev/CurrentValue:" + KTest::KPembraDeviceSimulator::KstuffBinary (records) + "\r";
+    EXPECT_EQ (expected, simText (connection.Kreceive ((int) expected.size())));
+}

@@ -14,6 +14,7 @@ namespace KTest
         constexpr juce::uint8 kBinarySimEnd = 0x05;
         constexpr int kBinarySimChecksumAt = 3;
         constexpr int kBinarySimPayloadAt = 19;
+        constexpr int kBinarySimCurrentValuePreset = 70;
         constexpr juce::uint8 kBinarySimCPU = 1;
 
         constexpr int kBinarySimInfoRequest = 0x000E;
@@ -51,6 +52,14 @@ namespace KTest
                 if ((read ? t.read : t.load) == command && command != 0)
                     return &t;
             return nullptr;
+        }
+
+        // The unit knows a parameter by its numbers (module type, module ID, channel, aux,
+        // parameter), not by the module name in front of them.
+        KCalvoriaDeviceSimulator::Address binarySimParameterOf (KCalvoriaDeviceSimulator::Address address)
+        {
+            std::fill (address.begin(), address.begin() + 8, (juce::uint8) 0);
+            return address;
         }
 
         int binarySimWord (const KCalvoriaDeviceSimulator::Bytes& frame, size_t at)
@@ -219,6 +228,11 @@ namespace KTest
         return KbuildFrame (2, identity.mac, console, kBinarySimCPU, 0, block);
     }
 
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KvaluesChangedFrame (const MAC& console) const
+    {
+        return KbuildFrame (2, identity.mac, console, kBinarySimCPU, 0, { 0x80, 0x02, 0, 0, 0, 0 });
+    }
+
     KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KreplyFrame (const Bytes& request, juce::uint8 code) const
     {
         MAC requester {};
@@ -332,13 +346,14 @@ namespace KTest
             {
                 if (code == 0)
                 {
-                    dspValues[address] = (juce::uint32) binarySimWord (frame, 33) << 16 | (juce::uint32) binarySimWord (frame, 35);
+                    dspValues[binarySimParameterOf (address)] = (juce::uint32) binarySimWord (frame, 33) << 16 | (juce::uint32) binarySimWord (frame, 35);
                     ++dspWrites;
                 }
                 return KbuildFrame (1, identity.mac, requester, 0, code, {});
             }
 
-            const auto value = dspValues[address];
+            const auto kept = dspValues.find (binarySimParameterOf (address)); // a read stores nothing
+            const auto value = kept != dspValues.end() ? kept->second : 0;
             Bytes payload (address.begin(), address.end());
             for (int shift = 24; shift >= 0; shift -= 8)
                 payload.push_back ((juce::uint8) (value >> shift));
@@ -401,7 +416,10 @@ namespace KTest
             auto fault = KReadFault::none;
             {
                 const std::lock_guard<std::mutex> guard (mutex);
-                auto image = images[{ read->load, second }];
+                // Preset 70 is no stored image but the unit's live values, unless a test set one.
+                const bool liveValues = read->load == 0x2E && second == kBinarySimCurrentValuePreset
+                                     && images.count ({ read->load, second }) == 0;
+                auto image = liveValues ? kcurrentValueBlock() : images[{ read->load, second }];
                 const auto changed = servedByteChanges.find (read->load);
                 if (changed != servedByteChanges.end() && changed->second < image.size())
                     ++image[changed->second];
@@ -437,13 +455,13 @@ namespace KTest
     void KCalvoriaDeviceSimulator::KsetDSPValue (const Address& address, juce::uint32 value)
     {
         const std::lock_guard<std::mutex> guard (mutex);
-        dspValues[address] = value;
+        dspValues[binarySimParameterOf (address)] = value;
     }
 
     juce::uint32 KCalvoriaDeviceSimulator::KgetDSPValue (const Address& address) const
     {
         const std::lock_guard<std::mutex> guard (mutex);
-        const auto found = dspValues.find (address);
+        const auto found = dspValues.find (binarySimParameterOf (address));
         return found != dspValues.end() ? found->second : 0;
     }
 
@@ -451,6 +469,56 @@ namespace KTest
     {
         const std::lock_guard<std::mutex> guard (mutex);
         return dspWrites;
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KgetCurrentValueBlock() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return kcurrentValueBlock();
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::kcurrentValueBlock() const
+    {
+        // Block layout: enable byte, name, hash, NOMUTE, then a state byte and a value per
+        // netlist parameter entry.
+        constexpr size_t blockSize = 20992, statesAt = 512, valuesAt = 4608, entries = 4094;
+        // The netlist's parallel parameter tables (u16 BE entries but the u8 module types).
+        constexpr size_t moduleAt = 4096, channelAt = 12288, auxAt = 20480, parameterAt = 28672, typeAt = 36864,
+                         defaultAt = 40960, netlistEnd = 57344;
+
+        Bytes block (blockSize, 0xFF);
+        std::fill (block.begin(), block.begin() + 66, (juce::uint8) 0);
+
+        const auto found = images.find ({ 0x16, 0 });
+        if (found == images.end() || found->second.size() < netlistEnd)
+            return block;
+        const auto& netlist = found->second;
+
+        for (size_t n = 0; n < entries; ++n)
+        {
+            const int module = binarySimWord (netlist, moduleAt + 2 * n);
+            if (module == 0xFFFF)
+                break;
+
+            Address address {};
+            address[8] = netlist[typeAt + n];
+            address[9] = (juce::uint8) ((module >> 8) & 0x7F);
+            address[10] = (juce::uint8) module;
+            address[11] = netlist[channelAt + 2 * n + 1];
+            address[12] = netlist[auxAt + 2 * n + 1];
+            address[13] = netlist[parameterAt + 2 * n + 1];
+
+            juce::uint32 value = 0;
+            for (size_t b = 0; b < 4; ++b)
+                value = (value << 8) | netlist[defaultAt + 4 * n + b];
+            if (const auto written = dspValues.find (address); written != dspValues.end())
+                value = written->second;
+
+            block[statesAt + n] = 0;
+            for (size_t b = 0; b < 4; ++b)
+                block[valuesAt + 4 * n + b] = (juce::uint8) (value >> (8 * (3 - b)));
+        }
+        return block;
     }
 
     KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KgetImage (int loadCommand, int secondWord) const
@@ -594,7 +662,8 @@ namespace KTest
             address[9] &= 0x7F;
             payload.insert (payload.end(), address.begin(), address.end());
             Bytes value (4, 0);
-            binarySimPutLong (value, 0, dspValues[address]);
+            const auto kept = dspValues.find (binarySimParameterOf (address));
+            binarySimPutLong (value, 0, kept != dspValues.end() ? kept->second : 0);
             payload.insert (payload.end(), value.begin(), value.end());
         }
         return KbuildFrame (1, identity.mac, requester, kBinarySimMultiValues, code, payload);

@@ -77,7 +77,7 @@ namespace KTest
 
         //==============================================================================
         // DSP values, by the 14-byte parameter address (its write flag, bit 15 of the
-        // module word, left out). A write request (L 36) stores the value and is answered by
+        // module word, left out; the module name in bytes 0 to 7 not compared). A write request (L 36) stores the value and is answered by
         // a bare header; a read request (L 32) is answered by the address and the value kept
         // (0 for an address never written).
 
@@ -94,6 +94,16 @@ namespace KTest
         // frame is answered by the CPU header alone.
 
         Bytes KgetImage (int loadCommand, int secondWord = 0) const;
+
+        /** The block of current values that a read of preset 70 serves (20992 bytes): byte 0
+            is 0 (current values on), bytes 1 to 65 are 0 (no name, no hash, no NOMUTE), then
+            0xFF but for one state byte at 512 + n and one big-endian value at 4608 + 4n for
+            each parameter entry n of the loaded netlist (load command 0x16) until its first
+            module number 0xFFFF: state 0, and the value written to that parameter's address
+            (module type, module ID, channel, aux and parameter number; the name is not
+            compared), else the netlist's default value. An image set with KsetImage (0x2E, 70)
+            is served in its place. */
+        Bytes KgetCurrentValueBlock() const;
         void KsetImage (int loadCommand, int secondWord, Bytes image);
 
         /** An extended data frame (payload type 3: command, 32-bit length, name of 32, data
@@ -185,6 +195,10 @@ namespace KTest
         /** The device's answer to an information request of the console with that MAC. */
         Bytes KdeviceInfoFrame (const MAC& console) const;
 
+        /** Its notice to the console with that MAC that its values changed (CPU 0x8002), as
+            it sends after a change made on the unit itself. */
+        Bytes KvaluesChangedFrame (const MAC& console) const;
+
         /** Its answer to a CPU request frame, with the result code given. */
         Bytes KreplyFrame (const Bytes& request, juce::uint8 resultCode) const;
 
@@ -230,6 +244,7 @@ namespace KTest
         Bytes kanswerMultiRead (const Bytes& frame, const MAC& requester, juce::uint8 code);
 
         Bytes kanswerFrame (const Bytes& frame, juce::uint8 code);
+        Bytes kcurrentValueBlock() const; ///< with the mutex held
 
         std::atomic<bool> stopping { false };
         std::thread receiver;

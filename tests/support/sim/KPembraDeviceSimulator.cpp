@@ -684,6 +684,8 @@ namespace KTest
                 for (const auto& record : table)
                     bytes += record.second;
             }
+            else if (target == "/Dev/CurrentValue" && ! kcurrentValueRecords().empty())
+                bytes = kcurrentValueRecords();
             else
             {
                 answer = error;
@@ -784,6 +786,32 @@ namespace KTest
             return true;
         }
         return false;
+    }
+
+    std::string KPembraDeviceSimulator::kcurrentValueRecords() const
+    {
+        // One record per parameter, "target:value", text targets with their zero byte; a ';'
+        // joins two records and a CR closes the last.
+        std::string records;
+        for (const auto& [target, value] : values)
+        {
+            const auto prefix = target.substr (0, 5);
+            if (prefix != "/DSP/" && prefix != "/CTL/" && prefix != "/D_B/")
+                continue;
+            if (! records.empty())
+                records.back() = ';';
+            records += target + ":" + value;
+            if (prefix != "/DSP/")
+                records += '\0';
+            records += kTextSimCR;
+        }
+        return records;
+    }
+
+    std::string KPembraDeviceSimulator::KgetCurrentValueRecords() const
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        return kcurrentValueRecords();
     }
 
     void KPembraDeviceSimulator::KsetImage (const std::string& target, std::string bytes)

@@ -134,6 +134,13 @@ namespace KTest
             of "/Dev/Schematic", unless in the value table, describe the stored image (hash
             as KfileHashOf). */
         void KsetImage (const std::string& target, std::string bytes);
+
+        /** What "Download" of "/Dev/CurrentValue" serves (unless an image of that target is
+            set): one record per value of the table whose target begins with "/DSP/", "/CTL/"
+            or "/D_B/", in the table's order: the target, ':', the value (a zero byte after it
+            for the text targets "/CTL/" and "/D_B/"), and ';' between two records, CR after
+            the last. Empty without such values, and "Download" then answers "Error". */
+        std::string KgetCurrentValueRecords() const;
         bool KhasImage (const std::string& target) const;
         std::string KgetImage (const std::string& target) const;
 
@@ -230,6 +237,7 @@ namespace KTest
         bool kanswerValueOrFile (const std::string& word, const std::string& request, std::string& answer);
         bool kdescribeImage (const std::string& target, std::string& value) const;
         std::vector<std::pair<std::string, std::string>> klayOutReply (std::vector<std::pair<std::string, std::string>> segments) const;
+        std::string kcurrentValueRecords() const; ///< with the state lock held
         void kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& values);
         juce::String kipText() const;
         bool krefusesTarget (const std::string& request) const;
