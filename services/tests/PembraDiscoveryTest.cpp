@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -424,10 +426,15 @@ TEST_F (PembraDiscovery, UpdatesReachTheListenersOnceWithTheirValuesInOrder)
             h = h * 101 + (juce::uint8) *p;
         return juce::String::toHexString ((juce::int64) h);
     };
-    EXPECT_EQ ((juce::StringArray { "status 1", "update", "value " + key ("/Dsp/Gain/1") + "=-12", "value " + key ("/Dsp/Mute/2") + "=1",
+    // The status comes from the datagram's thread and the updates from the update connection's,
+    // so only the updates have an order between them.
+    auto events = listener.Kevents();
+    EXPECT_EQ (1, (int) std::count (events.begin(), events.end(), juce::String ("status 1"))) << events.joinIntoString (", ");
+    events.removeString ("status 1");
+    EXPECT_EQ ((juce::StringArray { "update", "value " + key ("/Dsp/Gain/1") + "=-12", "value " + key ("/Dsp/Mute/2") + "=1",
                                     "value " + key ("/Dsp/Name/3") + "=", "update",
                                     "value " + key ("/Dev/Name") + "=Caf" + juce::String::charToString ((juce::juce_wchar) 0xe9) }),
-               listener.Kevents());
+               events);
 
     // Frames that are not updates are dropped with a line; the next one is handled.
     clearLog();

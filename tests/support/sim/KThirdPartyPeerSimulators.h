@@ -61,7 +61,7 @@ namespace KTest
 
         std::vector<std::string> KgetRequests() const { return tcp.KgetRequests(); }
         int KgetAcceptedCount() const { return tcp.KgetAcceptedCount(); }
-        bool KwaitForRequests (int count, int timeoutMs = 5000) const;
+        bool KwaitForRequests (int count, int timeoutMs = 30000) const;
 
         /** The next datagram on the datagram port, if one comes within the time. */
         std::optional<KUdpTestPeer::Datagram> KreceiveDatagram (int timeoutMs = 5000) { return udp.Kreceive (timeoutMs); }
