@@ -1,4 +1,5 @@
 #include "services/KPembraMessage.h"
+#include "services/KPembraReplyReader.h"
 
 #include "foundation/KLogger.h"
 
@@ -768,6 +769,7 @@ bool KPembraMessage::KparseFilePath (const juce::uint8* target, int length, int&
         return false;
 
     pathNumber = values[0];
-    path = juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (target)), (size_t) juce::jlimit (0, length, bracket));
+    // The path is outside bytes: text that is not UTF-8 must not be walked as such.
+    path = KPembraReplyReader::KutfText (target, juce::jlimit (0, length, bracket));
     return true;
 }

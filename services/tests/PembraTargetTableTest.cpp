@@ -251,3 +251,35 @@ TEST (PembraTargetTable, ReadsTheRangeSuffixOfATarget)
     EXPECT_FALSE (KPembraMessage::KparseTargetRange (nullptr, 0, bracket, values));
     EXPECT_EQ (0, bracket);
 }
+
+TEST (PembraTargetTable, AFilePathIsTheTextBeforeItsBracketAndNeverWalksPastIt)
+{
+    struct Case
+    {
+        const char* label;
+        std::string target;
+        const char* pathUTF8;
+        int pathNumber;
+    };
+    const Case cases[] = {
+        { "plain UTF-8", "/Dev/File[2 4 9]", "/Dev/File", 2 },
+        { "a letter of two bytes", "/Dev/Caf\xc3\xa9[3 4 9]", "/Dev/Caf\xc3\xa9", 3 },
+        // Lead bytes without their continuations right before the bracket (a fuzzed frame):
+        // read as Latin-1 rather than walked as UTF-8.
+        { "lead bytes that are not UTF-8", "/Dev/Fi\xf2\xf2\xf2\x91\xff\xbb[2 4 9]",
+          "/Dev/Fi\xc3\xb2\xc3\xb2\xc3\xb2\xc2\x91\xc3\xbf\xc2\xbb", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        // The bytes end their own block, so a walk past the bracket's text is seen by the
+        // sanitizers.
+        juce::MemoryBlock block (c.target.data(), c.target.size());
+        int number = -1;
+        juce::String path ("untouched");
+        ASSERT_TRUE (KPembraMessage::KparseFilePath (static_cast<const juce::uint8*> (block.getData()), (int) block.getSize(), number, path));
+        EXPECT_EQ (c.pathNumber, number);
+        EXPECT_EQ (juce::String::fromUTF8 (c.pathUTF8), path);
+    }
+}
