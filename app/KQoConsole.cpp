@@ -961,7 +961,9 @@ void KQoConsole::ksetUpProjectEditorPanel (const juce::String& title, bool isNew
     projectEditorPanel = std::make_unique<KProjectEditorPanel>();
     addChildComponent (*projectEditorPanel);
     projectEditorPanel->KaddPanelListener (this);
-    std::unique_ptr<KBaseObject> editor (KBaseObject::KcreateObject (kProjectEditorObjectID, nullptr, project.get()));
+    // The factory's extra argument is read as a KBaseObject: hand it that part of the project.
+    std::unique_ptr<KBaseObject> editor (KBaseObject::KcreateObject (kProjectEditorObjectID, nullptr,
+                                                                     dynamic_cast<KBaseObject*> (project.get())));
     if (auto* projectEditor = dynamic_cast<KProjectEditor*> (editor.get()))
     {
         editor.release();

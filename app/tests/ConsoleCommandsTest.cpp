@@ -738,6 +738,9 @@ TEST_F (ConsoleCommands, WindowSnapshotsOfTheThreeViews)
 {
     startConsole();
     openSampleProject();
+    // The project view shows the open project's editor.
+    ASSERT_NE (nullptr, console().kgetProjectEditorPanel());
+    EXPECT_EQ (console().kgetProject(), console().kgetProjectEditorPanel()->KgetProject());
 
     for (const auto& [name, show] : kThreeViews)
     {
