@@ -1,5 +1,4 @@
 #include "services/KPembraMessage.h"
-#include "services/KPembraReplyReader.h"
 
 #include "foundation/KLogger.h"
 
@@ -770,6 +769,33 @@ bool KPembraMessage::KparseFilePath (const juce::uint8* target, int length, int&
 
     pathNumber = values[0];
     // The path is outside bytes: text that is not UTF-8 must not be walked as such.
-    path = KPembraReplyReader::KutfText (target, juce::jlimit (0, length, bracket));
+    path = KutfText (target, juce::jlimit (0, length, bracket));
     return true;
+}
+
+juce::String KPembraMessage::KlatinText (const juce::uint8* data, int length)
+{
+    juce::String text;
+    if (data == nullptr || length <= 0)
+        return text;
+
+    text.preallocateBytes ((size_t) length * 2 + 1);
+    for (int i = 0; i < length && data[i] != 0; ++i)
+        text += (juce::juce_wchar) data[i];
+    return text;
+}
+
+juce::String KPembraMessage::KutfText (const juce::uint8* data, int maxBytes)
+{
+    if (data == nullptr || maxBytes <= 0)
+        return {};
+
+    int length = 0;
+    while (length < maxBytes && data[length] != 0)
+        ++length;
+
+    const auto* chars = reinterpret_cast<const char*> (data);
+    if (! juce::CharPointer_UTF8::isValidString (chars, length))
+        return KlatinText (data, length);
+    return juce::String::fromUTF8 (chars, length);
 }

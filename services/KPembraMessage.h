@@ -172,6 +172,13 @@ public:
         number, the range's first number; false when the target has no valid range. */
     static bool KparseFilePath (const juce::uint8* target, int length, int& pathNumber, juce::String& path);
 
+    /** Outside text: UTF-8 up to the first zero byte, at most maxBytes long; bytes that are not
+        valid UTF-8 are read as Latin-1 instead. */
+    static juce::String KutfText (const juce::uint8* data, int maxBytes);
+
+    /** Bytes as Latin-1 characters, up to the length or the first zero byte; empty for null. */
+    static juce::String KlatinText (const juce::uint8* data, int length);
+
 protected:
     /** Whether the command may be used with this kind. */
     virtual bool KvalidateMessageCommandType (int commandType) = 0;

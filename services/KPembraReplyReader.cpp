@@ -20,14 +20,7 @@ namespace
 
 juce::String KPembraReplyReader::KlatinText (const juce::uint8* data, int length)
 {
-    juce::String text;
-    if (data == nullptr || length <= 0)
-        return text;
-
-    text.preallocateBytes ((size_t) length * 2 + 1);
-    for (int i = 0; i < length && data[i] != 0; ++i)
-        text += (juce::juce_wchar) data[i];
-    return text;
+    return KPembraMessage::KlatinText (data, length);
 }
 
 juce::int32 KPembraReplyReader::KparseDecimal (const juce::String& text)
@@ -196,17 +189,7 @@ bool KPembraReplyReader::KstoreFields (const juce::uint8* frame, int length, boo
 
 juce::String KPembraReplyReader::KutfText (const juce::uint8* data, int maxBytes)
 {
-    if (data == nullptr || maxBytes <= 0)
-        return {};
-
-    int length = 0;
-    while (length < maxBytes && data[length] != 0)
-        ++length;
-
-    const auto* chars = reinterpret_cast<const char*> (data);
-    if (! juce::CharPointer_UTF8::isValidString (chars, length))
-        return KlatinText (data, length);
-    return juce::String::fromUTF8 (chars, length);
+    return KPembraMessage::KutfText (data, maxBytes);
 }
 
 void KPembraReplyReader::KreadPresetInfo (const juce::uint8* frame, int length, const KPresetTable& table)
