@@ -1,8 +1,11 @@
 #include "app/KUserInterfaceStartUp.h"
 
+#include "app/KControlDialogLauncher.h"
+
 #include "foundation/KLookAndFeelSeam.h"
 #include "foundation/KModalDialogs.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/controlviews/KControlViewDialogs.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/editors/KEditorCopyBuffer.h"
 #include "ui/editors/KEditorRegistration.h"
@@ -30,12 +33,14 @@ namespace KConsoleStartUp
         KControlViews::KregisterConstructors();
         KEditors::KregisterConstructors();
         KUtility::KsetDialogHandler (&alertDialogHandler());
+        KControlViewDialogs::KsetLauncher (&KlaunchControlDialog);
     }
 
     void KstopUserInterface()
     {
         JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
+        KControlViewDialogs::KsetLauncher ({});
         if (KUtility::KgetDialogHandler() == &alertDialogHandler())
             KUtility::KsetDialogHandler (nullptr);
         KUtility::KsetLookAndFeelFactory ({});

@@ -9,10 +9,11 @@ namespace KConsoleStartUp
 {
     /** In this order: the factory of the five shared look-and-feels (the core's settings
         step makes them with it), the constructors of the user interface's classes with the
-        object factory, and the framework's alert boxes as the dialog handler. Message
-        thread. */
+        object factory, the framework's alert boxes as the dialog handler, and the launcher of
+        the control views' dialogs. Message thread. */
     void KstartUserInterface();
 
-    /** Removes the dialog handler and the look-and-feels' factory. Message thread. */
+    /** Removes the control views' dialog launcher, the dialog handler and the look-and-feels'
+        factory. Message thread. */
     void KstopUserInterface();
 }

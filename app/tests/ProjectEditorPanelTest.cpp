@@ -211,7 +211,9 @@ TEST_F (ProjectPanelOnSampleSite, TheLoadDialogsAnswerTakesTheProjectOnlineOrBac
         // A preset of the design is current: the ready load chooses "no preset" in its place.
         auto* presets = project()->KgetProjectPresetContainer();
         if (presets->KgetProjectPresetByID (7) == nullptr)
+        {
             ASSERT_TRUE (presets->KaddProjectPresetData (7, "Evening", false));
+        }
         titleBar().KsetPresetList (presets->KgetPresetNameTable(), 7);
         presets->KsetLastOnlinePreset (7);
         project()->KsetModifiedWithChildren (false);
@@ -290,7 +292,9 @@ TEST_F (ProjectPanelOnSampleSite, TheReadBackQuestionDecidesTheWayBack)
     {
         SCOPED_TRACE (c.name);
         if (! panel->KisOnline())
+        {
             ASSERT_TRUE (goOnlineAndLoad());
+        }
         const auto questionsBefore = answerer.KgetRequests().size();
         answerer.KaddAnswer (c.answer);
         panel->KmodeButtonPressed();
@@ -399,7 +403,9 @@ TEST_F (ProjectPanelOnSampleSite, ChoosingAPresetRecallsItIntoTheDesignOrTheOnli
         presets->KsetLastOnlinePreset (3);
         project()->KsetModifiedWithChildren (false);
         if (c.online)
+        {
             ASSERT_TRUE (goOnlineAndLoad());
+        }
         presets->KsetLastOnlinePreset (3);
         const auto questionsBefore = answerer.KgetRequests().size();
 

@@ -31,7 +31,8 @@ struct KControlDialogRequest
     juce::String title;
     bool resizable = true;
     bool escapeCloses = true;
-    bool toggle = false;                         ///< the 3rd-party detail dialog: the control toggles
+    bool reads = false;                          ///< the 3rd-party detail dialog: the control shows the device's value
+    bool writes = false;                         ///< the 3rd-party detail dialog: the control sends values
     int callbackID = 0;
 };
 

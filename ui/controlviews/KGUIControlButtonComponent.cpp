@@ -165,7 +165,7 @@ bool KGUIControlButtonComponent::KsetPropertyData (int propertyNumber, const juc
     if (propertyNumber != kPropertyDetailConfig)
         return KGUIControlComponent::KsetPropertyData (propertyNumber, value);
     const auto behaviour = KgetBehaviour (buttonType);
-    return kopenDetailConfig (true, behaviour == kToggle || behaviour == kMomentary);
+    return kopenDetailConfig (true, behaviour == kToggle || behaviour == kMomentary, true);
 }
 
 void KGUIControlButtonComponent::kapplyCursor()

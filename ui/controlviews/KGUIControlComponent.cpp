@@ -341,14 +341,15 @@ bool KGUIControlComponent::KfillPopupMenu (juce::PopupMenu& menu)
     return true;
 }
 
-bool KGUIControlComponent::klaunchDialog (int dialog, int callbackID, bool listen, bool toggle)
+bool KGUIControlComponent::klaunchDialog (int dialog, int callbackID, bool listen, bool reads, bool writes)
 {
     KControlDialogRequest request;
     request.dialog = (KControlDialogRequest::KDialog) dialog;
     request.control = control;
     request.callbackID = callbackID;
     request.resizable = true;
-    request.toggle = toggle;
+    request.reads = reads;
+    request.writes = writes;
 
     switch (request.dialog)
     {
@@ -405,13 +406,14 @@ void KGUIControlComponent::kofferDetailConfig (KObjectPropertyList& list, bool t
         list.KsetProperty (kPropertyDetailConfig, false, KUtility::KgetLocalizedText (textDetailConfig));
 }
 
-bool KGUIControlComponent::kopenDetailConfig (bool thirdPartyOffered, bool toggle)
+bool KGUIControlComponent::kopenDetailConfig (bool thirdPartyOffered, bool reads, bool writes)
 {
     const int dialog = kgetDetailDialog (thirdPartyOffered, false);
     if (dialog < 0)
         return false;
     const bool thirdParty = dialog == KControlDialogRequest::kThirdPartyDetailConfig;
-    return klaunchDialog (dialog, thirdParty ? kCallbackDetailConfig : kCallbackDetailConfigOther, true, thirdParty && toggle);
+    return klaunchDialog (dialog, thirdParty ? kCallbackDetailConfig : kCallbackDetailConfigOther, true, thirdParty && reads,
+                          thirdParty && writes);
 }
 
 bool KGUIControlComponent::kgetPropertiesWithDetailConfig (KObjectPropertyList& list, bool editFlag, bool editableFlag)
@@ -422,11 +424,11 @@ bool KGUIControlComponent::kgetPropertiesWithDetailConfig (KObjectPropertyList& 
     return accepted;
 }
 
-bool KGUIControlComponent::ksetPropertyOrOpenDetailConfig (int propertyNumber, const juce::var& value, bool toggle)
+bool KGUIControlComponent::ksetPropertyOrOpenDetailConfig (int propertyNumber, const juce::var& value, bool reads, bool writes)
 {
     if (propertyNumber != kPropertyDetailConfig)
         return KGUIControlComponent::KsetPropertyData (propertyNumber, value);
-    return kopenDetailConfig (true, toggle);
+    return kopenDetailConfig (true, reads, writes);
 }
 
 void KGUIControlComponent::KperformPopupAction (int actionID)

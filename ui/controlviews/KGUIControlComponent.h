@@ -151,15 +151,16 @@ protected:
     int kgetDetailDialog (bool thirdPartyOffered, bool forShowing) const;
     /** Adds the "Detail Config" entry when the control has a detail dialog. */
     void kofferDetailConfig (KObjectPropertyList& list, bool thirdPartyOffered);
-    /** Opens the control's detail dialog (toggle: for the 3rd-party dialog); true when one opened. */
-    bool kopenDetailConfig (bool thirdPartyOffered, bool toggle);
+    /** Opens the control's detail dialog (reads and writes: what the view does with a 3rd-party
+        parameter, for the 3rd-party dialog); true when one opened. */
+    bool kopenDetailConfig (bool thirdPartyOffered, bool reads, bool writes);
 
     /** The dial, meter and LED views' inspector entries: the model's own properties and, when
         the model accepted them, "Detail Config". */
     bool kgetPropertiesWithDetailConfig (KObjectPropertyList& list, bool editFlag, bool editableFlag);
-    /** The dial, meter and LED views' edits: "Detail Config" opens the detail dialog (toggle
-        as the view passes it to the 3rd-party dialog); anything else goes to the model. */
-    bool ksetPropertyOrOpenDetailConfig (int propertyNumber, const juce::var& value, bool toggle);
+    /** The dial, meter and LED views' edits: "Detail Config" opens the detail dialog (the
+        view's reads and writes for the 3rd-party dialog); anything else goes to the model. */
+    bool ksetPropertyOrOpenDetailConfig (int propertyNumber, const juce::var& value, bool reads, bool writes);
 
     double lastShownValue = kNoValueShown;
     int labelHeight = 0;
@@ -178,7 +179,7 @@ private:
     void kaddPresetItems (juce::PopupMenu& menu, KProjectContainer& project);
     void kaddThirdPartyItems (juce::PopupMenu& menu);
     int kcountSelectedInDisplay();
-    bool klaunchDialog (int dialog, int callbackID, bool listen, bool toggle = false);
+    bool klaunchDialog (int dialog, int callbackID, bool listen, bool reads = false, bool writes = false);
     /** The control's dragged control views, or false when the payload carries none. */
     static bool kgetDraggedControls (const KDragAndDropData* data, juce::Array<KGUIControlComponent*>& views);
 

@@ -858,5 +858,5 @@ bool KGUIControlDialComponent::KgetPropertyData (KObjectPropertyList& list, bool
 bool KGUIControlDialComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
 {
     // The 3rd-party dialog's toggle flag: set for the dial, not for meters and LEDs.
-    return ksetPropertyOrOpenDetailConfig (propertyNumber, value, true);
+    return ksetPropertyOrOpenDetailConfig (propertyNumber, value, true, true);
 }

@@ -106,5 +106,5 @@ bool KGUIControlLedComponent::KgetPropertyData (KObjectPropertyList& list, bool 
 bool KGUIControlLedComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
 {
     // The 3rd-party dialog's toggle flag: set for the dial, not for meters and LEDs.
-    return ksetPropertyOrOpenDetailConfig (propertyNumber, value, false);
+    return ksetPropertyOrOpenDetailConfig (propertyNumber, value, true, false);
 }

@@ -288,5 +288,5 @@ bool KGUIControlMeterComponent::KgetPropertyData (KObjectPropertyList& list, boo
 bool KGUIControlMeterComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
 {
     // The 3rd-party dialog's toggle flag: set for the dial, not for meters and LEDs.
-    return ksetPropertyOrOpenDetailConfig (propertyNumber, value, false);
+    return ksetPropertyOrOpenDetailConfig (propertyNumber, value, true, false);
 }

@@ -103,7 +103,7 @@ bool KGUIControlTextBoxComponent::KsetPropertyData (int propertyNumber, const ju
 {
     if (propertyNumber != kPropertyDetailConfig)
         return KGUIControlTextViewBase::KsetPropertyData (propertyNumber, value);
-    return kopenDetailConfig (false, false);
+    return kopenDetailConfig (false, false, false);
 }
 
 void KGUIControlTextBoxComponent::KobtainDataFromModel()

@@ -248,9 +248,9 @@ TEST_F (ButtonView, DetailConfigOpensTheDialogOfA3rdPartyOrGenericControl)
         const char* request;   // the launch recorded by setting the entry; "" for none
     };
     const DetailCase cases[] {
-        { KControlBaseComponent::k3rdPartyParameter, 4, false, true, "thirdPartyDetail cb=4 toggle=1" },
-        { KControlBaseComponent::k3rdPartyParameter, 12, false, true, "thirdPartyDetail cb=4 toggle=1" },
-        { KControlBaseComponent::k3rdPartyParameter, 1, false, true, "thirdPartyDetail cb=4 toggle=0" },
+        { KControlBaseComponent::k3rdPartyParameter, 4, false, true, "thirdPartyDetail cb=4 reads=1 writes=1" },
+        { KControlBaseComponent::k3rdPartyParameter, 12, false, true, "thirdPartyDetail cb=4 reads=1 writes=1" },
+        { KControlBaseComponent::k3rdPartyParameter, 1, false, true, "thirdPartyDetail cb=4 reads=0 writes=1" },
         { KControlBaseComponent::kGenericParameter, 1, true, true, "genericDetail cb=5" },
         { KControlBaseComponent::kGenericParameter, 1, false, false, "genericDetail cb=5" },
         { KControlBaseComponent::kVendorParameter, 1, true, false, "" },
@@ -328,9 +328,9 @@ TEST_F (ButtonView, DialsMetersAndLedsOpenTheDetailDialogOfTheirControl)
     KGUIControlMeterComponent* meter = nullptr;
     KGUIControlLedComponent* led = nullptr;
 
-    EXPECT_TRUE (holds (detail (Dial(), dial, KControlBaseComponent::k3rdPartyParameter), "thirdPartyDetail cb=4 toggle=1"));
-    EXPECT_TRUE (holds (detail (Meter(), meter, KControlBaseComponent::k3rdPartyParameter), "thirdPartyDetail cb=4 toggle=0"));
-    EXPECT_TRUE (holds (detail (Led(), led, KControlBaseComponent::k3rdPartyParameter), "thirdPartyDetail cb=4 toggle=0"));
+    EXPECT_TRUE (holds (detail (Dial(), dial, KControlBaseComponent::k3rdPartyParameter), "thirdPartyDetail cb=4 reads=1 writes=1"));
+    EXPECT_TRUE (holds (detail (Meter(), meter, KControlBaseComponent::k3rdPartyParameter), "thirdPartyDetail cb=4 reads=1 writes=0"));
+    EXPECT_TRUE (holds (detail (Led(), led, KControlBaseComponent::k3rdPartyParameter), "thirdPartyDetail cb=4 reads=1 writes=0"));
     EXPECT_TRUE (holds (detail (Dial(), dial, KControlBaseComponent::kGenericParameter), "genericDetail cb=5"));
     EXPECT_TRUE (holds (detail (Led(), led, KControlBaseComponent::kGenericParameter), "genericDetail cb=5"));
     EXPECT_EQ ("none", detail (Meter(), meter, KControlBaseComponent::kVendorParameter));

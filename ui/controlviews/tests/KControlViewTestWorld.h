@@ -148,7 +148,7 @@ namespace KControlViewsTest
                        << " prompt=" << request.prompt << " escape=" << (int) request.escapeCloses
                        << " resizable=" << (int) request.resizable;
                   if (request.dialog == KControlDialogRequest::kThirdPartyDetailConfig)
-                      line << " toggle=" << (int) request.toggle;
+                      line << " reads=" << (int) request.reads << " writes=" << (int) request.writes;
                   requests.add (line);
                   lastControl = request.control;
                   lastPresets = request.presets;

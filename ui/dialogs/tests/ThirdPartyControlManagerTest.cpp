@@ -317,7 +317,9 @@ TEST_F (ThirdPartyManager, RenamingFollowsTheNameRulesOfTheDevice)
             EXPECT_EQ (before, screen().KgetRowEntry (1)->KgetName()) << c.what;
         }
         if (c.accepted)
+        {
             EXPECT_EQ (c.text, screen().KgetRowEntry (1)->KgetName()) << c.what;
+        }
     }
     EXPECT_FALSE (left->KisThirdPartyControlNameFree (juce::String::repeatedString ("y", 32)));
     EXPECT_TRUE (left->KisThirdPartyControlNameFree ("Lobby_Level"));
@@ -463,7 +465,9 @@ TEST_F (ThirdPartyManager, ExportStopsWhereTheUserOrTheWriterDoes)
         EXPECT_EQ (c.questions, scripted.KgetRequests().size()) << c.what;
         EXPECT_EQ (c.prepare && c.choose ? folder.getChildFile ("out.xlsx") : juce::File(), written.written) << c.what;
         if (c.message != 0)
+        {
             EXPECT_EQ (KUtility::KgetLocalizedMessageText (c.message), scripted.KgetRequests().back().message) << c.what;
+        }
     }
 }
 

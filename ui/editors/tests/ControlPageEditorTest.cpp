@@ -389,7 +389,9 @@ TEST_F (ControlPage, ThePageColourAndPictureMakeTheBackground)
         ASSERT_TRUE (page.KsetPropertyData (KControlPanelContainer::kPropertyBackgroundColour, c.colour));
         EXPECT_EQ (c.custom, editor->KhasCustomBackground());
         if (c.custom)
+        {
             EXPECT_EQ (c.argb, editor->KgetBackgroundColour().getARGB());
+        }
         EXPECT_EQ (c.tileChoice, editor->KisDarkTileChoice());
     }
 
