@@ -18,6 +18,7 @@ console_fuzz_target(protocol-elements SOURCES thirdparty/KGenericValueTable.cpp 
   thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProtocolRecord.cpp thirdparty/KGenericProcessProxy.cpp
   thirdparty/KGenericMessageDescription.cpp definitions/KDefinitionXmlReading.cpp)
 console_fuzz_target(outside-xml)
+console_fuzz_target(outside-json)
 console_fuzz_target(generic-message-interpret SOURCES thirdparty/KGenericMessage.cpp thirdparty/KGenericMessageInterpret.cpp
   thirdparty/KGenericMessageDescription.cpp thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProcessProxy.cpp
   thirdparty/KGenericProtocolRecord.cpp thirdparty/KGenericStringToValueTable.cpp thirdparty/KGenericValueTable.cpp

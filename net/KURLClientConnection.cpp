@@ -1,6 +1,7 @@
 #include "net/KURLClientConnection.h"
 
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideJson.h"
 #include "foundation/KTextConversions.h"
 
 #include <vector>
@@ -70,7 +71,7 @@ bool KURLClientConnection::kparseJSON (const juce::String& text, juce::var& resu
 {
     // The framework's parser takes an empty or blank text for a valid empty document.
     result = juce::var();
-    return juce::JSON::parse (KUtility::KunquoteText (text), result).wasOk() && ! result.isVoid();
+    return KUtility::KparseOutsideJSON (KUtility::KunquoteText (text), result).wasOk() && ! result.isVoid();
 }
 
 juce::String KURLClientConnection::kreadBody (juce::WebInputStream& stream, const char* who)

@@ -6,6 +6,7 @@
 #include "definitions/KAWDSPModuleDefinition.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideJson.h"
 
 #include <limits>
 
@@ -137,7 +138,7 @@ bool KSchematicContainer::KloadAWSchematicFromJSON (const void* data, size_t siz
         return false;
 
     juce::var parsed;
-    if (juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size), parsed).failed())
+    if (KUtility::KparseOutsideJSON (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size), parsed).failed())
         return false;
 
     const auto* elements = parsed.getArray();

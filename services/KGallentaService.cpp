@@ -3,6 +3,7 @@
 #include "discovery/KGallentaDeviceID.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
+#include "foundation/KOutsideJson.h"
 #include "net/KURLClientConnection.h"
 
 #include <cmath>
@@ -228,7 +229,7 @@ bool KGallentaService::KsendDSPControlRequest (const KDeviceID* record, const ju
     bool isJSON = false;
     const auto reply = KgetHTTPConnection().KsendSynchronousRequest (KgetDeviceURL (device->KgetIPText(), path), "GET", 0, {},
                                                                      statusCode, isJSON);
-    const auto parsed = juce::JSON::parse (reply);
+    const auto parsed = KUtility::KparseOutsideJSON (reply);
     if (! parsed.isArray() || parsed.getArray()->isEmpty())
         return false;
 
