@@ -2,6 +2,7 @@
 
 #include "devices/KBaseDevice.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KNamedComponent.h"
 #include "model/KSizableComponent.h"
@@ -263,7 +264,7 @@ void KEditorPanel::KsetOnlineMode (int online, juce::uint32 deviceIDLow, juce::u
     if (editor != nullptr)
     {
         editor->KsetDisplayMode (online);
-        editor->KsetEditable (online == 0);
+        editor->KsetEditable (online == 0 && editPermission);
     }
 
     for (auto& [key, child] : childEditorPanels)
@@ -408,7 +409,13 @@ KBaseTitleBarPanel* KEditorPanel::KcreateChildEditorPanel (juce::uint32 key, int
     if (panelType == kOneEditorPanel)
         if (auto* schematicEditor = dynamic_cast<KSchematicEditor*> (firstEditor))
             if (auto* device = dynamic_cast<KBaseDevice*> (container))
+            {
                 schematicEditor->KsetDeviceModel (device->KgetPhysicalModel(), device->KgetProcessorName());
+                // A fixed-architecture device's schematic is changed in super-user mode only; the
+                // panel keeps that, so that going offline does not open it for editing.
+                panel->editPermission = KUtility::KgetSystemSettings().superUser || ! device->KisFixedArchitecture();
+                schematicEditor->KsetEditable (panel->editPermission);
+            }
 
     auto* made = panel.get();
     childEditorPanels[key] = std::move (panel);

@@ -116,6 +116,8 @@ private:
     void ksizeContent (float scale);
 
     KBaseEditor* editor = nullptr;
+    // Whether the user may change the editor's content at all; offline it is editable only then.
+    bool editPermission = true;
     bool ownsEditor = true;
     int openChildCount = 0;
     bool tileMode = false;

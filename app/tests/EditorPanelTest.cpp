@@ -1,7 +1,9 @@
 #include "app/KEditorPanel.h"
 #include "app/tests/KPanelRequestRecorder.h"
 #include "devices/KBaseDevice.h"
+#include "devices/KPembraDSPDevice.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSystemSettings.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KObjectFactory.h"
 #include "project/KContainerEditingAttributes.h"
@@ -446,4 +448,44 @@ TEST_F (ProjectEditorPanels, ZoomScalesTheEditorAndItsHolder)
     editor->setTransform ({});
     panel->KapplyEditorScale();
     EXPECT_TRUE (editor->getTransform() == juce::AffineTransform::scale (0.5f));
+}
+
+// Opening a device shows its schematic; a fixed-architecture device's schematic may be changed
+// in super-user mode only, also after the project went online and offline again.
+TEST_F (ProjectEditorPanels, AFixedArchitectureDevicesSchematicIsEditableInSuperUserModeOnly)
+{
+    /** A device of the chosen architecture whose editor is that of a schematic of its own. */
+    class DeviceOfArchitecture : public KPembraDSPDevice
+    {
+    public:
+        explicit DeviceOfArchitecture (bool isFixed) : fixed (isFixed) {}
+        bool KisFixedArchitecture() override { return fixed; }
+        bool KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors) override
+        {
+            return schematic.KcreateObjectEditor (parentView, layoutCode, editors);
+        }
+        SchematicOfPanelType schematic { 0 };
+        const bool fixed;
+    };
+
+    juce::uint16 id = 500;
+    for (const bool fixed : { true, false })
+        for (const bool superUser : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("fixed ") + (fixed ? "1" : "0") + " super user " + (superUser ? "1" : "0"));
+            KUtility::KgetSystemSettings().superUser = superUser;
+            DeviceOfArchitecture device (fixed);
+            top->KeditContainerRequest (id, 0, &device, 0);
+            auto* panel = dynamic_cast<KEditorPanel*> (top->KgetChildEditorPanel (id));
+            ASSERT_NE (nullptr, panel);
+            auto* editor = dynamic_cast<KSchematicEditor*> (panel->KgetEditor());
+            ASSERT_NE (nullptr, editor);
+            EXPECT_EQ (superUser || ! fixed, editor->KisEditable());
+            // Online nothing is editable; back offline the permission holds again.
+            top->KsetOnlineMode (1, 0, 0, 0);
+            EXPECT_FALSE (editor->KisEditable());
+            top->KsetOnlineMode (0, 0, 0, 0);
+            EXPECT_EQ (superUser || ! fixed, editor->KisEditable());
+            top->KeditComponentRemoveRequest (id++);
+        }
 }
