@@ -40,6 +40,10 @@ public:
         deleted. added tells whether the device ID was new. */
     void kaddDeviceProxy (juce::uint64 deviceID, const juce::String& name, std::unique_ptr<KDeviceProxy> proxy, bool& added);
 
+    /** The device's identity record, by which the family service addresses it, or null when
+        no proxy of that ID is known. The record belongs to the proxy. */
+    KDeviceID* KgetDeviceService (juce::uint64 deviceID) { return KgetDeviceID (deviceID); }
+
     /** Appends every DSP processor proxy (in device ID order); true when the array holds at
         least one entry afterwards. */
     bool KgetDSPDeviceProxyList (juce::Array<KPembraDSPDeviceProxy*>& proxies);

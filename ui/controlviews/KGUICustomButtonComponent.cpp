@@ -1,16 +1,23 @@
 #include "ui/controlviews/KGUICustomButtonComponent.h"
 
 #include "dsp/KControlDSPData.h"
+#include "dsp/KDSPData.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "dsp/KParameterBlocks.h"
 #include "dsp/KProcessorPresetManager.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KFIRCoefficientFile.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KModalDialogs.h"
 #include "pages/KControlButtonComponent.h"
+#include "proxies/KPembraDeviceProxyManager.h"
+#include "services/KPembraService.h"
 
 namespace
 {
     constexpr int kTitleCoefficientFile = 847;
+    // The list of a FIR filter block that holds its coefficients.
+    constexpr int kFIRCoefficientsCode = 6;
     constexpr int kMessageRecallPreset = 498;
     constexpr int kMessageDeletePreset = 497;
     constexpr int kMessageProceed = 36;
@@ -255,7 +262,25 @@ void KGUICustomButtonComponent::kimportFIR()
     juce::MemoryBlock coefficients;
     juce::String message;
     if (! KUtility::KimportFIRCoefficientFile (file, coefficients, kMaximumFIRCoefficients, message))
+    {
         KUtility::KshowWarningOkCancelBox (message);
+        return;
+    }
+
+    // The coefficients go to the filter's coefficient block on the device; a processor
+    // without that filter, or a device not found, takes nothing.
+    auto* processor = KControlDSPData::KgetInstance();
+    auto* filters = processor != nullptr ? dynamic_cast<KParameterFIR*> (processor->KgetParameter (1, K_BLOCK_FIR, 0)) : nullptr;
+    auto* entry = filters != nullptr ? filters->KgetDSPData (number2, kFIRCoefficientsCode) : nullptr;
+    auto* device = KPembraDeviceProxyManager::KgetInstance()->KgetDeviceService (deviceID);
+    if (entry == nullptr || device == nullptr)
+        return;
+    const auto identifier = entry->KcreateParameterIDForDevice (deviceID);
+    const auto target = KDSPKelvanParameterID::KgenerateTargetPath (KDSPKelvanParameterID::kProcessorTargetBlock,
+                                                                    identifier->KgetModuleDefinitionName(), identifier->KgetModuleID(),
+                                                                    identifier->KgetModuleType(), identifier->KgetChannel(),
+                                                                    identifier->KgetAux(), identifier->KgetParameterNumber());
+    KPembraService::KgetInstance().KsendSetStringCommand (device, target, coefficients);
 }
 
 void KGUICustomButtonComponent::kimportPreset()

@@ -2,6 +2,10 @@
 #include "dsp/KProcessorPresetManager.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "pages/KControlButtonComponent.h"
+#include "proxies/KDeviceProxy.h"
+#include "proxies/KPembraDeviceProxyManager.h"
+#include "services/tests/KPembraCommandRecorder.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
 #include "ui/controlviews/KGUICustomButtonComponent.h"
 #include "ui/controlviews/tests/KControlViewTestWorld.h"
@@ -183,6 +187,49 @@ TEST_F (CustomButtonView, AFailedFIRImportShowsItsErrorAndACancelShowsNothing)
     press (fir);
     ASSERT_EQ (1, boxes().size());
     EXPECT_GT (boxes()[0].length(), 2) << "the import's own error text";
+}
+
+namespace
+{
+    // The frames that reached the simulated device, its connection's keep-alives left out.
+    std::vector<std::string> commandsTo (KTest::KPembraCommandRecorder& device)
+    {
+        std::vector<std::string> commands;
+        for (const auto& request : device.Kdevice().KgetRequests())
+            if (KTest::KPembraDeviceSimulator::KcommandWordOf (request) != "KeepAlive")
+                commands.push_back (request);
+        return commands;
+    }
+}
+
+// A good coefficient file goes to the filter's coefficient block on the device as one SetStr
+// frame: the block path of FIR number 2 and the values as big-endian floats in hex pairs.
+TEST_F (CustomButtonView, AGoodFIRFileIsSentToTheFiltersCoefficientBlock)
+{
+    KTest::KPembraCommandRecorder device;
+    bool added = false;
+    KPembraDeviceProxyManager::KgetInstance()->kaddDeviceProxy (kViewDevice, "T4", std::make_unique<KDeviceProxy> (device.KmakeRecord()), added);
+    ASSERT_TRUE (added);
+
+    auto& fir = makeButton ("&*FIR%2");
+    const auto good = writeFile ("taps.txt", "0.5\n-0.25\n1\n");
+    answerer.KaddAnswer (0, good.getFullPathName());
+    press (fir);
+    EXPECT_TRUE (boxes().isEmpty()) << boxes().joinIntoString ("|");
+    // The command is sent and answered before the press returns.
+    using namespace std::string_literals;
+    const std::vector<std::string> expected { "\x1bSetStr /D_B/CUSTFIR0/233/0/255/0/6:3f 00 00 00 be 80 00 00 3f 80 00 00\0\r"s };
+    EXPECT_EQ (expected, commandsTo (device));
+
+    // A filter number the processor does not have, and a device that is not known, take nothing.
+    auto& missing = makeButton ("&*FIR%200");
+    answerer.KaddAnswer (0, good.getFullPathName());
+    press (missing);
+    KPembraDeviceProxyManager::KdeleteInstance();
+    answerer.KaddAnswer (0, good.getFullPathName());
+    press (fir);
+    EXPECT_EQ (expected, commandsTo (device));
+    EXPECT_TRUE (boxes().isEmpty()) << boxes().joinIntoString ("|");
 }
 
 TEST_F (CustomButtonView, RecallAndDeleteAskFirst)
