@@ -10,8 +10,12 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KModalDialogs.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KControlTextBoxComponent.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "services/KPembraService.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
+#include "ui/dialogs/KImageDialog.h"
+#include "ui/widgets/KAsyncDialog.h"
 
 namespace
 {
@@ -129,12 +133,16 @@ void KGUICustomButtonComponent::kparseButtonText()
         number2 = numberToken (tokens, 1);
     }
 
-    if (command == kPresetName)
+    if (command == kSpeakerName || (command == kPresetName && number2 == kNameBoxNumber))
+    {
+        kmakeNameBox (*model);
+    }
+    else if (command == kPresetName)
     {
         nameLabel.setText (KProcessorPresetManager::KgetInstance()->KgetPresetname (deviceID, number2), juce::dontSendNotification);
         addAndMakeVisible (nameLabel);
     }
-    else if (command != kSpeakerName)
+    else
     {
         if (command != kLink)
             commandButton.setButtonText (onText);
@@ -142,7 +150,7 @@ void KGUICustomButtonComponent::kparseButtonText()
         addAndMakeVisible (commandButton);
     }
 
-    if (followsPresetSlot (command) || command == kPresetName)
+    if (followsPresetSlot (command) || (command == kPresetName && nameBox == nullptr))
     {
         KProcessorPresetManager::KgetInstance()->KaddListener (this);
         listensToPresets = true;
@@ -152,6 +160,26 @@ void KGUICustomButtonComponent::kparseButtonText()
     if (command == kStorePreset)
         commandButton.setEnabled (false);
     kstyleCommandButton();
+}
+
+void KGUICustomButtonComponent::kmakeNameBox (const KControlButtonComponent& model)
+{
+    // The device's current preset name, or the name of one of its output channels.
+    auto* processor = KControlDSPData::KgetInstance();
+    const bool preset = command == kPresetName;
+    auto* names = processor == nullptr ? nullptr
+                  : dynamic_cast<KParameterCtlChName*> (preset ? processor->KgetParameter (2, K_BLOCK_CURRENT_PRESET_NAME, 0)
+                                                               : processor->KgetParameter (1, K_BLOCK_SPEAKER_CH_NAME, 0));
+    auto* entry = names != nullptr ? names->KgetDSPData (preset ? 0 : number2, true) : nullptr;
+    if (entry == nullptr)
+        return;
+    const juce::Rectangle<int> bounds (1, 1, model.KgetWidth() - 2, model.KgetHeight() - 2);
+    nameBox = std::make_unique<KProcessorNameBox> (entry, deviceID, bounds,
+                                                   KProcessorNameBox::KColours { model.KgetComponentColour(), model.KgetBorderColour(),
+                                                                                 model.KgetTextColour() },
+                                                   ! preset);
+    if (auto* view = nameBox->KgetView())
+        addAndMakeVisible (view);
 }
 
 void KGUICustomButtonComponent::KobtainDataFromModel()
@@ -180,6 +208,8 @@ void KGUICustomButtonComponent::resized()
     const auto face = juce::Rectangle<int> (1, 1, getWidth() - 2, getHeight() - 2);
     commandButton.setBounds (face);
     nameLabel.setBounds (face);
+    if (nameBox != nullptr && nameBox->KgetView() != nullptr)
+        nameBox->KgetView()->setBounds (face);
 }
 
 void KGUICustomButtonComponent::KpresetChanged (juce::uint64 changedDevice, int presetNumber)
@@ -216,6 +246,7 @@ void KGUICustomButtonComponent::buttonClicked (juce::Button* button)
         case kImportPreset: kimportPreset(); break;
         case kSavePreset:   ksavePreset(); break;
         case kImportDiagram: kimportDiagram(); break;
+        case kWiringDiagram: kshowWiringDiagram(); break;
         case kRecallPreset: krecallPreset(); break;
         case kDeletePreset: kdeletePreset(); break;
         default: break;
@@ -319,6 +350,13 @@ void KGUICustomButtonComponent::kimportDiagram()
     if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.getSize() == 0)
         return;
     KProcessorPresetManager::KgetInstance()->KsetPresetImage (deviceID, number2, &bytes);
+}
+
+void KGUICustomButtonComponent::kshowWiringDiagram()
+{
+    // Without a stored picture the window says that there is none.
+    auto* dialog = KImageDialog::KgetInstance (KProcessorPresetManager::KgetInstance()->KgetPresetImageData (deviceID, number2));
+    KUtility::KlaunchAsyncDialog (dialog, "Wiring Diagram", true, true, KImageDialog::kCallbackID);
 }
 
 void KGUICustomButtonComponent::krecallPreset()

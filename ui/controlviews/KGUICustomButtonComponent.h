@@ -2,14 +2,19 @@
 
 #include "dsp/KProcessorPresetListener.h"
 #include "ui/controlviews/KGUIControlComponent.h"
+#include "ui/controlviews/KProcessorNameBox.h"
+
+#include <memory>
 
 class KControlButtonComponent;
 
 /** The command button of a processor page: a button control whose text starts with "&*"
     names one of thirteen commands on its device (a tag, then up to three numbers, all
     separated by "%"). The view links channels in radio groups through the device link table,
-    imports and saves presets and diagrams, recalls and deletes stored presets, uploads a FIR
-    coefficient file, and shows a preset's name; its enabled state follows the preset slot.
+    imports and saves presets and diagrams, shows a preset's wiring diagram, recalls and deletes
+    stored presets, uploads a FIR coefficient file, and shows a preset's name or a box of the
+    device's current preset name or of a speaker channel's name; its enabled state follows the
+    preset slot.
     Message thread. */
 class KGUICustomButtonComponent : public KGUIControlComponent,
                                   public juce::Button::Listener,
@@ -37,6 +42,8 @@ public:
     /** Preset numbers from this one on name no slot: the file goes straight into the device. */
     static constexpr int kFirstUnslottedPreset = 100;
     static constexpr int kMaximumFIRCoefficients = 4096;
+    /** The preset-name number that shows an editable box of the device's current preset name. */
+    static constexpr int kNameBoxNumber = 255;
 
     explicit KGUICustomButtonComponent (KComponent* model);
     ~KGUICustomButtonComponent() override;
@@ -61,6 +68,8 @@ public:
     int KgetRadioGroup() const noexcept { return number1 * 10 + number2 + 1; }
     juce::TextButton& KgetCommandButton() noexcept { return commandButton; }
     juce::Label& KgetNameLabel() noexcept { return nameLabel; }
+    /** The name box of a current-preset or speaker name button, or null. */
+    KProcessorNameBox* KgetNameBox() const noexcept { return nameBox.get(); }
 
     /** A link button of the same radio group turned off by its sibling. */
     void KswitchLinkOff();
@@ -70,14 +79,17 @@ private:
     void kparseButtonText();
     void kstyleCommandButton();
     void kclickLink();
+    void kmakeNameBox (const KControlButtonComponent& model);
     void kimportFIR();
     void kimportPreset();
     void ksavePreset();
     void kimportDiagram();
+    void kshowWiringDiagram();
     void krecallPreset();
     void kdeletePreset();
 
     juce::Label nameLabel;
+    std::unique_ptr<KProcessorNameBox> nameBox;
     juce::TextButton commandButton;
     juce::String commandTag;
     juce::String onText;

@@ -2,12 +2,17 @@
 #include "dsp/KProcessorPresetManager.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KControlTextBoxComponent.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "services/tests/KPembraCommandRecorder.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
 #include "ui/controlviews/KGUICustomButtonComponent.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
+#include "ui/controlviews/KGUIDrawingViews.h"
+#include "ui/dialogs/KBaseDialog.h"
+#include "ui/dialogs/KImageDialog.h"
 #include "ui/controlviews/tests/KControlViewTestWorld.h"
 
 namespace
@@ -263,4 +268,96 @@ TEST_F (CustomButtonView, APresetNameLabelShowsTheSlotsNameAsItChanges)
     ASSERT_TRUE (KProcessorPresetManager::KgetInstance()->KstorePreset (kViewDevice, 3, source));
     EXPECT_EQ ("Evening", name.KgetNameLabel().getText());
     EXPECT_EQ (juce::Rectangle<int> (1, 1, name.getWidth() - 2, name.getHeight() - 2), name.KgetNameLabel().getBounds());
+}
+
+// The current-preset name (number 255) and the speaker names show a live box bound to the
+// device's name entry, taking the name's bytes as text; a speaker channel the processor does
+// not have shows nothing.
+TEST_F (CustomButtonView, NameBoxesAreBoundToTheDevicesNameEntries)
+{
+    KControlViews::KregisterConstructors();
+    struct Case
+    {
+        const char* text;
+        int moduleID;  // of the bound entry; 0: no box
+        bool nonControllable;
+    };
+    const Case cases[] { { "&*PRESET_NAME%255", 63, false }, { "&*SPEAK_NAME%0", 367, true }, { "&*SPEAK_NAME%3", 370, true },
+                         { "&*SPEAK_NAME%8", 0, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto& button = makeButton (c.text);
+        EXPECT_FALSE (button.KgetNameLabel().isVisible());
+        EXPECT_FALSE (button.KgetCommandButton().isVisible());
+        auto* box = button.KgetNameBox();
+        if (c.moduleID == 0)
+        {
+            EXPECT_TRUE (box == nullptr || box->KgetView() == nullptr);
+            continue;
+        }
+        ASSERT_NE (nullptr, box);
+        auto* control = box->KgetControl();
+        ASSERT_NE (nullptr, control);
+        auto* identifier = control->KgetFirstDSPParameterID();
+        ASSERT_NE (nullptr, identifier);
+        EXPECT_EQ (c.moduleID, identifier->KgetModuleID());
+        EXPECT_EQ (kViewDevice, identifier->KgetDevicePhysicalID());
+        EXPECT_EQ (4, control->KgetValueType());
+        EXPECT_EQ (3, control->KgetHexConversion());
+        EXPECT_EQ (c.nonControllable, control->KisNonControllable());
+
+        auto* view = box->KgetView();
+        ASSERT_NE (nullptr, view);
+        EXPECT_EQ (&button, view->getParentComponent());
+        EXPECT_TRUE (view->isVisible());
+        EXPECT_EQ (juce::Rectangle<int> (1, 1, button.getWidth() - 2, button.getHeight() - 2), view->getBounds());
+        EXPECT_FALSE (view->KisEditable());
+        EXPECT_EQ (juce::Justification (juce::Justification::centred), view->KgetLabel().getJustificationType());
+    }
+}
+
+// The wiring diagram opens the image window with the picture stored with the preset, or
+// without a picture when there is none.
+TEST_F (CustomButtonView, TheWiringDiagramShowsThePresetsPicture)
+{
+    const auto source = writeFile ("five.spz", "<PRESET/>");
+    auto* presets = KProcessorPresetManager::KgetInstance();
+    ASSERT_TRUE (presets->KstorePreset (kViewDevice, 5, source));
+    auto& diagram = makeButton ("&*WIRING_DIAGRAM%5");
+
+    const juce::MemoryBlock picture ("\x89PNG-bytes", 10);
+    for (const bool withPicture : { false, true })
+    {
+        SCOPED_TRACE (withPicture);
+        if (withPicture)
+            presets->KsetPresetImage (kViewDevice, 5, &picture);
+        press (diagram);
+        auto* window = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (nullptr, window);
+        KImageDialog* shown = nullptr;
+        std::function<void (juce::Component&)> find = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (auto* image = dynamic_cast<KImageDialog*> (child))
+                    shown = image;
+                find (*child);
+            }
+        };
+        find (*window);
+        ASSERT_NE (nullptr, shown);
+        if (withPicture)
+        {
+            ASSERT_NE (nullptr, shown->KgetImageData());
+            EXPECT_EQ (picture, *shown->KgetImageData());
+        }
+        else
+        {
+            EXPECT_EQ (nullptr, shown->KgetImageData());
+        }
+        window->exitModalState (0);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; }));
+    }
+    KBaseDialog::KreleaseCachedDialogs();
 }
