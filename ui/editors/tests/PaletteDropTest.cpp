@@ -7,6 +7,7 @@
 #include "model/KComponent.h"
 #include "model/KSizableComponent.h"
 #include "model/system/KSystemComponent.h"
+#include "pages/KControlBaseComponent.h"
 #include "pages/KDrawingComponent.h"
 #include "project/KControlSchematicContainer.h"
 #include "project/KProjectContainer.h"
@@ -15,6 +16,7 @@
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
@@ -23,6 +25,7 @@
 #include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/dialogs/KDeviceCardConfigDialog.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
+#include "ui/editors/KControlPanelEditor.h"
 #include "ui/editors/KControlSchematicEditor.h"
 #include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KProjectEditor.h"
@@ -321,4 +324,48 @@ TEST_F (PaletteDrop, ProjectEditorMakesDevicesAndSystemComponents)
         { "system component", KComponentSelectionDisplay::kDragKindSystemComponent, anyDefinition,
           [] (KBaseObject* o) { return dynamic_cast<KSystemComponent*> (o) != nullptr; }, { 650, 250 } },
     });
+}
+
+// A touch panel's page takes the maker's controls from the palette; the 3rd-party and generic
+// controls the palette also offers in that mode are refused with the page's warning.
+TEST_F (PaletteDrop, ATouchPanelPageTakesControlsAndRefusesOtherParameterKinds)
+{
+    auto* page = dynamic_cast<KUndoableContainer*> (site.KgetTouchPage());
+    ASSERT_NE (nullptr, page);
+    open (std::make_unique<KControlPanelEditor> (site.KgetTouchPage()));
+    EXPECT_TRUE (panel->modes.contains (KComponentSelectionDisplay::kModeControlPage));
+    ASSERT_EQ (KComponentSelectionDisplay::kModeControlPage, palette->KgetPaletteMode());
+    using P = KComponentSelectionDisplay;
+    EXPECT_EQ ((std::set<int> { P::kDragKindControl, P::kDragKindThirdPartyControl, P::kDragKindGenericControl }), shownKinds());
+
+    KTest::KScriptedDialogAnswerer answerer;
+    const struct
+    {
+        int kind;
+        bool taken;
+        juce::Point<int> at;
+    } cases[] { { P::kDragKindControl, true, { 124, 136 } }, { P::kDragKindThirdPartyControl, false, { 251, 202 } },
+                { P::kDragKindGenericControl, false, { 307, 95 } } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        auto* leaf = findLeaf (c.kind, anyDefinition);
+        ASSERT_NE (nullptr, leaf);
+        const int before = page->KgetNumChildren();
+        const auto boxesBefore = answerer.KgetRequests().size();
+        answerer.KaddAnswer (0);
+        dragLeafOnto (*leaf, c.at);
+        ASSERT_EQ (before + (c.taken ? 1 : 0), page->KgetNumChildren());
+        EXPECT_EQ (boxesBefore + (c.taken ? 0 : 1), answerer.KgetRequests().size());
+        if (! c.taken)
+            continue;
+        auto* control = dynamic_cast<KControlBaseComponent*> (page->KgetChild (before));
+        ASSERT_NE (nullptr, control);
+        EXPECT_EQ (definitionOf (*leaf), control->KgetDefinition());
+        EXPECT_EQ (c.at / 10 * 10, juce::Point<int> (control->KgetX(), control->KgetY()));
+        ASSERT_EQ (1, editor->KgetSelectedComponents().size());
+        EXPECT_EQ (control, editor->KgetSelectedComponents()[0]->KgetDataModel());
+        page->KundoLastAction();
+        EXPECT_EQ (before, page->KgetNumChildren());
+    }
 }
