@@ -2,6 +2,7 @@
 #include "foundation/KSystemSettings.h"
 #include "model/system/KSystemComponent.h"
 #include "project/KProjectContainer.h"
+#include "tests/support/KPythonPeer.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
@@ -316,4 +317,16 @@ TEST_F (BOMDialog, ExportThroughTheWorkbookWriterMatchesTheGoldenSheets)
         }
         EXPECT_EQ (golden.loadFileAsString(), actual);
     }
+
+    // A second reader opens the workbook: the cable sheet holds both rows of cable 4.
+    juce::String output;
+    const bool read = KTest::KrunPython ("import sys, openpyxl\n"
+                                         "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                         "cables = book.worksheets[1]\n"
+                                         "print(cables['A8'].value, cables['B8'].value, cables['A9'].value, book.worksheets[0]['F10'].value)\n",
+                                         { target.getFullPathName() }, output);
+    if (! read && output.contains ("No module named 'openpyxl'"))
+        GTEST_SKIP() << "no openpyxl";
+    ASSERT_TRUE (read) << output;
+    EXPECT_EQ ("4 CAT6 4 In 3", output.trim());
 }
