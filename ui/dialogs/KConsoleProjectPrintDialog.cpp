@@ -229,7 +229,7 @@ bool KConsoleProjectPrintScreen::kmayReplace (const juce::String& folderPath, co
                                     + KUtility::KgetLocalizedMessageText (199));
 }
 
-bool KConsoleProjectPrintScreen::kwriteJPEG (KBaseContainer& container, const juce::File& target)
+bool KConsoleProjectPrintScreen::KwriteDrawingJPEG (KBaseContainer& container, const juce::File& target)
 {
     if (! target.isDirectory() && target.existsAsFile() && ! target.deleteFile())
         return false;
@@ -294,7 +294,7 @@ void KConsoleProjectPrintScreen::KexportDrawings()
         if (! kmayReplace (folderPath, fileNames))
             return;
         for (int i = 0; i < containers.size(); ++i)
-            if (containers[i] == nullptr || ! kwriteJPEG (*containers[i], juce::File (folders[i] + fileNames[i])))
+            if (containers[i] == nullptr || ! KwriteDrawingJPEG (*containers[i], juce::File (folders[i] + fileNames[i])))
                 notWritten.add (fileNames[i]);
         kreportResult (KUtility::KgetLocalizedMessageText (194) + folderPath, notWritten);
     }

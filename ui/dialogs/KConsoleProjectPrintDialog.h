@@ -38,6 +38,10 @@ public:
         written. */
     void KexportDrawings();
 
+    /** Renders the drawing at its full size on a white page in its frame and writes it as a
+        JPEG image, replacing a file of that name; true when the image reached the file. */
+    static bool KwriteDrawingJPEG (KBaseContainer& container, const juce::File& target);
+
     int KgetNumDrawings() const noexcept { return drawingButtons.size(); }
     juce::ToggleButton& KgetDrawingButton (int index) noexcept { return *drawingButtons.getUnchecked (index); }
     KBaseContainer* KgetDrawingContainer (int index) const noexcept { return drawingContainers[index]; }
@@ -60,8 +64,6 @@ private:
     /** Existing targets, each quoted on a line of its own; true when the user lets them be
         replaced (or none exists). */
     bool kmayReplace (const juce::String& folderPath, const juce::StringArray& fileNames) const;
-    /** True when the rendering reached the file. */
-    static bool kwriteJPEG (KBaseContainer& container, const juce::File& target);
     static void kreportResult (const juce::String& success, const juce::StringArray& notWritten);
 
     juce::Label formatCaption, saveModeCaption, explanation, drawingCaption;
