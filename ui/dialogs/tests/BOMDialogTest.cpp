@@ -1,7 +1,9 @@
 #include "dsp/KBOMData.h"
+#include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "model/system/KSystemComponent.h"
 #include "project/KProjectContainer.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KPythonPeer.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
@@ -228,6 +230,27 @@ TEST_F (BOMDialog, ExportStopsOrWarnsAsEachStepAnswers)
         if (c.messages == 2)
             EXPECT_EQ (juce::String (c.lastMessage), scripted.KgetRequests()[1].message);
         EXPECT_EQ (c.prepares && c.chooses, writer.calls[writer.calls.size() - 1].startsWith ("generate "));
+    }
+}
+
+TEST_F (BOMDialog, CellsOutsideTheTableAreLoggedAndLeftEmpty)
+{
+    dialog->KactivateDialog (project.get());
+    struct Case { int row; int column; const char* line; };
+    const Case cases[] {
+        { 4, KConsoleBOMScreen::items, "KConsoleBOMScreen::paintCell: Invalid row number" },
+        { -1, KConsoleBOMScreen::items, "KConsoleBOMScreen::paintCell: Invalid row number" },
+        { 0, 0, "KConsoleBOMScreen::paintCell: Invalid Column ID" },
+        { 0, 12, "KConsoleBOMScreen::paintCell: Invalid Column ID" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.row) + "/" + juce::String (c.column));
+        KTest::KLogCapture log { K_LOG_ERROR };
+        juce::Image image (juce::Image::ARGB, 100, 20, true);
+        juce::Graphics g (image);
+        screen->paintCell (g, c.row, c.column, 100, 20, false);
+        EXPECT_EQ (1, log.KcountLines (c.line));
     }
 }
 
