@@ -234,3 +234,35 @@ TEST_F (SpeakerParameterDialog, SwitchingModesMovesTheButtonsAndClearsTheRows)
     EXPECT_TRUE (dialog->KgetNameBoxModels().isEmpty());
     EXPECT_EQ (preset.getFullPathName(), dialog->KgetImportFilePath()) << "an activation keeps the last file";
 }
+
+TEST_F (SpeakerParameterDialog, ImportReportsALoadThatFailsAndStillClosesTheBracket)
+{
+    struct Case { const char* name; bool service; juce::StringArray bracket; };
+    const Case cases[] {
+        { "with a device service", true, { "100020003=1", "100020003=0" } },
+        { "without one", false, {} },
+    };
+    auto* dialog = KSpeakerParameterDialog::KgetInstance (&processor, KSpeakerParameterDialog::importMode, kProcessor);
+    KTest::KOnDesktop shown (*dialog);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        brackets.clear();
+        if (! c.service)
+            KSpeakerParameterDialog::KsetLoadBracketSender (nullptr);
+        const auto preset = appData.KgetHome().getChildFile ("gone.spa");
+        ASSERT_TRUE (preset.replaceWithText (threeEntryPreset()));
+        KTest::KScriptedDialogAnswerer scripted;
+        scripted.KaddAnswer (0, preset.getFullPathName());
+        click (dialog->KgetImportButton());
+        ASSERT_EQ (3, dialog->KgetImportCombos().size());
+        ASSERT_TRUE (preset.deleteFile());
+
+        click (dialog->KgetApplyButton());
+
+        ASSERT_EQ (2u, scripted.KgetRequests().size());
+        EXPECT_EQ (KDialogKind::warningOkCancel, scripted.KgetRequests()[1].kind);
+        EXPECT_EQ ("Failed to import speaker parameters.", scripted.KgetRequests()[1].message);
+        EXPECT_EQ (c.bracket, brackets);
+    }
+}
