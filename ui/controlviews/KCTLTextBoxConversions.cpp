@@ -85,8 +85,9 @@ namespace KCTLTextBoxConversions
         // null pointer.
         if (const auto* block = value.getBinaryData())
             return block->isEmpty() ? juce::MemoryBlock() : juce::MemoryBlock (block->getData(), block->getSize());
-        const auto text = value.toString().toUTF8();
-        return { text.getAddress(), text.sizeInBytes() - 1 };
+        // The text is kept while its bytes are copied: the UTF-8 pointer lives only as long.
+        const auto text = value.toString();
+        return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
     }
 
     KEntry KconvertEntry (const juce::String& typed, int valueType, int hexConversion, bool hexMode, int maximumLength)
