@@ -15,6 +15,7 @@
 #include "services/KPembraService.h"
 #include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/dialogs/KImageDialog.h"
+#include "ui/dialogs/KSpeakerParameterDialog.h"
 #include "ui/widgets/KAsyncDialog.h"
 
 namespace
@@ -247,6 +248,8 @@ void KGUICustomButtonComponent::buttonClicked (juce::Button* button)
         case kSavePreset:   ksavePreset(); break;
         case kImportDiagram: kimportDiagram(); break;
         case kWiringDiagram: kshowWiringDiagram(); break;
+        case kImportSpeaker: kopenSpeakerParameters (KSpeakerParameterDialog::importMode); break;
+        case kSaveSpeaker:  kopenSpeakerParameters (KSpeakerParameterDialog::saveMode); break;
         case kRecallPreset: krecallPreset(); break;
         case kDeletePreset: kdeletePreset(); break;
         default: break;
@@ -350,6 +353,16 @@ void KGUICustomButtonComponent::kimportDiagram()
     if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.getSize() == 0)
         return;
     KProcessorPresetManager::KgetInstance()->KsetPresetImage (deviceID, number2, &bytes);
+}
+
+void KGUICustomButtonComponent::kopenSpeakerParameters (int mode)
+{
+    auto* processor = KControlDSPData::KgetInstance();
+    if (processor == nullptr)
+        return;
+    auto* dialog = KSpeakerParameterDialog::KgetInstance (processor, mode, deviceID);
+    const bool importing = mode == KSpeakerParameterDialog::importMode;
+    KUtility::KlaunchAsyncDialog (dialog, importing ? "Import Speaker Parameters" : "Save Speaker Parameters", true, true, 0);
 }
 
 void KGUICustomButtonComponent::kshowWiringDiagram()

@@ -11,7 +11,7 @@ class KControlButtonComponent;
 /** The command button of a processor page: a button control whose text starts with "&*"
     names one of thirteen commands on its device (a tag, then up to three numbers, all
     separated by "%"). The view links channels in radio groups through the device link table,
-    imports and saves presets and diagrams, shows a preset's wiring diagram, recalls and deletes
+    imports and saves presets and diagrams, shows a preset's wiring diagram, opens the speaker parameters to save or import, recalls and deletes
     stored presets, uploads a FIR coefficient file, and shows a preset's name or a box of the
     device's current preset name or of a speaker channel's name; its enabled state follows the
     preset slot.
@@ -85,6 +85,7 @@ private:
     void ksavePreset();
     void kimportDiagram();
     void kshowWiringDiagram();
+    void kopenSpeakerParameters (int mode);
     void krecallPreset();
     void kdeletePreset();
 

@@ -10,8 +10,8 @@
 #include "pages/KControlTextBoxComponent.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "services/KPembraService.h"
-#include "ui/canvas/KGUIComponent.h"
-#include "ui/controlviews/KGUIControlComponent.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
+#include "ui/controlviews/KProcessorNameBox.h"
 
 namespace
 {
@@ -48,13 +48,6 @@ namespace
     // outputs quiet while many values change.
     constexpr const char* kLoadBracketTarget = "/Dev/Mute";
 
-    constexpr int kChannelNameTextBoxID = 116005;
-    constexpr int kComponentColourProperty = 7;
-    constexpr int kBorderColourProperty = 8;
-    constexpr int kTextColourProperty = 9;
-    constexpr int kNameBoxValueType = 4;
-    constexpr int kNameBoxHexConversion = 3;
-    constexpr int kRunDisplayMode = 1;
 
     constexpr int rowTop (int row) noexcept { return 60 + 40 * row; }
 
@@ -151,11 +144,11 @@ void KSpeakerParameterDialog::kclearRows()
 {
     kclearImportRows();
     channelToggles.clear();
-    // The views listen to their models: they go first.
     for (auto* component : shownComponents)
         removeChildComponent (component);
     shownComponents.clear();
-    nameBoxModels.clear();
+    // Each box takes its view away before its control.
+    nameBoxes.clear();
 }
 
 juce::Label& KSpeakerParameterDialog::kaddLabel (const juce::String& text, juce::Rectangle<int> bounds,
@@ -209,39 +202,12 @@ void KSpeakerParameterDialog::kaddNameBox (int channel, int y)
     if (entry == nullptr)
         return;
 
-    std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (kChannelNameTextBoxID, nullptr, nullptr));
-    auto* box = dynamic_cast<KControlCTLTextBoxComponent*> (made.get());
-    if (box == nullptr)
-        return;
-
-    box->KaddDSPParameterID (entry->KcreateParameterIDForDevice (deviceID));
-    if (auto* identifier = box->KgetDSPParameterID (0))
-        box->kobtainDSPParameterCache (identifier);
-    else
-        KUtility::KwriteLog (1, "KControlBaseComponent::KupdateDSPParameterCache: Parameter ID not found");
-    box->KremapToNewDevice (deviceID, nullptr);
-    box->KsetComponentSizeAndPosition (90, y, 250, 30);
-    box->KsetPropertyData (kComponentColourProperty, "TransparentBlack");
-    box->KsetPropertyData (kBorderColourProperty, "Grey");
-    box->KsetPropertyData (kTextColourProperty, "White");
-    box->KsetValueType (kNameBoxValueType);
-    box->KsetHexConversion (kNameBoxHexConversion);
-    nameBoxModels.add (made.release());
-
-    std::unique_ptr<KGUIComponent> view (box->KcreateGUIComponent (nullptr));
-    auto* component = dynamic_cast<juce::Component*> (view.get());
-    if (component == nullptr)
-        return;
-    view->KobjectInitialize();
-    if (auto* control = dynamic_cast<KGUIControlComponent*> (view.get()))
-    {
-        control->KsetDisplayMode (kRunDisplayMode, false);
-        control->KrefreshFromModel();
-    }
-    component->setBounds (90, y, 250, 30);
-    addAndMakeVisible (component);
-    view.release();
-    shownComponents.add (component);
+    // The box shows the channel's name as the device reports it.
+    auto* box = nameBoxes.add (std::make_unique<KProcessorNameBox> (entry, deviceID, juce::Rectangle<int> (90, y, 250, 30),
+                                                                   KProcessorNameBox::KColours { "TransparentBlack", "Grey", "White" },
+                                                                   false));
+    if (auto* view = box->KgetView())
+        addAndMakeVisible (view);
 }
 
 void KSpeakerParameterDialog::KbuildImportLayout()
@@ -266,7 +232,7 @@ juce::Array<int> KSpeakerParameterDialog::KgetImportTargets() const
 void KSpeakerParameterDialog::kimportFile()
 {
     kclearImportRows();
-    nameBoxModels.clear();
+    nameBoxes.clear();
 
     // The chooser starts in the settings' browse folder and moves it to the chosen file's.
     const auto file = KUtility::KbrowseForFileToOpen (KUtility::KgetFixedText (kSpeakerImportChooserTitle), "*.spa");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controlviews/KProcessorNameBox.h"
 #include "ui/dialogs/KBaseDialog.h"
 
 #include <functional>
@@ -52,7 +53,7 @@ public:
     const juce::Array<juce::ToggleButton*>& KgetChannelToggles() const noexcept { return channelToggles; }
     const juce::OwnedArray<juce::ComboBox>& KgetImportCombos() const noexcept { return importCombos; }
     const juce::OwnedArray<juce::Label>& KgetImportRowLabels() const noexcept { return importRowLabels; }
-    const juce::OwnedArray<KBaseObject>& KgetNameBoxModels() const noexcept { return nameBoxModels; }
+    const juce::OwnedArray<KProcessorNameBox>& KgetNameBoxes() const noexcept { return nameBoxes; }
     const juce::OwnedArray<juce::Component>& KgetShownComponents() const noexcept { return shownComponents; }
 
     void paint (juce::Graphics& g) override;
@@ -75,7 +76,7 @@ private:
     KControlDSPData* controlData = nullptr;
     juce::TextButton applyButton { "Apply" }, exitButton { "Exit" }, importButton { "Import" };
     juce::OwnedArray<juce::Component> shownComponents;   ///< headings, channel labels, toggles, name views
-    juce::OwnedArray<KBaseObject> nameBoxModels;
+    juce::OwnedArray<KProcessorNameBox> nameBoxes;
     juce::OwnedArray<juce::Label> importRowLabels;
     juce::OwnedArray<juce::ComboBox> importCombos;
     juce::Array<juce::ToggleButton*> channelToggles;

@@ -13,6 +13,7 @@
 #include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/dialogs/KBaseDialog.h"
 #include "ui/dialogs/KImageDialog.h"
+#include "ui/dialogs/KSpeakerParameterDialog.h"
 #include "ui/controlviews/tests/KControlViewTestWorld.h"
 
 namespace
@@ -196,6 +197,20 @@ TEST_F (CustomButtonView, AFailedFIRImportShowsItsErrorAndACancelShowsNothing)
 
 namespace
 {
+    // The dialog of that class shown in the window, or null.
+    template <typename Dialog>
+    Dialog* dialogIn (juce::Component& window)
+    {
+        for (auto* child : window.getChildren())
+        {
+            if (auto* dialog = dynamic_cast<Dialog*> (child))
+                return dialog;
+            if (auto* inner = dialogIn<Dialog> (*child))
+                return inner;
+        }
+        return nullptr;
+    }
+
     // The frames that reached the simulated device, its connection's keep-alives left out.
     std::vector<std::string> commandsTo (KTest::KPembraCommandRecorder& device)
     {
@@ -335,17 +350,7 @@ TEST_F (CustomButtonView, TheWiringDiagramShowsThePresetsPicture)
         press (diagram);
         auto* window = juce::Component::getCurrentlyModalComponent();
         ASSERT_NE (nullptr, window);
-        KImageDialog* shown = nullptr;
-        std::function<void (juce::Component&)> find = [&] (juce::Component& parent)
-        {
-            for (auto* child : parent.getChildren())
-            {
-                if (auto* image = dynamic_cast<KImageDialog*> (child))
-                    shown = image;
-                find (*child);
-            }
-        };
-        find (*window);
+        auto* shown = dialogIn<KImageDialog> (*window);
         ASSERT_NE (nullptr, shown);
         if (withPicture)
         {
@@ -356,6 +361,33 @@ TEST_F (CustomButtonView, TheWiringDiagramShowsThePresetsPicture)
         {
             EXPECT_EQ (nullptr, shown->KgetImageData());
         }
+        window->exitModalState (0);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; }));
+    }
+    KBaseDialog::KreleaseCachedDialogs();
+}
+
+// The speaker buttons open the speaker-parameter dialog for the button's device, in the mode
+// of the button.
+TEST_F (CustomButtonView, SpeakerButtonsOpenTheSpeakerParametersOfTheirDevice)
+{
+    KControlViews::KregisterConstructors();
+    const struct
+    {
+        const char* text;
+        int mode;
+    } cases[] { { "&*IMPORT_SPEAK", KSpeakerParameterDialog::importMode }, { "&*SAVE_SPEAK", KSpeakerParameterDialog::saveMode } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto& button = makeButton (c.text);
+        press (button);
+        auto* window = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (nullptr, window);
+        auto* dialog = dialogIn<KSpeakerParameterDialog> (*window);
+        ASSERT_NE (nullptr, dialog);
+        EXPECT_EQ (c.mode, dialog->KgetMode());
+        EXPECT_EQ (kViewDevice, dialog->KgetDeviceID());
         window->exitModalState (0);
         ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; }));
     }

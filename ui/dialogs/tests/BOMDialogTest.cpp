@@ -228,7 +228,9 @@ TEST_F (BOMDialog, ExportStopsOrWarnsAsEachStepAnswers)
 
         EXPECT_EQ ((size_t) c.messages, scripted.KgetRequests().size());
         if (c.messages == 2)
+        {
             EXPECT_EQ (juce::String (c.lastMessage), scripted.KgetRequests()[1].message);
+        }
         EXPECT_EQ (c.prepares && c.chooses, writer.calls[writer.calls.size() - 1].startsWith ("generate "));
     }
 }

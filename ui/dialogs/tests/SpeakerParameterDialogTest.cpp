@@ -80,7 +80,7 @@ TEST_F (SpeakerParameterDialog, SaveModeListsEveryOutputWithItsLiveNameBox)
     auto* dialog = KSpeakerParameterDialog::KgetInstance (&processor, KSpeakerParameterDialog::saveMode, kProcessor);
 
     ASSERT_EQ (8, dialog->KgetChannelToggles().size());
-    ASSERT_EQ (8, dialog->KgetNameBoxModels().size());
+    ASSERT_EQ (8, dialog->KgetNameBoxes().size());
     juce::StringArray labels;
     for (auto* component : dialog->KgetShownComponents())
         if (auto* label = dynamic_cast<juce::Label*> (component); label != nullptr && label->getText().startsWith ("Ch "))
@@ -89,7 +89,7 @@ TEST_F (SpeakerParameterDialog, SaveModeListsEveryOutputWithItsLiveNameBox)
     for (int k = 0; k < 8; ++k)
     {
         SCOPED_TRACE (k);
-        auto* box = dynamic_cast<KControlCTLTextBoxComponent*> (dialog->KgetNameBoxModels()[k]);
+        auto* box = dialog->KgetNameBoxes()[k]->KgetControl();
         ASSERT_NE (nullptr, box);
         EXPECT_EQ (4, box->KgetValueType());
         EXPECT_EQ (3, box->KgetHexConversion());
@@ -124,7 +124,9 @@ TEST_F (SpeakerParameterDialog, SaveWritesTheTickedChannelsAndWarnsWhenTheFileIs
             click (*dialog->KgetChannelToggles()[k]);
         const auto target = appData.KgetHome().getChildFile (juce::String (c.name).replace (" ", "-") + ".spa");
         if (c.blocked)
+        {
             ASSERT_TRUE (target.getChildFile ("inside").create().wasOk());
+        }
         scripted.KaddAnswer (0, target.getFullPathName());
 
         click (dialog->KgetApplyButton());
@@ -231,7 +233,7 @@ TEST_F (SpeakerParameterDialog, SwitchingModesMovesTheButtonsAndClearsTheRows)
         EXPECT_EQ (step.exit, dialog->KgetExitButton().getBounds());
         EXPECT_TRUE (dialog->KgetImportCombos().isEmpty());
     }
-    EXPECT_TRUE (dialog->KgetNameBoxModels().isEmpty());
+    EXPECT_TRUE (dialog->KgetNameBoxes().isEmpty());
     EXPECT_EQ (preset.getFullPathName(), dialog->KgetImportFilePath()) << "an activation keeps the last file";
 }
 
