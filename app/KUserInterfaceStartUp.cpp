@@ -4,6 +4,7 @@
 #include "foundation/KModalDialogs.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
+#include "ui/devicetiles/KDeviceTileRegistration.h"
 #include "ui/editors/KEditorCopyBuffer.h"
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/widgets/KAlertDialogHandler.h"
@@ -29,6 +30,7 @@ namespace KConsoleStartUp
         KCanvasViews::KregisterConstructors();
         KControlViews::KregisterConstructors();
         KEditors::KregisterConstructors();
+        KDeviceTiles::KregisterConstructors();
         KUtility::KsetDialogHandler (&alertDialogHandler());
     }
 
