@@ -3,6 +3,7 @@
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
+#include "ui/canvas/KCanvasResources.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 
 #include <set>
@@ -256,3 +257,57 @@ TEST (DeviceTileSnapshotTest, TilesInEveryConnectionState)
     const auto file = KTest::KwriteSnapshot (view, "network-view-tiles");
     EXPECT_TRUE (file.existsAsFile());
 }
+
+TEST (DeviceTileLayoutTest, OnlyShownIconsTakeAPlaceInTheRow)
+{
+    KTileTest::KWorld world;
+    auto tile = world.makeTile();
+    world.record().KsetStatus (0x4 | 0x2000 | 0x8000);
+    tile->KobtainDataFromModel();
+    const int rowY = tile->getHeight() - gImageMuteIconHeight - 7;
+    EXPECT_EQ (tile->KgetMuteImage()->getPosition(), juce::Point<int> (8, rowY));
+    EXPECT_EQ (tile->KgetUpgradeFailedImage()->getX(), 8 + gImageMuteIconWidth);
+    EXPECT_EQ (tile->KgetAmpWarningImage()->getX(), 8 + gImageMuteIconWidth + gImageWarningIconWidth);
+
+    tile->KupdateStatusWord (0x8000);
+    EXPECT_EQ (tile->KgetAmpWarningImage()->getX(), 8);
+    EXPECT_EQ (tile->KgetIdentifyButton().getBounds(), juce::Rectangle<int> (170, 80, 40, 20));
+}
+
+struct ClockCase
+{
+    const char* attributes;
+    bool online;
+    juce::uint32 flags;
+    int answer;                 ///< button of the question, if one is asked
+    bool asked;
+    std::vector<int> commands;
+};
+
+class DeviceTileClockTest : public testing::TestWithParam<ClockCase> {};
+
+TEST_P (DeviceTileClockTest, OutOfStepClockIsSetOnlyAfterTheUserAgrees)
+{
+    const auto& c = GetParam();
+    KTileTest::KWorld world (1, c.online, c.attributes);
+    auto tile = world.makeTile();
+    world.record().KsetStatusFlags (c.flags, true);
+    world.answers.KaddAnswer (c.answer);
+    tile->KupdateDeviceClock();
+
+    ASSERT_EQ (world.answers.KgetRequests().size(), c.asked ? 1u : 0u);
+    if (c.asked)
+    {
+        const auto& message = world.answers.KgetRequests()[0].message;
+        EXPECT_TRUE (message.contains ("Stage Left -> ")) << message;
+        EXPECT_TRUE (message.endsWith ("Are you sure you want to proceed?")) << message;
+    }
+    EXPECT_EQ (world.proxy->remoteCommands, c.commands);
+}
+
+INSTANTIATE_TEST_SUITE_P (Conditions, DeviceTileClockTest, testing::Values (
+    ClockCase { "CHECK_CLOCK=\"TRUE\"", true, 0x2, 0, true, { 25, 0 } },
+    ClockCase { "CHECK_CLOCK=\"TRUE\"", true, 0x2, 1, true, {} },
+    ClockCase { "CHECK_CLOCK=\"TRUE\"", true, 0x10, 0, false, {} },
+    ClockCase { "CHECK_CLOCK=\"TRUE\"", false, 0x2, 0, false, {} },
+    ClockCase { "", true, 0x2, 0, false, {} }));

@@ -34,6 +34,15 @@ namespace KTileTest
             definition = model;
             KCalvoriaDeviceProxy::KsetOnlineFlag (online);
         }
+
+        /** Records the remote command instead of running it. */
+        bool KprocessRemoteCommand (int, int code, const juce::Array<juce::var>&) override
+        {
+            remoteCommands.push_back (code);
+            return true;
+        }
+
+        std::vector<int> remoteCommands;
     };
 
     struct KFirmwareCall
@@ -97,12 +106,12 @@ namespace KTileTest
     class KWorld
     {
     public:
-        explicit KWorld (int firmwareType = 1, bool online = true, const char* ip = "192.168.1.5")
+        explicit KWorld (int firmwareType = 1, bool online = true, const char* extraAttributes = "")
         {
             KDeviceTiles::KregisterConstructors();
             KcreateCanvasResources();
             auto element = juce::parseXML (juce::String ("<DEFINITION ID=\"700901\" NAME=\"TILE-DSP\" DESC=\"Test\" MANUFACTURER=\"Kelvan\" FWTYPE=\"")
-                                           + firmwareTypeText (firmwareType) + "\"/>");
+                                           + firmwareTypeText (firmwareType) + "\" " + extraAttributes + "/>");
             EXPECT_GT (definition.KloadXML (element.get()), 0);
 
             auto record = std::make_unique<KCalvoriaDeviceID>();
@@ -111,7 +120,7 @@ namespace KTileTest
             record->KsetVersion ("2.4.1");
             record->KsetMAC ({ 0x00, 0x1d, 0xc1, 0x0a, 0xbc, 0xde });
             KIPv4Bytes address {}, mask {};
-            KUtility::KconvertIPTextToBytes (ip, address.data());
+            KUtility::KconvertIPTextToBytes ("192.168.1.5", address.data());
             KUtility::KconvertIPTextToBytes ("255.255.255.0", mask.data());
             record->KsetIPAddress (address);
             record->KsetSubnetMask (mask);
