@@ -1,5 +1,8 @@
 #include "ui/devicetiles/tests/KTileTestWorld.h"
 
+#include "app/KUserInterfaceStartUp.h"
+#include "model/KObjectFactory.h"
+
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
@@ -68,6 +71,17 @@ TEST (DeviceTileFactoryTest, EveryTileIDMakesATileThatWatchesItsDevice)
         tile.reset();
         EXPECT_EQ (world.device->KgetStatusListeners().Ksize(), 0);
     }
+}
+
+TEST (DeviceTileFactoryTest, TheUserInterfaceEntryRegistersEveryTile)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    for (const auto* name : KDeviceTiles::kTileClassNames)
+        KObjectFactory::KregisterConstructor (name, {});
+    KConsoleStartUp::KstartUserInterface();
+    for (const auto* name : KDeviceTiles::kTileClassNames)
+        EXPECT_TRUE (KObjectFactory::KgetConstructor (name) != nullptr) << name;
+    KConsoleStartUp::KstopUserInterface();
 }
 
 struct WordCase
