@@ -7,6 +7,7 @@
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/controlviews/KControlViewDialogs.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
+#include "ui/devicetiles/KDeviceTileRegistration.h"
 #include "ui/editors/KEditorCopyBuffer.h"
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/widgets/KAlertDialogHandler.h"
@@ -32,6 +33,7 @@ namespace KConsoleStartUp
         KCanvasViews::KregisterConstructors();
         KControlViews::KregisterConstructors();
         KEditors::KregisterConstructors();
+        KDeviceTiles::KregisterConstructors();
         KUtility::KsetDialogHandler (&alertDialogHandler());
         KControlViewDialogs::KsetLauncher (&KlaunchControlDialog);
     }

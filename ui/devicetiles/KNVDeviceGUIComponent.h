@@ -1,0 +1,239 @@
+#pragma once
+
+#include "discovery/KPhysicalDeviceStatusListener.h"
+#include "ui/canvas/KGUINamedComponent.h"
+#include "ui/devicetiles/KNVDeviceGUIComponentListener.h"
+#include "ui/widgets/KModalDialogResultListener.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class KCalvoriaPhysicalDevice;
+
+/** The network-view tile of one discovered device: its name bar, a green (online) or grey
+    body with MAC, IP, model and firmware version, the status icons, labels, overlays and the
+    progress bar its identity record's status word and flag word call for, and an "Identify"
+    button. Remove, identify and panel requests go to the network view through
+    KNVDeviceGUIComponentListener. The family tiles derive from it and add their menus; the
+    firmware flows they share (update, recovery, USB recovery, boot to recovery) live here.
+
+    The tile watches its device as a status listener from construction to destruction and
+    forgets it when the device goes first. Every child is made on first need and kept after
+    it is taken off, so a status bit that comes and goes reuses it. Message thread only. */
+class KNVDeviceGUIComponent : public KGUINamedComponent,
+                              public KPhysicalDeviceStatusListener,
+                              public juce::Button::Listener,
+                              public KModalDialogResultListener
+{
+public:
+    // --- popup items of the tiles ---
+    static constexpr int kPopupDeviceSetup = 3;
+    static constexpr int kPopupFirmwareUpdate = 4;
+    static constexpr int kPopupIOCardUpdateAll = 5;
+    static constexpr int kPopupIOCardUpdateSingle = 6;
+    static constexpr int kPopupFrontPanelBIOSUpgrade = 7;
+    static constexpr int kPopupRemoveDevice = 15;
+    static constexpr int kPopupUSBFirmwareRecovery = 16;
+    static constexpr int kPopupFirmwareRecovery = 18;
+    static constexpr int kPopupBootToRecovery = 23;
+
+    // --- status word bits the tile shows ---
+    static constexpr juce::uint32 kStatusBusy = 0x1;
+    static constexpr juce::uint32 kStatusFlashing = 0x2;
+    static constexpr juce::uint32 kStatusMuted = 0x4;
+    static constexpr juce::uint32 kStatusLoading = 0x20;
+    static constexpr juce::uint32 kStatusRecovery = 0x800;
+    static constexpr juce::uint32 kStatusSamplingRate = 0x1000;
+    static constexpr juce::uint32 kStatusUpgradeFailed = 0x2000;
+    static constexpr juce::uint32 kStatusAmpWarnings = 0x4000 | 0x8000 | 0x10000 | 0x20000 | 0x80000;
+    static constexpr juce::uint32 kStatusAmpShutdowns = 0x40000 | 0x100000;
+
+    // --- flag word bits ---
+    static constexpr juce::uint32 kFlagProgress = 0x1;
+    static constexpr juce::uint32 kFlagConfigLoadError = 0x40;
+
+    /** Dialog result codes of the USB recovery flow. */
+    static constexpr int kSerialPortSelectionCode = 1;
+    static constexpr int kUSBUpgradeDialogCode = 2;
+
+    /** The model may be any component; only a discovered device is watched. */
+    explicit KNVDeviceGUIComponent (KComponent* model);
+    ~KNVDeviceGUIComponent() override;
+
+    // --- canvas operations ---
+
+    /** The canvas set-up, then the tile keeps its own geometry (the network view lays tiles
+        out) and both last words read "never shown". */
+    void KobjectInitialize() override;
+
+    /** With the device's proxy absent or offline: a separator and "Remove Device From
+        Zaroziri". True. */
+    bool KfillPopupMenu (juce::PopupMenu& menu) override;
+
+    /** Remove reaches the view's receivers; everything else goes to the canvas base. */
+    void KperformPopupAction (int actionID) override;
+
+    /** Re-reads status word and flag word and applies those that changed. */
+    void KobtainDataFromModel() override;
+
+    /** Shows the children of the status word (nothing when it equals the last shown). */
+    virtual void KupdateStatusWord (juce::uint32 word);
+
+    /** Shows the progress bar and the load-error label of the flag word (nothing when it
+        equals the last shown). */
+    virtual void KupdateFlagWord (juce::uint32 word);
+
+    /** After the user asked to set every device's clock: for an online processor whose model
+        checks its clock and whose clock is out of step, asks and then sets the clock and
+        resets the device. */
+    void KupdateDeviceClock();
+
+    // --- receivers of the tile's requests (not owned, no duplicates) ---
+
+    void KaddNVListener (KNVDeviceGUIComponentListener* listener);
+    void KremoveNVListener (KNVDeviceGUIComponentListener* listener);
+    int KgetNumNVListeners() const noexcept { return (int) nvListeners.size(); }
+
+    // --- status notifications of the device ---
+
+    void KdeviceOnlineStatusChanged (KPhysicalDevice* device, bool online) override;
+    void KdeviceStateChanged (KPhysicalDevice* device, juce::int32 state) override;
+    void KdeviceStatusValueChanged (KPhysicalDevice* device) override;
+    void KdeviceFlagsChanged (KPhysicalDevice* device) override;
+    void KdeviceOperationProgress (KPhysicalDevice* device) override;
+    void KdeviceDestroyed (KPhysicalDevice* device) override;
+
+    /** USB recovery's port selection (code 1) and USB upgrade dialog (code 2). */
+    void KmodalDialogResultCallback (int callbackID, int result) override;
+
+    // --- framework ---
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void buttonClicked (juce::Button* button) override;
+
+    // --- what the tile shows ---
+
+    KPhysicalDevice* KgetPhysicalDevice() const noexcept { return device; }
+    juce::TextButton& KgetIdentifyButton() noexcept { return identifyButton; }
+    juce::uint32 KgetLastStatusWord() const noexcept { return lastStatusWord; }
+    juce::uint32 KgetLastFlagWord() const noexcept { return lastFlagWord; }
+
+    /** The children by role; null until first needed. */
+    juce::ImageComponent* KgetBusyImage() const noexcept { return busyImage.get(); }
+    juce::ImageComponent* KgetMuteImage() const noexcept { return muteImage.get(); }
+    juce::ImageComponent* KgetUpgradeFailedImage() const noexcept { return upgradeFailedImage.get(); }
+    juce::ImageComponent* KgetAmpWarningImage() const noexcept { return ampWarningImage.get(); }
+    juce::ImageComponent* KgetAmpShutdownImage() const noexcept { return ampShutdownImage.get(); }
+    juce::Label* KgetConnectionLabel() const noexcept { return connectionLabel.get(); }
+    juce::Label* KgetSamplingRateLabel() const noexcept { return samplingRateLabel.get(); }
+    juce::Label* KgetLoadingLabel() const noexcept { return loadingLabel.get(); }
+    juce::Label* KgetFlashingOverlay() const noexcept { return flashingOverlay.get(); }
+    juce::Label* KgetRecoveryOverlay() const noexcept { return recoveryOverlay.get(); }
+    juce::ProgressBar* KgetProgressBar() const noexcept { return progressBar.get(); }
+
+    /** Whether the child is shown on this tile (made, visible and a child of it). */
+    bool KisShown (const juce::Component* child) const;
+
+    // --- rules the tile applies, for its tests and the family tiles ---
+
+    /** True when any of the dotted interface addresses lies in the device's subnet: for all
+        four bytes (mask & device IP) equals (mask & interface IP). Texts that are no dotted
+        address are skipped. */
+    static bool KisInSubnetOfAny (const juce::uint8* deviceIP, const juce::uint8* mask, const juce::StringArray& interfaces);
+
+    /** The tooltip of the amplifier-warning and -shutdown images: the lines of the set bits,
+        in bit order. */
+    static juce::String KgetAmplifierWarningText (juce::uint32 word);
+    static juce::String KgetAmplifierShutdownText (juce::uint32 word);
+
+    /** The firmware flows and the file filter each uses. */
+    enum class KFirmwareFlow
+    {
+        calvoriaUpdate,       ///< value: the model's firmware type
+        controlDeviceUpdate,  ///< value: the model's firmware type
+        pembraUpdate,         ///< value: the firmware kind (2, 3 or 7)
+        recovery,             ///< value: the firmware kind (4 or 5)
+        usbRecovery           ///< value: not used
+    };
+
+    /** The file chooser's pattern of a flow; empty when the flow has no file for the value. */
+    static juce::String KgetFirmwareFileFilter (KFirmwareFlow flow, int value);
+
+    /** The serial ports offered by USB recovery, "description (/dev/name)" -> "/dev/name".
+        The port list of the system unless replaced (tests replace it); an empty function
+        restores it. */
+    using KSerialPortLister = std::function<juce::StringPairArray()>;
+    static void KsetSerialPortLister (KSerialPortLister lister);
+
+protected:
+    /** The device as a processor of the families with firmware work; null otherwise. */
+    KCalvoriaPhysicalDevice* kgetFirmwareDevice() const;
+
+    /** The model's firmware type (0 when it has no firmware upgrade or no definition). */
+    int kgetFirmwareType() const;
+
+    /** The firmware file step: a chooser with the title of message 215 in the console's last
+        folder; a default File when cancelled; when the chosen file is missing the log line
+        (missingLogText and the file's name) at level 4 and a default File. */
+    juce::File kchooseFirmwareFile (const juce::String& filter, const juce::String& missingLogText);
+
+    /** Network firmware update of a processor or control-device tile: confirmation, firmware
+        type check (logName heads the log lines), file step, the device's load with kind 1,
+        the error text or message 209. */
+    void krunFirmwareUpdate (const juce::String& logName, bool controlDevice);
+
+    /** Update of a Pembra processor: main firmware (kind 2, with confirmation), all I/O cards
+        (7), one card or the front panel (3). */
+    void krunPembraFirmwareUpdate (int kind, const juce::String& logName);
+
+    /** Recovery of a device in recovery mode: confirmation, "*.zfw" file, the device's
+        recovery load of the kind (4 or 5). */
+    void krunFirmwareRecovery (int kind, const juce::String& missingLogText);
+
+    /** USB recovery: two confirmations, the image file (kept), then the serial-port
+        selection, which goes on in KmodalDialogResultCallback. */
+    void kstartUSBFirmwareRecovery (const juce::String& logName);
+
+    /** Asks, then tells the device to boot into recovery mode. */
+    void kbootToRecovery();
+
+    /** Calls every receiver, the last added first. */
+    template <typename Callback>
+    void kcallNVListeners (Callback&& callback)
+    {
+        const auto snapshot = nvListeners;
+        for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+            if (std::find (nvListeners.begin(), nvListeners.end(), *it) != nvListeners.end())
+                callback (**it);
+    }
+
+    KPhysicalDevice* device = nullptr;
+    juce::uint32 lastStatusWord = 0xffffffffu;
+    juce::uint32 lastFlagWord = 0xffffffffu;
+    juce::String usbFirmwarePath;    ///< the image chosen by USB recovery, until the next flow
+    juce::String usbRecoveryLogName; ///< the tile's log name of the running USB recovery
+
+    std::unique_ptr<juce::ImageComponent> busyImage, muteImage, clockOkImage, clockWarningImage, outdatedFirmwareImage,
+        upgradeFailedImage, incompatibleFirmwareImage, ampWarningImage, ampShutdownImage;
+    std::unique_ptr<juce::Label> connectionLabel, samplingRateLabel, loadingLabel, flashingOverlay, recoveryOverlay;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    double progressValue = 0.0;
+    juce::TextButton identifyButton;
+
+private:
+    juce::uint32 kreadStatusWord() const;
+    juce::uint32 kreadFlagWord() const;
+    void kupdateConnectionLabel (juce::int32 state);
+    void kshowChild (juce::Component& child, bool show);
+    juce::ImageComponent& kimageChild (std::unique_ptr<juce::ImageComponent>& child, const juce::Image& image, const juce::String& tooltip);
+    juce::Label& klabelChild (std::unique_ptr<juce::Label>& child, const juce::String& text);
+    juce::Label& koverlayChild (std::unique_ptr<juce::Label>& child, const juce::String& text);
+    void kshowLoadingLabel (bool error);
+
+    std::vector<KNVDeviceGUIComponentListener*> nvListeners;
+
+    JUCE_DECLARE_NON_COPYABLE (KNVDeviceGUIComponent)
+};

@@ -1,0 +1,227 @@
+#include "ui/devicetiles/KNVDeviceGUIComponent.h"
+
+#include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KPembraPhysicalDevice.h"
+#include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
+#include "foundation/KModalDialogs.h"
+#include "net/KSerialPortInputStream.h"
+#include "ui/dialogs/KAsyncUserSelectionDialog.h"
+#include "ui/dialogs/KConsoleDeviceUSBUpgradeDialog.h"
+#include "ui/widgets/KAsyncDialog.h"
+
+KNVDeviceGUIComponent::KSerialPortLister& kgetTileSerialPortLister();
+
+namespace
+{
+    constexpr int kMessageEraseWarning = 207;
+    constexpr int kMessageActivateOnPanel = 209;
+    constexpr int kMessageChooseFirmware = 215;
+    constexpr int kMessageUSBRecoveryWarning = 244;
+    constexpr int kMessageChooseSerialPort = 245;
+    constexpr int kMessageRecoveryWarning = 328;
+    constexpr int kMessageBootToRecovery = 493;
+    constexpr int kTextSerialPortSelection = 679;
+    constexpr int kTextUSBRecoveryTitle = 681;
+
+    constexpr int kKindMain = 1;
+    constexpr int kKindPembraMain = 2;
+    constexpr int kFirmwareTypeActivateOnPanel = 3;
+    constexpr int kFirmwareTypePembra = 4;
+
+    juce::StringPairArray listSerialPorts()
+    {
+        auto& lister = kgetTileSerialPortLister();
+        return lister ? lister() : KSerialPortInputStream::KlistSerialPorts();
+    }
+}
+
+juce::String KNVDeviceGUIComponent::KgetFirmwareFileFilter (KFirmwareFlow flow, int value)
+{
+    switch (flow)
+    {
+        case KFirmwareFlow::calvoriaUpdate:
+            return value == 1 ? "*.img" : (value == 2 || value == 3) ? "*.zip" : juce::String();
+        case KFirmwareFlow::controlDeviceUpdate:
+            return value == 1 ? "*.img" : (value >= 2 && value <= 4) ? "*.zip" : juce::String();
+        case KFirmwareFlow::pembraUpdate:
+            return value == 3 ? "*.zfw" : (value == 2 || value == 7) ? "*.zip" : juce::String();
+        case KFirmwareFlow::recovery:
+            return (value == 4 || value == 5) ? "*.zfw" : juce::String();
+        case KFirmwareFlow::usbRecovery:
+            return "*.img";
+    }
+    return {};
+}
+
+KCalvoriaPhysicalDevice* KNVDeviceGUIComponent::kgetFirmwareDevice() const
+{
+    return dynamic_cast<KCalvoriaPhysicalDevice*> (device);
+}
+
+int KNVDeviceGUIComponent::kgetFirmwareType() const
+{
+    auto* processor = kgetFirmwareDevice();
+    return processor != nullptr ? processor->KgetFirmwareType() : 0;
+}
+
+juce::File KNVDeviceGUIComponent::kchooseFirmwareFile (const juce::String& filter, const juce::String& missingLogText)
+{
+    const auto file = KUtility::KbrowseForFileToOpen (KUtility::KgetLocalizedMessageText (kMessageChooseFirmware), filter);
+    if (file == juce::File())
+        return {};
+
+    if (! file.existsAsFile())
+    {
+        KUtility::KwriteLogText (K_LOG_DEBUG, missingLogText + file.getFileName());
+        return {};
+    }
+    return file;
+}
+
+void KNVDeviceGUIComponent::krunFirmwareUpdate (const juce::String& logName, bool controlDevice)
+{
+    auto* processor = kgetFirmwareDevice();
+    if (processor == nullptr || ! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageEraseWarning)))
+        return;
+
+    const int type = kgetFirmwareType();
+    if (type == 0)
+    {
+        KUtility::KwriteLogText (K_LOG_DEBUG, logName + "->KmodalDialogResultCallback FW Type NONE. Skip operation");
+        return;
+    }
+    if (type == kFirmwareTypePembra && ! controlDevice)
+    {
+        KUtility::KwriteLogText (K_LOG_DEBUG, logName + "->KmodalDialogResultCallback Invalid firmware type. Skip operation");
+        return;
+    }
+    if (type > kFirmwareTypePembra)
+    {
+        KUtility::KwriteLogText (K_LOG_DEBUG, logName + "->KmodalDialogResultCallback Unknow fw type : " + juce::String (type));
+        return;
+    }
+
+    const auto filter = KgetFirmwareFileFilter (controlDevice ? KFirmwareFlow::controlDeviceUpdate : KFirmwareFlow::calvoriaUpdate, type);
+    const auto file = kchooseFirmwareFile (filter, logName + "->KmodalDialogResultCallback Cannot locate firmware file: ");
+    if (file == juce::File())
+        return;
+
+    juce::String error;
+    if (! processor->KloadDeviceFirmware (kKindMain, type, file, error))
+        KUtility::KshowWarningOkCancelBox (error);
+    else if (type == kFirmwareTypeActivateOnPanel)
+        KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kMessageActivateOnPanel));
+}
+
+void KNVDeviceGUIComponent::krunPembraFirmwareUpdate (int kind, const juce::String& logName)
+{
+    auto* processor = kgetFirmwareDevice();
+    if (processor == nullptr)
+        return;
+    if (kind == kKindPembraMain && ! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageEraseWarning)))
+        return;
+
+    const auto filter = KgetFirmwareFileFilter (KFirmwareFlow::pembraUpdate, kind);
+    if (filter.isEmpty())
+        return;
+    const auto file = kchooseFirmwareFile (filter, logName + "->KmodalDialogResultCallback Cannot locate firmware file: ");
+    if (file == juce::File())
+        return;
+
+    const int type = kgetFirmwareType();
+    juce::String error;
+    if (! processor->KloadDeviceFirmware (kind, type, file, error))
+        KUtility::KshowWarningOkCancelBox (error);
+    else if (type == kFirmwareTypeActivateOnPanel)
+        KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kMessageActivateOnPanel));
+}
+
+void KNVDeviceGUIComponent::krunFirmwareRecovery (int kind, const juce::String& missingLogText)
+{
+    auto* processor = kgetFirmwareDevice();
+    if (processor == nullptr || ! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageRecoveryWarning)))
+        return;
+
+    const auto file = kchooseFirmwareFile (KgetFirmwareFileFilter (KFirmwareFlow::recovery, kind), missingLogText);
+    if (file == juce::File())
+        return;
+
+    juce::String error;
+    if (! processor->KloadRecoveryFirmware (kind, file, error))
+        KUtility::KshowWarningOkCancelBox (error);
+}
+
+void KNVDeviceGUIComponent::kstartUSBFirmwareRecovery (const juce::String& logName)
+{
+    if (kgetFirmwareDevice() == nullptr
+        || ! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageUSBRecoveryWarning))
+        || ! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageChooseFirmware)))
+        return;
+
+    const auto file = KUtility::KbrowseForFileToOpen (KUtility::KgetLocalizedMessageText (kMessageChooseFirmware),
+                                                      KgetFirmwareFileFilter (KFirmwareFlow::usbRecovery, 0));
+    if (file == juce::File())
+        return;
+    usbFirmwarePath = file.getFullPathName();
+    usbRecoveryLogName = logName;
+
+    auto* dialog = KAsyncUserSelectionDialog::KgetInstance();
+    dialog->KactivateDialog (KUtility::KgetLocalizedMessageText (kMessageChooseSerialPort), listSerialPorts().getAllKeys());
+    KUtility::KregisterModalDialog (this);
+    KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (kTextSerialPortSelection), false, true,
+                                  kSerialPortSelectionCode);
+}
+
+void KNVDeviceGUIComponent::KmodalDialogResultCallback (int callbackID, int result)
+{
+    // Results of other dialogs reach every receiver; only the tile's own codes end its wait.
+    if (callbackID != kSerialPortSelectionCode && callbackID != kUSBUpgradeDialogCode)
+        return;
+    KUtility::KunregisterModalDialog (this);
+    auto* processor = kgetFirmwareDevice();
+    if (processor == nullptr)
+        return;
+
+    if (callbackID == kSerialPortSelectionCode && result == 0)
+    {
+        // The ports are listed again: one may have gone while the dialog was open.
+        const auto ports = listSerialPorts();
+        const int index = KAsyncUserSelectionDialog::KgetInstance()->KgetSelectedIndex();
+        if (index < 0 || index >= ports.size())
+            return;
+        const auto port = ports.getAllValues()[index];
+
+        const juce::File file (usbFirmwarePath);
+        if (usbFirmwarePath.isEmpty() || ! file.existsAsFile())
+        {
+            KUtility::KwriteLogText (K_LOG_DEBUG, usbRecoveryLogName + "->KmodalDialogResultCallback Cannot locate firmware file: "
+                                                      + file.getFileName());
+            return;
+        }
+
+        juce::String error;
+        if (! processor->KloadDeviceUSBFirmware (0, port, file, error))
+        {
+            KUtility::KshowWarningOkCancelBox (error);
+            return;
+        }
+
+        auto* usbDialog = KConsoleDeviceUSBUpgradeDialog::KgetInstance();
+        usbDialog->KactivateDialog (processor, KConsoleDeviceUSBUpgradeDialog::kUSBFirmwareRecovery);
+        KUtility::KregisterModalDialog (this);
+        KUtility::KlaunchAsyncDialog (usbDialog, KUtility::KgetLocalizedText (kTextUSBRecoveryTitle), false, false,
+                                      kUSBUpgradeDialogCode);
+    }
+    else if (callbackID == kUSBUpgradeDialogCode && result == -1)
+    {
+        processor->KrequestProxyUpdate();
+    }
+}
+
+void KNVDeviceGUIComponent::kbootToRecovery()
+{
+    auto* pembra = dynamic_cast<KPembraPhysicalDevice*> (device);
+    if (pembra != nullptr && KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageBootToRecovery)))
+        pembra->KsetFirmwareUpgradeType();
+}

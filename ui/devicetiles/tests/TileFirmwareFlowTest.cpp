@@ -1,0 +1,244 @@
+#include "ui/devicetiles/tests/KTileTestWorld.h"
+
+#include "discovery/KPembraPhysicalDevice.h"
+#include "foundation/KLocalizedText.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KUserInput.h"
+#include "ui/dialogs/KAsyncUserSelectionDialog.h"
+#include "ui/dialogs/KConsoleDeviceUSBUpgradeDialog.h"
+#include "ui/widgets/KModalDialogResultListener.h"
+
+namespace
+{
+    /** A tile of the flows on a device of the firmware type, with an existing image file. */
+    struct FlowFixture
+    {
+        explicit FlowFixture (int firmwareType, const char* fileName = "image.bin") : world (firmwareType)
+        {
+            image = world.folder.KgetFolder().getChildFile (fileName);
+            EXPECT_TRUE (image.replaceWithText ("image"));
+            tile = std::make_unique<KTileTest::KFlowTile> (world.device.get());
+            tile->setSize (220, 110);
+        }
+
+        // The flows reuse the console's cached dialogs; they go before the device does.
+        ~FlowFixture() { KBaseDialog::KreleaseCachedDialogs(); }
+
+        /** The kinds and file patterns of the questions asked so far. */
+        juce::StringArray asked() const
+        {
+            juce::StringArray kinds;
+            for (const auto& request : world.answers.KgetRequests())
+            {
+                if (request.kind == KDialogKind::openFile)
+                    kinds.add ("file " + request.filePatterns);
+                else if (request.kind == KDialogKind::information)
+                    kinds.add (request.message == KUtility::KgetLocalizedMessageText (209) ? "info 209" : "info " + request.message);
+                else if (request.kind == KDialogKind::warningOkCancel)
+                    kinds.add ("warning " + request.message);
+                else
+                    kinds.add ("confirm " + request.message.substring (0, 20));
+            }
+            return kinds;
+        }
+
+        KTileTest::KWorld world;
+        juce::File image;
+        std::unique_ptr<KTileTest::KFlowTile> tile;
+    };
+
+    juce::String confirmOf (int row) { return "confirm " + KUtility::KgetLocalizedMessageText (row).substring (0, 20); }
+}
+
+struct UpdateCase
+{
+    int firmwareType;
+    bool controlDevice;
+    const char* asked;       ///< the questions after the confirmation, joined by "|"
+    int loadedType;          ///< -1: no load
+    const char* logLine;
+};
+
+class TileFirmwareUpdateTest : public testing::TestWithParam<UpdateCase> {};
+
+TEST_P (TileFirmwareUpdateTest, FirmwareTypeChoosesFilterOrRefuses)
+{
+    const auto& c = GetParam();
+    FlowFixture flow (c.firmwareType);
+    flow.world.answers.KaddAnswer (0);
+    flow.world.answers.KaddAnswer (0, flow.image.getFullPathName());
+    flow.tile->krunFirmwareUpdate ("KNVCalvoriaDeviceGUIComponent", c.controlDevice);
+
+    juce::StringArray expected (confirmOf (207));
+    expected.addTokens (c.asked, "|", {});
+    EXPECT_EQ (flow.asked(), expected);
+    if (c.loadedType < 0)
+    {
+        EXPECT_TRUE (flow.world.device->calls.empty());
+    }
+    else
+    {
+        ASSERT_EQ (flow.world.device->calls.size(), 1u);
+        const auto& call = flow.world.device->calls[0];
+        EXPECT_EQ (call.operation, "load");
+        EXPECT_EQ (call.first, 1);
+        EXPECT_EQ (call.second, c.loadedType);
+        EXPECT_EQ (call.path, flow.image.getFullPathName());
+    }
+    if (c.logLine != nullptr)
+    {
+        EXPECT_TRUE (flow.world.log.Kcontains (c.logLine)) << c.logLine;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Types, TileFirmwareUpdateTest, testing::Values (
+    UpdateCase { 1, false, "file *.img", 1, nullptr },
+    UpdateCase { 2, false, "file *.zip", 2, nullptr },
+    UpdateCase { 3, false, "file *.zip|info 209", 3, nullptr },
+    UpdateCase { 4, false, "", -1, "KNVCalvoriaDeviceGUIComponent->KmodalDialogResultCallback Invalid firmware type. Skip operation" },
+    UpdateCase { 4, true, "file *.zip", 4, nullptr },
+    UpdateCase { 0, false, "", -1, "KNVCalvoriaDeviceGUIComponent->KmodalDialogResultCallback FW Type NONE. Skip operation" }));
+
+TEST (TileFirmwareFlowTest, CancelRefusalAndMissingFileEndTheFlow)
+{
+    {
+        FlowFixture flow (1);
+        flow.world.answers.KaddAnswer (1);
+        flow.tile->krunFirmwareUpdate ("KNVCalvoriaDeviceGUIComponent", false);
+        EXPECT_EQ (flow.asked(), juce::StringArray (confirmOf (207)));
+    }
+    {
+        FlowFixture flow (1);
+        flow.world.device->refusal = "Device is NOT online. Aborting firmware upgrade";
+        flow.world.answers.KaddAnswer (0);
+        flow.world.answers.KaddAnswer (0, flow.image.getFullPathName());
+        flow.tile->krunFirmwareUpdate ("KNVCalvoriaDeviceGUIComponent", false);
+        EXPECT_EQ (flow.asked().joinIntoString ("|"), confirmOf (207) + "|file *.img|warning " + flow.world.device->refusal);
+    }
+    {
+        FlowFixture flow (1);
+        flow.world.answers.KaddAnswer (0);
+        flow.world.answers.KaddAnswer (0, flow.world.folder.KgetFolder().getChildFile ("ghost.img").getFullPathName());
+        flow.tile->krunFirmwareUpdate ("KNVCalvoriaDeviceGUIComponent", false);
+        EXPECT_TRUE (flow.world.device->calls.empty());
+        EXPECT_TRUE (flow.world.log.Kcontains ("KNVCalvoriaDeviceGUIComponent->KmodalDialogResultCallback Cannot locate firmware file: ghost.img"));
+    }
+}
+
+TEST (TileFirmwareFlowTest, ProcessorKindsChooseTheirFilterAndConfirmOnlyTheMainFirmware)
+{
+    const struct { int kind; bool confirmed; const char* filter; } cases[] = {
+        { 2, true, "file *.zip" }, { 7, false, "file *.zip" }, { 3, false, "file *.zfw" }
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        FlowFixture flow (4);
+        if (c.confirmed)
+            flow.world.answers.KaddAnswer (0);
+        flow.world.answers.KaddAnswer (0, flow.image.getFullPathName());
+        flow.tile->krunPembraFirmwareUpdate (c.kind, "KNVPembraDSPDeviceGUIComponent");
+        juce::StringArray expected;
+        if (c.confirmed)
+            expected.add (confirmOf (207));
+        expected.add (c.filter);
+        EXPECT_EQ (flow.asked(), expected);
+        ASSERT_EQ (flow.world.device->calls.size(), 1u);
+        EXPECT_EQ (flow.world.device->calls[0].first, c.kind);
+        EXPECT_EQ (flow.world.device->calls[0].second, 4);
+    }
+}
+
+TEST (TileFirmwareFlowTest, RecoveryAsksThenLoadsTheRecoveryImage)
+{
+    FlowFixture flow (4);
+    flow.world.answers.KaddAnswer (0);
+    flow.world.answers.KaddAnswer (0, flow.image.getFullPathName());
+    flow.tile->krunFirmwareRecovery (4, "KNVPembraDSPDeviceGUIComponent->KperformPopupAction Cannot locate firmware recovery file: ");
+    EXPECT_EQ (flow.asked().joinIntoString ("|"), confirmOf (328) + "|file *.zfw");
+    ASSERT_EQ (flow.world.device->calls.size(), 1u);
+    EXPECT_EQ (flow.world.device->calls[0].operation, "recover");
+    EXPECT_EQ (flow.world.device->calls[0].first, 4);
+}
+
+TEST (TileFirmwareFlowTest, FilterTableByFlowAndValue)
+{
+    using Flow = KNVDeviceGUIComponent::KFirmwareFlow;
+    const struct { Flow flow; int value; const char* filter; } rows[] = {
+        { Flow::calvoriaUpdate, 1, "*.img" },      { Flow::calvoriaUpdate, 3, "*.zip" },
+        { Flow::calvoriaUpdate, 4, "" },           { Flow::controlDeviceUpdate, 4, "*.zip" },
+        { Flow::pembraUpdate, 7, "*.zip" },        { Flow::pembraUpdate, 3, "*.zfw" },
+        { Flow::recovery, 5, "*.zfw" },            { Flow::usbRecovery, 0, "*.img" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (KNVDeviceGUIComponent::KgetFirmwareFileFilter (row.flow, row.value), row.filter) << (int) row.flow << " " << row.value;
+}
+
+TEST (TileUSBRecoveryTest, CancellingThePortSelectionEndsTheFlow)
+{
+    FlowFixture flow (1, "usb.img");
+    KNVDeviceGUIComponent::KsetSerialPortLister ([]
+    {
+        juce::StringPairArray ports;
+        ports.set ("USB Serial (/dev/ttyUSB0)", "/dev/ttyUSB0");
+        ports.set ("Boot Console (/dev/ttyACM3)", "/dev/ttyACM3");
+        return ports;
+    });
+    for (bool confirm : { false, true })
+    {
+        SCOPED_TRACE (confirm);
+        flow.world.answers.KaddAnswer (0);
+        flow.world.answers.KaddAnswer (0);
+        flow.world.answers.KaddAnswer (0, flow.image.getFullPathName());
+        flow.tile->kstartUSBFirmwareRecovery ("KNVCalvoriaDeviceGUIComponent");
+
+        auto* dialog = KAsyncUserSelectionDialog::KgetInstance();
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, 20000));
+        EXPECT_EQ (dialog->KgetChoiceBox().getNumItems(), 2);
+        EXPECT_EQ (dialog->KgetChoiceBox().getItemText (1), "Boot Console (/dev/ttyACM3)");
+        EXPECT_TRUE (KUtility::KisModalDialogRegistered (flow.tile.get()));
+
+        if (confirm)
+            dialog->KgetChoiceBox().setSelectedItemIndex (1, juce::sendNotificationSync);
+        auto& button = confirm ? dialog->KgetOkButton() : dialog->KgetCancelButton();
+        KTest::Kclick (button, button.getLocalBounds().getCentre());
+        // The result comes, and the window goes, on later messages.
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&flow, dialog]
+        {
+            return ! KUtility::KisModalDialogRegistered (flow.tile.get()) || ! flow.world.device->calls.empty();
+        }, 20000));
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 20000));
+
+        if (! confirm)
+        {
+            EXPECT_TRUE (flow.world.device->calls.empty());
+            EXPECT_FALSE (KUtility::KisModalDialogRegistered (flow.tile.get()));
+            continue;
+        }
+
+        ASSERT_EQ (flow.world.device->calls.size(), 1u);
+        EXPECT_EQ (flow.world.device->calls[0].operation, "usb");
+        EXPECT_EQ (flow.world.device->calls[0].port, "/dev/ttyACM3");
+        EXPECT_EQ (flow.world.device->calls[0].path, flow.image.getFullPathName());
+        auto* usbDialog = KConsoleDeviceUSBUpgradeDialog::KgetInstance();
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([usbDialog] { return usbDialog->isShowing(); }, 20000));
+        KTest::KcloseWindow (*usbDialog);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([usbDialog] { return usbDialog->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 20000));
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&flow] { return ! KUtility::KisModalDialogRegistered (flow.tile.get()); }, 20000));
+    }
+}
+
+TEST (TileFirmwareFlowTest, BootToRecoveryIsAskedFirst)
+{
+    KTileTest::KWorld world;
+    KPembraPhysicalDevice pembra (world.proxy.get());
+    KTileTest::KFlowTile tile (&pembra);
+    world.answers.KaddAnswer (1);
+    tile.kbootToRecovery();
+    ASSERT_EQ (world.answers.KgetRequests().size(), 1u);
+    EXPECT_EQ (world.answers.KgetRequests()[0].message, KUtility::KgetLocalizedMessageText (493));
+
+    KTileTest::KFlowTile calvoriaTile (world.device.get());
+    calvoriaTile.kbootToRecovery();
+    EXPECT_EQ (world.answers.KgetRequests().size(), 1u) << "only Pembra devices boot to recovery";
+}
