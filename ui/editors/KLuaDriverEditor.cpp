@@ -80,6 +80,8 @@ namespace
     void setUpDriverTextBox (juce::TextEditor& box, juce::TextEditor::Listener* listener)
     {
         box.setFont (juce::Font (gFontHeight15));
+        // A 20-pixel row: the text sits in its middle, not on its floor.
+        box.setJustification (juce::Justification::centredLeft);
         box.addListener (listener);
     }
 }

@@ -8,6 +8,7 @@
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/editors/KLuaDriverEditor.h"
+#include "ui/widgets/KLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -449,6 +450,10 @@ TEST_F (LuaDriverEditing, WithoutADriverTheEditorIgnoresInput)
 
 TEST_F (LuaDriverEditing, SnapshotsOfBothModes)
 {
+    // Drawn with the program's look, as the running console shows it.
+    KLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    editor = std::make_unique<KLuaDriverEditor> (driver.get());
     show (0);
     EXPECT_TRUE (KTest::KwriteSnapshot (*editor, "lua-driver-editor-design").existsAsFile());
     editor->KsetDisplayMode (1);
@@ -460,4 +465,8 @@ TEST_F (LuaDriverEditing, SnapshotsOfBothModes)
     editor = std::make_unique<KLuaDriverEditor> (driver.get());
     show (0);
     EXPECT_TRUE (KTest::KwriteSnapshot (*editor, "lua-driver-editor-no-parameters").existsAsFile());
+
+    shown.reset();
+    editor.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

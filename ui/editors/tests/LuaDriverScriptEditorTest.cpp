@@ -6,6 +6,7 @@
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/editors/KLuaDriverEditor.h"
 #include "ui/editors/KLuaDriverScriptEditor.h"
+#include "ui/widgets/KLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -332,13 +333,28 @@ TEST_F (LuaScriptEditing, TheDriverMakesBothEditorsThroughTheFactory)
 
 TEST_F (LuaScriptEditing, SnapshotsOfBothModes)
 {
+    // Drawn with the program's look, as the running console shows it.
+    KLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    editor = std::make_unique<KLuaDriverScriptEditor> (driver.get());
     show (0);
     editor->KsetAvailableSize (820, 700);
+    // The views lay their lines out on the message loop.
+    auto drawn = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([drawn] { *drawn = true; });
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([drawn] { return *drawn; }, 30000));
     EXPECT_TRUE (KTest::KwriteSnapshot (*editor, "lua-script-editor-design").existsAsFile());
 
     editor->KsetDisplayMode (1);
     editor->KsetAvailableSize (820, 700);
     editor->KsetConsoleLog ("onConnect called\nsent 12 bytes to 192.168.1.40\n");
     typeAtEnd ("-- edited while testing");
+    *drawn = false;
+    juce::MessageManager::callAsync ([drawn] { *drawn = true; });
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([drawn] { return *drawn; }, 30000));
     EXPECT_TRUE (KTest::KwriteSnapshot (*editor, "lua-script-editor-testing").existsAsFile());
+
+    shown.reset();
+    editor.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
