@@ -6,6 +6,8 @@
 #include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KControlPanelEditor.h"
 #include "ui/editors/KControlSchematicEditor.h"
+#include "ui/editors/KLuaDriverEditor.h"
+#include "ui/editors/KLuaDriverScriptEditor.h"
 #include "ui/editors/KMiniControlPanelEditor.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/editors/KSchematicEditor.h"
@@ -34,5 +36,7 @@ namespace KEditors
         KObjectFactory::KregisterConstructor ("BrastelControlPanelEditor", editorConstructor<BrastelControlPanelEditor>());
         KObjectFactory::KregisterConstructor ("KControlPanelEditor", editorConstructor<KControlPanelEditor>());
         KObjectFactory::KregisterConstructor ("KControlDisplay", editorConstructor<KControlDisplay>());
+        KObjectFactory::KregisterConstructor ("KLuaDriverScriptEditor", editorConstructor<KLuaDriverScriptEditor>());
+        KObjectFactory::KregisterConstructor ("KLuaDriverEditor", editorConstructor<KLuaDriverEditor>());
     }
 }
