@@ -25,6 +25,7 @@ namespace
 
 KDeviceForceDanteSetupDialog::KDeviceForceDanteSetupDialog()
     : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop),
+      binding ([this] (int index) { return KgetScreenOfTab (index); }),
       generalScreen (std::make_unique<KDeviceSetupGeneralScreen>()),
       generalWindow (std::make_unique<KScrollWindow>()),
       networkScreen (std::make_unique<KDeviceSetupNetworkScreen>()),
@@ -60,7 +61,6 @@ KDeviceForceDanteSetupDialog::KDeviceForceDanteSetupDialog()
 
 KDeviceForceDanteSetupDialog::~KDeviceForceDanteSetupDialog()
 {
-    kwatch (nullptr);
     doneButton.removeListener (this);
     // The tabs hold the windows without owning them: take them off before they go.
     clearTabs();
@@ -105,76 +105,31 @@ KDeviceSetupScreen* KDeviceForceDanteSetupDialog::KgetScreenOfTab (int index) co
     }
 }
 
-void KDeviceForceDanteSetupDialog::kwatch (KPhysicalDevice* newDevice)
-{
-    if (watched == newDevice)
-        return;
-    if (watched != nullptr)
-        watched->KremoveStatusListener (this);
-    watched = newDevice;
-    if (watched != nullptr)
-        watched->KaddStatusListener (this);
-}
-
 void KDeviceForceDanteSetupDialog::KactivateDialog (KPhysicalDevice* newDevice)
 {
-    device = newDevice;
-    if (device == nullptr)
+    if (! binding.KsetDevice (newDevice))
         return;
-    kwatch (device);
-    currentTab = getCurrentTabIndex();
-    if (auto* screen = KgetScreenOfTab (currentTab))
-        screen->KsetPhysicalDevice (device);
+    binding.KbindTab (getCurrentTabIndex());
     resized();
 }
 
 void KDeviceForceDanteSetupDialog::currentTabChanged (int newIndex, const juce::String&)
 {
-    if (device == nullptr)
-        return;
-    if (auto* left = KgetScreenOfTab (currentTab))
-        left->KclearPhysicalDevice();
-    currentTab = newIndex;
-    if (auto* entered = KgetScreenOfTab (currentTab))
-        entered->KsetPhysicalDevice (device);
+    binding.KtabChanged (newIndex);
     resized();
-}
-
-void KDeviceForceDanteSetupDialog::kunbindAll()
-{
-    if (auto* screen = KgetScreenOfTab (getCurrentTabIndex()))
-        screen->KclearPhysicalDevice();
-    if (auto* screen = KgetScreenOfTab (currentTab))
-        screen->KclearPhysicalDevice();
-    currentTab = -1;
-    device = nullptr;
-    kwatch (nullptr);
-}
-
-void KDeviceForceDanteSetupDialog::KdeviceDestroyed (KPhysicalDevice* gone)
-{
-    if (gone != watched)
-        return;
-    // The bound screen lets go by itself; the dialog must not hand the device out again.
-    watched = nullptr;
-    if (device == gone)
-    {
-        device = nullptr;
-        currentTab = -1;
-    }
 }
 
 void KDeviceForceDanteSetupDialog::buttonClicked (juce::Button* button)
 {
     if (button != &doneButton)
         return;
-    kunbindAll();
+    binding.KunbindAll (getCurrentTabIndex());
     KcloseWithResult (0);
 }
 
 int KDeviceForceDanteSetupDialog::KdialogDismissed()
 {
-    kunbindAll();
+    binding.KunbindAll (getCurrentTabIndex());
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "discovery/KPhysicalDeviceStatusListener.h"
 #include "ui/dialogs/KBaseDialog.h"
+#include "ui/setup/KSetupTabBinding.h"
 #include "ui/widgets/KAsyncDialog.h"
 
 #include <memory>
@@ -23,8 +23,7 @@ class KScrollWindow;
 class KDeviceForceDanteSetupDialog : public KBaseDialog,
                                      public juce::TabbedComponent,
                                      public juce::Button::Listener,
-                                     public KDialogDismissHandler,
-                                     private KPhysicalDeviceStatusListener
+                                     public KDialogDismissHandler
 {
 public:
     static constexpr int kReleaseRank = 30;
@@ -39,8 +38,8 @@ public:
     /** Stores the device; when it is not null binds the screen of the visible tab. */
     void KactivateDialog (KPhysicalDevice* device);
 
-    KPhysicalDevice* KgetDevice() const noexcept { return device; }
-    int KgetCurrentTab() const noexcept { return currentTab; }
+    KPhysicalDevice* KgetDevice() const noexcept { return binding.KgetDevice(); }
+    int KgetCurrentTab() const noexcept { return binding.KgetCurrentTab(); }
 
     /** The screen of a tab index; null for another index. */
     KDeviceSetupScreen* KgetScreenOfTab (int index) const;
@@ -61,14 +60,9 @@ public:
 private:
     KDeviceForceDanteSetupDialog();
 
-    void KdeviceDestroyed (KPhysicalDevice* device) override;
-    void kwatch (KPhysicalDevice* newDevice);
-    void kunbindAll();
 
-    KPhysicalDevice* device = nullptr;
-    KPhysicalDevice* watched = nullptr;
-    int currentTab = -1;
     juce::TextButton doneButton;
+    KSetupTabBinding binding;
 
     std::unique_ptr<KDeviceSetupGeneralScreen> generalScreen;
     std::unique_ptr<KScrollWindow> generalWindow;

@@ -43,6 +43,7 @@ KDeviceSetupDialog::KFourthTab KDeviceSetupDialog::KfourthTabFor (const juce::St
 
 KDeviceSetupDialog::KDeviceSetupDialog()
     : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop),
+      binding ([this] (int index) { return KgetScreenOfTab (index); }),
       generalScreen (std::make_unique<KDeviceSetupGeneralScreen>()),
       generalWindow (std::make_unique<KScrollWindow>()),
       networkScreen (std::make_unique<KDeviceSetupNetworkScreen>()),
@@ -81,7 +82,6 @@ KDeviceSetupDialog::KDeviceSetupDialog()
 
 KDeviceSetupDialog::~KDeviceSetupDialog()
 {
-    kwatch (nullptr);
     doneButton.removeListener (this);
     // The tabs hold the windows without owning them: take them off before they go.
     clearTabs();
@@ -129,23 +129,10 @@ KDeviceSetupScreen* KDeviceSetupDialog::KgetScreenOfTab (int index) const
     }
 }
 
-void KDeviceSetupDialog::kwatch (KPhysicalDevice* newDevice)
-{
-    if (watched == newDevice)
-        return;
-    if (watched != nullptr)
-        watched->KremoveStatusListener (this);
-    watched = newDevice;
-    if (watched != nullptr)
-        watched->KaddStatusListener (this);
-}
-
 void KDeviceSetupDialog::KactivateDialog (KPhysicalDevice* newDevice)
 {
-    device = newDevice;
-    if (device == nullptr)
+    if (! binding.KsetDevice (newDevice))
         return;
-    kwatch (device);
 
     // Removing the tabs releases the screen bound before; adding the first selects it.
     clearTabs();
@@ -154,7 +141,7 @@ void KDeviceSetupDialog::KactivateDialog (KPhysicalDevice* newDevice)
     addTab (KUtility::KgetLocalizedText (kSetupNetworkRow), background, networkWindow.get(), false);
     addTab (KUtility::KgetLocalizedText (kSetupCardConfigRow), background, cardWindow.get(), false);
 
-    switch (KfourthTabFor (device->KgetModelName()))
+    switch (KfourthTabFor (newDevice->KgetModelName()))
     {
         case KFourthTab::bluetooth:
             fourthScreen = bluetoothScreen.get();
@@ -174,60 +161,27 @@ void KDeviceSetupDialog::KactivateDialog (KPhysicalDevice* newDevice)
             break;
     }
 
-    currentTab = getCurrentTabIndex();
-    if (auto* screen = KgetScreenOfTab (currentTab))
-        screen->KsetPhysicalDevice (device);
+    binding.KbindTab (getCurrentTabIndex());
     resized();
 }
 
 void KDeviceSetupDialog::currentTabChanged (int newIndex, const juce::String&)
 {
-    if (device == nullptr)
-        return;
-    if (auto* left = KgetScreenOfTab (currentTab))
-        left->KclearPhysicalDevice();
-    currentTab = newIndex;
-    if (auto* entered = KgetScreenOfTab (currentTab))
-        entered->KsetPhysicalDevice (device);
+    binding.KtabChanged (newIndex);
     resized();
-}
-
-void KDeviceSetupDialog::kunbindAll()
-{
-    if (auto* screen = KgetScreenOfTab (getCurrentTabIndex()))
-        screen->KclearPhysicalDevice();
-    // A screen of a tab bound before the bar moved must not stay registered either.
-    if (auto* screen = KgetScreenOfTab (currentTab))
-        screen->KclearPhysicalDevice();
-    currentTab = -1;
-    device = nullptr;
-    kwatch (nullptr);
-}
-
-void KDeviceSetupDialog::KdeviceDestroyed (KPhysicalDevice* gone)
-{
-    if (gone != watched)
-        return;
-    // The bound screen lets go by itself; the dialog must not hand the device out again.
-    watched = nullptr;
-    if (device == gone)
-    {
-        device = nullptr;
-        currentTab = -1;
-    }
 }
 
 void KDeviceSetupDialog::buttonClicked (juce::Button* button)
 {
     if (button != &doneButton)
         return;
-    kunbindAll();
+    binding.KunbindAll (getCurrentTabIndex());
     KcloseWithResult (0);
 }
 
 int KDeviceSetupDialog::KdialogDismissed()
 {
-    kunbindAll();
+    binding.KunbindAll (getCurrentTabIndex());
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "discovery/KPhysicalDeviceStatusListener.h"
 #include "ui/dialogs/KBaseDialog.h"
+#include "ui/setup/KSetupTabBinding.h"
 #include "ui/widgets/KAsyncDialog.h"
 
 #include <memory>
@@ -26,8 +26,7 @@ class KScrollWindow;
 class KDeviceSetupDialog : public KBaseDialog,
                            public juce::TabbedComponent,
                            public juce::Button::Listener,
-                           public KDialogDismissHandler,
-                           private KPhysicalDeviceStatusListener
+                           public KDialogDismissHandler
 {
 public:
     static constexpr int kReleaseRank = 30;
@@ -48,8 +47,8 @@ public:
         "General") and binds the general screen. */
     void KactivateDialog (KPhysicalDevice* device);
 
-    KPhysicalDevice* KgetDevice() const noexcept { return device; }
-    int KgetCurrentTab() const noexcept { return currentTab; }
+    KPhysicalDevice* KgetDevice() const noexcept { return binding.KgetDevice(); }
+    int KgetCurrentTab() const noexcept { return binding.KgetCurrentTab(); }
 
     /** The screen shown by a tab index (3: the fourth screen of the last activation); null for
         another index. */
@@ -76,19 +75,10 @@ public:
 private:
     KDeviceSetupDialog();
 
-    void KdeviceDestroyed (KPhysicalDevice* device) override;
 
-    /** Moves the dialog's own destruction watch to the device (or off every device). */
-    void kwatch (KPhysicalDevice* newDevice);
-
-    /** Unbinds the visible tab's screen and forgets the device. */
-    void kunbindAll();
-
-    KPhysicalDevice* device = nullptr;
-    KPhysicalDevice* watched = nullptr;
     KDeviceSetupScreen* fourthScreen = nullptr;
-    int currentTab = -1;
     juce::TextButton doneButton;
+    KSetupTabBinding binding;
 
     std::unique_ptr<KDeviceSetupGeneralScreen> generalScreen;
     std::unique_ptr<KScrollWindow> generalWindow;

@@ -122,7 +122,9 @@ TEST (ForceDanteSetup, ApplyAsksChecksAndSendsOneRecord)
         }
         typeAll (screen, c.address, c.mask, c.gateway);
         if (c.rows.front() == 108)
+        {
             dante.world.answers.KaddAnswer (c.answerOk ? 0 : 1);
+        }
         KclickOn (screen.KgetApplyButton());
 
         const auto shownTexts = KSetupScreenTest::KwarningsOf (dante.world.answers);
@@ -130,7 +132,9 @@ TEST (ForceDanteSetup, ApplyAsksChecksAndSendsOneRecord)
         for (size_t i = 0; i < c.rows.size(); ++i)
             EXPECT_TRUE (shownTexts[(int) i].startsWith (message (c.rows[i]))) << shownTexts[(int) i];
         if (c.rows.front() == 108)
+        {
             EXPECT_TRUE (shownTexts[0].endsWith (message (36)));
+        }
         EXPECT_EQ (c.stillEditing, screen.KisEditing());
 
         const auto setups = dante.setups();
@@ -145,9 +149,13 @@ TEST (ForceDanteSetup, ApplyAsksChecksAndSendsOneRecord)
             EXPECT_EQ (c.dhcp ? 1 : 0, (int) setups[0]->newFlags[0]);
         }
         if (juce::String (c.what) == "declined")
+        {
             EXPECT_EQ ("10.0.0.20", screen.KgetAddressEditor().getText()) << "the typed values stay";
+        }
         if (juce::String (c.what) == "three-octet mask")
+        {
             EXPECT_EQ ("255.0.0.0", screen.KgetMaskEditor().getText()) << "the interface's mask is put back";
+        }
     }
 }
 
