@@ -105,7 +105,9 @@ TEST (CardConfigScreen, TheSectionsShownGiveThePositionsAndTheHeight)
         EXPECT_EQ (c.slots, visibleSlotBoxes (screen));
         EXPECT_EQ (c.dante, screen.KgetDanteBox().isVisible() && screen.KgetDanteBox().getParentComponent() == &screen);
         if (c.slots > 0)
+        {
             EXPECT_EQ (juce::Rectangle<int> (195, 10 + 45 + 25 * (c.slots - 1), 600 - 265, 20), screen.KgetSlotBox (c.slots - 1).getBounds());
+        }
     }
 }
 

@@ -220,8 +220,8 @@ TEST (GeneralSetupScreen, PasswordsAreCheckedAndSentInUpperCaseAndNeverEmpty)
         { "confirmation differs", {}, false, { { 0, "one" }, { 0, "two" } }, true, {}, 46, "" },
         { "empty new password refused", "ABC", false, { { 0, "abc" }, { 0, "" }, { 0, "" } }, true, {}, 46, "ABC" },
         { "not taken by a processor", {}, false, { { 0, "pw" }, { 0, "pw" } }, false, { { 4, "PW" } }, 44, "" },
-        { "cleared", "ABC", true, { { 0, "abc" }, { 0 } }, true, { { 4, "" } }, 45, "" },
-        { "clear answered No", "ABC", true, { { 0, "abc" }, { 1 } }, true, {}, 48, "ABC" },
+        { "cleared", "ABC", true, { { 0, "abc" }, { 0, {} } }, true, { { 4, "" } }, 45, "" },
+        { "clear answered No", "ABC", true, { { 0, "abc" }, { 1, {} } }, true, {}, 48, "ABC" },
     };
 
     for (const auto& c : cases)
@@ -240,8 +240,12 @@ TEST (GeneralSetupScreen, PasswordsAreCheckedAndSentInUpperCaseAndNeverEmpty)
         EXPECT_EQ (c.sent, tab.commands());
         const auto& requests = tab.world.answers.KgetRequests();
         for (const auto& request : requests)
+        {
             if (request.kind == KDialogKind::textInput)
+            {
                 EXPECT_TRUE (request.password) << "password entries are masked";
+            }
+        }
         if (c.lastMessage >= 0)
         {
             ASSERT_FALSE (requests.empty());
