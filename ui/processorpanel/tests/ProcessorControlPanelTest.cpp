@@ -3,7 +3,9 @@
 #include "foundation/KLogger.h"
 #include "foundation/KResources.h"
 #include "pages/KDrawingPageButtonComponent.h"
+#include "pages/KControlBaseComponent.h"
 #include "project/KPembraControlPanelContainer.h"
+#include "proxies/tests/KDSPRecordingProxy.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
@@ -11,6 +13,7 @@
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KEditorRegistration.h"
@@ -94,6 +97,17 @@ namespace
         return buttons;
     }
 
+    /** The controls of a page that follow the device's values by subscription. */
+    juce::Array<KControlBaseComponent*> subscribableControlsOf (KControlDisplay& page)
+    {
+        juce::Array<KControlBaseComponent*> controls;
+        for (int i = 0; i < page.KgetNumChildren(); ++i)
+            if (auto* view = dynamic_cast<KGUIControlComponent*> (page.KgetChild (i)))
+                if (auto* control = view->KgetControl(); control != nullptr && control->KisSubscribable())
+                    controls.add (control);
+        return controls;
+    }
+
     class ProcessorControlPanelTest : public ::testing::Test
     {
     protected:
@@ -147,6 +161,29 @@ TEST_F (ProcessorControlPanelTest, MakesEveryPageInDisplayOrderAndShowsHome)
         EXPECT_TRUE (panel.KgetPage (i)->KisDrawingItemsClickThrough()) << i;
         EXPECT_GT (panel.KgetPage (i)->KgetNumChildren(), 3) << i; // its items have views
     }
+
+    // Passive drawing items let clicks through to what lies under them; buttons take them.
+    int passive = 0, buttons = 0;
+    auto& home = *panel.KgetPage (0);
+    for (int i = 0; i < home.KgetNumChildren(); ++i)
+    {
+        bool self = false, children = false;
+        if (auto* label = dynamic_cast<KGUIDrawingLabelComponent*> (home.KgetChild (i)))
+        {
+            label->getInterceptsMouseClicks (self, children);
+            EXPECT_FALSE (self);
+            EXPECT_TRUE (children);
+            ++passive;
+        }
+        else if (auto* button = dynamic_cast<KGUIDrawingPageButtonComponent*> (home.KgetChild (i)))
+        {
+            button->getInterceptsMouseClicks (self, children);
+            EXPECT_TRUE (self);
+            ++buttons;
+        }
+    }
+    EXPECT_GT (passive, 0);
+    EXPECT_EQ (10, buttons);
 }
 
 TEST_F (ProcessorControlPanelTest, FollowsDisplayOrderUpToTheFirstGap)
@@ -383,5 +420,38 @@ TEST_F (ProcessorControlPanelTest, WritesSnapshotsOfItsMainPages)
         panel.KpageChangeRequestHandler (name);
         ASSERT_EQ (juce::String (name), panel.nameOf (panel.KgetCurrentPage()));
         EXPECT_TRUE (KTest::KwriteSnapshot (panel, name).existsAsFile()) << name;
+    }
+}
+
+TEST_F (ProcessorControlPanelTest, ThePanelsProcessorServesTheShownPageOnly)
+{
+    constexpr juce::uint64 processor = 0x0000001200A0B0C1ull;
+    KTest::KScopedDSPRecordingProxies proxies;
+    {
+        KProcessorControlPanel panel (nullptr, (juce::uint32) (processor & 0xffffffffu), (juce::uint32) (processor >> 32));
+        ASSERT_EQ (43, panel.KgetNumPages());
+
+        const int inputs = 14, outputs = 34;
+        const auto inputMeters = subscribableControlsOf (*panel.KgetPage (inputs));
+        const auto outputMeters = subscribableControlsOf (*panel.KgetPage (outputs));
+        ASSERT_EQ (4, inputMeters.size());
+        ASSERT_EQ (8, outputMeters.size());
+        for (auto* control : inputMeters)
+            for (auto* proxy : control->KgetDSPProxies())
+                EXPECT_EQ (processor, proxy->KgetDSPParameterID()->KgetDevicePhysicalID());
+
+        const auto subscribed = [] (const juce::Array<KControlBaseComponent*>& controls) {
+            int count = 0;
+            for (auto* control : controls)
+                count += control->KisSubscribed() ? 1 : 0;
+            return count;
+        };
+        panel.kchangePage (inputs);
+        EXPECT_EQ (4, subscribed (inputMeters));
+        EXPECT_EQ (0, subscribed (outputMeters));
+        panel.kchangePage (outputs);
+        EXPECT_EQ (0, subscribed (inputMeters));
+        EXPECT_EQ (8, subscribed (outputMeters));
+        panel.KclearPages();
     }
 }
