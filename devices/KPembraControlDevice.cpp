@@ -282,7 +282,12 @@ bool KPembraControlDevice::KloadFromControlPanelConfig()
     if (data == nullptr || size <= 0)
         return false;
 
-    const auto document = juce::parseXML (juce::String::fromUTF8 (data, size));
+    return KloadFromControlPanelDocument (juce::String::fromUTF8 (data, size));
+}
+
+bool KPembraControlDevice::KloadFromControlPanelDocument (const juce::String& documentText)
+{
+    const auto document = juce::parseXML (documentText);
     const auto* element = controlDeviceElementOf (document.get());
     return element != nullptr && KloadXML (*element);
 }

@@ -87,6 +87,9 @@ public:
 
     /** Loads the device from the compiled-in default control-processor design. */
     bool KloadFromControlPanelConfig();
+    /** The same from a control-panel document's text: false when it does not parse, has no
+        PEMBRA_CONTROL_DEVICE under its root or that does not load. */
+    bool KloadFromControlPanelDocument (const juce::String& documentText);
 
     // --- pages, DSP devices and drivers ---
 

@@ -178,28 +178,41 @@ TEST_F (PembraUtilitiesTest, ControlDesignExportHoldsThePages)
     EXPECT_TRUE (temporary.existsAsFile());
 }
 
-// The compiled-in default design of a control processor loads into a new control device; a
-// document without the device element loads nothing.
+// The compiled-in default design of a control processor loads into a new control device
+// with its 43 pages, numbered by their display order; a document without the device element
+// loads nothing.
 TEST_F (PembraUtilitiesTest, DefaultControlDesignLoads)
 {
-    // The page's item classes, as the control-page subsystem registers them.
-    const KTest::KScopedConstructor classes[] = {
-        { "KDrawingRectangleComponent", [] (void*) { return std::make_unique<KDrawingComponent>(); } },
-        { "KDrawingLabelComponent", [] (void*) { return std::make_unique<KDrawingLabelComponent>(); } },
-        { "KControlPresetButtonComponent", [] (void*) { return std::make_unique<KControlButtonComponent>(); } },
-        { "KDrawingPanelLogoutButtonComponent", [] (void*) { return std::make_unique<KDrawingPageButtonComponent>(); } },
-    };
+    // The page items' classes, as the start-up registers them.
+    KTest::KScopedCoreObjects coreObjects;
 
     auto made = KObjectFactory::KcreateObjectAs<KPembraControlDevice> (701003, project.get(), nullptr);
     ASSERT_NE (nullptr, made);
     ASSERT_TRUE (made->KloadFromControlPanelConfig());
     EXPECT_EQ ("Processor Control", made->KgetName());
     EXPECT_TRUE (made->KisScreenMenu());
-    ASSERT_EQ (1, made->KgetNumChildren());
-    auto* page = dynamic_cast<KPembraControlPanelContainer*> (made->KgetChild (0));
-    ASSERT_NE (nullptr, page);
-    EXPECT_EQ ("Page 1", page->KgetName());
-    EXPECT_EQ (8, page->KgetNumChildren());
+    ASSERT_EQ (43, made->KgetNumChildren());
+
+    const auto pageNumbered = [&made] (int number) -> KPembraControlPanelContainer* {
+        for (int i = 0; i < made->KgetNumChildren(); ++i)
+            if (made->KgetChild (i)->KgetDisplayOrder() == number)
+                return dynamic_cast<KPembraControlPanelContainer*> (made->KgetChild (i));
+        return nullptr;
+    };
+    const struct
+    {
+        int number;
+        const char* name;
+    } pages[] = { { 0, "home" }, { 8, "presets 91-100" }, { 9, "presets 76-90" }, { 12, "matrix" },
+                  { 17, "input control 1" }, { 42, "output control 8" } };
+    for (const auto& expected : pages)
+    {
+        auto* page = pageNumbered (expected.number);
+        ASSERT_NE (nullptr, page) << expected.number;
+        EXPECT_EQ (juce::String (expected.name), page->KgetName());
+        EXPECT_GT (page->KgetNumChildren(), 3) << expected.name; // every item of the page loaded
+    }
+    EXPECT_EQ (nullptr, pageNumbered (43));
 
     const auto bare = appData().getChildFile ("bare.xml");
     ASSERT_TRUE (bare.replaceWithText ("<KELVAN><PEMBRA_PANEL/></KELVAN>"));

@@ -1,5 +1,7 @@
 #include "ui/editors/KSelectableDisplay.h"
 
+#include "ui/controlviews/KGUIDrawingViews.h"
+
 #include "foundation/KLogger.h"
 #include "model/KSizableComponent.h"
 #include "project/KUndoableContainer.h"
@@ -292,6 +294,19 @@ void KSelectableDisplay::KremoveSelectableDisplayListener (KSelectableDisplayLis
 void KSelectableDisplay::KsetZoomScale (float factor)
 {
     setTransform (juce::AffineTransform::scale (factor));
+}
+
+void KSelectableDisplay::KsetDrawingItemsClickThrough()
+{
+    drawingItemsClickThrough = true;
+    for (int i = 0; i < KgetNumChildren(); ++i)
+    {
+        auto* view = dynamic_cast<KGUIDrawingViewBase*> (KgetChild (i));
+        const bool active = dynamic_cast<KGUIDrawingPageButtonComponent*> (view) != nullptr
+                         || dynamic_cast<KGUIDrawingWebBrowserComponent*> (view) != nullptr;
+        if (view != nullptr && ! active)
+            view->setInterceptsMouseClicks (false, true);
+    }
 }
 
 void KSelectableDisplay::KremoveAllChildComponents()

@@ -69,6 +69,11 @@ public:
     /** Clears the selection, then removes the model of every sizable view from the bound
         container (its view goes with it). */
     void KremoveAllChildComponents();
+    /** For run-time pages: the passive drawing views (shapes, lines, labels, pictures) stop
+        taking mouse clicks themselves, so that a control drawn over or under them gets the
+        press; their children may still take clicks. */
+    void KsetDrawingItemsClickThrough();
+    bool KisDrawingItemsClickThrough() const noexcept { return drawingItemsClickThrough; }
 
     // --- state ---
 
@@ -180,6 +185,7 @@ private:
 
     KBaseContainer* boundContainer = nullptr;
     int displayMode = 0;
+    bool drawingItemsClickThrough = false;
     bool pageFrame = false;
     bool editable = true;
     bool swipeMode = false;
