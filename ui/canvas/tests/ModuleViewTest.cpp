@@ -206,7 +206,9 @@ TEST_F (ModuleViews, PresetSubmenuOffersNamedPresetsAndANewOneWhileANumberIsFree
     juce::PopupMenu menu = menuOf (*view);
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
         if (it.getItem().itemID == 204)
+        {
             EXPECT_EQ ("(5) - P4", it.getItem().text);
+        }
 
     // Every number of a 70-preset module named: 70 items and no new preset.
     for (int id = 0; id < 70; ++id)

@@ -82,7 +82,9 @@ TEST_F (SystemViewShown, SampleProjectViewWithCablesLabelsAndPictures)
     EXPECT_EQ (expected, labels);
     for (int i = 0; i < editor.getNumChildComponents(); ++i)
         if (auto* label = dynamic_cast<juce::Label*> (editor.getChildComponent (i)))
+        {
             EXPECT_GT (label->getX(), 100) << "beside the stage rack's outputs";
+        }
 
     EXPECT_TRUE (KTest::KwriteSnapshot (editor, "system-view-cables").existsAsFile());
 }

@@ -334,7 +334,7 @@ TEST_F (ProcessorControlPanelTest, ADocumentWithoutTheDeviceIsReportedAndLoadsNo
     RecordingPanel panel;
     {
         KTest::KLogCapture log { K_LOG_DEBUG };
-        for (const juce::String document : { juce::String ("<KELVAN><PEMBRA_PANEL/></KELVAN>"), juce::String ("not a document") })
+        for (const juce::String& document : { juce::String ("<KELVAN><PEMBRA_PANEL/></KELVAN>"), juce::String ("not a document") })
         {
             panel.document = document;
             EXPECT_FALSE (panel.KloadControlPanelFromConfig (0));
