@@ -1512,6 +1512,11 @@ void KQoConsole::ksetSerialPortLister (KSerialPortLister lister)
 
 bool KQoConsole::kreadFirmwareModels (const juce::File& image)
 {
+    // An image is at most a few megabytes: a larger file is refused before it is read whole.
+    const auto size = image.getSize();
+    if (size <= 0 || size > (juce::int64) KUtility::kMaxFirmwareImageSize)
+        return false;
+
     juce::MemoryBlock data;
     if (! image.loadFileAsData (data) || data.getSize() == 0 || data.getSize() > KUtility::kMaxFirmwareImageSize)
         return false;

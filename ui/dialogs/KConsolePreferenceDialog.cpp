@@ -11,109 +11,109 @@
 namespace
 {
     // Interface text rows.
-    constexpr int kTextLanguage = 209;
-    constexpr int kTextGeneral = 214;
-    constexpr int kTextNetwork = 215;
-    constexpr int kTextDone = 219;
-    constexpr int kTextOfflineInterval = 265;
-    constexpr int kTextDesignEditing = 378;
-    constexpr int kTextDebugInfo = 379;
-    constexpr int kTextRegion = 380;
-    constexpr int kTextVersion = 381;
-    constexpr int kTextDataFolder = 382;
-    constexpr int kTextSimplifiedGraphic = 383;
-    constexpr int kTextDebugLog = 384;
-    constexpr int kTextLogFileLocation = 385;
-    constexpr int kTextLookAndFeel = 412;
-    constexpr int kTextFontSelection = 413;
-    constexpr int kTextFont = 414;
-    constexpr int kTextFontSize = 415;
-    constexpr int kTextApplyFont = 419;
-    constexpr int kTextRestoreDefault = 420;
-    constexpr int kTextDisplayStartup = 514;
-    constexpr int kTextPollingInterval = 534;
-    constexpr int kTextLogToFile = 664;
-    constexpr int kTextDspDebug = 712;
-    constexpr int kTextDebugWarning = 713;
-    constexpr int kTextReleaseNote = 740;
-    constexpr int kTextSkipDante = 850;
+    constexpr int kPrefTextLanguage = 209;
+    constexpr int kPrefTextGeneral = 214;
+    constexpr int kPrefTextNetwork = 215;
+    constexpr int kPrefTextDone = 219;
+    constexpr int kPrefTextOfflineInterval = 265;
+    constexpr int kPrefTextDesignEditing = 378;
+    constexpr int kPrefTextDebugInfo = 379;
+    constexpr int kPrefTextRegion = 380;
+    constexpr int kPrefTextVersion = 381;
+    constexpr int kPrefTextDataFolder = 382;
+    constexpr int kPrefTextSimplifiedGraphic = 383;
+    constexpr int kPrefTextDebugLog = 384;
+    constexpr int kPrefTextLogFileLocation = 385;
+    constexpr int kPrefTextLookAndFeel = 412;
+    constexpr int kPrefTextFontSelection = 413;
+    constexpr int kPrefTextFont = 414;
+    constexpr int kPrefTextFontSize = 415;
+    constexpr int kPrefTextApplyFont = 419;
+    constexpr int kPrefTextRestoreDefault = 420;
+    constexpr int kPrefTextDisplayStartup = 514;
+    constexpr int kPrefTextPollingInterval = 534;
+    constexpr int kPrefTextLogToFile = 664;
+    constexpr int kPrefTextDspDebug = 712;
+    constexpr int kPrefTextDebugWarning = 713;
+    constexpr int kPrefTextReleaseNote = 740;
+    constexpr int kPrefTextSkipDante = 850;
 
-    constexpr int kNoRow = -1;
+    constexpr int kPrefNoRow = -1;
 
-    constexpr juce::uint32 kNoteColour = 0xffff0000;
-    constexpr juce::uint32 kOutlineColour = 0xff808080;
-    constexpr float kLabelFontHeight = 15.0f;
-    constexpr float kBoxTitleFontHeight = 12.0f;
-    constexpr int kCaptionLeft = 70;
-    constexpr int kCaptionWidth = 120;
-    constexpr int kControlLeft = 190;
-    constexpr int kRowHeight = 20;
-    constexpr int kRowStep = 25;
-    constexpr int kFirstRowOffset = 20;
+    constexpr juce::uint32 kPrefNoteColour = 0xffff0000;
+    constexpr juce::uint32 kPrefOutlineColour = 0xff808080;
+    constexpr float kPrefLabelFontHeight = 15.0f;
+    constexpr float kPrefBoxTitleFontHeight = 12.0f;
+    constexpr int kPrefCaptionLeft = 70;
+    constexpr int kPrefCaptionWidth = 120;
+    constexpr int kPrefControlLeft = 190;
+    constexpr int kPrefRowHeight = 20;
+    constexpr int kPrefRowStep = 25;
+    constexpr int kPrefFirstRowOffset = 20;
 
-    constexpr const char* kReleaseNotesResource = "ReleaseNotes_txt";
+    constexpr const char* kPrefReleaseNotesResource = "ReleaseNotes_txt";
 
     // Region and language names are not translated.
-    const KPreferenceItem kRegionItems[] = {
-        { kNoRow, "All", 0 }, { kNoRow, "Europe", 1 }, { kNoRow, "North_America", 2 }, { kNoRow, "South_America", 3 },
-        { kNoRow, "Africa", 4 }, { kNoRow, "Asia_Pacific", 5 }, { kNoRow, "China", 6 }, { kNoRow, "Others", 7 },
+    const KPreferenceItem kPrefRegionItems[] = {
+        { kPrefNoRow, "All", 0 }, { kPrefNoRow, "Europe", 1 }, { kPrefNoRow, "North_America", 2 }, { kPrefNoRow, "South_America", 3 },
+        { kPrefNoRow, "Africa", 4 }, { kPrefNoRow, "Asia_Pacific", 5 }, { kPrefNoRow, "China", 6 }, { kPrefNoRow, "Others", 7 },
     };
 
-    const KPreferenceItem kLanguageItems[] = {
-        { kNoRow, "English", 0 }, { kNoRow, "Simplify Chinese", 1 }, { kNoRow, "Traditional Chinese", 2 },
-        { kNoRow, "German", 3 }, { kNoRow, "Italian", 4 }, { kNoRow, "French", 5 }, { kNoRow, "Spanish", 6 },
+    const KPreferenceItem kPrefLanguageItems[] = {
+        { kPrefNoRow, "English", 0 }, { kPrefNoRow, "Simplify Chinese", 1 }, { kPrefNoRow, "Traditional Chinese", 2 },
+        { kPrefNoRow, "German", 3 }, { kPrefNoRow, "Italian", 4 }, { kPrefNoRow, "French", 5 }, { kPrefNoRow, "Spanish", 6 },
     };
 
     template <size_t N>
-    juce::Array<KPreferenceItem> toArray (const KPreferenceItem (&items)[N])
+    juce::Array<KPreferenceItem> prefToArray (const KPreferenceItem (&items)[N])
     {
         return juce::Array<KPreferenceItem> (items, (int) N);
     }
 
-    juce::String itemText (const KPreferenceItem& item)
+    juce::String prefItemText (const KPreferenceItem& item)
     {
-        if (item.textRow == kNoRow)
+        if (item.textRow == kPrefNoRow)
             return item.english;
         return KUtility::KgetLocalizedText (item.textRow);
     }
 
-    juce::String text (int row)
+    juce::String prefText (int row)
     {
         return KUtility::KgetLocalizedText (row);
     }
 
-    KSystemSettings& settings()
+    KSystemSettings& prefSettings()
     {
         return KUtility::KgetSystemSettings();
     }
 
     /** Sets an int setting only when it changes, and flags the settings modified. */
-    void storeSetting (int& field, int value)
+    void prefStoreSetting (int& field, int value)
     {
         if (field == value)
             return;
         field = value;
-        settings().modified = true;
+        prefSettings().modified = true;
     }
 
-    void storeSetting (bool& field, bool value)
+    void prefStoreSetting (bool& field, bool value)
     {
         if (field == value)
             return;
         field = value;
-        settings().modified = true;
+        prefSettings().modified = true;
     }
 
-    void drawBox (juce::Graphics& g, int top, int height, int screenWidth, const juce::String& title)
+    void prefDrawBox (juce::Graphics& g, int top, int height, int screenWidth, const juce::String& title)
     {
         g.setColour (juce::Colour (KLookAndFeel::kSectionFrameColour));
         g.drawRoundedRectangle (juce::Rectangle<float> (50.0f, (float) top, (float) (screenWidth - 100), (float) height), 5.0f, 1.0f);
         g.setColour (juce::Colour (KLookAndFeel::kSectionTitleColour));
-        g.setFont (juce::Font (kBoxTitleFontHeight));
+        g.setFont (juce::Font (kPrefBoxTitleFontHeight));
         g.drawText (title, 55, top + 2, 400, 15, juce::Justification::centredLeft, true);
     }
 
-    std::unique_ptr<KConsolePreferenceDialog>& cachedDialog()
+    std::unique_ptr<KConsolePreferenceDialog>& prefCachedDialog()
     {
         static std::unique_ptr<KConsolePreferenceDialog> instance;
         return instance;
@@ -125,14 +125,14 @@ namespace KPreferenceTables
 {
     const juce::Array<KPreferenceItem>& KgetOfflineToleranceItems()
     {
-        static const juce::Array<KPreferenceItem> items = toArray ({
+        static const juce::Array<KPreferenceItem> items = prefToArray ({
             { 266, "3 seconds", 3 }, { 267, "6 seconds", 6 }, { 268, "12 seconds", 12 } });
         return items;
     }
 
     const juce::Array<KPreferenceItem>& KgetPollingIntervalItems()
     {
-        static const juce::Array<KPreferenceItem> items = toArray ({
+        static const juce::Array<KPreferenceItem> items = prefToArray ({
             { 269, "Disable", 0 }, { 508, "5 Seconds", 5 }, { 507, "10 Seconds", 10 }, { 479, "30 Seconds", 30 },
             { 270, "1 Minute", 60 }, { 271, "2 Minutes", 120 }, { 272, "5 Minutes", 300 } });
         return items;
@@ -140,7 +140,7 @@ namespace KPreferenceTables
 
     const juce::Array<KPreferenceItem>& KgetSimplifiedGraphicItems()
     {
-        static const juce::Array<KPreferenceItem> items = toArray ({
+        static const juce::Array<KPreferenceItem> items = prefToArray ({
             { 387, "If more than 5 objects selected, use rectangle as object when moving", 5 },
             { 388, "If more than 10 objects selected, use rectangle as object when moving", 10 },
             { 386, "Use full object draw when moving objects.", 0 } });
@@ -149,7 +149,7 @@ namespace KPreferenceTables
 
     const juce::Array<KPreferenceItem>& KgetFontSizeItems()
     {
-        static const juce::Array<KPreferenceItem> items = toArray ({
+        static const juce::Array<KPreferenceItem> items = prefToArray ({
             { 865, "Huge", 0 }, { 425, "Extra Large", 4 }, { 416, "Large", 5 },
             { 866, "Normal", 1 }, { 417, "Medium", 2 }, { 418, "Small", 3 } });
         return items;
@@ -157,7 +157,7 @@ namespace KPreferenceTables
 
     const juce::Array<KPreferenceItem>& KgetLogLevelItems()
     {
-        static const juce::Array<KPreferenceItem> items = toArray ({
+        static const juce::Array<KPreferenceItem> items = prefToArray ({
             { 389, "Disable Log", 0 }, { 390, "Log Error Only", 1 }, { 391, "Log Error and Warning", 2 },
             { 392, "Log Info", 3 }, { 393, "Log Debug Message", 4 } });
         return items;
@@ -200,24 +200,24 @@ KConsolePreferenceScreenBase::KConsolePreferenceScreenBase (int firstHeight, int
 void KConsolePreferenceScreenBase::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (KLookAndFeel::kTabColour));
-    drawBox (g, firstBoxTop, firstBoxHeight, getWidth(), firstBoxTitle);
-    drawBox (g, secondBoxTop, secondBoxHeight, getWidth(), secondBoxTitle);
+    prefDrawBox (g, firstBoxTop, firstBoxHeight, getWidth(), firstBoxTitle);
+    prefDrawBox (g, secondBoxTop, secondBoxHeight, getWidth(), secondBoxTitle);
 }
 
 void KConsolePreferenceScreenBase::kplaceCaption (juce::Label& label, int boxTop, int row)
 {
-    label.setBounds (kCaptionLeft, boxTop + kFirstRowOffset + row * kRowStep, kCaptionWidth, kRowHeight);
+    label.setBounds (kPrefCaptionLeft, boxTop + kPrefFirstRowOffset + row * kPrefRowStep, kPrefCaptionWidth, kPrefRowHeight);
 }
 
 void KConsolePreferenceScreenBase::kplaceControl (juce::Component& control, int boxTop, int row, int width)
 {
-    control.setBounds (kControlLeft, boxTop + kFirstRowOffset + row * kRowStep, juce::jmax (0, width), kRowHeight);
+    control.setBounds (kPrefControlLeft, boxTop + kPrefFirstRowOffset + row * kPrefRowStep, juce::jmax (0, width), kPrefRowHeight);
 }
 
 void KConsolePreferenceScreenBase::kaddCaption (juce::Label& label, const juce::String& caption)
 {
     label.setText (caption, juce::dontSendNotification);
-    label.setFont (juce::Font (kLabelFontHeight));
+    label.setFont (juce::Font (kPrefLabelFontHeight));
     label.setColour (juce::Label::textColourId, juce::Colour (KLookAndFeel::kLabelTextColour));
     addAndMakeVisible (label);
 }
@@ -227,7 +227,7 @@ void KConsolePreferenceScreenBase::kaddCombo (juce::ComboBox& box, const juce::A
     // An item without text is left out; its identifier stays used so the others keep theirs.
     for (int i = 0; i < items.size(); ++i)
     {
-        const auto name = itemText (items.getReference (i));
+        const auto name = prefItemText (items.getReference (i));
         if (name.isNotEmpty())
             box.addItem (name, i + 1);
     }
@@ -246,8 +246,8 @@ void KConsolePreferenceScreenBase::kaddToggle (juce::ToggleButton& toggle)
 void KConsolePreferenceScreenBase::kmakeNote (juce::Label& label, const juce::String& note, juce::Justification justification)
 {
     label.setText (note, juce::dontSendNotification);
-    label.setFont (juce::Font (kLabelFontHeight));
-    label.setColour (juce::Label::textColourId, juce::Colour (kNoteColour));
+    label.setFont (juce::Font (kPrefLabelFontHeight));
+    label.setColour (juce::Label::textColourId, juce::Colour (kPrefNoteColour));
     label.setJustificationType (justification);
 }
 
@@ -260,24 +260,24 @@ void KConsolePreferenceScreenBase::ksetScreenHeight()
 KConsolePreferenceGeneralScreen::KConsolePreferenceGeneralScreen()
     : KConsolePreferenceScreenBase (255, 80, 405)
 {
-    firstBoxTitle = text (kTextGeneral);
-    secondBoxTitle = text (kTextNetwork);
+    firstBoxTitle = prefText (kPrefTextGeneral);
+    secondBoxTitle = prefText (kPrefTextNetwork);
 
-    kaddCaption (regionCaption, text (kTextRegion));
-    kaddCaption (languageCaption, text (kTextLanguage));
-    kaddCaption (versionCaption, text (kTextVersion));
-    kaddCaption (dataFolderCaption, text (kTextDataFolder));
-    kaddCaption (skipDanteCaption, text (kTextSkipDante));
-    kaddCaption (displayStartupCaption, text (kTextDisplayStartup));
+    kaddCaption (regionCaption, prefText (kPrefTextRegion));
+    kaddCaption (languageCaption, prefText (kPrefTextLanguage));
+    kaddCaption (versionCaption, prefText (kPrefTextVersion));
+    kaddCaption (dataFolderCaption, prefText (kPrefTextDataFolder));
+    kaddCaption (skipDanteCaption, prefText (kPrefTextSkipDante));
+    kaddCaption (displayStartupCaption, prefText (kPrefTextDisplayStartup));
     kaddCaption (advanceCaption, "Advance Management");
-    kaddCaption (offlineCaption, text (kTextOfflineInterval));
-    kaddCaption (pollingCaption, text (kTextPollingInterval));
+    kaddCaption (offlineCaption, prefText (kPrefTextOfflineInterval));
+    kaddCaption (pollingCaption, prefText (kPrefTextPollingInterval));
     kaddCaption (versionValue, {});
     kaddCaption (dataFolderValue, {});
 
     // This build's edition offers every region and language.
-    kaddCombo (regionBox, toArray (kRegionItems));
-    kaddCombo (languageBox, toArray (kLanguageItems));
+    kaddCombo (regionBox, prefToArray (kPrefRegionItems));
+    kaddCombo (languageBox, prefToArray (kPrefLanguageItems));
     kaddCombo (offlineBox, KgetOfflineToleranceItems());
     kaddCombo (pollingBox, KgetPollingIntervalItems());
 
@@ -297,7 +297,7 @@ KConsolePreferenceGeneralScreen::~KConsolePreferenceGeneralScreen() = default;
 
 void KConsolePreferenceGeneralScreen::KrefreshScreen()
 {
-    auto& s = settings();
+    auto& s = prefSettings();
     regionBox.setSelectedId (s.region + 1, juce::dontSendNotification);
     languageBox.setSelectedId (s.language + 1, juce::dontSendNotification);
     versionValue.setText (s.appVersion, juce::dontSendNotification);
@@ -313,33 +313,33 @@ void KConsolePreferenceGeneralScreen::KrefreshScreen()
 
 void KConsolePreferenceGeneralScreen::comboBoxChanged (juce::ComboBox* box)
 {
-    auto& s = settings();
+    auto& s = prefSettings();
     const int id = box->getSelectedId();
     if (id == 0)
         return;
 
     if (box == &regionBox)
-        storeSetting (s.region, id - 1);
+        prefStoreSetting (s.region, id - 1);
     else if (box == &languageBox)
-        storeSetting (s.language, id - 1);
+        prefStoreSetting (s.language, id - 1);
     else if (box == &offlineBox)
-        storeSetting (s.offlineTolerance, KgetItemValue (KgetOfflineToleranceItems(), id, s.offlineTolerance));
+        prefStoreSetting (s.offlineTolerance, KgetItemValue (KgetOfflineToleranceItems(), id, s.offlineTolerance));
     else if (box == &pollingBox)
-        storeSetting (s.thirdPartyPeriodicRead, KgetItemValue (KgetPollingIntervalItems(), id, s.thirdPartyPeriodicRead));
+        prefStoreSetting (s.thirdPartyPeriodicRead, KgetItemValue (KgetPollingIntervalItems(), id, s.thirdPartyPeriodicRead));
 }
 
 void KConsolePreferenceGeneralScreen::buttonClicked (juce::Button* button)
 {
-    auto& s = settings();
+    auto& s = prefSettings();
     const bool on = button->getToggleState();
     if (button == &skipDanteToggle)
     {
-        storeSetting (s.skipDante, on);
+        prefStoreSetting (s.skipDante, on);
         danteNote.setVisible (on);
     }
     else if (button == &displayStartupToggle)
     {
-        storeSetting (s.displayStartup, on);
+        prefStoreSetting (s.displayStartup, on);
     }
     else if (button == &advanceToggle)
     {
@@ -361,10 +361,10 @@ void KConsolePreferenceGeneralScreen::resized()
     kplaceControl (versionValue, firstBoxTop, 2, w - 260);
     kplaceControl (dataFolderValue, firstBoxTop, 3, w - 260);
     kplaceControl (skipDanteToggle, firstBoxTop, 4, 30);
-    danteNote.setBounds (230, skipDanteToggle.getY(), juce::jmax (0, w - 300), kRowHeight);
+    danteNote.setBounds (230, skipDanteToggle.getY(), juce::jmax (0, w - 300), kPrefRowHeight);
     kplaceControl (displayStartupToggle, firstBoxTop, 5, 30);
     kplaceControl (advanceToggle, firstBoxTop, 6, 30);
-    restartNote.setBounds (70, firstBoxTop + kFirstRowOffset + 7 * kRowStep, juce::jmax (0, w - 140), kRowHeight);
+    restartNote.setBounds (70, firstBoxTop + kPrefFirstRowOffset + 7 * kPrefRowStep, juce::jmax (0, w - 140), kPrefRowHeight);
 
     kplaceCaption (offlineCaption, secondBoxTop, 0);
     kplaceControl (offlineBox, secondBoxTop, 0, w - 260);
@@ -376,12 +376,12 @@ void KConsolePreferenceGeneralScreen::resized()
 KConsolePreferenceEditingScreen::KConsolePreferenceEditingScreen()
     : KConsolePreferenceScreenBase (55, 165, 280)
 {
-    firstBoxTitle = text (kTextDesignEditing);
-    secondBoxTitle = text (kTextFontSelection);
+    firstBoxTitle = prefText (kPrefTextDesignEditing);
+    secondBoxTitle = prefText (kPrefTextFontSelection);
 
-    kaddCaption (simplifiedCaption, text (kTextSimplifiedGraphic));
-    kaddCaption (fontCaption, text (kTextFont));
-    kaddCaption (sizeCaption, text (kTextFontSize));
+    kaddCaption (simplifiedCaption, prefText (kPrefTextSimplifiedGraphic));
+    kaddCaption (fontCaption, prefText (kPrefTextFont));
+    kaddCaption (sizeCaption, prefText (kPrefTextFontSize));
 
     kaddCombo (simplifiedBox, KgetSimplifiedGraphicItems());
     kaddCombo (sizeBox, KgetFontSizeItems());
@@ -402,10 +402,10 @@ KConsolePreferenceEditingScreen::KConsolePreferenceEditingScreen()
     previewLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (previewLabel);
 
-    restoreButton.setButtonText (text (kTextRestoreDefault));
+    restoreButton.setButtonText (prefText (kPrefTextRestoreDefault));
     restoreButton.addListener (this);
     addAndMakeVisible (restoreButton);
-    applyButton.setButtonText (text (kTextApplyFont));
+    applyButton.setButtonText (prefText (kPrefTextApplyFont));
     applyButton.addListener (this);
     applyButton.setEnabled (false);
     addAndMakeVisible (applyButton);
@@ -425,7 +425,7 @@ void KConsolePreferenceEditingScreen::kshowPreview (const juce::String& typeface
 
 void KConsolePreferenceEditingScreen::KrefreshScreen()
 {
-    auto& s = settings();
+    auto& s = prefSettings();
     simplifiedBox.setSelectedId (KgetItemEqualTo (KgetSimplifiedGraphicItems(), s.editingSimplifyCount), juce::dontSendNotification);
     fontBox.setText (KUtility::KgetLanguageFontName(), juce::dontSendNotification);
     sizeBox.setSelectedId (KgetItemEqualTo (KgetFontSizeItems(), KUtility::KgetLanguageFontSize()), juce::dontSendNotification);
@@ -446,7 +446,7 @@ void KConsolePreferenceEditingScreen::comboBoxChanged (juce::ComboBox* box)
     if (box == &simplifiedBox)
     {
         if (box->getSelectedId() != 0)
-            storeSetting (settings().editingSimplifyCount, KgetItemValue (KgetSimplifiedGraphicItems(), box->getSelectedId(), 0));
+            prefStoreSetting (prefSettings().editingSimplifyCount, KgetItemValue (KgetSimplifiedGraphicItems(), box->getSelectedId(), 0));
     }
     else if (box == &fontBox || box == &sizeBox)
     {
@@ -457,7 +457,7 @@ void KConsolePreferenceEditingScreen::comboBoxChanged (juce::ComboBox* box)
 void KConsolePreferenceEditingScreen::buttonClicked (juce::Button* button)
 {
     // Both buttons need the look-and-feel that applies the fonts.
-    if (settings().lookAndFeel == nullptr)
+    if (prefSettings().lookAndFeel == nullptr)
         return;
 
     if (button == &applyButton)
@@ -483,37 +483,37 @@ void KConsolePreferenceEditingScreen::resized()
 
     kplaceCaption (fontCaption, secondBoxTop, 0);
     kplaceControl (fontBox, secondBoxTop, 0, w - 340);
-    restoreButton.setBounds (w - 140, fontBox.getY(), 70, kRowHeight);
+    restoreButton.setBounds (w - 140, fontBox.getY(), 70, kPrefRowHeight);
     kplaceCaption (sizeCaption, secondBoxTop, 1);
     kplaceControl (sizeBox, secondBoxTop, 1, w - 340);
-    const int previewTop = secondBoxTop + kFirstRowOffset + 2 * kRowStep;
+    const int previewTop = secondBoxTop + kPrefFirstRowOffset + 2 * kPrefRowStep;
     previewLabel.setBounds (195, previewTop, juce::jmax (0, w - 350), 80);
-    applyButton.setBounds (w - 140, previewTop, 70, kRowHeight);
+    applyButton.setBounds (w - 140, previewTop, 70, kPrefRowHeight);
 }
 
 //==============================================================================
 KConsolePreferenceDebugScreen::KConsolePreferenceDebugScreen()
     : KConsolePreferenceScreenBase (155, 280, 495)
 {
-    firstBoxTitle = text (kTextDebugInfo);
-    secondBoxTitle = text (kTextReleaseNote);
+    firstBoxTitle = prefText (kPrefTextDebugInfo);
+    secondBoxTitle = prefText (kPrefTextReleaseNote);
 
-    kaddCaption (levelCaption, text (kTextDebugLog));
-    kaddCaption (logFileCaption, text (kTextLogFileLocation));
-    kaddCaption (logToFileCaption, text (kTextLogToFile));
-    kaddCaption (dspDebugCaption, text (kTextDspDebug));
+    kaddCaption (levelCaption, prefText (kPrefTextDebugLog));
+    kaddCaption (logFileCaption, prefText (kPrefTextLogFileLocation));
+    kaddCaption (logToFileCaption, prefText (kPrefTextLogToFile));
+    kaddCaption (dspDebugCaption, prefText (kPrefTextDspDebug));
     kaddCaption (logFileValue, {});
 
     kaddCombo (levelBox, KgetLogLevelItems());
     kaddToggle (logToFileToggle);
     kaddToggle (dspDebugToggle);
 
-    kmakeNote (debugNote, text (kTextDebugWarning), juce::Justification::centredLeft);
+    kmakeNote (debugNote, prefText (kPrefTextDebugWarning), juce::Justification::centredLeft);
     addAndMakeVisible (debugNote);
 
     releaseNotes.setJustificationType (juce::Justification::topLeft);
     releaseNotes.setColour (juce::Label::textColourId, juce::Colour (KLookAndFeel::kLabelTextColour));
-    releaseNotes.setFont (juce::Font (kLabelFontHeight));
+    releaseNotes.setFont (juce::Font (kPrefLabelFontHeight));
     notesWindow = std::make_unique<KScrollWindow>();
     notesWindow->setViewedComponent (&releaseNotes, false);
     addAndMakeVisible (*notesWindow);
@@ -529,7 +529,7 @@ KConsolePreferenceDebugScreen::~KConsolePreferenceDebugScreen()
 juce::String KConsolePreferenceDebugScreen::KgetReleaseNotes()
 {
     int size = 0;
-    const char* data = KUtility::KgetNamedResource (kReleaseNotesResource, size);
+    const char* data = KUtility::KgetNamedResource (kPrefReleaseNotesResource, size);
     if (data == nullptr || size <= 0)
         return {};
     return juce::String::fromUTF8 (data, size);
@@ -537,7 +537,7 @@ juce::String KConsolePreferenceDebugScreen::KgetReleaseNotes()
 
 void KConsolePreferenceDebugScreen::KrefreshScreen()
 {
-    auto& s = settings();
+    auto& s = prefSettings();
     // The asynchronous change stores the same level again, which is harmless.
     levelBox.setSelectedId (KgetFirstItemAtLeast (KgetLogLevelItems(), gLogLevel.load()), juce::sendNotificationAsync);
     logFileValue.setText (s.appDataFolder + "/" + KUtility::kLogFileName, juce::dontSendNotification);
@@ -557,7 +557,7 @@ void KConsolePreferenceDebugScreen::comboBoxChanged (juce::ComboBox* box)
 
 void KConsolePreferenceDebugScreen::buttonClicked (juce::Button* button)
 {
-    auto& s = settings();
+    auto& s = prefSettings();
     const bool on = button->getToggleState();
     if (button == &logToFileToggle)
     {
@@ -569,7 +569,7 @@ void KConsolePreferenceDebugScreen::buttonClicked (juce::Button* button)
     }
     else if (button == &dspDebugToggle)
     {
-        storeSetting (s.logDspDebug, on);
+        prefStoreSetting (s.logDspDebug, on);
     }
 }
 
@@ -598,7 +598,7 @@ void KConsolePreferenceDebugScreen::resized()
 //==============================================================================
 KConsolePreferenceDialog* KConsolePreferenceDialog::KgetInstance()
 {
-    auto& instance = cachedDialog();
+    auto& instance = prefCachedDialog();
     if (instance == nullptr)
     {
         instance.reset (new KConsolePreferenceDialog());
@@ -609,14 +609,14 @@ KConsolePreferenceDialog* KConsolePreferenceDialog::KgetInstance()
 
 void KConsolePreferenceDialog::KreleaseInstance()
 {
-    cachedDialog().reset();
+    prefCachedDialog().reset();
 }
 
 KConsolePreferenceDialog::KConsolePreferenceDialog()
     : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop)
 {
     KsetResultID (kResultID);
-    doneButton.setButtonText (text (kTextDone));
+    doneButton.setButtonText (prefText (kPrefTextDone));
     doneButton.addListener (this);
     addAndMakeVisible (doneButton);
 
@@ -631,9 +631,9 @@ KConsolePreferenceDialog::KConsolePreferenceDialog()
     debugWindow->setViewedComponent (debugScreen.get(), false);
 
     const juce::Colour tabColour (KLookAndFeel::kTabColour);
-    addTab (text (kTextGeneral), tabColour, generalWindow.get(), false);
-    addTab (text (kTextLookAndFeel), tabColour, editingWindow.get(), false);
-    addTab (text (kTextDebugInfo), tabColour, debugWindow.get(), false);
+    addTab (prefText (kPrefTextGeneral), tabColour, generalWindow.get(), false);
+    addTab (prefText (kPrefTextLookAndFeel), tabColour, editingWindow.get(), false);
+    addTab (prefText (kPrefTextDebugInfo), tabColour, debugWindow.get(), false);
     setTabBarDepth (25);
     setSize (580, 420);
 }
@@ -678,7 +678,7 @@ void KConsolePreferenceDialog::buttonClicked (juce::Button* button)
     if (button != &doneButton)
         return;
 
-    auto& s = settings();
+    auto& s = prefSettings();
     if (s.modified.load() && ! KUtility::KsaveSystemSettings())
         KUtility::KwriteLog (K_LOG_ERROR, "KConsolePreferenceDialog::buttonClicked: Cannot write the settings file.");
 
@@ -704,6 +704,6 @@ void KConsolePreferenceDialog::resized()
 void KConsolePreferenceDialog::paint (juce::Graphics& g)
 {
     juce::TabbedComponent::paint (g);
-    g.setColour (juce::Colour (kOutlineColour));
+    g.setColour (juce::Colour (kPrefOutlineColour));
     g.drawRect (getLocalBounds(), 1);
 }
