@@ -584,7 +584,8 @@ void KConsolePreferenceDebugScreen::resized()
     kplaceControl (logToFileToggle, firstBoxTop, 2, 30);
     kplaceCaption (dspDebugCaption, firstBoxTop, 3);
     kplaceControl (dspDebugToggle, firstBoxTop, 3, 30);
-    kplaceControl (debugNote, firstBoxTop, 4, w - 260);
+    // The note runs to the box's right edge.
+    kplaceControl (debugNote, firstBoxTop, 4, w - 240);
 
     notesWindow->setBounds (70, 195, juce::jmax (0, w - 140), 250);
     const int labelWidth = juce::jmax (0, w - 160);
