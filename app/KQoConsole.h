@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class KCalvoriaDeviceProxy;
+class KCalvoriaPhysicalDevice;
 class KProjectContainer;
 class KProjectEditorPanel;
 
@@ -110,8 +112,9 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    /** The start-up dialog's answer continues the start-up (identifier 3); others are not
-        the console's. */
+    /** The start-up dialog's answer continues the start-up (identifier 3); the model and
+        serial-port selections (11, 12) continue the USB chain; others are not the
+        console's. */
     void KmodalDialogResultCallback (int callbackID, int result) override;
 
     /** A new project from the devices selected in the network view; refused with a warning
@@ -222,11 +225,29 @@ public:
         system-requested-quit when none is set. */
     static void krequestApplicationQuit();
 
-    // --- Not built yet: the USB firmware commands. ---
-    // Least forms that only log what they would do; the full operations replace them.
+    /** USB recovery (command 0x2030): asks for the firmware image, derives the model list
+        from it and asks for the exact model; the chain goes on in the result callback (model,
+        then serial port, then the upgrade dialog). False when it ended before the model
+        selection (a cancel, an unreadable image, an unknown model). */
     bool kstartUSBFirmwareRecovery();
+
+    /** USB diagnostic (command 0x2031): the normal image gives the model list, then the
+        diagnostic image is the one loaded; otherwise as the recovery. */
     bool kstartUSBFirmwareDiagnostic();
-    // --- end of least forms ---
+
+    /** The serial ports offered for the USB upgrade, "description (/dev/...)" -> device path;
+        tests install a fixed list (an empty function restores the system's list). */
+    using KSerialPortLister = std::function<juce::StringPairArray()>;
+    static void ksetSerialPortLister (KSerialPortLister lister);
+
+    // What the USB chain holds (tests read it).
+    int kgetUSBBootMode() const noexcept { return usbBootMode; }
+    const juce::String& kgetUSBFirmwarePath() const noexcept { return usbFirmwarePath; }
+    const juce::String& kgetUSBModelName() const noexcept { return usbModelName; }
+    const juce::StringArray& kgetUSBModelList() const noexcept { return usbModelList; }
+    juce::uint16 kgetUSBModelCode() const noexcept { return usbModelCode; }
+    KCalvoriaPhysicalDevice* kgetUSBDevice() const noexcept { return usbDevice.get(); }
+    KCalvoriaDeviceProxy* kgetUSBProxy() const noexcept { return usbProxy.get(); }
 
 private:
     void kstageOne();
@@ -265,6 +286,21 @@ private:
     std::unique_ptr<juce::TextButton> projectViewButton;
     std::array<KDialogPreparer, (size_t) KCommandDialog::count> dialogPreparers;
     bool stageTwoDone = false;
+
+    // The USB recovery/diagnostic chain: what the last run chose, and the temporary proxy
+    // and device of the last upgrade (the device is declared after the proxy it uses, so
+    // it goes first).
+    bool kreadFirmwareModels (const juce::File& image);
+    void kaskForUSBModel();
+    void kusbModelSelected (int result);
+    void kusbPortSelected (int result);
+    int usbBootMode = 0;
+    juce::String usbFirmwarePath;
+    juce::String usbModelName;
+    juce::StringArray usbModelList;
+    juce::uint16 usbModelCode = 0;
+    std::unique_ptr<KCalvoriaDeviceProxy> usbProxy;
+    std::unique_ptr<KCalvoriaPhysicalDevice> usbDevice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KQoConsole)
 };

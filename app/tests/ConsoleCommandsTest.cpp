@@ -19,6 +19,7 @@
 #include "ui/dialogs/KAboutDialog.h"
 #include "ui/dialogs/KConsole3rdPartyControlManagerDialog.h"
 #include "ui/dialogs/KConsoleDocumentDataDialog.h"
+#include "ui/dialogs/KConsolePreferenceDialog.h"
 #include "ui/dialogs/KConsoleProjectPasswordDialog.h"
 #include "ui/dialogs/KConsolePresetManagerDialog.h"
 
@@ -323,9 +324,9 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     startConsole();
     openSampleProject();
 
-    // The preferences, print and bill-of-material dialogs do not come with the console yet.
+    // The print and bill-of-material dialogs do not come with the console yet.
     const std::pair<juce::CommandID, bool> onHand[] = {
-        { 0x2017, false }, { 0x2020, true }, { 0x2021, true }, { 0x2022, true },
+        { 0x2017, true }, { 0x2020, true }, { 0x2021, true }, { 0x2022, true },
         { 0x2023, true }, { 0x2024, false }, { 0x2025, false }, { 0x2070, true },
     };
     for (const auto& [id, enabled] : onHand)
@@ -373,6 +374,16 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     }
     // The manager exports through the workbook writer.
     EXPECT_TRUE (KConsole3rdPartyControlManagerDialog::KgetInstance()->KgetScreen().KhasWriterFactory());
+
+    // The preferences open on the tab last shown and close with Done.
+    auto* preferences = KConsolePreferenceDialog::KgetInstance();
+    preferences->setCurrentTabIndex (2, false);
+    EXPECT_TRUE (invoke (0x2017));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([preferences] { return preferences->isShowing(); }));
+    EXPECT_EQ ("System Preference", preferences->getTopLevelComponent()->getName());
+    EXPECT_EQ (2, preferences->KgetCurrentScreenIndex());
+    KTest::Kclick (preferences->KgetDoneButton(), preferences->KgetDoneButton().getLocalBounds().getCentre());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([preferences] { return ! preferences->isShowing(); }));
 }
 
 TEST_F (ConsoleCommands, MenuModelShowsItsFiveIndexes)
