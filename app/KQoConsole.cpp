@@ -59,7 +59,9 @@
 #include "ui/editors/KProjectEditor.h"
 #include "ui/dialogs/KConsole3rdPartyControlManagerDialog.h"
 #include "export/KMSExcel3rdPartyDocWriter.h"
+#include "ui/dialogs/KConsoleBOMDialog.h"
 #include "ui/dialogs/KConsoleDocumentDataDialog.h"
+#include "ui/dialogs/KConsoleProjectPrintDialog.h"
 #include "ui/dialogs/KConsolePreferenceDialog.h"
 #include "ui/dialogs/KConsoleProjectPasswordDialog.h"
 #include "ui/dialogs/KConsolePresetManagerDialog.h"
@@ -461,6 +463,16 @@ KQoConsole::KQoConsole()
         auto* dialog = KConsole3rdPartyControlManagerDialog::KgetInstance();
         dialog->KgetScreen().KsetWriterFactory ([] { return std::make_unique<KMSExcel3rdPartyDocWriter>(); });
         KConsole3rdPartyControlManagerScreen::KsetProject (open);
+        return dialog;
+    });
+    ksetDialogPreparer (KCommandDialog::projectPrint, [] (KProjectContainer* open) -> juce::Component* {
+        auto* dialog = KConsoleProjectPrintDialog::KgetInstance();
+        KConsoleProjectPrintScreen::KactivateScreen (open);
+        return dialog;
+    });
+    ksetDialogPreparer (KCommandDialog::billOfMaterial, [] (KProjectContainer* open) -> juce::Component* {
+        auto* dialog = KConsoleBOMDialog::KgetInstance();
+        dialog->KactivateDialog (open);
         return dialog;
     });
     ksetDialogPreparer (KCommandDialog::about, [] (KProjectContainer*) -> juce::Component* {

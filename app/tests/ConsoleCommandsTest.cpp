@@ -18,6 +18,7 @@
 #include "tests/support/KUserInput.h"
 #include "ui/dialogs/KAboutDialog.h"
 #include "ui/dialogs/KConsole3rdPartyControlManagerDialog.h"
+#include "ui/dialogs/KConsoleBOMDialog.h"
 #include "ui/dialogs/KConsoleDocumentDataDialog.h"
 #include "ui/dialogs/KConsolePreferenceDialog.h"
 #include "ui/dialogs/KConsoleProjectPasswordDialog.h"
@@ -324,19 +325,26 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     startConsole();
     openSampleProject();
 
-    // The print and bill-of-material dialogs do not come with the console yet.
+    // Every dialog command's dialog comes with the console.
     const std::pair<juce::CommandID, bool> onHand[] = {
         { 0x2017, true }, { 0x2020, true }, { 0x2021, true }, { 0x2022, true },
-        { 0x2023, true }, { 0x2024, false }, { 0x2025, false }, { 0x2070, true },
+        { 0x2023, true }, { 0x2024, true }, { 0x2025, true }, { 0x2070, true },
     };
     for (const auto& [id, enabled] : onHand)
     {
         EXPECT_EQ (enabled, (infoOf (id).flags & juce::ApplicationCommandInfo::isDisabled) == 0) << juce::String::toHexString (id);
     }
 
-    // The command manager declines a disabled command; the real project information dialog
-    // opens for the open project under its title.
-    EXPECT_FALSE (invoke (0x2024));
+    // The real bill of material opens for the saved project under its title.
+    console().kgetProject()->KsetModified (false);
+    auto* bom = KConsoleBOMDialog::KgetInstance();
+    EXPECT_TRUE (invoke (0x2025));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([bom] { return bom->isShowing(); }));
+    EXPECT_EQ ("Project Bill Of Material", bom->getTopLevelComponent()->getName());
+    KTest::KcloseWindow (*bom);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([bom] { return ! bom->isShowing(); }));
+
+    // The real project information dialog opens for the open project under its title.
     auto* information = KConsoleDocumentDataDialog::KgetInstance();
     EXPECT_TRUE (invoke (0x2020));
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([information] { return information->isShowing(); }));

@@ -200,7 +200,9 @@ void USBFirmwareCommands::runChains()
         EXPECT_EQ (chain.modelChoice != kNotAsked, asked);
         EXPECT_EQ ((size_t) chain.questions, answerer->KgetRequests().size());
         if (juce::String (chain.expectedModel).isNotEmpty())
+        {
             EXPECT_EQ (juce::String (chain.expectedModel), console().kgetUSBModelList()[0]);
+        }
 
         if (chain.modelChoice != kNotAsked)
             answerSelection (chain.modelChoice, "Device Model Selection");
@@ -226,7 +228,9 @@ void USBFirmwareCommands::runChains()
         {
             EXPECT_EQ (deviceBefore, console().kgetUSBDevice());
             if (deviceBefore != nullptr)
+            {
                 EXPECT_EQ (bootIDBefore, deviceBefore->KgetBootID());
+            }
         }
     }
 }
