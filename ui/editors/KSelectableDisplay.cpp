@@ -276,7 +276,7 @@ void KSelectableDisplay::KclearAllSelection()
 
 void KSelectableDisplay::KnotifySelectableDisplayListeners()
 {
-    knotify ([this] (KSelectableDisplayListener& l) { l.KselectableDisplaySelectionChanged (this); });
+    knotify ([this] (KSelectableDisplayListener& l) { l.KdisplaySelectionChanged (this); });
 }
 
 void KSelectableDisplay::KaddSelectableDisplayListener (KSelectableDisplayListener* listener)
@@ -296,9 +296,10 @@ void KSelectableDisplay::KsetZoomScale (float factor)
 
 void KSelectableDisplay::KremoveAllChildComponents()
 {
-    KclearAllSelection();
+    // Without a container there is nothing to remove, and the selection stays as it was.
     if (boundContainer == nullptr)
         return;
+    KclearAllSelection();
 
     juce::Array<KBaseObject*> models;
     for (int i = 0; i < KgetNumChildren(); ++i)
@@ -668,7 +669,7 @@ void KSelectableDisplay::mouseWheelMove (const juce::MouseEvent& event, const ju
     if (event.mods.isCtrlDown() && wheel.deltaY != 0.0f)
     {
         const float step = wheel.deltaY > 0.0f ? kDisplayZoomStep : -kDisplayZoomStep;
-        knotify ([step] (KSelectableDisplayListener& l) { l.KselectableDisplayZoomStep (step); });
+        knotify ([step] (KSelectableDisplayListener& l) { l.KzoomStepRequested (step); });
         return;
     }
     juce::Component::mouseWheelMove (event, wheel);
