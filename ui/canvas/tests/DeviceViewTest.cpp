@@ -54,7 +54,7 @@ namespace
         bool keepCardFlags = false;
     };
 
-    juce::StringArray describe (const juce::PopupMenu& menu) { return KTest::KdescribeMenu (menu, true); }
+    juce::StringArray menuLines (const juce::PopupMenu& menu) { return KTest::KdescribeMenu (menu, true); }
 
     constexpr juce::uint64 kFirstID = 0x021122334401ull;
     constexpr juce::uint64 kSecondID = 0x021122334402ull;
@@ -172,14 +172,14 @@ TEST_F (DeviceViews, BasePopupOffersTheEditItemsOnlyWhenEditingAndSendsTheirRequ
 
     juce::PopupMenu menu;
     EXPECT_TRUE (view->KfillPopupMenu (menu));
-    EXPECT_EQ (juce::StringArray ({ "41 Copy", "40 Delete", "-", "42 Move to Top", "43 Move to Back" }), describe (menu));
+    EXPECT_EQ (juce::StringArray ({ "41 Copy", "40 Delete", "-", "42 Move to Top", "43 Move to Back" }), menuLines (menu));
 
     for (auto state : { std::pair<int, bool> { 1, true }, { 0, false } })
     {
         view->KsetDisplayMode (state.first, state.second);
         juce::PopupMenu none;
         EXPECT_TRUE (view->KfillPopupMenu (none));
-        EXPECT_TRUE (describe (none).isEmpty()) << "mode " << state.first;
+        EXPECT_TRUE (menuLines (none).isEmpty()) << "mode " << state.first;
     }
 
     struct Case { int item; const char* request; };
@@ -206,7 +206,7 @@ TEST_F (DeviceViews, MappingSubmenuListsTheDiscoveredDevicesOfTheModelAndTicksTh
         juce::PopupMenu menu;
         view->KsetDisplayMode (0, true);
         ASSERT_TRUE (view->fillPopup (menu));
-        const auto lines = describe (menu);
+        const auto lines = menuLines (menu);
         EXPECT_TRUE (lines.contains ("Map Physical Device ..."));
         EXPECT_TRUE (lines.contains ("  1000 No Device Available. off")) << lines.joinIntoString ("\n");
         EXPECT_EQ ("-", lines[lines.size() - 1]);
@@ -218,7 +218,7 @@ TEST_F (DeviceViews, MappingSubmenuListsTheDiscoveredDevicesOfTheModelAndTicksTh
 
     juce::PopupMenu menu;
     ASSERT_TRUE (view->fillPopup (menu));
-    const auto lines = describe (menu);
+    const auto lines = menuLines (menu);
     // The manager lists in its own order; the item of a device is 1000001 + its index.
     const int first = view->KgetListedDeviceIDs().indexOf ((juce::int64) kFirstID);
     const int second = view->KgetListedDeviceIDs().indexOf ((juce::int64) kSecondID);
@@ -232,7 +232,7 @@ TEST_F (DeviceViews, MappingSubmenuListsTheDiscoveredDevicesOfTheModelAndTicksTh
     view->KsetDisplayMode (1, true);
     juce::PopupMenu live;
     EXPECT_FALSE (view->fillPopup (live));
-    EXPECT_TRUE (describe (live).isEmpty());
+    EXPECT_TRUE (menuLines (live).isEmpty());
 
     FlaggedDevice byIP (false, true);
     auto ipView = show (byIP);
@@ -331,4 +331,45 @@ TEST_F (DeviceViews, SnapshotOfMappedUnmappedAndControlIPDevices)
     EXPECT_TRUE (KTest::KwriteSnapshot (canvas, "device_views").existsAsFile());
     for (auto& view : views)
         canvas.removeChildComponent (view.get());
+}
+
+TEST_F (DeviceViews, ThePictureIsTheMappedDevicesOrTheDefaultAndAMissingOneLeavesNone)
+{
+    auto& discovered = addDevice (kFirstID);
+    auto* proxy = dynamic_cast<KDeviceTest::FakeProxy*> (discovered.KgetProxy());
+    ASSERT_NE (nullptr, proxy);
+
+    struct Case { const char* name; bool mapped; const char* picture; bool shown; };
+    const Case cases[] = {
+        { "mapped, picture compiled in", true, "device_calvoria_png", true },
+        { "mapped, no such picture", true, "device_never_drawn_png", false },
+        { "unmapped: the default picture", false, "device_never_drawn_png", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        proxy->image = c.picture;
+        FlaggedDevice device (true, false);
+        if (c.mapped)
+        {
+            ASSERT_TRUE (device.KmapPhysicalDevice (kFirstID));
+        }
+        auto view = show (device);
+        EXPECT_EQ (c.shown, view->KgetIcon().isValid());
+        if (c.shown)
+        {
+            EXPECT_EQ (view->KgetIcon().getWidth(), view->KgetIconWidth());
+        }
+    }
+
+    // A model that is no project device shows no mapping and no picture.
+    KNamedComponent other;
+    MappingView otherView (&other);
+    otherView.KobjectInitialize();
+    otherView.setSize (140, 110);
+    EXPECT_TRUE (otherView.KgetMappingLines().empty());
+    EXPECT_FALSE (otherView.KisBodyGreyed());
+    EXPECT_FALSE (otherView.KgetIcon().isValid());
+    juce::PopupMenu menu;
+    EXPECT_FALSE (otherView.fillPopup (menu)) << "no mapping submenu";
 }
