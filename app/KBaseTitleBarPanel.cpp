@@ -449,12 +449,12 @@ void KBaseTitleBarPanel::KsetZoom (float scale)
 }
 
 //==============================================================================
-void KBaseTitleBarPanel::KselectableDisplaySelectionChanged (KSelectableDisplay*)
+void KBaseTitleBarPanel::KdisplaySelectionChanged (KSelectableDisplay*)
 {
     knotifyPanelListeners ([this] (KPanelListener& l) { l.KpanelActivationRequest (this); });
 }
 
-void KBaseTitleBarPanel::KselectableDisplayZoomStep (float step)
+void KBaseTitleBarPanel::KzoomStepRequested (float step)
 {
     if (titleBar == nullptr)
         return;

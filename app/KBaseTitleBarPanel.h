@@ -105,11 +105,11 @@ public:
     // --- display ---
 
     /** The display's selection changed after a drop or paste: activation request. */
-    void KselectableDisplaySelectionChanged (KSelectableDisplay* display) override;
+    void KdisplaySelectionChanged (KSelectableDisplay* display) override;
     void KselectableDisplayContentChanged (KSelectableDisplay*) override {}
     void KselectableDisplaySwipe (int) override {}
     /** Moves the zoom slider by the step (held within its range) and zooms to it. */
-    void KselectableDisplayZoomStep (float step) override;
+    void KzoomStepRequested (float step) override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 

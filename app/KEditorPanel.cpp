@@ -187,6 +187,8 @@ void KEditorPanel::KsetActivePanel (KBaseTitleBarPanel* panel)
 
 void KEditorPanel::KmarkPresetMembers (juce::uint16 presetNumber)
 {
+    if (auto* projectEditor = dynamic_cast<KProjectEditor*> (editor))
+        projectEditor->KmarkPresetMembers (presetNumber);
     for (auto& [key, child] : childEditorPanels)
         child->KmarkPresetMembers (presetNumber);
 }

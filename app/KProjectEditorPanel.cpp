@@ -334,10 +334,12 @@ void KProjectEditorPanel::KsaveProject()
 
 bool KProjectEditorPanel::KcollectLoadLists (KProjectLoadLists& lists, juce::uint32& errorCode, juce::String& errorText)
 {
+    // The editor passes the compile through and makes every failure one the road reports.
     auto* project = KgetProject();
-    if (project == nullptr)
+    auto* projectEditor = kgetProjectEditor();
+    if (project == nullptr || projectEditor == nullptr)
         return false;
-    if (! project->KcompileProjectForUpload (lists.upload, lists.projectFileText, lists.projectFileFlag, errorCode, errorText))
+    if (! projectEditor->KsetProjectOnline (lists.upload, lists.projectFileText, lists.projectFileFlag, errorCode, errorText))
         return false;
 
     lists.states.clearQuick();

@@ -345,6 +345,10 @@ public:
     /** True when a component holds the preset. */
     bool KisPresetExist (juce::uint16 presetID) const;
 
+    /** The palette mode the editor shows the schematic with; 0 offers nothing to place, for
+        the schematic of a device model whose modules are fixed. */
+    void KsetPaletteMode (int mode) noexcept { KsetContainerKind (mode); }
+
     /** The stored values of the preset of every component that holds it, with its name. */
     void KcollectPresetValues (KModulePreset::ValueList& list, juce::uint16 presetID, const juce::String& deviceName);
 

@@ -324,7 +324,7 @@ TEST_F (ProjectEditorPanels, CloseAndActivationRequestsReachThePanelListeners)
     EXPECT_EQ (top.get(), requests.panels[0]);
 
     // A child's activation and preset reports pass through its owner unchanged.
-    panel->KselectableDisplaySelectionChanged (nullptr);
+    panel->KdisplaySelectionChanged (nullptr);
     top->KpanelPresetNotification (7);
     EXPECT_EQ (juce::StringArray ({ "close", "activate", "preset 7" }), requests.calls);
     EXPECT_EQ (panel, requests.panels[1]);

@@ -1,4 +1,5 @@
 #include "app/KProjectEditorPanel.h"
+#include "devices/tests/DeviceTestSupport.h"
 #include "app/KSidePanels.h"
 #include "app/tests/KPanelRequestRecorder.h"
 #include "devices/KBaseDevice.h"
@@ -437,4 +438,32 @@ TEST_F (ProjectPanelOnSampleSite, GoingOfflineLetsGoOfTheConnectionsToOtherMaker
     EXPECT_FALSE (connection->KisActive());
 
     service.KstopClients();
+}
+
+TEST_F (ProjectPanelOnSampleSite, ADeviceThatFailsToCompileStopsTheRoadWithResultCodeTwo)
+{
+    // Whatever code the device leaves, the road online reports the failure and stops.
+    struct RefusingDevice : KDeviceTest::TestDevice
+    {
+        bool KcompileDevice (const KDeviceIDTable&, const KDeviceIDTable&, const KDSPTypeTable&, const KProtocolDescriptionTable&,
+                             bool&, juce::String&, bool&, juce::uint32&, juce::String& message, juce::uint32& resultCode) override
+        {
+            message << "refused";
+            resultCode = 1;
+            return false;
+        }
+    };
+    auto device = std::make_unique<RefusingDevice>();
+    device->KsetParent (project());
+    project()->KaddChild (device.release());
+
+    project()->KsetModifiedWithChildren (false);
+    answerer.KaddAnswer (0);
+
+    EXPECT_FALSE (pressModeUntilLoadDialog()) << "the load dialog never opens";
+    EXPECT_FALSE (panel->KisOnline());
+    ASSERT_FALSE (answerer.KgetRequests().empty());
+    const auto& warning = answerer.KgetRequests().back();
+    EXPECT_TRUE (warning.message.contains ("Error Setting Project ONLINE")) << warning.message;
+    EXPECT_TRUE (warning.message.endsWith ("refused")) << warning.message;
 }

@@ -354,10 +354,10 @@ TEST_F (TitleBarPanels, ButtonsReachTheListenersOnceAndUnknownButtonsAreLogged)
 TEST_F (TitleBarPanels, DisplayZoomStepsMoveTheSliderWithinItsRange)
 {
     child.KsetZoom (0.5f);
-    child.KselectableDisplayZoomStep (0.01f);
+    child.KzoomStepRequested (0.01f);
     EXPECT_NEAR (0.51, child.KgetZoom(), 1.0e-6);
     child.KsetZoom (1.0f);
-    child.KselectableDisplayZoomStep (0.01f);
+    child.KzoomStepRequested (0.01f);
     EXPECT_NEAR (1.0, child.KgetZoom(), 1.0e-6);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/canvas/KCanvasViewRegistration.h"
 
 #include "model/KObjectFactory.h"
+#include "ui/canvas/KDeviceGUIComponent.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
 #include "ui/canvas/KGUIModuleComponents.h"
@@ -47,6 +48,8 @@ namespace KCanvasViews
         KObjectFactory::KregisterConstructor ("KGUIDSPPhysicalAudioIO", canvasViewConstructor<KGUIDSPPhysicalAudioIO>());
         KObjectFactory::KregisterConstructor ("KGUIDSPPhysicalLogicIO", canvasViewConstructor<KGUIDSPPhysicalLogicIO>());
         KObjectFactory::KregisterConstructor ("KGUIDSPPhysicalControlIO", canvasViewConstructor<KGUIDSPPhysicalControlIO>());
+
+        KObjectFactory::KregisterConstructor ("KDeviceGUIComponent", canvasViewConstructor<KDeviceGUIComponent>());
 
         KObjectFactory::KregisterConstructor ("KGUISystemComponent", canvasViewConstructor<KGUISystemComponent>());
         KObjectFactory::KregisterConstructor ("KGUISystemIO", canvasViewConstructor<KGUISystemIO>());

@@ -601,8 +601,13 @@ void KBaseEditor::kreorderSelection (bool toFront)
         }
     }
     container->KcompactChildOrder();
-    if (auto* component = dynamic_cast<KComponent*> (container))
-        component->KsetModifiedAndNotifyParent (true);
+    KsetContainerModified();
+}
+
+void KBaseEditor::KsetContainerModified()
+{
+    if (auto* named = dynamic_cast<KNamedContainer*> (KgetBoundContainer()))
+        named->KsetModifiedAndNotifyParent (true);
 }
 
 //==============================================================================

@@ -48,6 +48,10 @@ public:
     void KaddEditorListener (KEditorListener* listener);
     void KremoveEditorListener (KEditorListener* listener);
 
+    /** Marks a bound named container modified, and its parents up to the document when the
+        flag changed; nothing for any other container. */
+    void KsetContainerModified();
+
     /** How many links the editor has selected; a link view offers its tag and detour
         gestures only when it is the one. */
     virtual int KgetNumSelectedLinks() const { return KgetSelectedLinks().size(); }

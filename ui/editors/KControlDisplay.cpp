@@ -1,4 +1,5 @@
 #include "ui/editors/KControlDisplay.h"
+#include "ui/editors/KControlPageControls.h"
 
 #include "pages/KControlBaseComponent.h"
 #include "project/KControlPanelContainer.h"
@@ -123,21 +124,12 @@ void KControlDisplay::KsetControlSubscription (bool a, bool b)
     if (wanted == subscription)
         return;
     subscription = wanted;
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        if (auto* view = dynamic_cast<KGUIControlComponent*> (KgetChild (i)->KasGUIComponent()))
-            if (auto* control = view->KgetControl())
-                control->KsetDSPSubscription (subscription);
+    KControlPageControls::KapplySubscription (*this, subscription);
 }
 
-void KControlDisplay::KremapControlsToDevice (juce::uint64 deviceID)
+void KControlDisplay::KremapControlsToDevice (juce::uint64 deviceID, const KDeviceGenericParameterID* data)
 {
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        if (auto* view = dynamic_cast<KGUIControlComponent*> (KgetChild (i)->KasGUIComponent()))
-            if (auto* control = view->KgetControl())
-            {
-                control->KremapToNewDevice (deviceID, nullptr);
-                view->KrefreshFromModel();
-            }
+    KControlPageControls::KremapControls (*this, deviceID, data);
 }
 
 //==============================================================================

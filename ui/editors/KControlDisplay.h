@@ -5,6 +5,7 @@
 #include "ui/editors/KSelectableDisplay.h"
 
 class KControlPanelContainer;
+class KDeviceGenericParameterID;
 
 /** A control page at run time, as end users operate it: every control live, nothing
     editable, no drops. The page's picture is scaled once to the page's design size and the
@@ -35,12 +36,13 @@ public:
     void KaddPageChangeListener (KControlPanelPageChangeListener* listener) { pageChangeListeners.Kadd (listener); }
     void KremovePageChangeListener (KControlPanelPageChangeListener* listener) { pageChangeListeners.Kremove (listener); }
 
-    /** Subscription = a and b; when it changes, every control on the page follows it. */
+    /** Subscription = a and b; when it changes, the control of every live view follows it. */
     void KsetControlSubscription (bool a, bool b);
     bool KhasControlSubscription() const noexcept { return subscription; }
 
-    /** Re-targets every control on the page to the device (0 clears it) and re-binds each. */
-    void KremapControlsToDevice (juce::uint64 deviceID);
+    /** Re-targets every control on the page to the device with the data; 0 binds each
+        control again to its last module. The views' tooltips follow. */
+    void KremapControlsToDevice (juce::uint64 deviceID, const KDeviceGenericParameterID* data = nullptr);
 
     bool KgetHostOption() const noexcept { return hostOption; }
     void KsetHostOption (bool option) noexcept { hostOption = option; }

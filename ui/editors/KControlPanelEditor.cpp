@@ -1,4 +1,5 @@
 #include "ui/editors/KControlPanelEditor.h"
+#include "ui/editors/KControlPageControls.h"
 
 #include "definitions/KSmallDefinitions.h"
 #include "dsp/KDSP3rdPartyParameterID.h"
@@ -183,12 +184,12 @@ void KControlPanelEditor::KsetControlSubscription (bool a, bool b)
     if (wanted == subscription)
         return;
     subscription = wanted;
-    if (KgetDisplayMode() != 1)
-        return;
-    for (int i = 0; i < KgetNumChildren(); ++i)
-        if (auto* view = dynamic_cast<KGUIControlComponent*> (KgetChild (i)->KasGUIComponent()))
-            if (auto* control = view->KgetControl())
-                control->KsetDSPSubscription (subscription);
+    KControlPageControls::KapplySubscription (*this, subscription);
+}
+
+void KControlPanelEditor::KremapControlsToDevice (juce::uint64 deviceID, const KDeviceGenericParameterID* data)
+{
+    KControlPageControls::KremapControls (*this, deviceID, data);
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "ui/editors/KBaseEditor.h"
 
 class KControlBaseComponent;
+class KDeviceGenericParameterID;
 class KControlPanelContainer;
 
 /** The editor of one control page (PC, touch, web, Lua driver, Pembra device and expandable
@@ -32,8 +33,12 @@ public:
     void KaddChild (KBaseObject* child) override;
     void KremoveChild (KBaseObject* child) override;
 
-    /** Subscription = a and b; when it changes, every live control follows it. */
+    /** Subscription = a and b; when it changes, the control of every live view follows it. */
     void KsetControlSubscription (bool a, bool b);
+
+    /** Re-targets every control on the page to the device with the data; 0 binds each
+        control again to its last module. The views' tooltips follow. */
+    void KremapControlsToDevice (juce::uint64 deviceID, const KDeviceGenericParameterID* data = nullptr);
     bool KhasControlSubscription() const noexcept { return subscription; }
 
     const juce::Image& KgetPageImage() const noexcept { return pageImage; }

@@ -4,6 +4,7 @@
 #include "definitions/KCardBasedDeviceDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "definitions/KSmallDefinitions.h"
+#include "devices/KDSPBaseDevice.h"
 #include "devices/KGallentaDSPDevice.h"
 #include "devices/KPembraBaseDevice.h"
 #include "devices/KPembraDevice.h"
@@ -12,6 +13,7 @@
 #include "model/KSizableComponent.h"
 #include "model/system/KSystemComponent.h"
 #include "project/KProjectContainer.h"
+#include "ui/canvas/KDeviceGUIComponent.h"
 #include "ui/canvas/KDragAndDropData.h"
 #include "ui/canvas/KGUISizableComponent.h"
 #include "ui/dialogs/KDeviceCardConfigDialog.h"
@@ -20,6 +22,28 @@
 namespace
 {
     constexpr int kTextDeviceOptionConfiguration = 674;
+    constexpr int kMessageCannotLocateProject = 14;
+    constexpr juce::uint16 kNoPreset = 1000;
+    constexpr juce::uint32 kOnlineFailure = 2;
+
+    /** Calls mark with each view that shows a module or a DSP device and what it answers;
+        views of other models are not visited. */
+    template <typename ModuleAnswer, typename DeviceAnswer, typename Mark>
+    void forEachMarkableView (KSelectableDisplay& display, ModuleAnswer&& moduleAnswer, DeviceAnswer&& deviceAnswer, Mark&& mark)
+    {
+        for (int i = 0; i < display.KgetNumChildren(); ++i)
+        {
+            auto* child = display.KgetChild (i);
+            auto* view = child != nullptr ? child->KasGUIComponent() : nullptr;
+            if (view == nullptr)
+                continue;
+            if (auto* module = dynamic_cast<KDSPModuleComponent*> (view->KgetDataModel()))
+                mark (*view, moduleAnswer (*module));
+            else if (dynamic_cast<KDeviceGUIComponent*> (view) != nullptr)
+                if (auto* device = dynamic_cast<KDSPBaseDevice*> (view->KgetDataModel()))
+                    mark (*view, deviceAnswer (*device));
+        }
+    }
 }
 
 KProjectEditor::KProjectEditor (KBaseContainer* container) : KDocumentEditor (container)
@@ -109,12 +133,42 @@ void KProjectEditor::KmodalDialogResultCallback (int callbackID, int result)
 
 void KProjectEditor::KmarkThirdPartyControlMembers()
 {
-    for (int i = 0; i < KgetNumChildren(); ++i)
+    forEachMarkableView (
+        *this, [] (KDSPModuleComponent& module) { return module.KhasAnyThirdPartyControl(); },
+        [] (KDSPBaseDevice& device) { return device.KhasThirdPartyControls(); },
+        [] (KGUIComponent& view, bool marked) { view.KsetThirdPartyControlMark (marked); });
+}
+
+void KProjectEditor::KmarkPresetMembers (juce::uint16 presetID)
+{
+    // The module preset tables and the schematics hold presets 0 to 199 only.
+    const bool real = presetID != kNoPreset && presetID < KModulePreset::kNumPresets;
+    forEachMarkableView (
+        *this, [&] (KDSPModuleComponent& module) { return real && module.KhasPreset (presetID); },
+        [&] (KDSPBaseDevice& device) { return real && device.KisPresetExist (presetID); },
+        [] (KGUIComponent& view, bool marked) { view.KsetPresetMark (marked); });
+}
+
+KProjectPresetContainer* KProjectEditor::KgetProjectPresetContainer() const
+{
+    auto* container = dynamic_cast<KProjectContainer*> (KgetBoundContainer());
+    return container != nullptr ? container->KgetProjectPresetContainer() : nullptr;
+}
+
+bool KProjectEditor::KsetProjectOnline (KProjectUploadLists& lists, juce::String& backupMessage, bool& backupPossible,
+                                        juce::uint32& resultCode, juce::String& message)
+{
+    if (auto* container = dynamic_cast<KProjectContainer*> (KgetBoundContainer()))
     {
-        auto* view = KgetChild (i)->KasGUIComponent();
-        if (view == nullptr)
-            continue;
-        auto* module = dynamic_cast<KDSPModuleComponent*> (view->KgetDataModel());
-        view->KsetThirdPartyControlMark (module != nullptr && module->KhasAnyThirdPartyControl());
+        if (container->KcompileProjectForUpload (lists, backupMessage, backupPossible, resultCode, message))
+            return true;
     }
+    else
+    {
+        message << "\n" << KUtility::KgetLocalizedMessageText (kMessageCannotLocateProject);
+    }
+
+    // The panel reports a failure only with code 2, whatever the compile left in it.
+    resultCode = kOnlineFailure;
+    return false;
 }

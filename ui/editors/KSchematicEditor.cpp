@@ -39,6 +39,17 @@ void KSchematicEditor::KsetDeviceModel (const juce::String& modelName, const juc
 {
     deviceModelName = modelName;
     processorName = processor;
+
+    // A model with fixed modules leaves the engineer nothing to place from the palette.
+    auto* schematic = dynamic_cast<KSchematicContainer*> (KgetBoundContainer());
+    if (schematic == nullptr)
+        return;
+    auto* definition = dynamic_cast<KPembraDeviceDefinition*> (KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (modelName));
+    if (definition != nullptr && definition->KisFixedModules())
+    {
+        schematic->KsetPaletteMode (0);
+        KupdateObjectPropertyDisplay (KisEditable());
+    }
 }
 
 bool KSchematicEditor::KisFixedArchitecture() const

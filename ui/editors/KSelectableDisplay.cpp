@@ -278,7 +278,7 @@ void KSelectableDisplay::KclearAllSelection()
 
 void KSelectableDisplay::KnotifySelectableDisplayListeners()
 {
-    knotify ([this] (KSelectableDisplayListener& l) { l.KselectableDisplaySelectionChanged (this); });
+    knotify ([this] (KSelectableDisplayListener& l) { l.KdisplaySelectionChanged (this); });
 }
 
 void KSelectableDisplay::KaddSelectableDisplayListener (KSelectableDisplayListener* listener)
@@ -311,9 +311,10 @@ void KSelectableDisplay::KsetDrawingItemsClickThrough()
 
 void KSelectableDisplay::KremoveAllChildComponents()
 {
-    KclearAllSelection();
+    // Without a container there is nothing to remove, and the selection stays as it was.
     if (boundContainer == nullptr)
         return;
+    KclearAllSelection();
 
     juce::Array<KBaseObject*> models;
     for (int i = 0; i < KgetNumChildren(); ++i)
@@ -683,7 +684,7 @@ void KSelectableDisplay::mouseWheelMove (const juce::MouseEvent& event, const ju
     if (event.mods.isCtrlDown() && wheel.deltaY != 0.0f)
     {
         const float step = wheel.deltaY > 0.0f ? kDisplayZoomStep : -kDisplayZoomStep;
-        knotify ([step] (KSelectableDisplayListener& l) { l.KselectableDisplayZoomStep (step); });
+        knotify ([step] (KSelectableDisplayListener& l) { l.KzoomStepRequested (step); });
         return;
     }
     juce::Component::mouseWheelMove (event, wheel);

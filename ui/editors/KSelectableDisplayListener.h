@@ -10,11 +10,11 @@ class KSelectableDisplayListener
 public:
     virtual ~KSelectableDisplayListener() = default;
 
-    virtual void KselectableDisplaySelectionChanged (KSelectableDisplay* display) = 0;
+    virtual void KdisplaySelectionChanged (KSelectableDisplay* display) = 0;
     /** Preset values of selected views were copied or removed. */
     virtual void KselectableDisplayContentChanged (KSelectableDisplay* display) = 0;
     /** 0 up, 1 down, 2 left, 3 right. */
     virtual void KselectableDisplaySwipe (int direction) = 0;
     /** +0.01 or -0.01. */
-    virtual void KselectableDisplayZoomStep (float step) = 0;
+    virtual void KzoomStepRequested (float step) = 0;
 };

@@ -15,6 +15,7 @@
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
+#include "ui/canvas/tests/KMenuLines.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIModuleComponents.h"
@@ -67,30 +68,7 @@ namespace
         bool editorOpen = false;
     };
 
-    /** One line per menu entry: "-" for a separator, else the ID, "off" when disabled and
-        "ticked" when ticked; a submenu's entries follow its own line, indented. */
-    juce::StringArray describe (const juce::PopupMenu& menu, const juce::String& indent = {})
-    {
-        juce::StringArray lines;
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        {
-            const auto& item = it.getItem();
-            if (item.isSeparator)
-            {
-                lines.add (indent + "-");
-                continue;
-            }
-            juce::String line = indent + (item.subMenu != nullptr ? juce::String ("sub") : juce::String (item.itemID));
-            if (! item.isEnabled)
-                line << " off";
-            if (item.isTicked)
-                line << " ticked";
-            lines.add (line);
-            if (item.subMenu != nullptr)
-                lines.addArray (describe (*item.subMenu, indent + "  "));
-        }
-        return lines;
-    }
+    juce::StringArray describe (const juce::PopupMenu& menu) { return KTest::KdescribeMenu (menu); }
 
     juce::String itemState (const juce::PopupMenu& menu, int id)
     {

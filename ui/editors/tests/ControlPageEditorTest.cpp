@@ -688,8 +688,16 @@ TEST_F (ControlPageDisplay, TheHostRetargetsAndSubscribesThePagesControls)
     display->KsetControlSubscription (false, true);
     EXPECT_FALSE (dial->KisSubscribed());
 
+    // Device 0 binds the control again to the module it was last attached to: offline, its
+    // proxies let go, and the view's tooltip describes the control anew.
     display->KremapControlsToDevice (0);
-    EXPECT_EQ (0u, dial->KgetFirstDSPParameterID()->KgetDevicePhysicalID());
+    EXPECT_TRUE (dial->KgetDSPProxies().isEmpty());
+    EXPECT_EQ (0, dial->KgetOnlineMode());
+    auto* dialView = dynamic_cast<KGUIControlComponent*> (viewOf (*display, dial));
+    ASSERT_NE (nullptr, dialView);
+    juce::String description;
+    dial->KgetParameterDescriptionText (description);
+    EXPECT_EQ (description, dialView->getTooltip());
 }
 
 TEST_F (ControlPageDisplay, ASamplePageInTheEditorAndAtHalfSize)

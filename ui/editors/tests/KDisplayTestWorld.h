@@ -36,10 +36,10 @@ namespace KDisplayTest
     class RecordingDisplayListener : public KSelectableDisplayListener
     {
     public:
-        void KselectableDisplaySelectionChanged (KSelectableDisplay*) override { calls.add ("selection"); }
+        void KdisplaySelectionChanged (KSelectableDisplay*) override { calls.add ("selection"); }
         void KselectableDisplayContentChanged (KSelectableDisplay*) override { calls.add ("content"); }
         void KselectableDisplaySwipe (int direction) override { calls.add ("swipe " + juce::String (direction)); }
-        void KselectableDisplayZoomStep (float step) override { calls.add ("zoom " + juce::String (step, 2)); }
+        void KzoomStepRequested (float step) override { calls.add ("zoom " + juce::String (step, 2)); }
 
         juce::StringArray calls;
     };

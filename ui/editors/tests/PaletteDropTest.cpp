@@ -14,6 +14,7 @@
 #include "project/KSchematicContainer.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"

@@ -309,3 +309,20 @@ TEST_F (SchematicPlacement, ControlBlockKindFollowsTheParameterAndTheRange)
         EXPECT_EQ (c.objectID, KControlSchematicEditor::KgetIOBlockObjectID (c.parameterKind, c.valueType, c.maximum, c.minimum))
             << c.parameterKind << " " << c.valueType << " " << c.maximum << " " << c.minimum;
 }
+
+TEST_F (SchematicPlacement, AModelWithFixedModulesEmptiesThePaletteAndOthersOnlyStoreTheTexts)
+{
+    auto fixed = KTest::KscopedPembraModel (701018, "FIXED_MODS_DSP", " FIXED_MODS=\"TRUE\"");
+    auto free = KTest::KscopedPembraModel (701019, "FREE_DSP", {});
+    const int shownMode = schematic.KgetContainerKind();
+    ASSERT_NE (0, shownMode);
+
+    struct Case { const char* model; int modeAfter; };
+    for (const auto& c : { Case { "NO_SUCH_MODEL", shownMode }, Case { "FREE_DSP", shownMode }, Case { "FIXED_MODS_DSP", 0 } })
+    {
+        SCOPED_TRACE (c.model);
+        KSchematicEditor editor (&schematic);
+        editor.KsetDeviceModel (c.model, "ADAU");
+        EXPECT_EQ (c.modeAfter, schematic.KgetContainerKind());
+    }
+}
