@@ -57,6 +57,17 @@ namespace
         return KUtility::KconvertMACTextToBytes (macText, bytes) ? KUtility::KconvertMACBytesToInt64 (bytes) : 0;
     }
 
+    /** Counts a proxy's change messages while it lives. */
+    struct ChangeCounter : juce::ChangeListener
+    {
+        explicit ChangeCounter (KDSPProxy& p) : proxy (p) { proxy.addChangeListener (this); }
+        ~ChangeCounter() override { proxy.removeChangeListener (this); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+
+        KDSPProxy& proxy;
+        int changes = 0;
+    };
+
     class GoingOnlineTest : public ::testing::Test
     {
     protected:
@@ -836,12 +847,7 @@ TEST_F (GoingOnlineTest, AWrittenValueReachesTheUnitAndTheUnitsChangeComesBack)
 
     // The write ends, after the unit has the value, with the proxy's change message; a value
     // the unit reports before that loses to the user's value still on its way.
-    struct ChangeCounter : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
-        int changes = 0;
-    } counter;
-    proxy->addChangeListener (&counter);
+    ChangeCounter counter (*proxy);
 
     EXPECT_TRUE (proxy->KupdateNetwork (juce::var (77), false));
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return valueOnUnit (unit, v.index) == 77; }, onlineWaitMs)) << log.KgetText();
@@ -854,7 +860,37 @@ TEST_F (GoingOnlineTest, AWrittenValueReachesTheUnitAndTheUnitsChangeComesBack)
     ASSERT_TRUE (unit.KsendDatagram (net().binaryProtocolInfoPort, unit.KvaluesChangedFrame (consoleMAC())));
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return (int) proxy->KgetCachedValueData() == 99; }, onlineWaitMs)) << log.KgetText();
 
-    proxy->removeChangeListener (&counter);
+
+    EXPECT_TRUE (everyCommandEnded());
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// The same round trip on a text-protocol unit: the written value reaches the unit and stays
+// in the proxy, and a change made on the unit comes back with the console's next read.
+TEST_F (GoingOnlineTest, AWrittenTextValueReachesTheUnitAndTheUnitsChangeComesBack)
+{
+    ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyTextValueRead(); }, onlineWaitMs)) << log.KgetText();
+
+    auto& unit = *devices[0];
+    const auto& v = textValues[1];
+    auto* proxy = textValueProxy (onlineIDOf (unit.KgetIdentity().mac), v.target);
+    ASSERT_NE (nullptr, proxy);
+
+    // The write ends with the proxy's change message, after the unit has the value.
+    ChangeCounter counter (*proxy);
+    EXPECT_TRUE (proxy->KupdateNetwork (juce::var (3), false));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return unit.KgetValue (v.target) == "3"; }, onlineWaitMs)) << log.KgetText();
+    EXPECT_EQ (v.onUnit, devices[1]->KgetValue (v.target)); // the other unit keeps its own
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return counter.changes > 0; }, onlineWaitMs));
+    EXPECT_EQ ("3", proxy->KgetCachedValueData().toString());
+
+    // Changed on the unit.
+    unit.KsetValue (v.target, "9");
+    EXPECT_TRUE (proxy->KreadProxyDSPValueFromNetwork());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return proxy->KgetCachedValueData().toString() == "9"; }, onlineWaitMs))
+        << log.KgetText();
 
     EXPECT_TRUE (everyCommandEnded());
     KConsoleStartUp::KstopCore();
