@@ -1,6 +1,7 @@
 #include "bench/KBench.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -110,5 +111,23 @@ int KrunBenchmarks (int argc, char** argv)
             result = code;
     }
     return result;
+}
+
+KScopedBenchHome::KScopedBenchHome()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("console_bench_" + juce::Uuid().toString()))
+{
+    if (const char* home = std::getenv ("HOME"))
+        previous = home;
+    folder.createDirectory();
+    ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+}
+
+KScopedBenchHome::~KScopedBenchHome()
+{
+    if (previous.isNotEmpty())
+        ::setenv ("HOME", previous.toRawUTF8(), 1);
+    else
+        ::unsetenv ("HOME");
+    folder.deleteRecursively();
 }
 }

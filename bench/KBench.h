@@ -40,4 +40,18 @@ namespace KBench
 
     /** Milliseconds taken by one call of the function, measured on the high-resolution clock. */
     double KtimeMilliseconds (const std::function<void()>& function);
+
+    /** HOME pointed at a fresh folder while a benchmark runs, so that it never reads or
+        writes the user's own settings; both are put back when it goes. */
+    class KScopedBenchHome
+    {
+    public:
+        KScopedBenchHome();
+        ~KScopedBenchHome();
+
+    private:
+        juce::File folder;
+        juce::String previous;
+        JUCE_DECLARE_NON_COPYABLE (KScopedBenchHome)
+    };
 }

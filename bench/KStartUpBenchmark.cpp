@@ -20,34 +20,6 @@ namespace
     constexpr const char* kStartUpBench = "start-up";
     constexpr int kStartUpRuns = 20;
 
-    /** HOME pointed at a fresh folder while the benchmark runs, so that it never reads or
-        writes the user's own settings; both are put back afterwards. */
-    class StartUpBenchHome
-    {
-    public:
-        StartUpBenchHome()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("console_bench_" + juce::Uuid().toString()))
-        {
-            if (const char* home = std::getenv ("HOME"))
-                previous = home;
-            folder.createDirectory();
-            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~StartUpBenchHome()
-        {
-            if (previous.isNotEmpty())
-                ::setenv ("HOME", previous.toRawUTF8(), 1);
-            else
-                ::unsetenv ("HOME");
-            folder.deleteRecursively();
-        }
-
-    private:
-        juce::File folder;
-        juce::String previous;
-    };
-
     /** Answers every question with its first button: yes to offline editing. */
     class FirstButtonAnswers : public KDialogHandler
     {
@@ -81,7 +53,7 @@ namespace
 
     int runStartUpBench (const juce::StringArray&)
     {
-        StartUpBenchHome home;
+        KBench::KScopedBenchHome home;
         KConsoleStartUp::KstartUserInterface();
 
         // The device services start with the core: on ports the system chooses and with every

@@ -1,4 +1,7 @@
 #include "compiler/images/KDSPCalvoriaNetlist.h"
+#include "devices/KCalConsoleDevice.h"
+#include "devices/KCalvoriaDSPDevice.h"
+#include "discovery/KCalvoriaPhysicalDevice.h"
 #include "discovery/KPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLogger.h"
@@ -8,12 +11,14 @@
 #include "discovery/KCalvoriaDeviceID.h"
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
 #include "startup/KCoreStartUp.h"
+#include "tests/support/KImageDecoder.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -51,6 +56,17 @@ namespace
         juce::uint8 bytes[6] {};
         return KUtility::KconvertMACTextToBytes (macText, bytes) ? KUtility::KconvertMACBytesToInt64 (bytes) : 0;
     }
+
+    /** Counts a proxy's change messages while it lives. */
+    struct ChangeCounter : juce::ChangeListener
+    {
+        explicit ChangeCounter (KDSPProxy& p) : proxy (p) { proxy.addChangeListener (this); }
+        ~ChangeCounter() override { proxy.removeChangeListener (this); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+
+        KDSPProxy& proxy;
+        int changes = 0;
+    };
 
     class GoingOnlineTest : public ::testing::Test
     {
@@ -304,6 +320,122 @@ namespace
             }, onlineWaitMs);
         }
 
+        /** The site's processor of that name; null when the site has none. */
+        static KCalConsoleDevice* siteProcessor (KProjectContainer& project, const juce::String& name)
+        {
+            for (int i = 0; i < project.KgetNumChildren(); ++i)
+                if (auto* device = dynamic_cast<KCalConsoleDevice*> (project.KgetChild (i)); device != nullptr && device->KgetName() == name)
+                    return device;
+            return nullptr;
+        }
+
+        /** The site's two processors, each mapped to a binary-protocol unit in turn. */
+        static constexpr const char* siteProcessorNames[] { "Hall Processor", "Foyer Processor" };
+
+        bool mapSiteProcessors (KProjectContainer& project)
+        {
+            for (size_t i = 0; i < std::size (siteProcessorNames); ++i)
+            {
+                auto* device = siteProcessor (project, siteProcessorNames[i]);
+                if (device == nullptr || ! device->KmapPhysicalDevice (binaryIDs[i]))
+                    return false;
+            }
+            return true;
+        }
+
+        /** Every device heard, the site opened and its processors mapped to the
+            binary-protocol units; null, with the reason in the message, when a step fails. */
+        std::unique_ptr<KProjectContainer> hearDevicesAndOpenMappedSite (juce::String& message)
+        {
+            if (! startAndHearEveryDevice() || ! everyCommandEnded())
+            {
+                message = "not every device came online";
+                return {};
+            }
+            auto project = openSite (message);
+            if (project != nullptr && ! mapSiteProcessors (*project))
+            {
+                message = "the site's processors were not mapped";
+                return {};
+            }
+            return project;
+        }
+
+        /** A project preset of that number, holding every module's last power-off values. */
+        static bool addPreset (KProjectContainer& project, juce::uint16 number, const juce::String& name)
+        {
+            auto* presets = project.KgetProjectPresetContainer();
+            return presets != nullptr && presets->KaddProjectPresetData (number, name, false) && project.KcopyProjectPreset (1000, number);
+        }
+
+        /** What one upload of the site answered. */
+        struct Upload
+        {
+            KProjectUploadLists lists;
+            bool compiled = false, checked = false, pushed = false;
+            juce::String message;
+        };
+
+        /** The engineer's upload: compile and check as one step, then every mapped device is
+            pushed, leaving the load to the hashes the units report; it ends when every
+            device's commands have ended and every device is online again. */
+        Upload uploadSite (KProjectContainer& project)
+        {
+            Upload upload;
+            juce::String backupMessage, errorText;
+            bool backupPossible = false;
+            juce::uint32 errorCode = 0, severity = 0;
+            upload.compiled = project.KcompileProjectForUpload (upload.lists, backupMessage, backupPossible, errorCode, errorText);
+            upload.message << errorText;
+            if (! upload.compiled)
+                return upload;
+            upload.checked = project.KcheckDevicesForUpload (severity, upload.message);
+            if (! upload.checked)
+                return upload;
+
+            juce::Array<KPhysicalDevice*> monitored;
+            juce::Array<bool> load;
+            for (int i = 0; i < upload.lists.devices.size(); ++i)
+                load.add (false);
+            bool skipDanteNames = false;
+            upload.pushed = project.KprepareProjectUpload (monitored, upload.lists.devices, upload.lists.selected, upload.lists.mapped,
+                                                           upload.lists.loadModes, load, skipDanteNames, upload.message);
+            upload.pushed = everyCommandEnded() && upload.pushed
+                         && KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs);
+            return upload;
+        }
+
+        /** The data loads (by load command and preset number) a unit has received so far:
+            each load's first segment. */
+        static std::vector<std::pair<int, int>> loadsOn (const Binary& unit)
+        {
+            std::vector<std::pair<int, int>> loads;
+            for (const auto& request : unit.KgetRequests())
+            {
+                const int command = Binary::KcpuCommandOf (request);
+                const bool firstSegment = request.size() > 24 && request[23] == 0 && request[24] == 0;
+                if (firstSegment && (command == 0x16 || command == 0x1E || command == 0x2E || command == 0x33))
+                    loads.emplace_back (command, (request[21] << 8) | request[22]);
+            }
+            return loads;
+        }
+
+        /** The images a compile of the site's processor i makes now. */
+        KCalvoriaDSPDevice::KCompiledImages compileAgain (KProjectContainer& project, size_t i)
+        {
+            KCalvoriaDSPDevice::KCompiledImages images;
+            auto* device = siteProcessor (project, siteProcessorNames[i]);
+            auto* processor = dynamic_cast<KCalvoriaDSPPhysicalDevice*> (discovered (binaryIDs[i]));
+            bool online = false;
+            juce::uint32 loadMode = 0, resultCode = 0;
+            juce::String message;
+            EXPECT_TRUE (device != nullptr && processor != nullptr
+                         && KCalvoriaDSPDevice::KgenericCompileProject (*device, &project, device->KgetName(), *processor, images,
+                                                                         online, loadMode, message, resultCode))
+                << message;
+            return images;
+        }
+
         /** The site's project file, opened as the console opens a project. */
         std::unique_ptr<KProjectContainer> openSite (juce::String& message)
         {
@@ -368,6 +500,144 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
 
+
+// The site's processors are mapped to the units heard, compiled, checked and pushed; the
+// units then hold exactly what the compile made, and the project brings them online.
+TEST_F (GoingOnlineTest, TheSitesProcessorsAreMappedCompiledPushedAndBroughtOnline)
+{
+    juce::String message;
+    auto project = hearDevicesAndOpenMappedSite (message);
+    ASSERT_NE (nullptr, project) << message << log.KgetText();
+    ASSERT_TRUE (addPreset (*project, 3, "Morning"));
+
+    const auto upload = uploadSite (*project);
+    ASSERT_TRUE (upload.compiled) << upload.message;
+    EXPECT_TRUE (upload.checked) << upload.message;
+    EXPECT_TRUE (upload.pushed) << upload.message << log.KgetText();
+
+    // The processors were compiled mapped, each to its unit, which held another design; the
+    // touch panel is not mapped and goes nowhere.
+    int mappedDevices = 0;
+    for (int i = 0; i < upload.lists.devices.size(); ++i)
+    {
+        if (! upload.lists.mapped[i])
+            continue;
+        ++mappedDevices;
+        EXPECT_TRUE (upload.lists.needsLoading[i]) << upload.lists.names[i];
+    }
+    EXPECT_EQ ((int) std::size (siteProcessorNames), mappedDevices);
+
+    for (size_t i = 0; i < std::size (siteProcessorNames); ++i)
+    {
+        SCOPED_TRACE (siteProcessorNames[i]);
+        const auto& unit = *binaryDevices[i];
+        const auto images = compileAgain (*project, i);
+        ASSERT_NE (nullptr, images.netlist);
+
+        juce::uint32 size = 0;
+        const auto* netlist = images.netlist->KgetFilledNetlistBuffer (size);
+        const auto onUnit = unit.KgetImage (0x16);
+        const auto decoded = KImageDecoder::KdecodeCalvoriaNetlist (onUnit.data(), onUnit.size());
+        EXPECT_FALSE (decoded.parameters.empty());
+        EXPECT_TRUE (decoded.problems.isEmpty()) << decoded.problems.joinIntoString ("\n");
+        EXPECT_EQ (KImageDecoder::KdecodeCalvoriaNetlist (netlist, size).listing,
+                   KImageDecoder::KdecodeCalvoriaNetlist (onUnit.data(), onUnit.size()).listing);
+
+        const Binary::Bytes schematic (images.schematic->KgetDataBuffer(), images.schematic->KgetDataBuffer() + images.schematic->KgetDataSize());
+        EXPECT_EQ (schematic, unit.KgetImage (0x1E));
+
+        int presets = 0;
+        for (juce::uint16 preset = 0; preset < 70; ++preset)
+        {
+            if (! images.preset->KhasPreset (preset))
+                continue;
+            ++presets;
+            const auto* compiled = images.preset->KgetFilledPresetBuffer (preset, size);
+            const auto loaded = unit.KgetImage (0x2E, preset);
+            EXPECT_EQ (KImageDecoder::KdecodeCalvoriaPresetSlot (compiled, size).listing,
+                       KImageDecoder::KdecodeCalvoriaPresetSlot (loaded.data(), loaded.size()).listing)
+                << "preset " << preset;
+        }
+        EXPECT_GT (presets, 0);
+
+        if (images.thirdParty->KgetNumOfConfig() != 0)
+        {
+            const auto* config = images.thirdParty->KgetConfigBuffer (size);
+            const auto loaded = unit.KgetImage (0x33);
+            EXPECT_EQ (KImageDecoder::KdecodeCalvoria3rdPartyConfig (config, size).listing,
+                       KImageDecoder::KdecodeCalvoria3rdPartyConfig (loaded.data(), loaded.size()).listing);
+        }
+
+        // The unit runs the new design under the site's name for it.
+        EXPECT_EQ (siteProcessorNames[i], unit.KgetQueries().name);
+    }
+
+    juce::int32 resultCode = 0;
+    EXPECT_TRUE (project->KgoOnline (resultCode, message)) << message;
+    EXPECT_TRUE (everyDeviceOnline());
+    EXPECT_TRUE (everyCommandEnded());
+
+    project.reset();
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// The hashes the units report decide what an upload loads: nothing when nothing changed, and
+// only the preset that changed after that.
+TEST_F (GoingOnlineTest, AnUploadLoadsOnlyWhatTheUnitsDoNotHoldYet)
+{
+    juce::String message;
+    auto project = hearDevicesAndOpenMappedSite (message);
+    ASSERT_NE (nullptr, project) << message << log.KgetText();
+    const auto first = uploadSite (*project);
+    ASSERT_TRUE (first.pushed) << first.message << log.KgetText();
+
+    const juce::String sameDesign ("KCalvoriaDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: No need to load same netlist to device. Return.");
+    EXPECT_EQ (0, log.KcountLines (sameDesign));
+
+    struct Step
+    {
+        const char* name;
+        std::function<bool()> change;
+        std::vector<std::pair<int, int>> loads; ///< the data loads each unit receives
+    };
+    constexpr juce::uint16 changedPreset = 5;
+    const Step steps[] = {
+        { "nothing changed", [] { return true; }, {} },
+        { "one preset changed", [&project] { return addPreset (*project, changedPreset, "Evening"); }, { { 0x2E, changedPreset } } },
+    };
+
+    int unchangedDesigns = 0;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        ASSERT_TRUE (step.change());
+        std::vector<size_t> loadsBefore;
+        for (const auto& unit : binaryDevices)
+            loadsBefore.push_back (loadsOn (*unit).size());
+
+        const auto upload = uploadSite (*project);
+        ASSERT_TRUE (upload.compiled) << upload.message;
+        EXPECT_TRUE (upload.pushed) << upload.message << log.KgetText();
+        for (int i = 0; i < upload.lists.devices.size(); ++i)
+            if (upload.lists.mapped[i])
+                EXPECT_EQ (! step.loads.empty(), upload.lists.needsLoading[i]) << upload.lists.names[i];
+
+        // The design is never loaded again; each unit says so once.
+        unchangedDesigns += (int) std::size (siteProcessorNames);
+        EXPECT_EQ (unchangedDesigns, log.KcountLines (sameDesign)) << log.KgetText();
+        for (size_t u = 0; u < std::size (siteProcessorNames); ++u)
+        {
+            const auto loads = loadsOn (*binaryDevices[u]);
+            const std::vector<std::pair<int, int>> newLoads (loads.begin() + (std::ptrdiff_t) loadsBefore[u], loads.end());
+            EXPECT_EQ (step.loads, newLoads) << siteProcessorNames[u];
+        }
+    }
+
+    project.reset();
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
 
 // Bad input from the wire between the devices' good heartbeats costs neither a device nor
 // the console.
@@ -577,12 +847,7 @@ TEST_F (GoingOnlineTest, AWrittenValueReachesTheUnitAndTheUnitsChangeComesBack)
 
     // The write ends, after the unit has the value, with the proxy's change message; a value
     // the unit reports before that loses to the user's value still on its way.
-    struct ChangeCounter : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
-        int changes = 0;
-    } counter;
-    proxy->addChangeListener (&counter);
+    ChangeCounter counter (*proxy);
 
     EXPECT_TRUE (proxy->KupdateNetwork (juce::var (77), false));
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return valueOnUnit (unit, v.index) == 77; }, onlineWaitMs)) << log.KgetText();
@@ -595,7 +860,37 @@ TEST_F (GoingOnlineTest, AWrittenValueReachesTheUnitAndTheUnitsChangeComesBack)
     ASSERT_TRUE (unit.KsendDatagram (net().binaryProtocolInfoPort, unit.KvaluesChangedFrame (consoleMAC())));
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return (int) proxy->KgetCachedValueData() == 99; }, onlineWaitMs)) << log.KgetText();
 
-    proxy->removeChangeListener (&counter);
+
+    EXPECT_TRUE (everyCommandEnded());
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// The same round trip on a text-protocol unit: the written value reaches the unit and stays
+// in the proxy, and a change made on the unit comes back with the console's next read.
+TEST_F (GoingOnlineTest, AWrittenTextValueReachesTheUnitAndTheUnitsChangeComesBack)
+{
+    ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyTextValueRead(); }, onlineWaitMs)) << log.KgetText();
+
+    auto& unit = *devices[0];
+    const auto& v = textValues[1];
+    auto* proxy = textValueProxy (onlineIDOf (unit.KgetIdentity().mac), v.target);
+    ASSERT_NE (nullptr, proxy);
+
+    // The write ends with the proxy's change message, after the unit has the value.
+    ChangeCounter counter (*proxy);
+    EXPECT_TRUE (proxy->KupdateNetwork (juce::var (3), false));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return unit.KgetValue (v.target) == "3"; }, onlineWaitMs)) << log.KgetText();
+    EXPECT_EQ (v.onUnit, devices[1]->KgetValue (v.target)); // the other unit keeps its own
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return counter.changes > 0; }, onlineWaitMs));
+    EXPECT_EQ ("3", proxy->KgetCachedValueData().toString());
+
+    // Changed on the unit.
+    unit.KsetValue (v.target, "9");
+    EXPECT_TRUE (proxy->KreadProxyDSPValueFromNetwork());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return proxy->KgetCachedValueData().toString() == "9"; }, onlineWaitMs))
+        << log.KgetText();
 
     EXPECT_TRUE (everyCommandEnded());
     KConsoleStartUp::KstopCore();

@@ -341,16 +341,31 @@ namespace KTest
             std::memcpy (address.data(), frame.data() + kBinarySimPayloadAt, address.size());
             address[9] &= 0x7F;
 
-            const std::lock_guard<std::mutex> guard (mutex);
             if (length == 36)
             {
-                if (code == 0)
+                const auto value = (juce::uint32) binarySimWord (frame, 33) << 16 | (juce::uint32) binarySimWord (frame, 35);
+                int reportPort = 0;
                 {
-                    dspValues[binarySimParameterOf (address)] = (juce::uint32) binarySimWord (frame, 33) << 16 | (juce::uint32) binarySimWord (frame, 35);
-                    ++dspWrites;
+                    const std::lock_guard<std::mutex> guard (mutex);
+                    if (code == 0)
+                    {
+                        dspValues[binarySimParameterOf (address)] = value;
+                        ++dspWrites;
+                        reportPort = valueReportPort;
+                    }
+                }
+                // The unit tells the console the value it now holds, in the frame of a write.
+                if (reportPort != 0)
+                {
+                    Bytes payload (address.begin(), address.end());
+                    for (int shift = 24; shift >= 0; shift -= 8)
+                        payload.push_back ((juce::uint8) (value >> shift));
+                    KsendDatagram (reportPort, KbuildFrame (1, identity.mac, requester, 0, 0, payload));
                 }
                 return KbuildFrame (1, identity.mac, requester, 0, code, {});
             }
+
+            const std::lock_guard<std::mutex> guard (mutex);
 
             const auto kept = dspValues.find (binarySimParameterOf (address)); // a read stores nothing
             const auto value = kept != dspValues.end() ? kept->second : 0;
@@ -463,6 +478,12 @@ namespace KTest
         const std::lock_guard<std::mutex> guard (mutex);
         const auto found = dspValues.find (binarySimParameterOf (address));
         return found != dspValues.end() ? found->second : 0;
+    }
+
+    void KCalvoriaDeviceSimulator::KsetValueReports (int consolePort)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        valueReportPort = consolePort;
     }
 
     int KCalvoriaDeviceSimulator::KgetDSPWriteCount() const

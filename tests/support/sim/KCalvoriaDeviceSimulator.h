@@ -86,6 +86,10 @@ namespace KTest
         juce::uint32 KgetDSPValue (const Address& address) const;
         int KgetDSPWriteCount() const;
 
+        /** From now on every DSP value written to the unit is reported back to the console's
+            port as a DSP write frame from the unit (0: no reports, as at the start). */
+        void KsetValueReports (int consolePort);
+
         //==============================================================================
         // Segment transfers: a load's segments (data commands 0x16, 0x1E, 0x2E, 0x33, 0x53,
         // 0x24 and 0x3F) are kept as the image of that data command and its second word, and
@@ -230,6 +234,7 @@ namespace KTest
         int busyLeft = 0;
         std::map<Address, juce::uint32> dspValues;
         int dspWrites = 0;
+        int valueReportPort = 0;
         std::map<std::pair<int, int>, Bytes> images;
         std::map<int, KReadFault> readFaults;
         std::vector<ExtendedLoad> extendedLoads;

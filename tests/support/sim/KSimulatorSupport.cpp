@@ -11,10 +11,12 @@ namespace KTest
     {
         static std::atomic<int> next { 0 };
         const int pid = (int) ::getpid();
-        const int device = next++ % 254 + 1;
+        const int n = next++;
+        const int device = n % 254 + 1;
 
-        // a from 1 to 254: never 127.0.x.x, where the machine's own loopback names live.
-        return "127." + juce::String ((pid >> 8) % 254 + 1) + "." + juce::String (pid & 0xff) + "." + juce::String (device);
+        // a from 1 to 254: never 127.0.x.x, where the machine's own loopback names live. A
+        // process with more than 254 devices goes on in the next b.
+        return "127." + juce::String ((pid >> 8) % 254 + 1) + "." + juce::String ((pid + n / 254) & 0xff) + "." + juce::String (device);
     }
 
     void KSimFaultScript::Kadd (KSimFault fault, int count, int delayMs)

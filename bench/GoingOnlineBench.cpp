@@ -1,0 +1,385 @@
+#include "bench/KBench.h"
+#include "compiler/images/KDSPCalvoriaNetlist.h"
+#include "discovery/KPhysicalDevice.h"
+#include "discovery/KPhysicalDeviceListener.h"
+#include "discovery/KPhysicalDeviceManager.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "proxies/KDSPKelvanProxy.h"
+#include "proxies/KDSPProxy.h"
+#include "proxies/KDSPProxyManager.h"
+#include "services/KCalvoriaService.h"
+#include "services/KCalvoriaServiceListeners.h"
+#include "services/KPembraMessage.h"
+#include "services/KPembraService.h"
+#include "services/KPembraServiceListeners.h"
+#include "startup/KCoreStartUp.h"
+#include "tests/support/KNetTestSupport.h"
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The console against simulated devices of both families that run in a process of their own
+// (console_device_sims), so that only the console's work is measured: how long each device
+// takes from its first heartbeat to the device list, the console's CPU while hundreds of
+// devices keep beating, and a parameter's round trip from the write to the device's report
+// of it.
+namespace
+{
+    constexpr const char* kDiscoveryBench = "discovery";
+    constexpr const char* kParamEchoBench = "param-echo";
+
+    long long onlineBenchNanoseconds()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    double onlineBenchCPUSeconds()
+    {
+        rusage usage {};
+        ::getrusage (RUSAGE_SELF, &usage);
+        return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec / 1e6 + (double) usage.ru_stime.tv_sec
+             + (double) usage.ru_stime.tv_usec / 1e6;
+    }
+
+    /** The console's core started on free ports with every broadcast on the loopback; stopped
+        at the end. */
+    class OnlineBenchConsole
+    {
+    public:
+        /** Short times: the keep-alive that tells the console a unit's update port comes
+            at once rather than after the console's five seconds. */
+        explicit OnlineBenchConsole (bool shortTimes)
+        {
+            KConsoleStartUp::KCoreStartUpOptions options;
+            if (shortTimes)
+                options.networkContext.settings = KTest::KshortNetworkSettings();
+            options.listLocalIPAddresses = [] { return juce::StringArray ("127.0.0.1"); };
+            auto& network = options.networkContext.settings;
+            network.broadcastAddress = "127.0.0.1";
+            network.textProtocolDiscoveryPort = KTest::KfindFreeUdpPort();
+            network.binaryProtocolInfoPort = KTest::KfindFreeUdpPort();
+            network.binaryProtocolValuePort = KTest::KfindFreeUdpPort();
+            network.binaryProtocolNoticePort = KTest::KfindFreeUdpPort();
+            network.binaryProtocolDeviceUDPPort = KTest::KfindFreeUdpPort();
+            network.adapterPort = KTest::KfindFreeUdpPort();
+            network.gallentaAdvertisedPort = KTest::KfindFreeUdpPort();
+            settings = network;
+            const auto report = KConsoleStartUp::KstartCore (options);
+            started = report.librariesLoaded && report.servicesStarted;
+        }
+
+        ~OnlineBenchConsole() { KConsoleStartUp::KstopCore(); }
+
+        /** The simulators' arguments for this console's ports. */
+        juce::StringArray simulatorArguments() const
+        {
+            return { "textPort=" + juce::String (settings.textProtocolDiscoveryPort),
+                     "binaryInfoPort=" + juce::String (settings.binaryProtocolInfoPort),
+                     "binaryDevicePort=" + juce::String (settings.binaryProtocolDeviceUDPPort),
+                     "binaryCommandPort=" + juce::String (settings.binaryProtocolCommandPort) };
+        }
+
+        bool started = false;
+        KNetworkSettings settings;
+    };
+
+    /** The simulator process, with the lines it prints read on a thread of their own: the
+        moment each device's first heartbeat left. Killed when it goes. */
+    class OnlineBenchSimulators
+    {
+    public:
+        explicit OnlineBenchSimulators (const juce::StringArray& arguments)
+        {
+            juce::StringArray command { CONSOLE_DEVICE_SIMS };
+            command.addArray (arguments);
+            running = process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+            if (running)
+                reader = std::thread ([this] { kread(); });
+        }
+
+        ~OnlineBenchSimulators()
+        {
+            process.kill();
+            if (reader.joinable())
+                reader.join();
+        }
+
+        bool isReady() const { return ready.load(); }
+        bool isAnnounced() const { return announced.load(); }
+
+        std::map<juce::uint64, long long> firstHeartBeats() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return firsts;
+        }
+
+        bool running = false;
+
+    private:
+        void kread()
+        {
+            std::string pending;
+            char buffer[4096];
+            for (;;)
+            {
+                const int got = process.readProcessOutput (buffer, (int) sizeof (buffer));
+                if (got <= 0)
+                    return;
+                pending.append (buffer, (size_t) got);
+                for (auto end = pending.find ('\n'); end != std::string::npos; end = pending.find ('\n'))
+                {
+                    const juce::String line (pending.substr (0, end));
+                    pending.erase (0, end + 1);
+                    const auto words = juce::StringArray::fromTokens (line, " ", "");
+                    if (line == "ready")
+                        ready = true;
+                    else if (line == "announced")
+                        announced = true;
+                    else if (! line.startsWith ("first"))
+                        std::fprintf (stderr, "simulators: %s\n", line.toRawUTF8());
+                    else if (words.size() == 3 && words[0] == "first")
+                    {
+                        const std::lock_guard<std::mutex> guard (mutex);
+                        firsts[(juce::uint64) words[1].getHexValue64()] = words[2].getLargeIntValue();
+                    }
+                }
+            }
+        }
+
+        juce::ChildProcess process;
+        std::thread reader;
+        std::atomic<bool> ready { false }, announced { false };
+        mutable std::mutex mutex;
+        std::map<juce::uint64, long long> firsts;
+    };
+
+    /** When each device reached the device list, on the message thread. */
+    struct AddedDevices : KPhysicalDeviceListener
+    {
+        void KphysicalDeviceAdded (KPhysicalDevice* device) override
+        {
+            if (device != nullptr)
+                added.emplace (device->KgetDeviceID(), onlineBenchNanoseconds());
+        }
+        void KphysicalDeviceRemoved (KPhysicalDevice*) override {}
+        void KphysicalDeviceUpdated (KPhysicalDevice*) override {}
+
+        std::map<juce::uint64, long long> added;
+    };
+
+    int runDiscoveryBench (const juce::StringArray&)
+    {
+        constexpr int perFamily = 250;
+        KBench::KScopedBenchHome home;
+        OnlineBenchConsole console (false);
+        auto* manager = KPhysicalDeviceManager::KfindInstance();
+        if (! console.started || manager == nullptr)
+        {
+            std::fprintf (stderr, "discovery: the console did not start\n");
+            return 1;
+        }
+        AddedDevices listener;
+        manager->KaddDeviceListener (&listener);
+
+        // Long enough for discovery and the ten seconds of steady heartbeats after it.
+        auto arguments = console.simulatorArguments();
+        arguments.addArray ({ "text=" + juce::String (perFamily), "binary=" + juce::String (perFamily), "heartbeatMs=1000", "seconds=60" });
+        OnlineBenchSimulators simulators (arguments);
+        const bool announced = simulators.running && KTest::KpumpMessagesUntil ([&] { return simulators.isAnnounced(); }, 60000);
+        const bool everyDevice = announced && KTest::KpumpMessagesUntil ([&] { return (int) listener.added.size() >= 2 * perFamily; }, 30000);
+
+        std::vector<double> latencies;
+        for (const auto& first : simulators.firstHeartBeats())
+            if (const auto added = listener.added.find (first.first); added != listener.added.end())
+                latencies.push_back ((double) (added->second - first.second) / 1e6);
+        if (! everyDevice)
+            std::fprintf (stderr, "discovery: %d of %d devices reached the list\n", (int) latencies.size(), 2 * perFamily);
+
+        int textDevices = 0;
+        for (const auto& added : listener.added)
+            textDevices += (added.first >> 16) == 0x001DC110 ? 1 : 0; // the simulators' text units
+        KBench::KprintFigure (kDiscoveryBench, "devices", (double) latencies.size(), "devices");
+        KBench::KprintFigure (kDiscoveryBench, "text-devices", (double) textDevices, "devices");
+        KBench::KprintFigure (kDiscoveryBench, "p50", KBench::Kpercentile (latencies, 50), "ms");
+        KBench::KprintFigure (kDiscoveryBench, "p99", KBench::Kpercentile (latencies, 99), "ms");
+        KBench::KprintFigure (kDiscoveryBench, "max", KBench::Kpercentile (latencies, 100), "ms");
+
+        // Ten seconds of steady heartbeats, the message loop turning as in the console.
+        const double cpuBefore = onlineBenchCPUSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        KTest::KpumpMessagesUntil ([] { return false; }, 10000);
+        const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallBefore).count();
+        KBench::KprintFigure (kDiscoveryBench, "cpu", 100.0 * (onlineBenchCPUSeconds() - cpuBefore) / wall, "%");
+
+        manager->KremoveDeviceListener (&listener);
+        return everyDevice ? 0 : 1;
+    }
+
+    //==============================================================================
+    /** The value each family's device last reported, with the moment it reached the
+        services' listeners (beside the DSP proxy manager, which they call in the same turn). */
+    struct ReportedValues : KPembraDSPServiceListener, KCalvoriaDSPServiceListener
+    {
+        void KDSPPembraDataUpdated (juce::uint64, juce::uint64, const juce::String& value) override { kreport (value.getIntValue()); }
+        void KDSPCalvoriaDataUpdated (juce::uint64, const KDSPKelvanParameterID*, juce::int32 value) override { kreport (value); }
+        void KhasDeviceDSPProxies (juce::uint64, bool&) override {}
+
+        void kreport (int value)
+        {
+            if (value == awaited.load())
+                arrivedAt = onlineBenchNanoseconds();
+        }
+
+        std::atomic<int> awaited { -1 };
+        std::atomic<long long> arrivedAt { 0 };
+    };
+
+    /** The time of each write, rotating over the proxies, until its report arrived. */
+    std::vector<double> timeEchoes (const std::vector<KDSPProxy*>& proxies, ReportedValues& reported, int writes, int firstValue)
+    {
+        std::vector<double> samples;
+        // A device that stopped answering ends the run rather than costing every write's wait.
+        for (int i = 0, missed = 0; i < writes && missed < 10; ++i)
+        {
+            const int value = firstValue + i;
+            reported.arrivedAt = 0;
+            reported.awaited = value;
+            const auto sentAt = onlineBenchNanoseconds();
+            if (! proxies[(size_t) i % proxies.size()]->KupdateNetwork (juce::var (value), false)
+                || ! KTest::KpumpMessagesUntil ([&reported] { return reported.arrivedAt.load() != 0; }, 5000))
+            {
+                ++missed;
+                continue;
+            }
+            samples.push_back ((double) (reported.arrivedAt.load() - sentAt) / 1e6);
+        }
+        return samples;
+    }
+
+    int runParamEchoBench (const juce::StringArray&)
+    {
+        constexpr int parameters = 100, writes = 2000;
+        KBench::KScopedBenchHome home;
+        OnlineBenchConsole console (true);
+        if (! console.started)
+        {
+            std::fprintf (stderr, "param-echo: the console did not start\n");
+            return 1;
+        }
+
+        auto arguments = console.simulatorArguments();
+        arguments.addArray ({ "text=1", "binary=1", "echo=1", "heartbeatMs=1000", "seconds=600",
+                              "targets=" + juce::String (parameters) });
+        OnlineBenchSimulators simulators (arguments);
+        const auto online = [] (juce::uint64 id)
+        {
+            auto* manager = KPhysicalDeviceManager::KfindInstance();
+            auto* device = manager != nullptr ? manager->KgetPhysicalDevice (id) : nullptr;
+            return device != nullptr && device->KisDeviceOnline();
+        };
+        // The simulators' first text and first binary device (see console_device_sims).
+        constexpr juce::uint64 textID = 0x001DC1100000ULL, binaryID = 0x001DC1200001ULL;
+        if (! simulators.running || ! KTest::KpumpMessagesUntil ([&] { return online (textID) && online (binaryID); }, 15000))
+        {
+            std::fprintf (stderr, "param-echo: the devices did not come online\n");
+            return 1;
+        }
+
+        // The keep-alives that tell the console the text unit's update port, where its
+        // subscriptions go.
+        KTest::KpumpMessagesUntil ([] { return false; }, 2000);
+
+        // The proxies' own spacing and pause are not part of the figure.
+        auto noPauses = KDSPProxyTiming::KgetSystemTiming();
+        noPauses.sleep = [] (int) {};
+        KDSPProxy::KsetTiming (noPauses);
+
+        ReportedValues reported;
+        KPembraService::KgetInstance().KaddDSPServiceListener (&reported);
+        KCalvoriaService::KgetInstance().KaddDSPServiceListener (&reported);
+        auto* manager = KDSPProxyManager::KgetInstance();
+
+        // Text protocol: subscribed parameters, which the unit pushes back when written.
+        std::vector<KDSPProxy*> textProxies;
+        for (int p = 0; p < parameters; ++p)
+        {
+            KDSPKelvanParameterID identifier;
+            identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+            identifier.KsetDevicePhysicalID (textID);
+            if (! identifier.KparseTargetPath ("/DSP/PEMX/3/9/" + juce::String (p) + "/0/1"))
+                continue;
+            identifier.KupdateParameterKey();
+            if (auto* proxy = dynamic_cast<KDSPKelvanProxy*> (manager->KgetDSPProxy (textID, &identifier)))
+            {
+                proxy->KaddReference();
+                proxy->KsetSubscription (true);
+                textProxies.push_back (proxy);
+            }
+        }
+
+        // Binary protocol: parameters of one module, which the unit reports when written.
+        std::vector<KDSPProxy*> binaryProxies;
+        KDSPCalvoriaNetlist netlist;
+        bool made = netlist.KinitializeNetlistHeader (binaryID, 1);
+        for (int p = 0; p < parameters; ++p)
+            made = made && netlist.KaddModuleNumber (1) && netlist.KaddModType (2) && netlist.KaddChannelNumber (0) && netlist.KaddAuxNumber (0)
+                && netlist.KaddParameterNumber ((juce::uint8) (p + 1)) && netlist.KaddDefaultValue (0);
+        for (int p = 0; made && p < parameters; ++p)
+        {
+            KDSPKelvanParameterID identifier;
+            if (! netlist.KobtainParamIDFromIndex ((juce::uint32) p, identifier))
+                continue;
+            identifier.KsetDevicePhysicalID (binaryID);
+            if (auto* proxy = manager->KgetDSPProxy (binaryID, &identifier))
+            {
+                proxy->KaddReference();
+                binaryProxies.push_back (proxy);
+            }
+        }
+
+        int result = 0;
+        const std::pair<const char*, std::vector<KDSPProxy*>*> families[] { { "text", &textProxies }, { "binary", &binaryProxies } };
+        int firstValue = 1000;
+        for (const auto& family : families)
+        {
+            if (family.second->size() != (size_t) parameters)
+            {
+                std::fprintf (stderr, "param-echo: %s: %d of %d proxies\n", family.first, (int) family.second->size(), parameters);
+                result = 1;
+                continue;
+            }
+            const auto samples = timeEchoes (*family.second, reported, writes, firstValue);
+            firstValue += writes;
+            const juce::String prefix (family.first);
+            KBench::KprintFigure (kParamEchoBench, prefix + "-echoes", (double) samples.size(), "writes");
+            KBench::KprintFigure (kParamEchoBench, prefix + "-p50", KBench::Kpercentile (samples, 50), "ms");
+            KBench::KprintFigure (kParamEchoBench, prefix + "-p99", KBench::Kpercentile (samples, 99), "ms");
+            if (samples.size() != (size_t) writes)
+                result = 1;
+        }
+
+        for (auto* proxy : textProxies)
+        {
+            dynamic_cast<KDSPKelvanProxy*> (proxy)->KsetSubscription (false);
+            proxy->KremoveReference();
+        }
+        for (auto* proxy : binaryProxies)
+            proxy->KremoveReference();
+        KPembraService::KgetInstance().KremoveDSPServiceListener (&reported);
+        KCalvoriaService::KgetInstance().KremoveDSPServiceListener (&reported);
+        KDSPProxy::KsetTiming (KDSPProxyTiming::KgetSystemTiming());
+        return result;
+    }
+
+    const KBench::KRegistration discoveryRegistration (
+        kDiscoveryBench, "500 simulated devices of both families: first heartbeat to the device list, CPU while they beat", runDiscoveryBench);
+    const KBench::KRegistration paramEchoRegistration (
+        kParamEchoBench, "2000 writes per family over 100 parameters: write to the device's report of it", runParamEchoBench);
+}

@@ -1,0 +1,144 @@
+// Simulated devices of both families in a process of their own, so that a benchmark measures
+// the console's work alone. Arguments are name=value pairs:
+//   text=N binary=N          devices of each family, each on a loopback address of its own
+//                            (the simulators' own choice)
+//   textPort=P               the console's text-protocol discovery port
+//   binaryInfoPort=P         the console's binary-protocol information port
+//   binaryDevicePort=P       the binary devices' datagram port
+//   binaryCommandPort=P      the binary devices' request port
+//   heartbeatMs=T            the period of every device's heartbeat after its first
+//   seconds=S                how long the devices keep beating before the process ends
+//   echo=1                   binary devices report every value written to them (text devices
+//                            push a written value to its subscribers in any case)
+//   targets=N                text devices hold the values of N targets "/DSP/PEMX/3/9/<i>/0/1"
+// It prints "ready" once every device is bound, then one line "first <id> <ns>" per device
+// with the steady clock's nanoseconds when its first heartbeat left, then "announced".
+
+#include "tests/support/sim/KCalvoriaDeviceSimulator.h"
+#include "tests/support/sim/KPembraDeviceSimulator.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using Binary = KTest::KCalvoriaDeviceSimulator;
+    using Text = KTest::KPembraDeviceSimulator;
+
+    long long simHostNanoseconds()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    juce::uint64 simHostIDOf (const Binary::MAC& mac)
+    {
+        juce::uint64 id = 0;
+        for (const auto byte : mac)
+            id = (id << 8) | byte;
+        return id;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    std::map<std::string, int> options { { "text", 0 }, { "binary", 0 }, { "textPort", 19153 }, { "binaryInfoPort", 10002 },
+                                         { "binaryDevicePort", 10002 }, { "binaryCommandPort", 10001 }, { "heartbeatMs", 1000 },
+                                         { "seconds", 10 }, { "echo", 0 }, { "targets", 0 } };
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument (argv[i]);
+        const auto equals = argument.find ('=');
+        if (equals == std::string::npos || options.count (argument.substr (0, equals)) == 0)
+        {
+            std::fprintf (stderr, "unknown argument %s\n", argv[i]);
+            return 2;
+        }
+        options[argument.substr (0, equals)] = std::atoi (argument.c_str() + equals + 1);
+    }
+
+    int index = 0;
+    std::vector<std::unique_ptr<Text>> texts;
+    std::vector<juce::uint64> textIDs;
+    for (int i = 0; i < options["text"]; ++i, ++index)
+    {
+        Text::Identity identity;
+        identity.mac = juce::String::formatted ("00-1D-C1-10-%02X-%02X", (index >> 8) & 0xFF, index & 0xFF);
+        textIDs.push_back (simHostIDOf ({ 0x00, 0x1D, 0xC1, 0x10, (juce::uint8) ((index >> 8) & 0xFF), (juce::uint8) (index & 0xFF) }));
+        identity.model = "T4";
+        identity.name = "Text unit " + juce::String (i + 1);
+        texts.push_back (std::make_unique<Text> ("127.0.0.1", options["textPort"], identity));
+        for (int t = 0; t < options["targets"]; ++t)
+            texts.back()->KsetValue ("/DSP/PEMX/3/9/" + std::to_string (t) + "/0/1", "0");
+    }
+
+    std::vector<std::unique_ptr<Binary>> binaries;
+    std::vector<Binary::MAC> binaryMACs;
+    for (int i = 0; i < options["binary"]; ++i, ++index)
+    {
+        Binary::Identity identity;
+        identity.mac = { 0x00, 0x1D, 0xC1, 0x20, (juce::uint8) ((index >> 8) & 0xFF), (juce::uint8) (index & 0xFF) };
+        identity.model = "CALVORIA-0202";
+        identity.name = "Binary unit " + std::to_string (i + 1);
+        binaryMACs.push_back (identity.mac);
+        binaries.push_back (std::make_unique<Binary> (identity, Binary::Ports { options["binaryDevicePort"], options["binaryCommandPort"],
+                                                                                options["binaryInfoPort"] }));
+        if (options["echo"] != 0)
+            binaries.back()->KsetValueReports (options["binaryInfoPort"]);
+    }
+
+    for (const auto& device : texts)
+        if (! device->KisRunning())
+            return 1;
+    for (const auto& device : binaries)
+        if (! device->KisRunning())
+            return 1;
+    std::printf ("ready\n");
+    std::fflush (stdout);
+
+    // A binary unit's heartbeat is its CPU notice 0x8000 to everyone.
+    const Binary::MAC everyone { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    const auto beat = [&] (bool first)
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            const auto sentAt = simHostNanoseconds();
+            texts[i]->KsendHeartBeat();
+            if (first)
+                std::printf ("first %012llX %lld\n", (unsigned long long) textIDs[i], sentAt);
+        }
+        for (size_t i = 0; i < binaries.size(); ++i)
+        {
+            const auto sentAt = simHostNanoseconds();
+            const auto& mac = binaryMACs[i];
+            binaries[i]->KsendDatagram (options["binaryInfoPort"], Binary::KbuildFrame (1, mac, everyone, 1, 0, { 0x80, 0x00, 0, 0, 0, 0 }));
+            // The console's information request is broadcast, which reaches no loopback
+            // address but its own: each unit gives its information with its first heartbeat,
+            // as it answers that request.
+            if (first)
+                binaries[i]->KsendDatagram (options["binaryInfoPort"], binaries[i]->KdeviceInfoFrame (everyone));
+            if (first)
+                std::printf ("first %012llX %lld\n", (unsigned long long) simHostIDOf (mac), sentAt);
+        }
+        std::fflush (stdout);
+    };
+
+    beat (true);
+    std::printf ("announced\n");
+    std::fflush (stdout);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (options["seconds"]);
+    const auto period = std::chrono::milliseconds (std::max (1, options["heartbeatMs"]));
+    auto next = std::chrono::steady_clock::now() + period;
+    while (next < end)
+    {
+        std::this_thread::sleep_until (next);
+        beat (false);
+        next += period;
+    }
+    return 0;
+}
