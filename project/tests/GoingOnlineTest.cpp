@@ -621,7 +621,9 @@ TEST_F (GoingOnlineTest, AnUploadLoadsOnlyWhatTheUnitsDoNotHoldYet)
         EXPECT_TRUE (upload.pushed) << upload.message << log.KgetText();
         for (int i = 0; i < upload.lists.devices.size(); ++i)
             if (upload.lists.mapped[i])
+            {
                 EXPECT_EQ (! step.loads.empty(), upload.lists.needsLoading[i]) << upload.lists.names[i];
+            }
 
         // The design is never loaded again; each unit says so once.
         unchangedDesigns += (int) std::size (siteProcessorNames);
@@ -701,7 +703,9 @@ TEST_F (GoingOnlineTest, BadDatagramsBetweenGoodHeartbeatsLoseNoDevice)
     EXPECT_TRUE (KTest::KpumpMessagesUntil (everyLineLogged, onlineWaitMs)) << log.KgetText();
     for (const auto& b : bad)
         if (b.line != nullptr)
+        {
             EXPECT_EQ (1, log.KcountLines (b.line)) << b.name << "\n" << log.KgetText();
+        }
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
