@@ -11,6 +11,7 @@
 #include "project/KControlSchematicContainer.h"
 #include "project/KNamedContainer.h"
 #include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleContainer.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KProjectEditor.h"
@@ -187,16 +188,16 @@ void KEditorPanel::KsetActivePanel (KBaseTitleBarPanel* panel)
 
 void KEditorPanel::KmarkPresetMembers (juce::uint16 presetNumber)
 {
-    if (auto* projectEditor = dynamic_cast<KProjectEditor*> (editor))
-        projectEditor->KmarkPresetMembers (presetNumber);
+    if (editor != nullptr)
+        KProjectEditor::KmarkPresetMembersOf (*editor, presetNumber);
     for (auto& [key, child] : childEditorPanels)
         child->KmarkPresetMembers (presetNumber);
 }
 
 void KEditorPanel::KmarkThirdPartyControlMembers()
 {
-    if (auto* projectEditor = dynamic_cast<KProjectEditor*> (editor))
-        projectEditor->KmarkThirdPartyControlMembers();
+    if (editor != nullptr)
+        KProjectEditor::KmarkThirdPartyControlMembersOf (*editor);
     for (auto& [key, child] : childEditorPanels)
         child->KmarkThirdPartyControlMembers();
 }
@@ -435,6 +436,9 @@ KBaseTitleBarPanel* KEditorPanel::KcreateChildEditorPanel (juce::uint32 key, int
     kgetChildOnlineValues (container, true, true, low, high, type);
     made->KsetOnlineMode (KgetOnline(), low, high, type);
     made->KrefreshThirdPartyControls();
+    // The new panel shows the preset in use: the device's while online, the design's offline.
+    if (auto* presets = editor->KgetProjectContainer() != nullptr ? editor->KgetProjectContainer()->KgetProjectPresetContainer() : nullptr)
+        made->KmarkPresetMembers (KgetOnline() == 1 ? presets->KgetLastOnlinePreset() : presets->KgetLastOfflinePreset());
     made->KmarkThirdPartyControlMembers();
     return made;
 }

@@ -1,5 +1,6 @@
 #include "app/KEditorPanel.h"
 #include "app/tests/KPanelRequestRecorder.h"
+#include "compiler/modules/KDSPModuleComponent.h"
 #include "devices/KBaseDevice.h"
 #include "devices/KPembraDSPDevice.h"
 #include "foundation/KLogger.h"
@@ -9,6 +10,7 @@
 #include "project/KContainerEditingAttributes.h"
 #include "project/KControlSchematicContainer.h"
 #include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
 #include "project/KSchematicContainer.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
@@ -488,4 +490,41 @@ TEST_F (ProjectEditorPanels, AFixedArchitectureDevicesSchematicIsEditableInSuper
             EXPECT_EQ (superUser || ! fixed, editor->KisEditable());
             top->KeditComponentRemoveRequest (id++);
         }
+}
+
+// A child panel opens with the preset in use marked: the design's preset offline, the
+// device's while online.
+TEST_F (ProjectEditorPanels, AChildPanelOpensWithThePresetInUseMarked)
+{
+    auto* schematic = site.KgetSchematic();
+    KDSPModuleComponent* holder = nullptr;
+    for (int i = 0; i < schematic->KgetNumChildren() && holder == nullptr; ++i)
+        holder = dynamic_cast<KDSPModuleComponent*> (schematic->KgetChild (i));
+    ASSERT_NE (nullptr, holder);
+    holder->kcreateEmptyPreset (7);
+    auto* presets = site.KgetProject()->KgetProjectPresetContainer();
+    ASSERT_NE (nullptr, presets);
+
+    const struct
+    {
+        int online, offlinePreset, onlinePreset;
+        bool marked;
+    } cases[] { { 0, 7, 3, true }, { 0, 3, 7, false }, { 1, 3, 7, true }, { 1, 7, 3, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.online) + " " + juce::String (c.offlinePreset) + " " + juce::String (c.onlinePreset));
+        presets->KsetLastOfflinePreset ((juce::uint16) c.offlinePreset);
+        presets->KsetLastOnlinePreset ((juce::uint16) c.onlinePreset);
+        top->KsetOnlineMode (c.online, 0, 0, 0);
+        auto* panel = dynamic_cast<KEditorPanel*> (openSchematic());
+        ASSERT_NE (nullptr, panel);
+        KGUIComponent* view = nullptr;
+        for (int i = 0; i < panel->KgetEditor()->KgetNumChildren() && view == nullptr; ++i)
+            if (auto* shown = panel->KgetEditor()->KgetChild (i)->KasGUIComponent(); shown != nullptr && shown->KgetDataModel() == holder)
+                view = shown;
+        ASSERT_NE (nullptr, view);
+        EXPECT_EQ (c.marked, view->KhasPresetMark());
+        top->KsetOnlineMode (0, 0, 0, 0);
+        top->KeditComponentRemoveRequest (idOf (schematic));
+    }
 }

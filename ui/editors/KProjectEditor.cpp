@@ -131,20 +131,20 @@ void KProjectEditor::KmodalDialogResultCallback (int callbackID, int result)
         repaint();
 }
 
-void KProjectEditor::KmarkThirdPartyControlMembers()
+void KProjectEditor::KmarkThirdPartyControlMembersOf (KSelectableDisplay& display)
 {
     forEachMarkableView (
-        *this, [] (KDSPModuleComponent& module) { return module.KhasAnyThirdPartyControl(); },
+        display, [] (KDSPModuleComponent& module) { return module.KhasAnyThirdPartyControl(); },
         [] (KDSPBaseDevice& device) { return device.KhasThirdPartyControls(); },
         [] (KGUIComponent& view, bool marked) { view.KsetThirdPartyControlMark (marked); });
 }
 
-void KProjectEditor::KmarkPresetMembers (juce::uint16 presetID)
+void KProjectEditor::KmarkPresetMembersOf (KSelectableDisplay& display, juce::uint16 presetID)
 {
     // The module preset tables and the schematics hold presets 0 to 199 only.
     const bool real = presetID != kNoPreset && presetID < KModulePreset::kNumPresets;
     forEachMarkableView (
-        *this, [&] (KDSPModuleComponent& module) { return real && module.KhasPreset (presetID); },
+        display, [&] (KDSPModuleComponent& module) { return real && module.KhasPreset (presetID); },
         [&] (KDSPBaseDevice& device) { return real && device.KisPresetExist (presetID); },
         [] (KGUIComponent& view, bool marked) { view.KsetPresetMark (marked); });
 }

@@ -25,12 +25,17 @@ public:
     /** Sets the 3rd-party-control mark on the views of modules and DSP devices that carry
         3rd-party control entries and clears it on the other views of those kinds; other views
         are left alone. */
-    void KmarkThirdPartyControlMembers();
+    void KmarkThirdPartyControlMembers() { KmarkThirdPartyControlMembersOf (*this); }
 
     /** Marks the views of the modules that hold the preset and of the DSP devices whose
         schematics hold it, and unmarks the other views of those kinds; 1000 (no preset) and
         any number of 200 or more mark nothing. */
-    void KmarkPresetMembers (juce::uint16 presetID);
+    void KmarkPresetMembers (juce::uint16 presetID) { KmarkPresetMembersOf (*this, presetID); }
+
+    /** The same marks on the views of any editor (an editor panel marks whatever editor it
+        shows: the project's, a schematic's). */
+    static void KmarkThirdPartyControlMembersOf (KSelectableDisplay& display);
+    static void KmarkPresetMembersOf (KSelectableDisplay& display, juce::uint16 presetID);
 
     /** The project's preset list when the editor shows a project; null otherwise. */
     KProjectPresetContainer* KgetProjectPresetContainer() const;
