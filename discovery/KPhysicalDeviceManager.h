@@ -145,6 +145,12 @@ public:
     void KaddRemovalListener (KPhysicalDeviceListener* listener);
     void KremoveRemovalListener (KPhysicalDeviceListener* listener);
 
+    /** Whether the listener is on either list (it is only compared, never called). */
+    bool KisListening (const KPhysicalDeviceListener* listener) const
+    {
+        return deviceListeners.Kcontains (listener) || removalListeners.Kcontains (listener);
+    }
+
     // --- the known-device file ---
 
     /** Marks the file changed; the next tick writes it. */
