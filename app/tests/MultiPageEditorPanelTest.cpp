@@ -259,6 +259,8 @@ TEST_F (MultiPagePanel, PageListScriptsChangePagesNamesOrdersAndTheShownPage)
           { "Beta", "Alpha", "Gamma" }, { 0, 1, 2 }, "Alpha", {} },
         { "move the last to the top", [] (MultiPagePanel& t) { t.clickRow (2); t.dropRow (2, 0); },
           { "Gamma", "Alpha", "Beta" }, { 0, 1, 2 }, "Gamma", {} },
+        { "move a page that is not shown", [] (MultiPagePanel& t) { t.dropRow (2, 0); },
+          { "Gamma", "Alpha", "Beta" }, { 0, 1, 2 }, "Gamma", {} },
         { "move onto itself", [] (MultiPagePanel& t) { t.dropRow (0, 0); },
           { "Alpha", "Beta", "Gamma" }, { 0, 1, 2 }, "Alpha", {} },
     };
@@ -399,6 +401,16 @@ TEST_F (MultiPagePanel, CANPanelsAreMadeAndSetUpWithTheirBusIDAndStopAtSixteen)
     dialog->textEditorReturnKeyPressed (dialog->KgetNameField());
     finishDialog (*dialog, dialog->KgetCancelButton());
     EXPECT_EQ (juce::StringArray ({ "Panel 1 (ID:0)", "Lobby (ID:5)" }), pageNames());
+}
+
+TEST_F (MultiPagePanel, ResultsOfOtherDialogsAreNotTaken)
+{
+    makeWebPages ({ "Alpha" });
+    click (list().KgetAddButton());
+    KUtility::KdispatchModalDialogResult (7, 0);
+    EXPECT_TRUE (KUtility::KisModalDialogRegistered (panel.get())) << "still waiting for its own answer";
+    answerName ("Beta");
+    EXPECT_EQ (juce::StringArray ({ "Alpha", "Beta" }), pageNames());
 }
 
 TEST_F (MultiPagePanel, DestroyedWithADialogOpenHearsNoAnswer)

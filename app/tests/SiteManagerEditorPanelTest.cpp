@@ -215,9 +215,15 @@ TEST_F (SiteManagerPanel, TheEditorPanelMakesThePagePanelsOfTheirPanelTypes)
     auto topEditor = std::make_unique<KBaseEditor> (device->KgetScheduleContainer());
     top.KsetEditor (topEditor.release());
 
-    const struct { const char* name; KBaseContainer* container; bool siteManager; } cases[] = {
-        { "web pages", webServer, false },
-        { "site master", device.get(), true },
+    // A web server without pages still gets its panel, to add the first page there.
+    std::unique_ptr<KBaseObject> emptyServer (KBaseObject::KcreateObject (130014, nullptr, nullptr));
+    auto* empty = dynamic_cast<KBaseContainer*> (emptyServer.get());
+    ASSERT_NE (nullptr, empty);
+
+    const struct { const char* name; KBaseContainer* container; bool siteManager; KBaseContainer* pages; int count; } cases[] = {
+        { "web pages", webServer, false, webServer, 1 },
+        { "no pages", empty, false, empty, 0 },
+        { "site master", device.get(), true, webServer, 1 },
     };
     juce::uint16 key = 100;
     for (const auto& c : cases)
@@ -227,8 +233,8 @@ TEST_F (SiteManagerPanel, TheEditorPanelMakesThePagePanelsOfTheirPanelTypes)
         auto* made = dynamic_cast<KMultiPageEditorPanel*> (top.KgetChildEditorPanel (key));
         ASSERT_NE (nullptr, made);
         EXPECT_EQ (c.siteManager, dynamic_cast<KSiteManagerEditorPanel*> (made) != nullptr);
-        EXPECT_EQ (webServer, made->KgetPageContainer());
-        EXPECT_EQ (1, made->KgetNumPages());
+        EXPECT_EQ (c.pages, made->KgetPageContainer());
+        EXPECT_EQ (c.count, made->KgetNumPages());
         EXPECT_EQ (made->KgetPageEditor (0), made->KgetEditor());
     }
     EXPECT_FALSE (log.Kcontains ("Invalid panelType"));
