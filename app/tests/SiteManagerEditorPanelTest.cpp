@@ -73,6 +73,9 @@ namespace
         {
             KTest::KScopedConstructor schedulers ("KSchedulerEditor", scheduler);
             KTest::KScopedConstructor thirdParties ("KSM3rdPartyControlEditor", thirdParty);
+            // The editors of an earlier panel go before the device they show.
+            shown.reset();
+            panel.reset();
             device = std::make_unique<KCalvoriaSMDevice>();
             device->KobjectInitialize();
             ASSERT_NE (nullptr, device->KcreateDefaultChild());
