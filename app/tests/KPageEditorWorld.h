@@ -1,10 +1,13 @@
 #pragma once
 
+#include "tests/support/KNetTestSupport.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/dialogs/KBaseDialog.h"
 #include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KEditorRegistration.h"
+#include "ui/editors/KPageSelectionDisplay.h"
+#include "ui/widgets/KTreeLeafItem.h"
 
 namespace KTest
 {
@@ -26,6 +29,19 @@ namespace KTest
         {
             KBaseDialog::KreleaseCachedDialogs();
             KEditorPanels::KsetPropertyPanel (nullptr);
+        }
+
+        /** Waits on the message loop until the list's tree has laid out all its rows; false
+            when it never did. */
+        static bool KwaitForRows (KPageSelectionDisplay& list)
+        {
+            auto& tree = list.KgetTreeView();
+            return KpumpMessagesUntil ([&tree] {
+                auto* content = tree.getViewport()->getViewedComponent();
+                // Each shown row has its own component once the tree has laid itself out.
+                return content != nullptr && content->getHeight() >= tree.getNumRowsInTree() * KTreeLeafItem::kItemHeight
+                    && content->getNumChildComponents() >= tree.getNumRowsInTree();
+            });
         }
 
         void KshowObjectProperties (KUndoableContainer*, bool, bool, const juce::Array<KBaseObject*>&) override {}

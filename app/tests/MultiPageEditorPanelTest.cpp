@@ -105,11 +105,7 @@ namespace
             panel->KsetPanelBounds (0, 0, 900, 600);
             panel->KsetPages (nullptr, editors, container);
             shown = std::make_unique<KTest::KOnDesktop> (*panel);
-            auto& tree = panel->KgetPageList().KgetTreeView();
-            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&tree] {
-                auto* content = tree.getViewport()->getViewedComponent();
-                return content != nullptr && content->getHeight() >= tree.getNumRowsInTree() * KTreeLeafItem::kItemHeight;
-            }));
+            EXPECT_TRUE (KTest::KPageEditorWorld::KwaitForRows (panel->KgetPageList()));
         }
 
         juce::StringArray pageNames() const

@@ -89,6 +89,7 @@ namespace
             panel->setSize (900, 600);
             panel->KsetSiteManagerEditors (nullptr, editors, device.get());
             shown = std::make_unique<KTest::KOnDesktop> (*panel);
+            EXPECT_TRUE (KTest::KPageEditorWorld::KwaitForRows (panel->KgetPageList()));
         }
 
         int paletteMode() { return KComponentSelectionPanel::KgetInstance()->KgetPalette().KgetPaletteMode(); }
@@ -168,6 +169,7 @@ TEST_F (SiteManagerPanel, EveryTabSelectionSetsThePaletteAndARepeatedTabSwitches
 TEST_F (SiteManagerPanel, LayoutPlacesTheTabsAndGivesTheListEditorsTheirHeight)
 {
     makePanel();
+    ASSERT_EQ (1, panel->KgetPageList().KgetNumRows());
     KTest::KwriteSnapshot (*panel, "SiteManagerEditorPanel");
     const int title = panel->KgetTitleBarHeight();
     EXPECT_EQ (juce::Rectangle<int> (2, title + 2, panel->getWidth() - 4, 25), panel->KgetTabBar().getBounds());
