@@ -442,3 +442,24 @@ TEST_F (MultiPagePanel, TouchPanelPagesAreShownWithTheirList)
     shown.reset();
     panel.reset();
 }
+
+TEST_F (MultiPagePanel, ThePageListsWidthAndCollapseSetTheContentInset)
+{
+    makeWebPages ({ "Alpha" });
+    EXPECT_EQ (KMultiPageEditorPanel::kPageListWidth, panel->KgetLeftInset());
+
+    // Dragged wider: the panel keeps the width and lays itself out around it.
+    list().setSize (200, list().getHeight());
+    EXPECT_EQ (200, panel->KgetLeftInset());
+    EXPECT_EQ (200, list().getWidth());
+    EXPECT_EQ (200 + 2, panel->KgetScrollWindow()->getX());
+
+    click (list().KgetLeftArrow());
+    EXPECT_TRUE (list().KisCollapsed());
+    EXPECT_EQ (KMultiPageEditorPanel::kCollapsedPageListWidth, panel->KgetLeftInset());
+    EXPECT_EQ (KMultiPageEditorPanel::kCollapsedPageListWidth, list().getWidth());
+
+    click (list().KgetRightArrow());
+    EXPECT_FALSE (list().KisCollapsed());
+    EXPECT_EQ (200, panel->KgetLeftInset()) << "the width from before the collapse comes back";
+}
