@@ -1,5 +1,8 @@
 #include "app/KEditorPanel.h"
 
+#include "app/KMultiPageEditorPanel.h"
+#include "app/KSiteManagerEditorPanel.h"
+
 #include "devices/KBaseDevice.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
@@ -24,6 +27,8 @@ namespace
 {
     // Panel types a container reports with its editors.
     constexpr int kOneEditorPanel = 0;
+    constexpr int kMultiPageEditorPanel = 1;
+    constexpr int kSiteManagerEditorPanel = 2;
     constexpr int kScheduleEditorPanel = 3;
     constexpr int kControlSchematicEditorPanel = 4;
 
@@ -72,6 +77,14 @@ void KEditorPanel::KsetEditor (KBaseEditor* newEditor)
     holder->removeAllChildren();
     newEditor->KinstantiateContainerGUIComponent();
     newEditor->KupdateObjectPropertyDisplay (newEditor->KisEditable());
+    kbindEditor (newEditor);
+}
+
+void KEditorPanel::kbindEditor (KBaseEditor* newEditor)
+{
+    auto* holder = KgetContentHolder();
+    if (holder == nullptr || newEditor == nullptr)
+        return;
 
     if (newEditor != editor)
     {
@@ -90,7 +103,7 @@ void KEditorPanel::KsetEditor (KBaseEditor* newEditor)
         }
     }
 
-    // The holder was emptied above: the editor goes back in even when it is the same one.
+    // The holder may have been emptied: the editor goes back in even when it is the same one.
     holder->addAndMakeVisible (*editor);
     if (auto* container = editor->KgetBoundContainer())
         editor->setSize (container->KgetContainerWidth(), container->KgetContainerHeight());
@@ -379,8 +392,9 @@ KBaseTitleBarPanel* KEditorPanel::KcreateChildEditorPanel (juce::uint32 key, int
     juce::OwnedArray<KBaseObject> editors;
     if (! container->KcreateObjectEditor (editor, panelType, editors))
         return nullptr;
+    // A page container without pages still gets its panel, to add the first page there.
     auto* firstEditor = dynamic_cast<KBaseEditor*> (editors.getFirst());
-    if (firstEditor == nullptr)
+    if (firstEditor == nullptr && panelType != kMultiPageEditorPanel)
         return nullptr;
 
     const double zoom = KgetZoom();
@@ -399,16 +413,31 @@ KBaseTitleBarPanel* KEditorPanel::KcreateChildEditorPanel (juce::uint32 key, int
         attributes->KsetScale (1.0);
     }
 
-    if (panelType != kOneEditorPanel && panelType != kScheduleEditorPanel && panelType != kControlSchematicEditorPanel)
+    if (panelType < kOneEditorPanel || panelType > kControlSchematicEditorPanel)
     {
-        // One panel per page and the site manager's panel are not made here.
         KUtility::KwriteLog (K_LOG_ERROR, "KEditorPanel::KcreateChildEditorPanel: Invalid panelType");
         return nullptr;
     }
 
-    auto panel = std::make_unique<KEditorPanel> (this, 0);
-    editors.removeObject (firstEditor, false);
-    panel->KsetEditor (firstEditor);
+    std::unique_ptr<KEditorPanel> panel;
+    if (panelType == kMultiPageEditorPanel)
+    {
+        auto pages = std::make_unique<KMultiPageEditorPanel> (this);
+        pages->KsetPages (editor, editors, container);
+        panel = std::move (pages);
+    }
+    else if (panelType == kSiteManagerEditorPanel)
+    {
+        auto siteManager = std::make_unique<KSiteManagerEditorPanel> (this);
+        siteManager->KsetSiteManagerEditors (editor, editors, container);
+        panel = std::move (siteManager);
+    }
+    else
+    {
+        panel = std::make_unique<KEditorPanel> (this, 0);
+        editors.removeObject (firstEditor, false);
+        panel->KsetEditor (firstEditor);
+    }
     if (panelType == kOneEditorPanel)
         if (auto* schematicEditor = dynamic_cast<KSchematicEditor*> (firstEditor))
             if (auto* device = dynamic_cast<KBaseDevice*> (container))

@@ -105,8 +105,14 @@ public:
 
     void resized() override;
 
-private:
+protected:
+    /** Takes the editor as the shown one without building its view again: a different editor
+        replaces the current one (left, not deleted), and the editor goes into the holder. */
+    void kbindEditor (KBaseEditor* newEditor);
+    /** Leaves the shown editor (not deleted); the panel then shows none. */
     void kdetachEditor();
+
+private:
     /** Removes and deletes the child editor panel of the key; false when there is none. */
     bool kremoveChildEditorPanel (juce::uint32 key);
     /** The online values a child panel of the container takes; withDSPType gives a control
