@@ -203,7 +203,7 @@ namespace
         juce::StringArray questions;
     };
 
-    void PrintTo (const PageScript& script, std::ostream* os)
+    [[maybe_unused]] void PrintTo (const PageScript& script, std::ostream* os)
     {
         *os << script.name;
     }

@@ -82,6 +82,7 @@ TEST_F (LocalizedTextTables, InterfaceTextsInEnglish)
         { 999, "" },
         { 1000, "" },
         { 1001, "Select the Lua Script file to save" },
+        { 1002, "Refresh" },
     });
 }
 
@@ -183,7 +184,7 @@ TEST_F (LocalizedTextTables, GivenTranslations)
 
 TEST_F (LocalizedTextTables, ItalianHoldsOnlyOneEntry)
 {
-    EXPECT_EQ ((std::set<int> { 569 }), translatedRows (KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1002, 4));
+    EXPECT_EQ ((std::set<int> { 569 }), translatedRows (KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1003, 4));
     EXPECT_TRUE (translatedRows (KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 510, 4).empty());
     EXPECT_TRUE (translatedRows (KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, 4).empty());
 }

@@ -38,7 +38,7 @@ namespace
     };
 
     const Table kTables[] = {
-        { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1002, "*** Unknown ***" },
+        { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1003, "*** Unknown ***" },
         { "messages", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 510, "*** Unknown Message ***" },
         { "status", KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, "*** Unknown Message ***" },
     };
@@ -63,7 +63,7 @@ TEST_F (LocalizedText, RowsOutsideATableGiveItsUnknownText)
 
 TEST_F (LocalizedText, TableSizesAreFixed)
 {
-    EXPECT_EQ (1002, KUtility::kNumInterfaceTexts);
+    EXPECT_EQ (1003, KUtility::kNumInterfaceTexts);
     EXPECT_EQ (510, KUtility::kNumMessageTexts);
     EXPECT_EQ (231, KUtility::kNumShortTexts);
 }
@@ -118,7 +118,7 @@ TEST_F (LocalizedText, ColumnOutsideTheTableCountsAsEnglish)
 TEST_F (LocalizedText, LookupsReturnTheStoredObject)
 {
     EXPECT_EQ (&KUtility::KgetLocalizedText (9), &KUtility::KgetLocalizedText (9));
-    EXPECT_EQ (&KUtility::KgetLocalizedText (5000), &KUtility::KgetLocalizedText (1002));
+    EXPECT_EQ (&KUtility::KgetLocalizedText (5000), &KUtility::KgetLocalizedText (KUtility::kNumInterfaceTexts));
 
     // The message and status tables keep separate unknown texts of equal content.
     EXPECT_NE (&KUtility::KgetLocalizedMessageText (510), &KUtility::KgetLocalizedShortText (231));
