@@ -9,6 +9,7 @@
 #include "ui/devicetiles/KDeviceSetupLauncher.h"
 #include "ui/devicetiles/KNVCalvoriaDSPDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVPembraDSPDeviceGUIComponent.h"
+#include "ui/setup/KVarlinkDeviceSetupDialog.h"
 
 // Family tiles on screen, driven by synthesized mouse and key events.
 namespace
@@ -126,4 +127,30 @@ TEST (FamilyTileSnapshotTest, OneTileOfEveryFamily)
     const auto file = KTest::KwriteSnapshot (view, "network-view-family-tiles");
     EXPECT_TRUE (file.existsAsFile());
     tiles.clear();
+}
+
+TEST (FamilyTileWindowTest, AdapterSetupOpensFromTheMenuItemAndTheDoubleClick)
+{
+    KTileTest::KWorld world;
+    KVarlinkPhysicalDevice adapter (nullptr);
+    std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (410010, nullptr, &adapter));
+    auto* tile = dynamic_cast<KNVDeviceGUIComponent*> (made.get());
+    ASSERT_NE (tile, nullptr);
+    tile->setSize (220, 110);
+    KTest::KOnDesktop shown (*tile);
+    auto* dialog = KVarlinkDeviceSetupDialog::KgetInstance();
+
+    const std::function<void()> openings[] = { [tile] { tile->KperformPopupAction (KNVDeviceGUIComponent::kPopupDeviceSetup); },
+                                               [tile] { doubleClick (*tile); } };
+    for (const auto& open : openings)
+    {
+        open();
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kLoadedMachineWaitMs));
+        EXPECT_EQ (dialog->KgetDevice(), &adapter);
+        EXPECT_EQ (dialog->findParentComponentOfClass<juce::DialogWindow>()->getName(), "Device Setup");
+        KTest::KcloseWindow (*dialog);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->findParentComponentOfClass<juce::DialogWindow>() == nullptr; },
+                                                kLoadedMachineWaitMs));
+    }
+    KBaseDialog::KreleaseCachedDialogs();
 }
