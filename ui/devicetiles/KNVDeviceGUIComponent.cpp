@@ -187,6 +187,8 @@ void KNVDeviceGUIComponent::kreadFirmwareUpdateFlag()
 
 void KNVDeviceGUIComponent::kpaintFirmwareUpdateOverlay (juce::Graphics& g)
 {
+    // Read afresh: the proxy announces the flag only as a refresh of the tile.
+    kreadFirmwareUpdateFlag();
     if (! firmwareUpdateInProgress)
         return;
     g.fillAll (juce::Colours::white.withAlpha (0.7f));

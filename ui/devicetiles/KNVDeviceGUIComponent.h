@@ -263,8 +263,8 @@ protected:
         tiles that show it). */
     bool firmwareUpdateInProgress = false;
 
-    /** White at alpha 0.7 over the tile and the firmware-update text in red, while the flag
-        is set. */
+    /** Reads the flag afresh, then, while it is set, white at alpha 0.7 over the tile and the
+        firmware-update text in red. */
     void kpaintFirmwareUpdateOverlay (juce::Graphics& g);
 
     /** Reads the proxy's firmware-update flag into firmwareUpdateInProgress. */

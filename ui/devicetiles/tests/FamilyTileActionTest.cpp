@@ -329,3 +329,21 @@ INSTANTIATE_TEST_SUITE_P (Clicks, ProcessorTilePanelClickTest, testing::Values (
     PanelClickCase { "I/O reload", 410012, 0x80, 0, "Are you sure you want to reload setting to device?", "Ok", { 16 }, "" },
     PanelClickCase { "Gallenta panel", 410013, 0x80, -1, "", "", {}, "panel" }),
     [] (const testing::TestParamInfo<PanelClickCase>& info) { return "case" + std::to_string (info.index); });
+
+TEST (FamilyTileOverlayTest, FirmwareUpdateFlagIsReadOnRefreshAndOnRepaint)
+{
+    const struct { int tileID; bool overlay; } cases[] = { { 410001, true }, { 410002, true }, { 410011, true }, { 410009, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tileID);
+        KTileTest::KWorld world;
+        auto tile = world.makeTile (c.tileID);
+        world.calvoriaRecord().KsetUpgrading (true);
+        tile->KobtainDataFromModel();
+        EXPECT_EQ (tile->KisFirmwareUpdateShown(), c.overlay);
+
+        world.calvoriaRecord().KsetUpgrading (! c.overlay);
+        tile->createComponentSnapshot (tile->getLocalBounds());
+        EXPECT_FALSE (tile->KisFirmwareUpdateShown()) << "a repaint reads the flag afresh";
+    }
+}
