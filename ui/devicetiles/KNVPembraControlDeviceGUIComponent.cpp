@@ -102,7 +102,7 @@ void KNVPembraControlDeviceGUIComponent::kaddControlItems (juce::PopupMenu& menu
 void KNVPembraControlDeviceGUIComponent::KperformPopupAction (int actionID)
 {
     auto* processor = kgetFirmwareDevice();
-    if (processor == nullptr || ! KhandlesPopupAction (actionID) || actionID == kPopupRemoveDevice)
+    if (actionID == kPopupRemoveDevice || ! KhandlesPopupAction (actionID))
     {
         KNVDeviceGUIComponent::KperformPopupAction (actionID);
         return;

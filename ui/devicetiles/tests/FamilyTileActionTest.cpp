@@ -347,3 +347,64 @@ TEST (FamilyTileOverlayTest, FirmwareUpdateFlagIsReadOnRefreshAndOnRepaint)
         EXPECT_FALSE (tile->KisFirmwareUpdateShown()) << "a repaint reads the flag afresh";
     }
 }
+
+TEST (ProcessorTileFlagWordTest, OnlyTheIOUnitsButtonFollowsTheFlagWordAlone)
+{
+    KTileTest::KWorld world (4, true);
+    world.proxy->KsetProxyState (1);
+    KPembraJovIOPhysicalDevice unit (world.proxy.get());
+    KPembraDSPPhysicalDevice processor (world.proxy.get());
+    KNVPembraJovIODeviceGUIComponent unitTile (&unit);
+    KNVPembraDSPDeviceGUIComponent processorTile (&processor);
+    unitTile.KdeviceStateChanged (&unit, 1);
+    processorTile.KdeviceStateChanged (&processor, 1);
+
+    world.record().KsetStatusFlags (0x80, true);
+    unitTile.KdeviceFlagsChanged (&unit);
+    processorTile.KdeviceFlagsChanged (&processor);
+    EXPECT_EQ (unitTile.KgetPanelButton().getButtonText(), "upgrade software version");
+    EXPECT_EQ (processorTile.KgetPanelButton().getButtonText(), "Open Device Panel") << "refreshed on its next status change";
+
+    processorTile.KdeviceOnlineStatusChanged (&processor, true);
+    EXPECT_EQ (processorTile.KgetPanelButton().getButtonText(), "upgrade software version");
+}
+
+struct FlagImageCase
+{
+    const char* attributes;
+    juce::uint32 flags;
+    bool clockOk, clockWarning, outdated, incompatible;
+};
+
+class FamilyTileFlagImageTest : public testing::TestWithParam<FlagImageCase> {};
+
+TEST_P (FamilyTileFlagImageTest, FlagWordShowsClockAndFirmwareIcons)
+{
+    const auto& c = GetParam();
+    KTileTest::KWorld world (1, true, c.attributes);
+    auto tile = world.makeTile (410001);
+    auto& family = dynamic_cast<KNVCalvoriaDeviceGUIComponent&> (*tile);
+    family.KupdateFlagWord (0x8 | 0x4 | 0x2);
+    family.KupdateFlagWord (c.flags);
+    EXPECT_EQ (family.KisShown (family.KgetClockOkImage()), c.clockOk);
+    EXPECT_EQ (family.KisShown (family.KgetClockWarningImage()), c.clockWarning);
+    EXPECT_EQ (family.KisShown (family.KgetOutdatedFirmwareImage()), c.outdated);
+    EXPECT_EQ (family.KisShown (family.KgetIncompatibleFirmwareImage()), c.incompatible);
+}
+
+INSTANTIATE_TEST_SUITE_P (Words, FamilyTileFlagImageTest, testing::Values (
+    FlagImageCase { "CHECK_CLOCK=\"TRUE\"", 0, true, false, false, false },
+    FlagImageCase { "CHECK_CLOCK=\"TRUE\"", 0x2, false, true, false, false },
+    FlagImageCase { "CHECK_CLOCK=\"TRUE\"", 0x4 | 0x8, true, false, true, true },
+    FlagImageCase { "", 0x2 | 0x4, false, false, true, false }));
+
+TEST (FamilyTileSetupTest, AGallentaDoubleClickDoesNothing)
+{
+    KTileTest::KWorld world;
+    KGallentaDSPPhysicalDevice processor (world.proxy.get());
+    KNVGallentaDSPDeviceGUIComponent tile (&processor);
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &tile, &tile,
+                                  juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 2, false);
+    tile.mouseDoubleClick (click);
+    EXPECT_FALSE (world.log.Kcontains ("Invalid Popup menu action"));
+}

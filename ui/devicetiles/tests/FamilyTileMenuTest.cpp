@@ -1,6 +1,7 @@
 #include "ui/devicetiles/tests/KTileTestWorld.h"
 
 #include "discovery/KPanelPhysicalDevices.h"
+#include "discovery/KPembraDeviceID.h"
 #include "discovery/KPembraPhysicalDevice.h"
 #include "ui/devicetiles/KNVBrastelDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVCalvoriaDSPDeviceGUIComponent.h"
@@ -172,3 +173,43 @@ namespace
         HandledCase { 410011, Model::brastel, { 3, 4, 10, 11, 13, 14, 15, 18, 22, 23, 24, 25 } },
         HandledCase { 410010, Model::varlink, { 3, 15 } }));
 }
+
+struct RecoveryBootCase
+{
+    int tileID;
+    bool advanceManagement;
+    const char* menu;
+};
+
+class FamilyTileBootToRecoveryTest : public testing::TestWithParam<RecoveryBootCase> {};
+
+TEST_P (FamilyTileBootToRecoveryTest, OfferedOnlyWithAdvanceManagementAndOnTilesThatRunIt)
+{
+    const auto& c = GetParam();
+    KTileTest::KWorld world (4, true, "HOLLIN_RECOVERY=\"TRUE\"");
+    auto record = std::make_unique<KPembraDeviceID>();
+    record->KsetRecoveryMode (true);
+    KTileTest::KRecordingProxy proxy (std::move (record), &world.definition, true);
+    KUtility::KgetSystemSettings().advanceManagement = c.advanceManagement;
+
+    std::unique_ptr<KPhysicalDevice> device;
+    if (c.tileID == 410012)
+        device = std::make_unique<KPembraJovIOPhysicalDevice> (&proxy);
+    else if (c.tileID == 410008)
+        device = std::make_unique<KPembraDSPPhysicalDevice> (&proxy);
+    else if (c.tileID == 410011)
+        device = std::make_unique<KBrastelPhysicalDevice> (&proxy);
+    else
+        device = std::make_unique<KTapviewPhysicalDevice> (&proxy);
+    std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (c.tileID, nullptr, device.get()));
+    auto* tile = dynamic_cast<KNVDeviceGUIComponent*> (made.get());
+    ASSERT_NE (tile, nullptr);
+    EXPECT_EQ (KTileTest::menuOf (*tile), c.menu);
+}
+
+INSTANTIATE_TEST_SUITE_P (Tiles, FamilyTileBootToRecoveryTest, testing::Values (
+    RecoveryBootCase { 410012, true, "3 | 23" },
+    RecoveryBootCase { 410012, false, "3 |" },
+    RecoveryBootCase { 410011, true, "3 | 23" },
+    RecoveryBootCase { 410008, true, "3 |" },
+    RecoveryBootCase { 410009, true, "3 |" }));
