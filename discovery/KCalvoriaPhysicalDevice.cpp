@@ -6,6 +6,7 @@
 #include "discovery/KDanteDeviceID.h"
 #include "discovery/KDeviceID.h"
 #include "discovery/KKelvanFirmware.h"
+#include "discovery/KLocalPassword.h"
 #include "discovery/KPembraDeviceID.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "discovery/KPhysicalDeviceStatusListener.h"
@@ -374,6 +375,22 @@ bool KCalvoriaPhysicalDevice::KsetLocalPassword (const juce::String& password, b
         manager->KmarkDeviceListChanged();
 
     return accepted;
+}
+
+bool KCalvoriaPhysicalDevice::KloginWithPassword (const juce::String& password)
+{
+    auto* family = calvoriaProxyOf (*this);
+    if (family == nullptr)
+        return false;
+
+    // The same comparison the record makes for its kept password, on the typed one alone.
+    const auto devicePassword = family->KgetDevicePassword();
+    KLocalPassword typed;
+    typed.KsetClearText (password);
+    if (devicePassword.isNotEmpty() && ! typed.Kmatches (devicePassword))
+        return false;
+
+    return KsetLocalPassword (password, false);
 }
 
 int KCalvoriaPhysicalDevice::KgetDeviceFlagState() const

@@ -104,6 +104,12 @@ public:
         a proxy of the family. */
     bool KsetLocalPassword (const juce::String& password, bool force);
 
+    /** A login: the password is compared with the one the device reports (through the
+        record's own comparison) and kept, as KsetLocalPassword does, only when it is the
+        device's (or the device has none). A refused password leaves what was kept. False
+        when refused or without a proxy of the family. Never logs the text. */
+    bool KloginWithPassword (const juce::String& password);
+
     /** From the status flags of the proxy's identity record: 0 when flag 0x8 is set (the
         firmware does not match), else 1 when flag 0x4 is set, else 2 (also when the proxy has
         no record); 0 without a proxy. */

@@ -503,6 +503,51 @@ TEST (PhysicalDeviceRequestTest, LocalPasswordAsksForTheKnownDeviceFile)
     EXPECT_FALSE (none.KsetLocalPassword ("s3cret", true));
 }
 
+// A login keeps the typed password only when the device takes it; a refused one leaves the
+// earlier login (and the file untouched), in both families.
+TEST (PhysicalDeviceRequestTest, LoginKeepsOnlyTheDevicesPassword)
+{
+    const juce::MessageManagerLock messageLock;
+    auto pembraRecord = std::make_unique<KPembraDeviceID>();
+    pembraRecord->KsetPassword ("S3CRET");
+    KPembraDSPDeviceProxy pembraProxy (std::move (pembraRecord));
+    auto calvoriaRecord = std::make_unique<KCalvoriaDeviceID>();
+    calvoriaRecord->KsetPassword ("S3CRET");
+    KCalvoriaDeviceProxy calvoriaProxy (std::move (calvoriaRecord));
+    KPembraDSPPhysicalDevice pembra (&pembraProxy), none (nullptr);
+    KCalvoriaPhysicalDevice calvoria (&calvoriaProxy);
+
+    struct Case
+    {
+        const char* typed;
+        bool accepted;
+        const char* kept; ///< the console's password afterwards
+        bool fileMarked;
+    };
+    for (auto* device : { static_cast<KCalvoriaPhysicalDevice*> (&pembra), &calvoria })
+    {
+        for (const auto& c : { Case { "S3CRET", true, "S3CRET", true }, Case { "WRONG", false, "S3CRET", false },
+                               Case { "", false, "S3CRET", false } })
+        {
+            SCOPED_TRACE (c.typed);
+            RequestManagerScope scope;
+            EXPECT_EQ (c.accepted, device->KloginWithPassword (c.typed));
+            EXPECT_TRUE (device->KisLocalPasswordValid());
+            EXPECT_EQ (juce::String (c.kept), dynamic_cast<KCalvoriaDeviceProxy*> (device->KgetProxy())->KgetLocalPassword());
+            EXPECT_EQ (c.fileMarked, scope.manager.KisDeviceListChanged());
+        }
+    }
+    EXPECT_EQ ("S3CRET", pembraProxy.KgetLocalPassword());
+    EXPECT_FALSE (none.KloginWithPassword ("S3CRET"));
+
+    // A device without a password takes any login.
+    auto openRecord = std::make_unique<KCalvoriaDeviceID>();
+    KCalvoriaDeviceProxy openProxy (std::move (openRecord));
+    KCalvoriaPhysicalDevice open (&openProxy);
+    EXPECT_TRUE (open.KloginWithPassword ("ANY"));
+    EXPECT_EQ ("ANY", openProxy.KgetLocalPassword());
+}
+
 // The name check walks every device: a taken name, and the empty name of a device without a
 // named record, answer false; an empty manager answers true.
 TEST (PhysicalDeviceRequestTest, NameCheckSeesEveryDevice)

@@ -1,7 +1,15 @@
 #include "ui/devicetiles/KDeviceTileRegistration.h"
 
 #include "model/KObjectFactory.h"
+#include "ui/devicetiles/KNVBrastelDeviceGUIComponent.h"
+#include "ui/devicetiles/KNVCalvoriaDSPDeviceGUIComponent.h"
+#include "ui/devicetiles/KNVCalvoriaDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVDeviceGUIComponent.h"
+#include "ui/devicetiles/KNVGallentaDSPDeviceGUIComponent.h"
+#include "ui/devicetiles/KNVPembraControlDeviceGUIComponent.h"
+#include "ui/devicetiles/KNVPembraDSPDeviceGUIComponent.h"
+#include "ui/devicetiles/KNVPembraJovIODeviceGUIComponent.h"
+#include "ui/devicetiles/KNVVarlinkDeviceGUIComponent.h"
 
 namespace
 {
@@ -21,7 +29,25 @@ namespace KDeviceTiles
 {
     void KregisterConstructors()
     {
-        for (const auto* name : kTileClassNames)
-            KObjectFactory::KregisterConstructor (name, tileConstructor<KNVDeviceGUIComponent>());
+        // The Dante tile is its own issue's; until it is registered the base tile stands in.
+        const KObjectConstructor constructors[] = {
+            tileConstructor<KNVDeviceGUIComponent>(),
+            tileConstructor<KNVCalvoriaDeviceGUIComponent>(),
+            tileConstructor<KNVCalvoriaDSPDeviceGUIComponent>(),
+            tileConstructor<KNVCalvoriaMiniDeviceGUIComponent>(),
+            tileConstructor<KNVCalvoriaTouchDeviceGUIComponent>(),
+            tileConstructor<KNVCalvoriaPCDeviceGUIComponent>(),
+            tileConstructor<KNVCalvoriaSMDeviceGUIComponent>(),
+            tileConstructor<KNVDeviceGUIComponent>(),
+            tileConstructor<KNVPembraDSPDeviceGUIComponent>(),
+            tileConstructor<KNVPembraControlDeviceGUIComponent>(),
+            tileConstructor<KNVVarlinkDeviceGUIComponent>(),
+            tileConstructor<KNVBrastelDeviceGUIComponent>(),
+            tileConstructor<KNVPembraJovIODeviceGUIComponent>(),
+            tileConstructor<KNVGallentaDSPDeviceGUIComponent>(),
+        };
+        static_assert (std::size (constructors) == std::size (kTileClassNames));
+        for (size_t i = 0; i < std::size (kTileClassNames); ++i)
+            KObjectFactory::KregisterConstructor (kTileClassNames[i], constructors[i]);
     }
 }

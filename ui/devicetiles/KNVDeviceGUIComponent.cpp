@@ -9,6 +9,7 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KSystemSettings.h"
+#include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDeviceProxy.h"
 #include "ui/canvas/KCanvasResources.h"
 
@@ -34,6 +35,11 @@ namespace
     constexpr int kShortIPIssue = 176;
     constexpr int kShortIdentify = 221;
 
+    constexpr int kTextFirmwareUpdateInProgress = 624;
+
+    constexpr int kMessageReboot = 31;
+    constexpr int kMessageProceed = 36;
+    constexpr int kMessageRebootKeepsData = 477;
     constexpr int kMessageClockQuestion = 397;
     constexpr int kMessageClockWarning = 398;
 
@@ -108,13 +114,95 @@ void KNVDeviceGUIComponent::KobjectInitialize()
 }
 
 //==============================================================================
-bool KNVDeviceGUIComponent::KfillPopupMenu (juce::PopupMenu& menu)
+bool KNVDeviceGUIComponent::kisProxyOnline() const
 {
     auto* proxy = device != nullptr ? device->KgetProxy() : nullptr;
-    if (proxy == nullptr || ! proxy->KisOnline())
+    return proxy != nullptr && proxy->KisOnline();
+}
+
+KCalvoriaDeviceProxy* KNVDeviceGUIComponent::kgetFamilyProxy() const
+{
+    return device != nullptr ? dynamic_cast<KCalvoriaDeviceProxy*> (device->KgetProxy()) : nullptr;
+}
+
+const KPembraDeviceDefinition* KNVDeviceGUIComponent::kgetDefinition() const
+{
+    auto* family = kgetFamilyProxy();
+    return family != nullptr ? family->KgetDeviceDefinition() : nullptr;
+}
+
+bool KNVDeviceGUIComponent::kisLocked() const
+{
+    auto* family = kgetFamilyProxy();
+    return family != nullptr && family->KisDevicePasswordSet();
+}
+
+bool KNVDeviceGUIComponent::kisLoggedIn() const
+{
+    auto* family = kgetFamilyProxy();
+    return family != nullptr && family->KisLocalPasswordValid();
+}
+
+int KNVDeviceGUIComponent::kgetConnectionState() const
+{
+    auto* proxy = device != nullptr ? device->KgetProxy() : nullptr;
+    return proxy != nullptr ? proxy->KgetProxyState() : 0;
+}
+
+bool KNVDeviceGUIComponent::KhandlesPopupAction (int actionID) const
+{
+    return actionID == kPopupRemoveDevice;
+}
+
+void KNVDeviceGUIComponent::kaddItem (juce::PopupMenu& menu, int actionID, const juce::String& text, bool enabled)
+{
+    if (KhandlesPopupAction (actionID))
+        menu.addItem (actionID, text, enabled);
+}
+
+bool KNVDeviceGUIComponent::kconfirmForDevice (int messageRow)
+{
+    const auto name = device != nullptr ? device->KgetDeviceName() : juce::String();
+    return KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (messageRow) + name
+                                       + KUtility::KgetLocalizedMessageText (kMessageProceed));
+}
+
+void KNVDeviceGUIComponent::kaskAndReboot (const juce::String& logName)
+{
+    constexpr int rebootItem = 14;
+    KUtility::KwriteLogText (K_LOG_DEBUG, logName + "->KperformPopupAction ID pressed : " + juce::String (rebootItem));
+    auto* processor = kgetFirmwareDevice();
+    if (processor != nullptr
+        && KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageReboot) + processor->KgetDeviceName()
+                                       + KUtility::KgetLocalizedMessageText (kMessageRebootKeepsData)
+                                       + KUtility::KgetLocalizedMessageText (kMessageProceed)))
+        processor->KrequestRemoteReset();
+}
+
+void KNVDeviceGUIComponent::kreadFirmwareUpdateFlag()
+{
+    auto* family = kgetFamilyProxy();
+    firmwareUpdateInProgress = family != nullptr && family->KisFirmwareUpgrading();
+}
+
+void KNVDeviceGUIComponent::kpaintFirmwareUpdateOverlay (juce::Graphics& g)
+{
+    // Read afresh: the proxy announces the flag only as a refresh of the tile.
+    kreadFirmwareUpdateFlag();
+    if (! firmwareUpdateInProgress)
+        return;
+    g.fillAll (juce::Colours::white.withAlpha (0.7f));
+    g.setColour (juce::Colour (kRed));
+    g.setFont (18.0f);
+    g.drawFittedText (KUtility::KgetLocalizedText (kTextFirmwareUpdateInProgress), getLocalBounds(), juce::Justification::centred, 10);
+}
+
+bool KNVDeviceGUIComponent::KfillPopupMenu (juce::PopupMenu& menu)
+{
+    if (! kisProxyOnline())
     {
         menu.addSeparator();
-        menu.addItem (kPopupRemoveDevice, KUtility::KgetLocalizedText (kTextRemoveDevice), true);
+        kaddItem (menu, kPopupRemoveDevice, KUtility::KgetLocalizedText (kTextRemoveDevice), true);
     }
     return true;
 }

@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+class KCalvoriaDeviceProxy;
 class KCalvoriaPhysicalDevice;
+class KPembraDeviceDefinition;
 
 /** The network-view tile of one discovered device: its name bar, a green (online) or grey
     body with MAC, IP, model and firmware version, the status icons, labels, overlays and the
@@ -74,6 +76,10 @@ public:
     /** Remove reaches the view's receivers; everything else goes to the canvas base. */
     void KperformPopupAction (int actionID) override;
 
+    /** Whether this tile runs the popup action: a menu offers nothing else. The base runs
+        only "Remove Device From Zaroziri". */
+    virtual bool KhandlesPopupAction (int actionID) const;
+
     /** Re-reads status word and flag word and applies those that changed. */
     void KobtainDataFromModel() override;
 
@@ -117,6 +123,7 @@ public:
     // --- what the tile shows ---
 
     KPhysicalDevice* KgetPhysicalDevice() const noexcept { return device; }
+    bool KisFirmwareUpdateShown() const noexcept { return firmwareUpdateInProgress; }
     juce::TextButton& KgetIdentifyButton() noexcept { return identifyButton; }
     juce::uint32 KgetLastStatusWord() const noexcept { return lastStatusWord; }
     juce::uint32 KgetLastFlagWord() const noexcept { return lastFlagWord; }
@@ -223,12 +230,54 @@ protected:
     double progressValue = 0.0;
     juce::TextButton identifyButton;
 
+    /** Shows the child on the tile (made visible, added, under the identify button) or takes
+        it off (kept for later). */
+    void kshowChild (juce::Component& child, bool show);
+
+    /** The image child, made on first need with its picture and tooltip. */
+    juce::ImageComponent& kimageChild (std::unique_ptr<juce::ImageComponent>& child, const juce::Image& image, const juce::String& tooltip);
+
+    /** The device's proxy is there and online. */
+    bool kisProxyOnline() const;
+
+    /** The proxy of the Calvoria and Pembra families and its model definition; null without
+        them. */
+    KCalvoriaDeviceProxy* kgetFamilyProxy() const;
+    const KPembraDeviceDefinition* kgetDefinition() const;
+
+    /** The device reports a password (it is locked); the console holds that password. */
+    bool kisLocked() const;
+    bool kisLoggedIn() const;
+
+    /** The proxy's connection state (0 without a proxy). */
+    int kgetConnectionState() const;
+
+    /** Adds the item when the tile handles it (KhandlesPopupAction). */
+    void kaddItem (juce::PopupMenu& menu, int actionID, const juce::String& text, bool enabled);
+
+    /** Asks with the message row, the device name and "\nDo you want to proceed?"; true for
+        Ok. */
+    bool kconfirmForDevice (int messageRow);
+
+    /** The proxy's firmware-update-in-progress flag as last read (KobtainDataFromModel of the
+        tiles that show it). */
+    bool firmwareUpdateInProgress = false;
+
+    /** Reads the flag afresh, then, while it is set, white at alpha 0.7 over the tile and the
+        firmware-update text in red. */
+    void kpaintFirmwareUpdateOverlay (juce::Graphics& g);
+
+    /** Reads the proxy's firmware-update flag into firmwareUpdateInProgress. */
+    void kreadFirmwareUpdateFlag();
+
+    /** "Reboot Device": logs the item under the tile's log name, asks with the device name,
+        then reboots the device (remote command 0). */
+    void kaskAndReboot (const juce::String& logName);
+
 private:
     juce::uint32 kreadStatusWord() const;
     juce::uint32 kreadFlagWord() const;
     void kupdateConnectionLabel (juce::int32 state);
-    void kshowChild (juce::Component& child, bool show);
-    juce::ImageComponent& kimageChild (std::unique_ptr<juce::ImageComponent>& child, const juce::Image& image, const juce::String& tooltip);
     juce::Label& klabelChild (std::unique_ptr<juce::Label>& child, const juce::String& text);
     juce::Label& koverlayChild (std::unique_ptr<juce::Label>& child, const juce::String& text);
     void kshowLoadingLabel (bool error);

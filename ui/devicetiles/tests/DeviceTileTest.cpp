@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P (States, DeviceTileConnectionTest, testing::Values (
 TEST (DeviceTileRequestTest, IdentifyAndRemoveReachTheViewsLastAddedFirst)
 {
     KTileTest::KWorld world (1, false);
-    auto tile = world.makeTile();
+    auto tile = world.makeTile (410000); // the tile base's own menu, without a family's items
     RecordingView first ("first"), second ("second");
     tile->KaddNVListener (&first);
     tile->KaddNVListener (&second);

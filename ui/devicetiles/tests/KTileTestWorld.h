@@ -42,7 +42,10 @@ namespace KTileTest
             return true;
         }
 
+        bool KisRemoteDevice() const override { return remote; }
+
         std::vector<int> remoteCommands;
+        bool remote = false; ///< the device is reached across subnets
     };
 
     struct KFirmwareCall
@@ -103,6 +106,31 @@ namespace KTileTest
         return texts[juce::jlimit (0, 5, type)];
     }
 
+    /** The tile's menu as its IDs in order, "-" after a disabled item, "|" for a separator. */
+    inline juce::String menuOf (KNVDeviceGUIComponent& tile)
+    {
+        juce::PopupMenu menu;
+        EXPECT_TRUE (tile.KfillPopupMenu (menu));
+        juce::StringArray parts;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            parts.add (item.isSeparator ? juce::String ("|") : juce::String (item.itemID) + (item.isEnabled ? "" : "-"));
+        }
+        return parts.joinIntoString (" ");
+    }
+
+    /** The text of the menu item with the ID; empty when not offered. */
+    inline juce::String menuTextOf (KNVDeviceGUIComponent& tile, int itemID)
+    {
+        juce::PopupMenu menu;
+        tile.KfillPopupMenu (menu);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == itemID)
+                return it.getItem().text;
+        return {};
+    }
+
     class KWorld
     {
     public:
@@ -139,6 +167,7 @@ namespace KTileTest
         }
 
         KDeviceID& record() { return *proxy->KgetDeviceIDRecord(); }
+        KCalvoriaDeviceID& calvoriaRecord() { return static_cast<KCalvoriaDeviceID&> (record()); }
 
         /** A tile for the device through the object factory, as the network view makes it. */
         std::unique_ptr<KNVDeviceGUIComponent> makeTile (int objectID = 410001)

@@ -1,5 +1,6 @@
 #include "ui/devicetiles/tests/KTileTestWorld.h"
 
+#include "discovery/KPanelPhysicalDevices.h"
 #include "discovery/KPembraPhysicalDevice.h"
 #include "foundation/KLocalizedText.h"
 #include "tests/support/KNetTestSupport.h"
@@ -241,4 +242,60 @@ TEST (TileFirmwareFlowTest, BootToRecoveryIsAskedFirst)
     KTileTest::KFlowTile calvoriaTile (world.device.get());
     calvoriaTile.kbootToRecovery();
     EXPECT_EQ (world.answers.KgetRequests().size(), 1u) << "only Pembra devices boot to recovery";
+}
+
+struct ItemFlowCase
+{
+    const char* name;
+    int tileID;
+    int firmwareType;
+    int action;
+    int confirmRow;       ///< the message of the confirmation before the file; 0: none
+    const char* asked;    ///< the questions after it, joined by "|"
+    const char* operation;
+    int kind;
+};
+
+class FamilyTileFirmwareItemTest : public testing::TestWithParam<ItemFlowCase> {};
+
+TEST_P (FamilyTileFirmwareItemTest, EachItemStartsItsFlowWithItsKind)
+{
+    const auto& c = GetParam();
+    FlowFixture flow (c.firmwareType);
+    auto tile = flow.world.makeTile (c.tileID);
+    if (c.confirmRow != 0)
+        flow.world.answers.KaddAnswer (0);
+    flow.world.answers.KaddAnswer (0, flow.image.getFullPathName());
+    tile->KperformPopupAction (c.action);
+
+    EXPECT_EQ (flow.asked().joinIntoString ("|"), (c.confirmRow != 0 ? confirmOf (c.confirmRow) + "|" : juce::String()) + c.asked);
+    ASSERT_EQ (flow.world.device->calls.size(), 1u);
+    EXPECT_EQ (flow.world.device->calls[0].operation, c.operation);
+    EXPECT_EQ (flow.world.device->calls[0].first, c.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P (Items, FamilyTileFirmwareItemTest, testing::Values (
+    ItemFlowCase { "family update", 410001, 2, 4, 207, "file *.zip", "load", 1 },
+    ItemFlowCase { "control update of type 4", 410009, 4, 4, 207, "file *.zip", "load", 1 },
+    ItemFlowCase { "processor main firmware", 410008, 4, 4, 207, "file *.zip", "load", 2 },
+    ItemFlowCase { "processor all cards", 410008, 4, 5, 0, "file *.zip", "load", 7 },
+    ItemFlowCase { "processor single card", 410008, 4, 6, 0, "file *.zfw", "load", 3 },
+    ItemFlowCase { "processor front panel", 410008, 4, 7, 0, "file *.zfw", "load", 3 },
+    ItemFlowCase { "processor recovery", 410008, 4, 18, 328, "file *.zfw", "recover", 4 },
+    ItemFlowCase { "I/O unit recovery", 410012, 4, 18, 328, "file *.zfw", "recover", 4 }),
+    [] (const testing::TestParamInfo<ItemFlowCase>& info) { return "case" + std::to_string (info.index); });
+
+TEST (WallControllerRecoveryTest, LooksForItsOwnRecoveryFile)
+{
+    KTileTest::KWorld world (4, true);
+    KBrastelPhysicalDevice controller (world.proxy.get());
+    std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (410011, nullptr, &controller));
+    auto* tile = dynamic_cast<KNVDeviceGUIComponent*> (made.get());
+    ASSERT_NE (tile, nullptr);
+    world.answers.KaddAnswer (0);
+    world.answers.KaddAnswer (0, world.folder.KgetFolder().getChildFile ("ghost.zfw").getFullPathName());
+    tile->KperformPopupAction (KNVDeviceGUIComponent::kPopupFirmwareRecovery);
+    ASSERT_EQ (world.answers.KgetRequests().size(), 2u);
+    EXPECT_EQ (world.answers.KgetRequests()[1].filePatterns, "*.zfw");
+    EXPECT_TRUE (world.log.Kcontains ("KNVBrastelDeviceGUIComponent::KperformPopupAction Cannot locate firmware recovery file: ghost.zfw"));
 }
