@@ -148,11 +148,12 @@ void KDeviceWithDanteSetupDialog::KactivateDialog (KPhysicalDevice* device)
     auto previous = std::move (danteModel);
     danteModel = std::move (made);
     previous.reset();
+
+    // Leaving the device before: its screen is released before the tabs go, and without a new
+    // device or model no tab change binds anything.
+    kunbindAll();
     if (device == nullptr || danteModel == nullptr)
         return;
-
-    // Leaving the first device: its screen is released before the tabs go.
-    kunbindAll();
     binding.KsetDevice (device);
     clearTabs();
 

@@ -40,8 +40,9 @@ public:
     static KDeviceWithDanteSetupDialog* KgetInstance();
     static void KreleaseInstance();
 
-    /** Makes the device's Dante model (the one made before is deleted); with a device and a
-        model rebuilds the tabs for the device's model name and binds the selected tab. */
+    /** Makes the device's Dante model (the one made before is deleted) and releases the screen
+        bound before; with a device and a model rebuilds the tabs for the device's model name
+        and binds the selected tab, otherwise leaves nothing bound. */
     void KactivateDialog (KPhysicalDevice* device);
 
     // --- for the openers and tests ---

@@ -1,5 +1,6 @@
 #include "devices/KDanteConnectionDetailDevice.h"
 #include "devices/KDeviceObjectRegistration.h"
+#include "model/KObjectFactory.h"
 #include "ui/setup/KDanteDeviceSetupGeneralScreen.h"
 #include "ui/setup/KDeviceSetupScreen.h"
 #include "ui/setup/KDeviceWithDanteSetupDialog.h"
@@ -225,5 +226,35 @@ TEST (DeviceWithDanteSetupDialog, TheTabsOfASimulatedAmplifier)
     {
         f.clickTab (tab);
         EXPECT_TRUE (KTest::KwriteSnapshot (*f.dialog, "setup-with-dante-tab" + juce::String (tab)).existsAsFile());
+    }
+}
+
+// Activated without a device (or when no model can be made): the screen bound before is
+// released, and tab changes bind nothing until the next activation.
+TEST (DeviceWithDanteSetupDialog, ActivatingWithoutADeviceLeavesNothingBound)
+{
+    struct Case { const char* what; bool registered; };
+    for (const auto& c : { Case { "no device", true }, Case { "the factory makes no model", false } })
+    {
+        SCOPED_TRACE (c.what);
+        KJovIOWorld world (true, "RELVA-AMP");
+        KJovIOWorld other (true, "JOV-IO-BT");
+        WithDanteFixture f;
+        f.show();
+        f.dialog->KactivateDialog (world.device.get());
+        f.clickTab (2);
+        ASSERT_EQ ("00100000", withDanteBound (*f.dialog, *world.device));
+
+        if (! c.registered)
+            KObjectFactory::KunregisterConstructor ("KDanteConnectionDetailDevice");
+        f.dialog->KactivateDialog (c.registered ? nullptr : other.device.get());
+        EXPECT_EQ (nullptr, f.dialog->KgetDevice());
+        EXPECT_FALSE (anyScreenListensTo (*f.dialog, *world.device));
+        EXPECT_FALSE (anyScreenListensTo (*f.dialog, *other.device));
+        f.clickTab (5);
+        f.clickTab (1);
+        EXPECT_FALSE (anyScreenListensTo (*f.dialog, *world.device));
+        EXPECT_EQ (nullptr, f.dialog->KgetDanteScreenOfTab (5)->KgetDanteDevice());
+        KObjectFactory::KregisterDeviceObjects();
     }
 }
