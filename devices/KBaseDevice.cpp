@@ -487,19 +487,19 @@ juce::String KBaseDevice::KgetDanteStatusText()
     return baseDeviceForward (mappedDevice, juce::String(), [] (KPhysicalDevice& d) { return d.KgetDanteStatusText(); });
 }
 
-juce::int64 KBaseDevice::KgetDanteProxyValue1()
+juce::int64 KBaseDevice::KgetDanteLatency()
 {
-    return baseDeviceForward<juce::int64> (mappedDevice, 0, [] (KPhysicalDevice& d) { return d.KgetDanteProxyValue1(); });
+    return baseDeviceForward<juce::int64> (mappedDevice, 0, [] (KPhysicalDevice& d) { return d.KgetDanteLatency(); });
 }
 
-juce::int64 KBaseDevice::KgetDanteProxyValue2()
+juce::int64 KBaseDevice::KgetDanteCompanionLatency()
 {
-    return baseDeviceForward<juce::int64> (mappedDevice, 0, [] (KPhysicalDevice& d) { return d.KgetDanteProxyValue2(); });
+    return baseDeviceForward<juce::int64> (mappedDevice, 0, [] (KPhysicalDevice& d) { return d.KgetDanteCompanionLatency(); });
 }
 
-juce::int64 KBaseDevice::KgetDanteProxyValue3()
+juce::int64 KBaseDevice::KgetDanteMinimumLatency()
 {
-    return baseDeviceForward<juce::int64> (mappedDevice, 0, [] (KPhysicalDevice& d) { return d.KgetDanteProxyValue3(); });
+    return baseDeviceForward<juce::int64> (mappedDevice, 0, [] (KPhysicalDevice& d) { return d.KgetDanteMinimumLatency(); });
 }
 
 //==============================================================================

@@ -262,9 +262,9 @@ public:
     juce::uint16 KgetDanteProxyValue6();
     juce::int32 KgetDanteClockStatus();
     juce::String KgetDanteStatusText();
-    juce::int64 KgetDanteProxyValue1();
-    juce::int64 KgetDanteProxyValue2();
-    juce::int64 KgetDanteProxyValue3();
+    juce::int64 KgetDanteLatency();
+    juce::int64 KgetDanteCompanionLatency();
+    juce::int64 KgetDanteMinimumLatency();
 
 protected:
     /** Dante devices make their attribute record; the device owns it from here on. */

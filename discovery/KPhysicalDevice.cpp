@@ -425,9 +425,9 @@ const juce::Array<juce::int64>& KPhysicalDevice::KgetDanteAvailableEncodings()
 
 // The Dante proxy's own values keep the values it starts with: nothing of this program sets
 // them, so a device answers them alike with or without one.
-juce::int64 KPhysicalDevice::KgetDanteProxyValue1() { return 0; }
-juce::int64 KPhysicalDevice::KgetDanteProxyValue2() { return 0; }
-juce::int64 KPhysicalDevice::KgetDanteProxyValue3() { return 0; }
+juce::int64 KPhysicalDevice::KgetDanteLatency() { return 0; }
+juce::int64 KPhysicalDevice::KgetDanteCompanionLatency() { return 0; }
+juce::int64 KPhysicalDevice::KgetDanteMinimumLatency() { return 0; }
 
 juce::int32 KPhysicalDevice::KgetDanteCapabilityMask()
 {
@@ -657,6 +657,11 @@ bool KPhysicalDevice::KrequestDanteIdentify() { return false; }
 bool KPhysicalDevice::KsetDanteInterfaceDHCP (juce::int32) { return false; }
 bool KPhysicalDevice::KsetDanteInterfaceStatic (juce::int32, juce::uint32, juce::uint32, juce::uint32, juce::uint32) { return false; }
 bool KPhysicalDevice::KresetDanteErrorCounters() { return false; }
+bool KPhysicalDevice::KsetDantePreferredMaster (bool) { return false; }
+bool KPhysicalDevice::KsetDanteLatency (juce::int64, juce::int64) { return false; }
+bool KPhysicalDevice::KsetDanteReceiveChannelName (juce::int32, const juce::String&) { return false; }
+bool KPhysicalDevice::KsetDanteTransmitChannelLabel (juce::int32, const juce::String&) { return false; }
+bool KPhysicalDevice::KsetDanteTransmitChannelMute (juce::int32, bool) { return false; }
 void KPhysicalDevice::KsetDanteChannelSetting (juce::int32, juce::int32, juce::int32, juce::int32) {}
 void KPhysicalDevice::KdanteRequestD (juce::int32, juce::int32) {}
 void KPhysicalDevice::KdanteRequestE (juce::int32, juce::int32) {}

@@ -81,9 +81,9 @@ public:
     virtual const juce::Array<juce::int64>& KgetDanteAvailableSampleRates();
     virtual juce::int64 KgetDanteEncoding();
     virtual const juce::Array<juce::int64>& KgetDanteAvailableEncodings();
-    virtual juce::int64 KgetDanteProxyValue1();
-    virtual juce::int64 KgetDanteProxyValue2();
-    virtual juce::int64 KgetDanteProxyValue3();
+    virtual juce::int64 KgetDanteLatency();
+    virtual juce::int64 KgetDanteCompanionLatency();
+    virtual juce::int64 KgetDanteMinimumLatency();
     virtual juce::int32 KgetDanteCapabilityMask();
     virtual juce::int32 KgetDanteDeviceClockState (juce::int32 interfaceNumber);
     virtual juce::int32 KgetDanteClockStatus();
@@ -162,6 +162,14 @@ public:
     virtual bool KsetDanteInterfaceStatic (juce::int32 interfaceNumber, juce::uint32 address, juce::uint32 mask,
                                            juce::uint32 dns, juce::uint32 gateway);
     virtual bool KresetDanteErrorCounters();
+
+    // Requests of the Dante configuration and channel screens, answered the same way.
+    virtual bool KsetDantePreferredMaster (bool preferred);
+    /** Latency and companion latency in microseconds; the companion is passed back as read. */
+    virtual bool KsetDanteLatency (juce::int64 latency, juce::int64 companionLatency);
+    virtual bool KsetDanteReceiveChannelName (juce::int32 channel, const juce::String& name);
+    virtual bool KsetDanteTransmitChannelLabel (juce::int32 channel, const juce::String& label);
+    virtual bool KsetDanteTransmitChannelMute (juce::int32 channel, bool muted);
 
     virtual void KsetDanteChannelSetting (juce::int32 first, juce::int32 second, juce::int32 third, juce::int32 fourth);
     virtual void KdanteRequestD (juce::int32 first, juce::int32 second);

@@ -15,6 +15,14 @@ namespace KSetupDialogFrame
             screen->setSize (screenWidth, screen->getHeight());
     }
 
+    void KlayoutWindows (juce::Rectangle<int> dialog, juce::Button& done, const juce::Array<juce::Viewport*>& windows)
+    {
+        Klayout (dialog, done, {}, {});
+        for (auto* window : windows)
+            if (auto* screen = window->getViewedComponent())
+                Klayout (dialog, done, { window }, { screen });
+    }
+
     void KpaintOutline (juce::Graphics& g, juce::Rectangle<int> dialog)
     {
         g.setColour (juce::Colour (0xFF808080));

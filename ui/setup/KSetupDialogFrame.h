@@ -16,6 +16,10 @@ namespace KSetupDialogFrame
     void Klayout (juce::Rectangle<int> dialog, juce::Button& done, std::initializer_list<juce::Component*> windows,
                   std::initializer_list<juce::Component*> screens);
 
+    /** The same for dialogs that keep their windows in a list: each window's viewed
+        component is its screen. */
+    void KlayoutWindows (juce::Rectangle<int> dialog, juce::Button& done, const juce::Array<juce::Viewport*>& windows);
+
     /** The one-pixel mid-grey outline around the dialog. */
     void KpaintOutline (juce::Graphics& g, juce::Rectangle<int> dialog);
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,7 +32,12 @@ namespace KDanteScreenTest
         juce::String ip, mask, gateway, mac;
         bool dhcp = false;
         juce::int32 txUtil = 0, txError = 0, rxUtil = 0, rxError = 0;
+        juce::int32 clockState = 0;
+        juce::String clockName;
     };
+
+    /** The channel tables a Dante proxy holds: 128 entries per direction. */
+    constexpr int kTableSize = 128;
 
     /** A discovered device of class Base (made from a proxy, possibly null) whose Dante getters
         read the fields below and whose Dante requests are recorded as texts. */
@@ -65,6 +71,50 @@ namespace KDanteScreenTest
         juce::String KgetDanteSoftwareVersion() override { return "4.2.1"; }
         juce::String KgetDanteFirmwareVersion() override { return "4.0.7"; }
         juce::int32 KgetDanteCapabilityMask() override { return capabilityMask; }
+        juce::int32 KgetDanteDeviceClockState (juce::int32 i) override { return at (i).clockState; }
+        juce::String KgetDanteDeviceClockStateName (juce::int32 i) override { return at (i).clockName; }
+        juce::int32 KgetDanteClockStatus() override { return clockStatus; }
+        juce::String KgetDanteStatusText() override { return clockStatusText; }
+        juce::int64 KgetDanteSampleRate() override { return sampleRate; }
+        const juce::Array<juce::int64>& KgetDanteAvailableSampleRates() override { return sampleRates; }
+        juce::int64 KgetDanteEncoding() override { return encoding; }
+        const juce::Array<juce::int64>& KgetDanteAvailableEncodings() override { return encodings; }
+        bool KgetDantePreferredMaster() override { return preferredMaster; }
+        juce::int64 KgetDanteLatency() override { return latency; }
+        juce::int64 KgetDanteMinimumLatency() override { return minimumLatency; }
+        juce::int64 KgetDanteCompanionLatency() override { return companionLatency; }
+
+        // The counts are what the device reports; the tables stay at 128 entries.
+        juce::int32 KgetDanteInputCount() override { return receiveCount; }
+        juce::int32 KgetDanteOutputCount() override { return transmitCount; }
+        const juce::String* KgetDanteReceiveChannelNames() override { return tables ? receiveNames.data() : nullptr; }
+        const juce::String* KgetDanteTransmitChannelNames() override { return tables ? transmitNames.data() : nullptr; }
+        const juce::String* KgetDanteTransmitChannelLabels() override { return tables ? transmitLabels.data() : nullptr; }
+        const juce::uint8* KgetDanteTransmitChannelMuteStates() override { return tables ? transmitMutes.data() : nullptr; }
+        juce::String KgetDanteReceiveChannelName (juce::int32 c) override { return inTable (c) ? receiveNames[(size_t) c] : juce::String(); }
+        juce::String KgetDanteTransmitChannelName (juce::int32 c) override { return inTable (c) ? transmitNames[(size_t) c] : juce::String(); }
+        juce::String KgetDanteTransmitChannelLabel (juce::int32 c) override { return inTable (c) ? transmitLabels[(size_t) c] : juce::String(); }
+        bool KgetDanteTransmitChannelMuteState (juce::int32 c) override { return ! inTable (c) || transmitMutes[(size_t) c] != 0; }
+
+        void KsetDanteSampleRate (juce::int64 rate) override { record ("rate " + juce::String (rate)); }
+        void KsetDanteEncoding (juce::int64 code) override { record ("encoding " + juce::String (code)); }
+        bool KsetDantePreferredMaster (bool on) override { return record ("preferred master " + juce::String ((int) on)); }
+        bool KsetDanteLatency (juce::int64 l, juce::int64 companion) override
+        {
+            return record ("latency " + juce::String (l) + " " + juce::String (companion));
+        }
+        bool KsetDanteReceiveChannelName (juce::int32 c, const juce::String& name) override
+        {
+            return record ("receive name " + juce::String (c) + " " + name);
+        }
+        bool KsetDanteTransmitChannelLabel (juce::int32 c, const juce::String& label) override
+        {
+            return record ("transmit label " + juce::String (c) + " " + label);
+        }
+        bool KsetDanteTransmitChannelMute (juce::int32 c, bool muted) override
+        {
+            return record ("mute " + juce::String (c) + " " + juce::String ((int) muted));
+        }
 
         bool KsetDanteDeviceName (const juce::String& name) override { return record ("name " + name); }
         bool KrequestDanteSoftReset() override { return record ("soft reset"); }
@@ -82,9 +132,21 @@ namespace KDanteScreenTest
         juce::String danteName { "Stage-Left" };
         juce::int32 capabilityMask = 2;
         bool accepts = true;            ///< what every request answers
+        juce::int32 clockStatus = 6;
+        juce::String clockStatusText;
+        juce::int64 sampleRate = 0, encoding = 0;
+        juce::Array<juce::int64> sampleRates, encodings;
+        bool preferredMaster = false;
+        juce::int64 latency = 0, minimumLatency = 0, companionLatency = 0;
+        juce::int32 receiveCount = 0, transmitCount = 0;
+        bool tables = true;             ///< whether the channel tables are given
+        std::array<juce::String, kTableSize> receiveNames, transmitNames, transmitLabels;
+        std::array<juce::uint8, kTableSize> transmitMutes {};
         std::vector<std::string> requests;
 
     private:
+        static bool inTable (juce::int32 c) { return c >= 0 && c < kTableSize; }
+
         const KInterface& at (juce::int32 i) const
         {
             static const KInterface none;
