@@ -1,11 +1,13 @@
 #include "app/KUserInterfaceStartUp.h"
 
 #include "app/KControlDialogLauncher.h"
+#include "app/KDeviceSetupOpener.h"
 
 #include "foundation/KLookAndFeelSeam.h"
 #include "foundation/KModalDialogs.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/controlviews/KControlViewDialogs.h"
+#include "ui/devicetiles/KDeviceSetupLauncher.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/devicetiles/KDeviceTileRegistration.h"
 #include "ui/editors/KEditorCopyBuffer.h"
@@ -36,6 +38,7 @@ namespace KConsoleStartUp
         KDeviceTiles::KregisterConstructors();
         KUtility::KsetDialogHandler (&alertDialogHandler());
         KControlViewDialogs::KsetLauncher (&KlaunchControlDialog);
+        KDeviceTiles::KsetDeviceSetupOpener (&KopenDeviceSetup);
     }
 
     void KstopUserInterface()
@@ -43,6 +46,7 @@ namespace KConsoleStartUp
         JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
         KControlViewDialogs::KsetLauncher ({});
+        KDeviceTiles::KsetDeviceSetupOpener ({});
         if (KUtility::KgetDialogHandler() == &alertDialogHandler())
             KUtility::KsetDialogHandler (nullptr);
         KUtility::KsetLookAndFeelFactory ({});

@@ -9,11 +9,11 @@ namespace KConsoleStartUp
 {
     /** In this order: the factory of the five shared look-and-feels (the core's settings
         step makes them with it), the constructors of the user interface's classes with the
-        object factory, the framework's alert boxes as the dialog handler, and the launcher of
-        the control views' dialogs. Message thread. */
+        object factory, the framework's alert boxes as the dialog handler, the launcher of the
+        control views' dialogs and the opener of the tiles' device setups. Message thread. */
     void KstartUserInterface();
 
-    /** Removes the control views' dialog launcher, the dialog handler and the look-and-feels'
-        factory. Message thread. */
+    /** Removes the tiles' setup opener, the control views' dialog launcher, the dialog handler
+        and the look-and-feels' factory. Message thread. */
     void KstopUserInterface();
 }

@@ -1,10 +1,13 @@
 #include "app/KControlDialogLauncher.h"
 #include "app/KUserInterfaceStartUp.h"
+#include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KCalvoriaPhysicalDevice.h"
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "foundation/KSystemSettings.h"
 #include "pages/KControlDialComponent.h"
 #include "pages/KControlMeterComponent.h"
+#include "proxies/KCalvoriaDeviceProxy.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KUserInput.h"
@@ -16,9 +19,12 @@
 #include "ui/dialogs/KConsole3rdPartyDialog.h"
 #include "ui/dialogs/KConsoleGenericControlDialog.h"
 #include "ui/dialogs/KConsoleNativeControlStringDialog.h"
+#include "ui/devicetiles/KDeviceSetupLauncher.h"
+#include "ui/setup/KDeviceSetupDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -72,6 +78,27 @@ namespace
                 if (window->isParentOf (dialogs))
                     return dialogs;
             return window;
+        }
+
+        // The dialog of that class in the window shown now, or null.
+        template <typename Dialog>
+        static Dialog* shownDialogOf()
+        {
+            auto* window = juce::Component::getCurrentlyModalComponent();
+            if (window == nullptr)
+                return nullptr;
+            std::function<Dialog* (juce::Component&)> find = [&find] (juce::Component& parent) -> Dialog*
+            {
+                for (auto* child : parent.getChildren())
+                {
+                    if (auto* dialog = dynamic_cast<Dialog*> (child))
+                        return dialog;
+                    if (auto* inner = find (*child))
+                        return inner;
+                }
+                return nullptr;
+            };
+            return find (*window);
         }
 
         static void closeModalWindows()
@@ -165,4 +192,23 @@ TEST_F (ControlDialogLauncher, EachRequestOpensItsDialogOrNothingWhenItLacksWhat
         closeModalWindows();
     }
     EXPECT_EQ (generic.get(), KConsoleGenericControlDialog::KgetInstance()->KgetScreen().KgetControl());
+}
+
+// The tiles' "Device Setup..." reaches the setup dialog the device needs: a processor whose
+// model has no Dante interface gets the plain device setup.
+TEST_F (ControlDialogLauncher, ATilesDeviceSetupOpensThePlainSetupForADeviceWithoutDante)
+{
+    EXPECT_TRUE (KDeviceTiles::KhasDeviceSetupOpener());
+    auto record = std::make_unique<KCalvoriaDeviceID>();
+    record->KsetDeviceID (0x601);
+    record->KsetModelName ("NO-DANTE");
+    KCalvoriaDeviceProxy proxy (std::move (record));
+    KCalvoriaPhysicalDevice device (&proxy);
+    device.KobjectInitialize();
+
+    EXPECT_TRUE (KDeviceTiles::KopenDeviceSetup (&device));
+    auto* dialog = KDeviceSetupDialog::KgetInstance();
+    EXPECT_EQ (dialog, shownDialogOf<KDeviceSetupDialog> ());
+    closeModalWindows();
+    KBaseDialog::KreleaseCachedDialogs();
 }
