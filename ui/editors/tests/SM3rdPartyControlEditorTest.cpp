@@ -193,7 +193,12 @@ TEST_F (ThirdPartyListEditing, EveryRefusedControlIsReportedInOneBox)
         editor.reset();
         list->KremoveAllChildren();
         open();
+        display.calls.clear();
         const auto boxes = drop (c.dragged);
+        int deselected = 0;
+        for (const auto& call : display.calls)
+            deselected += call.startsWith ("deselect view") ? 1 : 0;
+        EXPECT_EQ ((int) c.dragged.size(), deselected) << "every dragged view, taken or refused, is deselected in its page";
         if (c.box.isEmpty())
             EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("|");
         else
