@@ -10,6 +10,8 @@
 #include "ui/editors/KLuaDriverScriptEditor.h"
 #include "ui/editors/KMiniControlPanelEditor.h"
 #include "ui/editors/KProjectEditor.h"
+#include "ui/editors/KSM3rdPartyControlEditor.h"
+#include "ui/editors/KSchedulerEditor.h"
 #include "ui/editors/KSchematicEditor.h"
 
 namespace
@@ -38,5 +40,7 @@ namespace KEditors
         KObjectFactory::KregisterConstructor ("KControlDisplay", editorConstructor<KControlDisplay>());
         KObjectFactory::KregisterConstructor ("KLuaDriverScriptEditor", editorConstructor<KLuaDriverScriptEditor>());
         KObjectFactory::KregisterConstructor ("KLuaDriverEditor", editorConstructor<KLuaDriverEditor>());
+        KObjectFactory::KregisterConstructor ("KSM3rdPartyControlEditor", editorConstructor<KSM3rdPartyControlEditor>());
+        KObjectFactory::KregisterConstructor ("KSchedulerEditor", editorConstructor<KSchedulerEditor>());
     }
 }

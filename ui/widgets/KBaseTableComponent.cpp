@@ -65,7 +65,8 @@ void KTextEditorTableComponent::commit (juce::TextEditor& source)
         source.setText (rememberedText, true);
         return;
     }
-    rememberedText = text;
+    // The screen may have refilled the cell while it took the text (a re-sorted table).
+    rememberedText = source.getText();
 }
 
 //==============================================================================
@@ -79,6 +80,21 @@ KComboBoxTableComponent::KComboBoxTableComponent (int cellRow, int cellColumnID,
 KComboBoxTableComponent::~KComboBoxTableComponent()
 {
     comboBox.removeListener (this);
+}
+
+void KComboBoxTableComponent::KsetItems (const juce::StringArray& texts, const juce::Array<int>& itemIDs, int count)
+{
+    comboBox.clear (juce::dontSendNotification);
+    const int available = juce::jmin (count, texts.size(), itemIDs.size());
+    for (int i = 0; i < available; ++i)
+        if (texts[i].isNotEmpty() && itemIDs[i] != 0)
+            comboBox.addItem (texts[i], itemIDs[i]);
+}
+
+void KComboBoxTableComponent::KsetSelectedID (int itemID)
+{
+    rememberedItemID = itemID;
+    comboBox.setSelectedId (itemID, juce::dontSendNotification);
 }
 
 void KComboBoxTableComponent::comboBoxChanged (juce::ComboBox* source)
@@ -100,8 +116,10 @@ void KComboBoxTableComponent::comboBoxChanged (juce::ComboBox* source)
     if (id == rememberedItemID)
         return;
 
+    // The screen may have shown other values in the cell meanwhile (a re-sorted table): what
+    // the box shows now is what the cell stands for.
     if (owner->KcomboCellChanged (row, columnID, id))
-        rememberedItemID = id;
+        rememberedItemID = comboBox.getSelectedId();
     else
         comboBox.setSelectedId (rememberedItemID, juce::sendNotificationAsync);
 }

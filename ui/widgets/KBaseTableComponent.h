@@ -77,6 +77,13 @@ public:
     juce::Component* KgetCellComponent() override { return &comboBox; }
     juce::ComboBox& KgetComboBox() noexcept { return comboBox; }
 
+    /** Empties the box, then adds the first count (text, item ID) pairs in order, skipping a
+        pair with an empty text or the ID 0. */
+    void KsetItems (const juce::StringArray& texts, const juce::Array<int>& itemIDs, int count);
+
+    /** Remembers the item as the cell's own and selects it, without notification. */
+    void KsetSelectedID (int itemID);
+
     int KgetRememberedItemID() const noexcept { return rememberedItemID; }
 
     void comboBoxChanged (juce::ComboBox* source) override;

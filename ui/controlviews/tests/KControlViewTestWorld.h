@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definitions/KObjectDefinition.h"
+#include "definitions/KSmallDefinitions.h"
 #include "devices/KCalvoriaDSPDevice.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "model/KObjectFactory.h"
@@ -40,6 +41,16 @@ namespace KControlViewsTest
     constexpr juce::uint8 kLevel = 2;
     constexpr juce::uint8 kMute = 3;
     constexpr juce::uint8 kInput = 5;
+
+    /** A control definition with that ID and NAME, Pembra-only or not. */
+    inline std::unique_ptr<KObjectDefinition> KmakeControlDefinition (int id, const juce::String& name, bool pembraOnly)
+    {
+        auto definition = std::make_unique<KControlDefinition>();
+        const auto element = KTest::KparseXML ("<DEFINITION ID=\"" + juce::String (id) + "\" NAME=\"" + name + "\" PEMBRA_ONLY=\""
+                                               + (pembraOnly ? "TRUE" : "FALSE") + "\"/>");
+        definition->KloadXML (element.get());
+        return definition;
+    }
 
     /** A vendor identifier of the test module (module type 3: no meter, so no subscription). */
     inline std::unique_ptr<KDSPKelvanParameterID> KmakeViewIdentifier (juce::uint8 parameter, juce::uint8 channel = 0,

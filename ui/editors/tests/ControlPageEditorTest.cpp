@@ -35,14 +35,7 @@ namespace
     constexpr int kPageDialView = 501301;
     constexpr int kPageLuaDriverOwner = 130026;
 
-    std::unique_ptr<KObjectDefinition> pageControlDefinition (int id, const juce::String& name, bool pembraOnly)
-    {
-        auto definition = std::make_unique<KControlDefinition>();
-        const auto element = KTest::KparseXML ("<DEFINITION ID=\"" + juce::String (id) + "\" NAME=\"" + name + "\" PEMBRA_ONLY=\""
-                                               + (pembraOnly ? "TRUE" : "FALSE") + "\"/>");
-        definition->KloadXML (element.get());
-        return definition;
-    }
+    using KControlViewsTest::KmakeControlDefinition;
 
     juce::String pageMessage (int row) { return KUtility::KgetLocalizedMessageText (row); }
 
@@ -234,10 +227,10 @@ namespace
             return shown;
         }
 
-        KTest::KScopedDefinition dialDefinition { K_LIBRARY_CONTROL, pageControlDefinition (kPageDial, "Dial", false) };
-        KTest::KScopedDefinition pembraDefinition { K_LIBRARY_CONTROL, pageControlDefinition (kPagePembraDial, "Pembra Dial", true) };
-        KTest::KScopedDefinition otherPembraDefinition { K_LIBRARY_CONTROL, pageControlDefinition (kPageOtherPembraDial, "Pembra Fader", true) };
-        KTest::KScopedDefinition presetButtonDefinition { K_LIBRARY_CONTROL, pageControlDefinition (kPagePresetButton, "Preset Button", false) };
+        KTest::KScopedDefinition dialDefinition { K_LIBRARY_CONTROL, KmakeControlDefinition (kPageDial, "Dial", false) };
+        KTest::KScopedDefinition pembraDefinition { K_LIBRARY_CONTROL, KmakeControlDefinition (kPagePembraDial, "Pembra Dial", true) };
+        KTest::KScopedDefinition otherPembraDefinition { K_LIBRARY_CONTROL, KmakeControlDefinition (kPageOtherPembraDial, "Pembra Fader", true) };
+        KTest::KScopedDefinition presetButtonDefinition { K_LIBRARY_CONTROL, KmakeControlDefinition (kPagePresetButton, "Preset Button", false) };
         KTest::KScopedConstructor dialViews { "KGUIControlDialComponent", [] (void* extra) -> std::unique_ptr<KBaseObject> {
             return std::make_unique<KControlViewsTest::KTestDialView> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
         } };

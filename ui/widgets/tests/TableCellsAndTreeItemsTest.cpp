@@ -254,6 +254,53 @@ TEST_F (TableCellsAndTrees, AComboCellAsksItsScreenOnlyForANewChoosableItem)
     }
 }
 
+TEST_F (TableCellsAndTrees, AComboCellIsFilledAndSetWithoutAskingItsScreen)
+{
+    AnsweringTableScreen screen;
+    KComboBoxTableComponent cell (2, 6, &screen);
+    auto& combo = cell.KgetComboBox();
+    combo.addItem ("Old", 40);
+
+    // Pairs with an empty text or the ID 0 are skipped; the count bounds the pairs read.
+    const juce::StringArray texts ({ "Jan", "", "Mar", "Zero", "Apr", "May" });
+    const juce::Array<int> ids ({ 1, 2, 3, 0, 4, 5 });
+    cell.KsetItems (texts, ids, 5);
+    ASSERT_EQ (3, combo.getNumItems());
+    EXPECT_EQ ("Jan", combo.getItemText (0));
+    EXPECT_EQ (3, combo.getItemId (1));
+    EXPECT_EQ (4, combo.getItemId (2));
+    cell.KsetItems (texts, ids, 99);
+    EXPECT_EQ (4, combo.getNumItems()) << "a count past the arrays stops at their end";
+
+    cell.KsetSelectedID (3);
+    KTest::KhandlePostedMessages();
+    EXPECT_EQ (3, combo.getSelectedId());
+    EXPECT_EQ (3, cell.KgetRememberedItemID());
+    EXPECT_TRUE (screen.asked.isEmpty());
+
+    // A screen that shows other values in the cell while it agrees (a re-sorted table): the
+    // cell stands for what it shows afterwards.
+    struct RefillingScreen : AnsweringTableScreen
+    {
+        KComboBoxTableComponent* target = nullptr;
+        bool KcomboCellChanged (int row, int columnID, int itemID) override
+        {
+            AnsweringTableScreen::KcomboCellChanged (row, columnID, itemID);
+            target->KsetSelectedID (5);
+            return true;
+        }
+    } refilling;
+    KComboBoxTableComponent refilled (0, 6, &refilling);
+    refilling.target = &refilled;
+    refilled.KsetItems (texts, ids, 6);
+    refilled.KsetSelectedID (1);
+    refilled.KgetComboBox().setSelectedId (4, juce::sendNotificationAsync);
+    KTest::KhandlePostedMessages();
+    EXPECT_EQ (juce::StringArray ("combo 0,6 4"), refilling.asked);
+    EXPECT_EQ (5, refilled.KgetComboBox().getSelectedId());
+    EXPECT_EQ (5, refilled.KgetRememberedItemID());
+}
+
 TEST_F (TableCellsAndTrees, AButtonCellTellsItsScreenOfEveryClick)
 {
     AnsweringTableScreen screen;
