@@ -17,7 +17,10 @@
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KControlPanelEditor.h"
-
+#include "ui/editors/KEditorRegistration.h"
+#include "ui/editors/KListEditor.h"
+#include "ui/editors/KSM3rdPartyControlEditor.h"
+#include "ui/editors/KSchedulerEditor.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -243,4 +246,35 @@ TEST_F (SiteManagerPanel, TheEditorPanelMakesThePagePanelsOfTheirPanelTypes)
         EXPECT_EQ (made->KgetPageEditor (0), made->KgetEditor());
     }
     EXPECT_FALSE (log.Kcontains ("Invalid panelType"));
+}
+
+// With the console's own scheduler and 3rd-party control editors, each tab shows its editor at
+// the height the panel leaves it.
+TEST_F (SiteManagerPanel, TheConsolesListEditorsTakeTheHeightThePanelLeaves)
+{
+    KEditors::KregisterConstructors();
+    device = std::make_unique<KCalvoriaSMDevice>();
+    device->KobjectInitialize();
+    ASSERT_NE (nullptr, device->KcreateDefaultChild());
+    int type = -1;
+    juce::OwnedArray<KBaseObject> editors;
+    ASSERT_TRUE (device->KcreateObjectEditor (nullptr, type, editors));
+    panel = std::make_unique<KSiteManagerEditorPanel> (nullptr);
+    panel->KsetPanelBounds (0, 0, 900, 600);
+    panel->setSize (900, 600);
+    panel->KsetSiteManagerEditors (nullptr, editors, device.get());
+    shown = std::make_unique<KTest::KOnDesktop> (*panel);
+    EXPECT_NE (nullptr, dynamic_cast<KSchedulerEditor*> (panel->KgetSchedulerEditor()));
+    EXPECT_NE (nullptr, dynamic_cast<KSM3rdPartyControlEditor*> (panel->KgetThirdPartyControlEditor()));
+
+    const int title = panel->KgetTitleBarHeight();
+    for (int tab : { 1, 2 })
+    {
+        SCOPED_TRACE (tab);
+        panel->KtabSelected (tab);
+        auto* editor = dynamic_cast<KListEditor*> (panel->KgetEditor());
+        ASSERT_NE (nullptr, editor);
+        EXPECT_EQ (panel->getHeight() - title - 29, editor->KgetMinimumHeight());
+        EXPECT_GE (editor->getHeight(), editor->KgetMinimumHeight());
+    }
 }

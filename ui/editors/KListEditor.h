@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editors/KAvailableHeightEditor.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KEditorListTable.h"
 
@@ -9,7 +10,8 @@
     its container and itself to the list (at least the minimum height), and adds dropped or
     pasted objects to its list container. Message thread only. */
 class KListEditor : public KBaseEditor,
-                    public KEditorListResizedListener
+                    public KEditorListResizedListener,
+                    public KAvailableHeightEditor
 {
 public:
     static constexpr int kDefaultMinimumHeight = 400;
@@ -19,8 +21,10 @@ public:
 
     /** (children + 5) x 22 rows of room: the container (the table's width, at least the
         minimum height) and the table take it. Only for the editor's kind of list. */
-    void KupdateEditorSize();
+    void KupdateEditorSize() override;
     void KsetMinimumHeight (int height);
+    /** The height the site-manager panel leaves the editor is its minimum height. */
+    void KsetAvailableHeight (int height) override { KsetMinimumHeight (height); }
     int KgetMinimumHeight() const noexcept { return minimumHeight; }
 
     /** The table's new size: the container takes it (at least the minimum height). */

@@ -71,16 +71,36 @@ namespace
         }
     };
 
+    /** The numbers first to last as items (two digits when padded), their IDs offset, then
+        "N/A". */
+    SchedChoiceList schedNumberChoices (int first, int last, int idOffset, bool padded)
+    {
+        SchedChoiceList list;
+        for (int n = first; n <= last; ++n)
+            list.add (padded ? juce::String (n).paddedLeft ('0', 2) : juce::String (n), n + idOffset);
+        list.add ("N/A", kSchedNotApplicable);
+        return list;
+    }
+
+    SchedChoiceList schedMonthChoices()
+    {
+        static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+        SchedChoiceList list;
+        for (int m = 0; m < 12; ++m)
+            list.add (months[m], m + 1);
+        list.add ("N/A", kSchedNotApplicable);
+        return list;
+    }
+
     /** The items of one field's box, made once: every list but the type ends with "N/A". */
     const SchedChoiceList& schedGetChoices (SchedDateField field)
     {
         static const SchedChoiceList lists[] = {
-            [] { SchedChoiceList l; for (int y = kSchedFirstYear; y <= kSchedLastYear; ++y) l.add (juce::String (y), y); l.add ("N/A", kSchedNotApplicable); return l; }(),
-            [] { SchedChoiceList l; const char* months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-                 for (int m = 0; m < 12; ++m) l.add (months[m], m + 1); l.add ("N/A", kSchedNotApplicable); return l; }(),
-            [] { SchedChoiceList l; for (int d = 1; d <= 31; ++d) l.add (juce::String (d), d); l.add ("N/A", kSchedNotApplicable); return l; }(),
-            [] { SchedChoiceList l; for (int h = 0; h < 24; ++h) l.add (juce::String (h).paddedLeft ('0', 2), h + 1); l.add ("N/A", kSchedNotApplicable); return l; }(),
-            [] { SchedChoiceList l; for (int m = 0; m < 60; ++m) l.add (juce::String (m).paddedLeft ('0', 2), m + 1); l.add ("N/A", kSchedNotApplicable); return l; }(),
+            schedNumberChoices (kSchedFirstYear, kSchedLastYear, 0, false),
+            schedMonthChoices(),
+            schedNumberChoices (1, 31, 0, false),
+            schedNumberChoices (0, 23, 1, true),
+            schedNumberChoices (0, 59, 1, true),
         };
         return lists[(int) field];
     }
