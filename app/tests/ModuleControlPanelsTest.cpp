@@ -26,6 +26,7 @@
 #include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/editors/KProjectEditor.h"
+#include "ui/processorpanel/KProcessorControlPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -371,15 +372,32 @@ TEST (EditorControlPanelAspect, ResizesKeepTheAspectRoundedToTheNearestPixel)
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         EXPECT_EQ (juce::Point<int> (c.keptWidth, c.keptHeight), KEditorControlPanel::KkeepAspect (c.width, c.height));
     }
+}
 
-    juce::Component host;
-    host.setSize (1600, 1200);
+// The hosted processor panel fills the panel under its title bar, and a resize keeps the aspect.
+TEST_F (ModuleControlPanels, TheEditorControlPanelKeepsItsAspectAndPlacesTheProcessorPanel)
+{
+    juce::Component area;
+    area.setSize (1600, 1200);
     KEditorControlPanel panel (nullptr);
-    host.addAndMakeVisible (panel);
+    area.addAndMakeVisible (panel);
     panel.KupdateArea();
+    panel.KsetProcessorPanel (std::make_unique<KProcessorControlPanel> (nullptr, 0, 0));
+    auto* processor = panel.KgetProcessorPanel();
+    ASSERT_NE (nullptr, processor);
+    EXPECT_EQ (&panel, processor->getParentComponent());
+    EXPECT_EQ (juce::Rectangle<int> (3, 18, 994, 699), processor->getBounds());
+
     panel.setSize (1390, 1000);
     EXPECT_EQ (1389, panel.getWidth());
     EXPECT_EQ (1000, panel.getHeight());
+    EXPECT_EQ (juce::Rectangle<int> (3, 18, 1383, 979), processor->getBounds());
+
+    // A second processor panel takes the place of the first.
+    panel.KsetProcessorPanel (std::make_unique<KProcessorControlPanel> (nullptr, 0, 0));
+    ASSERT_NE (nullptr, panel.KgetProcessorPanel());
+    EXPECT_NE (processor, panel.KgetProcessorPanel());
+    EXPECT_EQ (&panel, panel.KgetProcessorPanel()->getParentComponent());
 }
 
 // A device's pages in one panel: page buttons by name (case ignored), invalid numbers logged,
@@ -466,8 +484,9 @@ TEST_F (ModuleControlPanels, EqualiserAndResourcePanelsDrawTheirPages)
     EXPECT_GT (pageOf (33)->KgetNumChildren(), 3);
     top->KremoveModuleControlPanel (33);
 
-    auto* equaliser = makeModule (modulePanelsEqualiserID, 4, "Room EQ");
+    auto* equaliser = makeModule (modulePanelsEqualiserID, 1, "Room EQ");
     ASSERT_NE (nullptr, equaliser);
+    ASSERT_TRUE (equaliser->KsetPropertyData (12, 4));   // four bands
     top->KeditDSPParameterRequest (31, equaliser);
     top->KeditDeviceResourceRequest (32, withoutChannels);
     ASSERT_NE (nullptr, top->KgetModuleControlPanel (31));
