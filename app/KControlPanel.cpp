@@ -130,6 +130,17 @@ void KControlPanel::kremapDisplay (KControlDisplay& target, int online, juce::ui
 {
     const auto deviceID = online == 1 ? (((juce::uint64) high << 32) | low) : (juce::uint64) 0;
     target.KremapControlsToDevice (deviceID);
+    if (online == 1)
+        return;
+    // The re-targeting leaves each control's module; offline the page edits the module's own
+    // values again, so every control goes back to the module it was bound to.
+    kforEachControlView (target, [] (KGUIControlComponent& view, KControlBaseComponent* control)
+    {
+        if (control == nullptr)
+            return;
+        control->KattachToModule (nullptr);
+        view.KrefreshFromModel();
+    });
 }
 
 void KControlPanel::KsetOnlineMode (int online, juce::uint32 deviceIDLow, juce::uint32 deviceIDHigh, int deviceType)

@@ -20,6 +20,8 @@
 #include "model/modules/KCompilableComponent.h"
 #include "project/KContainerEditingAttributes.h"
 #include "project/KExpandableControlPanelContainer.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KControlDisplay.h"
 
@@ -262,6 +264,10 @@ KControlPanel* KEditorPanel::kmakeModuleControlPanel (juce::uint16 componentID, 
     kgetModulePanelOnlineValues (componentID, low, high, type);
     shown->KsetOnlineMode (KgetOnline(), low, high, type);
     shown->KrefreshThirdPartyControls();
+    // The page opens with the marks of the preset the project is on.
+    auto* project = KgetEditor()->KgetProjectContainer();
+    if (auto* presets = project != nullptr ? project->KgetProjectPresetContainer() : nullptr)
+        shown->KmarkPresetMembers (KgetOnline() == 1 ? presets->KgetLastOnlinePreset() : presets->KgetLastOfflinePreset());
     shown->KmarkThirdPartyControlMembers();
     return shown;
 }

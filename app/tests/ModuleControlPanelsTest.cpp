@@ -310,18 +310,35 @@ TEST_F (ModuleControlPanels, OneModuleRemembersItsLayoutTheMicPrePanelNever)
     EXPECT_EQ (juce::String ("Mic/Line Pre Control Panel"), micPre->KgetTitleBar()->KgetTitle());
 }
 
-// Preset number 200 clears every mark a preset left on the page.
-TEST_F (ModuleControlPanels, PresetTwoHundredClearsEveryMark)
+// A preset marks the controls whose values it holds; a preset the module lacks and the number
+// 200 clear every mark.
+TEST_F (ModuleControlPanels, PresetMarksFollowThePresetAndTwoHundredClearsThem)
 {
     auto* panel = openEqualiser (14, 2);
     ASSERT_NE (nullptr, panel);
+    auto* module = modules.back().get();
+    ASSERT_TRUE (module->KsetCurrentValueToPreset (3));
     const auto views = modulePanelsControlViews (*panel->KgetDisplay());
     ASSERT_FALSE (views.empty());
-    for (auto* view : views)
-        view->KsetPresetMark (true);
-    top->KmarkPresetMembers (200);
-    for (auto* view : views)
-        EXPECT_FALSE (view->KhasPresetMark());
+
+    struct Case
+    {
+        juce::uint16 preset;
+        bool marksSome;
+    };
+    for (const auto& c : { Case { 3, true }, Case { 4, false }, Case { 3, true }, Case { 200, false } })
+    {
+        SCOPED_TRACE (c.preset);
+        top->KmarkPresetMembers (c.preset);
+        int marked = 0;
+        for (auto* view : views)
+        {
+            marked += view->KhasPresetMark() ? 1 : 0;
+            if (view->KhasPresetMark())
+                EXPECT_TRUE (view->KgetControl()->KcanStoreInPreset());
+        }
+        EXPECT_EQ (c.marksSome, marked > 0);
+    }
 }
 
 // Online with a device the page is subscribed and addresses it; offline every control goes back
@@ -338,11 +355,13 @@ TEST_F (ModuleControlPanels, OnlineModeRetargetsTheControlsAndSwitchesTheSubscri
         juce::uint32 low, high;
         bool subscribed;
         const char* devices;
+        bool editsTheModule;
     };
     const Step steps[] = {
-        { 1, 0x1234, 0x1, true, "4294971956" },
-        { 0, 0x1234, 0x1, false, "0" },
-        { 1, 0, 0, false, "0" },
+        { 1, 0x1234, 0x1, true, "4294971956", false },
+        { 0, 0x1234, 0x1, false, "0", true },
+        { 1, 0, 0, false, "0", false },
+        { 0, 0, 0, false, "0", true },
     };
     for (const auto& step : steps)
     {
@@ -351,6 +370,9 @@ TEST_F (ModuleControlPanels, OnlineModeRetargetsTheControlsAndSwitchesTheSubscri
         EXPECT_EQ (step.subscribed, display.KhasControlSubscription());
         EXPECT_EQ (juce::String (step.devices), modulePanelsAddressedDevices (display));
         EXPECT_EQ (step.online, panel->KgetOnline());
+        // Offline the page edits the module's own values.
+        for (auto* view : modulePanelsControlViews (display))
+            EXPECT_EQ (step.editsTheModule ? modules.back().get() : nullptr, view->KgetControl()->KgetAttachedModule());
     }
 }
 
