@@ -102,6 +102,7 @@ namespace
             return true;
         }
         juce::uint16 KgetDeviceComponentID() override { return 77; }
+        using KBaseDevice::KsetMappedDeviceID;
         juce::int32 KgetDSPDeviceType() override { return 3; }
 
         KComponent& pageModule;
@@ -394,6 +395,36 @@ TEST (EditorControlPanelAspect, ResizesKeepTheAspectRoundedToTheNearestPixel)
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         EXPECT_EQ (juce::Point<int> (c.keptWidth, c.keptHeight), KEditorControlPanel::KkeepAspect (c.width, c.height));
     }
+}
+
+// A device's own module opens titled by the device and addresses the device's mapped ID with
+// type 0, whatever the editor panel addresses.
+TEST_F (ModuleControlPanels, ADevicesOwnModuleAddressesTheDevice)
+{
+    auto* module = makeModule (modulePanelsEqualiserID, 1, "CPU");
+    ASSERT_NE (nullptr, module);
+    ModulePanelsPagedDevice device (*module);
+    device.KsetMappedDeviceID (0x500000009ull);
+    top->KsetOnlineMode (1, 0xabc, 0x2, 5);
+
+    top->KeditSimpleDSPDeviceParameterRequest (41, &device, module, nullptr, nullptr);
+    auto* panel = top->KgetModuleControlPanel (41);
+    ASSERT_NE (nullptr, panel);
+    EXPECT_EQ (juce::String ("Lobby Controller"), panel->KgetTitleBar()->KgetTitle());
+    EXPECT_EQ (0x9u, panel->KgetDeviceIDLow());
+    EXPECT_EQ (0x5u, panel->KgetDeviceIDHigh());
+    EXPECT_EQ (0, panel->KgetDeviceType());
+    EXPECT_EQ (juce::String ((juce::int64) 0x500000009ll), modulePanelsAddressedDevices (*panel->KgetDisplay()));
+
+    // The panel follows the device when the editor panel goes offline and online again.
+    top->KsetOnlineMode (0, 0xabc, 0x2, 5);
+    top->KsetOnlineMode (1, 0xabc, 0x2, 5);
+    EXPECT_EQ (0x9u, panel->KgetDeviceIDLow());
+    EXPECT_EQ (0x5u, panel->KgetDeviceIDHigh());
+
+    top->KeditComponentRemoveRequest (41);
+    EXPECT_EQ (nullptr, top->KgetModuleControlPanel (41));
+    EXPECT_EQ (0, log.KcountLines ("component editing panel not found"));
 }
 
 // The hosted processor panel fills the panel under its title bar, and a resize keeps the aspect.
