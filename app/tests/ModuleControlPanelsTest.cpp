@@ -11,6 +11,7 @@
 #include "pages/KControlBaseComponent.h"
 #include "project/KContainerEditingAttributes.h"
 #include "project/KExpandableControlPanelContainer.h"
+#include "project/KSchematicContainer.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -425,6 +426,34 @@ TEST_F (ModuleControlPanels, ADevicesOwnModuleAddressesTheDevice)
     top->KeditComponentRemoveRequest (41);
     EXPECT_EQ (nullptr, top->KgetModuleControlPanel (41));
     EXPECT_EQ (0, log.KcountLines ("component editing panel not found"));
+}
+
+// On a processor's schematic the resource button opens the resource monitor of its system
+// component, and the mic/line pre page button the pre-amplifier page of its model.
+TEST_F (ModuleControlPanels, TheSchematicsResourceButtonAndPreampPageButtonOpenTheirPanels)
+{
+    auto* schematic = site.KgetSchematic();
+    const auto id = dynamic_cast<KComponent*> (schematic)->KgetComponentID();
+    top->KeditContainerRequest (id, 0, schematic, 0);
+    auto* child = dynamic_cast<KEditorPanel*> (top->KgetChildEditorPanel (id));
+    ASSERT_NE (nullptr, child);
+
+    juce::String model;
+    KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+    schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
+    ASSERT_NE (nullptr, system);
+    ASSERT_NE (nullptr, cpu);
+
+    child->KtitleButtonActionHandler (KTitleBar::kDeviceResourceButton);
+    auto* resource = child->KgetModuleControlPanel (system->KgetComponentID());
+    ASSERT_NE (nullptr, resource);
+    EXPECT_EQ (juce::String ("Device Resource"), resource->KgetTitleBar()->KgetTitle());
+
+    child->KpageChangeRequestHandler ("Kelvan_MicPrePanel");
+    EXPECT_NE (nullptr, child->KgetModuleControlPanel (cpu->KgetComponentID())) << model;
+    const auto panels = child->KgetNumModuleControlPanels();
+    child->KpageChangeRequestHandler ("Main");
+    EXPECT_EQ (panels, child->KgetNumModuleControlPanels());
 }
 
 // The hosted processor panel fills the panel under its title bar, and a resize keeps the aspect.
