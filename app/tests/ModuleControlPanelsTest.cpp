@@ -456,6 +456,22 @@ TEST_F (ModuleControlPanels, TheSchematicsResourceButtonAndPreampPageButtonOpenT
     EXPECT_EQ (panels, child->KgetNumModuleControlPanels());
 }
 
+// A layout change marks every item of the expanded page modified.
+TEST_F (ModuleControlPanels, ALayoutChangeMarksTheExpandedPageModified)
+{
+    auto* panel = openEqualiser (16, 1);
+    ASSERT_NE (nullptr, panel);
+    auto* page = pageOf (16);
+    ASSERT_NE (nullptr, page);
+    ASSERT_GT (page->KgetNumChildren(), 0);
+    for (int i = 0; i < page->KgetNumChildren(); ++i)
+        dynamic_cast<KComponent*> (page->KgetChild (i))->KsetModified (false);
+
+    panel->KlayoutChanged();
+    for (int i = 0; i < page->KgetNumChildren(); ++i)
+        EXPECT_TRUE (dynamic_cast<KComponent*> (page->KgetChild (i))->KisModified()) << i;
+}
+
 // The hosted processor panel fills the panel under its title bar, and a resize keeps the aspect.
 TEST_F (ModuleControlPanels, TheEditorControlPanelKeepsItsAspectAndPlacesTheProcessorPanel)
 {
