@@ -155,12 +155,12 @@ void KEditorPanel::resized()
     KBaseTitleBarPanel::resized();
     ksizeContent ((float) KgetZoom());
 
-    for (auto& [key, panel] : childEditorPanels)
+    kforEachChildPanel ([this] (KBaseTitleBarPanel& panel)
     {
-        panel->KupdateArea();
-        if (tileMode && panel->isVisible())
-            panel->KlayoutTile();
-    }
+        panel.KupdateArea();
+        if (tileMode && panel.isVisible())
+            panel.KlayoutTile();
+    });
 }
 
 void KEditorPanel::KsetZoom (float scale)
@@ -574,9 +574,11 @@ void KEditorPanel::KeditorDragOver (int left, int top)
 void KEditorPanel::KtileChildPanels()
 {
     std::vector<KBaseTitleBarPanel*> panels;
-    for (auto& [key, child] : childEditorPanels)
-        if (! child->KisTiled() && child->isVisible() && isParentOf (child.get()))
-            panels.push_back (child.get());
+    kforEachChildPanel ([this, &panels] (KBaseTitleBarPanel& child)
+    {
+        if (! child.KisTiled() && child.isVisible() && isParentOf (&child))
+            panels.push_back (&child);
+    });
 
     std::stable_sort (panels.begin(), panels.end(), [] (KBaseTitleBarPanel* a, KBaseTitleBarPanel* b)
     {
@@ -590,13 +592,17 @@ void KEditorPanel::KtileChildPanels()
 
 void KEditorPanel::KuntileChildPanels()
 {
-    for (auto& [key, child] : childEditorPanels)
-        if (child->KisTiled() && child->isVisible() && isParentOf (child.get()))
-            child->KuntilePanel();
+    kforEachChildPanel ([this] (KBaseTitleBarPanel& child)
+    {
+        if (child.KisTiled() && child.isVisible() && isParentOf (&child))
+            child.KuntilePanel();
+    });
 }
 
 bool KEditorPanel::KisAnyChildMaximised() const
 {
-    return std::any_of (childEditorPanels.begin(), childEditorPanels.end(),
-                        [] (const auto& entry) { return entry.second->KisMaximised(); });
+    auto maximised = [] (const auto& entry) { return entry.second->KisMaximised(); };
+    return std::any_of (childEditorPanels.begin(), childEditorPanels.end(), maximised)
+           || std::any_of (moduleControlPanels.begin(), moduleControlPanels.end(), maximised)
+           || std::any_of (deviceControlPanels.begin(), deviceControlPanels.end(), maximised);
 }

@@ -472,6 +472,26 @@ TEST_F (ModuleControlPanels, ALayoutChangeMarksTheExpandedPageModified)
         EXPECT_TRUE (dynamic_cast<KComponent*> (page->KgetChild (i))->KisModified()) << i;
 }
 
+// Module panels tile and untile with the editor panel's other children.
+TEST_F (ModuleControlPanels, ModulePanelsTileWithTheOtherChildren)
+{
+    auto* first = openEqualiser (17, 1);
+    auto* second = openEqualiser (18, 1);
+    ASSERT_NE (nullptr, first);
+    ASSERT_NE (nullptr, second);
+    ASSERT_EQ (2, top->KgetOpenChildCount());
+
+    top->KtileChildPanels();
+    EXPECT_TRUE (first->KisTiled());
+    EXPECT_TRUE (second->KisTiled());
+    first->KmaximisePanel();
+    EXPECT_TRUE (top->KisAnyChildMaximised());
+    first->KrestorePanel();
+    top->KuntileChildPanels();
+    EXPECT_FALSE (first->KisTiled());
+    EXPECT_FALSE (second->KisTiled());
+}
+
 // The hosted processor panel fills the panel under its title bar, and a resize keeps the aspect.
 TEST_F (ModuleControlPanels, TheEditorControlPanelKeepsItsAspectAndPlacesTheProcessorPanel)
 {
