@@ -8,6 +8,7 @@
 #include "model/KComponentEditingAttributes.h"
 #include "model/KNamedComponent.h"
 #include "model/KObjectFactory.h"
+#include "dsp/KDSPParameterID.h"
 #include "pages/KControlBaseComponent.h"
 #include "project/KContainerEditingAttributes.h"
 #include "project/KExpandableControlPanelContainer.h"
@@ -550,6 +551,12 @@ TEST_F (ModuleControlPanels, DevicePagesSwitchByNameAndFollowTheOnlineMode)
     EXPECT_EQ ((juce::uint32) (device.KgetMappedControlKey() & 0xffffffffu), panel->KgetDeviceIDLow());
     EXPECT_EQ (0x0F000000u, panel->KgetDeviceIDHigh());
     EXPECT_EQ (3, panel->KgetDeviceType());
+
+    // Every control on every page carries the device's permanent ID.
+    for (int page = 0; page < panel->KgetNumPages(); ++page)
+        for (auto* view : modulePanelsControlViews (*panel->KgetPage (page)))
+            if (auto* identifier = view->KgetControl()->KgetDSPParameterID (0))
+                EXPECT_EQ (77, identifier->KgetDevicePermID());
 
     panel->KpageChangeRequestHandler ("SETUP");
     EXPECT_EQ (1, panel->KgetCurrentPage());
