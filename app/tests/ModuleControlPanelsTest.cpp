@@ -571,6 +571,16 @@ TEST_F (ModuleControlPanels, DevicePagesSwitchByNameAndFollowTheOnlineMode)
         EXPECT_EQ (1, log.KcountLines ("KMultiPageControlPanel->kchangePage: Invalid Page Number" + juce::String (invalid)));
     }
 
+    // A zoom scales every page, the hidden one too, at its page's size.
+    panel->KsetZoom (1.5f);
+    for (int page = 0; page < panel->KgetNumPages(); ++page)
+    {
+        auto* display = panel->KgetPage (page);
+        EXPECT_EQ (juce::AffineTransform::scale (1.5f), display->getTransform()) << page;
+        EXPECT_EQ (display->KgetBoundContainer()->KgetContainerWidth(), display->getWidth()) << page;
+    }
+    panel->KsetZoom (1.0f);
+
     // Hidden pages stay bound: online and offline reach both pages.
     top->KsetOnlineMode (1, 0xabc, 0x2, 5);
     const auto controlKey = juce::String ((juce::int64) device.KgetMappedControlKey());
