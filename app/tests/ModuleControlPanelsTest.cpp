@@ -338,8 +338,8 @@ TEST_F (ModuleControlPanels, PresetMarksFollowThePresetAndTwoHundredClearsThem)
         for (auto* view : views)
         {
             marked += view->KhasPresetMark() ? 1 : 0;
-            if (view->KhasPresetMark())
-                EXPECT_TRUE (view->KgetControl()->KcanStoreInPreset());
+            // Only a control that can be stored in a preset carries a mark.
+            EXPECT_TRUE (! view->KhasPresetMark() || view->KgetControl()->KcanStoreInPreset());
         }
         EXPECT_EQ (c.marksSome, marked > 0);
     }
