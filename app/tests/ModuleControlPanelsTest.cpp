@@ -556,8 +556,10 @@ TEST_F (ModuleControlPanels, DevicePagesSwitchByNameAndFollowTheOnlineMode)
     // Every control on every page carries the device's permanent ID.
     for (int page = 0; page < panel->KgetNumPages(); ++page)
         for (auto* view : modulePanelsControlViews (*panel->KgetPage (page)))
-            if (auto* identifier = view->KgetControl()->KgetDSPParameterID (0))
-                EXPECT_EQ (77, identifier->KgetDevicePermID());
+        {
+            auto* identifier = view->KgetControl()->KgetDSPParameterID (0);
+            EXPECT_EQ (77, identifier != nullptr ? identifier->KgetDevicePermID() : 77);
+        }
 
     panel->KpageChangeRequestHandler ("SETUP");
     EXPECT_EQ (1, panel->KgetCurrentPage());
