@@ -1,7 +1,10 @@
 #include "app/KEditorPanel.h"
 
+#include "app/KControlPanel.h"
+#include "app/KMultiPageControlPanel.h"
 #include "app/KMultiPageEditorPanel.h"
 #include "app/KSiteManagerEditorPanel.h"
+#include "project/KExpandableControlPanelContainer.h"
 
 #include "devices/KBaseDevice.h"
 #include "foundation/KLogger.h"
@@ -16,6 +19,7 @@
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleContainer.h"
+#include "project/KSchematicContainer.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/editors/KSchematicEditor.h"
@@ -47,6 +51,18 @@ namespace
 }
 
 //==============================================================================
+template <typename Callback>
+void KEditorPanel::kforEachChildPanel (Callback&& callback)
+{
+    for (auto& [key, panel] : childEditorPanels)
+        callback (*panel);
+    for (auto& [id, panel] : moduleControlPanels)
+        callback (*panel);
+    for (auto& [id, panel] : deviceControlPanels)
+        callback (*panel);
+}
+
+//==============================================================================
 KEditorPanel::KEditorPanel (KBaseTitleBarPanel* owner)
     : KEditorPanel (owner, 0)
 {
@@ -63,6 +79,12 @@ KEditorPanel::~KEditorPanel()
     kdetachEditor();
     childEditorPanels.clear();
     childContainers.clear();
+    // A module panel's display shows its page: the panels go before the pages.
+    moduleControlPanels.clear();
+    modulePages.clear();
+    moduleDevices.clear();
+    deviceControlPanels.clear();
+    deviceControlDevices.clear();
     if (ownsEditor)
         delete shown;
 }
@@ -146,12 +168,12 @@ void KEditorPanel::resized()
     KBaseTitleBarPanel::resized();
     ksizeContent ((float) KgetZoom());
 
-    for (auto& [key, panel] : childEditorPanels)
+    kforEachChildPanel ([this] (KBaseTitleBarPanel& panel)
     {
-        panel->KupdateArea();
-        if (tileMode && panel->isVisible())
-            panel->KlayoutTile();
-    }
+        panel.KupdateArea();
+        if (tileMode && panel.isVisible())
+            panel.KlayoutTile();
+    });
 }
 
 void KEditorPanel::KsetZoom (float scale)
@@ -188,13 +210,16 @@ void KEditorPanel::KupdateChildSubscriptions()
     for (auto& [key, panel] : childEditorPanels)
         if (auto* child = dynamic_cast<KEditorPanel*> (panel.get()))
             child->KupdateChildSubscriptions();
+    for (auto& [id, panel] : moduleControlPanels)
+        panel->KupdateSubscription();
+    for (auto& [id, panel] : deviceControlPanels)
+        panel->KupdateSubscription();
 }
 
 void KEditorPanel::KsetActivePanel (KBaseTitleBarPanel* panel)
 {
     KBaseTitleBarPanel::KsetActivePanel (panel);
-    for (auto& [key, child] : childEditorPanels)
-        child->KsetActivePanel (panel);
+    kforEachChildPanel ([panel] (KBaseTitleBarPanel& child) { child.KsetActivePanel (panel); });
     if (panel != this && editor != nullptr)
         editor->KclearAllSelection();
 }
@@ -205,6 +230,8 @@ void KEditorPanel::KmarkPresetMembers (juce::uint16 presetNumber)
         KProjectEditor::KmarkPresetMembersOf (*editor, presetNumber);
     for (auto& [key, child] : childEditorPanels)
         child->KmarkPresetMembers (presetNumber);
+    for (auto& [id, child] : moduleControlPanels)
+        child->KmarkPresetMembers (presetNumber);
 }
 
 void KEditorPanel::KmarkThirdPartyControlMembers()
@@ -213,12 +240,13 @@ void KEditorPanel::KmarkThirdPartyControlMembers()
         KProjectEditor::KmarkThirdPartyControlMembersOf (*editor);
     for (auto& [key, child] : childEditorPanels)
         child->KmarkThirdPartyControlMembers();
+    for (auto& [id, child] : moduleControlPanels)
+        child->KmarkThirdPartyControlMembers();
 }
 
 void KEditorPanel::KrefreshThirdPartyControls()
 {
-    for (auto& [key, child] : childEditorPanels)
-        child->KrefreshThirdPartyControls();
+    kforEachChildPanel ([] (KBaseTitleBarPanel& child) { child.KrefreshThirdPartyControls(); });
 }
 
 void KEditorPanel::KlayoutChanged()
@@ -290,6 +318,21 @@ void KEditorPanel::KsetOnlineMode (int online, juce::uint32 deviceIDLow, juce::u
         kgetChildOnlineValues (KgetChildContainer (key), false, false, low, high, type);
         child->KsetOnlineMode (online, low, high, type);
     }
+    for (auto& [id, child] : moduleControlPanels)
+    {
+        juce::uint32 low = 0, high = 0;
+        int type = 0;
+        kgetModulePanelOnlineValues (id, low, high, type);
+        child->KsetOnlineMode (online, low, high, type);
+    }
+    for (auto& [id, child] : deviceControlPanels)
+    {
+        juce::uint32 low = 0, high = 0;
+        int type = 0;
+        const auto device = deviceControlDevices.find (id);
+        kgetDeviceControlIdentity (device != deviceControlDevices.end() ? device->second : nullptr, low, high, type);
+        child->KsetOnlineMode (online, low, high, type);
+    }
 }
 
 //==============================================================================
@@ -311,12 +354,32 @@ void KEditorPanel::KtitleButtonActionHandler (int buttonID)
                                                           + juce::String (buttonID));
             return;
         case KTitleBar::kDeviceResourceButton:
-            // The device's resource monitor is a module control panel, opened by that panel kind.
+            if (auto* schematic = dynamic_cast<KSchematicContainer*> (editor != nullptr ? editor->KgetBoundContainer() : nullptr))
+            {
+                juce::String model;
+                KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+                schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
+                if (system != nullptr && dynamic_cast<KSchematicEditor*> (editor) != nullptr)
+                    KeditDeviceResourceRequest (system->KgetComponentID(), system);
+            }
             return;
         default:
             KBaseTitleBarPanel::KtitleButtonActionHandler (buttonID);
             return;
     }
+}
+
+//==============================================================================
+void KEditorPanel::KpageChangeRequestHandler (const juce::String& pageName)
+{
+    auto* schematic = dynamic_cast<KSchematicContainer*> (editor != nullptr ? editor->KgetBoundContainer() : nullptr);
+    if (pageName != "Kelvan_MicPrePanel" || schematic == nullptr || dynamic_cast<KSchematicEditor*> (editor) == nullptr)
+        return;
+    juce::String model;
+    KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+    schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
+    if (system != nullptr && cpu != nullptr)
+        KeditDSPMicPreParameterRequest (cpu->KgetComponentID(), model, ioModule, 0, 0);
 }
 
 //==============================================================================
@@ -509,7 +572,10 @@ void KEditorPanel::KeditComponentRemoveRequest (juce::uint16 componentID)
 {
     const bool removed = kremoveChildEditorPanel (componentID);
     const bool removedSecond = kremoveChildEditorPanel ((juce::uint32) componentID + 0x10000u);
-    if (! removed && ! removedSecond)
+    const bool removedModule = KremoveModuleControlPanel (componentID);
+    if (removed || removedSecond || removedModule)
+        return;
+    if (! KremoveDeviceControlPanel (componentID))
         KUtility::KwriteLogText (K_LOG_ERROR, "KEditorPanel::KeditComponentRemoveRequest: component editing panel not found. ID:"
                                                   + juce::String (componentID));
 }
@@ -542,9 +608,11 @@ void KEditorPanel::KeditorDragOver (int left, int top)
 void KEditorPanel::KtileChildPanels()
 {
     std::vector<KBaseTitleBarPanel*> panels;
-    for (auto& [key, child] : childEditorPanels)
-        if (! child->KisTiled() && child->isVisible() && isParentOf (child.get()))
-            panels.push_back (child.get());
+    kforEachChildPanel ([this, &panels] (KBaseTitleBarPanel& child)
+    {
+        if (! child.KisTiled() && child.isVisible() && isParentOf (&child))
+            panels.push_back (&child);
+    });
 
     std::stable_sort (panels.begin(), panels.end(), [] (KBaseTitleBarPanel* a, KBaseTitleBarPanel* b)
     {
@@ -558,13 +626,17 @@ void KEditorPanel::KtileChildPanels()
 
 void KEditorPanel::KuntileChildPanels()
 {
-    for (auto& [key, child] : childEditorPanels)
-        if (child->KisTiled() && child->isVisible() && isParentOf (child.get()))
-            child->KuntilePanel();
+    kforEachChildPanel ([this] (KBaseTitleBarPanel& child)
+    {
+        if (child.KisTiled() && child.isVisible() && isParentOf (&child))
+            child.KuntilePanel();
+    });
 }
 
 bool KEditorPanel::KisAnyChildMaximised() const
 {
-    return std::any_of (childEditorPanels.begin(), childEditorPanels.end(),
-                        [] (const auto& entry) { return entry.second->KisMaximised(); });
+    auto maximised = [] (const auto& entry) { return entry.second->KisMaximised(); };
+    return std::any_of (childEditorPanels.begin(), childEditorPanels.end(), maximised)
+           || std::any_of (moduleControlPanels.begin(), moduleControlPanels.end(), maximised)
+           || std::any_of (deviceControlPanels.begin(), deviceControlPanels.end(), maximised);
 }

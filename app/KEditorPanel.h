@@ -1,13 +1,19 @@
 #pragma once
 
 #include "app/KBaseTitleBarPanel.h"
+#include "ui/editors/KControlPanelPageChangeListener.h"
 #include "ui/editors/KEditorListener.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
 class KBaseContainer;
+class KBaseDevice;
 class KBaseEditor;
+class KControlPanel;
+class KExpandableControlPanelContainer;
+class KMultiPageControlPanel;
 
 /** A workspace panel that shows one editor and manages the panels the user opens from it: a
     container opened in the editor gets a child editor panel inside this one, kept under the
@@ -16,7 +22,8 @@ class KBaseEditor;
     the object deletes it. Message thread only. */
 class KEditorPanel : public KBaseTitleBarPanel,
                      public KPanelListener,
-                     public KEditorListener
+                     public KEditorListener,
+                     public KControlPanelPageChangeListener
 {
 public:
     /** Title-bar style 0. */
@@ -86,17 +93,52 @@ public:
     /** Opens (or shows again) the panel of the container under (index << 16) | componentID. */
     void KeditContainerRequest (juce::uint16 componentID, int index, KBaseObject* container, int flag) override;
     void KcloseContainerEditorRequest (juce::uint16 componentID, KBaseObject* container) override;
-    // The module and device control panels come with their own panel kinds.
-    void KeditDSPParameterRequest (juce::uint16, KComponent*) override {}
-    void KeditAWDSPParameterRequest (juce::uint16, KComponent*) override {}
-    void KeditSimpleDSPDeviceParameterRequest (juce::uint16, KBaseObject*, KComponent*, KComponent*, KComponent*) override {}
-    void KeditDSPMicPreParameterRequest (juce::uint16, const juce::String&, KComponent*, int, int) override {}
-    void KeditDeviceResourceRequest (juce::uint16, KBaseObject*) override {}
-    void KcloseParameterEditorRequest (juce::uint16) override {}
-    void KisParameterEditorOpen (juce::uint16, bool& open) override { open = false; }
-    void KeditCTLParameterRequest (juce::uint16, KComponent*) override {}
-    void KeditDeviceControlContainerRequest (juce::uint16, KBaseObject*) override {}
-    void KcloseDeviceEditorRequest (juce::uint16, KBaseObject*) override {}
+    /** The live page of a module, made from its compiled-in template (or shown again,
+        re-expanded to the module's current channels); a null module or a page that cannot be
+        made is logged and reported to the user. */
+    void KeditDSPParameterRequest (juce::uint16 componentID, KComponent* module) override;
+    void KeditAWDSPParameterRequest (juce::uint16 componentID, KComponent* module) override;
+    void KeditCTLParameterRequest (juce::uint16 componentID, KComponent* module) override;
+    /** The page of a device's simple module (the first part), titled by the device's name. */
+    void KeditSimpleDSPDeviceParameterRequest (juce::uint16 componentID, KBaseObject* device, KComponent* first,
+                                               KComponent* second, KComponent* third) override;
+    /** The mic/line pre page named by the text, for the card; always at its page size. */
+    void KeditDSPMicPreParameterRequest (juce::uint16 componentID, const juce::String& templateName, KComponent* card,
+                                         int slot, int channels) override;
+    /** The device's resource monitor; an existing one is shown again unchanged. */
+    void KeditDeviceResourceRequest (juce::uint16 componentID, KBaseObject* module) override;
+    void KcloseParameterEditorRequest (juce::uint16 componentID) override { KcloseModuleControlPanel (componentID); }
+    void KisParameterEditorOpen (juce::uint16 componentID, bool& open) override { KisModuleControlPanelShown (componentID, open); }
+    /** The device's control pages in one multi-page panel (made once per ID). */
+    void KeditDeviceControlContainerRequest (juce::uint16 componentID, KBaseObject* device) override;
+    void KcloseDeviceEditorRequest (juce::uint16 componentID, KBaseObject*) override { KcloseDeviceControlPanel (componentID); }
+
+    // --- module and device control panels ---
+
+    /** Makes the module panel under the ID from the template, expanded for the modules (the
+        first one's counts and labels); null without editor or module, or when the template
+        cannot be loaded or expanded or the page has no display. */
+    KControlPanel* KcreateModuleControlPanel (juce::uint16 componentID, int left, int top, const juce::String& templateName,
+                                              const juce::Array<KComponent*>& modules);
+    /** As above for a device's own module: all its points, online on the device's mapped ID. */
+    KControlPanel* KcreateDeviceModuleControlPanel (juce::uint16 componentID, int left, int top, const juce::String& templateName,
+                                                    const juce::Array<KComponent*>& modules, KBaseDevice* device);
+    /** Deletes the panel and page of the ID; false when there is none. */
+    bool KremoveModuleControlPanel (juce::uint16 componentID);
+    void KcloseModuleControlPanel (juce::uint16 componentID) { KremoveModuleControlPanel (componentID); }
+    void KisModuleControlPanelShown (juce::uint16 componentID, bool& shown) const;
+    KControlPanel* KgetModuleControlPanel (juce::uint16 componentID) const;
+    KExpandableControlPanelContainer* KgetModulePage (juce::uint16 componentID) const;
+    int KgetNumModuleControlPanels() const noexcept { return (int) moduleControlPanels.size(); }
+
+    /** The device's pages in a new multi-page panel; null when the device makes none. The
+        device's control identity goes to the new panel only. */
+    KMultiPageControlPanel* KcreateDeviceControlPanel (juce::uint16 componentID, int left, int top, KBaseDevice* device);
+    void KcloseDeviceControlPanel (juce::uint16 componentID) { KremoveDeviceControlPanel (componentID); }
+    /** Deletes the device's panel; false when there is none. */
+    bool KremoveDeviceControlPanel (juce::uint16 componentID);
+    KMultiPageControlPanel* KgetDeviceControlPanel (juce::uint16 componentID) const;
+
     /** Deletes the child editor panels of the ID (and ID + 0x10000); logs when none was open. */
     void KeditComponentRemoveRequest (juce::uint16 componentID) override;
     void KeditorResized (int width, int height) override;
@@ -104,6 +146,13 @@ public:
     void KeditorDragOver (int left, int top) override;
 
     void resized() override;
+
+    // --- page buttons of the module pages ---
+
+    /** "Kelvan_MicPrePanel" on a processor's schematic opens its mic/line pre panel. */
+    void KpageChangeRequestHandler (const juce::String& pageName) override;
+    void KpageLogoutRequestHandler() override {}
+    void KpanelLogoutRequestHandler() override {}
 
 protected:
     /** Takes the editor as the shown one without building its view again: a different editor
@@ -120,6 +169,20 @@ private:
     void kgetChildOnlineValues (KBaseContainer* container, bool withDSPType, bool ownWhenUnknown,
                                 juce::uint32& low, juce::uint32& high, int& type) const;
     void ksizeContent (float scale);
+    /** The panel of every table: child editor, module control and device control panels. */
+    template <typename Callback>
+    void kforEachChildPanel (Callback&& callback);
+    KControlPanel* kmakeModuleControlPanel (juce::uint16 componentID, int left, int top, const juce::String& templateName,
+                                            const juce::Array<KComponent*>& modules, KBaseDevice* device, bool remembersLayout);
+    /** Shows the module panel: the existing one re-expanded, or a new one; the box otherwise. */
+    void kopenModuleControlPanel (juce::uint16 componentID, KComponent* positionOf, const juce::String& title,
+                                  const std::function<KControlPanel*(int left, int top)>& make);
+    /** A module's request: the box for a null module, else its panel shown. */
+    void keditModuleRequest (juce::uint16 componentID, KComponent* module, const char* missingLog);
+    juce::Point<int> kchildPosition (KBaseObject* object) const;
+    /** The online values of a module or device control panel. */
+    void kgetModulePanelOnlineValues (juce::uint16 componentID, juce::uint32& low, juce::uint32& high, int& type) const;
+    static void kgetDeviceControlIdentity (KBaseDevice* device, juce::uint32& low, juce::uint32& high, int& type);
 
     KBaseEditor* editor = nullptr;
     // Whether the user may change the editor's content at all; offline it is editable only then.
@@ -129,6 +192,11 @@ private:
     bool tileMode = false;
     std::map<juce::uint32, std::unique_ptr<KBaseTitleBarPanel>> childEditorPanels;
     std::map<juce::uint32, KBaseContainer*> childContainers;
+    std::map<juce::uint16, std::unique_ptr<KControlPanel>> moduleControlPanels;
+    std::map<juce::uint16, std::unique_ptr<KExpandableControlPanelContainer>> modulePages;
+    std::map<juce::uint16, KBaseDevice*> moduleDevices;
+    std::map<juce::uint16, std::unique_ptr<KMultiPageControlPanel>> deviceControlPanels;
+    std::map<juce::uint16, KBaseDevice*> deviceControlDevices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KEditorPanel)
 };

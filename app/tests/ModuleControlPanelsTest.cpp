@@ -1,0 +1,636 @@
+#include "app/KControlPanel.h"
+#include "app/KEditorControlPanel.h"
+#include "app/KEditorPanel.h"
+#include "app/KMultiPageControlPanel.h"
+#include "compiler/modules/KDSPCompilableComponent.h"
+#include "devices/KBaseDevice.h"
+#include "foundation/KLogger.h"
+#include "model/KComponentEditingAttributes.h"
+#include "model/KNamedComponent.h"
+#include "model/KObjectFactory.h"
+#include "dsp/KDSPParameterID.h"
+#include "pages/KControlBaseComponent.h"
+#include "project/KContainerEditingAttributes.h"
+#include "project/KExpandableControlPanelContainer.h"
+#include "project/KSchematicContainer.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KSnapshot.h"
+#include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/controlviews/KGUIControlComponent.h"
+#include "ui/controlviews/KGUIDrawingViews.h"
+#include "ui/editors/KControlDisplay.h"
+#include "ui/editors/KEditorPropertyPanel.h"
+#include "ui/editors/KEditorRegistration.h"
+#include "ui/editors/KProjectEditor.h"
+#include "ui/processorpanel/KProcessorControlPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The live pages that the editor panel opens for modules and devices, built from the
+// compiled-in templates.
+namespace
+{
+    constexpr int modulePanelsEqualiserID = 20;   // the parametric equaliser's module
+    constexpr int modulePanelsLevelID = 7;
+    constexpr int modulePanelsCompressorID = 31;   // its controls repeat per input
+    constexpr int modulePanelsToneID = 62;         // a source: no inputs
+    const juce::String modulePanelsNoModule ("Cannot locate module for editing. Operation aborted.");
+
+    class ModulePanelsSilentProperties : public KEditorPropertyPanel
+    {
+    public:
+        void KshowObjectProperties (KUndoableContainer*, bool, bool, const juce::Array<KBaseObject*>&) override {}
+        void KsetPaletteMode (int) override {}
+    };
+
+    std::unique_ptr<KBaseObject> modulePanelsStandInView (void* extra)
+    {
+        return std::make_unique<KGUIModuleConnectivityComponent> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
+    }
+
+    /** The control views of a display with their controls. */
+    std::vector<KGUIControlComponent*> modulePanelsControlViews (KControlDisplay& display)
+    {
+        std::vector<KGUIControlComponent*> views;
+        for (int i = 0; i < display.KgetNumChildren(); ++i)
+            if (auto* view = dynamic_cast<KGUIControlComponent*> (display.KgetChild (i)->KasGUIComponent()))
+                if (view->KgetControl() != nullptr)
+                    views.push_back (view);
+        return views;
+    }
+
+    /** The device IDs the display's controls address, as one text ("5,5" or "0,0"). */
+    juce::String modulePanelsAddressedDevices (KControlDisplay& display)
+    {
+        juce::StringArray ids;
+        for (auto* view : modulePanelsControlViews (display))
+            if (view->KgetControl()->KgetNumParameterIDs() > 0)
+                ids.addIfNotAlreadyThere (juce::String ((juce::int64) view->KgetControl()->KgetParameterDeviceID (0)));
+        return ids.joinIntoString (",");
+    }
+
+    /** A device that hands out two control pages made from module templates. */
+    class ModulePanelsPagedDevice : public KNamedComponent, public KBaseDevice
+    {
+    public:
+        ModulePanelsPagedDevice (KComponent& module) : pageModule (module) { KsetName ("Lobby Controller"); }
+
+        bool KcreateObjectControlPanel (KBaseObject* parentView, int&, juce::OwnedArray<KBaseObject>& panels) override
+        {
+            ++requests;
+            for (const auto& [templateName, name] : { std::pair<const char*, const char*> { "PEQ____0", "Main" }, { "Level__0", "Setup" } })
+            {
+                auto page = KObjectFactory::KcreateObjectAs<KExpandableControlPanelContainer> (130021, nullptr, nullptr);
+                if (page == nullptr || ! page->KloadContainerXMLFromResource ("Kelvan_" + juce::String (templateName) + "_xml"))
+                    return false;
+                page->KexpandMultiChannelControlElements (1, 1, 1, 0, nullptr, nullptr, -1, -1,
+                                                          { dynamic_cast<KCompilableComponent*> (&pageModule) });
+                page->KsetName (name);
+                auto display = page->KcreateControlDisplay (parentView);
+                if (display == nullptr)
+                    return false;
+                panels.add (display.release());
+                pages.push_back (std::move (page));
+            }
+            return true;
+        }
+        juce::uint16 KgetDeviceComponentID() override { return 77; }
+        using KBaseDevice::KsetMappedDeviceID;
+        juce::int32 KgetDSPDeviceType() override { return 3; }
+
+        KComponent& pageModule;
+        std::vector<std::unique_ptr<KExpandableControlPanelContainer>> pages;
+        int requests = 0;
+    };
+
+    class ModuleControlPanels : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (nullptr, site.KgetSchematic()) << site.KgetFailure();
+            KcreateCanvasResources();
+            KCanvasViews::KregisterConstructors();
+            KControlViews::KregisterConstructors();
+            KEditors::KregisterConstructors();
+            for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent",
+                                      "KCalvoriaDeviceGUIComponent", "KPembraDSPDeviceGUIComponent",
+                                      "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent" })
+                standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, modulePanelsStandInView));
+            KEditorPanels::KsetPropertyPanel (&properties);
+
+            host.setSize (1204, 820);
+            top = std::make_unique<KEditorPanel> (nullptr, 1);
+            host.addAndMakeVisible (*top);
+            top->KsetPanelBounds (0, 0, 1200, 820);
+            std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (220000, nullptr, dynamic_cast<KBaseObject*> (site.KgetProject())));
+            auto* editor = dynamic_cast<KProjectEditor*> (made.get());
+            ASSERT_NE (nullptr, editor);
+            made.release();
+            top->KsetEditor (editor);
+        }
+
+        void TearDown() override
+        {
+            top.reset();
+            KEditorPanels::KsetPropertyPanel (nullptr);
+        }
+
+        /** A module of the processor's schematic kind, not placed on it, with its channels. */
+        KDSPCompilableComponent* makeModule (int objectID, int channels, const juce::String& name)
+        {
+            auto module = KObjectFactory::KcreateObjectAs<KDSPCompilableComponent> (objectID, site.KgetSchematic(), nullptr);
+            if (module == nullptr)
+                return nullptr;
+            module->KsetNumInputs (channels);
+            module->KsetNumOutputs (channels);
+            module->KreConstructIOPointsFromDefinition();
+            module->kreGenerateCurrentValueList (true, false, 0);
+            module->KsetName (name);
+            module->KsetComponentSizeAndPosition (100, 200, 140, 70);
+            modules.push_back (std::move (module));
+            return modules.back().get();
+        }
+
+        /** An equaliser of the channels opened as the module under the ID; null when either fails. */
+        KControlPanel* openEqualiser (juce::uint16 id, int channels)
+        {
+            auto* module = makeModule (modulePanelsEqualiserID, channels, "Room EQ");
+            if (module == nullptr)
+                return nullptr;
+            top->KeditDSPParameterRequest (id, module);
+            return top->KgetModuleControlPanel (id);
+        }
+
+        KExpandableControlPanelContainer* pageOf (juce::uint16 id) const
+        {
+            auto* panel = top->KgetModuleControlPanel (id);
+            auto* display = panel != nullptr ? panel->KgetDisplay() : nullptr;
+            return display != nullptr ? dynamic_cast<KExpandableControlPanelContainer*> (display->KgetBoundContainer()) : nullptr;
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KScriptedDialogAnswerer dialogs;
+        KTest::KSampleSite site;
+        std::vector<std::unique_ptr<KTest::KScopedConstructor>> standIns;
+        ModulePanelsSilentProperties properties;
+        juce::Component host;
+        std::vector<std::unique_ptr<KDSPCompilableComponent>> modules;
+        std::unique_ptr<KEditorPanel> top;
+    };
+}
+
+// Every request refuses a missing module with its log line and the user's box, and makes no panel.
+TEST_F (ModuleControlPanels, MissingModulesAreLoggedAndReportedForEveryRequest)
+{
+    struct Case
+    {
+        const char* request;
+        std::function<void (KEditorPanel&)> send;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        { "DSP", [] (KEditorPanel& p) { p.KeditDSPParameterRequest (5, nullptr); }, "KEditorPanel::KeditDSPParameterRequest: Cannot edit DSP component." },
+        { "AW", [] (KEditorPanel& p) { p.KeditAWDSPParameterRequest (5, nullptr); }, "KEditorPanel::KeditAWDSPParameterRequest: Cannot edit DSP component." },
+        { "CTL", [] (KEditorPanel& p) { p.KeditCTLParameterRequest (5, nullptr); }, "KEditorPanel::KeditCTLParameterRequest: Cannot edit CTL component." },
+        { "simple", [] (KEditorPanel& p) { p.KeditSimpleDSPDeviceParameterRequest (5, nullptr, nullptr, nullptr, nullptr); },
+          "KEditorPanel::KeditSimpleDSPDeviceParameterRequest: Cannot edit DSP component." },
+        { "mic pre", [] (KEditorPanel& p) { p.KeditDSPMicPreParameterRequest (5, "PEMANLG0", nullptr, 1, 8); },
+          "KEditorPanel::KeditDSPMicPreParameterRequest: Cannot edit DSP component." },
+        { "resource", [] (KEditorPanel& p) { p.KeditDeviceResourceRequest (5, nullptr); }, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.request);
+        const auto asked = dialogs.KgetRequests().size();
+        const auto logged = log.KgetMessages().size();
+        c.send (*top);
+        ASSERT_EQ (asked + 1, dialogs.KgetRequests().size());
+        EXPECT_EQ (modulePanelsNoModule, dialogs.KgetRequests().back().message);
+        if (c.logLine != nullptr)
+            EXPECT_EQ (1, log.KcountLines (c.logLine));
+        else
+            EXPECT_EQ (logged, log.KgetMessages().size());
+        EXPECT_EQ (0, top->KgetNumModuleControlPanels());
+        EXPECT_EQ (0, top->KgetOpenChildCount());
+    }
+}
+
+// A module whose template is not compiled in gets no panel, only the box.
+TEST_F (ModuleControlPanels, AMissingTemplateMakesNoPanel)
+{
+    auto* module = makeModule (modulePanelsEqualiserID, 1, "Room EQ");
+    ASSERT_NE (nullptr, module);
+    top->KeditDSPMicPreParameterRequest (9, "NoSuchPreamp", module, 1, 1);
+    EXPECT_EQ (nullptr, top->KgetModuleControlPanel (9));
+    ASSERT_FALSE (dialogs.KgetRequests().empty());
+    EXPECT_EQ (modulePanelsNoModule, dialogs.KgetRequests().back().message);
+}
+
+// The same module twice shows one panel; after its channel count changed the page is expanded again.
+TEST_F (ModuleControlPanels, ASecondRequestShowsTheSamePanelReExpanded)
+{
+    auto* module = makeModule (modulePanelsCompressorID, 1, "Zone Compressor");
+    ASSERT_NE (nullptr, module);
+    top->KeditDSPParameterRequest (11, module);
+    auto* panel = top->KgetModuleControlPanel (11);
+    ASSERT_NE (nullptr, panel);
+    EXPECT_EQ (top->KgetContentHolder(), panel->getParentComponent());
+    EXPECT_TRUE (panel->isVisible());
+    ASSERT_NE (nullptr, pageOf (11));
+    EXPECT_EQ (module->KgetNumInputPoints(), pageOf (11)->KgetStoredInputCount());
+    const auto controlsForOne = modulePanelsControlViews (*panel->KgetDisplay()).size();
+    EXPECT_GT (controlsForOne, 0u);
+
+    panel->KhidePanel();
+    module->KsetNumInputs (4);
+    module->KsetNumOutputs (4);
+    module->KreConstructIOPointsFromDefinition();
+    top->KeditDSPParameterRequest (11, module);
+    EXPECT_EQ (panel, top->KgetModuleControlPanel (11));
+    EXPECT_EQ (1, top->KgetNumModuleControlPanels());
+    EXPECT_FALSE (panel->KisHidden());
+    EXPECT_EQ (module->KgetNumInputPoints(), pageOf (11)->KgetStoredInputCount());
+    EXPECT_GT (module->KgetNumInputPoints(), 1);
+    EXPECT_GT (modulePanelsControlViews (*panel->KgetDisplay()).size(), controlsForOne);
+    EXPECT_EQ (2, top->KgetOpenChildCount());
+
+    bool shown = false;
+    top->KisParameterEditorOpen (11, shown);
+    EXPECT_TRUE (shown);
+    top->KcloseParameterEditorRequest (11);
+    EXPECT_EQ (nullptr, top->KgetModuleControlPanel (11));
+    EXPECT_EQ (nullptr, top->KgetModulePage (11));
+    top->KisParameterEditorOpen (11, shown);
+    EXPECT_FALSE (shown);
+}
+
+// A single module keeps its panel's place and scale in its own editing attributes; the mic/line
+// pre panel always opens at its page size and scale 1.0 and leaves the card's attributes alone.
+TEST_F (ModuleControlPanels, OneModuleRemembersItsLayoutTheMicPrePanelNever)
+{
+    auto* equaliser = makeModule (modulePanelsEqualiserID, 1, "Room EQ");
+    ASSERT_NE (nullptr, equaliser);
+    top->KeditDSPParameterRequest (12, equaliser);
+    auto* page = pageOf (12);
+    ASSERT_NE (nullptr, page);
+    auto* attributes = equaliser->KgetEditingAttributesObject();
+    ASSERT_NE (nullptr, attributes);
+    EXPECT_EQ (page->KgetContainerWidth() + 4, attributes->KgetWidth());
+    EXPECT_EQ (page->KgetContainerHeight() + 27, attributes->KgetHeight());
+    EXPECT_DOUBLE_EQ (1.0, attributes->KgetScale());
+    EXPECT_EQ (attributes, top->KgetModuleControlPanel (12)->KgetEditingAttributes());
+
+    // A later opening takes what the attributes hold.
+    top->KremoveModuleControlPanel (12);
+    attributes->KsetPosition (50, 60);
+    attributes->KsetSize (300, 200);
+    top->KeditDSPParameterRequest (12, equaliser);
+    auto* reopened = top->KgetModuleControlPanel (12);
+    ASSERT_NE (nullptr, reopened);
+    EXPECT_EQ (juce::Rectangle<int> (50, 60, 300, 200), reopened->KgetNormalBounds());
+
+    auto* card = makeModule (modulePanelsLevelID, 2, "Input Card");
+    ASSERT_NE (nullptr, card);
+    top->KeditDSPMicPreParameterRequest (13, "Level__0", card, 1, 2);
+    auto* micPre = top->KgetModuleControlPanel (13);
+    ASSERT_NE (nullptr, micPre);
+    EXPECT_EQ (nullptr, card->KgetEditingAttributesObject());
+    EXPECT_EQ (nullptr, micPre->KgetEditingAttributes());
+    EXPECT_EQ (pageOf (13)->KgetContainerWidth() + 4, micPre->KgetNormalBounds().getWidth());
+    EXPECT_EQ (pageOf (13)->KgetContainerHeight() + 17, micPre->KgetNormalBounds().getHeight());
+    EXPECT_DOUBLE_EQ (1.0, micPre->KgetZoom());
+    EXPECT_EQ (juce::String ("Mic/Line Pre Control Panel"), micPre->KgetTitleBar()->KgetTitle());
+}
+
+// A preset marks the controls whose values it holds; a preset the module lacks and the number
+// 200 clear every mark.
+TEST_F (ModuleControlPanels, PresetMarksFollowThePresetAndTwoHundredClearsThem)
+{
+    auto* panel = openEqualiser (14, 2);
+    ASSERT_NE (nullptr, panel);
+    auto* module = modules.back().get();
+    ASSERT_TRUE (module->KsetCurrentValueToPreset (3));
+    const auto views = modulePanelsControlViews (*panel->KgetDisplay());
+    ASSERT_FALSE (views.empty());
+
+    struct Case
+    {
+        juce::uint16 preset;
+        bool marksSome;
+    };
+    for (const auto& c : { Case { 3, true }, Case { 4, false }, Case { 3, true }, Case { 200, false } })
+    {
+        SCOPED_TRACE (c.preset);
+        top->KmarkPresetMembers (c.preset);
+        int marked = 0;
+        for (auto* view : views)
+        {
+            marked += view->KhasPresetMark() ? 1 : 0;
+            // Only a control that can be stored in a preset carries a mark.
+            EXPECT_TRUE (! view->KhasPresetMark() || view->KgetControl()->KcanStoreInPreset());
+        }
+        EXPECT_EQ (c.marksSome, marked > 0);
+    }
+}
+
+// Online with a device the page is subscribed and addresses it; offline every control goes back
+// to device 0 and the subscription is off; online with device 0 stays unsubscribed.
+TEST_F (ModuleControlPanels, OnlineModeRetargetsTheControlsAndSwitchesTheSubscription)
+{
+    auto* panel = openEqualiser (15, 2);
+    ASSERT_NE (nullptr, panel);
+    auto& display = *panel->KgetDisplay();
+
+    struct Step
+    {
+        int online;
+        juce::uint32 low, high;
+        bool subscribed;
+        const char* devices;
+        bool editsTheModule;
+    };
+    const Step steps[] = {
+        { 1, 0x1234, 0x1, true, "4294971956", false },
+        { 0, 0x1234, 0x1, false, "0", true },
+        { 1, 0, 0, false, "0", false },
+        { 0, 0, 0, false, "0", true },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.online);
+        top->KsetOnlineMode (step.online, step.low, step.high, 2);
+        EXPECT_EQ (step.subscribed, display.KhasControlSubscription());
+        EXPECT_EQ (juce::String (step.devices), modulePanelsAddressedDevices (display));
+        EXPECT_EQ (step.online, panel->KgetOnline());
+        // Offline the page edits the module's own values.
+        for (auto* view : modulePanelsControlViews (display))
+            EXPECT_EQ (step.editsTheModule ? modules.back().get() : nullptr, view->KgetControl()->KgetAttachedModule());
+    }
+}
+
+// The hosted processor panel keeps the aspect 1000 by 720, rounding to the nearest pixel.
+TEST (EditorControlPanelAspect, ResizesKeepTheAspectRoundedToTheNearestPixel)
+{
+    struct Case
+    {
+        int width, height, keptWidth, keptHeight;
+    };
+    const Case cases[] = {
+        { 1390, 1000, 1389, 1000 },   // 1388.8888 rounds up
+        { 1000, 720, 1000, 720 },
+        { 1000, 1000, 1000, 720 },
+        { 500, 100, 139, 100 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        EXPECT_EQ (juce::Point<int> (c.keptWidth, c.keptHeight), KEditorControlPanel::KkeepAspect (c.width, c.height));
+    }
+}
+
+// A device's own module opens titled by the device and addresses the device's mapped ID with
+// type 0, whatever the editor panel addresses.
+TEST_F (ModuleControlPanels, ADevicesOwnModuleAddressesTheDevice)
+{
+    auto* module = makeModule (modulePanelsEqualiserID, 1, "CPU");
+    ASSERT_NE (nullptr, module);
+    ModulePanelsPagedDevice device (*module);
+    device.KsetMappedDeviceID (0x500000009ull);
+    top->KsetOnlineMode (1, 0xabc, 0x2, 5);
+
+    top->KeditSimpleDSPDeviceParameterRequest (41, &device, module, nullptr, nullptr);
+    auto* panel = top->KgetModuleControlPanel (41);
+    ASSERT_NE (nullptr, panel);
+    EXPECT_EQ (juce::String ("Lobby Controller"), panel->KgetTitleBar()->KgetTitle());
+    EXPECT_EQ (0x9u, panel->KgetDeviceIDLow());
+    EXPECT_EQ (0x5u, panel->KgetDeviceIDHigh());
+    EXPECT_EQ (0, panel->KgetDeviceType());
+    EXPECT_EQ (juce::String ((juce::int64) 0x500000009ll), modulePanelsAddressedDevices (*panel->KgetDisplay()));
+
+    // The panel follows the device when the editor panel goes offline and online again.
+    top->KsetOnlineMode (0, 0xabc, 0x2, 5);
+    top->KsetOnlineMode (1, 0xabc, 0x2, 5);
+    EXPECT_EQ (0x9u, panel->KgetDeviceIDLow());
+    EXPECT_EQ (0x5u, panel->KgetDeviceIDHigh());
+
+    top->KeditComponentRemoveRequest (41);
+    EXPECT_EQ (nullptr, top->KgetModuleControlPanel (41));
+    EXPECT_EQ (0, log.KcountLines ("component editing panel not found"));
+}
+
+// On a processor's schematic the resource button opens the resource monitor of its system
+// component, and the mic/line pre page button the pre-amplifier page of its model.
+TEST_F (ModuleControlPanels, TheSchematicsResourceButtonAndPreampPageButtonOpenTheirPanels)
+{
+    auto* schematic = site.KgetSchematic();
+    const auto id = dynamic_cast<KComponent*> (schematic)->KgetComponentID();
+    top->KeditContainerRequest (id, 0, schematic, 0);
+    auto* child = dynamic_cast<KEditorPanel*> (top->KgetChildEditorPanel (id));
+    ASSERT_NE (nullptr, child);
+
+    juce::String model;
+    KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+    schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
+    ASSERT_NE (nullptr, system);
+    ASSERT_NE (nullptr, cpu);
+
+    child->KtitleButtonActionHandler (KTitleBar::kDeviceResourceButton);
+    auto* resource = child->KgetModuleControlPanel (system->KgetComponentID());
+    ASSERT_NE (nullptr, resource);
+    EXPECT_EQ (juce::String ("Device Resource"), resource->KgetTitleBar()->KgetTitle());
+
+    child->KpageChangeRequestHandler ("Kelvan_MicPrePanel");
+    EXPECT_NE (nullptr, child->KgetModuleControlPanel (cpu->KgetComponentID())) << model;
+    const auto panels = child->KgetNumModuleControlPanels();
+    child->KpageChangeRequestHandler ("Main");
+    EXPECT_EQ (panels, child->KgetNumModuleControlPanels());
+}
+
+// A layout change marks every item of the expanded page modified.
+TEST_F (ModuleControlPanels, ALayoutChangeMarksTheExpandedPageModified)
+{
+    auto* panel = openEqualiser (16, 1);
+    ASSERT_NE (nullptr, panel);
+    auto* page = pageOf (16);
+    ASSERT_NE (nullptr, page);
+    ASSERT_GT (page->KgetNumChildren(), 0);
+    for (int i = 0; i < page->KgetNumChildren(); ++i)
+        dynamic_cast<KComponent*> (page->KgetChild (i))->KsetModified (false);
+
+    panel->KlayoutChanged();
+    for (int i = 0; i < page->KgetNumChildren(); ++i)
+        EXPECT_TRUE (dynamic_cast<KComponent*> (page->KgetChild (i))->KisModified()) << i;
+}
+
+// Module panels tile and untile with the editor panel's other children.
+TEST_F (ModuleControlPanels, ModulePanelsTileWithTheOtherChildren)
+{
+    auto* first = openEqualiser (17, 1);
+    auto* second = openEqualiser (18, 1);
+    ASSERT_NE (nullptr, first);
+    ASSERT_NE (nullptr, second);
+    ASSERT_EQ (2, top->KgetOpenChildCount());
+
+    top->KtileChildPanels();
+    EXPECT_TRUE (first->KisTiled());
+    EXPECT_TRUE (second->KisTiled());
+    first->KmaximisePanel();
+    EXPECT_TRUE (top->KisAnyChildMaximised());
+    first->KrestorePanel();
+    top->KuntileChildPanels();
+    EXPECT_FALSE (first->KisTiled());
+    EXPECT_FALSE (second->KisTiled());
+}
+
+// The hosted processor panel fills the panel under its title bar, and a resize keeps the aspect.
+TEST_F (ModuleControlPanels, TheEditorControlPanelKeepsItsAspectAndPlacesTheProcessorPanel)
+{
+    juce::Component area;
+    area.setSize (1600, 1200);
+    KEditorControlPanel panel (nullptr);
+    area.addAndMakeVisible (panel);
+    panel.KupdateArea();
+    panel.KsetProcessorPanel (std::make_unique<KProcessorControlPanel> (nullptr, 0, 0));
+    auto* processor = panel.KgetProcessorPanel();
+    ASSERT_NE (nullptr, processor);
+    EXPECT_EQ (&panel, processor->getParentComponent());
+    EXPECT_EQ (juce::Rectangle<int> (3, 18, 994, 699), processor->getBounds());
+
+    panel.setSize (1390, 1000);
+    EXPECT_EQ (1389, panel.getWidth());
+    EXPECT_EQ (1000, panel.getHeight());
+    EXPECT_EQ (juce::Rectangle<int> (3, 18, 1383, 979), processor->getBounds());
+
+    // A second processor panel takes the place of the first.
+    panel.KsetProcessorPanel (std::make_unique<KProcessorControlPanel> (nullptr, 0, 0));
+    ASSERT_NE (nullptr, panel.KgetProcessorPanel());
+    EXPECT_NE (processor, panel.KgetProcessorPanel());
+    EXPECT_EQ (&panel, panel.KgetProcessorPanel()->getParentComponent());
+}
+
+// A device's pages in one panel: page buttons by name (case ignored), invalid numbers logged,
+// every page re-targeted, and the editor panel keeps its own identity.
+TEST_F (ModuleControlPanels, DevicePagesSwitchByNameAndFollowTheOnlineMode)
+{
+    auto* module = makeModule (modulePanelsEqualiserID, 1, "Room EQ");
+    ASSERT_NE (nullptr, module);
+    ModulePanelsPagedDevice device (*module);
+    device.KsetMappedControlIP ("10.0.0.7");
+    top->KsetOnlineMode (0, 0xabc, 0x2, 5);
+
+    top->KeditDeviceControlContainerRequest (21, &device);
+    auto* panel = top->KgetDeviceControlPanel (21);
+    ASSERT_NE (nullptr, panel);
+    ASSERT_EQ (2, panel->KgetNumPages());
+    EXPECT_EQ (0, panel->KgetCurrentPage());
+    EXPECT_EQ (juce::String ("Lobby Controller"), panel->KgetTitleBar()->KgetTitle());
+
+    // First opening: first page size + (4, 27) at scale 1.0, kept in the device's attributes.
+    auto* first = panel->KgetPage (0)->KgetBoundContainer();
+    auto* attributes = device.KgetEditingAttributesIfAny();
+    ASSERT_NE (nullptr, attributes);
+    EXPECT_EQ (first->KgetContainerWidth() + 4, attributes->KgetWidth());
+    EXPECT_EQ (first->KgetContainerHeight() + 27, attributes->KgetHeight());
+    EXPECT_DOUBLE_EQ (1.0, attributes->KgetScale());
+
+    // The mend: the editor panel still addresses its own device.
+    EXPECT_EQ (0xabcu, top->KgetDeviceIDLow());
+    EXPECT_EQ (0x2u, top->KgetDeviceIDHigh());
+    EXPECT_EQ (5, top->KgetDeviceType());
+    EXPECT_EQ ((juce::uint32) (device.KgetMappedControlKey() & 0xffffffffu), panel->KgetDeviceIDLow());
+    EXPECT_EQ (0x0F000000u, panel->KgetDeviceIDHigh());
+    EXPECT_EQ (3, panel->KgetDeviceType());
+
+    // Every control on every page carries the device's permanent ID.
+    for (int page = 0; page < panel->KgetNumPages(); ++page)
+        for (auto* view : modulePanelsControlViews (*panel->KgetPage (page)))
+        {
+            auto* identifier = view->KgetControl()->KgetDSPParameterID (0);
+            EXPECT_EQ (77, identifier != nullptr ? identifier->KgetDevicePermID() : 77);
+        }
+
+    panel->KpageChangeRequestHandler ("SETUP");
+    EXPECT_EQ (1, panel->KgetCurrentPage());
+    EXPECT_EQ (panel->KgetPage (1), panel->KgetDisplay());
+    panel->KpageChangeRequestHandler ("Nowhere");
+    EXPECT_EQ (1, panel->KgetCurrentPage());
+
+    for (const int invalid : { -1, 2 })
+    {
+        panel->kchangePage (invalid);
+        EXPECT_EQ (1, panel->KgetCurrentPage());
+        EXPECT_EQ (1, log.KcountLines ("KMultiPageControlPanel->kchangePage: Invalid Page Number" + juce::String (invalid)));
+    }
+
+    // A zoom scales every page, the hidden one too, at its page's size.
+    panel->KsetZoom (1.5f);
+    for (int page = 0; page < panel->KgetNumPages(); ++page)
+    {
+        auto* display = panel->KgetPage (page);
+        EXPECT_EQ (juce::AffineTransform::scale (1.5f), display->getTransform()) << page;
+        EXPECT_EQ (display->KgetBoundContainer()->KgetContainerWidth(), display->getWidth()) << page;
+    }
+    panel->KsetZoom (1.0f);
+
+    // Hidden pages stay bound: online and offline reach both pages.
+    top->KsetOnlineMode (1, 0xabc, 0x2, 5);
+    const auto controlKey = juce::String ((juce::int64) device.KgetMappedControlKey());
+    EXPECT_EQ (controlKey, modulePanelsAddressedDevices (*panel->KgetPage (0)));
+    EXPECT_EQ (controlKey, modulePanelsAddressedDevices (*panel->KgetPage (1)));
+    top->KsetOnlineMode (0, 0xabc, 0x2, 5);
+    EXPECT_EQ (juce::String ("0"), modulePanelsAddressedDevices (*panel->KgetPage (0)));
+    EXPECT_EQ (juce::String ("0"), modulePanelsAddressedDevices (*panel->KgetPage (1)));
+
+    // A second request shows the same panel; a later opening takes the stored attributes.
+    top->KeditDeviceControlContainerRequest (21, &device);
+    EXPECT_EQ (1, device.requests);
+    EXPECT_TRUE (top->KremoveDeviceControlPanel (21));
+    EXPECT_FALSE (top->KremoveDeviceControlPanel (21));
+    attributes->KsetPosition (40, 50);
+    attributes->KsetSize (500, 400);
+    top->KeditDeviceControlContainerRequest (21, &device);
+    ASSERT_NE (nullptr, top->KgetDeviceControlPanel (21));
+    EXPECT_EQ (juce::Rectangle<int> (40, 50, 500, 400), top->KgetDeviceControlPanel (21)->KgetNormalBounds());
+    top->KeditComponentRemoveRequest (21);
+    EXPECT_EQ (nullptr, top->KgetDeviceControlPanel (21));
+}
+
+// The resource monitor of a processor without channels of its own is the load meter; one with
+// input channels gets the per-channel page. What the user sees: a four-channel equaliser and the
+// load meter.
+TEST_F (ModuleControlPanels, EqualiserAndResourcePanelsDrawTheirPages)
+{
+    auto* withChannels = makeModule (modulePanelsLevelID, 2, "Hardware");
+    auto* withoutChannels = makeModule (modulePanelsToneID, 1, "System");
+    ASSERT_NE (nullptr, withChannels);
+    ASSERT_NE (nullptr, withoutChannels);
+    ASSERT_EQ (0, withoutChannels->KgetNumInputPoints());
+    top->KeditDeviceResourceRequest (33, withChannels);
+    ASSERT_NE (nullptr, pageOf (33));
+    EXPECT_GT (pageOf (33)->KgetNumChildren(), 3);
+    top->KremoveModuleControlPanel (33);
+
+    auto* equaliser = makeModule (modulePanelsEqualiserID, 1, "Room EQ");
+    ASSERT_NE (nullptr, equaliser);
+    ASSERT_TRUE (equaliser->KsetPropertyData (12, 4));   // four bands
+    top->KeditDSPParameterRequest (31, equaliser);
+    top->KeditDeviceResourceRequest (32, withoutChannels);
+    ASSERT_NE (nullptr, top->KgetModuleControlPanel (31));
+    ASSERT_NE (nullptr, pageOf (32));
+    EXPECT_EQ (3, pageOf (32)->KgetNumChildren());   // heading, caption and the load meter
+    EXPECT_EQ (juce::String ("Device Resource"), top->KgetModuleControlPanel (32)->KgetTitleBar()->KgetTitle());
+    top->KgetModuleControlPanel (31)->KsetPanelBounds (40, 300, 620, 420);
+    KTest::KwriteSnapshot (*top, "module_control_panels");
+}
