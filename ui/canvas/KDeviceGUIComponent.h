@@ -105,6 +105,10 @@ protected:
         device shows both mapping lines. */
     void kupdateMappingExtraHeight();
 
+    /** The MAC of a discovered device's identity record as the entries show it; empty
+        without one. */
+    static juce::String kgetMACText (const KPhysicalDevice& device);
+
     /** Whether the device counts as mapped for ticking and unmapping. */
     static bool kisMappedTo (KBaseDevice& device, juce::int64 id, bool compareStoredIDOnly);
 
