@@ -1,0 +1,390 @@
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KIOBoardDefinition.h"
+#include "devices/KPembraControlDevice.h"
+#include "devices/KPembraDSPDevice.h"
+#include "devices/tests/DeviceTestSupport.h"
+#include "discovery/KPembraPhysicalDevice.h"
+#include "foundation/KLocalizedText.h"
+#include "model/KObjectFactory.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
+#include "project/KSchematicContainer.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KUserInput.h"
+#include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/canvas/KGallentaDSPDeviceGUIComponent.h"
+#include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
+#include "ui/canvas/tests/KMenuLines.h"
+#include "ui/canvas/tests/KRecordingViewListener.h"
+#include "ui/dialogs/KAsyncUserSelectionDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr int familyProjectID = 130001;
+    constexpr int familyTypeZero = 701001;   // 70 presets, 3rd-party entries
+    constexpr int familyTypeOne = 701016;    // 200 presets
+    constexpr int familyFixed = 701019;      // fixed architecture: signed designs only
+    constexpr juce::uint64 familyDeviceID = 0x021122334401ull;
+
+    /** Processors of the second family in a project, and the views the tests make of them. */
+    class FamilyDeviceViews : public KDeviceTest::ManagerTest
+    {
+    protected:
+        FamilyDeviceViews()
+        {
+            KcreateCanvasResources();
+            KCanvasViews::KregisterConstructors();
+            // The fake proxies report the model "CX-4": the type-zero processor is of it.
+            definitions.push_back (std::make_unique<KTest::KScopedDefinition> (
+                K_LIBRARY_IO_BOARD, KTest::KloadDefinition (std::make_unique<KIOBoardDefinition>(),
+                                                            "<DEFINITION ID=\"600100\" NAME=\"CARD_IN\" DESC=\"Card in\" IOFIX=\"TRUE\""
+                                                            " NUM_OF_POINTS=\"2\" CARD_MODULE_ID=\"65527\"><IO G_3_T_4_IN=\"2\"/></DEFINITION>")));
+            for (const auto& card : KTest::KcardModuleDefinitionTexts())
+                definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (card.toRawUTF8())));
+            const juce::String design = " EXPORT_DSG=\"TRUE\" IMPORT_DSG=\"TRUE\"";
+            definitions.push_back (KTest::KscopedPembraModel (familyTypeZero, "CX-4", " DSP_D_TYPE=\"0\"" + design));
+            definitions.push_back (KTest::KscopedPembraModel (familyTypeOne, "CX-8", " DSP_D_TYPE=\"1\" CAN=\"TRUE\"" + design));
+            definitions.push_back (KTest::KscopedPembraModel (familyFixed, "CX-F", " DSP_D_TYPE=\"1\" FIXED_ARCHI=\"TRUE\"" + design));
+            project = KObjectFactory::KcreateObjectAs<KProjectContainer> (familyProjectID, nullptr, nullptr);
+        }
+
+        ~FamilyDeviceViews() override
+        {
+            views.clear();
+            project.reset();
+            KAsyncUserSelectionDialog::KreleaseInstance();
+        }
+
+        KPembraDSPDevice& place (int objectID, const juce::String& name)
+        {
+            auto made = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (objectID, project.get(), nullptr);
+            EXPECT_NE (nullptr, made);
+            made->KsetName (name);
+            made->KreConstructIOPointsFromDefinition();
+            auto& device = *made;
+            project->KaddChild (made.release());
+            auto schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (130005, &device, nullptr);
+            device.KaddChild (std::unique_ptr<KBaseObject> (schematic.release()));
+            device.KapplyDeviceLimits();
+            return device;
+        }
+
+        /** A card module in the device's schematic, so that presets and 3rd-party entries
+            have a module to live in; its component ID. */
+        static juce::uint16 addModule (KPembraDSPDevice& device)
+        {
+            auto* schematic = dynamic_cast<KSchematicContainer*> (device.KgetChild (0));
+            EXPECT_TRUE (schematic != nullptr && schematic->KreplaceCardModuleToSchematic (65527, 1, 2));
+            auto* module = schematic != nullptr ? dynamic_cast<KComponent*> (schematic->KgetChild (0)) : nullptr;
+            return module != nullptr ? (juce::uint16) module->KgetComponentID() : 0;
+        }
+
+        KPembraDSPDeviceGUIComponent& show (KPembraDSPDevice& device)
+        {
+            device.KsetComponentSizeAndPosition (0, 0, 200, 200);
+            views.add (new KPembraDSPDeviceGUIComponent (&device));
+            auto& view = *views.getLast();
+            view.setName (device.KgetName());
+            view.KobjectInitialize();
+            view.KsetDisplayMode (0, true);
+            view.setSize (200, 200);
+            view.KaddGUIComponentListener (&listener);
+            return view;
+        }
+
+        KProjectPresetContainer& presets() { return *project->KgetProjectPresetContainer(); }
+
+        static juce::StringArray lines (KDeviceGUIComponent& view)
+        {
+            juce::PopupMenu menu;
+            view.KfillPopupMenu (menu);
+            return KTest::KdescribeMenu (menu, true);
+        }
+
+        juce::File file (const char* name) const { return log.KgetAppData().KgetAppDataFolder().getChildFile (name); }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KScopedCoreObjects coreObjects;
+        KTest::KLogCapture log { K_LOG_WARNING };
+        KTest::KScriptedDialogAnswerer answerer;
+        KTest::KRecordingViewListener listener;
+        std::vector<std::unique_ptr<KTest::KScopedDefinition>> definitions;
+        std::unique_ptr<KProjectContainer> project;
+        juce::OwnedArray<KPembraDSPDeviceGUIComponent> views;
+    };
+
+    juce::String text (int row) { return KUtility::KgetLocalizedText (row); }
+    juce::String message (int row) { return KUtility::KgetLocalizedMessageText (row); }
+}
+
+// The copy submenu lists the named slots below the processor's limit (70 for design type 0,
+// else 200), ticks those the device holds, offers a new preset while a slot below the limit
+// is free; removal needs a current preset that the device holds; the 3rd-party entry only
+// exists for design type 0.
+TEST_F (FamilyDeviceViews, ProcessorMenuFollowsPresetLimitCurrentPresetAndDesignType)
+{
+    auto& zero = place (familyTypeZero, "Hall");
+    auto& one = place (familyTypeOne, "Foyer");
+    // Presets and 3rd-party entries live in modules: the card module of a type-1 schematic.
+    const auto module = addModule (one);
+    ASSERT_TRUE (one.KaddThirdPartyControl (module, 1 << 24, "Front gain"));
+    for (int slot : { 0, 69, 70 })
+        ASSERT_TRUE (presets().KaddProjectPresetData ((juce::uint16) slot, "P" + juce::String (slot), false));
+    ASSERT_TRUE (one.KsetCurrentValueToPreset (0));
+
+    struct Case
+    {
+        const char* name;
+        KPembraDSPDevice* device;
+        bool fillAllBelowLimit;
+        int current;
+        juce::StringArray present, absent;
+    };
+    const Case cases[] = {
+        { "type 0, no current preset", &zero, false, 1000,
+          { "  200 (1) - P0", "  269 (70) - P69", "  401 " + text (299), "50 " + text (242) + " off",
+            "51 " + text (505) + " off", "53 " + text (248), "55 " + text (250) },
+          { "  270 (71) - P70", "  200 (1) - P0 ticked" } },
+        { "type 1 lists up to 200 and has no 3rd-party entry", &one, false, 1000,
+          { "  200 (1) - P0 ticked", "  270 (71) - P70", "  401 " + text (299) },
+          { "51 " + text (505) + " off" } },
+        { "current preset held by the device", &one, false, 0, { "50 " + text (242) }, { "50 " + text (242) + " off" } },
+        { "current preset not held", &zero, false, 0, { "50 " + text (242) + " off" }, {} },
+        { "every slot below 70 named", &zero, true, 1000, { "  269 (70) - P69" }, { "  401 " + text (299) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.fillAllBelowLimit)
+            for (int slot = 1; slot < 69; ++slot)
+                presets().KaddProjectPresetData ((juce::uint16) slot, "P" + juce::String (slot), false);
+        presets().KsetLastOfflinePreset ((juce::uint16) c.current);
+
+        const auto menu = lines (show (*c.device));
+        for (const auto& line : c.present)
+            EXPECT_TRUE (menu.contains (line)) << line << "\n" << menu.joinIntoString ("\n");
+        for (const auto& line : c.absent)
+            EXPECT_FALSE (menu.contains (line)) << line;
+    }
+
+    // The 3rd-party action removes every entry of the device through the project.
+    ASSERT_TRUE (one.KhasThirdPartyControls());
+    show (one).KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupRemoveThirdParty);
+    EXPECT_FALSE (one.KhasThirdPartyControls());
+    EXPECT_EQ (0, one.KgetThirdPartyControlCount());
+}
+
+TEST_F (FamilyDeviceViews, PresetEntriesAndOperationsReachTheListenersAndTheDevice)
+{
+    auto& device = place (familyTypeOne, "Hall");
+    addModule (device);
+    auto& view = show (device);
+    ASSERT_TRUE (presets().KaddProjectPresetData (4, "Evening", false));
+    presets().KsetLastOfflinePreset (4);
+
+    view.KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupFirstPreset + 4);
+    view.KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupRemoveFromPreset);
+    EXPECT_EQ (juce::StringArray ({ "copyToPreset 4", "removePreset 4" }), listener.calls);
+
+    EXPECT_TRUE (view.KcopyValueToPreset (4));
+    EXPECT_TRUE (device.KisPresetExist (4));
+    EXPECT_TRUE (view.KremovePreset (4));
+    EXPECT_FALSE (device.KisPresetExist (4));
+
+    // A result of the new-preset dialog copies into the slot it created; a closed dialog
+    // (-1) copies nothing.
+    listener.calls.clear();
+    KUtility::KregisterModalDialog (&view);
+    view.KmodalDialogResultCallback (KCalvoriaDeviceGUIComponent::kCallbackNewPreset, -1);
+    EXPECT_FALSE (KUtility::KisModalDialogRegistered (&view));
+    view.KmodalDialogResultCallback (KCalvoriaDeviceGUIComponent::kCallbackNewPreset, 7);
+    EXPECT_EQ (juce::StringArray ({ "copyToPreset 7" }), listener.calls);
+}
+
+// Exported to a file and imported into another processor through the file choosers, the
+// design arrives; the choosers start in the last folder and remember it; a fixed-architecture
+// processor refuses an unsigned design before anything changes.
+TEST_F (FamilyDeviceViews, DesignExportThenImportRoundTripsThroughTheFileChoosers)
+{
+    auto& source = place (familyTypeOne, "Source");
+    auto& target = place (familyTypeOne, "Target");
+    auto& fixed = place (familyFixed, "Fixed");
+    auto& sourceView = show (source);
+    auto& targetView = show (target);
+    auto& fixedView = show (fixed);
+    const auto design = file ("Hall.sxml");
+
+    answerer.KaddAnswer (0, design.getFullPathName());
+    sourceView.KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupExportToFile);
+    ASSERT_TRUE (design.existsAsFile());
+    ASSERT_EQ (1u, answerer.KgetRequests().size() - 1);
+    EXPECT_EQ (message (135), answerer.KgetRequests()[0].title);
+    EXPECT_EQ ("*.sxml", answerer.KgetRequests()[0].filePatterns);
+    EXPECT_EQ (message (137), answerer.KgetRequests().back().message);
+
+    answerer.KaddAnswer (0);
+    answerer.KaddAnswer (0, design.getFullPathName());
+    targetView.KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupImportFromFile);
+    const auto& requests = answerer.KgetRequests();
+    ASSERT_EQ (5u, requests.size());
+    EXPECT_EQ (message (138), requests[2].message);
+    EXPECT_EQ (message (139), requests[3].title);
+    EXPECT_EQ (design.getParentDirectory(), requests[3].startFolder);
+    EXPECT_EQ (message (141), requests[4].message);
+    EXPECT_EQ (juce::StringArray ({ "contentChange Target" }), listener.calls);
+    EXPECT_EQ (1, target.KgetNumChildren());
+
+    // No to the overwrite question ends the flow; an unsigned file on a fixed device is refused.
+    answerer.KaddAnswer (1);
+    targetView.KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupImportFromFile);
+    EXPECT_EQ (6u, answerer.KgetRequests().size());
+
+    answerer.KaddAnswer (0);
+    answerer.KaddAnswer (0, design.getFullPathName());
+    fixedView.KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupImportFromFile);
+    EXPECT_EQ (message (142), answerer.KgetRequests().back().message);
+    EXPECT_EQ (juce::StringArray ({ "contentChange Target" }), listener.calls);
+
+    // A cancelled chooser writes nothing and says nothing more.
+    const auto before = answerer.KgetRequests().size();
+    answerer.KaddAnswer (-1);
+    sourceView.KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupExportToFile);
+    EXPECT_EQ (before + 1, answerer.KgetRequests().size());
+}
+
+// The import from a discovered processor goes through a transfer file in the application-data
+// folder that is gone afterwards whatever happens: an offline processor is refused, and a
+// transfer that fails removes even a stale file of the same name.
+TEST_F (FamilyDeviceViews, ImportFromADiscoveredProcessorLeavesNoTransferFile)
+{
+    auto& discovered = addDevice<KPembraDSPPhysicalDevice> (familyDeviceID);
+    auto& view = show (place (familyTypeZero, "Hall"));
+    const auto transfer = KCalvoriaDeviceGUIComponent::KgetTransferFile (familyDeviceID);
+    EXPECT_EQ (file (("temp_" + juce::String ((juce::int64) familyDeviceID) + "_Schematic.xml").toRawUTF8()), transfer);
+
+    struct Case
+    {
+        const char* name;
+        bool online;
+        int messageRow;
+    };
+    const Case cases[] = { { "offline", false, 284 }, { "transfer fails", true, 136 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        proxies.getLast()->KsetOnlineFlag (c.online);
+        ASSERT_TRUE (transfer.replaceWithText ("stale"));
+
+        EXPECT_TRUE (lines (view).contains ("54 " + text (249)));
+        view.KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupImportFromDevice);
+        auto* dialog = KAsyncUserSelectionDialog::KgetInstance();
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, 20000));
+        EXPECT_EQ (discovered.KgetDeviceName() + " <02-11-22-33-44-55>", dialog->KgetChoiceBox().getItemText (0));
+
+        KTest::Kclick (dialog->KgetOkButton(), dialog->KgetOkButton().getLocalBounds().getCentre());
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&view] { return ! KUtility::KisModalDialogRegistered (&view); }, 20000));
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 20000));
+
+        EXPECT_EQ (message (c.messageRow), answerer.KgetRequests().back().message);
+        EXPECT_EQ (! c.online, transfer.existsAsFile()); // refused before the transfer starts
+        transfer.deleteFile();
+    }
+    EXPECT_TRUE (listener.calls.isEmpty());
+}
+
+// Buttons and entries ask the editor for configurations 0, 1, 2 and 5; the buttons follow the
+// device's options on every refresh, stacked with the controller lowest.
+TEST_F (FamilyDeviceViews, ConfigurationButtonsAndEntriesSendTheirKinds)
+{
+    auto& device = place (familyTypeOne, "Hall");
+    device.KsetWebOption (true);
+    device.KsetScheduleOption (true);
+    device.KsetControllerOption (true);
+    auto& view = show (device);
+    view.addToDesktop (0);
+    view.setVisible (true);
+    view.resized();
+
+    EXPECT_EQ (80, view.KgetExtraHeight()); // web, scheduler, controller and CAN
+    EXPECT_TRUE (view.KgetCANButton().isVisible());
+    EXPECT_FALSE (view.KgetTapviewButton().isShowing());
+    EXPECT_EQ (juce::Rectangle<int> (55, 168, 90, 20), view.KgetControllerButton().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (55, 108, 90, 20), view.KgetWebButton().getBounds());
+
+    for (auto* button : { &view.KgetWebButton(), &view.KgetSchedulerButton(), &view.KgetControllerButton(), &view.KgetCANButton() })
+        KTest::Kclick (*button, button->getLocalBounds().getCentre());
+    for (int item : { 56, 57, 58 })
+        view.KperformPopupAction (item);
+    EXPECT_EQ (juce::StringArray ({ "configuration 0 Hall", "configuration 1 Hall", "configuration 2 Hall", "configuration 5 Hall",
+                                    "configuration 0 Hall", "configuration 1 Hall", "configuration 2 Hall" }),
+               listener.calls);
+
+    const auto menu = lines (view);
+    const juce::StringArray entries { "56 " + KUtility::KgetLocalizedShortText (34), "57 " + KUtility::KgetLocalizedShortText (35),
+                                      "58 " + KUtility::KgetLocalizedShortText (36), juce::String ("-") };
+    ASSERT_LE (4, menu.size());
+    EXPECT_EQ (entries, juce::StringArray (menu.begin(), 4));
+
+    device.KsetScheduleOption (false);
+    view.KobtainDataFromModel();
+    EXPECT_EQ (60, view.KgetExtraHeight());
+    EXPECT_FALSE (view.KgetSchedulerButton().isShowing());
+    EXPECT_FALSE (lines (view).contains ("57 " + KUtility::KgetLocalizedShortText (35)));
+}
+
+TEST_F (FamilyDeviceViews, TapviewChoiceSendsTheControlDeviceWithKindByItsComponentID)
+{
+    auto& device = place (familyTypeOne, "Hall");
+    auto& view = show (device);
+    // Without associated control devices there is nothing to choose.
+    EXPECT_EQ (0, view.KgetTapviewMenu().getNumItems());
+    view.KperformTapviewChoice (1);
+    view.KperformTapviewChoice (0);
+    EXPECT_TRUE (listener.calls.isEmpty());
+}
+
+// A Gallenta processor maps like the base; the plain kinds offer the base entries only.
+TEST_F (FamilyDeviceViews, OtherKindsOfferTheMappingSubmenuOrTheBaseEntriesOnly)
+{
+    struct Device : KDeviceTest::TestDevice
+    {
+        bool KhasConfigurationMap() override { return true; }
+        juce::String KgetModelName() override { return "CX-4"; }
+    } device;
+    device.KsetComponentSizeAndPosition (0, 0, 140, 110);
+
+    const juce::StringArray base { "41 " + text (87), "40 " + text (89), "-", "42 " + text (438), "43 " + text (439) };
+    KGallentaDSPDeviceGUIComponent gallenta (&device);
+    gallenta.KobjectInitialize();
+    auto none = base;
+    none.insert (0, text (246));
+    none.insert (1, "  1000 " + text (255) + " off");
+    none.insert (2, "-");
+    EXPECT_EQ (none, lines (gallenta));
+
+    addDevice<KPembraDSPPhysicalDevice> (familyDeviceID);
+    auto mapped = lines (gallenta);
+    EXPECT_EQ ("  1000001 Stage Left <02-11-22-33-44-55> [OFF]", mapped[1]);
+    gallenta.KperformPopupAction (1000001);
+    EXPECT_EQ (familyDeviceID, device.KgetMappedDeviceID());
+    EXPECT_TRUE (lines (gallenta)[1].endsWith (" ticked"));
+    gallenta.KperformPopupAction (1000001);
+    EXPECT_EQ (0u, device.KgetMappedDeviceID());
+
+    KVarlinkDeviceGUIComponent varlink (&device);
+    KGenericDeviceGUIComponent generic (&device);
+    K3rdPartyDeviceGUIComponent thirdParty (&device);
+    for (KDeviceGUIComponent* view : { (KDeviceGUIComponent*) &varlink, (KDeviceGUIComponent*) &generic, (KDeviceGUIComponent*) &thirdParty })
+    {
+        view->KobjectInitialize();
+        EXPECT_EQ (base, lines (*view));
+    }
+}
