@@ -49,15 +49,27 @@ juce::String KBrastelDeviceGUIComponent::kgetMappingEntryText (KPhysicalDevice& 
     return modelEntryText (device, kgetMACText (device), offline);
 }
 
+namespace
+{
+    /** The models whose discovered devices the two views offer: the series the device's
+        definition lists, else its own model; ticking compares the stored ID alone. */
+    KDeviceGUIComponent::KMappingOptions controlMappingOptions (KBaseDevice* device)
+    {
+        KDeviceGUIComponent::KMappingOptions options;
+        if (auto* pembra = dynamic_cast<KPembraBaseDevice*> (device); pembra != nullptr && ! pembra->KgetSeriesModelList().isEmpty())
+            options.modelNames = pembra->KgetSeriesModelList();
+        else if (device != nullptr)
+            options.modelNames.add (device->KgetModelName());
+        options.compareStoredIDOnly = true;
+        return options;
+    }
+}
+
 // --- control processors ---
 
 KDeviceGUIComponent::KMappingOptions KPembraControlDeviceGUIComponent::kmappingOptions()
 {
-    KMappingOptions options;
-    if (auto* device = kgetProjectDevice())
-        options.modelNames.add (device->KgetModelName());
-    options.compareStoredIDOnly = true;
-    return options;
+    return controlMappingOptions (kgetProjectDevice());
 }
 
 bool KPembraControlDeviceGUIComponent::KfillPopupMenu (juce::PopupMenu& menu)
@@ -157,7 +169,7 @@ void KPembraControlDeviceGUIComponent::ktoggleAssociation (int index)
     }
     else if (auto* control = dynamic_cast<KPembraControlDevice*> (dataModel))
     {
-        const auto id = control->KgetDeviceComponentID();
+        const auto id = control->KgetComponentID();
         auto ids = dsp->KgetTapviewIDList();
         if (! ids.contains (id))
         {
@@ -191,11 +203,7 @@ void KPembraControlDeviceGUIComponent::kexportUniversalPanel()
 
 KDeviceGUIComponent::KMappingOptions KBrastelDeviceGUIComponent::kmappingOptions()
 {
-    KMappingOptions options;
-    if (auto* device = kgetProjectDevice())
-        options.modelNames.add (device->KgetModelName());
-    options.compareStoredIDOnly = true;
-    return options;
+    return controlMappingOptions (kgetProjectDevice());
 }
 
 bool KBrastelDeviceGUIComponent::KfillPopupMenu (juce::PopupMenu& menu)

@@ -1,10 +1,12 @@
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KIOBoardDefinition.h"
+#include "devices/KBrastelDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
 #include "devices/tests/DeviceTestSupport.h"
 #include "discovery/KPembraPhysicalDevice.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
@@ -15,9 +17,11 @@
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KUserInput.h"
+#include "tests/support/KXmlLint.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGallentaDSPDeviceGUIComponent.h"
+#include "ui/canvas/KPembraControlDeviceGUIComponent.h"
 #include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
 #include "ui/canvas/tests/KMenuLines.h"
 #include "ui/canvas/tests/KRecordingViewListener.h"
@@ -387,4 +391,263 @@ TEST_F (FamilyDeviceViews, OtherKindsOfferTheMappingSubmenuOrTheBaseEntriesOnly)
         view->KobjectInitialize();
         EXPECT_EQ (base, lines (*view));
     }
+}
+
+namespace
+{
+    /** Control devices and wall controllers beside the processors. */
+    class ControlDeviceViews : public FamilyDeviceViews
+    {
+    protected:
+        ControlDeviceViews()
+        {
+            // The fake proxies' model, so that discovered units are listed for the control device.
+            definitions.push_back (KTest::KscopedPembraModel (701012, "CX-4", " CONF_MAP=\"TRUE\""));
+        }
+
+        template <typename Device>
+        Device& placeUnit (int objectID, const juce::String& name)
+        {
+            auto made = KObjectFactory::KcreateObjectAs<Device> (objectID, project.get(), nullptr);
+            EXPECT_NE (nullptr, made);
+            made->KsetName (name);
+            auto& device = *made;
+            project->KaddChild (made.release());
+            return device;
+        }
+
+        template <typename View>
+        std::unique_ptr<View> showUnit (KBaseDevice& device)
+        {
+            auto view = std::make_unique<View> (dynamic_cast<KComponent*> (&device));
+            view->KobjectInitialize();
+            view->KsetDisplayMode (0, true);
+            view->setSize (140, 148);
+            view->KaddGUIComponentListener (&listener);
+            return view;
+        }
+    };
+
+    constexpr int controlModel = 701012;
+
+    juce::StringArray strings (std::initializer_list<juce::String> items) { return juce::StringArray (items.begin(), (int) items.size()); }
+    constexpr int wallModel = 701021;
+
+    /** A picture file of the size, dark inside the rectangle given, white elsewhere. */
+    juce::File writePicture (const juce::File& file, int width, int height, juce::Rectangle<int> dark)
+    {
+        juce::Image image (juce::Image::RGB, width, height, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        g.setColour (juce::Colours::black);
+        g.fillRect (dark);
+        juce::PNGImageFormat png;
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out));
+        return file;
+    }
+}
+
+// Associating a control device with a processor through the menu links it once; choosing the
+// ticked processor unlinks it; the Tapview choice then sends that control device.
+TEST_F (ControlDeviceViews, AssociationTogglesOnceAndTheTapviewChoiceSendsTheControlDevice)
+{
+    auto& processor = place (familyTypeOne, "Hall");
+    auto& desk = placeUnit<KPembraControlDevice> (controlModel, "Desk");
+    auto view = showUnit<KPembraControlDeviceGUIComponent> (desk);
+    ASSERT_TRUE (desk.KhasConfigurationMap());
+
+    const auto entry = "  " + juce::String (KDeviceGUIComponent::kPopupAssociateFirst) + " Hall (" + processor.KgetModelName() + ")";
+    auto menu = lines (*view);
+    EXPECT_TRUE (menu.contains (text (828))) << menu.joinIntoString ("\n");
+    EXPECT_TRUE (menu.contains (entry)) << menu.joinIntoString ("\n");
+
+    view->KperformPopupAction (KDeviceGUIComponent::kPopupAssociateFirst);
+    EXPECT_TRUE (processor.KisControlledBy (&desk));
+    EXPECT_TRUE (lines (*view).contains (entry + " ticked"));
+    EXPECT_EQ (1, processor.KgetTapviewIDList().size());
+
+    auto& processorView = show (processor);
+    ASSERT_EQ (1, processorView.KgetTapviewMenu().getNumItems());
+    processorView.KperformTapviewChoice (1);
+    EXPECT_EQ (juce::StringArray ({ "configuration 3 device" }), listener.calls);
+
+    view->KperformPopupAction (KDeviceGUIComponent::kPopupAssociateFirst);
+    EXPECT_FALSE (processor.KisControlledBy (&desk));
+    EXPECT_TRUE (processor.KgetTapviewIDList().isEmpty());
+
+    // An index the last menu did not list is logged and changes nothing.
+    view->KperformPopupAction (KDeviceGUIComponent::kPopupAssociateFirst + 5);
+    EXPECT_FALSE (processor.KisControlledBy (&desk));
+}
+
+// The mapping submenu and the association submenu go together, alone, or give way to the
+// disabled "No Device Available." when there is neither.
+TEST_F (ControlDeviceViews, ControlDeviceMenuCombinesDiscoveredUnitsAndProcessors)
+{
+    auto& desk = placeUnit<KPembraControlDevice> (controlModel, "Desk");
+    auto view = showUnit<KPembraControlDeviceGUIComponent> (desk);
+    const auto unit = "Stage Left (CX-4) <02-11-22-33-44-55> [OFF]";
+
+    auto menu = lines (*view);
+    EXPECT_EQ (strings ({ text (246), "  1000 " + text (255) + " off", "-" }), juce::StringArray (menu.begin(), 3));
+
+    addDevice<KPembraDSPPhysicalDevice> (familyDeviceID);
+    menu = lines (*view);
+    EXPECT_EQ (strings ({ text (246), "  1000001 " + juce::String (unit), "-" }), juce::StringArray (menu.begin(), 3));
+
+    place (familyTypeOne, "Hall");
+    menu = lines (*view);
+    EXPECT_EQ (strings ({ text (246), "  " + text (827), "    1000001 " + juce::String (unit), "  " + text (828),
+                                    "    2000001 Hall (CX-8)", "-" }),
+               juce::StringArray (menu.begin(), 6));
+
+    // The stored ID alone ticks the unit and a second choice unmaps it.
+    view->KperformPopupAction (KDeviceGUIComponent::kPopupMapFirst);
+    EXPECT_EQ (familyDeviceID, desk.KgetMappedDeviceID());
+    EXPECT_TRUE (lines (*view).contains ("    1000001 " + juce::String (unit) + " ticked"));
+    view->KperformPopupAction (KDeviceGUIComponent::kPopupMapFirst);
+    EXPECT_EQ (0u, desk.KgetMappedDeviceID());
+
+    removeDevice (familyDeviceID);
+    menu = lines (*view);
+    EXPECT_EQ (strings ({ text (828), "  2000001 Hall (CX-8)", "-" }), juce::StringArray (menu.begin(), 3));
+}
+
+TEST_F (ControlDeviceViews, UniversalPanelExportIsOfferedToTheSuperUserAndWritesWellFormedXml)
+{
+    auto& desk = placeUnit<KPembraControlDevice> (controlModel, "Desk");
+    desk.KcreateDefaultChild();
+    auto view = showUnit<KPembraControlDeviceGUIComponent> (desk);
+    const juce::String item ("61 Export Universal Control Panel");
+
+    EXPECT_FALSE (lines (*view).contains (item));
+    KUtility::KgetSystemSettings().superUser = true;
+    EXPECT_TRUE (lines (*view).contains (item));
+    view->KsetDisplayMode (1, true);
+    EXPECT_TRUE (lines (*view).isEmpty());
+    view->KsetDisplayMode (0, true);
+
+    const auto target = file ("Panel.xml");
+    answerer.KaddAnswer (0, target.getFullPathName());
+    view->KperformPopupAction (KPembraControlDeviceGUIComponent::kPopupExportUniversalPanel);
+    EXPECT_EQ ("*.xml", answerer.KgetRequests().front().filePatterns);
+    EXPECT_EQ (message (137), answerer.KgetRequests().back().message);
+    juce::String diagnostics;
+    EXPECT_NE (KTest::KXmlLintResult::malformed, KTest::KcheckWithXmllint (target, diagnostics)) << diagnostics;
+}
+
+// The picture is centred in the 112 by 112 square and its dark pixels set their bits; files
+// that are missing, too big or too large in pixels are refused with their reason.
+TEST_F (ControlDeviceViews, LogoConversionCentresThePictureAndRefusesWhatDoesNotFit)
+{
+    const auto folder = log.KgetAppData().KgetAppDataFolder();
+    juce::MemoryBlock bitmap;
+    juce::String error;
+
+    // 100 by 50, all dark: offsets 6 and 31.
+    ASSERT_TRUE (KBrastelDeviceGUIComponent::KconvertLogoImage (
+        writePicture (folder.getChildFile ("wide.png"), 100, 50, { 0, 0, 100, 50 }).getFullPathName(), bitmap, error));
+    ASSERT_EQ ((size_t) KBrastelDeviceGUIComponent::kLogoBytes, bitmap.getSize());
+    int set = 0;
+    for (int row = 0; row < 112; ++row)
+        for (int column = 0; column < 112; ++column)
+        {
+            const bool inside = column >= 6 && column < 106 && row >= 31 && row < 81;
+            const bool bit = KBrastelDeviceGUIComponent::KisLogoBitSet (bitmap, column, row);
+            EXPECT_EQ (inside, bit) << column << "," << row;
+            set += bit ? 1 : 0;
+        }
+    EXPECT_EQ (5000, set);
+    // The leftmost pixel is the most significant bit: row 31 starts with six clear bits.
+    EXPECT_EQ (0x03, static_cast<const juce::uint8*> (bitmap.getData())[31 * 14]);
+
+    // A full square with one dark corner pixel: no offset.
+    ASSERT_TRUE (KBrastelDeviceGUIComponent::KconvertLogoImage (
+        writePicture (folder.getChildFile ("square.png"), 112, 112, { 111, 0, 1, 1 }).getFullPathName(), bitmap, error));
+    EXPECT_TRUE (KBrastelDeviceGUIComponent::KisLogoBitSet (bitmap, 111, 0));
+    EXPECT_FALSE (KBrastelDeviceGUIComponent::KisLogoBitSet (bitmap, 0, 0));
+
+    const auto huge = folder.getChildFile ("huge.png");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        out.writeRepeatedByte (0, 2097153);
+    }
+    struct Case
+    {
+        const char* name;
+        juce::String path;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "empty name", {}, message (80) },
+        { "missing", folder.getChildFile ("none.png").getFullPathName(), message (80) + folder.getChildFile ("none.png").getFullPathName() },
+        { "folder", folder.getFullPathName(), message (80) + folder.getFullPathName() },
+        { "above 2 MB", huge.getFullPathName(), message (81) + "2097153" },
+        { "113 pixels wide", writePicture (folder.getChildFile ("big.png"), 113, 10, {}).getFullPathName(), message (476) + "113 X 10" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryBlock untouched ("keep", 4);
+        EXPECT_FALSE (KBrastelDeviceGUIComponent::KconvertLogoImage (c.path, untouched, error));
+        EXPECT_EQ (c.expected, error);
+        EXPECT_EQ (juce::MemoryBlock ("keep", 4), untouched);
+    }
+}
+
+// A stored bitmap of any other length than 1568 bytes is never read past its end: it reads
+// blank, and the view draws no logo bit from it.
+TEST_F (ControlDeviceViews, StoredLogoOfAnotherLengthReadsBlank)
+{
+    for (size_t size : { (size_t) 1567, (size_t) 14, (size_t) 1569 })
+    {
+        SCOPED_TRACE (size);
+        juce::MemoryBlock bitmap (size, false);
+        bitmap.fillWith (0xFF);
+        for (int row : { 0, 111 })
+            for (int column : { 0, 111 })
+                EXPECT_FALSE (KBrastelDeviceGUIComponent::KisLogoBitSet (bitmap, column, row));
+    }
+    juce::MemoryBlock full ((size_t) KBrastelDeviceGUIComponent::kLogoBytes, false);
+    full.fillWith (0xFF);
+    EXPECT_TRUE (KBrastelDeviceGUIComponent::KisLogoBitSet (full, 111, 111));
+    EXPECT_FALSE (KBrastelDeviceGUIComponent::KisLogoBitSet (full, 112, 0));
+
+    auto& wall = placeUnit<KBrastelDevice> (wallModel, "Lobby Wall");
+    juce::MemoryBlock shortBlock (1567, false);
+    shortBlock.fillWith (0xFF);
+    wall.KsetLogoData (shortBlock);
+    auto view = showUnit<KBrastelDeviceGUIComponent> (wall);
+    const auto snapshot = view->createComponentSnapshot (view->getLocalBounds());
+    const auto area = KBrastelDeviceGUIComponent::KgetLogoArea (view->getWidth(), view->getHeight());
+    EXPECT_EQ (juce::Rectangle<int> (15, 18, 110, 112), area);
+    EXPECT_NE (juce::Colour (0xFF000000), snapshot.getPixelAt (area.getX() + 5, area.getY() + 5));
+}
+
+// Setting the logo property converts the picture and stores name and bitmap; clearing a set
+// logo empties both; a bad picture is refused with its reason and leaves the logo alone.
+TEST_F (ControlDeviceViews, LogoPropertyConvertsClearsAndRefuses)
+{
+    auto& wall = placeUnit<KBrastelDevice> (wallModel, "Lobby Wall");
+    auto view = showUnit<KBrastelDeviceGUIComponent> (wall);
+    const auto picture = writePicture (file ("logo.png"), 20, 20, { 0, 0, 20, 20 });
+
+    EXPECT_TRUE (view->KsetPropertyData (KBrastelDeviceGUIComponent::kLogoProperty, picture.getFullPathName()));
+    EXPECT_EQ (picture.getFullPathName(), wall.KgetLogo());
+    EXPECT_EQ ((size_t) KBrastelDeviceGUIComponent::kLogoBytes, wall.KgetLogoData().getSize());
+
+    EXPECT_FALSE (view->KsetPropertyData (KBrastelDeviceGUIComponent::kLogoProperty, file ("none.png").getFullPathName()));
+    EXPECT_EQ (message (80) + file ("none.png").getFullPathName(), answerer.KgetRequests().back().message);
+    EXPECT_EQ (picture.getFullPathName(), wall.KgetLogo());
+
+    EXPECT_TRUE (view->KsetPropertyData (KBrastelDeviceGUIComponent::kLogoProperty, juce::String()));
+    EXPECT_TRUE (wall.KgetLogo().isEmpty());
+    EXPECT_TRUE (wall.KgetLogoData().isEmpty());
+
+    // Clearing an empty logo runs the conversion on the empty name.
+    EXPECT_FALSE (view->KsetPropertyData (KBrastelDeviceGUIComponent::kLogoProperty, juce::String()));
+    EXPECT_EQ (message (80), answerer.KgetRequests().back().message);
 }
