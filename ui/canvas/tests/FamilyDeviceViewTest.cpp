@@ -7,7 +7,9 @@
 #include "discovery/KPembraPhysicalDevice.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KSystemSettings.h"
+#include "model/KNamedComponent.h"
 #include "model/KObjectFactory.h"
+#include "model/KSizableComponent.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KSchematicContainer.h"
@@ -16,6 +18,7 @@
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "tests/support/KXmlLint.h"
 #include "ui/canvas/KCanvasResources.h"
@@ -26,6 +29,7 @@
 #include "ui/canvas/tests/KMenuLines.h"
 #include "ui/canvas/tests/KRecordingViewListener.h"
 #include "ui/dialogs/KAsyncUserSelectionDialog.h"
+#include "ui/editors/KBaseEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -650,4 +654,87 @@ TEST_F (ControlDeviceViews, LogoPropertyConvertsClearsAndRefuses)
     // Clearing an empty logo runs the conversion on the empty name.
     EXPECT_FALSE (view->KsetPropertyData (KBrastelDeviceGUIComponent::kLogoProperty, juce::String()));
     EXPECT_EQ (message (80), answerer.KgetRequests().back().message);
+}
+
+namespace
+{
+    constexpr int gallentaModel = 701500;
+    constexpr int genericModel = 701004;
+    constexpr int thirdPartyModel = 701005;
+    constexpr int calvoriaProcessorModel = 700000;
+}
+
+// The project's display makes each family's view through the factory; choosing a preset entry
+// on a selected processor stores its values through the display, and the snapshot shows every
+// family side by side.
+TEST_F (ControlDeviceViews, SystemViewShowsEveryFamilyAndStoresPresetsOfTheSelection)
+{
+    auto& processor = place (familyTypeOne, "Hall");
+    addModule (processor);
+    processor.KsetWebOption (true);
+    processor.KsetControllerOption (true);
+    processor.KsetComponentSizeAndPosition (20, 20, 160, 200);
+    auto& desk = placeUnit<KPembraControlDevice> (controlModel, "Desk");
+    desk.KsetComponentSizeAndPosition (200, 20, 140, 110);
+    auto& wall = placeUnit<KBrastelDevice> (wallModel, "Lobby Wall");
+    wall.KsetComponentSizeAndPosition (360, 20, 140, 148);
+    struct Other
+    {
+        int model;
+        const char* name;
+        const char* view;
+    };
+    const Other others[] = { { calvoriaProcessorModel, "Stage DSP", "KCalvoriaDSPDeviceGUIComponent" },
+                             { gallentaModel, "Zone Amp", "KGallentaDSPDeviceGUIComponent" },
+                             { genericModel, "Projector", "KGenericDeviceGUIComponent" },
+                             { thirdPartyModel, "Matrix", "K3rdPartyDeviceGUIComponent" } };
+    int x = 20;
+    for (const auto& other : others)
+    {
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (other.model, project.get(), nullptr));
+        auto* device = dynamic_cast<KSizableComponent*> (made.get());
+        ASSERT_NE (nullptr, device) << other.name;
+        dynamic_cast<KNamedComponent*> (made.get())->KsetName (other.name);
+        device->KsetComponentSizeAndPosition (x, 260, 140, 110);
+        x += 160;
+        project->KaddChild (made.release());
+    }
+    juce::MemoryBlock logo;
+    juce::String error;
+    ASSERT_TRUE (KBrastelDeviceGUIComponent::KconvertLogoImage (
+        writePicture (file ("logo.png"), 60, 40, { 10, 10, 40, 20 }).getFullPathName(), logo, error));
+    wall.KsetLogoData (logo);
+
+    KBaseEditor editor (project.get());
+    editor.setSize (700, 400);
+    KTest::KOnDesktop shown { editor };
+    editor.KinstantiateContainerGUIComponent();
+
+    juce::StringArray kinds;
+    KPembraDSPDeviceGUIComponent* processorView = nullptr;
+    for (int i = 0; i < editor.getNumChildComponents(); ++i)
+    {
+        auto* child = editor.getChildComponent (i);
+        if (auto* view = dynamic_cast<KDeviceGUIComponent*> (child))
+            kinds.add (typeid (*view).name());
+        if (auto* view = dynamic_cast<KPembraDSPDeviceGUIComponent*> (child))
+            processorView = view;
+    }
+    EXPECT_EQ (7, kinds.size()) << kinds.joinIntoString (" ");
+    for (const auto* name : { "KPembraDSPDeviceGUIComponent", "KPembraControlDeviceGUIComponent", "KBrastelDeviceGUIComponent",
+                              "KCalvoriaDSPDeviceGUIComponent", "KGallentaDSPDeviceGUIComponent", "KGenericDeviceGUIComponent",
+                              "K3rdPartyDeviceGUIComponent" })
+        EXPECT_TRUE (kinds.joinIntoString (" ").contains (name)) << name;
+    ASSERT_NE (nullptr, processorView);
+    EXPECT_TRUE (processorView->KgetWebButton().isShowing());
+
+    ASSERT_TRUE (presets().KaddProjectPresetData (2, "Night", false));
+    editor.KguiComponentSelectRequestHandler (processorView);
+    processorView->KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupFirstPreset + 2);
+    EXPECT_TRUE (processor.KisPresetExist (2));
+    presets().KsetLastOfflinePreset (2);
+    processorView->KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupRemoveFromPreset);
+    EXPECT_FALSE (processor.KisPresetExist (2));
+
+    EXPECT_TRUE (KTest::KwriteSnapshot (editor, "system-view-device-families").existsAsFile());
 }
