@@ -1,9 +1,11 @@
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KIOBoardDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KBrastelDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
 #include "devices/tests/DeviceTestSupport.h"
+#include "discovery/KPembraDeviceID.h"
 #include "discovery/KPembraPhysicalDevice.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KSystemSettings.h"
@@ -13,6 +15,7 @@
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KSchematicContainer.h"
+#include "proxies/KPembraDeviceProxy.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
@@ -29,7 +32,9 @@
 #include "ui/canvas/tests/KMenuLines.h"
 #include "ui/canvas/tests/KRecordingViewListener.h"
 #include "ui/dialogs/KAsyncUserSelectionDialog.h"
+#include "ui/dialogs/KBaseDialog.h"
 #include "ui/editors/KBaseEditor.h"
+#include "ui/setup/KDeviceCardConfigWarningDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +63,7 @@ namespace
                 definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (card.toRawUTF8())));
             const juce::String design = " EXPORT_DSG=\"TRUE\" IMPORT_DSG=\"TRUE\"";
             definitions.push_back (KTest::KscopedPembraModel (familyTypeZero, "CX-4", " DSP_D_TYPE=\"0\"" + design));
-            definitions.push_back (KTest::KscopedPembraModel (familyTypeOne, "CX-8", " DSP_D_TYPE=\"1\" CAN=\"TRUE\"" + design));
+            definitions.push_back (KTest::KscopedPembraModel (familyTypeOne, "CX-8", " DSP_D_TYPE=\"1\" CAN=\"TRUE\" CONF_MAP=\"TRUE\"" + design));
             definitions.push_back (KTest::KscopedPembraModel (familyFixed, "CX-F", " DSP_D_TYPE=\"1\" FIXED_ARCHI=\"TRUE\"" + design));
             project = KObjectFactory::KcreateObjectAs<KProjectContainer> (familyProjectID, nullptr, nullptr);
         }
@@ -737,4 +742,57 @@ TEST_F (ControlDeviceViews, SystemViewShowsEveryFamilyAndStoresPresetsOfTheSelec
     EXPECT_FALSE (processor.KisPresetExist (2));
 
     EXPECT_TRUE (KTest::KwriteSnapshot (editor, "system-view-device-families").existsAsFile());
+}
+
+// A discovered processor whose cards differ from the design is listed with the warning, and
+// choosing it maps the processor and opens the card warning for the two devices; one whose
+// cards agree is listed plainly.
+TEST_F (FamilyDeviceViews, CardMismatchIsMarkedInTheEntryAndOpensTheWarningAfterMapping)
+{
+    auto& processor = place (familyTypeOne, "Hall");
+    auto& view = show (processor);
+
+    KPembraDeviceDefinition rack;
+    const auto element = juce::parseXML ("<DEFINITION ID=\"701990\" NAME=\"RACK\" DESC=\"Rack\" MANUFACTURER=\"Kelvan\""
+                                         " IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"2\"/>");
+    ASSERT_GT (rack.KloadXML (element.get()), 0);
+    juce::OwnedArray<KPembraDeviceProxy> rackProxies;
+    const auto discover = [&] (juce::uint64 id, int firstCard)
+    {
+        auto record = std::make_unique<KPembraDeviceID>();
+        record->KsetDeviceID (id);
+        record->KsetName ("Rack " + juce::String ((int) (id & 0xFF)));
+        record->KsetModelName ("CX-8");
+        record->KsetMAC ({ 0x02, 0x11, 0x22, 0x33, 0x44, (juce::uint8) (id & 0xFF) });
+        record->KsetCard (0, firstCard);
+        auto* proxy = rackProxies.add (new KPembraDeviceProxy (std::move (record)));
+        proxy->KsetDeviceDefinitionCache (&rack);
+        ASSERT_TRUE (KPhysicalDeviceManager::KgetInstance()->KaddDevice (id, std::make_unique<KPembraDSPPhysicalDevice> (proxy)));
+    };
+    discover (familyDeviceID, 600100);   // a card where the design has none
+    discover (familyDeviceID + 1, 0);    // as the design
+
+    const auto menu = lines (view);
+    // The manager lists in its own order: find each unit's entry by its ID.
+    const int mismatched = view.KgetListedDeviceIDs().indexOf ((juce::int64) familyDeviceID);
+    const int matching = view.KgetListedDeviceIDs().indexOf ((juce::int64) familyDeviceID + 1);
+    ASSERT_TRUE (mismatched >= 0 && matching >= 0);
+    const auto item = [] (int index) { return "  " + juce::String (KDeviceGUIComponent::kPopupMapFirst + index) + " "; };
+    EXPECT_TRUE (menu.contains (item (mismatched) + "Rack 1 <02-11-22-33-44-01> [OFF] " + text (675))) << menu.joinIntoString ("\n");
+    EXPECT_TRUE (menu.contains (item (matching) + "Rack 2 <02-11-22-33-44-02> [OFF]")) << menu.joinIntoString ("\n");
+    EXPECT_FALSE (view.KgetCardMatchFlags()[mismatched]);
+    EXPECT_TRUE (view.KgetCardMatchFlags()[matching]);
+
+    view.KperformPopupAction (KDeviceGUIComponent::kPopupMapFirst + mismatched);
+    EXPECT_EQ (familyDeviceID, processor.KgetMappedDeviceID());
+    auto* warning = KDeviceCardConfigWarningDialog::KgetInstance();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([warning] { return warning->isShowing(); }, 20000));
+    EXPECT_EQ (2, KDeviceCardConfigWarningDialog::KgetScreen()->KgetSlotCount());
+    EXPECT_FALSE (KDeviceCardConfigWarningDialog::KgetScreen()->KrowMatches (0));
+    KTest::KcloseWindow (*warning);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([warning] { return warning->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 20000));
+
+    processor.KunmapPhysicalDevice();
+    KBaseDialog::KreleaseCachedDialogs();
+    KPhysicalDeviceManager::KdeleteInstance();
 }
