@@ -796,3 +796,31 @@ TEST_F (FamilyDeviceViews, CardMismatchIsMarkedInTheEntryAndOpensTheWarningAfter
     KBaseDialog::KreleaseCachedDialogs();
     KPhysicalDeviceManager::KdeleteInstance();
 }
+
+// A processor view marked as holding 3rd-party entries shows the red dot in edit mode only.
+TEST_F (ControlDeviceViews, ThirdPartyMarkerShowsInEditModeOnly)
+{
+    std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (calvoriaProcessorModel, project.get(), nullptr));
+    auto* device = dynamic_cast<KSizableComponent*> (made.get());
+    ASSERT_NE (nullptr, device);
+    device->KsetComponentSizeAndPosition (0, 0, 140, 110);
+    KCalvoriaDSPDeviceGUIComponent view (device);
+    view.KobjectInitialize();
+    view.setSize (140, 110);
+    const juce::Colour red (0xFFFF0000);
+
+    struct Case
+    {
+        int mode;
+        bool mark, shown;
+    };
+    for (const auto& c : { Case { 0, true, true }, Case { 1, true, false }, Case { 0, false, false } })
+    {
+        SCOPED_TRACE (juce::String (c.mode) + " " + juce::String ((int) c.mark));
+        view.KsetDisplayMode (c.mode, true);
+        view.KsetThirdPartyControlMark (c.mark);
+        EXPECT_EQ (c.shown, view.KshowsThirdPartyMarker());
+        const auto snapshot = view.createComponentSnapshot (view.getLocalBounds());
+        EXPECT_EQ (c.shown, snapshot.getPixelAt (6, 6) == red);
+    }
+}
