@@ -742,6 +742,20 @@ TEST_F (ControlDeviceViews, SystemViewShowsEveryFamilyAndStoresPresetsOfTheSelec
     EXPECT_FALSE (processor.KisPresetExist (2));
 
     EXPECT_TRUE (KTest::KwriteSnapshot (editor, "system-view-device-families").existsAsFile());
+
+    // A right click on each family's view opens its menu; dismissed, it changes nothing.
+    for (int i = 0; i < editor.getNumChildComponents(); ++i)
+        if (auto* view = dynamic_cast<KDeviceGUIComponent*> (editor.getChildComponent (i)))
+        {
+            SCOPED_TRACE (typeid (*view).name());
+            const int windows = juce::Desktop::getInstance().getNumComponents();
+            KTest::Kclick (*view, { 30, 50 }, juce::ModifierKeys::rightButtonModifier);
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 20000));
+            // The menu's window goes on a later message.
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([windows] { return juce::Desktop::getInstance().getNumComponents() <= windows; }, 20000));
+        }
+    EXPECT_FALSE (log.Kcontains ("Invalid Popup menu action"));
+    EXPECT_FALSE (processor.KisPresetExist (2));
 }
 
 // A discovered processor whose cards differ from the design is listed with the warning, and
