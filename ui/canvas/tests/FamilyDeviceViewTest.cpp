@@ -838,3 +838,28 @@ TEST_F (ControlDeviceViews, ThirdPartyMarkerShowsInEditModeOnly)
         EXPECT_EQ (c.shown, snapshot.getPixelAt (6, 6) == red);
     }
 }
+
+// The processor's own embedded control device is listed without a component ID: its design
+// opens with kind 4.
+TEST_F (FamilyDeviceViews, EmbeddedControlDeviceOpensWithTheKindWithoutComponentID)
+{
+    auto loaded = KTest::KloadObject ("<PEMBRA_DSP_DEVICE DEF_ID=\"701016\" NAME=\"Source\">"
+                                      "<PEMBRA_CONTROL_DEVICE DEF_ID=\"701012\" NAME=\"Processor Control\">"
+                                      "<PEMBRA_PANEL DEF_ID=\"130020\" NAME=\"Page 1\"/></PEMBRA_CONTROL_DEVICE></PEMBRA_DSP_DEVICE>",
+                                      project.get());
+    auto* device = dynamic_cast<KPembraDSPDevice*> (loaded.get());
+    ASSERT_NE (nullptr, device);
+    loaded.release();
+    project->KaddChild (device);
+    device->KnormaliseTapviewIDList();
+    device->KresolveTapviewDevices();
+    ASSERT_TRUE (device->KhasControlDevices());
+    ASSERT_EQ (KPembraDSPDevice::kEmbeddedTapviewID, device->KgetTapviewIDList()[0]);
+
+    auto& view = show (*device);
+    EXPECT_TRUE (view.KgetTapviewButton().isVisible());
+    const auto menu = KTest::KdescribeMenu (view.KgetTapviewMenu(), true);
+    EXPECT_EQ (juce::String ("1 ") + text (826) + "Processor Control", menu[0]);
+    view.KperformTapviewChoice (1);
+    EXPECT_EQ (juce::StringArray ({ "configuration 4 device" }), listener.calls);
+}
