@@ -1,12 +1,16 @@
 #include "ui/canvas/KCanvasViewRegistration.h"
 
 #include "model/KObjectFactory.h"
+#include "ui/canvas/KCalvoriaDeviceGUIComponent.h"
 #include "ui/canvas/KDeviceGUIComponent.h"
+#include "ui/canvas/KGallentaDSPDeviceGUIComponent.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
 #include "ui/canvas/KGUIModuleComponents.h"
 #include "ui/canvas/KGUIPhysicalIOCardComponents.h"
 #include "ui/canvas/KGUISystemComponents.h"
+#include "ui/canvas/KPembraControlDeviceGUIComponent.h"
+#include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
 
 namespace
 {
@@ -50,6 +54,19 @@ namespace KCanvasViews
         KObjectFactory::KregisterConstructor ("KGUIDSPPhysicalControlIO", canvasViewConstructor<KGUIDSPPhysicalControlIO>());
 
         KObjectFactory::KregisterConstructor ("KDeviceGUIComponent", canvasViewConstructor<KDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KCalvoriaDeviceGUIComponent", canvasViewConstructor<KCalvoriaDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KCalvoriaDSPDeviceGUIComponent", canvasViewConstructor<KCalvoriaDSPDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KCalvoriaMiniDeviceGUIComponent", canvasViewConstructor<KCalvoriaMiniDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KCalvoriaTouchDeviceGUIComponent", canvasViewConstructor<KCalvoriaTouchDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KCalvoriaPCDeviceGUIComponent", canvasViewConstructor<KCalvoriaPCDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KCalvoriaSMDeviceGUIComponent", canvasViewConstructor<KCalvoriaSMDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KPembraDSPDeviceGUIComponent", canvasViewConstructor<KPembraDSPDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KPembraControlDeviceGUIComponent", canvasViewConstructor<KPembraControlDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("K3rdPartyDeviceGUIComponent", canvasViewConstructor<K3rdPartyDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KVarlinkDeviceGUIComponent", canvasViewConstructor<KVarlinkDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KGenericDeviceGUIComponent", canvasViewConstructor<KGenericDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KBrastelDeviceGUIComponent", canvasViewConstructor<KBrastelDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KGallentaDSPDeviceGUIComponent", canvasViewConstructor<KGallentaDSPDeviceGUIComponent>());
 
         KObjectFactory::KregisterConstructor ("KGUISystemComponent", canvasViewConstructor<KGUISystemComponent>());
         KObjectFactory::KregisterConstructor ("KGUISystemIO", canvasViewConstructor<KGUISystemIO>());

@@ -13,12 +13,6 @@ namespace
 {
     constexpr int kLineHeight = 15;
     constexpr int kLineStep = 10;
-
-    juce::String macTextOf (const KPhysicalDevice& device)
-    {
-        auto* record = device.KgetDeviceIDRecord();
-        return record != nullptr ? KUtility::KconvertMACBytesToText (record->KgetMAC().data()) : juce::String();
-    }
 }
 
 KDeviceGUIComponent::KDeviceGUIComponent (KComponent* model) : KGUICardConnectivityComponent (model)
@@ -106,7 +100,7 @@ std::vector<KDeviceGUIComponent::KMappingLine> KDeviceGUIComponent::KgetMappingL
     {
         juce::String mac;
         if (mapped)
-            mac = macTextOf (*device->KgetMappedPhysicalDevice());
+            mac = kgetMACText (*device->KgetMappedPhysicalDevice());
         lines.push_back ({ "Mac : " + (mapped ? mac : juce::String ("Not Mapped")),
                            juce::Colour (mapped ? kMappedText : kUnmappedText), top });
         top -= kLineStep;
@@ -166,6 +160,12 @@ void KDeviceGUIComponent::KperformPopupAction (int actionID)
         KGUICardConnectivityComponent::KperformPopupAction (actionID);
 }
 
+juce::String KDeviceGUIComponent::kgetMACText (const KPhysicalDevice& device)
+{
+    auto* record = device.KgetDeviceIDRecord();
+    return record != nullptr ? KUtility::KconvertMACBytesToText (record->KgetMAC().data()) : juce::String();
+}
+
 bool KDeviceGUIComponent::kisMappedTo (KBaseDevice& device, juce::int64 id, bool compareStoredIDOnly)
 {
     const bool mapped = compareStoredIDOnly ? device.KgetMappedDeviceID() != 0 : device.KisMapped();
@@ -176,7 +176,7 @@ juce::String KDeviceGUIComponent::kgetMappingEntryText (KPhysicalDevice& device,
                                                         bool& cardMatch)
 {
     cardMatch = true;
-    const auto text = device.KgetDeviceName() + " <" + macTextOf (device) + ">";
+    const auto text = device.KgetDeviceName() + " <" + kgetMACText (device) + ">";
     if (! offline)
         return text;
     return options.offlineMarkFirst ? "[OFF] " + text : text + " [OFF]";

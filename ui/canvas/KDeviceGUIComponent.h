@@ -70,6 +70,7 @@ protected:
     /** The model as a project device; null for any other model. */
     KBaseDevice* kgetProjectDevice() const;
 
+public:
     /** How a family fills and reads the mapping submenu. */
     struct KMappingOptions
     {
@@ -84,6 +85,7 @@ protected:
         bool offlineMarkFirst = false;
     };
 
+protected:
     /** Appends the "Map Physical Device ..." submenu and a separator: the discovered devices
         of the model names, each ticked when it is the mapped one, or the disabled "No Device
         Available." when there is none. Only for a project device that needs a mapping by
@@ -104,6 +106,10 @@ protected:
     /** Recomputes the minimum-height extra: the extra height, plus one text line when the
         device shows both mapping lines. */
     void kupdateMappingExtraHeight();
+
+    /** The MAC of a discovered device's identity record as the entries show it; empty
+        without one. */
+    static juce::String kgetMACText (const KPhysicalDevice& device);
 
     /** Whether the device counts as mapped for ticking and unmapping. */
     static bool kisMappedTo (KBaseDevice& device, juce::int64 id, bool compareStoredIDOnly);

@@ -2,6 +2,8 @@
 
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
 
 #include <algorithm>
 
@@ -45,6 +47,24 @@ void KGUIComponent::KobjectInitialize()
 void KGUIComponent::KobjectClone (KBaseObject*, bool)
 {
     KUtility::KwriteLog (K_LOG_ERROR, "KGUIComponent::KobjectClone: Does NOT support object clone for GUI Component!");
+}
+
+KProjectPresetContainer* KGUIComponent::kgetProjectPresetContainer() const
+{
+    if (dataModel == nullptr)
+        return nullptr;
+    auto* project = dynamic_cast<KProjectContainer*> (dataModel->KgetProjectContainer());
+    return project != nullptr ? project->KgetProjectPresetContainer() : nullptr;
+}
+
+void KGUIComponent::krequestRemoveCurrentPreset()
+{
+    auto* presets = kgetProjectPresetContainer();
+    if (presets == nullptr)
+        return;
+    const int current = presets->KgetLastOfflinePreset();
+    if (current != 1000) // no current preset
+        kcallListeners ([current] (KGUIComponentListener& l) { l.KguiRemovePresetRequestHandler (current); });
 }
 
 bool KGUIComponent::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)

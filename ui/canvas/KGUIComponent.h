@@ -13,6 +13,8 @@
     to, the display mode, the selection and mark flags and the icon. The operations from
     KtriggerContainerAutoSelectNewComponent to KapplyBounds are filled in by the concrete view
     kinds. Message thread only. */
+class KProjectPresetContainer;
+
 class KGUIComponent : public KBaseObject,
                       public KComponentDestroyedListener,
                       public juce::ChangeListener
@@ -122,6 +124,13 @@ public:
     static constexpr int kViewGUIObjectID = 9999999;
 
 protected:
+    /** The preset container of the project the model belongs to; null outside a project. */
+    KProjectPresetContainer* kgetProjectPresetContainer() const;
+
+    /** Asks the listeners to remove the project's current preset from the selection; nothing
+        outside a project or while no preset is current. */
+    void krequestRemoveCurrentPreset();
+
     /** Calls every display, the last registered first. A display may remove registrations
         while it is called: the walk follows the removal, so none is skipped or called twice
         (the position is also clamped to the list's length before each call). The walk ends

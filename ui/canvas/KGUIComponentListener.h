@@ -60,4 +60,14 @@ public:
     virtual void KguiComponentSendToBackRequestHandler() = 0;
     virtual void KguiCopyValueToPresetRequestHandler (int presetNumber) = 0;
     virtual void KguiRemovePresetRequestHandler (int presetNumber) = 0;
+
+    /** A device view asks for a project-wide configuration of its processor: kind 0 web
+        interface, 1 scheduler, 2 universal controller, 3 or 4 a control device's Tapview
+        design (with or without its component ID; the object is then that control device),
+        5 CAN bus controller. Nothing by default: only the project's editors open them. */
+    virtual void KguiComponentEditProjectConfigurationRequestHandler (KBaseObject* object, int kind) {}
+
+    /** A device view is about to replace its device's content (a design import): editors of
+        its children close before they go. Nothing by default. */
+    virtual void KguiComponentContentChangeHandler (KGUIComponent* view) {}
 };

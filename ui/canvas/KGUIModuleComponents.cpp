@@ -78,10 +78,7 @@ bool KGUIDSPModuleComponent::kisSingleSelection() const
 
 KProjectPresetContainer* KGUIDSPModuleComponent::kgetPresetContainer() const
 {
-    if (dataModel == nullptr)
-        return nullptr;
-    auto* project = dynamic_cast<KProjectContainer*> (dataModel->KgetProjectContainer());
-    return project != nullptr ? project->KgetProjectPresetContainer() : nullptr;
+    return kgetProjectPresetContainer();
 }
 
 void KGUIDSPModuleComponent::KobjectInitialize()
@@ -207,15 +204,9 @@ void KGUIDSPModuleComponent::KperformPopupAction (int actionID)
     {
         case kPopupNewPreset: kopenNewPresetDialog(); return;
         case kPopupRemoveFromPreset:
-        {
-            auto* presets = kgetPresetContainer();
-            if (kgetDSPModel() == nullptr || presets == nullptr)
-                return;
-            const int current = presets->KgetLastOfflinePreset();
-            if (current != kNoCurrentPreset)
-                kcallListeners ([current] (KGUIComponentListener& l) { l.KguiRemovePresetRequestHandler (current); });
+            if (kgetDSPModel() != nullptr)
+                krequestRemoveCurrentPreset();
             return;
-        }
         case kPopupRemoveThirdParty:
             if (auto* module = kgetDSPModel())
                 module->KremoveThirdPartyControl (KDSP3rdPartyControlList::kAllConfigs);

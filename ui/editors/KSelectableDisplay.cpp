@@ -5,12 +5,14 @@
 #include "foundation/KLogger.h"
 #include "model/KSizableComponent.h"
 #include "project/KUndoableContainer.h"
+#include "ui/canvas/KCalvoriaDeviceGUIComponent.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
 #include "ui/canvas/KGUINamedComponent.h"
 #include "ui/canvas/KGUISizableComponent.h"
+#include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
 
 #include <algorithm>
 #include <vector>
@@ -508,13 +510,20 @@ void KSelectableDisplay::KguiCollectSelectedComponentsHandler (juce::Array<KGUIC
         views.addIfNotAlreadyThere (view);
 }
 
-void KSelectableDisplay::KguiCopyValueToPresetRequestHandler (int)
+void KSelectableDisplay::KguiCopyValueToPresetRequestHandler (int presetNumber)
 {
+    // Device views store their device's values; each view checks its own model.
+    for (auto* view : juce::Array<KGUISizableComponent*> (selectedComponents))
+        if (auto* device = dynamic_cast<KCalvoriaDeviceGUIComponent*> (view))
+            device->KcopyValueToPreset ((juce::uint16) presetNumber);
     knotify ([this] (KSelectableDisplayListener& l) { l.KselectableDisplayContentChanged (this); });
 }
 
-void KSelectableDisplay::KguiRemovePresetRequestHandler (int)
+void KSelectableDisplay::KguiRemovePresetRequestHandler (int presetNumber)
 {
+    for (auto* view : juce::Array<KGUISizableComponent*> (selectedComponents))
+        if (dynamic_cast<KCalvoriaDSPDeviceGUIComponent*> (view) != nullptr || dynamic_cast<KPembraDSPDeviceGUIComponent*> (view) != nullptr)
+            dynamic_cast<KCalvoriaDeviceGUIComponent*> (view)->KremovePreset ((juce::uint16) presetNumber);
     knotify ([this] (KSelectableDisplayListener& l) { l.KselectableDisplayContentChanged (this); });
 }
 

@@ -66,6 +66,15 @@ namespace KTest
         void KguiComponentSendToBackRequestHandler() override { note ("toBack"); }
         void KguiCopyValueToPresetRequestHandler (int preset) override { note ("copyToPreset " + juce::String (preset)); }
         void KguiRemovePresetRequestHandler (int preset) override { note ("removePreset " + juce::String (preset)); }
+        void KguiComponentEditProjectConfigurationRequestHandler (KBaseObject* o, int kind) override
+        {
+            // Kinds 3 and 4 name a control device, not a view.
+            if (auto* view = dynamic_cast<KGUIComponent*> (o))
+                note ("configuration " + juce::String (kind), view);
+            else
+                note ("configuration " + juce::String (kind) + " device");
+        }
+        void KguiComponentContentChangeHandler (KGUIComponent* v) override { note ("contentChange", v); }
 
         juce::String joined() const { return calls.joinIntoString (", "); }
 
