@@ -6,6 +6,7 @@
 #include "ui/canvas/KGUILink.h"
 #include "ui/canvas/KGUIModuleComponents.h"
 #include "ui/canvas/KGUIPhysicalIOCardComponents.h"
+#include "ui/canvas/KGUISystemDanteConnectionDetail.h"
 #include "ui/canvas/KGUISystemComponents.h"
 
 namespace
@@ -66,6 +67,8 @@ namespace KCanvasViews
         KObjectFactory::KregisterConstructor ("KGUISystemUSBIO", canvasViewConstructor<KGUISystemUSBIO>());
         KObjectFactory::KregisterConstructor ("KGUISystemLink", canvasViewConstructor<KGUISystemLink>());
         KObjectFactory::KregisterConstructor ("KGUISystemNetworkLink", canvasViewConstructor<KGUISystemNetworkLink>());
+        KObjectFactory::KregisterConstructor ("KGUISystemDanteConnectionDetailIO", canvasViewConstructor<KGUISystemDanteConnectionDetailIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemDanteConnectionDetailLink", canvasViewConstructor<KGUISystemDanteConnectionDetailLink>());
 
         KObjectFactory::KregisterConstructor ("KGUILink", canvasViewConstructor<KGUILink>());
         KObjectFactory::KregisterConstructor ("KGUIDSPLink", canvasViewConstructor<KGUIDSPLink>());
