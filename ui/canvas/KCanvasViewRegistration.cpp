@@ -1,6 +1,7 @@
 #include "ui/canvas/KCanvasViewRegistration.h"
 
 #include "model/KObjectFactory.h"
+#include "ui/canvas/KDanteDeviceGUIComponent.h"
 #include "ui/canvas/KDeviceGUIComponent.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
@@ -51,6 +52,7 @@ namespace KCanvasViews
         KObjectFactory::KregisterConstructor ("KGUIDSPPhysicalControlIO", canvasViewConstructor<KGUIDSPPhysicalControlIO>());
 
         KObjectFactory::KregisterConstructor ("KDeviceGUIComponent", canvasViewConstructor<KDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KDanteDeviceGUIComponent", canvasViewConstructor<KDanteDeviceGUIComponent>());
 
         KObjectFactory::KregisterConstructor ("KGUISystemComponent", canvasViewConstructor<KGUISystemComponent>());
         KObjectFactory::KregisterConstructor ("KGUISystemIO", canvasViewConstructor<KGUISystemIO>());

@@ -1,6 +1,7 @@
 #include "ui/devicetiles/KDeviceTileRegistration.h"
 
 #include "model/KObjectFactory.h"
+#include "ui/devicetiles/KNVDanteDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVDeviceGUIComponent.h"
 
 namespace
@@ -23,5 +24,6 @@ namespace KDeviceTiles
     {
         for (const auto* name : kTileClassNames)
             KObjectFactory::KregisterConstructor (name, tileConstructor<KNVDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KNVDanteDeviceGUIComponent", tileConstructor<KNVDanteDeviceGUIComponent>());
     }
 }
