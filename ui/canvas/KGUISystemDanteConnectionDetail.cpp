@@ -214,15 +214,22 @@ void KGUISystemDanteConnectionDetailIO::KhandleDropItem (KGUIIO* source)
 //==============================================================================
 KGUISystemDanteConnectionDetailIO* KGUISystemDanteConnectionDetailIO::KfindCrossingAt (juce::Point<int> canvasPosition) const
 {
-    auto* owner = dynamic_cast<KGUIConnectivityComponent*> (getParentComponent());
+    auto* owner = dynamic_cast<KGUIConnectivityComponent*> (KgetParent());
     auto* point = KgetDetailPoint();
     if (owner == nullptr || point == nullptr)
         return nullptr;
 
+    // The point views of the other direction, by where they lie in the owner.
     const auto local = canvasPosition - owner->getPosition();
-    auto* found = point->KgetBehaviour() == kReceive ? owner->KgetOutputPointAtPosition (local.x, local.y)
-                                                      : owner->KgetInputPointAtPosition (local.x, local.y);
-    return dynamic_cast<KGUISystemDanteConnectionDetailIO*> (found);
+    const bool receive = point->KgetBehaviour() == kReceive;
+    const int count = receive ? owner->KgetNumOutputPointViews() : owner->KgetNumInputPointViews();
+    for (int i = 0; i < count; ++i)
+    {
+        auto* view = dynamic_cast<KGUISystemDanteConnectionDetailIO*> (receive ? owner->KgetOutputPointView (i) : owner->KgetInputPointView (i));
+        if (view != nullptr && view->getBounds().contains (local))
+            return view;
+    }
+    return nullptr;
 }
 
 void KGUISystemDanteConnectionDetailIO::ksetHighlight (KGUISystemDanteConnectionDetailIO* point, bool on)
