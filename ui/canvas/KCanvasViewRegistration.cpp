@@ -2,6 +2,7 @@
 
 #include "model/KObjectFactory.h"
 #include "ui/canvas/KDanteDeviceGUIComponent.h"
+#include "ui/canvas/KDanteViewComponents.h"
 #include "ui/canvas/KDeviceGUIComponent.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
@@ -53,6 +54,10 @@ namespace KCanvasViews
 
         KObjectFactory::KregisterConstructor ("KDeviceGUIComponent", canvasViewConstructor<KDeviceGUIComponent>());
         KObjectFactory::KregisterConstructor ("KDanteDeviceGUIComponent", canvasViewConstructor<KDanteDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KDVDanteOverviewGUIComponent", canvasViewConstructor<KDVDanteOverviewGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KDVDanteDetailGUIComponent", canvasViewConstructor<KDVDanteDetailGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KDVDanteHorTransmitterGUIComponent", canvasViewConstructor<KDVDanteHorTransmitterGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KDVDanteVerReceiverGUIComponent", canvasViewConstructor<KDVDanteVerReceiverGUIComponent>());
 
         KObjectFactory::KregisterConstructor ("KGUISystemComponent", canvasViewConstructor<KGUISystemComponent>());
         KObjectFactory::KregisterConstructor ("KGUISystemIO", canvasViewConstructor<KGUISystemIO>());
