@@ -65,6 +65,8 @@ void KDanteConnectionDetailDeviceGUIComponent::KobjectInitialize()
 {
     KDanteDeviceGUIComponent::KobjectInitialize();
     KsetShowMapping (false);
+    // The display that holds the Dante view places its components itself.
+    positionFromModel = false;
 }
 
 KDanteConnectionDetailDevice* KDanteConnectionDetailDeviceGUIComponent::KgetDetailDevice() const
