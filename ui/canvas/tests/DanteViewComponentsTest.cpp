@@ -6,6 +6,7 @@
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KSnapshot.h"
 #include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KDragAndDropData.h"
 #include "ui/canvas/KGUISystemDanteConnectionDetail.h"
 
 namespace
@@ -175,4 +176,38 @@ TEST_F (DanteViewComponentsTest, CardsHeadersAndGridShowTheMappedDevice)
     EXPECT_NE (nullptr, pendingRow->KgetMarker());
     EXPECT_EQ (nullptr, dynamic_cast<KGUISystemDanteConnectionDetailIO*> (grid.KgetInputPointView (0))->KgetMarker());
     view.removeAllChildren();
+}
+
+TEST_F (DanteViewComponentsTest, DroppingACardInTheLowerHalfOfAnotherPlacesItAfterIt)
+{
+    CardDante a ("A", 2, 2), b ("B", 2, 2), c ("C", 2, 2);
+    KDanteConnectionDetailDevice first (&a), second (&b), third (&c);
+    juce::Component display;
+    display.setSize (400, 400);
+    std::vector<std::unique_ptr<KDVDanteOverviewGUIComponent>> cards;
+    int order = 0;
+    for (auto* device : { &first, &second, &third })
+    {
+        device->KsetDisplayOrder (order);
+        cards.push_back (std::make_unique<KDVDanteOverviewGUIComponent> (device));
+        cards.back()->KobjectInitialize();
+        cards.back()->setBounds (0, 110 * order++, 300, 100);
+        display.addAndMakeVisible (*cards.back());
+    }
+
+    auto& target = *cards[1];
+    const KDragAndDropData::Ptr data (new KDragAndDropData (KDragAndDropData::kDragKindDanteOverview, cards[0].get()));
+    const juce::DragAndDropTarget::SourceDetails lowerHalf (juce::var (data.get()), cards[0].get(), { 20, 70 });
+    EXPECT_FALSE (cards[0]->isInterestedInDragSource (lowerHalf)) << "not onto itself";
+    ASSERT_TRUE (target.isInterestedInDragSource (lowerHalf));
+    EXPECT_TRUE (target.KgetDropAfter());
+    EXPECT_FALSE (target.KgetDropBefore());
+
+    target.itemDropped (lowerHalf);
+    EXPECT_FALSE (target.KgetDropAfter());
+    EXPECT_EQ (1, first.KgetDisplayOrder()) << "after B";
+    EXPECT_EQ (0, second.KgetDisplayOrder());
+    EXPECT_EQ (2, third.KgetDisplayOrder());
+    EXPECT_EQ (1, cards[0]->KgetDisplayOrder()) << "the view follows its model";
+    display.removeAllChildren();
 }
