@@ -11,11 +11,11 @@
 
 namespace
 {
-    template <typename Dialog>
-    void klaunchSetup (KPhysicalDevice* device)
+    template <typename Dialog, typename Subject>
+    void klaunchSetup (Subject* subject)
     {
         auto* dialog = Dialog::KgetInstance();
-        dialog->KactivateDialog (device);
+        dialog->KactivateDialog (subject);
         KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (Dialog::kTitleRow), true, true, 0);
     }
 }
@@ -39,5 +39,12 @@ namespace KConsoleStartUp
             case KDeviceSetupChoice::KDialogKind::forceDante: klaunchSetup<KDeviceForceDanteSetupDialog> (device); break;
             case KDeviceSetupChoice::KDialogKind::plain: klaunchSetup<KDeviceSetupDialog> (device); break;
         }
+    }
+
+    void KopenDanteModelSetup (KDanteConnectionDetailDevice& model)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+
+        klaunchSetup<KDanteDeviceSetupDialog> (&model);
     }
 }

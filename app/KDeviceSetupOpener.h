@@ -1,5 +1,6 @@
 #pragma once
 
+class KDanteConnectionDetailDevice;
 class KPhysicalDevice;
 
 namespace KConsoleStartUp
@@ -10,4 +11,8 @@ namespace KConsoleStartUp
         not found, or the plain device setup. Shown asynchronously. Installed by
         KstartUserInterface as the tiles' setup opener. Message thread. */
     void KopenDeviceSetup (KPhysicalDevice* device);
+
+    /** Opens the Dante device setup on a model the Dante view shows (the dialog borrows it).
+        Installed by KstartUserInterface as the overview cards' setup opener. Message thread. */
+    void KopenDanteModelSetup (KDanteConnectionDetailDevice& model);
 }

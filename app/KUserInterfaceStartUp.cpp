@@ -6,10 +6,12 @@
 #include "foundation/KLookAndFeelSeam.h"
 #include "foundation/KModalDialogs.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/canvas/KDanteViewComponents.h"
 #include "ui/controlviews/KControlViewDialogs.h"
-#include "ui/devicetiles/KDeviceSetupLauncher.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
+#include "ui/devicetiles/KDeviceSetupLauncher.h"
 #include "ui/devicetiles/KDeviceTileRegistration.h"
+#include "ui/devicetiles/KNVDanteDeviceGUIComponent.h"
 #include "ui/editors/KEditorCopyBuffer.h"
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/widgets/KAlertDialogHandler.h"
@@ -39,6 +41,8 @@ namespace KConsoleStartUp
         KUtility::KsetDialogHandler (&alertDialogHandler());
         KControlViewDialogs::KsetLauncher (&KlaunchControlDialog);
         KDeviceTiles::KsetDeviceSetupOpener (&KopenDeviceSetup);
+        KNVDanteDeviceGUIComponent::KsetSetupDialogOpener ([] (KPhysicalDevice& device) { KopenDeviceSetup (&device); });
+        KDVDanteOverviewGUIComponent::KsetSetupOpener (&KopenDanteModelSetup);
     }
 
     void KstopUserInterface()
@@ -47,6 +51,8 @@ namespace KConsoleStartUp
 
         KControlViewDialogs::KsetLauncher ({});
         KDeviceTiles::KsetDeviceSetupOpener ({});
+        KNVDanteDeviceGUIComponent::KsetSetupDialogOpener ({});
+        KDVDanteOverviewGUIComponent::KsetSetupOpener ({});
         if (KUtility::KgetDialogHandler() == &alertDialogHandler())
             KUtility::KsetDialogHandler (nullptr);
         KUtility::KsetLookAndFeelFactory ({});

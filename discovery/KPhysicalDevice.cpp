@@ -668,8 +668,8 @@ void KPhysicalDevice::KdanteRequestE (juce::int32, juce::int32) {}
 void KPhysicalDevice::KsetDanteDeviceOption (juce::int32) {}
 void KPhysicalDevice::KsetDanteChannelLabel (juce::int32, const juce::String&) {}
 void KPhysicalDevice::KsetDanteChannelName (juce::int32, const juce::String&) {}
-void KPhysicalDevice::KaddDanteSubscription (juce::int32, const juce::String&, const juce::String&) {}
-void KPhysicalDevice::KremoveDanteSubscription (juce::int32) {}
+bool KPhysicalDevice::KaddDanteSubscription (juce::int32, const juce::String&, const juce::String&) { return false; }
+bool KPhysicalDevice::KremoveDanteSubscription (juce::int32) { return false; }
 void KPhysicalDevice::KsetDanteChannelSwitch (juce::int32, juce::int32) {}
 
 void KPhysicalDevice::KsetDanteLatency (juce::int32, juce::int32, juce::uint64) {}

@@ -186,11 +186,14 @@ public:
     /** A new name of receive channel `channel`. */
     virtual void KsetDanteChannelName (juce::int32 channel, const juce::String& name);
 
-    /** Subscribes receive channel `channel` to a transmit channel of another Dante device. */
-    virtual void KaddDanteSubscription (juce::int32 channel, const juce::String& deviceName, const juce::String& channelName);
+    /** Subscribes receive channel `channel` to a transmit channel of another Dante device.
+        True only when the request was handed to something that sends it; the discovered
+        devices of this program have no Dante control transport and answer false, so that a
+        view never shows a request as pending when nothing went out. */
+    virtual bool KaddDanteSubscription (juce::int32 channel, const juce::String& deviceName, const juce::String& channelName);
 
-    /** Removes the subscription of receive channel `channel`. */
-    virtual void KremoveDanteSubscription (juce::int32 channel);
+    /** Removes the subscription of receive channel `channel`; true as for a subscription. */
+    virtual bool KremoveDanteSubscription (juce::int32 channel);
 
     /** Switches transmit channel `channel` on (1) or off (0). */
     virtual void KsetDanteChannelSwitch (juce::int32 channel, juce::int32 on);

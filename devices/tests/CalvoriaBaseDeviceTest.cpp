@@ -47,11 +47,16 @@ namespace
 
         void KsetDanteChannelLabel (juce::int32 c, const juce::String& l) override { requests.add ("tx " + juce::String (c) + "=" + l); }
         void KsetDanteChannelName (juce::int32 c, const juce::String& n) override { requests.add ("rx " + juce::String (c) + "=" + n); }
-        void KaddDanteSubscription (juce::int32 c, const juce::String& d, const juce::String& n) override
+        bool KaddDanteSubscription (juce::int32 c, const juce::String& d, const juce::String& n) override
         {
             requests.add ("sub " + juce::String (c) + " " + d + "/" + n);
+            return true;
         }
-        void KremoveDanteSubscription (juce::int32 c) override { requests.add ("unsub " + juce::String (c)); }
+        bool KremoveDanteSubscription (juce::int32 c) override
+        {
+            requests.add ("unsub " + juce::String (c));
+            return true;
+        }
         juce::String KgetDanteDeviceName() override { return "Peer"; }
         void KsetDanteChannelSwitch (juce::int32 c, juce::int32 on) override { requests.add ("switch " + juce::String (c) + "=" + juce::String (on)); }
 

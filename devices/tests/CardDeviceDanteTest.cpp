@@ -20,11 +20,16 @@ namespace
 
         void KsetDanteChannelLabel (juce::int32 c, const juce::String& label) override { calls.add ("label " + juce::String (c) + " " + label); }
         void KsetDanteChannelName (juce::int32 c, const juce::String& name) override { calls.add ("name " + juce::String (c) + " " + name); }
-        void KaddDanteSubscription (juce::int32 c, const juce::String& device, const juce::String& channel) override
+        bool KaddDanteSubscription (juce::int32 c, const juce::String& device, const juce::String& channel) override
         {
             calls.add ("subscribe " + juce::String (c) + " " + device + "@" + channel);
+            return true;
         }
-        void KremoveDanteSubscription (juce::int32 c) override { calls.add ("unsubscribe " + juce::String (c)); }
+        bool KremoveDanteSubscription (juce::int32 c) override
+        {
+            calls.add ("unsubscribe " + juce::String (c));
+            return true;
+        }
         void KsetDanteChannelSwitch (juce::int32 c, juce::int32 on) override { calls.add ("switch " + juce::String (c) + " " + juce::String (on)); }
 
         juce::int32 receiveCount = 3;

@@ -2,12 +2,15 @@
 
 #include "model/KObjectFactory.h"
 #include "ui/canvas/KCalvoriaDeviceGUIComponent.h"
+#include "ui/canvas/KDanteDeviceGUIComponent.h"
+#include "ui/canvas/KDanteViewComponents.h"
 #include "ui/canvas/KDeviceGUIComponent.h"
 #include "ui/canvas/KGallentaDSPDeviceGUIComponent.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
 #include "ui/canvas/KGUIModuleComponents.h"
 #include "ui/canvas/KGUIPhysicalIOCardComponents.h"
+#include "ui/canvas/KGUISystemDanteConnectionDetail.h"
 #include "ui/canvas/KGUISystemComponents.h"
 #include "ui/canvas/KPembraControlDeviceGUIComponent.h"
 #include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
@@ -67,6 +70,11 @@ namespace KCanvasViews
         KObjectFactory::KregisterConstructor ("KGenericDeviceGUIComponent", canvasViewConstructor<KGenericDeviceGUIComponent>());
         KObjectFactory::KregisterConstructor ("KBrastelDeviceGUIComponent", canvasViewConstructor<KBrastelDeviceGUIComponent>());
         KObjectFactory::KregisterConstructor ("KGallentaDSPDeviceGUIComponent", canvasViewConstructor<KGallentaDSPDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KDanteDeviceGUIComponent", canvasViewConstructor<KDanteDeviceGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KDVDanteOverviewGUIComponent", canvasViewConstructor<KDVDanteOverviewGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KDVDanteDetailGUIComponent", canvasViewConstructor<KDVDanteDetailGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KDVDanteHorTransmitterGUIComponent", canvasViewConstructor<KDVDanteHorTransmitterGUIComponent>());
+        KObjectFactory::KregisterConstructor ("KDVDanteVerReceiverGUIComponent", canvasViewConstructor<KDVDanteVerReceiverGUIComponent>());
 
         KObjectFactory::KregisterConstructor ("KGUISystemComponent", canvasViewConstructor<KGUISystemComponent>());
         KObjectFactory::KregisterConstructor ("KGUISystemIO", canvasViewConstructor<KGUISystemIO>());
@@ -83,6 +91,8 @@ namespace KCanvasViews
         KObjectFactory::KregisterConstructor ("KGUISystemUSBIO", canvasViewConstructor<KGUISystemUSBIO>());
         KObjectFactory::KregisterConstructor ("KGUISystemLink", canvasViewConstructor<KGUISystemLink>());
         KObjectFactory::KregisterConstructor ("KGUISystemNetworkLink", canvasViewConstructor<KGUISystemNetworkLink>());
+        KObjectFactory::KregisterConstructor ("KGUISystemDanteConnectionDetailIO", canvasViewConstructor<KGUISystemDanteConnectionDetailIO>());
+        KObjectFactory::KregisterConstructor ("KGUISystemDanteConnectionDetailLink", canvasViewConstructor<KGUISystemDanteConnectionDetailLink>());
 
         KObjectFactory::KregisterConstructor ("KGUILink", canvasViewConstructor<KGUILink>());
         KObjectFactory::KregisterConstructor ("KGUIDSPLink", canvasViewConstructor<KGUIDSPLink>());

@@ -196,6 +196,14 @@ bool KDeviceGUIComponent::kaddMappingSubmenu (juce::PopupMenu& menu, const KMapp
     for (const auto& modelName : options.modelNames)
         found = manager->KgetDeviceIDsOfModel (modelName, listedDeviceIDs) || found;
 
+    menu.addSubMenu (KUtility::KgetLocalizedText (246), kbuildMappingEntries (*device, found, options), true);
+    menu.addSeparator();
+    return true;
+}
+
+juce::PopupMenu KDeviceGUIComponent::kbuildMappingEntries (KBaseDevice& device, bool found, const KMappingOptions& options)
+{
+    auto* manager = KPhysicalDeviceManager::KgetInstance();
     juce::PopupMenu submenu;
     if (! found || listedDeviceIDs.isEmpty())
     {
@@ -218,13 +226,11 @@ bool KDeviceGUIComponent::kaddMappingSubmenu (juce::PopupMenu& menu, const KMapp
             const auto text = kgetMappingEntryText (*discovered, ! discovered->KisDeviceOnline(), options, cardMatch);
             if (options.keepCardFlags)
                 cardMatchFlags.add (cardMatch);
-            submenu.addItem (kPopupMapFirst + j, text, true, kisMappedTo (*device, id, options.compareStoredIDOnly));
+            submenu.addItem (kPopupMapFirst + j, text, true, kisMappedTo (device, id, options.compareStoredIDOnly));
         }
     }
 
-    menu.addSubMenu (KUtility::KgetLocalizedText (246), submenu, true);
-    menu.addSeparator();
-    return true;
+    return submenu;
 }
 
 bool KDeviceGUIComponent::kperformMapping (int itemID, const KMappingOptions& options, const juce::String& unableLogLine)

@@ -92,6 +92,11 @@ protected:
         identity, and never in live mode; false when nothing was added. */
     bool kaddMappingSubmenu (juce::PopupMenu& menu, const KMappingOptions& options);
 
+    /** The entries of the listed device IDs (the card-match flags refilled when the family
+        keeps them), or the disabled "No Device Available." when found is false or none is
+        listed. */
+    juce::PopupMenu kbuildMappingEntries (KBaseDevice& device, bool found, const KMappingOptions& options);
+
     /** The entry text of a discovered device: its name and MAC, " [OFF]" when offline;
         families with a card check replace it and clear the card-match flag. */
     virtual juce::String kgetMappingEntryText (KPhysicalDevice& device, bool offline, const KMappingOptions& options,

@@ -4,6 +4,7 @@
 #include "ui/devicetiles/KNVBrastelDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVCalvoriaDSPDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVCalvoriaDeviceGUIComponent.h"
+#include "ui/devicetiles/KNVDanteDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVGallentaDSPDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVPembraControlDeviceGUIComponent.h"
@@ -29,7 +30,6 @@ namespace KDeviceTiles
 {
     void KregisterConstructors()
     {
-        // The Dante tile is its own issue's; until it is registered the base tile stands in.
         const KObjectConstructor constructors[] = {
             tileConstructor<KNVDeviceGUIComponent>(),
             tileConstructor<KNVCalvoriaDeviceGUIComponent>(),
@@ -38,7 +38,7 @@ namespace KDeviceTiles
             tileConstructor<KNVCalvoriaTouchDeviceGUIComponent>(),
             tileConstructor<KNVCalvoriaPCDeviceGUIComponent>(),
             tileConstructor<KNVCalvoriaSMDeviceGUIComponent>(),
-            tileConstructor<KNVDeviceGUIComponent>(),
+            tileConstructor<KNVDanteDeviceGUIComponent>(),
             tileConstructor<KNVPembraDSPDeviceGUIComponent>(),
             tileConstructor<KNVPembraControlDeviceGUIComponent>(),
             tileConstructor<KNVVarlinkDeviceGUIComponent>(),
