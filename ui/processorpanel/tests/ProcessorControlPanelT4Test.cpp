@@ -3,6 +3,7 @@
 #include "proxies/tests/KDSPRecordingProxy.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUISizableComponent.h"
@@ -525,4 +526,36 @@ TEST_F (ProcessorControlPanelT4Test, ContentScaleTransformsTheContentOnly)
     EXPECT_EQ (juce::Rectangle<int> (0, 0, 903, 444), panel.KgetContentComponent()->getBounds());
     EXPECT_EQ (juce::Rectangle<int> (0, 0, 400, 300), panel.getBounds());
     EXPECT_TRUE (panel.getTransform().isIdentity());
+}
+
+TEST_F (ProcessorControlPanelT4Test, WritesASnapshotOfAPageBuiltByTheRecipes)
+{
+    const auto data = KTest::KT4DataFixture().Kbuild();
+    T4RecipePanel panel (data.get(), 2);
+    panel.setSize (420, 260);
+    panel.kaddPlainLabel ({ "Output 3", { 10, 10, 190, 24 } });
+    panel.KaddLabel ("Gain", { 10, 44, 60, 20 }, "DarkGrey", "White", "White");
+    auto gain = panel.control (112001, K_BLOCK_GAIN, 0, { 70, 44, 40, 150 });
+    gain.style = 9;
+    gain.properties = { { 7, "DarkGrey" }, { 8, "White" }, { 9, "White" } };
+    panel.kaddFactoryControl<KControlDialComponent> (gain);
+    panel.KaddLabel ("Mute", { 120, 44, 60, 20 }, "DarkGrey", "White", "White");
+    auto mute = panel.control (112005, K_BLOCK_MUTE, 0, { 180, 44, 50, 24 });
+    mute.style = 10;
+    mute.properties = { { 82, "Grey" }, { 7, "Red" }, { 8, "White" }, { 79, "Mute" }, { 78, "Muted" } };
+    panel.kaddFactoryControl<KControlButtonComponent> (mute);
+    auto meter = panel.control (112007, K_BLOCK_METER, 5, { 250, 44, 20, 150 });
+    meter.followsPage = true;
+    panel.kaddFactoryControl<KControlMeterComponent> (meter);
+    for (int i = 0; i < 4; ++i)
+    {
+        T4RecipePanel::KButtonRecipe channel { juce::String (i + 1), { 10 + i * 45, 210, 40, 30 } };
+        if (i != 2)
+            channel.button = juce::Colours::cornflowerblue;
+        panel.kaddListButton (KProcessorControlPanelT4::kChannelButtons, channel);
+    }
+    panel.ksetContentSize (420, 260);
+    panel.KsetPageVisible (true);
+    EXPECT_EQ (10, panel.KgetContentComponent()->getNumChildComponents());
+    EXPECT_TRUE (KTest::KwriteSnapshot (panel, "t4 recipe page").existsAsFile());
 }
