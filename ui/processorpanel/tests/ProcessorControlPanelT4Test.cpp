@@ -559,3 +559,22 @@ TEST_F (ProcessorControlPanelT4Test, WritesASnapshotOfAPageBuiltByTheRecipes)
     EXPECT_EQ (10, panel.KgetContentComponent()->getNumChildComponents());
     EXPECT_TRUE (KTest::KwriteSnapshot (panel, "t4 recipe page").existsAsFile());
 }
+
+TEST_F (ProcessorControlPanelT4Test, AControlWithoutAViewStaysOnThePageAndFollowsIt)
+{
+    KTest::KRecordingControls recording;
+    KTest::KScopedConstructor noMeterViews ("KGUIControlMeterComponent", [] (void*) { return std::unique_ptr<KBaseObject>(); });
+    const auto data = KTest::KT4DataFixture().Kbuild();
+    T4RecipePanel panel (data.get(), 0);
+    auto meter = panel.control (112008, K_BLOCK_METER, 5, { 0, 0, 100, 20 });
+    meter.followsPage = true;
+    auto* made = panel.kaddFactoryControl<KControlMeterComponent> (meter);
+
+    ASSERT_NE (nullptr, made);
+    EXPECT_EQ (made, panel.KgetItems().getFirst());
+    EXPECT_TRUE (panel.KgetViews().isEmpty());
+    EXPECT_EQ (0, panel.KgetContentComponent()->getNumChildComponents());
+    EXPECT_EQ (made, panel.KgetSubscriptions().getFirst());
+    panel.KsetPageVisible (true);
+    EXPECT_EQ (juce::StringArray ({ "subscribe on" }), recording.journal.KeventsOf ("c0"));
+}
