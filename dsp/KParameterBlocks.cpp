@@ -292,6 +292,10 @@ KDSPData* KParameterComperssor::KgetDSPData (juce::uint8 channel, int code) cons
 }
 
 KParameterMeter::KParameterMeter() : KParameterListBlock (blocksMeterLayout()) {}
+KDSPData* KParameterMeter::KgetDSPData (juce::uint8 position) const
+{
+    return entries.KgetEntry (KDSPEntryLayout::kAnyParameter, -1, position);
+}
 
 // A meter's readings are no settings: nothing to keep in presets or to send back.
 bool KParameterMeter::KsaveValuesXML (juce::uint64 deviceID, juce::XmlElement& function, int channel)

@@ -111,6 +111,9 @@ class KParameterMeter : public KParameterListBlock
 public:
     KParameterMeter();
 
+    /** The entry at that position of the list (a panel's meters read it by channel). */
+    KDSPData* KgetDSPData (juce::uint8 position) const;
+
     bool KsaveValuesXML (juce::uint64 deviceID, juce::XmlElement& function, int channel) override;
     bool KapplyValuesXML (juce::uint64 deviceID, const juce::XmlElement& function, int channel) override;
 };

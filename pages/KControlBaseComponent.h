@@ -620,7 +620,7 @@ public:
     /** A subscribable control in online mode whose wanted state differs from the recorded one
         tells every vendor proxy of its list to subscribe or unsubscribe, recording the state
         after each. */
-    void KsetDSPSubscription (bool on);
+    virtual void KsetDSPSubscription (bool on);
     bool KisSubscribed() const noexcept { return subscribed; }
 
     // --- the value path from the views ---
