@@ -8,6 +8,7 @@
 #include "ui/dialogs/KConsoleProjectPrintDialog.h"
 
 #include <cstdio>
+#include <memory>
 
 // Benchmark "print-export": the JPEG export of a schematic of 1,000 modules and of a project
 // overview (each rendered by a fresh off-screen editor at its full size), and the bill of
@@ -59,9 +60,9 @@ namespace
 
             for (int i = 0; i < kPrintBenchDevices; ++i)
             {
-                auto* device = new KSystemComponent();
+                auto device = std::make_unique<KSystemComponent>();
                 device->KsetName ("Device " + juce::String (i));
-                project.KaddChild (device);
+                project.KaddChild (device.release()); // the project owns it from here
             }
             const auto workbook = home.getChildFile ("bom.xlsx");
             PrintBenchChooser chooser (workbook.getFullPathName());
