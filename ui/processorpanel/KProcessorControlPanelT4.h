@@ -62,8 +62,8 @@ public:
     KProcessorControlPanelT4 (KControlDSPData* controlData, juce::int32 pageType, juce::uint32 deviceIDLow,
                               juce::uint32 deviceIDHigh, juce::uint8 channelIndex);
 
-    /** The views go first, while their models still stand, then the models, the buttons and,
-        with the viewport, the content component. */
+    /** The views go first, while their models still stand, then the models, the buttons, the
+        name boxes (each with its own view) and, with the viewport, the content component. */
     ~KProcessorControlPanelT4() override;
 
     /** Adds a listener for the page buttons; null and one already added are ignored. */
