@@ -77,8 +77,8 @@ namespace
         return data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
     }
 
-    /** The real document without the element that begins with the opening text inside the
-        output side (the first one there), or without the output side's blocks and count. */
+    /** The real document without the first element of the output side that begins with the
+        opening text; empty when there is none. */
     juce::String realT4DocumentWithout (const juce::String& opening)
     {
         const auto document = realT4Document();
@@ -91,6 +91,7 @@ namespace
         return end < 0 ? juce::String() : document.substring (0, start) + document.substring (end + tag.length() + 3);
     }
 
+    /** The real document with no output channels: no output blocks and an output count of 0. */
     juce::String realT4DocumentWithoutOutputs()
     {
         const auto document = realT4Document();
