@@ -531,6 +531,25 @@ TEST_F (ProcessorControlPanelT4OutputPagesTest, ThePresetPageHasARowPerOutputCha
     }
 }
 
+TEST_F (ProcessorControlPanelT4OutputPagesTest, ANameBoxWhoseViewIsOfAnotherClassShowsNothing)
+{
+    // The factory answers the name box's view with a plain text box view, which would show the
+    // name's bytes in another way.
+    KTest::KScopedConstructor otherViews ("KGUIControlCTLTextBoxComponent", [] (void* extra) -> std::unique_ptr<KBaseObject> {
+        return std::make_unique<KGUIControlTextBoxComponent> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
+    });
+    auto page = makeOutputPage (&real, presetPageType, 0);
+
+    ASSERT_EQ (8, page->KgetNameBoxes().size());
+    for (auto* box : page->KgetNameBoxes())
+    {
+        EXPECT_EQ (nullptr, box->KgetView());
+        ASSERT_NE (nullptr, box->KgetControl());
+        EXPECT_EQ (1, box->KgetControl()->KgetNumParameterIDs()) << "the box is still bound";
+    }
+    EXPECT_EQ (3 + 1 + 8, page->KgetContentComponent()->getNumChildComponents()) << "buttons, heading and channel labels only";
+}
+
 //==============================================================================
 TEST_F (ProcessorControlPanelT4OutputPagesTest, WritesSnapshotsOfTheFirstOutputChannelAndThePresetPage)
 {
