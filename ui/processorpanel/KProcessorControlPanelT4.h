@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KObjectFactory.h"
+#include "ui/controlviews/KProcessorNameBox.h"
 #include "ui/processorpanel/KProcessorPanelActionListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,14 +48,22 @@ public:
     static constexpr int kNumSingleButtons = 9;
     static constexpr int kDrawingLabelObjectID = 112100;
 
+    /** The single-button slots that hold the preset page's buttons. */
+    enum KPresetButtonSlot : int
+    {
+        kImportSpeakerParametersSlot = 0,
+        kImportPresetSlot = 1,
+        kSavePresetSlot = 2
+    };
+
     /** Builds the page of that type for the processor (device ID as two 32-bit halves, low
         first) and channel; the control data is not owned and may be null (then the builders
         that need it build nothing). */
     KProcessorControlPanelT4 (KControlDSPData* controlData, juce::int32 pageType, juce::uint32 deviceIDLow,
                               juce::uint32 deviceIDHigh, juce::uint8 channelIndex);
 
-    /** The views go first, while their models still stand, then the models, the buttons and,
-        with the viewport, the content component. */
+    /** The views go first, while their models still stand, then the models, the buttons, the
+        name boxes (each with its own view) and, with the viewport, the content component. */
     ~KProcessorControlPanelT4() override;
 
     /** Adds a listener for the page buttons; null and one already added are ignored. */
@@ -96,6 +105,9 @@ public:
     const juce::OwnedArray<juce::TextButton>& KgetButtonList (KButtonList list) const { return buttonLists[(size_t) list]; }
     juce::TextButton* KgetSingleButton (int slot) const;
     int KgetNumActionListeners() const noexcept { return actionListeners.size(); }
+    /** The boxes of the names the processor keeps (the preset page's channel names); each owns
+        its control and view, the view shown in the content. */
+    const juce::OwnedArray<KProcessorNameBox>& KgetNameBoxes() const noexcept { return nameBoxes; }
 
 protected:
     // --- the recipes every builder uses ---
@@ -245,6 +257,7 @@ private:
     std::array<juce::OwnedArray<juce::TextButton>, kNumButtonLists> buttonLists;
     std::array<std::unique_ptr<juce::TextButton>, kNumSingleButtons> singleButtons;
     juce::Array<KProcessorPanelActionListener*> actionListeners;
+    juce::OwnedArray<KProcessorNameBox> nameBoxes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProcessorControlPanelT4)
 };

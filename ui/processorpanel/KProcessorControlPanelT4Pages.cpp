@@ -11,11 +11,9 @@ void KProcessorControlPanelT4::KbuildInputOverviewPage() {}
 void KProcessorControlPanelT4::KbuildOutputOverviewPage() {}
 void KProcessorControlPanelT4::KbuildInputChannelPage() {}
 void KProcessorControlPanelT4::KbuildCompressorPage() {}
-void KProcessorControlPanelT4::KbuildOutputChannelSection() {}
 void KProcessorControlPanelT4::KbuildOutputStripPage() {}
 void KProcessorControlPanelT4::KbuildOutputProcessingPage() {}
 void KProcessorControlPanelT4::KbuildDynamicEQPage() {}
 void KProcessorControlPanelT4::KbuildRMSCompressorPage() {}
 void KProcessorControlPanelT4::KbuildLimiterPage() {}
 void KProcessorControlPanelT4::KbuildFIRPage() {}
-void KProcessorControlPanelT4::KbuildPresetSection() {}

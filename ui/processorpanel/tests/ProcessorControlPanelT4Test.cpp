@@ -129,15 +129,15 @@ TEST_F (ProcessorControlPanelT4Test, ClickedPageButtonsTellEveryListenerTheLastR
     {
         int pageType;
         KProcessorControlPanelT4::KButtonList list;
-        const char* expected; // what each listener hears for the second button of the list
+        const char* expected; // the action and side each listener hears, before the button's position
     };
     const Case cases[] = {
-        { 3, KProcessorControlPanelT4::kFilterButtons, "0 0 1" },
-        { 4, KProcessorControlPanelT4::kFilterButtons, "0 1 1" },
-        { 3, KProcessorControlPanelT4::kCompressorButtons, "1 0 1" },
-        { 5, KProcessorControlPanelT4::kChannelButtons, "0 0 1" },
-        { 6, KProcessorControlPanelT4::kChannelButtons, "0 0 1" },
-        { 7, KProcessorControlPanelT4::kChannelButtons, "0 1 1" },
+        { 3, KProcessorControlPanelT4::kFilterButtons, "0 0" },
+        { 4, KProcessorControlPanelT4::kFilterButtons, "0 1" },
+        { 3, KProcessorControlPanelT4::kCompressorButtons, "1 0" },
+        { 5, KProcessorControlPanelT4::kChannelButtons, "0 0" },
+        { 6, KProcessorControlPanelT4::kChannelButtons, "0 0" },
+        { 7, KProcessorControlPanelT4::kChannelButtons, "0 1" },
     };
     for (const auto& c : cases)
     {
@@ -149,13 +149,16 @@ TEST_F (ProcessorControlPanelT4Test, ClickedPageButtonsTellEveryListenerTheLastR
         T4ActionRecorder first (heard, "first"), second (heard, "second");
         panel.KaddActionListener (&first);
         panel.KaddActionListener (&second);
+        // The page's own builder may have made buttons of the list already: the second one
+        // added here comes after them.
+        const auto expected = juce::String (c.expected) + " " + juce::String (panel.KgetButtonList (c.list).size() + 1);
         panel.kaddListButton (c.list, { "A", { 0, 0, 40, 20 } });
         auto* clicked = panel.kaddListButton (c.list, { "B", { 50, 0, 40, 20 } });
 
         KTest::KOnDesktop shown (panel);
         panel.setVisible (true);
         KTest::Kclick (*clicked, clicked->getLocalBounds().getCentre());
-        EXPECT_EQ (juce::String ("second ") + c.expected + "|first " + c.expected, heard.joinIntoString ("|"));
+        EXPECT_EQ ("second " + expected + "|first " + expected, heard.joinIntoString ("|"));
     }
 }
 
