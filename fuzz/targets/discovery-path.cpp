@@ -102,18 +102,13 @@ namespace
         template <typename Record>
         static void keep (std::map<juce::uint64, std::unique_ptr<Record>>& records, juce::uint64 deviceID, const Record& reported)
         {
+            if (records.count (deviceID) == 0 && records.size() >= 64)
+                records.clear();
             auto& held = records[deviceID];
             if (held == nullptr)
-            {
-                if (records.size() > 64)
-                {
-                    records.clear();
-                    records.emplace (deviceID, nullptr);
-                }
-                records[deviceID] = std::make_unique<Record>();
-            }
-            records[deviceID]->KcopyFrom (reported, true);
-            discoveryFuzzExpect (records[deviceID]->KgetModelName() == reported.KgetModelName());
+                held = std::make_unique<Record>();
+            held->KcopyFrom (reported, true);
+            discoveryFuzzExpect (held->KgetModelName() == reported.KgetModelName());
         }
 
         std::map<juce::uint64, std::unique_ptr<KPembraDeviceID>> textRecords;
