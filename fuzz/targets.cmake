@@ -84,3 +84,10 @@ console_fuzz_target(device-links)
 console_fuzz_target(gallenta-control-list SOURCES proxies/KGallentaControlList.cpp)
 console_fuzz_target(graph-band-values SOURCES ui/controlviews/KGraphElementValues.cpp ui/controlviews/KGraphFilterResponse.cpp
   ui/controlviews/KGraphFirResponse.cpp ui/controlviews/KGraphResponseTables.cpp)
+console_fuzz_target(discovery-path SOURCES services/KPembraService.cpp services/KPembraServiceRequests.cpp
+  services/KPembraReplyReader.cpp services/KPembraMessage.cpp discovery/KPembraDeviceID.cpp
+  services/KCalvoriaService.cpp services/KCalvoriaConsoleRequests.cpp discovery/KSystemDeviceFile.cpp services/KDeviceService.cpp
+  services/KCalvoriaWire.cpp services/KCalvoriaMessage.cpp services/KCalvoriaDSPMessages.cpp
+  services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUInfoMessages.cpp services/KCalvoriaCPUDataMessages.cpp
+  dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
+  definitions/KDefinitionXmlReading.cpp ${console_net_sources})

@@ -1,6 +1,15 @@
 #include "compiler/images/KDSPCalvoriaNetlist.h"
+#include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
+#include "compiler/images/KDSPKelvanSchematic.h"
+#include "compiler/images/KDSPPembraNetlist.h"
+#include "compiler/images/KDSPPembraPreset.h"
+#include "compiler/modules/KDSPCompilableComponent.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KObjectDefinitionLibrary.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KCalConsoleDevice.h"
 #include "devices/KCalvoriaDSPDevice.h"
+#include "devices/KPembraDSPDevice.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "discovery/KPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
@@ -12,6 +21,7 @@
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
+#include "project/KSchematicContainer.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxy.h"
@@ -20,6 +30,7 @@
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KImageDecoder.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
@@ -85,7 +96,22 @@ namespace
             net().calvoriaOnlineReadRetryWaitMs = 100;
             options.networkContext = network.KgetContext();
             const auto report = KConsoleStartUp::KstartCore (options);
+            if (withTextSite && report.librariesLoaded)
+                addTextSiteModel();
             return report.librariesLoaded && report.servicesStarted;
+        }
+
+        /** The libraries define no text-protocol processor that a site compiles for (their
+            fixed-design units run the model's own design): the site's is a compact processor
+            on the family's QO core, reported under its model name. The library owns it and
+            the stop clears it with the rest. */
+        static void addTextSiteModel()
+        {
+            auto definition = KTest::KloadDefinition (std::make_unique<KPembraDeviceDefinition>(),
+                                                      "<DEFINITION ID=\"" + juce::String (textSiteModel) + "\" NAME=\"QO-4080\""
+                                                      " DESC=\"Qo 4x8 processor\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x3017\""
+                                                      " PHYSICAL_MODEL=\"QO-4080\" PROCESSOR=\"QO_DSP\" DSP_D_TYPE=\"1\"/>");
+            KDefinitionLibraryManager::KgetInstance().KgetLibrary (K_LIBRARY_PEMBRA_DEVICE).kaddDefinition (definition.release());
         }
 
         KNetworkSettings& net() { return network.KgetContext().settings; }
@@ -120,6 +146,16 @@ namespace
 
             for (int i = 0; i < 2; ++i)
                 binaryDevices.push_back (makeBinaryDevice (i));
+
+            if (withTextSite)
+                for (int i = 0; i < (int) std::size (textSiteProcessorNames); ++i)
+                {
+                    KTest::KPembraDeviceSimulator::Identity identity;
+                    identity.mac = "00-1D-C1-00-00-8" + juce::String (i + 1);
+                    identity.model = "QO-4080";
+                    identity.name = "Text site unit " + juce::String (i + 1);
+                    textSiteUnits.push_back (std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
+                }
         }
 
         /** The design every binary-protocol processor runs: two parameters of module 1
@@ -241,6 +277,9 @@ namespace
             for (const auto& device : binaryDevices)
                 if (! device->KisRunning())
                     return false;
+            for (const auto& device : textSiteUnits)
+                if (! device->KisRunning())
+                    return false;
             return true;
         }
 
@@ -249,6 +288,8 @@ namespace
         void announceDevices()
         {
             for (auto& device : devices)
+                EXPECT_TRUE (device->KsendHeartBeat());
+            for (auto& device : textSiteUnits)
                 EXPECT_TRUE (device->KsendHeartBeat());
             announceBinaryDevices();
         }
@@ -289,6 +330,8 @@ namespace
             for (const auto& device : devices)
                 ids.push_back (onlineIDOf (device->KgetIdentity().mac));
             ids.insert (ids.end(), binaryIDs.begin(), binaryIDs.end());
+            for (const auto& device : textSiteUnits)
+                ids.push_back (onlineIDOf (device->KgetIdentity().mac));
             return ids;
         }
 
@@ -332,6 +375,19 @@ namespace
         /** The site's two processors, each mapped to a binary-protocol unit in turn. */
         static constexpr const char* siteProcessorNames[] { "Hall Processor", "Foyer Processor" };
 
+        /** The site's text-protocol processors, each mapped to a unit of its own. */
+        static constexpr const char* textSiteProcessorNames[] { "Stage Processor", "Lobby Processor" };
+        static constexpr int textSiteModel = 701010;
+
+        /** The site's text-protocol processor of that name; null when the site has none. */
+        static KPembraDSPDevice* textSiteProcessor (KProjectContainer& project, const juce::String& name)
+        {
+            for (int i = 0; i < project.KgetNumChildren(); ++i)
+                if (auto* device = dynamic_cast<KPembraDSPDevice*> (project.KgetChild (i)); device != nullptr && device->KgetName() == name)
+                    return device;
+            return nullptr;
+        }
+
         bool mapSiteProcessors (KProjectContainer& project)
         {
             for (size_t i = 0; i < std::size (siteProcessorNames); ++i)
@@ -340,20 +396,79 @@ namespace
                 if (device == nullptr || ! device->KmapPhysicalDevice (binaryIDs[i]))
                     return false;
             }
+            for (size_t i = 0; i < textSiteUnits.size(); ++i)
+            {
+                auto* device = textSiteProcessor (project, textSiteProcessorNames[i]);
+                if (device == nullptr || ! device->KmapPhysicalDevice (onlineIDOf (textSiteUnits[i]->KgetIdentity().mac)))
+                    return false;
+            }
             return true;
         }
+
+        /** The text-protocol processors placed on the site as the engineer places them: each
+            with its schematic and a level module on it, so that its netlist and presets carry
+            a value. */
+        static bool addTextSiteProcessors (KProjectContainer& project)
+        {
+            for (size_t i = 0; i < std::size (textSiteProcessorNames); ++i)
+            {
+                auto device = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (textSiteModel, &project, nullptr);
+                if (device == nullptr)
+                    return false;
+                device->KreConstructIOPointsFromDefinition();
+                device->KsetName (textSiteProcessorNames[i]);
+                device->KsetComponentPosition (40 + 300 * (int) i, 600);
+                auto schematic = KObjectFactory::KcreateObjectAs<KSchematicContainer> (textSiteSchematicID, device.get(), nullptr);
+                auto level = schematic != nullptr ? KObjectFactory::KcreateObjectAs<KDSPCompilableComponent> (textSiteLevelModule, schematic.get(), nullptr)
+                                                  : nullptr;
+                if (level == nullptr)
+                    return false;
+                level->KsetNumInputs (1);
+                level->KsetNumOutputs (1);
+                if (! level->KreConstructIOPointsFromDefinition())
+                    return false;
+                // Its values, as a module dropped on a schematic gets them.
+                level->kreGenerateCurrentValueList (true, false, 0);
+                level->KsetName ("Stage Level");
+                schematic->KaddChild (level.release());
+                device->KaddChild (schematic.release());
+                device->KapplyDeviceLimits();
+                project.KaddChild (device.release());
+            }
+            return true;
+        }
+
+        static constexpr int textSiteSchematicID = 130005;
+        static constexpr int textSiteLevelModule = 7; // a voltage-controlled amplifier
 
         /** Every device heard, the site opened and its processors mapped to the
             binary-protocol units; null, with the reason in the message, when a step fails. */
         std::unique_ptr<KProjectContainer> hearDevicesAndOpenMappedSite (juce::String& message)
         {
+            withTextSite = true;
             if (! startAndHearEveryDevice() || ! everyCommandEnded())
             {
                 message = "not every device came online";
                 return {};
             }
             auto project = openSite (message);
-            if (project != nullptr && ! mapSiteProcessors (*project))
+            if (project == nullptr)
+                return {};
+
+            // The text-protocol processors join the site, which is saved and opened again as
+            // the console writes and reads it.
+            const auto saved = log.KgetAppData().KgetAppDataFolder().getChildFile ("OnlineSite.pjxml");
+            if (! addTextSiteProcessors (*project) || ! project->KsaveProjectXML (saved))
+            {
+                message = "the text-protocol processors were not placed and saved";
+                return {};
+            }
+            project = KObjectFactory::KcreateObjectAs<KProjectContainer> (onlineProjectID, nullptr, nullptr);
+            if (project == nullptr || ! project->KloadProjectXML (saved, message))
+                return {};
+            project->KsetProjectFilePath (saved.getFullPathName());
+
+            if (! mapSiteProcessors (*project))
             {
                 message = "the site's processors were not mapped";
                 return {};
@@ -361,11 +476,18 @@ namespace
             return project;
         }
 
-        /** A project preset of that number, holding every module's last power-off values. */
+        /** A project preset of that number, holding every module's last power-off values; the
+            text-protocol processors store their current values in it, since that family's
+            units take only the values a preset holds. */
         static bool addPreset (KProjectContainer& project, juce::uint16 number, const juce::String& name)
         {
             auto* presets = project.KgetProjectPresetContainer();
-            return presets != nullptr && presets->KaddProjectPresetData (number, name, false) && project.KcopyProjectPreset (1000, number);
+            if (presets == nullptr || ! presets->KaddProjectPresetData (number, name, false) || ! project.KcopyProjectPreset (1000, number))
+                return false;
+            for (const auto* processorName : textSiteProcessorNames)
+                if (auto* device = textSiteProcessor (project, processorName); device != nullptr && ! device->KsetCurrentValueToPreset (number))
+                    return false;
+            return true;
         }
 
         /** What one upload of the site answered. */
@@ -436,6 +558,36 @@ namespace
             return images;
         }
 
+        /** The data loads (by target) a text-protocol unit has received so far: designs and
+            presets, each an "Upload" of its own; the 3rd-party table goes with every load. */
+        static std::vector<std::string> textLoadsOn (const KTest::KPembraDeviceSimulator& unit)
+        {
+            std::vector<std::string> loads;
+            for (const auto& request : unit.KgetRequests())
+            {
+                const auto blank = request.find (' ');
+                if (KTest::KPembraDeviceSimulator::KcommandWordOf (request) != "Upload" || blank == std::string::npos)
+                    continue;
+                const auto target = request.substr (blank + 1, request.find_first_of (":[", blank) - blank - 1);
+                if (target == "/Dev/Netlist" || target == "/Dev/Schematic" || target.rfind ("/Dev/Preset/", 0) == 0)
+                    loads.push_back (target);
+            }
+            return loads;
+        }
+
+        /** A compile of the whole site, as the upload's first step makes it: each text-protocol
+            processor holds its images until the next push. */
+        static bool compileSiteAgain (KProjectContainer& project)
+        {
+            KProjectUploadLists lists;
+            juce::String backupMessage, errorText;
+            bool backupPossible = false;
+            juce::uint32 errorCode = 0;
+            const bool compiled = project.KcompileProjectForUpload (lists, backupMessage, backupPossible, errorCode, errorText);
+            EXPECT_TRUE (compiled) << errorText;
+            return compiled;
+        }
+
         /** The site's project file, opened as the console opens a project. */
         std::unique_ptr<KProjectContainer> openSite (juce::String& message)
         {
@@ -451,6 +603,10 @@ namespace
         std::vector<std::unique_ptr<KTest::KPembraDeviceSimulator>> devices;
         std::vector<std::unique_ptr<Binary>> binaryDevices;
         std::vector<juce::uint64> binaryIDs;
+        /** The site's text-protocol units, empty until the site's upload fills them; heard
+            only by the tests that open the site with them. */
+        std::vector<std::unique_ptr<KTest::KPembraDeviceSimulator>> textSiteUnits;
+        bool withTextSite = false;
     };
 }
 
@@ -525,7 +681,7 @@ TEST_F (GoingOnlineTest, TheSitesProcessorsAreMappedCompiledPushedAndBroughtOnli
         ++mappedDevices;
         EXPECT_TRUE (upload.lists.needsLoading[i]) << upload.lists.names[i];
     }
-    EXPECT_EQ ((int) std::size (siteProcessorNames), mappedDevices);
+    EXPECT_EQ ((int) (std::size (siteProcessorNames) + std::size (textSiteProcessorNames)), mappedDevices);
 
     for (size_t i = 0; i < std::size (siteProcessorNames); ++i)
     {
@@ -572,6 +728,61 @@ TEST_F (GoingOnlineTest, TheSitesProcessorsAreMappedCompiledPushedAndBroughtOnli
         EXPECT_EQ (siteProcessorNames[i], unit.KgetQueries().name);
     }
 
+    // The text-protocol units hold what a compile of the site makes now.
+    ASSERT_TRUE (compileSiteAgain (*project));
+    for (size_t i = 0; i < std::size (textSiteProcessorNames); ++i)
+    {
+        SCOPED_TRACE (textSiteProcessorNames[i]);
+        const auto& unit = *textSiteUnits[i];
+        auto* device = textSiteProcessor (*project, textSiteProcessorNames[i]);
+        ASSERT_NE (nullptr, device);
+        auto* netlist = device->KgetCompiledNetlist();
+        auto* schematic = device->KgetCompiledSchematic();
+        auto* preset = device->KgetCompiledPreset();
+        auto* thirdParty = device->KgetCompiledThirdPartyConfig();
+        ASSERT_TRUE (netlist != nullptr && schematic != nullptr && preset != nullptr && thirdParty != nullptr);
+
+        const auto* model = dynamic_cast<const KPembraDeviceDefinition*> (
+            KDefinitionLibraryManager::KgetInstance().KgetLibrary (K_LIBRARY_PEMBRA_DEVICE).KgetDefinition (textSiteModel));
+        const auto* processor = model != nullptr ? model->KgetProcessor() : nullptr;
+        ASSERT_NE (nullptr, processor);
+        const int cores = processor->KgetNumberOfDSPCores();
+        juce::uint32 size = 0;
+        const auto* compiled = netlist->KgetFilledNetlistBuffer (size);
+        const auto onUnit = unit.KgetImage ("/Dev/Netlist");
+        const auto decoded = KImageDecoder::KdecodePembraNetlist (onUnit.data(), onUnit.size(), cores);
+        EXPECT_FALSE (decoded.records.empty());
+        EXPECT_TRUE (decoded.problems.isEmpty()) << decoded.problems.joinIntoString ("\n");
+        EXPECT_EQ (KImageDecoder::KdecodePembraNetlist (compiled, size, cores).listing, decoded.listing);
+
+        EXPECT_EQ (std::string (reinterpret_cast<const char*> (schematic->KgetDataBuffer()), schematic->KgetDataSize()),
+                   unit.KgetImage ("/Dev/Schematic"));
+
+        int presets = 0;
+        for (juce::uint16 number = 0; number < 200; ++number)
+        {
+            if (! preset->KhasPreset (number))
+                continue;
+            ++presets;
+            const auto* slot = preset->KgetFilledPresetBuffer (number, size);
+            const auto loaded = unit.KgetImage ("/Dev/Preset/" + std::to_string (number + 1));
+            const auto decodedSlot = KImageDecoder::KdecodePembraPresetSlot (loaded.data(), loaded.size());
+            EXPECT_TRUE (decodedSlot.problems.isEmpty()) << decodedSlot.problems.joinIntoString ("\n");
+            EXPECT_EQ (KImageDecoder::KdecodePembraPresetSlot (slot, size).listing, decodedSlot.listing) << "preset " << number;
+        }
+        EXPECT_GT (presets, 0);
+
+        // A site without 3rd-party controls leaves the unit an empty table.
+        const auto* config = thirdParty->KgetConfigBuffer (size);
+        const auto table = thirdParty->KgetNumOfConfig() != 0 ? std::string (reinterpret_cast<const char*> (config), size) : std::string (2, '\0');
+        EXPECT_EQ (table, unit.KgetImage ("/Dev/3rdPartyConfig"));
+
+        auto name = unit.KgetValue ("/Dev/Name");
+        while (! name.empty() && name.back() == '\0')
+            name.pop_back();
+        EXPECT_EQ (textSiteProcessorNames[i], name);
+    }
+
     juce::int32 resultCode = 0;
     EXPECT_TRUE (project->KgoOnline (resultCode, message)) << message;
     EXPECT_TRUE (everyDeviceOnline());
@@ -593,28 +804,41 @@ TEST_F (GoingOnlineTest, AnUploadLoadsOnlyWhatTheUnitsDoNotHoldYet)
     ASSERT_TRUE (first.pushed) << first.message << log.KgetText();
 
     const juce::String sameDesign ("KCalvoriaDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: No need to load same netlist to device. Return.");
+    const juce::String sameTextDesign ("KPembraDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: No need to load same netlist to device. Return.");
     EXPECT_EQ (0, log.KcountLines (sameDesign));
+    EXPECT_EQ (0, log.KcountLines (sameTextDesign));
+    // The empty text-protocol units got the design, once.
+    for (const auto& unit : textSiteUnits)
+    {
+        const auto loads = textLoadsOn (*unit);
+        EXPECT_EQ (1, std::count (loads.begin(), loads.end(), "/Dev/Netlist"));
+        EXPECT_EQ (1, std::count (loads.begin(), loads.end(), "/Dev/Schematic"));
+    }
 
     struct Step
     {
         const char* name;
         std::function<bool()> change;
-        std::vector<std::pair<int, int>> loads; ///< the data loads each unit receives
+        std::vector<std::pair<int, int>> loads; ///< the data loads each binary-protocol unit receives
+        std::vector<std::string> textLoads;     ///< and each text-protocol unit
     };
     constexpr juce::uint16 changedPreset = 5;
     const Step steps[] = {
-        { "nothing changed", [] { return true; }, {} },
-        { "one preset changed", [&project] { return addPreset (*project, changedPreset, "Evening"); }, { { 0x2E, changedPreset } } },
+        { "nothing changed", [] { return true; }, {}, {} },
+        { "one preset changed", [&project] { return addPreset (*project, changedPreset, "Evening"); }, { { 0x2E, changedPreset } },
+          { "/Dev/Preset/" + std::to_string (changedPreset + 1) } },
     };
 
-    int unchangedDesigns = 0;
+    int unchangedDesigns = 0, unchangedTextDesigns = 0;
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.name);
         ASSERT_TRUE (step.change());
-        std::vector<size_t> loadsBefore;
+        std::vector<size_t> loadsBefore, textLoadsBefore;
         for (const auto& unit : binaryDevices)
             loadsBefore.push_back (loadsOn (*unit).size());
+        for (const auto& unit : textSiteUnits)
+            textLoadsBefore.push_back (textLoadsOn (*unit).size());
 
         const auto upload = uploadSite (*project);
         ASSERT_TRUE (upload.compiled) << upload.message;
@@ -622,7 +846,9 @@ TEST_F (GoingOnlineTest, AnUploadLoadsOnlyWhatTheUnitsDoNotHoldYet)
         for (int i = 0; i < upload.lists.devices.size(); ++i)
             if (upload.lists.mapped[i])
             {
-                EXPECT_EQ (! step.loads.empty(), upload.lists.needsLoading[i]) << upload.lists.names[i];
+                // A text-protocol processor is pushed every time: its unit's hashes decide what loads.
+                const bool textProtocol = textSiteProcessor (*project, upload.lists.names[i]) != nullptr;
+                EXPECT_EQ (textProtocol || ! step.loads.empty(), upload.lists.needsLoading[i]) << upload.lists.names[i];
             }
 
         // The design is never loaded again; each unit says so once.
@@ -633,6 +859,14 @@ TEST_F (GoingOnlineTest, AnUploadLoadsOnlyWhatTheUnitsDoNotHoldYet)
             const auto loads = loadsOn (*binaryDevices[u]);
             const std::vector<std::pair<int, int>> newLoads (loads.begin() + (std::ptrdiff_t) loadsBefore[u], loads.end());
             EXPECT_EQ (step.loads, newLoads) << siteProcessorNames[u];
+        }
+        unchangedTextDesigns += (int) std::size (textSiteProcessorNames);
+        EXPECT_EQ (unchangedTextDesigns, log.KcountLines (sameTextDesign)) << log.KgetText();
+        for (size_t u = 0; u < textSiteUnits.size(); ++u)
+        {
+            const auto loads = textLoadsOn (*textSiteUnits[u]);
+            const std::vector<std::string> newLoads (loads.begin() + (std::ptrdiff_t) textLoadsBefore[u], loads.end());
+            EXPECT_EQ (step.textLoads, newLoads) << textSiteProcessorNames[u];
         }
     }
 
