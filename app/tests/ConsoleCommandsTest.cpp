@@ -3,6 +3,7 @@
 #include "app/KQoConsoleWindow.h"
 #include "app/KSidePanels.h"
 #include "app/KUserInterfaceStartUp.h"
+#include "app/tests/KConsoleFixture.h"
 #include "app/tests/KWindowSnapshot.h"
 #include "foundation/KEditionLookups.h"
 #include "foundation/KLogger.h"
@@ -27,13 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <optional>
 
 namespace
 {
-    // Loading every library takes a while on a loaded machine, more under the sanitizers.
-    constexpr int kCommandStartUpTimeoutMs = 120000;
-
     using Dialog = KQoConsole::KCommandDialog;
 
     /** When a command is disabled or ticked, written out from the command table. */
@@ -136,45 +133,33 @@ namespace
         KProjectContainer* project = nullptr;
     };
 
-    /** The console, started offline in a temporary home with the user interface's seams and a
-        scripted answerer; quit requests and help addresses are recorded. Commands run through
-        the window's command manager with the console as its first target. */
-    class ConsoleCommands : public ::testing::Test
+    /** The console, started offline in a temporary home with a scripted answerer; quit
+        requests and help addresses are recorded. Commands run through the window's command
+        manager with the console as its first target. */
+    class ConsoleCommands : public KTest::KConsoleFixture
     {
     protected:
         void SetUp() override
         {
-            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-                GTEST_SKIP() << "needs a display (run under xvfb-run)";
-
-            KConsoleStartUp::KstartUserInterface();
-            answerer.emplace();
+            KConsoleFixture::SetUp();
+            if (! started)
+                return;
             KQoConsole::ksetQuitRequestHandler ([this] { ++quitRequests; });
             KQoConsole::ksetHelpLauncher ([this] (const juce::String& address) { helpAddresses.add (address); });
-
-            // No address: the start-up asks whether to edit offline and is told yes.
-            KConsoleStartUp::KCoreStartUpOptions options;
-            options.listLocalIPAddresses = [] { return juce::StringArray(); };
-            KConsoleStartUp::KsetConsoleOptions (options);
-            answerer->KaddAnswer (0);
-            started = true;
+            startOffline();
         }
 
         void TearDown() override
         {
-            if (! started)
-                return;
-            for (auto& dialog : recorded)
-                if (dialog.second.content.isShowing())
-                    KTest::KcloseWindow (dialog.second.content);
-            KTest::KpumpMessagesUntil ([this] { return ! anyRecordedShowing(); });
-            window.reset();
-            // Closed dialog windows delete themselves on the message loop.
-            KTest::KpumpMessagesUntil ([] { return juce::Desktop::getInstance().getNumComponents() == 0; });
-            KQoConsole::ksetQuitRequestHandler ({});
-            KQoConsole::ksetHelpLauncher ({});
-            answerer.reset();
-            KConsoleStartUp::KstopUserInterface();
+            if (started)
+            {
+                for (auto& dialog : recorded)
+                    if (dialog.second.content.isShowing())
+                        KTest::KcloseWindow (dialog.second.content);
+                KTest::KpumpMessagesUntil ([this] { return ! anyRecordedShowing(); });
+                KQoConsole::ksetHelpLauncher ({});
+            }
+            KConsoleFixture::TearDown();
         }
 
         bool anyRecordedShowing() const
@@ -185,17 +170,10 @@ namespace
             return false;
         }
 
-        void openWindow()
+        void openWindow() override
         {
-            window = std::make_unique<KQoConsoleWindow>();
+            KConsoleFixture::openWindow();
             console().kgetCommandManager()->setFirstCommandTarget (&console());
-        }
-
-        void startConsole()
-        {
-            openWindow();
-            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kisStageTwoDone(); }, kCommandStartUpTimeoutMs));
-            answerer.emplace();
         }
 
         /** Every dialog command gets a recording preparer. */
@@ -229,17 +207,10 @@ namespace
             return info;
         }
 
-        KQoConsole& console() const { return *window->kgetConsole(); }
-        static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
-
-        KTest::KScopedProcessStateReset stateReset;
         KTest::KTemporaryAppData home; // a first start: no start-up dialog
-        std::optional<KTest::KScriptedDialogAnswerer> answerer;
-        std::unique_ptr<KQoConsoleWindow> window;
         std::map<int, RecordedDialog> recorded;
         juce::StringArray helpAddresses;
         int quitRequests = 0;
-        bool started = false;
     };
 
     using Show = void (KQoConsole::*)();
@@ -594,7 +565,7 @@ TEST_F (ConsoleCommands, ExitQuitsOnlyOnceTheStartUpEnded)
     EXPECT_NE (nullptr, console().kgetShutdownLabel());
     EXPECT_EQ (startUpEvent, console().kgetTimerEvent());
 
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kisStageTwoDone(); }, kCommandStartUpTimeoutMs));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kisStageTwoDone(); }, kStartUpTimeoutMs));
     EXPECT_EQ (0, quitRequests);
 
     // Started: the quit event and its 50 ms timer, then the application is asked to quit.

@@ -3,6 +3,7 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/KUserInterfaceStartUp.h"
+#include "app/tests/KConsoleFixture.h"
 #include "project/KProjectContainer.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KLogger.h"
@@ -20,26 +21,19 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace
 {
-    // Loading every library takes a while on a loaded machine, more under the sanitizers.
-    constexpr int kStartUpTimeoutMs = 120000;
-
-    /** The console's start-up in a temporary home, with the user interface's seams, a scripted
-        answerer for the question boxes, a fixed address list and loopback services; quit
-        requests are counted instead of ending the program. */
-    class ConsoleStages : public ::testing::Test
+    /** The console's start-up in a temporary home, with a scripted answerer for the question
+        boxes, a fixed address list and loopback services; quit requests are counted instead of
+        ending the program. */
+    class ConsoleStages : public KTest::KConsoleFixture
     {
     protected:
         void SetUp() override
         {
-            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-                GTEST_SKIP() << "needs a display (run under xvfb-run)";
-
-            KConsoleStartUp::KstartUserInterface();
-            answerer.emplace();
+            KConsoleFixture::SetUp();
+            if (! started)
+                return;
             KQoConsole::ksetQuitRequestHandler ([this] {
                 ++quitRequests;
                 // As the application answers: quit once confirmed, else ask again.
@@ -48,25 +42,12 @@ namespace
             });
         }
 
-        void TearDown() override
-        {
-            window.reset();
-            KQoConsole::ksetQuitRequestHandler ({});
-            answerer.reset();
-            KConsoleStartUp::KstopUserInterface();
-        }
-
         void useAddresses (juce::StringArray addresses)
         {
-            KConsoleStartUp::KCoreStartUpOptions options;
-            options.listLocalIPAddresses = [addresses] { return addresses; };
-            options.networkContext = network.KgetContext();
-            KConsoleStartUp::KsetConsoleOptions (options);
+            KConsoleFixture::useAddresses (std::move (addresses), network.KgetContext());
         }
 
         juce::File dataFolder() const { return log.KgetAppData().KgetHome().getChildFile (".VostraConsole/VostraConsole"); }
-
-        KQoConsole& console() const { return *window->kgetConsole(); }
 
         /** Pumps until stage two ended, a quit was asked for, or the start-up stopped. */
         void runStartUp (const std::function<void()>& dialogAction = {})
@@ -92,13 +73,8 @@ namespace
                    && ! console().isTimerRunning();
         }
 
-        static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
-
-        KTest::KScopedProcessStateReset stateReset;
         KTest::KLogCapture log { K_LOG_INFO };
         KTest::KServiceTestNetwork network;
-        std::optional<KTest::KScriptedDialogAnswerer> answerer;
-        std::unique_ptr<KQoConsoleWindow> window;
         int quitRequests = 0;
     };
 

@@ -40,23 +40,16 @@ namespace
         return named != nullptr ? named->KgetName() : juce::String ("?");
     }
 
-    class MultiPagePanel : public ::testing::Test
+    class MultiPagePanel : public KTest::KPagePanelTest<KMultiPageEditorPanel>
     {
     public:
-        KTest::KScopedProcessStateReset stateReset;
-        KTest::KScopedCoreObjects coreObjects;
-        KTest::KLogCapture log { K_LOG_ERROR };
-        KTest::KPageEditorWorld pageEditors;
         std::unique_ptr<KTest::KScriptedDialogAnswerer> answerer = std::make_unique<KTest::KScriptedDialogAnswerer>();
         std::unique_ptr<KBaseObject> pageContainerObject;
         KBaseContainer* container = nullptr;
-        std::unique_ptr<KMultiPageEditorPanel> panel;
-        std::unique_ptr<KTest::KOnDesktop> shown;
 
         void TearDown() override
         {
-            shown.reset();
-            panel.reset();
+            KPagePanelTest::TearDown();
             pageContainerObject.reset();
         }
 
@@ -87,8 +80,7 @@ namespace
 
         void makeContainer (int objectID)
         {
-            shown.reset();
-            panel.reset();
+            dropPanel();
             pageContainerObject.reset (KBaseObject::KcreateObject (objectID, nullptr, nullptr));
             container = dynamic_cast<KBaseContainer*> (pageContainerObject.get());
             ASSERT_NE (nullptr, container);
@@ -96,16 +88,7 @@ namespace
 
         void showPanel()
         {
-            int type = -1;
-            juce::OwnedArray<KBaseObject> editors;
-            ASSERT_TRUE (container->KcreateObjectEditor (nullptr, type, editors));
-            EXPECT_EQ (1, type);
-            panel = std::make_unique<KMultiPageEditorPanel> (nullptr);
-            panel->setSize (900, 600);
-            panel->KsetPanelBounds (0, 0, 900, 600);
-            panel->KsetPages (nullptr, editors, container);
-            shown = std::make_unique<KTest::KOnDesktop> (*panel);
-            EXPECT_TRUE (KTest::KPageEditorWorld::KwaitForRows (panel->KgetPageList()));
+            showPagePanel (*container, 1, &KMultiPageEditorPanel::KsetPages);
         }
 
         juce::StringArray pageNames() const

@@ -2,6 +2,7 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/KUserInterfaceStartUp.h"
+#include "app/tests/KConsoleFixture.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KObjectDefinition.h"
 #include "devices/KBaseDevice.h"
@@ -31,48 +32,31 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace
 {
-    // Loading every library takes a while on a loaded machine, more under the sanitizers.
-    constexpr int kLifecycleStartUpTimeoutMs = 120000;
-
     const char* const kLifecycleCurrentHeader =
         "XML_TYPE=\"4\" XML_CONSOLE_APP=\"PembraConsole\" XML_APP_VERSION=\"4.6.6\" XML_OEM_ID=\"0\"";
 
     /** An offline console past its start-up, in a temporary home, with a scripted answerer
         for its questions and choosers. */
-    class ProjectLifecycle : public ::testing::Test
+    class ProjectLifecycle : public KTest::KConsoleFixture
     {
     protected:
         void SetUp() override
         {
-            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-                GTEST_SKIP() << "needs a display (run under xvfb-run)";
-
-            KConsoleStartUp::KstartUserInterface();
-            KConsoleStartUp::KCoreStartUpOptions options;
-            options.listLocalIPAddresses = [] { return juce::StringArray(); };
-            KConsoleStartUp::KsetConsoleOptions (options);
-
-            answerer.emplace();
-            answerer->KaddAnswer (0); // offline editing
-            window = std::make_unique<KQoConsoleWindow>();
-            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kisStageTwoDone(); }, kLifecycleStartUpTimeoutMs));
-            answerer.emplace();
+            KConsoleFixture::SetUp();
+            if (! started)
+                return;
+            startOffline();
+            startConsole();
         }
 
         void TearDown() override
         {
             if (window != nullptr && console().kgetProject() != nullptr)
                 console().kgetProject()->KsetModifiedWithChildren (false);
-            window.reset();
-            answerer.reset();
-            KConsoleStartUp::KstopUserInterface();
+            KConsoleFixture::TearDown();
         }
-
-        KQoConsole& console() const { return *window->kgetConsole(); }
 
         juce::File folder() const { return log.KgetAppData().KgetHome(); }
 
@@ -97,12 +81,7 @@ namespace
             return messages;
         }
 
-        static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }
-
-        KTest::KScopedProcessStateReset stateReset;
         KTest::KLogCapture log { K_LOG_INFO };
-        std::optional<KTest::KScriptedDialogAnswerer> answerer;
-        std::unique_ptr<KQoConsoleWindow> window;
     };
 
     /** The proxy of a found device, with the name and model its identity reports. */

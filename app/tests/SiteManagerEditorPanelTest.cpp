@@ -51,21 +51,14 @@ namespace
         return {};
     }
 
-    class SiteManagerPanel : public ::testing::Test
+    class SiteManagerPanel : public KTest::KPagePanelTest<KSiteManagerEditorPanel>
     {
     protected:
-        KTest::KScopedProcessStateReset stateReset;
-        KTest::KScopedCoreObjects coreObjects;
-        KTest::KLogCapture log { K_LOG_ERROR };
-        KTest::KPageEditorWorld pageEditors;
         std::unique_ptr<KCalvoriaSMDevice> device;
-        std::unique_ptr<KSiteManagerEditorPanel> panel;
-        std::unique_ptr<KTest::KOnDesktop> shown;
 
         void TearDown() override
         {
-            shown.reset();
-            panel.reset();
+            KPagePanelTest::TearDown();
             device.reset();
             KComponentSelectionPanel::KdeleteInstance();
         }
@@ -76,23 +69,19 @@ namespace
         {
             KTest::KScopedConstructor schedulers ("KSchedulerEditor", scheduler);
             KTest::KScopedConstructor thirdParties ("KSM3rdPartyControlEditor", thirdParty);
+            showSiteMaster();
+        }
+
+        /** A site master with its default children and its panel on the desktop, with the
+            editors the registered constructors make. */
+        void showSiteMaster()
+        {
             // The editors of an earlier panel go before the device they show.
-            shown.reset();
-            panel.reset();
+            dropPanel();
             device = std::make_unique<KCalvoriaSMDevice>();
             device->KobjectInitialize();
             ASSERT_NE (nullptr, device->KcreateDefaultChild());
-
-            int type = -1;
-            juce::OwnedArray<KBaseObject> editors;
-            ASSERT_TRUE (device->KcreateObjectEditor (nullptr, type, editors));
-            EXPECT_EQ (2, type);
-            panel = std::make_unique<KSiteManagerEditorPanel> (nullptr);
-            panel->KsetPanelBounds (0, 0, 900, 600);
-            panel->setSize (900, 600);
-            panel->KsetSiteManagerEditors (nullptr, editors, device.get());
-            shown = std::make_unique<KTest::KOnDesktop> (*panel);
-            EXPECT_TRUE (KTest::KPageEditorWorld::KwaitForRows (panel->KgetPageList()));
+            showPagePanel (*device, 2, &KSiteManagerEditorPanel::KsetSiteManagerEditors);
         }
 
         int paletteMode() { return KComponentSelectionPanel::KgetInstance()->KgetPalette().KgetPaletteMode(); }
@@ -253,17 +242,7 @@ TEST_F (SiteManagerPanel, TheEditorPanelMakesThePagePanelsOfTheirPanelTypes)
 TEST_F (SiteManagerPanel, TheConsolesListEditorsTakeTheHeightThePanelLeaves)
 {
     KEditors::KregisterConstructors();
-    device = std::make_unique<KCalvoriaSMDevice>();
-    device->KobjectInitialize();
-    ASSERT_NE (nullptr, device->KcreateDefaultChild());
-    int type = -1;
-    juce::OwnedArray<KBaseObject> editors;
-    ASSERT_TRUE (device->KcreateObjectEditor (nullptr, type, editors));
-    panel = std::make_unique<KSiteManagerEditorPanel> (nullptr);
-    panel->KsetPanelBounds (0, 0, 900, 600);
-    panel->setSize (900, 600);
-    panel->KsetSiteManagerEditors (nullptr, editors, device.get());
-    shown = std::make_unique<KTest::KOnDesktop> (*panel);
+    showSiteMaster();
     EXPECT_NE (nullptr, dynamic_cast<KSchedulerEditor*> (panel->KgetSchedulerEditor()));
     EXPECT_NE (nullptr, dynamic_cast<KSM3rdPartyControlEditor*> (panel->KgetThirdPartyControlEditor()));
 

@@ -1,6 +1,7 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/KUserInterfaceStartUp.h"
+#include "app/tests/KConsoleFixture.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "foundation/KModalDialogs.h"
 #include "startup/KCoreStartUp.h"
@@ -17,12 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 namespace
 {
-    constexpr int kUSBStartUpTimeoutMs = 120000;
     constexpr int kOkButton = 0;
     constexpr int kCancelButton = 1;
     constexpr int kCancelChoice = -1;
@@ -49,22 +48,16 @@ namespace
         bool newDevice;   ///< a new temporary device was made and handed to the upgrade dialog
     };
 
-    class USBFirmwareCommands : public ::testing::Test
+    class USBFirmwareCommands : public KTest::KConsoleFixture
     {
     protected:
         void SetUp() override
         {
-            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-                GTEST_SKIP() << "needs a display (run under xvfb-run)";
-
-            KConsoleStartUp::KstartUserInterface();
-            answerer.emplace();
+            KConsoleFixture::SetUp();
+            if (! started)
+                return;
             KQoConsole::ksetQuitRequestHandler ([] {});
-            KConsoleStartUp::KCoreStartUpOptions options;
-            options.listLocalIPAddresses = [] { return juce::StringArray(); };
-            KConsoleStartUp::KsetConsoleOptions (options);
-            answerer->KaddAnswer (0); // edit offline
-            started = true;
+            startOffline();
 
             // A port that is no device: the boot console cannot be reached, nothing is sent.
             const auto port = folder.KgetFolder().getChildFile ("ttyNONE0").getFullPathName();
@@ -83,20 +76,17 @@ namespace
 
         void TearDown() override
         {
-            if (! started)
-                return;
-            for (auto* dialog : { (juce::Component*) KAsyncUserSelectionDialog::KgetInstance(),
-                                  (juce::Component*) KConsoleDeviceUSBUpgradeDialog::KgetInstance() })
-                if (dialog->isShowing())
-                    KTest::KcloseWindow (*dialog);
-            KTest::KpumpMessagesUntil ([] { return ! KAsyncUserSelectionDialog::KgetInstance()->isShowing(); });
-            KUtility::KunregisterModalDialog (&recorder);
-            window.reset();
-            KTest::KpumpMessagesUntil ([] { return juce::Desktop::getInstance().getNumComponents() == 0; });
-            KQoConsole::ksetSerialPortLister ({});
-            KQoConsole::ksetQuitRequestHandler ({});
-            answerer.reset();
-            KConsoleStartUp::KstopUserInterface();
+            if (started)
+            {
+                for (auto* dialog : { (juce::Component*) KAsyncUserSelectionDialog::KgetInstance(),
+                                      (juce::Component*) KConsoleDeviceUSBUpgradeDialog::KgetInstance() })
+                    if (dialog->isShowing())
+                        KTest::KcloseWindow (*dialog);
+                KTest::KpumpMessagesUntil ([] { return ! KAsyncUserSelectionDialog::KgetInstance()->isShowing(); });
+                KUtility::KunregisterModalDialog (&recorder);
+                KQoConsole::ksetSerialPortLister ({});
+            }
+            KConsoleFixture::TearDown();
         }
 
         void write (const char* name, const juce::String& content)
@@ -106,9 +96,7 @@ namespace
 
         void startConsole()
         {
-            window = std::make_unique<KQoConsoleWindow>();
-            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kisStageTwoDone(); }, kUSBStartUpTimeoutMs));
-            answerer.emplace();
+            KConsoleFixture::startConsole();
             KUtility::KregisterModalDialog (&recorder);
         }
 
@@ -130,19 +118,13 @@ namespace
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([this, expected] { return heard.contains (expected); }, 20000));
         }
 
-        KQoConsole& console() const { return *window->kgetConsole(); }
-
         /** Runs the table of scripted chains on one console. */
         void runChains();
 
-        KTest::KScopedProcessStateReset stateReset;
         KTest::KTemporaryAppData home; // a first start: no start-up dialog
         KTest::KTemporaryFolder folder;
-        std::optional<KTest::KScriptedDialogAnswerer> answerer;
-        std::unique_ptr<KQoConsoleWindow> window;
         juce::StringArray heard;
         KTest::KDialogResultRecorder recorder { "R", heard };
-        bool started = false;
     };
 }
 
