@@ -8,6 +8,7 @@
 #include "discovery/KPembraDeviceID.h"
 #include "discovery/KPembraPhysicalDevice.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KNamedComponent.h"
 #include "model/KObjectFactory.h"
