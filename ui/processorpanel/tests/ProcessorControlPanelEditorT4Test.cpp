@@ -259,25 +259,33 @@ TEST_F (ProcessorControlPanelEditorT4Test, SwitchingPagesMovesTheSubscriptions)
             expected.add (nameOf (control) + " subscribe " + state);
         return expected;
     };
+    // The subscription switches of the two pages' subscribing controls, in order.
+    juce::StringArray watched;
+    for (auto* page : { inputs, outputs })
+        for (auto* control : page->KgetSubscriptions())
+            watched.add (nameOf (control) + " subscribe ");
+    const auto takeSwitches = [&] {
+        juce::StringArray switches;
+        for (const auto& e : recording.journal.events)
+            for (const auto& prefix : watched)
+                if (e.startsWith (prefix))
+                    switches.add (e);
+        recording.journal.events.clear();
+        return switches;
+    };
 
     // Made hidden, the input overview alone was then subscribed.
-    juce::StringArray subscribed;
-    for (const auto& e : recording.journal.events)
-        if (e.contains (" subscribe "))
-            subscribed.add (e);
-    EXPECT_EQ (subscriptionEvents (*inputs, "on"), subscribed);
+    EXPECT_EQ (subscriptionEvents (*inputs, "on"), takeSwitches());
 
-    recording.journal.events.clear();
     editor.setSize (900, 700);
     KTest::KOnDesktop shown (editor);
     clickTab (editor, Editor::kOutputsTab);
     auto expected = subscriptionEvents (*inputs, "off");
     expected.addArray (subscriptionEvents (*outputs, "on"));
-    juce::StringArray switched;
-    for (const auto& e : recording.journal.events)
-        if (e.contains (" subscribe "))
-            switched.add (e);
-    EXPECT_EQ (expected, switched);
+    EXPECT_EQ (expected, takeSwitches());
+
+    clickTab (editor, Editor::kOutputsTab);
+    EXPECT_TRUE (takeSwitches().isEmpty()) << "the shown page's tab switches nothing";
 }
 
 // The pages' actions: 0 shows a channel page of a side, 1 the compressor page (also when it

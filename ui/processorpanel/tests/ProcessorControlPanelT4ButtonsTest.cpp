@@ -397,6 +397,20 @@ namespace
         }
         juce::StringArray heard;
     };
+
+    /** Brings the page up as a user would: a channel page through the action its channel
+        buttons send, an overview page through its tab. */
+    void showInEditor (Editor& editor, KProcessorControlPanelT4& page)
+    {
+        if (page.KgetPageType() == 5 || page.KgetPageType() == 7)
+        {
+            editor.KprocessorPanelAction (0, page.KgetPageType() == 5 ? 0 : 1, page.KgetChannelIndex());
+            return;
+        }
+        auto* tab = editor.KgetTab (page.KgetPageType() == 3 ? Editor::kInputsTab : Editor::kOutputsTab);
+        if (&page != editor.KgetCurrentPage())
+            clickButton (*tab);
+    }
 }
 
 // A page button asks the editor for a page, and the editor shows it.
@@ -436,11 +450,8 @@ TEST_F (ProcessorControlPanelT4ButtonsTest, PageButtonsShowTheirPagesInTheEditor
         SCOPED_TRACE (c.what);
         ActionTrail trail;
         c.page->KaddActionListener (&trail);
-        if (c.page != editor.KgetCurrentPage())
-        {
-            editor.KgetCurrentPage()->KsetPageVisible (false);
-            c.page->KsetPageVisible (true);
-        }
+        showInEditor (editor, *c.page);
+        ASSERT_EQ (c.page, editor.KgetCurrentPage());
         clickOnPage (*c.page, *c.page->KgetButtonList (c.list)[c.position]);
         EXPECT_EQ (juce::StringArray (c.action), trail.heard);
         EXPECT_EQ (c.shows, editor.KgetCurrentPage());
@@ -471,8 +482,8 @@ TEST_F (ProcessorControlPanelT4ButtonsTest, OverviewLinkTogglesGroupTheirChannel
         SCOPED_TRACE (c.side);
         KDeviceLinkTable::KdeleteInstance();
         auto* page = editor.KgetFixedPage (c.page);
-        editor.KgetCurrentPage()->KsetPageVisible (false);
-        page->KsetPageVisible (true);
+        showInEditor (editor, *page);
+        ASSERT_EQ (page, editor.KgetCurrentPage());
         const auto& toggles = page->KgetButtonList (KProcessorControlPanelT4::kLinkButtons);
         const auto groupOfChannel1 = [&] { return KDeviceLinkTable::KgetInstance()->KfindLink (t4ButtonDevice, c.side, 1); };
 
