@@ -46,6 +46,7 @@ public:
 
     int KgetMode() const noexcept { return mode; }
     juce::uint64 KgetDeviceID() const noexcept { return deviceID; }
+    KControlDSPData* KgetControlData() const noexcept { return controlData; }
     const juce::String& KgetImportFilePath() const noexcept { return importFilePath; }
     juce::TextButton& KgetApplyButton() noexcept { return applyButton; }
     juce::TextButton& KgetExitButton() noexcept { return exitButton; }

@@ -13,6 +13,7 @@
 #include "ui/editors/KSM3rdPartyControlEditor.h"
 #include "ui/editors/KSchedulerEditor.h"
 #include "ui/editors/KSchematicEditor.h"
+#include "ui/processorpanel/KProcessorControlPanelEditorT4.h"
 
 namespace
 {
@@ -42,5 +43,10 @@ namespace KEditors
         KObjectFactory::KregisterConstructor ("KLuaDriverEditor", editorConstructor<KLuaDriverEditor>());
         KObjectFactory::KregisterConstructor ("KSM3rdPartyControlEditor", editorConstructor<KSM3rdPartyControlEditor>());
         KObjectFactory::KregisterConstructor ("KSchedulerEditor", editorConstructor<KSchedulerEditor>());
+        // The factory's extra argument plays no part, and its two integers are zeros: the
+        // editor it makes shows device 0.
+        KObjectFactory::KregisterConstructor ("KProcessorControlPanelEditorT4", [] (void*) -> std::unique_ptr<KBaseObject> {
+            return std::make_unique<KProcessorControlPanelEditorT4> (nullptr, 0, 0);
+        });
     }
 }

@@ -155,6 +155,8 @@ void KProcessorControlPanelT4::buttonClicked (juce::Button* button)
         ktellActionListeners (0, KgetPageSide(), (juce::uint8) n);
     else if (const int l = positionIn (buttonLists[kLinkButtons]); l >= 0)
         ktoggleLink (*button, l);
+    else
+        kpresetButtonClicked (button);
 }
 
 void KProcessorControlPanelT4::ktellActionListeners (juce::int32 action, juce::int32 side, juce::uint8 index)

@@ -46,15 +46,12 @@ public:
     };
 
     static constexpr int kNumSingleButtons = 9;
+    /** The single-button slots of the preset page's three buttons. */
+    static constexpr int kImportSpeakerParametersSlot = 0;
+    static constexpr int kImportPresetSlot = 1;
+    static constexpr int kSavePresetSlot = 2;
+    static constexpr juce::int32 kPresetPageType = 14;
     static constexpr int kDrawingLabelObjectID = 112100;
-
-    /** The single-button slots that hold the preset page's buttons. */
-    enum KPresetButtonSlot : int
-    {
-        kImportSpeakerParametersSlot = 0,
-        kImportPresetSlot = 1,
-        kSavePresetSlot = 2
-    };
 
     /** Builds the page of that type for the processor (device ID as two 32-bit halves, low
         first) and channel; the control data is not owned and may be null (then the builders
@@ -86,7 +83,9 @@ public:
 
     /** A button of the filter, compressor or channel list tells every action listener (action,
         side of the page, position in the list); a link toggle flips and puts its channel into
-        its link group or takes it out. Other buttons do nothing here. */
+        its link group or takes it out. On the preset page, the three buttons of its slots open
+        the speaker-parameter dialog, import a preset file into the device (muted meanwhile) or
+        save the device's parameters to one. Other buttons do nothing here. */
     void buttonClicked (juce::Button* button) override;
 
     // --- what the page holds ---
@@ -245,6 +244,10 @@ private:
     juce::TextButton* kmakeButton (const KButtonRecipe& recipe);
     void ktellActionListeners (juce::int32 action, juce::int32 side, juce::uint8 index);
     void ktoggleLink (juce::Button& toggle, int position);
+    bool kpresetButtonClicked (juce::Button* button);
+    void kimportSpeakerParameters();
+    void kimportPreset();
+    void ksavePreset();
 
     juce::uint64 deviceID = 0;
     KControlDSPData* controlData = nullptr;
