@@ -136,12 +136,6 @@ int KPembraDSPDeviceProxy::KgetBoundDSPProxyCount() const
     return boundDSPProxies.KgetCount();
 }
 
-std::map<int, juce::String> KPembraDSPDeviceProxy::KgetDevicePresetHashes() const
-{
-    const juce::ScopedLock sl (presetHashLock);
-    return devicePresetHashes;
-}
-
 void KPembraDSPDeviceProxy::KwaitForCurrentValueRead()
 {
     const juce::ScopedLock sl (currentValueLock);
@@ -538,13 +532,12 @@ bool KPembraDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrent
     if (presetsChanged && updateCache)
         preset.KwriteToCacheFile();
 
-    {
-        const juce::ScopedLock sl (presetHashLock);
-        devicePresetHashes.clear();
-        for (int slot = 0; slot < kNumPresetSlots; ++slot)
-            if (preset.KhasPreset ((juce::uint16) slot) && hashes[(size_t) slot].isNotEmpty())
-                devicePresetHashes[slot] = hashes[(size_t) slot];
-    }
+    // The record's table is what a compile compares its presets with to decide whether the
+    // processor already holds the design.
+    record->KclearPresetHashes();
+    for (int slot = 0; slot < kNumPresetSlots; ++slot)
+        if (preset.KhasPreset ((juce::uint16) slot) && hashes[(size_t) slot].isNotEmpty())
+            record->KsetPresetHash ((juce::uint16) slot, hashes[(size_t) slot]);
 
     if (readCurrentValues && ! kreadDeviceCurrentValue())
         return fail ("KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading or applying Current Value from Device!");

@@ -144,9 +144,6 @@ public:
     bool KhasProjectBackupFile() const noexcept { return hasProjectBackupFile.load(); }
     bool KhasTapviewConfigFile() const noexcept { return hasTapviewConfigFile.load(); }
 
-    /** The hash the device reported for each preset slot it holds, by slot number. */
-    std::map<int, juce::String> KgetDevicePresetHashes() const;
-
     /** The proxy's own images (the device's as last read or loaded). */
     KDSPPembraNetlist& KgetNetlist() noexcept { return netlist; }
     KDSPKelvanSchematic& KgetSchematic() noexcept { return schematic; }
@@ -223,9 +220,6 @@ private:
     std::atomic<bool> hasReportFile { false };
     std::atomic<bool> hasProjectBackupFile { false };
     std::atomic<bool> hasTapviewConfigFile { false };
-
-    mutable juce::CriticalSection presetHashLock;
-    std::map<int, juce::String> devicePresetHashes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDSPDeviceProxy)
 };

@@ -827,6 +827,7 @@ TEST_F (GoingOnlineTest, AnUploadLoadsOnlyWhatTheUnitsDoNotHoldYet)
         { "nothing changed", [] { return true; }, {}, {} },
         { "one preset changed", [&project] { return addPreset (*project, changedPreset, "Evening"); }, { { 0x2E, changedPreset } },
           { "/Dev/Preset/" + std::to_string (changedPreset + 1) } },
+        { "nothing changed since the preset", [] { return true; }, {}, {} },
     };
 
     int unchangedDesigns = 0, unchangedTextDesigns = 0;
@@ -849,6 +850,9 @@ TEST_F (GoingOnlineTest, AnUploadLoadsOnlyWhatTheUnitsDoNotHoldYet)
                 // A text-protocol processor is pushed every time: its unit's hashes decide what loads.
                 const bool textProtocol = textSiteProcessor (*project, upload.lists.names[i]) != nullptr;
                 EXPECT_EQ (textProtocol || ! step.loads.empty(), upload.lists.needsLoading[i]) << upload.lists.names[i];
+                // The compile compares with the hashes the unit reported when it came online.
+                if (textProtocol && step.textLoads.empty())
+                    EXPECT_NE (KPembraDSPDevice::kStateOtherDesign, (juce::uint32) upload.lists.loadModes[i]) << upload.lists.names[i];
             }
 
         // The design is never loaded again; each unit says so once.

@@ -367,7 +367,8 @@ TEST (PembraDSPDeviceProxy, OnlineReadFetchesWhatDiffersAndStoresItsHashes)
     EXPECT_FALSE (x.proxy->KgetPreset().KhasPreset (0)) << "absent on the device";
     EXPECT_FALSE (x.proxy->KgetPreset().KhasPreset (2)) << "empty hash";
     EXPECT_TRUE (pdspHas (x.sent(), "Download /Dev/Preset/2")) << "slot 1 differs: read";
-    EXPECT_EQ ((std::map<int, juce::String> { { 1, "ffffffffffffffffffffffffffffffff" } }), x.proxy->KgetDevicePresetHashes());
+    EXPECT_EQ ((std::map<juce::uint16, juce::String> { { 1, "ffffffffffffffffffffffffffffffff" } }), x.record().KgetPresetHashes())
+        << "the record's table, which a compile compares with, holds the device's hashes";
     EXPECT_TRUE (x.actions->Ktake().containsChar ('i'));
 
     // Nothing differs now: a second read fetches no image.
