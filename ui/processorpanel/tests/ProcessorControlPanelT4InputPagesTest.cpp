@@ -533,3 +533,53 @@ TEST_F (ProcessorControlPanelT4InputPagesTest, WritesSnapshotsOfTheChannelAStrip
         EXPECT_TRUE (KTest::KwriteSnapshot (*panel, c.name).existsAsFile());
     }
 }
+
+TEST_F (ProcessorControlPanelT4InputPagesTest, DraggingTheStripsThresholdSliderChangesItsControl)
+{
+    const auto data = buildInputSide();
+    const auto panel = makeInputPage (data.get(), 5, 1);
+    panel->setSize (850, 800);
+
+    // The threshold slider is the compressor's first dial (items and views pair up on a
+    // complete page).
+    auto* threshold = dynamic_cast<KControlDialComponent*> (panel->KgetItems()[28]);
+    ASSERT_NE (nullptr, threshold);
+    ASSERT_EQ ("dial 112000 @660,300,120,50 style 10 at 0/1/0 ref 9 0 0 1 0", inputPageRows (*panel)[28]);
+    auto* view = dynamic_cast<KGUIControlDialComponent*> (panel->KgetViews()[28]);
+    ASSERT_NE (nullptr, view);
+    for (auto* proxy : threshold->KgetDSPProxies())
+    {
+        if (auto* recorded = dynamic_cast<KTest::KDSPRecordingProxy*> (proxy))
+            recorded->kmarkValueReceived();
+        proxy->KsetOnlineFlag (true);
+    }
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([threshold] { return threshold->KisEnabled(); }, 10000));
+
+    // The fixture's parameters have no definitions: the slider gets a range of its own.
+    threshold->KsetMinimum (0);
+    threshold->KsetMaximum (1000);
+    threshold->KsetCurrentValue (500);
+    view->KrefreshFromModel();
+
+    KTest::KOnDesktop shown (*panel);
+    panel->KsetPageVisible (true);
+    auto* grip = view->KgetMainThumb() != nullptr ? view->KgetMainThumb() : view->KgetCompactThumb();
+    ASSERT_NE (nullptr, grip);
+    // Two gestures, rightwards and leftwards, each with a press elsewhere first so that its
+    // press is no second click of the one before: far to the right reaches the maximum, far
+    // to the left the minimum, and the value goes to the threshold's proxy.
+    const auto start = grip->getLocalBounds().getCentre();
+    for (const auto& [dx, reached] : { std::pair<int, int> { 200, 1000 }, { -200, 0 } })
+    {
+        SCOPED_TRACE (dx);
+        KTest::Kclick (*panel->KgetContentComponent(), { 400, 150 });
+        KTest::KmouseDown (*grip, start);
+        KTest::KmouseDrag (*grip, start.translated (dx, 0));
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([threshold, reached = reached] { return threshold->KgetRawValue() == reached; }, 10000))
+            << threshold->KgetRawValue();
+        KTest::KmouseUp (*grip, start.translated (dx, 0));
+        ASSERT_FALSE (proxies.writes.empty());
+        EXPECT_EQ (threshold->KgetDSPProxies().getFirst(), proxies.writes.back().proxy);
+        EXPECT_EQ (reached, (int) proxies.writes.back().value);
+    }
+}
