@@ -240,6 +240,14 @@ protected:
 
 private:
     void kbuildPage();
+
+    // What the input channel strip and the compressor page share.
+    void kaddInputLabel (const juce::String& text, juce::Rectangle<int> bounds);
+    void kaddInputDial (int objectID, const KParameterAddress& address, juce::Rectangle<int> bounds, juce::int32 style);
+    void kaddInputToggle (const KParameterAddress& address, juce::Rectangle<int> bounds, bool readsBypass);
+    /** One input's compressor from its bypass button (at the origin) to its LED; the bounds
+        planned last, where the compressor page goes on. Needs the control data. */
+    juce::Rectangle<int> kaddInputCompressorGroup (juce::Point<int> origin, juce::uint8 channel);
     void kbringUpFactoryControl (std::unique_ptr<KControlBaseComponent> made, KDSPData* entry, const KControlRecipe& recipe);
     juce::TextButton* kmakeButton (const KButtonRecipe& recipe);
     void ktellActionListeners (juce::int32 action, juce::int32 side, juce::uint8 index);

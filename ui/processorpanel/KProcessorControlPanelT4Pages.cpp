@@ -9,8 +9,6 @@ void KProcessorControlPanelT4::KbuildMixerPage() {}
 void KProcessorControlPanelT4::KbuildOutputRoutingPage() {}
 void KProcessorControlPanelT4::KbuildInputOverviewPage() {}
 void KProcessorControlPanelT4::KbuildOutputOverviewPage() {}
-void KProcessorControlPanelT4::KbuildInputChannelPage() {}
-void KProcessorControlPanelT4::KbuildCompressorPage() {}
 void KProcessorControlPanelT4::KbuildOutputStripPage() {}
 void KProcessorControlPanelT4::KbuildOutputProcessingPage() {}
 void KProcessorControlPanelT4::KbuildDynamicEQPage() {}

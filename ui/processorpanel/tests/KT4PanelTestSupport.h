@@ -300,4 +300,87 @@ namespace KTest
                 lines.add ("slot " + juce::String (slot) + " \"" + button->getButtonText() + "\" " + button->getBounds().toString());
         return lines;
     }
+    //==========================================================================
+    /** The fixture with blocks whose entries carry a band too (the equalisers): each banded
+        code has one entry per band and channel, the band as the entry's aux byte, each plain
+        code one entry per channel. Everything else is the fixture's own. */
+    class KT4BandedDataFixture : public KT4DataFixture
+    {
+    public:
+        struct KBandedBlock
+        {
+            int side = 0;
+            int blockType = 0;
+            int index = 0;
+            std::vector<int> bandCodes;
+            std::vector<int> plainCodes;
+            int bands = 8;
+            /** Codes whose entries stop before a channel: code, first channel without one. */
+            std::map<int, int> endingBefore;
+        };
+
+        explicit KT4BandedDataFixture (int inputs = 4, int outputs = 8)
+            : KT4DataFixture (inputs, outputs), channelCounts { inputs, outputs }
+        {
+        }
+
+        KT4BandedDataFixture& KwithBands (const KBandedBlock& block)
+        {
+            bandedBlocks.push_back (block);
+            return *this;
+        }
+
+        juce::String KgetDocument() const
+        {
+            auto text = KT4DataFixture::KgetDocument();
+            for (int side = 0; side < 2; ++side)
+            {
+                juce::String added;
+                for (const auto& b : bandedBlocks)
+                    if (b.side == side)
+                        added << bandedElement (b);
+                const juce::String end (side == 0 ? "</INPUTS>" : "</OUTPUTS>");
+                text = text.replace (end, added + end);
+            }
+            return text;
+        }
+
+        std::unique_ptr<KControlDSPData> Kbuild() const
+        {
+            return std::make_unique<KControlDSPData> (KgetDocument(), "T4 banded fixture");
+        }
+
+    private:
+        juce::String bandedElement (const KBandedBlock& b) const
+        {
+            const juce::String keyword (KgetProcessorBlockKeyword (b.blockType));
+            const auto moduleID = KmoduleID (b.side, b.blockType, b.index);
+            const auto entry = [&] (int channel, int band, int code) {
+                juce::String e;
+                e << "<DSP_CONTROL CH=\"" << channel << "\" PEM_PROC_T=\"0\" DSP_TYPE=\"1\" MN=\"" << keyword << "_" << moduleID
+                  << "\" MID=\"" << moduleID << "\" DEVICE_PERM_ID=\"1\" MT=\"0\" C=\"" << channel << "\" A=\"" << band << "\" P=\""
+                  << code << "\"/>";
+                return e;
+            };
+            juce::String text;
+            text << "<" << keyword << " INDEX=\"" << b.index << "\">";
+            const auto has = [&b] (int code, int channel) {
+                const auto end = b.endingBefore.find (code);
+                return end == b.endingBefore.end() || channel < end->second;
+            };
+            for (int channel = 0; channel < channelCounts[b.side == 0 ? 0 : 1]; ++channel)
+            {
+                for (int code : b.bandCodes)
+                    for (int band = 0; band < b.bands && has (code, channel); ++band)
+                        text << entry (channel, band, code);
+                for (int code : b.plainCodes)
+                    if (has (code, channel))
+                        text << entry (channel, 0, code);
+            }
+            return text + "</" + keyword + ">";
+        }
+
+        int channelCounts[2];
+        std::vector<KBandedBlock> bandedBlocks;
+    };
 }

@@ -1,0 +1,258 @@
+#include "ui/processorpanel/KProcessorControlPanelT4.h"
+
+#include "dsp/KControlDSPData.h"
+#include "dsp/KParameterBlocks.h"
+#include "pages/KControlButtonComponent.h"
+#include "pages/KControlDialComponent.h"
+#include "pages/KControlLedComponent.h"
+#include "pages/KControlMeterComponent.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// The input side's own pages: the strip of one input channel (page type 5) and the compressors
+// of the four inputs side by side (page type 6). Both draw a channel's compressor the same way.
+namespace
+{
+    constexpr int inputComponentColourProperty = 7;
+    constexpr int inputBorderColourProperty = 8;
+    constexpr int inputTextColourProperty = 9;
+    constexpr int inputFontSizeProperty = 22;
+    constexpr int inputReverseProperty = 32;
+    constexpr int inputButtonOnTextProperty = 78;
+    constexpr int inputButtonTextProperty = 79;
+    constexpr int inputButtonOffColourProperty = 82;
+
+    constexpr int inputDialObjectID = 112000;
+    constexpr int inputLevelSliderObjectID = 112001;
+    constexpr int inputGainSliderObjectID = 112002;
+    constexpr int inputMeterObjectID = 112003;
+    constexpr int inputToggleObjectID = 112005;
+    constexpr int inputLedObjectID = 112006;
+
+    constexpr juce::int32 inputDialStyle = 1;
+    constexpr juce::int32 inputOptionDialStyle = 7;
+    constexpr juce::int32 inputVerticalSliderStyle = 9;
+    constexpr juce::int32 inputHorizontalSliderStyle = 10;
+    constexpr juce::int32 inputToggleStyle = 10;
+
+    constexpr int inputSide = 0;
+    constexpr int inputBypassCode = 61;
+    constexpr int inputCompressorMeterCode = 4;
+    constexpr int inputChannelCount = 4;
+    constexpr int inputNumEqualiserBands = 8;
+
+    const char* const inputDarkGrey = "DarkGrey";
+    const char* const inputWhite = "White";
+    const char* const inputRed = "Red";
+    const char* const inputGrey = "Grey";
+    const char* const inputBypassText = "Bypass";
+    const char* const inputChannelLetters[] = { "A", "B", "C", "D" };
+
+    /** Colours of every label, dial, meter and LED of the input pages. */
+    std::vector<std::pair<int, juce::var>> inputItemColours()
+    {
+        return { { inputComponentColourProperty, inputDarkGrey }, { inputBorderColourProperty, inputWhite }, { inputTextColourProperty, inputWhite } };
+    }
+}
+
+//==============================================================================
+void KProcessorControlPanelT4::kaddInputLabel (const juce::String& text, juce::Rectangle<int> bounds)
+{
+    KaddLabel (text, bounds, inputDarkGrey, inputWhite, inputWhite);
+}
+
+void KProcessorControlPanelT4::kaddInputDial (int objectID, const KParameterAddress& address, juce::Rectangle<int> bounds,
+                                              juce::int32 style)
+{
+    KControlRecipe recipe;
+    recipe.objectID = objectID;
+    recipe.address = address;
+    recipe.bounds = bounds;
+    recipe.style = style;
+    recipe.properties = inputItemColours();
+    kaddFactoryControl<KControlDialComponent> (recipe);
+}
+
+void KProcessorControlPanelT4::kaddInputToggle (const KParameterAddress& address, juce::Rectangle<int> bounds, bool readsBypass)
+{
+    KControlRecipe recipe;
+    recipe.objectID = inputToggleObjectID;
+    recipe.address = address;
+    recipe.bounds = bounds;
+    recipe.style = inputToggleStyle;
+    // The toggle keeps its class's text colour.
+    recipe.properties = { { inputButtonOffColourProperty, inputGrey }, { inputComponentColourProperty, inputRed }, { inputBorderColourProperty, inputWhite } };
+    if (readsBypass)
+    {
+        recipe.properties.push_back ({ inputButtonOnTextProperty, inputBypassText });
+        recipe.properties.push_back ({ inputButtonTextProperty, inputBypassText });
+    }
+    kaddFactoryControl<KControlButtonComponent> (recipe);
+}
+
+juce::Rectangle<int> KProcessorControlPanelT4::kaddInputCompressorGroup (juce::Point<int> origin, juce::uint8 channel)
+{
+    // Each item's bounds are planned before its parameter is looked up and stay planned when it
+    // is skipped: the compressor page places its next channel after the bounds planned last.
+    juce::Rectangle<int> planned;
+    const auto plan = [&planned, origin] (int x, int y, int width, int height) {
+        planned = juce::Rectangle<int> (x, y, width, height) + origin;
+        return planned;
+    };
+    const auto at = [channel] (int code) { return KParameterAddress { inputSide, K_BLOCK_COMPRESSOR, 0, code, channel, 0 }; };
+
+    kaddInputToggle (at (inputBypassCode), plan (0, 0, 60, 20), true);
+    kaddInputLabel ("Threshold", plan (0, 20, 60, 50));
+    kaddInputLabel ("Attack", plan (0, 70, 60, 50));
+    kaddInputLabel ("Release", plan (0, 120, 60, 50));
+    kaddInputLabel ("Ratio", plan (0, 170, 60, 30));
+    kaddInputLabel ("Comprossor", plan (60, 0, 180, 20));
+
+    const auto thresholdBounds = plan (60, 20, 120, 50);
+    if (dynamic_cast<KParameterComperssor*> (KgetControlData()->KgetParameter (inputSide, K_BLOCK_COMPRESSOR, 0)) == nullptr)
+        return planned;
+
+    kaddInputDial (inputDialObjectID, at (0), thresholdBounds, inputHorizontalSliderStyle);
+    kaddInputDial (inputDialObjectID, at (1), plan (60, 70, 120, 50), inputHorizontalSliderStyle);
+    kaddInputDial (inputDialObjectID, at (2), plan (60, 120, 120, 50), inputHorizontalSliderStyle);
+    kaddInputDial (inputDialObjectID, at (3), plan (60, 170, 120, 30), inputOptionDialStyle);
+
+    // The meter and the LED show the same reading, each through an identifier of its own; only
+    // the meter's subscription follows the page.
+    KControlRecipe meter;
+    meter.objectID = inputMeterObjectID;
+    meter.address = at (inputCompressorMeterCode);
+    meter.bounds = plan (180, 20, 60, 150);
+    meter.properties = inputItemColours();
+    meter.followsPage = true;
+    if (kfindDSPEntry (meter.address) == nullptr)
+        return planned;
+    kaddFactoryControl<KControlMeterComponent> (meter);
+
+    KControlRecipe led;
+    led.objectID = inputLedObjectID;
+    led.address = meter.address;
+    led.bounds = plan (180, 170, 60, 30);
+    led.properties = inputItemColours();
+    led.properties.push_back ({ inputFontSizeProperty, 10 });
+    led.properties.push_back ({ inputReverseProperty, true });
+    kaddFactoryControl<KControlLedComponent> (led);
+    return planned;
+}
+
+//==============================================================================
+void KProcessorControlPanelT4::KbuildInputChannelPage()
+{
+    // Every item of the strip stands for a parameter of the model: without one, no page.
+    if (KgetControlData() == nullptr)
+        return;
+
+    const auto channel = KgetChannelIndex();
+    const auto at = [channel] (int blockType, juce::uint8 blockIndex, int code, juce::uint8 band = 0) {
+        return KParameterAddress { inputSide, blockType, blockIndex, code, channel, band };
+    };
+
+    // The tab bar: every channel's page marks its own button.
+    for (int n = 0; n < inputChannelCount; ++n)
+    {
+        KButtonRecipe tab { juce::String ("Ch ") + inputChannelLetters[n], { 60 + 60 * n, 10, 60, 30 } };
+        tab.button = n == channel ? juce::Colours::slategrey : juce::Colours::cornflowerblue;
+        tab.textOff = tab.textOn = juce::Colours::white;
+        kaddListButton (kChannelButtons, tab);
+    }
+
+    kaddInputLabel ("Gain", { 10, 280, 60, 50 });
+    kaddInputDial (inputGainSliderObjectID, at (K_BLOCK_GAIN, 0, 0), { 70, 280, 150, 50 }, inputHorizontalSliderStyle);
+    kaddInputLabel ("Delay", { 10, 330, 60, 50 });
+    kaddInputDial (inputDialObjectID, at (K_BLOCK_DELAY, 0, 0), { 70, 330, 150, 50 }, inputHorizontalSliderStyle);
+    kaddInputLabel ("Mute", { 10, 380, 60, 30 });
+    // The input mutes of the channel strips are the second mute block.
+    kaddInputToggle (at (K_BLOCK_MUTE, 1, 0), { 70, 380, 150, 30 }, false);
+
+    struct PassFilter
+    {
+        int blockType;
+        const char* title;
+        int left;
+    };
+    for (const auto& filter : { PassFilter { K_BLOCK_LPF, "LowPass", 300 }, PassFilter { K_BLOCK_HPF, "HighPass", 450 } })
+    {
+        const int x = filter.left;
+        kaddInputToggle (at (filter.blockType, 0, inputBypassCode), { x, 280, 60, 20 }, true);
+        kaddInputLabel ("Type", { x, 300, 60, 30 });
+        kaddInputLabel ("Freq", { x, 330, 60, 90 });
+        kaddInputLabel ("Slope", { x, 420, 60, 30 });
+        kaddInputLabel (filter.title, { x + 60, 280, 80, 20 });
+        kaddInputDial (inputDialObjectID, at (filter.blockType, 0, 0), { x + 60, 300, 80, 30 }, inputOptionDialStyle);
+        kaddInputDial (inputDialObjectID, at (filter.blockType, 0, 1), { x + 60, 330, 80, 90 }, inputDialStyle);
+        kaddInputDial (inputDialObjectID, at (filter.blockType, 0, 2), { x + 60, 420, 80, 30 }, inputOptionDialStyle);
+    }
+
+    kaddInputCompressorGroup ({ 600, 280 }, channel);
+
+    kaddInputToggle (at (K_BLOCK_EQ, 0, inputBypassCode), { 10, 470, 60, 20 }, true);
+    kaddInputLabel ("Band", { 10, 490, 60, 20 });
+    kaddInputLabel ("Level", { 10, 510, 60, 110 });
+    kaddInputLabel ("Freq", { 10, 620, 60, 80 });
+    kaddInputLabel ("BW(Oct)", { 10, 700, 60, 80 });
+    kaddInputLabel (inputBypassText, { 10, 780, 60, 20 });
+    kaddInputLabel ("PEQ", { 70, 470, 480, 20 });
+
+    // A level, frequency, bandwidth and bypass column per band, and the shelves' columns of
+    // the same rows: the equaliser's legends name them all.
+    const auto addColumn = [this] (int left, const std::function<KParameterAddress (int code)>& address, int bypassCode) {
+        kaddInputDial (inputLevelSliderObjectID, address (0), { left, 510, 60, 110 }, inputVerticalSliderStyle);
+        kaddInputDial (inputDialObjectID, address (1), { left, 620, 60, 80 }, inputDialStyle);
+        kaddInputDial (inputDialObjectID, address (2), { left, 700, 60, 80 }, inputDialStyle);
+        kaddInputToggle (address (bypassCode), { left, 780, 60, 20 }, false);
+    };
+
+    for (int band = 0; band < inputNumEqualiserBands; ++band)
+    {
+        const int left = 70 + 60 * band;
+        // Bands are counted from 1 on screen.
+        kaddInputLabel (juce::String (band + 1), { left, 490, 60, 20 });
+        addColumn (left, [&] (int code) { return at (K_BLOCK_EQ, 0, code, (juce::uint8) band); }, 3);
+    }
+
+    kaddInputLabel ("LowShelf", { 550, 480, 60, 30 });
+    kaddInputLabel ("HighShelf", { 610, 480, 60, 30 });
+    addColumn (550, [&] (int code) { return at (K_BLOCK_LOW_SHELF, 0, code); }, inputBypassCode);
+    addColumn (610, [&] (int code) { return at (K_BLOCK_HIGH_SHELF, 0, code); }, inputBypassCode);
+
+    // The extent of the complete strip, whatever was left out.
+    ksetContentSize (850, 800);
+}
+
+void KProcessorControlPanelT4::KbuildCompressorPage()
+{
+    if (KgetControlData() == nullptr)
+        return;
+
+    constexpr int margin = 20;
+    constexpr int firstTop = 50;
+
+    juce::Point<int> origin { margin, firstTop };
+    juce::Rectangle<int> last;
+    int pageWidth = 0;
+    for (int n = 0; n < inputChannelCount; ++n)
+    {
+        // Two rows of two; each channel starts after the bounds its neighbour planned last.
+        if (n == 1)
+            origin = { last.getRight() + margin, firstTop };
+        else if (n == 2)
+        {
+            pageWidth = last.getRight() + 10;
+            origin = { margin, last.getBottom() + margin };
+        }
+        else if (n == 3)
+            origin = { last.getRight() + margin, origin.y };
+
+        last = juce::Rectangle<int> (0, 0, 240, 20) + origin;
+        kaddInputLabel (juce::String ("CH ") + inputChannelLetters[n], last);
+        last = kaddInputCompressorGroup (origin.translated (0, 20), (juce::uint8) n);
+    }
+    ksetContentSize (pageWidth, last.getBottom() + 10);
+}
