@@ -4,11 +4,6 @@
 // the editor makes no such page yet (the strip, processing, dynamic equaliser, compressor,
 // limiter and FIR pages have no items of their own).
 
-void KProcessorControlPanelT4::KbuildInputRoutingPage (juce::int32) {}
-void KProcessorControlPanelT4::KbuildMixerPage() {}
-void KProcessorControlPanelT4::KbuildOutputRoutingPage() {}
-void KProcessorControlPanelT4::KbuildInputOverviewPage() {}
-void KProcessorControlPanelT4::KbuildOutputOverviewPage() {}
 void KProcessorControlPanelT4::KbuildInputChannelPage() {}
 void KProcessorControlPanelT4::KbuildCompressorPage() {}
 void KProcessorControlPanelT4::KbuildOutputChannelSection() {}
