@@ -368,6 +368,7 @@ TEST_F (ProcessorControlPanelT4RoutingTest, AClickedCrosspointSwitchesItsOwnPara
     ASSERT_EQ (1u, proxies.writes.size());
     const auto write = proxies.writes.front();
     EXPECT_NE (before, (int) write.value) << "the toggle sends the other end of its range";
+    EXPECT_EQ ((int) write.value, crosspoint->KgetRawValue());
     EXPECT_EQ (routingDevice, write.deviceID);
     auto* identifier = write.proxy->KgetDSPParameterID();
     ASSERT_NE (nullptr, identifier);
@@ -379,6 +380,10 @@ TEST_F (ProcessorControlPanelT4RoutingTest, AClickedCrosspointSwitchesItsOwnPara
     ASSERT_EQ (2u, proxies.writes.size());
     EXPECT_NE ((int) write.value, (int) proxies.writes.back().value) << "a second click switches it back";
     EXPECT_EQ (write.proxy, proxies.writes.back().proxy);
+    EXPECT_EQ ((int) proxies.writes.back().value, crosspoint->KgetRawValue());
+    for (auto* other : buttons)
+        if (other != crosspoint)
+            EXPECT_EQ (before, other->KgetRawValue()) << "no other cross-point moves";
 }
 
 TEST_F (ProcessorControlPanelT4RoutingTest, WithoutAMixerBlockThePageHasHeadingsAndMetersOnly)
