@@ -111,18 +111,22 @@ void KProcessorControlPanelT4::KsetContentScale (float scale)
 void KProcessorControlPanelT4::KaddLabel (const juce::String& text, juce::Rectangle<int> bounds, const juce::var& objectColour,
                                           const juce::var& borderColour, const juce::var& textColour)
 {
-    auto made = KObjectFactory::KcreateObjectAs<KDrawingLabelComponent> (kDrawingLabelObjectID, nullptr, nullptr);
-    if (made == nullptr)
-        return;
+    kaddDrawingItem<KDrawingLabelComponent> (kDrawingLabelObjectID, bounds,
+                                             { { kComponentColourProperty, objectColour },
+                                               { kBorderColourProperty, borderColour },
+                                               { kTextColourProperty, textColour },
+                                               { kLabelTextProperty, text } });
+}
 
-    auto* label = made.get();
+void KProcessorControlPanelT4::kbringUpDrawingItem (std::unique_ptr<KSizableComponent> made, juce::Rectangle<int> bounds,
+                                                    const std::vector<std::pair<int, juce::var>>& properties)
+{
+    auto* item = made.get();
     items.add (made.release());
-    label->KsetComponentSizeAndPosition (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
-    label->KsetPropertyData (kComponentColourProperty, objectColour);
-    label->KsetPropertyData (kBorderColourProperty, borderColour);
-    label->KsetPropertyData (kTextColourProperty, textColour);
-    label->KsetPropertyData (kLabelTextProperty, text);
-    kbringUpView (*label);
+    item->KsetComponentSizeAndPosition (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+    for (const auto& [number, value] : properties)
+        item->KsetPropertyData (number, value);
+    kbringUpView (*item);
 }
 
 void KProcessorControlPanelT4::paint (juce::Graphics&) {}

@@ -17,6 +17,7 @@ class KControlBaseComponent;
 class KControlDSPData;
 class KDSPData;
 class KGUIComponent;
+class KSizableComponent;
 
 /** One scrolled page of the T4 processor's live editor, built in code when it is made: its
     page type picks the builder, which places labels, plain buttons and controls bound to the
@@ -203,6 +204,22 @@ protected:
         return control;
     }
 
+    /** A drawing item (label, rectangle) of the class the object ID makes, placed directly,
+        given its properties in order and a live view. Null when the factory made nothing of
+        that class. */
+    template <typename DrawingClass>
+    DrawingClass* kaddDrawingItem (int objectID, juce::Rectangle<int> bounds,
+                                   const std::vector<std::pair<int, juce::var>>& properties)
+    {
+        auto made = KObjectFactory::KcreateObjectAs<DrawingClass> (objectID, nullptr, nullptr);
+        if (made == nullptr)
+            return nullptr;
+
+        auto* item = made.get();
+        kbringUpDrawingItem (std::move (made), bounds, properties);
+        return item;
+    }
+
     /** A juce::Label in the content, owned by the view list. */
     juce::Label* kaddPlainLabel (const KPlainLabelRecipe& recipe);
 
@@ -239,6 +256,9 @@ protected:
     void KbuildPresetSection();
 
 private:
+    struct KOverviewLayout;
+    struct KRoutingLayout;
+
     void kbuildPage();
 
     // What the input channel strip and the compressor page share.
@@ -248,6 +268,11 @@ private:
     /** One input's compressor from its bypass button (at the origin) to its LED; the bounds
         planned last, where the compressor page goes on. Needs the control data. */
     juce::Rectangle<int> kaddInputCompressorGroup (juce::Point<int> origin, juce::uint8 channel);
+
+    void kbuildOverviewPage (const KOverviewLayout& layout);
+    void kbuildRoutingPage (const KRoutingLayout& layout);
+    void kbringUpDrawingItem (std::unique_ptr<KSizableComponent> made, juce::Rectangle<int> bounds,
+                              const std::vector<std::pair<int, juce::var>>& properties);
     void kbringUpFactoryControl (std::unique_ptr<KControlBaseComponent> made, KDSPData* entry, const KControlRecipe& recipe);
     juce::TextButton* kmakeButton (const KButtonRecipe& recipe);
     void ktellActionListeners (juce::int32 action, juce::int32 side, juce::uint8 index);

@@ -1,14 +1,9 @@
 #include "ui/processorpanel/KProcessorControlPanelT4.h"
 
-// The builders of the pages. A page whose builder is empty shows an empty content component:
-// the editor makes no such page yet (the strip, processing, dynamic equaliser, compressor,
-// limiter and FIR pages have no items of their own).
+// The builders of the pages the editor does not make: the output strip, processing, dynamic
+// equaliser, RMS compressor, limiter and FIR pages have no items of their own, so such a page
+// shows an empty content component.
 
-void KProcessorControlPanelT4::KbuildInputRoutingPage (juce::int32) {}
-void KProcessorControlPanelT4::KbuildMixerPage() {}
-void KProcessorControlPanelT4::KbuildOutputRoutingPage() {}
-void KProcessorControlPanelT4::KbuildInputOverviewPage() {}
-void KProcessorControlPanelT4::KbuildOutputOverviewPage() {}
 void KProcessorControlPanelT4::KbuildOutputStripPage() {}
 void KProcessorControlPanelT4::KbuildOutputProcessingPage() {}
 void KProcessorControlPanelT4::KbuildDynamicEQPage() {}

@@ -384,3 +384,42 @@ namespace KTest
         std::vector<KBandedBlock> bandedBlocks;
     };
 }
+
+// Mixer blocks for the routing pages.
+namespace KTest
+{
+    /** One cross-point entry of a MIXER block: its input (address channel), output (aux) and
+        parameter number (5 switches the cell; 4 is the block's other list). */
+    struct KT4MixerCell
+    {
+        int input = 0;
+        int output = 0;
+        int code = 5;
+    };
+
+    /** The fixture's document with a MIXER block of those cross-points added to a side. */
+    inline juce::String KwithMixerBlock (const juce::String& document, int side, int index, const std::vector<KT4MixerCell>& cells)
+    {
+        const juce::String keyword (KgetProcessorBlockKeyword (K_BLOCK_MIXER));
+        const auto moduleID = KT4DataFixture::KmoduleID (side, K_BLOCK_MIXER, index);
+        juce::String block;
+        block << "<" << keyword << " INDEX=\"" << index << "\">";
+        for (const auto& cell : cells)
+            block << "<DSP_CONTROL CH=\"" << cell.input << "\" PEM_PROC_T=\"0\" DSP_TYPE=\"1\" MN=\"" << keyword << "_"
+                  << moduleID << "\" MID=\"" << moduleID << "\" DEVICE_PERM_ID=\"1\" MT=\"0\" C=\"" << cell.input
+                  << "\" A=\"" << cell.output << "\" P=\"" << cell.code << "\"/>";
+        block << "</" << keyword << ">";
+        const juce::String end (side == 0 ? "</INPUTS>" : "</OUTPUTS>");
+        return document.replace (end, block + end);
+    }
+
+    /** Every cell of a grid of inputs by outputs, parameter 5. */
+    inline std::vector<KT4MixerCell> KfullMixerGrid (int inputs, int outputs)
+    {
+        std::vector<KT4MixerCell> cells;
+        for (int input = 0; input < inputs; ++input)
+            for (int output = 0; output < outputs; ++output)
+                cells.push_back ({ input, output, 5 });
+        return cells;
+    }
+}
