@@ -242,8 +242,8 @@ TEST_F (ProcessorControlPanelEditorT4Test, SwitchingPagesMovesTheSubscriptions)
     auto editor = makeEditorFor (t4EditorDevice);
     auto* inputs = editor.KgetFixedPage (Editor::kInputOverviewPage);
     auto* outputs = editor.KgetFixedPage (Editor::kOutputOverviewPage);
-    if (inputs->KgetSubscriptions().isEmpty() || outputs->KgetSubscriptions().isEmpty())
-        GTEST_SKIP() << "page builder not on this branch";
+    ASSERT_FALSE (inputs->KgetSubscriptions().isEmpty());
+    ASSERT_FALSE (outputs->KgetSubscriptions().isEmpty());
 
     // The page's subscribing controls are the recording meters and LEDs.
     const auto nameOf = [] (KControlBaseComponent* control) {

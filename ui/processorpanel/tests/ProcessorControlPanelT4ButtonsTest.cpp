@@ -440,8 +440,7 @@ TEST_F (ProcessorControlPanelT4ButtonsTest, PageButtonsShowTheirPagesInTheEditor
           "0 1 6", editor.KgetOutputChannelPages()[6] },
     };
     for (const auto& c : cases)
-        if (c.page->KgetButtonList (c.list).size() <= c.position)
-            GTEST_SKIP() << "page builder not on this branch";
+        ASSERT_GT (c.page->KgetButtonList (c.list).size(), c.position) << c.what;
 
     editor.setSize (1400, 900);
     KTest::KOnDesktop shown (editor);
@@ -472,8 +471,7 @@ TEST_F (ProcessorControlPanelT4ButtonsTest, OverviewLinkTogglesGroupTheirChannel
         int side;
     } cases[] = { { Editor::kInputOverviewPage, 0 }, { Editor::kOutputOverviewPage, 1 } };
     for (const auto& c : cases)
-        if (editor.KgetFixedPage (c.page)->KgetButtonList (KProcessorControlPanelT4::kLinkButtons).size() < 8)
-            GTEST_SKIP() << "page builder not on this branch";
+        ASSERT_GE (editor.KgetFixedPage (c.page)->KgetButtonList (KProcessorControlPanelT4::kLinkButtons).size(), 8);
 
     editor.setSize (1400, 900);
     KTest::KOnDesktop shown (editor);
