@@ -1,6 +1,5 @@
 #include "ui/canvas/KGUISizableComponent.h"
 
-#include "foundation/KColourNames.h"
 #include "foundation/KLogger.h"
 #include "model/KSizableComponent.h"
 #include "ui/editors/KBaseEditor.h"
@@ -56,12 +55,9 @@ juce::Colour KGUISizableComponent::KgetColourFromModelName (const juce::String& 
     if (name.isEmpty() || name == "transparentBlack" || name == "transparentWhite" || name == "transparent")
         return juce::Colour (0x00000000);
 
-    // The table's lookup answers -1 both for "not found" and for its white entries, so the
-    // name's presence is checked on its own.
-    const auto trimmed = name.trim();
-    if (! KUtility::KgetColourNames().contains (trimmed, true))
-        return fallback;
-    return juce::Colour ((juce::uint32) KUtility::KgetColourFromName (trimmed));
+    // The framework's CSS names, not the colour selector's table: that table also holds
+    // "DEFAULT" and "TransparentBlack" as opaque white, which would paint white boxes.
+    return juce::Colours::findColourForName (name, fallback);
 }
 
 juce::Point<int> KGUISizableComponent::KgetRoundedDragDistance (const juce::MouseEvent& event)

@@ -164,8 +164,10 @@ TEST_F (CanvasView, ColourNamesGiveTransparentTableColoursOrTheDefault)
         { "transparentWhite", 0x00000000, 0x00000000, 0x00000000 },
         { "Red", 0xFFFF0000, 0xFFFF0000, 0xFFFF0000 },
         { "  rED ", 0xFFFF0000, 0xFFFF0000, 0xFFFF0000 },
-        // Not one of the three special spellings: looked up in the table like any name.
-        { "TransparentBlack", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF },
+        // Not one of the three special spellings: looked up like any name, and the framework
+        // knows no such colour, so each takes its default.
+        { "TransparentBlack", 0xFF000000, 0xFF2F4F4F, 0xFFFFFFFF },
+        { "DEFAULT", 0xFF000000, 0xFF2F4F4F, 0xFFFFFFFF },
         { "White", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF },
         { "no such colour", 0xFF000000, 0xFF2F4F4F, 0xFFFFFFFF },
     };
