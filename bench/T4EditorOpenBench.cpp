@@ -1,5 +1,6 @@
 #include "bench/KBench.h"
 #include "dsp/KControlDSPData.h"
+#include "foundation/KDeviceLinkTable.h"
 #include "model/KObjectFactory.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
@@ -74,6 +75,7 @@ namespace
         KDSPProxyManager::KdeleteInstance();
         KDSPProxy::KclearReleasePending();
         KControlDSPData::KdeleteInstance();
+        KDeviceLinkTable::KdeleteInstance(); // the overview pages read their link buttons from it
         KreleaseCanvasResources();
 
         KBench::KprintFigure (name, "pages", pages, "pages");
