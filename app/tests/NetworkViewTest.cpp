@@ -1,18 +1,41 @@
+#include "app/KControlPanel.h"
+#include "app/KEditorControlPanel.h"
 #include "app/KNetworkViewPanel.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KPembraJovIODevice.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KGallentaDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
+#include "discovery/KPembraPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
+#include "project/KExpandableControlPanelContainer.h"
+#include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
+#include "proxies/KGallentaDeviceProxy.h"
+#include "proxies/KPembraDSPDeviceProxy.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/devicetiles/KDeviceTileRegistration.h"
 #include "ui/devicetiles/KNVDeviceGUIComponent.h"
+#include "ui/editors/KControlDisplay.h"
+#include "ui/editors/KEditorRegistration.h"
+#include "ui/editors/KSchematicEditor.h"
+#include "ui/widgets/KTitleBar.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +61,9 @@ namespace
             KDeviceTiles::KregisterConstructors();
             KcreateCanvasResources();
             KUtility::KgetSystemSettings().localIPAddresses = {};
+            // A top-level panel takes its area from its parent, as in the console.
+            host.setSize (1204, 820);
+            host.addAndMakeVisible (panel);
             panel.setSize (700, 500);
             panel.KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
             panel.KaddListener (&recorder);
@@ -81,6 +107,7 @@ namespace
         std::vector<std::unique_ptr<KCalvoriaDeviceProxy>> proxies;
         std::vector<std::unique_ptr<KCalvoriaPhysicalDevice>> devices;
         NetworkViewPanelRecorder recorder;
+        juce::Component host;
         KNetworkViewPanel panel;
     };
 }
@@ -149,7 +176,7 @@ TEST_F (NetworkView, SelectionDrivesTheNewProjectButton)
 
     // A left click on the background clears the selection.
     display().KguiComponentSelectRequestHandler (&c);
-    KTest::KOnDesktop shown (panel);
+    KTest::KOnDesktop shown (host);
     KTest::Kclick (display(), { 600, 400 });
     EXPECT_FALSE (display().KhasSelection());
     EXPECT_FALSE (c.KisSelected());
@@ -206,4 +233,230 @@ TEST_F (NetworkView, SnapshotOfSixTiles)
         addDevice (id, id % 2 == 1);
     panel.setSize (900, 450);
     KTest::KwriteSnapshot (panel, "network-view");
+}
+
+// The live windows a tile opens without a project: one per device and kind, owned by the panel
+// with what was made for them, closed from their own title bar.
+namespace
+{
+    constexpr juce::uint64 networkViewProcessorID = 0x0000123400005678ull;
+    constexpr juce::uint64 networkViewJovID = 0x0000000a0000000bull;
+    constexpr juce::uint64 networkViewGallentaID = 0x77ull;
+    const char* const networkViewSchematicXML
+        = "<KELVAN><SCHEMATIC DEF_ID=\"130005\" NAME=\"Schematic\" CONTAINER_WIDTH=\"800\" CONTAINER_HEIGHT=\"600\"/></KELVAN>";
+
+    std::unique_ptr<KPembraDeviceDefinition> networkViewDefinition (const juce::String& attributes)
+    {
+        auto definition = std::make_unique<KPembraDeviceDefinition>();
+        const auto element = KTest::KparseXML ("<DEFINITION " + attributes + "/>");
+        if (element == nullptr || definition->KloadXML (element.get()) == 0)
+            return nullptr;
+        return definition;
+    }
+
+    class NetworkViewWindows : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
+            KcreateCanvasResources();
+            KCanvasViews::KregisterConstructors();
+            KControlViews::KregisterConstructors();
+            KEditors::KregisterConstructors();
+            host.setSize (1204, 820);
+            host.addAndMakeVisible (panel);
+            panel.setBounds (0, 0, 1200, 820);
+            processorDefinition = networkViewDefinition ("ID=\"701001\" NAME=\"NV-DSP\" DESC=\"Processor\" PROCESSOR=\"JOV_IO_DSP\""
+                                                         " HW_PANEL_NAME=\"PembraDeviceResource\" MAX_HW_CHNL=\"4\" MAX_SYS_CHNL=\"8\""
+                                                         " MAX_CPU_CHNL=\"8\" DSP_D_TYPE=\"0\"");
+            ASSERT_NE (nullptr, processorDefinition);
+        }
+
+        void TearDown() override
+        {
+            pumpClosedWindows();
+            devices.clear();
+            proxies.clear();
+            KreleaseCanvasResources();
+        }
+
+        /** Lets the panel delete what was closed. */
+        void pumpClosedWindows() { KTest::KpumpMessagesUntil ([] { return false; }, 50); }
+
+        /** A discovered device of the type whose proxy holds the definition. */
+        template <typename Device, typename Proxy, typename Record>
+        Device& addDevice (juce::uint64 id, const KPembraDeviceDefinition* definition)
+        {
+            auto record = std::make_unique<Record>();
+            record->KsetDeviceID (id);
+            record->KsetName ("Wall Unit");
+            auto proxy = std::make_unique<Proxy> (std::move (record));
+            if constexpr (std::is_base_of_v<KGallentaDeviceProxy, Proxy>)
+                proxy->KsetDeviceDefinition (definition);
+            else
+                proxy->KsetDeviceDefinitionCache (definition);
+            auto device = std::make_unique<Device> (proxy.get());
+            auto& added = *device;
+            proxies.push_back (std::move (proxy));
+            devices.push_back (std::move (device));
+            return added;
+        }
+
+        /** A discovered Pembra processor that reported the schematic bytes. */
+        KPembraDSPPhysicalDevice& addProcessor (juce::uint64 id, const juce::String& schematic)
+        {
+            auto& device = addDevice<KPembraDSPPhysicalDevice, KPembraDSPDeviceProxy, KPembraDeviceID> (id, processorDefinition.get());
+            if (schematic.isNotEmpty())
+            {
+                auto& report = static_cast<KPembraDSPDeviceProxy*> (device.KgetProxy())->KgetSchematic();
+                std::memcpy (report.KallocateDataBuffer ((juce::uint32) schematic.getNumBytesAsUTF8()), schematic.toRawUTF8(),
+                             schematic.getNumBytesAsUTF8());
+            }
+            return device;
+        }
+
+        /** Presses the close button of the window's title bar, as the user does. */
+        static void closeFromTitleBar (KBaseTitleBarPanel& window) { window.KtitleButtonActionHandler (KTitleBar::kCloseButton); }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KScriptedDialogAnswerer answers;
+        KTest::KSampleSite site;
+        std::unique_ptr<KPembraDeviceDefinition> processorDefinition;
+        std::vector<std::unique_ptr<KDeviceProxy>> proxies;
+        std::vector<std::unique_ptr<KPhysicalDevice>> devices;
+        juce::Component host;
+        KNetworkViewPanel panel;
+    };
+}
+
+// A processor's live view: its control panel opens once, placed where the tile asked and
+// online for the device; the schematic it reported is kept beside it. A close from the
+// window's title bar takes both away, and the next request opens new ones.
+TEST_F (NetworkViewWindows, AProcessorViewOpensOnceAndAfterItsCloseAnew)
+{
+    auto& processor = addProcessor (networkViewProcessorID, networkViewSchematicXML);
+    panel.KopenDeviceViewRequest (&processor, 30, 40);
+    panel.KopenDeviceViewRequest (&processor, 300, 300);
+    ASSERT_EQ (1, panel.KgetNumDeviceViews());
+
+    auto* view = dynamic_cast<KEditorControlPanel*> (panel.KgetDeviceView (networkViewProcessorID));
+    ASSERT_NE (nullptr, view);
+    EXPECT_EQ (&panel, view->getParentComponent());
+    EXPECT_EQ (juce::Point<int> (30, 40), view->getPosition());
+    EXPECT_NE (nullptr, view->KgetProcessorPanel());
+    EXPECT_EQ (1, view->KgetOnline());
+    EXPECT_EQ (0x5678u, view->KgetDeviceIDLow());
+    EXPECT_EQ (0x1234u, view->KgetDeviceIDHigh());
+    auto* schematic = panel.KgetDeviceSchematic (networkViewProcessorID);
+    ASSERT_NE (nullptr, schematic);
+    juce::String model;
+    KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+    schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
+    EXPECT_EQ ("PembraDeviceResource", model);
+
+    juce::Component::SafePointer<juce::Component> closed (view);
+    closeFromTitleBar (*view);
+    EXPECT_EQ (0, panel.KgetNumDeviceViews());
+    EXPECT_EQ (nullptr, panel.KgetDeviceSchematic (networkViewProcessorID));
+    EXPECT_FALSE (panel.isParentOf (closed.getComponent()));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&closed] { return closed == nullptr; }));
+
+    panel.KopenDeviceViewRequest (&processor, 30, 40);
+    EXPECT_EQ (1, panel.KgetNumDeviceViews());
+    EXPECT_NE (nullptr, panel.KgetDeviceSchematic (networkViewProcessorID));
+}
+
+// A processor without a schematic that loads opens nothing; nor does an object that is no
+// discovered processor.
+TEST_F (NetworkViewWindows, NoViewWithoutALoadableSchematic)
+{
+    const char* const reports[] = { "", "<KELVAN><SCHEMATIC", "<KELVAN><OTHER/></KELVAN>" };
+    juce::uint64 id = 0x900;
+    for (const auto* report : reports)
+    {
+        SCOPED_TRACE (report);
+        panel.KopenDeviceViewRequest (&addProcessor (++id, report), 10, 10);
+        EXPECT_EQ (0, panel.KgetNumDeviceViews());
+        EXPECT_EQ (nullptr, panel.KgetDeviceSchematic (id));
+    }
+    panel.KopenDeviceViewRequest (nullptr, 10, 10);
+    panel.KopenControlPanelRequest (dynamic_cast<KBaseObject*> (site.KgetProject()), 10, 10);
+    EXPECT_EQ (0, panel.KgetNumDeviceViews());
+    EXPECT_EQ (0, panel.KgetNumDeviceControlPanels());
+}
+
+// A wall-panel I/O unit's live page: a second request shows the open window instead of
+// making another (whose page and project device would be lost), and a close deletes the
+// window with its page and device.
+TEST_F (NetworkViewWindows, AnIOUnitPageOpensOnceAndItsCloseDeletesWhatWasMade)
+{
+    auto definition = networkViewDefinition (
+        "ID=\"701023\" NAME=\"NV-JOV\" DESC=\"Wall unit\" PROCESSOR=\"JOV_IO_DSP\" CHILD=\"MIRT_BT.xml\" NUM_IN=\"2\""
+        " NUM_OUT=\"2\" NUM_NET_IN=\"2\" NUM_NET_OUT=\"2\" MAX_HW_CHNL=\"4\" MAX_SYS_CHNL=\"8\" MAX_CPU_CHNL=\"8\""
+        " HW_PANEL_NAME=\"PembraDeviceResource\" DANTE=\"TRUE\" DANTE_DEFAULT_TYPE=\"CARD_DANTE_2\" FIXED_ARCHI=\"TRUE\""
+        " FIXED_MODS=\"TRUE\" DSP_D_TYPE=\"1\"");
+    ASSERT_NE (nullptr, definition);
+    auto* held = definition.get();
+    KTest::KScopedDefinition registered (K_LIBRARY_PEMBRA_DEVICE, std::move (definition));
+    auto& unit = addDevice<KPembraJovIOPhysicalDevice, KPembraDSPDeviceProxy, KPembraDeviceID> (networkViewJovID, held);
+
+    panel.KopenControlPanelRequest (&unit, 50, 60);
+    auto* window = panel.KgetDeviceControlPanel (networkViewJovID);
+    ASSERT_NE (nullptr, window) << log.KgetText();
+    panel.KopenControlPanelRequest (&unit, 200, 200);
+    panel.KopenDeviceViewRequest (&unit, 200, 200);
+    EXPECT_EQ (1, panel.KgetNumDeviceControlPanels());
+    EXPECT_EQ (window, panel.KgetDeviceControlPanel (networkViewJovID));
+
+    EXPECT_EQ (&panel, window->getParentComponent());
+    EXPECT_EQ (juce::Point<int> (50, 60), window->getPosition());
+    EXPECT_EQ (1, window->KgetOnline());
+    EXPECT_EQ (0xbu, window->KgetDeviceIDLow());
+    EXPECT_EQ (0xau, window->KgetDeviceIDHigh());
+    auto* page = panel.KgetControlPageContainer (networkViewJovID);
+    ASSERT_NE (nullptr, page);
+    ASSERT_NE (nullptr, window->KgetDisplay());
+    EXPECT_EQ (page, window->KgetDisplay()->KgetBoundContainer());
+    EXPECT_NE (nullptr, dynamic_cast<KPembraJovIODevice*> (panel.KgetControlDevice (networkViewJovID)));
+
+    juce::Component::SafePointer<juce::Component> closed (window);
+    closeFromTitleBar (*window);
+    EXPECT_EQ (0, panel.KgetNumDeviceControlPanels());
+    EXPECT_EQ (nullptr, panel.KgetControlPageContainer (networkViewJovID));
+    EXPECT_EQ (nullptr, panel.KgetControlDevice (networkViewJovID));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&closed] { return closed == nullptr; }));
+
+    // Windows still open go with the panel (the sanitizer build checks that nothing leaks).
+    panel.KopenControlPanelRequest (&unit, 50, 60);
+    EXPECT_EQ (1, panel.KgetNumDeviceControlPanels());
+}
+
+// A Gallenta processor of fixed architecture asks for its control page instead of its
+// schematic; its page document is not built into the program, so nothing opens and the
+// project device made for it does not stay.
+TEST_F (NetworkViewWindows, AFixedArchitectureGallentaAsksForItsControlPage)
+{
+    int projectDevicesMade = 0;
+    const KTest::KScopedConstructor counted ("KGallentaDSPDevice", [&projectDevicesMade] (void*) -> std::unique_ptr<KBaseObject> {
+        ++projectDevicesMade;
+        return nullptr;
+    });
+    const struct { const char* fixed; int made; } cases[] = { { "TRUE", 1 }, { "FALSE", 0 } };
+    juce::uint64 id = networkViewGallentaID;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fixed);
+        projectDevicesMade = 0;
+        auto definition = networkViewDefinition ("ID=\"701500\" NAME=\"NV-GAL\" DESC=\"Gallenta\" FIXED_ARCHI=\"" + juce::String (c.fixed) + "\"");
+        ASSERT_NE (nullptr, definition);
+        auto& device = addDevice<KGallentaDSPPhysicalDevice, KGallentaDSPDeviceProxy, KGallentaDeviceID> (++id, definition.get());
+        panel.KopenDeviceViewRequest (&device, 10, 10);
+        EXPECT_EQ (c.made, projectDevicesMade);
+        EXPECT_EQ (0, panel.KgetNumDeviceViews());
+        EXPECT_EQ (0, panel.KgetNumDeviceControlPanels());
+        devices.clear();
+        proxies.clear();
+    }
 }
