@@ -225,6 +225,28 @@ TEST_F (NetworkView, AGoneDisplayLeavesTheDeviceManager)
     EXPECT_FALSE (manager->KisListening (gone));
 }
 
+// The refresh asks the network for its devices; offline editing runs no service to ask.
+TEST_F (NetworkView, RefreshAsksTheNetworkUnlessOffline)
+{
+    const juce::String asked ("KCalvoriaService->KsendDeviceInfoRequest");
+    auto& refresh = panel.KgetRefreshButton();
+    bool clicked = false;
+    // The button calls this after the panel.
+    refresh.onClick = [&clicked] { clicked = true; };
+
+    KUtility::KgetSystemSettings().noNetworkInterface = true;
+    refresh.triggerClick();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&clicked] { return clicked; }));
+    EXPECT_FALSE (log.Kcontains (asked));
+
+    clicked = false;
+    KUtility::KgetSystemSettings().noNetworkInterface = false;
+    refresh.triggerClick();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&clicked] { return clicked; }));
+    // No service runs here: the request is refused, which shows that it was made.
+    EXPECT_TRUE (log.Kcontains (asked));
+}
+
 TEST_F (NetworkView, SnapshotOfSixTiles)
 {
     KUtility::KgetSystemSettings().localIPAddresses = { "192.168.1.10" };
@@ -264,9 +286,10 @@ namespace
             KCanvasViews::KregisterConstructors();
             KControlViews::KregisterConstructors();
             KEditors::KregisterConstructors();
-            host.setSize (1204, 820);
+            host.setSize (1200, 820);
             host.addAndMakeVisible (panel);
             panel.setBounds (0, 0, 1200, 820);
+            panel.KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
             processorDefinition = networkViewDefinition ("ID=\"701001\" NAME=\"NV-DSP\" DESC=\"Processor\" PROCESSOR=\"JOV_IO_DSP\""
                                                          " HW_PANEL_NAME=\"PembraDeviceResource\" MAX_HW_CHNL=\"4\" MAX_SYS_CHNL=\"8\""
                                                          " MAX_CPU_CHNL=\"8\" DSP_D_TYPE=\"0\"");
@@ -286,11 +309,11 @@ namespace
 
         /** A discovered device of the type whose proxy holds the definition. */
         template <typename Device, typename Proxy, typename Record>
-        Device& addDevice (juce::uint64 id, const KPembraDeviceDefinition* definition)
+        Device& addDevice (juce::uint64 id, const KPembraDeviceDefinition* definition, const juce::String& name = "Wall Unit")
         {
             auto record = std::make_unique<Record>();
             record->KsetDeviceID (id);
-            record->KsetName ("Wall Unit");
+            record->KsetName (name);
             auto proxy = std::make_unique<Proxy> (std::move (record));
             if constexpr (std::is_base_of_v<KGallentaDeviceProxy, Proxy>)
                 proxy->KsetDeviceDefinition (definition);
@@ -306,7 +329,7 @@ namespace
         /** A discovered Pembra processor that reported the schematic bytes. */
         KPembraDSPPhysicalDevice& addProcessor (juce::uint64 id, const juce::String& schematic)
         {
-            auto& device = addDevice<KPembraDSPPhysicalDevice, KPembraDSPDeviceProxy, KPembraDeviceID> (id, processorDefinition.get());
+            auto& device = addDevice<KPembraDSPPhysicalDevice, KPembraDSPDeviceProxy, KPembraDeviceID> (id, processorDefinition.get(), "Stage Rack");
             if (schematic.isNotEmpty())
             {
                 auto& report = static_cast<KPembraDSPDeviceProxy*> (device.KgetProxy())->KgetSchematic();
@@ -355,6 +378,13 @@ TEST_F (NetworkViewWindows, AProcessorViewOpensOnceAndAfterItsCloseAnew)
     KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
     schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
     EXPECT_EQ ("PembraDeviceResource", model);
+
+    KTest::KwriteSnapshot (panel, "network-view-processor-panel");
+
+    // The view follows the network view when it shrinks.
+    panel.setSize (700, 500);
+    EXPECT_LE (view->getRight(), 700);
+    EXPECT_LE (view->getBottom(), 500);
 
     juce::Component::SafePointer<juce::Component> closed (view);
     closeFromTitleBar (*view);
