@@ -1,6 +1,7 @@
 #include "app/KControlPanel.h"
 #include "app/KEditorControlPanel.h"
 #include "app/KNetworkViewPanel.h"
+#include "compiler/modules/KAWDSPModuleComponent.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KPembraJovIODevice.h"
@@ -17,16 +18,21 @@
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
+#include "proxies/KDSPProxy.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
+#include "services/KGallentaService.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
+#include "tests/support/sim/KThirdPartyPeerSimulators.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
@@ -39,7 +45,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // The network view: tiles of discovered devices laid out in rows, their selection, the panel's
@@ -84,6 +92,16 @@ namespace
             adds it. */
         KNVDeviceGUIComponent& addDevice (juce::uint64 id, bool online)
         {
+            auto& device = makeDevice (id, online);
+            display().KphysicalDeviceAdded (&device);
+            auto* tile = display().KgetTileOf (&device);
+            EXPECT_NE (nullptr, tile);
+            return *tile;
+        }
+
+        /** A discovered processor of that ID, online or not, that the view has not seen. */
+        KCalvoriaPhysicalDevice& makeDevice (juce::uint64 id, bool online)
+        {
             auto record = std::make_unique<KCalvoriaDeviceID>();
             record->KsetDeviceID (id);
             record->KsetName ("Unit " + juce::String ((juce::int64) id));
@@ -93,12 +111,9 @@ namespace
             auto device = std::make_unique<KCalvoriaPhysicalDevice> (proxy.get());
             device->KobjectInitialize();
             device->KsetName ("Unit " + juce::String ((juce::int64) id));
-            display().KphysicalDeviceAdded (device.get());
-            auto* tile = display().KgetTileOf (device.get());
             proxies.push_back (std::move (proxy));
             devices.push_back (std::move (device));
-            EXPECT_NE (nullptr, tile);
-            return *tile;
+            return *devices.back();
         }
 
         KTest::KScopedProcessStateReset stateReset;
@@ -185,6 +200,41 @@ TEST_F (NetworkView, SelectionDrivesTheNewProjectButton)
     // Objects that are not tiles are logged and ignored.
     display().KguiComponentToggleSelectRequestHandler (nullptr);
     EXPECT_TRUE (log.Kcontains ("KNetworkViewDisplay::KguiComponentToggleSelectRequestHandler: Trying to handle non-GUI object. Skipped!"));
+}
+
+// The device manager adds, updates and removes devices from its service thread while it
+// holds the message-manager lock; the message thread keeps running meanwhile (no deadlock)
+// and the updates are served there by one refresh.
+TEST_F (NetworkView, DevicesComeAndGoFromAServiceThread)
+{
+    std::vector<KPhysicalDevice*> found;
+    for (juce::uint64 id = 0x601; id < 0x609; ++id)
+        found.push_back (&makeDevice (id, id % 2 == 0));
+
+    std::atomic<bool> finished { false };
+    std::thread service ([this, &found, &finished]
+    {
+        for (auto* device : found)
+        {
+            const juce::MessageManagerLock lock;
+            display().KphysicalDeviceAdded (device);
+            display().KphysicalDeviceUpdated (device);
+        }
+        for (size_t i = 0; i < found.size(); i += 2)
+        {
+            const juce::MessageManagerLock lock;
+            display().KphysicalDeviceRemoved (found[i]);
+        }
+        finished = true;
+    });
+    const bool done = KTest::KpumpMessagesUntil ([&finished] { return finished.load(); }, 60000);
+    service.join();
+    ASSERT_TRUE (done);
+
+    ASSERT_EQ ((int) found.size() / 2, display().KgetNumChildren());
+    for (size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ (i % 2 == 1, display().KgetTileOf (found[i]) != nullptr) << i;
+    EXPECT_EQ (juce::Point<int> (20, 35), display().KgetTileOf (found[1])->getPosition());
 }
 
 // A tile of an online device is never taken off the view; the removal of all offline devices
@@ -489,4 +539,61 @@ TEST_F (NetworkViewWindows, AFixedArchitectureGallentaAsksForItsControlPage)
         devices.clear();
         proxies.clear();
     }
+}
+
+// A Gallenta processor's live view is the module list it reported, as a read-only schematic
+// at seven tenths; once open, a second request leaves it as it is.
+TEST_F (NetworkViewWindows, AGallentaProcessorShowsItsReportedModulesReadOnly)
+{
+    KGallentaService& service = KGallentaService::KgetInstance();
+    const KNetworkContext savedContext = service.KgetNetworkContext();
+    KTest::KServiceTestNetwork network;
+    KTest::KGallentaHttpDeviceSimulator simulated;
+    network.KgetContext().settings.gallentaHTTPPort = simulated.KgetPort();
+    service.KreleaseHTTPConnection();
+    service.KsetNetworkContext (network.KgetContext());
+    simulated.KsetDocumentFor ("/dspmodctrllist/0", 200,
+                               R"([{"mod_name": "Tone", "classID": 2057, "ctrlList": [{"ctrl_name": "AW_TONE", "size": "2"}]},)"
+                               R"( {"mod_name": "Level", "classID": 2068}])");
+
+    auto definition = networkViewDefinition ("ID=\"701500\" NAME=\"NV-GAL\" DESC=\"Gallenta\" PROCESSOR=\"JOV_IO_DSP\"");
+    ASSERT_NE (nullptr, definition);
+    auto& device = addDevice<KGallentaDSPPhysicalDevice, KGallentaDSPDeviceProxy, KGallentaDeviceID> (networkViewGallentaID,
+                                                                                                      definition.get(), "Ceiling DSP");
+    auto& proxy = *static_cast<KGallentaDSPDeviceProxy*> (device.KgetProxy());
+    auto* record = proxy.KgetDeviceIDRecord();
+    record->KsetIPAddress ({ 127, 0, 0, 1 });
+    ASSERT_TRUE (proxy.kcheckDSPDeviceOnlineAction());
+
+    panel.KopenDeviceViewRequest (&device, 40, 50);
+    panel.KopenDeviceViewRequest (&device, 400, 300);
+    EXPECT_EQ (1, panel.KgetNumDeviceViews());
+    auto* view = panel.KgetDeviceView (networkViewGallentaID);
+    ASSERT_NE (nullptr, view);
+    EXPECT_EQ (nullptr, dynamic_cast<KEditorControlPanel*> (view));
+    EXPECT_EQ (juce::Rectangle<int> (40, 50, 500, 400), view->getBounds());
+    EXPECT_NEAR (0.7, view->KgetZoom(), 0.001);
+    EXPECT_EQ (1, view->KgetOnline());
+
+    auto* editor = dynamic_cast<KSchematicEditor*> (view->KgetEditor());
+    ASSERT_NE (nullptr, editor);
+    EXPECT_FALSE (editor->KisEditable());
+    auto* schematic = panel.KgetDeviceSchematic (networkViewGallentaID);
+    ASSERT_NE (nullptr, schematic);
+    EXPECT_EQ (schematic, editor->KgetBoundContainer());
+    juce::StringArray modules;
+    for (int i = 0; i < schematic->KgetNumChildren(); ++i)
+        if (auto* module = dynamic_cast<KAWDSPModuleComponent*> (schematic->KgetChild (i)))
+            modules.add (module->KgetName());
+    EXPECT_EQ ("Tone Level", modules.joinIntoString (" "));
+    KTest::KwriteSnapshot (panel, "network-view-gallenta-schematic");
+
+    panel.KpanelCloseHandler (view);
+    pumpClosedWindows();
+    devices.clear();
+    proxies.clear();
+    service.KreleaseHTTPConnection();
+    service.KsetNetworkContext (savedContext);
+    KDSPProxyManager::KdeleteInstance();
+    KDSPProxy::KclearReleasePending();
 }
