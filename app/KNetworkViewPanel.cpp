@@ -33,7 +33,7 @@ namespace
 {
     constexpr int kNoTitleBarStyle = 3;
     constexpr int kSchematicContainerObjectID = 130005;
-    constexpr int kExpandablePageObjectID = 130021;
+    constexpr int kDevicePageObjectID = 130021;
     constexpr int kSchematicEditorObjectID = 220001;
     // IO point kinds of the device-view counts, in the order the schematic takes them.
     constexpr int kAudioIOKind = 4;
@@ -450,7 +450,7 @@ KControlPanel* KNetworkViewPanel::kopenDeviceControlPanel (const juce::String& t
         templateName = module->KgetModuleDefinitionName();
     }
 
-    auto made = KObjectFactory::KcreateObjectAs<KExpandableControlPanelContainer> (kExpandablePageObjectID, nullptr, nullptr);
+    auto made = KObjectFactory::KcreateObjectAs<KExpandableControlPanelContainer> (kDevicePageObjectID, nullptr, nullptr);
     if (made == nullptr || ! made->KloadContainerXMLFromResource ("Kelvan_" + templateName + "_xml")
         || ! made->KexpandMultiChannelControlElements (inputs, outputs, 0, 0, nullptr, nullptr, -1, -1, modules))
         return nullptr;
@@ -466,10 +466,8 @@ KControlPanel* KNetworkViewPanel::kopenDeviceControlPanel (const juce::String& t
     auto* shown = window.get();
     // The replaced window goes before the page and device it showed.
     deviceControlPanels[deviceID] = std::move (window);
-    addAndMakeVisible (*shown);
+    kshowWindow (*shown, title);
     shown->KsetDisplay (display);
-    shown->KaddPanelListener (this);
-    shown->KsetTitle (title);
     shown->KsetPanelBounds (left, top, display->getWidth() + kControlPanelExtraWidth, display->getHeight() + kControlPanelExtraHeight);
     shown->KsetZoom (1.0f);
     shown->KsetOnlineMode (1, klow (deviceID), khigh (deviceID), 0);

@@ -34,8 +34,8 @@ public:
     A tile's request opens a live window of its device without a project: the processor's
     hand-built control panel, the read-only schematic of a Gallenta processor, or the live
     page of a wall-panel I/O unit. The panel owns every window it opened, with the objects made
-    for it, under the device's 64-bit ID; one window per device and kind, shown again on a
-    second request. Message thread. */
+    for it, under the device's 64-bit ID: one window per device, which a second request leaves
+    as it is. Message thread. */
 class KNetworkViewPanel : public KBaseTitleBarPanel,
                           public KPanelListener,
                           public KNetworkViewDisplayListener,
@@ -120,7 +120,6 @@ private:
         ~KClosedWindowBin() override;
         void Kadd (std::unique_ptr<KClosedWindow> closed);
         void Kempty();
-        bool KisEmpty() const noexcept { return closed.empty(); }
 
     private:
         void handleAsyncUpdate() override { Kempty(); }
@@ -144,7 +143,7 @@ private:
                                             int top, std::unique_ptr<KExpandableControlPanelContainer>& page);
     /** Whether one of the device's windows is open. */
     bool khasWindowOf (juce::uint64 deviceID) const;
-    /** Places a new window of this panel, titled, listened to and online for the device. */
+    /** Adds a new window to this panel, titled and listened to. */
     void kshowWindow (KBaseTitleBarPanel& window, const juce::String& title);
 
     KListenerList<KNetworkViewPanelListener> listeners;
