@@ -245,7 +245,7 @@ void KBaseTitleBarPanel::KupdateArea()
     }
     else if (auto* parent = getParentComponent())
     {
-        areaWidth = parent->getWidth() - 4;
+        areaWidth = parent->getWidth() - (fillsParent ? 0 : 4);
         areaHeight = parent->getHeight();
         allowance = KgetTitleBarHeight();
     }

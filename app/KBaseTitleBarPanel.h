@@ -181,6 +181,9 @@ protected:
 
     int leftInset = 0;
     int topInset = 0;
+    /** A top-level panel that its parent sizes to its whole area (the network view): its area
+        is the parent's full size, without the 4 pixels kept for a border. */
+    bool fillsParent = false;
 
 private:
     void ksetUp();

@@ -35,10 +35,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
 {
+    /** Byte blocks compared here, since the framework's comparison hands an empty block's
+        null data to memcmp. */
+    bool controlBaseSameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+    }
+
+    bool controlBaseSameValue (const juce::var& a, const juce::var& b)
+    {
+        const auto* first = a.getBinaryData();
+        const auto* second = b.getBinaryData();
+        return first != nullptr && second != nullptr ? controlBaseSameBytes (*first, *second) : a == b;
+    }
+
     // Permanent IDs that stand for the project's controller and scheduler device.
     constexpr juce::uint16 controlBaseControllerPermID = 0xFFFE;
     constexpr juce::uint16 controlBaseSchedulerPermID = 0xFFFF;
@@ -1603,7 +1618,7 @@ bool KControlBaseComponent::KupdateNetworkDSPValue (double value)
 bool KControlBaseComponent::KupdateNetworkDSPValue (const juce::MemoryBlock& bytes)
 {
     if (! alwaysSend)
-        if (const auto* held = currentValue.getBinaryData(); held != nullptr && *held == bytes)
+        if (const auto* held = currentValue.getBinaryData(); held != nullptr && controlBaseSameBytes (*held, bytes))
             return true;
 
     const bool definitionKind = parameterKind == kVendorParameter || parameterKind == kGallentaParameter;
@@ -2146,7 +2161,7 @@ bool KControlBaseComponent::kmapControlToDevice (juce::int64 controlValue, juce:
 
 void KControlBaseComponent::KsetCurrentValue (const juce::var& value)
 {
-    if (value == currentValue)
+    if (controlBaseSameValue (value, currentValue))
         return;
 
     kapplyCurrentValue (value);

@@ -1,22 +1,53 @@
+#include "app/KControlPanel.h"
+#include "app/KEditorControlPanel.h"
 #include "app/KNetworkViewPanel.h"
+#include "compiler/modules/KAWDSPModuleComponent.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KPembraJovIODevice.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KGallentaDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
+#include "discovery/KPembraPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
+#include "project/KExpandableControlPanelContainer.h"
+#include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
+#include "proxies/KDSPProxy.h"
+#include "proxies/KDSPProxyManager.h"
+#include "proxies/KGallentaDeviceProxy.h"
+#include "proxies/KPembraDSPDeviceProxy.h"
+#include "services/KGallentaService.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
+#include "tests/support/sim/KThirdPartyPeerSimulators.h"
 #include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/devicetiles/KDeviceTileRegistration.h"
 #include "ui/devicetiles/KNVDeviceGUIComponent.h"
+#include "ui/editors/KControlDisplay.h"
+#include "ui/editors/KEditorRegistration.h"
+#include "ui/editors/KSchematicEditor.h"
+#include "ui/widgets/KTitleBar.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // The network view: tiles of discovered devices laid out in rows, their selection, the panel's
@@ -38,6 +69,9 @@ namespace
             KDeviceTiles::KregisterConstructors();
             KcreateCanvasResources();
             KUtility::KgetSystemSettings().localIPAddresses = {};
+            // A top-level panel takes its area from its parent, as in the console.
+            host.setSize (1204, 820);
+            host.addAndMakeVisible (panel);
             panel.setSize (700, 500);
             panel.KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
             panel.KaddListener (&recorder);
@@ -58,6 +92,16 @@ namespace
             adds it. */
         KNVDeviceGUIComponent& addDevice (juce::uint64 id, bool online)
         {
+            auto& device = makeDevice (id, online);
+            display().KphysicalDeviceAdded (&device);
+            auto* tile = display().KgetTileOf (&device);
+            EXPECT_NE (nullptr, tile);
+            return *tile;
+        }
+
+        /** A discovered processor of that ID, online or not, that the view has not seen. */
+        KCalvoriaPhysicalDevice& makeDevice (juce::uint64 id, bool online)
+        {
             auto record = std::make_unique<KCalvoriaDeviceID>();
             record->KsetDeviceID (id);
             record->KsetName ("Unit " + juce::String ((juce::int64) id));
@@ -67,12 +111,9 @@ namespace
             auto device = std::make_unique<KCalvoriaPhysicalDevice> (proxy.get());
             device->KobjectInitialize();
             device->KsetName ("Unit " + juce::String ((juce::int64) id));
-            display().KphysicalDeviceAdded (device.get());
-            auto* tile = display().KgetTileOf (device.get());
             proxies.push_back (std::move (proxy));
             devices.push_back (std::move (device));
-            EXPECT_NE (nullptr, tile);
-            return *tile;
+            return *devices.back();
         }
 
         KTest::KScopedProcessStateReset stateReset;
@@ -81,6 +122,7 @@ namespace
         std::vector<std::unique_ptr<KCalvoriaDeviceProxy>> proxies;
         std::vector<std::unique_ptr<KCalvoriaPhysicalDevice>> devices;
         NetworkViewPanelRecorder recorder;
+        juce::Component host;
         KNetworkViewPanel panel;
     };
 }
@@ -149,7 +191,7 @@ TEST_F (NetworkView, SelectionDrivesTheNewProjectButton)
 
     // A left click on the background clears the selection.
     display().KguiComponentSelectRequestHandler (&c);
-    KTest::KOnDesktop shown (panel);
+    KTest::KOnDesktop shown (host);
     KTest::Kclick (display(), { 600, 400 });
     EXPECT_FALSE (display().KhasSelection());
     EXPECT_FALSE (c.KisSelected());
@@ -158,6 +200,41 @@ TEST_F (NetworkView, SelectionDrivesTheNewProjectButton)
     // Objects that are not tiles are logged and ignored.
     display().KguiComponentToggleSelectRequestHandler (nullptr);
     EXPECT_TRUE (log.Kcontains ("KNetworkViewDisplay::KguiComponentToggleSelectRequestHandler: Trying to handle non-GUI object. Skipped!"));
+}
+
+// The device manager adds, updates and removes devices from its service thread while it
+// holds the message-manager lock; the message thread keeps running meanwhile (no deadlock)
+// and the updates are served there by one refresh.
+TEST_F (NetworkView, DevicesComeAndGoFromAServiceThread)
+{
+    std::vector<KPhysicalDevice*> found;
+    for (juce::uint64 id = 0x601; id < 0x609; ++id)
+        found.push_back (&makeDevice (id, id % 2 == 0));
+
+    std::atomic<bool> finished { false };
+    std::thread service ([this, &found, &finished]
+    {
+        for (auto* device : found)
+        {
+            const juce::MessageManagerLock lock;
+            display().KphysicalDeviceAdded (device);
+            display().KphysicalDeviceUpdated (device);
+        }
+        for (size_t i = 0; i < found.size(); i += 2)
+        {
+            const juce::MessageManagerLock lock;
+            display().KphysicalDeviceRemoved (found[i]);
+        }
+        finished = true;
+    });
+    const bool done = KTest::KpumpMessagesUntil ([&finished] { return finished.load(); }, 60000);
+    service.join();
+    ASSERT_TRUE (done);
+
+    ASSERT_EQ ((int) found.size() / 2, display().KgetNumChildren());
+    for (size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ (i % 2 == 1, display().KgetTileOf (found[i]) != nullptr) << i;
+    EXPECT_EQ (juce::Point<int> (20, 35), display().KgetTileOf (found[1])->getPosition());
 }
 
 // A tile of an online device is never taken off the view; the removal of all offline devices
@@ -198,6 +275,28 @@ TEST_F (NetworkView, AGoneDisplayLeavesTheDeviceManager)
     EXPECT_FALSE (manager->KisListening (gone));
 }
 
+// The refresh asks the network for its devices; offline editing runs no service to ask.
+TEST_F (NetworkView, RefreshAsksTheNetworkUnlessOffline)
+{
+    const juce::String asked ("KCalvoriaService->KsendDeviceInfoRequest");
+    auto& refresh = panel.KgetRefreshButton();
+    bool clicked = false;
+    // The button calls this after the panel.
+    refresh.onClick = [&clicked] { clicked = true; };
+
+    KUtility::KgetSystemSettings().noNetworkInterface = true;
+    refresh.triggerClick();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&clicked] { return clicked; }));
+    EXPECT_FALSE (log.Kcontains (asked));
+
+    clicked = false;
+    KUtility::KgetSystemSettings().noNetworkInterface = false;
+    refresh.triggerClick();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&clicked] { return clicked; }));
+    // No service runs here: the request is refused, which shows that it was made.
+    EXPECT_TRUE (log.Kcontains (asked));
+}
+
 TEST_F (NetworkView, SnapshotOfSixTiles)
 {
     KUtility::KgetSystemSettings().localIPAddresses = { "192.168.1.10" };
@@ -206,4 +305,295 @@ TEST_F (NetworkView, SnapshotOfSixTiles)
         addDevice (id, id % 2 == 1);
     panel.setSize (900, 450);
     KTest::KwriteSnapshot (panel, "network-view");
+}
+
+// The live windows a tile opens without a project: one per device and kind, owned by the panel
+// with what was made for them, closed from their own title bar.
+namespace
+{
+    constexpr juce::uint64 networkViewProcessorID = 0x0000123400005678ull;
+    constexpr juce::uint64 networkViewJovID = 0x0000000a0000000bull;
+    constexpr juce::uint64 networkViewGallentaID = 0x77ull;
+    const char* const networkViewSchematicXML
+        = "<KELVAN><SCHEMATIC DEF_ID=\"130005\" NAME=\"Schematic\" CONTAINER_WIDTH=\"800\" CONTAINER_HEIGHT=\"600\"/></KELVAN>";
+
+    std::unique_ptr<KPembraDeviceDefinition> networkViewDefinition (const juce::String& attributes)
+    {
+        auto definition = std::make_unique<KPembraDeviceDefinition>();
+        const auto element = KTest::KparseXML ("<DEFINITION " + attributes + "/>");
+        if (element == nullptr || definition->KloadXML (element.get()) == 0)
+            return nullptr;
+        return definition;
+    }
+
+    class NetworkViewWindows : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
+            KcreateCanvasResources();
+            KCanvasViews::KregisterConstructors();
+            KControlViews::KregisterConstructors();
+            KEditors::KregisterConstructors();
+            host.setSize (1200, 820);
+            host.addAndMakeVisible (panel);
+            panel.setBounds (0, 0, 1200, 820);
+            panel.KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
+            processorDefinition = networkViewDefinition ("ID=\"701001\" NAME=\"NV-DSP\" DESC=\"Processor\" PROCESSOR=\"JOV_IO_DSP\""
+                                                         " HW_PANEL_NAME=\"PembraDeviceResource\" MAX_HW_CHNL=\"4\" MAX_SYS_CHNL=\"8\""
+                                                         " MAX_CPU_CHNL=\"8\" DSP_D_TYPE=\"0\"");
+            ASSERT_NE (nullptr, processorDefinition);
+        }
+
+        void TearDown() override
+        {
+            pumpClosedWindows();
+            devices.clear();
+            proxies.clear();
+            KreleaseCanvasResources();
+        }
+
+        /** Lets the panel delete what was closed. */
+        void pumpClosedWindows() { KTest::KpumpMessagesUntil ([] { return false; }, 50); }
+
+        /** A discovered device of the type whose proxy holds the definition. */
+        template <typename Device, typename Proxy, typename Record>
+        Device& addDevice (juce::uint64 id, const KPembraDeviceDefinition* definition, const juce::String& name = "Wall Unit")
+        {
+            auto record = std::make_unique<Record>();
+            record->KsetDeviceID (id);
+            record->KsetName (name);
+            auto proxy = std::make_unique<Proxy> (std::move (record));
+            if constexpr (std::is_base_of_v<KGallentaDeviceProxy, Proxy>)
+                proxy->KsetDeviceDefinition (definition);
+            else
+                proxy->KsetDeviceDefinitionCache (definition);
+            auto device = std::make_unique<Device> (proxy.get());
+            auto& added = *device;
+            proxies.push_back (std::move (proxy));
+            devices.push_back (std::move (device));
+            return added;
+        }
+
+        /** A discovered Pembra processor that reported the schematic bytes. */
+        KPembraDSPPhysicalDevice& addProcessor (juce::uint64 id, const juce::String& schematic)
+        {
+            auto& device = addDevice<KPembraDSPPhysicalDevice, KPembraDSPDeviceProxy, KPembraDeviceID> (id, processorDefinition.get(), "Stage Rack");
+            if (schematic.isNotEmpty())
+            {
+                auto& report = static_cast<KPembraDSPDeviceProxy*> (device.KgetProxy())->KgetSchematic();
+                std::memcpy (report.KallocateDataBuffer ((juce::uint32) schematic.getNumBytesAsUTF8()), schematic.toRawUTF8(),
+                             schematic.getNumBytesAsUTF8());
+            }
+            return device;
+        }
+
+        /** Presses the close button of the window's title bar, as the user does. */
+        static void closeFromTitleBar (KBaseTitleBarPanel& window) { window.KtitleButtonActionHandler (KTitleBar::kCloseButton); }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KScriptedDialogAnswerer answers;
+        KTest::KSampleSite site;
+        std::unique_ptr<KPembraDeviceDefinition> processorDefinition;
+        std::vector<std::unique_ptr<KDeviceProxy>> proxies;
+        std::vector<std::unique_ptr<KPhysicalDevice>> devices;
+        juce::Component host;
+        KNetworkViewPanel panel;
+    };
+}
+
+// A processor's live view: its control panel opens once, placed where the tile asked and
+// online for the device; the schematic it reported is kept beside it. A close from the
+// window's title bar takes both away, and the next request opens new ones.
+TEST_F (NetworkViewWindows, AProcessorViewOpensOnceAndAfterItsCloseAnew)
+{
+    auto& processor = addProcessor (networkViewProcessorID, networkViewSchematicXML);
+    panel.KopenDeviceViewRequest (&processor, 30, 40);
+    panel.KopenDeviceViewRequest (&processor, 300, 300);
+    ASSERT_EQ (1, panel.KgetNumDeviceViews());
+
+    auto* view = dynamic_cast<KEditorControlPanel*> (panel.KgetDeviceView (networkViewProcessorID));
+    ASSERT_NE (nullptr, view);
+    EXPECT_EQ (&panel, view->getParentComponent());
+    EXPECT_EQ (juce::Point<int> (30, 40), view->getPosition());
+    EXPECT_NE (nullptr, view->KgetProcessorPanel());
+    EXPECT_EQ (1, view->KgetOnline());
+    EXPECT_EQ (0x5678u, view->KgetDeviceIDLow());
+    EXPECT_EQ (0x1234u, view->KgetDeviceIDHigh());
+    auto* schematic = panel.KgetDeviceSchematic (networkViewProcessorID);
+    ASSERT_NE (nullptr, schematic);
+    juce::String model;
+    KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+    schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
+    EXPECT_EQ ("PembraDeviceResource", model);
+
+    KTest::KwriteSnapshot (panel, "network-view-processor-panel");
+
+    // The view follows the network view when it shrinks.
+    panel.setSize (700, 500);
+    EXPECT_LE (view->getRight(), 700);
+    EXPECT_LE (view->getBottom(), 500);
+
+    juce::Component::SafePointer<juce::Component> closed (view);
+    closeFromTitleBar (*view);
+    EXPECT_EQ (0, panel.KgetNumDeviceViews());
+    EXPECT_EQ (nullptr, panel.KgetDeviceSchematic (networkViewProcessorID));
+    EXPECT_FALSE (panel.isParentOf (closed.getComponent()));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&closed] { return closed == nullptr; }));
+
+    panel.KopenDeviceViewRequest (&processor, 30, 40);
+    EXPECT_EQ (1, panel.KgetNumDeviceViews());
+    EXPECT_NE (nullptr, panel.KgetDeviceSchematic (networkViewProcessorID));
+}
+
+// A processor without a schematic that loads opens nothing; nor does an object that is no
+// discovered processor.
+TEST_F (NetworkViewWindows, NoViewWithoutALoadableSchematic)
+{
+    const char* const reports[] = { "", "<KELVAN><SCHEMATIC", "<KELVAN><OTHER/></KELVAN>" };
+    juce::uint64 id = 0x900;
+    for (const auto* report : reports)
+    {
+        SCOPED_TRACE (report);
+        panel.KopenDeviceViewRequest (&addProcessor (++id, report), 10, 10);
+        EXPECT_EQ (0, panel.KgetNumDeviceViews());
+        EXPECT_EQ (nullptr, panel.KgetDeviceSchematic (id));
+    }
+    panel.KopenDeviceViewRequest (nullptr, 10, 10);
+    panel.KopenControlPanelRequest (dynamic_cast<KBaseObject*> (site.KgetProject()), 10, 10);
+    EXPECT_EQ (0, panel.KgetNumDeviceViews());
+    EXPECT_EQ (0, panel.KgetNumDeviceControlPanels());
+}
+
+// A wall-panel I/O unit's live page: a second request shows the open window instead of
+// making another (whose page and project device would be lost), and a close deletes the
+// window with its page and device.
+TEST_F (NetworkViewWindows, AnIOUnitPageOpensOnceAndItsCloseDeletesWhatWasMade)
+{
+    auto definition = networkViewDefinition (
+        "ID=\"701023\" NAME=\"NV-JOV\" DESC=\"Wall unit\" PROCESSOR=\"JOV_IO_DSP\" CHILD=\"MIRT_BT.xml\" NUM_IN=\"2\""
+        " NUM_OUT=\"2\" NUM_NET_IN=\"2\" NUM_NET_OUT=\"2\" MAX_HW_CHNL=\"4\" MAX_SYS_CHNL=\"8\" MAX_CPU_CHNL=\"8\""
+        " HW_PANEL_NAME=\"PembraDeviceResource\" DANTE=\"TRUE\" DANTE_DEFAULT_TYPE=\"CARD_DANTE_2\" FIXED_ARCHI=\"TRUE\""
+        " FIXED_MODS=\"TRUE\" DSP_D_TYPE=\"1\"");
+    ASSERT_NE (nullptr, definition);
+    auto* held = definition.get();
+    KTest::KScopedDefinition registered (K_LIBRARY_PEMBRA_DEVICE, std::move (definition));
+    auto& unit = addDevice<KPembraJovIOPhysicalDevice, KPembraDSPDeviceProxy, KPembraDeviceID> (networkViewJovID, held);
+
+    panel.KopenControlPanelRequest (&unit, 50, 60);
+    auto* window = panel.KgetDeviceControlPanel (networkViewJovID);
+    ASSERT_NE (nullptr, window) << log.KgetText();
+    panel.KopenControlPanelRequest (&unit, 200, 200);
+    panel.KopenDeviceViewRequest (&unit, 200, 200);
+    EXPECT_EQ (1, panel.KgetNumDeviceControlPanels());
+    EXPECT_EQ (window, panel.KgetDeviceControlPanel (networkViewJovID));
+
+    EXPECT_EQ (&panel, window->getParentComponent());
+    EXPECT_EQ (juce::Point<int> (50, 60), window->getPosition());
+    EXPECT_EQ (1, window->KgetOnline());
+    EXPECT_EQ (0xbu, window->KgetDeviceIDLow());
+    EXPECT_EQ (0xau, window->KgetDeviceIDHigh());
+    auto* page = panel.KgetControlPageContainer (networkViewJovID);
+    ASSERT_NE (nullptr, page);
+    ASSERT_NE (nullptr, window->KgetDisplay());
+    EXPECT_EQ (page, window->KgetDisplay()->KgetBoundContainer());
+    EXPECT_NE (nullptr, dynamic_cast<KPembraJovIODevice*> (panel.KgetControlDevice (networkViewJovID)));
+
+    juce::Component::SafePointer<juce::Component> closed (window);
+    closeFromTitleBar (*window);
+    EXPECT_EQ (0, panel.KgetNumDeviceControlPanels());
+    EXPECT_EQ (nullptr, panel.KgetControlPageContainer (networkViewJovID));
+    EXPECT_EQ (nullptr, panel.KgetControlDevice (networkViewJovID));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&closed] { return closed == nullptr; }));
+
+    // Windows still open go with the panel (the sanitizer build checks that nothing leaks).
+    panel.KopenControlPanelRequest (&unit, 50, 60);
+    EXPECT_EQ (1, panel.KgetNumDeviceControlPanels());
+}
+
+// A Gallenta processor of fixed architecture asks for its control page instead of its
+// schematic; its page document is not built into the program, so nothing opens and the
+// project device made for it does not stay.
+TEST_F (NetworkViewWindows, AFixedArchitectureGallentaAsksForItsControlPage)
+{
+    int projectDevicesMade = 0;
+    const KTest::KScopedConstructor counted ("KGallentaDSPDevice", [&projectDevicesMade] (void*) -> std::unique_ptr<KBaseObject> {
+        ++projectDevicesMade;
+        return nullptr;
+    });
+    const struct { const char* fixed; int made; } cases[] = { { "TRUE", 1 }, { "FALSE", 0 } };
+    juce::uint64 id = networkViewGallentaID;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fixed);
+        projectDevicesMade = 0;
+        auto definition = networkViewDefinition ("ID=\"701500\" NAME=\"NV-GAL\" DESC=\"Gallenta\" FIXED_ARCHI=\"" + juce::String (c.fixed) + "\"");
+        ASSERT_NE (nullptr, definition);
+        auto& device = addDevice<KGallentaDSPPhysicalDevice, KGallentaDSPDeviceProxy, KGallentaDeviceID> (++id, definition.get());
+        panel.KopenDeviceViewRequest (&device, 10, 10);
+        EXPECT_EQ (c.made, projectDevicesMade);
+        EXPECT_EQ (0, panel.KgetNumDeviceViews());
+        EXPECT_EQ (0, panel.KgetNumDeviceControlPanels());
+        devices.clear();
+        proxies.clear();
+    }
+}
+
+// A Gallenta processor's live view is the module list it reported, as a read-only schematic
+// at seven tenths; once open, a second request leaves it as it is.
+TEST_F (NetworkViewWindows, AGallentaProcessorShowsItsReportedModulesReadOnly)
+{
+    KGallentaService& service = KGallentaService::KgetInstance();
+    const KNetworkContext savedContext = service.KgetNetworkContext();
+    KTest::KServiceTestNetwork network;
+    KTest::KGallentaHttpDeviceSimulator simulated;
+    network.KgetContext().settings.gallentaHTTPPort = simulated.KgetPort();
+    service.KreleaseHTTPConnection();
+    service.KsetNetworkContext (network.KgetContext());
+    simulated.KsetDocumentFor ("/dspmodctrllist/0", 200,
+                               R"([{"mod_name": "Tone", "classID": 2057, "ctrlList": [{"ctrl_name": "AW_TONE", "size": "2"}]},)"
+                               R"( {"mod_name": "Level", "classID": 2068}])");
+
+    auto definition = networkViewDefinition ("ID=\"701500\" NAME=\"NV-GAL\" DESC=\"Gallenta\" PROCESSOR=\"JOV_IO_DSP\"");
+    ASSERT_NE (nullptr, definition);
+    auto& device = addDevice<KGallentaDSPPhysicalDevice, KGallentaDSPDeviceProxy, KGallentaDeviceID> (networkViewGallentaID,
+                                                                                                      definition.get(), "Ceiling DSP");
+    auto& proxy = *static_cast<KGallentaDSPDeviceProxy*> (device.KgetProxy());
+    auto* record = proxy.KgetDeviceIDRecord();
+    record->KsetIPAddress ({ 127, 0, 0, 1 });
+    ASSERT_TRUE (proxy.kcheckDSPDeviceOnlineAction());
+
+    panel.KopenDeviceViewRequest (&device, 40, 50);
+    panel.KopenDeviceViewRequest (&device, 400, 300);
+    EXPECT_EQ (1, panel.KgetNumDeviceViews());
+    auto* view = panel.KgetDeviceView (networkViewGallentaID);
+    ASSERT_NE (nullptr, view);
+    EXPECT_EQ (nullptr, dynamic_cast<KEditorControlPanel*> (view));
+    EXPECT_EQ (juce::Rectangle<int> (40, 50, 500, 400), view->getBounds());
+    EXPECT_NEAR (0.7, view->KgetZoom(), 0.001);
+    EXPECT_EQ (1, view->KgetOnline());
+
+    auto* editor = dynamic_cast<KSchematicEditor*> (view->KgetEditor());
+    ASSERT_NE (nullptr, editor);
+    EXPECT_FALSE (editor->KisEditable());
+    auto* schematic = panel.KgetDeviceSchematic (networkViewGallentaID);
+    ASSERT_NE (nullptr, schematic);
+    EXPECT_EQ (schematic, editor->KgetBoundContainer());
+    juce::StringArray modules;
+    for (int i = 0; i < schematic->KgetNumChildren(); ++i)
+        if (auto* module = dynamic_cast<KAWDSPModuleComponent*> (schematic->KgetChild (i)))
+            modules.add (module->KgetName());
+    EXPECT_EQ ("Tone Level", modules.joinIntoString (" "));
+    KTest::KwriteSnapshot (panel, "network-view-gallenta-schematic");
+
+    panel.KpanelCloseHandler (view);
+    pumpClosedWindows();
+    devices.clear();
+    proxies.clear();
+    service.KreleaseHTTPConnection();
+    service.KsetNetworkContext (savedContext);
+    KDSPProxyManager::KdeleteInstance();
+    KDSPProxy::KclearReleasePending();
 }

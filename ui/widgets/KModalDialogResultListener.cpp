@@ -20,15 +20,17 @@ KModalDialogResultListener::~KModalDialogResultListener()
 
 namespace KUtility
 {
+    // A receiver may also come and go on a thread that holds the message-manager lock: the
+    // device services make and delete the network view's tiles so.
     void KregisterModalDialog (KModalDialogResultListener* listener)
     {
-        JUCE_ASSERT_MESSAGE_THREAD
+        JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
         resultListeners().Kadd (listener);
     }
 
     void KunregisterModalDialog (KModalDialogResultListener* listener)
     {
-        JUCE_ASSERT_MESSAGE_THREAD
+        JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
         resultListeners().Kremove (listener);
     }
 
