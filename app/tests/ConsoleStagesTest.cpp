@@ -214,12 +214,15 @@ TEST_F (ConsoleStages, OfflineStartShowsTheNetworkViewWithoutServices)
 {
     answerer->KaddAnswer (0);
     useAddresses ({});
+    // An earlier test that went online may have left the process-wide tick behind: what
+    // counts is that the offline start makes none.
+    const auto* tickBefore = KNetworkTimerManager::KfindInstance();
     window = std::make_unique<KQoConsoleWindow>();
     runStartUp();
 
     ASSERT_TRUE (console().kisStageTwoDone());
     EXPECT_TRUE (KTest::KrunningDeviceServices().isEmpty());
-    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance()) << "no network tick offline";
+    EXPECT_EQ (tickBefore, KNetworkTimerManager::KfindInstance()) << "no network tick offline";
     EXPECT_TRUE (console().kgetNetworkViewPanel()->isShowing());
     EXPECT_TRUE (KTest::KwriteSnapshot (console(), "main-window-offline").existsAsFile());
 }
