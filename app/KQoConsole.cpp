@@ -1186,9 +1186,18 @@ void KQoConsole::KpanelCloseHandler (juce::Component* panel)
         return;
     }
     if (projectEditorPanel->KisOnline())
+    {
         KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageProjectOnline));
-    else
-        kcloseProject();
+        return;
+    }
+
+    // The request comes from inside the panel's own walk over its listeners: closing deletes
+    // the panel, so it must happen after that walk has ended.
+    juce::MessageManager::callAsync ([console = juce::Component::SafePointer<KQoConsole> (this),
+                                      closing = juce::Component::SafePointer<juce::Component> (panel)] {
+        if (console != nullptr && closing != nullptr && closing.getComponent() == console->projectEditorPanel.get())
+            console->kcloseProject();
+    });
 }
 
 void KQoConsole::KpanelActivationRequest (juce::Component* panel)

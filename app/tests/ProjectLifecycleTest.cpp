@@ -28,6 +28,7 @@
 #include "tests/support/KUserInput.h"
 #include "ui/editors/KObjectPropertyDisplay.h"
 #include "ui/widgets/KBaseInputTextBox.h"
+#include "ui/widgets/KTitleBar.h"
 #include "ui/widgets/tests/PropertyBoxRecorder.h"
 
 #include <gtest/gtest.h>
@@ -425,9 +426,13 @@ TEST_F (ProjectLifecycle, ThePanelsCloseRequestIsRefusedWhileOnline)
                answerer->KgetRequests()[0].message);
     EXPECT_EQ (panel, console().kgetProjectEditorPanel());
 
+    // Offline, the panel's own close button closes the project once the panel's walk over its
+    // listeners has ended (the panel is deleted by the close).
     panel->KsetOnlineMode (0);
-    console().KpanelCloseHandler (panel);
-    EXPECT_EQ (nullptr, console().kgetProject());
+    panel->KtitleButtonActionHandler (KTitleBar::kCloseButton);
+    EXPECT_EQ (panel, console().kgetProjectEditorPanel()) << "not inside the panel's own call";
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kgetProject() == nullptr; }));
+    EXPECT_EQ (nullptr, console().kgetProjectEditorPanel());
     EXPECT_EQ (KQoConsole::kViewNetwork, console().kgetViewMode());
 }
 
