@@ -227,12 +227,14 @@ void KTCPPembraClientConnection::run()
         const double now = juce::Time::getMillisecondCounterHiRes();
         const auto sizeBefore = block.getSize();
         bool handedOn = false;
+        bool waitedForData = false;
 
         // The user count keeps the tick from retiring the connection while it reads or
         // delivers; a retired connection takes no new users.
         if (asynchronous && KisActive() && kenterUse())
         {
             int length = 0;
+            waitedForData = true;
             if (kreadNextStartStopFramingMessage (block, length, pollMs) > 0)
             {
                 kdeliver (block, length);
@@ -267,7 +269,9 @@ void KTCPPembraClientConnection::run()
             blockCountdown = -1;
         }
 
-        if (! handedOn && ! KisStopped())
+        // A read round already waited for the socket; waiting once more would leave a frame
+        // that arrives meanwhile unread for a whole round.
+        if (! handedOn && ! waitedForData && ! KisStopped())
             wait (pollMs);
     }
 }
