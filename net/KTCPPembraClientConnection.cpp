@@ -270,8 +270,16 @@ void KTCPPembraClientConnection::run()
         }
 
         // A read round already waited for the socket; waiting once more would leave a frame
-        // that arrives meanwhile unread for a whole round.
+        // that arrives meanwhile unread for a whole round. A connection that reads nothing
+        // here has only its keep-alive to send: it sleeps until that is due (a stop notifies).
         if (! handedOn && ! waitedForData && ! KisStopped())
-            wait (pollMs);
+        {
+            if (asynchronous)
+                wait (pollMs);
+            else if (keepAlive.getSize() > 0)
+                wait (juce::jmax (1, (int) (nextKeepAlive - juce::Time::getMillisecondCounterHiRes())));
+            else
+                wait (-1);
+        }
     }
 }
