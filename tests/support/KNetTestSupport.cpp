@@ -45,7 +45,6 @@ namespace KTest
         s.slowStopReportMs = 200;
         s.writeWaitMs = 500;
         s.receiveWaitMs = 5;
-        s.processorWakeMs = 10;
         s.processorIdleLimitMs = 200;
         s.clientIdleLimitMs = 40;
         s.clientStopRetryMs = 10;
