@@ -14,6 +14,7 @@
 #include "services/KPembraServiceListeners.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KNetTestSupport.h"
+#include "tests/support/sim/KSimulatorSupport.h"
 
 #include <sys/resource.h>
 
@@ -48,8 +49,8 @@ namespace
              + (double) usage.ru_stime.tv_usec / 1e6;
     }
 
-    /** The console's core started on free ports with every broadcast on the loopback; stopped
-        at the end. */
+    /** The console's core started on free ports with every broadcast on the loopback
+        network's broadcast address, where every simulated unit hears it; stopped at the end. */
     class OnlineBenchConsole
     {
     public:
@@ -62,7 +63,7 @@ namespace
                 options.networkContext.settings = KTest::KshortNetworkSettings();
             options.listLocalIPAddresses = [] { return juce::StringArray ("127.0.0.1"); };
             auto& network = options.networkContext.settings;
-            network.broadcastAddress = "127.0.0.1";
+            network.broadcastAddress = KTest::kLoopbackBroadcastAddress;
             network.textProtocolDiscoveryPort = KTest::KfindFreeUdpPort();
             network.binaryProtocolInfoPort = KTest::KfindFreeUdpPort();
             network.binaryProtocolValuePort = KTest::KfindFreeUdpPort();

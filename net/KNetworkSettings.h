@@ -47,15 +47,17 @@ struct KNetworkSettings
     /** The largest datagram the transport sends; a larger send is refused. */
     int maxDatagramSize = 2048;
 
+    /** The receive buffer a datagram server asks the system for (which caps it), so that
+        the answers of hundreds of devices to one broadcast are not dropped before the
+        server reads them. */
+    int serverReceiveBufferSize = 1 << 20;
+
     /** Every send waits at most this long for the socket to become writable. */
     int writeWaitMs = 3000;
 
     /** A receive loop waits at most this long for data in one round, so that it notices a
         stop request within this time. */
     int receiveWaitMs = 20;
-
-    /** An idle delivery thread looks for work (and for a stop request) this often. */
-    int processorWakeMs = 50;
 
     /** A delivery thread idle for longer than this is retired. */
     int processorIdleLimitMs = 10000;

@@ -179,6 +179,12 @@ namespace KSocketLayer
                                       : socket.bindToPort (localPort, localAddress);
     }
 
+    bool KsetReceiveBufferSize (juce::DatagramSocket& socket, int bytes)
+    {
+        const int handle = socket.getRawSocketHandle();
+        return handle >= 0 && bytes > 0 && ::setsockopt (handle, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof (bytes)) == 0;
+    }
+
     int KwaitForHandle (int handle, bool forReading, int timeoutMs)
     {
         if (handle < 0)

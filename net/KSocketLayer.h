@@ -32,6 +32,10 @@ namespace KSocketLayer
         the port is out of range, or either call fails. */
     bool KbindReusable (juce::DatagramSocket& socket, int localPort, const juce::String& localAddress);
 
+    /** Asks for a receive buffer of that many bytes (the system may give less); false when
+        the socket refuses. */
+    bool KsetReceiveBufferSize (juce::DatagramSocket& socket, int bytes);
+
     /** Waits up to timeoutMs for a raw socket handle to become readable (a listening socket:
         to hold a connection) or writable: 1 when it is, 0 on a time-out, -1 on an error or an
         invalid handle. A closed connection counts as readable: the read then tells. */

@@ -227,12 +227,14 @@ void KTCPPembraClientConnection::run()
         const double now = juce::Time::getMillisecondCounterHiRes();
         const auto sizeBefore = block.getSize();
         bool handedOn = false;
+        bool waitedForData = false;
 
         // The user count keeps the tick from retiring the connection while it reads or
         // delivers; a retired connection takes no new users.
         if (asynchronous && KisActive() && kenterUse())
         {
             int length = 0;
+            waitedForData = true;
             if (kreadNextStartStopFramingMessage (block, length, pollMs) > 0)
             {
                 kdeliver (block, length);
@@ -267,7 +269,17 @@ void KTCPPembraClientConnection::run()
             blockCountdown = -1;
         }
 
-        if (! handedOn && ! KisStopped())
-            wait (pollMs);
+        // A read round already waited for the socket; waiting once more would leave a frame
+        // that arrives meanwhile unread for a whole round. A connection that reads nothing
+        // here has only its keep-alive to send: it sleeps until that is due (a stop notifies).
+        if (! handedOn && ! waitedForData && ! KisStopped())
+        {
+            if (asynchronous)
+                wait (pollMs);
+            else if (keepAlive.getSize() > 0)
+                wait (juce::jmax (1, (int) (nextKeepAlive - juce::Time::getMillisecondCounterHiRes())));
+            else
+                wait (-1);
+        }
     }
 }

@@ -113,7 +113,9 @@ void KUDPProcessor::run()
             idleTime = 0;
         }
 
+        // Work and stop requests both notify the thread, and a notification that comes
+        // before the wait is kept: an idle thread sleeps until then instead of waking to look.
         if (! kisStopRequested())
-            wait (settings.processorWakeMs);
+            wait (-1);
     }
 }

@@ -16,6 +16,11 @@ KUDPServer::KUDPServer (int p, bool& ok, const KNetworkContext& c, bool allowBro
     socket = std::make_unique<juce::DatagramSocket> (allowBroadcast);
     ok = KSocketLayer::KbindReusable (*socket, port, {});
 
+    // Too small a buffer drops datagrams that arrive together; the server works on with
+    // the system's own size when a larger one is refused.
+    if (ok)
+        KSocketLayer::KsetReceiveBufferSize (*socket, context.settings.serverReceiveBufferSize);
+
     if (! ok)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KUDPServer->KUDPServer: Cannot create datagram and bind to port "

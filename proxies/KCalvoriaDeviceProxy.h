@@ -128,7 +128,10 @@ public:
     const juce::String& KgetVersionText() const override;
     int KgetIOCount (int kind, int direction) const override;
 
-    /** As the base; a change of the online flag queues command 6 (online) or 7 (offline). */
+    /** As the base; a change of the online flag queues command 6 (online) or 7 (offline).
+        A proxy that orders its online work (korderOnlineWorkAfterOfflineWork) holds command 6
+        back while offline work queued before it still runs; the end of that work queues it
+        when the proxy is still online then. */
     void KsetDeviceOnlineStatus (bool isOnline) override;
 
     /** The base's countdown, then the UDP test's time-outs and the next statistics send. */
@@ -311,6 +314,14 @@ protected:
     /** Takes the loading flag for one USB-serial run: false when a run already holds it. */
     bool kclaimUSBLoading() noexcept;
 
+    /** From now on command 6 never runs beside a command 7 queued before it: a device heard
+        again while its offline work still releases its connections is read after that work
+        (set in the constructor of a class whose command 7 calls kofflineWorkEnded). */
+    void korderOnlineWorkAfterOfflineWork() noexcept { ordersOnlineWork = true; }
+
+    /** Command 7 calls this when its work has ended, on every path. */
+    void kofflineWorkEnded();
+
     // The test fields and the definition, which the Pembra proxies' own operations write.
     std::atomic<int> cpuCommandState { 0 };
     std::atomic<int> udpTestState { 0 };
@@ -322,7 +333,14 @@ protected:
 
 private:
     bool kperformUdpTestVia (const juce::String* interfaces);
+    void kqueueOnlineWork (bool nowOnline);
     bool krequestLoad (int code, KKelvanFirmware* firmware, juce::String& errorText);
+
+    // The order of the online and offline work (korderOnlineWorkAfterOfflineWork).
+    juce::CriticalSection onlineWorkLock;
+    bool ordersOnlineWork = false;
+    int offlineWorkPending = 0;
+    bool onlineWorkHeldBack = false;
 
     std::atomic<bool> udpTestRepeat { false };
     std::atomic<juce::uint32> udpTestReplyCount { 0 };

@@ -107,6 +107,7 @@ namespace
 KPembraDSPDeviceProxy::KPembraDSPDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context)
     : KPembraDeviceProxy (std::move (identity), context)
 {
+    korderOnlineWorkAfterOfflineWork();
     const auto deviceID = KgetDeviceID64();
     netlist.KinitializeNetlistHeader (deviceID, 1);
     schematic.KsetDeviceID (deviceID, {}, 1000);
@@ -187,7 +188,9 @@ bool KPembraDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array<j
             case kOfflineCommand:
             {
                 pembraDspSetDeviceProxiesOnline (KgetDeviceID64(), false);
-                if (! kgoOffline())
+                const bool wentOffline = kgoOffline();
+                kofflineWorkEnded();
+                if (! wentOffline)
                     return pembraDspFail ("KPembraDSPDeviceProxy->KperformRemoteCommand: Error performing device offline action");
                 return true;
             }

@@ -200,6 +200,32 @@ TEST_F (UDPServerTest, DatagramsOfAnySizeArriveWholeAndTheNextOneIsNotLost)
     server->KstopServer();
 }
 
+// The answers of hundreds of devices to one broadcast arrive together: the server's receive
+// buffer keeps a burst far larger than the system's usual one until its loop reads it.
+TEST_F (UDPServerTest, ABurstThatArrivesBeforeTheLoopReadsIsKeptWhole)
+{
+    // The system caps the buffer (and doubles what it grants); a loopback datagram of 1000
+    // bytes takes well under 4096 of it. Never fewer than a default-sized buffer could hold.
+    const int systemCap = juce::File ("/proc/sys/net/core/rmem_max").loadFileAsString().trim().getIntValue();
+    const int granted = 2 * juce::jmin (context.settings.serverReceiveBufferSize, systemCap > 0 ? systemCap : (1 << 20));
+    const int burst = juce::jmin (400, granted / 4096);
+    ASSERT_GT (burst, 2 * 65536 / 1000) << "the system's cap is below what the test can tell apart";
+
+    KTest::KRecordingServerListener listener;
+    bool ok = false;
+    KTest::KTestUDPServer server (0, ok, context);
+    ASSERT_TRUE (ok);
+    server.KaddServerListener (&listener);
+
+    const juce::MemoryBlock answer (1000, true);
+    for (int i = 0; i < burst; ++i)
+        ASSERT_TRUE (KsendToServer (server, answer));
+
+    server.startThread();
+    EXPECT_TRUE (listener.KwaitForCount (burst, 20000)) << listener.KgetDeliveries().size() << " of " << burst;
+    server.KstopServer();
+}
+
 TEST_F (UDPServerTest, SendsUpToTheSizeLimitAndRefusesMoreWithoutSending)
 {
     KTest::KRecordingServerListener listener;

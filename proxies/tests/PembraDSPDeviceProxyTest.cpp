@@ -3,6 +3,8 @@
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/images/KDSPPembraPreset.h"
 #include "dsp/KDSPKelvanParameterID.h"
+#include "net/KNetworkTimerManager.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
 #include "proxies/tests/KPembraProxyTestWorld.h"
@@ -10,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 // The Pembra processor proxy against a simulated device: the project load (what is sent, in
 // which order, what a failure leaves), its read-back check, the online read and the current
@@ -542,6 +549,132 @@ TEST (PembraDSPDeviceProxy, GoingOnlineOrOfflineSwitchesEveryProxyOfTheDeviceOnl
         for (auto* proxy : other)
             EXPECT_EQ (! c.online, proxy->KisOnline()) << "another device's proxy is left alone";
         EXPECT_EQ (0, x.proxy->KgetBoundDSPProxyCount());
+    }
+}
+
+/** A DSP proxy of the device that can hold the first thread that takes it offline, as a
+    slow release of the device's connections would; it remembers every online flag it was
+    given, in order. */
+class PdspHoldingProxy : public KDSPKelvanProxy
+{
+public:
+    bool KsetOnlineFlag (bool isOnline) override
+    {
+        {
+            std::unique_lock<std::mutex> guard (mutex);
+            flags.push_back (isOnline);
+            if (! isOnline && std::exchange (holdNextOffline, false))
+            {
+                holding = true;
+                changed.notify_all();
+                changed.wait (guard, [this] { return ! holding; });
+            }
+        }
+        return KDSPKelvanProxy::KsetOnlineFlag (isOnline);
+    }
+
+    void holdTheNextOffline()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        holdNextOffline = true;
+    }
+
+    bool waitUntilHolding()
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+        return changed.wait_for (guard, std::chrono::seconds (20), [this] { return holding; });
+    }
+
+    void letGo()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        holding = false;
+        changed.notify_all();
+    }
+
+    std::vector<bool> takeFlags()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return std::exchange (flags, {});
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holdNextOffline = false;
+    bool holding = false;
+    std::vector<bool> flags;
+};
+
+// A unit that restarts is heard again while the console still ends its last session on a
+// processor thread (its DSP proxies offline, its connections released). The read that brings
+// it online waits for that work: run beside it, the read's connections and DSP proxies would
+// be taken from under it, and nothing would read the unit again before its next refresh.
+TEST (PembraDSPDeviceProxy, AUnitHeardWhileItsOfflineWorkRunsIsReadAfterThatWork)
+{
+    struct Case
+    {
+        const char* what;
+        bool lostAgain;  ///< silent again before the offline work ended
+    };
+    const Case cases[] = { { "heard again", false }, { "heard and lost again", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const KTest::KScopedConstructor holding ("KDSPKelvanProxy", [] (void*) { return std::make_unique<PdspHoldingProxy>(); });
+        KNetworkTimerManager timer; // never ticks: the test decides when the unit is lost
+        auto context = pdspQuickContext();
+        context.timerManager = &timer;
+        PdspWorld x (context);
+        pdspInstall (x.device(), PdspProject (5, {}));
+
+        KDSPKelvanParameterID identifier;
+        identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+        ASSERT_TRUE (identifier.KparseTargetPath ("/DSP/Gain___0/1/7/255/0/0"));
+        identifier.KupdateParameterKey();
+        auto* dsp = dynamic_cast<PdspHoldingProxy*> (KDSPProxyManager::KgetInstance()->KgetDSPProxy (pdspDeviceID, &identifier));
+        ASSERT_NE (nullptr, dsp);
+
+        x.proxy->KsetDeviceOnlineStatus (true);
+        ASSERT_TRUE (x.proxy->KwaitForCommandsToEnd (20000));
+        ASSERT_EQ (KDeviceProxy::kStateOnline, x.proxy->KgetProxyState()) << x.log.KgetText();
+        x.proxy->KsetProxyState (0);
+        dsp->takeFlags();
+
+        dsp->holdTheNextOffline();
+        x.proxy->KsetDeviceOnlineStatus (false);
+        ASSERT_TRUE (dsp->waitUntilHolding());
+
+        x.proxy->KsetDeviceOnlineStatus (true); // the restarted unit's heartbeat
+        EXPECT_TRUE (x.proxy->KisOnline());
+        EXPECT_EQ (1, x.proxy->KgetCommandCount()) << "the read was handed to a processor beside the offline work";
+
+        if (c.lostAgain)
+            x.proxy->KsetDeviceOnlineStatus (false);
+
+        dsp->letGo();
+        ASSERT_TRUE (x.proxy->KwaitForCommandsToEnd (20000));
+
+        if (c.lostAgain)
+        {
+            EXPECT_FALSE (x.proxy->KisOnline());
+            EXPECT_EQ (0, x.proxy->KgetProxyState()) << "no read of a unit that is offline again";
+            EXPECT_EQ (std::vector<bool> ({ false, false }), dsp->takeFlags());
+        }
+        else
+        {
+            // The read finds the released connection until the client's next tick, which
+            // this network never gives, and ends in state 1 or 2: what counts is that it ran.
+            EXPECT_TRUE (x.proxy->KisOnline());
+            EXPECT_NE (0, x.proxy->KgetProxyState()) << "the unit was not read after its offline work";
+            EXPECT_EQ (std::vector<bool> ({ false, true }), dsp->takeFlags());
+            EXPECT_TRUE (dsp->KisOnline());
+        }
+
+        x.proxy->KsetDeviceOnlineStatus (false);
+        EXPECT_TRUE (x.proxy->KwaitForCommandsToEnd (20000));
+        KDSPProxyManager::KdeleteInstance();
     }
 }
 

@@ -11,11 +11,14 @@
 #include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
+#include "tests/support/sim/KSimulatorSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 // The Calvoria service against a simulated device on its own loopback address: datagrams
 // that reach the listeners, checked requests with their busy retry, DSP values, and the
@@ -760,6 +763,39 @@ TEST_F (CalvoriaServiceTest, UnansweredAndInterfaceSendsAddressTheirFrames)
     EXPECT_FALSE (service().kudpSendBroadcastCommandToSpecificInterfaces (&target, "127.0.0.1", message));
     EXPECT_TRUE (log.Kcontains ("KCalvoriaService->ktcpSendCommand: Error writing TCP message with NO reply to remote"));
     EXPECT_TRUE (log.Kcontains ("KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces: *** Null udp client object :"));
+}
+
+// The information request is a broadcast: every unit that listens where broadcasts arrive
+// answers it, each from an address of its own, as on a network. On the loopback that is the
+// loopback network's broadcast address, which the request must be sent to.
+TEST_F (CalvoriaServiceTest, TheInformationRequestReachesEveryUnitWhereBroadcastsArrive)
+{
+    ASSERT_TRUE (startServers());
+    const CalvoriaSim::Ports ports { 10002, 10001, net().binaryProtocolInfoPort };
+    std::vector<std::unique_ptr<CalvoriaSim>> units;
+    for (const juce::uint8 last : { 0x61, 0x62 })
+    {
+        CalvoriaSim::Identity identity;
+        identity.mac = { 0x00, 0x11, 0x22, 0x33, 0x44, last };
+        units.push_back (std::make_unique<CalvoriaSim> (identity, ports));
+        ASSERT_TRUE (units.back()->KisRunning());
+    }
+    ASSERT_NE (units[0]->KgetAddress(), units[1]->KgetAddress());
+
+    net().broadcastAddress = KTest::kLoopbackBroadcastAddress;
+    service().KsetNetworkContext (network.KgetContext());
+    service().KstartClients();
+
+    ASSERT_TRUE (service().KsendDeviceInfoRequest());
+    const auto answered = [this] (const char* id)
+    {
+        for (const auto& call : first.Kcalls())
+            if (call.startsWith ("first info") && call.contains (id))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return answered ("1122334461") && answered ("1122334462"); }, 10000))
+        << first.Kcalls().joinIntoString ("\n");
 }
 
 // One extended frame carries a whole file: its 32-bit length lets it pass 65535 bytes, the

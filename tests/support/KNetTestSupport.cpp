@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,7 +45,6 @@ namespace KTest
         s.slowStopReportMs = 200;
         s.writeWaitMs = 500;
         s.receiveWaitMs = 5;
-        s.processorWakeMs = 10;
         s.processorIdleLimitMs = 200;
         s.clientIdleLimitMs = 40;
         s.clientStopRetryMs = 10;
@@ -408,6 +408,11 @@ namespace KTest
         const int handle = ::accept (listener, nullptr, nullptr);
         if (handle < 0)
             return;
+
+        // A peer answers at once: held back for the ACK of its last frame (Nagle), a small
+        // frame waits up to the console's delayed ACK, a latency of the peer's own.
+        const int noDelay = 1;
+        ::setsockopt (handle, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof (noDelay));
 
         auto connection = std::make_unique<Connection>();
         connection->handle = handle;

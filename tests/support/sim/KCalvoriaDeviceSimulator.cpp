@@ -133,6 +133,11 @@ namespace KTest
             },
             [this] (KTcpTestServer::Connection& connection, const std::string& request) { kanswerRequest (connection, request); });
 
+        // Broadcasts to the datagram port arrive here, as on a network; a device that asked
+        // for an ephemeral port has no fixed port to be reached at.
+        if (ports.datagramPort > 0)
+            broadcastSocket = std::make_unique<KUdpTestPeer> (true, ports.datagramPort, kLoopbackBroadcastAddress);
+
         if (datagramSocket.KisBound())
             receiver = std::thread ([this] { kreceiveDatagrams(); });
     }
@@ -274,9 +279,16 @@ namespace KTest
 
     void KCalvoriaDeviceSimulator::kreceiveDatagrams()
     {
+        const bool hearsBroadcasts = broadcastSocket != nullptr && broadcastSocket->KisBound();
         while (! stopping)
         {
-            const auto datagram = datagramSocket.Kreceive (20);
+            auto* from = &datagramSocket;
+            auto datagram = datagramSocket.Kreceive (hearsBroadcasts ? 10 : 20);
+            if (! datagram && hearsBroadcasts)
+            {
+                from = broadcastSocket.get();
+                datagram = broadcastSocket->Kreceive (10);
+            }
             if (! datagram)
                 continue;
 
@@ -292,7 +304,7 @@ namespace KTest
 
             MAC console {};
             std::memcpy (console.data(), frame.data() + 5, 6);
-            const auto source = datagramSocket.KgetLastSourceAddress();
+            const auto source = from->KgetLastSourceAddress();
 
             int delayMs = 0;
             const auto fault = faults.Knext (delayMs);

@@ -226,6 +226,7 @@ namespace KTest
         KSimFaultScript faults;
 
         KUdpTestPeer datagramSocket;
+        std::unique_ptr<KUdpTestPeer> broadcastSocket; ///< the datagram port on the loopback broadcast address
         std::unique_ptr<KTcpTestServer> requestServer;
 
         mutable std::mutex mutex;

@@ -116,11 +116,8 @@ int main (int argc, char* argv[])
             const auto sentAt = simHostNanoseconds();
             const auto& mac = binaryMACs[i];
             binaries[i]->KsendDatagram (options["binaryInfoPort"], Binary::KbuildFrame (1, mac, everyone, 1, 0, { 0x80, 0x00, 0, 0, 0, 0 }));
-            // The console's information request is broadcast, which reaches no loopback
-            // address but its own: each unit gives its information with its first heartbeat,
-            // as it answers that request.
-            if (first)
-                binaries[i]->KsendDatagram (options["binaryInfoPort"], binaries[i]->KdeviceInfoFrame (everyone));
+            // Its information goes out only as the answer to the console's request, which
+            // each unit hears on the loopback network's broadcast address.
             if (first)
                 std::printf ("first %012llX %lld\n", (unsigned long long) simHostIDOf (mac), sentAt);
         }

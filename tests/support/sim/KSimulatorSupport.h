@@ -17,6 +17,12 @@ namespace KTest
         device can bind its protocol's fixed ports. */
     juce::String KnextSimulatorAddress();
 
+    /** The broadcast address of the loopback network (127.0.0.0/8): a datagram sent there
+        reaches every socket bound to it on that port, as a network broadcast reaches every
+        device, where one sent to 127.0.0.1 reaches no device on an address of its own. The
+        sender needs SO_BROADCAST, as on a real network. */
+    inline constexpr const char* kLoopbackBroadcastAddress = "127.255.255.255";
+
     /** How the next answer of a device goes wrong. */
     enum class KSimFault
     {
