@@ -12,12 +12,7 @@
 
 namespace
 {
-    constexpr int kComponentColourProperty = 7;
-    constexpr int kBorderColourProperty = 8;
-    constexpr int kTextColourProperty = 9;
-    constexpr int kLabelTextProperty = 33;
     constexpr int kLiveDisplayMode = 1;
-    constexpr juce::int32 kHorizontalSimpleSliderStyle = 10;
     constexpr int kLinkGroupsPerChannel = 4;
 
     constexpr juce::uint32 kScrollBarThumb = 0xFFC0C0C0;

@@ -52,7 +52,38 @@ public:
     static constexpr int kImportPresetSlot = 1;
     static constexpr int kSavePresetSlot = 2;
     static constexpr juce::int32 kPresetPageType = 14;
+
+    // --- what the builders give the factory and the items ---
+
+    // Object IDs of the control-page items the pages make.
+    static constexpr int kDialObjectID = 112000;
+    static constexpr int kVerticalSliderObjectID = 112001;
+    static constexpr int kHorizontalSliderObjectID = 112002;
+    static constexpr int kMeterObjectID = 112003;
+    static constexpr int kToggleButtonObjectID = 112005;
+    static constexpr int kLedObjectID = 112006;
+    static constexpr int kVerticalPeakMeterObjectID = 112007;
+    static constexpr int kHorizontalPeakMeterObjectID = 112008;
     static constexpr int kDrawingLabelObjectID = 112100;
+    static constexpr int kRectangleObjectID = 112102;
+
+    // Property numbers of the items.
+    static constexpr int kComponentColourProperty = 7;
+    static constexpr int kBorderColourProperty = 8;
+    static constexpr int kTextColourProperty = 9;
+    static constexpr int kFontSizeProperty = 22;
+    static constexpr int kReverseProperty = 32;
+    static constexpr int kLabelTextProperty = 33;
+    static constexpr int kButtonOnTextProperty = 78;
+    static constexpr int kButtonTextProperty = 79;
+    static constexpr int kButtonOffColourProperty = 82;
+
+    // Styles (DIAL_TYPE, BUTTON_TYPE).
+    static constexpr juce::int32 kDialStyle = 1;
+    static constexpr juce::int32 kOptionDialStyle = 7;
+    static constexpr juce::int32 kVerticalSimpleSliderStyle = 9;
+    static constexpr juce::int32 kHorizontalSimpleSliderStyle = 10;
+    static constexpr juce::int32 kToggleStyle = 10;
 
     /** Builds the page of that type for the processor (device ID as two 32-bit halves, low
         first) and channel; the control data is not owned and may be null (then the builders

@@ -15,28 +15,6 @@
 // of the four inputs side by side (page type 6). Both draw a channel's compressor the same way.
 namespace
 {
-    constexpr int inputComponentColourProperty = 7;
-    constexpr int inputBorderColourProperty = 8;
-    constexpr int inputTextColourProperty = 9;
-    constexpr int inputFontSizeProperty = 22;
-    constexpr int inputReverseProperty = 32;
-    constexpr int inputButtonOnTextProperty = 78;
-    constexpr int inputButtonTextProperty = 79;
-    constexpr int inputButtonOffColourProperty = 82;
-
-    constexpr int inputDialObjectID = 112000;
-    constexpr int inputLevelSliderObjectID = 112001;
-    constexpr int inputGainSliderObjectID = 112002;
-    constexpr int inputMeterObjectID = 112003;
-    constexpr int inputToggleObjectID = 112005;
-    constexpr int inputLedObjectID = 112006;
-
-    constexpr juce::int32 inputDialStyle = 1;
-    constexpr juce::int32 inputOptionDialStyle = 7;
-    constexpr juce::int32 inputVerticalSliderStyle = 9;
-    constexpr juce::int32 inputHorizontalSliderStyle = 10;
-    constexpr juce::int32 inputToggleStyle = 10;
-
     constexpr int inputSide = 0;
     constexpr int inputBypassCode = 61;
     constexpr int inputCompressorMeterCode = 4;
@@ -53,7 +31,9 @@ namespace
     /** Colours of every label, dial, meter and LED of the input pages. */
     std::vector<std::pair<int, juce::var>> inputItemColours()
     {
-        return { { inputComponentColourProperty, inputDarkGrey }, { inputBorderColourProperty, inputWhite }, { inputTextColourProperty, inputWhite } };
+        using Panel = KProcessorControlPanelT4;
+        return { { Panel::kComponentColourProperty, inputDarkGrey }, { Panel::kBorderColourProperty, inputWhite },
+                 { Panel::kTextColourProperty, inputWhite } };
     }
 }
 
@@ -78,16 +58,16 @@ void KProcessorControlPanelT4::kaddInputDial (int objectID, const KParameterAddr
 void KProcessorControlPanelT4::kaddInputToggle (const KParameterAddress& address, juce::Rectangle<int> bounds, bool readsBypass)
 {
     KControlRecipe recipe;
-    recipe.objectID = inputToggleObjectID;
+    recipe.objectID = kToggleButtonObjectID;
     recipe.address = address;
     recipe.bounds = bounds;
-    recipe.style = inputToggleStyle;
+    recipe.style = kToggleStyle;
     // The toggle keeps its class's text colour.
-    recipe.properties = { { inputButtonOffColourProperty, inputGrey }, { inputComponentColourProperty, inputRed }, { inputBorderColourProperty, inputWhite } };
+    recipe.properties = { { kButtonOffColourProperty, inputGrey }, { kComponentColourProperty, inputRed }, { kBorderColourProperty, inputWhite } };
     if (readsBypass)
     {
-        recipe.properties.push_back ({ inputButtonOnTextProperty, inputBypassText });
-        recipe.properties.push_back ({ inputButtonTextProperty, inputBypassText });
+        recipe.properties.push_back ({ kButtonOnTextProperty, inputBypassText });
+        recipe.properties.push_back ({ kButtonTextProperty, inputBypassText });
     }
     kaddFactoryControl<KControlButtonComponent> (recipe);
 }
@@ -114,15 +94,15 @@ juce::Rectangle<int> KProcessorControlPanelT4::kaddInputCompressorGroup (juce::P
     if (dynamic_cast<KParameterComperssor*> (KgetControlData()->KgetParameter (inputSide, K_BLOCK_COMPRESSOR, 0)) == nullptr)
         return planned;
 
-    kaddInputDial (inputDialObjectID, at (0), thresholdBounds, inputHorizontalSliderStyle);
-    kaddInputDial (inputDialObjectID, at (1), plan (60, 70, 120, 50), inputHorizontalSliderStyle);
-    kaddInputDial (inputDialObjectID, at (2), plan (60, 120, 120, 50), inputHorizontalSliderStyle);
-    kaddInputDial (inputDialObjectID, at (3), plan (60, 170, 120, 30), inputOptionDialStyle);
+    kaddInputDial (kDialObjectID, at (0), thresholdBounds, kHorizontalSimpleSliderStyle);
+    kaddInputDial (kDialObjectID, at (1), plan (60, 70, 120, 50), kHorizontalSimpleSliderStyle);
+    kaddInputDial (kDialObjectID, at (2), plan (60, 120, 120, 50), kHorizontalSimpleSliderStyle);
+    kaddInputDial (kDialObjectID, at (3), plan (60, 170, 120, 30), kOptionDialStyle);
 
     // The meter and the LED show the same reading, each through an identifier of its own; only
     // the meter's subscription follows the page.
     KControlRecipe meter;
-    meter.objectID = inputMeterObjectID;
+    meter.objectID = kMeterObjectID;
     meter.address = at (inputCompressorMeterCode);
     meter.bounds = plan (180, 20, 60, 150);
     meter.properties = inputItemColours();
@@ -132,12 +112,12 @@ juce::Rectangle<int> KProcessorControlPanelT4::kaddInputCompressorGroup (juce::P
     kaddFactoryControl<KControlMeterComponent> (meter);
 
     KControlRecipe led;
-    led.objectID = inputLedObjectID;
+    led.objectID = kLedObjectID;
     led.address = meter.address;
     led.bounds = plan (180, 170, 60, 30);
     led.properties = inputItemColours();
-    led.properties.push_back ({ inputFontSizeProperty, 10 });
-    led.properties.push_back ({ inputReverseProperty, true });
+    led.properties.push_back ({ kFontSizeProperty, 10 });
+    led.properties.push_back ({ kReverseProperty, true });
     kaddFactoryControl<KControlLedComponent> (led);
     return planned;
 }
@@ -164,9 +144,9 @@ void KProcessorControlPanelT4::KbuildInputChannelPage()
     }
 
     kaddInputLabel ("Gain", { 10, 280, 60, 50 });
-    kaddInputDial (inputGainSliderObjectID, at (K_BLOCK_GAIN, 0, 0), { 70, 280, 150, 50 }, inputHorizontalSliderStyle);
+    kaddInputDial (kHorizontalSliderObjectID, at (K_BLOCK_GAIN, 0, 0), { 70, 280, 150, 50 }, kHorizontalSimpleSliderStyle);
     kaddInputLabel ("Delay", { 10, 330, 60, 50 });
-    kaddInputDial (inputDialObjectID, at (K_BLOCK_DELAY, 0, 0), { 70, 330, 150, 50 }, inputHorizontalSliderStyle);
+    kaddInputDial (kDialObjectID, at (K_BLOCK_DELAY, 0, 0), { 70, 330, 150, 50 }, kHorizontalSimpleSliderStyle);
     kaddInputLabel ("Mute", { 10, 380, 60, 30 });
     // The input mutes of the channel strips are the second mute block.
     kaddInputToggle (at (K_BLOCK_MUTE, 1, 0), { 70, 380, 150, 30 }, false);
@@ -185,9 +165,9 @@ void KProcessorControlPanelT4::KbuildInputChannelPage()
         kaddInputLabel ("Freq", { x, 330, 60, 90 });
         kaddInputLabel ("Slope", { x, 420, 60, 30 });
         kaddInputLabel (filter.title, { x + 60, 280, 80, 20 });
-        kaddInputDial (inputDialObjectID, at (filter.blockType, 0, 0), { x + 60, 300, 80, 30 }, inputOptionDialStyle);
-        kaddInputDial (inputDialObjectID, at (filter.blockType, 0, 1), { x + 60, 330, 80, 90 }, inputDialStyle);
-        kaddInputDial (inputDialObjectID, at (filter.blockType, 0, 2), { x + 60, 420, 80, 30 }, inputOptionDialStyle);
+        kaddInputDial (kDialObjectID, at (filter.blockType, 0, 0), { x + 60, 300, 80, 30 }, kOptionDialStyle);
+        kaddInputDial (kDialObjectID, at (filter.blockType, 0, 1), { x + 60, 330, 80, 90 }, kDialStyle);
+        kaddInputDial (kDialObjectID, at (filter.blockType, 0, 2), { x + 60, 420, 80, 30 }, kOptionDialStyle);
     }
 
     kaddInputCompressorGroup ({ 600, 280 }, channel);
@@ -203,9 +183,9 @@ void KProcessorControlPanelT4::KbuildInputChannelPage()
     // A level, frequency, bandwidth and bypass column per band, and the shelves' columns of
     // the same rows: the equaliser's legends name them all.
     const auto addColumn = [this] (int left, const std::function<KParameterAddress (int code)>& address, int bypassCode) {
-        kaddInputDial (inputLevelSliderObjectID, address (0), { left, 510, 60, 110 }, inputVerticalSliderStyle);
-        kaddInputDial (inputDialObjectID, address (1), { left, 620, 60, 80 }, inputDialStyle);
-        kaddInputDial (inputDialObjectID, address (2), { left, 700, 60, 80 }, inputDialStyle);
+        kaddInputDial (kVerticalSliderObjectID, address (0), { left, 510, 60, 110 }, kVerticalSimpleSliderStyle);
+        kaddInputDial (kDialObjectID, address (1), { left, 620, 60, 80 }, kDialStyle);
+        kaddInputDial (kDialObjectID, address (2), { left, 700, 60, 80 }, kDialStyle);
         kaddInputToggle (address (bypassCode), { left, 780, 60, 20 }, false);
     };
 

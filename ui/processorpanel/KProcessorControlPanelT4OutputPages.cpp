@@ -17,22 +17,6 @@ void KProcessorControlPanelT4::KbuildOutputChannelSection()
     constexpr int kOutputSide = 1;
     constexpr int kNumChannelButtons = 8; // always eight, whatever the processor's output count
 
-    constexpr int kDialObjectID = 112000;
-    constexpr int kVerticalSliderObjectID = 112001;
-    constexpr int kHorizontalSliderObjectID = 112002;
-    constexpr int kToggleButtonObjectID = 112005;
-
-    constexpr juce::int32 kDialStyle = 1;
-    constexpr juce::int32 kVerticalSimpleSliderStyle = 9;
-    constexpr juce::int32 kHorizontalSimpleStyle = 10;
-
-    constexpr int kComponentColourProperty = 7;
-    constexpr int kBorderColourProperty = 8;
-    constexpr int kTextColourProperty = 9;
-    constexpr int kButtonOnTextProperty = 78;
-    constexpr int kButtonTextProperty = 79;
-    constexpr int kButtonOffColourProperty = 82;
-
     // Codes within the blocks.
     constexpr int kLevelCode = 0;
     constexpr int kFrequencyCode = 1;
@@ -51,12 +35,12 @@ void KProcessorControlPanelT4::KbuildOutputChannelSection()
         bool toggle;
     };
 
-    constexpr KControlKind kSlider { kHorizontalSliderObjectID, kHorizontalSimpleStyle, false };
-    constexpr KControlKind kHorizontalFader { kVerticalSliderObjectID, kHorizontalSimpleStyle, false };
+    constexpr KControlKind kSlider { kHorizontalSliderObjectID, kHorizontalSimpleSliderStyle, false };
+    constexpr KControlKind kHorizontalFader { kVerticalSliderObjectID, kHorizontalSimpleSliderStyle, false };
     constexpr KControlKind kVerticalFader { kVerticalSliderObjectID, kVerticalSimpleSliderStyle, false };
     constexpr KControlKind kRoundDial { kDialObjectID, kDialStyle, false };
-    constexpr KControlKind kHorizontalDial { kDialObjectID, kHorizontalSimpleStyle, false };
-    constexpr KControlKind kToggle { kToggleButtonObjectID, kHorizontalSimpleStyle, true };
+    constexpr KControlKind kHorizontalDial { kDialObjectID, kHorizontalSimpleSliderStyle, false };
+    constexpr KControlKind kToggle { kToggleButtonObjectID, kHorizontalSimpleSliderStyle, true };
 
     /** One control of a column: its kind, code, top and height. */
     struct KColumnCell

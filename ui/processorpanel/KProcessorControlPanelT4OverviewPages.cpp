@@ -14,17 +14,9 @@
 
 namespace t4OverviewPage
 {
-    constexpr int kRectangleObjectID = 112102;
-    constexpr int kVerticalSliderObjectID = 112001;
-    constexpr int kVerticalPeakMeterObjectID = 112007;
-    constexpr int kToggleButtonObjectID = 112005;
-    constexpr int kDialObjectID = 112000;
-
     constexpr int kColumnPitch = 100;
     constexpr int kLinkGroups = 4;
     constexpr int kMeterBlockIndex = 1;
-    constexpr juce::int32 kToggleStyle = 10;
-    constexpr juce::int32 kDialStyle = 1;
 }
 
 /** What tells the input overview from the output overview. */

@@ -12,11 +12,7 @@
 
 namespace t4RoutingPage
 {
-    constexpr int kToggleButtonObjectID = 112005;
-    constexpr int kHorizontalPeakMeterObjectID = 112008;
-    constexpr int kVerticalPeakMeterObjectID = 112007;
     constexpr int kCrosspointCode = 5;
-    constexpr juce::int32 kToggleStyle = 10;
     constexpr int kMaxMeters = 24;
     constexpr int kHorizontalPeakMeterType = 4;
 
