@@ -239,12 +239,26 @@ void KControlSliderThumb::mouseUp (const juce::MouseEvent& event)
     if (locked || ! event.mods.isLeftButtonDown())
         return;
 
+    KMouseMoveEventFilter::KPendingEvent lastMove;
     if (auto* filter = KMouseMoveEventFilter::KgetInstanceWithoutCreating())
+    {
+        lastMove = filter->KgetPendingEvent();
         filter->KcancelMouseMove();
+    }
     kleaveFilter();
+
+    // A release within the filter's 40 ms would otherwise drop the newest move, leaving the
+    // value short of where the mouse was let go: it is applied now, before the release.
+    const juce::Component::SafePointer<KControlSliderThumb> self (this);
+    if (dragging && lastMove.pending && lastMove.kind == kFilterKindThumbDrag)
+    {
+        kperformAction (kActionDrag, lastMove.values[0] / (double) divisor, lastMove.values[1] / (double) divisor, 0);
+        if (self == nullptr)
+            return;
+    }
+
     dragging = false;
     divisor = normalDragDivisor;
-    const juce::Component::SafePointer<KControlSliderThumb> self (this);
     kperformAction (kActionRelease, 0.0, 0.0, 0);
     if (self != nullptr)
         repaint();

@@ -15,7 +15,7 @@ class KGUIComponent;
     into the owner's KperformThumbAction (action 0 press, 2 drag by a distance, 1 release).
     A drag that starts with a double or triple click is 8 or 16 times slower; the text-dial
     mark is always 8 times slower. Drags after the first go through the process-wide
-    mouse-move filter. With Ctrl held the gesture goes to the owner's editor handling instead.
+    mouse-move filter; a release first applies the newest drag still waiting there. With Ctrl held the gesture goes to the owner's editor handling instead.
     The owner is not owned and outlives the thumb. Message thread only. */
 class KControlSliderThumb : public KMouseFilterEventListener,
                             public juce::DrawableRectangle

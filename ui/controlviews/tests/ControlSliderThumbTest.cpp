@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -192,6 +193,59 @@ TEST_F (ControlSliderThumb, MultipleClickDragsAreFinerAndTintedByTheirDivisor)
     EXPECT_EQ (juce::Colour (0xFFFF0000).withAlpha (0.3f), KControlSliderThumb::KgetDragTint (8));
     EXPECT_EQ (juce::Colour (0xFFFF0000).withAlpha (0.5f), KControlSliderThumb::KgetDragTint (16));
     EXPECT_EQ (juce::Colour (0xFFFF0000).withAlpha (0.5f), KControlSliderThumb::KgetDragTint (64));
+}
+
+TEST_F (ControlSliderThumb, AReleaseBeforeTheFiltersTurnStillEndsWhereTheMouseWasLetGo)
+{
+    KTest::KOnDesktop shown (owner);
+
+    // The moves come and the button goes up at once, as in a quick flick: the filter has not
+    // had its 40 ms, so the newest move still waits there at the release.
+    const struct
+    {
+        const char* name;
+        int clicks;
+        std::vector<int> moves;
+        std::vector<const char*> drags;
+    } cases[] = {
+        { "a click", 1, {}, {} },
+        { "one move", 1, { -8 }, { "drag 9 0 -8" } },
+        { "two moves", 1, { -8, -24 }, { "drag 9 0 -8", "drag 9 0 -24" } },
+        { "several moves, only the newest waits", 1, { -8, -16, -24, -40 }, { "drag 9 0 -8", "drag 9 0 -40" } },
+        { "a double-click drag", 2, { -8, -16, -40 }, { "drag 9 0 -1", "drag 9 0 -5" } },
+    };
+
+    const juce::Point<int> centre (30, 30);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto thumb = makeThumb (9);
+        startFreshClickCount();
+        for (int i = 1; i < c.clicks; ++i)
+        {
+            KTest::KmouseDown (*thumb, centre);
+            KTest::KmouseUp (*thumb, centre);
+        }
+        owner.actions.clear();
+        KTest::KmouseDown (*thumb, centre);
+        for (const auto dy : c.moves)
+            KTest::KmouseDrag (*thumb, centre.translated (0, dy));
+        const auto endedAt = centre.translated (0, c.moves.empty() ? 0 : c.moves.back());
+        KTest::KmouseUp (*thumb, endedAt);
+
+        juce::StringArray expected;
+        for (const auto* drag : c.drags)
+            expected.add (drag);
+        EXPECT_EQ (expected, owner.drags()) << owner.actions.joinIntoString (", ");
+        EXPECT_EQ ("release 9", owner.actions[owner.actions.size() - 1]) << "the last move comes before the release";
+
+        // Nothing is left to reach the thumb after the release.
+        auto* filter = KMouseMoveEventFilter::KgetInstance();
+        EXPECT_FALSE (filter->KgetPendingEvent().pending);
+        EXPECT_FALSE (filter->KisWaiting());
+        EXPECT_EQ (0, filter->KgetNumListeners());
+        owner.removeChildComponent (thumb.get());
+    }
 }
 
 TEST_F (ControlSliderThumb, ShiftPressAsksForTheLargeStep)

@@ -561,22 +561,34 @@ TEST_F (ProcessorControlPanelT4InputPagesTest, DraggingTheStripsThresholdSliderC
     threshold->KsetCurrentValue (500);
     view->KrefreshFromModel();
 
+    // The display's own pointer is parked outside the page: a page shown under it would get
+    // the display's crossing events, which carry no button and end a synthesized press.
+    juce::Desktop::setMousePosition ({ 1590, 990 });
     KTest::KOnDesktop shown (*panel);
     panel->KsetPageVisible (true);
     auto* grip = view->KgetMainThumb() != nullptr ? view->KgetMainThumb() : view->KgetCompactThumb();
     ASSERT_NE (nullptr, grip);
     // Two gestures, rightwards and leftwards, each with a press elsewhere first so that its
     // press is no second click of the one before: far to the right reaches the maximum, far
-    // to the left the minimum, and the value goes to the threshold's proxy.
+    // to the left the minimum, and the value goes to the threshold's proxy. Each gesture moves
+    // in four steps with the message loop running between them, as a hand's drag does: the
+    // first step acts at once, the later ones through the mouse-move filter.
+    auto* filter = KMouseMoveEventFilter::KgetInstance();
     const auto start = grip->getLocalBounds().getCentre();
     for (const auto& [dx, reached] : { std::pair<int, int> { 200, 1000 }, { -200, 0 } })
     {
         SCOPED_TRACE (dx);
         KTest::Kclick (*panel->KgetContentComponent(), { 400, 150 });
         KTest::KmouseDown (*grip, start);
-        KTest::KmouseDrag (*grip, start.translated (dx, 0));
-        EXPECT_TRUE (KTest::KpumpMessagesUntil ([threshold, reached = reached] { return threshold->KgetRawValue() == reached; }, 10000))
-            << threshold->KgetRawValue();
+        const auto writesBefore = proxies.writes.size();
+        for (int step = 1; step <= 4; ++step)
+        {
+            KTest::KmouseDrag (*grip, start.translated (dx * step / 4, 0));
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([filter] { return ! filter->KgetPendingEvent().pending; }, 10000)) << step;
+            EXPECT_TRUE (grip->KisDragging()) << step;
+        }
+        EXPECT_EQ (reached, threshold->KgetRawValue()) << "reached before the release";
+        EXPECT_GE (proxies.writes.size(), writesBefore + 2) << "the filtered steps are sent too";
         KTest::KmouseUp (*grip, start.translated (dx, 0));
         ASSERT_FALSE (proxies.writes.empty());
         EXPECT_EQ (threshold->KgetDSPProxies().getFirst(), proxies.writes.back().proxy);
