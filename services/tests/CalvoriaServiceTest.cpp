@@ -771,7 +771,7 @@ TEST_F (CalvoriaServiceTest, UnansweredAndInterfaceSendsAddressTheirFrames)
 TEST_F (CalvoriaServiceTest, TheInformationRequestReachesEveryUnitWhereBroadcastsArrive)
 {
     ASSERT_TRUE (startServers());
-    const CalvoriaSim::Ports ports { 10002, 10001, net().binaryProtocolInfoPort };
+    const CalvoriaSim::Ports ports { 10002, 10001, net().binaryProtocolInfoPort, true };
     std::vector<std::unique_ptr<CalvoriaSim>> units;
     for (const juce::uint8 last : { 0x61, 0x62 })
     {

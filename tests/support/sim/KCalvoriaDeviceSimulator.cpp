@@ -135,7 +135,7 @@ namespace KTest
 
         // Broadcasts to the datagram port arrive here, as on a network; a device that asked
         // for an ephemeral port has no fixed port to be reached at.
-        if (ports.datagramPort > 0)
+        if (ports.hearsBroadcasts && ports.datagramPort > 0)
             broadcastSocket = std::make_unique<KUdpTestPeer> (true, ports.datagramPort, kLoopbackBroadcastAddress);
 
         if (datagramSocket.KisBound())

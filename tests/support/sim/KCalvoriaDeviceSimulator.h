@@ -54,6 +54,10 @@ namespace KTest
             int datagramPort = 10002;
             int requestPort = 10001;
             int consoleInfoPort = 10002; ///< where the 0x800E answer goes
+            /** Also listens where broadcasts to the datagram port arrive on loopback. Only
+                for a test of broadcasts: the fixed ports are shared with every other test
+                process, whose broadcasts would then reach this unit as well. */
+            bool hearsBroadcasts = false;
         };
 
         KCalvoriaDeviceSimulator (Identity identity, Ports ports);

@@ -86,7 +86,7 @@ int main (int argc, char* argv[])
         identity.name = "Binary unit " + std::to_string (i + 1);
         binaryMACs.push_back (identity.mac);
         binaries.push_back (std::make_unique<Binary> (identity, Binary::Ports { options["binaryDevicePort"], options["binaryCommandPort"],
-                                                                                options["binaryInfoPort"] }));
+                                                                                options["binaryInfoPort"], true }));
         if (options["echo"] != 0)
             binaries.back()->KsetValueReports (options["binaryInfoPort"]);
     }
