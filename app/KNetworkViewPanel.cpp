@@ -221,6 +221,31 @@ KNetworkViewPanel::KNetworkViewPanel()
         addAndMakeVisible (button);
     }
     newProjectButton.setEnabled (false);
+    refreshButton.setTooltip (refreshButton.getButtonText());
+}
+
+void KNetworkViewPanel::KRefreshButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    auto& lookAndFeel = getLookAndFeel();
+    const auto background = findColour (getToggleState() ? buttonOnColourId : buttonColourId);
+    lookAndFeel.drawButtonBackground (g, *this, background, highlighted, down);
+
+    // Three quarters of a circle with an arrowhead at its open end.
+    const auto area = getLocalBounds().toFloat().reduced (8.0f);
+    const auto centre = area.getCentre();
+    const float radius = area.getWidth() * 0.5f;
+    const float start = juce::MathConstants<float>::pi * 0.25f;
+    const float end = juce::MathConstants<float>::twoPi;
+    juce::Path arc;
+    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, end, true);
+    const auto tip = centre.getPointOnCircumference (radius, end);
+    juce::Path head;
+    head.addTriangle (tip.translated (-3.5f, -1.0f), tip.translated (3.5f, -1.0f), tip.translated (0.0f, 4.0f));
+
+    const auto colour = findColour (getToggleState() ? textColourOnId : textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f);
+    g.setColour (colour);
+    g.strokePath (arc, juce::PathStrokeType (1.6f));
+    g.fillPath (head);
 }
 
 KNetworkViewPanel::~KNetworkViewPanel()

@@ -146,8 +146,17 @@ private:
     /** Adds a new window to this panel, titled and listened to. */
     void kshowWindow (KBaseTitleBarPanel& window, const juce::String& title);
 
+    /** The refresh button's place is too narrow for its text: it shows a circular arrow and
+        gives its text as its tooltip. */
+    class KRefreshButton : public juce::TextButton
+    {
+    public:
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
     KListenerList<KNetworkViewPanelListener> listeners;
-    juce::TextButton newProjectButton, clockButton, remoteDeviceButton, removeOfflineButton, refreshButton;
+    juce::TextButton newProjectButton, clockButton, remoteDeviceButton, removeOfflineButton;
+    KRefreshButton refreshButton;
     std::unique_ptr<KNetworkViewDisplay> networkViewDisplay;
 
     std::map<juce::uint64, std::unique_ptr<KEditorPanel>> deviceViews;
