@@ -47,6 +47,47 @@ namespace
         }
     }
 
+    // The framework reads a hexadecimal character reference ("&#x41;") up to its semicolon
+    // and then steps over one character more; where the digits run to the end of the text, it
+    // steps past the end. That happens at the end of the document, and also where an unknown
+    // entity whose name starts with '<' ("&<b>&#x41;") is parsed as markup of its own: the
+    // name ends at the first semicolon, so a reference before it ends the name's text.
+    bool outsideReadsPastCharacterReference (const juce::String& text) noexcept
+    {
+        const auto* s = text.toRawUTF8();
+        const auto size = text.getNumBytesAsUTF8();
+        const auto at = [s, size] (size_t i) noexcept { return i < size ? s[i] : '\0'; };
+
+        bool inMarkupEntityName = false;
+        for (size_t i = 0; i < size; ++i)
+        {
+            if (s[i] == ';')
+            {
+                inMarkupEntityName = false;
+            }
+            else if (s[i] == '&')
+            {
+                if (at (i + 1) == '<')
+                {
+                    inMarkupEntityName = true;
+                }
+                else if (at (i + 1) == '#' && (at (i + 2) == 'x' || at (i + 2) == 'X'))
+                {
+                    // More than eight digits stop the reader on a digit, which is harmless.
+                    size_t digits = 0;
+                    while (digits <= 8 && juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) at (i + 3 + digits)) >= 0)
+                        ++digits;
+
+                    const auto after = at (i + 3 + digits);
+                    if (digits <= 8 && (after == '\0' || (after == ';' && inMarkupEntityName)))
+                        return true;
+                }
+            }
+        }
+
+        return false;
+    }
+
     // The text without the document type declaration that the parser would read (found and
     // ended as the parser does: angle brackets counted). Unchanged when there is none. Once
     // one is taken out, a declaration after it stands where the parser looks, so every
@@ -152,6 +193,13 @@ namespace KUtility
         {
             if (parseError != nullptr)
                 *parseError = "processing instruction inside the document";
+            return nullptr;
+        }
+
+        if (outsideReadsPastCharacterReference (parsed))
+        {
+            if (parseError != nullptr)
+                *parseError = "character reference without its end";
             return nullptr;
         }
 

@@ -30,7 +30,8 @@ namespace KUtility
     /** Parses document text from outside (brought to the shortest UTF-8 form first): the document type declaration, if any, is skipped,
         so an entity it declares stays unexpanded (the entity's name is kept) and nothing else
         is read. A processing instruction after the prolog is refused (the framework's parser
-        would loop on one followed by text). Null when the text does not parse; parseError,
+        would loop on one followed by text), and so is a hexadecimal character reference whose
+        digits run to the end of the text the parser reads (it would read past that end). Null when the text does not parse; parseError,
         when given, gets the parser's message. */
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, juce::String* parseError = nullptr);
 

@@ -187,3 +187,37 @@ TEST_F (OutsideXml, AProcessingInstructionInsideTheDocumentIsRefused)
         EXPECT_EQ (c.parses, error.isEmpty()) << error;
     }
 }
+
+// The framework steps one character past the end of a hexadecimal character reference; where
+// its digits run to the end of the text it parses (the document's, or that of an entity name
+// parsed as markup, which ends at the first semicolon), it reads past the end of the buffer.
+TEST_F (OutsideXml, ACharacterReferenceTheParserWouldReadPastIsRefused)
+{
+    struct Case { const char* text; bool parses; };
+    const Case cases[] = {
+        { "<A>&#x1", false },
+        { "<A>&#X1f", false },
+        { "<A>&#x", false },
+        { "<A>&<B>&#x41;</A>", false },
+        { "<A>&<B>&#x;</A>", false },
+        { "<A>&#x41;</A>", true },
+        { "<A X=\"&#x41;\">&#65;&lt;</A>", true },
+        { "<A>&<B/>;&#x41;</A>", true }, // the reference follows the name's semicolon
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::String error;
+        const auto root = KUtility::KparseOutsideXMLText (c.text, &error);
+        EXPECT_EQ (c.parses, root != nullptr);
+        if (! c.parses)
+        {
+            EXPECT_EQ ("character reference without its end", error);
+        }
+    }
+
+    const auto root = KUtility::KparseOutsideXMLText ("<A>&#x41;&#x42;</A>");
+    ASSERT_NE (nullptr, root);
+    EXPECT_EQ ("AB", root->getAllSubText());
+}

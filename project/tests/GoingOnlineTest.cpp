@@ -852,7 +852,9 @@ TEST_F (GoingOnlineTest, AnUploadLoadsOnlyWhatTheUnitsDoNotHoldYet)
                 EXPECT_EQ (textProtocol || ! step.loads.empty(), upload.lists.needsLoading[i]) << upload.lists.names[i];
                 // The compile compares with the hashes the unit reported when it came online.
                 if (textProtocol && step.textLoads.empty())
+                {
                     EXPECT_NE (KPembraDSPDevice::kStateOtherDesign, (juce::uint32) upload.lists.loadModes[i]) << upload.lists.names[i];
+                }
             }
 
         // The design is never loaded again; each unit says so once.

@@ -382,8 +382,12 @@ TEST_F (ProcessorControlPanelT4RoutingTest, AClickedCrosspointSwitchesItsOwnPara
     EXPECT_EQ (write.proxy, proxies.writes.back().proxy);
     EXPECT_EQ ((int) proxies.writes.back().value, crosspoint->KgetRawValue());
     for (auto* other : buttons)
+    {
         if (other != crosspoint)
+        {
             EXPECT_EQ (before, other->KgetRawValue()) << "no other cross-point moves";
+        }
+    }
 }
 
 TEST_F (ProcessorControlPanelT4RoutingTest, WithoutAMixerBlockThePageHasHeadingsAndMetersOnly)
