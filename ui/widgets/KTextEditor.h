@@ -15,6 +15,9 @@ public:
     ~KTextEditor() override;
 
     bool KisSelectingAllOnFocus() const noexcept { return selectAllOnFocus; }
+    /** True from the focus until the delayed select-all has run (or the focus has gone):
+        keys sent meanwhile would be selected and typed over. */
+    bool KisSelectAllPending() const noexcept { return isTimerRunning(); }
 
     void focusGained (juce::Component::FocusChangeType cause) override;
     void focusLost (juce::Component::FocusChangeType cause) override;

@@ -62,7 +62,8 @@ namespace KListEditorTest
             if (! KTest::KtakeFocus (editor))
                 return false;
             // The editor selects all of itself a moment after it takes the focus; typing starts after.
-            KTest::KpumpMessagesUntil ([] { return false; }, 3 * KTextEditor::kSelectAllDelayMs);
+            if (! KTest::KpumpMessagesUntil ([&editor] { return ! editor.KisSelectAllPending(); }))
+                return false;
             editor.selectAll();
             KTest::KpressKey (editor, juce::KeyPress (juce::KeyPress::deleteKey));
             for (auto c : text)

@@ -73,7 +73,7 @@ namespace
         ASSERT_NE (nullptr, textBox);
         auto& editor = textBox->KgetEditor();
         ASSERT_TRUE (KTest::KtakeFocus (editor));
-        KTest::KpumpMessagesUntil ([] { return false; }, 3 * KTextEditor::kSelectAllDelayMs);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&editor] { return ! editor.KisSelectAllPending(); }));
         editor.selectAll();
 
         for (auto c : keys)

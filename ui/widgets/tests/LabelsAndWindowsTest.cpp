@@ -254,7 +254,7 @@ TEST_F (Widgets, ATextEditorSelectsItsTextAfterTabbingInAndClearsItOnLeaving)
     ASSERT_TRUE (KTest::KpressKey (name, tab));
     ASSERT_TRUE (empty.hasKeyboardFocus (false));
     EXPECT_TRUE (name.getHighlightedRegion().isEmpty());
-    KTest::KpumpMessagesUntil ([] { return false; }, 3 * KTextEditor::kSelectAllDelayMs);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&empty] { return ! empty.KisSelectAllPending(); }));
     EXPECT_TRUE (empty.getHighlightedRegion().isEmpty());
 
     // A field without the flag keeps the framework's behaviour.

@@ -95,7 +95,7 @@ namespace
         auto& editor = panel.box.KgetEditor();
         ASSERT_TRUE (KTest::KtakeFocus (editor));
         // Past the select-all that follows the focus, so that the keys go to the end.
-        KTest::KpumpMessagesUntil ([] { return false; }, 3 * KTextEditor::kSelectAllDelayMs);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&editor] { return ! editor.KisSelectAllPending(); }));
         editor.setCaretPosition (editor.getTotalNumChars());
 
         for (auto c : keys)

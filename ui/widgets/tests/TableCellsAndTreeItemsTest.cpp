@@ -183,7 +183,7 @@ TEST_F (TableCellsAndTrees, ATextCellKeepsAnEditOnlyWhenItsScreenAgrees)
 
         auto& editor = cell.KgetEditor();
         ASSERT_TRUE (KTest::KtakeFocus (editor));
-        KTest::KpumpMessagesUntil ([] { return false; }, 3 * KTextEditor::kSelectAllDelayMs);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&editor] { return ! editor.KisSelectAllPending(); }));
         editor.setCaretPosition (editor.getTotalNumChars());
         for (auto key : { ' ', '2' })
             KTest::KpressKey (editor, juce::KeyPress ((int) key, {}, (juce::juce_wchar) key));
