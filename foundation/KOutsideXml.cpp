@@ -24,7 +24,8 @@ namespace
     }
 
     // Skips what the parser skips before it looks for a document type declaration: white
-    // space, comments and processing instructions (the XML declaration among them).
+    // space, comments and processing instructions (the XML declaration among them). Like the
+    // parser, it looks for the end after the opening, so "<?>" and "<!-->" end nothing.
     juce::String::CharPointerType outsideSkipProlog (juce::String::CharPointerType p) noexcept
     {
         for (;;)
@@ -32,14 +33,23 @@ namespace
             p.incrementToEndOfWhitespace();
 
             const char* closing = nullptr;
+            int openingLength = 0;
             if (outsideStartsWith (p, "<!--"))
+            {
                 closing = "-->";
+                openingLength = 4;
+            }
             else if (outsideStartsWith (p, "<?"))
+            {
                 closing = "?>";
+                openingLength = 2;
+            }
             else
+            {
                 return p;
+            }
 
-            const auto end = juce::CharacterFunctions::find (p, juce::CharPointer_ASCII (closing));
+            const auto end = juce::CharacterFunctions::find (p + openingLength, juce::CharPointer_ASCII (closing));
             if (end.isEmpty())
                 return end;
 
@@ -148,9 +158,11 @@ namespace KUtility
             return false;
 
         // One byte more than the limit is asked for, so a file that grew meanwhile is noticed.
+        // The spare bytes are zero: the framework's decoder reads the byte after a text that
+        // is only a byte-order mark.
         juce::MemoryBlock bytes;
         const auto capacity = (size_t) juce::jmin (maxBytes + 1, (juce::int64) status.st_size + 1);
-        bytes.setSize (juce::jmax ((size_t) 1, capacity));
+        bytes.setSize (juce::jmax ((size_t) 1, capacity), true);
         size_t used = 0;
         for (;;)
         {
@@ -158,7 +170,7 @@ namespace KUtility
             {
                 if ((juce::int64) used > maxBytes)
                     return false;
-                bytes.setSize ((size_t) juce::jmin (maxBytes + 1, (juce::int64) used * 2));
+                bytes.setSize ((size_t) juce::jmin (maxBytes + 1, (juce::int64) used * 2), true);
             }
 
             const auto got = ::read (descriptor.fd, static_cast<char*> (bytes.getData()) + used, bytes.getSize() - used);

@@ -42,6 +42,9 @@ TEST_F (OutsideXml, ADocumentTypeNeverMakesTheReaderOpenAnotherFile)
         // Taking out the first must not leave the second where the parser reads one.
         { "two in a row", "<!DOCTYPE DOC>\n<!DOCTYPE DOC [<!ENTITY xxe SYSTEM \"" + otherPath + "\">]>" },
         { "entities that name each other", "<!DOCTYPE A><!DOCTYPE DOC [<!ENTITY xxe \"&b;&b;\"><!ENTITY b \"&xxe;\">]>" },
+        // The parser looks for the end of an instruction or comment after its opening.
+        { "after \"<?>\"", "<?>?><!DOCTYPE DOC [<!ENTITY xxe \"expanded\">]>" },
+        { "after \"<!-->\"", "<!-->--><!DOCTYPE DOC [<!ENTITY xxe \"&b;\"><!ENTITY b \"&xxe;\">]>" },
     };
 
     for (const auto& c : cases)
@@ -110,6 +113,17 @@ TEST_F (OutsideXml, ByteOrderMarksChooseTheEncoding)
         ASSERT_NE (nullptr, root);
         EXPECT_EQ (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9")), root->getStringAttribute ("NAME"));
     }
+
+    // A file that is only a mark reads as empty text.
+    const auto markOnly = fileNamed ("mark-only.xml");
+    {
+        juce::FileOutputStream out (markOnly);
+        out.write ("\xef\xbb\xbf", 3);
+    }
+    juce::String text ("stale");
+    EXPECT_TRUE (KUtility::KreadOutsideFileText (markOnly, text));
+    EXPECT_TRUE (text.isEmpty());
+    EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLFile (markOnly));
 }
 
 TEST_F (OutsideXml, TextWithoutADocumentTypeParsesAsTheFrameworkParsesIt)

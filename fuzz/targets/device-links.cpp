@@ -4,6 +4,7 @@
 
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KOutsideXml.h"
+#include "KFuzzText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
     if (inputSize > 65536)
         return 0;
 
-    const auto root = KUtility::KparseOutsideXMLText (juce::String::createStringFromData (input, (int) inputSize));
+    const auto root = KUtility::KparseOutsideXMLText (kfuzzInputAsText (input, inputSize));
     if (root == nullptr)
         return 0;
 

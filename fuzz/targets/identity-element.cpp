@@ -7,6 +7,7 @@
 #include "discovery/KGallentaDeviceID.h"
 #include "discovery/KPembraDeviceID.h"
 #include "discovery/KVarlinkDeviceID.h"
+#include "KFuzzText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -58,7 +59,7 @@ void kwithFresh (const std::function<void (KDeviceID&)>& use)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t inputSize)
 {
     // As the framework reads a file: UTF-8 when the bytes are valid UTF-8, else Windows-1252.
-    const auto text = juce::String::createStringFromData (input, (int) inputSize);
+    const auto text = kfuzzInputAsText (input, inputSize);
     juce::XmlDocument document (text);
     const auto element = document.getDocumentElement (true); // the outer element is all a record reads
     if (element == nullptr)

@@ -9,6 +9,7 @@
 #include "discovery/KPhysicalDeviceManager.h"
 #include "discovery/KVarlinkDeviceID.h"
 #include "foundation/KOutsideXml.h"
+#include "KFuzzText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
         return 0;
 
     // As the console reads the file: through the reader of documents from outside.
-    const auto text = juce::String::createStringFromData (input, (int) inputSize);
+    const auto text = kfuzzInputAsText (input, inputSize);
     const auto root = KUtility::KparseOutsideXMLText (text);
 
     KnownDeviceFuzzHandler handler;

@@ -2,6 +2,7 @@
 // overflowing a counter, and a refused text is one with a number beyond the bounds.
 
 #include "foundation/KOutsideJson.h"
+#include "KFuzzText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
     if (inputSize > 65536)
         return 0;
 
-    const auto text = juce::String::createStringFromData (input, (int) inputSize);
+    const auto text = kfuzzInputAsText (input, inputSize);
     juce::var parsed;
     const auto result = KUtility::KparseOutsideJSON (text, parsed);
     // A broken promise is a finding: abort, so that libFuzzer keeps the input.

@@ -4,6 +4,7 @@
 // wherever the framework reads it safely.
 
 #include "foundation/KOutsideXml.h"
+#include "KFuzzText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
     if (inputSize > 65536)
         return 0;
 
-    const auto given = juce::String::createStringFromData (input, (int) inputSize);
+    const auto given = kfuzzInputAsText (input, inputSize);
     juce::String refusal;
     const auto ours = KUtility::KparseOutsideXMLText (given, &refusal);
 

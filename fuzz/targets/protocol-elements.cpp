@@ -13,6 +13,7 @@
 #include "thirdparty/KGenericProtocolRecord.h"
 #include "thirdparty/KGenericStringToValueTable.h"
 #include "thirdparty/KGenericValueTable.h"
+#include "KFuzzText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -136,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
         return 0;
 
     // As the framework reads a file: UTF-8 when the bytes are valid UTF-8, else Windows-1252.
-    const auto text = juce::String::createStringFromData (input, (int) inputSize);
+    const auto text = kfuzzInputAsText (input, inputSize);
     juce::XmlDocument document (text);
     const auto element = document.getDocumentElement();
     if (element == nullptr)
