@@ -1,14 +1,10 @@
 #include "bench/KBench.h"
+#include "bench/KBenchPanelWorld.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "dsp/KControlDSPData.h"
-#include "model/KObjectFactory.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
-#include "startup/KCoreObjectRegistration.h"
 #include "ui/canvas/KCanvasResources.h"
-#include "ui/canvas/KCanvasViewRegistration.h"
-#include "ui/controlviews/KGUIDrawingViews.h"
-#include "ui/editors/KEditorRegistration.h"
 #include "ui/processorpanel/KProcessorControlPanel.h"
 
 #include <memory>
@@ -24,11 +20,7 @@ namespace
     int runControlPanelOpen (const juce::StringArray&)
     {
         const juce::String name ("control-panel-open");
-        KObjectFactory::KregisterCoreObjects();
-        KCanvasViews::KregisterConstructors();
-        KControlViews::KregisterConstructors();
-        KEditors::KregisterConstructors();
-        KcreateCanvasResources();
+        KBench::KpreparePanelWorld();
         if (! KDefinitionLibraryManager::KgetInstance().KloadAllLibraries())
         {
             KBench::KprintFigure (name, "libraries-loaded", 0, "flag");

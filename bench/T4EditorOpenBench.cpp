@@ -1,14 +1,10 @@
 #include "bench/KBench.h"
+#include "bench/KBenchPanelWorld.h"
 #include "dsp/KControlDSPData.h"
 #include "foundation/KDeviceLinkTable.h"
-#include "model/KObjectFactory.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
-#include "startup/KCoreObjectRegistration.h"
 #include "ui/canvas/KCanvasResources.h"
-#include "ui/canvas/KCanvasViewRegistration.h"
-#include "ui/controlviews/KGUIDrawingViews.h"
-#include "ui/editors/KEditorRegistration.h"
 #include "ui/processorpanel/KProcessorControlPanelEditorT4.h"
 
 #include <memory>
@@ -41,11 +37,7 @@ namespace
     int runT4EditorOpen (const juce::StringArray&)
     {
         const juce::String name ("t4-editor-open");
-        KObjectFactory::KregisterCoreObjects();
-        KCanvasViews::KregisterConstructors();
-        KControlViews::KregisterConstructors();
-        KEditors::KregisterConstructors();
-        KcreateCanvasResources();
+        KBench::KpreparePanelWorld();
 
         std::vector<double> opens;
         std::unique_ptr<KProcessorControlPanelEditorT4> editor;

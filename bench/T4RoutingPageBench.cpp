@@ -1,14 +1,10 @@
 #include "bench/KBench.h"
+#include "bench/KBenchPanelWorld.h"
 #include "dsp/KControlDSPData.h"
 #include "dsp/KParameterBase.h"
-#include "model/KObjectFactory.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
-#include "startup/KCoreObjectRegistration.h"
 #include "ui/canvas/KCanvasResources.h"
-#include "ui/canvas/KCanvasViewRegistration.h"
-#include "ui/controlviews/KGUIDrawingViews.h"
-#include "ui/editors/KEditorRegistration.h"
 #include "ui/processorpanel/KProcessorControlPanelT4.h"
 
 #include <memory>
@@ -57,11 +53,7 @@ namespace
     int runT4RoutingPage (const juce::StringArray&)
     {
         const juce::String name ("t4-routing-page");
-        KObjectFactory::KregisterCoreObjects();
-        KCanvasViews::KregisterConstructors();
-        KControlViews::KregisterConstructors();
-        KEditors::KregisterConstructors();
-        KcreateCanvasResources();
+        KBench::KpreparePanelWorld();
 
         auto data = std::make_unique<KControlDSPData> (routingDocument(), "t4-routing-page");
         std::vector<double> builds;
