@@ -16,6 +16,7 @@
 #include "dsp/KDSPKelvanParameterID.h"
 #include "dsp/KDSPParameterID.h"
 #include "dsp/KDSPXmlNames.h"
+#include "foundation/KByteBlocks.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
@@ -35,23 +36,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
 {
-    /** Byte blocks compared here, since the framework's comparison hands an empty block's
-        null data to memcmp. */
-    bool controlBaseSameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-    {
-        return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
-    }
-
     bool controlBaseSameValue (const juce::var& a, const juce::var& b)
     {
         const auto* first = a.getBinaryData();
         const auto* second = b.getBinaryData();
-        return first != nullptr && second != nullptr ? controlBaseSameBytes (*first, *second) : a == b;
+        return first != nullptr && second != nullptr ? KUtility::KsameBytes (*first, *second) : a == b;
     }
 
     // Permanent IDs that stand for the project's controller and scheduler device.
@@ -1618,7 +1611,7 @@ bool KControlBaseComponent::KupdateNetworkDSPValue (double value)
 bool KControlBaseComponent::KupdateNetworkDSPValue (const juce::MemoryBlock& bytes)
 {
     if (! alwaysSend)
-        if (const auto* held = currentValue.getBinaryData(); held != nullptr && controlBaseSameBytes (*held, bytes))
+        if (const auto* held = currentValue.getBinaryData(); held != nullptr && KUtility::KsameBytes (*held, bytes))
             return true;
 
     const bool definitionKind = parameterKind == kVendorParameter || parameterKind == kGallentaParameter;

@@ -191,16 +191,13 @@ void KProcessorControlPanelEditorT4::KsetZoomScale (float scale)
         if (tab != nullptr)
             tab->setTransform (transform);
 
-    const auto scaleContent = [&transform] (KProcessorControlPanelT4* page) {
-        if (page != nullptr && page->KgetContentComponent() != nullptr)
-            page->KgetContentComponent()->setTransform (transform);
-    };
     for (auto& page : fixedPages)
-        scaleContent (page.get());
+        if (page != nullptr)
+            page->KsetContentScale (scale);
     for (auto* page : inputChannelPages)
-        scaleContent (page);
+        page->KsetContentScale (scale);
     for (auto* page : outputChannelPages)
-        scaleContent (page);
+        page->KsetContentScale (scale);
 }
 
 //==============================================================================

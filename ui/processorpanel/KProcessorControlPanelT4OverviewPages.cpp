@@ -83,22 +83,23 @@ void KProcessorControlPanelT4::kbuildOverviewPage (const KOverviewLayout& layout
                                                            : juce::String (c + 1));
 
         kaddDrawingItem<KDrawingRectangleComponent> (kRectangleObjectID, { x0 + 30, 50, 90, layout.frameHeight },
-                                                     { { 71, 3 }, { 8, "OliveDrab" } });
-        kaddDrawingItem<KDrawingLabelComponent> (kDrawingLabelObjectID, { x0 + 30, 50, 90, 30 },
-                                                 { { 7, transparent }, { 8, transparent }, { 9, white }, { 33, name } });
+                                                     { { 71, 3 }, { kBorderColourProperty, "OliveDrab" } });
+        KaddLabel (name, { x0 + 30, 50, 90, 30 }, transparent, transparent, white);
 
         KControlRecipe level;
         level.objectID = kVerticalSliderObjectID;
         level.address = { layout.side, K_BLOCK_GAIN, 0, 0, channel, 0 };
         level.bounds = { x0 + 30, 80, 60, 230 };
-        level.properties = { { 7, transparent }, { 8, transparent }, { 9, white } };
+        level.properties = { { kComponentColourProperty, transparent }, { kBorderColourProperty, transparent },
+                             { kTextColourProperty, white } };
         kaddFactoryControl<KControlDialComponent> (level);
 
         KControlRecipe meter;
         meter.objectID = kVerticalPeakMeterObjectID;
         meter.address = { layout.side, K_BLOCK_METER, (juce::uint8) kMeterBlockIndex, 0, channel, 0 };
         meter.bounds = { x0 + 80, 130, 40, 180 };
-        meter.properties = { { 7, transparent }, { 8, transparent }, { 9, white }, { 22, 12 }, { 75, 24 }, { 95, false } };
+        meter.properties = { { kComponentColourProperty, transparent }, { kBorderColourProperty, transparent },
+                             { kTextColourProperty, white }, { kFontSizeProperty, 12 }, { 75, 24 }, { 95, false } };
         meter.followsPage = true;
         kaddFactoryControl<KControlMeterComponent> (meter);
 
@@ -107,7 +108,9 @@ void KProcessorControlPanelT4::kbuildOverviewPage (const KOverviewLayout& layout
         mute.address = { layout.side, K_BLOCK_MUTE, layout.muteIndex, 0, channel, 0 };
         mute.bounds = { x0 + 40, 320, 70, 30 };
         mute.style = kToggleStyle;
-        mute.properties = { { 82, "Grey" }, { 7, "Red" }, { 8, "OliveDrab" }, { 78, "Mute" }, { 79, "Mute" } };
+        mute.properties = { { kButtonOffColourProperty, "Grey" }, { kComponentColourProperty, "Red" },
+                            { kBorderColourProperty, "OliveDrab" }, { kButtonOnTextProperty, "Mute" },
+                            { kButtonTextProperty, "Mute" } };
         kaddFactoryControl<KControlButtonComponent> (mute);
 
         KControlRecipe delay;
@@ -115,7 +118,8 @@ void KProcessorControlPanelT4::kbuildOverviewPage (const KOverviewLayout& layout
         delay.address = { layout.side, K_BLOCK_DELAY, 0, 0, channel, 0 };
         delay.bounds = { x0 + 40, 360, 70, 90 };
         delay.style = kDialStyle;
-        delay.properties = { { 7, transparent }, { 8, "Grey" }, { 9, white } };
+        delay.properties = { { kComponentColourProperty, transparent }, { kBorderColourProperty, "Grey" },
+                             { kTextColourProperty, white } };
         kaddFactoryControl<KControlDialComponent> (delay);
 
         KButtonRecipe filter { "Filter", { x0 + 40, 460, 70, 30 } };
@@ -128,8 +132,7 @@ void KProcessorControlPanelT4::kbuildOverviewPage (const KOverviewLayout& layout
             kaddListButton (kCompressorButtons, compressor);
         }
 
-        kaddDrawingItem<KDrawingLabelComponent> (kDrawingLabelObjectID, { x0 + 40, layout.linkCaptionTop, 70, 20 },
-                                                 { { 7, transparent }, { 8, transparent }, { 9, white }, { 33, "Link" } });
+        KaddLabel ("Link", { x0 + 40, layout.linkCaptionTop, 70, 20 }, transparent, transparent, white);
 
         // The four toggles of a channel are one radio group; only the click handler flips them,
         // so that every flip also writes the link table.

@@ -173,7 +173,8 @@ void KProcessorControlPanelT4::kbuildRoutingPage (const KRoutingLayout& given)
             crosspoint.address = { layout.side, K_BLOCK_MIXER, layout.mixerIndex, kCrosspointCode, (juce::uint8) r, (juce::uint8) c };
             crosspoint.bounds = { columns.startOf (c), rows.startOf (r), kCellWidth, kCellHeight };
             crosspoint.style = kToggleStyle;
-            crosspoint.properties = { { 82, "DarkGrey" }, { 7, "Green" }, { 8, "WhiteSmoke" }, { 32, true } };
+            crosspoint.properties = { { kButtonOffColourProperty, "DarkGrey" }, { kComponentColourProperty, "Green" },
+                                      { kBorderColourProperty, "WhiteSmoke" }, { kReverseProperty, true } };
             kaddFactoryControl<KControlButtonComponent> (crosspoint);
         }
 
@@ -184,7 +185,7 @@ void KProcessorControlPanelT4::kbuildRoutingPage (const KRoutingLayout& given)
         {
             KControlRecipe meter;
             meter.address = { layout.side, K_BLOCK_METER, 0, 0, (juce::uint8) i, 0 };
-            meter.properties = { { 7, "DarkGrey" }, { 8, "WhiteSmoke" } };
+            meter.properties = { { kComponentColourProperty, "DarkGrey" }, { kBorderColourProperty, "WhiteSmoke" } };
             meter.followsPage = true;
             if (besideRows)
             {

@@ -18,10 +18,11 @@ public:
 namespace KUtility
 {
     /** Appends the receiver to the process-wide list; null and one already present are
-        ignored. Message thread. */
+        ignored. Message thread, or a thread that holds the message-manager lock. */
     void KregisterModalDialog (KModalDialogResultListener* listener);
 
-    /** Removes the receiver from the list if it is there. Message thread. */
+    /** Removes the receiver from the list if it is there. Message thread, or a thread that
+        holds the message-manager lock. */
     void KunregisterModalDialog (KModalDialogResultListener* listener);
 
     /** Tells every registered receiver, the last registered first, that the dialog of this
