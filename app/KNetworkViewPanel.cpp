@@ -8,6 +8,7 @@
 #include "devices/KBaseDevice.h"
 #include "devices/KGallentaDSPDevice.h"
 #include "devices/KPembraJovIODevice.h"
+#include "devices/KSchematicDeviceOperations.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "discovery/KDeviceID.h"
 #include "discovery/KPembraPhysicalDevice.h"
@@ -15,6 +16,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
+#include "model/io/KIOPointTypes.h"
 #include "model/modules/KCompilableComponent.h"
 #include "project/KExpandableControlPanelContainer.h"
 #include "project/KSchematicContainer.h"
@@ -35,10 +37,6 @@ namespace
     constexpr int kSchematicContainerObjectID = 130005;
     constexpr int kDevicePageObjectID = 130021;
     constexpr int kSchematicEditorObjectID = 220001;
-    // IO point kinds of the device-view counts, in the order the schematic takes them.
-    constexpr int kAudioIOKind = 4;
-    constexpr int kNetworkIOKind = 2;
-    constexpr int kLogicIOKind = 5;
     constexpr int kControlPanelExtraWidth = 4;
     constexpr int kControlPanelExtraHeight = 27;
     constexpr int kStripTextNewProject = 8;
@@ -83,13 +81,13 @@ namespace
     juce::uint32 khigh (juce::uint64 id) { return (juce::uint32) (id >> 32); }
 
     /** What a processor's view is made from: its reported schematic, its definition and the
-        counts of its audio, network and logic points, inputs first. */
+        limits its schematic takes. */
     struct KDeviceViewSource
     {
         const KDSPKelvanSchematic* schematic = nullptr;
         const KPembraDeviceDefinition* definition = nullptr;
         const KDeviceID* identity = nullptr;
-        int counts[3][2] = {};
+        KSchematicDeviceOperations::KChannelLimits limits;
     };
 
     /** The definition of a device whose proxy is of the family and holds one. */
@@ -127,10 +125,7 @@ namespace
             if (ktakeProxySource<KCalvoriaDSPDeviceProxy> (*calvoria, source))
             {
                 // A Calvoria processor's point counts are its model's.
-                const auto& d = *source.definition;
-                const int counts[3][2] = { { d.KgetNumIn(), d.KgetNumOut() }, { d.KgetNumNetIn(), d.KgetNumNetOut() },
-                                           { d.KgetNumLogicIn(), d.KgetNumLogicOut() } };
-                std::copy (&counts[0][0], &counts[0][0] + 6, &source.counts[0][0]);
+                source.limits = KSchematicDeviceOperations::KgetDefinitionChannelLimits (*source.definition);
                 return true;
             }
 
@@ -138,10 +133,14 @@ namespace
             if (ktakeProxySource<KPembraDSPDeviceProxy> (*pembra, source))
             {
                 // A Pembra processor reports its own.
-                const int kinds[3] = { kAudioIOKind, kNetworkIOKind, kLogicIOKind };
-                for (int k = 0; k < 3; ++k)
-                    for (int direction = 0; direction < 2; ++direction)
-                        source.counts[k][direction] = pembra->KgetChannelCount (kinds[k], direction);
+                auto& limits = source.limits;
+                limits = KSchematicDeviceOperations::KgetDefinitionChannelLimits (*source.definition);
+                limits.numIn = pembra->KgetChannelCount (K_IO_SYSTEM_AUDIO, 0);
+                limits.numOut = pembra->KgetChannelCount (K_IO_SYSTEM_AUDIO, 1);
+                limits.numNetIn = pembra->KgetChannelCount (K_IO_NETWORK_AUDIO, 0);
+                limits.numNetOut = pembra->KgetChannelCount (K_IO_NETWORK_AUDIO, 1);
+                limits.numLogicIn = pembra->KgetChannelCount (K_IO_SYSTEM_LOGIC, 0);
+                limits.numLogicOut = pembra->KgetChannelCount (K_IO_SYSTEM_LOGIC, 1);
                 return true;
             }
 
@@ -157,18 +156,7 @@ namespace
             || ! container->KloadContainerXMLFromDataBuffer (source.schematic->KgetDataBuffer(), source.schematic->KgetDataSize()))
             return nullptr;
 
-        const auto& d = *source.definition;
-        container->KsetHardwarePanelName (d.KgetHWPanelName());
-        container->KsetSystemComponentValues (d.KgetMaxHWChannels(), d.KgetMaxSysChannels(), d.KgetMaxCPUChannels(),
-                                              d.KgetMaxHWMicPreChannels(), d.KgetMaxHWLogicOutChannels());
-        const auto* processor = d.KgetProcessor();
-        container->KsetDSPDeviceType (d.KgetDSPDeviceType(), (juce::uint32) (processor != nullptr ? processor->KgetNumberOfDSPCores() : 1));
-        if (d.KgetDSPDeviceType() == 0)
-        {
-            const int kinds[3] = { kAudioIOKind, kNetworkIOKind, kLogicIOKind };
-            for (int k = 0; k < 3; ++k)
-                container->KsetIOModuleChannelCounts (kinds[k], source.counts[k][0], source.counts[k][1]);
-        }
+        KSchematicDeviceOperations::KapplyChannelLimits (*container, source.limits);
         return container;
     }
 }
@@ -328,7 +316,7 @@ void KNetworkViewPanel::KopenDeviceViewRequest (KBaseObject* object, int left, i
         auto container = kmakeProcessorSchematic (source);
         if (container == nullptr)
             return;
-        auto* view = kopenProcessorControlPanel (source.identity->KgetDeviceName(), deviceID, left, top, container.get());
+        auto* view = kopenProcessorControlPanel (source.identity->KgetDeviceName(), deviceID, left, top);
         if (view == nullptr)
             return;
         deviceSchematics[deviceID] = std::move (container);
@@ -359,19 +347,14 @@ void KNetworkViewPanel::KopenDeviceViewRequest (KBaseObject* object, int left, i
         deviceSchematics[deviceID] = std::move (container);
 }
 
-KEditorPanel* KNetworkViewPanel::kopenProcessorControlPanel (const juce::String& title, juce::uint64 deviceID, int left, int top,
-                                                             KSchematicContainer* container)
+KEditorPanel* KNetworkViewPanel::kopenProcessorControlPanel (const juce::String& title, juce::uint64 deviceID, int left, int top)
 {
-    if (container == nullptr)
-        return nullptr;
-
     auto window = std::make_unique<KEditorControlPanel> (this);
     window->KsetProcessorPanel (std::make_unique<KProcessorControlPanel> (nullptr, klow (deviceID), khigh (deviceID)));
     auto* shown = window.get();
     deviceViews[deviceID] = std::move (window);
     kshowWindow (*shown, title);
     shown->KsetPanelBounds (left, top, kProcessorPanelWidth, kProcessorPanelHeight);
-    shown->KupdateArea();
     // At most its full size, cut at the right and the bottom of the network view.
     shown->KsetDefaultSize();
     shown->KsetOnlineMode (1, klow (deviceID), khigh (deviceID), 0);
@@ -453,7 +436,10 @@ void KNetworkViewPanel::KopenControlPanelRequest (KBaseObject* object, int left,
     const auto deviceID = identity->KgetDeviceID();
     std::unique_ptr<KExpandableControlPanelContainer> page;
     if (kopenDeviceControlPanel (identity->KgetDeviceName(), deviceID, hardware, left, top, page) == nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_WARNING, "KNetworkViewPanel::KopenControlPanelRequest: No live page for " + identity->KgetDeviceName());
         return;
+    }
     controlPageContainers[deviceID] = std::move (page);
     controlDevices[deviceID] = std::move (device);
 }
@@ -489,7 +475,6 @@ KControlPanel* KNetworkViewPanel::kopenDeviceControlPanel (const juce::String& t
 
     auto window = std::make_unique<KControlPanel> (this);
     auto* shown = window.get();
-    // The replaced window goes before the page and device it showed.
     deviceControlPanels[deviceID] = std::move (window);
     kshowWindow (*shown, title);
     shown->KsetDisplay (display);

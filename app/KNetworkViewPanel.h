@@ -128,10 +128,8 @@ private:
 
     void buttonClicked (juce::Button* button) override;
 
-    /** The hand-built control panel of the processor in a new editor control panel; null
-        without a container. */
-    KEditorPanel* kopenProcessorControlPanel (const juce::String& title, juce::uint64 deviceID, int left, int top,
-                                              KSchematicContainer* container);
+    /** The hand-built control panel of the processor in a new editor control panel. */
+    KEditorPanel* kopenProcessorControlPanel (const juce::String& title, juce::uint64 deviceID, int left, int top);
     /** The container shown read-only in a new editor panel; null without container or
         editor. */
     KEditorPanel* kopenSchematicView (const juce::String& title, juce::uint64 deviceID, const juce::String& modelName,

@@ -163,24 +163,8 @@ void KCalvoriaDSPDevice::KapplyDefinitionLimits()
 
     const auto* processor = definition->KgetProcessor();
     const auto schematics = schematicOperations.KgetSchematics();
-    const int dspType = definition->KgetDSPDeviceType();
 
-    KSchematicDeviceOperations::KChannelLimits limits;
-    limits.panelName = definition->KgetHWPanelName();
-    limits.hwChannels = definition->KgetMaxHWChannels();
-    limits.sysChannels = definition->KgetMaxSysChannels();
-    limits.cpuChannels = definition->KgetMaxCPUChannels();
-    limits.micPreChannels = definition->KgetMaxHWMicPreChannels();
-    limits.logicOutChannels = definition->KgetMaxHWLogicOutChannels();
-    limits.dspType = dspType;
-    limits.cores = processor != nullptr ? (juce::uint32) juce::jmax (0, processor->KgetNumberOfDSPCores()) : 1u;
-    limits.numIn = definition->KgetNumIn();
-    limits.numOut = definition->KgetNumOut();
-    limits.numNetIn = definition->KgetNumNetIn();
-    limits.numNetOut = definition->KgetNumNetOut();
-    limits.numLogicIn = definition->KgetNumLogicIn();
-    limits.numLogicOut = definition->KgetNumLogicOut();
-    schematicOperations.KapplyChannelLimits (limits);
+    schematicOperations.KapplyChannelLimits (KSchematicDeviceOperations::KgetDefinitionChannelLimits (*definition));
 
     if (schematics.isEmpty())
         return;

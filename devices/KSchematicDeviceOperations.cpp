@@ -60,19 +60,43 @@ bool KSchematicDeviceOperations::kallSucceed (const std::function<bool (KSchemat
 void KSchematicDeviceOperations::KapplyChannelLimits (const KChannelLimits& limits) const
 {
     for (auto* schematic : KgetSchematics())
-    {
-        schematic->KsetHardwarePanelName (limits.panelName);
-        schematic->KsetSystemComponentValues (limits.hwChannels, limits.sysChannels, limits.cpuChannels, limits.micPreChannels,
-                                              limits.logicOutChannels);
-        schematic->KsetDSPDeviceType (limits.dspType, limits.cores);
+        KapplyChannelLimits (*schematic, limits);
+}
 
-        if (limits.dspType == 0)
-        {
-            schematic->KsetIOModuleChannelCounts (K_IO_SYSTEM_AUDIO, limits.numIn, limits.numOut);
-            schematic->KsetIOModuleChannelCounts (K_IO_NETWORK_AUDIO, limits.numNetIn, limits.numNetOut);
-            schematic->KsetIOModuleChannelCounts (K_IO_SYSTEM_LOGIC, limits.numLogicIn, limits.numLogicOut);
-        }
+void KSchematicDeviceOperations::KapplyChannelLimits (KSchematicContainer& schematic, const KChannelLimits& limits)
+{
+    schematic.KsetHardwarePanelName (limits.panelName);
+    schematic.KsetSystemComponentValues (limits.hwChannels, limits.sysChannels, limits.cpuChannels, limits.micPreChannels,
+                                         limits.logicOutChannels);
+    schematic.KsetDSPDeviceType (limits.dspType, limits.cores);
+
+    if (limits.dspType == 0)
+    {
+        schematic.KsetIOModuleChannelCounts (K_IO_SYSTEM_AUDIO, limits.numIn, limits.numOut);
+        schematic.KsetIOModuleChannelCounts (K_IO_NETWORK_AUDIO, limits.numNetIn, limits.numNetOut);
+        schematic.KsetIOModuleChannelCounts (K_IO_SYSTEM_LOGIC, limits.numLogicIn, limits.numLogicOut);
     }
+}
+
+KSchematicDeviceOperations::KChannelLimits KSchematicDeviceOperations::KgetDefinitionChannelLimits (const KPembraDeviceDefinition& definition)
+{
+    const auto* processor = definition.KgetProcessor();
+    KChannelLimits limits;
+    limits.panelName = definition.KgetHWPanelName();
+    limits.hwChannels = definition.KgetMaxHWChannels();
+    limits.sysChannels = definition.KgetMaxSysChannels();
+    limits.cpuChannels = definition.KgetMaxCPUChannels();
+    limits.micPreChannels = definition.KgetMaxHWMicPreChannels();
+    limits.logicOutChannels = definition.KgetMaxHWLogicOutChannels();
+    limits.dspType = definition.KgetDSPDeviceType();
+    limits.cores = processor != nullptr ? (juce::uint32) juce::jmax (0, processor->KgetNumberOfDSPCores()) : 1u;
+    limits.numIn = definition.KgetNumIn();
+    limits.numOut = definition.KgetNumOut();
+    limits.numNetIn = definition.KgetNumNetIn();
+    limits.numNetOut = definition.KgetNumNetOut();
+    limits.numLogicIn = definition.KgetNumLogicIn();
+    limits.numLogicOut = definition.KgetNumLogicOut();
+    return limits;
 }
 
 bool KSchematicDeviceOperations::KsaveDeviceSchematicXML (const juce::String& path) const

@@ -11,6 +11,7 @@ class KComponent;
 class KDSP3rdPartyConfig;
 class KConnectivityComponent;
 class KIO;
+class KPembraDeviceDefinition;
 class KPhysicalDevice;
 class KSchematicContainer;
 
@@ -57,6 +58,12 @@ public:
     /** Every schematic child takes the panel name, the channel counts, the DSP type with
         its core count and, for DSP type 0, the IO modules' point counts. */
     void KapplyChannelLimits (const KChannelLimits& limits) const;
+
+    /** The limits of one schematic, also of one no device owns. */
+    static void KapplyChannelLimits (KSchematicContainer& schematic, const KChannelLimits& limits);
+
+    /** The limits a processor definition gives its schematics. */
+    static KChannelLimits KgetDefinitionChannelLimits (const KPembraDeviceDefinition& definition);
 
     /** The first schematic written to the file; false without one. */
     bool KsaveDeviceSchematicXML (const juce::String& path) const;
