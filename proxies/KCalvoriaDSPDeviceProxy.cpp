@@ -51,6 +51,7 @@ namespace
 KCalvoriaDSPDeviceProxy::KCalvoriaDSPDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context)
     : KCalvoriaDeviceProxy (std::move (identity), context)
 {
+    korderOnlineWorkAfterOfflineWork();
     const auto deviceID = KgetDeviceID64();
     schematic.KsetDeviceID (deviceID, {}, 1000);
     preset.KsetDeviceID (deviceID);
@@ -112,6 +113,7 @@ bool KCalvoriaDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array
             case kOfflineCommand:
                 if (auto* manager = KDSPProxyManager::KgetInstance())
                     manager->KsetDeviceDSPProxiesOnline (KgetDeviceID64(), false);
+                kofflineWorkEnded();
                 return true;
             case kOnlineCheckCommand:
             {

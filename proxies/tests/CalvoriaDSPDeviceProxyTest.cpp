@@ -7,6 +7,7 @@
 #include "compiler/images/KDSPKelvan3rdPartyControlConfig.h"
 #include "compiler/images/KDSPKelvanSchematic.h"
 #include "discovery/KCalvoriaDeviceID.h"
+#include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KHashes.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KSystemSettings.h"
@@ -15,7 +16,9 @@
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
 #include "proxies/KCalvoriaDeviceProxyManager.h"
 #include "proxies/KDSPProxy.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/tests/KCalvoriaProcessorWorld.h"
+#include "proxies/tests/KDSPHoldingProxy.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
 #include "proxies/tests/KProxyTestSupport.h"
 #include "services/KCalvoriaService.h"
@@ -350,6 +353,46 @@ TEST (CalvoriaDSPOnlineRead, GoingOnlineReadsTheDesignAndTheValues)
     EXPECT_EQ (design.preset->KgetHash (3), w.record->KgetPresetHash (3));
     EXPECT_TRUE (w.secondWordsOf (cdpPresetReadData) == (std::vector<int> { 3, 5, 70 }));
     EXPECT_EQ (3, w.proxy->KgetBoundDSPProxyCount()) << "every parameter of the netlist got its value";
+}
+
+// A unit heard again while the console still ends its last session on a processor thread
+// (its DSP proxies taken offline) is read after that work: run beside it, the work would take
+// the DSP proxies offline again after the read had brought them online.
+TEST (CalvoriaDSPOnlineRead, AUnitHeardWhileItsOfflineWorkRunsIsReadAfterThatWork)
+{
+    CdpWorld w;
+    const KTest::KScopedConstructor holding ("KDSPKelvanProxy", [] (void*) { return std::make_unique<KTest::KDSPHoldingProxy>(); });
+    const CdpDesign design;
+    w.holdDesign (design);
+
+    KDSPKelvanParameterID identifier;
+    identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+    ASSERT_TRUE (identifier.KparseTargetPath ("/DSP/Gain___0/1/7/255/0/0"));
+    identifier.KupdateParameterKey();
+    auto* dsp = dynamic_cast<KTest::KDSPHoldingProxy*> (KDSPProxyManager::KgetInstance()->KgetDSPProxy (w.deviceID(), &identifier));
+    ASSERT_NE (nullptr, dsp);
+
+    w.proxy->KsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (w.proxy->KwaitForCommandsToEnd (20000));
+    ASSERT_EQ (KDeviceProxy::kStateOnline, w.proxy->KgetProxyState()) << w.log.KgetText();
+    dsp->takeFlags();
+
+    dsp->holdTheNextOffline();
+    w.proxy->KsetDeviceOnlineStatus (false);
+    ASSERT_TRUE (dsp->waitUntilHolding());
+
+    w.proxy->KsetDeviceOnlineStatus (true); // the restarted unit's heartbeat
+    EXPECT_EQ (1, w.proxy->KgetCommandCount()) << "the read was handed to a processor beside the offline work";
+
+    dsp->letGo();
+    ASSERT_TRUE (w.proxy->KwaitForCommandsToEnd (20000));
+    EXPECT_EQ (KDeviceProxy::kStateOnline, w.proxy->KgetProxyState()) << w.log.KgetText();
+    EXPECT_EQ (std::vector<bool> ({ false, true }), dsp->takeFlags());
+    EXPECT_TRUE (dsp->KisOnline());
+
+    w.proxy->KsetDeviceOnlineStatus (false);
+    EXPECT_TRUE (w.proxy->KwaitForCommandsToEnd (20000));
+    KDSPProxyManager::KdeleteInstance();
 }
 
 TEST (CalvoriaDSPOnlineRead, TheCacheFilesFillTheImagesWhileTheRecordAgrees)

@@ -6,16 +6,14 @@
 #include "net/KNetworkTimerManager.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
+#include "proxies/tests/KDSPHoldingProxy.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
 #include "proxies/tests/KPembraProxyTestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -552,60 +550,6 @@ TEST (PembraDSPDeviceProxy, GoingOnlineOrOfflineSwitchesEveryProxyOfTheDeviceOnl
     }
 }
 
-/** A DSP proxy of the device that can hold the first thread that takes it offline, as a
-    slow release of the device's connections would; it remembers every online flag it was
-    given, in order. */
-class PdspHoldingProxy : public KDSPKelvanProxy
-{
-public:
-    bool KsetOnlineFlag (bool isOnline) override
-    {
-        {
-            std::unique_lock<std::mutex> guard (mutex);
-            flags.push_back (isOnline);
-            if (! isOnline && std::exchange (holdNextOffline, false))
-            {
-                holding = true;
-                changed.notify_all();
-                changed.wait (guard, [this] { return ! holding; });
-            }
-        }
-        return KDSPKelvanProxy::KsetOnlineFlag (isOnline);
-    }
-
-    void holdTheNextOffline()
-    {
-        const std::lock_guard<std::mutex> guard (mutex);
-        holdNextOffline = true;
-    }
-
-    bool waitUntilHolding()
-    {
-        std::unique_lock<std::mutex> guard (mutex);
-        return changed.wait_for (guard, std::chrono::seconds (20), [this] { return holding; });
-    }
-
-    void letGo()
-    {
-        const std::lock_guard<std::mutex> guard (mutex);
-        holding = false;
-        changed.notify_all();
-    }
-
-    std::vector<bool> takeFlags()
-    {
-        const std::lock_guard<std::mutex> guard (mutex);
-        return std::exchange (flags, {});
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool holdNextOffline = false;
-    bool holding = false;
-    std::vector<bool> flags;
-};
-
 // A unit that restarts is heard again while the console still ends its last session on a
 // processor thread (its DSP proxies offline, its connections released). The read that brings
 // it online waits for that work: run beside it, the read's connections and DSP proxies would
@@ -622,7 +566,7 @@ TEST (PembraDSPDeviceProxy, AUnitHeardWhileItsOfflineWorkRunsIsReadAfterThatWork
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const KTest::KScopedConstructor holding ("KDSPKelvanProxy", [] (void*) { return std::make_unique<PdspHoldingProxy>(); });
+        const KTest::KScopedConstructor holding ("KDSPKelvanProxy", [] (void*) { return std::make_unique<KTest::KDSPHoldingProxy>(); });
         KNetworkTimerManager timer; // never ticks: the test decides when the unit is lost
         auto context = pdspQuickContext();
         context.timerManager = &timer;
@@ -633,7 +577,7 @@ TEST (PembraDSPDeviceProxy, AUnitHeardWhileItsOfflineWorkRunsIsReadAfterThatWork
         identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
         ASSERT_TRUE (identifier.KparseTargetPath ("/DSP/Gain___0/1/7/255/0/0"));
         identifier.KupdateParameterKey();
-        auto* dsp = dynamic_cast<PdspHoldingProxy*> (KDSPProxyManager::KgetInstance()->KgetDSPProxy (pdspDeviceID, &identifier));
+        auto* dsp = dynamic_cast<KTest::KDSPHoldingProxy*> (KDSPProxyManager::KgetInstance()->KgetDSPProxy (pdspDeviceID, &identifier));
         ASSERT_NE (nullptr, dsp);
 
         x.proxy->KsetDeviceOnlineStatus (true);
