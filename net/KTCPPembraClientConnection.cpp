@@ -234,8 +234,10 @@ void KTCPPembraClientConnection::run()
         if (asynchronous && KisActive() && kenterUse())
         {
             int length = 0;
-            waitedForData = true;
-            if (kreadNextStartStopFramingMessage (block, length, pollMs) > 0)
+            const int read = kreadNextStartStopFramingMessage (block, length, pollMs);
+            // A read that failed at once did not wait: the round still sleeps below.
+            waitedForData = read >= 0;
+            if (read > 0)
             {
                 kdeliver (block, length);
                 handedOn = true;

@@ -18,8 +18,8 @@ KUDPServer::KUDPServer (int p, bool& ok, const KNetworkContext& c, bool allowBro
 
     // Too small a buffer drops datagrams that arrive together; the server works on with
     // the system's own size when a larger one is refused.
-    if (ok)
-        KSocketLayer::KsetReceiveBufferSize (*socket, context.settings.serverReceiveBufferSize);
+    if (ok && ! KSocketLayer::KsetReceiveBufferSize (*socket, context.settings.serverReceiveBufferSize))
+        KUtility::KwriteLogText (K_LOG_WARNING, "KUDPServer->KUDPServer: Receive buffer size not set on port " + juce::String (port));
 
     if (! ok)
     {

@@ -282,12 +282,14 @@ namespace KTest
         const bool hearsBroadcasts = broadcastSocket != nullptr && broadcastSocket->KisBound();
         while (! stopping)
         {
-            auto* from = &datagramSocket;
-            auto datagram = datagramSocket.Kreceive (hearsBroadcasts ? 10 : 20);
-            if (! datagram && hearsBroadcasts)
+            // A waiting broadcast is taken first in every round, so that steady traffic to the
+            // unit itself never keeps broadcasts unread.
+            auto* from = broadcastSocket.get();
+            auto datagram = hearsBroadcasts ? broadcastSocket->Kreceive (0) : std::nullopt;
+            if (! datagram)
             {
-                from = broadcastSocket.get();
-                datagram = broadcastSocket->Kreceive (10);
+                from = &datagramSocket;
+                datagram = datagramSocket.Kreceive (hearsBroadcasts ? 10 : 20);
             }
             if (! datagram)
                 continue;
