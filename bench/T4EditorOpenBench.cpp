@@ -50,7 +50,8 @@ namespace
             }));
         }
 
-        const int pages = 7 + editor->KgetInputChannelPages().size() + editor->KgetOutputChannelPages().size();
+        const int pages = KProcessorControlPanelEditorT4::kNumFixedPages + editor->KgetInputChannelPages().size()
+                          + editor->KgetOutputChannelPages().size();
         const int items = countItems (*editor);
 
         // Each call is what a click on the tab does: the shown page hides, the tab's page shows.

@@ -250,9 +250,9 @@ void KControlSliderThumb::mouseUp (const juce::MouseEvent& event)
     // A release within the filter's 40 ms would otherwise drop the newest move, leaving the
     // value short of where the mouse was let go: it is applied now, before the release.
     const juce::Component::SafePointer<KControlSliderThumb> self (this);
-    if (dragging && lastMove.pending && lastMove.kind == kFilterKindThumbDrag)
+    if (lastMove.pending)
     {
-        kperformAction (kActionDrag, lastMove.values[0] / (double) divisor, lastMove.values[1] / (double) divisor, 0);
+        KmouseFilterEventCallback (lastMove.kind, lastMove.values[0], lastMove.values[1], 0, 0);
         if (self == nullptr)
             return;
     }

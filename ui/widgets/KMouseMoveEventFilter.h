@@ -52,7 +52,7 @@ public:
     /** Removes the listener if registered; a pending event stays. Message thread. */
     void KremoveListener (KMouseFilterEventListener* listener);
 
-    /** The pending event as it stands; for tests and diagnostics. */
+    /** The pending event as it stands: a release applies the move it would otherwise drop. */
     struct KPendingEvent
     {
         bool pending = false;
