@@ -392,6 +392,8 @@ TEST (CalvoriaDSPOnlineRead, AUnitHeardWhileItsOfflineWorkRunsIsReadAfterThatWor
 
     w.proxy->KsetDeviceOnlineStatus (false);
     EXPECT_TRUE (w.proxy->KwaitForCommandsToEnd (20000));
+    // The processor proxy lets its bound DSP proxies go before the manager deletes them.
+    w.proxy.reset();
     KDSPProxyManager::KdeleteInstance();
 }
 

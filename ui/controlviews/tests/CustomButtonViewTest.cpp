@@ -341,7 +341,10 @@ TEST_F (CustomButtonView, TheWiringDiagramShowsThePresetsPicture)
     ASSERT_TRUE (presets->KstorePreset (kViewDevice, 5, source));
     auto& diagram = makeButton ("&*WIRING_DIAGRAM%5");
 
-    const juce::MemoryBlock picture ("\x89PNG-bytes", 10);
+    // A picture that decodes: the framework's PNG reader is not safe on broken data.
+    juce::MemoryOutputStream encoded;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::RGB, 2, 2, true), encoded));
+    const juce::MemoryBlock picture = encoded.getMemoryBlock();
     for (const bool withPicture : { false, true })
     {
         SCOPED_TRACE (withPicture);
