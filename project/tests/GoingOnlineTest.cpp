@@ -1179,7 +1179,8 @@ TEST_F (GoingOnlineTest, ASubscribedTextParameterGetsTheUnitsUpdatesUntilItIsRel
     proxy->KsetSubscription (false);
     proxy->KremoveReference();
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return requestsOf ("Unsubscribe") == 1; }, onlineWaitMs)) << log.KgetText();
-    EXPECT_TRUE (unit.KgetSubscriptions().empty());
+    // The unit notes a request before it acts on it.
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return unit.KgetSubscriptions().empty(); }, onlineWaitMs));
 
     EXPECT_TRUE (everyCommandEnded());
     KConsoleStartUp::KstopCore();
