@@ -172,11 +172,16 @@ namespace KSocketLayer
         if (socket.getRawSocketHandle() < 0 || ! KisValidPort (localPort))
             return false;
 
-        if (! socket.setEnablePortReuse (true))
-            return false;
+        const auto bind = [&] { return localAddress.isEmpty() ? socket.bindToPort (localPort) : socket.bindToPort (localPort, localAddress); };
 
-        return localAddress.isEmpty() ? socket.bindToPort (localPort)
-                                      : socket.bindToPort (localPort, localAddress);
+        // A port the system chooses is bound without SO_REUSEADDR, which the framework sets on
+        // every new socket, and takes it after: with the option set, the system may choose a
+        // port that another program's socket holds with it, and the unicast datagrams for that
+        // port then reach only one of the two.
+        if (localPort == 0)
+            return socket.setEnablePortReuse (false) && bind() && socket.setEnablePortReuse (true);
+
+        return socket.setEnablePortReuse (true) && bind();
     }
 
     bool KsetReceiveBufferSize (juce::DatagramSocket& socket, int bytes)

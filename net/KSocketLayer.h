@@ -28,8 +28,9 @@ namespace KSocketLayer
     bool KisValidPort (int port) noexcept;
 
     /** Sets SO_REUSEADDR on the socket and binds it to the local port, on the given local
-        address or, when that is empty, on all interfaces. False when the handle is invalid,
-        the port is out of range, or either call fails. */
+        address or, when that is empty, on all interfaces; port 0 is bound first, so that the
+        system chooses a port no other socket holds. False when the handle is invalid, the port
+        is out of range, or either call fails. */
     bool KbindReusable (juce::DatagramSocket& socket, int localPort, const juce::String& localAddress);
 
     /** Asks for a receive buffer of that many bytes (the system may give less); false when

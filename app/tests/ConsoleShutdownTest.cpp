@@ -73,8 +73,9 @@ namespace
         settings.localIPAddresses = {};
         settings.systemDeviceID = std::make_unique<KCalvoriaDeviceID>();
 
+        KTest::KUdpPortReservations ports;
         KNetworkContext context;
-        context.settings = KTest::KserviceTestSettings();
+        context.settings = KTest::KserviceTestSettings (ports);
         if (! KDeviceServices::KstartDeviceServices (context) || KTest::KrunningDeviceServices().size() != 5)
         {
             std::fputs ("the services did not start\n", stderr);

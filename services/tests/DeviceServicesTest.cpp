@@ -109,14 +109,15 @@ namespace
         }
 
         // The ports the console listens on; a port is free when a socket without reuse can
-        // take it.
+        // take it on the loopback address (the test network holds each on an address of its
+        // own, which the console's socket on all interfaces shares).
         juce::Array<int> listeningPorts()
         {
             return { net().binaryProtocolInfoPort, net().binaryProtocolValuePort, net().binaryProtocolNoticePort,
                      net().textProtocolDiscoveryPort, net().adapterPort };
         }
 
-        static bool isFree (int port) { return KTest::KUdpTestPeer (false, port).KisBound(); }
+        static bool isFree (int port) { return KTest::KUdpTestPeer (false, port, "127.0.0.1").KisBound(); }
 
         // The warning as the user reads it in English.
         static juce::String portWarning (std::initializer_list<int> ports)
@@ -188,7 +189,7 @@ TEST_F (DeviceServicesTest, ASecondStartLeavesOneSetOfClientsAndServers)
 
 TEST_F (DeviceServicesTest, APortHeldByAnotherProgramIsAloneInTheWarningAndTheOthersRun)
 {
-    const KTest::KUdpTestPeer holder (false, net().binaryProtocolValuePort);
+    const KTest::KUdpTestPeer holder (false, net().binaryProtocolValuePort, "127.0.0.1");
     ASSERT_TRUE (holder.KisBound());
 
     ASSERT_TRUE (start());
@@ -206,9 +207,9 @@ TEST_F (DeviceServicesTest, APortHeldByAnotherProgramIsAloneInTheWarningAndTheOt
 
 TEST_F (DeviceServicesTest, TwoFamiliesFailingGiveOneBoxEachWithTheirOwnPorts)
 {
-    const KTest::KUdpTestPeer textPort (false, net().textProtocolDiscoveryPort);
-    const KTest::KUdpTestPeer infoPort (false, net().binaryProtocolInfoPort);
-    const KTest::KUdpTestPeer adapterPort (false, net().adapterPort);
+    const KTest::KUdpTestPeer textPort (false, net().textProtocolDiscoveryPort, "127.0.0.1");
+    const KTest::KUdpTestPeer infoPort (false, net().binaryProtocolInfoPort, "127.0.0.1");
+    const KTest::KUdpTestPeer adapterPort (false, net().adapterPort, "127.0.0.1");
     ASSERT_TRUE (textPort.KisBound() && infoPort.KisBound() && adapterPort.KisBound());
 
     ASSERT_TRUE (start());

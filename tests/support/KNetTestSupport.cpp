@@ -96,8 +96,11 @@ namespace KTest
         ::setsockopt (handle, SOL_SOCKET, SO_BROADCAST, &one, sizeof (one));
         ::setsockopt (handle, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof (buffer));
         ::setsockopt (handle, IPPROTO_IP, IP_PKTINFO, &one, sizeof (one));
-        if (reuseAddress)
-            ::setsockopt (handle, SOL_SOCKET, SO_REUSEADDR, &one, sizeof (one));
+        // A port the system chooses is bound first, as the console binds it, so that it is
+        // none that another program's socket holds with SO_REUSEADDR.
+        const auto reuse = [this, &one] { ::setsockopt (handle, SOL_SOCKET, SO_REUSEADDR, &one, sizeof (one)); };
+        if (reuseAddress && wantedPort != 0)
+            reuse();
 
         sockaddr_in address {};
         address.sin_family = AF_INET;
@@ -108,6 +111,9 @@ namespace KTest
 
         if (::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
             return;
+
+        if (reuseAddress && wantedPort == 0)
+            reuse();
 
         socklen_t length = sizeof (address);
         if (::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0)
@@ -681,6 +687,78 @@ namespace KTest
     {
         const KUdpTestPeer probe (false);
         return probe.KgetPort();
+    }
+
+    namespace
+    {
+        // Below 32768, where the system's automatic binds start, and above every port the
+        // protocols fix.
+        constexpr int kReservedPortFirst = 20000;
+        constexpr int kReservedPortCount = 12768;
+        constexpr const char* kReservationAddress = "127.255.255.254"; // no simulator's, no broadcast
+
+        bool netTestBind (int handle, const char* localAddress, int port)
+        {
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons ((uint16_t) port);
+            address.sin_addr.s_addr = htonl (INADDR_ANY);
+            if (localAddress != nullptr && ::inet_pton (AF_INET, localAddress, &address.sin_addr) != 1)
+                return false;
+            return ::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        }
+
+        /** The claim's socket, or -1 when the port is not to be had. */
+        int netTestClaimPort (int port)
+        {
+            const int one = 1;
+            const int holder = ::socket (AF_INET, SOCK_DGRAM, 0);
+            if (holder < 0)
+                return -1;
+            if (! netTestBind (holder, kReservationAddress, port)
+                || ::setsockopt (holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof (one)) != 0)
+            {
+                ::close (holder);
+                return -1;
+            }
+
+            // The console's bind, tried: it fails where a socket without SO_REUSEADDR holds
+            // the port on an address of its own.
+            const int probe = ::socket (AF_INET, SOCK_DGRAM, 0);
+            const bool shared = probe >= 0 && ::setsockopt (probe, SOL_SOCKET, SO_REUSEADDR, &one, sizeof (one)) == 0
+                             && netTestBind (probe, nullptr, port);
+            if (probe >= 0)
+                ::close (probe);
+            if (! shared)
+            {
+                ::close (holder);
+                return -1;
+            }
+            return holder;
+        }
+    }
+
+    KUdpPortReservations::~KUdpPortReservations()
+    {
+        for (const int holder : holders)
+            ::close (holder);
+    }
+
+    int KUdpPortReservations::Kreserve()
+    {
+        // Each program starts its search at a place of its own, so that programs running
+        // side by side seldom try the same ports.
+        static std::atomic<int> next { juce::Random::getSystemRandom().nextInt (kReservedPortCount) };
+        for (int attempt = 0; attempt < kReservedPortCount; ++attempt)
+        {
+            const int port = kReservedPortFirst + next++ % kReservedPortCount;
+            if (const int holder = netTestClaimPort (port); holder >= 0)
+            {
+                holders.push_back (holder);
+                return port;
+            }
+        }
+        return 0;
     }
 
     juce::MemoryBlock KpatternBytes (int count, int seed)

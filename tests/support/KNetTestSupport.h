@@ -277,6 +277,29 @@ namespace KTest
     /** A UDP port that was free on all interfaces a moment ago. */
     int KfindFreeUdpPort();
 
+    /** Datagram ports for a console under test, which binds them on all interfaces with
+        SO_REUSEADDR, held from every other test program while this lives. A port that was
+        merely free a moment ago may be taken in between by a program running beside the
+        test, or later shared by its own SO_REUSEADDR socket, which then receives what the
+        devices send to the console. So the ports come from below the system's range for
+        automatic binds, which no socket bound to port 0 reaches, and each is claimed by a
+        socket on a loopback address nothing uses: bound without SO_REUSEADDR, the claim
+        fails where another program's claim or socket holds the port; set to SO_REUSEADDR
+        after its bind, it lets the console's own socket share the port. */
+    class KUdpPortReservations
+    {
+    public:
+        KUdpPortReservations() = default;
+        ~KUdpPortReservations();
+
+        /** A port held from now on; 0 when none could be held. */
+        int Kreserve();
+
+    private:
+        std::vector<int> holders;
+        JUCE_DECLARE_NON_COPYABLE (KUdpPortReservations)
+    };
+
     /** count bytes of a fixed pseudo-random pattern that depends on seed. */
     juce::MemoryBlock KpatternBytes (int count, int seed);
 }

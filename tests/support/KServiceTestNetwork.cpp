@@ -12,7 +12,7 @@ namespace KTest
         // run the message loop, and no test here waits for idle connections to close.
         cleanup.KstartManager();
 
-        context.settings = KserviceTestSettings (broadcastAddress);
+        context.settings = KserviceTestSettings (ports, broadcastAddress);
         context.timerManager = &timer;
         context.cleanupManager = &cleanup;
     }
@@ -23,17 +23,13 @@ namespace KTest
         KDeviceServices::KstopDeviceServices();
     }
 
-    KNetworkSettings KserviceTestSettings (const juce::String& broadcastAddress)
+    KNetworkSettings KserviceTestSettings (KUdpPortReservations& ports, const juce::String& broadcastAddress)
     {
         auto s = KshortNetworkSettings();
         s.broadcastAddress = broadcastAddress;
-        s.textProtocolDiscoveryPort = KfindFreeUdpPort();
-        s.binaryProtocolInfoPort = KfindFreeUdpPort();
-        s.binaryProtocolValuePort = KfindFreeUdpPort();
-        s.binaryProtocolNoticePort = KfindFreeUdpPort();
-        s.binaryProtocolDeviceUDPPort = KfindFreeUdpPort();
-        s.adapterPort = KfindFreeUdpPort();
-        s.gallentaAdvertisedPort = KfindFreeUdpPort();
+        for (int* port : { &s.textProtocolDiscoveryPort, &s.binaryProtocolInfoPort, &s.binaryProtocolValuePort, &s.binaryProtocolNoticePort,
+                           &s.binaryProtocolDeviceUDPPort, &s.adapterPort, &s.gallentaAdvertisedPort })
+            *port = ports.Kreserve();
         return s;
     }
 

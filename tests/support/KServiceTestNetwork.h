@@ -3,6 +3,7 @@
 #include "net/KNetworkContext.h"
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
+#include "tests/support/KNetTestSupport.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,8 +11,8 @@ namespace KTest
 {
     /** A network for the device services under test: short transport times, managers of its
         own (a timer manager that never ticks and a clean-up manager), every port the console listens
-        on a free one, and broadcasts sent to a loopback address, so that nothing leaves the
-        machine and test programs running side by side never meet.
+        on one held for this network alone, and broadcasts sent to a loopback address, so that
+        nothing leaves the machine and test programs running side by side never meet.
 
         Declare it after the process-state reset of a fixture: it stops the device services
         when it goes, before its managers do. Message thread. */
@@ -25,6 +26,7 @@ namespace KTest
         KNetworkContext& KgetContext() noexcept { return context; }
 
     private:
+        KUdpPortReservations ports;
         KNetworkTimerManager timer;
         KNetworkThreadCleanupManager cleanup;
         KNetworkContext context;
@@ -32,10 +34,10 @@ namespace KTest
         JUCE_DECLARE_NON_COPYABLE (KServiceTestNetwork)
     };
 
-    /** Short transport times, every port the console listens on a free one and broadcasts
-        to the given loopback address: settings under which the services send nothing beyond
-        the machine. */
-    KNetworkSettings KserviceTestSettings (const juce::String& broadcastAddress = "127.0.0.1");
+    /** Short transport times, every port the console listens on one of the reservations and
+        broadcasts to the given loopback address: settings under which the services send
+        nothing beyond the machine. The reservations must outlive the services. */
+    KNetworkSettings KserviceTestSettings (KUdpPortReservations& ports, const juce::String& broadcastAddress = "127.0.0.1");
 
     /** The lines of KDeviceServices::KdescribeDeviceServices that name something running. */
     juce::StringArray KrunningDeviceServices();
