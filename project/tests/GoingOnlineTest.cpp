@@ -1130,11 +1130,23 @@ TEST_F (GoingOnlineTest, AWrittenTextValueReachesTheUnitAndTheUnitsChangeComesBa
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return counter.changes > 0; }, onlineWaitMs));
     EXPECT_EQ ("3", proxy->KgetCachedValueData().toString());
 
-    // Changed on the unit.
+    // Changed on the unit. For a moment after a write the proxy takes no value from the unit,
+    // which may still report the old one, and the change message counted above may have been
+    // an earlier one: the console reads until the unit's value is back, as its periodic read
+    // does.
     unit.KsetValue (v.target, "9");
-    EXPECT_TRUE (proxy->KreadProxyDSPValueFromNetwork());
-    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return proxy->KgetCachedValueData().toString() == "9"; }, onlineWaitMs))
-        << log.KgetText();
+    auto nextRead = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&]
+    {
+        if (proxy->KgetCachedValueData().toString() == "9")
+            return true;
+        if (juce::Time::getMillisecondCounter() >= nextRead)
+        {
+            EXPECT_TRUE (proxy->KreadProxyDSPValueFromNetwork());
+            nextRead = juce::Time::getMillisecondCounter() + 100;
+        }
+        return false;
+    }, onlineWaitMs)) << log.KgetText();
 
     EXPECT_TRUE (everyCommandEnded());
     KConsoleStartUp::KstopCore();
