@@ -303,9 +303,9 @@ namespace
         if (length < 3)
             return false;
 
-        // The frame's inner bytes: the word, the blank and the segment, without ESC and CR.
-        result = juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (message.KgetMessageBuffer()) + 1),
-                               (size_t) length - 2);
+        // The frame's inner bytes: the word, the blank and the segment, without ESC and CR;
+        // counted in bytes, as a target may hold characters of several bytes.
+        result = juce::String::fromUTF8 (reinterpret_cast<const char*> (message.KgetMessageBuffer()) + 1, length - 2);
         return true;
     }
 }

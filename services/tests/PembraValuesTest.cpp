@@ -394,12 +394,24 @@ TEST (PembraValues, EmptyMultipleReadsSucceedSilently)
 
 TEST (PembraValues, CommandStringsAreTheFramesWithoutTheirEnds)
 {
-    struct Case { const char* target; const char* value; bool write; const char* text; };
+    // A target of 121 bytes in 63 characters makes a read frame of exactly 128 bytes, the
+    // size of the frame's buffer: nothing after it may be read.
+    juce::String fullFrameTarget ("/CTL/");
+    for (int i = 0; i < 58; ++i)
+        fullFrameTarget << juce::String (juce::CharPointer_UTF8 ("\xc3\xa9"));
+    ASSERT_EQ (121, (int) fullFrameTarget.getNumBytesAsUTF8());
+
+    struct Case { juce::String target; const char* value; bool write; juce::String text; };
     const Case cases[] = {
         { "/CTL/b1", nullptr, false, "Get /CTL/b1:" },
         { "/CTL/b1", "1", true, "Set /CTL/b1:1" },
         { "/DSP/a1", "5", true, "Set /DSP/a1:5" },
         { "/DSP/a1", nullptr, false, "Get /DSP/a1:" },
+        { juce::CharPointer_UTF8 ("/CTL/Caf\xc3\xa9/1/2"), nullptr, false, juce::CharPointer_UTF8 ("Get /CTL/Caf\xc3\xa9/1/2:") },
+        { juce::CharPointer_UTF8 ("/CTL/Caf\xc3\xa9/1/2"), "5", true, juce::CharPointer_UTF8 ("Set /CTL/Caf\xc3\xa9/1/2:5") },
+        { juce::CharPointer_UTF8 ("/CTL/\xe6\x97\xa5\xf0\x9f\x8e\xb5/3"), "-7", true,
+          juce::CharPointer_UTF8 ("Set /CTL/\xe6\x97\xa5\xf0\x9f\x8e\xb5/3:-7") },
+        { fullFrameTarget, nullptr, false, "Get " + fullFrameTarget + ":" },
     };
 
     for (const auto& c : cases)
@@ -408,7 +420,7 @@ TEST (PembraValues, CommandStringsAreTheFramesWithoutTheirEnds)
         juce::String text = "stale";
         EXPECT_TRUE (c.write ? KPembraService::KgetDSPWriteCommandString (c.target, c.value, text)
                              : KPembraService::KgetDSPReadCommandString (c.target, text));
-        EXPECT_EQ (juce::String (c.text), text);
+        EXPECT_EQ (c.text, text);
     }
 }
 
