@@ -4,6 +4,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KOutsideJson.h"
+#include "foundation/KTextConversions.h"
 #include "net/KURLClientConnection.h"
 
 #include <cmath>
@@ -247,11 +248,13 @@ bool KGallentaService::KreadDSPControlList (const KDeviceID* record, juce::Strin
 
     int statusCode = 0;
     bool isJSON = false;
-    auto& connection = KgetHTTPConnection();
-    reply = connection.KsendSynchronousRequest (KgetDeviceURL (device->KgetIPText(), kModuleControlListPath), "GET", 0, {},
-                                                statusCode, isJSON);
-    if (statusCode != 200)
+    parsed = juce::var();
+    reply = KgetHTTPConnection().KsendSynchronousRequest (KgetDeviceURL (device->KgetIPText(), kModuleControlListPath), "GET", 0, {},
+                                                          statusCode, isJSON);
+    if (statusCode != 200 || ! isJSON)
         return false;
 
-    return connection.KgetJSONResult (false, parsed);
+    // This request's own document: the connection's last result belongs to whichever request
+    // ended last on any thread, and an empty answer leaves the one before in place.
+    return KUtility::KparseOutsideJSON (KUtility::KunquoteText (reply), parsed).wasOk() && ! parsed.isVoid();
 }

@@ -96,8 +96,9 @@ public:
     bool KsendDSPControlRequest (const KDeviceID* record, const juce::String& path, juce::String& value);
 
     /** Reads the device's module control list with a synchronous GET: the answer's text goes
-        into reply, and on status 200 its parsed JSON into parsed. False for a record of
-        another platform or any other status. Caller's thread. */
+        into reply, and on status 200 the document that text holds into parsed. False (parsed
+        void) for a record of another platform, any other status or an answer that holds no
+        JSON document, an empty one included. Caller's thread. */
     bool KreadDSPControlList (const KDeviceID* record, juce::String& reply, juce::var& parsed);
 
     void KaddDeviceServiceListener (KGallentaDeviceServiceListener* listener) { deviceListeners.Kadd (listener); }

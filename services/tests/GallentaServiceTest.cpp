@@ -307,6 +307,45 @@ TEST_F (GallentaServiceTest, TheModuleControlListIsReadOnlyFromAnAnswerWithStatu
     EXPECT_EQ ("/dspmodctrllist/0", device.KgetRequests().back().target);
 }
 
+TEST_F (GallentaServiceTest, TheModuleControlListIsTheDocumentOfItsOwnAnswer)
+{
+    KTest::KGallentaHttpDeviceSimulator device;
+    useDevicePort (device.KgetPort());
+    KGallentaDeviceID record;
+    record.KsetIPAddress ({ 127, 0, 0, 1 });
+
+    // Each read follows one that left a document on the shared connection: an answer that
+    // holds none must not hand that one on as its own.
+    struct Case { const char* label; const char* document; bool read; };
+    const Case cases[] = {
+        { "an empty answer", "", false },
+        { "an answer that is no JSON", "not a list", false },
+        { "a list of its own", "[{\"id\": 2}]", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        device.KsetStatus (200);
+        device.KsetDocument ("[{\"id\": 1}]");
+        juce::String reply;
+        juce::var parsed;
+        ASSERT_TRUE (service.KreadDSPControlList (&record, reply, parsed));
+
+        device.KsetDocument (c.document);
+        EXPECT_EQ (c.read, service.KreadDSPControlList (&record, reply, parsed));
+        EXPECT_EQ (juce::String (c.document), reply);
+        if (c.read)
+        {
+            EXPECT_EQ (2, (int) parsed[0]["id"]);
+        }
+        else
+        {
+            EXPECT_TRUE (parsed.isVoid());
+        }
+    }
+}
+
 TEST_F (GallentaServiceTest, AWriteToADeviceThatDoesNotAnswerFails)
 {
     // Nothing listens there: the connect is refused.
