@@ -7,6 +7,7 @@
 #include "definitions/KDSPModuleDefinition.h"
 #include "foundation/KLogger.h"
 #include "foundation/KOutsideJson.h"
+#include "proxies/KGallentaControlList.h"
 
 #include <limits>
 
@@ -28,7 +29,9 @@ namespace
     }
 
     /** The "size" of the last control-list entry that names the module's AW definition; 0
-        without one. */
+        without one. The device's number becomes the module's channel count, for which its
+        panel is built control by control: a count below 0 or above the offsets the console
+        follows in one control is refused, with a log line, and leaves 0. */
     int schematicAWSize (const juce::var& element, const KAWDSPModuleComponent& module)
     {
         const auto* definition = dynamic_cast<const KAWDSPModuleDefinition*> (module.KgetDefinition());
@@ -36,13 +39,21 @@ namespace
         if (definition == nullptr || controls == nullptr)
             return 0;
 
-        int size = 0;
+        juce::int64 size = 0;
         for (const auto& control : *controls)
             if (control.hasProperty ("ctrl_name") && control.hasProperty ("size")
                 && control.getProperty ("ctrl_name", {}).toString() == definition->KgetName())
-                size = control.getProperty ("size", {}).toString().getIntValue();
+                size = KGallentaControlList::KreadControlSize (control.getProperty ("size", {}));
 
-        return size;
+        if (size < 0 || size > KGallentaControlList::kMaximumControlSize)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KSchematicContainer::KloadAWSchematicFromJSON: Channel count " + juce::String (size)
+                                                      + " of module " + element.getProperty ("mod_name", {}).toString()
+                                                      + " outside 0 to " + juce::String (KGallentaControlList::kMaximumControlSize)
+                                                      + ". Refused");
+            return 0;
+        }
+        return (int) size;
     }
 }
 

@@ -5,30 +5,27 @@
 namespace
 {
     constexpr juce::int64 gallentaHugeSize = 1000000000000000000LL;
+}
 
-    /** A control's "size": a number, or a decimal text; 0 for anything else. Wide, and a
-        longer text counts as huge, so that a huge size is seen as one rather than wrapping
-        around. */
-    juce::int64 gallentaControlSize (const juce::var& size)
+juce::int64 KGallentaControlList::KreadControlSize (const juce::var& size)
+{
+    if (size.isInt() || size.isInt64())
+        return (juce::int64) size;
+    if (size.isDouble())
     {
-        if (size.isInt() || size.isInt64())
-            return (juce::int64) size;
-        if (size.isDouble())
-        {
-            const auto number = (double) size;
-            if (! (number >= 0.0))
-                return 0;
-            return number >= (double) gallentaHugeSize ? gallentaHugeSize : (juce::int64) number;
-        }
-        if (size.isString())
-        {
-            const auto text = size.toString().trim();
-            if (text.isEmpty() || ! text.containsOnly ("0123456789"))
-                return 0;
-            return text.length() < 18 ? text.getLargeIntValue() : gallentaHugeSize;
-        }
-        return 0;
+        const auto number = (double) size;
+        if (! (number >= 0.0))
+            return 0;
+        return number >= (double) gallentaHugeSize ? gallentaHugeSize : (juce::int64) number;
     }
+    if (size.isString())
+    {
+        const auto text = size.toString().trim();
+        if (text.isEmpty() || ! text.containsOnly ("0123456789"))
+            return 0;
+        return text.length() < 18 ? text.getLargeIntValue() : gallentaHugeSize;
+    }
+    return 0;
 }
 
 void KGallentaControlList::KforEachControl (const juce::var& list,
@@ -48,7 +45,7 @@ void KGallentaControlList::KforEachControl (const juce::var& list,
         for (const auto& control : *controls)
         {
             const auto controlName = control.getProperty ("ctrl_name", {}).toString();
-            auto count = gallentaControlSize (control.getProperty ("size", {}));
+            auto count = KreadControlSize (control.getProperty ("size", {}));
             if (count > kMaximumControlSize)
             {
                 KUtility::KwriteLogText (K_LOG_ERROR, "KGallentaDSPDeviceProxy->kcreateDSPProxiesFromControlList: control size "

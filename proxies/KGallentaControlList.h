@@ -14,6 +14,11 @@ namespace KGallentaControlList
         console loop over billions of them. */
     constexpr int kMaximumControlSize = 4096;
 
+    /** A control's "size" as the device wrote it: a number, or a decimal text; 0 for anything
+        else. Read wide, and a longer text counts as huge, so that a huge size is seen as one
+        rather than wrapping around; a negative number stays negative. */
+    juce::int64 KreadControlSize (const juce::var& size);
+
     /** Calls visit (module name, control name, offset count) for every control, in order. A
         list or "ctrlList" that is not an array is passed over; a missing name is empty; a
         missing or unreadable size is 0; a size above the maximum is cut to it, with a

@@ -3,6 +3,7 @@
 #include "compiler/modules/KAWDSPModuleComponent.h"
 #include "compiler/modules/KDSPIOModuleComponent.h"
 #include "definitions/KAWDSPModuleDefinition.h"
+#include "proxies/KGallentaControlList.h"
 
 namespace
 {
@@ -133,6 +134,46 @@ TEST_F (SchematicSetupTest, AWModulesAreBuiltFromTheDevicesJSON)
                              + juce::String (module->KgetNumChannels()));
         EXPECT_EQ (juce::String (c.modules), modules.joinIntoString (" "));
         EXPECT_EQ (modules.size(), fresh->KgetNumChildren());
+    }
+}
+
+TEST_F (SchematicSetupTest, AChannelCountTheDeviceCannotMeanIsRefused)
+{
+    auto scalerDefinition = std::make_unique<KAWDSPModuleDefinition>();
+    ASSERT_NE (0, scalerDefinition->KloadXML (KTest::KparseXML ("<DEFINITION ID=\"2068\" NAME=\"AW_SCALER\" DESC=\"Scaler\"/>").get()));
+    KTest::KScopedDefinition scaler (K_LIBRARY_AW_DSP, std::move (scalerDefinition));
+
+    // The count becomes the panel's channels, each built control by control: no more than the
+    // offsets the console follows in one control of the device's list.
+    const juce::String maximum (KGallentaControlList::kMaximumControlSize);
+    const struct { juce::String size; int channels; bool refused; } cases[] = {
+        { maximum, KGallentaControlList::kMaximumControlSize, false },
+        { "\"" + maximum + "\"", KGallentaControlList::kMaximumControlSize, false },
+        { juce::String (KGallentaControlList::kMaximumControlSize + 1), 0, true },
+        { "4294967297", 0, true },                  // would wrap to 1 in 32 bits
+        { "\"99999999999999999999999\"", 0, true }, // a text of too many digits
+        { "1e30", 0, true },
+        { "-3", 0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        world.takeMessages();
+        auto fresh = world.makeSchematic();
+        const auto json = "[{\"mod_name\": \"Gain\", \"classID\": 2068, \"ctrlList\": [{\"ctrl_name\": \"AW_SCALER\", \"size\": "
+                          + c.size + "}]}]";
+        EXPECT_TRUE (fresh->KloadAWSchematicFromJSON (json.toRawUTF8(), json.getNumBytesAsUTF8()));
+        ASSERT_EQ (1, fresh->KgetNumChildren());
+        auto* module = dynamic_cast<KAWDSPModuleComponent*> (fresh->KgetChild (0));
+        ASSERT_NE (nullptr, module);
+        EXPECT_EQ (c.channels, module->KgetNumChannels());
+        const auto messages = world.takeMessages();
+        EXPECT_EQ (c.refused ? 1 : 0, messages.size()) << messages.joinIntoString ("\n");
+        if (c.refused)
+        {
+            EXPECT_TRUE (messages[0].startsWith ("KSchematicContainer::KloadAWSchematicFromJSON: Channel count")) << messages[0];
+        }
     }
 }
 
