@@ -37,6 +37,32 @@ void writeUTF8 (juce::OutputStream& stream, const juce::String& text)
     stream.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
+/** The text without the characters XML 1.0 does not allow (control characters other than
+    tab, line feed and carriage return, U+FFFE and U+FFFF, lone surrogates): a spreadsheet
+    program refuses a shared-string part that holds one. A name from a project or a device may
+    hold anything. */
+juce::String xmlCharactersOnly (const juce::String& text)
+{
+    const auto allowed = [] (juce::juce_wchar c)
+    {
+        return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd)
+               || (c >= 0x10000 && c <= 0x10ffff);
+    };
+
+    auto p = text.getCharPointer();
+    while (! p.isEmpty() && allowed (*p))
+        ++p;
+    if (p.isEmpty())
+        return text;
+
+    juce::String kept;
+    kept.preallocateBytes (text.getNumBytesAsUTF8());
+    for (auto q = text.getCharPointer(); ! q.isEmpty(); ++q)
+        if (allowed (*q))
+            kept += *q;
+    return kept;
+}
+
 int appendText (const juce::String& text)
 {
     sharedTexts.add (text);
@@ -114,15 +140,16 @@ bool KMSExcelDocWriter::KprepareTempDocument (const juce::String& resourceName, 
 int KMSExcelDocWriter::KgetSharedStringIndex (const juce::String& text)
 {
     ++referenceCount;
-    if (sharedIndexes.contains (text))
-        return sharedIndexes[text];
-    return appendText (text);
+    const auto written = xmlCharactersOnly (text);
+    if (sharedIndexes.contains (written))
+        return sharedIndexes[written];
+    return appendText (written);
 }
 
 int KMSExcelDocWriter::KappendSharedString (const juce::String& text)
 {
     ++referenceCount;
-    return appendText (text);
+    return appendText (xmlCharactersOnly (text));
 }
 
 void KMSExcelDocWriter::KwriteSharedStrings (juce::OutputStream& stream)

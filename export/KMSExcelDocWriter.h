@@ -22,7 +22,9 @@ public:
     static bool KprepareTempDocument (const juce::String& resourceName, const juce::String& folderName);
 
     /** The index of an already escaped text, entered at the end of the table when no equal
-        text is there yet. Counts one reference. */
+        text is there yet. Counts one reference. Here and in KappendSharedString, characters
+        that XML 1.0 does not allow (control characters but tab, line feed and carriage return)
+        are dropped first: the table holds only text a spreadsheet program can read. */
     static int KgetSharedStringIndex (const juce::String& text);
 
     /** Enters a text the template's own cells refer to by a fixed index: always a new entry

@@ -7,6 +7,7 @@
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KXmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,39 @@ TEST_F (WorkbookWriter, SharedStringTableEntersEachTextOnceAndCountsEveryLookup)
     juce::MemoryOutputStream empty;
     KMSExcelDocWriter::KwriteSharedStrings (empty);
     EXPECT_TRUE (empty.toUTF8().endsWith ("count=\"0\" uniqueCount=\"0\"></sst>"));
+}
+
+TEST_F (WorkbookWriter, CharactersXMLDoesNotAllowNeverReachTheSharedStrings)
+{
+    const auto withControls = [] (const char* before, juce::juce_wchar control, const char* after)
+    {
+        return juce::String (before) + juce::String::charToString (control) + after;
+    };
+
+    // Tab, line feed and carriage return are XML characters; the other controls, U+FFFE and
+    // U+FFFF are not, and a text with them matches the one without.
+    KMSExcelDocWriter::KresetSharedStrings();
+    EXPECT_EQ (0, KMSExcelDocWriter::KgetSharedStringIndex (withControls ("Hall", 0x1, " A")));
+    EXPECT_EQ (0, KMSExcelDocWriter::KgetSharedStringIndex ("Hall A"));
+    EXPECT_EQ (1, KMSExcelDocWriter::KgetSharedStringIndex (withControls ("a", 0x9, "b") + "\n\r"));
+    EXPECT_EQ (2, KMSExcelDocWriter::KappendSharedString (withControls ("", 0x1b, "[0m") + withControls ("x", 0xfffe, "")
+                                                          + withControls ("", 0xffff, "") + withControls ("", 0x7, "")));
+    EXPECT_EQ (3, KMSExcelDocWriter::KgetSharedStringIndex (KTest::utf8 ("\xe2\x82\xac \xf0\x9f\x8e\xb5")));
+    EXPECT_EQ ((juce::StringArray { "Hall A", "a\tb\n\r", "[0mx", KTest::utf8 ("\xe2\x82\xac \xf0\x9f\x8e\xb5") }),
+               KMSExcelDocWriter::KgetSharedStrings());
+    EXPECT_EQ (5, KMSExcelDocWriter::KgetReferenceCount());
+
+    juce::MemoryOutputStream out;
+    KMSExcelDocWriter::KwriteSharedStrings (out);
+    KTest::KTemporaryFolder folder;
+    const auto part = folder.KgetFolder().getChildFile ("sharedStrings.xml");
+    ASSERT_TRUE (part.replaceWithData (out.getData(), out.getDataSize()));
+    juce::String diagnostics;
+    const auto lint = KTest::KcheckWithXmllint (part, diagnostics);
+    if (lint != KTest::KXmlLintResult::unavailable)
+    {
+        EXPECT_EQ (KTest::KXmlLintResult::wellFormed, lint) << diagnostics;
+    }
 }
 
 TEST_F (WorkbookWriter, BillOfMaterialSheetsMatchTheirGoldens)
@@ -573,6 +607,36 @@ TEST_F (WorkbookWriter, SpreadsheetReaderShowsEveryHeaderCellWithItsOwnText)
             "7: Device Name|Items|Module|In Ch.|Ch./Band|Parameter|Control Name|Data Type|Capability|Control Max|Control Min"
             "|Max (Raw)|Min (Raw)|Support Toggle|Support Increment",
             "8: Amp|1|Gain|1|0| |Master \"A\"|Number|Read Only|10 dB|-80 dB|100|0|Yes|No" } },
+        // Names from a project or a device may hold control characters; the workbook still opens.
+        { "controls in names.xlsx",
+          [] (const juce::File& file)
+          {
+              const auto control = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+              KMSExcel3rdPartyDocWriter writer;
+              return writer.Kprepare3rdPartyTempDocument ("Stage" + control (0x1), "Co" + control (0x1f), control (0x0b) + "Ann")
+                     && writer.KwriteControlRow ({ "Amp" + control (0x1b) + "[1m", "1", "Gain", "1", "0", " ", "Master" + control (0x7),
+                                                   "Number", "Read Only", "10 dB", "-80 dB", "100", "0", "Yes", "No" })
+                     && writer.Kgenerate3rdPartyExcelFile (file);
+          },
+          { "sheet Control Elements", "1: Company :|Co", "2: Project: |Stage", "3: Author :|Ann", "5: Control Element List:",
+            "7: Device Name|Items|Module|In Ch.|Ch./Band|Parameter|Control Name|Data Type|Capability|Control Max|Control Min"
+            "|Max (Raw)|Min (Raw)|Support Toggle|Support Increment",
+            "8: Amp[1m|1|Gain|1|0| |Master|Number|Read Only|10 dB|-80 dB|100|0|Yes|No" } },
+        { "controls in bom.xlsx",
+          [] (const juce::File& file)
+          {
+              const auto control = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+              if (! KMSExcelBOMDocWriter::KprepareBOMTempDocument ("Hall" + control (0x2), "Firm", "Bo" + control (0x1)))
+                  return false;
+              KMSExcelBOMDocWriter::KwriteEquipmentRow ("1", "Amp" + control (0x0c), "Maker", "M-1", " ", "In 1", "Cable 7");
+              KMSExcelBOMDocWriter::KwriteCableRow (7, "XLR" + control (0x8), "C-7", "5 m", "to stage");
+              return KMSExcelBOMDocWriter::KgenerateBOMExcelFile (file.getFullPathName());
+          },
+          { "sheet Equipment List", "1: Company :|Firm", "2: Project: |Hall", "3: Author :|Bo", "5: Equipment List",
+            "7: Items|Device Name|Manufacturer|Model/Part|Device Options|Input Connections|Related Cable Item",
+            "8: 1|Amp|Maker|M-1| |In 1|Cable 7",
+            "sheet Cable List", "1: Company :|Firm", "2: Project: |Hall", "3: Author :|Bo", "5: Cable List",
+            "7: Cable #|Wire Type|Cable ID|Cable Length|Description", "8: 7|XLR|C-7|5 m|to stage" } },
     };
 
     for (const auto& workbook : workbooks)
