@@ -100,8 +100,10 @@ bool KControlPresetButtonComponent::KgenerateWebFiles (juce::OutputStream* page,
     const int index = objectCounter++;
     const auto objectName = "K_" + juce::String (KgetComponentID());
 
-    KUtility::KwriteStringToStream (*script, "G_objectList[" + juce::String (index) + "] =\n{\n"
-                                                 + "objType:\"PresetButton\", objName:\"" + objectName + "\", \n");
+    // A missing stream is the base's to refuse; nothing is written to it before.
+    if (script != nullptr)
+        KUtility::KwriteStringToStream (*script, "G_objectList[" + juce::String (index) + "] =\n{\n"
+                                                     + "objType:\"PresetButton\", objName:\"" + objectName + "\", \n");
 
     if (! KControlBaseComponent::KgenerateWebFiles (page, script, pageMap, pageIndex, objectCounter))
         return false;
@@ -132,4 +134,12 @@ bool KControlPresetButtonComponent::KgenerateWebFiles (juce::OutputStream* page,
         + indent + "<div class=\"KPresetAction\" id=\"" + objectName + "_Action\"></div>\n"
         + indent + "</div>\n");
     return true;
+}
+
+//==============================================================================
+bool KControlPresetUpdateComponent::KgenerateWebFiles (juce::OutputStream*, juce::OutputStream*, KWebParameterPageMap&, int&, int&)
+{
+    // No web form: its common properties alone, without the entry frame, would be lines no
+    // page script can read.
+    return kskipWebEntry ("KControlPresetUpdateComponent");
 }

@@ -64,6 +64,10 @@ class KControlPresetUpdateComponent : public KControlBaseComponent
 public:
     KControlPresetUpdateComponent() = default;
 
+    /** Has no web form: writes nothing on a web page, with a level-2 line. */
+    bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                            int& pageIndex, int& objectCounter) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KControlPresetUpdateComponent)
 };

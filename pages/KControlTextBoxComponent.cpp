@@ -39,7 +39,9 @@ bool KControlTextBoxComponent::KgenerateWebFiles (juce::OutputStream* page, juce
     const int index = objectCounter++;
     const auto objectName = "K_" + juce::String (KgetComponentID());
 
-    KUtility::KwriteStringToStream (*script, "G_objectList[" + juce::String (index) + "] =\n{\n");
+    // A missing stream is the base's to refuse; nothing is written to it before.
+    if (script != nullptr)
+        KUtility::KwriteStringToStream (*script, "G_objectList[" + juce::String (index) + "] =\n{\n");
 
     if (! KControlBaseComponent::KgenerateWebFiles (page, script, pageMap, pageIndex, objectCounter))
         return false;
@@ -139,4 +141,18 @@ bool KControlCTLTextEditorComponent::KsaveXMLAttribute (juce::OutputStream& stre
 {
     return KControlBaseComponent::KsaveXMLAttribute (stream, b, c)
         && (! loadFromFile || kwriteAttribute (stream, KPageXml::LOAD_FILE, KObjectXml::TRUE_TEXT));
+}
+
+//==============================================================================
+// Neither control-logic control has a web form: without the entry frame around them, their
+// common properties would be lines no page script can read.
+
+bool KControlCTLTextBoxComponent::KgenerateWebFiles (juce::OutputStream*, juce::OutputStream*, KWebParameterPageMap&, int&, int&)
+{
+    return kskipWebEntry ("KControlCTLTextBoxComponent");
+}
+
+bool KControlCTLTextEditorComponent::KgenerateWebFiles (juce::OutputStream*, juce::OutputStream*, KWebParameterPageMap&, int&, int&)
+{
+    return kskipWebEntry ("KControlCTLTextEditorComponent");
 }

@@ -16,7 +16,8 @@ public:
     void KobjectClone (KBaseObject* clone, bool flag) override;
 
     /** An entry without identity line: the opening, the control's common properties and the
-        closing; then the HTML block of a text box. False when the common part fails. */
+        closing; then the HTML block of a text box. False when the common part fails (a
+        missing stream: nothing written). */
     bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
                             int& pageIndex, int& objectCounter) override;
 
@@ -44,6 +45,10 @@ public:
 
     /** The control's attributes, then each of the three that differs from its default. */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
+
+    /** Has no web form: writes nothing on a web page, with a level-2 line. */
+    bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                            int& pageIndex, int& objectCounter) override;
 
     int KgetValueType() const noexcept { return valueType; }
     int KgetHexConversion() const noexcept { return hexConversion; }
@@ -78,6 +83,10 @@ public:
 
     /** The control's attributes, then LOAD_FILE when set. */
     bool KsaveXMLAttribute (juce::OutputStream& stream, int b, int c) override;
+
+    /** Has no web form: writes nothing on a web page, with a level-2 line. */
+    bool KgenerateWebFiles (juce::OutputStream* page, juce::OutputStream* script, KWebParameterPageMap& pageMap,
+                            int& pageIndex, int& objectCounter) override;
 
     bool KisLoadFromFile() const noexcept { return loadFromFile; }
     void KsetLoadFromFile (bool flag) noexcept { loadFromFile = flag; }

@@ -12,6 +12,7 @@
 #include "project/KProjectThirdPartyControlComponent.h"
 #include "project/KProjectWebServerContainer.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
+#include "tests/support/KScriptCheck.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -308,6 +309,12 @@ TEST_F (SiteMasterDeviceTest, ConfigurationFilesOfTheExampleSite)
     EXPECT_TRUE (appFile ("web/Main.html").existsAsFile());
     EXPECT_TRUE (appFile ("web/Hall_B.html").existsAsFile());
     EXPECT_TRUE (appText ("web/javascript/KObjectList_1.js").contains ("\"Mute\""));
+
+    // The pages' object lists are scripts a browser's parser takes.
+    const auto scripts = appFile ("web/javascript").findChildFiles (juce::File::findFiles, false, "KObjectList_*.js");
+    EXPECT_EQ (2, scripts.size());
+    for (const auto& script : scripts)
+        EXPECT_EQ ("", KTest::KcheckScriptWithNode (script)) << script.getFileName();
 
     for (auto* file : smTestConfigFiles)
         expectAcceptedByXmllint (file, juce::String (file).endsWith (".html"));

@@ -13,6 +13,7 @@
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KScriptCheck.h"
 #include "tests/support/KXmlLint.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,7 @@ TEST_F (ControlWebPanelTest, EveryButtonStyleWritesItsEntryAndBlock)
 
     EXPECT_EQ (webPanelGolden ("web/ButtonStyles.js"), script.toString());
     EXPECT_EQ (webPanelGolden ("web/ButtonStyles.html"), html.toString());
+    EXPECT_EQ ("", KTest::KcheckScriptTextWithNode (KTest::KframeObjectListEntries (script.toString())));
 }
 
 // Every meter type and one without a known type, then LEDs with their defaults, with a
@@ -176,6 +178,7 @@ TEST_F (ControlWebPanelTest, MetersAndLedsWriteTheirEntriesAndBlocks)
 
     EXPECT_EQ (webPanelGolden ("web/MetersAndLeds.js"), script.toString());
     EXPECT_EQ (webPanelGolden ("web/MetersAndLeds.html"), html.toString());
+    EXPECT_EQ ("", KTest::KcheckScriptTextWithNode (KTest::KframeObjectListEntries (script.toString())));
 }
 
 // The control's common properties: identifiers in list order with a wide device ID, the
@@ -225,6 +228,19 @@ TEST_F (ControlWebPanelTest, MissingStreamWritesNothingAndButtonKeepsItsOpening)
     juce::MemoryOutputStream html;
     EXPECT_FALSE (button->KgenerateWebFiles (&html, nullptr, map, pageIndex, counter));
     EXPECT_EQ (0u, html.getDataSize());
+
+    // The writers that open their entry before the common part do not write to a missing
+    // script stream either: they fail as the button does, writing nothing.
+    auto preset = webPanelControl<KControlPresetButtonComponent> (4, webPanelParameters (webPanelParameter (3)));
+    auto box = webPanelControl<KControlTextBoxComponent> (5, webPanelParameters (webPanelParameter (2)));
+    for (KControlBaseComponent* control : std::initializer_list<KControlBaseComponent*> { preset.get(), box.get() })
+    {
+        SCOPED_TRACE (typeid (*control).name());
+        juce::MemoryOutputStream page;
+        EXPECT_FALSE (control->KgenerateWebFiles (&page, nullptr, map, pageIndex, counter));
+        EXPECT_EQ (0u, page.getDataSize());
+    }
+    EXPECT_TRUE (map.KisEmpty());
 }
 
 // Texts a user typed reach the page's script as string literals that they cannot end, and
@@ -372,6 +388,27 @@ TEST_F (ControlWebPanelTest, CountersRunPerPageAndControlsWithoutWebFormAreLeftO
     EXPECT_TRUE (log.Kcontains ("KControlGraphComponent::KgenerateWebFiles: No web form for this control; not written on the web page."));
     EXPECT_EQ (1, map.KgetNumParameters()) << "the graph's parameter is not on the page";
 
+    // Nor have the control-logic text box and editor and the preset-update button.
+    auto ctlBox = webPanelControl<KControlCTLTextBoxComponent> (6, webPanelParameters (webPanelParameter (2, 3)));
+    auto editor = webPanelControl<KControlCTLTextEditorComponent> (7, webPanelParameters (webPanelParameter (2, 4)));
+    auto update = webPanelControl<KControlPresetUpdateComponent> (8, webPanelParameters (webPanelParameter (2, 5)));
+    const std::pair<KControlBaseComponent*, const char*> formless[] = {
+        { ctlBox.get(), "KControlCTLTextBoxComponent" },
+        { editor.get(), "KControlCTLTextEditorComponent" },
+        { update.get(), "KControlPresetUpdateComponent" },
+    };
+    for (const auto& [control, className] : formless)
+    {
+        SCOPED_TRACE (className);
+        webPanelWrite (*control, page1, map, 1, counter);
+        EXPECT_TRUE (page1.result);
+        EXPECT_EQ (0u, page1.script.getDataSize());
+        EXPECT_EQ (0u, page1.html.getDataSize());
+        EXPECT_TRUE (log.Kcontains (juce::String (className) + "::KgenerateWebFiles: No web form for this control; not written on the web page."));
+    }
+    EXPECT_EQ (0, counter);
+    EXPECT_EQ (1, map.KgetNumParameters()) << "their parameters are not on the page";
+
     webPanelWrite (*c, page1, map, 1, counter);
     EXPECT_EQ (1, counter);
     EXPECT_TRUE (page0.script.toString().contains ("G_objectList[1] =\n{\nobjType:\"ActionButton\", objName:\"K_2\", \n"));
@@ -401,6 +438,7 @@ TEST_F (ControlWebPanelTest, EveryDialStyleWritesItsEntryAndBlock)
 
     EXPECT_EQ (webPanelGolden ("web/DialStyles.js"), script.toString());
     EXPECT_EQ (webPanelGolden ("web/DialStyles.html"), html.toString());
+    EXPECT_EQ ("", KTest::KcheckScriptTextWithNode (KTest::KframeObjectListEntries (script.toString())));
 }
 
 // A dial that cannot be controlled keeps its elements but makes its input read-only and its
@@ -493,6 +531,7 @@ TEST_F (ControlWebPanelTest, PresetButtonsAndTextBoxesWriteTheirEntriesAndBlocks
     EXPECT_EQ (3, counter);
     EXPECT_EQ (webPanelGolden ("web/PresetAndTextBox.js"), page.script.toString());
     EXPECT_EQ (webPanelGolden ("web/PresetAndTextBox.html"), page.html.toString());
+    EXPECT_EQ ("", KTest::KcheckScriptTextWithNode (KTest::KframeObjectListEntries (page.script.toString())));
 }
 
 // A preset button without a parameter has nothing to send: the entry stops after the common

@@ -2,11 +2,15 @@
 #include "foundation/KPathTexts.h"
 #include "foundation/KResources.h"
 #include "model/KObjectFactory.h"
+#include "model/KObjectIDTable.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlDialComponent.h"
+#include "pages/KControlGraphComponent.h"
 #include "pages/KControlLedComponent.h"
 #include "pages/KControlMeterComponent.h"
 #include "pages/KControlPresetButtonComponent.h"
+#include "pages/KControlTextBoxComponent.h"
+#include "pages/KDrawingComponent.h"
 #include "pages/KDrawingImageComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 #include "pages/KDrawingPageButtonComponent.h"
@@ -19,9 +23,12 @@
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KScriptCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -253,6 +260,9 @@ TEST_F (WebPanelSampleTest, SamplePanelShowsEveryControlAndItem)
         index << "<div><input class=\"KPageButton\" type=\"button\" value=\"" << page->KgetName()
               << "\" onClick=\"window.location='" << base << ".html'\"></div>\n";
 
+        // A real JavaScript parser takes the page's object list.
+        EXPECT_EQ ("", KTest::KcheckScriptTextWithNode (script.toString()));
+
         // Every entry's type has an initialiser, and every entry's elements are on the page.
         const auto text = script.toString();
         for (int at = text.indexOf ("objType:\""); at >= 0; at = text.indexOf (at + 1, "objType:\""))
@@ -267,9 +277,76 @@ TEST_F (WebPanelSampleTest, SamplePanelShowsEveryControlAndItem)
     index << "</div>\n</body>\n</html>\n";
     ASSERT_TRUE (folder.getChildFile ("index.html").replaceWithText (index, false, false, "\n"));
 
+    // So do the shared scripts the pages load.
+    for (const auto& script : folder.getChildFile ("javascript").findChildFiles (juce::File::findFiles, false, "*.js"))
+        EXPECT_EQ ("", KTest::KcheckScriptWithNode (script)) << script.getFileName();
+
     // The page button links to the file written for its page.
     EXPECT_TRUE (folder.getChildFile ("Main_Hall_2.html").existsAsFile());
     EXPECT_TRUE (folder.getChildFile ("javascript/KObjectList_0.js").loadFileAsString().contains ("cgi/KLogin.php?PAGE=Lobby.html"));
     EXPECT_TRUE (folder.getChildFile ("javascript/KObjectList_1.js").loadFileAsString().contains ("cgi/KLogin.php?PAGE=Main_Hall_2.html"));
     EXPECT_TRUE (log.Kcontains ("KDrawingWebBrowserComponent::KgenerateWebFiles"));
+}
+
+// Whatever a page holds, its object list stays a script: each class of control and drawing
+// item writes a whole entry or nothing at all.
+TEST_F (WebPanelSampleTest, EveryClassOnAWebPageLeavesItsScriptReadable)
+{
+    std::vector<std::unique_ptr<KTest::KScopedDefinition>> classDefinitions;
+    juce::StringArray placed;
+    auto page = makePage ("Every class");
+    ASSERT_NE (nullptr, page);
+
+    const auto place = [&] (std::unique_ptr<KSizableComponent> item, int objectID, const char* className)
+    {
+        // Only what a page holds: controls and drawing items.
+        auto* control = dynamic_cast<KControlBaseComponent*> (item.get());
+        if (control == nullptr && dynamic_cast<KDrawingComponent*> (item.get()) == nullptr)
+            return;
+
+        if (std::find (std::begin (sampleObjectIDs), std::end (sampleObjectIDs), objectID) == std::end (sampleObjectIDs))
+            classDefinitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_CONTROL, objectID,
+                                                                                   "Object" + juce::String (objectID), "Object"));
+        const int slot = placed.size();
+        item->KsetObjectID (objectID);
+        item->KobjectInitialize();
+        item->KsetComponentID ((juce::uint16) nextComponentID++);
+        item->KsetComponentSizeAndPosition (10 + 90 * (slot % 8), 10 + 60 * (slot / 8), 80, 50);
+
+        // Bound, so that every control writes its parameter lines (and a preset button its entry).
+        if (control != nullptr)
+        {
+            auto identifier = std::make_unique<KDSPKelvanParameterID>();
+            identifier->KsetModuleDefinitionName ("SAMPLE_0");
+            identifier->KsetModuleID (4);
+            identifier->KsetModuleType (1);
+            identifier->KsetParameterNumber (2);
+            identifier->KsetDevicePhysicalID (0x0A0B0C0D0E01ull);
+            identifier->KupdateParameterKey();
+            control->KappendDSPParameterID (std::move (identifier));
+            control->KupdateDSPParameterCache();
+        }
+
+        page->KaddChild (item.release());
+        placed.add (className);
+    };
+
+    for (const auto& row : KObjectIDTable::KgetRows())
+        if (row.first >= 112000 && row.last <= 116006 && KObjectFactory::KisRegistered (row.className))
+            place (KObjectFactory::KcreateObjectAs<KSizableComponent> (row.first, nullptr, nullptr), row.first, row.className);
+
+    // The graph has no constructor in the factory; it is placed as it stands.
+    if (! placed.contains ("KControlGraphComponent"))
+        place (std::make_unique<KControlGraphComponent>(), 112010, "KControlGraphComponent");
+
+    for (const char* className : { "KControlTextBoxComponent", "KControlCTLTextBoxComponent", "KControlCTLTextEditorComponent",
+                                   "KControlPresetButtonComponent", "KControlPresetUpdateComponent", "KControlGraphComponent",
+                                   "KControlCANDialComponent", "KControlMiniButtonComponent", "KControlBrastelControlComponent",
+                                   "KDrawingWebBrowserComponent", "KDrawingLineComponent" })
+        EXPECT_TRUE (placed.contains (className)) << className;
+
+    KWebParameterPageMap map;
+    juce::MemoryOutputStream html, script;
+    ASSERT_TRUE (page->KwriteContainerWebFiles (html, script, map, 0));
+    EXPECT_EQ ("", KTest::KcheckScriptTextWithNode (script.toString())) << script.toString();
 }

@@ -11,6 +11,7 @@
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KScriptCheck.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -103,6 +104,7 @@ TEST_F (ControlPanelWebContainerTest, PageAndObjectListAreWrittenAsGolden)
 
     EXPECT_EQ (KProjectFileTest::readGolden ("web/Main_Hall.html"), webText ("Main_Hall.html"));
     EXPECT_EQ (KProjectFileTest::readGolden ("web/Main_Hall_KObjectList_4.js"), webText ("javascript/KObjectList_4.js"));
+    EXPECT_EQ ("", KTest::KcheckScriptWithNode (webFile ("javascript/KObjectList_4.js")));
 
     // The context reached every object.
     EXPECT_EQ (3, context.KgetNumParameters());
