@@ -144,9 +144,9 @@ namespace KUtility
         return text;
     }
 
-    bool KreadOutsideFileText (const juce::File& file, juce::String& text, juce::int64 maxBytes)
+    bool KreadOutsideFileBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes)
     {
-        text.clear();
+        bytes.reset();
         if (file.getFullPathName().isEmpty() || maxBytes < 0)
             return false;
 
@@ -158,22 +158,20 @@ namespace KUtility
             return false;
 
         // One byte more than the limit is asked for, so a file that grew meanwhile is noticed.
-        // The spare bytes are zero: the framework's decoder reads the byte after a text that
-        // is only a byte-order mark.
-        juce::MemoryBlock bytes;
+        juce::MemoryBlock read;
         const auto capacity = (size_t) juce::jmin (maxBytes + 1, (juce::int64) status.st_size + 1);
-        bytes.setSize (juce::jmax ((size_t) 1, capacity), true);
+        read.setSize (juce::jmax ((size_t) 1, capacity), true);
         size_t used = 0;
         for (;;)
         {
-            if (used == bytes.getSize())
+            if (used == read.getSize())
             {
                 if ((juce::int64) used > maxBytes)
                     return false;
-                bytes.setSize ((size_t) juce::jmin (maxBytes + 1, (juce::int64) used * 2), true);
+                read.setSize ((size_t) juce::jmin (maxBytes + 1, (juce::int64) used * 2), true);
             }
 
-            const auto got = ::read (descriptor.fd, static_cast<char*> (bytes.getData()) + used, bytes.getSize() - used);
+            const auto got = ::read (descriptor.fd, static_cast<char*> (read.getData()) + used, read.getSize() - used);
             if (got < 0)
             {
                 if (errno == EINTR)
@@ -190,6 +188,22 @@ namespace KUtility
         if ((juce::int64) used > maxBytes)
             return false;
 
+        read.setSize (used);
+        bytes.swapWith (read);
+        return true;
+    }
+
+    bool KreadOutsideFileText (const juce::File& file, juce::String& text, juce::int64 maxBytes)
+    {
+        text.clear();
+        juce::MemoryBlock bytes;
+        if (! KreadOutsideFileBytes (file, bytes, maxBytes))
+            return false;
+
+        // A spare zero byte after the text: the framework's decoder reads the byte after a
+        // text that is only a byte-order mark.
+        const auto used = bytes.getSize();
+        bytes.setSize (used + 1, true);
         text = KshortestFormUTF8 (juce::String::createStringFromData (bytes.getData(), (int) used));
         return true;
     }

@@ -22,6 +22,11 @@ namespace KUtility
         that form comes back unchanged, without a copy. */
     juce::String KshortestFormUTF8 (const juce::String& text);
 
+    /** Reads the whole of a regular file of at most maxBytes bytes into bytes. False, bytes
+        empty, for a missing file, a folder, a pipe or device, an unreadable file or one above
+        maxBytes. */
+    bool KreadOutsideFileBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes);
+
     /** Reads the whole of a regular file of at most maxBytes bytes (a UTF-8 or UTF-16 byte-order
         mark decides the encoding, as the framework's readers do), in the shortest UTF-8 form. False, text empty, for a
         missing file, a folder, a pipe or device, an unreadable file or one above maxBytes. */

@@ -91,3 +91,4 @@ console_fuzz_target(discovery-path SOURCES services/KPembraService.cpp services/
   services/KCalvoriaCPUMessage.cpp services/KCalvoriaCPUInfoMessages.cpp services/KCalvoriaCPUDataMessages.cpp
   dsp/KDSPParameterID.cpp dsp/KDSPKelvanParameterID.cpp dsp/KDSPModuleReference.cpp dsp/KDSPParameterAddress.cpp
   definitions/KDefinitionXmlReading.cpp ${console_net_sources})
+console_fuzz_target(image-decode)
