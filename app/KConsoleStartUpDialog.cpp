@@ -1,6 +1,7 @@
 #include "app/KConsoleStartUpDialog.h"
 
 #include "foundation/KLocalizedText.h"
+#include "foundation/KOutsideImage.h"
 #include "foundation/KResources.h"
 #include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
@@ -120,7 +121,7 @@ void KConsoleStartUpDialog::KsetHeader (const juce::String& pictureName, const j
         int size = 0;
         if (const char* data = KUtility::KgetNamedResource (pictureName.toRawUTF8(), size))
         {
-            const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+            const auto image = KUtility::KdecodeOutsideImage (data, (size_t) size);
             if (image.isValid())
             {
                 picture = image;

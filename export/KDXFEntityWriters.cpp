@@ -1,6 +1,7 @@
 #include "export/KDXFEntityWriters.h"
 
 #include "export/KDXFImageReference.h"
+#include "foundation/KOutsideImage.h"
 #include "foundation/KResources.h"
 #include "foundation/KTextConversions.h"
 
@@ -91,7 +92,7 @@ namespace
     // The pixel size of encoded picture bytes; empty when they cannot be decoded.
     juce::Rectangle<int> dxfPictureSize (const KUtility::KDXFPictureBytes& bytes)
     {
-        const auto picture = juce::ImageFileFormat::loadFrom (bytes.data, bytes.size);
+        const auto picture = KUtility::KdecodeOutsideImage (bytes.data, bytes.size);
         return picture.isValid() ? picture.getBounds() : juce::Rectangle<int>();
     }
 

@@ -3,6 +3,7 @@
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KDXFExportContext.h"
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideImage.h"
 #include "foundation/KResources.h"
 #include "foundation/KSafeFileSave.h"
 
@@ -122,7 +123,7 @@ namespace KUtility
                 return false;
             }
 
-            const auto picture = juce::ImageFileFormat::loadFrom (bytes.data, bytes.size);
+            const auto picture = KUtility::KdecodeOutsideImage (bytes.data, bytes.size);
             const auto fileName = fileNames.get (entry->name) + ".png";
 
             // The path keeps the backslashes that CAD programs expect, whatever this system uses.

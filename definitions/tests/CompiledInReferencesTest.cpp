@@ -8,6 +8,7 @@
 #include "definitions/KSmallDefinitions.h"
 #include "definitions/tests/KCompiledInLibraries.h"
 #include "definitions/tests/KNamedDefinitions.h"
+#include "foundation/KOutsideImage.h"
 #include "foundation/KResources.h"
 #include "model/KObjectIDTable.h"
 #include "tests/support/KDeviceModelTable.h"
@@ -395,7 +396,7 @@ TEST_F (CompiledInReferencesTest, ImagesChildrenAndPanelsNameResources)
             int size = 0;
             const char* data = KUtility::KgetNamedResource (image.toRawUTF8(), size);
             ASSERT_NE (nullptr, data) << attribute << " " << image;
-            EXPECT_TRUE (juce::ImageFileFormat::loadFrom (data, (size_t) size).isValid()) << image;
+            EXPECT_TRUE (KUtility::KdecodeOutsideImage (data, (size_t) size).isValid()) << image;
         }
 
         const auto child = definition.getStringAttribute ("CHILD");

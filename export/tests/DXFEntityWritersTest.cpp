@@ -3,6 +3,7 @@
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KTestEnvironment.h"
+#include "tests/support/KTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,8 @@ TEST (DXFEntityWriters, ImageIsFittedToTheWidthAndHungFromTheTop)
     // and bytes that are no picture.
     const auto wide = pngOfSize (200, 100);
     const juce::MemoryBlock noPicture ("not a picture", 13);
+    // A project may hold damaged picture bytes: read safely, they are no picture either.
+    const auto badCrc = KTest::KwithBadPNGCrc (wide), cut = KTest::KcutBytes (wide, wide.getSize() - 16);
     struct Case
     {
         const char* name; const juce::MemoryBlock* data; int width; int x, y;
@@ -206,6 +209,8 @@ TEST (DXFEntityWriters, ImageIsFittedToTheWidthAndHungFromTheTop)
         { "wide.png", &wide, 100, 0, 0, "0", "-50", "0.5", "200", "100" },                  // the caller's own bytes
         { "wide.png", &wide, 400, 0, 0, "100", "-100", "1", "200", "100" },
         { "Audio_Symbol_png", &noPicture, 13, 50, 40, "56.5", "40", "1", "0", "0" },       // undecodable: 0 by 0
+        { "wide.png", &badCrc, 13, 50, 40, "56.5", "40", "1", "0", "0" },
+        { "wide.png", &cut, 13, 50, 40, "56.5", "40", "1", "0", "0" },
     };
 
     for (const auto& c : cases)

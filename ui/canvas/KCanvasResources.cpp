@@ -1,5 +1,6 @@
 #include "ui/canvas/KCanvasResources.h"
 
+#include "foundation/KOutsideImage.h"
 #include "foundation/KResources.h"
 
 #include <cmath>
@@ -304,7 +305,7 @@ namespace
         const char* data = lookup (name, size);
         if (data == nullptr || size <= 0)
             return {};
-        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        return KUtility::KdecodeOutsideImage (data, (size_t) size);
     }
 
     void loadCanvasImages (const KCanvasResourceLookup& lookup)

@@ -7,6 +7,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
+#include "foundation/KOutsideImage.h"
 #include "foundation/KResources.h"
 
 namespace
@@ -54,7 +55,7 @@ void KDeviceGUIComponent::KobjectInitialize()
         int size = 0;
         if (const char* data = KUtility::KgetNamedResource (name.toRawUTF8(), size); data != nullptr && size > 0)
         {
-            const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+            const auto image = KUtility::KdecodeOutsideImage (data, (size_t) size);
             if (image.isValid())
                 KsetIcon (image);
         }

@@ -3,6 +3,7 @@
 #include "definitions/KSmallDefinitions.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideImage.h"
 #include "foundation/KResources.h"
 #include "model/io/KIO.h"
 #include "model/system/KSystemComponent.h"
@@ -33,7 +34,7 @@ void KGUISystemComponent::KobjectInitialize()
         int size = 0;
         if (const char* data = KUtility::KgetNamedResource (definition->KgetImage().toRawUTF8(), size); data != nullptr && size > 0)
         {
-            const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+            const auto image = KUtility::KdecodeOutsideImage (data, (size_t) size);
             if (image.isValid())
                 KsetIcon (image);
         }

@@ -8,6 +8,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KOutsideImage.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectPropertyList.h"
 #include "project/KBaseContainer.h"
@@ -275,7 +276,7 @@ bool KBrastelDeviceGUIComponent::KconvertLogoImage (const juce::String& fileName
         return false;
     }
 
-    const auto image = juce::ImageFileFormat::loadFrom (file);
+    const auto image = KUtility::KdecodeOutsideImageFile (file);
     if (! image.isValid())
     {
         // An unreadable picture is no picture the device can show.

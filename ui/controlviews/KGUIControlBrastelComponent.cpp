@@ -3,6 +3,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KOutsideImage.h"
 #include "model/KObjectPropertyList.h"
 #include "pages/KControlBrastelControlComponent.h"
 #include "pages/KControlButtonComponent.h"
@@ -156,7 +157,7 @@ bool KGUIControlBrastelComponent::KconvertPictureFile (const juce::File& file, j
         return false;
     }
 
-    const auto picture = juce::ImageFileFormat::loadFrom (file);
+    const auto picture = KUtility::KdecodeOutsideImageFile (file);
     if (picture.getWidth() > KWallLabelBitmap::kWidth || picture.getHeight() > KWallLabelBitmap::kHeight)
     {
         error = KUtility::KgetLocalizedMessageText (messagePictureTooLarge) + juce::String (KWallLabelBitmap::kWidth) + " X "

@@ -1,6 +1,6 @@
 #include "ui/controlviews/KGUIDrawingViews.h"
 
-#include "foundation/KResources.h"
+#include "foundation/KOutsideImage.h"
 #include "model/KObjectFactory.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KDrawingComponent.h"
@@ -138,21 +138,25 @@ void KGUIDrawingViewBase::paint (juce::Graphics& g)
 
 juce::Image KGUIDrawingViewBase::kpictureOrPlaceholder (const juce::MemoryBlock& bytes)
 {
-    return KControlViews::KdecodePictureOrPlaceholder (bytes);
+    if (! hasShownPicture || bytes != shownBytes)
+    {
+        shownBytes = bytes;
+        shownPicture = KControlViews::KdecodePictureOrPlaceholder (bytes);
+        hasShownPicture = true;
+    }
+    return shownPicture;
 }
 
 juce::Image KControlViews::KdecodePictureOrPlaceholder (const juce::MemoryBlock& bytes)
 {
     if (! bytes.isEmpty())
     {
-        auto picture = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        auto picture = KUtility::KdecodeOutsideImage (bytes);
         if (picture.isValid())
             return picture;
     }
 
-    int size = 0;
-    const char* placeholder = KUtility::KgetNamedResource ("BlankImage_png", size);
-    return placeholder != nullptr ? juce::ImageFileFormat::loadFrom (placeholder, (size_t) size) : juce::Image();
+    return KUtility::KdecodeResourceImage ("BlankImage_png");
 }
 
 //==============================================================================
@@ -523,9 +527,7 @@ void KGUIDrawingWebBrowserComponent::KobtainDataFromModel()
         {
             button = std::make_unique<juce::ImageButton>();
             button->addListener (this);
-            int size = 0;
-            const char* data = KUtility::KgetNamedResource (pictures[i], size);
-            const auto picture = data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+            const auto picture = KUtility::KdecodeResourceImage (pictures[i]);
             button->setImages (false, true, true, picture, 1.0f, {}, {}, 0.8f, {}, {}, 0.8f, {});
             addAndMakeVisible (button.get());
         }

@@ -50,8 +50,15 @@ protected:
     /** Draws the item into the bounds (0, 0, width, height). */
     virtual void kpaintItem (juce::Graphics& g, juce::Rectangle<float> box) = 0;
 
-    /** A picture's bytes as an image, else the compiled-in placeholder "BlankImage_png". */
-    static juce::Image kpictureOrPlaceholder (const juce::MemoryBlock& bytes);
+    /** A picture's bytes as an image, else the compiled-in placeholder "BlankImage_png". The
+        last bytes asked for and their image are kept, so that painting decodes a picture
+        (and logs a damaged one) once rather than at every paint. */
+    juce::Image kpictureOrPlaceholder (const juce::MemoryBlock& bytes);
+
+private:
+    juce::MemoryBlock shownBytes;
+    juce::Image shownPicture;
+    bool hasShownPicture = false;
 };
 
 /** A rectangle: filled in the object colour when its area is filled, outlined in the border

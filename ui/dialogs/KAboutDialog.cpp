@@ -1,6 +1,7 @@
 #include "ui/dialogs/KAboutDialog.h"
 
 #include "foundation/KLocalizedText.h"
+#include "foundation/KOutsideImage.h"
 #include "foundation/KResources.h"
 #include "ui/widgets/KScrollWindow.h"
 
@@ -72,7 +73,7 @@ void KAboutScreen::KactivateScreen (const juce::String& logoName, const juce::St
         if (const char* data = KUtility::KgetNamedResource (logoName.toRawUTF8(), size); data != nullptr && size > 0)
         {
             // Undecodable data leaves a null image, which is neither drawn nor given height.
-            screen->logo = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+            screen->logo = KUtility::KdecodeOutsideImage (data, (size_t) size);
             screen->logoWidth = screen->logo.getWidth();
             screen->logoHeight = screen->logo.getHeight();
         }

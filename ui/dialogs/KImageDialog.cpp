@@ -1,5 +1,7 @@
 #include "ui/dialogs/KImageDialog.h"
 
+#include "foundation/KOutsideImage.h"
+
 namespace
 {
     const juce::Colour kImageBackground { 80, 80, 80 };
@@ -28,6 +30,9 @@ KImageDialog* KImageDialog::KgetInstance (std::unique_ptr<juce::MemoryBlock> dat
         KregisterCachedDialogRelease (kReleaseRank, &KImageDialog::KreleaseInstance);
     }
     instance->imageData = std::move (data);
+    // The bytes come from a preset, which may come from anywhere: decoded once, by the one
+    // reader of outside pictures, and never while painting.
+    instance->picture = instance->imageData != nullptr ? KUtility::KdecodeOutsideImage (*instance->imageData) : juce::Image();
     instance->repaint();
     return instance.get();
 }
@@ -57,8 +62,7 @@ void KImageDialog::paint (juce::Graphics& g)
         return;
     }
 
-    // Decoded afresh at every paint; data no reader knows leaves the outline alone.
-    const auto picture = juce::ImageFileFormat::loadFrom (imageData->getData(), imageData->getSize());
+    // Data that holds no readable picture leaves the outline alone.
     if (! picture.isValid())
         return;
     g.drawImage (picture, 0, 0, area.getWidth(), area.getHeight(), 0, 0, picture.getWidth(), picture.getHeight());

@@ -30,6 +30,7 @@ private:
     KImageDialog();
 
     std::unique_ptr<juce::MemoryBlock> imageData;
+    juce::Image picture; // the decoded image data; invalid when it holds no picture
 
     JUCE_DECLARE_NON_COPYABLE (KImageDialog)
 };

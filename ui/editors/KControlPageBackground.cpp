@@ -1,5 +1,6 @@
 #include "ui/editors/KControlPageBackground.h"
 
+#include "foundation/KOutsideImage.h"
 #include "project/KControlPanelContainer.h"
 
 namespace KControlPageBackground
@@ -20,7 +21,7 @@ namespace KControlPageBackground
         }
 
         const auto& data = page.KgetBackgroundImageData();
-        picture = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+        picture = KUtility::KdecodeOutsideImage (data);
         return true;
     }
 }

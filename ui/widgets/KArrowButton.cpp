@@ -1,6 +1,6 @@
 #include "ui/widgets/KArrowButton.h"
 
-#include "foundation/KResources.h"
+#include "foundation/KOutsideImage.h"
 
 namespace KUtility
 {
@@ -8,9 +8,7 @@ namespace KUtility
     {
         constexpr float hoverOpacity = 0.8f;
         auto button = std::make_unique<juce::ImageButton>();
-        int dataSize = 0;
-        const char* data = KgetNamedResource (imageName, dataSize);
-        const auto image = data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) dataSize) : juce::Image();
+        const auto image = KdecodeResourceImage (imageName);
         button->setImages (false, true, true,
                            image, 1.0f, juce::Colours::transparentBlack,
                            image, hoverOpacity, juce::Colours::transparentBlack,

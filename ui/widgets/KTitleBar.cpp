@@ -2,7 +2,7 @@
 
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
-#include "foundation/KResources.h"
+#include "foundation/KOutsideImage.h"
 #include "ui/widgets/KLookAndFeel.h"
 
 namespace
@@ -173,12 +173,7 @@ juce::Button* KTitleBar::KgetButton (int buttonID) const
 
 std::unique_ptr<juce::ImageButton> KTitleBar::KmakeImageButton (const char* imageName, const juce::String& tooltip)
 {
-    int size = 0;
-    const char* data = KUtility::KgetNamedResource (imageName, size);
-    if (data == nullptr)
-        return nullptr;
-
-    const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    const auto image = KUtility::KdecodeResourceImage (imageName);
     if (! image.isValid())
         return nullptr;
 

@@ -23,6 +23,7 @@
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
+#include "tests/support/KTestPictures.h"
 #include "tests/support/KUserInput.h"
 #include "tests/support/KXmlLint.h"
 #include "ui/canvas/KCanvasResources.h"
@@ -585,6 +586,19 @@ TEST_F (ControlDeviceViews, LogoConversionCentresThePictureAndRefusesWhatDoesNot
         ASSERT_TRUE (out.openedOk());
         out.writeRepeatedByte (0, 2097153);
     }
+    // Damaged pictures, as a user's disk may hold them: each is read safely and refused as no
+    // picture at all.
+    const auto png = KTest::KencodePNG (KTest::KmakeTestPicture (20, 10, juce::Image::ARGB));
+    const auto damaged = [&folder] (const char* name, const juce::MemoryBlock& bytes)
+    {
+        const auto picture = folder.getChildFile (name);
+        picture.replaceWithData (bytes.getData(), bytes.getSize());
+        return picture.getFullPathName();
+    };
+    const auto badCrc = damaged ("bad-crc.png", KTest::KwithBadPNGCrc (png));
+    const auto cut = damaged ("cut.png", KTest::KcutBytes (png, png.getSize() / 2));
+    const auto badData = damaged ("bad-data.png", KTest::KwithDamagedPNGData (png));
+
     struct Case
     {
         const char* name;
@@ -592,6 +606,9 @@ TEST_F (ControlDeviceViews, LogoConversionCentresThePictureAndRefusesWhatDoesNot
         juce::String expected;
     };
     const Case cases[] = {
+        { "PNG with a bad CRC", badCrc, message (80) + badCrc },
+        { "cut PNG", cut, message (80) + cut },
+        { "PNG with damaged data", badData, message (80) + badData },
         { "empty name", {}, message (80) },
         { "missing", folder.getChildFile ("none.png").getFullPathName(), message (80) + folder.getChildFile ("none.png").getFullPathName() },
         { "folder", folder.getFullPathName(), message (80) + folder.getFullPathName() },

@@ -1,6 +1,7 @@
 #include "foundation/KLocalizedText.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KSnapshot.h"
+#include "tests/support/KTestPictures.h"
 #include "tests/support/KUserInput.h"
 #include "ui/dialogs/KAboutDialog.h"
 #include "ui/dialogs/KImageDialog.h"
@@ -164,10 +165,15 @@ TEST (ImageDialog, MissingOrUnreadablePicturesShowTheBackground)
     EXPECT_TRUE (hasReddish (image)) << "the red \"wiring diagram not found\" text";
     EXPECT_TRUE (KTest::KwriteSnapshot (*dialog, "ImageDialogWithoutPicture").existsAsFile());
 
+    // Besides bytes of no picture, the damaged pictures a preset may carry: each is read
+    // safely and leaves the background alone.
     const char garbage[] = "not a picture at all";
-    for (auto& data : { std::make_unique<juce::MemoryBlock> (garbage, sizeof (garbage)), std::make_unique<juce::MemoryBlock>() })
+    const auto png = *halvesPicture (20, 10);
+    const juce::MemoryBlock unreadable[] = { { garbage, sizeof (garbage) }, {}, KTest::KwithBadPNGCrc (png),
+                                             KTest::KcutBytes (png, png.getSize() - 20), KTest::KwithDamagedPNGData (png) };
+    for (const auto& data : unreadable)
     {
-        KImageDialog::KgetInstance (std::make_unique<juce::MemoryBlock> (*data));
+        KImageDialog::KgetInstance (std::make_unique<juce::MemoryBlock> (data));
         image = rendered (*dialog);
         EXPECT_EQ (outline, image.getPixelAt (649, 399));
         EXPECT_EQ (background, image.getPixelAt (325, 200));

@@ -10,6 +10,7 @@
 #include "project/KPembraControlPanelContainer.h"
 #include "project/KProjectPreset.h"
 #include "tests/support/KSnapshot.h"
+#include "tests/support/KTestPictures.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KDragAndDropData.h"
@@ -414,6 +415,15 @@ TEST_F (ControlPage, ThePageColourAndPictureMakeTheBackground)
     ASSERT_TRUE (page.KsetPropertyData (KControlPanelContainer::kPropertyBackgroundImage, ""));
     EXPECT_FALSE (editor->KgetPageImage().isValid());
     EXPECT_EQ (0, editor->KgetPageImageWidth());
+
+    // A damaged picture file is read safely and shows as no picture.
+    const auto damaged = juce::File::createTempFile (".png");
+    const auto bytes = KTest::KwithBadPNGCrc (pagePicture (80, 48));
+    ASSERT_TRUE (damaged.replaceWithData (bytes.getData(), bytes.getSize()));
+    page.KsetPropertyData (KControlPanelContainer::kPropertyBackgroundImage, damaged.getFullPathName());
+    EXPECT_FALSE (editor->KgetPageImage().isValid());
+    EXPECT_EQ (0, editor->KgetPageImageWidth());
+    damaged.deleteFile();
 }
 
 TEST_F (ControlPage, LiveModeBindsEveryControlAndEditModeClearsItsValue)
