@@ -151,6 +151,14 @@ namespace
         return text.substring (end);
     }
 
+    std::string rowList (const std::vector<int>& rows)
+    {
+        std::string list;
+        for (int row : rows)
+            list += (list.empty() ? "" : " ") + std::to_string (row);
+        return list;
+    }
+
     void expectEnglish (Lookup lookup, std::initializer_list<RowCase> cases)
     {
         for (const auto& c : cases)
@@ -303,6 +311,40 @@ TEST_F (LocalizedTextTables, EntriesWithoutTranslationFallBackToEnglish)
             }
         }
         table.set (0);
+    }
+}
+
+TEST_F (LocalizedTextTables, EveryOtherEntryHoldsATranslation)
+{
+    // Outside the empty entries each of the five columns translates the English entry; a row
+    // without an English text has nothing to translate and stays empty in every column.
+    for (const auto& table : textTables())
+    {
+        for (int column : kTranslatedColumns)
+        {
+            const auto empty = emptyEntries (table, column);
+            std::vector<int> missing, unexpected;
+            for (int row = 0; row < table.rows; ++row)
+            {
+                if (empty.count (row) != 0)
+                    continue;
+
+                table.set (0);
+                const auto* english = &table.lookup (row);
+                table.set (column);
+                const bool translated = english != &table.lookup (row);
+
+                if (english->isEmpty() && translated)
+                    unexpected.push_back (row);
+                else if (english->isNotEmpty() && ! translated)
+                    missing.push_back (row);
+            }
+            table.set (0);
+
+            SCOPED_TRACE (juce::String (table.name) + " column " + juce::String (column));
+            EXPECT_TRUE (missing.empty()) << "rows without a translation: " << rowList (missing);
+            EXPECT_TRUE (unexpected.empty()) << "rows translated without an English text: " << rowList (unexpected);
+        }
     }
 }
 
