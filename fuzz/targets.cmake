@@ -14,6 +14,7 @@ console_fuzz_target(identity-element SOURCES discovery/KPembraDeviceID.cpp disco
   discovery/KDanteDeviceID.cpp discovery/KVarlinkDeviceID.cpp)
 console_fuzz_target(ctl-received-text)
 console_fuzz_target(ctl-text-box SOURCES ui/controlviews/KCTLTextBoxConversions.cpp)
+console_fuzz_target(font-collection SOURCES ui/widgets/KFontCollectionReader.cpp)
 console_fuzz_target(protocol-elements SOURCES thirdparty/KGenericValueTable.cpp thirdparty/KGenericStringToValueTable.cpp
   thirdparty/KGenericFieldDescription.cpp thirdparty/KGenericProtocolRecord.cpp thirdparty/KGenericProcessProxy.cpp
   thirdparty/KGenericMessageDescription.cpp definitions/KDefinitionXmlReading.cpp)

@@ -23,6 +23,7 @@
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
 #include "services/KGallentaService.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
@@ -305,6 +306,40 @@ TEST_F (NetworkView, SnapshotOfSixTiles)
         addDevice (id, id % 2 == 1);
     panel.setSize (900, 450);
     KTest::KwriteSnapshot (panel, "network-view");
+}
+
+// The network view made in German and in Simplified Chinese, as after a restart with the
+// language chosen: photographed in both, and in Chinese every label and button shows its text
+// whole.
+TEST_F (NetworkView, InGermanAndSimplifiedChineseWithTheChineseTextsWhole)
+{
+    KUtility::KgetSystemSettings().localIPAddresses = { "192.168.1.10" };
+    struct Case { int language; const char* name; bool textsWhole; };
+    for (const auto& c : { Case { 3, "german", false }, Case { 1, "simplified-chinese", true } })
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KScopedInterfaceLanguage language (c.language);
+        juce::Component languageHost;
+        KNetworkViewPanel languagePanel;
+        languageHost.setSize (1204, 820);
+        languageHost.addAndMakeVisible (languagePanel);
+        languagePanel.setSize (900, 450);
+        languagePanel.KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
+        for (juce::uint64 id = 0x601; id < 0x607; ++id)
+            languagePanel.KgetNetworkViewDisplay()->KphysicalDeviceAdded (&makeDevice (id, id % 2 == 1));
+
+        auto& refresh = languagePanel.KgetRefreshButton();
+        EXPECT_EQ (KUtility::KgetLocalizedText (1002), refresh.getTooltip());
+        KTest::KwriteSnapshot (languagePanel, juce::String ("network-view-") + c.name);
+        if (c.textsWhole)
+        {
+            // The refresh button draws an arrow; its text is its tooltip.
+            auto clipped = KTest::KfindClippedTexts (languagePanel);
+            clipped.removeString ("button '" + refresh.getButtonText() + "' in 30 x 30");
+            EXPECT_TRUE (clipped.isEmpty()) << clipped.joinIntoString ("\n");
+        }
+        languagePanel.KsetNetworkViewDisplay (nullptr);
+    }
 }
 
 // The live windows a tile opens without a project: one per device and kind, owned by the panel
