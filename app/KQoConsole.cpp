@@ -280,8 +280,11 @@ namespace
     constexpr int kNoCard = 9999999;
     constexpr int kMaxDanteChannels = 128;
 
-    /** A processor takes the cards its found device reports. */
-    void takePembraHardware (KPembraDSPPhysicalDevice& found, const KPembraDeviceDefinition& definition, KBaseObject& made)
+    /** A processor takes the cards its found device reports. Where its model limits the
+        analog channels, cards beyond the limit stay as found (they are what the device holds)
+        and a line naming the device and the limit goes to the report. */
+    void takePembraHardware (KPembraDSPPhysicalDevice& found, const KPembraDeviceDefinition& definition, KBaseObject& made,
+                             juce::String& report)
     {
         if (auto* cards = dynamic_cast<KCardConnectivityComponent*> (&made))
         {
@@ -301,6 +304,12 @@ namespace
                 const auto card = found.KgetDanteCard();
                 if (card != kNoCard && card != 0)
                     cards->KsetDanteOptionCard (card);
+            }
+            juce::String problem;
+            if ((definition.KgetMaxAnalogIn() != 0 || definition.KgetMaxAnalogOut() != 0) && ! cards->KcheckAnalogLimits (problem))
+            {
+                KUtility::KwriteLogText (K_LOG_WARNING, "Console->knewProject: " + found.KgetDeviceName() + ": " + problem);
+                report << found.KgetDeviceName() << ": " << problem << "\n";
             }
         }
     }
@@ -344,7 +353,7 @@ namespace
 
     /** The project device of a found device's family, named and mapped to it; null, logged,
         for a kind the project has no device for. */
-    std::unique_ptr<KBaseObject> makeProjectDevice (KPhysicalDevice& found, KProjectContainer& project)
+    std::unique_ptr<KBaseObject> makeProjectDevice (KPhysicalDevice& found, KProjectContainer& project, juce::String& report)
     {
         std::unique_ptr<KBaseObject> made;
         bool known = false;
@@ -360,7 +369,7 @@ namespace
                 auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (&found);
                 auto* pembraDefinition = dynamic_cast<KPembraDeviceDefinition*> (definition);
                 if (valid && processor != nullptr && pembraDefinition != nullptr)
-                    takePembraHardware (*processor, *pembraDefinition, *made);
+                    takePembraHardware (*processor, *pembraDefinition, *made, report);
             }
         }
         if (! known && dynamic_cast<KDantePhysicalDevice*> (&found) != nullptr)
@@ -1058,7 +1067,7 @@ bool KQoConsole::knewProject (const juce::Array<juce::uint64>& deviceIDs, juce::
         auto* found = manager != nullptr ? manager->KgetPhysicalDevice (deviceID) : nullptr;
         if (found == nullptr)
             continue;
-        auto device = makeProjectDevice (*found, *project);
+        auto device = makeProjectDevice (*found, *project, errorText);
         if (device == nullptr)
             continue;
         if (auto* sizable = dynamic_cast<KSizableComponent*> (device.get()))
@@ -1163,8 +1172,9 @@ void KQoConsole::KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>&
         return;
     }
 
+    // A project made with remarks (devices beyond their model's limits) shows them as well.
     juce::String errorText;
-    if (! knewProject (deviceIDs, errorText))
+    if (! knewProject (deviceIDs, errorText) || errorText.isNotEmpty())
         KUtility::KshowWarningOkCancelBox (errorText);
 }
 

@@ -132,7 +132,8 @@ public:
     void KmodalDialogResultCallback (int callbackID, int result) override;
 
     /** A new project from the devices selected in the network view; refused with a warning
-        while a project is open, and the error text shown when making it fails. */
+        while a project is open; the error text is shown when making it fails or names
+        devices beyond their limits. */
     void KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>& deviceIDs) override;
 
     // The project editor panel's requests.
@@ -213,7 +214,9 @@ public:
     bool kcreateNewProject();
 
     /** Makes a new project with one device for each found device of the list, placed in a
-        row; false, with errorText, when the open project refuses to close. */
+        row; false when the open project refuses to close. A device whose found cards exceed
+        its model's analog channel limits is made as found and named in errorText with the
+        limit. */
     bool knewProject (const juce::Array<juce::uint64>& deviceIDs, juce::String& errorText);
 
     /** Asks for a project file and opens it; false when cancelled or not opened. */
