@@ -73,13 +73,16 @@ juce::StringArray KQoConsole::getMenuBarNames()
 
 juce::PopupMenu KQoConsole::getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName)
 {
-    // The bar names the menu it shows; its list may be older than the open project.
+    const auto listed = kgetListedMenus();
+    if (juce::isPositiveAndBelow (topLevelMenuIndex, listed.size())
+        && (menuName.isEmpty() || kgetMenuName (listed[topLevelMenuIndex]) == menuName))
+        return kgetMenu (listed[topLevelMenuIndex]);
+
+    // The bar's list is older than the open project: the name it shows finds the menu.
     for (int index = 0; index < kNumMenus; ++index)
         if (menuName.isNotEmpty() && kgetMenuName (index) == menuName)
             return kgetMenu (index);
-
-    const auto listed = kgetListedMenus();
-    return juce::isPositiveAndBelow (topLevelMenuIndex, listed.size()) ? kgetMenu (listed[topLevelMenuIndex]) : juce::PopupMenu();
+    return {};
 }
 
 void KQoConsole::menuItemSelected (int, int)
