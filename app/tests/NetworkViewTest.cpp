@@ -264,6 +264,43 @@ TEST_F (NetworkView, TheButtonStripSitsAtTheTopRight)
     EXPECT_EQ (juce::Rectangle<int> (568, 2, 30, 30), panel.KgetRefreshButton().getBounds());
 }
 
+// The header shares the top line with the button strip: it ends before the strip, and where
+// the line is too short it is cut with an ellipsis and its tooltip holds the whole text.
+TEST_F (NetworkView, TheHeaderStaysReadableBesideTheButtonStrip)
+{
+    const juce::StringArray interfaces { "192.168.1.10", "10.0.0.2" };
+    KUtility::KgetSystemSettings().localIPAddresses = interfaces;
+    panel.KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
+    const auto text = KNetworkViewDisplay::KgetHeaderText (interfaces);
+    host.setSize (1700, 820);
+
+    struct Case
+    {
+        int width;
+        bool cut;
+    };
+    for (const auto& c : { Case { 1600, false }, Case { 800, true }, Case { 1600, false } })
+    {
+        SCOPED_TRACE (c.width);
+        panel.setSize (c.width, 500);
+        auto& header = display().KgetHeader();
+        EXPECT_EQ (text, header.getText());
+
+        const auto inPanel = panel.getLocalArea (&display(), header.getBounds());
+        EXPECT_LT (inPanel.getRight(), panel.KgetNewProjectButton().getX()) << "left of the strip";
+        EXPECT_FALSE (inPanel.intersects (panel.KgetNewProjectButton().getBounds()));
+
+        // What the line has room for, against what the whole text needs.
+        const auto room = header.getBorderSize().subtractedFrom (header.getLocalBounds()).getWidth();
+        const bool fits = header.getFont().getStringWidthFloat (text) <= (float) room;
+        EXPECT_EQ (! c.cut, fits);
+        EXPECT_EQ (c.cut, display().KisHeaderCut());
+        EXPECT_EQ (c.cut ? text : juce::String(), header.getTooltip()) << "the whole text where the line is cut";
+        EXPECT_FLOAT_EQ (1.0f, header.getMinimumHorizontalScale()) << "cut, never squeezed";
+        KTest::KwriteSnapshot (panel, "network-view-header-" + juce::String (c.width));
+    }
+}
+
 // The display leaves the device manager when it goes, so the manager never calls a display
 // that is gone.
 TEST_F (NetworkView, AGoneDisplayLeavesTheDeviceManager)
