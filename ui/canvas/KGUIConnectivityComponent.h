@@ -178,12 +178,21 @@ public:
     ~KGUICardConnectivityComponent() override;
 
     void KobjectInitialize() override;
+
+    /** A card-slot choice (properties 114 to 137) goes to the model only when the device's
+        analog limits allow it; a refusal shows its text in the warning box and answers
+        false. Other properties go to the model as for every view. */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
+
     void KaddToDisplay() override;
     void KremoveFromDisplay() override;
     void KstartDrag() override;
     void KendDrag() override;
     bool kreConstructIOPoints (int side, int count, std::vector<KGUIIO*>& points, std::vector<KGUIIO*>& kept,
                                bool& changed) override;
+
+    static constexpr int kFirstCardSlotProperty = 114;
+    static constexpr int kLastCardSlotProperty = 137;
 
     void resized() override;
     void paint (juce::Graphics& g) override;
