@@ -206,6 +206,8 @@ void KObjectPropertyDisplay::kbuildBoxes()
             static_cast<KBaseComboBox*> (box)->KsetItemList (texts.choiceTexts[(size_t) n], texts.choiceValues[(size_t) n]);
         else if (k == kActionList)
             static_cast<KBaseActionList*> (box)->KprotectLastEntry();
+        else if (k == kFile && n == KPropertyTable::kImageFileNameProperty)
+            static_cast<KFileSelectionBox*> (box)->KsetFilePattern (KFileSelectionBox::kPNGFilePattern);
         else if (k == kPercentageBar)
             static_cast<KBasePercentageBar*> (box)->KsetRange (KPropertyTable::kWarningLevel, KPropertyTable::kAlarmLevel);
         else if (k == kString && KPropertyTable::KisPasswordProperty (n))
