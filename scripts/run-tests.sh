@@ -7,9 +7,9 @@
 #    behaviour fails the program and names the test it ended inside;
 #  - the fuzz targets, linked by pass 2's build from its libraries, each for a bounded time
 #    (scripts/run-fuzz.sh).
-# The window test programs run whole and shuffled in both passes, not a process per test: their
-# tests take turns on one display, so a process each costs most of the run and finds nothing
-# that a whole run does not.
+# The window test programs run whole and shuffled in both passes, not also a process per test:
+# their tests would take turns on one display, one process after another, while the headless
+# ones share the cores.
 # Everything runs, then the script fails when anything failed. Each phase prints its wall time
 # when it ends, and a table of them closes the output, followed by the last lines of every
 # failed phase, so that the end of a long log still says what failed.
