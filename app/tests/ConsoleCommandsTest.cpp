@@ -343,9 +343,11 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     KTest::KcloseWindow (*password);
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([password] { return ! password->isShowing(); }));
 
-    for (auto [id, dialog] : { std::pair<juce::CommandID, juce::Component*> { 0x2023, KConsole3rdPartyControlManagerDialog::KgetInstance() },
-                               std::pair<juce::CommandID, juce::Component*> { 0x2070, KAboutDialog::KgetInstance() } })
+    for (const auto& [id, shownDialog] : { std::pair<juce::CommandID, juce::Component*> { 0x2023, KConsole3rdPartyControlManagerDialog::KgetInstance() },
+                                           std::pair<juce::CommandID, juce::Component*> { 0x2070, KAboutDialog::KgetInstance() } })
     {
+        // A lambda cannot capture a structured binding before C++20.
+        auto* dialog = shownDialog;
         EXPECT_TRUE (invoke (id));
         ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); })) << juce::String::toHexString (id);
         KTest::KcloseWindow (*dialog);
