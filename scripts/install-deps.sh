@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev
-  xvfb xauth libxml2-utils lua5.4 socat python3-ezdxf python3-openpyxl
+  xvfb xauth libxml2-utils lua5.4 socat python3-ezdxf python3-openpyxl nodejs
   clang libclang-rt-14-dev lld
   fonts-liberation fonts-dejavu-core
 )
