@@ -478,7 +478,10 @@ KControlPanel* KNetworkViewPanel::kopenDeviceControlPanel (const juce::String& t
     deviceControlPanels[deviceID] = std::move (window);
     kshowWindow (*shown, title);
     shown->KsetDisplay (display);
-    shown->KsetPanelBounds (left, top, display->getWidth() + kControlPanelExtraWidth, display->getHeight() + kControlPanelExtraHeight);
+    // The display takes its page's size only once it is shown at a zoom: the window is made
+    // to the page's size, as the display will have it at zoom 1.
+    shown->KsetPanelBounds (left, top, display->KgetContainerWidth() + kControlPanelExtraWidth,
+                            display->KgetContainerHeight() + kControlPanelExtraHeight);
     shown->KsetZoom (1.0f);
     shown->KsetOnlineMode (1, klow (deviceID), khigh (deviceID), 0);
     page = std::move (made);

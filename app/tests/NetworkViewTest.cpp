@@ -491,12 +491,17 @@ TEST_F (NetworkViewWindows, AnIOUnitPageOpensOnceAndItsCloseDeletesWhatWasMade)
     EXPECT_EQ (window, panel.KgetDeviceControlPanel (networkViewJovID));
 
     EXPECT_EQ (&panel, window->getParentComponent());
-    EXPECT_EQ (juce::Point<int> (50, 60), window->getPosition());
     EXPECT_EQ (1, window->KgetOnline());
     EXPECT_EQ (0xbu, window->KgetDeviceIDLow());
     EXPECT_EQ (0xau, window->KgetDeviceIDHigh());
     auto* page = panel.KgetControlPageContainer (networkViewJovID);
     ASSERT_NE (nullptr, page);
+
+    // Where the tile asked, as large as the page with the window's frame and title bar, moved
+    // and cut to fit the view.
+    const juce::Rectangle<int> asked (50, 60, page->KgetContainerWidth() + 4, page->KgetContainerHeight() + 27);
+    EXPECT_GT (page->KgetContainerWidth(), 200);
+    EXPECT_EQ (KPanelGeometry::KplaceBounds (asked, window->KgetArea().getWidth(), window->KgetArea().getHeight()), window->getBounds());
     ASSERT_NE (nullptr, window->KgetDisplay());
     EXPECT_EQ (page, window->KgetDisplay()->KgetBoundContainer());
     EXPECT_NE (nullptr, dynamic_cast<KPembraJovIODevice*> (panel.KgetControlDevice (networkViewJovID)));
@@ -511,6 +516,29 @@ TEST_F (NetworkViewWindows, AnIOUnitPageOpensOnceAndItsCloseDeletesWhatWasMade)
     // Windows still open go with the panel (the sanitizer build checks that nothing leaks).
     panel.KopenControlPanelRequest (&unit, 50, 60);
     EXPECT_EQ (1, panel.KgetNumDeviceControlPanels());
+}
+
+// The models of the Jov line that the program carries, the wall I/O unit and the amplifier,
+// build their project device, so their tiles open a live page like any I/O unit's.
+TEST_F (NetworkViewWindows, TheCompiledInJovLineModelsOpenTheirLivePages)
+{
+    juce::uint64 id = networkViewJovID;
+    int left = 50;
+    for (const int definitionID : { 701038, 701037 })
+    {
+        SCOPED_TRACE (definitionID);
+        const auto* definition = dynamic_cast<const KPembraDeviceDefinition*> (KDefinitionLibraryManager::KgetInstance().KgetDefinition (definitionID));
+        ASSERT_NE (nullptr, definition);
+        auto& unit = addDevice<KPembraJovIOPhysicalDevice, KPembraDSPDeviceProxy, KPembraDeviceID> (++id, definition, definition->KgetDescription());
+
+        panel.KopenControlPanelRequest (&unit, left, 60);
+        left += 500;
+        ASSERT_NE (nullptr, panel.KgetDeviceControlPanel (id)) << log.KgetText();
+        EXPECT_NE (nullptr, dynamic_cast<KPembraJovIODevice*> (panel.KgetControlDevice (id)));
+        EXPECT_NE (nullptr, panel.KgetControlPageContainer (id));
+    }
+    EXPECT_FALSE (log.Kcontains ("No live page"));
+    KTest::KwriteSnapshot (panel, "network-view-jov-line-live-pages");
 }
 
 // A Gallenta processor of fixed architecture asks for its control page instead of its
