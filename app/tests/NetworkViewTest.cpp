@@ -11,6 +11,7 @@
 #include "discovery/KPembraDeviceID.h"
 #include "discovery/KPembraPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
+#include "discovery/KVarlinkDeviceID.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
@@ -22,6 +23,7 @@
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
+#include "proxies/KVarlinkDeviceProxyManager.h"
 #include "services/KGallentaService.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
@@ -250,6 +252,138 @@ TEST_F (NetworkView, OnlyOfflineDevicesAreRemoved)
     display().KremoveAllOfflineDevices();
     EXPECT_EQ (1u, answers.KgetRequests().size());
     EXPECT_EQ (2, display().KgetNumChildren());
+}
+
+// On Yes, every offline device is removed through its family's manager, and its tile goes
+// with it; an online device is never asked for; an offline device that no manager holds stays
+// and is named in a warning.
+TEST_F (NetworkView, RemovingAllOfflineDevicesRemovesEachOfflineOneOnYes)
+{
+    KTest::KScopedCoreObjects coreObjects;
+    KTest::KServiceTestNetwork network;
+    auto* manager = KPhysicalDeviceManager::KgetInstance();
+    manager->KstartListening (network.KgetContext());
+    auto* adapters = KVarlinkDeviceProxyManager::KgetInstance();
+    const juce::ScopeGuard leave { [this, manager]
+    {
+        panel.KsetNetworkViewDisplay (nullptr);
+        manager->KstopListening();
+        KPhysicalDeviceManager::KdeleteInstance();
+        KVarlinkDeviceProxyManager::KdeleteInstance();
+    } };
+
+    // Two adapters found on the network, one of them online (the flag alone: its own setter
+    // would join the process-wide timer), and two processors that no manager holds.
+    for (const juce::uint64 id : { 0x02ADA97E0021ull, 0x02ADA97E0022ull })
+    {
+        KVarlinkDeviceID::Ptr record (new KVarlinkDeviceID());
+        record->KsetDeviceID (id);
+        record->KsetName ("Adapter " + juce::String::toHexString ((juce::int64) id));
+        adapters->KDeviceInfoReceived (id, record.get(), false);
+    }
+    auto* onlineAdapter = adapters->kgetDeviceProxy (0x02ADA97E0022ull);
+    ASSERT_NE (nullptr, onlineAdapter);
+    onlineAdapter->KDeviceProxy::KsetOnlineFlag (true);
+    addDevice (0x731, true);
+    addDevice (0x732, false);
+    auto* offlineAdapterDevice = manager->KgetPhysicalDevice (0x02ADA97E0021ull);
+    auto* onlineAdapterDevice = manager->KgetPhysicalDevice (0x02ADA97E0022ull);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return display().KgetNumChildren() == 4; }));
+
+    answers.KaddAnswer (0); // Yes
+    display().KremoveAllOfflineDevices();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return display().KgetNumChildren() == 3; }));
+
+    EXPECT_EQ (nullptr, adapters->kgetDeviceProxy (0x02ADA97E0021ull));
+    EXPECT_EQ (nullptr, display().KgetTileOf (offlineAdapterDevice));
+    EXPECT_NE (nullptr, display().KgetTileOf (onlineAdapterDevice));
+    EXPECT_NE (nullptr, display().KgetTileOf (devices[0].get()));
+    EXPECT_NE (nullptr, display().KgetTileOf (devices[1].get()));
+
+    const auto& asked = answers.KgetRequests();
+    ASSERT_EQ (2u, asked.size());
+    EXPECT_EQ (KUtility::KgetLocalizedMessageText (115), asked[0].message);
+    EXPECT_EQ (KUtility::KgetLocalizedText (81), asked[0].buttons[0]);
+    EXPECT_EQ ("Warning Detected.", asked[1].title);
+    EXPECT_EQ (KUtility::KgetLocalizedMessageText (30) + "Unit 1842", asked[1].message);
+    EXPECT_EQ ("Error removing device : ", KUtility::KgetLocalizedMessageText (30));
+
+    onlineAdapter->KDeviceProxy::KsetOnlineFlag (false);
+}
+
+namespace
+{
+    /** A binary-family proxy that takes the remote commands of its device and records them. */
+    class ClockRecordingProxy : public KCalvoriaDeviceProxy
+    {
+    public:
+        using KCalvoriaDeviceProxy::KCalvoriaDeviceProxy;
+
+        bool KprocessRemoteCommand (int, int code, const juce::Array<juce::var>&) override
+        {
+            commands.add (code);
+            return true;
+        }
+
+        juce::Array<int> commands;
+    };
+}
+
+// The clock update asks once for all devices; on Ok every tile, in order, offers its own
+// update where the device keeps a clock that is out of step, and a device whose update is
+// confirmed has its clock set and is reset. Cancel asks nothing more.
+TEST_F (NetworkView, TheClockUpdateOffersEachDeviceWhoseClockIsOutOfStep)
+{
+    KPembraDeviceDefinition definition;
+    const auto element = KTest::KparseXML ("<DEFINITION ID=\"701904\" NAME=\"NV-CLOCK\" DESC=\"x\" MANUFACTURER=\"Kelvan\" CHECK_CLOCK=\"TRUE\"/>");
+    ASSERT_EQ (701904, definition.KloadXML (element.get()));
+
+    struct Unit { juce::uint64 id; bool online; bool outOfStep; };
+    const Unit units[] = { { 0x741, true, true }, { 0x742, true, false }, { 0x743, false, true }, { 0x744, true, true } };
+    std::vector<ClockRecordingProxy*> recorders;
+    for (const auto& u : units)
+    {
+        auto record = std::make_unique<KCalvoriaDeviceID>();
+        record->KsetDeviceID (u.id);
+        record->KsetName ("Clock " + juce::String ((juce::int64) u.id));
+        record->KsetStatusFlags (KCalvoriaDeviceProxy::kClockNotInSyncFlag, u.outOfStep);
+        auto proxy = std::make_unique<ClockRecordingProxy> (std::move (record));
+        proxy->KsetDeviceDefinitionCache (&definition);
+        proxy->KDeviceProxy::KsetOnlineFlag (u.online);
+        auto device = std::make_unique<KCalvoriaPhysicalDevice> (proxy.get());
+        device->KobjectInitialize();
+        recorders.push_back (proxy.get());
+        proxies.push_back (std::move (proxy));
+        devices.push_back (std::move (device));
+        display().KphysicalDeviceAdded (devices.back().get());
+    }
+    const juce::ScopeGuard release { [this]
+    {
+        for (auto& proxy : proxies)
+        {
+            proxy->KDeviceProxy::KsetOnlineFlag (false);
+            proxy->KsetDeviceDefinitionCache (nullptr);
+        }
+    } };
+
+    answers.KaddAnswer (1); // Cancel
+    display().KupdateAllDeviceClocks();
+    ASSERT_EQ (1u, answers.KgetRequests().size());
+    EXPECT_TRUE (answers.KgetRequests()[0].message.startsWith (KUtility::KgetLocalizedMessageText (259) + "All Devices -> "));
+
+    answers.KaddAnswer (0); // Ok for all
+    answers.KaddAnswer (1); // not the first device
+    answers.KaddAnswer (0); // the last one
+    display().KupdateAllDeviceClocks();
+    const auto& asked = answers.KgetRequests();
+    ASSERT_EQ (4u, asked.size());
+    EXPECT_TRUE (asked[2].message.startsWith (KUtility::KgetLocalizedMessageText (397) + "Clock 1857 -> "));
+    EXPECT_TRUE (asked[3].message.startsWith (KUtility::KgetLocalizedMessageText (397) + "Clock 1860 -> "));
+
+    EXPECT_TRUE (recorders[0]->commands.isEmpty());
+    EXPECT_TRUE (recorders[1]->commands.isEmpty());
+    EXPECT_TRUE (recorders[2]->commands.isEmpty());
+    EXPECT_EQ ((juce::Array<int> { KCalvoriaDeviceProxy::kClockSyncCommand, KCalvoriaDeviceProxy::kResetCommand }), recorders[3]->commands);
 }
 
 // The button strip along the panel's top edge, from the right edge inwards.
