@@ -24,6 +24,7 @@
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
 #include "services/KCalvoriaService.h"
+#include "services/KGallentaService.h"
 #include "ui/dialogs/KConsoleWanDeviceDialog.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KControlDisplay.h"
@@ -558,8 +559,12 @@ void KNetworkViewPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &refreshButton)
     {
-        // Offline editing runs no network service to ask.
+        // Offline editing runs no network service to ask. The third platform's devices are
+        // not asked but looked for among the advertised services.
         if (! KUtility::KgetSystemSettings().noNetworkInterface)
+        {
             KCalvoriaService::KgetInstance().KsendDeviceInfoRequest();
+            KGallentaService::KgetInstance().KrequestScan();
+        }
     }
 }

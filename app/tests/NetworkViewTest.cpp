@@ -3,6 +3,8 @@
 #include "app/KNetworkViewPanel.h"
 #include "compiler/modules/KAWDSPModuleComponent.h"
 #include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KDeviceModelDefinition.h"
+#include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KPembraJovIODevice.h"
 #include "discovery/KCalvoriaDeviceID.h"
@@ -24,6 +26,7 @@
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
 #include "proxies/KVarlinkDeviceProxyManager.h"
+#include "services/KDeviceServices.h"
 #include "services/KGallentaService.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
@@ -758,4 +761,159 @@ TEST_F (NetworkViewWindows, AGallentaProcessorShowsItsReportedModulesReadOnly)
     service.KsetNetworkContext (savedContext);
     KDSPProxyManager::KdeleteInstance();
     KDSPProxy::KclearReleasePending();
+}
+
+// Units of the third DSP platform are not asked for but found among the services advertised
+// on the network: the device services look when they start, the platform's service at each
+// of its wakes, and at once when the refresh is pressed. A simulated unit advertises itself on
+// the loopback network; its tile appears, online, and the unit answers at the address it
+// advertised.
+namespace
+{
+    constexpr juce::uint64 discoveredUnitID = 0x001122334455ull;
+
+    /** Loads a definition into a process-wide library, as the libraries load their documents,
+        so that a device definition finds its model by boot ID. */
+    void discoveryLoad (KDefinitionLibraryMember member, const juce::String& attributes)
+    {
+        const auto element = KTest::KparseXML ("<DEFINITION " + attributes + "/>");
+        EXPECT_TRUE (element != nullptr && KDefinitionLibraryManager::KgetInstance().KgetLibrary (member).kloadComponentDefinition (element.get()))
+            << attributes;
+    }
+
+    class NetworkViewDiscovery : public ::testing::Test
+    {
+    protected:
+        NetworkViewDiscovery()
+        {
+            KDeviceTiles::KregisterConstructors();
+            KcreateCanvasResources();
+            auto& settings = KUtility::KgetSystemSettings();
+            settings.noNetworkInterface = false;
+            settings.localIPAddresses = {};
+            settings.systemDeviceID = std::make_unique<KCalvoriaDeviceID>();
+
+            // The platform's model, and a processor definition under the model name the
+            // advertisements give (the process state's reset clears both).
+            discoveryLoad (K_LIBRARY_DEVICE_MODEL, "ID=\"243915\" NAME=\"NV-GALLENTA-MODEL\" DESC=\"x\" MANUFACTURER=\"Kelvan\""
+                                                   " BOOT_ID=\"0x7915\" PROXY_ID=\"300016\" NV_GUI=\"410013\"");
+            discoveryLoad (K_LIBRARY_PEMBRA_DEVICE, "ID=\"701500\" NAME=\"NV-GALLENTA\" DESC=\"Gallenta\" MANUFACTURER=\"Kelvan\""
+                                                    " BOOT_ID=\"0x7915\" PHYSICAL_MODEL=\"GALLENTA_DSP\" PROCESSOR=\"GALLENTA_DSP\"");
+
+            // The simulated unit answers on the loopback network, where the platform's
+            // addresses are taken for the test.
+            auto& net = network.KgetContext().settings;
+            net.gallentaAddressPrefix = "127.";
+            net.gallentaHTTPPort = unit.KgetPort();
+            unit.KsetDocumentFor (KGallentaService::kModuleControlListPath, 200, "[]");
+            host.setSize (900, 500);
+        }
+
+        ~NetworkViewDiscovery() override
+        {
+            // The display leaves the device manager before the services take it down.
+            panel.reset();
+            KDeviceServices::KstopDeviceServices();
+            KGallentaService::KgetInstance().KreleaseHTTPConnection();
+            KDSPProxyManager::KdeleteInstance();
+            KDSPProxy::KclearReleasePending();
+            KreleaseCanvasResources();
+        }
+
+        /** Starts the services with the platform's service waking at that period, then shows
+            the network view, as the console does. */
+        bool start (int periodMs)
+        {
+            network.KgetContext().settings.gallentaServicePeriodMs = periodMs;
+            if (! KDeviceServices::KstartDeviceServices (network.KgetContext()))
+                return false;
+            panel = std::make_unique<KNetworkViewPanel>();
+            host.addAndMakeVisible (*panel);
+            panel->setBounds (host.getLocalBounds());
+            panel->KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
+            return true;
+        }
+
+        void advertise()
+        {
+            const auto& net = network.KgetContext().settings;
+            unit.KstartAdvertising (net.gallentaAdvertisedPort, net.gallentaServiceType, "GALLENTA_DSP-00:11:22:33:44:55");
+        }
+
+        /** The tile of the simulated unit, or null. */
+        KNVDeviceGUIComponent* unitTile() const
+        {
+            auto& display = *panel->KgetNetworkViewDisplay();
+            for (int i = 0; i < display.KgetNumChildren(); ++i)
+                if (auto* tile = dynamic_cast<KNVDeviceGUIComponent*> (display.KgetChild (i)))
+                    if (tile->KgetPhysicalDevice() != nullptr && tile->KgetPhysicalDevice()->KgetDeviceID() == discoveredUnitID)
+                        return tile;
+            return nullptr;
+        }
+
+        bool moduleListRead() const
+        {
+            for (const auto& request : unit.KgetRequests())
+                if (request.method == "GET" && request.target == KGallentaService::kModuleControlListPath)
+                    return true;
+            return false;
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KScriptedDialogAnswerer answers;
+        KTest::KScopedCoreObjects coreObjects;
+        KTest::KGallentaHttpDeviceSimulator unit;
+        KTest::KServiceTestNetwork network;
+        juce::Component host;
+        std::unique_ptr<KNetworkViewPanel> panel;
+    };
+}
+
+TEST_F (NetworkViewDiscovery, AnAdvertisedUnitAppearsOnlineAtTheServicesPeriod)
+{
+    ASSERT_TRUE (start (20));
+    // The look at the start made the list of advertised services, which listens from then on.
+    EXPECT_TRUE (KGallentaService::KgetInstance().KhasAdvertisedServiceList());
+    EXPECT_TRUE (KTest::KrunningDeviceServices().contains ("services.gallenta=thread,servers"));
+
+    advertise();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return unitTile() != nullptr; }, 10000)) << log.KgetText();
+    auto* device = unitTile()->KgetPhysicalDevice();
+    EXPECT_NE (nullptr, dynamic_cast<KGallentaDSPPhysicalDevice*> (device));
+    EXPECT_EQ ("127.0.0.1", device->KgetDeviceIDRecord()->KgetIPText());
+
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([device] { return device->KisDeviceOnline(); }, 10000)) << log.KgetText();
+
+    // The unit found answers at the address it advertised.
+    juce::String reply;
+    juce::var parsed;
+    EXPECT_TRUE (KGallentaService::KgetInstance().KreadDSPControlList (device->KgetDeviceIDRecord(), reply, parsed));
+    EXPECT_TRUE (moduleListRead());
+    KTest::KwriteSnapshot (*panel, "network-view-advertised-unit");
+}
+
+TEST_F (NetworkViewDiscovery, TheRefreshLooksForAdvertisedUnitsAtOnce)
+{
+    // A period far beyond the test: only the start and the refresh look.
+    ASSERT_TRUE (start (600000));
+    advertise();
+
+    // Advertisements come every quarter second; without a look, none makes a tile.
+    KTest::KpumpMessagesUntil ([] { return false; }, 600);
+    EXPECT_EQ (nullptr, unitTile());
+
+    // The refresh also asks the other family for its devices, which nothing answers here. It
+    // is pressed again now and then, in case an advertisement had not come yet.
+    juce::uint32 lastPress = 0;
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this, &lastPress]
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (unitTile() == nullptr && now - lastPress >= 200)
+        {
+            lastPress = now;
+            panel->KgetRefreshButton().triggerClick();
+        }
+        return unitTile() != nullptr;
+    }, 10000)) << log.KgetText();
 }
