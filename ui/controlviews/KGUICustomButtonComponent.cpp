@@ -26,6 +26,7 @@ namespace
     constexpr int kMessageRecallPreset = 498;
     constexpr int kMessageDeletePreset = 497;
     constexpr int kMessageProceed = 36;
+    constexpr int kMessagePresetNotImported = 505;
     const char* const kOffText = "OFF";
 
     struct KTagRow
@@ -333,8 +334,7 @@ void KGUICustomButtonComponent::kimportPreset()
     if (processor->KloadPresetXML (deviceID, file, number2))
         KUtility::KshowInformationBox ("Successfully imported preset parameters.");
     else
-        KUtility::KshowWarningOkCancelBox ("The preset file " + file.getFullPathName()
-                                           + " could not be imported: it is missing or is no preset file.");
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessagePresetNotImported) + file.getFullPathName());
 }
 
 void KGUICustomButtonComponent::ksavePreset()
