@@ -135,6 +135,15 @@ TEST (NetworkViewHeader, NamesEachInterfaceInBracketsOrSaysThereIsNone)
     EXPECT_EQ (lead + "  [192.168.1.10]  [10.0.0.2]", KNetworkViewDisplay::KgetHeaderText ({ "192.168.1.10", "10.0.0.2" }));
 }
 
+TEST (NetworkViewHeader, SaysThereIsNoneInTheInterfaceLanguage)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    KUtility::KsetTextLanguage (3);
+    const auto header = KNetworkViewDisplay::KgetHeaderText ({});
+    EXPECT_EQ (KUtility::KgetLocalizedText (176) + KUtility::KgetLocalizedText (1004), header);
+    EXPECT_FALSE (header.contains ("No interface detected."));
+}
+
 // Tiles flow left to right and start a new row where the next would pass the right reserve;
 // without tiles the display fills the panel.
 TEST_F (NetworkView, TilesFlowInRowsAndTheDisplayHoldsThem)

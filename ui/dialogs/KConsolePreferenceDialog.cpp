@@ -37,6 +37,7 @@ namespace
     constexpr int kPrefTextDebugWarning = 713;
     constexpr int kPrefTextReleaseNote = 740;
     constexpr int kPrefTextSkipDante = 850;
+    constexpr int kPrefTextAdvanceManagement = 1003;
     // The notes and the font preview's sentence are dialog messages.
     constexpr int kPrefMessageRestart = 25;
     constexpr int kPrefMessageFontPreview = 127;
@@ -273,7 +274,7 @@ KConsolePreferenceGeneralScreen::KConsolePreferenceGeneralScreen()
     kaddCaption (dataFolderCaption, prefText (kPrefTextDataFolder));
     kaddCaption (skipDanteCaption, prefText (kPrefTextSkipDante));
     kaddCaption (displayStartupCaption, prefText (kPrefTextDisplayStartup));
-    kaddCaption (advanceCaption, "Advance Management");
+    kaddCaption (advanceCaption, prefText (kPrefTextAdvanceManagement));
     kaddCaption (offlineCaption, prefText (kPrefTextOfflineInterval));
     kaddCaption (pollingCaption, prefText (kPrefTextPollingInterval));
     kaddCaption (versionValue, {});

@@ -401,3 +401,17 @@ TEST_F (PreferenceDialog, SnapshotsInGermanAndSimplifiedChineseWithTheChineseTex
         KBaseDialog::KreleaseCachedDialogs();
     }
 }
+
+TEST_F (PreferenceDialog, AdvanceManagementIsAnInterfaceText)
+{
+    KTest::KScopedInterfaceLanguage german (3);
+    auto& screen = dialog().KgetGeneralScreen();
+    const auto caption = KUtility::KgetLocalizedText (1003);
+    EXPECT_NE (juce::String ("Advance Management"), caption);
+    bool found = false;
+    for (auto* child : screen.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            found = found || label->getText() == caption;
+    EXPECT_TRUE (found);
+    KBaseDialog::KreleaseCachedDialogs();
+}
