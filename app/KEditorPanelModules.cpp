@@ -10,6 +10,7 @@
 #include "compiler/modules/KDSPModuleComponent.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "devices/KBaseDevice.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "model/KComponentEditingAttributes.h"
@@ -28,7 +29,7 @@
 namespace
 {
     constexpr int kExpandablePageObjectID = 130021;
-    const char* const kCannotLocateModule = "Cannot locate module for editing. Operation aborted.";
+    constexpr int kMessageCannotLocateModule = 242;
     // The extra height of a module panel over its page: title bar, border and margin.
     constexpr double kPanelExtraHeight = 15.0 + 2.0 + 10.0;
 
@@ -129,7 +130,7 @@ namespace
     {
         if (log != nullptr)
             KUtility::KwriteLog (K_LOG_ERROR, log);
-        KUtility::KshowWarningOkCancelBox (kCannotLocateModule);
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageCannotLocateModule));
     }
 }
 
@@ -320,7 +321,7 @@ void KEditorPanel::kopenModuleControlPanel (juce::uint16 componentID, KComponent
     if (panel == nullptr)
         panel = make (position.x, position.y);
     if (panel == nullptr)
-        return (void) KUtility::KshowWarningOkCancelBox (kCannotLocateModule);
+        return (void) KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageCannotLocateModule));
 
     panel->KsetTitle (title);
     panel->KshowPanel();
@@ -416,7 +417,7 @@ void KEditorPanel::KeditDeviceResourceRequest (juce::uint16 componentID, KBaseOb
     if (panel == nullptr)
         panel = KcreateModuleControlPanel (componentID, 30 - visible.getX(), 30 - visible.getY(), templateName, { module });
     if (panel == nullptr)
-        return (void) KUtility::KshowWarningOkCancelBox (kCannotLocateModule);
+        return (void) KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageCannotLocateModule));
     panel->KsetTitle ("Device Resource");
     panel->KshowPanel();
     ++openChildCount;

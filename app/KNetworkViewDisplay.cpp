@@ -17,6 +17,7 @@
 namespace
 {
     constexpr int kTilesTextHeader = 176;
+    constexpr int kTilesTextNoInterface = 1004;
     constexpr int kTilesMessageRemoveFailed = 30;
     constexpr int kTilesMessageProceed = 36;
     constexpr int kTilesMessageRemoveOffline = 115;
@@ -81,7 +82,7 @@ juce::String KNetworkViewDisplay::KgetHeaderText (const juce::StringArray& inter
 {
     juce::String text;
     if (interfaces.isEmpty())
-        text = "No interface detected.";
+        text = KUtility::KgetLocalizedText (kTilesTextNoInterface);
     for (const auto& name : interfaces)
         text << "  [" << name << "]";
     return KUtility::KgetLocalizedText (kTilesTextHeader) + text;

@@ -1418,21 +1418,23 @@ namespace
     constexpr int kRecoveryMode = 0;
     constexpr int kDiagnosticMode = 1;
     constexpr const char* kFirmwarePattern = "*.img";
-    constexpr const char* kChooseFirmwareText = "Please select the firmware file to upgrade to";
 
-    constexpr const char* kEraseWarningText =
-        "--- WARNING --- DEVICE DATA WILL BE ERASED.\n\nPerforming USB Firmware Recovery will erase all data on the device "
-        "that is currently connected to the USB port of the host computer.\n\n\nTo proceed, please connect your device USB "
-        "port with the host computer and then follow the screen instruction to complete the firmware upgrade.\n\nAfter USB "
-        "upgrade you will need to use normal Ethernet firmware upgrade procedure to Re-Initialize the device.\n\nIt will take "
-        "a few minutes to complete.\n\n\nAre you sure you want to proceed?";
+    // Dialog message rows; the diagnostic run asks with the recovery's erase warning too.
+    constexpr int kMessageChooseFirmware = 215;
+    constexpr int kMessageNormalFirmware = 221;
+    constexpr int kMessageEraseWarning = 244;
+    constexpr int kMessageChoosePort = 245;
+    constexpr int kMessageChooseModel = 258;
+    constexpr int kMessageDiagnosticFirmware = 355;
+    // Interface text rows of the dialog titles.
+    constexpr int kTextPortSelection = 679;
+    constexpr int kTextUSBRecovery = 681;
+    constexpr int kTextModelSelection = 682;
 
-    constexpr const char* kNormalFirmwareText =
-        "You will need to first select the normal firmware file that the target device uses, we need this firmware file to "
-        "properly configure the diagnostic firmware. After that, you will also need to select the diagnostic firmware file "
-        "to load to the device.\n\nPlease select the normal firmware file for the target device.";
-
-    constexpr const char* kDiagnosticFirmwareText = "Now select the diagnostic firmware file to load to device.";
+    const juce::String& usbMessage (int row)
+    {
+        return KUtility::KgetLocalizedMessageText (row);
+    }
 
     /** Model names without a definition of their own are defined under these suffixes. */
     const char* const kModelNameSuffixes[] = { "", "-N", "-ND" };
@@ -1499,17 +1501,17 @@ bool KQoConsole::kreadFirmwareModels (const juce::File& image)
 void KQoConsole::kaskForUSBModel()
 {
     auto* selection = KAsyncUserSelectionDialog::KgetInstance();
-    selection->KactivateDialog ("Please select the specific device model to upgrade.", usbModelList);
+    selection->KactivateDialog (usbMessage (kMessageChooseModel), usbModelList);
     KUtility::KregisterModalDialog (this);
-    KUtility::KlaunchAsyncDialog (selection, "Device Model Selection", true, false, kModelSelectionID);
+    KUtility::KlaunchAsyncDialog (selection, KUtility::KgetLocalizedText (kTextModelSelection), true, false, kModelSelectionID);
 }
 
 bool KQoConsole::kstartUSBFirmwareRecovery()
 {
-    if (! KUtility::KshowOkCancelBox (kEraseWarningText) || ! KUtility::KshowOkCancelBox (kChooseFirmwareText))
+    if (! KUtility::KshowOkCancelBox (usbMessage (kMessageEraseWarning)) || ! KUtility::KshowOkCancelBox (usbMessage (kMessageChooseFirmware)))
         return false;
 
-    const auto file = KUtility::KbrowseForFileToOpen (kChooseFirmwareText, kFirmwarePattern);
+    const auto file = KUtility::KbrowseForFileToOpen (usbMessage (kMessageChooseFirmware), kFirmwarePattern);
     if (! isReadableFile (file))
         return false;
 
@@ -1524,18 +1526,18 @@ bool KQoConsole::kstartUSBFirmwareRecovery()
 
 bool KQoConsole::kstartUSBFirmwareDiagnostic()
 {
-    if (! KUtility::KshowOkCancelBox (kEraseWarningText) || ! KUtility::KshowOkCancelBox (kNormalFirmwareText))
+    if (! KUtility::KshowOkCancelBox (usbMessage (kMessageEraseWarning)) || ! KUtility::KshowOkCancelBox (usbMessage (kMessageNormalFirmware)))
         return false;
 
     // The normal image only names the models; it is not loaded.
-    const auto normal = KUtility::KbrowseForFileToOpen (kChooseFirmwareText, kFirmwarePattern);
+    const auto normal = KUtility::KbrowseForFileToOpen (usbMessage (kMessageChooseFirmware), kFirmwarePattern);
     if (! isReadableFile (normal) || ! kreadFirmwareModels (normal))
         return false;
 
-    if (! KUtility::KshowOkCancelBox (kDiagnosticFirmwareText))
+    if (! KUtility::KshowOkCancelBox (usbMessage (kMessageDiagnosticFirmware)))
         return false;
 
-    const auto diagnostic = KUtility::KbrowseForFileToOpen (kChooseFirmwareText, kFirmwarePattern);
+    const auto diagnostic = KUtility::KbrowseForFileToOpen (usbMessage (kMessageChooseFirmware), kFirmwarePattern);
     if (diagnostic == juce::File() || ! diagnostic.existsAsFile())
         return false;
 
@@ -1553,9 +1555,9 @@ void KQoConsole::kusbModelSelected (int result)
 
     usbModelName = usbModelList[index];
     auto* selection = KAsyncUserSelectionDialog::KgetInstance();
-    selection->KactivateDialog ("Please select the Serial Port for USB upgrade.", listSerialPorts().getAllKeys());
+    selection->KactivateDialog (usbMessage (kMessageChoosePort), listSerialPorts().getAllKeys());
     KUtility::KregisterModalDialog (this);
-    KUtility::KlaunchAsyncDialog (selection, "Serial Port Selection", true, false, kPortSelectionID);
+    KUtility::KlaunchAsyncDialog (selection, KUtility::KgetLocalizedText (kTextPortSelection), true, false, kPortSelectionID);
 }
 
 void KQoConsole::kusbPortSelected (int result)
@@ -1611,5 +1613,5 @@ void KQoConsole::kusbPortSelected (int result)
 
     auto* upgrade = KConsoleDeviceUSBUpgradeDialog::KgetInstance();
     upgrade->KactivateDialog (usbDevice.get(), usbBootMode);
-    KUtility::KlaunchAsyncDialog (upgrade, "Device USB Firmware Recovery", true, false, kUSBUpgradeDialogID);
+    KUtility::KlaunchAsyncDialog (upgrade, KUtility::KgetLocalizedText (kTextUSBRecovery), true, false, kUSBUpgradeDialogID);
 }

@@ -33,8 +33,7 @@ namespace
     constexpr int kMenuTextFirmwareRecovery = 753;
     constexpr int kMenuTextDiagnosticFirmware = 788;
     constexpr int kMenuTextRecentProjects = 954;
-
-    constexpr const char* kMenuAdvancedTitle = "Advanced (Recovery/Diagnostics)";
+    constexpr int kMenuTextAdvanced = 1005;
 
     const juce::String& menuText (int row)
     {
@@ -195,6 +194,6 @@ juce::PopupMenu KQoConsole::kmakeDeviceManagementMenu() const
 
     juce::PopupMenu advanced;
     advanced.addSubMenu (title, firmware);
-    menu.addSubMenu (kMenuAdvancedTitle, advanced);
+    menu.addSubMenu (menuText (kMenuTextAdvanced), advanced);
     return menu;
 }

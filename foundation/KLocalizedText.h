@@ -14,7 +14,7 @@ extern std::atomic<int> gShortTextLanguage;
 namespace KUtility
 {
     /** Rows of the three tables. */
-    inline constexpr int kNumInterfaceTexts = 1003;
+    inline constexpr int kNumInterfaceTexts = 1015;
     inline constexpr int kNumMessageTexts = 510;
     inline constexpr int kNumShortTexts = 231;
 

@@ -6,7 +6,7 @@ function(console_add_generated_sources target source_dir)
   # The localised text tables, turned into C++ at build time so that a translator edits only
   # the TSV files.
   set(text_tables
-    kInterfaceTextData 1003 ${source_dir}/resources/text/interface.tsv
+    kInterfaceTextData 1015 ${source_dir}/resources/text/interface.tsv
     kMessageTextData 510 ${source_dir}/resources/text/messages.tsv
     kShortTextData 231 ${source_dir}/resources/text/status.tsv)
   set(text_output ${CMAKE_BINARY_DIR}/resources/KLocalizedTextData.cpp)

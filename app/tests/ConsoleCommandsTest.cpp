@@ -6,6 +6,7 @@
 #include "app/tests/KConsoleFixture.h"
 #include "app/tests/KWindowSnapshot.h"
 #include "foundation/KEditionLookups.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "project/KProjectContainer.h"
@@ -509,6 +510,15 @@ TEST_F (ConsoleCommands, MenuModelShowsItsMenus)
         EXPECT_EQ ("Diagnostic Firmware update", items[1].text);
         EXPECT_TRUE (items[0].enabled && items[1].enabled);
     }
+
+    // The submenu's title is an interface text like the items, in the menu's language.
+    KUtility::KsetTextLanguage (3);
+    settings().advanceManagement = true;
+    const auto german = entriesOf (console().kgetMenu (KQoConsole::kMenuDeviceManagement));
+    ASSERT_EQ (1u, german.size());
+    EXPECT_EQ (KUtility::KgetLocalizedText (1005), german[0].text);
+    EXPECT_NE ("Advanced (Recovery/Diagnostics)", german[0].text);
+    KUtility::KsetTextLanguage (0);
     settings().superUser = settings().factoryMode = settings().advanceManagement = false;
 }
 

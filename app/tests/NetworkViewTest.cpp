@@ -140,6 +140,15 @@ TEST (NetworkViewHeader, NamesEachInterfaceInBracketsOrSaysThereIsNone)
     EXPECT_EQ (lead + "  [192.168.1.10]  [10.0.0.2]", KNetworkViewDisplay::KgetHeaderText ({ "192.168.1.10", "10.0.0.2" }));
 }
 
+TEST (NetworkViewHeader, SaysThereIsNoneInTheInterfaceLanguage)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    KUtility::KsetTextLanguage (3);
+    const auto header = KNetworkViewDisplay::KgetHeaderText ({});
+    EXPECT_EQ (KUtility::KgetLocalizedText (176) + KUtility::KgetLocalizedText (1004), header);
+    EXPECT_FALSE (header.contains ("No interface detected."));
+}
+
 // Tiles flow left to right and start a new row where the next would pass the right reserve;
 // without tiles the display fills the panel.
 TEST_F (NetworkView, TilesFlowInRowsAndTheDisplayHoldsThem)
@@ -482,14 +491,16 @@ TEST_F (NetworkView, SnapshotOfSixTiles)
     KTest::KwriteSnapshot (panel, "network-view");
 }
 
-// The network view made in German and in Simplified Chinese, as after a restart with the
-// language chosen: photographed in both, and in Chinese every label and button shows its text
-// whole.
-TEST_F (NetworkView, InGermanAndSimplifiedChineseWithTheChineseTextsWhole)
+// The network view made in each translated language, as after a restart with the language
+// chosen: every label and button shows its text whole; German, Simplified Chinese and French
+// are photographed.
+TEST_F (NetworkView, InEveryTranslatedLanguageTheTextsAreWhole)
 {
     KUtility::KgetSystemSettings().localIPAddresses = { "192.168.1.10" };
-    struct Case { int language; const char* name; bool textsWhole; };
-    for (const auto& c : { Case { 3, "german", false }, Case { 1, "simplified-chinese", true } })
+    struct Case { int language; const char* name; bool snapshot; };
+    const Case cases[] = { { 1, "simplified-chinese", true }, { 2, "traditional-chinese", false }, { 3, "german", true },
+                           { 5, "french", true }, { 6, "spanish", false } };
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         KTest::KScopedInterfaceLanguage language (c.language);
@@ -504,14 +515,22 @@ TEST_F (NetworkView, InGermanAndSimplifiedChineseWithTheChineseTextsWhole)
 
         auto& refresh = languagePanel.KgetRefreshButton();
         EXPECT_EQ (KUtility::KgetLocalizedText (1002), refresh.getTooltip());
-        KTest::KwriteSnapshot (languagePanel, juce::String ("network-view-") + c.name);
-        if (c.textsWhole)
+        if (c.snapshot)
+            KTest::KwriteSnapshot (languagePanel, juce::String ("network-view-") + c.name);
+
+        // The refresh button draws an arrow; its text is its tooltip. The header line is cut
+        // where it is short (Spanish at this width), its tooltip then telling all of it.
+        auto clipped = KTest::KfindClippedTexts (languagePanel);
+        clipped.removeString ("button '" + refresh.getButtonText() + "' in 30 x 30");
+        auto& display = *languagePanel.KgetNetworkViewDisplay();
+        auto& header = display.KgetHeader();
+        if (display.KisHeaderCut())
         {
-            // The refresh button draws an arrow; its text is its tooltip.
-            auto clipped = KTest::KfindClippedTexts (languagePanel);
-            clipped.removeString ("button '" + refresh.getButtonText() + "' in 30 x 30");
-            EXPECT_TRUE (clipped.isEmpty()) << clipped.joinIntoString ("\n");
+            EXPECT_EQ (header.getText(), header.getTooltip());
+            clipped.removeString ("label '" + header.getText() + "' in " + juce::String (header.getWidth()) + " x "
+                                  + juce::String (header.getHeight()));
         }
+        EXPECT_TRUE (clipped.isEmpty()) << clipped.joinIntoString ("\n");
         languagePanel.KsetNetworkViewDisplay (nullptr);
     }
 }

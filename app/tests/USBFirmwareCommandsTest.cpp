@@ -3,6 +3,7 @@
 #include "app/KUserInterfaceStartUp.h"
 #include "app/tests/KConsoleFixture.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KModalDialogs.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KDialogResultRecorder.h"
@@ -113,7 +114,7 @@ namespace
                 box.setSelectedItemIndex (choice, juce::sendNotificationSync);
             auto& button = choice >= 0 ? selection->KgetOkButton() : selection->KgetCancelButton();
             KTest::Kclick (button, button.getLocalBounds().getCentre());
-            const auto expected = juce::String (expectedTitle == "Device Model Selection" ? "R:11=" : "R:12=")
+            const auto expected = juce::String (expectedTitle == KUtility::KgetLocalizedText (682) ? "R:11=" : "R:12=")
                                   + juce::String (choice >= 0 ? 0 : 1);
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([this, expected] { return heard.contains (expected); }, 20000));
         }
@@ -235,6 +236,41 @@ TEST_F (USBFirmwareCommands, AFirmwareFileGoneBeforeThePortChoiceIsLogged)
     const auto line = "Console->KmodalDialogResultCallback Cannot locate firmware file: " + image.getFullPathName();
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&log, line] { return log.Kcontains (line); }, 20000));
     EXPECT_EQ (nullptr, console().kgetUSBDevice());
+}
+
+TEST_F (USBFirmwareCommands, QuestionsAndTitlesAreInTheInterfaceLanguage)
+{
+    startConsole();
+    // Simplified Chinese translates every text of the chains (German keeps message 221 in English).
+    constexpr int simplifiedChinese = 1;
+    KUtility::KsetTextLanguage (simplifiedChinese);
+    KUtility::KsetMessageLanguage (simplifiedChinese);
+    const auto message = [] (int row) { return KUtility::KgetLocalizedMessageText (row); };
+
+    struct Case { const char* name; bool diagnostic; int secondQuestion; };
+    for (const auto& c : { Case { "recovery", false, 215 }, Case { "diagnostic", true, 221 } })
+    {
+        SCOPED_TRACE (c.name);
+        answerer.emplace();
+        answerer->KaddAnswer (kOkButton);
+        answerer->KaddAnswer (kOkButton);
+        answerer->KaddAnswer (kCancelButton);
+        EXPECT_FALSE (c.diagnostic ? console().kstartUSBFirmwareDiagnostic() : console().kstartUSBFirmwareRecovery());
+        const auto& asked = answerer->KgetRequests();
+        ASSERT_EQ (3u, asked.size());
+        EXPECT_EQ (message (244), asked[0].message);
+        EXPECT_EQ (message (c.secondQuestion), asked[1].message);
+        EXPECT_EQ (message (215), asked[2].title);
+    }
+
+    answerer.emplace();
+    answerer->KaddAnswer (kOkButton);
+    answerer->KaddAnswer (kOkButton);
+    answerer->KaddAnswer (kOkButton, folder.KgetFolder().getChildFile ("plain.img").getFullPathName());
+    ASSERT_TRUE (console().kstartUSBFirmwareRecovery());
+    EXPECT_EQ (message (258), KAsyncUserSelectionDialog::KgetInstance()->KgetPromptLabel().getText());
+    answerSelection (0, KUtility::KgetLocalizedText (682));
+    answerSelection (kCancelChoice, KUtility::KgetLocalizedText (679));
 }
 
 TEST_F (USBFirmwareCommands, CommandsAreDisabledWhileAProjectIsOpen)

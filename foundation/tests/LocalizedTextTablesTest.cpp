@@ -187,6 +187,9 @@ TEST_F (LocalizedTextTables, InterfaceTextsInEnglish)
         { 1000, "" },
         { 1001, "Select the Lua Script file to save" },
         { 1002, "Refresh" },
+        { 1003, "Advance Management" },
+        { 1006, "The script could not be saved.\nFile: " },
+        { 1014, "JOV I/O" },
     });
 }
 
@@ -288,7 +291,7 @@ TEST_F (LocalizedTextTables, GivenTranslations)
 
 TEST_F (LocalizedTextTables, ItalianHoldsOnlyOneEntry)
 {
-    EXPECT_EQ ((std::set<int> { 569 }), translatedRows (KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1003, 4));
+    EXPECT_EQ ((std::set<int> { 569 }), translatedRows (KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts, 4));
     EXPECT_TRUE (translatedRows (KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 510, 4).empty());
     EXPECT_TRUE (translatedRows (KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, 4).empty());
 }

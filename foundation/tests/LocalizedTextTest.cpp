@@ -38,7 +38,7 @@ namespace
     };
 
     const Table kTables[] = {
-        { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1003, "*** Unknown ***" },
+        { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1015, "*** Unknown ***" },
         { "messages", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 510, "*** Unknown Message ***" },
         { "status", KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, "*** Unknown Message ***" },
     };
@@ -63,7 +63,7 @@ TEST_F (LocalizedText, RowsOutsideATableGiveItsUnknownText)
 
 TEST_F (LocalizedText, TableSizesAreFixed)
 {
-    EXPECT_EQ (1003, KUtility::kNumInterfaceTexts);
+    EXPECT_EQ (1015, KUtility::kNumInterfaceTexts);
     EXPECT_EQ (510, KUtility::kNumMessageTexts);
     EXPECT_EQ (231, KUtility::kNumShortTexts);
 }

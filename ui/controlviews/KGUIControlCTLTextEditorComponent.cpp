@@ -10,6 +10,7 @@ namespace
 {
     constexpr int kTitleLoadScript = 885;
     constexpr int kTitleSaveScript = 1001;
+    constexpr int kTextScriptNotSaved = 1006;
     constexpr int kTooltipSubmit = 207;
     constexpr int kButtonBar = 37;
     const char* const kScriptPatterns = "*.lua";
@@ -206,5 +207,5 @@ void KGUIControlCTLTextEditorComponent::ksaveScript()
     if (KUtility::KwriteBufferToFile (text.data(), text.size(), file.getParentDirectory().getFullPathName(), file.getFileName()))
         return;
     KUtility::KwriteLogText (1, "KGUIControlCTLTextEditorComponent->ksaveScript: Could not write " + file.getFullPathName());
-    KUtility::KshowWarningOkCancelBox ("The script could not be saved to " + file.getFullPathName() + ".");
+    KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedText (kTextScriptNotSaved) + file.getFullPathName());
 }

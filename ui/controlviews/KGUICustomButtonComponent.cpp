@@ -28,6 +28,7 @@ namespace
     constexpr int kMessageDeletePreset = 497;
     constexpr int kMessageProceed = 36;
     constexpr int kMessagePresetSaveFailed = 506;
+    constexpr int kMessagePresetNotImported = 505;
     const char* const kOffText = "OFF";
 
     struct KTagRow
@@ -335,8 +336,7 @@ void KGUICustomButtonComponent::kimportPreset()
     if (processor->KloadPresetXML (deviceID, file, number2))
         KUtility::KshowInformationBox ("Successfully imported preset parameters.");
     else
-        KUtility::KshowWarningOkCancelBox ("The preset file " + file.getFullPathName()
-                                           + " could not be imported: it is missing or is no preset file.");
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessagePresetNotImported) + file.getFullPathName());
 }
 
 void KGUICustomButtonComponent::ksavePreset()

@@ -37,6 +37,7 @@ namespace
     constexpr int kPrefTextDebugWarning = 713;
     constexpr int kPrefTextReleaseNote = 740;
     constexpr int kPrefTextSkipDante = 850;
+    constexpr int kPrefTextAdvanceManagement = 1003;
     // The notes and the font preview's sentence are dialog messages.
     constexpr int kPrefMessageRestart = 25;
     constexpr int kPrefMessageFontPreview = 127;
@@ -50,7 +51,12 @@ namespace
     constexpr float kPrefBoxTitleFontHeight = 12.0f;
     constexpr int kPrefCaptionLeft = 70;
     constexpr int kPrefCaptionWidth = 120;
-    constexpr int kPrefControlLeft = 190;
+    constexpr int kPrefCaptionGap = 4;           // slack beyond a measured text, before the next control
+    constexpr int kPrefRightMargin = 70;         // from the controls' right edge to the screen's
+    constexpr int kPrefNoteOffset = 40;          // the Dante note, right of its toggle
+    constexpr int kPrefFontButtonWidth = 70;
+    constexpr int kPrefBoxMargin = 50;           // from a box's edge to the screen's edge
+    constexpr int kPrefDebugNoteHeight = 33;     // two lines, ending at the bottom of its box
     constexpr int kPrefRowHeight = 20;
     constexpr int kPrefRowStep = 25;
     constexpr int kPrefFirstRowOffset = 20;
@@ -115,6 +121,28 @@ namespace
         g.setColour (juce::Colour (KLookAndFeel::kSectionTitleColour));
         g.setFont (juce::Font (kPrefBoxTitleFontHeight));
         g.drawText (title, 55, top + 2, 400, 15, juce::Justification::centredLeft, true);
+    }
+
+    /** The width a caption needs to show its text as the label draws it: on one line, in the
+        typeface of the language's look-and-feel, squeezed at most to the label's smallest
+        horizontal scale. A longer translation moves the controls instead of losing characters. */
+    int prefCaptionWidth (const juce::Label& caption)
+    {
+        auto scale = caption.getMinimumHorizontalScale();
+        if (scale <= 0.0f)
+            scale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
+        const auto textWidth = caption.getFont().getStringWidthFloat (caption.getText()) * scale;
+        return (int) std::ceil (textWidth) + caption.getBorderSize().getLeftAndRight() + kPrefCaptionGap;
+    }
+
+    /** The width a font button needs to show its text on one line, as the look-and-feel draws
+        a text button: its font at the row's height, squeezed at most to the framework's
+        smallest scale, between indents of a quarter of the height plus 2 on each side. */
+    int prefButtonWidth (juce::TextButton& button)
+    {
+        const auto font = button.getLookAndFeel().getTextButtonFont (button, kPrefRowHeight);
+        const auto textWidth = font.getStringWidthFloat (button.getButtonText()) * juce::Font::getDefaultMinimumHorizontalScaleFactor();
+        return (int) std::ceil (textWidth) + 2 * (2 + kPrefRowHeight / 4) + kPrefCaptionGap;
     }
 
     std::unique_ptr<KConsolePreferenceDialog>& prefCachedDialog()
@@ -195,7 +223,8 @@ using namespace KPreferenceTables;
 
 //==============================================================================
 KConsolePreferenceScreenBase::KConsolePreferenceScreenBase (int firstHeight, int secondHeight, int height)
-    : secondBoxTop (firstBoxTop + firstHeight + 10), firstBoxHeight (firstHeight), secondBoxHeight (secondHeight),
+    : secondBoxTop (firstBoxTop + firstHeight + 10), firstBoxCaptionWidth (kPrefCaptionWidth),
+      secondBoxCaptionWidth (kPrefCaptionWidth), firstBoxHeight (firstHeight), secondBoxHeight (secondHeight),
       screenHeight (height)
 {
     setSize (430, screenHeight);
@@ -210,12 +239,25 @@ void KConsolePreferenceScreenBase::paint (juce::Graphics& g)
 
 void KConsolePreferenceScreenBase::kplaceCaption (juce::Label& label, int boxTop, int row)
 {
-    label.setBounds (kPrefCaptionLeft, boxTop + kPrefFirstRowOffset + row * kPrefRowStep, kPrefCaptionWidth, kPrefRowHeight);
+    label.setBounds (kPrefCaptionLeft, boxTop + kPrefFirstRowOffset + row * kPrefRowStep,
+                     kcontrolLeft (boxTop) - kPrefCaptionLeft, kPrefRowHeight);
 }
 
 void KConsolePreferenceScreenBase::kplaceControl (juce::Component& control, int boxTop, int row, int width)
 {
-    control.setBounds (kPrefControlLeft, boxTop + kPrefFirstRowOffset + row * kPrefRowStep, juce::jmax (0, width), kPrefRowHeight);
+    control.setBounds (kcontrolLeft (boxTop), boxTop + kPrefFirstRowOffset + row * kPrefRowStep, juce::jmax (0, width), kPrefRowHeight);
+}
+
+int KConsolePreferenceScreenBase::kcontrolLeft (int boxTop) const noexcept
+{
+    return kPrefCaptionLeft + (boxTop == secondBoxTop ? secondBoxCaptionWidth : firstBoxCaptionWidth);
+}
+
+void KConsolePreferenceScreenBase::kfitCaptions (int boxTop, std::initializer_list<const juce::Label*> captions)
+{
+    auto& width = boxTop == secondBoxTop ? secondBoxCaptionWidth : firstBoxCaptionWidth;
+    for (const auto* caption : captions)
+        width = juce::jmax (width, prefCaptionWidth (*caption));
 }
 
 void KConsolePreferenceScreenBase::kaddCaption (juce::Label& label, const juce::String& caption)
@@ -273,11 +315,14 @@ KConsolePreferenceGeneralScreen::KConsolePreferenceGeneralScreen()
     kaddCaption (dataFolderCaption, prefText (kPrefTextDataFolder));
     kaddCaption (skipDanteCaption, prefText (kPrefTextSkipDante));
     kaddCaption (displayStartupCaption, prefText (kPrefTextDisplayStartup));
-    kaddCaption (advanceCaption, "Advance Management");
+    kaddCaption (advanceCaption, prefText (kPrefTextAdvanceManagement));
     kaddCaption (offlineCaption, prefText (kPrefTextOfflineInterval));
     kaddCaption (pollingCaption, prefText (kPrefTextPollingInterval));
     kaddCaption (versionValue, {});
     kaddCaption (dataFolderValue, {});
+    kfitCaptions (firstBoxTop, { &regionCaption, &languageCaption, &versionCaption, &dataFolderCaption, &skipDanteCaption,
+                                 &displayStartupCaption, &advanceCaption });
+    kfitCaptions (secondBoxTop, { &offlineCaption, &pollingCaption });
 
     // This build's edition offers every region and language.
     kaddCombo (regionBox, prefToArray (kPrefRegionItems));
@@ -289,7 +334,7 @@ KConsolePreferenceGeneralScreen::KConsolePreferenceGeneralScreen()
     kaddToggle (displayStartupToggle);
     kaddToggle (advanceToggle);
 
-    kmakeNote (danteNote, KUtility::KgetLocalizedMessageText (kPrefMessageDanteController), juce::Justification::centredLeft);
+    kmakeNote (danteNote, KUtility::KgetLocalizedMessageText (kPrefMessageDanteController), juce::Justification::topLeft);
     addChildComponent (danteNote);
     kmakeNote (restartNote, KUtility::KgetLocalizedMessageText (kPrefMessageRestart), juce::Justification::centred);
     addAndMakeVisible (restartNote);
@@ -360,20 +405,25 @@ void KConsolePreferenceGeneralScreen::resized()
     for (int row = 0; row < 7; ++row)
         kplaceCaption (*captions[row], firstBoxTop, row);
 
-    kplaceControl (regionBox, firstBoxTop, 0, w - 260);
-    kplaceControl (languageBox, firstBoxTop, 1, w - 260);
-    kplaceControl (versionValue, firstBoxTop, 2, w - 260);
-    kplaceControl (dataFolderValue, firstBoxTop, 3, w - 260);
+    const int controlWidth = w - kPrefRightMargin - kcontrolLeft (firstBoxTop);
+    kplaceControl (regionBox, firstBoxTop, 0, controlWidth);
+    kplaceControl (languageBox, firstBoxTop, 1, controlWidth);
+    kplaceControl (versionValue, firstBoxTop, 2, controlWidth);
+    kplaceControl (dataFolderValue, firstBoxTop, 3, controlWidth);
     kplaceControl (skipDanteToggle, firstBoxTop, 4, 30);
-    danteNote.setBounds (230, skipDanteToggle.getY(), juce::jmax (0, w - 300), kPrefRowHeight);
+    // The note may run on over the row below, whose toggle stands left of it.
+    const int noteLeft = kcontrolLeft (firstBoxTop) + kPrefNoteOffset;
+    danteNote.setBounds (noteLeft, skipDanteToggle.getY(), juce::jmax (0, w - kPrefRightMargin - noteLeft),
+                         kPrefRowStep + kPrefRowHeight);
     kplaceControl (displayStartupToggle, firstBoxTop, 5, 30);
     kplaceControl (advanceToggle, firstBoxTop, 6, 30);
     restartNote.setBounds (70, firstBoxTop + kPrefFirstRowOffset + 7 * kPrefRowStep, juce::jmax (0, w - 140), kPrefRowHeight);
 
     kplaceCaption (offlineCaption, secondBoxTop, 0);
-    kplaceControl (offlineBox, secondBoxTop, 0, w - 260);
+    const int networkControlWidth = w - kPrefRightMargin - kcontrolLeft (secondBoxTop);
+    kplaceControl (offlineBox, secondBoxTop, 0, networkControlWidth);
     kplaceCaption (pollingCaption, secondBoxTop, 1);
-    kplaceControl (pollingBox, secondBoxTop, 1, w - 260);
+    kplaceControl (pollingBox, secondBoxTop, 1, networkControlWidth);
 }
 
 //==============================================================================
@@ -386,6 +436,9 @@ KConsolePreferenceEditingScreen::KConsolePreferenceEditingScreen()
     kaddCaption (simplifiedCaption, prefText (kPrefTextSimplifiedGraphic));
     kaddCaption (fontCaption, prefText (kPrefTextFont));
     kaddCaption (sizeCaption, prefText (kPrefTextFontSize));
+
+    kfitCaptions (firstBoxTop, { &simplifiedCaption });
+    kfitCaptions (secondBoxTop, { &fontCaption, &sizeCaption });
 
     kaddCombo (simplifiedBox, KgetSimplifiedGraphicItems());
     kaddCombo (sizeBox, KgetFontSizeItems());
@@ -483,16 +536,21 @@ void KConsolePreferenceEditingScreen::resized()
 {
     const int w = getWidth();
     kplaceCaption (simplifiedCaption, firstBoxTop, 0);
-    kplaceControl (simplifiedBox, firstBoxTop, 0, w - 260);
+    kplaceControl (simplifiedBox, firstBoxTop, 0, w - kPrefRightMargin - kcontrolLeft (firstBoxTop));
 
+    // The two buttons end where the other controls end, 70 wide or as wide as a translation
+    // needs; the font boxes end 10 pixels before them.
+    const int buttonWidth = juce::jmax (kPrefFontButtonWidth, prefButtonWidth (restoreButton), prefButtonWidth (applyButton));
+    const int buttonLeft = w - kPrefRightMargin - buttonWidth;
+    const int fontBoxWidth = buttonLeft - 10 - kcontrolLeft (secondBoxTop);
     kplaceCaption (fontCaption, secondBoxTop, 0);
-    kplaceControl (fontBox, secondBoxTop, 0, w - 340);
-    restoreButton.setBounds (w - 140, fontBox.getY(), 70, kPrefRowHeight);
+    kplaceControl (fontBox, secondBoxTop, 0, fontBoxWidth);
+    restoreButton.setBounds (buttonLeft, fontBox.getY(), buttonWidth, kPrefRowHeight);
     kplaceCaption (sizeCaption, secondBoxTop, 1);
-    kplaceControl (sizeBox, secondBoxTop, 1, w - 340);
+    kplaceControl (sizeBox, secondBoxTop, 1, fontBoxWidth);
     const int previewTop = secondBoxTop + kPrefFirstRowOffset + 2 * kPrefRowStep;
-    previewLabel.setBounds (195, previewTop, juce::jmax (0, w - 350), 80);
-    applyButton.setBounds (w - 140, previewTop, 70, kPrefRowHeight);
+    previewLabel.setBounds (kcontrolLeft (secondBoxTop) + 5, previewTop, juce::jmax (0, fontBoxWidth - 5), 80);
+    applyButton.setBounds (buttonLeft, previewTop, buttonWidth, kPrefRowHeight);
 }
 
 //==============================================================================
@@ -507,12 +565,13 @@ KConsolePreferenceDebugScreen::KConsolePreferenceDebugScreen()
     kaddCaption (logToFileCaption, prefText (kPrefTextLogToFile));
     kaddCaption (dspDebugCaption, prefText (kPrefTextDspDebug));
     kaddCaption (logFileValue, {});
+    kfitCaptions (firstBoxTop, { &levelCaption, &logFileCaption, &logToFileCaption, &dspDebugCaption });
 
     kaddCombo (levelBox, KgetLogLevelItems());
     kaddToggle (logToFileToggle);
     kaddToggle (dspDebugToggle);
 
-    kmakeNote (debugNote, prefText (kPrefTextDebugWarning), juce::Justification::centredLeft);
+    kmakeNote (debugNote, prefText (kPrefTextDebugWarning), juce::Justification::topLeft);
     addAndMakeVisible (debugNote);
 
     releaseNotes.setJustificationType (juce::Justification::topLeft);
@@ -581,15 +640,17 @@ void KConsolePreferenceDebugScreen::resized()
 {
     const int w = getWidth();
     kplaceCaption (levelCaption, firstBoxTop, 0);
-    kplaceControl (levelBox, firstBoxTop, 0, w - 260);
+    const int controlWidth = w - kPrefRightMargin - kcontrolLeft (firstBoxTop);
+    kplaceControl (levelBox, firstBoxTop, 0, controlWidth);
     kplaceCaption (logFileCaption, firstBoxTop, 1);
-    kplaceControl (logFileValue, firstBoxTop, 1, w - 260);
+    kplaceControl (logFileValue, firstBoxTop, 1, controlWidth);
     kplaceCaption (logToFileCaption, firstBoxTop, 2);
     kplaceControl (logToFileToggle, firstBoxTop, 2, 30);
     kplaceCaption (dspDebugCaption, firstBoxTop, 3);
     kplaceControl (dspDebugToggle, firstBoxTop, 3, 30);
-    // The note runs to the box's right edge.
-    kplaceControl (debugNote, firstBoxTop, 4, w - 240);
+    // The note runs to the box's right edge and down to its bottom, two lines.
+    kplaceControl (debugNote, firstBoxTop, 4, w - kPrefBoxMargin - kcontrolLeft (firstBoxTop));
+    debugNote.setSize (debugNote.getWidth(), kPrefDebugNoteHeight);
 
     notesWindow->setBounds (70, 195, juce::jmax (0, w - 140), 250);
     const int labelWidth = juce::jmax (0, w - 160);

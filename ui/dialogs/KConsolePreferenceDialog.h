@@ -51,8 +51,14 @@ protected:
 
     /** A caption at left 70 in row `row` (0 first) of the box whose top is given. */
     void kplaceCaption (juce::Label& label, int boxTop, int row);
-    /** A control at left 190 in that row. */
+    /** A control at that box's controls' left edge in that row. */
     void kplaceControl (juce::Component& control, int boxTop, int row, int width);
+    /** Left edge of the controls of the box whose top is given: 190, or further right where a
+        caption of that box needs more than 120 pixels to show its text whole. */
+    int kcontrolLeft (int boxTop) const noexcept;
+    /** Widens the caption column of the box whose top is given so that each caption's text,
+        laid out as the label draws it in the screen's language, fits. */
+    void kfitCaptions (int boxTop, std::initializer_list<const juce::Label*> captions);
     void kaddCaption (juce::Label& label, const juce::String& text);
     void kaddCombo (juce::ComboBox& box, const juce::Array<KPreferenceItem>& items);
     void kaddToggle (juce::ToggleButton& toggle);
@@ -66,6 +72,8 @@ protected:
     juce::String secondBoxTitle;
 
 private:
+    int firstBoxCaptionWidth;
+    int secondBoxCaptionWidth;
     int firstBoxHeight;
     int secondBoxHeight;
     int screenHeight;

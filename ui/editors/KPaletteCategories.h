@@ -3,11 +3,11 @@
 #include <juce_core/juce_core.h>
 
 /** One row of the palette's category table: the text a definition stores as CAT1 or CAT2,
-    the text its branch shows and the branch's sort order. */
+    the interface text row its branch shows and the branch's sort order. */
 struct KPaletteCategory
 {
     const char* key;
-    const char* text;
+    int textRow;
     int order;
 };
 
@@ -23,7 +23,7 @@ inline constexpr int kUnknownCategoryOrder = 900;
 /** The edition-1 branding category: in that edition its entries move one level up. */
 inline constexpr const char* kEditionOneBrandCategory = "PEMBRA";
 
-/** A category as the palette shows it. */
+/** A category as the palette shows it, in the interface language of the lookup. */
 struct KPaletteCategoryLookup
 {
     juce::String text;

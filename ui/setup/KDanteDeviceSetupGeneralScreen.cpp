@@ -182,7 +182,7 @@ bool KDanteDeviceSetupGeneralScreen::KapplyDanteDeviceName()
     if (! sent)
     {
         // The name did not leave the console: say so, and the caller shows the old name again.
-        KUtility::KshowInformationBox (kNotSentText);
+        KUtility::KshowInformationBox (KgetNotSentText());
         return false;
     }
     return true;
@@ -245,12 +245,12 @@ void KDanteDeviceSetupGeneralScreen::buttonClicked (juce::Button* button)
         if (! KUtility::KshowYesNoBox (danteGenMessage (kDanteGenSoftResetQuestion) + danteGenQuoted (kdanteName())))
             return;
         const auto sent = khasDanteSide() && model->KgetMappedPhysicalDevice()->KrequestDanteSoftReset();
-        KUtility::KshowInformationBox (sent ? danteGenMessage (kDanteGenResetSentMessage) : juce::String (kNotSentText));
+        KUtility::KshowInformationBox (sent ? danteGenMessage (kDanteGenResetSentMessage) : KgetNotSentText());
     }
     else if (button == &identifyButton)
     {
         const auto sent = khasDanteSide() && model->KgetMappedPhysicalDevice()->KrequestDanteIdentify();
-        KUtility::KshowInformationBox (sent ? danteGenMessage (kDanteGenIdentifySentMessage) : juce::String (kNotSentText));
+        KUtility::KshowInformationBox (sent ? danteGenMessage (kDanteGenIdentifySentMessage) : KgetNotSentText());
     }
 }
 

@@ -364,7 +364,7 @@ void KDanteDeviceSetupNetworkScreen::kapply()
     {
         auto handed = true;
         if (ksendChangedInterfaces (handed))
-            KUtility::KshowInformationBox (handed ? danteNetMessage (kDanteNetSuccessMessage) : juce::String (kNotSentText));
+            KUtility::KshowInformationBox (handed ? danteNetMessage (kDanteNetSuccessMessage) : KgetNotSentText());
     }
 
     kleaveEditMode();

@@ -1,8 +1,15 @@
 #include "ui/setup/KDanteDeviceSetupScreen.h"
 
 #include "devices/KDanteConnectionDetailDevice.h"
+#include "foundation/KLocalizedText.h"
 
 KDanteDeviceSetupScreen::KDanteDeviceSetupScreen() = default;
+
+juce::String KDanteDeviceSetupScreen::KgetNotSentText()
+{
+    constexpr int notSentTextRow = 1007;
+    return KUtility::KgetLocalizedText (notSentTextRow);
+}
 
 KDanteDeviceSetupScreen::~KDanteDeviceSetupScreen()
 {

@@ -46,8 +46,9 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     /** Shown in place of a screen's success text when the device did not take the request:
-        the discovered devices of this program have no way to most Dante settings. */
-    static constexpr const char* kNotSentText = "This Dante setting cannot be made from the console for this device.";
+        the discovered devices of this program have no way to most Dante settings. In the
+        interface language. */
+    static juce::String KgetNotSentText();
 
 protected:
     /** The bound model unless it is being destroyed. */

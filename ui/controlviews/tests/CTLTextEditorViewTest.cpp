@@ -1,3 +1,4 @@
+#include "foundation/KLocalizedText.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KSnapshot.h"
@@ -184,4 +185,23 @@ TEST_F (ScriptEditorView, SaveWritesTheScriptAndAFailedWriteKeepsTheOldFile)
     EXPECT_EQ ("a = 1\r\nb = 2", target.loadFileAsString()) << "a failed write keeps the old file";
     ASSERT_EQ (3u, answerer.KgetRequests().size()) << "the user is told";
     EXPECT_EQ (KDialogKind::warningOkCancel, answerer.KgetRequests()[2].kind);
+}
+
+TEST_F (ScriptEditorView, AFailedSaveIsToldInTheInterfaceLanguage)
+{
+    auto& editor = makeEditor (true);
+    model->KsetCurrentValue ("a = 1");
+    KUtility::KsetTextLanguage (1);
+    // A folder where the file should be: no file can replace it, whoever runs the test.
+    const auto target = folder().getChildFile ("out.lua");
+    ASSERT_TRUE (target.createDirectory());
+
+    answerer.KaddAnswer (0, target.getFullPathName());
+    answerer.KaddAnswer (0);
+    click (editor.KgetSaveButton());
+    ASSERT_EQ (2u, answerer.KgetRequests().size());
+    EXPECT_EQ (KDialogKind::warningOkCancel, answerer.KgetRequests()[1].kind);
+    EXPECT_EQ (KUtility::KgetLocalizedText (1006) + target.getFullPathName(), answerer.KgetRequests()[1].message);
+    EXPECT_FALSE (answerer.KgetRequests()[1].message.startsWith ("The script"));
+    EXPECT_TRUE (target.isDirectory());
 }

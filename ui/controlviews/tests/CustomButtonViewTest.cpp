@@ -1,6 +1,7 @@
 #include "dsp/KControlDSPData.h"
 #include "dsp/KProcessorPresetManager.h"
 #include "foundation/KDeviceLinkTable.h"
+#include "foundation/KLocalizedText.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "proxies/KDeviceProxy.h"
@@ -159,7 +160,8 @@ TEST_F (CustomButtonView, ImportingAPresetReportsSuccessOnlyWhenItLoaded)
     press (now);
     ASSERT_EQ (1, boxes().size()) << boxes().joinIntoString ("|");
     EXPECT_TRUE (boxes()[0].startsWith (juce::String ((int) KDialogKind::warningOkCancel) + " ")) << boxes()[0];
-    EXPECT_FALSE (boxes()[0].contains ("Successfully"));
+    EXPECT_EQ (juce::String ((int) KDialogKind::warningOkCancel) + " " + KUtility::KgetLocalizedMessageText (505) + bad.getFullPathName(),
+               boxes()[0]) << "the preset message of the processor panel, which names the file";
     EXPECT_EQ ("Please select a preset file", answerer.KgetRequests()[0].title);
     EXPECT_EQ ("*.spz", answerer.KgetRequests()[0].filePatterns);
 

@@ -371,12 +371,16 @@ TEST_F (PreferenceDialog, SnapshotsOfEachTab)
     }
 }
 
-TEST_F (PreferenceDialog, SnapshotsInGermanAndSimplifiedChineseWithTheChineseTextsWhole)
+TEST_F (PreferenceDialog, EveryTextIsWholeInEveryLanguage)
 {
-    // The dialog takes its texts when it is made, as after a restart in the language.
-    struct Case { int language; const char* name; bool textsWhole; };
+    // The dialog takes its texts when it is made, as after a restart in the language. Its
+    // captions are as wide as the language needs; German, Simplified Chinese and French are
+    // photographed.
+    struct Case { int language; const char* name; bool snapshot; };
     const char* tabs[] = { "General", "LookAndFeel", "DebugInfo" };
-    for (const auto& c : { Case { 3, "German", false }, Case { 1, "SimplifiedChinese", true } })
+    const Case cases[] = { { 0, "English", false }, { 1, "SimplifiedChinese", true }, { 2, "TraditionalChinese", false },
+                           { 3, "German", true }, { 5, "French", true }, { 6, "Spanish", false } };
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         KBaseDialog::KreleaseCachedDialogs();
@@ -387,17 +391,53 @@ TEST_F (PreferenceDialog, SnapshotsInGermanAndSimplifiedChineseWithTheChineseTex
         for (int tab = 0; tab < 3; ++tab)
         {
             d.setCurrentTabIndex (tab);
-            EXPECT_TRUE (KTest::KwriteSnapshot (d, juce::String ("Preferences") + tabs[tab] + "-" + c.name).existsAsFile());
-            if (c.textsWhole)
+            if (c.snapshot)
             {
-                // The log file's path is this test's long temporary folder, in every language.
-                juce::StringArray clipped;
-                for (const auto& text : KTest::KfindClippedTexts (d))
-                    if (! text.contains (settings().appDataFolder))
-                        clipped.add (text);
-                EXPECT_TRUE (clipped.isEmpty()) << tabs[tab] << ":\n" << clipped.joinIntoString ("\n");
+                EXPECT_TRUE (KTest::KwriteSnapshot (d, juce::String ("Preferences") + tabs[tab] + "-" + c.name).existsAsFile());
             }
+            // The data and log file paths are this test's long temporary folder, in every language.
+            juce::StringArray clipped;
+            for (const auto& text : KTest::KfindClippedTexts (d))
+                if (! text.contains (settings().appDataFolder))
+                    clipped.add (text);
+            EXPECT_TRUE (clipped.isEmpty()) << tabs[tab] << ":\n" << clipped.joinIntoString ("\n");
         }
+        KBaseDialog::KreleaseCachedDialogs();
+    }
+}
+
+TEST_F (PreferenceDialog, AdvanceManagementIsAnInterfaceText)
+{
+    KTest::KScopedInterfaceLanguage german (3);
+    auto& screen = dialog().KgetGeneralScreen();
+    const auto caption = KUtility::KgetLocalizedText (1003);
+    EXPECT_NE (juce::String ("Advance Management"), caption);
+    bool found = false;
+    for (auto* child : screen.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            found = found || label->getText() == caption;
+    EXPECT_TRUE (found);
+    KBaseDialog::KreleaseCachedDialogs();
+}
+
+TEST_F (PreferenceDialog, CaptionColumnsWidenOnlyWhereACaptionNeedsIt)
+{
+    // English keeps the 120-pixel captions of the general box, whose controls stay at 190; the
+    // offline interval's caption needs a wider column in the network box. French needs one in
+    // both. The controls keep their right edge.
+    struct Case { int language; bool widerGeneral; bool widerNetwork; };
+    for (const auto& c : { Case { 0, false, true }, Case { 5, true, true } })
+    {
+        SCOPED_TRACE (c.language);
+        KBaseDialog::KreleaseCachedDialogs();
+        KTest::KScopedInterfaceLanguage language (c.language);
+        auto& general = dialog().KgetGeneralScreen();
+        const auto& region = general.KgetRegionBox();
+        const auto& offline = general.KgetOfflineBox();
+        EXPECT_EQ (c.widerGeneral, region.getX() > 190) << region.getX();
+        EXPECT_EQ (c.widerNetwork, offline.getX() > 190) << offline.getX();
+        EXPECT_EQ (general.getWidth() - 70, region.getRight());
+        EXPECT_EQ (general.getWidth() - 70, offline.getRight());
         KBaseDialog::KreleaseCachedDialogs();
     }
 }

@@ -170,6 +170,36 @@ TEST (PaletteCategories, TableRowsAndTheTwoConferencingRows)
     }
 }
 
+TEST (PaletteCategories, BranchesShowInterfaceTextsInTheInterfaceLanguage)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    const char* const english[kNumPaletteCategories] = {
+        "Kelvan", "Calvoria", "Zel", "Calvoria Panels", "Gallenta", "Tapview", "Mini Panels", "JOV I/O",
+        "Processors", "Audio Processors", "Video Processors", "Dante Interface Devices", "Network Endpoints",
+        "Mixers", "Amplifiers", "Microphones", "Speakers", "Media Center", "Control Devices", "User Interfaces",
+        "Network Equipment", "Conferencing Equipment", "Special Purpose Devices", "Legacy Devices", "Signals",
+        "Meters", "Delays", "Equalizers", "Filters", "Mixers", "Dynamics", "Generators", "Conferencing", "Logic",
+        "Control", "Sliders", "Toggles", "Meters", "Dials", "3rd Party Device Control Elements", "Network IO",
+        "Logic Processing Modules", "Percentage Value Processing Modules", "Numeric Value Processing Modules",
+        "Byte Stream Processing Modules", "Value Conversion Modules", "Data Feedback Modules",
+        "User Interface Modules", "Lua Script", "User Defined Devices", "Drawing Elements", "Image Elements",
+        "Others", "Unknown"
+    };
+    for (int i = 0; i < kNumPaletteCategories; ++i)
+    {
+        SCOPED_TRACE (gPaletteCategories[i].key);
+        EXPECT_EQ (juce::String (english[i]), KUtility::KgetLocalizedText (gPaletteCategories[i].textRow));
+    }
+
+    KUtility::KsetTextLanguage (3);
+    KPaletteCategoryLookup first, second;
+    KlookUpPaletteCategories ("AMPLIFIER", "CALPANEL", first, second);
+    EXPECT_EQ (KUtility::KgetLocalizedText (gPaletteCategories[14].textRow), first.text);
+    EXPECT_NE (juce::String ("Amplifiers"), first.text);
+    EXPECT_EQ (KUtility::KgetLocalizedText (gPaletteCategories[3].textRow), second.text);
+    EXPECT_NE (juce::String ("Calvoria Panels"), second.text);
+}
+
 TEST_F (Palette, EntrySetOfEveryMode)
 {
     KComponentSelectionDisplay palette;

@@ -123,7 +123,7 @@ TEST (DanteGeneralScreen, ConfirmationsOnlyForRequestsThatLeft)
         { "no Dante side", Device::noDanteSide, false },
         { "no discovered device", Device::unmapped, false },
     };
-    const juce::String notSent = KDanteDeviceSetupScreen::kNotSentText;
+    const juce::String notSent = KDanteDeviceSetupScreen::KgetNotSentText();
 
     for (const auto& c : cases)
     {

@@ -145,7 +145,7 @@ TEST (DanteNetworkScreen, ApplySendsTheChangedInterfacesAndSaysWhetherTheyLeft)
         juce::StringArray messages; ///< after the Ok/Cancel question
     };
     const juce::String success = Kmessage (231);
-    const juce::String notSent = KDanteDeviceSetupScreen::kNotSentText;
+    const juce::String notSent = KDanteDeviceSetupScreen::KgetNotSentText();
     const Case cases[] = {
         { "unchanged", true, true, "10.0.0.20", false, {}, {} },
         { "static address, taken", true, true, "10.0.0.77", false, { "static 0 a00004d ffffff00 0 a000001" }, { success } },
