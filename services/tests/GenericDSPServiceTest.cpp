@@ -399,6 +399,14 @@ namespace
             service.KsetNetworkContext (savedContext);
         }
 
+        // The service keeps the descriptions it was given: they must outlive its threads,
+        // which the destructor stops, as the definition library's outlive the console's.
+        KGenericProtocolDescription* Kown (std::unique_ptr<KGenericProtocolDescription> description)
+        {
+            owned.push_back (std::move (description));
+            return owned.back().get();
+        }
+
         void Kreceive (int transport, int port, const std::string& bytes)
         {
             service.KprocessGenericMessage (transport, "127.0.0.1", port, reinterpret_cast<const juce::uint8*> (bytes.data()), (int) bytes.size());
@@ -411,15 +419,16 @@ namespace
         KTest::KServiceTestNetwork network;
         KTest::KGenericProtocolDeviceSimulator device;
         GenericReportRecorder recorder;
+        std::vector<std::unique_ptr<KGenericProtocolDescription>> owned;
     };
 }
 
 TEST_F (GenericDSPServiceValuesTest, ReportsThePolledDevicesAnswersOverTCP)
 {
     device.KsetReply ("P\r", "VFoyer,42\r");
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    auto* const description = Kown (genericValueProtocol (device.KgetTcpPort(), 0));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
     service.KstartServiceThread();
 
     ASSERT_TRUE (recorder.KwaitFor (1));
@@ -435,9 +444,9 @@ TEST_F (GenericDSPServiceValuesTest, ReportsThePolledDevicesAnswersOverTCP)
 TEST_F (GenericDSPServiceValuesTest, ReportsTheAnswersThatComeBackToTheReplyServer)
 {
     device.KsetReply ("P\r", "VStage,-7\r");
-    const auto description = genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\"");
+    auto* const description = Kown (genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\""));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
     service.KstartServiceThread();
 
     ASSERT_TRUE (recorder.KwaitFor (1));
@@ -448,9 +457,9 @@ TEST_F (GenericDSPServiceValuesTest, ReportsTheAnswersThatComeBackToTheReplyServ
 
 TEST_F (GenericDSPServiceValuesTest, IgnoresMessagesOfUnknownSendersAndOtherMessages)
 {
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    auto* const description = Kown (genericValueProtocol (device.KgetTcpPort(), 0));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
 
     const int port = device.KgetTcpPort();
     Kreceive (0, port + 1, "VHall,1\r");  // another device
@@ -467,9 +476,9 @@ TEST_F (GenericDSPServiceValuesTest, IgnoresMessagesOfUnknownSendersAndOtherMess
 TEST_F (GenericDSPServiceValuesTest, DropsAMessageThatArrivesWhileItsListIsInUse)
 {
     device.KsetReply ("P\r", "VFoyer,42\r");
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    auto* const description = Kown (genericValueProtocol (device.KgetTcpPort(), 0));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
     recorder.holdFirst = true;
     service.KstartServiceThread();
 
@@ -485,9 +494,9 @@ TEST_F (GenericDSPServiceValuesTest, DropsAMessageThatArrivesWhileItsListIsInUse
 
 TEST_F (GenericDSPServiceValuesTest, DecodesPackedMessagesOfTheReplyServer)
 {
-    const auto description = genericPackedProtocol (device.KgetUdpPort());
+    auto* const description = Kown (genericPackedProtocol (device.KgetUdpPort()));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
     const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
     ASSERT_GT (serverPort, 0);
 
@@ -512,12 +521,12 @@ TEST_F (GenericDSPServiceValuesTest, DecodesPackedMessagesOfTheReplyServer)
 
 TEST_F (GenericDSPServiceValuesTest, SendsAUDPParameterFromTheReplyServer)
 {
-    const auto description = genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\"");
+    auto* const description = Kown (genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\""));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
     const auto parameter = genericZoneParameter (*description, "Hall");
 
-    ASSERT_TRUE (service.KsendDSPUDPCommand (description.get(), description->KgetMessage (4), parameter.get(), nullptr, 12));
+    ASSERT_TRUE (service.KsendDSPUDPCommand (description, description->KgetMessage (4), parameter.get(), nullptr, 12));
     ASSERT_TRUE (device.KwaitForRequestCount ("SHall,12\r", 1));
     EXPECT_EQ (service.KgetUDPServerPort ("127.0.0.1", 0), device.KgetDatagramSourcePorts().back())
         << "replies must come back to the device's server";
@@ -525,29 +534,29 @@ TEST_F (GenericDSPServiceValuesTest, SendsAUDPParameterFromTheReplyServer)
 
 TEST_F (GenericDSPServiceValuesTest, SendsAUDPParameterThroughTheClientWithoutAServer)
 {
-    const auto description = genericValueProtocol (device.KgetUdpPort(), 1);
+    auto* const description = Kown (genericValueProtocol (device.KgetUdpPort(), 1));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
     EXPECT_EQ (0, service.KgetUDPServerPort ("127.0.0.1", 0)) << "no server key for a protocol without one";
     const auto parameter = genericZoneParameter (*description, "Bar");
 
-    ASSERT_TRUE (service.KsendDSPUDPCommand (description.get(), description->KgetMessage (4), parameter.get(), nullptr, 3));
+    ASSERT_TRUE (service.KsendDSPUDPCommand (description, description->KgetMessage (4), parameter.get(), nullptr, 3));
     ASSERT_TRUE (device.KwaitForRequestCount ("SBar,3\r", 1));
 }
 
 TEST_F (GenericDSPServiceValuesTest, RefusesParameterMessagesThatCannotBeSent)
 {
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    auto* const description = Kown (genericValueProtocol (device.KgetTcpPort(), 0));
     const auto parameter = genericZoneParameter (*description, "Hall");
     struct Case { const char* name; std::function<bool()> send; const char* line; };
     const Case cases[] = {
-        { "UDP without identifier", [&] { return service.KsendDSPUDPCommand (description.get(), description->KgetMessage (4), nullptr, nullptr, 1); },
+        { "UDP without identifier", [&] { return service.KsendDSPUDPCommand (description, description->KgetMessage (4), nullptr, nullptr, 1); },
           "KGenericDSPService->KsendDSPUDPCommand: Error sending DSP command. Null param ID Send Aborted!" },
-        { "UDP without message", [&] { return service.KsendDSPUDPCommand (description.get(), nullptr, parameter.get(), nullptr, 1); },
+        { "UDP without message", [&] { return service.KsendDSPUDPCommand (description, nullptr, parameter.get(), nullptr, 1); },
           "KGenericDSPService->KsendDSPUDPCommand: Error preparing out Message. Aborted!" },
-        { "TCP without identifier", [&] { return service.KsendDSPTCPCommand (description.get(), description->KgetMessage (4), nullptr, nullptr, nullptr, 1); },
+        { "TCP without identifier", [&] { return service.KsendDSPTCPCommand (description, description->KgetMessage (4), nullptr, nullptr, nullptr, 1); },
           "KGenericDSPService->KsendDSPTCPCommand: Error sending DSP command. Null param ID Send Aborted!" },
-        { "TCP to an address without protocol", [&] { return service.KsendDSPTCPCommand (description.get(), description->KgetMessage (4), nullptr, parameter.get(), nullptr, 1); },
+        { "TCP to an address without protocol", [&] { return service.KsendDSPTCPCommand (description, description->KgetMessage (4), nullptr, parameter.get(), nullptr, 1); },
           "KGenericDSPService->KsendDSPTCPCommand: Protocol not registered yet, skipping TCP out message!" },
     };
     for (const auto& c : cases)
@@ -560,7 +569,7 @@ TEST_F (GenericDSPServiceValuesTest, RefusesParameterMessagesThatCannotBeSent)
     EXPECT_TRUE (device.KgetDatagrams().empty());
 
     service.KstopClients();
-    EXPECT_FALSE (service.KsendDSPTCPCommand (description.get(), description->KgetMessage (4), nullptr, parameter.get(), nullptr, 1));
+    EXPECT_FALSE (service.KsendDSPTCPCommand (description, description->KgetMessage (4), nullptr, parameter.get(), nullptr, 1));
     EXPECT_TRUE (log.Kcontains ("KGenericDSPService->KsendDSPTCPCommand: TCP Client not started yet!"));
 }
 
@@ -568,19 +577,19 @@ TEST_F (GenericDSPServiceValuesTest, SendsATCPParameterAndReadsItsReply)
 {
     device.KsetReply ("RFoyer\r", "VFoyer,30\r");
     device.KsetReply ("RBar\r", "nonsense\r");
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    auto* const description = Kown (genericValueProtocol (device.KgetTcpPort(), 0));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
 
     // A write without reply.
     const auto hall = genericZoneParameter (*description, "Hall");
-    ASSERT_TRUE (service.KsendDSPTCPCommand (description.get(), description->KgetMessage (4), nullptr, hall.get(), nullptr, 9));
+    ASSERT_TRUE (service.KsendDSPTCPCommand (description, description->KgetMessage (4), nullptr, hall.get(), nullptr, 9));
     ASSERT_TRUE (device.KwaitForRequestCount ("SHall,9\r", 1));
 
     // A read: the reply's value is reported, the caller's identifier is left as it was.
     const auto foyer = genericZoneParameter (*description, "Foyer");
     const auto key = foyer->KgetParameterKey();
-    ASSERT_TRUE (service.KsendDSPTCPCommand (description.get(), description->KgetMessage (5), description->KgetMessage (3),
+    ASSERT_TRUE (service.KsendDSPTCPCommand (description, description->KgetMessage (5), description->KgetMessage (3),
                                              foyer.get(), nullptr, {}));
     ASSERT_EQ (1u, recorder.Kget().size());
     EXPECT_EQ ("Foyer", recorder.Kget().front().zone);
@@ -590,7 +599,7 @@ TEST_F (GenericDSPServiceValuesTest, SendsATCPParameterAndReadsItsReply)
 
     // A reply that is not the expected message.
     const auto bar = genericZoneParameter (*description, "Bar");
-    EXPECT_FALSE (service.KsendDSPTCPCommand (description.get(), description->KgetMessage (5), description->KgetMessage (3),
+    EXPECT_FALSE (service.KsendDSPTCPCommand (description, description->KgetMessage (5), description->KgetMessage (3),
                                               bar.get(), nullptr, {}));
     EXPECT_TRUE (log.Kcontains ("KGenericDSPService->KsendDSPTCPCommand: Error reading back message. Aborted!"));
     EXPECT_EQ (1u, recorder.Kget().size());
@@ -602,11 +611,11 @@ TEST_F (GenericDSPServiceValuesTest, StopsEveryProtocolOfFilledTables)
     context.settings.genericCleanupPeriodMs = 400;
     service.KsetNetworkContext (context);
     device.KsetReply ("P\r", "VFoyer,42\r");
-    const auto tcp = genericValueProtocol (device.KgetTcpPort(), 0);
-    const auto udp = genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\"");
+    auto* const tcp = Kown (genericValueProtocol (device.KgetTcpPort(), 0));
+    auto* const udp = Kown (genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\""));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", tcp.get(), nullptr, message));
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", udp.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", tcp, nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", udp, nullptr, message));
     const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
     service.KstartServiceThread();
     ASSERT_TRUE (recorder.KwaitFor (2));
@@ -627,7 +636,7 @@ TEST_F (GenericDSPServiceValuesTest, StopsEveryProtocolOfFilledTables)
 TEST_F (GenericDSPServiceValuesTest, PacesPeriodicMessagesByTheirSendGapsAfterOneStartUpMessage)
 {
     constexpr int sendGapMs = 150;
-    const auto description = genericLoadedProtocol (
+    auto* const description = Kown (genericLoadedProtocol (
         "<DEFINITION ID=\"2000203\" NAME=\"Paced\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (device.KgetTcpPort())
         + "\" TRANSPORT=\"0\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\">"
         "<MSG ID=\"1\" NAME=\"Hello\" IN_OUT=\"0\"><FIELD WIDTH=\"3\" FIELD_D_TYPE=\"0\" DEFINED_V=\"48 49 0D\"/></MSG>"
@@ -636,9 +645,9 @@ TEST_F (GenericDSPServiceValuesTest, PacesPeriodicMessagesByTheirSendGapsAfterOn
         "<TCP_START_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"1\"/></TCP_START_MESSAGE>"
         "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\" MSG_SEND_GAP=\"" + juce::String (sendGapMs) + "\"/>"
         "<OUT_MESSAGE MESSAGE_ID=\"3\" PERIODIC_TIME=\"200\" MSG_SEND_GAP=\"" + juce::String (sendGapMs) + "\"/></TCP_PERIODIC_MESSAGE>"
-        "</DEFINITION>");
+        "</DEFINITION>"));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
     service.KstartServiceThread();
     ASSERT_TRUE (device.KwaitForRequestCount ("Q\r", 3));
     service.KstopServiceThread();
@@ -664,9 +673,9 @@ TEST_F (GenericDSPServiceValuesTest, PacesPeriodicMessagesByTheirSendGapsAfterOn
 
 TEST_F (GenericDSPServiceValuesTest, ATCPProtocolHearsItsDeviceOnItsReplyServerToo)
 {
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0, "NEED_UDP_SERVER=\"TRUE\"");
+    auto* const description = Kown (genericValueProtocol (device.KgetTcpPort(), 0, "NEED_UDP_SERVER=\"TRUE\""));
     juce::String message;
-    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
     const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
     ASSERT_GT (serverPort, 0);
 
