@@ -17,9 +17,11 @@
 #include "tests/support/sim/KSimulatorSupport.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +42,58 @@ namespace
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
     }
+
+    /** CPU seconds of the calling thread alone. */
+    double onlineBenchThreadCPUSeconds()
+    {
+        timespec now {};
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec / 1e9;
+    }
+
+    /** The threads of this process, as the system counts them. */
+    int onlineBenchThreadCount()
+    {
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    }
+
+    /** The most threads the process held at once while it lives, looked at every 50 ms on
+        a thread of its own (which counts among them). */
+    class OnlineBenchThreadPeak
+    {
+    public:
+        OnlineBenchThreadPeak()
+            : sampler ([this]
+                       {
+                           std::unique_lock<std::mutex> guard (mutex);
+                           while (! stopping)
+                           {
+                               peak = std::max (peak.load(), onlineBenchThreadCount());
+                               woken.wait_for (guard, std::chrono::milliseconds (50));
+                           }
+                       })
+        {
+        }
+
+        ~OnlineBenchThreadPeak()
+        {
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                stopping = true;
+            }
+            woken.notify_all();
+            sampler.join();
+        }
+
+        int get() const { return peak.load(); }
+
+    private:
+        std::atomic<int> peak { 0 };
+        std::mutex mutex;
+        std::condition_variable woken;
+        bool stopping = false;
+        std::thread sampler;
+    };
 
     double onlineBenchCPUSeconds()
     {
@@ -188,6 +242,9 @@ namespace
         }
         AddedDevices listener;
         manager->KaddDeviceListener (&listener);
+        const OnlineBenchThreadPeak threadPeak;
+        const double messageThreadBefore = onlineBenchThreadCPUSeconds();
+        const auto discoveryBefore = std::chrono::steady_clock::now();
 
         // Long enough for discovery and the ten seconds of steady heartbeats after it.
         auto arguments = console.simulatorArguments();
@@ -212,12 +269,22 @@ namespace
         KBench::KprintFigure (kDiscoveryBench, "p99", KBench::Kpercentile (latencies, 99), "ms");
         KBench::KprintFigure (kDiscoveryBench, "max", KBench::Kpercentile (latencies, 100), "ms");
 
+        // The message thread (this one) while the devices were found: the share of the wall
+        // time it spent working rather than waiting for events.
+        const double discoveryWall = std::chrono::duration<double> (std::chrono::steady_clock::now() - discoveryBefore).count();
+        KBench::KprintFigure (kDiscoveryBench, "message-thread-discovery",
+                              100.0 * (onlineBenchThreadCPUSeconds() - messageThreadBefore) / discoveryWall, "%");
+
         // Ten seconds of steady heartbeats, the message loop turning as in the console.
         const double cpuBefore = onlineBenchCPUSeconds();
+        const double messageThreadSteady = onlineBenchThreadCPUSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
         KTest::KpumpMessagesUntil ([] { return false; }, 10000);
         const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallBefore).count();
         KBench::KprintFigure (kDiscoveryBench, "cpu", 100.0 * (onlineBenchCPUSeconds() - cpuBefore) / wall, "%");
+        KBench::KprintFigure (kDiscoveryBench, "message-thread", 100.0 * (onlineBenchThreadCPUSeconds() - messageThreadSteady) / wall, "%");
+        KBench::KprintFigure (kDiscoveryBench, "threads-peak", (double) threadPeak.get(), "threads");
+        KBench::KprintFigure (kDiscoveryBench, "threads", (double) onlineBenchThreadCount(), "threads");
 
         manager->KremoveDeviceListener (&listener);
         return everyDevice ? 0 : 1;
