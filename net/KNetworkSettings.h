@@ -55,12 +55,22 @@ struct KNetworkSettings
     /** Every send waits at most this long for the socket to become writable. */
     int writeWaitMs = 3000;
 
-    /** A receive loop waits at most this long for data in one round, so that it notices a
-        stop request within this time. */
+    /** A receive loop that meets a socket error rests this long before it reads again, so
+        that a lasting error does not make it spin; and the text-protocol client's readers
+        count a reply's silence in steps of this. */
     int receiveWaitMs = 20;
 
     /** A delivery thread idle for longer than this is retired. */
     int processorIdleLimitMs = 10000;
+
+    /** The most delivery threads one datagram server keeps, however many devices send to it;
+        while all are busy, messages wait in the server's queue. */
+    int deliveryThreadLimit = 8;
+
+    /** The most messages that wait in a datagram server's queue; one more is dropped. A
+        heartbeat of each of 500 devices and the answers to a discovery broadcast fit many
+        times over. */
+    int deliveryQueueLimit = 8192;
 
     /** The delivery buffer each delivery thread starts with; it grows to the largest message
         and never shrinks. */
