@@ -321,6 +321,10 @@ struct KNetworkSettings
     int genericCleanupPeriodMs = 60000;
     int thirdPartyControlServicePeriodMs = 100;
 
+    /** The binary-protocol service sends at most one device-information broadcast per this
+        window for the requests of units it does not know yet (KInfoRequestCoalescer). */
+    int infoRequestWindowMs = 250;
+
     /** The text-protocol service pauses this long after each request of a batched read. */
     int pembraBatchPauseMs = 20;
 

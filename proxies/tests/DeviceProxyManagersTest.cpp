@@ -209,7 +209,7 @@ namespace
         int requests = 0;
 
     protected:
-        void ksendDeviceInfoRequest() override { ++requests; }
+        void ksendDeviceInfoRequest (juce::uint64) override { ++requests; }
     };
 }
 
