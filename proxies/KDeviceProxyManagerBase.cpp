@@ -101,12 +101,29 @@ int KDeviceProxyManagerBase::KdeleteLeftProxies (int waitMs)
     return (int) left.proxies.size();
 }
 
-KDeviceProxyManagerBase::KDeviceProxyManagerBase (KFamilyTraits familyTraits) : traits (std::move (familyTraits))
+/** Takes the queued announcements to the message thread. */
+struct KDeviceProxyManagerBase::KAnnouncer : juce::AsyncUpdater
+{
+    explicit KAnnouncer (KDeviceProxyManagerBase& m) : manager (m) {}
+    void handleAsyncUpdate() override { manager.KannounceQueuedProxies(); }
+    KDeviceProxyManagerBase& manager;
+};
+
+KDeviceProxyManagerBase::KDeviceProxyManagerBase (KFamilyTraits familyTraits)
+    : traits (std::move (familyTraits)),
+      announcer (std::make_unique<KAnnouncer> (*this))
 {
 }
 
 KDeviceProxyManagerBase::~KDeviceProxyManagerBase()
 {
+    // Nothing more is announced, and the queue's holds must not keep the proxies below.
+    announcer->cancelPendingUpdate();
+    {
+        const juce::ScopedLock sl (announcementLock);
+        pendingAnnouncements.clear();
+    }
+
     if (auto* timer = networkContext.KfindTimerManager())
         timer->KremoveTimerListener (this);
 
@@ -372,16 +389,56 @@ juce::int64 KDeviceProxyManagerBase::kgetMilliseconds() const
     return clock != nullptr ? clock() : managerSteadyMilliseconds();
 }
 
-void KDeviceProxyManagerBase::kannounceProxy (KDeviceProxy* proxy, bool added)
+void KDeviceProxyManagerBase::kannounceProxy (juce::uint64 deviceID, KDeviceProxy* proxy, bool added)
 {
-    const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
-    if (! messageLock.lockWasGained())
-        return;
+    {
+        const juce::ScopedLock sl (announcementLock);
+        pendingAnnouncements.push_back ({ deviceID, added, KHeldDeviceProxy (proxy) });
+    }
 
-    if (added)
-        proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyAddedHandler (proxy); });
+    // Queued on the message thread too, so that it comes after those queued before it.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        KannounceQueuedProxies();
     else
-        proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyUpdatedHandler (proxy); });
+        announcer->triggerAsyncUpdate();
+}
+
+bool KDeviceProxyManagerBase::kisFiled (juce::uint64 deviceID, const KDeviceProxy* proxy)
+{
+    const juce::ScopedLock sl (lock);
+
+    // An ID that is negative as a signed number is never filed by ID: the proxy counts as
+    // long as the manager owns it.
+    if ((juce::int64) deviceID < 0)
+        return std::any_of (ownedProxies.begin(), ownedProxies.end(),
+                            [proxy] (const std::unique_ptr<KDeviceProxy>& owned) { return owned.get() == proxy; });
+
+    const auto found = proxiesByID.find (deviceID);
+    return found != proxiesByID.end() && found->second == proxy;
+}
+
+void KDeviceProxyManagerBase::KannounceQueuedProxies()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    std::vector<KPendingAnnouncement> taken;
+    {
+        const juce::ScopedLock sl (announcementLock);
+        taken.swap (pendingAnnouncements);
+    }
+
+    for (auto& announcement : taken)
+    {
+        // A proxy removed (or replaced) since it was queued is not announced.
+        if (! kisFiled (announcement.deviceID, announcement.proxy.get()))
+            continue;
+
+        auto* proxy = announcement.proxy.get();
+        if (announcement.added)
+            proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyAddedHandler (proxy); });
+        else
+            proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyUpdatedHandler (proxy); });
+    }
 }
 
 void KDeviceProxyManagerBase::kfillFromHeartbeat (KDeviceID& record, juce::uint64 deviceID, const juce::String& model,
@@ -497,7 +554,7 @@ KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDevic
         proxy->KupdateDeviceID (record);
 
     if (added || traits.announceUpdates)
-        kannounceProxy (proxy, added);
+        kannounceProxy (deviceID, proxy, added);
 
     if (traits.rereadFailedDevice && online && proxy->KisOnline() && proxy->KgetProxyState() == kManagerStateReadFailed)
         proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, kManagerRereadCommand, {});

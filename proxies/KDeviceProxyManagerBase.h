@@ -26,6 +26,11 @@ class KProxyListener;
     proxy on which a queued command still runs is kept aside and deleted at a later network
     tick once its commands have ended, never under a running command.
 
+    Announcements of added and updated proxies reach the proxy listeners on the message thread:
+    a receive thread queues them, and the message thread takes every one queued so far in one
+    call, so that hundreds of devices found at once cost it a few calls rather than one wait
+    of a receive thread each. A proxy that has left the maps by then is not announced.
+
     Locks: one re-entrant lock guards the maps. It is never held while the message manager's
     lock is awaited or while listeners are called. The listener lists are changed on the
     message thread only. */
@@ -181,10 +186,13 @@ protected:
         lock when the proxy leaves the maps. Nothing here. */
     virtual void kforgetProxy (juce::uint64 deviceID, const KDeviceProxy* proxy);
 
-    /** Announces a proxy to the proxy listeners as added or updated, under the message
-        manager's lock (nothing when it is not gained: the thread was asked to exit). Must
-        not be called under the manager's lock. */
-    void kannounceProxy (KDeviceProxy* proxy, bool added);
+    /** Announces a proxy filed under the device ID to the proxy listeners as added or
+        updated: at once on the message thread (after any announcement still queued), queued
+        for it on any other thread. Must not be called under the manager's lock. */
+    void kannounceProxy (juce::uint64 deviceID, KDeviceProxy* proxy, bool added);
+
+    /** Makes every queued announcement now. Message thread. */
+    void KannounceQueuedProxies();
 
     /** Calls the function on every proxy of the ID map, in device ID order, under the lock. */
     void kforEachProxy (const std::function<void (KDeviceProxy&)>& function);
@@ -198,6 +206,9 @@ protected:
     juce::CriticalSection lock;
 
 private:
+    /** Whether the proxy is still the one filed under the device ID. */
+    bool kisFiled (juce::uint64 deviceID, const KDeviceProxy* proxy);
+
     /** A copy of the network context, taken under the lock. */
     KNetworkContext kgetContext() const;
 
@@ -218,6 +229,20 @@ private:
 
     juce::ListenerList<KProxyListener> proxyListeners;
     juce::ListenerList<KProxyListener> removalListeners;
+
+    /** An announcement on its way to the message thread; the proxy is held until then. */
+    struct KPendingAnnouncement
+    {
+        juce::uint64 deviceID = 0;
+        bool added = false;
+        KHeldDeviceProxy proxy;
+    };
+
+    juce::CriticalSection announcementLock;
+    std::vector<KPendingAnnouncement> pendingAnnouncements;
+
+    struct KAnnouncer;
+    std::unique_ptr<KAnnouncer> announcer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDeviceProxyManagerBase)
 };
