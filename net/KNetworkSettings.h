@@ -235,6 +235,11 @@ struct KNetworkSettings
         the pool deletes it; each pool tick takes one tick period off. */
     int proxyProcessorIdleLimitMs = 30000;
 
+    /** The most remote commands that run at once, each on its own processor thread; a
+        command started beyond it waits in the pool's queue until one ends, in the order
+        the commands were started. */
+    int proxyProcessorLimit = 32;
+
     /** How long releasing the proxy processor pool waits for the commands still running;
         processors whose command outlasts it are left running, with a log line. */
     int proxyPoolStopWaitMs = 10000;
