@@ -22,9 +22,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,13 +54,18 @@ namespace
         return (double) now.tv_sec + (double) now.tv_nsec / 1e9;
     }
 
-    /** The threads of this process, as the system counts them. */
+    /** The threads of this process, as the system counts them (the "Threads:" line of its
+        status, which costs far less to read than a walk of its task folder). */
     int onlineBenchThreadCount()
     {
-        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+        std::ifstream status ("/proc/self/status");
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("Threads:", 0) == 0)
+                return std::atoi (line.c_str() + 8);
+        return 0;
     }
 
-    /** The most threads the process held at once while it lives, looked at every 50 ms on
+    /** The most threads the process held at once while it lives, looked at every 20 ms on
         a thread of its own (which counts among them). */
     class OnlineBenchThreadPeak
     {
@@ -69,7 +77,7 @@ namespace
                            while (! stopping)
                            {
                                peak = std::max (peak.load(), onlineBenchThreadCount());
-                               woken.wait_for (guard, std::chrono::milliseconds (50));
+                               woken.wait_for (guard, std::chrono::milliseconds (20));
                            }
                        })
         {
@@ -215,6 +223,12 @@ namespace
         std::map<juce::uint64, long long> firsts;
     };
 
+    /** The simulators' text units (console_device_sims numbers their MACs so). */
+    bool onlineBenchIsTextUnit (juce::uint64 deviceID)
+    {
+        return (deviceID >> 16) == 0x001DC110;
+    }
+
     /** When each device reached the device list, on the message thread. */
     struct AddedDevices : KPhysicalDeviceListener
     {
@@ -253,18 +267,24 @@ namespace
         const bool announced = simulators.running && KTest::KpumpMessagesUntil ([&] { return simulators.isAnnounced(); }, 60000);
         const bool everyDevice = announced && KTest::KpumpMessagesUntil ([&] { return (int) listener.added.size() >= 2 * perFamily; }, 30000);
 
-        std::vector<double> latencies;
+        std::vector<double> latencies, textLatencies, binaryLatencies;
         for (const auto& first : simulators.firstHeartBeats())
             if (const auto added = listener.added.find (first.first); added != listener.added.end())
-                latencies.push_back ((double) (added->second - first.second) / 1e6);
+            {
+                const double latency = (double) (added->second - first.second) / 1e6;
+                latencies.push_back (latency);
+                (onlineBenchIsTextUnit (first.first) ? textLatencies : binaryLatencies).push_back (latency);
+            }
         if (! everyDevice)
             std::fprintf (stderr, "discovery: %d of %d devices reached the list\n", (int) latencies.size(), 2 * perFamily);
 
         int textDevices = 0;
         for (const auto& added : listener.added)
-            textDevices += (added.first >> 16) == 0x001DC110 ? 1 : 0; // the simulators' text units
+            textDevices += onlineBenchIsTextUnit (added.first) ? 1 : 0;
         KBench::KprintFigure (kDiscoveryBench, "devices", (double) latencies.size(), "devices");
         KBench::KprintFigure (kDiscoveryBench, "text-devices", (double) textDevices, "devices");
+        KBench::KprintFigure (kDiscoveryBench, "text-max", KBench::Kpercentile (textLatencies, 100), "ms");
+        KBench::KprintFigure (kDiscoveryBench, "binary-max", KBench::Kpercentile (binaryLatencies, 100), "ms");
         KBench::KprintFigure (kDiscoveryBench, "p50", KBench::Kpercentile (latencies, 50), "ms");
         KBench::KprintFigure (kDiscoveryBench, "p99", KBench::Kpercentile (latencies, 99), "ms");
         KBench::KprintFigure (kDiscoveryBench, "max", KBench::Kpercentile (latencies, 100), "ms");
