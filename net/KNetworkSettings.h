@@ -101,6 +101,11 @@ struct KNetworkSettings
     /** How long stopping a stream server or client waits for one of its connection threads. */
     int connectionStopWaitMs = 120000;
 
+    /** The most worker threads that serve the connections of one text-protocol client
+        (reading the frames that come, sending keep-alives), however many devices it is
+        connected to; one more thread watches all its sockets. */
+    int streamWorkerLimit = 4;
+
     /** How long a connect waits for the remote to accept. */
     int connectWaitMs = 3000;
 

@@ -34,7 +34,9 @@ bool KTCPStreamLink::kopenSocket()
 
     // JUCE asserts on a port out of range; such a remote simply cannot be reached.
     broken = false;
-    return KSocketLayer::KisValidPort (port) && socket->connect (address, port, settings.connectWaitMs);
+    const bool connected = KSocketLayer::KisValidPort (port) && socket->connect (address, port, settings.connectWaitMs);
+    socketHandle = connected ? socket->getRawSocketHandle() : -1;
+    return connected;
 }
 
 bool KTCPStreamLink::Kconnect()
@@ -132,6 +134,7 @@ void KTCPStreamLink::Kclose()
 
     stopped = true;
     active = false;
+    socketHandle = -1;
 
     if (socket != nullptr && socket->isConnected())
         socket->close();

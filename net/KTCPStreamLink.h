@@ -61,6 +61,11 @@ public:
     /** Taken for a whole send or exchange, and by every close; re-entrant. */
     juce::CriticalSection& KgetSocketLock() noexcept { return socketLock; }
 
+    /** The connected socket's raw handle, -1 while there is none; read without the socket
+        lock, for a poll that watches many connections (a handle closed meanwhile makes that
+        poll answer at once, and the read that follows tells). */
+    int KgetSocketHandle() const noexcept { return socketHandle.load(); }
+
     bool KisActive() const noexcept { return active; }
 
     /** Makes the link inactive without closing it; its client removes it on a later tick. */
@@ -107,6 +112,7 @@ private:
     juce::CriticalSection socketLock;
     std::unique_ptr<juce::StreamingSocket> socket; // guarded by socketLock
 
+    std::atomic<int> socketHandle { -1 };
     std::atomic<bool> active { false };
     std::atomic<bool> stopped { true };
     std::atomic<bool> broken { false };
