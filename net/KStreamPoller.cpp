@@ -1,11 +1,20 @@
 #include "net/KStreamPoller.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
+
+namespace
+{
+    // Timed work is looked at on a grid of this step: work spread over time (a keep-alive
+    // per connection) then costs a few wake-ups rather than one each, none early and each
+    // at most one step late.
+    constexpr double kDueStepMs = 20.0;
+}
 
 class KStreamPoller::KWatchingThread : public juce::Thread
 {
@@ -31,14 +40,25 @@ KStreamPoller::KStreamPoller (const juce::String& threadName, int limit, int wai
     : name (threadName),
       workerLimit (juce::jmax (1, limit)),
       stopWaitMs (juce::jmax (0, waitMs)),
+      eventSet (::epoll_create1 (EPOLL_CLOEXEC)),
       watchingThread (std::make_unique<KWatchingThread> (*this))
 {
+    // The wake-up is reported with no entry.
+    epoll_event event {};
+    event.events = EPOLLIN;
+    event.data.ptr = nullptr;
+    if (eventSet >= 0 && wake.KgetHandle() >= 0)
+        ::epoll_ctl (eventSet, EPOLL_CTL_ADD, wake.KgetHandle(), &event);
+
     watchingThread->startThread();
 }
 
 KStreamPoller::~KStreamPoller()
 {
     Kstop();
+
+    if (eventSet >= 0)
+        ::close (eventSet);
 }
 
 void KStreamPoller::Kwatch (KWatched& watched)
@@ -60,6 +80,13 @@ void KStreamPoller::Kunwatch (KWatched& watched)
     if (entry == entries.end())
         return;
 
+    // Its socket leaves the event set while it is still the one registered: taken under the
+    // lock, which every registration is made under, so that no other entry's registration
+    // of a reused handle can be taken.
+    if (entry->second.registered >= 0 && watched.kgetWatchedHandle() == entry->second.registered && eventSet >= 0)
+        ::epoll_ctl (eventSet, EPOLL_CTL_DEL, entry->second.registered, nullptr);
+    entry->second.registered = -1;
+
     // Work not begun is dropped; work begun is waited for, unless this is its own worker.
     const auto queued = std::find_if (tasks.begin(), tasks.end(), [&watched] (const KTask& t) { return t.watched == &watched; });
     if (queued != tasks.end())
@@ -77,6 +104,42 @@ void KStreamPoller::Kunwatch (KWatched& watched)
 
     entry->second.leaving = true;
     workServed.wait (guard, [this, &watched] { return entries.count (&watched) == 0; });
+}
+
+void KStreamPoller::karm (KWatched& watched, KEntry& entry)
+{
+    const int handle = watched.kgetWatchedHandle();
+
+    // A socket closed since it was registered left the set by itself; its successor (or a
+    // handle that came back with the same number) is registered afresh.
+    if (handle != entry.registered)
+    {
+        entry.registered = -1;
+        entry.armed = false;
+    }
+
+    if (handle < 0 || entry.armed || eventSet < 0)
+        return;
+
+    epoll_event event {};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.ptr = &watched;
+
+    if (entry.registered == handle)
+    {
+        if (::epoll_ctl (eventSet, EPOLL_CTL_MOD, handle, &event) == 0)
+        {
+            entry.armed = true;
+            return;
+        }
+    }
+
+    if (::epoll_ctl (eventSet, EPOLL_CTL_ADD, handle, &event) == 0
+        || (errno == EEXIST && ::epoll_ctl (eventSet, EPOLL_CTL_MOD, handle, &event) == 0))
+    {
+        entry.registered = handle;
+        entry.armed = true;
+    }
 }
 
 void KStreamPoller::Kwake()
@@ -129,13 +192,11 @@ int KStreamPoller::KgetWorkerCount() const
 
 void KStreamPoller::kwatchLoop()
 {
-    std::vector<pollfd> descriptors;
-    std::vector<KWatched*> owners;
+    constexpr int maxEvents = 64;
+    epoll_event events[maxEvents];
 
     while (! watchingThread->threadShouldExit())
     {
-        descriptors.clear();
-        owners.clear();
         double nextDue = std::numeric_limits<double>::max();
         {
             const std::lock_guard<std::mutex> guard (mutex);
@@ -147,28 +208,26 @@ void KStreamPoller::kwatchLoop()
                 if (entry.serving)
                     continue;
 
-                if (const int handle = watched->kgetWatchedHandle(); handle >= 0)
-                {
-                    descriptors.push_back ({ handle, POLLIN, 0 });
-                    owners.push_back (watched);
-                }
+                karm (*watched, entry);
 
                 if (const double due = watched->kgetDueTime(); due >= 0.0)
                     nextDue = std::min (nextDue, due);
             }
         }
 
-        descriptors.push_back ({ wake.KgetHandle(), POLLIN, 0 });
-
         int timeoutMs = -1;
         if (nextDue < std::numeric_limits<double>::max())
             timeoutMs = (int) juce::jlimit (0.0, (double) std::numeric_limits<int>::max(),
-                                            std::ceil (nextDue - juce::Time::getMillisecondCounterHiRes()));
+                                            std::ceil (std::ceil (nextDue / kDueStepMs) * kDueStepMs
+                                                       - juce::Time::getMillisecondCounterHiRes()));
 
         int ready = 0;
         do
-            ready = ::poll (descriptors.data(), (nfds_t) descriptors.size(), timeoutMs);
+            ready = eventSet >= 0 ? ::epoll_wait (eventSet, events, maxEvents, timeoutMs) : -1;
         while (ready < 0 && errno == EINTR);
+
+        if (ready < 0)
+            juce::Thread::sleep (juce::jmax (1, timeoutMs < 0 ? 20 : juce::jmin (timeoutMs, 20))); // no event set: do not spin
 
         // A wake-up is taken before the entries are looked at again, so none is lost.
         wake.Kclear();
@@ -178,29 +237,40 @@ void KStreamPoller::kwatchLoop()
         if (stopping)
             break;
 
-        bool queuedAny = false;
-        for (auto& [watched, entry] : entries)
+        const auto isDue = [now] (KWatched& watched)
         {
-            if (entry.serving)
+            const double due = watched.kgetDueTime();
+            return due >= 0.0 && due <= now;
+        };
+
+        const auto queue = [this] (KWatched* watched, KEntry& entry, bool readable, bool due)
+        {
+            entry.serving = true;
+            tasks.push_back ({ watched, readable, due });
+        };
+
+        const auto queuedBefore = tasks.size();
+        for (int i = 0; i < ready; ++i)
+        {
+            auto* watched = static_cast<KWatched*> (events[i].data.ptr);
+            if (watched == nullptr)
+                continue; // the wake-up
+
+            // Gone meanwhile: nothing to do. Its registration reported once and is spent.
+            auto entry = entries.find (watched);
+            if (entry == entries.end())
                 continue;
 
-            bool readable = false;
-            for (size_t i = 0; i < owners.size(); ++i)
-                if (owners[i] == watched && (descriptors[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) != 0)
-                    readable = true;
-
-            const double due = watched->kgetDueTime();
-            const bool isDue = due >= 0.0 && due <= now;
-
-            if (readable || isDue)
-            {
-                entry.serving = true;
-                tasks.push_back ({ watched, readable, isDue });
-                queuedAny = true;
-            }
+            entry->second.armed = false;
+            if (! entry->second.serving)
+                queue (watched, entry->second, true, isDue (*watched));
         }
 
-        if (queuedAny)
+        for (auto& [watched, entry] : entries)
+            if (! entry.serving && isDue (*watched))
+                queue (watched, entry, false, true);
+
+        if (tasks.size() > queuedBefore)
         {
             kstartWorkerIfNeeded (guard);
             guard.unlock();

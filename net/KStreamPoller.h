@@ -14,9 +14,11 @@
 /** One thread that watches the sockets of many stream connections at once, and a few worker
     threads that do their work: a connection is served when its socket has something to read
     or when its timed work (a keep-alive) is due, by one worker at a time. The watching thread
-    sleeps in one poll until one of those comes, or a wake-up (a connection watched, a due time
-    moved, a stop); it never wakes in rounds to look. So a client keeps the same few threads
-    however many devices it is connected to.
+    sleeps in one wait on an event set until one of those comes, or a wake-up (a connection
+    watched, a due time moved, a stop); it never wakes in rounds to look, and a wait costs
+    what is ready, not the number of connections. Timed work is done when due or up to
+    20 ms later, so that the work of many connections shares wake-ups. So a client keeps the
+    same few threads however many devices it is connected to.
 
     Connections implement KWatched; their client owns them and keeps each one alive from
     Kwatch until Kunwatch has returned. Any thread. */
@@ -77,6 +79,8 @@ private:
         bool serving = false;      // queued for a worker or being served
         bool leaving = false;      // Kunwatch waits for its work to end
         juce::Thread::ThreadID server = nullptr;
+        int registered = -1;       // the handle the event set holds for it
+        bool armed = false;        // its registration reports the next read (one shot)
     };
 
     struct KTask
@@ -109,7 +113,16 @@ private:
     bool stopping = false;
 
     KSocketLayer::KWakeUpDescriptor wake;
+
+    // The event set (epoll) of the watched handles and the wake-up: a wait costs what is
+    // ready, not what is watched. A handle is armed for one report at a time and armed again
+    // once its work is done; a closed socket leaves the set by itself.
+    int eventSet = -1;
+
     std::unique_ptr<KWatchingThread> watchingThread;
+
+    /** Under the lock: the entry's handle in the event set, armed, when it is not served. */
+    void karm (KWatched& watched, KEntry& entry);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KStreamPoller)
 };
