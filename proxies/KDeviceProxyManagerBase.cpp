@@ -318,8 +318,8 @@ KNetworkContext KDeviceProxyManagerBase::kgetContext() const
 
 std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kcreateProxy (int proxyObjectID, void* extra)
 {
-    const juce::ScopedLock sl (lock);
-    const KObjectFactory::KScopedProxyContext scope (networkContext);
+    const auto proxyContext = kgetContext();
+    const KObjectFactory::KScopedProxyContext scope (proxyContext);
     return KObjectFactory::KcreateObjectAs<KDeviceProxy> (proxyObjectID, nullptr, extra);
 }
 
@@ -524,6 +524,13 @@ KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDevic
             kremoveDeviceProxy (deviceID);
     }
 
+    // A new device's proxy is made outside the lock: making one (with its default design)
+    // takes long, and every heartbeat of every device of the family needs the lock. Should
+    // another thread file one for the device meanwhile, the one made here goes unused.
+    std::unique_ptr<KDeviceProxy> made;
+    if (kgetDeviceProxy (deviceID) == nullptr)
+        made = kmakeProxy (record);
+
     bool added = false;
     bool existed = false;
     std::optional<KHeldDeviceProxy> held;
@@ -534,7 +541,6 @@ KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDevic
 
         if (proxy == nullptr)
         {
-            auto made = kmakeProxy (record);
             if (made == nullptr)
                 return KHeldDeviceProxy (nullptr);
 
@@ -546,6 +552,8 @@ KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDevic
         // model) as soon as the lock is let go: held, it is only set aside then.
         held.emplace (proxy);
     }
+
+    made.reset();
 
     if (fresh)
         proxy->KextendOfflineTolerance();

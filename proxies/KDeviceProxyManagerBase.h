@@ -166,11 +166,12 @@ protected:
 
     /** The proxy of a device that has none yet: by the model's definition, through the object
         factory with the definition's proxy object ID, holding a family record copied from
-        what arrived. Null when none can be made (logged as the traits say). Under the lock. */
+        what arrived. Null when none can be made (logged as the traits say). Outside the lock:
+        it may take long. */
     virtual std::unique_ptr<KDeviceProxy> kmakeProxy (const KDeviceID& record);
 
     /** The proxy of the object ID through the object factory (extra as the factory's
-        argument), made with the manager's network context. Under the lock. */
+        argument), made with the manager's network context. */
     std::unique_ptr<KDeviceProxy> kcreateProxy (int proxyObjectID, void* extra);
 
     /** A new, empty identity record of the family (a copy of what arrives is filed). */
