@@ -289,6 +289,11 @@ namespace KSocketLayer
         return socketLayerReceive (socket.getRawSocketHandle(), buffer, space, waitMs, true);
     }
 
+    int KreadStream (const juce::StreamingSocket& socket, void* buffer, int space, int waitMs, const KWakeUpDescriptor* wake)
+    {
+        return socketLayerReceive (socket.getRawSocketHandle(), buffer, space, waitMs, true, wake);
+    }
+
     bool KwriteStream (const juce::StreamingSocket& socket, int writeWaitMs, const void* data, int size)
     {
         int lastResult = 0;

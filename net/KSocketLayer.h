@@ -102,6 +102,9 @@ namespace KSocketLayer
         from a quiet one. Only one thread reads a socket. */
     int KreadStream (const juce::StreamingSocket& socket, void* buffer, int space, int waitMs);
 
+    /** The same, ending its wait (answering 0) when the wake-up descriptor is woken. */
+    int KreadStream (const juce::StreamingSocket& socket, void* buffer, int space, int waitMs, const KWakeUpDescriptor* wake);
+
     /** Writes all the bytes to a connected stream socket, waiting at most writeWaitMs for it
         to become writable before each write. False on a time-out, a closed connection or an
         error; a peer that has gone raises no signal. Size 0 succeeds at once. */

@@ -56,7 +56,11 @@ public:
 
     /** Ends a read in progress (a request's, within one read wait) and every later one; the
         client's stop. */
-    void KrequestStop() noexcept { stopRequested = true; }
+    void KrequestStop() noexcept
+    {
+        stopRequested = true;
+        KinterruptReads();
+    }
 
     /** Listeners take no lock: the client adds itself before the connection is watched and
         removes itself once it no longer is. */

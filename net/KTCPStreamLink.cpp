@@ -103,15 +103,25 @@ int KTCPStreamLink::Kread (void* buffer, int space, int waitMs)
 {
     const juce::ScopedLock sl (socketLock);
 
+    if (interrupted)
+        return -1;
     if (space <= 0)
         return 0;
     if (socket == nullptr)
         return -1;
 
-    const int n = KSocketLayer::KreadStream (*socket, buffer, space, waitMs);
+    const int n = KSocketLayer::KreadStream (*socket, buffer, space, waitMs, &interruption);
+    if (interrupted)
+        return -1;
     if (n < 0)
         broken = true;
     return n;
+}
+
+void KTCPStreamLink::KinterruptReads() noexcept
+{
+    interrupted = true;
+    interruption.Kwake();
 }
 
 int KTCPStreamLink::kreadRound (bool exiting, void* buffer, int space, int pollMs, int limitMs, int& silenceMs)
