@@ -13,6 +13,7 @@
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KProxyListener.h"
 #include "proxies/KProxyObjectRegistration.h"
+#include "proxies/KProxyProcessorPool.h"
 
 #include <algorithm>
 #include <mutex>
@@ -55,9 +56,17 @@ namespace
         command outlasts the wait is left to it rather than deleted under it. */
     void managerDeleteWhenIdle (std::vector<std::unique_ptr<KDeviceProxy>>& proxies, const juce::String& className, int waitMs)
     {
+        // Commands that still wait for a place in the pool never run: only running ones are
+        // waited for.
+        auto* pool = KProxyProcessorPool::KfindInstance();
         for (auto& proxy : proxies)
-            if (proxy != nullptr)
-                proxy->KleaveTimerForRemoval();
+        {
+            if (proxy == nullptr)
+                continue;
+            proxy->KleaveTimerForRemoval();
+            if (pool != nullptr)
+                pool->KdropWaitingCommands (proxy.get());
+        }
 
         for (auto& proxy : proxies)
         {

@@ -64,6 +64,9 @@ public:
         eight values are logged and not run, begin and end are still called. */
     void run() override;
 
+    /** The proxy of the command set; null before any. */
+    KBaseProxy* KgetProxy() const noexcept { return proxy; }
+
     /** Set from the moment the pool hands the processor out until its command has returned;
         clear before the proxy's count of commands drops. */
     bool KisBusy() const noexcept { return busy.load(); }

@@ -250,3 +250,24 @@ int KProxyProcessorPool::KgetRunningCount() const
     const std::lock_guard<std::mutex> guard (gate->mutex);
     return gate->running;
 }
+
+int KProxyProcessorPool::KdropWaitingCommands (const KBaseProxy* proxy)
+{
+    const std::lock_guard<std::mutex> guard (gate->mutex);
+
+    int dropped = 0;
+    for (auto it = gate->waiting.begin(); it != gate->waiting.end();)
+    {
+        if (proxy == nullptr || (*it)->KgetProxy() == proxy)
+        {
+            (*it)->kgiveUpStart();
+            it = gate->waiting.erase (it);
+            ++dropped;
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    return dropped;
+}

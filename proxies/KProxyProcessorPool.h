@@ -80,6 +80,12 @@ public:
     /** Commands started beyond the processor limit that wait for a running one to end. */
     int KgetWaitingCount() const;
 
+    /** Lets the waiting commands of the proxy (of every proxy for null) go: they never run,
+        and their proxy no longer counts them; the tick takes their processors back. For the
+        owners of proxies that are going for good (the managers at shutdown), which would
+        otherwise wait for each command to get its turn. Answers how many went. */
+    int KdropWaitingCommands (const KBaseProxy* proxy);
+
     /** Commands running now, at most the processor limit. */
     int KgetRunningCount() const;
 

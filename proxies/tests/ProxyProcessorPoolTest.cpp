@@ -285,6 +285,41 @@ TEST_F (ProxyProcessorPoolTest, ReleasingTheProcessorsDropsTheWaitingCommands)
     EXPECT_EQ ((std::vector<int> { 1 }), target.Kbegun());
 }
 
+// The owner of proxies that go for good lets their waiting commands go: they never run, their
+// proxy stops counting them, and the other proxies' commands keep their turn.
+TEST_F (ProxyProcessorPoolTest, TheWaitingCommandsOfAProxyCanBeLetGo)
+{
+    auto context = poolContext();
+    context.settings.proxyProcessorLimit = 1;
+    pool = std::make_unique<KProxyProcessorPool> (context);
+    PoolGatedProxy going, staying;
+
+    startCommand (going, 1);
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return going.Kbegun().size() == 1; }));
+    startCommand (going, 2);
+    startCommand (staying, 3);
+    startCommand (going, 4);
+    EXPECT_EQ (3, pool->KgetWaitingCount());
+    EXPECT_EQ (3, going.KgetCommandCount());
+
+    EXPECT_EQ (2, pool->KdropWaitingCommands (&going));
+    EXPECT_EQ (1, pool->KgetWaitingCount());
+    EXPECT_EQ (1, going.KgetCommandCount()) << "only the running command is still counted";
+
+    going.Klet (1);
+    staying.Klet (3);
+    ASSERT_TRUE (going.KwaitForCommandsToEnd (10000));
+    ASSERT_TRUE (staying.KwaitForCommandsToEnd (10000));
+    EXPECT_EQ ((std::vector<int> { 1 }), going.Kbegun());
+    EXPECT_EQ ((std::vector<int> { 3 }), staying.Kbegun());
+
+    EXPECT_TRUE (KTest::KwaitUntil ([&]
+    {
+        ticks (1);
+        return pool->KgetBusyCount() == 0;
+    })) << "the tick takes every processor back";
+}
+
 TEST_F (ProxyProcessorPoolTest, EndedProcessorsAreTakenBackAtTheNextTick)
 {
     auto* first = startCommand (proxy, 17, { 1 });
