@@ -31,6 +31,13 @@
 #include <thread>
 #include <vector>
 
+namespace juce
+{
+    // JUCE's own dispatch of one message, which the console's loop calls; with false it
+    // sleeps until one comes.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 // The console against simulated devices of both families that run in a process of their own
 // (console_device_sims), so that only the console's work is measured: how long each device
 // takes from its first heartbeat to the device list, the console's CPU while hundreds of
@@ -65,7 +72,7 @@ namespace
         return 0;
     }
 
-    /** The most threads the process held at once while it lives, looked at every 20 ms on
+    /** The most threads the process held at once while it lives, looked at every 100 ms on
         a thread of its own (which counts among them). */
     class OnlineBenchThreadPeak
     {
@@ -77,7 +84,7 @@ namespace
                            while (! stopping)
                            {
                                peak = std::max (peak.load(), onlineBenchThreadCount());
-                               woken.wait_for (guard, std::chrono::milliseconds (20));
+                               woken.wait_for (guard, std::chrono::milliseconds (100));
                            }
                        })
         {
@@ -102,6 +109,26 @@ namespace
         bool stopping = false;
         std::thread sampler;
     };
+
+    /** Turns the message loop for the time as the console's own loop turns it: asleep until a
+        message or an event comes (a timer ends the time), where the tests' pump wakes every
+        millisecond to look. */
+    void onlineBenchRunMessageLoop (int milliseconds)
+    {
+        struct Ender : juce::Timer
+        {
+            void timerCallback() override
+            {
+                ended = true;
+                stopTimer();
+            }
+            bool ended = false;
+        } ender;
+
+        ender.startTimer (milliseconds);
+        while (! ender.ended)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
 
     double onlineBenchCPUSeconds()
     {
@@ -299,7 +326,7 @@ namespace
         const double cpuBefore = onlineBenchCPUSeconds();
         const double messageThreadSteady = onlineBenchThreadCPUSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
-        KTest::KpumpMessagesUntil ([] { return false; }, 10000);
+        onlineBenchRunMessageLoop (10000);
         const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallBefore).count();
         KBench::KprintFigure (kDiscoveryBench, "cpu", 100.0 * (onlineBenchCPUSeconds() - cpuBefore) / wall, "%");
         KBench::KprintFigure (kDiscoveryBench, "message-thread", 100.0 * (onlineBenchThreadCPUSeconds() - messageThreadSteady) / wall, "%");
