@@ -216,9 +216,12 @@ namespace
         void kread()
         {
             std::string pending;
-            char buffer[4096];
+            char buffer[1];
             for (;;)
             {
+                // One byte at a time: the process's read fills the whole buffer before it
+                // returns, so a larger one would hold back the last lines (and "announced")
+                // until the simulators end.
                 const int got = process.readProcessOutput (buffer, (int) sizeof (buffer));
                 if (got <= 0)
                     return;
@@ -303,7 +306,15 @@ namespace
                 (onlineBenchIsTextUnit (first.first) ? textLatencies : binaryLatencies).push_back (latency);
             }
         if (! everyDevice)
-            std::fprintf (stderr, "discovery: %d of %d devices reached the list\n", (int) latencies.size(), 2 * perFamily);
+        {
+            std::fprintf (stderr, "discovery: %d of %d devices reached the list (%d first heartbeats seen, %d devices listed)\n",
+                          (int) latencies.size(), 2 * perFamily, (int) simulators.firstHeartBeats().size(), (int) listener.added.size());
+            juce::StringArray missing;
+            for (const auto& first : simulators.firstHeartBeats())
+                if (listener.added.count (first.first) == 0)
+                    missing.add (juce::String::toHexString ((juce::int64) first.first));
+            std::fprintf (stderr, "discovery: missing %s\n", missing.joinIntoString (" ").toRawUTF8());
+        }
 
         int textDevices = 0;
         for (const auto& added : listener.added)

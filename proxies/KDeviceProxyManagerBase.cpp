@@ -16,6 +16,7 @@
 #include "proxies/KProxyProcessorPool.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -412,6 +413,28 @@ void KDeviceProxyManagerBase::kannounceProxy (juce::uint64 deviceID, KDeviceProx
         announcer->triggerAsyncUpdate();
 }
 
+bool KDeviceProxyManagerBase::kbeginMaking (juce::uint64 deviceID)
+{
+    std::unique_lock<std::mutex> guard (makingMutex);
+    for (;;)
+    {
+        if (kgetDeviceProxy (deviceID) != nullptr)
+            return false;
+        if (making.insert (deviceID).second)
+            return true;
+        madeOrGivenUp.wait (guard);
+    }
+}
+
+void KDeviceProxyManagerBase::kendMaking (juce::uint64 deviceID)
+{
+    {
+        const std::lock_guard<std::mutex> guard (makingMutex);
+        making.erase (deviceID);
+    }
+    madeOrGivenUp.notify_all();
+}
+
 bool KDeviceProxyManagerBase::kisFiled (juce::uint64 deviceID, const KDeviceProxy* proxy)
 {
     const juce::ScopedLock sl (lock);
@@ -534,10 +557,23 @@ KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDevic
     }
 
     // A new device's proxy is made outside the lock: making one (with its default design)
-    // takes long, and every heartbeat of every device of the family needs the lock. Should
-    // another thread file one for the device meanwhile, the one made here goes unused.
+    // takes long, and every heartbeat of every device of the family needs the lock. One
+    // thread makes it; another that comes for the same device meanwhile waits for it, so
+    // that a backlog of one device's heartbeats never makes it many times over.
+    struct MakingMark
+    {
+        KDeviceProxyManagerBase& manager;
+        const juce::uint64 deviceID;
+        const bool owned;
+        ~MakingMark()
+        {
+            if (owned)
+                manager.kendMaking (deviceID);
+        }
+    } const mark { *this, deviceID, kbeginMaking (deviceID) };
+
     std::unique_ptr<KDeviceProxy> made;
-    if (kgetDeviceProxy (deviceID) == nullptr)
+    if (mark.owned)
         made = kmakeProxy (record);
 
     bool added = false;

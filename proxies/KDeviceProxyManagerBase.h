@@ -7,9 +7,12 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 class KDeviceID;
@@ -207,6 +210,13 @@ protected:
     juce::CriticalSection lock;
 
 private:
+    /** True when this thread is to make the device's proxy: there is none and no other
+        thread makes one; otherwise false once there is one (waiting while another thread
+        makes it). A true answer is ended with kendMaking, after the proxy is filed or given
+        up. Never under the lock. */
+    bool kbeginMaking (juce::uint64 deviceID);
+    void kendMaking (juce::uint64 deviceID);
+
     /** Whether the proxy is still the one filed under the device ID. */
     bool kisFiled (juce::uint64 deviceID, const KDeviceProxy* proxy);
 
@@ -219,6 +229,11 @@ private:
     std::vector<std::unique_ptr<KDeviceProxy>> ownedProxies;
     std::map<juce::uint64, KDeviceProxy*> proxiesByID;
     std::map<int, KDeviceProxy*> proxiesByName;
+
+    // The devices whose proxy a thread is making now, outside the lock.
+    std::mutex makingMutex;
+    std::condition_variable madeOrGivenUp;
+    std::set<juce::uint64> making;
 
     juce::CriticalSection retiredLock;
     std::vector<std::unique_ptr<KDeviceProxy>> retiredProxies;

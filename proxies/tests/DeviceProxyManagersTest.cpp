@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -386,6 +388,47 @@ TEST_F (DeviceProxyManagers, AnnouncementsOfReceiveThreadsReachTheMessageThreadT
     const std::lock_guard<std::mutex> guard (recorder.mutex);
     EXPECT_EQ (expected, recorder.events);
     EXPECT_TRUE (recorder.onMessageThread);
+}
+
+// A new device's proxy is made outside the manager's lock, by one thread: others that bring
+// the same device's information meanwhile (a backlog of its heartbeats) wait for that proxy
+// rather than make one each. The first making waits a while for a second one to start.
+TEST_F (DeviceProxyManagers, ANewDevicesProxyIsMadeOnceWhateverTheThreadsThatReportIt)
+{
+    std::mutex mutex;
+    std::condition_variable another;
+    int makings = 0;
+    const KTest::KScopedConstructor countingProxies { "KDeviceProxy", [&] (void* extra) -> std::unique_ptr<KBaseObject> {
+        {
+            std::unique_lock<std::mutex> guard (mutex);
+            if (++makings == 1)
+                another.wait_for (guard, std::chrono::milliseconds (300), [&] { return makings > 1; });
+            else
+                another.notify_all();
+        }
+        auto* owner = static_cast<std::unique_ptr<KDeviceID>*> (extra);
+        return std::make_unique<KDeviceProxy> (owner != nullptr ? std::move (*owner) : nullptr, network.KgetContext());
+    } };
+
+    KPembraDeviceProxyManager manager;
+    listenTo (manager);
+    constexpr int reporters = 4;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < reporters; ++i)
+        threads.emplace_back ([&manager]
+        {
+            auto record = managersRecord<KPembraDeviceID> (kManagersDevice, "Stage", "T-PLAIN");
+            manager.KDeviceInfoReceived (kManagersDevice, record.get(), false, false);
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (1, makings);
+    EXPECT_NE (nullptr, manager.kgetDeviceProxy (kManagersDevice));
+    // One added, then the others' information as updates of it.
+    const juce::String id (kManagersDevice);
+    KTest::KpumpMessagesUntil ([&] { return listener.KgetEvents().size() >= reporters; }, 2000);
+    EXPECT_EQ (managersEvents ({ "added:" + id, "updated:" + id, "updated:" + id, "updated:" + id }), listener.KgetEvents());
 }
 
 TEST_F (DeviceProxyManagers, AHeartbeatOfANewDeviceMakesItsRecordFromTheHeartbeat)
