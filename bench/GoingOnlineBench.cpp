@@ -382,6 +382,7 @@ namespace
                 || ! KTest::KpumpMessagesUntil ([&reported] { return reported.arrivedAt.load() != 0; }, 5000))
             {
                 ++missed;
+                std::fprintf (stderr, "param-echo: write %d (value %d) got no report\n", i, value);
                 continue;
             }
             samples.push_back ((double) (reported.arrivedAt.load() - sentAt) / 1e6);
