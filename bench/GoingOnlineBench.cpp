@@ -17,14 +17,26 @@
 #include "tests/support/sim/KSimulatorSupport.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+namespace juce
+{
+    // JUCE's own dispatch of one message, which the console's loop calls; with false it
+    // sleeps until one comes.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 // The console against simulated devices of both families that run in a process of their own
 // (console_device_sims), so that only the console's work is measured: how long each device
@@ -39,6 +51,83 @@ namespace
     long long onlineBenchNanoseconds()
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    /** CPU seconds of the calling thread alone. */
+    double onlineBenchThreadCPUSeconds()
+    {
+        timespec now {};
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec / 1e9;
+    }
+
+    /** The threads of this process, as the system counts them (the "Threads:" line of its
+        status, which costs far less to read than a walk of its task folder). */
+    int onlineBenchThreadCount()
+    {
+        std::ifstream status ("/proc/self/status");
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("Threads:", 0) == 0)
+                return std::atoi (line.c_str() + 8);
+        return 0;
+    }
+
+    /** The most threads the process held at once while it lives, looked at every 100 ms on
+        a thread of its own (which counts among them). */
+    class OnlineBenchThreadPeak
+    {
+    public:
+        OnlineBenchThreadPeak()
+            : sampler ([this]
+                       {
+                           std::unique_lock<std::mutex> guard (mutex);
+                           while (! stopping)
+                           {
+                               peak = std::max (peak.load(), onlineBenchThreadCount());
+                               woken.wait_for (guard, std::chrono::milliseconds (100));
+                           }
+                       })
+        {
+        }
+
+        ~OnlineBenchThreadPeak()
+        {
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                stopping = true;
+            }
+            woken.notify_all();
+            sampler.join();
+        }
+
+        int get() const { return peak.load(); }
+
+    private:
+        std::atomic<int> peak { 0 };
+        std::mutex mutex;
+        std::condition_variable woken;
+        bool stopping = false;
+        std::thread sampler;
+    };
+
+    /** Turns the message loop for the time as the console's own loop turns it: asleep until a
+        message or an event comes (a timer ends the time), where the tests' pump wakes every
+        millisecond to look. */
+    void onlineBenchRunMessageLoop (int milliseconds)
+    {
+        struct Ender : juce::Timer
+        {
+            void timerCallback() override
+            {
+                ended = true;
+                stopTimer();
+            }
+            bool ended = false;
+        } ender;
+
+        ender.startTimer (milliseconds);
+        while (! ender.ended)
+            juce::dispatchNextMessageOnSystemQueue (false);
     }
 
     double onlineBenchCPUSeconds()
@@ -127,9 +216,12 @@ namespace
         void kread()
         {
             std::string pending;
-            char buffer[4096];
+            char buffer[1];
             for (;;)
             {
+                // One byte at a time: the process's read fills the whole buffer before it
+                // returns, so a larger one would hold back the last lines (and "announced")
+                // until the simulators end.
                 const int got = process.readProcessOutput (buffer, (int) sizeof (buffer));
                 if (got <= 0)
                     return;
@@ -161,6 +253,12 @@ namespace
         std::map<juce::uint64, long long> firsts;
     };
 
+    /** The simulators' text units (console_device_sims numbers their MACs so). */
+    bool onlineBenchIsTextUnit (juce::uint64 deviceID)
+    {
+        return (deviceID >> 16) == 0x001DC110;
+    }
+
     /** When each device reached the device list, on the message thread. */
     struct AddedDevices : KPhysicalDeviceListener
     {
@@ -188,6 +286,9 @@ namespace
         }
         AddedDevices listener;
         manager->KaddDeviceListener (&listener);
+        const OnlineBenchThreadPeak threadPeak;
+        const double messageThreadBefore = onlineBenchThreadCPUSeconds();
+        const auto discoveryBefore = std::chrono::steady_clock::now();
 
         // Long enough for discovery and the ten seconds of steady heartbeats after it.
         auto arguments = console.simulatorArguments();
@@ -196,28 +297,52 @@ namespace
         const bool announced = simulators.running && KTest::KpumpMessagesUntil ([&] { return simulators.isAnnounced(); }, 60000);
         const bool everyDevice = announced && KTest::KpumpMessagesUntil ([&] { return (int) listener.added.size() >= 2 * perFamily; }, 30000);
 
-        std::vector<double> latencies;
+        std::vector<double> latencies, textLatencies, binaryLatencies;
         for (const auto& first : simulators.firstHeartBeats())
             if (const auto added = listener.added.find (first.first); added != listener.added.end())
-                latencies.push_back ((double) (added->second - first.second) / 1e6);
+            {
+                const double latency = (double) (added->second - first.second) / 1e6;
+                latencies.push_back (latency);
+                (onlineBenchIsTextUnit (first.first) ? textLatencies : binaryLatencies).push_back (latency);
+            }
         if (! everyDevice)
-            std::fprintf (stderr, "discovery: %d of %d devices reached the list\n", (int) latencies.size(), 2 * perFamily);
+        {
+            std::fprintf (stderr, "discovery: %d of %d devices reached the list (%d first heartbeats seen, %d devices listed)\n",
+                          (int) latencies.size(), 2 * perFamily, (int) simulators.firstHeartBeats().size(), (int) listener.added.size());
+            juce::StringArray missing;
+            for (const auto& first : simulators.firstHeartBeats())
+                if (listener.added.count (first.first) == 0)
+                    missing.add (juce::String::toHexString ((juce::int64) first.first));
+            std::fprintf (stderr, "discovery: missing %s\n", missing.joinIntoString (" ").toRawUTF8());
+        }
 
         int textDevices = 0;
         for (const auto& added : listener.added)
-            textDevices += (added.first >> 16) == 0x001DC110 ? 1 : 0; // the simulators' text units
+            textDevices += onlineBenchIsTextUnit (added.first) ? 1 : 0;
         KBench::KprintFigure (kDiscoveryBench, "devices", (double) latencies.size(), "devices");
         KBench::KprintFigure (kDiscoveryBench, "text-devices", (double) textDevices, "devices");
+        KBench::KprintFigure (kDiscoveryBench, "text-max", KBench::Kpercentile (textLatencies, 100), "ms");
+        KBench::KprintFigure (kDiscoveryBench, "binary-max", KBench::Kpercentile (binaryLatencies, 100), "ms");
         KBench::KprintFigure (kDiscoveryBench, "p50", KBench::Kpercentile (latencies, 50), "ms");
         KBench::KprintFigure (kDiscoveryBench, "p99", KBench::Kpercentile (latencies, 99), "ms");
         KBench::KprintFigure (kDiscoveryBench, "max", KBench::Kpercentile (latencies, 100), "ms");
 
+        // The message thread (this one) while the devices were found: the share of the wall
+        // time it spent working rather than waiting for events.
+        const double discoveryWall = std::chrono::duration<double> (std::chrono::steady_clock::now() - discoveryBefore).count();
+        KBench::KprintFigure (kDiscoveryBench, "message-thread-discovery",
+                              100.0 * (onlineBenchThreadCPUSeconds() - messageThreadBefore) / discoveryWall, "%");
+
         // Ten seconds of steady heartbeats, the message loop turning as in the console.
         const double cpuBefore = onlineBenchCPUSeconds();
+        const double messageThreadSteady = onlineBenchThreadCPUSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
-        KTest::KpumpMessagesUntil ([] { return false; }, 10000);
+        onlineBenchRunMessageLoop (10000);
         const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallBefore).count();
         KBench::KprintFigure (kDiscoveryBench, "cpu", 100.0 * (onlineBenchCPUSeconds() - cpuBefore) / wall, "%");
+        KBench::KprintFigure (kDiscoveryBench, "message-thread", 100.0 * (onlineBenchThreadCPUSeconds() - messageThreadSteady) / wall, "%");
+        KBench::KprintFigure (kDiscoveryBench, "threads-peak", (double) threadPeak.get(), "threads");
+        KBench::KprintFigure (kDiscoveryBench, "threads", (double) onlineBenchThreadCount(), "threads");
 
         manager->KremoveDeviceListener (&listener);
         return everyDevice ? 0 : 1;
@@ -257,6 +382,7 @@ namespace
                 || ! KTest::KpumpMessagesUntil ([&reported] { return reported.arrivedAt.load() != 0; }, 5000))
             {
                 ++missed;
+                std::fprintf (stderr, "param-echo: write %d (value %d) got no report\n", i, value);
                 continue;
             }
             samples.push_back ((double) (reported.arrivedAt.load() - sentAt) / 1e6);

@@ -520,9 +520,12 @@ bool KPhysicalDeviceManager::KaddDevice (juce::uint64 deviceID, std::unique_ptr<
         return false;
     }
 
+    // One "P" announces every device queued before it comes: devices found together cost
+    // the message thread one call.
+    if (announcementQueue.empty())
+        sendActionMessage ("P");
     announcementQueue.push_back (device.get());
     devices.emplace (deviceID, std::move (device));
-    sendActionMessage ("P");
     KmarkDeviceListChanged();
     return true;
 }

@@ -55,12 +55,22 @@ struct KNetworkSettings
     /** Every send waits at most this long for the socket to become writable. */
     int writeWaitMs = 3000;
 
-    /** A receive loop waits at most this long for data in one round, so that it notices a
-        stop request within this time. */
+    /** A receive loop that meets a socket error rests this long before it reads again, so
+        that a lasting error does not make it spin; and the text-protocol client's readers
+        count a reply's silence in steps of this. */
     int receiveWaitMs = 20;
 
     /** A delivery thread idle for longer than this is retired. */
     int processorIdleLimitMs = 10000;
+
+    /** The most delivery threads one datagram server keeps, however many devices send to it;
+        while all are busy, messages wait in the server's queue. */
+    int deliveryThreadLimit = 8;
+
+    /** The most messages that wait in a datagram server's queue; one more is dropped. A
+        heartbeat of each of 500 devices and the answers to a discovery broadcast fit many
+        times over. */
+    int deliveryQueueLimit = 8192;
 
     /** The delivery buffer each delivery thread starts with; it grows to the largest message
         and never shrinks. */
@@ -90,6 +100,11 @@ struct KNetworkSettings
 
     /** How long stopping a stream server or client waits for one of its connection threads. */
     int connectionStopWaitMs = 120000;
+
+    /** The most worker threads that serve the connections of one text-protocol client
+        (reading the frames that come, sending keep-alives), however many devices it is
+        connected to; one more thread watches all its sockets. */
+    int streamWorkerLimit = 4;
 
     /** How long a connect waits for the remote to accept. */
     int connectWaitMs = 3000;
@@ -225,6 +240,11 @@ struct KNetworkSettings
         the pool deletes it; each pool tick takes one tick period off. */
     int proxyProcessorIdleLimitMs = 30000;
 
+    /** The most remote commands that run at once, each on its own processor thread; a
+        command started beyond it waits in the pool's queue until one ends, in the order
+        the commands were started. */
+    int proxyProcessorLimit = 32;
+
     /** How long releasing the proxy processor pool waits for the commands still running;
         processors whose command outlasts it are left running, with a log line. */
     int proxyPoolStopWaitMs = 10000;
@@ -315,6 +335,10 @@ struct KNetworkSettings
     /** The generic-protocol service deletes the message lists it retired this often. */
     int genericCleanupPeriodMs = 60000;
     int thirdPartyControlServicePeriodMs = 100;
+
+    /** The binary-protocol service sends at most one device-information broadcast per this
+        window for the requests of units it does not know yet (KInfoRequestCoalescer). */
+    int infoRequestWindowMs = 250;
 
     /** The text-protocol service pauses this long after each request of a batched read. */
     int pembraBatchPauseMs = 20;

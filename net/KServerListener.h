@@ -19,6 +19,15 @@ public:
     virtual void KtcpMessageHandler (int connectionID, juce::MemoryBlock& data, int size,
                                      juce::MemoryBlock& reply, int& replySize, juce::uint8& result) {}
     virtual void KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) {}
+
+    /** The datagram servers call this one, with the dotted address the datagram came from
+        (empty when not known); a listener that wants the sender overrides it, the others
+        get KudpMessageHandler. */
+    virtual void KudpMessageFromHandler (const juce::MemoryBlock& data, int size, const juce::String& sender, juce::uint8& result)
+    {
+        juce::ignoreUnused (sender);
+        KudpMessageHandler (data, size, result);
+    }
 };
 
 /** How a delivery thread hands a message to its server, which passes it to its listeners. */
@@ -30,6 +39,14 @@ public:
     virtual void KincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& data, int size,
                                              juce::MemoryBlock& reply, int& replySize, juce::uint8& result) = 0;
     virtual void KincomingUDPMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) = 0;
+
+    /** The same with the sender's dotted address; by default the sender is dropped. */
+    virtual void KincomingUDPMessageFromHandler (const juce::MemoryBlock& data, int size, const juce::String& sender,
+                                                 juce::uint8& result)
+    {
+        juce::ignoreUnused (sender);
+        KincomingUDPMessageHandler (data, size, result);
+    }
 };
 
 /** A service that may veto incoming messages before they are delivered. Datagram servers

@@ -8,7 +8,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -80,22 +82,34 @@ namespace
         return (int) sent;
     }
     // Takes what is queued at once and waits only when nothing is: the bytes read, 0 when
-    // nothing came, -1 on an error. On a stream an orderly close reads as 0 bytes and so
-    // answers -1; a datagram of 0 bytes is a datagram.
-    int socketLayerReceive (int handle, void* buffer, int space, int waitMs, bool stream)
+    // nothing came (or the wake-up descriptor was woken), -1 on an error. On a stream an
+    // orderly close reads as 0 bytes and so answers -1; a datagram of 0 bytes is a datagram.
+    int socketLayerReceive (int handle, void* buffer, int space, int waitMs, bool stream,
+                            const KSocketLayer::KWakeUpDescriptor* wake = nullptr, juce::String* sender = nullptr)
     {
+        if (sender != nullptr)
+            sender->clear();
+
         if (handle < 0 || buffer == nullptr || space <= 0)
             return -1;
 
         for (int round = 0; round < 2; ++round)
         {
+            sockaddr_in from {};
+            socklen_t fromLength = sizeof (from);
             ssize_t n = 0;
             do
-                n = ::recv (handle, buffer, (size_t) space, MSG_DONTWAIT);
+                n = sender != nullptr ? ::recvfrom (handle, buffer, (size_t) space, MSG_DONTWAIT, reinterpret_cast<sockaddr*> (&from), &fromLength)
+                                      : ::recv (handle, buffer, (size_t) space, MSG_DONTWAIT);
             while (n < 0 && errno == EINTR);
 
             if (n > 0 || (n == 0 && ! stream))
+            {
+                char text[INET_ADDRSTRLEN] {};
+                if (sender != nullptr && from.sin_family == AF_INET && inet_ntop (AF_INET, &from.sin_addr, text, sizeof (text)) != nullptr)
+                    *sender = text;
                 return (int) n;
+            }
 
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
                 return -1;
@@ -103,7 +117,8 @@ namespace
             if (round > 0)
                 return 0;
 
-            const int ready = KSocketLayer::KwaitForHandle (handle, true, waitMs);
+            const int ready = wake != nullptr ? KSocketLayer::KwaitForReadableOrWake (handle, *wake, waitMs)
+                                              : KSocketLayer::KwaitForHandle (handle, true, waitMs);
             if (ready <= 0)
                 return ready;
         }
@@ -114,6 +129,35 @@ namespace
 
 namespace KSocketLayer
 {
+    KWakeUpDescriptor::KWakeUpDescriptor() : handle (::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+    }
+
+    KWakeUpDescriptor::~KWakeUpDescriptor()
+    {
+        if (handle >= 0)
+            ::close (handle);
+    }
+
+    void KWakeUpDescriptor::Kwake() noexcept
+    {
+        // A full counter is woken already: a failed write changes nothing.
+        const uint64_t one = 1;
+        if (handle >= 0)
+        {
+            [[maybe_unused]] const auto written = ::write (handle, &one, sizeof (one));
+        }
+    }
+
+    void KWakeUpDescriptor::Kclear() noexcept
+    {
+        uint64_t count = 0;
+        if (handle >= 0)
+        {
+            [[maybe_unused]] const auto taken = ::read (handle, &count, sizeof (count));
+        }
+    }
+
     bool KcheckDatagramSize (const char* who, int size, int limit)
     {
         if (size <= limit)
@@ -215,6 +259,26 @@ namespace KSocketLayer
         return (descriptor.revents & wanted) != 0 ? 1 : 0;
     }
 
+    int KwaitForReadableOrWake (int handle, const KWakeUpDescriptor& wake, int timeoutMs)
+    {
+        if (handle < 0)
+            return -1;
+
+        pollfd descriptors[2] { { handle, POLLIN, 0 }, { wake.KgetHandle(), POLLIN, 0 } };
+        const nfds_t count = wake.KgetHandle() >= 0 ? 2 : 1;
+        int result = 0;
+
+        do
+            result = ::poll (descriptors, count, timeoutMs);
+        while (result < 0 && errno == EINTR);
+
+        if (result < 0 || (descriptors[0].revents & POLLNVAL) != 0)
+            return -1;
+
+        // A reader learns of an error or a hang-up from its read.
+        return (descriptors[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0 ? 1 : 0;
+    }
+
     int KwaitUntilWritable (const juce::DatagramSocket& socket, int timeoutMs)
     {
         return KwaitForHandle (socket.getRawSocketHandle(), false, timeoutMs);
@@ -223,6 +287,11 @@ namespace KSocketLayer
     int KreadStream (const juce::StreamingSocket& socket, void* buffer, int space, int waitMs)
     {
         return socketLayerReceive (socket.getRawSocketHandle(), buffer, space, waitMs, true);
+    }
+
+    int KreadStream (const juce::StreamingSocket& socket, void* buffer, int space, int waitMs, const KWakeUpDescriptor* wake)
+    {
+        return socketLayerReceive (socket.getRawSocketHandle(), buffer, space, waitMs, true, wake);
     }
 
     bool KwriteStream (const juce::StreamingSocket& socket, int writeWaitMs, const void* data, int size)
@@ -274,6 +343,12 @@ namespace KSocketLayer
     int KreadDatagram (juce::DatagramSocket& socket, void* buffer, int space, int waitMs)
     {
         return socketLayerReceive (socket.getRawSocketHandle(), buffer, space, waitMs, false);
+    }
+
+    int KreadDatagramFrom (juce::DatagramSocket& socket, void* buffer, int space, int waitMs,
+                           const KWakeUpDescriptor* wake, juce::String* sender)
+    {
+        return socketLayerReceive (socket.getRawSocketHandle(), buffer, space, waitMs, false, wake, sender);
     }
 
     int KwriteDatagram (juce::DatagramSocket& socket, const juce::String& address, int port,

@@ -9,6 +9,31 @@
     assertion fires on a value that came from a device or a file. Any thread. */
 namespace KSocketLayer
 {
+    /** What a thread that blocks on a socket also watches, so that another thread can end
+        its wait at once: the stop of a reader that sleeps until data comes, instead of
+        waking in rounds to look for a stop request. Once woken it stays woken until
+        cleared. An eventfd; any thread. */
+    class KWakeUpDescriptor
+    {
+    public:
+        KWakeUpDescriptor();
+        ~KWakeUpDescriptor();
+
+        /** Ends every wait on it, now and until Kclear. */
+        void Kwake() noexcept;
+
+        /** Makes it quiet again. */
+        void Kclear() noexcept;
+
+        /** -1 when the system refused one; a wait then sees no wake-up. */
+        int KgetHandle() const noexcept { return handle; }
+
+    private:
+        int handle = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (KWakeUpDescriptor)
+    };
+
     /** True when size is at most limit; otherwise writes the line "<who>: Message size "<size>"
         exceed system maximum of "<limit>"" at level 1. */
     bool KcheckDatagramSize (const char* who, int size, int limit);
@@ -42,6 +67,12 @@ namespace KSocketLayer
         invalid handle. A closed connection counts as readable: the read then tells. */
     int KwaitForHandle (int handle, bool forReading, int timeoutMs);
 
+    /** Waits up to timeoutMs (-1: without limit) for the handle to become readable or the
+        wake-up descriptor to be woken: 1 when the handle is readable (a closed connection
+        counts as readable), 0 on a time-out or a wake-up, -1 on an error or an invalid
+        handle. */
+    int KwaitForReadableOrWake (int handle, const KWakeUpDescriptor& wake, int timeoutMs);
+
     /** Waits up to timeoutMs for the socket to become writable: 1 when it is, 0 on a time-out,
         -1 on an error or a closed socket. Polls the raw handle, so it never contends with a
         thread that is waiting to read from the same socket. */
@@ -53,6 +84,13 @@ namespace KSocketLayer
         it does not serialise with other readers as JUCE's reads do. */
     int KreadDatagram (juce::DatagramSocket& socket, void* buffer, int space, int waitMs);
 
+    /** KreadDatagram that also tells where the datagram came from (the sender's dotted
+        address into sender, when given; empty when nothing came) and, given a wake-up
+        descriptor, waits (waitMs -1: until a datagram or a wake-up comes) until that is
+        woken as well: 0 then. */
+    int KreadDatagramFrom (juce::DatagramSocket& socket, void* buffer, int space, int waitMs,
+                           const KWakeUpDescriptor* wake, juce::String* sender);
+
     /** Sends one datagram to address:port (a dotted address or a host name) without blocking:
         the bytes sent, kWouldBlock, or -1 (a port out of range or an unknown host included). */
     int KwriteDatagram (juce::DatagramSocket& socket, const juce::String& address, int port,
@@ -63,6 +101,9 @@ namespace KSocketLayer
         closed the connection or on an error. JUCE's own read cannot tell a closed connection
         from a quiet one. Only one thread reads a socket. */
     int KreadStream (const juce::StreamingSocket& socket, void* buffer, int space, int waitMs);
+
+    /** The same, ending its wait (answering 0) when the wake-up descriptor is woken. */
+    int KreadStream (const juce::StreamingSocket& socket, void* buffer, int space, int waitMs, const KWakeUpDescriptor* wake);
 
     /** Writes all the bytes to a connected stream socket, waiting at most writeWaitMs for it
         to become writable before each write. False on a time-out, a closed connection or an

@@ -21,6 +21,9 @@ void KTCPClient::KstartClient()
 void KTCPClient::KstopClient()
 {
     kstopTaking();
+
+    // A reply still awaited is not waited for to the end of its budget.
+    kforEachConnection ([] (KTCPClientConnection& connection) { connection.KinterruptReads(); });
     kwaitAndTakeAll ([] (KTCPClientConnection&) { return false; });
 }
 

@@ -31,9 +31,10 @@ public:
     /** Registers for the tick and starts taking requests. */
     void KstartClient();
 
-    /** Unregisters from the tick and refuses further requests, waits (in steps of the stop
-        retry, 1000 ms) until no connection is in use, then closes and deletes them all. The
-        refused remotes are kept. */
+    /** Unregisters from the tick and refuses further requests, ends every reply read in
+        progress at once (its request fails), waits (in steps of the stop retry, 1000 ms)
+        until no connection is in use, then closes and deletes them all. The refused remotes
+        are kept. */
     void KstopClient();
 
     /** The connection to address:port with its user count raised, connecting when there is

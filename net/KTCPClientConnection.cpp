@@ -2,6 +2,8 @@
 
 #include "foundation/KLogger.h"
 
+#include <cmath>
+
 namespace
 {
     // Stale input is dropped in portions of this size.
@@ -49,7 +51,6 @@ int KTCPClientConnection::KsendMessageAndGetReply (const void* data, int size, v
     if (bytes == nullptr)
         capacity = 0;
 
-    const int pollMs = juce::jmax (1, KgetSettings().receiveWaitMs);
     int received = 0;
     bool readFailed = false;
 
@@ -58,11 +59,16 @@ int KTCPClientConnection::KsendMessageAndGetReply (const void* data, int size, v
         return received == capacity || (useTerminator && received > 0 && bytes[received - 1] == terminator);
     };
 
-    // Every read counts as one full wait, however soon it returned, so the budget bounds the
-    // number of reads.
-    for (int used = 0; ! complete() && ! readFailed && used < KgetSettings().replyBudgetMs; used += pollMs)
+    // Each read sleeps until bytes come, the peer closes or the rest of the budget has gone,
+    // rather than waking in rounds: a device that is slow to answer costs no processor time.
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + KgetSettings().replyBudgetMs;
+    while (! complete() && ! readFailed)
     {
-        const int n = Kread (bytes + received, capacity - received, pollMs);
+        const double remaining = deadline - juce::Time::getMillisecondCounterHiRes();
+        if (remaining <= 0.0)
+            break;
+
+        const int n = Kread (bytes + received, capacity - received, (int) std::ceil (remaining));
 
         if (n < 0)
             readFailed = true;

@@ -21,8 +21,8 @@ public:
     /** One exchange under the socket lock. With flushFirst, bytes already waiting are read
         and dropped (100 at a time) before the request is written. The reply is read into
         reply, up to capacity bytes, until the buffer is full or, with useTerminator, the last
-        byte received is the terminator; reads wait 20 ms each and count against the reply
-        budget (55000 ms).
+        byte received is the terminator; each read sleeps until bytes come, within the reply
+        budget (55000 ms) in all.
         Answers the reply's byte count (0 at once for capacity 0); 0 when the connection was
         already inactive; -1 when the request could not be written. When the reply does not
         complete within the budget (or the peer closes first), the bytes received so far, and

@@ -216,6 +216,22 @@ protected:
             function (*entry.second);
     }
 
+    /** Writes one message through the connection and gives the connection back; without a
+        connection writes "<class>->KsendMessage: Failed to get connection! Aborted!" and
+        answers false. */
+    bool ksendThrough (Connection* connection, const void* data, int size)
+    {
+        if (connection == nullptr)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, className + "->KsendMessage: Failed to get connection! Aborted!");
+            return false;
+        }
+
+        const bool sent = connection->KsendMessage (data, size);
+        kreturnConnection (connection);
+        return sent;
+    }
+
     /** Whether the client runs and its table holds the key. */
     bool khasKey (const juce::String& key) const
     {

@@ -18,7 +18,7 @@ namespace
 }
 
 KTCPPembraClient::KTCPPembraClient (const KNetworkContext& c)
-    : KTCPThreadedClient (c, "KTCPPembraClient")
+    : KTCPClientTable (c, "KTCPPembraClient")
 {
 }
 
@@ -31,7 +31,67 @@ void KTCPPembraClient::KstartClient (bool async, const void* keepAliveBytes, int
 {
     asynchronous = async;
     keepAlive = juce::MemoryBlock (keepAliveBytes, keepAliveBytes != nullptr ? (size_t) juce::jmax (0, keepAliveLength) : 0);
+
+    if (poller == nullptr)
+        poller = std::make_unique<KStreamPoller> ("TCP_Pembra_Poller", context.settings.streamWorkerLimit,
+                                                  context.settings.connectionStopWaitMs);
     kstartTaking();
+}
+
+void KTCPPembraClient::KstopClient()
+{
+    kstopTaking();
+
+    // Reads in progress end (a request's within one read wait), and so does the work of the
+    // poller's workers; the threads are stopped outside the table's lock, which a frame's
+    // listener may need.
+    kforEachConnection ([] (KTCPPembraClientConnection& connection) { connection.KrequestStop(); });
+    if (poller != nullptr)
+        poller->Kstop();
+
+    auto taken = kwaitAndTakeAll ([] (KTCPPembraClientConnection&) { return false; });
+    for (auto& entry : taken)
+        entry.second->KremoveListener (this);
+
+    kdeleteRetired();
+    poller.reset();
+}
+
+void KTCPPembraClient::kdiscardConnection (std::unique_ptr<KTCPPembraClientConnection> connection)
+{
+    connection->kcloseConnection();
+
+    const juce::ScopedLock sl (retiredLock);
+    retired.push_back (std::move (connection));
+}
+
+void KTCPPembraClient::kdeleteRetired()
+{
+    std::vector<std::unique_ptr<KTCPPembraClientConnection>> taken;
+    {
+        const juce::ScopedLock sl (retiredLock);
+        taken.swap (retired);
+    }
+
+    // Once the poller has let a connection go no worker serves it, and it hands nothing
+    // more to the listeners.
+    for (auto& connection : taken)
+    {
+        if (poller != nullptr)
+            poller->Kunwatch (*connection);
+        connection->KremoveListener (this);
+    }
+}
+
+void KTCPPembraClient::KnetworkTimerCallback()
+{
+    KTCPClientTable::KnetworkTimerCallback();
+    kdeleteRetired();
+}
+
+int KTCPPembraClient::KgetWorkerCount() const
+{
+    return poller != nullptr ? poller->KgetWorkerCount() : 0;
 }
 
 juce::String KTCPPembraClient::kkey (juce::uint64 deviceID, const juce::String& address, int port)
@@ -42,13 +102,23 @@ juce::String KTCPPembraClient::kkey (juce::uint64 deviceID, const juce::String& 
 KTCPPembraClientConnection* KTCPPembraClient::kgetConnection (juce::uint64 deviceID, const juce::String& address, int port,
                                                               bool closeWhenIdle, bool create, bool& created)
 {
-    return kfindStartedConnection (kkey (deviceID, address, port), closeWhenIdle, create, created,
-                                   [&]
-                                   {
-                                       return std::make_unique<KTCPPembraClientConnection> (
-                                           deviceID, address, port, asynchronous, keepAlive.getData(),
-                                           (int) keepAlive.getSize(), context.settings);
-                                   });
+    auto* connection = kfindConnection (kkey (deviceID, address, port), closeWhenIdle, create, created,
+                                        [&]
+                                        {
+                                            return std::make_unique<KTCPPembraClientConnection> (
+                                                deviceID, address, port, asynchronous, keepAlive.getData(),
+                                                (int) keepAlive.getSize(), context.settings);
+                                        },
+                                        [this] (KTCPPembraClientConnection& made) { made.KaddListener (this); });
+
+    // A connection that did not come up was let go at once.
+    kdeleteRetired();
+
+    // Watching one that is watched already does nothing.
+    if (connection != nullptr && poller != nullptr)
+        poller->Kwatch (*connection);
+
+    return connection;
 }
 
 bool KTCPPembraClient::KhasConnection (juce::uint64 deviceID, const juce::String& address, int port) const
@@ -141,5 +211,5 @@ void KTCPPembraClient::KreleaseConnection (juce::uint64 deviceID, const juce::St
 void KTCPPembraClient::KpembraMessageHandler (juce::uint64 deviceID, const juce::String& address, int port,
                                               juce::MemoryBlock& message, int length)
 {
-    kcallListeners ([&] (KPembraProtocolListener& l) { l.KpembraMessageHandler (deviceID, address, port, message, length); });
+    listeners.Kcall ([&] (KPembraProtocolListener& l) { l.KpembraMessageHandler (deviceID, address, port, message, length); });
 }

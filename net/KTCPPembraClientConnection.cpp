@@ -9,28 +9,28 @@ namespace
 {
     const char* const pembraConnectionName = "KTCPPembraClientConnection";
 
-    // A buffer that grew goes back to its first size this many frames (or thread rounds)
-    // after it last grew.
+    // A buffer that grew goes back to its first size this many frames (or servings) after
+    // it last grew.
     constexpr int pembraShrinkAfter = 10;
+
+    // A keep-alive that finds a request's exchange on the socket goes this much later.
+    constexpr double pembraKeepAliveDeferMs = 100.0;
 }
 
 KTCPPembraClientConnection::KTCPPembraClientConnection (juce::uint64 id, const juce::String& address, int port,
                                                         bool async, const void* keepAliveBytes, int keepAliveLength,
                                                         const KNetworkSettings& settings)
-    : juce::Thread ("TCP_Pembra_" + juce::String (port)),
-      KTCPStreamLink (pembraConnectionName, juce::String (id) + "@" + address + ":" + juce::String (port), address, port, settings),
+    : KTCPStreamLink (pembraConnectionName, juce::String (id) + "@" + address + ":" + juce::String (port), address, port, settings),
       deviceID (id),
       asynchronous (async),
       keepAlive (keepAliveBytes, keepAliveBytes != nullptr ? (size_t) juce::jmax (0, keepAliveLength) : 0),
-      receive ((size_t) juce::jmax (1, settings.streamBlockSize))
+      receive ((size_t) juce::jmax (1, settings.streamBlockSize)),
+      message ((size_t) juce::jmax (1, settings.streamBlockSize))
 {
     Kconnect();
 }
 
-KTCPPembraClientConnection::~KTCPPembraClientConnection()
-{
-    stopThread (KgetSettings().cleanupStopWaitMs);
-}
+KTCPPembraClientConnection::~KTCPPembraClientConnection() = default;
 
 void KTCPPembraClientConnection::kcloseConnection()
 {
@@ -110,6 +110,7 @@ int KTCPPembraClientConnection::kreadFrame (juce::MemoryBlock& reply, int& lengt
         return -1;
     }
 
+    int reads = 0;
     for (int silence = 0;;)
     {
         const auto cut = KFraming::KcutTextFrame (static_cast<const juce::uint8*> (receive.getData()), buffered, maxFrame);
@@ -150,8 +151,15 @@ int KTCPPembraClientConnection::kreadFrame (juce::MemoryBlock& reply, int& lengt
             kgrowReceive ((size_t) (maxFrame > 0 ? juce::jmin (doubled, (juce::int64) maxFrame) : doubled));
         }
 
-        const int n = kreadRound (threadShouldExit(), static_cast<char*> (receive.getData()) + buffered,
-                                  (int) receive.getSize() - buffered, pollMs, timeoutMs, silence);
+        auto* space = static_cast<char*> (receive.getData()) + buffered;
+        const int room = (int) receive.getSize() - buffered;
+
+        // Without a time-out only what is there is read, once.
+        int n = 0;
+        if (timeoutMs <= 0)
+            n = reads++ > 0 || stopRequested || KisStopped() ? -1 : Kread (space, room, 0);
+        else
+            n = kreadRound (stopRequested, space, room, pollMs, timeoutMs, silence);
 
         if (n < 0)
         {
@@ -181,17 +189,40 @@ void KTCPPembraClientConnection::kdropFront (int count)
     buffered -= count;
 }
 
-void KTCPPembraClientConnection::kdeliver (juce::MemoryBlock& message, int length)
+void KTCPPembraClientConnection::kdeliver (juce::MemoryBlock& block, int length)
 {
     const auto& address = KgetAddress();
     const int port = KgetPort();
-    listeners.Kcall ([&] (KPembraProtocolListener& l) { l.KpembraMessageHandler (deviceID, address, port, message, length); });
+    listeners.Kcall ([&] (KPembraProtocolListener& l) { l.KpembraMessageHandler (deviceID, address, port, block, length); });
 }
 
-void KTCPPembraClientConnection::ksendKeepAlive (juce::MemoryBlock& block)
+int KTCPPembraClientConnection::kgetWatchedHandle()
 {
-    const juce::ScopedLock sl (KgetSocketLock());
+    return asynchronous && KisActive() && ! stopRequested ? KgetSocketHandle() : -1;
+}
 
+double KTCPPembraClientConnection::kgetDueTime()
+{
+    return keepAlive.getSize() > 0 && KisActive() && ! stopRequested ? nextKeepAlive.load() : -1.0;
+}
+
+void KTCPPembraClientConnection::kreadAvailableFrames()
+{
+    // Every whole frame that has come; a frame still on its way stays buffered.
+    for (;;)
+    {
+        int length = 0;
+        if (kreadNextStartStopFramingMessage (message, length, 0) <= 0)
+            break;
+        kdeliver (message, length);
+    }
+
+    if (KisBroken())
+        kcloseConnection();
+}
+
+void KTCPPembraClientConnection::ksendKeepAlive()
+{
     // An asynchronous connection's reply comes as a frame like any other.
     if (asynchronous)
     {
@@ -199,89 +230,52 @@ void KTCPPembraClientConnection::ksendKeepAlive (juce::MemoryBlock& block)
         return;
     }
 
-    int length = 0;
-    if (KsendMessageAndGetReply (keepAlive.getData(), (int) keepAlive.getSize(), block, length,
-                                 KgetSettings().keepAliveReplyWaitMs) > 0)
-        kdeliver (block, length);
-}
-
-void KTCPPembraClientConnection::run()
-{
-    const auto& settings = KgetSettings();
-    const int pollMs = juce::jmax (1, settings.receiveWaitMs);
-    const auto firstSize = (size_t) juce::jmax (1, settings.streamBlockSize);
-
-    if (KisStopped())
+    // A request's exchange on the socket is traffic of its own; the keep-alive follows it
+    // rather than holding up a worker of the client meanwhile.
+    const juce::ScopedTryLock exchange (KgetSocketLock());
+    if (! exchange.isLocked())
     {
-        KUtility::KwriteLogText (K_LOG_ERROR, "KTCPPembraClientConnection->run: Not able to run background processing Thread on TCP port "
-                                                  + juce::String (KgetPort()));
+        nextKeepAlive = juce::Time::getMillisecondCounterHiRes() + pembraKeepAliveDeferMs;
         return;
     }
 
-    juce::MemoryBlock block (firstSize);
-    int blockCountdown = -1;
-    double nextKeepAlive = 0;
+    int length = 0;
+    if (KsendMessageAndGetReply (keepAlive.getData(), (int) keepAlive.getSize(), message, length,
+                                 KgetSettings().keepAliveReplyWaitMs) > 0)
+        kdeliver (message, length);
+}
 
-    while (! threadShouldExit() && ! KisStopped())
+void KTCPPembraClientConnection::kserve (bool readable, bool due)
+{
+    const auto firstSize = (size_t) juce::jmax (1, KgetSettings().streamBlockSize);
+    const auto sizeBefore = message.getSize();
+
+    // The user count keeps the tick from retiring the connection while it is served; a
+    // retired connection takes no new users.
+    if (readable && asynchronous && KisActive() && kenterUse())
     {
-        const double now = juce::Time::getMillisecondCounterHiRes();
-        const auto sizeBefore = block.getSize();
-        bool handedOn = false;
-        bool waitedForData = false;
+        kreadAvailableFrames();
+        kleaveUse();
+    }
 
-        // The user count keeps the tick from retiring the connection while it reads or
-        // delivers; a retired connection takes no new users.
-        if (asynchronous && KisActive() && kenterUse())
+    if (due && keepAlive.getSize() > 0)
+    {
+        nextKeepAlive = juce::Time::getMillisecondCounterHiRes() + KgetSettings().keepAlivePeriodMs;
+
+        if (KisActive() && kenterUse())
         {
-            int length = 0;
-            const int read = kreadNextStartStopFramingMessage (block, length, pollMs);
-            // A read that failed at once did not wait: the round still sleeps below.
-            waitedForData = read >= 0;
-            if (read > 0)
-            {
-                kdeliver (block, length);
-                handedOn = true;
-            }
-            else if (KisBroken())
-            {
-                kcloseConnection();
-            }
-
+            ksendKeepAlive();
             kleaveUse();
         }
+    }
 
-        if (keepAlive.getSize() > 0 && now >= nextKeepAlive)
-        {
-            nextKeepAlive = now + settings.keepAlivePeriodMs;
-
-            if (KisActive() && kenterUse())
-            {
-                ksendKeepAlive (block);
-                kleaveUse();
-            }
-        }
-
-        if (block.getSize() > sizeBefore)
-        {
-            blockCountdown = pembraShrinkAfter;
-        }
-        else if (blockCountdown > 0 && --blockCountdown == 0)
-        {
-            block.setSize (firstSize);
-            blockCountdown = -1;
-        }
-
-        // A read round already waited for the socket; waiting once more would leave a frame
-        // that arrives meanwhile unread for a whole round. A connection that reads nothing
-        // here has only its keep-alive to send: it sleeps until that is due (a stop notifies).
-        if (! handedOn && ! waitedForData && ! KisStopped())
-        {
-            if (asynchronous)
-                wait (pollMs);
-            else if (keepAlive.getSize() > 0)
-                wait (juce::jmax (1, (int) (nextKeepAlive - juce::Time::getMillisecondCounterHiRes())));
-            else
-                wait (-1);
-        }
+    if (message.getSize() > sizeBefore)
+    {
+        messageCountdown = pembraShrinkAfter;
+    }
+    else if (messageCountdown > 0 && --messageCountdown == 0)
+    {
+        message.setSize (firstSize);
+        messageCountdown = -1;
     }
 }

@@ -34,7 +34,9 @@ bool KTCPStreamLink::kopenSocket()
 
     // JUCE asserts on a port out of range; such a remote simply cannot be reached.
     broken = false;
-    return KSocketLayer::KisValidPort (port) && socket->connect (address, port, settings.connectWaitMs);
+    const bool connected = KSocketLayer::KisValidPort (port) && socket->connect (address, port, settings.connectWaitMs);
+    socketHandle = connected ? socket->getRawSocketHandle() : -1;
+    return connected;
 }
 
 bool KTCPStreamLink::Kconnect()
@@ -101,15 +103,25 @@ int KTCPStreamLink::Kread (void* buffer, int space, int waitMs)
 {
     const juce::ScopedLock sl (socketLock);
 
+    if (interrupted)
+        return -1;
     if (space <= 0)
         return 0;
     if (socket == nullptr)
         return -1;
 
-    const int n = KSocketLayer::KreadStream (*socket, buffer, space, waitMs);
+    const int n = KSocketLayer::KreadStream (*socket, buffer, space, waitMs, &interruption);
+    if (interrupted)
+        return -1;
     if (n < 0)
         broken = true;
     return n;
+}
+
+void KTCPStreamLink::KinterruptReads() noexcept
+{
+    interrupted = true;
+    interruption.Kwake();
 }
 
 int KTCPStreamLink::kreadRound (bool exiting, void* buffer, int space, int pollMs, int limitMs, int& silenceMs)
@@ -132,6 +144,7 @@ void KTCPStreamLink::Kclose()
 
     stopped = true;
     active = false;
+    socketHandle = -1;
 
     if (socket != nullptr && socket->isConnected())
         socket->close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/KNetworkSettings.h"
+#include "net/KSocketLayer.h"
 
 #include <juce_core/juce_core.h>
 
@@ -44,9 +45,16 @@ public:
 
     /** Reads what the socket holds, up to space bytes, waiting at most waitMs when nothing is
         there: the bytes read, 0 when nothing came, -1 when the peer has closed the connection
-        (the link then counts as broken), on an error or without a socket; 0 for no space.
-        Takes the socket lock, which a caller that reads a whole reply holds throughout. */
+        (the link then counts as broken), on an error, without a socket or once reads are
+        interrupted; 0 for no space. Takes the socket lock, which a caller that reads a whole
+        reply holds throughout. */
     int Kread (void* buffer, int space, int waitMs);
+
+    /** Ends the read that waits now (at once) and every later one: its client stops. Any
+        thread. */
+    void KinterruptReads() noexcept;
+
+    bool KareReadsInterrupted() const noexcept { return interrupted.load(); }
 
     /** One round of a reader that waits for a frame: -1 when the reader is to give up (told
         to exit, the link stopped, silenceMs already at limitMs, or the peer closed the
@@ -60,6 +68,11 @@ public:
 
     /** Taken for a whole send or exchange, and by every close; re-entrant. */
     juce::CriticalSection& KgetSocketLock() noexcept { return socketLock; }
+
+    /** The connected socket's raw handle, -1 while there is none; read without the socket
+        lock, for a poll that watches many connections (a handle closed meanwhile makes that
+        poll answer at once, and the read that follows tells). */
+    int KgetSocketHandle() const noexcept { return socketHandle.load(); }
 
     bool KisActive() const noexcept { return active; }
 
@@ -107,6 +120,9 @@ private:
     juce::CriticalSection socketLock;
     std::unique_ptr<juce::StreamingSocket> socket; // guarded by socketLock
 
+    std::atomic<int> socketHandle { -1 };
+    std::atomic<bool> interrupted { false };
+    KSocketLayer::KWakeUpDescriptor interruption;
     std::atomic<bool> active { false };
     std::atomic<bool> stopped { true };
     std::atomic<bool> broken { false };

@@ -85,22 +85,6 @@ protected:
         return kfindStartedConnection (key, closeWhenIdle, create, created, make, [] (const Connection&) { return true; });
     }
 
-    /** Writes one message through the connection and gives the connection back; without a
-        connection writes "<class>->KsendMessage: Failed to get connection! Aborted!" and
-        answers false. */
-    bool ksendThrough (Connection* connection, const void* data, int size)
-    {
-        if (connection == nullptr)
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, this->KgetClassName() + "->KsendMessage: Failed to get connection! Aborted!");
-            return false;
-        }
-
-        const bool sent = connection->KsendMessage (data, size);
-        this->kreturnConnection (connection);
-        return sent;
-    }
-
     /** Calls call (listener) for every listener, the last added first. */
     template <typename Call>
     void kcallListeners (Call&& call)

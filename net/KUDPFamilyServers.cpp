@@ -55,9 +55,11 @@ void KUDPCalvoriaServer::run()
 {
     std::vector<juce::uint8> buffer ((size_t) juce::jmax (1, KgetContext().settings.datagramReceiveBufferSize));
 
+    juce::String sender;
+
     krunReceiveLoop ("KUDPCalvoriaServer", true, [&]
     {
-        const int n = kwaitAndRead (buffer.data(), (int) buffer.size());
+        const int n = kwaitAndRead (buffer.data(), (int) buffer.size(), &sender);
         if (n <= 0)
             return;
 
@@ -82,7 +84,7 @@ void KUDPCalvoriaServer::run()
         if (kisRejectedByFilter (0, buffer.data(), cut.length))
             return;
 
-        familyServerDispatchOrLog (kdispatchMessage (buffer.data(), cut.length), "KUDPCalvoriaServer");
+        familyServerDispatchOrLog (kdispatchMessage (buffer.data(), cut.length, sender), "KUDPCalvoriaServer");
     });
 }
 

@@ -1,8 +1,9 @@
 #include "net/KUDPProcessor.h"
 
-KUDPProcessor::KUDPProcessor (KServerProcessListener* o, const KNetworkSettings& s)
+KUDPProcessor::KUDPProcessor (KServerProcessListener* o, const KNetworkSettings& s, std::function<void (KUDPProcessor&)> idle)
     : juce::Thread ("UDP Processor Thread"),
       settings (s),
+      whenIdle (std::move (idle)),
       data ((size_t) juce::jmax (0, s.processorBufferSize), true),
       owner (o)
 {
@@ -13,7 +14,7 @@ KUDPProcessor::~KUDPProcessor()
     stopThread (settings.cleanupStopWaitMs);
 }
 
-bool KUDPProcessor::KprocessMessage (const void* message, int messageSize)
+bool KUDPProcessor::KprocessMessage (const void* message, int messageSize, const juce::String& from)
 {
     if (messageSize < 0 || (message == nullptr && messageSize > 0))
         return false;
@@ -26,6 +27,7 @@ bool KUDPProcessor::KprocessMessage (const void* message, int messageSize)
 
         busy = true;
         size = messageSize;
+        sender = from;
         data.ensureSize ((size_t) messageSize);
         if (messageSize > 0)
             data.copyFrom (message, 0, (size_t) messageSize);
@@ -88,10 +90,12 @@ void KUDPProcessor::run()
     {
         bool deliver = false;
         int held = 0;
+        juce::String from;
         {
             const juce::ScopedLock sl (lock);
             deliver = alive && busy;
             held = size;
+            from = sender;
         }
 
         if (deliver)
@@ -103,14 +107,25 @@ void KUDPProcessor::run()
                 if (owner != nullptr)
                 {
                     juce::uint8 result = 0;
-                    owner->KincomingUDPMessageHandler (data, held, result);
+                    owner->KincomingUDPMessageFromHandler (data, held, from, result);
                 }
             }
 
-            const juce::ScopedLock sl (lock);
-            size = 0;
-            busy = false;
-            idleTime = 0;
+            {
+                const juce::ScopedLock sl (lock);
+                size = 0;
+                busy = false;
+                idleTime = 0;
+            }
+
+            // The next message that waits in the server's queue, if any, comes now; a
+            // processor whose server has let it go asks for none.
+            if (whenIdle != nullptr)
+            {
+                const juce::ScopedLock delivery (deliveryLock);
+                if (owner != nullptr)
+                    whenIdle (*this);
+            }
         }
 
         // Work and stop requests both notify the thread, and a notification that comes

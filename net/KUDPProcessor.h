@@ -5,22 +5,32 @@
 
 #include <juce_core/juce_core.h>
 
-/** One pooled delivery thread of a datagram server: takes one message at a time from the
-    receive thread and hands it to its server (the owner, a KServerProcessListener), which
-    calls the server's listeners on this thread. The buffer starts at the settings' size
-    and grows to the largest message, never shrinking. After more than the idle limit
-    without a message the processor stops taking messages and its server retires it. */
+#include <functional>
+
+/** One delivery thread of a datagram server: takes one message at a time from the receive
+    thread and hands it to its server (the owner, a KServerProcessListener), which calls the
+    server's listeners on this thread. The buffer starts at the settings' size and grows to
+    the largest message, never shrinking. After more than the idle limit without a message
+    the processor stops taking messages and its server retires it.
+
+    A server keeps only a few of them; when it holds more messages than processors, the ones
+    left wait in the server's queue and each processor that finishes a message asks for the
+    next (the whenIdle call). */
 class KUDPProcessor : public juce::Thread
 {
 public:
-    KUDPProcessor (KServerProcessListener* owner, const KNetworkSettings& settings);
+    /** whenIdle, when given, is called on the processor's thread each time it has finished a
+        message, while its owner still delivers to it; it may hand the processor its next
+        message (KprocessMessage). */
+    KUDPProcessor (KServerProcessListener* owner, const KNetworkSettings& settings,
+                   std::function<void (KUDPProcessor&)> whenIdle = {});
 
     /** Stops the thread if it still runs. */
     ~KUDPProcessor() override;
 
-    /** Takes a copy of the message and wakes the thread, if the processor is alive and not
-        busy; false otherwise. Called by the server's receive thread. */
-    bool KprocessMessage (const void* data, int size);
+    /** Takes a copy of the message (with the sender's dotted address) and wakes the thread,
+        if the processor is alive and not busy; false otherwise. */
+    bool KprocessMessage (const void* data, int size, const juce::String& sender = {});
 
     /** True while it holds a message. */
     bool KisBusy() const;
@@ -38,14 +48,16 @@ public:
 
 private:
     const KNetworkSettings settings;
+    const std::function<void (KUDPProcessor&)> whenIdle;
 
-    // Guards the flags, the idle time, the size and the buffer.
+    // Guards the flags, the idle time, the size, the sender and the buffer.
     mutable juce::CriticalSection lock;
     bool alive = true;
     bool stopRequested = false;
     bool busy = false;
     int idleTime = 0;
     int size = 0;
+    juce::String sender;
     juce::MemoryBlock data;
 
     // Held while the owner is called, so that stopping can wait for a delivery to end.

@@ -5,12 +5,15 @@
 #include "net/KSocketLayer.h"
 
 #include <algorithm>
+#include <utility>
 
 KUDPServer::KUDPServer (int p, bool& ok, const KNetworkContext& c, bool allowBroadcast)
     : juce::Thread ("UDP Server Thread :" + juce::String (p)),
       context (c),
       port (p)
 {
+    addListener (&wakeOnExit);
+
     const juce::ScopedLock sl (lock);
 
     socket = std::make_unique<juce::DatagramSocket> (allowBroadcast);
@@ -31,10 +34,13 @@ KUDPServer::KUDPServer (int p, bool& ok, const KNetworkContext& c, bool allowBro
 
 KUDPServer::~KUDPServer()
 {
+    removeListener (&wakeOnExit);
+
     std::vector<std::unique_ptr<KUDPProcessor>> left;
     {
         const juce::ScopedLock sl (lock);
         left.swap (processors);
+        queue.clear();
     }
     kretire (std::move (left));
 }
@@ -80,8 +86,10 @@ void KUDPServer::KstopServer()
         stopCalled = true;
         stopRequested = true;
         taken.swap (processors);
+        queue.clear();
     }
 
+    wake.Kwake();
     kretire (std::move (taken));
 }
 
@@ -100,35 +108,55 @@ void KUDPServer::KaddMessageFilterListener (KMessageFilterListener* filter) { fi
 void KUDPServer::KremoveMessageFilterListener (KMessageFilterListener* filter) { filters.Kremove (filter); }
 void KUDPServer::KenableMessageFilter (bool) { messageFilterEnabled = true; }
 
-bool KUDPServer::kdispatchMessage (const void* data, int size)
+bool KUDPServer::kdispatchMessage (const void* data, int size, const juce::String& sender)
 {
+    if (size < 0 || (data == nullptr && size > 0))
+        return false;
+
     {
         const juce::ScopedLock sl (lock);
 
         if (stopRequested)
             return false;
 
-        for (auto& processor : processors)
-            if (processor->KprocessMessage (data, size))
-                return true;
+        // While messages wait, a new one goes behind them.
+        if (queue.empty())
+            for (auto& processor : processors)
+                if (processor->KprocessMessage (data, size, sender))
+                    return true;
+
+        if ((int) queue.size() >= juce::jmax (0, context.settings.deliveryQueueLimit))
+        {
+            if (! std::exchange (queueOverflow, true))
+                KUtility::KwriteLogText (K_LOG_WARNING, "KUDPServer->kdispatchMessage: Delivery queue full on port "
+                                                            + juce::String (KgetBoundPort()) + ". Messages dropped until it empties");
+            return false;
+        }
+
+        queue.push_back ({ juce::MemoryBlock (data, (size_t) size), sender });
+        kserveQueue();
+
+        if (queue.empty() || (int) processors.size() + starting >= juce::jmax (1, context.settings.deliveryThreadLimit))
+            return true;
+
+        ++starting;
     }
 
-    // A new processor is started outside the lock and given the message only once it is in
-    // the list, so that a stop that comes in between either finds it there or makes this
-    // dispatch fail: no message reaches a listener after KstopServer has returned.
-    auto processor = std::make_unique<KUDPProcessor> (this, context.settings);
-
-    if (! processor->startThread())
-        return false;
+    // A new processor is started outside the lock and enters the list only then, so that a
+    // stop that comes in between either finds it there or retires it here: no message
+    // reaches a listener after KstopServer has returned.
+    auto processor = std::make_unique<KUDPProcessor> (this, context.settings, [this] (KUDPProcessor& p) { kgiveQueued (p); });
+    const bool started = processor->startThread();
 
     {
         const juce::ScopedLock sl (lock);
+        --starting;
 
-        if (! stopRequested)
+        if (started && ! stopRequested)
         {
-            const bool taken = processor->KprocessMessage (data, size);
             processors.push_back (std::move (processor));
-            return taken;
+            kserveQueue();
+            return true;
         }
     }
 
@@ -138,9 +166,46 @@ bool KUDPServer::kdispatchMessage (const void* data, int size)
     return false;
 }
 
+void KUDPServer::kserveQueue()
+{
+    for (auto& processor : processors)
+    {
+        if (queue.empty())
+            break;
+
+        auto& next = queue.front();
+        if (processor->KprocessMessage (next.data.getData(), (int) next.data.getSize(), next.sender))
+            queue.pop_front();
+    }
+
+    if (queue.empty())
+        queueOverflow = false;
+}
+
+void KUDPServer::kgiveQueued (KUDPProcessor& processor)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (stopRequested || queue.empty())
+        return;
+
+    auto& next = queue.front();
+    if (processor.KprocessMessage (next.data.getData(), (int) next.data.getSize(), next.sender))
+        queue.pop_front();
+
+    if (queue.empty())
+        queueOverflow = false;
+}
+
 void KUDPServer::KincomingUDPMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result)
 {
-    listeners.Kcall ([&] (KServerListener& l) { l.KudpMessageHandler (data, size, result); });
+    KincomingUDPMessageFromHandler (data, size, {}, result);
+}
+
+void KUDPServer::KincomingUDPMessageFromHandler (const juce::MemoryBlock& data, int size, const juce::String& sender,
+                                                 juce::uint8& result)
+{
+    listeners.Kcall ([&] (KServerListener& l) { l.KudpMessageFromHandler (data, size, sender, result); });
 }
 
 void KUDPServer::KincomingTCPMessageHandler (int, juce::MemoryBlock&, int, juce::MemoryBlock&, int&, juce::uint8&)
@@ -188,6 +253,12 @@ int KUDPServer::KgetBusyProcessorCount() const
     return (int) std::count_if (processors.begin(), processors.end(), [] (const auto& p) { return p->KisBusy(); });
 }
 
+int KUDPServer::KgetQueuedMessageCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) queue.size();
+}
+
 bool KUDPServer::kbeginReceiveLoop (bool registerForTick)
 {
     if (socket == nullptr)
@@ -229,12 +300,14 @@ void KUDPServer::krunReceiveLoop (const char* who, bool registerForTick, const s
     kendReceiveLoop();
 }
 
-int KUDPServer::kwaitAndRead (void* buffer, int space)
+int KUDPServer::kwaitAndRead (void* buffer, int space, juce::String* sender)
 {
     if (socket == nullptr || buffer == nullptr || space <= 0)
         return -1;
 
-    const int n = KSocketLayer::KreadDatagram (*socket, buffer, space, context.settings.receiveWaitMs);
+    // A stop or an exit signal wakes the wait; a stop that came before it leaves the
+    // descriptor woken, so the wait ends at once.
+    const int n = KSocketLayer::KreadDatagramFrom (*socket, buffer, space, -1, &wake, sender);
 
     // A loop that meets a lasting socket error must not spin.
     if (n < 0)
@@ -245,16 +318,15 @@ int KUDPServer::kwaitAndRead (void* buffer, int space)
 
 int KUDPServer::kwaitForData()
 {
-    return socket != nullptr ? KSocketLayer::KwaitForHandle (socket->getRawSocketHandle(), true, context.settings.receiveWaitMs)
-                             : -1;
+    return socket != nullptr ? KSocketLayer::KwaitForReadableOrWake (socket->getRawSocketHandle(), wake, -1) : -1;
 }
 
-int KUDPServer::kreadWaitingData (void* buffer, int space)
+int KUDPServer::kreadWaitingData (void* buffer, int space, juce::String* sender)
 {
     if (socket == nullptr || buffer == nullptr || space <= 0)
         return -1;
 
-    return KSocketLayer::KreadDatagram (*socket, buffer, space, 0);
+    return KSocketLayer::KreadDatagramFrom (*socket, buffer, space, 0, nullptr, sender);
 }
 
 bool KUDPServer::kisRejectedByFilter (int kind, const juce::uint8* data, int size)

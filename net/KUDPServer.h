@@ -4,22 +4,32 @@
 #include "net/KNetworkContext.h"
 #include "net/KNetworkTimerListener.h"
 #include "net/KServerListener.h"
+#include "net/KSocketLayer.h"
 #include "net/KUDPProcessor.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
 /** The base of every datagram server: one socket bound to a local port (SO_REUSEADDR, all
-    interfaces), one receive thread, and a pool of KUDPProcessor threads that deliver each
+    interfaces), one receive thread, and a few KUDPProcessor threads that deliver each
     message to the server listeners off the receive thread.
 
     Each family server supplies run(), the receive loop, normally through krunReceiveLoop:
     each round reads with kwaitAndRead, cuts what it read into messages (the rules of
-    KFraming) and hands each to kdispatchMessage.
+    KFraming) and hands each to kdispatchMessage. The receive thread sleeps until a datagram
+    comes or the server stops (a wake-up descriptor): it never wakes just to look.
+
+    Delivery threads are made as messages need them, up to the delivery thread limit, and
+    kept however many devices send: while every one of them is busy, messages wait in the
+    server's queue (up to the queue limit; beyond it a message is dropped, as the system drops
+    a datagram that finds its buffer full) and each thread that finishes takes the next. So
+    a slow handler holds up one thread, and a flood of datagrams costs queue entries, not
+    threads.
 
     The owner makes the server, adds its listeners (and filters), starts the thread when `ok`
     came back true; at the end it calls KstopServer, stops the thread and deletes the server.
@@ -44,9 +54,9 @@ public:
         out or the write fails. Any thread. */
     bool KsendMessage (const juce::String& address, int port, const void* data, int size);
 
-    /** Ends the receive loop (within one receive wait) and retires every processor. Returns
-        once no processor is delivering to this server's listeners: from then on none is
-        called. Logs and does nothing else when the server has no socket. */
+    /** Ends the receive loop (at once) and retires every processor; messages still queued
+        are dropped. Returns once no processor is delivering to this server's listeners: from
+        then on none is called. Logs and does nothing else when the server has no socket. */
     void KstopServer();
 
     /** Listener and filter lists take no lock: change them before the thread starts or after
@@ -59,12 +69,19 @@ public:
     /** Switches filtering on. The argument is not looked at: once on, filtering stays on. */
     void KenableMessageFilter (bool enable);
 
-    /** Hands one message to an idle processor, or to a new one. False once the server has
-        been asked to stop, or when no thread could be started. Called by the receive loop. */
-    bool kdispatchMessage (const void* data, int size);
+    /** Hands one message (with the dotted address it came from) to an idle processor, to a
+        new one while the server holds fewer than the delivery thread limit, or else to the
+        queue. False once the server has been asked to stop, when the queue is full (the
+        message is dropped; the first drop of a run of them is logged) or when no delivery
+        thread could be started. Called by the receive loop. */
+    bool kdispatchMessage (const void* data, int size, const juce::String& sender = {});
 
-    /** Calls every listener's KudpMessageHandler, the last added first. */
+    /** Calls every listener's KudpMessageFromHandler without a sender. */
     void KincomingUDPMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) override;
+
+    /** Calls every listener's KudpMessageFromHandler, the last added first. */
+    void KincomingUDPMessageFromHandler (const juce::MemoryBlock& data, int size, const juce::String& sender,
+                                         juce::uint8& result) override;
 
     /** A datagram server has no stream connections: logs and drops the message. */
     void KincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& data, int size,
@@ -82,6 +99,9 @@ public:
     /** Processors currently held (busy and idle), and those of them holding a message. */
     int KgetProcessorCount() const;
     int KgetBusyProcessorCount() const;
+
+    /** Messages waiting in the queue for a processor. */
+    int KgetQueuedMessageCount() const;
 
 protected:
     const KNetworkContext& KgetContext() const noexcept { return context; }
@@ -104,18 +124,19 @@ protected:
         runs round until the thread is asked to exit or the server to stop, and ends it. */
     void krunReceiveLoop (const char* who, bool registerForTick, const std::function<void()>& round);
 
-    /** Reads the next datagram, up to space bytes, waiting at most the receive wait (20 ms)
-        when none is queued: the bytes read, 0 when nothing came, -1 on a socket error (after
-        a further receive wait, so that a loop meeting a lasting error does not spin). A
-        datagram longer than space is cut by the system; the next read starts at the next
-        datagram. Only the receive thread reads. */
-    int kwaitAndRead (void* buffer, int space);
+    /** Reads the next datagram, up to space bytes, sleeping until one comes or the server is
+        stopped or its thread told to exit: the bytes read (with the sender's dotted address
+        when sender is given), 0 when woken without one, -1 on a socket error (after a
+        receive wait, 20 ms, so that a loop meeting a lasting error does not spin). A datagram
+        longer than space is cut by the system; the next read starts at the next datagram.
+        Only the receive thread reads. */
+    int kwaitAndRead (void* buffer, int space, juce::String* sender = nullptr);
 
-    /** The two halves of kwaitAndRead, for a loop that tells their failures apart: waits at
-        most the receive wait for a datagram (1 when one is there, 0 when none came, -1 on a
-        socket error), and reads one that is there without waiting. */
+    /** The two halves of kwaitAndRead, for a loop that tells their failures apart: sleeps
+        until a datagram is there (1), the server is stopped or told to exit (0), or the
+        socket fails (-1); and reads one that is there without waiting. */
     int kwaitForData();
-    int kreadWaitingData (void* buffer, int space);
+    int kreadWaitingData (void* buffer, int space, juce::String* sender = nullptr);
 
     /** KsendMessage with the log texts of the class that sends: who begins every line, and
         failSuffix ends the line that names the failed destination. */
@@ -134,13 +155,39 @@ private:
     std::atomic<bool> messageFilterEnabled { false };
     KListenerList<KMessageFilterListener> filters;
 
-    // Guards the processor list and the stop flags.
+    // Woken by a stop and by the receive thread's exit signal, so that the receive wait ends.
+    KSocketLayer::KWakeUpDescriptor wake;
+    struct WakeOnExit : juce::Thread::Listener
+    {
+        explicit WakeOnExit (KSocketLayer::KWakeUpDescriptor& w) : descriptor (w) {}
+        void exitSignalSent() override { descriptor.Kwake(); }
+        KSocketLayer::KWakeUpDescriptor& descriptor;
+    };
+    WakeOnExit wakeOnExit { wake };
+
+    /** A message waiting for a delivery thread. */
+    struct Queued
+    {
+        juce::MemoryBlock data;
+        juce::String sender;
+    };
+
+    // Guards the processor list, the queue and the stop flags.
     mutable juce::CriticalSection lock;
     std::vector<std::unique_ptr<KUDPProcessor>> processors;
+    std::deque<Queued> queue;
+    int starting = 0;            // processors being started outside the lock
+    bool queueOverflow = false;  // a drop was logged and the queue has not emptied since
 
     KListenerList<KServerListener> listeners;
 
     void kretire (std::vector<std::unique_ptr<KUDPProcessor>> retired);
+
+    /** Under the lock: the queue's first messages to idle processors, while both last. */
+    void kserveQueue();
+
+    /** The next queued message to a processor that has finished one (its own thread). */
+    void kgiveQueued (KUDPProcessor& processor);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KUDPServer)
 };

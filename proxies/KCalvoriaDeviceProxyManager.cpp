@@ -63,9 +63,9 @@ void KCalvoriaDeviceProxyManager::kforgetProxy (juce::uint64 deviceID, const KDe
     missedHeartbeats.erase (deviceID);
 }
 
-void KCalvoriaDeviceProxyManager::ksendDeviceInfoRequest()
+void KCalvoriaDeviceProxyManager::ksendDeviceInfoRequest (juce::uint64 deviceID)
 {
-    KCalvoriaService::KgetInstance().KsendDeviceInfoRequest();
+    KCalvoriaService::KgetInstance().KsendDeviceInfoRequest (deviceID);
 }
 
 void KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 status)
@@ -94,11 +94,11 @@ void KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceI
     if (count <= kCalvoriaLoggedRequestLimit && powerOfTwo)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived: *** Sending missed device info request!");
-        ksendDeviceInfoRequest();
+        ksendDeviceInfoRequest (deviceID);
     }
     else if (count > kCalvoriaLoggedRequestLimit && count % kCalvoriaLoggedRequestLimit == 0)
     {
-        ksendDeviceInfoRequest();
+        ksendDeviceInfoRequest (deviceID);
     }
 }
 

@@ -10,7 +10,9 @@
     blocks the family's service reports. A heartbeat of a known device that is online, or that
     does not ask for attention, is a sign of life; the heartbeats of a device without proxy
     (or of an offline one that asks) are counted, and the device information is asked for
-    again at the 1st, 2nd, 4th ... 128th of them and then at every 128th.
+    again at the 1st, 2nd, 4th ... 128th of them and then at every 128th (the service sends
+    the first request of a device in a broadcast it shares with others, later ones to the
+    device alone).
 
     Any thread: the maps and the counts are guarded by the manager's lock. */
 class KCalvoriaDeviceProxyManager : public KDeviceProxyManagerBase,
@@ -56,8 +58,9 @@ protected:
     std::unique_ptr<KDeviceID> kmakeIdentityRecord() const override;
     void kforgetProxy (juce::uint64 deviceID, const KDeviceProxy* proxy) override;
 
-    /** Broadcasts the device-information request through the family's service. */
-    virtual void ksendDeviceInfoRequest();
+    /** Asks for the device's information through the family's service, which coalesces the
+        requests of many devices into few broadcasts. */
+    virtual void ksendDeviceInfoRequest (juce::uint64 deviceID);
 
 private:
     std::map<juce::uint64, juce::uint32> missedHeartbeats;

@@ -8,6 +8,7 @@
 #include "definitions/KParameterDefinition.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KLogger.h"
+#include "proxies/KProxyProcessorPool.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "net/KNetworkTimerManager.h"
@@ -143,11 +144,17 @@ KDSPProxyManager::KDSPProxyManager()
 KDSPProxyManager::~KDSPProxyManager()
 {
     const juce::ScopedLock sl (lock);
-    // A processor may still write or read on a proxy: let its command end first.
+    // A processor may still write or read on a proxy: let its command end first. A command
+    // still waiting for a place in the pool never runs.
+    auto* pool = KProxyProcessorPool::KfindInstance();
     for (auto& device : proxyMap)
         for (auto& entry : device.second)
             if (entry.second != nullptr)
+            {
+                if (pool != nullptr)
+                    pool->KdropWaitingCommands (entry.second.get());
                 entry.second->KwaitForCommandsToEnd (kDSPProxyManagerCommandEndWaitMs);
+            }
     proxyMap.clear();
     subscriptionMap.clear();
 }

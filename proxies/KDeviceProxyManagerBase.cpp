@@ -13,8 +13,10 @@
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KProxyListener.h"
 #include "proxies/KProxyObjectRegistration.h"
+#include "proxies/KProxyProcessorPool.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -55,9 +57,17 @@ namespace
         command outlasts the wait is left to it rather than deleted under it. */
     void managerDeleteWhenIdle (std::vector<std::unique_ptr<KDeviceProxy>>& proxies, const juce::String& className, int waitMs)
     {
+        // Commands that still wait for a place in the pool never run: only running ones are
+        // waited for.
+        auto* pool = KProxyProcessorPool::KfindInstance();
         for (auto& proxy : proxies)
-            if (proxy != nullptr)
-                proxy->KleaveTimerForRemoval();
+        {
+            if (proxy == nullptr)
+                continue;
+            proxy->KleaveTimerForRemoval();
+            if (pool != nullptr)
+                pool->KdropWaitingCommands (proxy.get());
+        }
 
         for (auto& proxy : proxies)
         {
@@ -101,12 +111,29 @@ int KDeviceProxyManagerBase::KdeleteLeftProxies (int waitMs)
     return (int) left.proxies.size();
 }
 
-KDeviceProxyManagerBase::KDeviceProxyManagerBase (KFamilyTraits familyTraits) : traits (std::move (familyTraits))
+/** Takes the queued announcements to the message thread. */
+struct KDeviceProxyManagerBase::KAnnouncer : juce::AsyncUpdater
+{
+    explicit KAnnouncer (KDeviceProxyManagerBase& m) : manager (m) {}
+    void handleAsyncUpdate() override { manager.KannounceQueuedProxies(); }
+    KDeviceProxyManagerBase& manager;
+};
+
+KDeviceProxyManagerBase::KDeviceProxyManagerBase (KFamilyTraits familyTraits)
+    : traits (std::move (familyTraits)),
+      announcer (std::make_unique<KAnnouncer> (*this))
 {
 }
 
 KDeviceProxyManagerBase::~KDeviceProxyManagerBase()
 {
+    // Nothing more is announced, and the queue's holds must not keep the proxies below.
+    announcer->cancelPendingUpdate();
+    {
+        const juce::ScopedLock sl (announcementLock);
+        pendingAnnouncements.clear();
+    }
+
     if (auto* timer = networkContext.KfindTimerManager())
         timer->KremoveTimerListener (this);
 
@@ -301,8 +328,8 @@ KNetworkContext KDeviceProxyManagerBase::kgetContext() const
 
 std::unique_ptr<KDeviceProxy> KDeviceProxyManagerBase::kcreateProxy (int proxyObjectID, void* extra)
 {
-    const juce::ScopedLock sl (lock);
-    const KObjectFactory::KScopedProxyContext scope (networkContext);
+    const auto proxyContext = kgetContext();
+    const KObjectFactory::KScopedProxyContext scope (proxyContext);
     return KObjectFactory::KcreateObjectAs<KDeviceProxy> (proxyObjectID, nullptr, extra);
 }
 
@@ -372,16 +399,78 @@ juce::int64 KDeviceProxyManagerBase::kgetMilliseconds() const
     return clock != nullptr ? clock() : managerSteadyMilliseconds();
 }
 
-void KDeviceProxyManagerBase::kannounceProxy (KDeviceProxy* proxy, bool added)
+void KDeviceProxyManagerBase::kannounceProxy (juce::uint64 deviceID, KDeviceProxy* proxy, bool added)
 {
-    const juce::MessageManagerLock messageLock (juce::Thread::getCurrentThread());
-    if (! messageLock.lockWasGained())
-        return;
+    {
+        const juce::ScopedLock sl (announcementLock);
+        pendingAnnouncements.push_back ({ deviceID, added, KHeldDeviceProxy (proxy) });
+    }
 
-    if (added)
-        proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyAddedHandler (proxy); });
+    // Queued on the message thread too, so that it comes after those queued before it.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        KannounceQueuedProxies();
     else
-        proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyUpdatedHandler (proxy); });
+        announcer->triggerAsyncUpdate();
+}
+
+bool KDeviceProxyManagerBase::kbeginMaking (juce::uint64 deviceID)
+{
+    std::unique_lock<std::mutex> guard (makingMutex);
+    for (;;)
+    {
+        if (kgetDeviceProxy (deviceID) != nullptr)
+            return false;
+        if (making.insert (deviceID).second)
+            return true;
+        madeOrGivenUp.wait (guard);
+    }
+}
+
+void KDeviceProxyManagerBase::kendMaking (juce::uint64 deviceID)
+{
+    {
+        const std::lock_guard<std::mutex> guard (makingMutex);
+        making.erase (deviceID);
+    }
+    madeOrGivenUp.notify_all();
+}
+
+bool KDeviceProxyManagerBase::kisFiled (juce::uint64 deviceID, const KDeviceProxy* proxy)
+{
+    const juce::ScopedLock sl (lock);
+
+    // An ID that is negative as a signed number is never filed by ID: the proxy counts as
+    // long as the manager owns it.
+    if ((juce::int64) deviceID < 0)
+        return std::any_of (ownedProxies.begin(), ownedProxies.end(),
+                            [proxy] (const std::unique_ptr<KDeviceProxy>& owned) { return owned.get() == proxy; });
+
+    const auto found = proxiesByID.find (deviceID);
+    return found != proxiesByID.end() && found->second == proxy;
+}
+
+void KDeviceProxyManagerBase::KannounceQueuedProxies()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    std::vector<KPendingAnnouncement> taken;
+    {
+        const juce::ScopedLock sl (announcementLock);
+        taken.swap (pendingAnnouncements);
+    }
+
+    for (auto& announcement : taken)
+    {
+        // A proxy removed (or replaced) since it was queued is not announced.
+        if (! kisFiled (announcement.deviceID, announcement.proxy.get()))
+            continue;
+
+        auto* proxy = announcement.proxy.get();
+        if (announcement.added)
+            proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyAddedHandler (proxy); });
+        else
+            proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyUpdatedHandler (proxy); });
+    }
 }
 
 void KDeviceProxyManagerBase::kfillFromHeartbeat (KDeviceID& record, juce::uint64 deviceID, const juce::String& model,
@@ -467,6 +556,26 @@ KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDevic
             kremoveDeviceProxy (deviceID);
     }
 
+    // A new device's proxy is made outside the lock: making one (with its default design)
+    // takes long, and every heartbeat of every device of the family needs the lock. One
+    // thread makes it; another that comes for the same device meanwhile waits for it, so
+    // that a backlog of one device's heartbeats never makes it many times over.
+    struct MakingMark
+    {
+        KDeviceProxyManagerBase& manager;
+        const juce::uint64 deviceID;
+        const bool owned;
+        ~MakingMark()
+        {
+            if (owned)
+                manager.kendMaking (deviceID);
+        }
+    } const mark { *this, deviceID, kbeginMaking (deviceID) };
+
+    std::unique_ptr<KDeviceProxy> made;
+    if (mark.owned)
+        made = kmakeProxy (record);
+
     bool added = false;
     bool existed = false;
     std::optional<KHeldDeviceProxy> held;
@@ -477,7 +586,6 @@ KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDevic
 
         if (proxy == nullptr)
         {
-            auto made = kmakeProxy (record);
             if (made == nullptr)
                 return KHeldDeviceProxy (nullptr);
 
@@ -490,6 +598,8 @@ KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDevic
         held.emplace (proxy);
     }
 
+    made.reset();
+
     if (fresh)
         proxy->KextendOfflineTolerance();
 
@@ -497,7 +607,7 @@ KDeviceProxyManagerBase::KHeldDeviceProxy KDeviceProxyManagerBase::kreceiveDevic
         proxy->KupdateDeviceID (record);
 
     if (added || traits.announceUpdates)
-        kannounceProxy (proxy, added);
+        kannounceProxy (deviceID, proxy, added);
 
     if (traits.rereadFailedDevice && online && proxy->KisOnline() && proxy->KgetProxyState() == kManagerStateReadFailed)
         proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, kManagerRereadCommand, {});

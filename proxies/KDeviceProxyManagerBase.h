@@ -7,9 +7,12 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 class KDeviceID;
@@ -25,6 +28,11 @@ class KProxyListener;
     manager goes, also one that a duplicate device ID pushed out of the ID map. A removed
     proxy on which a queued command still runs is kept aside and deleted at a later network
     tick once its commands have ended, never under a running command.
+
+    Announcements of added and updated proxies reach the proxy listeners on the message thread:
+    a receive thread queues them, and the message thread takes every one queued so far in one
+    call, so that hundreds of devices found at once cost it a few calls rather than one wait
+    of a receive thread each. A proxy that has left the maps by then is not announced.
 
     Locks: one re-entrant lock guards the maps. It is never held while the message manager's
     lock is awaited or while listeners are called. The listener lists are changed on the
@@ -161,11 +169,12 @@ protected:
 
     /** The proxy of a device that has none yet: by the model's definition, through the object
         factory with the definition's proxy object ID, holding a family record copied from
-        what arrived. Null when none can be made (logged as the traits say). Under the lock. */
+        what arrived. Null when none can be made (logged as the traits say). Outside the lock:
+        it may take long. */
     virtual std::unique_ptr<KDeviceProxy> kmakeProxy (const KDeviceID& record);
 
     /** The proxy of the object ID through the object factory (extra as the factory's
-        argument), made with the manager's network context. Under the lock. */
+        argument), made with the manager's network context. */
     std::unique_ptr<KDeviceProxy> kcreateProxy (int proxyObjectID, void* extra);
 
     /** A new, empty identity record of the family (a copy of what arrives is filed). */
@@ -181,10 +190,13 @@ protected:
         lock when the proxy leaves the maps. Nothing here. */
     virtual void kforgetProxy (juce::uint64 deviceID, const KDeviceProxy* proxy);
 
-    /** Announces a proxy to the proxy listeners as added or updated, under the message
-        manager's lock (nothing when it is not gained: the thread was asked to exit). Must
-        not be called under the manager's lock. */
-    void kannounceProxy (KDeviceProxy* proxy, bool added);
+    /** Announces a proxy filed under the device ID to the proxy listeners as added or
+        updated: at once on the message thread (after any announcement still queued), queued
+        for it on any other thread. Must not be called under the manager's lock. */
+    void kannounceProxy (juce::uint64 deviceID, KDeviceProxy* proxy, bool added);
+
+    /** Makes every queued announcement now. Message thread. */
+    void KannounceQueuedProxies();
 
     /** Calls the function on every proxy of the ID map, in device ID order, under the lock. */
     void kforEachProxy (const std::function<void (KDeviceProxy&)>& function);
@@ -198,6 +210,16 @@ protected:
     juce::CriticalSection lock;
 
 private:
+    /** True when this thread is to make the device's proxy: there is none and no other
+        thread makes one; otherwise false once there is one (waiting while another thread
+        makes it). A true answer is ended with kendMaking, after the proxy is filed or given
+        up. Never under the lock. */
+    bool kbeginMaking (juce::uint64 deviceID);
+    void kendMaking (juce::uint64 deviceID);
+
+    /** Whether the proxy is still the one filed under the device ID. */
+    bool kisFiled (juce::uint64 deviceID, const KDeviceProxy* proxy);
+
     /** A copy of the network context, taken under the lock. */
     KNetworkContext kgetContext() const;
 
@@ -207,6 +229,11 @@ private:
     std::vector<std::unique_ptr<KDeviceProxy>> ownedProxies;
     std::map<juce::uint64, KDeviceProxy*> proxiesByID;
     std::map<int, KDeviceProxy*> proxiesByName;
+
+    // The devices whose proxy a thread is making now, outside the lock.
+    std::mutex makingMutex;
+    std::condition_variable madeOrGivenUp;
+    std::set<juce::uint64> making;
 
     juce::CriticalSection retiredLock;
     std::vector<std::unique_ptr<KDeviceProxy>> retiredProxies;
@@ -218,6 +245,20 @@ private:
 
     juce::ListenerList<KProxyListener> proxyListeners;
     juce::ListenerList<KProxyListener> removalListeners;
+
+    /** An announcement on its way to the message thread; the proxy is held until then. */
+    struct KPendingAnnouncement
+    {
+        juce::uint64 deviceID = 0;
+        bool added = false;
+        KHeldDeviceProxy proxy;
+    };
+
+    juce::CriticalSection announcementLock;
+    std::vector<KPendingAnnouncement> pendingAnnouncements;
+
+    struct KAnnouncer;
+    std::unique_ptr<KAnnouncer> announcer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDeviceProxyManagerBase)
 };

@@ -3,6 +3,8 @@
 #include "compiler/images/KDSPKelvanSchematic.h"
 #include "compiler/images/KDSPPembraNetlist.h"
 
+#include <memory>
+
 class KPembraDeviceDefinition;
 class KPembraDeviceID;
 
@@ -11,11 +13,14 @@ class KPembraDeviceID;
     the hashes and sizes the unit reports while it runs them.
 
     Owned by the unit's proxy; built once the definition is known, then only read. Not
-    thread-safe: the proxy builds it before any command reads it. */
+    thread-safe: the proxy builds it before any command reads it. The images themselves are
+    shared by every unit built from the same resources and core count (a netlist holds more
+    than a megabyte, and a site has hundreds of units of a few models); they never change
+    once built. */
 class KPembraDefaultDesign
 {
 public:
-    KPembraDefaultDesign() = default;
+    KPembraDefaultDesign();
 
     /** Rebuilds both images from the two resources: the netlist set up for the device and
         the definition's DSP core count (1 without a processor), the schematic a copy of the
@@ -33,20 +38,30 @@ public:
     /** Whether the unit's netlist, by size and hash, is this design's. */
     bool KisRunBy (juce::uint32 size, const juce::String& hash) const;
 
-    const KDSPPembraNetlist& KgetNetlist() const noexcept { return netlist; }
-    const KDSPKelvanSchematic& KgetSchematic() const noexcept { return schematic; }
-    const juce::String& KgetNetlistHash() const noexcept { return netlistHash; }
-    const juce::String& KgetSchematicHash() const noexcept { return schematicHash; }
-    juce::uint32 KgetNetlistSize() const noexcept { return netlistSize; }
-    juce::uint32 KgetSchematicSize() const noexcept { return schematicSize; }
+    const KDSPPembraNetlist& KgetNetlist() const noexcept { return images->netlist; }
+    const KDSPKelvanSchematic& KgetSchematic() const noexcept { return images->schematic; }
+    const juce::String& KgetNetlistHash() const noexcept { return images->netlistHash; }
+    const juce::String& KgetSchematicHash() const noexcept { return images->schematicHash; }
+    juce::uint32 KgetNetlistSize() const noexcept { return images->netlistSize; }
+    juce::uint32 KgetSchematicSize() const noexcept { return images->schematicSize; }
 
 private:
-    KDSPPembraNetlist netlist;
-    KDSPKelvanSchematic schematic;
-    juce::String netlistHash;
-    juce::String schematicHash;
-    juce::uint32 netlistSize = 0;
-    juce::uint32 schematicSize = 0;
+    struct Images
+    {
+        KDSPPembraNetlist netlist;
+        KDSPKelvanSchematic schematic;
+        juce::String netlistHash;
+        juce::String schematicHash;
+        juce::uint32 netlistSize = 0;
+        juce::uint32 schematicSize = 0;
+    };
+
+    /** Both images built from the resources; null when a resource is missing or the netlist
+        does not load. */
+    static std::shared_ptr<const Images> kbuildImages (juce::uint64 deviceID, int cores, const char* netlistResource,
+                                                       const char* schematicResource);
+
+    std::shared_ptr<const Images> images;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraDefaultDesign)
 };

@@ -37,13 +37,57 @@ void KProxyProcessor::KsetRemoteCommand (KBaseProxy* target, int code, const juc
 
 bool KProxyProcessor::KstartRemoteCommand()
 {
-    if (startThread())
+    bool started = false;
+
+    if (gate == nullptr)
+    {
+        started = startThread();
+    }
+    else
+    {
+        // Started under the gate's lock, so that a release that takes the waiting
+        // processors out never deletes one that is starting.
+        const std::lock_guard<std::mutex> guard (gate->mutex);
+
+        if (! gate->closed && gate->running >= juce::jmax (1, gate->limit))
+        {
+            gate->waiting.push_back (this);
+            return true;
+        }
+
+        started = ! gate->closed && startThread();
+        if (started)
+            ++gate->running;
+    }
+
+    if (started)
         return true;
 
+    kgiveUpStart();
+    return false;
+}
+
+void KProxyProcessor::kgiveUpStart()
+{
     if (std::exchange (holdsProxy, false))
         proxy->kreleaseCommandHold();
 
     busy = false;
+}
+
+bool KProxyProcessor::kstartNextWaiting (KProxyProcessorGate& poolGate)
+{
+    while (! poolGate.closed && ! poolGate.waiting.empty())
+    {
+        auto* next = poolGate.waiting.front();
+        poolGate.waiting.pop_front();
+
+        if (next->startThread())
+            return true;
+
+        next->kgiveUpStart();
+    }
+
     return false;
 }
 
@@ -71,8 +115,18 @@ void KProxyProcessor::run()
         busy = false;
         if (held)
             proxy->kreleaseCommandHold();
-        return;
+    }
+    else
+    {
+        busy = false;
     }
 
-    busy = false;
+    // The place this command took goes to the next that waits. The gate, not the pool: a
+    // processor left running after its pool has gone finds the gate closed.
+    if (auto ownGate = gate)
+    {
+        const std::lock_guard<std::mutex> guard (ownGate->mutex);
+        if (! kstartNextWaiting (*ownGate))
+            ownGate->running = juce::jmax (0, ownGate->running - 1);
+    }
 }

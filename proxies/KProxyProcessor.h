@@ -3,8 +3,27 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
 
 class KBaseProxy;
+class KProxyProcessor;
+
+/** How many processors of a pool run their command at once: a processor started while the
+    limit is reached waits in the queue, and each that ends starts the next. Shared by the
+    pool and its processors, so that a processor left running after its pool has gone finds
+    it closed. */
+struct KProxyProcessorGate
+{
+    explicit KProxyProcessorGate (int runningLimit) : limit (runningLimit) {}
+
+    std::mutex mutex;
+    const int limit;
+    int running = 0;                        // started and not yet ended
+    std::deque<KProxyProcessor*> waiting;   // started beyond the limit, in order
+    bool closed = false;                    // the pool has gone: nothing more starts
+};
 
 /** A "Proxy_Processor" thread that carries one remote command (proxy, code, values) and runs
     it once per start. Processors are handed out and taken back by KProxyProcessorPool, which
@@ -27,13 +46,26 @@ public:
         thread is started, on the thread that got the processor. */
     void KsetRemoteCommand (KBaseProxy* proxy, int code, const juce::Array<juce::var>& values);
 
-    /** Starts the thread for the command set. False when the thread cannot start: the proxy's
-        hold is released and the processor is left for the pool to take back. */
+    /** Starts the thread for the command set, or, while its pool already runs as many
+        commands as it may, queues it to start as soon as one of them ends. False when the
+        thread cannot start: the proxy's hold is released and the processor is left for the
+        pool to take back. */
     bool KstartRemoteCommand();
+
+    /** The gate of the pool that handed the processor out (none: it starts at once). Set by
+        the pool. */
+    void ksetGate (std::shared_ptr<KProxyProcessorGate> poolGate) { gate = std::move (poolGate); }
+
+    /** A queued processor that will not start after all (its thread could not start, or the
+        pool lets it go): gives up the proxy's hold and is idle. */
+    void kgiveUpStart();
 
     /** The thread: begin, the command (its result is not used), end, on the proxy; more than
         eight values are logged and not run, begin and end are still called. */
     void run() override;
+
+    /** The proxy of the command set; null before any. */
+    KBaseProxy* KgetProxy() const noexcept { return proxy; }
 
     /** Set from the moment the pool hands the processor out until its command has returned;
         clear before the proxy's count of commands drops. */
@@ -59,6 +91,12 @@ private:
 
     std::atomic<bool> busy { false };
     std::atomic<int> idleTime { -1 };
+
+    std::shared_ptr<KProxyProcessorGate> gate;
+
+    /** Under the gate's lock: starts the waiting processors in order until one runs; false
+        when none did. */
+    static bool kstartNextWaiting (KProxyProcessorGate& gate);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProxyProcessor)
 };

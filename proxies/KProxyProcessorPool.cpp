@@ -37,7 +37,9 @@ namespace
     }
 }
 
-KProxyProcessorPool::KProxyProcessorPool (const KNetworkContext& networkContext) : context (networkContext)
+KProxyProcessorPool::KProxyProcessorPool (const KNetworkContext& networkContext)
+    : context (networkContext),
+      gate (std::make_shared<KProxyProcessorGate> (networkContext.settings.proxyProcessorLimit))
 {
 }
 
@@ -47,7 +49,16 @@ KProxyProcessorPool::~KProxyProcessorPool()
         if (auto* timer = context.KfindTimerManager())
             timer->KremoveTimerListener (this);
 
-    if (KreleaseProcessors (context.settings.proxyPoolStopWaitMs))
+    const bool released = KreleaseProcessors (context.settings.proxyPoolStopWaitMs);
+
+    // A processor left running must start nothing more when it ends.
+    {
+        const std::lock_guard<std::mutex> guard (gate->mutex);
+        gate->closed = true;
+        gate->waiting.clear();
+    }
+
+    if (released)
         return;
 
     const juce::ScopedLock sl (lock);
@@ -115,6 +126,7 @@ KProxyProcessor* KProxyProcessorPool::KgetProxyProcessor()
 
     processor->KsetBusy();
     processor->KresetIdleTime (context.settings.proxyProcessorIdleLimitMs);
+    processor->ksetGate (gate);
 
     auto* handedOut = processor.get();
     busyList.push_back (std::move (processor));
@@ -182,6 +194,15 @@ bool KProxyProcessorPool::KreleaseProcessors (int waitMs)
     }
 
     const juce::ScopedLock sl (lock);
+
+    // The waiting processors go with the others that run nothing; none starts meanwhile.
+    {
+        const std::lock_guard<std::mutex> guard (gate->mutex);
+        gate->waiting.erase (std::remove_if (gate->waiting.begin(), gate->waiting.end(),
+                                             [] (const KProxyProcessor* processor) { return ! processor->isThreadRunning(); }),
+                             gate->waiting.end());
+    }
+
     const auto keepRunning = [] (std::vector<std::unique_ptr<KProxyProcessor>>& processors) {
         processors.erase (std::remove_if (processors.begin(), processors.end(),
                                           [] (const std::unique_ptr<KProxyProcessor>& processor) { return ! processor->isThreadRunning(); }),
@@ -216,4 +237,37 @@ int KProxyProcessorPool::KgetPendingCount() const
     const juce::ScopedLock sl (lock);
     return (int) std::count_if (busyList.begin(), busyList.end(),
                                 [] (const std::unique_ptr<KProxyProcessor>& processor) { return processor->KisBusy(); });
+}
+
+int KProxyProcessorPool::KgetWaitingCount() const
+{
+    const std::lock_guard<std::mutex> guard (gate->mutex);
+    return (int) gate->waiting.size();
+}
+
+int KProxyProcessorPool::KgetRunningCount() const
+{
+    const std::lock_guard<std::mutex> guard (gate->mutex);
+    return gate->running;
+}
+
+int KProxyProcessorPool::KdropWaitingCommands (const KBaseProxy* proxy)
+{
+    const std::lock_guard<std::mutex> guard (gate->mutex);
+
+    int dropped = 0;
+    for (auto it = gate->waiting.begin(); it != gate->waiting.end();)
+    {
+        if (proxy == nullptr || (*it)->KgetProxy() == proxy)
+        {
+            (*it)->kgiveUpStart();
+            it = gate->waiting.erase (it);
+            ++dropped;
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    return dropped;
 }

@@ -2,6 +2,7 @@
 
 #include "net/KNetworkContext.h"
 #include "net/KNetworkTimerListener.h"
+#include "proxies/KProxyProcessor.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,12 +10,13 @@
 #include <memory>
 #include <vector>
 
-class KProxyProcessor;
-
 /** Hands out KProxyProcessor threads for remote commands and recycles them: on every tick of
     the network timer it takes back the processors whose command has ended and deletes those
-    that waited for a new command for the idle limit (30 ticks in the console). There is no
-    upper limit: a new processor is made whenever none is free.
+    that waited for a new command for the idle limit (30 ticks in the console). A new
+    processor is made whenever none is free, but at most the processor limit of them run a
+    command at once (32 in the console): a command started beyond it waits in the pool's
+    queue and starts, in order, as soon as a running one ends. So the pool's threads stay
+    bounded however many devices ask at once.
 
     The console uses the process-wide pool (KgetInstance, made once on first use, deleted by
     KreleaseInstance at shutdown, after which none is made again). It joins the network timer
@@ -75,6 +77,18 @@ public:
         not counted here either, even while its thread is still ending. */
     int KgetPendingCount() const;
 
+    /** Commands started beyond the processor limit that wait for a running one to end. */
+    int KgetWaitingCount() const;
+
+    /** Lets the waiting commands of the proxy (of every proxy for null) go: they never run,
+        and their proxy no longer counts them; the tick takes their processors back. For the
+        owners of proxies that are going for good (the managers at shutdown), which would
+        otherwise wait for each command to get its turn. Answers how many went. */
+    int KdropWaitingCommands (const KBaseProxy* proxy);
+
+    /** Commands running now, at most the processor limit. */
+    int KgetRunningCount() const;
+
 private:
     /** Joins the context's timer once one exists; never waits for another caller that is
         joining it. */
@@ -84,6 +98,9 @@ private:
     static bool kisFinished (const KProxyProcessor& processor);
 
     const KNetworkContext context;
+
+    // Shared with the processors handed out; closed when the pool goes.
+    const std::shared_ptr<KProxyProcessorGate> gate;
 
     mutable juce::CriticalSection lock;
     std::vector<std::unique_ptr<KProxyProcessor>> busyList;

@@ -43,6 +43,11 @@ namespace
     // The destination of a frame meant for every device.
     const KMACBytes kCalvoriaAnyDeviceMAC { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
 
+    juce::int64 calvoriaSteadyMilliseconds()
+    {
+        return (juce::int64) juce::Time::getMillisecondCounterHiRes();
+    }
+
     void calvoriaInitializeOwnBuffer (KCalvoriaMessage& message)
     {
         juce::uint16 offset = 0;
@@ -135,6 +140,11 @@ bool KCalvoriaService::KstartUDPServers (const KCalvoriaDeviceID* device, juce::
     serverMode = false;
     started = true;
 
+    {
+        const juce::ScopedLock sl (infoRequestLock);
+        infoRequests.Kreset (KgetNetworkContext().settings.infoRequestWindowMs);
+    }
+
     const auto& context = KgetNetworkContext();
     const auto& settings = context.settings;
 
@@ -220,7 +230,83 @@ bool KCalvoriaService::KsendDeviceInfoRequest()
 
     if (! kudpSendCommandToAllInterfaces (nullptr, message))
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->KsendDeviceInfoRequest: Error writing UDP message to remote");
+
+    // The units that ask within its window share it.
+    {
+        const juce::ScopedLock sl (infoRequestLock);
+        infoRequests.KnoteBroadcast (calvoriaSteadyMilliseconds());
+    }
     return true;
+}
+
+bool KCalvoriaService::KsendDeviceInfoRequest (juce::uint64 deviceID)
+{
+    if (udpClient == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->KsendDeviceInfoRequest: UDP Client not available. Send Aborted!");
+        return false;
+    }
+
+    KInfoRequestCoalescer::KDecision decision;
+    {
+        const juce::ScopedLock sl (infoRequestLock);
+        decision = infoRequests.KrequestFor (deviceID, calvoriaSteadyMilliseconds());
+    }
+
+    if (decision.broadcast)
+        return KsendDeviceInfoRequest();
+
+    if (decision.unicastAddress.isNotEmpty())
+        return ksendDeviceInfoRequestTo (deviceID, decision.unicastAddress);
+
+    // The service thread sends the trailing broadcast: it wakes to look when it is due.
+    if (decision.trailing)
+        notify();
+    return true;
+}
+
+bool KCalvoriaService::ksendDeviceInfoRequestTo (juce::uint64 deviceID, const juce::String& address)
+{
+    KIPv4Bytes ip {};
+    if (! KUtility::KconvertIPTextToBytes (address, ip.data()))
+        return false;
+
+    KCalvoriaDeviceID unit;
+    KMACBytes mac {};
+    KUtility::KconvertMACInt64ToBytes (deviceID, mac.data());
+    unit.KsetDeviceID (deviceID);
+    unit.KsetMAC (mac);
+    unit.KsetIPAddress (ip);
+
+    KCalvoriaCPUCommandMessage message;
+    calvoriaInitializeOwnBuffer (message);
+    message.KloadCommand (kCalvoriaDeviceInfoRequestCommand, 0, 0);
+
+    if (! kudpSendCommand (&unit, message))
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->KsendDeviceInfoRequest: Error writing UDP message to remote");
+    return true;
+}
+
+int KCalvoriaService::kgetNextWaitMs (int periodMs)
+{
+    const juce::ScopedLock sl (infoRequestLock);
+    if (! infoRequests.KhasTrailingBroadcast())
+        return periodMs;
+
+    const auto untilDue = infoRequests.KgetDueTime() - calvoriaSteadyMilliseconds();
+    return (int) juce::jlimit<juce::int64> (1, periodMs, untilDue);
+}
+
+void KCalvoriaService::kperformPeriodicWork()
+{
+    bool due = false;
+    {
+        const juce::ScopedLock sl (infoRequestLock);
+        due = infoRequests.KtakeDueBroadcast (calvoriaSteadyMilliseconds());
+    }
+
+    if (due)
+        KsendDeviceInfoRequest();
 }
 
 bool KCalvoriaService::kudpSendCommandToAllInterfaces (const KDeviceID* target, KCalvoriaMessage& message)
@@ -295,6 +381,23 @@ void KCalvoriaService::KfilterMessage (int kind, const juce::uint8* data, int si
 
 //==============================================================================
 // Datagrams from devices
+
+void KCalvoriaService::KudpMessageFromHandler (const juce::MemoryBlock& data, int size, const juce::String& sender, juce::uint8& result)
+{
+    const auto n = (juce::uint32) juce::jlimit (0, size, (int) data.getSize());
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+
+    // Only a unit's heartbeat is asked about; its address serves a later request of the unit.
+    if (sender.isNotEmpty() && n >= KCalvoriaMessage::kPayloadAt + 2
+        && KCalvoriaMessage::KgetPayloadType (bytes, n, n) == KCalvoriaMessage::kPayloadTypeCPU
+        && KCalvoriaCPUMessage::KgetCPUCommand (bytes, n, n) == kCalvoriaHeartBeatCommand)
+    {
+        const juce::ScopedLock sl (infoRequestLock);
+        infoRequests.KnoteSender (KCalvoriaMessage::KgetDeviceID (bytes, n, n), sender);
+    }
+
+    KudpMessageHandler (data, size, result);
+}
 
 void KCalvoriaService::KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result)
 {
@@ -434,6 +537,11 @@ juce::uint8 KCalvoriaService::khandleUDPCPUMessage (const juce::uint8* data, int
                                                           + juce::String::toHexString ((juce::int64) deviceID)
                                                           + " Not match with Device Info Data! Skipping Device Info");
                 return kCalvoriaResultInfoMismatch;
+            }
+
+            {
+                const juce::ScopedLock sl (infoRequestLock);
+                infoRequests.KforgetDevice (deviceID);
             }
 
             deviceListeners.Kcall ([&] (KCalvoriaDeviceServiceListener& l) { l.KDeviceInfoReceived (deviceID, &record, true); });

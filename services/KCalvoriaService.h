@@ -7,6 +7,7 @@
 #include "services/KCalvoriaCPUMessage.h"
 #include "services/KCalvoriaServiceListeners.h"
 #include "services/KDeviceService.h"
+#include "services/KInfoRequestCoalescer.h"
 
 #include <juce_core/juce_core.h>
 
@@ -73,6 +74,15 @@ public:
     /** Broadcasts one device-information request (0x000E) on the client's own route and from
         every local interface. False without a UDP client. */
     bool KsendDeviceInfoRequest();
+
+    /** The request a unit's heartbeat calls for (the proxy manager's 1st, 2nd, 4th ...
+        request of that unit), coalesced with those of the other units: a unit's first
+        request shares one broadcast per window (infoRequestWindowMs) with every other unit
+        that asks within it, sent at once or, for the rest of the window, by the service
+        thread at its end; a later request of the unit, whose broadcast answer did not come,
+        goes to the address its heartbeat came from alone (destination its MAC). The bytes of
+        each request are those of KsendDeviceInfoRequest. False without a UDP client. */
+    bool KsendDeviceInfoRequest (juce::uint64 deviceID);
 
     /** Answers a device's UDP test (0x8037) to the broadcast address or the target. */
     bool KsendDeviceUDPTestResponse (const KDeviceID* target);
@@ -273,6 +283,10 @@ public:
         command. */
     void KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) override;
 
+    /** The same, noting the address a heartbeat came from for a later request of its unit
+        alone. */
+    void KudpMessageFromHandler (const juce::MemoryBlock& data, int size, const juce::String& sender, juce::uint8& result) override;
+
     //==============================================================================
     // Requests addressed to the console, as a device of the family answers them. Only a
     // binary-protocol stream server given the service as its listener delivers them; the
@@ -304,8 +318,18 @@ public:
     KTCPClient* KgetTCPClient() const noexcept { return tcpClient.get(); }
     KUDPClient* KgetUDPClient() const noexcept { return udpClient.get(); }
 
+protected:
+    /** Wakes in time for a trailing information broadcast, at the latest after the period. */
+    int kgetNextWaitMs (int periodMs) override;
+
+    /** Sends the trailing information broadcast when it is due. */
+    void kperformPeriodicWork() override;
+
 private:
     KCalvoriaService();
+
+    /** One device-information request (0x000E) to the unit at that address alone. */
+    bool ksendDeviceInfoRequestTo (juce::uint64 deviceID, const juce::String& address);
 
     juce::uint8 khandleUDPCPUMessage (const juce::uint8* data, int size);
     juce::uint8 khandleUDPDSPWriteMessage (const juce::uint8* data, int size);
@@ -380,6 +404,10 @@ private:
 
     juce::CriticalSection monitorLock;
     std::set<juce::uint64> monitoredDevices;
+
+    // The units' information requests; guarded by its lock.
+    juce::CriticalSection infoRequestLock;
+    KInfoRequestCoalescer infoRequests { KNetworkSettings().infoRequestWindowMs };
 
     KListenerList<KCalvoriaDeviceServiceListener> deviceListeners;
     KListenerList<KCalvoriaDSPServiceListener> dspListeners;

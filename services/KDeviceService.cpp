@@ -38,7 +38,7 @@ void KDeviceService::run()
     while (! threadShouldExit() && ! stopRequest)
     {
         // A stop wakes the wait: stopThread notifies the thread's event.
-        wait (context.settings.*periodField);
+        wait (kgetNextWaitMs (context.settings.*periodField));
 
         if (threadShouldExit() || stopRequest)
             break;

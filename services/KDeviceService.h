@@ -47,6 +47,11 @@ protected:
     /** The family's work after each wake, on the service thread; by default none. */
     virtual void kperformPeriodicWork() {}
 
+    /** How long the thread sleeps before its next wake: the period by default. A service
+        with work due sooner answers less, and wakes the thread (notify) when such work is
+        set; its periodic work then runs at every wake. */
+    virtual int kgetNextWaitMs (int periodMs) { return periodMs; }
+
     /** Stops a client of the transport (KstopClient) and deletes it; nothing for none. */
     template <typename Client>
     static void kretireClient (std::unique_ptr<Client>& client)

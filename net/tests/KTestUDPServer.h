@@ -24,11 +24,12 @@ namespace KTest
 
             std::vector<juce::uint8> buffer (65536);
 
+            juce::String sender;
             while (! threadShouldExit() && ! KisStopRequested())
             {
-                const int n = kwaitAndRead (buffer.data(), (int) buffer.size());
+                const int n = kwaitAndRead (buffer.data(), (int) buffer.size(), &sender);
                 if (n > 0 && ! kisRejectedByFilter (0, buffer.data(), n))
-                    kdispatchMessage (buffer.data(), n);
+                    kdispatchMessage (buffer.data(), n, sender);
             }
 
             kendReceiveLoop();
@@ -46,6 +47,7 @@ namespace KTest
             juce::MemoryBlock bytes;
             size_t blockSize = 0;
             juce::Thread::ThreadID thread = nullptr;
+            juce::String sender;
         };
 
         explicit KRecordingServerListener (std::vector<int>* sharedOrder = nullptr, int name = 0)
@@ -56,12 +58,18 @@ namespace KTest
 
         void KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) override
         {
+            KudpMessageFromHandler (data, size, {}, result);
+        }
+
+        void KudpMessageFromHandler (const juce::MemoryBlock& data, int size, const juce::String& sender, juce::uint8& result) override
+        {
             {
                 const std::lock_guard<std::mutex> guard (mutex);
                 Delivery d;
                 d.bytes.append (data.getData(), (size_t) size);
                 d.blockSize = data.getSize();
                 d.thread = juce::Thread::getCurrentThreadId();
+                d.sender = sender;
                 deliveries.push_back (std::move (d));
                 if (order != nullptr)
                     order->push_back (listenerName);

@@ -326,6 +326,35 @@ TEST_F (TCPClientTest, StopWaitsForAConnectionInUseAndThenEveryGetFails)
     EXPECT_TRUE (capture.KgetText().contains ("*WARNING* KTCPClient->kgetConnection: TCP client service NOT running or exiting!"));
 }
 
+// A reply read sleeps until bytes come rather than waking in rounds, so the stop must end it:
+// a request waiting for a device that does not answer fails at once, and the stop does not
+// wait out the reply budget.
+TEST_F (TCPClientTest, StopEndsAReplyReadInProgressAtOnce)
+{
+    KTest::KLogCapture capture;
+    context.settings.replyBudgetMs = 20000;
+    KTest::KTcpTestServer server (kBinaryRequestEnd, {}); // never answers
+    KTCPClient client (context);
+    client.KstartClient();
+
+    std::atomic<int> result { 0 };
+    std::thread requester ([&]
+    {
+        int r = 0;
+        Kexchange (client, server.KgetPort(), 4, r);
+        result = r;
+    });
+    ASSERT_TRUE (server.KwaitForRequests (1));
+    juce::Thread::sleep (50);
+
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    client.KstopClient();
+    requester.join();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 3000.0) << "neither waited for the reply budget";
+    EXPECT_EQ (0, result.load()) << "no byte of the reply came";
+    EXPECT_EQ (0, client.KgetConnectionCount());
+}
+
 // Writes of a message far larger than the socket buffers to a peer that reads nothing run
 // out of time; every attempt is logged and the connection is closed after the third.
 TEST_F (TCPClientTest, AWriteThatNeverCompletesIsTriedThreeTimesAndClosesTheConnection)

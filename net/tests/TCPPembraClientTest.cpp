@@ -210,6 +210,72 @@ TEST_F (TCPPembraClientTest, AnAsynchronousConnectionHandsEveryFrameOnWholeHowev
     EXPECT_EQ (juce::StringArray ({ "127.0.0.1", "127.0.0.1", "127.0.0.1" }), listener.addresses);
 }
 
+// However many devices the client is connected to, their connections share the poller's few
+// workers (no thread per connection), and every frame of every connection reaches the
+// listeners with its own device.
+TEST_F (TCPPembraClientTest, ManyAsynchronousConnectionsShareAFewWorkersAndEveryFrameArrives)
+{
+    context.settings.streamWorkerLimit = 2;
+    constexpr int devices = 12; // within the test server's listen backlog
+    KTest::KTcpTestServer server (kFrameEnd, [] (Connection& c, const std::string& request)
+    {
+        // ESC "Subscribe " <target> CR: the update names the same target.
+        c.Ksend (pembraFrame ("Update " + request.substr (11, request.size() - 12)));
+    });
+
+    auto client = KstartClient (true);
+    for (int device = 1; device <= devices; ++device)
+    {
+        const auto subscribe = pembraFrame ("Subscribe /unit/" + std::to_string (device) + ":");
+        ASSERT_TRUE (client->KsendMessage ((juce::uint64) device, "127.0.0.1", server.KgetPort(), false, subscribe.data(),
+                                           (int) subscribe.size()));
+    }
+
+    ASSERT_TRUE (listener.KwaitForFrames (devices));
+    EXPECT_EQ (devices, client->KgetConnectionCount());
+    EXPECT_LE (client->KgetWorkerCount(), 2);
+
+    const std::lock_guard<std::mutex> guard (listener.mutex);
+    ASSERT_EQ ((size_t) devices, listener.frames.size());
+    for (size_t i = 0; i < listener.frames.size(); ++i)
+        EXPECT_EQ (pembraFrame ("Update /unit/" + std::to_string (listener.devices[i]) + ":"), listener.frames[i]);
+}
+
+// A stop while every connection is busy handing frames on still comes at once: the reads end,
+// the workers end with them, and the client keeps nothing running.
+TEST_F (TCPPembraClientTest, StopIsPromptWhileFramesPourIn)
+{
+    context.settings.streamWorkerLimit = 2;
+    std::atomic<bool> pouring { true };
+    KTest::KTcpTestServer server (kFrameEnd, [&pouring] (Connection& c, const std::string&)
+    {
+        for (int i = 0; i < 2000 && pouring; ++i)
+            if (! c.Ksend (pembraFrame ("Update /a:" + std::to_string (i))))
+                break;
+    });
+
+    auto client = KstartClient (true);
+    for (int device = 1; device <= 4; ++device)
+    {
+        const auto subscribe = pembraFrame ("Subscribe /a:");
+        ASSERT_TRUE (client->KsendMessage ((juce::uint64) device, "127.0.0.1", server.KgetPort(), false, subscribe.data(),
+                                           (int) subscribe.size()));
+    }
+    ASSERT_TRUE (listener.KwaitForFrames (50));
+
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    client->KstopClient();
+    const auto took = juce::Time::getMillisecondCounterHiRes() - before;
+    pouring = false;
+
+    EXPECT_LT (took, 2000.0);
+    EXPECT_EQ (0, client->KgetWorkerCount());
+    EXPECT_EQ (0, client->KgetConnectionCount());
+    const auto framesAtStop = listener.KgetFrames().size();
+    juce::Thread::sleep (50);
+    EXPECT_EQ (framesAtStop, listener.KgetFrames().size()) << "nothing reaches the listeners after the stop";
+}
+
 TEST_F (TCPPembraClientTest, AReplyLongerThanTheCallersBlockGrowsIt)
 {
     const auto longReply = pembraFrame ("Ok /Dev/Name:" + std::string (5000, 'n'));

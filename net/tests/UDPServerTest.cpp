@@ -9,6 +9,7 @@
 #include <atomic>
 #include <initializer_list>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace
@@ -120,6 +121,81 @@ TEST_F (UDPServerTest, BusyHandlersGetNewThreadsAndAnIdleOneIsReusedFirst)
 
     EXPECT_EQ (held[0].thread, listener.KgetDeliveries()[3].thread);
     EXPECT_EQ (3, server->KgetProcessorCount());
+    server->KstopServer();
+}
+
+// However many datagrams come while every handler is busy, the server keeps its few delivery
+// threads: the rest wait in its queue and each thread that finishes takes the next.
+TEST_F (UDPServerTest, BeyondTheThreadLimitMessagesWaitInTheQueueAndEachIsDeliveredOnce)
+{
+    context.settings.deliveryThreadLimit = 2;
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+
+    listener.Kclose();
+    const char* const names[] = { "m1", "m2", "m3", "m4", "m5", "m6" };
+    for (const auto* name : names)
+        ASSERT_TRUE (KsendToServer (*server, textBytes (name)));
+
+    ASSERT_TRUE (listener.KwaitForCount (2));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return server->KgetQueuedMessageCount() == 4; }));
+    EXPECT_EQ (2, server->KgetProcessorCount());
+    EXPECT_EQ (2, listener.KgetCount());
+
+    listener.Kopen();
+    ASSERT_TRUE (listener.KwaitForCount (6));
+    EXPECT_TRUE (KwaitUntilIdle (*server));
+    EXPECT_EQ (0, server->KgetQueuedMessageCount());
+    EXPECT_EQ (2, server->KgetProcessorCount());
+
+    std::multiset<std::string> delivered;
+    std::set<juce::Thread::ThreadID> threads;
+    for (const auto& d : listener.KgetDeliveries())
+    {
+        delivered.insert (d.bytes.toString().toStdString());
+        threads.insert (d.thread);
+        EXPECT_EQ ("127.0.0.1", d.sender) << "each delivery names the address it came from";
+    }
+    EXPECT_EQ ((std::multiset<std::string> { "m1", "m2", "m3", "m4", "m5", "m6" }), delivered);
+    EXPECT_EQ (2u, threads.size());
+    server->KstopServer();
+}
+
+// A flood beyond the queue is dropped, as the system drops a datagram for which its buffer
+// has no room, with one line for the run of drops; the queue takes messages again once it
+// has room.
+TEST_F (UDPServerTest, AFullQueueDropsWithOneLineUntilItHasRoomAgain)
+{
+    KTest::KLogCapture capture;
+    context.settings.deliveryThreadLimit = 1;
+    context.settings.deliveryQueueLimit = 2;
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+    const juce::String line ("KUDPServer->kdispatchMessage: Delivery queue full on port " + juce::String (server->KgetBoundPort()));
+
+    listener.Kclose();
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("held")));
+    ASSERT_TRUE (listener.KwaitForCount (1));
+    for (const char* name : { "q1", "q2", "d1", "d2" })
+        ASSERT_TRUE (KsendToServer (*server, textBytes (name)));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return capture.Kcontains (line); })) << capture.KgetText();
+    juce::Thread::sleep (50);
+
+    listener.Kopen();
+    ASSERT_TRUE (listener.KwaitForCount (3));
+    ASSERT_TRUE (KwaitUntilIdle (*server));
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("after")));
+    ASSERT_TRUE (listener.KwaitForCount (4));
+
+    std::vector<std::string> delivered;
+    for (const auto& d : listener.KgetDeliveries())
+        delivered.push_back (d.bytes.toString().toStdString());
+    EXPECT_EQ ((std::vector<std::string> { "held", "q1", "q2", "after" }), delivered);
+
+    int lines = 0;
+    for (const auto& message : capture.KgetMessages())
+        lines += message.startsWith (line) ? 1 : 0;
+    EXPECT_EQ (1, lines);
     server->KstopServer();
 }
 
@@ -338,6 +414,51 @@ TEST_F (UDPServerTest, StopWaitsForARunningDeliveryAndNothingIsDeliveredAfterIt)
     ASSERT_TRUE (KsendToServer (*server, textBytes ("late")));
     juce::Thread::sleep (100);
     EXPECT_EQ (1, listener.KgetCount());
+}
+
+// Messages still waiting for a delivery thread when the server stops are dropped with it.
+TEST_F (UDPServerTest, StopDropsTheQueuedMessages)
+{
+    context.settings.deliveryThreadLimit = 1;
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+
+    listener.Kclose();
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("held")));
+    ASSERT_TRUE (listener.KwaitForCount (1));
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("queued")));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return server->KgetQueuedMessageCount() == 1; }));
+
+    std::thread opener ([&] { juce::Thread::sleep (50); listener.Kopen(); });
+    server->KstopServer();
+    opener.join();
+
+    EXPECT_EQ (0, server->KgetQueuedMessageCount());
+    juce::Thread::sleep (50);
+    EXPECT_EQ (1, listener.KgetCount());
+}
+
+// The receive thread sleeps until a datagram or a stop comes: a stop, or a bare exit signal,
+// ends it at once rather than at its next look.
+TEST_F (UDPServerTest, TheReceiveThreadEndsAtOnceOnAStopOrAnExitSignal)
+{
+    KTest::KRecordingServerListener listener;
+
+    for (const bool byStop : { true, false })
+    {
+        SCOPED_TRACE (byStop ? "stop" : "exit signal");
+        auto server = KstartServer ({ &listener });
+        ASSERT_TRUE (KTest::KwaitUntil ([&] { return server->isThreadRunning(); }));
+        juce::Thread::sleep (30);
+
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+        if (byStop)
+            server->KstopServer();
+        else
+            server->signalThreadShouldExit();
+        EXPECT_TRUE (server->waitForThreadToExit (2000));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0);
+    }
 }
 
 // A listener that announces to the user interface waits for the message thread on the

@@ -27,8 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 // The proxy managers of the device families: heartbeats, device information to new, updated
 // and replaced proxies, duplicates, removal (also under a running command) and the missed
@@ -209,7 +213,7 @@ namespace
         int requests = 0;
 
     protected:
-        void ksendDeviceInfoRequest() override { ++requests; }
+        void ksendDeviceInfoRequest (juce::uint64) override { ++requests; }
     };
 }
 
@@ -322,6 +326,109 @@ TEST_F (DeviceProxyManagers, DeviceInformationMakesAProxyOfTheModelsClassAndAnno
     EXPECT_EQ ("updated:" + juce::String (kManagersDevice), listener.KgetEvents()[1]);
 
     proxy->KsetDeviceOnlineStatus (false);
+}
+
+// Receive threads never wait for the message thread to announce a proxy: what they hand over
+// for many devices at once reaches the listeners on the message thread in one call, in the
+// order it came. A proxy removed before its announcement was made is not announced, and an
+// announcement made on the message thread comes after those still queued.
+TEST_F (DeviceProxyManagers, AnnouncementsOfReceiveThreadsReachTheMessageThreadTogetherAndInOrder)
+{
+    KPembraDeviceProxyManager manager;
+    struct ThreadRecordingListener : KProxyListener
+    {
+        void KproxyAddedHandler (KBaseProxy* proxy) override { record ("added", proxy); }
+        void KproxyRemovedHandler (KBaseProxy* proxy) override { record ("removed", proxy); }
+        void KproxyUpdatedHandler (KBaseProxy* proxy) override { record ("updated", proxy); }
+
+        void record (const char* what, KBaseProxy* proxy)
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            events.add (juce::String (what) + ":" + juce::String (dynamic_cast<KDeviceProxy*> (proxy)->KgetDeviceID64()));
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        }
+
+        std::mutex mutex;
+        juce::StringArray events;
+        bool onMessageThread = true;
+    } recorder;
+    manager.KaddProxyListener (&recorder);
+    manager.KaddProxyRemovalListener (&recorder);
+
+    constexpr int devices = 40;
+    std::atomic<bool> handedOver { false };
+    std::thread receiver ([&]
+    {
+        for (int i = 1; i <= devices; ++i)
+        {
+            auto record = managersRecord<KPembraDeviceID> ((juce::uint64) i, "Unit " + juce::String (i), "T-PLAIN");
+            manager.KDeviceInfoReceived ((juce::uint64) i, record.get(), false, false);
+        }
+        handedOver = true;
+    });
+
+    // This thread is the message thread and turns no message loop meanwhile.
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return handedOver.load(); }, 20000)) << "the receive thread waited for the message thread";
+    receiver.join();
+    {
+        const std::lock_guard<std::mutex> guard (recorder.mutex);
+        EXPECT_TRUE (recorder.events.isEmpty());
+    }
+
+    // Device 7 goes before its announcement: told to the removal list only.
+    ASSERT_TRUE (manager.KremoveOfflineProxy (7));
+    auto late = managersRecord<KPembraDeviceID> (100, "Late", "T-PLAIN");
+    manager.KDeviceInfoReceived (100, late.get(), false, false);
+
+    juce::StringArray expected { "removed:7" };
+    for (int i = 1; i <= devices; ++i)
+        if (i != 7)
+            expected.add ("added:" + juce::String (i));
+    expected.add ("added:100");
+    const std::lock_guard<std::mutex> guard (recorder.mutex);
+    EXPECT_EQ (expected, recorder.events);
+    EXPECT_TRUE (recorder.onMessageThread);
+}
+
+// A new device's proxy is made outside the manager's lock, by one thread: others that bring
+// the same device's information meanwhile (a backlog of its heartbeats) wait for that proxy
+// rather than make one each. The first making waits a while for a second one to start.
+TEST_F (DeviceProxyManagers, ANewDevicesProxyIsMadeOnceWhateverTheThreadsThatReportIt)
+{
+    std::mutex mutex;
+    std::condition_variable another;
+    int makings = 0;
+    const KTest::KScopedConstructor countingProxies { "KDeviceProxy", [&] (void* extra) -> std::unique_ptr<KBaseObject> {
+        {
+            std::unique_lock<std::mutex> guard (mutex);
+            if (++makings == 1)
+                another.wait_for (guard, std::chrono::milliseconds (300), [&] { return makings > 1; });
+            else
+                another.notify_all();
+        }
+        auto* owner = static_cast<std::unique_ptr<KDeviceID>*> (extra);
+        return std::make_unique<KDeviceProxy> (owner != nullptr ? std::move (*owner) : nullptr, network.KgetContext());
+    } };
+
+    KPembraDeviceProxyManager manager;
+    listenTo (manager);
+    constexpr int reporters = 4;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < reporters; ++i)
+        threads.emplace_back ([&manager]
+        {
+            auto record = managersRecord<KPembraDeviceID> (kManagersDevice, "Stage", "T-PLAIN");
+            manager.KDeviceInfoReceived (kManagersDevice, record.get(), false, false);
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (1, makings);
+    EXPECT_NE (nullptr, manager.kgetDeviceProxy (kManagersDevice));
+    // One added, then the others' information as updates of it.
+    const juce::String id (kManagersDevice);
+    KTest::KpumpMessagesUntil ([&] { return listener.KgetEvents().size() >= reporters; }, 2000);
+    EXPECT_EQ (managersEvents ({ "added:" + id, "updated:" + id, "updated:" + id, "updated:" + id }), listener.KgetEvents());
 }
 
 TEST_F (DeviceProxyManagers, AHeartbeatOfANewDeviceMakesItsRecordFromTheHeartbeat)

@@ -1,5 +1,6 @@
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "foundation/KResources.h"
+#include "proxies/KPembraDefaultDesign.h"
 #include "proxies/KPembraVostraDeviceProxy.h"
 #include "proxies/tests/KPembraProxyTestWorld.h"
 #include "proxies/tests/KPembraTestModel.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 // The Vostra processors' proxy against a simulated device: the model's default design and
 // product name, the default-design mark of the online read, and the default design, touch
@@ -104,6 +106,34 @@ TEST (PembraVostraDeviceProxy, EachModelTakesItsDocumentsAndProductName)
         EXPECT_EQ (32, design.KgetNetlistHash().length());
         EXPECT_EQ (32, design.KgetSchematicHash().length());
     }
+}
+
+// Units of one model hold one copy of their default design's images, whatever their number:
+// the images never change once built, and each netlist holds more than a megabyte.
+TEST (PembraVostraDeviceProxy, UnitsOfOneModelShareTheirDefaultDesignsImages)
+{
+    const auto expected = vostraResource ("T2_Netlist_dat");
+    ASSERT_FALSE (expected.empty());
+
+    auto first = std::make_unique<KPembraDefaultDesign>();
+    KPembraDefaultDesign second, missing;
+    ASSERT_TRUE (first->Kbuild (vostraDeviceID, nullptr, "T2_Netlist_dat", "T2_Schematic_xml"));
+    ASSERT_TRUE (second.Kbuild (vostraDeviceID + 1, nullptr, "T2_Netlist_dat", "T2_Schematic_xml"));
+    EXPECT_EQ (&first->KgetNetlist(), &second.KgetNetlist());
+    EXPECT_EQ (expected, vostraBytesOf (second.KgetNetlist()));
+    EXPECT_EQ (first->KgetNetlistHash(), second.KgetNetlistHash());
+    EXPECT_TRUE (second.KisRunBy ((juce::uint32) expected.size(), first->KgetNetlistHash()));
+
+    // A design whose resource is missing is empty, and leaves the others as they are.
+    EXPECT_FALSE (missing.Kbuild (vostraDeviceID + 2, nullptr, "NO_SUCH_Netlist_dat", "T2_Schematic_xml"));
+    EXPECT_TRUE (missing.KgetNetlistHash().isEmpty());
+    EXPECT_FALSE (missing.KisRunBy (0, {}));
+    EXPECT_EQ (32, second.KgetNetlistHash().length());
+
+    // The images outlive the unit that built them while another holds them.
+    first.reset();
+    EXPECT_EQ (expected, vostraBytesOf (second.KgetNetlist()));
+    EXPECT_EQ ((juce::uint32) vostraResource ("T2_Schematic_xml").size(), second.KgetSchematicSize());
 }
 
 TEST (PembraVostraDeviceProxy, TheOnlineReadMarksWhetherTheDeviceRunsTheDefaultDesign)

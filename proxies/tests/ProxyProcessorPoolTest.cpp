@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -27,6 +31,52 @@ namespace
         }
 
         std::atomic<int> performed { 0 };
+    };
+
+    /** Holds each command until the test lets its code go; notes the order in which the
+        commands began and the most that ran at once. */
+    class PoolGatedProxy : public KBaseProxy
+    {
+    public:
+        ~PoolGatedProxy() override
+        {
+            for (auto& gate : gates)
+                gate.signal();
+            KwaitForCommandsToEnd (10000);
+        }
+
+        bool KperformRemoteCommand (int code, const juce::Array<juce::var>&) override
+        {
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                begun.push_back (code);
+                mostAtOnce = juce::jmax (mostAtOnce, ++running);
+            }
+            gates[(size_t) code % gates.size()].wait (10000);
+            const std::lock_guard<std::mutex> guard (mutex);
+            --running;
+            return true;
+        }
+
+        void Klet (int code) { gates[(size_t) code % gates.size()].signal(); }
+
+        std::vector<int> Kbegun() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return begun;
+        }
+
+        int KmostAtOnce() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return mostAtOnce;
+        }
+
+    private:
+        mutable std::mutex mutex;
+        std::vector<int> begun;
+        int running = 0, mostAtOnce = 0;
+        std::array<juce::WaitableEvent, 8> gates;
     };
 
     /** A pool of its own with short settings, whose ticks the test calls. */
@@ -174,6 +224,102 @@ namespace
 
 // Two requests with no free processor make two; once both commands have ended, one tick takes
 // both back, and the next requests reuse them.
+// However many commands are started at once, at most the processor limit run; the others wait
+// in the pool and start in the order they were started, each as a running one ends.
+TEST_F (ProxyProcessorPoolTest, BeyondTheLimitCommandsWaitAndStartInOrderAsRunningOnesEnd)
+{
+    auto context = poolContext();
+    context.settings.proxyProcessorLimit = 2;
+    pool = std::make_unique<KProxyProcessorPool> (context);
+    PoolGatedProxy target;
+
+    for (int code = 1; code <= 5; ++code)
+        startCommand (target, code);
+
+    // The first two run side by side, beginning in either order.
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return target.Kbegun().size() == 2; }));
+    juce::Thread::sleep (50);
+    EXPECT_EQ (3, target.Kbegun()[0] + target.Kbegun()[1]);
+    EXPECT_EQ (2u, target.Kbegun().size());
+    EXPECT_EQ (2, pool->KgetRunningCount());
+    EXPECT_EQ (3, pool->KgetWaitingCount());
+    EXPECT_EQ (5, target.KgetCommandCount()) << "the proxy counts the waiting commands too";
+
+    // Each end lets exactly the next waiting command begin.
+    const std::pair<int, int> endsAndNext[] { { 2, 3 }, { 1, 4 }, { 3, 5 } };
+    for (const auto& [ending, next] : endsAndNext)
+    {
+        const auto before = target.Kbegun().size();
+        target.Klet (ending);
+        ASSERT_TRUE (KTest::KwaitUntil ([&] { return target.Kbegun().size() == before + 1; }));
+        EXPECT_EQ (next, target.Kbegun().back());
+    }
+    target.Klet (4);
+    target.Klet (5);
+    ASSERT_TRUE (target.KwaitForCommandsToEnd (10000));
+    EXPECT_EQ (2, target.KmostAtOnce());
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return pool->KgetRunningCount() == 0; }));
+    EXPECT_EQ (0, pool->KgetWaitingCount());
+}
+
+// Letting the processors go drops the commands still waiting: they never run, and their
+// proxy no longer counts them; the running one ends normally.
+TEST_F (ProxyProcessorPoolTest, ReleasingTheProcessorsDropsTheWaitingCommands)
+{
+    auto context = poolContext();
+    context.settings.proxyProcessorLimit = 1;
+    pool = std::make_unique<KProxyProcessorPool> (context);
+    PoolGatedProxy target;
+
+    for (int code = 1; code <= 3; ++code)
+        startCommand (target, code);
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return target.Kbegun().size() == 1; }));
+
+    EXPECT_FALSE (pool->KreleaseProcessors (50)) << "the running command outlasts the wait";
+    EXPECT_EQ (0, pool->KgetWaitingCount());
+    EXPECT_EQ (1, target.KgetCommandCount());
+
+    target.Klet (1);
+    ASSERT_TRUE (target.KwaitForCommandsToEnd (10000));
+    EXPECT_TRUE (pool->KreleaseProcessors (5000));
+    EXPECT_EQ ((std::vector<int> { 1 }), target.Kbegun());
+}
+
+// The owner of proxies that go for good lets their waiting commands go: they never run, their
+// proxy stops counting them, and the other proxies' commands keep their turn.
+TEST_F (ProxyProcessorPoolTest, TheWaitingCommandsOfAProxyCanBeLetGo)
+{
+    auto context = poolContext();
+    context.settings.proxyProcessorLimit = 1;
+    pool = std::make_unique<KProxyProcessorPool> (context);
+    PoolGatedProxy going, staying;
+
+    startCommand (going, 1);
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return going.Kbegun().size() == 1; }));
+    startCommand (going, 2);
+    startCommand (staying, 3);
+    startCommand (going, 4);
+    EXPECT_EQ (3, pool->KgetWaitingCount());
+    EXPECT_EQ (3, going.KgetCommandCount());
+
+    EXPECT_EQ (2, pool->KdropWaitingCommands (&going));
+    EXPECT_EQ (1, pool->KgetWaitingCount());
+    EXPECT_EQ (1, going.KgetCommandCount()) << "only the running command is still counted";
+
+    going.Klet (1);
+    staying.Klet (3);
+    ASSERT_TRUE (going.KwaitForCommandsToEnd (10000));
+    ASSERT_TRUE (staying.KwaitForCommandsToEnd (10000));
+    EXPECT_EQ ((std::vector<int> { 1 }), going.Kbegun());
+    EXPECT_EQ ((std::vector<int> { 3 }), staying.Kbegun());
+
+    EXPECT_TRUE (KTest::KwaitUntil ([&]
+    {
+        ticks (1);
+        return pool->KgetBusyCount() == 0;
+    })) << "the tick takes every processor back";
+}
+
 TEST_F (ProxyProcessorPoolTest, EndedProcessorsAreTakenBackAtTheNextTick)
 {
     auto* first = startCommand (proxy, 17, { 1 });

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -796,6 +797,119 @@ TEST_F (CalvoriaServiceTest, TheInformationRequestReachesEveryUnitWhereBroadcast
     };
     EXPECT_TRUE (KTest::KwaitUntil ([&] { return answered ("1122334461") && answered ("1122334462"); }, 10000))
         << first.Kcalls().joinIntoString ("\n");
+}
+
+namespace
+{
+    /** A unit the console does not know yet: a datagram socket of its own at the device port,
+        where a request sent to it alone arrives, and its heartbeat handed to the service as
+        if it had come from there. */
+    struct CalvoriaSvcSilentUnit
+    {
+        CalvoriaSvcSilentUnit (juce::uint8 last, int devicePort)
+            : mac { 0x00, 0x11, 0x22, 0x33, 0x44, last },
+              address (KTest::KnextSimulatorAddress()),
+              peer (true, devicePort, address)
+        {
+        }
+
+        juce::uint64 id() const { return KUtility::KconvertMACBytesToInt64 (mac.data()); }
+
+        void beat (KCalvoriaService& service) const
+        {
+            const auto frame = calvoriaSvcCPUFrame (0x8000, 0, 0, mac);
+            juce::uint8 result = 0;
+            service.KudpMessageFromHandler (juce::MemoryBlock (frame.data(), frame.size()), (int) frame.size(), address, result);
+        }
+
+        const CalvoriaSim::MAC mac;
+        const juce::String address;
+        KTest::KUdpTestPeer peer;
+    };
+}
+
+// The requests that the heartbeats of unknown units call for: the first ones of many units
+// share one broadcast, and a unit that asks again, its answer lost, is asked alone at the
+// address its heartbeat came from, with its own MAC as the destination.
+TEST_F (CalvoriaServiceTest, UnknownUnitsShareOneBroadcastAndAUnitAskingAgainIsAskedAlone)
+{
+    net().infoRequestWindowMs = 60000;
+    service().KsetNetworkContext (network.KgetContext());
+    service().KstartClients();
+    ASSERT_TRUE (startServers());
+    ASSERT_TRUE (device.KisRunning());
+
+    std::vector<std::unique_ptr<CalvoriaSvcSilentUnit>> units;
+    for (const juce::uint8 last : { 0x71, 0x72, 0x73 })
+    {
+        units.push_back (std::make_unique<CalvoriaSvcSilentUnit> (last, net().binaryProtocolDeviceUDPPort));
+        ASSERT_TRUE (units.back()->peer.KisBound());
+        units.back()->beat (service());
+    }
+
+    // Broadcasts go to the simulated device's address in this fixture, each twice: without
+    // local interfaces a broadcast leaves twice on the client's own route.
+    const auto broadcasts = [this]
+    {
+        int count = 0;
+        for (const auto& frame : device.KgetDatagrams())
+            count += CalvoriaSim::KcpuCommandOf (frame) == 0x000E && frame.size() > 16 && frame[11] == 0xFF && frame[16] == 0xFF ? 1 : 0;
+        return count / 2;
+    };
+
+    for (const auto& unit : units)
+        EXPECT_TRUE (service().KsendDeviceInfoRequest (unit->id()));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return broadcasts() >= 1; }));
+    juce::Thread::sleep (100);
+    EXPECT_EQ (1, broadcasts());
+    for (const auto& unit : units)
+        EXPECT_FALSE (unit->peer.Kreceive (0)) << "no unit is asked alone at its first request";
+
+    EXPECT_TRUE (service().KsendDeviceInfoRequest (units[1]->id()));
+    const auto alone = units[1]->peer.Kreceive (5000);
+    ASSERT_TRUE (alone.has_value());
+    const CalvoriaBytes frame (static_cast<const juce::uint8*> (alone->data.getData()),
+                               static_cast<const juce::uint8*> (alone->data.getData()) + alone->data.getSize());
+    EXPECT_EQ (0x000E, CalvoriaSim::KcpuCommandOf (frame));
+    ASSERT_GE (frame.size(), 17u);
+    EXPECT_TRUE (std::equal (units[1]->mac.begin(), units[1]->mac.end(), frame.begin() + 11)) << "addressed to the unit's MAC";
+    EXPECT_FALSE (units[0]->peer.Kreceive (50));
+    EXPECT_FALSE (units[2]->peer.Kreceive (0));
+    EXPECT_EQ (1, broadcasts());
+}
+
+// The requests of units that ask within a broadcast's window share one more broadcast at its
+// end, which the service thread sends; none goes before then.
+TEST_F (CalvoriaServiceTest, RequestsWithinTheWindowShareATrailingBroadcastOfTheServiceThread)
+{
+    net().infoRequestWindowMs = 2000;
+    service().KsetNetworkContext (network.KgetContext());
+    service().KstartClients();
+    ASSERT_TRUE (startServers());
+    service().KstartServiceThread();
+
+    const auto broadcasts = [this]
+    {
+        int count = 0;
+        for (const auto& frame : device.KgetDatagrams())
+            count += CalvoriaSim::KcpuCommandOf (frame) == 0x000E ? 1 : 0;
+        return count / 2;
+    };
+
+    CalvoriaSvcSilentUnit first (0x81, net().binaryProtocolDeviceUDPPort), second (0x82, net().binaryProtocolDeviceUDPPort);
+    first.beat (service());
+    second.beat (service());
+    const auto askedAt = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (service().KsendDeviceInfoRequest (first.id()));
+    EXPECT_TRUE (service().KsendDeviceInfoRequest (second.id()));
+
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return broadcasts() >= 1; }));
+    juce::Thread::sleep (200);
+    if (juce::Time::getMillisecondCounterHiRes() - askedAt < 1500.0)
+        EXPECT_EQ (1, broadcasts()) << "the trailing broadcast waits for the end of the window";
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return broadcasts() >= 2; }, 10000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - askedAt, 2000.0 - 20.0);
+    EXPECT_TRUE (service().KstopServiceThread());
 }
 
 // One extended frame carries a whole file: its 32-bit length lets it pass 65535 bytes, the
