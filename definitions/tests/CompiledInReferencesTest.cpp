@@ -119,6 +119,25 @@ namespace
         return std::find (std::begin (values), std::end (values), value) != std::end (values);
     }
 
+    // Pictures that pages name by file name (a button's, a page's background, an image item's):
+    // each is compiled in under the file-name rule and decodes.
+    void expectPicturesOfPagesResolve (const juce::XmlElement& element)
+    {
+        for (const auto* attribute : { "BUTTON_IMG_NAME", "BUTTON_ON_IMG_NAME", "BG_IMAGE", "IMAGE" })
+        {
+            const auto picture = element.getStringAttribute (attribute);
+            if (picture.isEmpty())
+                continue;
+            int size = 0;
+            const auto name = KUtility::KgetResourceNameFromFileName (picture);
+            const char* data = KUtility::KgetNamedResource (name.toRawUTF8(), size);
+            ASSERT_NE (nullptr, data) << attribute << " " << picture;
+            EXPECT_TRUE (KUtility::KdecodeOutsideImage (data, (size_t) size).isValid()) << picture;
+        }
+        for (const auto* child : element.getChildIterator())
+            expectPicturesOfPagesResolve (*child);
+    }
+
     bool isCatalogueDocument (const juce::String& fileName)
     {
         const auto resourceName = KUtility::KgetResourceNameFromFileName (fileName);
@@ -399,8 +418,13 @@ TEST_F (CompiledInReferencesTest, ImagesChildrenAndPanelsNameResources)
             EXPECT_TRUE (KUtility::KdecodeOutsideImage (data, (size_t) size).isValid()) << image;
         }
 
+        // The child document is compiled in, and so is every picture its pages name.
         const auto child = definition.getStringAttribute ("CHILD");
-        EXPECT_TRUE (child.isEmpty() || isCatalogueDocument (child)) << child;
+        const auto childResource = KUtility::KgetResourceNameFromFileName (child);
+        EXPECT_TRUE (child.isEmpty() || KUtility::KhasNamedResource (childResource)) << child;
+        if (child.isNotEmpty() && decoded.insert (childResource).second)
+            if (const auto document = juce::XmlDocument::parse (resourceText (childResource.toRawUTF8())))
+                expectPicturesOfPagesResolve (*document);
 
         for (const auto* attribute : { "HW_PANEL_NAME", "SYS_PANEL_NAME", "CPU_PANEL_NAME" })
         {

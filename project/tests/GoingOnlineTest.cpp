@@ -96,22 +96,7 @@ namespace
             net().calvoriaOnlineReadRetryWaitMs = 100;
             options.networkContext = network.KgetContext();
             const auto report = KConsoleStartUp::KstartCore (options);
-            if (withTextSite && report.librariesLoaded)
-                addTextSiteModel();
             return report.librariesLoaded && report.servicesStarted;
-        }
-
-        /** The libraries define no text-protocol processor that a site compiles for (their
-            fixed-design units run the model's own design): the site's is a compact processor
-            on the family's QO core, reported under its model name. The library owns it and
-            the stop clears it with the rest. */
-        static void addTextSiteModel()
-        {
-            auto definition = KTest::KloadDefinition (std::make_unique<KPembraDeviceDefinition>(),
-                                                      "<DEFINITION ID=\"" + juce::String (textSiteModel) + "\" NAME=\"QO-4080\""
-                                                      " DESC=\"Qo 4x8 processor\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x3017\""
-                                                      " PHYSICAL_MODEL=\"QO-4080\" PROCESSOR=\"QO_DSP\" DSP_D_TYPE=\"1\"/>");
-            KDefinitionLibraryManager::KgetInstance().KgetLibrary (K_LIBRARY_PEMBRA_DEVICE).kaddDefinition (definition.release());
         }
 
         KNetworkSettings& net() { return network.KgetContext().settings; }
@@ -377,6 +362,8 @@ namespace
 
         /** The site's text-protocol processors, each mapped to a unit of its own. */
         static constexpr const char* textSiteProcessorNames[] { "Stage Processor", "Lobby Processor" };
+        /** The compact text-protocol processor of the shipped library, reported under its
+            model name. */
         static constexpr int textSiteModel = 701010;
 
         /** The site's text-protocol processor of that name; null when the site has none. */
