@@ -183,3 +183,48 @@ TEST_F (CompiledInDevicePagesTest, ChannelPagesFollowTheModelsChannels)
         EXPECT_EQ (std::max (row.channelControls, 1), most);
     }
 }
+
+// What a page's control sends, byte for byte: the command, the channel, the separator after it
+// and the value in the protocol's form.
+TEST_F (CompiledInDevicePagesTest, ControlsSendTheirProtocolsMessages)
+{
+    const struct
+    {
+        const char* child;
+        const char* control;
+        int value;
+        const char* bytes;
+    } cases[] = {
+        { "Controls_RELAY-CONTROLLER-TEXT_8.xml", "Relay 3", 1, "RELAY 3 ON\r" },
+        { "Controls_MATRIX-SWITCHER-TEXT_8.xml", "Route 2", 5, "ROUTE 2 5\r\n" },
+        { "Controls_PROJECTOR-TEXT.xml", "Shutter", 0, "SHUTTER OFF\r" },
+        { "Controls_BLIND-CONTROLLER-TEXT_1.xml", "Open 1", 0, "OPEN 1\r" },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.control);
+        const auto root = pageDocument (row.child);
+        ASSERT_NE (nullptr, root);
+        const juce::XmlElement* binding = nullptr;
+        for (const auto* page : root->getChildWithTagNameIterator ("PEMBRA_PANEL"))
+            for (const auto* component : page->getChildWithTagNameIterator ("COMPONENT"))
+                if (component->getStringAttribute ("CTRL_DESC") == row.control)
+                    binding = component->getChildByName ("GENERIC_CONTROL");
+        ASSERT_NE (nullptr, binding);
+
+        KDSPGenericParameterID identifier;
+        ASSERT_TRUE (identifier.KloadDSPParamXMLAttribute (*binding));
+        const auto* protocol = dynamic_cast<const KGenericProtocolDefinition*> (manager().KgetDefinition (binding->getIntAttribute ("PROTOCOL")));
+        ASSERT_NE (nullptr, protocol);
+        const auto* message = protocol->KgetProtocolDescription().KgetMessage (binding->getIntAttribute ("WRITE_MSG_ID"));
+        ASSERT_NE (nullptr, message);
+
+        KGenericMessage sent;
+        sent.KinitializeMessage (message);
+        juce::uint32 sequence = 0, length = 0;
+        ASSERT_TRUE (sent.KloadMessageParamID (&identifier, nullptr, juce::var (row.value), {}, sequence));
+        ASSERT_GT (sent.KgenerateMessageBuffer (length), 0u);
+        EXPECT_EQ (juce::String (row.bytes), juce::String::fromUTF8 ((const char*) sent.KgetGeneratedBuffer (length), (int) length));
+    }
+}

@@ -347,7 +347,7 @@ namespace
 
     // Resources of the catalogue's kinds whose names it leaves to us (3rd-party device pages,
     // page templates, panels and pictures of our own names).
-    constexpr int kResourcesOfOurOwnNames = 120;
+    constexpr int kResourcesOfOurOwnNames = 119;
 }
 
 TEST (ResourceCatalogue, EveryEntryIsCompiledInOrAbsentForItsReason)
