@@ -29,6 +29,13 @@ namespace
     constexpr int kTilesVerticalGap = 10;
     constexpr int kTilesRightReserve = 25;
 
+    // The header line above the tiles, and the gap it keeps to the panel's button strip.
+    constexpr int kHeaderLeft = 20;
+    constexpr int kHeaderTop = 2;
+    constexpr int kHeaderHeight = 15;
+    constexpr int kHeaderRightReserve = 120;
+    constexpr int kHeaderStripGap = 8;
+
     bool ktileDeviceIsOnline (const KPhysicalDevice* device)
     {
         const auto* proxy = device != nullptr ? device->KgetProxy() : nullptr;
@@ -41,6 +48,8 @@ KNetworkViewDisplay::KNetworkViewDisplay()
     header.setText (KgetHeaderText (KUtility::KgetSystemSettings().localIPAddresses), juce::dontSendNotification);
     header.setColour (juce::Label::textColourId, juce::Colour (0xff808080));
     header.setFont (juce::Font (15.0f, juce::Font::plain));
+    // Cut with an ellipsis rather than squeezed where the room is short.
+    header.setMinimumHorizontalScale (1.0f);
     addAndMakeVisible (header);
 
     auto* manager = KPhysicalDeviceManager::KgetInstance();
@@ -137,7 +146,29 @@ void KNetworkViewDisplay::KlayoutTiles()
 
 void KNetworkViewDisplay::resized()
 {
-    header.setBounds (20, 2, getWidth() - 120, 15);
+    klayoutHeader();
+}
+
+void KNetworkViewDisplay::KsetHeaderLimit (int right)
+{
+    headerLimit = right;
+    klayoutHeader();
+}
+
+void KNetworkViewDisplay::klayoutHeader()
+{
+    int width = getWidth() - kHeaderRightReserve;
+    if (headerLimit >= 0)
+        width = juce::jmin (width, headerLimit - kHeaderStripGap - kHeaderLeft);
+    header.setBounds (kHeaderLeft, kHeaderTop, juce::jmax (0, width), kHeaderHeight);
+    // A cut header still tells all of it.
+    header.setTooltip (KisHeaderCut() ? header.getText() : juce::String());
+}
+
+bool KNetworkViewDisplay::KisHeaderCut() const
+{
+    const auto room = header.getBorderSize().subtractedFrom (header.getLocalBounds()).getWidth();
+    return header.getFont().getStringWidthFloat (header.getText()) > (float) room;
 }
 
 //==============================================================================

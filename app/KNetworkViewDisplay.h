@@ -78,6 +78,13 @@ public:
     void KremoveAllOfflineDevices();
 
     juce::Label& KgetHeader() noexcept { return header; }
+
+    /** Where the header's line must end, in the display's coordinates: the panel's button
+        strip starts there. A header longer than its room is cut with an ellipsis and shows
+        its whole text as its tooltip. Below 0 only the display's own margin limits it. */
+    void KsetHeaderLimit (int right);
+    /** Whether the header's text is longer than its room. */
+    bool KisHeaderCut() const;
     /** The tile of the device, or null. */
     KNVDeviceGUIComponent* KgetTileOf (const KPhysicalDevice* device) const;
 
@@ -148,6 +155,7 @@ public:
 
 private:
     void timerCallback() override;
+    void klayoutHeader();
     void kunselect (KNVDeviceGUIComponent& tile);
     template <typename Call>
     void kcallDisplayListeners (Call&& call);
@@ -157,6 +165,7 @@ private:
     std::vector<KNVDeviceGUIComponent*> selection;
     int displayWidth = 0;
     int displayHeight = 0;
+    int headerLimit = -1;
 
     JUCE_DECLARE_NON_COPYABLE (KNetworkViewDisplay)
 };

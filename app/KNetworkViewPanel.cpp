@@ -282,6 +282,10 @@ void KNetworkViewPanel::resized()
     removeOfflineButton.setBounds (width - 132, 2, 100, 30);
     refreshButton.setBounds (width - 32, 2, 30, 30);
 
+    // The display's header shares the top line with the strip and must end where it begins.
+    if (networkViewDisplay != nullptr)
+        networkViewDisplay->KsetHeaderLimit (networkViewDisplay->getLocalPoint (this, newProjectButton.getPosition()).x);
+
     // Only the device views follow the panel; the control panels keep their place.
     for (auto& [id, view] : deviceViews)
         view->KupdateArea();

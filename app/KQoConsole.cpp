@@ -112,28 +112,16 @@ namespace
     constexpr int kMessageSaveBeforeExport = 10;
 
     // Interface text rows.
-    constexpr int kTextNetworkView = 0;
     constexpr int kTextProjectView = 1;
-    constexpr int kTextAbout = 6;
     constexpr int kTextOpenProjectTitle = 9;
-    constexpr int kTextPreferencesItem = 15;
-    constexpr int kTextPasswordItem = 16;
-    constexpr int kTextPresetsItem = 18;
-    constexpr int kTextBillOfMaterialItem = 19;
     constexpr int kTextProjectInformationTitle = 105;
     constexpr int kTextAboutTitle = 204;
     constexpr int kTextPreferencesTitle = 236;
     constexpr int kTextPresetManagerTitle = 237;
-    constexpr int kTextProjectInformationItem = 402;
     constexpr int kTextPasswordTitle = 440;
-    constexpr int kTextThirdPartyItem = 544;
     constexpr int kTextThirdPartyTitle = 545;
     constexpr int kTextBillOfMaterialTitle = 554;
-    constexpr int kTextPrintItem = 560;
     constexpr int kTextPrintTitle = 594;
-    constexpr int kTextNotInProjectMode = 683;
-    constexpr int kTextFirmwareRecovery = 753;
-    constexpr int kTextDiagnosticFirmware = 788;
 
     // Status text rows.
     constexpr int kStatusProjectViewTip = 170;
@@ -165,8 +153,6 @@ namespace
     constexpr juce::uint32 kButtonOffColour = 0xffd3d3d3;
     constexpr juce::uint32 kButtonOffTextColour = 0xff555555;
     const juce::Rectangle<int> kButtonSlot { 81, 1, 80, 22 }; // x counted from the right edge
-
-    constexpr const char* kAdvancedMenuTitle = "Advanced (Recovery/Diagnostics)";
 
     /** One row of the command table. */
     struct KCommandRow
@@ -294,8 +280,11 @@ namespace
     constexpr int kNoCard = 9999999;
     constexpr int kMaxDanteChannels = 128;
 
-    /** A processor takes the cards its found device reports. */
-    void takePembraHardware (KPembraDSPPhysicalDevice& found, const KPembraDeviceDefinition& definition, KBaseObject& made)
+    /** A processor takes the cards its found device reports. Where its model limits the
+        analog channels, cards beyond the limit stay as found (they are what the device holds)
+        and a line naming the device and the limit goes to the report. */
+    void takePembraHardware (KPembraDSPPhysicalDevice& found, const KPembraDeviceDefinition& definition, KBaseObject& made,
+                             juce::String& report)
     {
         if (auto* cards = dynamic_cast<KCardConnectivityComponent*> (&made))
         {
@@ -315,6 +304,12 @@ namespace
                 const auto card = found.KgetDanteCard();
                 if (card != kNoCard && card != 0)
                     cards->KsetDanteOptionCard (card);
+            }
+            juce::String problem;
+            if ((definition.KgetMaxAnalogIn() != 0 || definition.KgetMaxAnalogOut() != 0) && ! cards->KcheckAnalogLimits (problem))
+            {
+                KUtility::KwriteLogText (K_LOG_WARNING, "Console->knewProject: " + found.KgetDeviceName() + ": " + problem);
+                report << found.KgetDeviceName() << ": " << problem << "\n";
             }
         }
     }
@@ -358,7 +353,7 @@ namespace
 
     /** The project device of a found device's family, named and mapped to it; null, logged,
         for a kind the project has no device for. */
-    std::unique_ptr<KBaseObject> makeProjectDevice (KPhysicalDevice& found, KProjectContainer& project)
+    std::unique_ptr<KBaseObject> makeProjectDevice (KPhysicalDevice& found, KProjectContainer& project, juce::String& report)
     {
         std::unique_ptr<KBaseObject> made;
         bool known = false;
@@ -374,7 +369,7 @@ namespace
                 auto* processor = dynamic_cast<KPembraDSPPhysicalDevice*> (&found);
                 auto* pembraDefinition = dynamic_cast<KPembraDeviceDefinition*> (definition);
                 if (valid && processor != nullptr && pembraDefinition != nullptr)
-                    takePembraHardware (*processor, *pembraDefinition, *made);
+                    takePembraHardware (*processor, *pembraDefinition, *made, report);
             }
         }
         if (! known && dynamic_cast<KDantePhysicalDevice*> (&found) != nullptr)
@@ -488,6 +483,8 @@ KQoConsole::KQoConsole()
 KQoConsole::~KQoConsole()
 {
     stopTimer();
+    // A dialog still open must not answer a console that is gone.
+    KUtility::KunregisterModalDialog (this);
 
     // The button lives in the window's menu bar, which outlives the console.
     if (projectViewButton != nullptr)
@@ -669,6 +666,14 @@ void KQoConsole::KmodalDialogResultCallback (int callbackID, int result)
             kusbModelSelected (result);
         else
             kusbPortSelected (result);
+        return;
+    }
+
+    if (callbackID == KConsolePreferenceDialog::kResultID)
+    {
+        // The preferences may have asked for the advanced device management.
+        KUtility::KunregisterModalDialog (this);
+        krefreshMenuBar();
         return;
     }
 
@@ -1062,7 +1067,7 @@ bool KQoConsole::knewProject (const juce::Array<juce::uint64>& deviceIDs, juce::
         auto* found = manager != nullptr ? manager->KgetPhysicalDevice (deviceID) : nullptr;
         if (found == nullptr)
             continue;
-        auto device = makeProjectDevice (*found, *project);
+        auto device = makeProjectDevice (*found, *project, errorText);
         if (device == nullptr)
             continue;
         if (auto* sizable = dynamic_cast<KSizableComponent*> (device.get()))
@@ -1117,6 +1122,8 @@ void KQoConsole::kshowView (int mode)
         if (panel != nullptr)
             panel->setVisible (mode == kViewProject);
     kupdateProjectViewButton();
+    // Opening and closing a project pass here; the device-management menu depends on it.
+    krefreshMenuBar();
     resized();
 }
 
@@ -1165,8 +1172,9 @@ void KQoConsole::KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>&
         return;
     }
 
+    // A project made with remarks (devices beyond their model's limits) shows them as well.
     juce::String errorText;
-    if (! knewProject (deviceIDs, errorText))
+    if (! knewProject (deviceIDs, errorText) || errorText.isNotEmpty())
         KUtility::KshowWarningOkCancelBox (errorText);
 }
 
@@ -1349,6 +1357,9 @@ bool KQoConsole::klaunchCommandDialog (KCommandDialog which)
     if (content == nullptr)
         return false;
 
+    // Their answer may change which menus the bar lists.
+    if (which == KCommandDialog::preferences)
+        KUtility::KregisterModalDialog (this);
     KUtility::KlaunchAsyncDialog (content, KUtility::KgetLocalizedText (launch->titleRow), true, false, launch->callbackID);
     return true;
 }
@@ -1396,83 +1407,6 @@ void KQoConsole::kopenHelp()
         launcher (address);
     else
         juce::URL (address).launchInDefaultBrowser();
-}
-
-juce::StringArray KQoConsole::getMenuBarNames()
-{
-    return { KUtility::KgetLocalizedText (kTextAbout) };
-}
-
-juce::PopupMenu KQoConsole::kmakeDeviceManagementMenu() const
-{
-    juce::PopupMenu menu;
-    if (project != nullptr)
-    {
-        menu.addCommandItem (commandManager, kCommandUSBRecovery, KUtility::KgetLocalizedText (kTextNotInProjectMode));
-        return menu;
-    }
-
-    juce::PopupMenu firmware;
-    firmware.addCommandItem (commandManager, kCommandUSBRecovery, KUtility::KgetLocalizedText (kTextFirmwareRecovery));
-    firmware.addCommandItem (commandManager, kCommandUSBDiagnostic, KUtility::KgetLocalizedText (kTextDiagnosticFirmware));
-
-    // This build's edition has no name of its own: its application title stands in.
-    auto title = KUtility::KgetEditionName();
-    if (title.isEmpty())
-        title = settings().appTitle;
-
-    if (settings().superUser || settings().factoryMode || settings().advanceManagement)
-    {
-        juce::PopupMenu advanced;
-        advanced.addSubMenu (title, firmware);
-        menu.addSubMenu (kAdvancedMenuTitle, advanced);
-    }
-    else
-    {
-        menu.addSubMenu (title, firmware);
-    }
-    return menu;
-}
-
-juce::PopupMenu KQoConsole::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
-{
-    juce::PopupMenu menu;
-    if (commandManager == nullptr)
-        return menu;
-
-    switch (topLevelMenuIndex)
-    {
-        case 0:
-            menu.addCommandItem (commandManager, kCommandAbout, KUtility::KgetLocalizedText (kTextAbout));
-            break;
-        case 1:
-            menu.addCommandItem (commandManager, kCommandPreferences, KUtility::KgetLocalizedText (kTextPreferencesItem));
-            break;
-        case 2:
-            menu.addCommandItem (commandManager, kCommandNetworkView, KUtility::KgetLocalizedText (kTextNetworkView));
-            menu.addCommandItem (commandManager, kCommandProjectView, KUtility::KgetLocalizedText (kTextProjectView));
-            break;
-        case 3:
-            menu.addCommandItem (commandManager, kCommandProjectInformation, KUtility::KgetLocalizedText (kTextProjectInformationItem));
-            menu.addCommandItem (commandManager, kCommandProjectPassword, KUtility::KgetLocalizedText (kTextPasswordItem));
-            menu.addSeparator();
-            menu.addCommandItem (commandManager, kCommandPresetManager, KUtility::KgetLocalizedText (kTextPresetsItem));
-            menu.addCommandItem (commandManager, kCommandThirdPartyManager, KUtility::KgetLocalizedText (kTextThirdPartyItem));
-            menu.addSeparator();
-            menu.addCommandItem (commandManager, kCommandPrintProject, KUtility::KgetLocalizedText (kTextPrintItem));
-            menu.addCommandItem (commandManager, kCommandBillOfMaterial, KUtility::KgetLocalizedText (kTextBillOfMaterialItem));
-            break;
-        case 4:
-            return kmakeDeviceManagementMenu();
-        default:
-            break;
-    }
-    return menu;
-}
-
-void KQoConsole::menuItemSelected (int, int)
-{
-    // Menu items are commands: they run through perform.
 }
 
 //==============================================================================

@@ -105,6 +105,20 @@ public:
     /** The result identifier of the start-up dialog. */
     static constexpr int kStartUpDialogID = 3;
 
+    /** The menus of the menu model, by index. The bar lists them in this order, the device
+        management menu only while it holds items. */
+    enum KMenuIndex : int
+    {
+        kMenuFile = 0,
+        kMenuSettings = 1,
+        kMenuView = 2,
+        kMenuProject = 3,
+        kMenuDeviceManagement = 4,
+        kMenuHelp = 5,
+        kMenuAbout = 6,
+        kNumMenus = 7
+    };
+
     KQoConsole();
     ~KQoConsole() override;
 
@@ -118,7 +132,8 @@ public:
     void KmodalDialogResultCallback (int callbackID, int result) override;
 
     /** A new project from the devices selected in the network view; refused with a warning
-        while a project is open, and the error text shown when making it fails. */
+        while a project is open; the error text is shown when making it fails or names
+        devices beyond their limits. */
     void KnewProjectFromDevicesRequest (const juce::Array<juce::uint64>& deviceIDs) override;
 
     // The project editor panel's requests.
@@ -141,11 +156,20 @@ public:
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
-    // Menu-bar model: one listed menu ("About"); indexes 1 to 4 answer the menus of the
-    // settings, views, project and device management.
+    // Menu-bar model: the names of the menus the bar lists now, in the bar's order.
     juce::StringArray getMenuBarNames() override;
+    /** The menu the bar shows under that name (its position in the bar when no menu has the
+        name); its items are command items, enabled and ticked as the commands are now. */
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
     void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+    /** The menu of the model's index (KMenuIndex); empty for another index or without a
+        command manager. */
+    juce::PopupMenu kgetMenu (int menuIndex) const;
+    /** The localised name of the model's menu. */
+    static juce::String kgetMenuName (int menuIndex);
+    /** The model indexes of the menus the bar lists now, in order. */
+    juce::Array<int> kgetListedMenus() const;
 
     /** The project-view button shows the project view. */
     void buttonClicked (juce::Button* button) override;
@@ -190,7 +214,9 @@ public:
     bool kcreateNewProject();
 
     /** Makes a new project with one device for each found device of the list, placed in a
-        row; false, with errorText, when the open project refuses to close. */
+        row; false when the open project refuses to close. A device whose found cards exceed
+        its model's analog channel limits is made as found and named in errorText with the
+        limit. */
     bool knewProject (const juce::Array<juce::uint64>& deviceIDs, juce::String& errorText);
 
     /** Asks for a project file and opens it; false when cancelled or not opened. */
@@ -260,7 +286,12 @@ private:
     bool ksaveBeforeExport();
     void kexitApplication();
     void kopenHelp();
+    juce::PopupMenu kmakeFileMenu() const;
+    juce::PopupMenu kmakeRecentProjectsMenu() const;
+    juce::PopupMenu kmakeProjectMenu() const;
     juce::PopupMenu kmakeDeviceManagementMenu() const;
+    /** The bar's list follows the open project and the settings that shape its menus. */
+    void krefreshMenuBar();
     /** Shows the project just made or read in a new project editor panel. */
     void ksetUpProjectEditorPanel (const juce::String& title, bool isNewProject);
     /** The checks of a file before it is read; false when it must not be opened. */

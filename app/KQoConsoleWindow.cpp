@@ -23,6 +23,9 @@ KQoConsoleWindow::KQoConsoleWindow()
     if (auto* application = juce::JUCEApplication::getInstance())
         commandManager.registerAllCommandsForTarget (application);
     console = content.get();
+    // The console answers its commands wherever the keyboard focus is (a dialog's window, or
+    // none while a menu of the bar is open).
+    commandManager.setFirstCommandTarget (console);
     setContentOwned (content.release(), true);
 
     setMenuBar (console);
@@ -37,6 +40,7 @@ KQoConsoleWindow::KQoConsoleWindow()
 KQoConsoleWindow::~KQoConsoleWindow()
 {
     setMenuBar (nullptr);
+    commandManager.setFirstCommandTarget (nullptr);
     // The console's destructor stops every service and saves the settings.
     clearContentComponent();
     console = nullptr;

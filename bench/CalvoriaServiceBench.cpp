@@ -43,9 +43,10 @@ namespace
             cleanup.KstartManager();
             context.settings.broadcastAddress = device.KgetAddress();
             context.settings.binaryProtocolDeviceUDPPort = 10002;
-            context.settings.binaryProtocolInfoPort = KTest::KfindFreeUdpPort();
-            context.settings.binaryProtocolValuePort = KTest::KfindFreeUdpPort();
-            context.settings.binaryProtocolNoticePort = KTest::KfindFreeUdpPort();
+            // Held while the rig lives, so that no program beside it shares them.
+            context.settings.binaryProtocolInfoPort = ports.Kreserve();
+            context.settings.binaryProtocolValuePort = ports.Kreserve();
+            context.settings.binaryProtocolNoticePort = ports.Kreserve();
             context.timerManager = &timer;
             context.cleanupManager = &cleanup;
 
@@ -81,6 +82,7 @@ namespace
         const KNetworkContext savedContext;
         KNetworkTimerManager timer;
         KNetworkThreadCleanupManager cleanup;
+        KTest::KUdpPortReservations ports;
         KNetworkContext context;
         CalvoriaBenchSim device { CalvoriaBenchSim::Ports { 10002, 10001, 10002 } };
         KCalvoriaDeviceID console;

@@ -49,7 +49,7 @@ namespace
              + (double) usage.ru_stime.tv_usec / 1e6;
     }
 
-    /** The console's core started on free ports with every broadcast on the loopback
+    /** The console's core started on ports held for it with every broadcast on the loopback
         network's broadcast address, where every simulated unit hears it; stopped at the end. */
     class OnlineBenchConsole
     {
@@ -64,13 +64,12 @@ namespace
             options.listLocalIPAddresses = [] { return juce::StringArray ("127.0.0.1"); };
             auto& network = options.networkContext.settings;
             network.broadcastAddress = KTest::kLoopbackBroadcastAddress;
-            network.textProtocolDiscoveryPort = KTest::KfindFreeUdpPort();
-            network.binaryProtocolInfoPort = KTest::KfindFreeUdpPort();
-            network.binaryProtocolValuePort = KTest::KfindFreeUdpPort();
-            network.binaryProtocolNoticePort = KTest::KfindFreeUdpPort();
-            network.binaryProtocolDeviceUDPPort = KTest::KfindFreeUdpPort();
-            network.adapterPort = KTest::KfindFreeUdpPort();
-            network.gallentaAdvertisedPort = KTest::KfindFreeUdpPort();
+            // Held while the console lives: a port merely free a moment ago may be shared by
+            // another program's socket, which then takes the reports the units send here.
+            for (int* port : { &network.textProtocolDiscoveryPort, &network.binaryProtocolInfoPort, &network.binaryProtocolValuePort,
+                               &network.binaryProtocolNoticePort, &network.binaryProtocolDeviceUDPPort, &network.adapterPort,
+                               &network.gallentaAdvertisedPort })
+                *port = ports.Kreserve();
             settings = network;
             const auto report = KConsoleStartUp::KstartCore (options);
             started = report.librariesLoaded && report.servicesStarted;
@@ -87,6 +86,7 @@ namespace
                      "binaryCommandPort=" + juce::String (settings.binaryProtocolCommandPort) };
         }
 
+        KTest::KUdpPortReservations ports;
         bool started = false;
         KNetworkSettings settings;
     };

@@ -17,6 +17,14 @@ function(console_configure_target target)
   endif()
 endfunction()
 
+# Instruments a library's own sources for the fuzzer's coverage feedback when the build makes
+# the fuzz targets (CONSOLE_FUZZ_TARGETS); the fuzzer itself is linked into those targets only.
+function(console_instrument_for_fuzzing target)
+  if(CONSOLE_FUZZ_TARGETS)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # Records a target that must stay headless: the layer check fails when it reaches a GUI
 # module or console_ui.
 function(console_mark_headless target)
@@ -66,6 +74,12 @@ function(console_add_test_suite name)
     console_mark_headless(${name})
   endif()
   console_configure_target(${name})
+  # Not position-independent: a test program is started once per test, and a large PIE
+  # spends a good part of each start applying its millions of load-time relocations (the
+  # sanitizers' and the fuzzing coverage's tables above all).
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   # Test files are compiled in unity batches like the libraries, over one precompiled header
   # of the framework and GoogleTest: most of a test file's compile time is the framework's
   # inline code, done once per batch. Each file has its own small helpers, which would meet
@@ -92,10 +106,11 @@ function(console_add_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} console_test_support GTest::gtest GTest::gmock)
   # Window tests share one display when CTest runs them side by side: a window that another
   # test shows takes the keyboard focus, and an editor that loses it commits what was typed.
-  # They take turns on the display; headless tests run beside them.
+  # They take turns on the display; headless tests run beside them. Their label "gui" lets
+  # the test command leave them to the whole runs of their programs.
   set(properties TIMEOUT 300)
   if(ARG_GUI)
-    list(APPEND properties RESOURCE_LOCK console_display)
+    list(APPEND properties RESOURCE_LOCK console_display LABELS gui)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties})

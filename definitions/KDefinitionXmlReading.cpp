@@ -40,6 +40,13 @@ namespace KDefinitionXml
                                                          std::numeric_limits<int>::max());
     }
 
+    int KgetClampedIntegerAttribute (const juce::XmlElement& element, const char* name, int defaultValue)
+    {
+        if (! element.hasAttribute (name))
+            return defaultValue;
+        return KUtility::KparseLeadingInteger (element.getStringAttribute (name));
+    }
+
     bool KgetFlagAttribute (const juce::XmlElement& element, const char* name)
     {
         return element.getStringAttribute (name) == KDefinitionXmlNames::kFlagTrue;

@@ -29,6 +29,12 @@ namespace KDefinitionXml
         The first occurrence of a repeated attribute counts. */
     int KgetIntegerAttribute (const juce::XmlElement& element, const char* name, int defaultValue = 0);
 
+    /** An integer attribute of a protocol description: the leading decimal number of its
+        text as KgetIntegerAttribute reads it, but a number beyond 32 bits gives the nearest
+        end of the signed 32-bit range, quietly (the protocol files' own rule); the default
+        when the attribute is absent. */
+    int KgetClampedIntegerAttribute (const juce::XmlElement& element, const char* name, int defaultValue = 0);
+
     /** A flag attribute: true only when its text is exactly "TRUE". */
     bool KgetFlagAttribute (const juce::XmlElement& element, const char* name);
 

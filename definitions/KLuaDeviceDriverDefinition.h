@@ -88,6 +88,11 @@ public:
     const juce::String& KgetModificationDate() const noexcept { return modificationDate; }
     bool KisCached() const noexcept { return cached; }
     bool KisCachedVersionDifferent() const noexcept { return cachedVersionDifferent; }
+
+    /** Set by what fetches and installs the driver's file for as long as that runs (the
+        palette shows the driver as being installed); never read from or written to a file. */
+    void KsetInstalling (bool isInstalling) noexcept { installing = isInstalling; }
+    bool KisInstalling() const noexcept { return installing; }
     juce::uint16 KgetNumIn() const noexcept { return numIn; }
     juce::uint16 KgetNumOut() const noexcept { return numOut; }
     juce::uint16 KgetNumNetIn() const noexcept { return numNetIn; }
@@ -117,6 +122,7 @@ private:
     juce::String modificationDate;
     bool cached = false;
     bool cachedVersionDifferent = false;
+    bool installing = false;
     juce::uint16 numIn = 0;
     juce::uint16 numOut = 0;
     juce::uint16 numNetIn = 0;

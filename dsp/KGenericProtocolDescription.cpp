@@ -132,7 +132,7 @@ KGenericProtocolDescription::~KGenericProtocolDescription()
 
 void KGenericProtocolDescription::KloadXML (const juce::XmlElement& element)
 {
-    const auto number = [&element] (const char* name) { return KDefinitionXml::KgetIntegerAttribute (element, name, 0); };
+    const auto number = [&element] (const char* name) { return KDefinitionXml::KgetClampedIntegerAttribute (element, name, 0); };
     const auto flag = [&element] (const char* name) { return KDefinitionXml::KgetFlagAttribute (element, name); };
 
     remotePort = number (KDSPXml::kRemotePort);

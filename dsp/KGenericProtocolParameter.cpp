@@ -7,8 +7,8 @@
 
 int KGenericProtocolParameter::KloadXML (const juce::XmlElement& element)
 {
-    id = KDefinitionXml::KgetIntegerAttribute (element, KDSPXml::kParameterEntryID, -1);
-    dataType = KDefinitionXml::KgetIntegerAttribute (element, KDSPXml::kParameterDataType, 0);
+    id = KDefinitionXml::KgetClampedIntegerAttribute (element, KDSPXml::kParameterEntryID, -1);
+    dataType = KDefinitionXml::KgetClampedIntegerAttribute (element, KDSPXml::kParameterDataType, 0);
     name = KDefinitionXml::KgetTextAttribute (element, KDSPXml::kParameterName);
     defaultText = KDefinitionXml::KgetTextAttribute (element, KDSPXml::kParameterDefault);
     return id;

@@ -106,4 +106,11 @@ namespace KUtility
     {
         return code >= 0 && code < kNumSampleRates ? gSampleRateNames[(size_t) code] : juce::String();
     }
+
+    juce::String KgetRegionName (int index)
+    {
+        static const char* const names[kNumRegions] = { "All", "Europe", "North_America", "South_America",
+                                                         "Africa", "Asia_Pacific", "China", "Others" };
+        return index >= 0 && index < kNumRegions ? juce::String (names[index]) : juce::String();
+    }
 }

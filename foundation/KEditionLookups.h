@@ -66,4 +66,12 @@ namespace KUtility
     /** The display name of a sample-rate code 0..2 ("48KHz", "96KHz", "192KHz"); empty for
         another code. */
     juce::String KgetSampleRateName (int code);
+
+    /** The regions of the settings' region index, in index order. */
+    inline constexpr int kNumRegions = 8;
+
+    /** The name of a region index 0..7 ("All", "Europe", "North_America", "South_America",
+        "Africa", "Asia_Pacific", "China", "Others"), as definitions name the regions they are
+        offered in (REGION); empty for another index. */
+    juce::String KgetRegionName (int index);
 }

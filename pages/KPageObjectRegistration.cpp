@@ -5,6 +5,7 @@
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlCANControlComponent.h"
 #include "pages/KControlDialComponent.h"
+#include "pages/KControlGraphComponent.h"
 #include "pages/KControlLedComponent.h"
 #include "pages/KControlMeterComponent.h"
 #include "pages/KControlMiniControlComponent.h"
@@ -40,12 +41,13 @@ namespace KObjectFactory
         pageRegister<KControlPresetButtonComponent> ("KControlPresetButtonComponent");
         pageRegister<KControlPresetUpdateComponent> ("KControlPresetUpdateComponent");
 
-        // What the module and block pages hold: buttons, dials, meters, LEDs and labels.
+        // What the module and block pages hold: buttons, dials, meters, LEDs, response graphs and labels.
         pageRegister<KControlButtonComponent> ("KControlButtonComponent");
         pageRegister<KDrawingLabelComponent> ("KDrawingLabelComponent");
         pageRegister<KControlDialComponent> ("KControlDialComponent");
         pageRegister<KControlMeterComponent> ("KControlMeterComponent");
         pageRegister<KControlLedComponent> ("KControlLedComponent");
+        pageRegister<KControlGraphComponent> ("KControlGraphComponent");
 
         // The drawing items: each class serves both of its object IDs.
         pageRegister<KDrawingRectangleComponent> ("KDrawingRectangleComponent");

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth libxml2-utils lua5.4 socat python3-ezdxf python3-openpyxl nodejs
   clang libclang-rt-14-dev lld
   fonts-liberation fonts-dejavu-core
+  fonts-noto-cjk  # the Chinese columns' typefaces (collections, which ui/widgets/KFontCollections reads)
 )
 
 missing=()

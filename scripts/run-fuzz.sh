@@ -1,27 +1,30 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (fuzz/, clang's libFuzzer with AddressSanitizer and
-# UndefinedBehaviorSanitizer, into build-fuzz/) and runs the named ones, all when none is named,
-# each from its seed inputs in fuzz/corpus/<name>/ for a bounded time, several at once. A
-# crash, a sanitizer report, a leak or a time-out fails the run; the input that caused it is
-# kept in build-fuzz/findings/<name>/ and named in the output.
+# Runs the fuzz targets (fuzz/, clang's libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer), the named ones or all when none is named, each from its seed
+# inputs in fuzz/corpus/<name>/ for a bounded time, several at once. The targets are linked in
+# the sanitizer build (build-sanitize/, scripts/configure-sanitizer-build.sh) from the
+# libraries the sanitized tests use: when that build is there only what is missing is built,
+# else it is configured and the targets built. A crash, a sanitizer report, a leak or a
+# time-out fails the run; the input that caused it is kept in build-fuzz/findings/<name>/ and
+# named in the output.
 #   usage: run-fuzz.sh [name...]
-#   CONSOLE_FUZZ_SECONDS  seconds of fuzzing per target (default 20)
-#   CONSOLE_JOBS          targets run at once (default: all cores)
+#   CONSOLE_FUZZ_SECONDS          seconds of fuzzing per target (default 20)
+#   CONSOLE_JOBS                  targets run at once (default: all cores)
+#   CONSOLE_SANITIZE_BUILD_DIR    the sanitizer build (default build-sanitize)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir="${CONSOLE_FUZZ_BUILD_DIR:-build-fuzz}"
+build_dir="${CONSOLE_SANITIZE_BUILD_DIR:-build-sanitize}"
+fuzz_dir="build-fuzz"
 seconds="${CONSOLE_FUZZ_SECONDS:-20}"
 jobs="${CONSOLE_JOBS:-$(nproc)}"
 
-mkdir -p "$build_dir"
-if [ ! -f "$build_dir/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S fuzz -B "$build_dir" -G Ninja > "$build_dir/configure.log" 2>&1 \
-    || { cat "$build_dir/configure.log"; exit 1; }
-fi
+mkdir -p "$fuzz_dir"
+bash scripts/configure-sanitizer-build.sh "$build_dir" > "$fuzz_dir/configure.log" 2>&1 \
+  || { cat "$fuzz_dir/configure.log"; exit 1; }
 # Quiet unless it fails: the targets' results are what the log is for.
-cmake --build "$build_dir" --parallel "$jobs" > "$build_dir/build.log" 2>&1 \
-  || { tail -n 80 "$build_dir/build.log"; exit 1; }
+cmake --build "$build_dir" --parallel "$jobs" --target console_fuzz_targets > "$fuzz_dir/build.log" 2>&1 \
+  || { tail -n 80 "$fuzz_dir/build.log"; exit 1; }
 
 declare -A programs=()
 names=()
@@ -43,7 +46,7 @@ fi
 rounds=$(( (${#names[@]} + jobs - 1) / jobs ))
 echo "Fuzzing ${#names[@]} target(s), $seconds s each, $jobs at once: at most about $(( rounds * (seconds + 30) )) s"
 
-run_dir="$build_dir/runs"
+run_dir="$fuzz_dir/runs"
 rm -rf "$run_dir"
 mkdir -p "$run_dir"
 
@@ -51,7 +54,7 @@ mkdir -p "$run_dir"
 fuzz_one() {
   local name=$1 program=$2
   local work="$run_dir/$name"
-  local findings="$build_dir/findings/$name"
+  local findings="$fuzz_dir/findings/$name"
   mkdir -p "$work/corpus" "$findings"
   local seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
@@ -79,7 +82,7 @@ for index in "${!names[@]}"; do
     runs=$(grep -m1 -oE 'stat::number_of_executed_units: *[0-9]+' "$run_dir/$name/log" | grep -oE '[0-9]+$')
     echo "  passed: $name (${runs:-?} inputs)"
   else
-    echo "  FAILED: $name, its output (findings in $build_dir/findings/$name/):"
+    echo "  FAILED: $name, its output (findings in $fuzz_dir/findings/$name/):"
     grep -vE '^#[0-9]+' "$run_dir/$name/log" | tail -n 60 | sed 's/^/    /'
     failed=1
   fi

@@ -4,26 +4,38 @@
 # sanitizer report, a leak at exit or a crash fails the program. A program that opens windows
 # gets a virtual display of its own; the others run with none. Runs everything, then names
 # each failed test (or the test a program ended inside) and fails.
-#   usage: run-test-programs.sh <build folder> <shuffle seed>
+# With the build folder of an earlier run, the programs that took longest there start first, so
+# that no long program starts last and runs alone at the end.
+#   usage: run-test-programs.sh <build folder> <shuffle seed> [build folder of an earlier run]
 #   CONSOLE_JOBS                  programs at once (default: all cores)
 #   CONSOLE_TEST_PROGRAM_TIMEOUT  seconds one program may take (default 1800)
 set -uo pipefail
 
 build_dir=$1
 seed=$2
+earlier_dir="${3:-}"
 jobs="${CONSOLE_JOBS:-$(nproc)}"
 program_timeout="${CONSOLE_TEST_PROGRAM_TIMEOUT:-1800}"
 log_dir="$build_dir/Testing/whole"
-rm -rf "$log_dir"
-mkdir -p "$log_dir"
 
+# "<seconds> <program> <kind>" a line: the earlier run's time of each program (0 when it has
+# none), sorted longest first; the sort keeps the listed order among equal times.
+earlier_seconds() {
+  local status="$earlier_dir/Testing/whole/$(basename "$1").status" seconds=0
+  [ -n "$earlier_dir" ] && [ -f "$status" ] && read -r _ seconds < "$status"
+  echo "${seconds:-0}"
+}
 programs=()
 kinds=()
-while read -r program kind; do
-  [ -z "$program" ] && continue
+while read -r _ program kind; do
   programs+=("$program")
-  kinds+=("${kind:-headless}")
-done < "$build_dir/test-programs.txt"
+  kinds+=("$kind")
+done < <(while read -r program kind; do
+           [ -z "$program" ] && continue
+           echo "$(earlier_seconds "$program") $program ${kind:-headless}"
+         done < "$build_dir/test-programs.txt" | sort -s -k1,1nr)
+rm -rf "$log_dir"
+mkdir -p "$log_dir"
 
 echo "Each test program whole, shuffled with seed $seed, $jobs at once" \
      "(rerun one with --gtest_shuffle --gtest_random_seed=$seed)"

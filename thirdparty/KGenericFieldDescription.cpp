@@ -51,7 +51,7 @@ KGenericFieldDescription::~KGenericFieldDescription() = default;
 
 bool KGenericFieldDescription::KloadXML (const juce::XmlElement& element)
 {
-    const auto number = [&element] (const char* name, int absent) { return KDefinitionXml::KgetIntegerAttribute (element, name, absent); };
+    const auto number = [&element] (const char* name, int absent) { return KDefinitionXml::KgetClampedIntegerAttribute (element, name, absent); };
     const auto flag = [&element] (const char* name) { return KDefinitionXml::KgetFlagAttribute (element, name); };
 
     fieldNumber = (juce::uint8) (number (KGenericXml::kID, 0) & 0xff);

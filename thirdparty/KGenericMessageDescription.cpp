@@ -16,11 +16,11 @@ KGenericMessageDescription::~KGenericMessageDescription()
 
 int KGenericMessageDescription::KloadXML (const juce::XmlElement& element)
 {
-    messageID = KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kID, 0);
+    messageID = KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kID, 0);
     name = KDefinitionXml::KgetTextAttribute (element, KGenericXml::kName);
     description = KDefinitionXml::KgetTextAttribute (element, KGenericXml::kDescription);
-    lookupTable = KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kLookupTable, -1);
-    direction = KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kDirection, 0);
+    lookupTable = KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kLookupTable, -1);
+    direction = KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kDirection, 0);
 
     for (const auto* child : element.getChildIterator())
         if (KDefinitionXml::KhasTagName (child, KGenericXml::kField))

@@ -7,10 +7,10 @@
 
 bool KGenericOutMessage::KloadXML (const juce::XmlElement& element)
 {
-    messageID = KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kMessageID, -1);
-    periodicTime = KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kPeriodicTime, -1);
-    startOffset = KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kStartOffset, -1);
-    sendGap = KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kSendGap, -1);
+    messageID = KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kMessageID, -1);
+    periodicTime = KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kPeriodicTime, -1);
+    startOffset = KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kStartOffset, -1);
+    sendGap = KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kSendGap, -1);
     return true;
 }
 

@@ -7,15 +7,15 @@
 
 bool KGenericProcessProxy::KloadXML (const juce::XmlElement& element)
 {
-    index = (juce::uint8) (KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kID, -1) & 0xff);
+    index = (juce::uint8) (KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kID, -1) & 0xff);
 
     for (auto field : KDefinitionXml::KsplitIntegerList (KDefinitionXml::KgetTextAttribute (element, KGenericXml::kKeyFields)))
         keyFields.push_back (field);
 
-    valueField = KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kValueField, -1);
+    valueField = KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kValueField, -1);
     createProxy = KDefinitionXml::KgetFlagAttribute (element, KGenericXml::kCreateProxy);
     bitMask = (juce::uint8) (KDefinitionXml::KparseHexText (KDefinitionXml::KgetTextAttribute (element, KGenericXml::kBitMask)) & 0xff);
-    bitShift = (juce::uint8) (KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kBitShift, 0) & 0xff);
+    bitShift = (juce::uint8) (KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kBitShift, 0) & 0xff);
     entries.KloadChildren (element, KGenericHardcodedEntries::Owner::processProxy);
     return true;
 }

@@ -88,9 +88,9 @@ void KGenericHardcodedEntries::KloadChildren (const juce::XmlElement& parent, Ow
             continue;
 
         KGenericHardcodedEntry entry;
-        entry.entryNumber = KDefinitionXml::KgetIntegerAttribute (*child, KGenericXml::kEntryNumber, -1);
-        const int valueWidth = KDefinitionXml::KgetIntegerAttribute (*child, KGenericXml::kValueWidth, -1);
-        entry.dataType = KDefinitionXml::KgetIntegerAttribute (*child, KGenericXml::kFieldDataType, K_FIELD_UNKNOW_TYPE);
+        entry.entryNumber = KDefinitionXml::KgetClampedIntegerAttribute (*child, KGenericXml::kEntryNumber, -1);
+        const int valueWidth = KDefinitionXml::KgetClampedIntegerAttribute (*child, KGenericXml::kValueWidth, -1);
+        entry.dataType = KDefinitionXml::KgetClampedIntegerAttribute (*child, KGenericXml::kFieldDataType, K_FIELD_UNKNOW_TYPE);
         entry.bytes = KparseValue (KDefinitionXml::KgetTextAttribute (*child, KGenericXml::kHardcodedValue),
                                    entry.dataType, valueWidth, owner);
         entry.width = (int) entry.bytes.size();

@@ -8,7 +8,7 @@
 
 bool KGenericStringToValueTable::KloadXML (const juce::XmlElement& element)
 {
-    tableID = KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kTableID, -1);
+    tableID = KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kTableID, -1);
 
     for (const auto* child : element.getChildIterator())
     {
@@ -16,7 +16,7 @@ bool KGenericStringToValueTable::KloadXML (const juce::XmlElement& element)
             continue;
 
         const auto text = KDefinitionXml::KgetTextAttribute (*child, KGenericXml::kEntryText);
-        const int value = KDefinitionXml::KgetIntegerAttribute (*child, KGenericXml::kEntryValue, 0);
+        const int value = KDefinitionXml::KgetClampedIntegerAttribute (*child, KGenericXml::kEntryValue, 0);
         if (text.isEmpty())
             continue;
 

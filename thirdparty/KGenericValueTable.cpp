@@ -13,16 +13,16 @@ namespace
 
 bool KGenericValueTable::KloadXML (const juce::XmlElement& element)
 {
-    tableID = KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kTableID, -1);
-    decimals = juce::jmin (kMaxDecimals, KDefinitionXml::KgetIntegerAttribute (element, KGenericXml::kDecimals, 0));
+    tableID = KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kTableID, -1);
+    decimals = juce::jmin (kMaxDecimals, KDefinitionXml::KgetClampedIntegerAttribute (element, KGenericXml::kDecimals, 0));
 
     for (const auto* child : element.getChildIterator())
     {
         if (! KDefinitionXml::KhasTagName (child, KGenericXml::kEntry))
             continue;
 
-        const int deviceValue = KDefinitionXml::KgetIntegerAttribute (*child, KGenericXml::kDeviceValue, 0);
-        const int controlValue = KDefinitionXml::KgetIntegerAttribute (*child, KGenericXml::kControlValue, 0);
+        const int deviceValue = KDefinitionXml::KgetClampedIntegerAttribute (*child, KGenericXml::kDeviceValue, 0);
+        const int controlValue = KDefinitionXml::KgetClampedIntegerAttribute (*child, KGenericXml::kControlValue, 0);
         auto text = KDefinitionXml::KgetTextAttribute (*child, KGenericXml::kDisplayText);
         if (text.isEmpty())
             text = juce::String (controlValue);

@@ -16,10 +16,11 @@ Rules:
   "presets 76-90" comes before "presets 91-100" in the file but is page 9, so a reader must
   number the pages by DISPLAY_ORDER.
 - Every page but "home" has a "home" button at the top right and a title at the top left.
-- Controls: dials 112000, buttons 112005, meters 112003, LEDs 112006, preset
-  buttons 112012, page buttons 112016 (PAGE_NAME), labels 112100, the picture 112101, panels
-  112102, lines 112103 and 3rd-party control buttons 115000 (THIRD_PARTY="TRUE"), which drive
-  the room's own controller by text commands rather than a parameter of the processor.
+- Controls: dials 112000, buttons 112005, meters 112003, LEDs 112006, response graphs 112010
+  (one per equaliser page, with a GRAPH_CONTROL record), preset buttons 112012, page buttons
+  112016 (PAGE_NAME), labels 112100, the picture 112101, panels 112102, lines 112103 and
+  3rd-party control buttons 115000 (THIRD_PARTY="TRUE"), which drive the room's own
+  controller by text commands rather than a parameter of the processor.
 """
 
 import argparse
@@ -71,6 +72,11 @@ ROOM_CONTROLS = [("Lights on", "LIGHTS ON"), ("Lights off", "LIGHTS OFF"), ("Scr
 PANEL_COLOURS = 'COMP_COLOR="dimgrey" BORDER_COLOR="lightgrey" TEXT_COLOR="white"'
 LABEL_COLOURS = 'COMP_COLOR="transparentBlack" BORDER_COLOR="transparentBlack" TEXT_COLOR="white"'
 LINK_COLOURS = 'COMP_COLOR="darkslategrey" BORDER_COLOR="lightgrey" TEXT_COLOR="white"'
+GRAPH_COLOURS = 'COMP_COLOR="#FF262626" BORDER_COLOR="grey" TEXT_COLOR="white"'
+
+# Parameter numbers of a parametric equaliser band (the PEQ____0 module): level, frequency,
+# Q and the band's bypass; every band has the four under its own aux.
+PEQ_GAIN, PEQ_FREQUENCY, PEQ_Q, PEQ_BAND_BYPASS = 0, 1, 2, 3
 
 
 class Model:
@@ -141,6 +147,17 @@ class Page:
 
     def led(self, x, y, caption, binding):
         self.add(112006, x, y, 16, 16, caption, 'LED_COLOR="red" LED_OFF_COLOR="darkred"', binding=binding)
+
+    def graph(self, x, y, width, height, caption, model, channel):
+        """The response graph of a channel's parametric equaliser: its first band's gain is
+        the template of the band parameters; the record names the module and the numbers of
+        gain, frequency, Q and band bypass, for every band."""
+        first = model.find("INPUTS", "EQ", None, channel, PEQ_GAIN, 0)
+        record = ('<GRAPH_CONTROL GRAPH_TYPE="0" GRAPH_MODULE_ID="%d" GRAPH_MODULE_DEF_NAME="%s" GRAPH_GAIN_PARAM_ID="%d" '
+                  'GRAPH_FREQ_PARAM_ID="%d" GRAPH_BAND_PARAM_ID="%d" GRAPH_BYPASS_PARAM_ID="%d" GRAPH_NUM_BAND="%d">\n'
+                  '</GRAPH_CONTROL>' % (first.module_id, first.module, PEQ_GAIN, PEQ_FREQUENCY, PEQ_Q, PEQ_BAND_BYPASS,
+                                        t4.NUM_BANDS))
+        self.add(112010, x, y, width, height, caption, colours=GRAPH_COLOURS, binding=first, raw_binding=record)
 
     def line(self, y):
         self.add(112103, 20, y, PAGE_WIDTH - 40, 2, "Separator", colours='COMP_COLOR="grey" BORDER_COLOR="grey" TEXT_COLOR="grey"')
@@ -280,13 +297,11 @@ def build_page(model, number, name) -> Page:
                     page.dial(30 + i * 100, y + 30, knob, model.find("INPUTS", keyword, None, c, number))
                 page.button(330, y + 50, "Bypass", model.find("INPUTS", keyword, None, c, 61))
         elif section == "PEQ":
-            page.add(112102, 20, 64, 660, 110, "Bands", colours='COMP_COLOR="#FF262626" BORDER_COLOR="grey" TEXT_COLOR="white"')
-            for band in range(t4.NUM_BANDS):
-                page.label(40 + band * 80, 104, 60, "Band %d" % (band + 1))
-            for row, (knob, number) in enumerate((("Freq", 0), ("Gain", 1), ("Q", 2))):
+            page.graph(20, 60, 660, 192, "Response", model, c)
+            for row, (knob, number) in enumerate((("Gain", PEQ_GAIN), ("Freq", PEQ_FREQUENCY), ("Q", PEQ_Q))):
                 for band in range(t4.NUM_BANDS):
-                    page.dial(30 + band * 80, 196 + row * 78, "%s %d" % (knob, band + 1),
-                              model.find("INPUTS", "EQ", None, c, number, band), size=60)
+                    page.dial(32 + band * 80, 258 + row * 60, "%s %d" % (knob, band + 1),
+                              model.find("INPUTS", "EQ", None, c, number, band), size=56)
             page.button(590, 440, "Bypass", model.find("INPUTS", "EQ", None, c, 61), width=90)
         if section:
             page.link(20, 440, 160, "input control %d" % (c + 1), "Channel %d" % (c + 1))
@@ -375,6 +390,19 @@ def check_links(text: str) -> List[str]:
     for line in text.splitlines():
         if line.startswith("<DSP_CONTROL") and line not in known:
             problems.append("binding not in the parameter model: " + line)
+
+    # Every band parameter a response graph builds from its record is in the model too.
+    addresses = set()
+    for element in ET.fromstring(model_text.split("?>", 1)[1]).iter("DSP_CONTROL"):
+        addresses.add((element.get("MN"), element.get("MID"), element.get("A"), element.get("P")))
+    for page in device.findall("PEMBRA_PANEL"):
+        for record in page.iter("GRAPH_CONTROL"):
+            for attribute in ("GRAPH_GAIN_PARAM_ID", "GRAPH_FREQ_PARAM_ID", "GRAPH_BAND_PARAM_ID", "GRAPH_BYPASS_PARAM_ID"):
+                number = record.get(attribute)
+                for band in range(int(record.get("GRAPH_NUM_BAND", "0"))):
+                    key = (record.get("GRAPH_MODULE_DEF_NAME"), record.get("GRAPH_MODULE_ID"), str(band), number)
+                    if number is not None and key not in addresses:
+                        problems.append("%s: graph band parameter not in the parameter model: %s" % (page.get("NAME"), key))
     return problems
 
 

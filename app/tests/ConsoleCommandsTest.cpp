@@ -343,9 +343,11 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     KTest::KcloseWindow (*password);
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([password] { return ! password->isShowing(); }));
 
-    for (auto [id, dialog] : { std::pair<juce::CommandID, juce::Component*> { 0x2023, KConsole3rdPartyControlManagerDialog::KgetInstance() },
-                               std::pair<juce::CommandID, juce::Component*> { 0x2070, KAboutDialog::KgetInstance() } })
+    for (const auto& [id, shownDialog] : { std::pair<juce::CommandID, juce::Component*> { 0x2023, KConsole3rdPartyControlManagerDialog::KgetInstance() },
+                                           std::pair<juce::CommandID, juce::Component*> { 0x2070, KAboutDialog::KgetInstance() } })
     {
+        // A lambda cannot capture a structured binding before C++20.
+        auto* dialog = shownDialog;
         EXPECT_TRUE (invoke (id));
         ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); })) << juce::String::toHexString (id);
         KTest::KcloseWindow (*dialog);
@@ -365,11 +367,17 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([preferences] { return ! preferences->isShowing(); }));
 }
 
-TEST_F (ConsoleCommands, MenuModelShowsItsFiveIndexes)
+TEST_F (ConsoleCommands, MenuModelShowsItsMenus)
 {
     startConsole();
     recordAllDialogs();
-    EXPECT_EQ (juce::StringArray ("About"), console().getMenuBarNames());
+    settings().superUser = settings().factoryMode = settings().advanceManagement = false;
+
+    // Without a project and without advanced management the device-management menu is empty
+    // and not listed.
+    const juce::StringArray plainBar { "File", "Settings", "View", "Project", "Help", "About" };
+    EXPECT_EQ (plainBar, console().getMenuBarNames());
+    EXPECT_EQ (0, console().kgetMenu (KQoConsole::kMenuDeviceManagement).getNumItems());
 
     struct Expected
     {
@@ -377,13 +385,21 @@ TEST_F (ConsoleCommands, MenuModelShowsItsFiveIndexes)
         std::vector<std::pair<int, const char*>> items; // 0: a separator
     };
     const Expected fixedMenus[] = {
-        { 0, { { 0x2070, "About" } } },
-        { 1, { { 0x2017, "Preferences ..." } } },
-        { 2, { { 0x2045, "Network View" }, { 0x2047, "Project View" } } },
-        { 3, { { 0x2020, "Project Information ..." }, { 0x2021, "Project Password ..." }, { 0, "" },
-               { 0x2022, "Project Presets ..." }, { 0x2023, "Device 3rd Party Control Elements..." }, { 0, "" },
-               { 0x2024, "Export Project Design Drawings ..." }, { 0x2025, "Export Bill Of Materials ..." } } },
+        { KQoConsole::kMenuSettings, { { 0x2017, "Preferences ..." } } },
+        { KQoConsole::kMenuView, { { 0x2045, "Network View" }, { 0x2047, "Project View" } } },
+        { KQoConsole::kMenuProject,
+          { { 0x2020, "Project Information ..." }, { 0x2021, "Project Password ..." }, { 0, "" },
+            { 0x2022, "Project Presets ..." }, { 0x2023, "Device 3rd Party Control Elements..." }, { 0, "" },
+            { 0x2024, "Export Project Design Drawings ..." }, { 0x2025, "Export Bill Of Materials ..." } } },
+        { KQoConsole::kMenuHelp, { { 0x2080, "Help" } } },
+        { KQoConsole::kMenuAbout, { { 0x2070, "About" } } },
     };
+
+    // File: the recent projects by file name, empty slots left out.
+    const auto sample = KTest::KgetSampleSiteFile();
+    settings().recentProjects = {};
+    settings().recentProjects[0] = sample.getFullPathName();
+    settings().recentProjects[9] = home.KgetHome().getChildFile ("Older Site.pjxml").getFullPathName();
 
     for (const bool projectOpen : { false, true })
     {
@@ -393,8 +409,9 @@ TEST_F (ConsoleCommands, MenuModelShowsItsFiveIndexes)
 
         for (const auto& expected : fixedMenus)
         {
-            const auto entries = entriesOf (console().getMenuForIndex (expected.index, {}));
-            ASSERT_EQ (expected.items.size(), entries.size()) << "index " << expected.index;
+            SCOPED_TRACE (expected.index);
+            const auto entries = entriesOf (console().kgetMenu (expected.index));
+            ASSERT_EQ (expected.items.size(), entries.size());
             for (size_t i = 0; i < entries.size(); ++i)
             {
                 EXPECT_EQ (expected.items[i].first == 0, entries[i].separator);
@@ -407,17 +424,48 @@ TEST_F (ConsoleCommands, MenuModelShowsItsFiveIndexes)
             }
         }
         // A project's commands are disabled without one.
-        EXPECT_EQ (projectOpen, entriesOf (console().getMenuForIndex (3, {}))[0].enabled);
+        EXPECT_EQ (projectOpen, entriesOf (console().kgetMenu (KQoConsole::kMenuProject))[0].enabled);
+
+        const auto file = console().kgetMenu (KQoConsole::kMenuFile);
+        const auto fileEntries = entriesOf (file);
+        const std::vector<std::pair<int, const char*>> fileItems = {
+            { 0x2000, "New Project" }, { 0x2001, "Open Project..." }, { 0, "Open Recent Project" }, { 0, "" },
+            { 0x2012, "Save Project" }, { 0x2013, "Save Project As" }, { 0x2014, "Close Project" }, { 0, "" }, { 0x2016, "Exit" },
+        };
+        ASSERT_EQ (fileItems.size(), fileEntries.size());
+        for (size_t i = 0; i < fileEntries.size(); ++i)
+        {
+            SCOPED_TRACE (fileItems[i].second);
+            EXPECT_EQ (fileItems[i].first, fileEntries[i].id);
+            EXPECT_EQ (juce::String (fileItems[i].second), fileEntries[i].text);
+            if (fileEntries[i].id != 0)
+            {
+                EXPECT_EQ ((infoOf (fileEntries[i].id).flags & juce::ApplicationCommandInfo::isDisabled) == 0, fileEntries[i].enabled);
+            }
+        }
+        EXPECT_EQ (projectOpen, fileEntries[4].enabled) << "Save needs a project";
+        ASSERT_TRUE (fileEntries[2].hasSubMenu);
+        const auto recent = entriesOf (*subMenuOf (file, "Open Recent Project"));
+        ASSERT_EQ (2u, recent.size());
+        EXPECT_EQ (0x2002, recent[0].id);
+        EXPECT_EQ (sample.getFileName(), recent[0].text);
+        EXPECT_EQ (0x2011, recent[1].id);
+        EXPECT_EQ ("Older Site.pjxml", recent[1].text);
     }
 
-    // With a project, index 4 holds one disabled item.
-    const auto busy = entriesOf (console().getMenuForIndex (4, {}));
+    // With a project, the device-management menu holds one disabled item and is listed.
+    const juce::StringArray busyBar { "File", "Settings", "View", "Project", "Device Management", "Help", "About" };
+    EXPECT_EQ (busyBar, console().getMenuBarNames());
+    const auto busy = entriesOf (console().kgetMenu (KQoConsole::kMenuDeviceManagement));
     ASSERT_EQ (1u, busy.size());
     EXPECT_EQ (0x2030, busy[0].id);
     EXPECT_EQ ("Operation NOT available under project editing mode.", busy[0].text);
     EXPECT_FALSE (busy[0].enabled);
+    // The bar names the menu it asks for; a position past its list gives nothing.
+    EXPECT_EQ (1, console().getMenuForIndex (0, "Device Management").getNumItems());
+    EXPECT_EQ (0, console().getMenuForIndex (busyBar.size(), {}).getNumItems());
 
-    // Without one, the edition's submenu, under "Advanced" when any of the three flags is set.
+    // Without one, the edition's submenu under "Advanced" when any of the three flags is set.
     ASSERT_TRUE (console().kcloseProject());
     struct Flags
     {
@@ -437,18 +485,21 @@ TEST_F (ConsoleCommands, MenuModelShowsItsFiveIndexes)
         if (c.flag != nullptr)
             settings().*(c.flag) = true;
 
-        const auto menu = console().getMenuForIndex (4, {});
+        const auto menu = console().kgetMenu (KQoConsole::kMenuDeviceManagement);
         const auto top = entriesOf (menu);
+        if (c.flag == nullptr)
+        {
+            EXPECT_TRUE (top.empty());
+            EXPECT_EQ (plainBar, console().getMenuBarNames());
+            continue;
+        }
+        EXPECT_EQ (busyBar, console().getMenuBarNames());
         ASSERT_EQ (1u, top.size());
         ASSERT_TRUE (top[0].hasSubMenu);
-        const auto* firmware = subMenuOf (menu, settings().appTitle);
-        if (c.flag != nullptr)
-        {
-            EXPECT_EQ ("Advanced (Recovery/Diagnostics)", top[0].text);
-            const auto* advanced = subMenuOf (menu, "Advanced (Recovery/Diagnostics)");
-            ASSERT_NE (nullptr, advanced);
-            firmware = subMenuOf (*advanced, settings().appTitle);
-        }
+        EXPECT_EQ ("Advanced (Recovery/Diagnostics)", top[0].text);
+        const auto* advanced = subMenuOf (menu, "Advanced (Recovery/Diagnostics)");
+        ASSERT_NE (nullptr, advanced);
+        const auto* firmware = subMenuOf (*advanced, settings().appTitle);
         ASSERT_NE (nullptr, firmware);
         const auto items = entriesOf (*firmware);
         ASSERT_EQ (2u, items.size());
@@ -458,6 +509,7 @@ TEST_F (ConsoleCommands, MenuModelShowsItsFiveIndexes)
         EXPECT_EQ ("Diagnostic Firmware update", items[1].text);
         EXPECT_TRUE (items[0].enabled && items[1].enabled);
     }
+    settings().superUser = settings().factoryMode = settings().advanceManagement = false;
 }
 
 TEST_F (ConsoleCommands, RecentCommandsCloseFirstAndOpenTheirSlot)

@@ -23,6 +23,7 @@
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
 #include "services/KGallentaService.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
@@ -263,6 +264,43 @@ TEST_F (NetworkView, TheButtonStripSitsAtTheTopRight)
     EXPECT_EQ (juce::Rectangle<int> (568, 2, 30, 30), panel.KgetRefreshButton().getBounds());
 }
 
+// The header shares the top line with the button strip: it ends before the strip, and where
+// the line is too short it is cut with an ellipsis and its tooltip holds the whole text.
+TEST_F (NetworkView, TheHeaderStaysReadableBesideTheButtonStrip)
+{
+    const juce::StringArray interfaces { "192.168.1.10", "10.0.0.2" };
+    KUtility::KgetSystemSettings().localIPAddresses = interfaces;
+    panel.KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
+    const auto text = KNetworkViewDisplay::KgetHeaderText (interfaces);
+    host.setSize (1700, 820);
+
+    struct Case
+    {
+        int width;
+        bool cut;
+    };
+    for (const auto& c : { Case { 1600, false }, Case { 800, true }, Case { 1600, false } })
+    {
+        SCOPED_TRACE (c.width);
+        panel.setSize (c.width, 500);
+        auto& header = display().KgetHeader();
+        EXPECT_EQ (text, header.getText());
+
+        const auto inPanel = panel.getLocalArea (&display(), header.getBounds());
+        EXPECT_LT (inPanel.getRight(), panel.KgetNewProjectButton().getX()) << "left of the strip";
+        EXPECT_FALSE (inPanel.intersects (panel.KgetNewProjectButton().getBounds()));
+
+        // What the line has room for, against what the whole text needs.
+        const auto room = header.getBorderSize().subtractedFrom (header.getLocalBounds()).getWidth();
+        const bool fits = header.getFont().getStringWidthFloat (text) <= (float) room;
+        EXPECT_EQ (! c.cut, fits);
+        EXPECT_EQ (c.cut, display().KisHeaderCut());
+        EXPECT_EQ (c.cut ? text : juce::String(), header.getTooltip()) << "the whole text where the line is cut";
+        EXPECT_FLOAT_EQ (1.0f, header.getMinimumHorizontalScale()) << "cut, never squeezed";
+        KTest::KwriteSnapshot (panel, "network-view-header-" + juce::String (c.width));
+    }
+}
+
 // The display leaves the device manager when it goes, so the manager never calls a display
 // that is gone.
 TEST_F (NetworkView, AGoneDisplayLeavesTheDeviceManager)
@@ -305,6 +343,40 @@ TEST_F (NetworkView, SnapshotOfSixTiles)
         addDevice (id, id % 2 == 1);
     panel.setSize (900, 450);
     KTest::KwriteSnapshot (panel, "network-view");
+}
+
+// The network view made in German and in Simplified Chinese, as after a restart with the
+// language chosen: photographed in both, and in Chinese every label and button shows its text
+// whole.
+TEST_F (NetworkView, InGermanAndSimplifiedChineseWithTheChineseTextsWhole)
+{
+    KUtility::KgetSystemSettings().localIPAddresses = { "192.168.1.10" };
+    struct Case { int language; const char* name; bool textsWhole; };
+    for (const auto& c : { Case { 3, "german", false }, Case { 1, "simplified-chinese", true } })
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KScopedInterfaceLanguage language (c.language);
+        juce::Component languageHost;
+        KNetworkViewPanel languagePanel;
+        languageHost.setSize (1204, 820);
+        languageHost.addAndMakeVisible (languagePanel);
+        languagePanel.setSize (900, 450);
+        languagePanel.KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
+        for (juce::uint64 id = 0x601; id < 0x607; ++id)
+            languagePanel.KgetNetworkViewDisplay()->KphysicalDeviceAdded (&makeDevice (id, id % 2 == 1));
+
+        auto& refresh = languagePanel.KgetRefreshButton();
+        EXPECT_EQ (KUtility::KgetLocalizedText (1002), refresh.getTooltip());
+        KTest::KwriteSnapshot (languagePanel, juce::String ("network-view-") + c.name);
+        if (c.textsWhole)
+        {
+            // The refresh button draws an arrow; its text is its tooltip.
+            auto clipped = KTest::KfindClippedTexts (languagePanel);
+            clipped.removeString ("button '" + refresh.getButtonText() + "' in 30 x 30");
+            EXPECT_TRUE (clipped.isEmpty()) << clipped.joinIntoString ("\n");
+        }
+        languagePanel.KsetNetworkViewDisplay (nullptr);
+    }
 }
 
 // The live windows a tile opens without a project: one per device and kind, owned by the panel

@@ -11,6 +11,8 @@
 #include "project/KProjectPresetContainer.h"
 #include "project/KSchematicContainer.h"
 #include "services/K3rdPartyService.h"
+#include "foundation/KLocalizedText.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -198,6 +200,39 @@ TEST_F (ProjectPanelOnSampleSite, TheEditorShowsTheProjectWithItsPresetsAndASave
 
     EXPECT_TRUE (KTest::KwriteSnapshot (host, "project-panel-offline").existsAsFile());
 }
+
+namespace
+{
+    /** The project view made in a language, as after a restart with it chosen. */
+    class ProjectPanelInALanguage : public ProjectPanelOnSampleSite,
+                                    public ::testing::WithParamInterface<int>
+    {
+    protected:
+        void SetUp() override
+        {
+            language = std::make_unique<KTest::KScopedInterfaceLanguage> (GetParam());
+            ProjectPanelOnSampleSite::SetUp();
+        }
+
+        void TearDown() override
+        {
+            ProjectPanelOnSampleSite::TearDown();
+            language.reset();
+        }
+
+        std::unique_ptr<KTest::KScopedInterfaceLanguage> language;
+    };
+}
+
+TEST_P (ProjectPanelInALanguage, ShowsTheLanguageInTheSidePanelsAndTheTitleBar)
+{
+    EXPECT_EQ (KUtility::KgetLocalizedText (238), palette->KgetTitle().getText());
+    EXPECT_EQ (KUtility::KgetLocalizedText (239), inspector->KgetTitle().getText());
+    EXPECT_TRUE (KTest::KwriteSnapshot (host, GetParam() == 3 ? "project-panel-offline-german"
+                                                              : "project-panel-offline-simplified-chinese").existsAsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P (GermanAndSimplifiedChinese, ProjectPanelInALanguage, ::testing::Values (3, 1));
 
 TEST_F (ProjectPanelOnSampleSite, TheLoadDialogsAnswerTakesTheProjectOnlineOrBack)
 {

@@ -9,18 +9,22 @@
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "discovery/KDantePhysicalDevice.h"
 #include "discovery/KDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
 #include "discovery/KPembraPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KNamedComponent.h"
+#include "model/cards/KCardConnectivityComponent.h"
 #include "model/io/KConnectivityComponent.h"
 #include "proxies/KDeviceProxy.h"
+#include "proxies/KPembraDSPDeviceProxy.h"
 #include "app/KSidePanels.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
@@ -546,6 +550,76 @@ TEST_F (ProjectLifecycle, DevicesFoundOnTheNetworkBecomeAProjectInARow)
     project->KsetModifiedWithChildren (false);
     ASSERT_TRUE (console().kcloseProject());
     KPhysicalDeviceManager::KdeleteInstance();
+}
+
+// A processor found with more analog channels than its model allows is made as found, and the
+// user is told which device is beyond which limit.
+TEST_F (ProjectLifecycle, AFoundProcessorBeyondItsAnalogLimitsIsMadeAsFoundAndReported)
+{
+    // Two slots of the shipped analog input cards; at most eight analog inputs.
+    constexpr int eightIn = 600006, fourIn = 600004;
+    const auto model = KTest::KscopedPembraModel (701018, "AIN_RACK",
+        " DSP_D_TYPE=\"1\" IOCARD_CONFIGURABLE=\"TRUE\" IOCARD_MAX=\"2\" SLOT_TYPE=\"CARD_AIN_8 CARD_AIN_4\""
+        " MAX_ANALOG_IN=\"8\" MAX_ANALOG_OUT=\"8\"");
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> cards;
+        bool reported;
+    };
+    const Case cases[] = {
+        { "within the limit", { eightIn }, false },
+        { "at the limit", { fourIn, fourIn }, false },
+        { "above the limit", { eightIn, fourIn }, true },
+    };
+
+    constexpr juce::uint64 rackID = 0x0211223300a1ull;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto record = std::make_unique<KPembraDeviceID>();
+        record->KsetDeviceID (rackID);
+        record->KsetName ("Stage Rack");
+        record->KsetModelName ("AIN_RACK");
+        for (size_t slot = 0; slot < c.cards.size(); ++slot)
+            record->KsetCard ((int) slot, c.cards[slot]);
+        // The proxy outlives the manager that holds the device made for it.
+        auto proxy = std::make_unique<KPembraDSPDeviceProxy> (std::move (record));
+        ASSERT_TRUE (KPhysicalDeviceManager::KgetInstance()->KaddDevice (rackID, std::make_unique<KPembraDSPPhysicalDevice> (proxy.get())));
+        answerer.emplace();
+
+        console().KnewProjectFromDevicesRequest ({ rackID });
+
+        auto* project = console().kgetProject();
+        ASSERT_NE (nullptr, project);
+        KCardConnectivityComponent* rack = nullptr;
+        for (int i = 0; i < project->KgetNumChildren() && rack == nullptr; ++i)
+            rack = dynamic_cast<KCardConnectivityComponent*> (project->KgetChild (i));
+        ASSERT_NE (nullptr, rack);
+        for (size_t slot = 0; slot < c.cards.size(); ++slot)
+        {
+            EXPECT_EQ (c.cards[slot], rack->KgetSlotCardID ((int) slot)) << "the cards as found";
+        }
+
+        const juce::String limit ("The number of analog input channels is limited to a maximum of 8.");
+        if (c.reported)
+        {
+            ASSERT_EQ (1u, answerer->KgetRequests().size());
+            EXPECT_EQ (KDialogKind::warningOkCancel, answerer->KgetRequests()[0].kind);
+            EXPECT_EQ ("Stage Rack: " + limit + "\n", answerer->KgetRequests()[0].message);
+        }
+        else
+        {
+            EXPECT_TRUE (answerer->KgetRequests().empty());
+        }
+        // Only the case above the limit writes its line (it comes last).
+        EXPECT_EQ (c.reported ? 1 : 0, log.KcountLines ("Console->knewProject: Stage Rack: " + limit));
+
+        project->KsetModifiedWithChildren (false);
+        ASSERT_TRUE (console().kcloseProject());
+        KPhysicalDeviceManager::KdeleteInstance();
+    }
 }
 
 TEST_F (ProjectLifecycle, AModuleRenamedInTheInspectorIsSavedAndReopenedFromTheRecentList)

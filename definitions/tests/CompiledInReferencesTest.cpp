@@ -1,4 +1,5 @@
 #include "definitions/KCalvoriaDeviceDefinition.h"
+#include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionXmlReading.h"
 #include "definitions/KDeviceModelDefinition.h"
 #include "definitions/KGenericProtocolDefinition.h"
@@ -77,6 +78,9 @@ namespace
 
     constexpr int kFirstProtocolID = 2000000;
     constexpr int kLastProtocolID = 2000038;
+    constexpr int kLuaDriverType = 1;
+    constexpr int kFirstOfficialLuaDriverID = 4000000;
+    constexpr int kLastOfficialLuaDriverID = 4499999;
 
 
     // Device definitions that no object is built from: they give the proxy of a unit that
@@ -330,10 +334,41 @@ TEST_F (CompiledInReferencesTest, CardBasedDevicesFindTheirModelsProcessorsAndBo
         for (int slot = 0; slot < device->KgetIOCardMax(); ++slot)
             EXPECT_GT (device->KgetSlotOptions (slot, 0).names.size(), 1) << "slot " << slot << " offers no card";
 
+        // A generic protocol of the compiled-in document, or (driver type 1) an official Lua
+        // driver, which comes from the maker's driver list.
         const auto protocol = device->KgetControlProtocol();
-        EXPECT_TRUE (protocol == kNoObjectID || (protocol >= kFirstProtocolID && protocol <= kLastProtocolID)) << protocol;
+        if (device->KgetControlDriverType() == kLuaDriverType)
+        {
+            EXPECT_TRUE (protocol >= kFirstOfficialLuaDriverID && protocol <= kLastOfficialLuaDriverID) << protocol;
+        }
+        else
+        {
+            EXPECT_TRUE (protocol == kNoObjectID || (protocol >= kFirstProtocolID && protocol <= kLastProtocolID)) << protocol;
+        }
         expectGenericControlNamesAProtocol (device->KgetControlDriverType(), protocol);
     }
+}
+
+// The data the palette's filters read: the devices driven by an official Lua driver, the ones
+// offered in some regions only, and the DSP modules kept for old designs.
+TEST_F (CompiledInReferencesTest, PaletteMarksStandOnTheDefinitionsThatCarryThem)
+{
+    juce::StringArray luaDriven, regional;
+    for (const auto* device : definitionsOf<KPembraDeviceDefinition> (K_LIBRARY_PEMBRA_DEVICE))
+    {
+        if (device->KgetControlDriverType() == kLuaDriverType)
+            luaDriven.add (device->KgetName() + "=" + juce::String (device->KgetControlProtocol()));
+        if (device->KgetRegion().isNotEmpty())
+            regional.add (device->KgetName() + "=" + device->KgetRegion());
+    }
+    EXPECT_EQ (juce::StringArray ({ "VIDEO-CODEC-ROOM=4000001", "VIDEO-CODEC-SMALL=4000002" }), luaDriven);
+    EXPECT_EQ (juce::StringArray ({ "DAB-FM-TUNER=Europe Asia_Pacific" }), regional);
+
+    juce::StringArray obsolete;
+    for (const auto* module : definitionsOf<KDSPModuleDefinition> (K_LIBRARY_DSP))
+        if (module->KisObsolete())
+            obsolete.add (module->KgetName() + "=" + module->KgetCategory1());
+    EXPECT_EQ (juce::StringArray ({ "XOVER2W=LEGACY", "XOVER3W=LEGACY", "XOVER4W=LEGACY", "HPF12__0=LEGACY" }), obsolete);
 }
 
 TEST_F (CompiledInReferencesTest, CalvoriaDevicesFindTheirModelsAndNameTheirProcessorsAndModules)

@@ -49,6 +49,28 @@ TEST (DefinitionXmlReading, IntegerAttributeIsTheLeadingDecimalNumber)
         const auto e = element (c.xml);
         ASSERT_NE (nullptr, e);
         EXPECT_EQ (c.expected, KDefinitionXml::KgetIntegerAttribute (*e, "V", c.defaultValue));
+        // The protocol descriptions' reader reads the same numbers alike.
+        EXPECT_EQ (c.expected, KDefinitionXml::KgetClampedIntegerAttribute (*e, "V", c.defaultValue));
+        EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+    }
+}
+
+// The protocol descriptions hold a number beyond 32 bits at the nearest end of the range,
+// without a log line.
+TEST (DefinitionXmlReading, ProtocolIntegerBeyond32BitsTakesTheNearestEnd)
+{
+    struct Case { const char* text; int expected; };
+    const Case cases[] = {
+        { "99999999999", INT_MAX }, { "2147483648", INT_MAX }, { "4294967297", INT_MAX }, { "12345678901234567890123x", INT_MAX },
+        { "-99999999999", INT_MIN }, { "-2147483649", INT_MIN },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        KTest::KLogCapture log (1);
+        const auto e = element (juce::String ("<D V=\"") + c.text + "\"/>");
+        ASSERT_NE (nullptr, e);
+        EXPECT_EQ (c.expected, KDefinitionXml::KgetClampedIntegerAttribute (*e, "V", 5));
         EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
     }
 }

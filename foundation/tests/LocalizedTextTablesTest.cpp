@@ -1,6 +1,7 @@
 // The content of the three text tables as the console ships them: a sample of rows from the
-// start, middle and end of each, byte for byte, every translation they are given, and which
-// entries of each language column stay empty.
+// start, middle and end of each, byte for byte, every translation they are given, which
+// entries of each language column stay empty, and that every other entry is translated with
+// the blanks and line feeds its callers join by.
 
 #include "foundation/KLocalizedText.h"
 #include "tests/support/KProcessState.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -53,6 +55,108 @@ namespace
                 result.insert (row);
         }
         return result;
+    }
+
+    /** The columns that hold translations beside English; Italian holds one entry only. */
+    constexpr int kTranslatedColumns[] = { 1, 2, 3, 5, 6 };
+
+    /** One of the three tables with the rules of its columns. */
+    struct TextTable
+    {
+        const char* name;
+        Lookup lookup;
+        Setter set;
+        int rows;
+        std::vector<RowRange> emptyInEveryColumn;
+        std::set<int> givenRows; // rows whose translations are given word for word
+    };
+
+    const std::vector<TextTable>& textTables()
+    {
+        static const std::vector<TextTable> tables {
+            { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts,
+              { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } },
+              { 0, 176, 265, 266, 267, 268, 569 } },
+            // 505, 507 and 508 hold texts the console added to the empty rows at the end.
+            { "message", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, KUtility::kNumMessageTexts,
+              { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 }, { 506 }, { 509 } },
+              { 0, 8, 12, 100 } },
+            { "status", KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, KUtility::kNumShortTexts,
+              {},
+              { 0, 1, 2, 3 } },
+        };
+        return tables;
+    }
+
+    /** The rows a column of a table leaves empty, so that they show the English entry. */
+    std::set<int> emptyEntries (const TextTable& table, int column)
+    {
+        struct Rule { Lookup lookup; int column; std::vector<RowRange> emptyRows; };
+        static const Rule rules[] = {
+            { KUtility::KgetLocalizedText, 1,
+              { { 35 }, { 103 }, { 132, 133 }, { 137 }, { 159 }, { 722 }, { 954 }, { 957, 959 }, { 961, 990 } } },
+            { KUtility::KgetLocalizedText, 2,
+              { { 35 }, { 103 }, { 132, 133 }, { 137 }, { 159 }, { 722 }, { 757 }, { 954 }, { 957, 959 }, { 961, 993 } } },
+            { KUtility::KgetLocalizedText, 3,
+              { { 35 }, { 103 }, { 132, 133 }, { 137 }, { 153 }, { 155, 156 }, { 345 }, { 484 }, { 594, 602 }, { 630, 641 },
+                { 655 }, { 657, 658 }, { 661, 663 }, { 674 }, { 722 }, { 789, 795 }, { 825, 827 }, { 841, 842 }, { 844, 993 } } },
+            { KUtility::KgetLocalizedText, 5,
+              { { 103 }, { 132, 133 }, { 137 }, { 153 }, { 155, 156 }, { 344 }, { 396 }, { 597, 602 }, { 712, 842 },
+                { 844, 954 }, { 957, 993 } } },
+            { KUtility::KgetLocalizedText, 6,
+              { { 103 }, { 132, 133 }, { 137 }, { 153 }, { 155, 156 }, { 313 }, { 597, 602 }, { 712, 842 },
+                { 844, 954 }, { 957, 993 } } },
+            { KUtility::KgetLocalizedMessageText, 1, { { 217 }, { 397 }, { 473, 496 } } },
+            { KUtility::KgetLocalizedMessageText, 2, { { 217 }, { 397 }, { 473, 501 } } },
+            { KUtility::KgetLocalizedMessageText, 3,
+              { { 201 }, { 221 }, { 228, 231 }, { 233 }, { 235 }, { 259 }, { 290 }, { 312, 313 }, { 315 }, { 360, 361 },
+                { 401, 437 }, { 439, 501 } } },
+            { KUtility::KgetLocalizedMessageText, 5,
+              { { 201 }, { 221 }, { 254 }, { 281, 296 }, { 298, 437 }, { 439, 501 } } },
+            { KUtility::KgetLocalizedMessageText, 6,
+              { { 201 }, { 221 }, { 281, 296 }, { 298, 437 }, { 439, 501 } } },
+            { KUtility::KgetLocalizedShortText, 1, { { 221, 230 } } },
+            { KUtility::KgetLocalizedShortText, 2, { { 38 }, { 221, 230 } } },
+            { KUtility::KgetLocalizedShortText, 3,
+              { { 72 }, { 115 }, { 118 }, { 143, 144 }, { 157, 159 }, { 163, 166 }, { 170 }, { 179 }, { 194, 230 } } },
+            { KUtility::KgetLocalizedShortText, 5, { { 34, 230 } } },
+            { KUtility::KgetLocalizedShortText, 6, { { 34, 230 } } },
+        };
+
+        std::set<int> rows;
+        auto add = [&rows] (const std::vector<RowRange>& ranges)
+        {
+            for (const auto& range : ranges)
+                for (int row = range.first; row <= range.last; ++row)
+                    rows.insert (row);
+        };
+
+        add (table.emptyInEveryColumn);
+        for (const auto& rule : rules)
+            if (rule.lookup == table.lookup && rule.column == column)
+                add (rule.emptyRows);
+        return rows;
+    }
+
+    juce::String leadingBlanks (const juce::String& text)
+    {
+        return text.initialSectionContainingOnly (" \n");
+    }
+
+    juce::String trailingBlanks (const juce::String& text)
+    {
+        int end = text.length();
+        while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n'))
+            --end;
+        return text.substring (end);
+    }
+
+    std::string rowList (const std::vector<int>& rows)
+    {
+        std::string list;
+        for (int row : rows)
+            list += (list.empty() ? "" : " ") + std::to_string (row);
+        return list;
     }
 
     void expectEnglish (Lookup lookup, std::initializer_list<RowCase> cases)
@@ -191,63 +295,89 @@ TEST_F (LocalizedTextTables, ItalianHoldsOnlyOneEntry)
 
 TEST_F (LocalizedTextTables, EntriesWithoutTranslationFallBackToEnglish)
 {
-    // The entries each column leaves empty; the lookup gives the row's English entry itself.
-    // Translations added elsewhere do not touch these; one added here is a fault.
-    struct Case { Lookup lookup; Setter set; int column; std::vector<RowRange> emptyRows; };
-    const std::vector<RowRange> interfaceAllEmpty { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } };
-    const std::vector<RowRange> messageAllEmpty { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 509 } };
-
-    const Case cases[] = {
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1,
-          { { 35 }, { 103 }, { 132, 133 }, { 137 }, { 159 }, { 722 }, { 954 }, { 957, 959 }, { 961, 990 } } },
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 2,
-          { { 35 }, { 103 }, { 132, 133 }, { 137 }, { 159 }, { 722 }, { 757 }, { 954 }, { 957, 959 }, { 961, 993 } } },
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 3,
-          { { 35 }, { 103 }, { 132, 133 }, { 137 }, { 153 }, { 155, 156 }, { 345 }, { 484 }, { 594, 602 }, { 630, 641 },
-            { 655 }, { 657, 658 }, { 661, 663 }, { 674 }, { 722 }, { 789, 795 }, { 825, 827 }, { 841, 842 }, { 844, 993 } } },
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 5,
-          { { 103 }, { 132, 133 }, { 137 }, { 153 }, { 155, 156 }, { 344 }, { 396 }, { 597, 602 }, { 712, 842 },
-            { 844, 954 }, { 957, 993 } } },
-        { KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 6,
-          { { 103 }, { 132, 133 }, { 137 }, { 153 }, { 155, 156 }, { 313 }, { 597, 602 }, { 712, 842 },
-            { 844, 954 }, { 957, 993 } } },
-        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 1, { { 217 }, { 397 }, { 473, 496 } } },
-        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 2, { { 217 }, { 397 }, { 473, 501 } } },
-        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 3,
-          { { 201 }, { 221 }, { 228, 231 }, { 233 }, { 235 }, { 259 }, { 290 }, { 312, 313 }, { 315 }, { 360, 361 },
-            { 401, 437 }, { 439, 501 } } },
-        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 5,
-          { { 201 }, { 221 }, { 254 }, { 281, 296 }, { 298, 437 }, { 439, 501 } } },
-        { KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 6,
-          { { 201 }, { 221 }, { 281, 296 }, { 298, 437 }, { 439, 501 } } },
-        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 1, { { 221, 230 } } },
-        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 2, { { 38 }, { 221, 230 } } },
-        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 3,
-          { { 72 }, { 115 }, { 118 }, { 143, 144 }, { 157, 159 }, { 163, 166 }, { 170 }, { 179 }, { 194, 230 } } },
-        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 5, { { 34, 230 } } },
-        { KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 6, { { 34, 230 } } },
-    };
-
-    for (const auto& c : cases)
+    // The lookup gives the row's English entry itself. Translations added elsewhere do not
+    // touch these; one added here is a fault.
+    for (const auto& table : textTables())
     {
-        auto rows = c.emptyRows;
-        if (c.lookup == KUtility::KgetLocalizedText)
-            rows.insert (rows.end(), interfaceAllEmpty.begin(), interfaceAllEmpty.end());
-        else if (c.lookup == KUtility::KgetLocalizedMessageText)
-            rows.insert (rows.end(), messageAllEmpty.begin(), messageAllEmpty.end());
-
-        for (const auto& range : rows)
+        for (int column : kTranslatedColumns)
         {
-            for (int row = range.first; row <= range.last; ++row)
+            for (int row : emptyEntries (table, column))
             {
-                c.set (0);
-                const auto* english = &c.lookup (row);
-                c.set (c.column);
-                EXPECT_EQ (english, &c.lookup (row)) << "row " << row << " column " << c.column << " holds \""
-                                                     << c.lookup (row).toStdString() << "\"";
+                table.set (0);
+                const auto* english = &table.lookup (row);
+                table.set (column);
+                EXPECT_EQ (english, &table.lookup (row)) << table.name << " row " << row << " column " << column
+                                                         << " holds \"" << table.lookup (row).toStdString() << "\"";
             }
         }
-        c.set (0);
+        table.set (0);
+    }
+}
+
+TEST_F (LocalizedTextTables, EveryOtherEntryHoldsATranslation)
+{
+    // Outside the empty entries each of the five columns translates the English entry; a row
+    // without an English text has nothing to translate and stays empty in every column.
+    for (const auto& table : textTables())
+    {
+        for (int column : kTranslatedColumns)
+        {
+            const auto empty = emptyEntries (table, column);
+            std::vector<int> missing, unexpected;
+            for (int row = 0; row < table.rows; ++row)
+            {
+                if (empty.count (row) != 0)
+                    continue;
+
+                table.set (0);
+                const auto* english = &table.lookup (row);
+                table.set (column);
+                const bool translated = english != &table.lookup (row);
+
+                if (english->isEmpty() && translated)
+                    unexpected.push_back (row);
+                else if (english->isNotEmpty() && ! translated)
+                    missing.push_back (row);
+            }
+            table.set (0);
+
+            SCOPED_TRACE (juce::String (table.name) + " column " + juce::String (column));
+            EXPECT_TRUE (missing.empty()) << "rows without a translation: " << rowList (missing);
+            EXPECT_TRUE (unexpected.empty()) << "rows translated without an English text: " << rowList (unexpected);
+        }
+    }
+}
+
+TEST_F (LocalizedTextTables, TranslationsKeepTheJoinsOfTheEnglishEntry)
+{
+    // Callers join rows with values and with other rows: the blanks and line feeds at both ends
+    // and the number of line feeds are those of the English entry. The rows given word for word
+    // (some without the English entry's trailing blank) are checked exactly above.
+    for (const auto& table : textTables())
+    {
+        for (int column : kTranslatedColumns)
+        {
+            for (int row = 0; row < table.rows; ++row)
+            {
+                if (table.givenRows.count (row) != 0)
+                    continue;
+
+                table.set (0);
+                const auto& english = table.lookup (row);
+                table.set (column);
+                const auto& text = table.lookup (row);
+                if (&text == &english)
+                    continue;
+
+                SCOPED_TRACE (juce::String (table.name) + " row " + juce::String (row) + " column "
+                              + juce::String (column) + ": \"" + text + "\"");
+                EXPECT_EQ (leadingBlanks (english), leadingBlanks (text));
+                EXPECT_EQ (trailingBlanks (english), trailingBlanks (text));
+                EXPECT_EQ (english.length() - english.removeCharacters ("\n").length(),
+                           text.length() - text.removeCharacters ("\n").length());
+            }
+        }
+        table.set (0);
     }
 }
 

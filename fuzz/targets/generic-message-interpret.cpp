@@ -5,7 +5,6 @@
 // read outside the input or write outside the value area: the field values must lie inside it
 // and their byte counts add up to no more than the input.
 
-#include "definitions/KDefinitionLibraryManager.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "thirdparty/KGenericMessage.h"
 #include "thirdparty/KGenericMessageDescription.h"
@@ -168,18 +167,6 @@ void kcheckInterpretation (const KGenericMessage& message, std::size_t inputSize
     kexpectMessage (stored == message.KgetValueAreaLength());
     kexpectMessage (stored <= KGenericMessage::kBlockSize);
 }
-}
-
-// This build has no definition library. Its one caller here, an identifier's lookup of the
-// value table its protocol names, never runs on received bytes: reaching it is a finding.
-KDefinitionLibraryManager& KDefinitionLibraryManager::KgetInstance()
-{
-    std::abort();
-}
-
-KObjectDefinition* KDefinitionLibraryManager::KgetDefinition (int) const
-{
-    std::abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t inputSize)

@@ -5,7 +5,6 @@
 
 #include "dsp/KDSPGenericParameterID.h"
 #include "foundation/KLogger.h"
-#include "KFuzzNoDefinitionLibrary.h"
 #include "services/KGenericPackedDecoder.h"
 
 #include <cstdint>

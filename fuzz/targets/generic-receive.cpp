@@ -7,7 +7,6 @@
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KGenericProtocolDescription.h"
 #include "foundation/KLogger.h"
-#include "KFuzzNoDefinitionLibrary.h"
 #include "services/KGenericDSPService.h"
 
 #include <cstdint>

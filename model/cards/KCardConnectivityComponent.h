@@ -232,6 +232,14 @@ public:
         false with the message to show. */
     bool KcheckSlotCardAnalogLimit (int slot, const juce::String& displayText, juce::String& message);
 
+    /** The check the views make before a card-slot choice of the property panel goes to
+        the device: the analog limits of KcheckSlotCardAnalogLimit for the slot index 0 to 23
+        (property 114 + index), with the localised refusal text. */
+    bool KvalidateCardOption (int slot, const juce::String& displayText, juce::String& errorText)
+    {
+        return KcheckSlotCardAnalogLimit (slot, displayText, errorText);
+    }
+
     /** The same for the cards installed. */
     bool KcheckAnalogLimits (juce::String& message) const;
 

@@ -221,6 +221,24 @@ TEST_F (ControlGraphBandsTest, LoadingExpandsAndBindsTheRecordsBands)
     EXPECT_EQ (8, graph->KgetBandParameters (0, 1)->proxies.size());
 }
 
+// The factory builds the graph from its object ID, as a page being read does, with the ID of
+// its view.
+TEST_F (ControlGraphBandsTest, TheFactoryBuildsTheGraphWithItsView)
+{
+    const auto made = KTest::KloadObject ("<COMPONENT DEF_ID=\"112010\" MOD_DEF_NAME=\"GRAPHEQ0\" MOD_ID=\"1\" DEV_ID=\"7\" "
+                                          "MOD_TYPE=\"3\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"1\">"
+                                          "<GRAPH_CONTROL GRAPH_TYPE=\"0\" GRAPH_MODULE_ID=\"5\" GRAPH_MODULE_DEF_NAME=\"GRAPHEQ0\" "
+                                          "GRAPH_GAIN_PARAM_ID=\"1\" GRAPH_FREQ_PARAM_ID=\"2\" GRAPH_NUM_BAND=\"3\"/>"
+                                          "</COMPONENT>",
+                                          nullptr);
+    auto* graph = dynamic_cast<KControlGraphComponent*> (made.get());
+    ASSERT_NE (nullptr, graph);
+    EXPECT_EQ (graphBandsObjectID, graph->KgetObjectID());
+    EXPECT_EQ (501309, graph->KgetGUIObjectID());
+    EXPECT_EQ (3, graph->KgetBandCount (0));
+    EXPECT_EQ (3, graphBandsCount (*graph, 0, 0));
+}
+
 // The band-count setter holds every bound element in its range and rebuilds its bands;
 // unbound elements keep their count.
 TEST_F (ControlGraphBandsTest, BandCountsAreHeldWithinEachElementsRange)

@@ -1077,13 +1077,17 @@ TEST_F (GoingOnlineTest, AWrittenValueReachesTheUnitAndTheUnitsChangeComesBack)
     ASSERT_NE (nullptr, proxy);
 
     // The write ends, after the unit has the value, with the proxy's change message; a value
-    // the unit reports before that loses to the user's value still on its way.
+    // the unit reports before that loses to the user's value still on its way. So only the
+    // write's message may count: the reads of going online have ended, and a change message
+    // of theirs still on its way is delivered before the count starts.
+    EXPECT_TRUE (everyCommandEnded());
     ChangeCounter counter (*proxy);
+    proxy->dispatchPendingMessages();
+    counter.changes = 0;
 
     EXPECT_TRUE (proxy->KupdateNetwork (juce::var (77), false));
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return valueOnUnit (unit, v.index) == 77; }, onlineWaitMs)) << log.KgetText();
     EXPECT_EQ (v.onUnit, valueOnUnit (*binaryDevices[1], v.index)); // the other unit keeps its own
-    counter.changes = 0;
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return counter.changes > 0; }, onlineWaitMs));
 
     // Changed on the unit, which tells the console so.

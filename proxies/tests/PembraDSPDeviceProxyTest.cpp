@@ -350,7 +350,9 @@ TEST (PembraDSPDeviceProxy, OnlineReadFetchesWhatDiffersAndStoresItsHashes)
     PdspWorld x (pdspQuickContext());
     PdspProject project (5, {});
     pdspInstall (x.device(), project);
-    x.device().KsetValue ("/Sys/Clock", (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (31)).formatted ("%Y-%m-%d %H:%M:%S").toStdString());
+    // Far past the 30 s tolerance: the unit's clock text stands still while the console's
+    // runs on, and on a loaded machine the read may come seconds later.
+    x.device().KsetValue ("/Sys/Clock", (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (90)).formatted ("%Y-%m-%d %H:%M:%S").toStdString());
     x.device().KsetPreset (0, 0, "absent by size", "");
     x.device().KsetPreset (1, 12, "changed", "ffffffffffffffffffffffffffffffff");
     x.device().KsetPreset (2, 12, "empty hash", "");
@@ -364,7 +366,7 @@ TEST (PembraDSPDeviceProxy, OnlineReadFetchesWhatDiffersAndStoresItsHashes)
     EXPECT_TRUE (x.proxy->kcheckDSPDeviceOnlineAction (false, false, true));
 
     const auto flags = x.record().KgetStatusFlags();
-    EXPECT_EQ (0x02u | 0x10u, flags & (0x02u | 0x10u)) << "31 s ahead";
+    EXPECT_EQ (0x02u | 0x10u, flags & (0x02u | 0x10u)) << "90 s ahead";
     EXPECT_EQ (project.netlist->KgetHash(), x.record().KgetNetlistHash());
     EXPECT_EQ (project.netlistBytes().size(), (size_t) x.record().KgetNetlistSize());
     EXPECT_EQ (project.schematicBytes().size(), (size_t) x.record().KgetSchematicSize());

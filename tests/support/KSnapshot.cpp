@@ -7,18 +7,44 @@ namespace KTest
         return juce::File (CONSOLE_SNAPSHOT_DIR);
     }
 
+    namespace
+    {
+        juce::File writeSnapshotImage (const juce::Image& image, const juce::String& name)
+        {
+            const auto folder = KgetSnapshotFolder();
+            const auto file = folder.getChildFile (name + ".png");
+            if (! folder.createDirectory() || ! image.isValid())
+                return {};
+
+            juce::MemoryOutputStream png;
+            if (! juce::PNGImageFormat().writeImageToStream (image, png))
+                return {};
+
+            return file.replaceWithData (png.getData(), png.getDataSize()) ? file : juce::File();
+        }
+    }
+
     juce::File KwriteSnapshot (juce::Component& component, const juce::String& name)
     {
-        const auto folder = KgetSnapshotFolder();
-        const auto file = folder.getChildFile (name + ".png");
-        if (! folder.createDirectory() || component.getWidth() <= 0 || component.getHeight() <= 0)
+        if (component.getWidth() <= 0 || component.getHeight() <= 0)
+            return {};
+        return writeSnapshotImage (component.createComponentSnapshot (component.getLocalBounds()), name);
+    }
+
+    juce::File KwriteSnapshotWithMenus (juce::Component& window, const juce::Array<juce::Component*>& menus, const juce::String& name)
+    {
+        if (window.getWidth() <= 0 || window.getHeight() <= 0)
             return {};
 
-        const auto image = component.createComponentSnapshot (component.getLocalBounds());
-        juce::MemoryOutputStream png;
-        if (! juce::PNGImageFormat().writeImageToStream (image, png))
-            return {};
-
-        return file.replaceWithData (png.getData(), png.getDataSize()) ? file : juce::File();
+        auto image = window.createComponentSnapshot (window.getLocalBounds());
+        {
+            juce::Graphics g (image);
+            for (auto* menu : menus)
+                if (menu != nullptr && menu->getWidth() > 0 && menu->getHeight() > 0)
+                    g.drawImageAt (menu->createComponentSnapshot (menu->getLocalBounds()),
+                                   window.getLocalPoint (nullptr, menu->getScreenPosition()).x,
+                                   window.getLocalPoint (nullptr, menu->getScreenPosition()).y);
+        }
+        return writeSnapshotImage (image, name);
     }
 }

@@ -1,4 +1,5 @@
 #include "GenericTestSupport.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
 #include "thirdparty/KGenericFieldDescription.h"
 #include "thirdparty/KGenericMessageDescription.h"
@@ -81,6 +82,9 @@ TEST (GenericFieldDescription, ReadingAndWritingFollowTheAttributeRules)
           "\n<FIELD ID=\"0\" WIDTH=\"2\" FIELD_D_TYPE=\"0\" CS_TYPE=\"3\"></FIELD>" },
         { "no fixed value without bytes", "<FIELD FIELD_D_TYPE=\"100\" CS_TYPE=\"1\" DEFINED_V=\"12\"/>",
           "\n<FIELD ID=\"0\" FIELD_D_TYPE=\"100\" CS_TYPE=\"1\"></FIELD>" },
+        // Numbers beyond 32 bits are held at the end of the range, not refused.
+        { "numbers beyond 32 bits are clamped", "<FIELD WIDTH=\"99999999999\" FIELD_D_TYPE=\"10\" STRING_LOOKUP_TABLE=\"-99999999999\"/>",
+          "\n<FIELD ID=\"0\" WIDTH=\"2147483647\" FIELD_D_TYPE=\"10\"></FIELD>" },
         { "a uint32 fixed value beyond 32 bits keeps its text", "<FIELD WIDTH=\"4\" FIELD_D_TYPE=\"12\" DEFINED_V=\"4000000000\"/>",
           "\n<FIELD ID=\"0\" WIDTH=\"4\" FIELD_D_TYPE=\"12\" DEFINED_V=\"4000000000\"></FIELD>" },
         { "a binary fixed value keeps its blanks", "<FIELD WIDTH=\"3\" FIELD_D_TYPE=\"0\" DEFINED_V=\"02  0a\"/>",
@@ -122,6 +126,23 @@ TEST (GenericFieldDescription, ReadingAndWritingFollowTheAttributeRules)
 
     const auto fieldXml = KGenericTest::KsavedText (*proxyField);
     KTest::KexpectEveryFailedWriteFails (fieldXml, [&proxyField] (juce::OutputStream& s) { return proxyField->KsaveXML (s); });
+}
+
+TEST (GenericFieldDescription, NumbersBeyondThirtyTwoBitsTakeTheEndOfTheRangeQuietly)
+{
+    KTest::KLogCapture log { 1 };
+    auto field = fieldLoaded ("<FIELD ID=\"4294967297\" WIDTH=\"-99999999999\" FIELD_D_TYPE=\"12\" VALUE_NUM_DEC=\"4294967296\" "
+                              "STRING_LOOKUP_TABLE=\"99999999999\"/>");
+    EXPECT_EQ (255, field->KgetFieldNumber()) << "the largest number, cut to the field's 8 bits";
+    EXPECT_EQ (std::numeric_limits<int>::min(), field->KgetWidth());
+    EXPECT_EQ (std::numeric_limits<int>::max(), field->KgetDecimalPlaces());
+    EXPECT_EQ (std::numeric_limits<int>::max(), field->KgetStringLookupTableID());
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+
+    auto message = KGenericTest::KloadedRecord<KGenericMessageDescription> ("<MSG ID=\"99999999999\" LOOKUP_TABLE=\"-99999999999\" IN_OUT=\"1\"/>");
+    EXPECT_EQ (std::numeric_limits<int>::max(), message->KgetMessageID());
+    EXPECT_EQ (std::numeric_limits<int>::min(), message->KgetLookupTable());
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
 }
 
 TEST (GenericFieldDescription, FixedValuesAreConvertedByTheDataType)

@@ -38,6 +38,9 @@ PAGE_HEADER = ('<?xml version="1.0" encoding="utf-8" ?>\n<KELVAN>\n'
                ' XML_OEM_ID="0"></KELVAN_HEADER>')
 MODEL_TABLE = os.path.join(ROOT, "tests", "support", "KDeviceModelTable.h")
 
+# Lua driver IDs of the maker's official drivers; custom drivers take 4500000 and up.
+OFFICIAL_LUA_DRIVER_IDS = (4000000, 4499999)
+
 BOARD_LIST_ATTRIBUTES = ("SLOT_TYPE", "DANTE_TYPE", "DANTE_DEFAULT_TYPE")
 BOARD_ATTRIBUTES = ("MASTER_IO_CARD", "NETWORK_LOGIC_TYPE", "NETWORK_VOLTAGE_TYPE")
 
@@ -85,6 +88,8 @@ def check_references(documents, pages):
         pcol = int(d.get("CTL_PCOL", catalog.NO_OBJECT))
         if d.get("CTL_DRIVER_TYPE", "0") == "0" and pcol != catalog.NO_OBJECT and pcol not in protocol_ids:
             fail(d, "CTL_PCOL names no protocol of the generic protocol document: %d" % pcol)
+        if d.get("CTL_DRIVER_TYPE") == "1" and not OFFICIAL_LUA_DRIVER_IDS[0] <= pcol <= OFFICIAL_LUA_DRIVER_IDS[1]:
+            fail(d, "CTL_PCOL names no official Lua driver ID: %d" % pcol)
 
     for m in models:
         for key, value in m.attrs:

@@ -61,6 +61,37 @@ namespace KDanteView
 }
 
 //==============================================================================
+namespace
+{
+    // The overview card keeps the device component's sizes and shows no points; the detail
+    // block lays its receive rows and transmit columns over the whole grid; the transmitter
+    // header puts its points in a row along the bottom, the receiver header in a column at
+    // the right.
+    constexpr KDanteView::KGeometry kDetailGeometry { 50, 50, 300, 400, 5, 5, 10, 10, KDantePatching::kLayoutGrid };
+    constexpr KDanteView::KGeometry kTransmitterGeometry { 50, 50, 600, 600, 0, 2, 10, 3, KDantePatching::kLayoutRow };
+    constexpr KDanteView::KGeometry kReceiverGeometry { 50, 50, 600, 600, 4, 0, 3, 10, KDantePatching::kLayoutColumn };
+
+    // Once made, the detail block grows with the grid of the devices shown.
+    constexpr int kDetailUnlimitedSize = 99999999;
+
+    constexpr int kTransmitterNameStyle = 1;
+    constexpr int kReceiverNameStyle = 2;
+
+    constexpr int kTextCannotConnectToSelf = 183; // "Cannot connect to same device."
+}
+
+void KDanteConnectionDetailDeviceGUIComponent::kapplyGeometry (const KDanteView::KGeometry& geometry)
+{
+    baseMinimumWidth = minimumWidth = geometry.baseWidth;
+    baseMinimumHeight = minimumHeight = geometry.baseHeight;
+    maximumWidth = geometry.maximumWidth;
+    maximumHeight = geometry.maximumHeight;
+    KsetInputSide (geometry.inputSide);
+    KsetOutputSide (geometry.outputSide);
+    KsetPointContainerStartPosition (geometry.leftInset, geometry.topInset);
+    KsetPointOrientation (geometry.pointLayout);
+}
+
 void KDanteConnectionDetailDeviceGUIComponent::KobjectInitialize()
 {
     KDanteDeviceGUIComponent::KobjectInitialize();
@@ -93,6 +124,9 @@ namespace
 
 KDVDanteOverviewGUIComponent::KDVDanteOverviewGUIComponent (KComponent* model) : KDanteConnectionDetailDeviceGUIComponent (model)
 {
+    // The card shows the device's state, not its channels.
+    KsetInputSide (0);
+    KsetOutputSide (0);
     if (auto* device = KgetDetailDevice())
         device->KaddDanteDetailListener (this);
 }
@@ -296,26 +330,46 @@ void KDVDanteOverviewGUIComponent::itemDropped (const SourceDetails& details)
 //==============================================================================
 KDVDanteDetailGUIComponent::KDVDanteDetailGUIComponent (KComponent* model) : KDanteConnectionDetailDeviceGUIComponent (model)
 {
-    KsetPointOrientation (KDantePatching::kLayoutGrid);
+    kapplyGeometry (kDetailGeometry);
     setInterceptsMouseClicks (false, true);
 }
 
 void KDVDanteDetailGUIComponent::KobjectInitialize()
 {
     KDanteConnectionDetailDeviceGUIComponent::KobjectInitialize();
-}
+    maximumWidth = maximumHeight = kDetailUnlimitedSize;
 
-void KDVDanteDetailGUIComponent::paint (juce::Graphics&)
-{
-    if (blockingLabel == nullptr)
+    // Made with the point views (the base has just made them), in front of them.
+    if (blockingLabel == nullptr && KgetDetailDevice() != nullptr)
     {
-        blockingLabel = std::make_unique<juce::Label> (juce::String(), KUtility::KgetLocalizedText (183));
+        blockingLabel = std::make_unique<juce::Label> (juce::String(), KUtility::KgetLocalizedText (kTextCannotConnectToSelf));
         blockingLabel->setColour (juce::Label::backgroundColourId, juce::Colour (0xFF555555));
         blockingLabel->setColour (juce::Label::textColourId, juce::Colour (0xFF808080));
         blockingLabel->setFont (10.0f);
         blockingLabel->setJustificationType (juce::Justification::centred);
         addAndMakeVisible (*blockingLabel);
     }
+    kplaceBlockingLabel();
+}
+
+void KDVDanteDetailGUIComponent::KobtainDataFromModel()
+{
+    KDanteConnectionDetailDeviceGUIComponent::KobtainDataFromModel();
+    kplaceBlockingLabel();
+}
+
+void KDVDanteDetailGUIComponent::resized()
+{
+    KDanteConnectionDetailDeviceGUIComponent::resized();
+    kplaceBlockingLabel();
+}
+
+void KDVDanteDetailGUIComponent::kplaceBlockingLabel()
+{
+    if (blockingLabel == nullptr)
+        return;
+    // Over the device's own crossings, which cannot be connected; rebuilt point views stay
+    // behind it.
     auto* device = KgetDetailDevice();
     const bool mapped = device != nullptr && device->KgetMappedPhysicalDevice() != nullptr;
     blockingLabel->setBounds (KDanteView::KgetBlockingLabelBounds (mapped ? device->KgetDanteTransmitChannelCount() : 0,
@@ -327,7 +381,8 @@ void KDVDanteDetailGUIComponent::paint (juce::Graphics&)
 KDVDanteIOLabelGUIComponent::KDVDanteIOLabelGUIComponent (KComponent* model, bool transmitterIn)
     : KDanteConnectionDetailDeviceGUIComponent (model), transmitter (transmitterIn)
 {
-    KsetPointOrientation (transmitter ? KDantePatching::kLayoutRow : KDantePatching::kLayoutColumn);
+    kapplyGeometry (transmitter ? kTransmitterGeometry : kReceiverGeometry);
+    KsetNameStyle (transmitter ? kTransmitterNameStyle : kReceiverNameStyle);
     setInterceptsMouseClicks (false, true);
 }
 

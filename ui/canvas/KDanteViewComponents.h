@@ -35,6 +35,18 @@ namespace KDanteView
     /** Where the detail block's blocking label lies: over the device's own crossings. */
     juce::Rectangle<int> KgetBlockingLabelBounds (int transmitCount, int receiveCount) noexcept;
 
+    /** Where a component of the Dante view puts its point views and how large it may be:
+        base (and first minimum) size, maximum size, the input and output sides and first
+        offsets of the connectivity layout, and the point layout (KDantePatching). */
+    struct KGeometry
+    {
+        int baseWidth, baseHeight;
+        int maximumWidth, maximumHeight;
+        int inputSide, outputSide;
+        int leftInset, topInset;
+        int pointLayout;
+    };
+
     inline constexpr int kClockStateSync = 6;
     inline constexpr int kClockStatusLocked = 3;
 }
@@ -52,6 +64,11 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     KDanteConnectionDetailDevice* KgetDetailDevice() const;
+
+protected:
+    /** Sets the component's base, minimum and maximum sizes and the placement of its point
+        views (sides, first offsets, point layout); constructors only. */
+    void kapplyGeometry (const KDanteView::KGeometry& geometry);
 };
 
 /** The overview card of a Dante device: name, per network interface the link, address and
@@ -99,21 +116,28 @@ private:
     bool dropAfter = false;
 };
 
-/** The device's own block of the patch grid; a label covers its own crossings, which cannot
-    be connected. */
+/** The device's own block of the patch grid: its receive rows and transmit columns over the
+    whole block, and a label over its own crossings, which cannot be connected. It draws
+    nothing itself. */
 class KDVDanteDetailGUIComponent : public KDanteConnectionDetailDeviceGUIComponent
 {
 public:
     explicit KDVDanteDetailGUIComponent (KComponent* model);
 
+    /** The point views, then the blocking label in front of them. */
     void KobjectInitialize() override;
-    void paint (juce::Graphics& g) override;
+    void KobtainDataFromModel() override;
+    void resized() override;
+    void paint (juce::Graphics&) override {}
     void mouseDrag (const juce::MouseEvent&) override {}
 
-    /** The label over the device's own crossings (made on first paint). */
+    /** The label over the device's own crossings (made with the point views; none without a
+        connection-detail model). */
     juce::Label* KgetBlockingLabel() const noexcept { return blockingLabel.get(); }
 
 private:
+    void kplaceBlockingLabel();
+
     std::unique_ptr<juce::Label> blockingLabel;
 };
 

@@ -3,6 +3,7 @@
 #include "definitions/KIOBoardDefinition.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "foundation/KLogger.h"
+#include "foundation/KModalDialogs.h"
 #include "model/cards/KCardConnectivityComponent.h"
 #include "model/cards/KDeviceIOCard.h"
 #include "model/io/KConnectivityComponent.h"
@@ -877,6 +878,23 @@ void KGUICardConnectivityComponent::KobjectInitialize()
 {
     KGUIConnectivityComponent::KobjectInitialize();
     ksetLabelColour (juce::Colour (0xFF000000));
+}
+
+bool KGUICardConnectivityComponent::KsetPropertyData (int propertyNumber, const juce::var& value)
+{
+    // A card-slot choice is held to the device's analog limits before it reaches the model,
+    // wherever the slot is chosen from.
+    auto* cards = dynamic_cast<KCardConnectivityComponent*> (dataModel);
+    if (cards != nullptr && propertyNumber >= kFirstCardSlotProperty && propertyNumber <= kLastCardSlotProperty)
+    {
+        juce::String error;
+        if (! cards->KvalidateCardOption (propertyNumber - kFirstCardSlotProperty, value.toString(), error))
+        {
+            KUtility::KshowWarningOkCancelBox (error);
+            return false;
+        }
+    }
+    return KGUIConnectivityComponent::KsetPropertyData (propertyNumber, value);
 }
 
 void KGUICardConnectivityComponent::KaddToDisplay()

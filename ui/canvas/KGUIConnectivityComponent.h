@@ -103,6 +103,8 @@ public:
         row, 3 left column, 4 right column, 5 full-width rows or full-height columns. */
     void KsetInputSide (int side) noexcept { inputSide = side; }
     void KsetOutputSide (int side) noexcept { outputSide = side; }
+    int KgetInputSide() const noexcept { return inputSide; }
+    int KgetOutputSide() const noexcept { return outputSide; }
     /** 1 gives the points 12 x 20, 2 gives 20 x 12, 0 and 3 keep their size; any value but 0
         spaces them 13 apart; 3 also enables the lookup by coordinate. Set before the points
         are made. */
@@ -110,6 +112,7 @@ public:
     int KgetPointOrientation() const noexcept { return pointOrientation; }
     /** Sets the left and top insets of the first point. */
     void KsetPointContainerStartPosition (int left, int top) noexcept;
+    juce::Point<int> KgetPointContainerStartPosition() const noexcept { return { leftInset, topInset }; }
     /** The number of leading points of each side drawn as active (green labels on a band). */
     void KsetActivePoints (int inputs, int outputs) noexcept;
     int KgetInputCount() const noexcept { return inputCount; }
@@ -175,12 +178,21 @@ public:
     ~KGUICardConnectivityComponent() override;
 
     void KobjectInitialize() override;
+
+    /** A card-slot choice (properties 114 to 137) goes to the model only when the device's
+        analog limits allow it; a refusal shows its text in the warning box and answers
+        false. Other properties go to the model as for every view. */
+    bool KsetPropertyData (int propertyNumber, const juce::var& value) override;
+
     void KaddToDisplay() override;
     void KremoveFromDisplay() override;
     void KstartDrag() override;
     void KendDrag() override;
     bool kreConstructIOPoints (int side, int count, std::vector<KGUIIO*>& points, std::vector<KGUIIO*>& kept,
                                bool& changed) override;
+
+    static constexpr int kFirstCardSlotProperty = 114;
+    static constexpr int kLastCardSlotProperty = 137;
 
     void resized() override;
     void paint (juce::Graphics& g) override;

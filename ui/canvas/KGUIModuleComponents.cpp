@@ -309,7 +309,13 @@ bool KGUIDSPModuleComponent::KcopyValueToPreset (juce::uint16 presetNumber)
         KUtility::KwriteLog (K_LOG_DEBUG, "KGUIDSPModuleComponent->KcopyValueToPreset: Invalid data model");
         return false;
     }
-    return module->KsetCurrentValueToPreset (presetNumber);
+    if (! module->KsetCurrentValueToPreset (presetNumber))
+        return false;
+    // The preset lives in the module, which is saved with the project: without the mark a
+    // stored preset would be lost when the project is closed.
+    if (module->KsupportsPresets() && presetNumber < kNumPresetSlots)
+        module->KsetModifiedAndNotifyParent (true);
+    return true;
 }
 
 bool KGUIDSPModuleComponent::KremovePreset (juce::uint16 presetNumber)
@@ -321,7 +327,10 @@ bool KGUIDSPModuleComponent::KremovePreset (juce::uint16 presetNumber)
         return false;
     }
     if (presetNumber < kNumPresetSlots && module->KhasPreset (presetNumber))
+    {
         module->KdeletePreset (presetNumber);
+        module->KsetModifiedAndNotifyParent (true);
+    }
     return true;
 }
 

@@ -80,6 +80,8 @@ public:
     void KsetMaximumSize (int width, int height);
     int KgetMinimumWidth() const noexcept { return minimumWidth; }
     int KgetMinimumHeight() const noexcept { return minimumHeight; }
+    int KgetMaximumWidth() const noexcept { return maximumWidth; }
+    int KgetMaximumHeight() const noexcept { return maximumHeight; }
     bool KisDragging() const noexcept { return dragging; }
 
     // --- corner handles ---

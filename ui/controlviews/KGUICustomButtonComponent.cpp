@@ -8,6 +8,7 @@
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KFIRCoefficientFile.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlTextBoxComponent.h"
@@ -26,6 +27,7 @@ namespace
     constexpr int kMessageRecallPreset = 498;
     constexpr int kMessageDeletePreset = 497;
     constexpr int kMessageProceed = 36;
+    constexpr int kMessagePresetSaveFailed = 506;
     const char* const kOffText = "OFF";
 
     struct KTagRow
@@ -342,8 +344,14 @@ void KGUICustomButtonComponent::ksavePreset()
     const auto file = KUtility::KbrowseForFileToSave ("Please select a preset file to save to.", "*.spz");
     if (file == juce::File())
         return;
-    if (auto* processor = KControlDSPData::KgetInstance())
-        processor->KsavePresetXML (deviceID, file, -1);
+    auto* processor = KControlDSPData::KgetInstance();
+    if (processor == nullptr || processor->KsavePresetXML (deviceID, file, -1))
+        return;
+
+    // The engineer must not leave believing the preset is on disk.
+    KUtility::KwriteLogText (K_LOG_ERROR, "KGUICustomButtonComponent->ksavePreset: Cannot save preset file " + file.getFullPathName()
+                                              + ". Operation aborted!");
+    KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessagePresetSaveFailed) + file.getFullPathName());
 }
 
 void KGUICustomButtonComponent::kimportDiagram()

@@ -8,6 +8,7 @@
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KTextConversions.h"
 #include "pages/KControlBaseComponent.h"
+#include "thirdparty/KGenericMessageDescription.h"
 #include "thirdparty/KGenericTypedValue.h"
 #include "ui/dialogs/KParameterRowLook.h"
 
@@ -127,10 +128,20 @@ const KGenericProtocolDefinition* KConsoleGenericControlScreen::kbindProtocol (b
     const auto* protocol = genericProtocolOf (working.KgetProtocol());
     keyList = protocol != nullptr ? &protocol->KgetProtocolDescription().KgetKeyParameterList() : nullptr;
 
+    // The lists name each message by its description (DESC), which is written for the
+    // user; the protocol's message list gives the IDs in map order.
     juce::Array<int> ids;
     juce::StringArray texts;
     if (protocol != nullptr)
-        protocol->KgetMessageLists (ids, texts);
+    {
+        juce::StringArray names;
+        protocol->KgetMessageLists (ids, names);
+        for (const int id : ids)
+        {
+            const auto* message = protocol->KgetMessage (id);
+            texts.add (message != nullptr ? message->KgetDescription() : juce::String());
+        }
+    }
 
     for (int which = kWriteMessageList; which <= kReadReplyList; ++which)
     {

@@ -37,6 +37,10 @@ namespace
     constexpr int kPrefTextDebugWarning = 713;
     constexpr int kPrefTextReleaseNote = 740;
     constexpr int kPrefTextSkipDante = 850;
+    // The notes and the font preview's sentence are dialog messages.
+    constexpr int kPrefMessageRestart = 25;
+    constexpr int kPrefMessageFontPreview = 127;
+    constexpr int kPrefMessageDanteController = 409;
 
     constexpr int kPrefNoRow = -1;
 
@@ -285,9 +289,9 @@ KConsolePreferenceGeneralScreen::KConsolePreferenceGeneralScreen()
     kaddToggle (displayStartupToggle);
     kaddToggle (advanceToggle);
 
-    kmakeNote (danteNote, "Use Audinate Dante Controller to config Dante connections", juce::Justification::centredLeft);
+    kmakeNote (danteNote, KUtility::KgetLocalizedMessageText (kPrefMessageDanteController), juce::Justification::centredLeft);
     addChildComponent (danteNote);
-    kmakeNote (restartNote, "Changes will take effect after application is restarted.", juce::Justification::centred);
+    kmakeNote (restartNote, KUtility::KgetLocalizedMessageText (kPrefMessageRestart), juce::Justification::centred);
     addAndMakeVisible (restartNote);
 
     KrefreshScreen();
@@ -397,7 +401,7 @@ KConsolePreferenceEditingScreen::KConsolePreferenceEditingScreen()
     fontBox.addListener (this);
     addAndMakeVisible (fontBox);
 
-    previewLabel.setText ("This is how the selected sized text will appear.", juce::dontSendNotification);
+    previewLabel.setText (KUtility::KgetLocalizedMessageText (kPrefMessageFontPreview), juce::dontSendNotification);
     previewLabel.setColour (juce::Label::textColourId, juce::Colour (KLookAndFeel::kLabelTextColour));
     previewLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (previewLabel);

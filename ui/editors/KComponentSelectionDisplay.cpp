@@ -1,8 +1,11 @@
 #include "ui/editors/KComponentSelectionDisplay.h"
 
 #include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDragableDefinition.h"
+#include "definitions/KLuaDeviceDriverDefinition.h"
 #include "definitions/KManufacturerDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "foundation/KEditionLookups.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KSystemSettings.h"
@@ -43,6 +46,8 @@ namespace
     constexpr int kTextDevices = 644;
     constexpr int kTextOtherComponents = 645;
     constexpr int kTextControlModules = 716;
+    constexpr int kTextDriverLoading = 744;
+    constexpr int kTextDriverNotInstalled = 925;
 
     // Tooltip rows.
     constexpr int kTipSearchBox = 7;
@@ -52,6 +57,11 @@ namespace
     constexpr int kTipByManufacturer = 15;
     constexpr int kTipByType = 16;
     constexpr int kTipSchedulerPreset = 33;
+    constexpr int kTipDriverNotInstalled = 211;
+    constexpr int kTipDriverInstalling = 212;
+
+    // CTL_DRIVER_TYPE of a device controlled through a Lua driver, whose ID is its CTL_PCOL.
+    constexpr int kLuaDriverControl = 1;
 
     const char* const kGroupedElsewhere[] = { "DRAWING_ELEMENTS", "IMAGE_ELEMENTS", "USER_DEFINED" };
     constexpr const char* kManufacturerExclusions = "GENERIC DRAWING_ELEMENTS IMAGE_ELEMENTS USER_DEFINED";
@@ -165,11 +175,11 @@ namespace
         }
     }
 
-    /** The region name of the settings' region index. This build has no region name table,
-        so the name is empty and the region test never hides a definition. */
+    /** The region name of the settings' region index; empty for an index outside the table,
+        which then hides nothing. */
     juce::String currentRegionName()
     {
-        return {};
+        return KUtility::KgetRegionName (KUtility::KgetSystemSettings().region);
     }
 
     void setTabColours (juce::Button& button, bool active)
@@ -356,6 +366,11 @@ void KComponentSelectionDisplay::KaddLibraryEntries (KTreeBranchItem* root, int 
         if ((primary == "SUPER_USER" || secondary == "SUPER_USER") && ! superUser)
             continue;
 
+        // Modules kept only so that older designs still load are not offered any more.
+        if (libraryKind == kLibraryDSPModules)
+            if (auto* module = dynamic_cast<const KDSPModuleDefinition*> (definition); module != nullptr && module->KisObsolete())
+                continue;
+
         // The edition-1 products sit one level higher in their own edition.
         if (KUtility::KgetEditionID() == 1 && primary == kEditionOneBrandCategory)
         {
@@ -427,15 +442,58 @@ void KComponentSelectionDisplay::kaddEntry (KTreeBranchItem* root, const KObject
             parent = sub != nullptr ? sub : addBranch (*parent, second.text, 2, second.order);
         }
     }
-    parent->addSubItem (makeLeaf (definition.KgetName()).release());
+    auto leaf = makeLeaf (definition.KgetName());
+    KsetDriverEntryState (*leaf);
+    parent->addSubItem (leaf.release());
 
     if (makeSearchCopy && searchList != nullptr)
     {
         // The maker's name in the search copy lets a search find all of a maker's entries.
         const auto* made = dynamic_cast<const KManufacturerDefinition*> (&definition);
         const auto& manufacturer = made != nullptr ? made->KgetManufacturer() : juce::String();
-        searchList->add (makeLeaf (manufacturer.isNotEmpty() ? manufacturer + " - " + definition.KgetName()
-                                                             : definition.KgetName()).release());
+        auto copy = makeLeaf (manufacturer.isNotEmpty() ? manufacturer + " - " + definition.KgetName() : definition.KgetName());
+        KsetDriverEntryState (*copy);
+        searchList->add (copy.release());
+    }
+}
+
+void KComponentSelectionDisplay::KsetDriverEntryState (KTreeLeafItem& leaf)
+{
+    const auto* device = dynamic_cast<const KPembraDeviceDefinition*> (reinterpret_cast<const KObjectDefinition*> (leaf.KgetTag()));
+    if (device == nullptr || device->KgetControlDriverType() != kLuaDriverControl)
+        return;
+    const auto* driver = KDefinitionLibraryManager::KgetInstance().KgetLuaDeviceDriverDefinition (device->KgetControlProtocol());
+    if (driver == nullptr)
+        return;
+
+    // The leaf's text so far is the device's entry text, with the maker's name in a search copy.
+    const auto name = leaf.KgetText();
+    leaf.KsetColours (juce::Colour (kEntryTextColour), juce::Colour (kGreyColour));
+    if (driver->KisInstalling())
+    {
+        leaf.KsetText (name + " - " + KUtility::KgetLocalizedText (kTextDriverLoading));
+        leaf.KsetActive (false);
+        leaf.KsetTooltipIndex (kTipDriverInstalling);
+        leaf.KsetDoubleClickNotify (false);
+        leaf.KremoveListener (this);
+    }
+    else if (! driver->KisCached())
+    {
+        // Without the driver the device cannot be placed: the entry does not drag, and a double
+        // click is the way to ask for the driver.
+        leaf.KsetText (name + KUtility::KgetLocalizedText (kTextDriverNotInstalled));
+        leaf.KsetActive (false);
+        leaf.KsetTooltipIndex (kTipDriverNotInstalled);
+        leaf.KsetDoubleClickNotify (true);
+        leaf.KaddListener (this);
+    }
+    else
+    {
+        leaf.KsetText (name);
+        leaf.KsetActive (true);
+        leaf.KsetTooltipIndex (kEntryTooltipRow);
+        leaf.KsetDoubleClickNotify (false);
+        leaf.KremoveListener (this);
     }
 }
 

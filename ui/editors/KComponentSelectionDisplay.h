@@ -102,6 +102,13 @@ public:
 
     /** Sorts every branch's children and sets each branch below the root to the open flag;
         the root itself ends open. */
+    /** Gives the entry of a device driven by a Lua driver (a Pembra device definition with
+        CTL_DRIVER_TYPE 1 whose driver, CTL_PCOL, the Lua driver library holds) the state of
+        its driver: not installed (" - Not Installed Yet.", inactive, asks for double clicks),
+        being installed (" - Loading ...", inactive) or installed (active). Other entries are
+        left as they are. Applied once, when the entry is made. */
+    void KsetDriverEntryState (KTreeLeafItem& leaf);
+
     static void KsortTree (KTreeBranchItem* root, bool open);
 
     /** The open branches as "(p)(p->q)(p->q->r)" keys of branch texts. */

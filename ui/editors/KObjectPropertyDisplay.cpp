@@ -1,5 +1,6 @@
 #include "ui/editors/KObjectPropertyDisplay.h"
 
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "model/KBaseObject.h"
 #include "model/KComponent.h"
@@ -9,13 +10,15 @@
 #include "ui/widgets/KLookAndFeel.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
     using namespace KPropertyBoxKind;
 
-    /** The texts of the inspector, looked up in the language of the run when the first
-        inspector is made and kept for the run. */
+    /** The texts of the inspector, looked up when the first inspector is made and kept while
+        the interface language stays (for the whole run of the console, whose language changes
+        only with a restart). */
     struct InspectorTexts
     {
         InspectorTexts()
@@ -40,8 +43,14 @@ namespace
 
     const InspectorTexts& inspectorTexts()
     {
-        static const InspectorTexts texts;
-        return texts;
+        static std::unique_ptr<const InspectorTexts> texts;
+        static int language = -1;
+        if (texts == nullptr || language != gTextLanguage.load())
+        {
+            language = gTextLanguage.load();
+            texts = std::make_unique<const InspectorTexts>();
+        }
+        return *texts;
     }
 
     constexpr juce::juce_wchar kPasswordCharacter = 0x2022; // bullet
@@ -197,6 +206,8 @@ void KObjectPropertyDisplay::kbuildBoxes()
             static_cast<KBaseComboBox*> (box)->KsetItemList (texts.choiceTexts[(size_t) n], texts.choiceValues[(size_t) n]);
         else if (k == kActionList)
             static_cast<KBaseActionList*> (box)->KprotectLastEntry();
+        else if (k == kFile && n == KPropertyTable::kImageFileNameProperty)
+            static_cast<KFileSelectionBox*> (box)->KsetFilePattern (KFileSelectionBox::kPNGFilePattern);
         else if (k == kPercentageBar)
             static_cast<KBasePercentageBar*> (box)->KsetRange (KPropertyTable::kWarningLevel, KPropertyTable::kAlarmLevel);
         else if (k == kString && KPropertyTable::KisPasswordProperty (n))

@@ -63,6 +63,10 @@ namespace KPropertyTable
     inline constexpr const char* kSuperUserTitle = "SuperUser";
     inline constexpr int kSuperUserSection = 37;
 
+    /** "Image File Name" of the image items: the one file property that takes PNG pictures
+        only; the other file properties offer every file. */
+    inline constexpr int kImageFileNameProperty = 31;
+
     /** How many boxes of each kind the inspector makes. Kinds 3, 9 and 10 edit no property;
         their single box is made all the same and never shown. */
     inline constexpr std::array<int, KPropertyBoxKind::kNumKinds> kBoxPoolSizes

@@ -1,5 +1,6 @@
 #include "ui/editors/KSelectableDisplay.h"
 
+#include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 
 #include "foundation/KLogger.h"
@@ -9,6 +10,7 @@
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
 #include "ui/canvas/KGUIIO.h"
+#include "ui/canvas/KGUIModuleComponents.h"
 #include "ui/canvas/KGUILink.h"
 #include "ui/canvas/KGUINamedComponent.h"
 #include "ui/canvas/KGUISizableComponent.h"
@@ -512,18 +514,33 @@ void KSelectableDisplay::KguiCollectSelectedComponentsHandler (juce::Array<KGUIC
 
 void KSelectableDisplay::KguiCopyValueToPresetRequestHandler (int presetNumber)
 {
-    // Device views store their device's values; each view checks its own model.
+    // Each selected view stores its own model's values, in selection order; each view checks
+    // its model and logs one that takes no part in presets.
+    const auto preset = (juce::uint16) presetNumber;
     for (auto* view : juce::Array<KGUISizableComponent*> (selectedComponents))
-        if (auto* device = dynamic_cast<KCalvoriaDeviceGUIComponent*> (view))
-            device->KcopyValueToPreset ((juce::uint16) presetNumber);
+    {
+        if (auto* module = dynamic_cast<KGUIDSPModuleComponent*> (view))
+            module->KcopyValueToPreset (preset);
+        else if (auto* control = dynamic_cast<KGUIControlComponent*> (view))
+            control->KcopyValueToPreset (preset);
+        else if (auto* device = dynamic_cast<KCalvoriaDeviceGUIComponent*> (view))
+            device->KcopyValueToPreset (presetNumber);
+    }
     knotify ([this] (KSelectableDisplayListener& l) { l.KselectableDisplayContentChanged (this); });
 }
 
 void KSelectableDisplay::KguiRemovePresetRequestHandler (int presetNumber)
 {
+    const auto preset = (juce::uint16) presetNumber;
     for (auto* view : juce::Array<KGUISizableComponent*> (selectedComponents))
-        if (dynamic_cast<KCalvoriaDSPDeviceGUIComponent*> (view) != nullptr || dynamic_cast<KPembraDSPDeviceGUIComponent*> (view) != nullptr)
-            dynamic_cast<KCalvoriaDeviceGUIComponent*> (view)->KremovePreset ((juce::uint16) presetNumber);
+    {
+        if (auto* module = dynamic_cast<KGUIDSPModuleComponent*> (view))
+            module->KremovePreset (preset);
+        else if (auto* control = dynamic_cast<KGUIControlComponent*> (view))
+            control->KremovePreset (preset);
+        else if (dynamic_cast<KCalvoriaDSPDeviceGUIComponent*> (view) != nullptr || dynamic_cast<KPembraDSPDeviceGUIComponent*> (view) != nullptr)
+            static_cast<KCalvoriaDeviceGUIComponent*> (view)->KremovePreset (presetNumber);
+    }
     knotify ([this] (KSelectableDisplayListener& l) { l.KselectableDisplayContentChanged (this); });
 }
 

@@ -21,6 +21,7 @@ namespace
     constexpr const char* kImportedText = "Successfully imported preset parameters.";
     /** Row of the dialog messages: the preset could not be imported (the path follows). */
     constexpr int kImportFailedMessage = 505;
+    constexpr int kSaveFailedMessage = 506;
     /** The preset goes to the device's current parameters, not to a stored slot. */
     constexpr int kCurrentParameters = -1;
 
@@ -84,6 +85,13 @@ void KProcessorControlPanelT4::kimportPreset()
 void KProcessorControlPanelT4::ksavePreset()
 {
     const auto file = KUtility::KbrowseForFileToSave (kSaveChooserTitle, kPresetFilePattern);
-    if (file != juce::File() && controlData != nullptr)
-        controlData->KsavePresetXML (deviceID, file, kCurrentParameters);
+    if (file == juce::File() || controlData == nullptr)
+        return;
+    if (controlData->KsavePresetXML (deviceID, file, kCurrentParameters))
+        return;
+
+    // The engineer must not leave believing the preset is on disk.
+    KUtility::KwriteLogText (K_LOG_ERROR, "KProcessorControlPanelT4->buttonClicked: Cannot save preset file "
+                                              + file.getFullPathName() + ". Operation aborted!");
+    KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kSaveFailedMessage) + file.getFullPathName());
 }

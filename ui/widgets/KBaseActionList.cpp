@@ -51,9 +51,11 @@ void KBaseActionList::KsetValue (const juce::Array<juce::var>* newEntries)
             removeChildComponent (&button);
         }
 
-        const bool disabled = (i == 0 && isOnlyEntryProtected());
-        button.setEnabled (! disabled);
-        button.setColour (juce::TextButton::buttonColourId, juce::Colour (disabled ? kDisabledBackgroundColour : kButtonColour));
+        // New entries keep the enabled state the owner gave the list (several objects shown
+        // at once must not have a row deleted from each of them).
+        const bool enable = enabled && ! (i == 0 && isOnlyEntryProtected());
+        button.setEnabled (enable);
+        button.setColour (juce::TextButton::buttonColourId, juce::Colour (enable ? kButtonColour : kDisabledBackgroundColour));
     }
 
     resized();
@@ -62,6 +64,7 @@ void KBaseActionList::KsetValue (const juce::Array<juce::var>* newEntries)
 
 void KBaseActionList::KsetEnabled (bool shouldBeEnabled)
 {
+    enabled = shouldBeEnabled;
     const bool enable = shouldBeEnabled && ! isOnlyEntryProtected();
     for (auto& button : deleteButtons)
     {
@@ -107,6 +110,9 @@ void KBaseActionList::resized()
 
 void KBaseActionList::buttonClicked (juce::Button* source)
 {
+    if (! enabled)
+        return;
+
     for (int i = 0; i < kMaxRows; ++i)
         if (source == deleteButtons[(size_t) i].get())
         {

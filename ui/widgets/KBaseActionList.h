@@ -31,6 +31,9 @@ public:
 
     int KgetEntryCount() const noexcept { return entryCount; }
 
+    /** Whether the rows may be deleted (KsetEnabled); rows shown later keep it. */
+    bool KisEnabled() const noexcept { return enabled; }
+
     void KsetEnabled (bool shouldBeEnabled) override;
     juce::Component* KgetComponent() override { return this; }
 
@@ -49,6 +52,7 @@ private:
     std::array<std::unique_ptr<juce::TextButton>, kMaxRows> deleteButtons;
     const juce::Array<juce::var>* entries = nullptr;
     int entryCount = 0;
+    bool enabled = true;
     bool lastEntryProtected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KBaseActionList)

@@ -86,7 +86,7 @@ void KFileSelectionBox::selectFile()
 {
     auto& settings = KUtility::KgetSystemSettings();
     const auto chosen = fileChooser (KUtility::KgetLocalizedMessageText (kFileBoxTitleMessageRow), settings.lastBrowseFolder,
-                                     kFilePattern);
+                                     filePattern);
     if (chosen == juce::File())
         return;
 

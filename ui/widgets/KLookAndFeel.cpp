@@ -3,6 +3,8 @@
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 
+#include <algorithm>
+
 float gFontScale = 1.0f;
 float gFontHeight30 = 30.0f;
 float gFontHeight18 = 18.0f;
@@ -30,8 +32,13 @@ namespace
     constexpr int gPreferredFontScaleType = 2;
 
     // Typefaces of a Linux desktop that show the same scripts, tried after the preferred ones.
+    // Each Chinese column takes the face drawn for its own script first. "Droid Sans Fallback"
+    // has the Chinese characters but no Latin letters, so it comes after the faces with both.
     const char* const kLinuxFallbackLatin[] = { "Liberation Sans", "DejaVu Sans", "Noto Sans" };
-    const char* const kLinuxFallbackChinese[] = { "Noto Sans CJK SC", "Noto Sans CJK TC", "WenQuanYi Zen Hei", "DejaVu Sans" };
+    const char* const kLinuxFallbackSimplifiedChinese[] = { "Noto Sans CJK SC", "Noto Sans CJK TC", "WenQuanYi Zen Hei",
+                                                            "Droid Sans Fallback", "DejaVu Sans" };
+    const char* const kLinuxFallbackTraditionalChinese[] = { "Noto Sans CJK TC", "Noto Sans CJK SC", "WenQuanYi Zen Hei",
+                                                             "Droid Sans Fallback", "DejaVu Sans" };
 
     void applyFontScale (float scale)
     {
@@ -54,12 +61,18 @@ namespace
 }
 
 KLookAndFeel::KLookAndFeel()
-    : KLookAndFeel (juce::Font::findAllTypefaceNames())
+    : KLookAndFeel (juce::Font::findAllTypefaceNames(), KFontCollections::KfindFaces (KFontCollections::KgetFontFolders()))
 {
 }
 
 KLookAndFeel::KLookAndFeel (juce::StringArray installedTypefaceNames)
-    : installedFontNames (std::move (installedTypefaceNames))
+    : KLookAndFeel (std::move (installedTypefaceNames), {})
+{
+}
+
+KLookAndFeel::KLookAndFeel (juce::StringArray installedTypefaceNames, std::vector<KFontCollections::KInstalledFace> faces)
+    : installedFontNames (KFontCollections::KaddFamilies (std::move (installedTypefaceNames), faces)),
+      collectionFaces (std::move (faces))
 {
     if (! kpickPerferredFonts())
         KUtility::KwriteLog (K_LOG_WARNING, "KLookAndFeel::KLookAndFeel: Preferred font not found. Use system default font");
@@ -75,15 +88,13 @@ void KLookAndFeel::KsetFontScaleType (int option)
 
 bool KLookAndFeel::KsetDefaultFontTypeFaceName (const juce::String& name)
 {
-    if (! installedFontNames.contains (name))
+    if (! installedFontNames.contains (name) || ! KuseTypeface (name))
         return false;
 
     KUtility::KwriteLogText (K_LOG_INFO, "KLookAndFeel::KsetDefaultFontTypeFaceName: Switching font for language :"
                                              + juce::String (KUtility::KgetSystemSettings().language)
                                              + " Font name :" + name);
     currentFontName = name;
-    setDefaultSansSerifTypefaceName (name);
-    juce::Typeface::clearTypefaceCache();
     return true;
 }
 
@@ -93,19 +104,64 @@ bool KLookAndFeel::kpickPerferredFonts()
 
     for (const auto& name : KUtility::KgetFontCandidates (gPreferredFontNames, language))
     {
-        if (! installedFontNames.contains (name))
+        if (! installedFontNames.contains (name) || ! KuseTypeface (name))
             continue;
 
         KUtility::KwriteLogText (K_LOG_INFO, "KLookAndFeel::kpickPerferredFonts: Pick preferred font for language :"
                                                  + juce::String (language) + " Font name :" + name);
         currentFontName = name;
         KsetFontScaleType (gPreferredFontScaleType);
-        setDefaultSansSerifTypefaceName (name);
-        juce::Typeface::clearTypefaceCache();
         return true;
     }
 
     return false;
+}
+
+bool KLookAndFeel::KuseTypeface (const juce::String& name)
+{
+    // A collection face is handed over as a typeface, as the framework cannot find it by name.
+    auto collectionTypeface = KgetCollectionTypeface (name);
+    const bool inCollection = std::any_of (collectionFaces.begin(), collectionFaces.end(),
+                                           [&name] (const auto& face) { return face.family == name; });
+    if (inCollection && collectionTypeface == nullptr)
+        return false;
+
+    setDefaultSansSerifTypefaceName (name);
+    setDefaultSansSerifTypeface (collectionTypeface);
+    juce::Typeface::clearTypefaceCache();
+    return true;
+}
+
+juce::Typeface::Ptr KLookAndFeel::KgetCollectionTypeface (const juce::String& family)
+{
+    const juce::ScopedLock lock (collectionLock);
+
+    if (const auto loaded = loadedCollectionTypefaces.find (family); loaded != loadedCollectionTypefaces.end())
+        return loaded->second;
+
+    for (const auto& face : collectionFaces)
+    {
+        if (face.family != family)
+            continue;
+
+        auto typeface = KFontCollections::KloadTypeface (face);
+        if (typeface == nullptr)
+            KUtility::KwriteLogText (K_LOG_WARNING, "KLookAndFeel::KgetCollectionTypeface: Cannot load font :" + family
+                                                        + " from " + face.file.getFullPathName());
+        loadedCollectionTypefaces[family] = typeface;
+        return typeface;
+    }
+
+    return {};
+}
+
+juce::Typeface::Ptr KLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+        if (auto typeface = KgetCollectionTypeface (font.getTypefaceName()))
+            return typeface;
+
+    return juce::LookAndFeel_V3::getTypefaceForFont (font);
 }
 
 juce::Font KLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -144,8 +200,10 @@ namespace KUtility
         for (int i = 0; i < kCandidatesPerLanguage; ++i)
             names.add (preferredNames[language * kCandidatesPerLanguage + i]);
 
-        if (language == 1 || language == 2)
-            for (auto* n : kLinuxFallbackChinese) names.add (n);
+        if (language == 1)
+            for (auto* n : kLinuxFallbackSimplifiedChinese) names.add (n);
+        else if (language == 2)
+            for (auto* n : kLinuxFallbackTraditionalChinese) names.add (n);
         else
             for (auto* n : kLinuxFallbackLatin) names.add (n);
 

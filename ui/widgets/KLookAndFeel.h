@@ -1,8 +1,12 @@
 #pragma once
 
 #include "foundation/KLookAndFeelSeam.h"
+#include "ui/widgets/KFontCollections.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <vector>
 
 /** Process-wide font scale of the font-size option (1.0 at start) and the six standard
     font heights derived from it. Message thread. */
@@ -35,11 +39,16 @@ public:
     static constexpr juce::uint32 kLockedFieldColour = 0xffaaaaaa;
     static constexpr juce::uint32 kDisabledFieldColour = 0xff9a9a9a;
 
-    /** Reads the typefaces installed on this computer. */
+    /** Reads the typefaces installed on this computer, the faces of font collections among
+        them. */
     KLookAndFeel();
 
     /** Takes the given list as the installed typefaces (a test's known world). */
     explicit KLookAndFeel (juce::StringArray installedTypefaceNames);
+
+    /** Takes the given list and the faces of font collections, whose families join the list,
+        as the installed typefaces. */
+    KLookAndFeel (juce::StringArray installedTypefaceNames, std::vector<KFontCollections::KInstalledFace> collectionFaces);
 
     ~KLookAndFeel() override = default;
 
@@ -73,10 +82,26 @@ public:
     /** The text's width in the menu-bar font plus the bar's height; at least 40. */
     int getMenuBarItemWidth (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
 
+    /** The default sans-serif typeface, and the face of a font collection for a font that
+        names its family; as the application's look-and-feel it answers for every font. */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
 private:
+    /** Makes an installed typeface the default sans-serif one; false when a collection face
+        cannot be loaded. */
+    bool KuseTypeface (const juce::String& name);
+
+    /** The typeface of a collection face by family, loaded once; null for another family or a
+        face that cannot be loaded. Any thread (fonts are also drawn off the message thread). */
+    juce::Typeface::Ptr KgetCollectionTypeface (const juce::String& family);
+
     juce::StringArray installedFontNames;
     juce::String currentFontName;
     int fontScaleType = 1;
+
+    std::vector<KFontCollections::KInstalledFace> collectionFaces;
+    std::map<juce::String, juce::Typeface::Ptr> loadedCollectionTypefaces; // null: failed to load
+    juce::CriticalSection collectionLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KLookAndFeel)
 };

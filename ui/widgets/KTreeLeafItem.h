@@ -30,6 +30,7 @@ public:
     void KsetActive (bool isActive) noexcept { active = isActive; }
     bool KisActive() const noexcept { return active; }
     void KsetDoubleClickNotify (bool shouldNotify) noexcept { doubleClickNotify = shouldNotify; }
+    bool KisDoubleClickNotify() const noexcept { return doubleClickNotify; }
     void KsetColours (juce::Colour newTextColour, juce::Colour newInactiveColour);
 
     /** Appends the listener (not owned); null and one already present are ignored. */

@@ -56,7 +56,8 @@ namespace
 }
 
 TapviewLookAndFeel::TapviewLookAndFeel()
-    : TapviewLookAndFeel (juce::Font::findAllTypefaceNames())
+    : TapviewLookAndFeel (KFontCollections::KaddFamilies (juce::Font::findAllTypefaceNames(),
+                                                        KFontCollections::KfindFaces (KFontCollections::KgetFontFolders())))
 {
 }
 

@@ -22,7 +22,8 @@ public:
     static constexpr float kOutlineThickness = 2.0f;
     static constexpr float kFontHeight = 28.0f;
 
-    /** Reads the typefaces installed on this computer. */
+    /** Reads the typefaces installed on this computer, the faces of font collections among
+        them (the application's look-and-feel makes a font of such a face). */
     TapviewLookAndFeel();
 
     /** Takes the given list as the installed typefaces (a test's known world). */

@@ -5,6 +5,11 @@ generic Dante device to the discovery (boot ID 0x4001); its IO is the fixed boar
 (or the custom master board, whose channels the user sets), its control the generic protocol
 of its kind. The object factory builds a Dante device for 900001 to 900006 and 950000 up, so
 every ID lies there.
+
+A few models are controlled through a Lua driver of the official driver list instead
+(LUA_DRIVEN: CTL_DRIVER_TYPE 1, the driver's ID as CTL_PCOL); the palette offers them only
+once their driver is installed. A few are offered in some regions only (REGIONS: REGION, the
+region names of the settings' region list).
 """
 
 from catalog import (DRAG_DEVICE, GENERIC_DANTE_BOOT_ID, GENERIC_MAKER, NETWORK_AUDIO, PROTOCOL,
@@ -278,6 +283,13 @@ KINDS = (
 )
 
 
+# Room video codecs: their makers publish Lua drivers (official driver IDs, 4000000 up).
+LUA_DRIVEN = {"VIDEO-CODEC-ROOM": 4000001, "VIDEO-CODEC-SMALL": 4000002}
+
+# DAB is broadcast in these regions only.
+REGIONS = {"DAB-FM-TUNER": "Europe Asia_Pacific"}
+
+
 def _count(points, point_type, direction):
     return sum(n for t, d, n, _ in points if t == point_type and d == direction)
 
@@ -286,12 +298,14 @@ def _device(def_id, name, desc, kind, board, protocol=None):
     points = io_boards.board_points(board)
     # The custom master board carries the Dante channels the user sets on the device.
     dante = board == "CARD_CUSTOM_MASTER" or any(t == NETWORK_AUDIO for t, _, _, _ in points)
-    attrs = [("CAT1", kind.category), ("CAT2", "OTHERS"), ("MANUFACTURER", GENERIC_MAKER),
+    attrs = [("CAT1", kind.category), ("CAT2", "OTHERS"), ("MANUFACTURER", GENERIC_MAKER), ("REGION", REGIONS.get(name)),
              ("IMAGE", kind.image), ("DRAG_CUR", kind.image), ("DRAG_TYPE", DRAG_DEVICE),
              ("MASTER_IO_CARD", board), ("BOOT_ID", boot_text(GENERIC_DANTE_BOOT_ID)), ("PHYSICAL_MODEL", name),
              ("CONF_MAP", "TRUE" if dante else None)]
     protocol = protocol or kind.protocol
-    if protocol:
+    if name in LUA_DRIVEN:
+        attrs += [("CTL_MAP", "TRUE"), ("CTL_DRIVER_TYPE", "1"), ("CTL_PCOL", str(LUA_DRIVEN[name]))]
+    elif protocol:
         attrs += [("CTL_MAP", "TRUE"), ("CTL_DRIVER_TYPE", "0"), ("CTL_PCOL", str(PROTOCOL[protocol]))]
     # A device controlled through a protocol gets the control page of that protocol.
     child = kind.child or (third_party_pages.page_file(protocol, name, board) if protocol else None)

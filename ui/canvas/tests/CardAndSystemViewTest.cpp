@@ -249,6 +249,55 @@ TEST_F (SlotLabels, EachRunOfOneSlotsPointsGetsALabelOnEachSide)
     EXPECT_EQ (expected, labels (view, true));
 }
 
+TEST_F (SlotLabels, ACardSlotChoiceOnTheCanvasIsHeldToTheAnalogLimits)
+{
+    // Sixteen analog inputs already (the model's maximum) and four outputs of eight.
+    auto* rack = world.addDevice (KCardTest::kRack, "Rack");
+    ASSERT_TRUE (rack->KsetSlotIOBoard (0, KCardTest::kEightIn));
+    ASSERT_TRUE (rack->KsetSlotIOBoard (1, KCardTest::kEightIn));
+    ASSERT_TRUE (rack->KsetSlotIOBoard (2, KCardTest::kFourOut));
+    KGUICardConnectivityComponent view (rack);
+    view.KobjectInitialize();
+
+    struct Case
+    {
+        int property;
+        const char* text;
+        bool taken;
+        const char* warning;
+        int cardAfter;
+    };
+    const Case cases[] = {
+        { 114 + 3, "2 Ch Analog In", false, "The number of analog input channels is limited to a maximum of 16.", 9999999 },
+        { 114 + 3, "4 Ch Analog Out", true, "", KCardTest::kFourOut },
+        { 114 + 3, "None", true, "", 9999999 },
+        { 114 + 0, "2 Ch Analog In", true, "", KCardTest::kTwoIn }, // the card it replaces does not count
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.property) + " " + c.text);
+        const auto asked = world.answerer.KgetRequests().size();
+        EXPECT_EQ (c.taken, view.KsetPropertyData (c.property, juce::String (c.text)));
+        EXPECT_EQ (c.cardAfter, rack->KgetSlotCardID (c.property - 114));
+        if (c.taken)
+        {
+            EXPECT_EQ (asked, world.answerer.KgetRequests().size());
+        }
+        else
+        {
+            ASSERT_EQ (asked + 1, world.answerer.KgetRequests().size());
+            EXPECT_EQ (KDialogKind::warningOkCancel, world.answerer.KgetRequests().back().kind);
+            EXPECT_EQ (juce::String (c.warning), world.answerer.KgetRequests().back().message);
+        }
+    }
+
+    // Other properties go to the model unchecked; a view without a card model takes none.
+    EXPECT_TRUE (view.KsetPropertyData (1, juce::String ("Stage rack")));
+    EXPECT_EQ ("Stage rack", rack->KgetName());
+    KGUICardConnectivityComponent empty (nullptr);
+    EXPECT_FALSE (empty.KsetPropertyData (114, juce::String ("2 Ch Analog In")));
+}
+
 TEST_F (SlotLabels, NoLabelsWithoutConfigurableCardsAndOldOnesRemoved)
 {
     auto* rack = world.addDevice (KCardTest::kRack, "Rack");

@@ -140,7 +140,7 @@ TEST_F (DanteViewComponentsTest, CardsHeadersAndGridShowTheMappedDevice)
     // requests pending.
     KDVDanteDetailGUIComponent grid (&desk);
     grid.KobjectInitialize();
-    grid.setBounds (200, 290, 130, 80);
+    ASSERT_NE (nullptr, grid.KgetBlockingLabel()) << "made with the point views, not when painted";
     std::vector<std::unique_ptr<KSystemDanteConnectionDetailIO>> points;
     for (int behaviour : { 1, 0 })
         for (int n = 0; n < (behaviour == 1 ? 8 : 4); ++n)
@@ -165,7 +165,10 @@ TEST_F (DanteViewComponentsTest, CardsHeadersAndGridShowTheMappedDevice)
                 point.KsetMarkerPosition (200 + 10 + 13 * (n + 2));
             port->KobtainDataFromModel();
         }
+    // Placed once its points are there: the label goes in front of them.
+    grid.setBounds (200, 290, 130, 80);
     view.addAndMakeVisible (grid);
+    EXPECT_EQ (grid.getNumChildComponents() - 1, grid.getIndexOfChildComponent (grid.KgetBlockingLabel()));
     const auto file = KTest::KwriteSnapshot (view, "dante-view");
     EXPECT_TRUE (file.existsAsFile());
 
@@ -210,4 +213,59 @@ TEST_F (DanteViewComponentsTest, DroppingACardInTheLowerHalfOfAnotherPlacesItAft
     EXPECT_EQ (2, third.KgetDisplayOrder());
     EXPECT_EQ (1, cards[0]->KgetDisplayOrder()) << "the view follows its model";
     display.removeAllChildren();
+}
+
+TEST_F (DanteViewComponentsTest, EachComponentTakesTheGeometryOfItsRole)
+{
+    CardDante dante ("Desk", 4, 8);
+    KDanteConnectionDetailDevice device (&dante);
+    KDVDanteOverviewGUIComponent card (&device);
+    KDVDanteDetailGUIComponent detail (&device);
+    KDVDanteHorTransmitterGUIComponent transmitter (&device);
+    KDVDanteVerReceiverGUIComponent receiver (&device);
+
+    struct Case
+    {
+        const char* name;
+        KDanteConnectionDetailDeviceGUIComponent* view;
+        int minimumWidth, minimumHeight, maximumWidth, maximumHeight;
+        int inputSide, outputSide, firstOffset, secondOffset, layout;
+        bool takesClicks;
+    };
+    const Case cases[] = {
+        { "overview", &card, 100, 70, 300, 800, 0, 0, 3, 35, 0, true },
+        { "detail", &detail, 50, 50, 99999999, 99999999, 5, 5, 10, 10, 3, false },
+        { "transmitter", &transmitter, 50, 50, 600, 600, 0, 2, 10, 3, 1, false },
+        { "receiver", &receiver, 50, 50, 600, 600, 4, 0, 3, 10, 2, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.view->KobjectInitialize();
+        EXPECT_EQ (c.minimumWidth, c.view->KgetMinimumWidth());
+        EXPECT_EQ (c.minimumHeight, c.view->KgetMinimumHeight());
+        EXPECT_EQ (c.maximumWidth, c.view->KgetMaximumWidth());
+        EXPECT_EQ (c.maximumHeight, c.view->KgetMaximumHeight());
+        EXPECT_EQ (c.inputSide, c.view->KgetInputSide());
+        EXPECT_EQ (c.outputSide, c.view->KgetOutputSide());
+        EXPECT_EQ (juce::Point<int> (c.firstOffset, c.secondOffset), c.view->KgetPointContainerStartPosition());
+        EXPECT_EQ (c.layout, c.view->KgetPointOrientation());
+        bool self = false, children = false;
+        c.view->getInterceptsMouseClicks (self, children);
+        EXPECT_EQ (c.takesClicks, self);
+        if (! c.takesClicks)
+        {
+            EXPECT_TRUE (children) << "its points take them";
+        }
+    }
+    EXPECT_EQ (1, transmitter.KgetNameStyle());
+    EXPECT_EQ (2, receiver.KgetNameStyle());
+
+    // The detail block's label covers the device's own crossings (8 transmit columns, 4
+    // receive rows); without a connection-detail model it makes no label at all.
+    ASSERT_NE (nullptr, detail.KgetBlockingLabel());
+    EXPECT_EQ (juce::Rectangle<int> (10, 10, 13 * 8, 13 * 4), detail.KgetBlockingLabel()->getBounds());
+    KDVDanteDetailGUIComponent orphan (nullptr);
+    orphan.KobjectInitialize();
+    EXPECT_EQ (nullptr, orphan.KgetBlockingLabel());
 }

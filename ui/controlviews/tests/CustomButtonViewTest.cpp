@@ -179,6 +179,30 @@ TEST_F (CustomButtonView, ImportingAPresetReportsSuccessOnlyWhenItLoaded)
     EXPECT_EQ (2, boxes().size()) << "storing into a slot shows no box";
 }
 
+TEST_F (CustomButtonView, SavingAPresetWarnsWhenTheFileCannotBeWritten)
+{
+    auto& save = makeButton ("&*SAVE_PRESET");
+    const auto saved = files.KgetFolder().getChildFile ("saved.spz");
+    answerer.KaddAnswer (0, saved.getFullPathName());
+    press (save);
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_TRUE (boxes().isEmpty()) << boxes().joinIntoString ("|");
+    EXPECT_EQ ("Please select a preset file to save to.", answerer.KgetRequests()[0].title);
+
+    // A folder stands where the file should go: the user is told, not only the log.
+    const auto taken = files.KgetFolder().getChildFile ("taken.spz");
+    ASSERT_TRUE (taken.createDirectory().wasOk());
+    ASSERT_TRUE (taken.getChildFile ("kept.txt").replaceWithText ("the user's"));
+    answerer.KaddAnswer (0, taken.getFullPathName());
+    answerer.KaddAnswer (0);
+    press (save);
+    ASSERT_EQ (1, boxes().size());
+    EXPECT_EQ (juce::String ((int) KDialogKind::warningOkCancel) + " " + KUtility::KgetLocalizedMessageText (506) + taken.getFullPathName(),
+               boxes()[0]);
+    EXPECT_TRUE (KUtility::KgetLocalizedMessageText (506).startsWith ("The preset parameters could not be saved"));
+    EXPECT_TRUE (taken.isDirectory());
+}
+
 TEST_F (CustomButtonView, AFailedFIRImportShowsItsErrorAndACancelShowsNothing)
 {
     auto& fir = makeButton ("&*FIR%2");

@@ -60,7 +60,8 @@ namespace
     {
         juce::String xml;
         for (const auto& [id, name] : messages)
-            xml << "<MSG ID=\"" << id << "\" NAME=\"" << name << "\" DESC=\"" << name
+            // The NAME is the protocol's own; the dialog lists the DESC, written for the user.
+            xml << "<MSG ID=\"" << id << "\" NAME=\"MSG_" << id << "\" DESC=\"" << name
                 << "\" IN_OUT=\"0\"><FIELD ID=\"0\" WIDTH=\"1\" FIELD_D_TYPE=\"0\" DEFINED_V=\"02\"></FIELD></MSG>";
         return xml;
     }

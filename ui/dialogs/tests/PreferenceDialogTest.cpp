@@ -1,6 +1,8 @@
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
@@ -366,5 +368,36 @@ TEST_F (PreferenceDialog, SnapshotsOfEachTab)
     {
         d.setCurrentTabIndex (tab);
         EXPECT_TRUE (KTest::KwriteSnapshot (d, names[tab]).existsAsFile());
+    }
+}
+
+TEST_F (PreferenceDialog, SnapshotsInGermanAndSimplifiedChineseWithTheChineseTextsWhole)
+{
+    // The dialog takes its texts when it is made, as after a restart in the language.
+    struct Case { int language; const char* name; bool textsWhole; };
+    const char* tabs[] = { "General", "LookAndFeel", "DebugInfo" };
+    for (const auto& c : { Case { 3, "German", false }, Case { 1, "SimplifiedChinese", true } })
+    {
+        SCOPED_TRACE (c.name);
+        KBaseDialog::KreleaseCachedDialogs();
+        KTest::KScopedInterfaceLanguage language (c.language);
+        settings().skipDante = true;
+        auto& d = dialog();
+        EXPECT_EQ (KUtility::KgetLocalizedText (219), d.KgetDoneButton().getButtonText());
+        for (int tab = 0; tab < 3; ++tab)
+        {
+            d.setCurrentTabIndex (tab);
+            EXPECT_TRUE (KTest::KwriteSnapshot (d, juce::String ("Preferences") + tabs[tab] + "-" + c.name).existsAsFile());
+            if (c.textsWhole)
+            {
+                // The log file's path is this test's long temporary folder, in every language.
+                juce::StringArray clipped;
+                for (const auto& text : KTest::KfindClippedTexts (d))
+                    if (! text.contains (settings().appDataFolder))
+                        clipped.add (text);
+                EXPECT_TRUE (clipped.isEmpty()) << tabs[tab] << ":\n" << clipped.joinIntoString ("\n");
+            }
+        }
+        KBaseDialog::KreleaseCachedDialogs();
     }
 }

@@ -1,4 +1,10 @@
+#include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDragableDefinition.h"
+#include "definitions/KLuaDeviceDriverDefinition.h"
+#include "definitions/KLuaDeviceDriverDefinitionLibrary.h"
+#include "definitions/KPembraDeviceDefinition.h"
+#include "foundation/KEditionLookups.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KSystemSettings.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
@@ -6,6 +12,7 @@
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSnapshot.h"
+#include "tests/support/KTestEnvironment.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KDragAndDropData.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
@@ -94,6 +101,28 @@ namespace
         KTest::KScopedBranding branding { 9, "Console" }; // this build's edition: no type tree
         FixtureLibrary library;
     };
+
+    /** The first leaf below the item (or in the list) that stands for the definition. */
+    KTreeLeafItem* leafFor (juce::TreeViewItem* item, const KObjectDefinition* definition)
+    {
+        if (item == nullptr)
+            return nullptr;
+        if (auto* leaf = dynamic_cast<KTreeLeafItem*> (item))
+            return leaf->KgetTag() == reinterpret_cast<juce::pointer_sized_int> (definition) ? leaf : nullptr;
+        for (int i = 0; i < item->getNumSubItems(); ++i)
+            if (auto* found = leafFor (item->getSubItem (i), definition))
+                return found;
+        return nullptr;
+    }
+
+    KTreeLeafItem* leafFor (const juce::OwnedArray<KTreeLeafItem>* list, const KObjectDefinition* definition)
+    {
+        if (list != nullptr)
+            for (auto* leaf : *list)
+                if (leaf->KgetTag() == reinterpret_cast<juce::pointer_sized_int> (definition))
+                    return leaf;
+        return nullptr;
+    }
 
     /** Types the text into the palette's search box as the box tells it (on the message loop). */
     void setSearchText (KComponentSelectionDisplay& palette, const juce::String& text)
@@ -226,6 +255,110 @@ TEST_F (Palette, RegionAndEditionFilter)
         const auto definition = KTest::KloadDefinition (std::make_unique<KDragableDefinition>(),
                                                         juce::String (R"(<DEFINITION ID="9" NAME="X" )") + c.attributes + "/>");
         EXPECT_EQ (c.offered, KComponentSelectionDisplay::KisOfferedInRegionAndEdition (*definition, c.regionName, c.editionName, true));
+    }
+}
+
+TEST_F (Palette, TheRegionTableHidesWhatTheSettingsRegionIsNotOffered)
+{
+    const juce::StringArray regions ({ "All", "Europe", "North_America", "South_America", "Africa", "Asia_Pacific", "China", "Others" });
+    for (int index = -1; index <= KUtility::kNumRegions; ++index)
+        EXPECT_EQ (index >= 0 && index < KUtility::kNumRegions ? regions[index] : juce::String(), KUtility::KgetRegionName (index)) << index;
+
+    const auto tuner = KTest::KscopedPembraModel (1101, "Band Tuner", R"( CAT1="MEDIA_CENTER" CAT2="OTHERS" REGION="Europe Asia_Pacific")");
+    const auto anywhere = KTest::KscopedPembraModel (1102, "World Tuner", R"( CAT1="MEDIA_CENTER" CAT2="OTHERS" REGION="All")");
+    for (int index = 0; index <= KUtility::kNumRegions; ++index)
+    {
+        SCOPED_TRACE (index);
+        KUtility::KgetSystemSettings().region = index;
+        KComponentSelectionDisplay palette;
+        palette.KsetPaletteMode (KComponentSelectionDisplay::kModeProject);
+        // Offered where it is sold, in the region "All" and for an index the table lacks.
+        const bool offered = index == 0 || index == 1 || index == 5 || index == KUtility::kNumRegions;
+        EXPECT_EQ (offered, leafFor (palette.KgetManufacturerTree(), tuner->KgetDefinition()) != nullptr);
+        EXPECT_EQ (offered, leafFor (palette.KgetCurrentEntryList(), tuner->KgetDefinition()) != nullptr) << "the search copy";
+        EXPECT_NE (nullptr, leafFor (palette.KgetManufacturerTree(), anywhere->KgetDefinition()));
+    }
+}
+
+TEST_F (Palette, ObsoleteDSPModulesAreNotOffered)
+{
+    KTest::KScopedDefinition old (K_LIBRARY_DSP, KTest::KdspModuleDefinition (
+                                                     R"(<DEFINITION ID="3006" NAME="Old Mixer" CAT1="MIXERS" CAT2="" OBSOLETE="TRUE"/>)"));
+    KTest::KScopedDefinition oldBlock (K_LIBRARY_CTL, KTest::KdspModuleDefinition (
+                                                          R"(<DEFINITION ID="7002" NAME="Old Gate" CAT1="CTL_LOGICS" CAT2="" OBSOLETE="TRUE"/>)"));
+    KComponentSelectionDisplay palette;
+    palette.KsetPaletteMode (KComponentSelectionDisplay::kModeDSPSchematic);
+    EXPECT_EQ (juce::String ("DSP Modules{Mixers{Mixer Eight,DIAL Mixer},Control{Dial Gain},Drawing Elements{Line}}"),
+               describe (palette.KgetTreeView().getRootItem()));
+    setSearchText (palette, "old");
+    EXPECT_TRUE (searchResults (palette).isEmpty());
+
+    // The flag hides DSP modules only.
+    palette.KsetPaletteMode (KComponentSelectionDisplay::kModeControlSchematic);
+    EXPECT_TRUE (describe (palette.KgetTreeView().getRootItem()).contains ("Old Gate"));
+}
+
+TEST_F (Palette, ADeviceDrivenByALuaDriverShowsTheStateOfItsDriver)
+{
+    KTest::KTemporaryAppData appData;
+    const auto codec = KTest::KscopedPembraModel (1101, "Room Codec", R"( CAT1="CONFERENCING" CAT2="OTHERS" CTL_DRIVER_TYPE="1" CTL_PCOL="4000001")");
+    const auto lone = KTest::KscopedPembraModel (1102, "Lone Codec", R"( CAT1="CONFERENCING" CAT2="OTHERS" CTL_DRIVER_TYPE="1" CTL_PCOL="4000002")");
+    auto loaded = KTest::KloadDefinition (std::make_unique<KLuaDeviceDriverDefinition>(),
+                                          R"(<DEFINITION ID="4000001" NAME="ROOMCODEC" DESC="Room codec driver" PROCESSOR="" VERSION="1.0.0"/>)");
+    auto* driver = dynamic_cast<KLuaDeviceDriverDefinition*> (loaded.get());
+    ASSERT_NE (nullptr, driver);
+    KTest::KScopedDefinition driverScope (K_LIBRARY_LUA_DRIVER, std::move (loaded));
+    const auto cacheFile = juce::File (KLuaDeviceDriverDefinitionLibrary::KgetDriverCacheFilePath (4000001));
+
+    struct Case
+    {
+        const char* name;
+        bool installing, cached;
+        const char* suffix;
+        bool active;
+        int tooltip;
+        bool asksForDoubleClicks;
+    };
+    const Case cases[] = {
+        { "not installed", false, false, " - Not Installed Yet.", false, 211, true },
+        { "being installed", true, false, " - Loading ...", false, 212, false },
+        { "installed", false, true, "", true, 9, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        driver->KsetInstalling (c.installing);
+        if (c.cached)
+        {
+            ASSERT_TRUE (cacheFile.getParentDirectory().createDirectory().wasOk());
+            ASSERT_TRUE (cacheFile.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?><KELVAN><KELVAN_HEADER XML_TYPE="15" )"
+                                                    R"(XML_LUA_VERSION="1.0.0"/></KELVAN>)"));
+        }
+        driver->KupdateCacheState();
+        ASSERT_EQ (c.cached, driver->KisCached());
+
+        KComponentSelectionDisplay palette;
+        palette.KsetPaletteMode (KComponentSelectionDisplay::kModeProject);
+        for (auto* leaf : { leafFor (palette.KgetManufacturerTree(), codec->KgetDefinition()),
+                            leafFor (palette.KgetCurrentEntryList(), codec->KgetDefinition()) })
+        {
+            ASSERT_NE (nullptr, leaf);
+            const auto name = leaf->KgetText().startsWith ("Kelvan - ") ? juce::String ("Kelvan - Room Codec") : juce::String ("Room Codec");
+            EXPECT_EQ (name + c.suffix, leaf->KgetText());
+            EXPECT_EQ (c.active, leaf->KisActive());
+            EXPECT_EQ (KUtility::KgetLocalizedShortText (c.tooltip), leaf->getTooltip());
+            EXPECT_EQ (c.asksForDoubleClicks, leaf->KisDoubleClickNotify());
+            const auto description = leaf->getDragSourceDescription();
+            const auto* dragged = KDragAndDropData::KfromDescription (description);
+            ASSERT_NE (nullptr, dragged);
+            EXPECT_EQ (c.active ? KComponentSelectionDisplay::kDragKindDevice : 0, dragged->dragKind) << "a device without its driver is not placed";
+        }
+
+        // A device whose driver the library does not hold keeps its plain entry.
+        auto* plain = leafFor (palette.KgetManufacturerTree(), lone->KgetDefinition());
+        ASSERT_NE (nullptr, plain);
+        EXPECT_EQ ("Lone Codec", plain->KgetText());
+        EXPECT_TRUE (plain->KisActive());
     }
 }
 
@@ -560,6 +693,65 @@ TEST (PaletteOfTheCompiledInLibraries, ProjectAndSchematicSetsShowTheShippedDefi
         KTest::KdeliverMessages();
         EXPECT_GT (palette.KgetCurrentEntryList()->size(), 50);
         KTest::KwriteSnapshot (palette, "palette-schematic-mode");
+    }
+    manager.KclearAllLibraries();
+}
+
+TEST (PaletteOfTheCompiledInLibraries, ShippedDefinitionsFollowTheRegionTheLegacyFlagAndTheirLuaDrivers)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    KTest::KScopedBranding branding (9, "Console");
+    KTest::KTemporaryAppData appData;
+    auto& manager = KDefinitionLibraryManager::KgetInstance();
+    ASSERT_TRUE (manager.KloadAllLibraries());
+    const auto& devices = manager.KgetLibrary (K_LIBRARY_PEMBRA_DEVICE);
+    const auto* tuner = devices.KgetDefinitionByName ("DAB-FM-TUNER");
+    const auto* codec = devices.KgetDefinitionByName ("VIDEO-CODEC-ROOM");
+    ASSERT_NE (nullptr, tuner);
+    ASSERT_NE (nullptr, codec);
+    {
+        // The DAB tuner is offered where DAB is broadcast.
+        for (const auto& [region, offered] : { std::pair { 1, true }, { 2, false }, { 5, true }, { 6, false }, { 0, true } })
+        {
+            SCOPED_TRACE (region);
+            KUtility::KgetSystemSettings().region = region;
+            KComponentSelectionDisplay palette;
+            EXPECT_EQ (offered, leafFor (palette.KgetManufacturerTree(), tuner) != nullptr);
+        }
+
+        // The legacy modules still load, but the palette does not offer them.
+        KComponentSelectionDisplay palette;
+        palette.KsetPaletteMode (KComponentSelectionDisplay::kModeDSPSchematic);
+        int legacy = 0;
+        for (const int id : manager.KgetDefinitionIDList (KComponentSelectionDisplay::kLibraryDSPModules))
+            if (auto* module = dynamic_cast<const KDSPModuleDefinition*> (manager.KgetDefinition (id)); module != nullptr && module->KisObsolete())
+            {
+                ++legacy;
+                EXPECT_EQ (nullptr, leafFor (palette.KgetCurrentEntryList(), module)) << module->KgetName();
+            }
+        EXPECT_EQ (4, legacy);
+
+        // The room codecs wait for their Lua driver, once the official list names it.
+        palette.KsetPaletteMode (KComponentSelectionDisplay::kModeProject);
+        auto* entry = leafFor (palette.KgetManufacturerTree(), codec);
+        ASSERT_NE (nullptr, entry);
+        EXPECT_TRUE (entry->KisActive()) << "no driver of the list is known";
+        KTest::KScopedDefinition driver (K_LIBRARY_LUA_DRIVER,
+                                         KTest::KloadDefinition (std::make_unique<KLuaDeviceDriverDefinition>(),
+                                                                 R"(<DEFINITION ID="4000001" NAME="ROOMCODEC" DESC="Room codec driver" PROCESSOR=""/>)"));
+        palette.KbuildProjectTrees();
+        entry = leafFor (palette.KgetManufacturerTree(), codec);
+        ASSERT_NE (nullptr, entry);
+        EXPECT_EQ ("VIDEO-CODEC-ROOM - Not Installed Yet.", entry->KgetText());
+        EXPECT_FALSE (entry->KisActive());
+
+        // The entry as the user sees it: its branches opened, the rows placed.
+        palette.setSize (300, 700);
+        for (auto* item = entry->getParentItem(); item != nullptr; item = item->getParentItem())
+            item->setOpen (true);
+        palette.KgetTreeView().scrollToKeepItemVisible (entry);
+        KTest::KdeliverMessages();
+        EXPECT_TRUE (KTest::KwriteSnapshot (palette, "palette-lua-driver-not-installed").existsAsFile());
     }
     manager.KclearAllLibraries();
 }

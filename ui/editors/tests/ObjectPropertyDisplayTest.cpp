@@ -304,6 +304,60 @@ TEST_F (ObjectPropertyDisplay, SeveralObjectsShowMixedValuesAndCommonChoices)
     EXPECT_FALSE (inspectorEnabled (width));
 }
 
+TEST_F (ObjectPropertyDisplay, TheControlListOfSeveralObjectsCannotDeleteARow)
+{
+    InspectedObject a ("a", edits);
+    InspectedObject b ("b", edits);
+    a.values[19] = juce::Array<juce::var> { "Gain 1", "Gain 2", "Gain 3" };
+    b.values[19] = juce::Array<juce::var> { "Mute 1", "Mute 2" };
+
+    KTest::KOnDesktop shown (display);
+    auto* list = dynamic_cast<KBaseActionList*> (display.KgetPropertyBox (19));
+    ASSERT_NE (nullptr, list);
+
+    // Only the first object's list is shown: a click on its row must reach no object.
+    display.KshowComponentProperties (&page, objects ({ &a, &b }), true, true);
+    ASSERT_EQ (3, list->KgetEntryCount());
+    for (int row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE (row);
+        auto& button = list->KgetDeleteButton (row);
+        EXPECT_FALSE (button.isEnabled());
+        KTest::Kclick (button, button.getLocalBounds().getCentre());
+    }
+    KTest::KhandlePostedMessages();
+    EXPECT_TRUE (edits.isEmpty()) << edits.joinIntoString ("|");
+    EXPECT_TRUE (KTest::KwriteSnapshot (display, "inspector-control-list-of-two").existsAsFile());
+
+    // One object alone: its rows can be deleted again.
+    display.KshowComponentProperties (&page, objects ({ &b }), true, true);
+    ASSERT_EQ (2, list->KgetEntryCount());
+    auto& second = list->KgetDeleteButton (1);
+    EXPECT_TRUE (second.isEnabled());
+    KTest::Kclick (second, second.getLocalBounds().getCentre());
+    KTest::KhandlePostedMessages();
+    EXPECT_EQ (juce::StringArray ({ "b 19=1" }), edits);
+}
+
+TEST_F (ObjectPropertyDisplay, OnlyTheImageFileNameOffersPNGFilesAlone)
+{
+    // The file properties: 31 "Image File Name" takes PNG pictures; the others every file.
+    for (int n : { 31, 80, 81, 84, 155, 207, 208 })
+    {
+        SCOPED_TRACE (n);
+        InspectedObject item ("item", edits);
+        item.values[n] = "";
+        display.KshowComponentProperties (&page, objects ({ &item }), true, true);
+        auto* box = dynamic_cast<KFileSelectionBox*> (display.KgetPropertyBox (n));
+        ASSERT_NE (nullptr, box);
+
+        const auto before = answerer.KgetRequests().size();
+        box->buttonClicked (&box->KgetSelectButton());
+        ASSERT_EQ (before + 1, answerer.KgetRequests().size());
+        EXPECT_EQ (juce::String (n == 31 ? "*.png" : ""), answerer.KgetRequests().back().filePatterns);
+    }
+}
+
 TEST_F (ObjectPropertyDisplay, AnEditGoesToTheShownSelectionInOrderAndIsReadBack)
 {
     InspectedObject a ("a", edits);

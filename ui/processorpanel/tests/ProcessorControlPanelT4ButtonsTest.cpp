@@ -247,6 +247,27 @@ TEST_F (ProcessorControlPanelT4ButtonsTest, AnUnreadablePresetUnmutesTheDeviceTh
     EXPECT_TRUE (KUtility::KgetLocalizedMessageText (505).startsWith ("The preset parameters could not be imported"));
 }
 
+// A preset that cannot be written is not only logged: the user is warned, with the file.
+TEST_F (ProcessorControlPanelT4ButtonsTest, APresetThatCannotBeWrittenWarns)
+{
+    PresetPage page (KControlDSPData::KgetInstance(), t4ButtonDevice);
+    KTest::KOnDesktop shown (page);
+    const auto target = folder ("presets").getChildFile ("Taken.spz");
+    // A folder of the user's stands where the file would go.
+    ASSERT_TRUE (target.createDirectory().wasOk());
+    ASSERT_TRUE (target.getChildFile ("kept.txt").replaceWithText ("the user's"));
+
+    answerer.KaddAnswer (0, target.getFullPathName());
+    page.Kpress (KProcessorControlPanelT4::kSavePresetSlot);
+    const auto& asked = answerer.KgetRequests();
+    ASSERT_EQ (2u, asked.size());
+    EXPECT_EQ (KDialogKind::warningOkCancel, asked.back().kind);
+    EXPECT_EQ (KUtility::KgetLocalizedMessageText (506) + target.getFullPathName(), asked.back().message);
+    EXPECT_TRUE (KUtility::KgetLocalizedMessageText (506).startsWith ("The preset parameters could not be saved"));
+    EXPECT_TRUE (log.Kcontains ("KProcessorControlPanelT4->buttonClicked: Cannot save preset file " + target.getFullPathName()));
+    EXPECT_TRUE (target.isDirectory());
+}
+
 // A cancelled dialog sends, loads, writes and moves nothing.
 TEST_F (ProcessorControlPanelT4ButtonsTest, ACancelledFileDialogChangesNothing)
 {

@@ -4,6 +4,9 @@
 #include "foundation/KResources.h"
 #include "pages/KDrawingPageButtonComponent.h"
 #include "pages/KControlBaseComponent.h"
+#include "pages/KControlGraphComponent.h"
+#include "dsp/KDSPGraphControlInfo.h"
+#include "dsp/KDSPKelvanParameterID.h"
 #include "project/KPembraControlPanelContainer.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
 #include "tests/support/KLogCapture.h"
@@ -14,6 +17,7 @@
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/controlviews/KGUIControlComponent.h"
+#include "ui/controlviews/KGUIControlGraphComponent.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KEditorRegistration.h"
@@ -408,6 +412,81 @@ TEST_F (ProcessorControlPanelTest, APressedPageButtonShowsItsPage)
         EXPECT_TRUE (KTest::KpumpMessagesUntil ([&panel, &c] { return panel.KgetCurrentPage() == c.to; }, 10000)) << c.target;
         EXPECT_EQ (juce::String (c.to), panel.shownPages());
         EXPECT_EQ (juce::String (c.to), panel.subscribedPages());
+    }
+}
+
+TEST_F (ProcessorControlPanelTest, EachEqualiserPageShowsItsResponseGraphAndSavesIt)
+{
+    KTest::KScopedDSPRecordingProxies proxies;
+    RecordingPanel panel;
+    panel.setSize (700, 500);
+    for (int channel = 1; channel <= 4; ++channel)
+    {
+        const auto name = "input control " + juce::String (channel) + " PEQ";
+        SCOPED_TRACE (name);
+        panel.KpageChangeRequestHandler (name);
+        ASSERT_EQ (name, panel.nameOf (panel.KgetCurrentPage()));
+        auto& page = *panel.KgetPage (panel.KgetCurrentPage());
+
+        // The graph is made from its element, shown by its view, and its bands take the
+        // addresses of the page's gain, frequency and Q dials.
+        KGUIControlGraphComponent* view = nullptr;
+        juce::Array<juce::uint32> dialAddresses;
+        for (int i = 0; i < page.KgetNumChildren(); ++i)
+        {
+            if (auto* graphView = dynamic_cast<KGUIControlGraphComponent*> (page.KgetChild (i)))
+                view = graphView;
+            else if (auto* control = dynamic_cast<KGUIControlComponent*> (page.KgetChild (i)); control != nullptr && control->KgetControl() != nullptr)
+                if (auto* identifier = control->KgetControl()->KgetDSPParameterID (0))
+                    dialAddresses.add (identifier->KgetParameterAddress());
+        }
+        ASSERT_NE (nullptr, view);
+        EXPECT_TRUE (view->isVisible());
+        EXPECT_EQ (juce::Rectangle<int> (20, 60, 660, 192), view->getBounds());
+        auto* graph = view->KgetGraph();
+        ASSERT_NE (nullptr, graph);
+        auto* record = graph->KgetGraphElement (0);
+        ASSERT_NE (nullptr, record);
+        EXPECT_EQ ("PEQ____0", record->KgetModuleDefinitionName());
+        EXPECT_EQ (8, (int) graph->KgetBandCount (0));
+        for (int kind : { 0, 1, 2 })
+        {
+            auto* bands = graph->KgetBandParameters (0, kind);
+            ASSERT_NE (nullptr, bands);
+            ASSERT_EQ (8, bands->parameterIDs.size()) << kind;
+            for (int band = 0; band < 8; ++band)
+            {
+                EXPECT_EQ (band, (int) bands->parameterIDs[band]->KgetAux());
+                EXPECT_TRUE (dialAddresses.contains (bands->parameterIDs[band]->KgetParameterAddress())) << kind << " " << band;
+            }
+        }
+        EXPECT_EQ (8, graph->KgetBandParameters (0, 5)->parameterIDs.size()) << "the band bypasses";
+
+        // The page saves the graph with its record, and the saved element makes the same graph.
+        juce::MemoryOutputStream saved;
+        auto* container = dynamic_cast<KPembraControlPanelContainer*> (page.KgetBoundContainer());
+        ASSERT_NE (nullptr, container);
+        ASSERT_TRUE (container->KsaveXML (saved, 0, 0, 0));
+        const auto element = KTest::KparseXML (saved.toString());
+        ASSERT_NE (nullptr, element);
+        const juce::XmlElement* graphElement = nullptr;
+        for (auto* child : element->getChildIterator())
+            if (child->getIntAttribute ("DEF_ID") == 112010)
+                graphElement = child;
+        ASSERT_NE (nullptr, graphElement);
+        auto* savedRecord = graphElement->getChildByName ("GRAPH_CONTROL");
+        ASSERT_NE (nullptr, savedRecord);
+        EXPECT_EQ (record->KgetModuleID(), savedRecord->getIntAttribute ("GRAPH_MODULE_ID"));
+        EXPECT_EQ (8, savedRecord->getIntAttribute ("GRAPH_NUM_BAND"));
+        const auto reloaded = KTest::KloadObject (graphElement->toString (juce::XmlElement::TextFormat().withoutHeader()), nullptr);
+        auto* copy = dynamic_cast<KControlGraphComponent*> (reloaded.get());
+        ASSERT_NE (nullptr, copy);
+        EXPECT_EQ (8, (int) copy->KgetBandCount (0));
+        EXPECT_EQ (8, copy->KgetBandParameters (0, 1)->parameterIDs.size());
+        if (channel == 1)
+        {
+            EXPECT_TRUE (KTest::KwriteSnapshot (panel, "input control 1 PEQ").existsAsFile());
+        }
     }
 }
 

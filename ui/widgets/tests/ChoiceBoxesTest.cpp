@@ -431,6 +431,7 @@ TEST_F (ChoiceBoxes, AFileBoxWithoutItsOwnChooserAsksThroughTheDialogSeam)
 
     KFileSelectionBox box;
     listened (box, 12);
+    box.KsetFilePattern (KFileSelectionBox::kPNGFilePattern);
     KTest::KScriptedDialogAnswerer answerer;
     answerer.KaddAnswer (0, logo.getFullPathName());
     box.buttonClicked (&box.KgetSelectButton());
@@ -491,7 +492,8 @@ TEST_F (ChoiceBoxes, AFileBoxAsksForAFileFromTheLastFolderAndMovesIt)
         answer = c.chosen;
         const auto startFolder = settings.lastBrowseFolder;
         box.buttonClicked (&box.KgetSelectButton());
-        EXPECT_EQ (juce::StringArray ({ KUtility::KgetLocalizedMessageText (7) + "|" + startFolder.getFullPathName() + "|*.png" }), asked);
+        // No pattern set: every file is offered.
+        EXPECT_EQ (juce::StringArray ({ KUtility::KgetLocalizedMessageText (7) + "|" + startFolder.getFullPathName() + "|" }), asked);
         EXPECT_EQ (c.folderAfter, settings.lastBrowseFolder);
         const auto expected = juce::String (c.reported).isEmpty() ? juce::String() : juce::String (c.reported) + logo.getFullPathName() + ":string";
         EXPECT_EQ (expected, log.joinIntoString ("|"));

@@ -406,6 +406,7 @@ TEST_F (TableCellsAndTrees, DraggingAPageOntoThePageListReportsTheWholePointer)
     PageTreePanel panel;
     KTest::KOnDesktop shown (panel);
     KTest::KhandlePostedMessages();
+    const int shownComponents = juce::Desktop::getInstance().getNumComponents();
 
     // Page 1 (row 1) dragged down into the lower half of page 2 (row 2): inserted after it.
     const auto from = panel.rowCentre (1);
@@ -417,10 +418,14 @@ TEST_F (TableCellsAndTrees, DraggingAPageOntoThePageListReportsTheWholePointer)
     EXPECT_GT ((juce::uint64) tag, (juce::uint64) 0xffffffffu) << "a 64-bit address, as the page list's tags are";
     EXPECT_TRUE (panel.recorder.log.contains ("dropped 2 " + TreeItemRecorder::hex (tag))) << panel.recorder.log.joinIntoString ("|");
 
-    // The palette entry (row 4) is not taken.
+    // The palette entry (row 4) is not taken. The drag images leave the desktop only after
+    // the drags end, which on a loaded machine takes a while.
     panel.recorder.log.clear();
     KTest::Kdrag (panel.tree, panel.rowCentre (4), panel.rowCentre (2) + juce::Point<int> (0, 4), 6);
-    KTest::KpumpMessagesUntil ([&panel] { return ! panel.isDragAndDropActive(); }, 2000);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&panel, shownComponents]
+    {
+        return ! panel.isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() == shownComponents;
+    }, 20000));
     EXPECT_FALSE (panel.recorder.log.joinIntoString ("|").contains ("dropped"));
 }
 
