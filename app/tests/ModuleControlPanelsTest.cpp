@@ -4,6 +4,7 @@
 #include "app/KMultiPageControlPanel.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KObjectDefinition.h"
 #include "devices/KBaseDevice.h"
 #include "devices/KDanteDevice.h"
 #include "foundation/KLogger.h"

@@ -4,6 +4,7 @@
 #include "compiler/modules/KAWDSPModuleComponent.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KGallentaDSPDevice.h"
 #include "devices/KPembraJovIODevice.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
