@@ -24,6 +24,7 @@
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
 #include "services/KCalvoriaService.h"
+#include "services/KGallentaService.h"
 #include "ui/dialogs/KConsoleWanDeviceDialog.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KControlDisplay.h"
@@ -482,7 +483,10 @@ KControlPanel* KNetworkViewPanel::kopenDeviceControlPanel (const juce::String& t
     deviceControlPanels[deviceID] = std::move (window);
     kshowWindow (*shown, title);
     shown->KsetDisplay (display);
-    shown->KsetPanelBounds (left, top, display->getWidth() + kControlPanelExtraWidth, display->getHeight() + kControlPanelExtraHeight);
+    // The display takes its page's size only once it is shown at a zoom: the window is made
+    // to the page's size, as the display will have it at zoom 1.
+    shown->KsetPanelBounds (left, top, display->KgetContainerWidth() + kControlPanelExtraWidth,
+                            display->KgetContainerHeight() + kControlPanelExtraHeight);
     shown->KsetZoom (1.0f);
     shown->KsetOnlineMode (1, klow (deviceID), khigh (deviceID), 0);
     page = std::move (made);
@@ -559,8 +563,12 @@ void KNetworkViewPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &refreshButton)
     {
-        // Offline editing runs no network service to ask.
+        // Offline editing runs no network service to ask. The third platform's devices are
+        // not asked but looked for among the advertised services.
         if (! KUtility::KgetSystemSettings().noNetworkInterface)
+        {
             KCalvoriaService::KgetInstance().KsendDeviceInfoRequest();
+            KGallentaService::KgetInstance().KrequestScan();
+        }
     }
 }

@@ -423,11 +423,29 @@ const juce::Array<juce::int64>& KPhysicalDevice::KgetDanteAvailableEncodings()
         [this] (const KDanteDeviceID& r) { return &physicalDeviceCopyList (danteEncodings, r.KgetAvailableEncodings()); });
 }
 
-// The Dante proxy's own values keep the values it starts with: nothing of this program sets
-// them, so a device answers them alike with or without one.
-juce::int64 KPhysicalDevice::KgetDanteLatency() { return 0; }
-juce::int64 KPhysicalDevice::KgetDanteCompanionLatency() { return 0; }
-juce::int64 KPhysicalDevice::KgetDanteMinimumLatency() { return 0; }
+template <typename Result, typename Read>
+Result KPhysicalDevice::kreadDanteStatus (Result fallback, Read&& read) const
+{
+    const auto* source = kgetDanteSource();
+    return source != nullptr ? (Result) read (source->KgetDanteStatusValues()) : fallback;
+}
+
+using PhysicalDeviceDanteStatus = KDanteDeviceProxy::KDanteStatusValues;
+
+juce::int64 KPhysicalDevice::KgetDanteLatency()
+{
+    return kreadDanteStatus<juce::int64> (0, [] (const PhysicalDeviceDanteStatus& v) { return v.latency; });
+}
+
+juce::int64 KPhysicalDevice::KgetDanteCompanionLatency()
+{
+    return kreadDanteStatus<juce::int64> (0, [] (const PhysicalDeviceDanteStatus& v) { return v.companionLatency; });
+}
+
+juce::int64 KPhysicalDevice::KgetDanteMinimumLatency()
+{
+    return kreadDanteStatus<juce::int64> (0, [] (const PhysicalDeviceDanteStatus& v) { return v.minimumLatency; });
+}
 
 juce::int32 KPhysicalDevice::KgetDanteCapabilityMask()
 {
@@ -439,19 +457,40 @@ juce::int32 KPhysicalDevice::KgetDanteDeviceClockState (juce::int32 n)
     return kreadDanteInterface<juce::int32> (n, "KgetDanteDeviceClockState", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceClockState (n); }, true);
 }
 
-juce::int32 KPhysicalDevice::KgetDanteClockStatus() { return kPhysicalDeviceDefaultClockStatus; }
+juce::int32 KPhysicalDevice::KgetDanteClockStatus()
+{
+    return kreadDanteStatus<juce::int32> (kPhysicalDeviceDefaultClockStatus, [] (const PhysicalDeviceDanteStatus& v) { return v.clockStatus; });
+}
+
 juce::String KPhysicalDevice::KgetDanteDeviceClockStateName (juce::int32 n)
 {
     return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceClockStateName", [n] (const KDanteDeviceProxy& p) { return p.KgetDanteDeviceClockStateName (n); }, true);
 }
 
-juce::String KPhysicalDevice::KgetDanteStatusText() { return {}; }
+juce::String KPhysicalDevice::KgetDanteStatusText()
+{
+    return kreadDanteStatus<juce::String> ({}, [] (const PhysicalDeviceDanteStatus& v) { return v.statusText; });
+}
+
 bool KPhysicalDevice::KgetDantePreferredMaster()
 {
     return kreadDanteRecord (false, [] (const KDanteDeviceID& r) { return r.KisClockPreferredMaster(); });
 }
 
-juce::uint16 KPhysicalDevice::KgetDanteProxyValue6() { return 0; }
+juce::int32 KPhysicalDevice::KgetDanteProxyValue4()
+{
+    return kreadDanteStatus<juce::int32> (0, [] (const PhysicalDeviceDanteStatus& v) { return v.value4; });
+}
+
+juce::int32 KPhysicalDevice::KgetDanteProxyValue5()
+{
+    return kreadDanteStatus<juce::int32> (0, [] (const PhysicalDeviceDanteStatus& v) { return v.value5; });
+}
+
+juce::uint16 KPhysicalDevice::KgetDanteProxyValue6()
+{
+    return kreadDanteStatus<juce::uint16> (0, [] (const PhysicalDeviceDanteStatus& v) { return v.value6; });
+}
 
 juce::int32 KPhysicalDevice::KgetDanteInterfaceCount()
 {
@@ -759,6 +798,12 @@ juce::String KPhysicalDevice::KgetDeviceName() const
 bool KPhysicalDevice::KisDeviceOnline() const
 {
     return proxy != nullptr ? proxy->KisOnline() : online;
+}
+
+bool KPhysicalDevice::KisProxyBusy() const
+{
+    // The proxy's busy flag is the one that refuses a second load while one runs.
+    return proxy != nullptr && proxy->KisLoadingInProgress();
 }
 
 //==============================================================================

@@ -81,15 +81,22 @@ public:
     virtual const juce::Array<juce::int64>& KgetDanteAvailableSampleRates();
     virtual juce::int64 KgetDanteEncoding();
     virtual const juce::Array<juce::int64>& KgetDanteAvailableEncodings();
+    /** The latency values the Dante interface's proxy keeps (microseconds); 0 without one. */
     virtual juce::int64 KgetDanteLatency();
     virtual juce::int64 KgetDanteCompanionLatency();
     virtual juce::int64 KgetDanteMinimumLatency();
     virtual juce::int32 KgetDanteCapabilityMask();
     virtual juce::int32 KgetDanteDeviceClockState (juce::int32 interfaceNumber);
+    /** The Dante proxy's clock status (3 locked); 6 without one. */
     virtual juce::int32 KgetDanteClockStatus();
     virtual juce::String KgetDanteDeviceClockStateName (juce::int32 interfaceNumber);
     virtual juce::String KgetDanteStatusText();
     virtual bool KgetDantePreferredMaster();
+
+    /** The further values the Dante proxy keeps (their meaning is the Dante transport's); 0
+        without one. */
+    virtual juce::int32 KgetDanteProxyValue4();
+    virtual juce::int32 KgetDanteProxyValue5();
     virtual juce::uint16 KgetDanteProxyValue6();
     virtual juce::int32 KgetDanteInterfaceCount();
 
@@ -226,6 +233,10 @@ public:
     /** The proxy's online flag, or the device's own copy without a proxy. */
     bool KisDeviceOnline() const;
 
+    /** Whether the proxy is busy loading firmware or files into the device or reading it, so
+        that it takes no second such job; false without a proxy. */
+    bool KisProxyBusy() const;
+
     /** The proxy's identity record; null without a proxy or record. */
     KDeviceID* KgetDeviceIDRecord() const;
 
@@ -299,6 +310,10 @@ private:
         when baseLogName is set, else the class's). */
     template <typename Result, typename Read>
     Result kreadDanteInterface (juce::int32 interfaceNumber, const char* getter, Read&& read, bool baseLogName = false) const;
+
+    /** A value the Dante source keeps beside its record, or the fallback without one. */
+    template <typename Result, typename Read>
+    Result kreadDanteStatus (Result fallback, Read&& read) const;
 
     /** The value a read gives on the Dante source's Dante record, or the fallback. */
     template <typename Result, typename Read>

@@ -23,6 +23,19 @@ namespace
 
 namespace KUtility
 {
+    bool KisSameMaskedAddress (const juce::uint8* a, const juce::uint8* b, const juce::uint8* mask)
+    {
+        static constexpr juce::uint8 zero[4] = {};
+        const auto* first = a != nullptr ? a : zero;
+        const auto* second = b != nullptr ? b : zero;
+        const auto* bits = mask != nullptr ? mask : zero;
+
+        for (int k = 0; k < 4; ++k)
+            if ((first[k] & bits[k]) != (second[k] & bits[k]))
+                return false;
+        return true;
+    }
+
     void KgetLocalIPAddressList (juce::StringArray& addresses)
     {
         juce::Array<juce::IPAddress> found;
@@ -62,11 +75,7 @@ namespace KUtility
             juce::uint8 listed[4] = {};
             KconvertIPTextToBytes (text, listed);
 
-            bool sameSubnet = true;
-            for (int k = 0; k < 4; ++k)
-                sameSubnet = sameSubnet && (address[k] & mask[k]) == (listed[k] & mask[k]);
-
-            if (sameSubnet)
+            if (KisSameMaskedAddress (address, listed, mask))
                 return true;
         }
 
@@ -85,13 +94,10 @@ namespace KUtility
             return false;
         }
 
-        for (int k = 0; k < 4; ++k)
+        if (! KisSameMaskedAddress (address, gateway, mask))
         {
-            if ((address[k] & mask[k]) != (gateway[k] & mask[k]))
-            {
-                message = KgetLocalizedMessageText (kMessageGatewayOutsideSegment);
-                return false;
-            }
+            message = KgetLocalizedMessageText (kMessageGatewayOutsideSegment);
+            return false;
         }
 
         return true;

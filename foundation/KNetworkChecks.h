@@ -20,6 +20,10 @@ namespace KUtility
         choice can be made over any set of interfaces. */
     void KgetLocalIPAddressList (juce::StringArray& addresses, const juce::Array<juce::IPAddress>& found);
 
+    /** True when a and b agree in every bit that is set in the mask, byte by byte. A null
+        pointer counts as 0.0.0.0. */
+    bool KisSameMaskedAddress (const juce::uint8* a, const juce::uint8* b, const juce::uint8* mask);
+
     /** True when the address lies, under the mask, in the subnet of at least one listed
         address; a listed text that is no address counts as 0.0.0.0. False for an empty
         list. */

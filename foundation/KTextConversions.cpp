@@ -195,6 +195,11 @@ namespace KUtility
         return KisSingleLineASCII (block);
     }
 
+    bool KisHexDigitText (const juce::String& text)
+    {
+        return text.isNotEmpty() && holdsOnly (text, kHexDigits);
+    }
+
     bool KisValidNameText (const juce::String& text, juce::String& invalidCharacters)
     {
         if (holdsOnly (text, kNameCharacters))
@@ -366,6 +371,13 @@ namespace KUtility
     juce::uint8 KconvertHexCharsToByte (char high, char low)
     {
         return (juce::uint8) ((hexValue (high) << 4) | hexValue (low));
+    }
+
+    char KgetNibbleHexDigit (juce::uint16 value, int position)
+    {
+        // Positions beyond the second name the top nibble, whatever their number.
+        const int shift = position == 0 ? 0 : position == 1 ? 4 : 12;
+        return "0123456789ABCDEF"[(value >> shift) & 0xf];
     }
 
     int KgetFirstNonZeroByteRank (const juce::uint8* bytes)

@@ -65,6 +65,10 @@ namespace KUtility
     bool KisSingleLineASCII (const juce::MemoryBlock& block);
     bool KisHexTextOfSingleLineASCII (const juce::String& text);
 
+    /** True for a text that is not empty and holds only hex digits of either case (no blank,
+        no prefix). */
+    bool KisHexDigitText (const juce::String& text);
+
     /** True when the text holds only letters, digits and '-'; otherwise false with the
         offending characters, in text order, in invalidCharacters. */
     bool KisValidNameText (const juce::String& text, juce::String& invalidCharacters);
@@ -102,6 +106,10 @@ namespace KUtility
 
     /** Two hex characters as a byte; a character that is no hex digit counts as 0. */
     juce::uint8 KconvertHexCharsToByte (char high, char low);
+
+    /** The upper-case hex digit of one nibble of the value: the lowest for position 0, the
+        second lowest for position 1, the highest for any other position. */
+    char KgetNibbleHexDigit (juce::uint16 value, int position);
 
     /** 0 when byte 2 or 3 is set, else 1..3 for the first set byte of 4..6, else 4.
         The block must hold at least seven bytes. */

@@ -487,6 +487,7 @@ namespace
         { 701025, 701025, "KPembraJovIODevice",             400014, argExtra,            uniqueNames, -1 },
         { 701028, 701028, "KPembraJovIODevice",             400014, argExtra,            uniqueNames, -1 },
         { 701030, 701030, "KPembraJovIODevice",             400014, argExtra,            uniqueNames, -1 },
+        { 701037, 701038, "KPembraJovIODevice",             400014, argExtra,            uniqueNames, -1 },
         { 701026, 701026, "KJovFennaDevice",                400013, argExtra,            uniqueNames, -1 },
         { 701200, 701203, "KProcessorControlPanelEditorT4", noView, argExtraAndTwoZeros, noExtras,    -1 },
         { 702200, 702201, "KProcessorControlPanelEditorT4", noView, argExtraAndTwoZeros, noExtras,    -1 },

@@ -292,6 +292,10 @@ struct KNetworkSettings
     juce::String gallentaServiceType = "GALLENTA_DSP";
     int gallentaAdvertisedPort = 8001;
 
+    /** The start of the addresses on which that platform's devices are taken. Tests point it
+        at the loopback block, where their simulated devices answer. */
+    juce::String gallentaAddressPrefix = "192.";
+
     /** Where discovery and other broadcasts go. Tests point it at a loopback device so that
         nothing leaves the machine. */
     juce::String broadcastAddress = "255.255.255.255";
@@ -299,7 +303,8 @@ struct KNetworkSettings
     //==============================================================================
     // Device services
 
-    /** How often each service thread wakes for its periodic work. */
+    /** How often each service thread wakes for its periodic work. The third DSP platform's
+        service looks for its devices among the advertised services at each wake. */
     int pembraServicePeriodMs = 1000;
     int calvoriaServicePeriodMs = 1000;
     int gallentaServicePeriodMs = 1000;

@@ -113,6 +113,31 @@ public:
     juce::uint64 KgetDanteEncoding() const;
     std::vector<juce::uint64> KgetDanteAvailableEncodings() const;
 
+    /** What the proxy keeps of the device's Dante side beyond its record: the latency, the
+        companion latency passed back with a latency request and the lowest latency the device
+        takes (microseconds), two further 32-bit values and a 16-bit one whose meaning is the
+        Dante transport's, the device clock status (3 locked, 6 not known) and its status
+        text. No Dante control transport of this program fills them, so a proxy keeps these
+        starting values unless a subclass that speaks to the device sets them. */
+    struct KDanteStatusValues
+    {
+        juce::int64 latency = 0;
+        juce::int64 companionLatency = 0;
+        juce::int64 minimumLatency = 0;
+        juce::int32 value4 = 0;
+        juce::int32 value5 = 0;
+        juce::uint16 value6 = 0;
+        juce::int32 clockStatus = 6;
+        juce::String statusText;
+    };
+
+    /** Read on the message thread. */
+    const KDanteStatusValues& KgetDanteStatusValues() const noexcept { return statusValues; }
+
+protected:
+    /** Replaces the status values; message thread, where they are read without a lock. */
+    void ksetDanteStatusValues (const KDanteStatusValues& values) { statusValues = values; }
+
 private:
     const KDanteDeviceID* kgetDanteRecord() const;
 
@@ -124,6 +149,7 @@ private:
     void kinitialiseTables();
 
     juce::uint8 proxyFlag = 0;
+    KDanteStatusValues statusValues;
 
     std::array<bool, kNumInterfaces> interfaceOnline {};
     std::array<juce::int32, kNumInterfaces> clockState {};

@@ -177,11 +177,19 @@ namespace KDeviceServices
         KPhysicalDeviceManager::KgetInstance()->KstartListening (context);
 
         calvoria.KsendDeviceInfoRequest();
+
+        // The third platform's devices are found among the advertised services: a first look
+        // here, while its thread does not run yet, then at every wake of that thread.
+        auto& gallenta = KGallentaService::KgetInstance();
+        gallenta.KscanAdvertisedDevices();
+        gallenta.KstartServiceThread();
         return true;
     }
 
     void KstopDeviceServices()
     {
+        // Its scans call the proxy managers: it stops before they leave its listeners.
+        KGallentaService::KgetInstance().KstopServiceThread();
         servicesRemoveProxyManagers();
 
         auto& calvoria = KCalvoriaService::KgetInstance();
@@ -252,7 +260,6 @@ namespace KDeviceServices
     void KresetDeviceServices()
     {
         KstopDeviceServices();
-        KGallentaService::KgetInstance().KstopServiceThread();
         KPembra3rdPartyControlService::KgetInstance().KstopServiceThread();
         KPembraService::KgetInstance().KclearDelayedReset();
         servicesForEach ([] (KDeviceService& service) { service.KsetNetworkContext ({}); });

@@ -14,19 +14,21 @@ namespace KDeviceServices
         thread, the 3rd-party clients and thread, the generic-protocol clients and thread
         (its processing cleared first), adds the proxy managers to their services' listeners
         (adapter, Dante, Calvoria, Pembra, then the third DSP platform), makes the
-        discovered-device manager listen to them (which reads the known-device file), and
-        sends the first Calvoria discovery. A family whose
+        discovered-device manager listen to them (which reads the known-device file), sends
+        the first Calvoria discovery, scans the advertised devices of the third DSP platform
+        and starts that service's thread, which scans again at its period. A family whose
         ports could not all be bound gets one warning box listing them; the start goes on
         whatever the answer. The system device of the settings is the console's identity; a
         start without one starts nothing. A second start replaces every object of the first.
         True when the services were started. */
     bool KstartDeviceServices (const KNetworkContext& context = {});
 
-    /** Takes the proxy managers off their services, stops, in order, the Calvoria, Pembra,
-        adapter, 3rd-party and generic-protocol services (servers, threads and clients; nothing
-        happens for what is not running), stops and deletes the discovered-device manager with
-        its devices (writing the known-device file when it changed), then deletes the adapter,
-        Dante, Calvoria, Pembra and third-platform proxy managers with their proxies. */
+    /** Stops the third DSP platform's thread, takes the proxy managers off their services,
+        stops, in order, the Calvoria, Pembra, adapter, 3rd-party and generic-protocol services
+        (servers, threads and clients; nothing happens for what is not running), stops and
+        deletes the discovered-device manager with its devices (writing the known-device file
+        when it changed), then deletes the adapter, Dante, Calvoria, Pembra and third-platform
+        proxy managers with their proxies. */
     void KstopDeviceServices();
 
     /** One line per service telling what runs ("thread", "clients", "servers"), in a fixed

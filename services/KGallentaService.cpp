@@ -71,7 +71,7 @@ void KGallentaService::KscanAdvertisedDevices (const std::vector<juce::NetworkSe
             continue;
 
         const auto ipAddress = entry.address.toString();
-        if (! ipAddress.startsWith ("192."))
+        if (! ipAddress.startsWith (KgetNetworkContext().settings.gallentaAddressPrefix))
             continue;
 
         // Other services advertise on the same list: only this platform's devices count.
@@ -103,6 +103,18 @@ void KGallentaService::KscanAdvertisedDevices (juce::Time now)
     }
 
     KscanAdvertisedDevices (advertised, now);
+}
+
+void KGallentaService::KrequestScan()
+{
+    // The thread scans after every wake of its wait.
+    if (isThreadRunning())
+        notify();
+}
+
+void KGallentaService::kperformPeriodicWork()
+{
+    KscanAdvertisedDevices();
 }
 
 bool KGallentaService::KhasAdvertisedServiceList() const

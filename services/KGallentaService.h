@@ -16,13 +16,15 @@ class KDeviceID;
 class KURLClientConnection;
 
 /** The HTTP service of the third DSP platform's devices. One object for the whole run, made
-    on first use; its thread is "Gallenta Network Service" and does no network work of its
-    own. The console's start-up neither starts it nor gives it transport objects; the family's
-    proxy manager joins its device listeners. The listener lists belong to the message thread.
+    on first use; its thread is "Gallenta Network Service". The console starts it with the
+    other device services, which scan once as they start; the thread then scans at each of its
+    wakes (the settings' period) and at once when the network view asks for a refresh. The
+    family's proxy manager joins its device listeners. The listener lists belong to the
+    message thread and change only while the thread does not run.
 
     Devices are found among the services advertised on the network: an entry seen within the
-    last 2000 ms, on a "192." address, whose description is "GALLENTA_DSP-" followed by the
-    device's MAC address. Devices may also wait, by IPv4 address, for a request to them to
+    last 2000 ms, on an address that starts as the settings say ("192."), whose description is
+    "GALLENTA_DSP-" followed by the device's MAC address. Devices may also wait, by IPv4 address, for a request to them to
     complete; the completion then announces them. Requests go to "http://" + IP + ":" + the
     platform's HTTP port (8000) + path through one HTTP connection, made on first use. */
 class KGallentaService : public KDeviceService,
@@ -40,8 +42,8 @@ public:
     static constexpr const char* kModuleControlListPath = "/dspmodctrllist/0";
 
     /** Announces the devices among the advertised entries, in their order: each that is
-        fresh (seen less than 2000 ms before now), on a "192." address and described with the
-        prefix. Its device ID is the MAC address after the prefix (0 when there is none), its
+        fresh (seen less than 2000 ms before now), on an address with the settings' start
+        ("192.") and described with the prefix. Its device ID is the MAC address after the prefix (0 when there is none), its
         name the description up to its first "-". A listener that reports the ID new gets
         KDeviceDiscovered; every listener gets KDeviceStatusReceived with 0. The entries are
         kept as the last copy. Holds the service lock throughout, listener calls included. */
@@ -49,8 +51,14 @@ public:
                                  juce::Time now = juce::Time::getCurrentTime());
 
     /** The same for what the service's own advertised-service list holds now; the list is
-        made on first use, listening for the settings' service type on their port. */
+        made on first use, listening for the settings' service type on their port. The
+        listeners may take the message manager's lock: call it from the message thread only
+        while the service thread does not run, else from that thread (KrequestScan). */
     void KscanAdvertisedDevices (juce::Time now = juce::Time::getCurrentTime());
+
+    /** Wakes the service thread, which scans the advertised devices at once (a refresh of
+        the network view); nothing happens while the thread does not run. Any thread. */
+    void KrequestScan();
 
     /** Whether the advertised-service list is made. */
     bool KhasAdvertisedServiceList() const;
@@ -112,6 +120,9 @@ public:
 
 private:
     KGallentaService();
+
+    /** A scan of the advertised devices at every wake. */
+    void kperformPeriodicWork() override;
 
     /** The calls that announce one device. */
     void kannounceDevice (juce::uint64 deviceID, const juce::String& name, const juce::String& ipAddress);

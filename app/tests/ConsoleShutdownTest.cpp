@@ -76,7 +76,7 @@ namespace
         KTest::KUdpPortReservations ports;
         KNetworkContext context;
         context.settings = KTest::KserviceTestSettings (ports);
-        if (! KDeviceServices::KstartDeviceServices (context) || KTest::KrunningDeviceServices().size() != 5)
+        if (! KDeviceServices::KstartDeviceServices (context) || KTest::KrunningDeviceServices().size() != 6)
         {
             std::fputs ("the services did not start\n", stderr);
             return false;

@@ -3,6 +3,8 @@
 #include "app/KNetworkViewPanel.h"
 #include "compiler/modules/KAWDSPModuleComponent.h"
 #include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KDeviceModelDefinition.h"
+#include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KGallentaDSPDevice.h"
 #include "devices/KPembraJovIODevice.h"
@@ -12,6 +14,7 @@
 #include "discovery/KPembraDeviceID.h"
 #include "discovery/KPembraPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
+#include "discovery/KVarlinkDeviceID.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
@@ -23,6 +26,8 @@
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
+#include "proxies/KVarlinkDeviceProxyManager.h"
+#include "services/KDeviceServices.h"
 #include "services/KGallentaService.h"
 #include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KLogCapture.h"
@@ -252,6 +257,138 @@ TEST_F (NetworkView, OnlyOfflineDevicesAreRemoved)
     display().KremoveAllOfflineDevices();
     EXPECT_EQ (1u, answers.KgetRequests().size());
     EXPECT_EQ (2, display().KgetNumChildren());
+}
+
+// On Yes, every offline device is removed through its family's manager, and its tile goes
+// with it; an online device is never asked for; an offline device that no manager holds stays
+// and is named in a warning.
+TEST_F (NetworkView, RemovingAllOfflineDevicesRemovesEachOfflineOneOnYes)
+{
+    KTest::KScopedCoreObjects coreObjects;
+    KTest::KServiceTestNetwork network;
+    auto* manager = KPhysicalDeviceManager::KgetInstance();
+    manager->KstartListening (network.KgetContext());
+    auto* adapters = KVarlinkDeviceProxyManager::KgetInstance();
+    const juce::ScopeGuard leave { [this, manager]
+    {
+        panel.KsetNetworkViewDisplay (nullptr);
+        manager->KstopListening();
+        KPhysicalDeviceManager::KdeleteInstance();
+        KVarlinkDeviceProxyManager::KdeleteInstance();
+    } };
+
+    // Two adapters found on the network, one of them online (the flag alone: its own setter
+    // would join the process-wide timer), and two processors that no manager holds.
+    for (const juce::uint64 id : { 0x02ADA97E0021ull, 0x02ADA97E0022ull })
+    {
+        KVarlinkDeviceID::Ptr record (new KVarlinkDeviceID());
+        record->KsetDeviceID (id);
+        record->KsetName ("Adapter " + juce::String::toHexString ((juce::int64) id));
+        adapters->KDeviceInfoReceived (id, record.get(), false);
+    }
+    auto* onlineAdapter = adapters->kgetDeviceProxy (0x02ADA97E0022ull);
+    ASSERT_NE (nullptr, onlineAdapter);
+    onlineAdapter->KDeviceProxy::KsetOnlineFlag (true);
+    addDevice (0x731, true);
+    addDevice (0x732, false);
+    auto* offlineAdapterDevice = manager->KgetPhysicalDevice (0x02ADA97E0021ull);
+    auto* onlineAdapterDevice = manager->KgetPhysicalDevice (0x02ADA97E0022ull);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return display().KgetNumChildren() == 4; }));
+
+    answers.KaddAnswer (0); // Yes
+    display().KremoveAllOfflineDevices();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return display().KgetNumChildren() == 3; }));
+
+    EXPECT_EQ (nullptr, adapters->kgetDeviceProxy (0x02ADA97E0021ull));
+    EXPECT_EQ (nullptr, display().KgetTileOf (offlineAdapterDevice));
+    EXPECT_NE (nullptr, display().KgetTileOf (onlineAdapterDevice));
+    EXPECT_NE (nullptr, display().KgetTileOf (devices[0].get()));
+    EXPECT_NE (nullptr, display().KgetTileOf (devices[1].get()));
+
+    const auto& asked = answers.KgetRequests();
+    ASSERT_EQ (2u, asked.size());
+    EXPECT_EQ (KUtility::KgetLocalizedMessageText (115), asked[0].message);
+    EXPECT_EQ (KUtility::KgetLocalizedText (81), asked[0].buttons[0]);
+    EXPECT_EQ ("Warning Detected.", asked[1].title);
+    EXPECT_EQ (KUtility::KgetLocalizedMessageText (30) + "Unit 1842", asked[1].message);
+    EXPECT_EQ ("Error removing device : ", KUtility::KgetLocalizedMessageText (30));
+
+    onlineAdapter->KDeviceProxy::KsetOnlineFlag (false);
+}
+
+namespace
+{
+    /** A binary-family proxy that takes the remote commands of its device and records them. */
+    class ClockRecordingProxy : public KCalvoriaDeviceProxy
+    {
+    public:
+        using KCalvoriaDeviceProxy::KCalvoriaDeviceProxy;
+
+        bool KprocessRemoteCommand (int, int code, const juce::Array<juce::var>&) override
+        {
+            commands.add (code);
+            return true;
+        }
+
+        juce::Array<int> commands;
+    };
+}
+
+// The clock update asks once for all devices; on Ok every tile, in order, offers its own
+// update where the device keeps a clock that is out of step, and a device whose update is
+// confirmed has its clock set and is reset. Cancel asks nothing more.
+TEST_F (NetworkView, TheClockUpdateOffersEachDeviceWhoseClockIsOutOfStep)
+{
+    KPembraDeviceDefinition definition;
+    const auto element = KTest::KparseXML ("<DEFINITION ID=\"701904\" NAME=\"NV-CLOCK\" DESC=\"x\" MANUFACTURER=\"Kelvan\" CHECK_CLOCK=\"TRUE\"/>");
+    ASSERT_EQ (701904, definition.KloadXML (element.get()));
+
+    struct Unit { juce::uint64 id; bool online; bool outOfStep; };
+    const Unit units[] = { { 0x741, true, true }, { 0x742, true, false }, { 0x743, false, true }, { 0x744, true, true } };
+    std::vector<ClockRecordingProxy*> recorders;
+    for (const auto& u : units)
+    {
+        auto record = std::make_unique<KCalvoriaDeviceID>();
+        record->KsetDeviceID (u.id);
+        record->KsetName ("Clock " + juce::String ((juce::int64) u.id));
+        record->KsetStatusFlags (KCalvoriaDeviceProxy::kClockNotInSyncFlag, u.outOfStep);
+        auto proxy = std::make_unique<ClockRecordingProxy> (std::move (record));
+        proxy->KsetDeviceDefinitionCache (&definition);
+        proxy->KDeviceProxy::KsetOnlineFlag (u.online);
+        auto device = std::make_unique<KCalvoriaPhysicalDevice> (proxy.get());
+        device->KobjectInitialize();
+        recorders.push_back (proxy.get());
+        proxies.push_back (std::move (proxy));
+        devices.push_back (std::move (device));
+        display().KphysicalDeviceAdded (devices.back().get());
+    }
+    const juce::ScopeGuard release { [this]
+    {
+        for (auto& proxy : proxies)
+        {
+            proxy->KDeviceProxy::KsetOnlineFlag (false);
+            proxy->KsetDeviceDefinitionCache (nullptr);
+        }
+    } };
+
+    answers.KaddAnswer (1); // Cancel
+    display().KupdateAllDeviceClocks();
+    ASSERT_EQ (1u, answers.KgetRequests().size());
+    EXPECT_TRUE (answers.KgetRequests()[0].message.startsWith (KUtility::KgetLocalizedMessageText (259) + "All Devices -> "));
+
+    answers.KaddAnswer (0); // Ok for all
+    answers.KaddAnswer (1); // not the first device
+    answers.KaddAnswer (0); // the last one
+    display().KupdateAllDeviceClocks();
+    const auto& asked = answers.KgetRequests();
+    ASSERT_EQ (4u, asked.size());
+    EXPECT_TRUE (asked[2].message.startsWith (KUtility::KgetLocalizedMessageText (397) + "Clock 1857 -> "));
+    EXPECT_TRUE (asked[3].message.startsWith (KUtility::KgetLocalizedMessageText (397) + "Clock 1860 -> "));
+
+    EXPECT_TRUE (recorders[0]->commands.isEmpty());
+    EXPECT_TRUE (recorders[1]->commands.isEmpty());
+    EXPECT_TRUE (recorders[2]->commands.isEmpty());
+    EXPECT_EQ ((juce::Array<int> { KCalvoriaDeviceProxy::kClockSyncCommand, KCalvoriaDeviceProxy::kResetCommand }), recorders[3]->commands);
 }
 
 // The button strip along the panel's top edge, from the right edge inwards.
@@ -564,12 +701,17 @@ TEST_F (NetworkViewWindows, AnIOUnitPageOpensOnceAndItsCloseDeletesWhatWasMade)
     EXPECT_EQ (window, panel.KgetDeviceControlPanel (networkViewJovID));
 
     EXPECT_EQ (&panel, window->getParentComponent());
-    EXPECT_EQ (juce::Point<int> (50, 60), window->getPosition());
     EXPECT_EQ (1, window->KgetOnline());
     EXPECT_EQ (0xbu, window->KgetDeviceIDLow());
     EXPECT_EQ (0xau, window->KgetDeviceIDHigh());
     auto* page = panel.KgetControlPageContainer (networkViewJovID);
     ASSERT_NE (nullptr, page);
+
+    // Where the tile asked, as large as the page with the window's frame and title bar, moved
+    // and cut to fit the view.
+    const juce::Rectangle<int> asked (50, 60, page->KgetContainerWidth() + 4, page->KgetContainerHeight() + 27);
+    EXPECT_GT (page->KgetContainerWidth(), 200);
+    EXPECT_EQ (KPanelGeometry::KplaceBounds (asked, window->KgetArea().getWidth(), window->KgetArea().getHeight()), window->getBounds());
     ASSERT_NE (nullptr, window->KgetDisplay());
     EXPECT_EQ (page, window->KgetDisplay()->KgetBoundContainer());
     EXPECT_NE (nullptr, dynamic_cast<KPembraJovIODevice*> (panel.KgetControlDevice (networkViewJovID)));
@@ -584,6 +726,29 @@ TEST_F (NetworkViewWindows, AnIOUnitPageOpensOnceAndItsCloseDeletesWhatWasMade)
     // Windows still open go with the panel (the sanitizer build checks that nothing leaks).
     panel.KopenControlPanelRequest (&unit, 50, 60);
     EXPECT_EQ (1, panel.KgetNumDeviceControlPanels());
+}
+
+// The models of the Jov line that the program carries, the wall I/O unit and the amplifier,
+// build their project device, so their tiles open a live page like any I/O unit's.
+TEST_F (NetworkViewWindows, TheCompiledInJovLineModelsOpenTheirLivePages)
+{
+    juce::uint64 id = networkViewJovID;
+    int left = 50;
+    for (const int definitionID : { 701038, 701037 })
+    {
+        SCOPED_TRACE (definitionID);
+        const auto* definition = dynamic_cast<const KPembraDeviceDefinition*> (KDefinitionLibraryManager::KgetInstance().KgetDefinition (definitionID));
+        ASSERT_NE (nullptr, definition);
+        auto& unit = addDevice<KPembraJovIOPhysicalDevice, KPembraDSPDeviceProxy, KPembraDeviceID> (++id, definition, definition->KgetDescription());
+
+        panel.KopenControlPanelRequest (&unit, left, 60);
+        left += 500;
+        ASSERT_NE (nullptr, panel.KgetDeviceControlPanel (id)) << log.KgetText();
+        EXPECT_NE (nullptr, dynamic_cast<KPembraJovIODevice*> (panel.KgetControlDevice (id)));
+        EXPECT_NE (nullptr, panel.KgetControlPageContainer (id));
+    }
+    EXPECT_FALSE (log.Kcontains ("No live page"));
+    KTest::KwriteSnapshot (panel, "network-view-jov-line-live-pages");
 }
 
 // A Gallenta processor of fixed architecture asks for its control page instead of its
@@ -676,4 +841,159 @@ TEST_F (NetworkViewWindows, AGallentaProcessorShowsItsReportedModulesReadOnly)
     service.KsetNetworkContext (savedContext);
     KDSPProxyManager::KdeleteInstance();
     KDSPProxy::KclearReleasePending();
+}
+
+// Units of the third DSP platform are not asked for but found among the services advertised
+// on the network: the device services look when they start, the platform's service at each
+// of its wakes, and at once when the refresh is pressed. A simulated unit advertises itself on
+// the loopback network; its tile appears, online, and the unit answers at the address it
+// advertised.
+namespace
+{
+    constexpr juce::uint64 discoveredUnitID = 0x001122334455ull;
+
+    /** Loads a definition into a process-wide library, as the libraries load their documents,
+        so that a device definition finds its model by boot ID. */
+    void discoveryLoad (KDefinitionLibraryMember member, const juce::String& attributes)
+    {
+        const auto element = KTest::KparseXML ("<DEFINITION " + attributes + "/>");
+        EXPECT_TRUE (element != nullptr && KDefinitionLibraryManager::KgetInstance().KgetLibrary (member).kloadComponentDefinition (element.get()))
+            << attributes;
+    }
+
+    class NetworkViewDiscovery : public ::testing::Test
+    {
+    protected:
+        NetworkViewDiscovery()
+        {
+            KDeviceTiles::KregisterConstructors();
+            KcreateCanvasResources();
+            auto& settings = KUtility::KgetSystemSettings();
+            settings.noNetworkInterface = false;
+            settings.localIPAddresses = {};
+            settings.systemDeviceID = std::make_unique<KCalvoriaDeviceID>();
+
+            // The platform's model, and a processor definition under the model name the
+            // advertisements give (the process state's reset clears both).
+            discoveryLoad (K_LIBRARY_DEVICE_MODEL, "ID=\"243915\" NAME=\"NV-GALLENTA-MODEL\" DESC=\"x\" MANUFACTURER=\"Kelvan\""
+                                                   " BOOT_ID=\"0x7915\" PROXY_ID=\"300016\" NV_GUI=\"410013\"");
+            discoveryLoad (K_LIBRARY_PEMBRA_DEVICE, "ID=\"701500\" NAME=\"NV-GALLENTA\" DESC=\"Gallenta\" MANUFACTURER=\"Kelvan\""
+                                                    " BOOT_ID=\"0x7915\" PHYSICAL_MODEL=\"GALLENTA_DSP\" PROCESSOR=\"GALLENTA_DSP\"");
+
+            // The simulated unit answers on the loopback network, where the platform's
+            // addresses are taken for the test.
+            auto& net = network.KgetContext().settings;
+            net.gallentaAddressPrefix = "127.";
+            net.gallentaHTTPPort = unit.KgetPort();
+            unit.KsetDocumentFor (KGallentaService::kModuleControlListPath, 200, "[]");
+            host.setSize (900, 500);
+        }
+
+        ~NetworkViewDiscovery() override
+        {
+            // The display leaves the device manager before the services take it down.
+            panel.reset();
+            KDeviceServices::KstopDeviceServices();
+            KGallentaService::KgetInstance().KreleaseHTTPConnection();
+            KDSPProxyManager::KdeleteInstance();
+            KDSPProxy::KclearReleasePending();
+            KreleaseCanvasResources();
+        }
+
+        /** Starts the services with the platform's service waking at that period, then shows
+            the network view, as the console does. */
+        bool start (int periodMs)
+        {
+            network.KgetContext().settings.gallentaServicePeriodMs = periodMs;
+            if (! KDeviceServices::KstartDeviceServices (network.KgetContext()))
+                return false;
+            panel = std::make_unique<KNetworkViewPanel>();
+            host.addAndMakeVisible (*panel);
+            panel->setBounds (host.getLocalBounds());
+            panel->KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
+            return true;
+        }
+
+        void advertise()
+        {
+            const auto& net = network.KgetContext().settings;
+            unit.KstartAdvertising (net.gallentaAdvertisedPort, net.gallentaServiceType, "GALLENTA_DSP-00:11:22:33:44:55");
+        }
+
+        /** The tile of the simulated unit, or null. */
+        KNVDeviceGUIComponent* unitTile() const
+        {
+            auto& display = *panel->KgetNetworkViewDisplay();
+            for (int i = 0; i < display.KgetNumChildren(); ++i)
+                if (auto* tile = dynamic_cast<KNVDeviceGUIComponent*> (display.KgetChild (i)))
+                    if (tile->KgetPhysicalDevice() != nullptr && tile->KgetPhysicalDevice()->KgetDeviceID() == discoveredUnitID)
+                        return tile;
+            return nullptr;
+        }
+
+        bool moduleListRead() const
+        {
+            for (const auto& request : unit.KgetRequests())
+                if (request.method == "GET" && request.target == KGallentaService::kModuleControlListPath)
+                    return true;
+            return false;
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KLogCapture log { K_LOG_ERROR };
+        KTest::KScriptedDialogAnswerer answers;
+        KTest::KScopedCoreObjects coreObjects;
+        KTest::KGallentaHttpDeviceSimulator unit;
+        KTest::KServiceTestNetwork network;
+        juce::Component host;
+        std::unique_ptr<KNetworkViewPanel> panel;
+    };
+}
+
+TEST_F (NetworkViewDiscovery, AnAdvertisedUnitAppearsOnlineAtTheServicesPeriod)
+{
+    ASSERT_TRUE (start (20));
+    // The look at the start made the list of advertised services, which listens from then on.
+    EXPECT_TRUE (KGallentaService::KgetInstance().KhasAdvertisedServiceList());
+    EXPECT_TRUE (KTest::KrunningDeviceServices().contains ("services.gallenta=thread,servers"));
+
+    advertise();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return unitTile() != nullptr; }, 10000)) << log.KgetText();
+    auto* device = unitTile()->KgetPhysicalDevice();
+    EXPECT_NE (nullptr, dynamic_cast<KGallentaDSPPhysicalDevice*> (device));
+    EXPECT_EQ ("127.0.0.1", device->KgetDeviceIDRecord()->KgetIPText());
+
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([device] { return device->KisDeviceOnline(); }, 10000)) << log.KgetText();
+
+    // The unit found answers at the address it advertised.
+    juce::String reply;
+    juce::var parsed;
+    EXPECT_TRUE (KGallentaService::KgetInstance().KreadDSPControlList (device->KgetDeviceIDRecord(), reply, parsed));
+    EXPECT_TRUE (moduleListRead());
+    KTest::KwriteSnapshot (*panel, "network-view-advertised-unit");
+}
+
+TEST_F (NetworkViewDiscovery, TheRefreshLooksForAdvertisedUnitsAtOnce)
+{
+    // A period far beyond the test: only the start and the refresh look.
+    ASSERT_TRUE (start (600000));
+    advertise();
+
+    // Advertisements come every quarter second; without a look, none makes a tile.
+    KTest::KpumpMessagesUntil ([] { return false; }, 600);
+    EXPECT_EQ (nullptr, unitTile());
+
+    // The refresh also asks the other family for its devices, which nothing answers here. It
+    // is pressed again now and then, in case an advertisement had not come yet.
+    juce::uint32 lastPress = 0;
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this, &lastPress]
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (unitTile() == nullptr && now - lastPress >= 200)
+        {
+            lastPress = now;
+            panel->KgetRefreshButton().triggerClick();
+        }
+        return unitTile() != nullptr;
+    }, 10000)) << log.KgetText();
 }

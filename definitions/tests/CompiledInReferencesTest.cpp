@@ -83,10 +83,6 @@ namespace
     constexpr int kLastOfficialLuaDriverID = 4499999;
 
 
-    // Device definitions that no object is built from: they give the proxy of a unit that
-    // reports their model name its definition.
-    constexpr int kDevicesWithoutObject[] = { 701037, 701038 };
-
     // IO point types a card can carry.
     constexpr int kCardPointTypes[] = { 4, 2, 5, 3, 8, 7, 9, 10, 11, 12, 13, 20 };
 
@@ -524,7 +520,16 @@ TEST_F (CompiledInReferencesTest, EveryDeviceDefinitionBuildsADevice)
 {
     for (auto member : { K_LIBRARY_CALVORIA_DEVICE, K_LIBRARY_PEMBRA_DEVICE })
         for (auto id : manager().KgetLibrary (member).KgetDefinitionIDList())
-            EXPECT_TRUE (KObjectIDTable::KfindRow (id) != nullptr || contains (kDevicesWithoutObject, id)) << id;
+            EXPECT_NE (nullptr, KObjectIDTable::KfindRow (id)) << id;
+
+    // The units of the Jov line build the Jov line's project device, whose live page their
+    // tiles open.
+    for (int id : { 701037, 701038 })
+    {
+        const auto* row = KObjectIDTable::KfindRow (id);
+        ASSERT_NE (nullptr, row) << id;
+        EXPECT_STREQ ("KPembraJovIODevice", row->className) << id;
+    }
 }
 
 TEST_F (CompiledInReferencesTest, ReportedModelNamesFindTheirDefinitionAndModel)

@@ -47,6 +47,9 @@ namespace
         const juce::String& KgetImageName() const override { return image; }
         int KgetIOCount (int kind, int direction) const override { return kind * 10 + direction; }
 
+        /** As the family proxies mark a load or firmware upgrade that runs. */
+        void setBusy (bool busy) { loadingInProgress = busy; }
+
     private:
         static std::unique_ptr<KDeviceID> record()
         {
@@ -192,6 +195,93 @@ namespace
             EXPECT_EQ (0, enables[channel]) << channel;
         }
         host.KsetDanteProxy (nullptr);
+    }
+
+    /** A Dante proxy whose transport has reported its status values. */
+    class ReportingDanteProxy : public KDanteDeviceProxy
+    {
+    public:
+        ReportingDanteProxy() : KDanteDeviceProxy (nullptr) {}
+        void report (const KDanteStatusValues& values) { ksetDanteStatusValues (values); }
+    };
+
+    // The values the Dante side keeps beside its record are read from the Dante interface's
+    // proxy: the device's own when it is a Dante proxy, else the attached one; without one, or
+    // for a Dante device whose proxy is no Dante proxy, they are the defaults.
+    TEST (PhysicalDevice, DanteProxyValuesAreTheDanteInterfacesOwn)
+    {
+        struct Getter
+        {
+            const char* name;
+            juce::String (*read) (KPhysicalDevice&);
+            const char* byDefault;
+            const char* reported;
+        };
+        const Getter getters[] = {
+            { "latency", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteLatency()); }, "0", "5000000000" },
+            { "companion latency", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteCompanionLatency()); }, "0", "77" },
+            { "minimum latency", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteMinimumLatency()); }, "0", "250" },
+            { "value 4", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteProxyValue4()); }, "0", "-4" },
+            { "value 5", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteProxyValue5()); }, "0", "2147483647" },
+            { "value 6", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteProxyValue6()); }, "0", "65535" },
+            { "clock status", [] (KPhysicalDevice& d) { return juce::String (d.KgetDanteClockStatus()); }, "6", "3" },
+            { "status text", [] (KPhysicalDevice& d) { return d.KgetDanteStatusText(); }, "", "Locked" },
+        };
+
+        KDanteDeviceProxy::KDanteStatusValues values;
+        values.latency = 5000000000;
+        values.companionLatency = 77;
+        values.minimumLatency = 250;
+        values.value4 = -4;
+        values.value5 = 2147483647;
+        values.value6 = 65535;
+        values.clockStatus = 3;
+        values.statusText = "Locked";
+
+        ReportingDanteProxy own, attached, fresh;
+        own.report (values);
+        attached.report (values);
+        PhysicalDeviceProxy notDante;
+
+        KDantePhysicalDevice danteDevice (&own);
+        KPhysicalDevice host (&notDante);
+        host.KsetDanteProxy (&attached);
+        KPhysicalDevice unreported (&fresh);
+        KPhysicalDevice without (nullptr);
+        KDantePhysicalDevice danteOverAnother (&notDante);
+
+        const struct { const char* what; KPhysicalDevice& device; bool reported; } devices[] = {
+            { "own Dante proxy", danteDevice, true },
+            { "attached Dante proxy", host, true },
+            { "Dante proxy that reported nothing", unreported, false },
+            { "no proxy", without, false },
+            { "Dante device over another proxy", danteOverAnother, false },
+        };
+
+        for (const auto& d : devices)
+            for (const auto& g : getters)
+            {
+                SCOPED_TRACE (juce::String (d.what) + ", " + g.name);
+                EXPECT_EQ (juce::String (d.reported ? g.reported : g.byDefault), g.read (d.device));
+            }
+
+        host.KsetDanteProxy (nullptr);
+    }
+
+    // The proxy's busy flag, which refuses a second load while one runs; no proxy, not busy.
+    TEST (PhysicalDevice, ProxyBusyIsTheProxysLoadInProgress)
+    {
+        PhysicalDeviceProxy proxy;
+        KPhysicalDevice device (&proxy);
+        KPhysicalDevice without (nullptr);
+
+        EXPECT_FALSE (device.KisProxyBusy());
+        proxy.setBusy (true);
+        EXPECT_TRUE (device.KisProxyBusy());
+        EXPECT_TRUE (proxy.KisLoadingInProgress());
+        proxy.setBusy (false);
+        EXPECT_FALSE (device.KisProxyBusy());
+        EXPECT_FALSE (without.KisProxyBusy());
     }
 
     /** Records the states it is told. */

@@ -52,6 +52,38 @@ TEST (NetworkChecks, StaticConfigurationIsCheckedForZeroesAndSegment)
                KUtility::KgetLocalizedMessageText (352));
 }
 
+TEST (NetworkChecks, MaskedAddressesAgreeInEveryMaskedBit)
+{
+    struct Case { Bytes a, b, mask; bool same; };
+    const Case cases[] = {
+        { { 192, 168, 1, 10 }, { 192, 168, 1, 1 }, { 255, 255, 255, 0 }, true },
+        { { 192, 168, 1, 10 }, { 192, 168, 2, 1 }, { 255, 255, 255, 0 }, false },
+        { { 192, 168, 1, 10 }, { 192, 168, 2, 1 }, { 255, 255, 0, 0 }, true },
+        { { 1, 2, 3, 4 }, { 9, 8, 7, 6 }, { 0, 0, 0, 0 }, true },
+        { { 10, 0, 0, 5 }, { 10, 0, 0, 5 }, { 255, 255, 255, 255 }, true },
+        { { 10, 0, 0, 5 }, { 10, 0, 0, 4 }, { 255, 255, 255, 255 }, false },
+        // bit by bit, in any byte, whether or not the mask is a prefix
+        { { 10, 0, 0, 5 }, { 10, 0, 0, 7 }, { 0, 0, 0, 1 }, true },
+        { { 10, 0, 0, 5 }, { 10, 0, 0, 7 }, { 0, 0, 0, 2 }, false },
+        { { 0x80, 0, 0, 0 }, { 0x00, 0, 0, 0 }, { 0x80, 0, 0, 0 }, false },
+        { { 0x80, 0, 0, 0 }, { 0x00, 0, 0, 0 }, { 0x7f, 255, 255, 255 }, true },
+        { { 1, 2, 3, 0x0f }, { 1, 2, 3, 0x1f }, { 255, 0, 255, 0x0f }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (dotted (c.a) + " and " + dotted (c.b) + " / " + dotted (c.mask));
+        EXPECT_EQ (c.same, KUtility::KisSameMaskedAddress (c.a.data(), c.b.data(), c.mask.data()));
+        EXPECT_EQ (c.same, KUtility::KisSameMaskedAddress (c.b.data(), c.a.data(), c.mask.data())) << "either order";
+    }
+
+    // A missing address counts as 0.0.0.0.
+    const Bytes address { 0, 0, 1, 9 }, mask { 255, 255, 0, 0 };
+    EXPECT_TRUE (KUtility::KisSameMaskedAddress (address.data(), nullptr, mask.data()));
+    EXPECT_TRUE (KUtility::KisSameMaskedAddress (address.data(), nullptr, nullptr)) << "no mask compares no bit";
+    EXPECT_FALSE (KUtility::KisSameMaskedAddress (Bytes { 1, 0, 0, 0 }.data(), nullptr, mask.data()));
+}
+
 TEST (NetworkChecks, SubnetMembershipUnderTheMask)
 {
     const juce::StringArray list { "10.0.0.7", "192.168.1.20" };

@@ -151,6 +151,38 @@ TEST (TextConversions, HexAndDigitValidators)
     }
 }
 
+TEST (TextConversions, HexDigitTextHoldsOnlyDigitsOfEitherCase)
+{
+    struct Case { const char* text; bool hexDigits; };
+    const Case cases[] = {
+        { "0123456789", true },  { "abcdef", true }, { "ABCDEF", true }, { "aBcD09", true },
+        { "", false },           { " ", false },     { "0a Ff", false }, { "0x1F", false },
+        { "1g", false },         { "-1", false },    { "12\n", false },  { "\xc3\xa9", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (c.hexDigits, KUtility::KisHexDigitText (juce::String::fromUTF8 (c.text)));
+    }
+}
+
+TEST (TextConversions, NibbleHexDigitsCountFromTheLowestAndEndAtTheHighest)
+{
+    struct Case { juce::uint16 value; int position; char digit; };
+    const Case cases[] = {
+        { 0x1234, 0, '4' }, { 0x1234, 1, '3' }, { 0x1234, 2, '1' }, { 0x1234, 3, '1' },
+        { 0x1234, 7, '1' }, { 0x1234, -1, '1' },
+        { 0xabcd, 0, 'D' }, { 0xabcd, 1, 'C' }, { 0xabcd, 2, 'A' },
+        { 0x00f0, 0, '0' }, { 0x00f0, 1, 'F' }, { 0x00f0, 5, '0' },
+        { 0xffff, 0, 'F' }, { 0x0000, 1, '0' },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((int) c.value) + " at " + juce::String (c.position));
+        EXPECT_EQ (c.digit, KUtility::KgetNibbleHexDigit (c.value, c.position));
+    }
+}
+
 TEST (TextConversions, LengthAndBlankValidators)
 {
     EXPECT_TRUE (KUtility::KisAtMost32Characters (juce::String::repeatedString ("a", 32)));

@@ -211,6 +211,7 @@ TEST (ObjectIDTable, EdgeObjectIDs)
         { 400014,  "KPembraDSPDeviceGUIComponent",     noView, argExtra, noExtras,          -1, false },
         { 501303,  "KGUIControlButtonComponent",       noView, argExtra, noExtras,          -1, false },
         { 701008,  "KPembraDSPDevice",                 400008, argExtra, uniqueNames,       -1, false },
+        { 701038,  "KPembraJovIODevice",               400014, argExtra, uniqueNames,       -1, false },  // the compiled-in wall I/O unit
         { 702100,  "KPembraDSPDevice",                 400008, argExtra, noExtras,          -1, false },
         { 0,       nullptr,                            0,      argNone,  noExtras,          -1, true },
         { 130002,  nullptr,                            0,      argNone,  noExtras,          -1, true },

@@ -3,6 +3,7 @@
 #include "pages/KDrawingPageButtonComponent.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KPythonPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,110 @@ TEST (WebPanelScripts, BlankImageIsCompiledIn)
     ASSERT_NE (nullptr, data);
     ASSERT_GT (size, 8);
     EXPECT_EQ (0, std::memcmp (data, "\x89PNG\r\n\x1a\n", 8));
+}
+
+// The server scripts that would read and write parameters have no controller program to call:
+// each answers an error result with a status that is no success, never an empty success.
+TEST (WebPanelScripts, ParameterScriptsAnswerAnErrorResult)
+{
+    for (const char* name : { "KDSPRead_php", "KDSPReadPage_php", "KDSPWrite_php", "KDSPUpdate_php" })
+    {
+        SCOPED_TRACE (name);
+        const auto script = scriptsResource (name);
+        ASSERT_TRUE (script.startsWith ("<?php"));
+        EXPECT_TRUE (script.contains ("http_response_code(503);"));
+        EXPECT_TRUE (script.contains ("'error' => 'Parameter access is not available on this controller.'"));
+        EXPECT_FALSE (script.contains (": connected"));
+    }
+}
+
+namespace
+{
+    // Runs the core page script outside a browser: a page element table, requests that the
+    // scenario answers, one control bound to one parameter. Each step prints what the control
+    // shows and what the page's error line says.
+    const char* const coreScriptHarness = R"JS(
+const vm = require('vm');
+const fs = require('fs');
+const out = [];
+const elements = {};
+const requests = [];
+function Element() { this.id = ''; this.className = ''; this.textContent = ''; this.style = {}; }
+const document = {
+    body: { appendChild: (e) => { elements[e.id] = e; } },
+    createElement: () => new Element(),
+    getElementById: (id) => Object.prototype.hasOwnProperty.call(elements, id) ? elements[id] : null,
+};
+function XMLHttpRequest() { this.readyState = 0; this.status = 0; this.responseText = ''; }
+XMLHttpRequest.prototype.open = function (method, url) { this.url = url; };
+XMLHttpRequest.prototype.send = function () { requests.push(this); };
+const page = { document, XMLHttpRequest, alert: (t) => out.push('alert ' + t), setInterval: () => 1, G_pageIndex: 0 };
+page.window = page;
+vm.createContext(page);
+vm.runInContext(fs.readFileSync(process.argv[1], 'utf8'), page);
+
+const entry = { objName: 'Level', numParam: 1, device: [0x0A0B0C0D0E01], modType: [1], modNum: [4], channel: [0], aux: [0], param: [2] };
+let shown = [];
+page.KwatchValue(entry, (v) => shown.push(v));
+
+function answerLast(status, text) {
+    const r = requests[requests.length - 1];
+    r.readyState = 4; r.status = status; r.responseText = text;
+    r.onreadystatechange();
+    return r.url;
+}
+function report(step) {
+    const line = document.getElementById('KWriteError');
+    const error = line === null ? 'none' : line.style.display === 'none' ? 'hidden' : line.className + ' ' + line.textContent;
+    out.push(step + ': shown ' + shown.join(',') + ' | ' + error);
+    shown = [];
+}
+
+page.KreadPageValues();
+answerLast(200, JSON.stringify({ result: [{ DEV: 0x0A0B0C0D0E01, MT: 1, MOD: 4, CH: 0, AUX: 0, PARAM: 2, VALUE: 250 }] }));
+report('read');
+
+const writes = [
+    ['refused', 300, 503, '{"result": [], "error": "Parameter access is not available on this controller."}'],
+    ['taken', 310, 200, '{"result": []}'],
+    ['no answer', 320, 0, ''],
+    ['unreadable', 330, 200, 'not json'],
+    ['bare failure', 340, 500, ''],
+    ['error beside a result', 350, 200, '{"result": [], "error": "busy"}'],
+    ['taken again', 360, 200, '{"result": [1]}'],
+];
+for (const [step, value, status, text] of writes) {
+    page.KwriteValue(entry, value);
+    const url = answerLast(status, text);
+    if (step === 'refused')
+        out.push('url ' + url);
+    report(step);
+}
+console.log(out.join('\n'));
+)JS";
+}
+
+// A write the controller does not take is shown on the page, with the script's error text or
+// what went wrong, and the control goes back to the value the controller last gave; a write
+// that is taken hides the line again.
+TEST (WebPanelScripts, CorePageScriptShowsAWriteThatFailed)
+{
+    juce::TemporaryFile core (".js");
+    ASSERT_TRUE (core.getFile().replaceWithText (scriptsResource ("KBaseCore_js")));
+
+    juce::String output;
+    ASSERT_TRUE (KTest::KrunNode (coreScriptHarness, { core.getFile().getFullPathName() }, output)) << output;
+
+    const juce::StringArray expected {
+        "read: shown 250 | none",
+        "url cgi/KDSPWrite.php?DEV=0xA0B0C0D0E01&MT=1&MOD=4&CH=0&AUX=0&PARAM=2&VALUE=300",
+        "refused: shown 300,250 | KWriteError Value not written: Parameter access is not available on this controller.",
+        "taken: shown 310 | hidden",
+        "no answer: shown 320,310 | KWriteError Value not written: The controller did not answer.",
+        "unreadable: shown 330,310 | KWriteError Value not written: The controller's answer could not be read.",
+        "bare failure: shown 340,310 | KWriteError Value not written: The controller answered with status 500.",
+        "error beside a result: shown 350,310 | KWriteError Value not written: busy",
+        "taken again: shown 360 | hidden",
+    };
+    EXPECT_EQ (expected.joinIntoString ("\n"), output.trim());
 }

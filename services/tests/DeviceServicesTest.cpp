@@ -142,7 +142,7 @@ TEST_F (DeviceServicesTest, StartRunsEveryServiceAndStopLeavesNoThreadNorPort)
 
     EXPECT_EQ (juce::StringArray ({ "services.calvoria=thread,clients,servers", "services.pembra=thread,clients,servers",
                                     "services.varlink=thread,clients,servers", "services.thirdParty=thread,clients",
-                                    "services.generic=thread,clients" }),
+                                    "services.generic=thread,clients", "services.gallenta=thread,servers" }),
                runningServices());
     EXPECT_TRUE (KPembraService::KgetInstance().KisStarted());
     EXPECT_EQ (3, KCalvoriaService::KgetInstance().KgetUDPServerCount());
@@ -179,7 +179,7 @@ TEST_F (DeviceServicesTest, ASecondStartLeavesOneSetOfClientsAndServers)
     EXPECT_NE (firstCommandClient, pembra.KgetCommandClient());
     EXPECT_NE (firstUDPClient, calvoria.KgetUDPClient());
     EXPECT_EQ (3, calvoria.KgetUDPServerCount());
-    EXPECT_EQ (5, runningServices().size());
+    EXPECT_EQ (6, runningServices().size());
     EXPECT_TRUE (answerer.KgetRequests().empty());
 
     KDeviceServices::KstopDeviceServices();
@@ -480,6 +480,7 @@ TEST (NetworkSettingsDefaults, AreTheConsolesPortsTimesAndBroadcastAddress)
         EXPECT_EQ (c.expected, c.value);
     }
     EXPECT_EQ (juce::String ("255.255.255.255"), s.broadcastAddress);
+    EXPECT_EQ (juce::String ("192."), s.gallentaAddressPrefix);
 }
 
 TEST_F (DeviceServicesTest, DiscoveredDevicesComeBackWithTheServicesAndGoBeforeTheirProxies)

@@ -170,7 +170,7 @@ TEST_F (CoreStartUp, StopSavesTheSettingsAndReleasesWhatTheStartMade)
     const auto report = KConsoleStartUp::KstartCore (withAddresses ({ "192.168.1.20" }));
     settings().recentProjects[0] = "/tmp/site.pjxml";
     EXPECT_TRUE (report.servicesStarted);
-    EXPECT_EQ (5, runningServices().size()) << runningServices().joinIntoString ("\n");
+    EXPECT_EQ (6, runningServices().size()) << runningServices().joinIntoString ("\n");
 
     KConsoleStartUp::KstopCore();
 

@@ -10,4 +10,9 @@ namespace KTest
         exited with 0, its standard output in output; false otherwise, with what went wrong
         (the standard output and error, or why it could not start) in output. */
     bool KrunPython (const juce::String& script, const juce::StringArray& arguments, juce::String& output);
+
+    /** The same with the system's node (from the dependencies' nodejs), which runs the scripts
+        of the web pages we write outside a browser. The arguments follow the script as
+        process.argv[1:]. */
+    bool KrunNode (const juce::String& script, const juce::StringArray& arguments, juce::String& output);
 }

@@ -131,6 +131,11 @@ TEST (GenericMessageGeneration, FieldsBecomeTheirBytes)
         // Checksums.
         { "type 1 after 01 57", R"(<FIELD WIDTH="1" FIELD_D_TYPE="0" DEFINED_V="01" CS_REQ="TRUE"/><FIELD WIDTH="1" FIELD_D_TYPE="0" DEFINED_V="57" CS_REQ="TRUE"/>)"
                                 R"(<FIELD WIDTH="1" FIELD_D_TYPE="100" CS_TYPE="1"/>)", {}, "01 57 78" },
+        // The sum is taken modulo 256 before modulo 96: 0x201 gives 0x01 + 0x20, not 0x201 % 96 + 0x20 = 0x41.
+        { "type 1 of a sum above 255", R"(<FIELD WIDTH="3" FIELD_D_TYPE="0" DEFINED_V="ff ff 03" CS_REQ="TRUE"/><FIELD WIDTH="1" FIELD_D_TYPE="100" CS_TYPE="1"/>)",
+          {}, "ff ff 03 21" },
+        { "type 1 of a sum of 256", R"(<FIELD WIDTH="2" FIELD_D_TYPE="0" DEFINED_V="ff 01" CS_REQ="TRUE"/><FIELD WIDTH="1" FIELD_D_TYPE="100" CS_TYPE="1"/>)",
+          {}, "ff 01 20" },
         { "CRC of 01 02", R"(<FIELD WIDTH="2" FIELD_D_TYPE="0" DEFINED_V="01 02" CS_REQ="TRUE" CS_TYPE="2"/><FIELD WIDTH="2" FIELD_D_TYPE="100" CS_TYPE="2"/>)", {}, "01 02 51 80" },
         { "CRC little-endian", R"(<FIELD WIDTH="2" FIELD_D_TYPE="0" DEFINED_V="01 02" CS_REQ="TRUE" CS_TYPE="2"/><FIELD WIDTH="2" BYTE_ORDER_LE="TRUE" FIELD_D_TYPE="100" CS_TYPE="2"/>)", {}, "01 02 80 51" },
         { "CRC of 123456789 is BB3D", R"(<FIELD IS_VALUE="TRUE" FIELD_D_TYPE="30" CS_REQ="TRUE" CS_TYPE="2"/><FIELD WIDTH="2" FIELD_D_TYPE="100" CS_TYPE="2"/>)",

@@ -198,6 +198,8 @@ TEST (GenericMessageInterpretation, ReceivedBytesMatchAndStoreTheirFields)
         { "a little-endian CRC", R"(<FIELD WIDTH="2" FIELD_D_TYPE="0" CS_REQ="TRUE" CS_TYPE="2"/><FIELD WIDTH="2" BYTE_ORDER_LE="TRUE" FIELD_D_TYPE="100" CS_TYPE="2"/>)",
           "01 02 80 51", true, "01 02 | none" },
         { "type 1 compares one byte", R"(<FIELD WIDTH="2" FIELD_D_TYPE="0" CS_REQ="TRUE"/><FIELD WIDTH="2" FIELD_D_TYPE="100" CS_TYPE="1"/>)", "01 57 78 99", true, "01 57 | none" },
+        { "type 1 of a sum above 255", R"(<FIELD WIDTH="3" FIELD_D_TYPE="0" CS_REQ="TRUE"/><FIELD WIDTH="1" FIELD_D_TYPE="100" CS_TYPE="1"/>)", "ff ff 03 21", true, "ff ff 03 | none" },
+        { "type 1 without the modulo 256", R"(<FIELD WIDTH="3" FIELD_D_TYPE="0" CS_REQ="TRUE"/><FIELD WIDTH="1" FIELD_D_TYPE="100" CS_TYPE="1"/>)", "ff ff 03 41", false, "ff ff 03 | none" },
         { "exclusive or beside a CRC field", R"(<FIELD WIDTH="1" FIELD_D_TYPE="0" CS_REQ="TRUE" CS_TYPE="2"/><FIELD WIDTH="1" FIELD_D_TYPE="0" CS_REQ="TRUE" CS_TYPE="3"/><FIELD WIDTH="1" FIELD_D_TYPE="100" CS_TYPE="3"/>)",
           "01 02 02", true, "01 | 02 | none" },
         { "a checksum's own CS_REQ is ignored", R"(<FIELD WIDTH="1" FIELD_D_TYPE="0" CS_REQ="TRUE"/><FIELD WIDTH="1" FIELD_D_TYPE="100" CS_REQ="TRUE"/>)", "05 05", true, "05 | none" },

@@ -7,6 +7,9 @@
 // cgi/KDSPWrite.php (DEV, MT, MOD, CH, AUX, PARAM and VALUE), and the page reads all of its
 // parameters every second with cgi/KDSPReadPage.php?PAGE=<page index>, which answers
 // {"result":[{"DEV":..,"MT":..,"MOD":..,"CH":..,"AUX":..,"PARAM":..,"VALUE":..}, ...]}.
+// A script that cannot do what it was asked answers another status or {"error": text}; a
+// write that fails so is shown on the page, and its control goes back to the value the
+// controller last gave.
 
 // objType -> name of the initialiser that shows it.
 var G_objectInitialisers = {
@@ -52,9 +55,16 @@ var G_objectInitialisers = {
 var G_valueWatchers = {};
 var G_readTimer = null;
 
+// Parameter key -> the value the controller last read back or took in a write.
+var G_controllerValues = {};
+
+// The id of the line that tells of a write the controller did not take.
+var G_writeErrorId = "KWriteError";
+
 function KobjectListInit()
 {
     G_valueWatchers = {};
+    G_controllerValues = {};
     if (typeof G_objectList === "undefined")
         return;
 
@@ -148,40 +158,116 @@ function KsendRequest(script, query, done)
     request.send();
 }
 
+// The answer of a server script as an object, or null when it is none.
+function KparseAnswer(text)
+{
+    var answer = null;
+    try { answer = text ? JSON.parse(text) : null; } catch (e) { answer = null; }
+    return answer !== null && typeof answer === "object" ? answer : null;
+}
+
+// Null when the controller took the write, else why not: the script's own error text, or
+// what the answer lacked. status is 0 when no answer came.
+function KwriteFailure(status, text)
+{
+    var answer = KparseAnswer(text);
+    if (answer && typeof answer.error === "string" && answer.error.length > 0)
+        return answer.error;
+    if (status === 0)
+        return "The controller did not answer.";
+    if (status !== 200)
+        return "The controller answered with status " + status + ".";
+    if (!answer || !Array.isArray(answer.result))
+        return "The controller's answer could not be read.";
+    return null;
+}
+
+function KshowValue(key, value)
+{
+    var watchers = G_valueWatchers[key] || [];
+    for (var w = 0; w < watchers.length; ++w)
+        watchers[w](value);
+}
+
+// Shows, or with null hides, the line that tells of a write the controller did not take.
+function KshowWriteError(message)
+{
+    var line = document.getElementById(G_writeErrorId);
+    if (!line && message === null)
+        return;
+    if (!line)
+    {
+        line = document.createElement("div");
+        line.id = G_writeErrorId;
+        line.className = "KWriteError";
+        document.body.appendChild(line);
+    }
+    line.textContent = message === null ? "" : "Value not written: " + message;
+    line.style.display = message === null ? "none" : "block";
+}
+
 // Writes the value to every parameter of the entry (a control may drive several devices).
+// The control shows the value at once; when the controller does not take a write, the page
+// says so and the control goes back to the value the controller last gave.
 function KwriteValue(entry, value)
 {
     if (!KhasParameters(entry) || entry.nonControl)
         return;
 
+    var key = KentryKey(entry, 0);
     for (var i = 0; i < entry.numParam; ++i)
     {
         var query = "DEV=" + encodeURIComponent("0x" + Number(entry.device[i]).toString(16).toUpperCase())
                   + "&MT=" + entry.modType[i] + "&MOD=" + entry.modNum[i] + "&CH=" + entry.channel[i]
                   + "&AUX=" + entry.aux[i] + "&PARAM=" + entry.param[i] + "&VALUE=" + encodeURIComponent(value);
-        KsendRequest("KDSPWrite.php", query, null);
+        KsendWrite(query, i === 0 ? key : null, value);
     }
 
-    var watchers = G_valueWatchers[KentryKey(entry, 0)] || [];
-    for (var w = 0; w < watchers.length; ++w)
-        watchers[w](value);
+    KshowValue(key, value);
+}
+
+// One write; key names the parameter whose control shows the value, or is null.
+function KsendWrite(query, key, value)
+{
+    var request = new XMLHttpRequest();
+    request.onreadystatechange = function ()
+    {
+        if (request.readyState !== 4)
+            return;
+
+        var failure = KwriteFailure(request.status, request.responseText);
+        if (failure === null)
+        {
+            if (key !== null)
+                G_controllerValues[key] = value;
+            KshowWriteError(null);
+            return;
+        }
+
+        KshowWriteError(failure);
+        if (key !== null && Object.prototype.hasOwnProperty.call(G_controllerValues, key))
+            KshowValue(key, G_controllerValues[key]);
+    };
+    request.open("GET", "cgi/KDSPWrite.php?" + query, true);
+    request.send();
 }
 
 function KreadPageValues()
 {
     KsendRequest("KDSPReadPage.php", "PAGE=" + encodeURIComponent(G_pageIndex), function (text)
     {
-        var answer = null;
-        try { answer = text ? JSON.parse(text) : null; } catch (e) { answer = null; }
-        if (!answer || !answer.result || !answer.result.length)
+        var answer = KparseAnswer(text);
+        if (!answer || !Array.isArray(answer.result))
             return;
 
         for (var i = 0; i < answer.result.length; ++i)
         {
             var r = answer.result[i];
-            var watchers = G_valueWatchers[KparameterKey(r.DEV, r.MT, r.MOD, r.CH, r.AUX, r.PARAM)] || [];
-            for (var w = 0; w < watchers.length; ++w)
-                watchers[w](Number(r.VALUE));
+            if (!r)
+                continue;
+            var key = KparameterKey(r.DEV, r.MT, r.MOD, r.CH, r.AUX, r.PARAM);
+            G_controllerValues[key] = Number(r.VALUE);
+            KshowValue(key, Number(r.VALUE));
         }
     });
 }

@@ -1,5 +1,8 @@
 <?php
-// KDSPWrite: answers the web control pages with JSON; values come from the controller's own
-// programs, so a controller without them answers an empty result.
+// KDSPWrite: writes one parameter for the web control pages, answering with JSON. No
+// controller program carries out such a request yet, so the script answers an error result
+// rather than an empty success, and a page can tell that nothing was read or written.
+http_response_code(503);
 header('Content-Type: application/json');
-echo json_encode(array('result' => array()));
+header('Cache-Control: no-cache');
+echo json_encode(array('result' => array(), 'error' => 'Parameter access is not available on this controller.'));

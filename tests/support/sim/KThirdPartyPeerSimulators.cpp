@@ -10,6 +10,47 @@ namespace KTest
     {
     }
 
+    KGallentaHttpDeviceSimulator::~KGallentaHttpDeviceSimulator()
+    {
+        kstopAdvertising();
+    }
+
+    void KGallentaHttpDeviceSimulator::KstartAdvertising (int port, const juce::String& serviceType, const juce::String& description,
+                                                          int periodMs)
+    {
+        kstopAdvertising();
+
+        juce::XmlElement advertisement (serviceType);
+        advertisement.setAttribute ("id", "simulated-" + juce::String (KgetPort()));
+        advertisement.setAttribute ("name", description);
+        advertisement.setAttribute ("address", "127.0.0.1");
+        advertisement.setAttribute ("port", KgetPort());
+        const auto text = advertisement.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString();
+
+        advertiserStop = false;
+        advertiser = std::thread ([this, port, text, periodMs]
+        {
+            KUdpTestPeer sender;
+            std::unique_lock<std::mutex> lock (advertiserMutex);
+            while (! advertiserStop)
+            {
+                sender.KsendTo ("127.0.0.1", port, text.data(), (int) text.size());
+                advertiserWake.wait_for (lock, std::chrono::milliseconds (periodMs), [this] { return advertiserStop; });
+            }
+        });
+    }
+
+    void KGallentaHttpDeviceSimulator::kstopAdvertising()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (advertiserMutex);
+            advertiserStop = true;
+        }
+        advertiserWake.notify_all();
+        if (advertiser.joinable())
+            advertiser.join();
+    }
+
     void KGallentaHttpDeviceSimulator::KsetStatus (int value)
     {
         const std::lock_guard<std::mutex> guard (mutex);

@@ -5,22 +5,32 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace KTest
 {
     /** A device of the HTTP platform on 127.0.0.1 and a port of its own: every request gets
         the status the test chose, a GET the JSON document set for it (or "{}", or the one
-        set for its path), a PUT an empty JSON list. Every request is recorded (method, path, body). */
+        set for its path), a PUT an empty JSON list. Every request is recorded (method, path, body).
+        It can also advertise itself as the platform's devices do. */
     class KGallentaHttpDeviceSimulator
     {
     public:
         KGallentaHttpDeviceSimulator();
+        ~KGallentaHttpDeviceSimulator();
+
+        /** Sends the device's service advertisement now and then every periodMs until the
+            simulator goes, to 127.0.0.1 and the port (never a broadcast): the framework's
+            advertisement, one XML element named by the service type with a fixed instance
+            id, the description, the address 127.0.0.1 and the device's HTTP port. */
+        void KstartAdvertising (int port, const juce::String& serviceType, const juce::String& description, int periodMs = 250);
 
         int KgetPort() const noexcept { return server.KgetPort(); }
 
@@ -36,11 +46,18 @@ namespace KTest
     private:
         std::string kanswer (const KHttpTestServer::Request& request);
 
+        void kstopAdvertising();
+
         mutable std::mutex mutex;
         int status = 200;
         std::string document = "{}";
         std::map<std::string, std::pair<int, std::string>> pathDocuments;
         KHttpTestServer server;
+
+        std::mutex advertiserMutex;
+        std::condition_variable advertiserWake;
+        bool advertiserStop = false;
+        std::thread advertiser;
 
         JUCE_DECLARE_NON_COPYABLE (KGallentaHttpDeviceSimulator)
     };

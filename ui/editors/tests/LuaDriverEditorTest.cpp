@@ -98,12 +98,22 @@ namespace
             shown = std::make_unique<KTest::KOnDesktop> (*editor);
         }
 
-        /** Replaces the box's text by typing, as the user does. */
+        /** Replaces the box's text by typing, as the user does. The box that had the focus
+            commits first, as it does before the user types (its commit rewrites every box from
+            the driver, so it must come before the keys). The display may deliver a focus event
+            of the window late, and a late focus gain hands the focus back to the box that had
+            it when the window last lost it: so the focus is taken again until it has held
+            through that commit, and the keys follow with no turn of the message loop between. */
         static void typeInto (juce::TextEditor& box, const juce::String& text)
         {
-            ASSERT_TRUE (KTest::KtakeFocus (box));
-            // The box that had the focus commits first, as it does before the user types.
-            settle();
+            for (int attempt = 0;; ++attempt)
+            {
+                ASSERT_LT (attempt, 20) << "the focus never held";
+                ASSERT_TRUE (KTest::KtakeFocus (box));
+                settle();
+                if (box.hasKeyboardFocus (false))
+                    break;
+            }
             KTest::KpressKey (box, juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
             for (auto c : text)
                 KTest::KpressKey (box, juce::KeyPress ((int) c, {}, c));
@@ -255,20 +265,25 @@ TEST_F (LuaDriverEditing, EscapeRestoresTheStoredText)
 namespace
 {
     /** Takes the keyboard focus when it asks and runs the message loop while it waits, as a
-        real question box does. */
+        real question box does. Whether it had the focus is noted as it takes it: a focus
+        event of the window that the display delivers late may move the focus again later. */
     class FocusTakingAnswerer : public KTest::KScriptedDialogAnswerer
     {
     public:
         KDialogAnswer KshowDialog (const KDialogRequest& request) override
         {
             if (thief != nullptr)
+            {
                 thief->grabKeyboardFocus();
+                tookFocus = thief->hasKeyboardFocus (false);
+            }
             auto reached = std::make_shared<bool> (false);
             juce::MessageManager::callAsync ([reached] { *reached = true; });
             EXPECT_TRUE (KTest::KpumpMessagesUntil ([reached] { return *reached; }, 30000));
             return KScriptedDialogAnswerer::KshowDialog (request);
         }
         juce::Component* thief = nullptr;
+        bool tookFocus = false;
     };
 }
 
@@ -284,7 +299,7 @@ TEST_F (LuaDriverEditing, TheQuestionTakingTheFocusDoesNotCommitAgain)
     typeInto (box, "Zone Driver");
     pressReturn (box);
 
-    EXPECT_TRUE (other.hasKeyboardFocus (false));
+    EXPECT_TRUE (focusTaker.tookFocus);
     EXPECT_EQ (1u, focusTaker.KgetRequests().size());
     EXPECT_EQ ("Amp Driver", driver->KgetDriverName());
     EXPECT_EQ ("Amp Driver", box.getText());

@@ -146,7 +146,8 @@ TEST (NetworkSetupScreen, ApplyChecksTheSettingsBeforeTheEthernetSetup)
         bool stillEditing;
     };
     const Case cases[] = {
-        { "valid static settings", "192.168.1.20", "255.255.255.0", "192.168.1.1", false, true, 54, true, false },
+        { "valid static settings", "192.168.1.20", "255.255.255.0", "192.168.1.254", false, true, 54, true, false },
+        { "another mask and gateway", "10.1.2.3", "255.255.0.0", "10.1.200.1", false, true, 54, true, false },
         { "gateway on another segment", "192.168.1.10", "255.255.255.0", "192.168.2.1", false, true, 352, false, true },
         { "address 0.0.0.0", "0.0.0.0", "255.255.255.0", "192.168.1.1", false, true, 351, false, true },
         { "DHCP skips both checks", "0.0.0.0", "255.255.255.0", "192.168.2.1", true, true, 54, true, false },
@@ -183,10 +184,14 @@ TEST (NetworkSetupScreen, ApplyChecksTheSettingsBeforeTheEthernetSetup)
         {
             const auto* config = tab.world.device->KgetNetworkConfig();
             ASSERT_NE (nullptr, config);
-            KIPv4Bytes typed {};
+            // Each typed value goes into its own field, none of them the device's old one.
+            KIPv4Bytes typed {}, typedMask {}, typedGateway {};
             ASSERT_TRUE (KUtility::KconvertIPTextToBytes (c.address, typed.data()));
+            ASSERT_TRUE (KUtility::KconvertIPTextToBytes (c.mask, typedMask.data()));
+            ASSERT_TRUE (KUtility::KconvertIPTextToBytes (c.gateway, typedGateway.data()));
             EXPECT_EQ (typed, config->currentIPAddress);
-            EXPECT_EQ ((KIPv4Bytes { 255, 255, 255, 0 }), config->currentSubnetMask);
+            EXPECT_EQ (typedMask, config->currentSubnetMask);
+            EXPECT_EQ (typedGateway, config->currentGateway);
             EXPECT_EQ (c.dhcp ? 1 : 0, (int) config->currentDHCP);
             EXPECT_EQ ((KIPv4Bytes { 192, 168, 1, 2 }), config->extraValue) << "the DNS field goes along";
         }
