@@ -140,6 +140,8 @@ namespace
                     identity.model = "QO-4080";
                     identity.name = "Text site unit " + juce::String (i + 1);
                     textSiteUnits.push_back (std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
+                    // Each unit ran an earlier site's controller and still holds its protocols.
+                    textSiteUnits.back()->KsetFile (textSiteProtocolsFile, "<PROTOCOLS/>");
                 }
         }
 
@@ -365,6 +367,8 @@ namespace
         /** The compact text-protocol processor of the shipped library, reported under its
             model name. */
         static constexpr int textSiteModel = 701010;
+        /** Where a unit keeps the protocol definitions of the site it runs as controller. */
+        static constexpr const char* textSiteProtocolsFile = "/root/data/CustomGenericProtocolConf.xml";
 
         /** The site's text-protocol processor of that name; null when the site has none. */
         static KPembraDSPDevice* textSiteProcessor (KProjectContainer& project, const juce::String& name)
@@ -763,6 +767,10 @@ TEST_F (GoingOnlineTest, TheSitesProcessorsAreMappedCompiledPushedAndBroughtOnli
         const auto* config = thirdParty->KgetConfigBuffer (size);
         const auto table = thirdParty->KgetNumOfConfig() != 0 ? std::string (reinterpret_cast<const char*> (config), size) : std::string (2, '\0');
         EXPECT_EQ (table, unit.KgetImage ("/Dev/3rdPartyConfig"));
+
+        // The site's controller defines no protocols: its unit drops the earlier site's; a
+        // unit that is not the controller keeps what it holds.
+        EXPECT_EQ (! device->KisControllerOption(), unit.KhasFile (textSiteProtocolsFile));
 
         auto name = unit.KgetValue ("/Dev/Name");
         while (! name.empty() && name.back() == '\0')
