@@ -14,8 +14,8 @@ and the channel. It names no device: the page binds its controls to the device i
 when that device goes online. Layout rules (10-pixel grid, 800 by 600 pages):
 - a title across the top;
 - device-wide rows: a caption at the left and the control beside it, one row after another;
-- channel rows: a caption, then one control per channel in columns of 45 pixels under the
-  channel numbers, as on a mixing desk.
+- channel rows: a caption, then one control per channel in columns of 42 pixels under the
+  channel numbers, as on a mixing desk (sixteen columns fit the page's width).
 A level with a value table or a range is a slider (a vertical fader per channel), a switch a
 toggle button, an action a push button, a reading a read-only text box or lamp, a choice of a
 value table an option dial, any other value a number box. Transport actions and power switches
@@ -46,6 +46,8 @@ SLIDER, FADER, OPTIONS = 3, 2, 7
 
 PAGE_SIZE = (800, 600)
 CHANNELS_PER_PAGE, MAX_PAGES = 16, 4
+# Channel columns: captions to the left of the first, sixteen columns within the page's width.
+STRIP_CAPTION_WIDTH, STRIP_LEFT, STRIP_PITCH, STRIP_WIDTH = 105, 118, 42, 38
 COLOURS = (("COMP_COLOR", "black"), ("BORDER_COLOR", "darkslategrey"), ("TEXT_COLOR", "white"))
 
 # Rows of binary protocols that address the whole device, not a channel (the index goes out
@@ -257,7 +259,9 @@ def _control(page, protocol_id, control, x, y, width, height, channel, descripti
     extra = [("GENERIC", "TRUE"), ("MAX", control.high), ("MIN", control.low), ("CTRL_DESC", description),
              ("NON_CONTROLLABLE", "TRUE" if control.reading else None)]
     if control.kind == BUTTON:
-        extra += [("BUTTON_TEXT", control.row), ("BUTTON_ON_TEXT", control.row)]
+        # A channel's button is narrow: it shows the last word of its row ("Channel Mute": "Mute").
+        text = control.row if channel is None else control.row.split()[-1]
+        extra += [("BUTTON_TEXT", text), ("BUTTON_ON_TEXT", text)]
         if control.images:
             extra += [("BUTTON_IMG_NAME", control.images[0]),
                       ("BUTTON_ON_IMG_NAME", control.images[-1] if control.style == IMAGE_TOGGLE else None)]
@@ -272,17 +276,17 @@ def _control(page, protocol_id, control, x, y, width, height, channel, descripti
 def _size(control, channel_strip):
     if control.kind == BUTTON:
         if control.images:
-            return (40, 40)
-        return (40, 20) if channel_strip else (100, 20)
+            return (STRIP_WIDTH, STRIP_WIDTH) if channel_strip else (40, 40)
+        return (STRIP_WIDTH, 20) if channel_strip else (100, 20)
     if control.kind == DIAL and control.style == FADER:
-        return (40, 120)
+        return (STRIP_WIDTH if channel_strip else 40, 120)
     if control.kind == DIAL and control.style == SLIDER:
-        return (40, 120) if channel_strip else (300, 20)
+        return (STRIP_WIDTH, 120) if channel_strip else (300, 20)
     if control.kind == DIAL:
-        return (40, 20) if channel_strip else (160, 20)
+        return (STRIP_WIDTH, 20) if channel_strip else (160, 20)
     if control.kind in (LED, METER):
-        return (20, 20) if control.kind == LED else ((40, 120) if channel_strip else (300, 20))
-    return (40, 20) if channel_strip else (100, 20)
+        return (20, 20) if control.kind == LED else ((STRIP_WIDTH, 120) if channel_strip else (300, 20))
+    return (STRIP_WIDTH, 20) if channel_strip else (100, 20)
 
 
 def _title(protocol, channels):
@@ -315,16 +319,20 @@ def pages(protocol_key, channels):
                 y += max(h, 20) + 10
         if channel_rows:
             y = max(y, 50) + 10
-            page.label(10, y, 110, 20, "Channel")
+            page.label(10, y, STRIP_CAPTION_WIDTH, 20, "Channel")
             for column, channel in enumerate(range(first, last + 1)):
-                page.label(130 + 45 * column, y, 40, 20, str(channel))
+                page.label(STRIP_LEFT + STRIP_PITCH * column, y, STRIP_WIDTH, 20, str(channel))
             y += 30
             for control in channel_rows:
                 w, h = _size(control, True)
-                page.label(10, y + (h - 20) // 2, 110, 20, control.row)
+                page.label(10, y + (h - 20) // 2, STRIP_CAPTION_WIDTH, 20, control.row)
                 for column, channel in enumerate(range(first, last + 1)):
-                    _control(page, protocol_id, control, 130 + 45 * column, y, w, h, channel, "%s %d" % (control.row, channel))
+                    _control(page, protocol_id, control, STRIP_LEFT + STRIP_PITCH * column, y, w, h, channel,
+                             "%s %d" % (control.row, channel))
                 y += h + 10
+            right = STRIP_LEFT + STRIP_PITCH * (last - first) + STRIP_WIDTH
+            if right > width - 10:
+                raise GenerationError("%s: the channels do not fit the page (%d wide)" % (protocol.name, right))
         if y > height:
             raise GenerationError("%s: the controls do not fit the page (%d high)" % (protocol.name, y))
         text += page.text()
