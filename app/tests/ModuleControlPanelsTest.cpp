@@ -3,7 +3,10 @@
 #include "app/KEditorPanel.h"
 #include "app/KMultiPageControlPanel.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KObjectDefinition.h"
 #include "devices/KBaseDevice.h"
+#include "devices/KDanteDevice.h"
 #include "foundation/KLogger.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KNamedComponent.h"
@@ -633,4 +636,40 @@ TEST_F (ModuleControlPanels, EqualiserAndResourcePanelsDrawTheirPages)
     EXPECT_EQ (juce::String ("Device Resource"), top->KgetModuleControlPanel (32)->KgetTitleBar()->KgetTitle());
     top->KgetModuleControlPanel (31)->KsetPanelBounds (40, 300, 620, 420);
     KTest::KwriteSnapshot (*top, "module_control_panels");
+}
+
+// A device of another maker placed on a site gets the compiled-in page of the protocol it is
+// controlled by, one page per sixteen channels, and its live panel shows them.
+TEST_F (ModuleControlPanels, ThirdPartyDevicesShowTheirProtocolsPages)
+{
+    const struct
+    {
+        const char* model;
+        int pages;
+        const char* snapshot;
+    } cases[] = {
+        { "AMP-DANTE-4X600", 1, "third-party-page-amplifier" },
+        { "MEDIA-PLAYER", 1, "third-party-page-media-player" },
+        { "DIGITAL-MIXER-24", 2, "third-party-page-mixer" },
+    };
+
+    juce::uint16 id = 40;
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.model);
+        const auto* definition = KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName (row.model);
+        ASSERT_NE (nullptr, definition);
+        auto device = KObjectFactory::KcreateObjectAs<KDanteDevice> (definition->KgetID(), site.KgetProject(), nullptr);
+        ASSERT_NE (nullptr, device);
+        ASSERT_NE (nullptr, device->KcreateDefaultChild()) << log.KgetText();
+        EXPECT_EQ (row.pages, device->KgetNumChildren());
+
+        top->KeditDeviceControlContainerRequest (++id, device.get());
+        auto* panel = top->KgetDeviceControlPanel (id);
+        ASSERT_NE (nullptr, panel);
+        ASSERT_EQ (row.pages, panel->KgetNumPages());
+        EXPECT_GT (modulePanelsControlViews (*panel->KgetPage (0)).size(), 3u);
+        KTest::KwriteSnapshot (*panel, row.snapshot);
+        top->KcloseDeviceControlPanel (id);
+    }
 }

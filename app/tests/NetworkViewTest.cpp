@@ -6,6 +6,7 @@
 #include "definitions/KDeviceModelDefinition.h"
 #include "definitions/KObjectDefinitionLibrary.h"
 #include "definitions/KPembraDeviceDefinition.h"
+#include "devices/KGallentaDSPDevice.h"
 #include "devices/KPembraJovIODevice.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
@@ -770,28 +771,35 @@ TEST_F (NetworkViewWindows, TheCompiledInJovLineModelsOpenTheirLivePages)
 }
 
 // A Gallenta processor of fixed architecture asks for its control page instead of its
-// schematic; its page document is not built into the program, so nothing opens and the
-// project device made for it does not stay.
-TEST_F (NetworkViewWindows, AFixedArchitectureGallentaAsksForItsControlPage)
+// schematic: the page compiled in for such units opens, bound to the unit, with the project
+// device made for it; one of another architecture opens no control page.
+TEST_F (NetworkViewWindows, AFixedArchitectureGallentaOpensItsCompiledInPage)
 {
-    int projectDevicesMade = 0;
-    const KTest::KScopedConstructor counted ("KGallentaDSPDevice", [&projectDevicesMade] (void*) -> std::unique_ptr<KBaseObject> {
-        ++projectDevicesMade;
-        return nullptr;
-    });
-    const struct { const char* fixed; int made; } cases[] = { { "TRUE", 1 }, { "FALSE", 0 } };
+    const struct { const char* fixed; int windows; } cases[] = { { "TRUE", 1 }, { "FALSE", 0 } };
     juce::uint64 id = networkViewGallentaID;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.fixed);
-        projectDevicesMade = 0;
         auto definition = networkViewDefinition ("ID=\"701500\" NAME=\"NV-GAL\" DESC=\"Gallenta\" FIXED_ARCHI=\"" + juce::String (c.fixed) + "\"");
         ASSERT_NE (nullptr, definition);
         auto& device = addDevice<KGallentaDSPPhysicalDevice, KGallentaDSPDeviceProxy, KGallentaDeviceID> (++id, definition.get());
         panel.KopenDeviceViewRequest (&device, 10, 10);
-        EXPECT_EQ (c.made, projectDevicesMade);
         EXPECT_EQ (0, panel.KgetNumDeviceViews());
-        EXPECT_EQ (0, panel.KgetNumDeviceControlPanels());
+        EXPECT_EQ (c.windows, panel.KgetNumDeviceControlPanels());
+        if (c.windows == 1)
+        {
+            auto* window = panel.KgetDeviceControlPanel (id);
+            ASSERT_NE (nullptr, window);
+            auto* page = panel.KgetControlPageContainer (id);
+            ASSERT_NE (nullptr, page);
+            EXPECT_EQ ("Gallenta Unit", page->KgetName());
+            EXPECT_GT (page->KgetNumChildren(), 20);
+            EXPECT_NE (nullptr, dynamic_cast<KGallentaDSPDevice*> (panel.KgetControlDevice (id)));
+            EXPECT_EQ (1, window->KgetOnline());
+            KTest::KwriteSnapshot (*window, "network-view-gallenta-fixed-page");
+            panel.KpanelCloseHandler (window);
+            pumpClosedWindows();
+        }
         devices.clear();
         proxies.clear();
     }

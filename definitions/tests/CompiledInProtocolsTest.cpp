@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -207,10 +208,26 @@ TEST_F (CompiledInProtocolsTest, DescriptionsAreCompleteAndTheirReferencesResolv
             {
                 const auto* proxy = message->KgetProcessProxy (p);
                 EXPECT_TRUE (proxy->KgetValueField() >= 0 && proxy->KgetValueField() < message->KgetFieldCount());
-                for (auto keyField : proxy->KgetKeyFields())
-                    EXPECT_TRUE (keyField >= 0 && keyField < message->KgetFieldCount()) << keyField;
+                // Entry n of the key comes from the n-th key field, or, where that is -1, from
+                // the fixed value the proxy holds for it.
+                std::set<int> fixedEntries;
                 for (const auto& entry : proxy->KgetHardcodedEntries())
+                {
                     EXPECT_TRUE (entry.entryNumber >= 0 && entry.entryNumber < keyCount) << entry.entryNumber;
+                    fixedEntries.insert (entry.entryNumber);
+                }
+                const auto& keyFields = proxy->KgetKeyFields();
+                EXPECT_LE ((int) keyFields.size(), keyCount);
+                for (int entry = 0; entry < (int) keyFields.size(); ++entry)
+                {
+                    const auto keyField = keyFields[(size_t) entry];
+                    if (fixedEntries.count (entry) != 0)
+                        EXPECT_EQ (-1, keyField) << "entry " << entry << " is fixed";
+                    else
+                        EXPECT_TRUE (keyField >= 0 && keyField < message->KgetFieldCount()) << keyField;
+                }
+                for (auto entry : fixedEntries)
+                    EXPECT_LT (entry, (int) keyFields.size()) << "a fixed entry the proxy never reaches";
             }
             return true;
         });

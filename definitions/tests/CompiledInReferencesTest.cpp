@@ -65,25 +65,7 @@ namespace
         { 320000, 320011, 0x6000, 0x6011, ModelProxy::none },
     };
 
-    // Documents of the resource catalogue that CHILD attributes name (as file names) and
-    // property panels that panel names name ("Kelvan_" + name); the schematic, page and panel
-    // issues author their content.
-    const char* const kCatalogueDocuments[] = {
-        "Calvoria_0808_N_Schematic_xml", "Calvoria_0808_Schematic_xml", "Calvoria_0816_N_Schematic_xml",
-        "Calvoria_0816_Schematic_xml", "Calvoria_1608_N_Schematic_xml", "Calvoria_1608_Schematic_xml",
-        "Calvoria_1616_N_Schematic_xml", "Calvoria_1616_Schematic_xml", "CalvoriaNetworkNoLogicSchematic_xml",
-        "CalvoriaNetworkSchematic_xml", "CalvoriaNoLogicSchematic_xml", "CalvoriaSchematic_xml",
-        "Gallenta_1_Schematic_xml", "JOV_IO_22_xml", "MIRT_BT_xml", "MIRT_USB_xml", "MIRT_XLR_xml",
-        "MirtBT_Schematic_xml", "MirtUSB_Schematic_xml", "MirtXLR_Schematic_xml", "Pembra_1U_Schematic_xml",
-        "RELVA_AMP_xml", "T2_Schematic_xml", "T4_Schematic_xml", "Zel_0808_empty_Schematic_xml",
-        "Zel_0808_N_empty_Schematic_xml", "Zel_0808_N_Schematic_xml", "Zel_0816_empty_Schematic_xml",
-        "Zel_0816_N_empty_Schematic_xml", "Zel_0816_N_Schematic_xml", "Zel_1608_empty_Schematic_xml",
-        "Zel_1608_N_empty_Schematic_xml", "Zel_1608_N_Schematic_xml", "Zel_1616_empty_Schematic_xml",
-        "Zel_1616_N_empty_Schematic_xml", "Qo1616_xml", "Qo4080_xml", "Qo8080_xml", "RelvaAmp_Schematic_xml",
-        "PanelMini_Mini_K1_xml", "PanelMini_Mini_K4_xml", "PanelMini_Mini_S4_xml", "PanelMini_Mini_S4K1_xml",
-        "PanelMini_Mini_S8_xml", "GenericDante_xml", "GenericConfigurableDante_xml",
-    };
-
+    // Property panels that panel names name ("Kelvan_" + name).
     const char* const kCataloguePropertyPanels[] = {
         "Kelvan_Calvoria_12DHW_xml", "Kelvan_Calvoria_12HW_xml", "Kelvan_Calvoria_16DHW_xml", "Kelvan_Calvoria_16HW_xml",
         "Kelvan_Calvoria_4HW_xml", "Kelvan_Calvoria_8DHW_xml", "Kelvan_Calvoria_8HW_xml", "Kelvan_Calvoria_CPU_xml",
@@ -119,13 +101,23 @@ namespace
         return std::find (std::begin (values), std::end (values), value) != std::end (values);
     }
 
-    bool isCatalogueDocument (const juce::String& fileName)
+    // Pictures that pages name by file name (a button's, a page's background, an image item's):
+    // each is compiled in under the file-name rule and decodes.
+    void expectPicturesOfPagesResolve (const juce::XmlElement& element)
     {
-        const auto resourceName = KUtility::KgetResourceNameFromFileName (fileName);
-        for (const auto* name : kCatalogueDocuments)
-            if (resourceName == name)
-                return true;
-        return false;
+        for (const auto* attribute : { "BUTTON_IMG_NAME", "BUTTON_ON_IMG_NAME", "BG_IMAGE", "IMAGE" })
+        {
+            const auto picture = element.getStringAttribute (attribute);
+            if (picture.isEmpty())
+                continue;
+            int size = 0;
+            const auto name = KUtility::KgetResourceNameFromFileName (picture);
+            const char* data = KUtility::KgetNamedResource (name.toRawUTF8(), size);
+            ASSERT_NE (nullptr, data) << attribute << " " << picture;
+            EXPECT_TRUE (KUtility::KdecodeOutsideImage (data, (size_t) size).isValid()) << picture;
+        }
+        for (const auto* child : element.getChildIterator())
+            expectPicturesOfPagesResolve (*child);
     }
 
     bool isCataloguePropertyPanel (const juce::String& panelName)
@@ -430,8 +422,13 @@ TEST_F (CompiledInReferencesTest, ImagesChildrenAndPanelsNameResources)
             EXPECT_TRUE (KUtility::KdecodeOutsideImage (data, (size_t) size).isValid()) << image;
         }
 
+        // The child document is compiled in, and so is every picture its pages name.
         const auto child = definition.getStringAttribute ("CHILD");
-        EXPECT_TRUE (child.isEmpty() || isCatalogueDocument (child)) << child;
+        const auto childResource = KUtility::KgetResourceNameFromFileName (child);
+        EXPECT_TRUE (child.isEmpty() || KUtility::KhasNamedResource (childResource)) << child;
+        if (child.isNotEmpty() && decoded.insert (childResource).second)
+            if (const auto document = juce::XmlDocument::parse (resourceText (childResource.toRawUTF8())))
+                expectPicturesOfPagesResolve (*document);
 
         for (const auto* attribute : { "HW_PANEL_NAME", "SYS_PANEL_NAME", "CPU_PANEL_NAME" })
         {

@@ -96,22 +96,7 @@ namespace
             net().calvoriaOnlineReadRetryWaitMs = 100;
             options.networkContext = network.KgetContext();
             const auto report = KConsoleStartUp::KstartCore (options);
-            if (withTextSite && report.librariesLoaded)
-                addTextSiteModel();
             return report.librariesLoaded && report.servicesStarted;
-        }
-
-        /** The libraries define no text-protocol processor that a site compiles for (their
-            fixed-design units run the model's own design): the site's is a compact processor
-            on the family's QO core, reported under its model name. The library owns it and
-            the stop clears it with the rest. */
-        static void addTextSiteModel()
-        {
-            auto definition = KTest::KloadDefinition (std::make_unique<KPembraDeviceDefinition>(),
-                                                      "<DEFINITION ID=\"" + juce::String (textSiteModel) + "\" NAME=\"QO-4080\""
-                                                      " DESC=\"Qo 4x8 processor\" MANUFACTURER=\"Kelvan\" BOOT_ID=\"0x3017\""
-                                                      " PHYSICAL_MODEL=\"QO-4080\" PROCESSOR=\"QO_DSP\" DSP_D_TYPE=\"1\"/>");
-            KDefinitionLibraryManager::KgetInstance().KgetLibrary (K_LIBRARY_PEMBRA_DEVICE).kaddDefinition (definition.release());
         }
 
         KNetworkSettings& net() { return network.KgetContext().settings; }
@@ -155,6 +140,8 @@ namespace
                     identity.model = "QO-4080";
                     identity.name = "Text site unit " + juce::String (i + 1);
                     textSiteUnits.push_back (std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
+                    // Each unit ran an earlier site's controller and still holds its protocols.
+                    textSiteUnits.back()->KsetFile (textSiteProtocolsFile, "<PROTOCOLS/>");
                 }
         }
 
@@ -377,7 +364,11 @@ namespace
 
         /** The site's text-protocol processors, each mapped to a unit of its own. */
         static constexpr const char* textSiteProcessorNames[] { "Stage Processor", "Lobby Processor" };
+        /** The compact text-protocol processor of the shipped library, reported under its
+            model name. */
         static constexpr int textSiteModel = 701010;
+        /** Where a unit keeps the protocol definitions of the site it runs as controller. */
+        static constexpr const char* textSiteProtocolsFile = "/root/data/CustomGenericProtocolConf.xml";
 
         /** The site's text-protocol processor of that name; null when the site has none. */
         static KPembraDSPDevice* textSiteProcessor (KProjectContainer& project, const juce::String& name)
@@ -776,6 +767,10 @@ TEST_F (GoingOnlineTest, TheSitesProcessorsAreMappedCompiledPushedAndBroughtOnli
         const auto* config = thirdParty->KgetConfigBuffer (size);
         const auto table = thirdParty->KgetNumOfConfig() != 0 ? std::string (reinterpret_cast<const char*> (config), size) : std::string (2, '\0');
         EXPECT_EQ (table, unit.KgetImage ("/Dev/3rdPartyConfig"));
+
+        // The site's controller defines no protocols: its unit drops the earlier site's; a
+        // unit that is not the controller keeps what it holds.
+        EXPECT_EQ (! device->KisControllerOption(), unit.KhasFile (textSiteProtocolsFile));
 
         auto name = unit.KgetValue ("/Dev/Name");
         while (! name.empty() && name.back() == '\0')

@@ -223,6 +223,50 @@ TEST (PembraDSPDeviceProxy, ALaterLoadSendsOnlyChangedPresetsAndDeletesDroppedOn
     EXPECT_FALSE (x.device().KhasImage ("/Dev/Preset/3"));
 }
 
+// A controller's site without protocols leaves its unit none: the unit's old definitions are
+// deleted when it holds them, and a unit that holds none (a fresh one, or one loaded before)
+// loads again without a delete it would refuse.
+TEST (PembraDSPDeviceProxy, AControllerWithoutProtocolsDeletesOnlyTheDefinitionsTheUnitHolds)
+{
+    constexpr const char* protocols = "/root/data/CustomGenericProtocolConf.xml";
+    struct Case
+    {
+        const char* what;
+        bool unitHoldsProtocols;
+        size_t deletesSent;
+    };
+    const Case cases[] = {
+        { "a unit that holds an earlier site's protocols", true, 1 },
+        { "a unit without protocols", false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PdspWorld x (pdspQuickContext());
+        if (c.unitHoldsProtocols)
+            x.device().KsetFile (protocols, "<PROTOCOLS/>");
+        PdspProject project (5, { 0 });
+        project.netlist->KsetOptions (0, 0, 1);
+
+        // The second load finds nothing to delete.
+        for (int load = 0; load < 2; ++load)
+        {
+            SCOPED_TRACE (load);
+            const auto before = x.sent().size();
+            EXPECT_TRUE (x.run (14, project.values()));
+            PdspList sent = x.sent();
+            sent.erase (sent.begin(), sent.begin() + (long) std::min (before, sent.size()));
+            EXPECT_EQ (load == 0 ? c.deletesSent : 0u, pdspWith (sent, "DeleteFile").size());
+            EXPECT_TRUE (pdspHas (sent, "Set /Dev/Controller/Enable=1"));
+            EXPECT_TRUE (pdspHas (sent, "SetStr /Dev/Name=Rack DSP"));
+            EXPECT_FALSE (x.device().KhasFile (protocols));
+            EXPECT_EQ (0u, x.record().KgetStatusFlags() & KPembraDSPDeviceProxy::kLoadFailedFlag);
+        }
+        EXPECT_FALSE (x.log.Kcontains ("KPembraDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: error deleting device generic protocol definition!"));
+    }
+}
+
 TEST (PembraDSPDeviceProxy, TheThirdPartyTableAndGroupIDsGoOutAsTheDeviceStoresThem)
 {
     struct Case

@@ -19,6 +19,7 @@ namespace KTest
     inline constexpr KDeviceModelEntry kDeviceModels[] = {
         { "RELVA-AMP", 0x6124, 701037, "Pembra" },
         { "JOV-IO-BT", 0x6121, 701038, "Pembra" },
+        { "QO-4080", 0x3017, 701010, "Pembra" },
         { "Orvel6_AMP", 0x3022, 701200, "Pembra" },
         { "Orvel7_AMP", 0x3022, 701201, "Pembra" },
         { "Orvel8_AMP", 0x3022, 701202, "Pembra" },

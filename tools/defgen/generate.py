@@ -27,11 +27,15 @@ import catalog  # noqa: E402
 from defxml import GenerationError, render  # noqa: E402
 from families import FAMILIES, device_models, io_boards, processors  # noqa: E402
 from families import calvoria_devices, pembra_devices, third_party_devices  # noqa: E402
-from families import ctl_blocks, dsp_modules, generic_protocols  # noqa: E402
+from families import ctl_blocks, dsp_modules, generic_protocols, third_party_pages  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 DOCUMENT_FOLDER = os.path.join(ROOT, "resources", "embedded", "definitions")
 IMAGE_FOLDER = os.path.join(ROOT, "resources", "embedded", "images", "definitions")
+PAGE_FOLDER = os.path.join(ROOT, "resources", "embedded", *third_party_pages.FOLDER)
+PAGE_HEADER = ('<?xml version="1.0" encoding="utf-8" ?>\n<KELVAN>\n'
+               '  <KELVAN_HEADER XML_TYPE="%d" XML_CONSOLE_APP="PembraConsole" XML_APP_VERSION="4.6.6"'
+               ' XML_OEM_ID="0"></KELVAN_HEADER>')
 MODEL_TABLE = os.path.join(ROOT, "tests", "support", "KDeviceModelTable.h")
 
 # Lua driver IDs of the maker's official drivers; custom drivers take 4500000 and up.
@@ -41,8 +45,9 @@ BOARD_LIST_ATTRIBUTES = ("SLOT_TYPE", "DANTE_TYPE", "DANTE_DEFAULT_TYPE")
 BOARD_ATTRIBUTES = ("MASTER_IO_CARD", "NETWORK_LOGIC_TYPE", "NETWORK_VOLTAGE_TYPE")
 
 
-def check_references(documents):
-    """Raises GenerationError for the first reference that does not resolve."""
+def check_references(documents, pages):
+    """Raises GenerationError for the first reference that does not resolve; pages are the
+    control page documents this run writes."""
     by_family = {family: defs for family, defs in documents}
     models = by_family[device_models]
     boot_ids = {int(d.get("BOOT_ID"), 16) for d in models}
@@ -75,7 +80,7 @@ def check_references(documents):
             if int(board_id) not in board_ids:
                 fail(d, "IOCARD_HARDCODE names no board: " + board_id)
         child = d.get("CHILD")
-        if child and child not in catalog.SCHEMATIC_TEMPLATES | catalog.PANEL_DESIGNS:
+        if child and child not in catalog.SCHEMATIC_TEMPLATES | catalog.PANEL_DESIGNS | set(pages):
             fail(d, "CHILD names no document of the resource catalogue: " + child)
         for key in ("HW_PANEL_NAME", "SYS_PANEL_NAME", "CPU_PANEL_NAME"):
             if d.get(key) and d.get(key) not in catalog.PROPERTY_PANELS:
@@ -195,10 +200,16 @@ def model_table(documents):
 
 def outputs():
     documents = [(family, family.definitions()) for family in FAMILIES]
-    check_references(documents)
+    pages = third_party_pages.documents(third_party_devices.page_devices())
+    check_references(documents, pages)
     files = {os.path.join(DOCUMENT_FOLDER, family.DOCUMENT): render(defs, family.COMMENT).encode("ascii")
              for family, defs in documents}
     files[MODEL_TABLE] = model_table(documents).encode("ascii")
+    for file_name, (comment, body) in pages.items():
+        if "--" in comment:
+            raise GenerationError("a comment may not hold two hyphens: " + comment)
+        text = PAGE_HEADER % third_party_pages.PAGE_XML_TYPE + "\n<!-- " + comment + " -->" + body + "\n</KELVAN>\n"
+        files[os.path.join(PAGE_FOLDER, file_name)] = text.encode("ascii")
     # A picture that some file already provides, here or elsewhere, is kept as it is.
     have = existing_images()
     for name in image_names(documents):

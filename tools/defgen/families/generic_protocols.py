@@ -30,7 +30,7 @@ CHECKSUM = 100
 TEXT_TYPES = range(30, 36)
 
 # Key and device parameter data types (PARAM_ID_D_TYPE) used here.
-P_U8, P_TEXT = 2, 12
+P_U8, P_I32, P_TEXT = 2, 8, 12
 
 # Checksum types: the sum of the bytes, CRC-16, exclusive or.
 CS_SUM, CS_CRC16, CS_XOR = 0, 2, 3
@@ -89,15 +89,26 @@ def _hardcoded(entry):
 
 class P:
     """A PROCESS_PROXY: which fields give the key entries and the value of an incoming
-    message, and the key entries it fixes (entry, data type, value)."""
+    message, and the key entries it fixes (entry, data type, value). The key fields fill the
+    entries that no fixed value gives, in entry order; KEY_FIELDS names a field for every
+    entry, -1 for a fixed one, since the reader takes its n-th number for entry n."""
 
     def __init__(self, value_field, key_fields=(), hardcoded=(), create=True, mask=0, shift=0):
         self.value_field, self.key_fields, self.hardcoded = value_field, key_fields, hardcoded
         self.create, self.mask, self.shift = create, mask, shift
 
+    def entry_fields(self):
+        fixed = {entry for entry, _, _ in self.hardcoded}
+        fields, given = [], list(self.key_fields)
+        for entry in range(len(fixed) + len(given)):
+            fields.append(-1 if entry in fixed else given.pop(0))
+        if given:
+            raise GenerationError("a processing proxy fixes an entry beyond its key")
+        return fields
+
     def element(self, position):
         return Element("PROCESS_PROXY", [
-            ("ID", str(position)), ("KEY_FIELDS", " ".join(str(k) for k in self.key_fields)),
+            ("ID", str(position)), ("KEY_FIELDS", " ".join(str(k) for k in self.entry_fields())),
             ("VALUE_FIELD", str(self.value_field)), ("CREATE_PROXY_IF_NEEDED", _flag(self.create)),
             ("VALUE_BIT_MASK", "0x%02x" % self.mask if self.mask else None),
             ("VALUE_BIT_SHIFT", str(self.shift) if self.shift else None)],
@@ -115,7 +126,7 @@ class M:
         children = [f.element(n) for n, f in enumerate(self.fields)]
         children += [p.element(len(self.fields) + n) for n, p in enumerate(self.proxies)]
         for p in self.proxies:
-            if not 0 <= p.value_field < len(self.fields) or any(k >= len(self.fields) for k in p.key_fields):
+            if not 0 <= p.value_field < len(self.fields) or any(k >= len(self.fields) for k in p.entry_fields()):
                 raise GenerationError("message %d: a proxy names a field it does not have" % self.mid)
         return Element("MSG", [("ID", str(self.mid)), ("NAME", self.name), ("DESC", self.desc),
                                ("LOOKUP_TABLE", str(self.lookup) if self.lookup >= 0 else None),
@@ -210,7 +221,8 @@ def _string_table(table):
 # Text protocols: a command word, an optional index, a value, a line end. Key entry 0 is the
 # command word, entry 1 the index (input, output, zone, preset ...).
 
-TEXT_KEYS = ((P_TEXT, "Command", ""), (P_U8, "Index", "1"))
+# The index is a 32-bit entry: a reply's index is a decimal text, which is read as one.
+TEXT_KEYS = ((P_TEXT, "Command", ""), (P_I32, "Index", "1"))
 
 
 def _text_value(form, outgoing, term):
@@ -243,9 +255,13 @@ def text_commands(commands, line_end=CR, separator=" ", reply_separator="="):
     for row, (name, word, value, indexed, query) in enumerate(commands):
         first = 3 * row + 1
         end = F(BINARY, width=len(line_end.split()), defined=line_end)
-        index_out = [F(ASCII_INT, key=1, fmt="%d", write_term=True, term="%02x" % ord(separator))] if indexed else []
+        # A number field is written without a terminator, so the separator after the index is
+        # a field of its own.
+        index_out = ([F(ASCII_INT, key=1, fmt="%d"), F(TEXT, width=len(separator), defined=separator)]
+                     if indexed else [])
         if value is None:
-            messages.append(M(first, name, name, OUT, [F(TEXT, width=len(word), defined=word)] + index_out[:1] + [end]))
+            action = word + separator if indexed else word
+            messages.append(M(first, name, name, OUT, [F(TEXT, width=len(action), defined=action)] + index_out[:1] + [end]))
             continue
         head = word + separator
         lookup = int(value.split("@")[1]) if "@" in value else -1
@@ -262,7 +278,10 @@ def text_commands(commands, line_end=CR, separator=" ", reply_separator="="):
         fields = [F(TEXT, width=len(reply_head), defined=reply_head, validate=True)]
         keys = ()
         if indexed:
-            fields.append(F(ASCII_INT, key=1, read_term=True, term="%02x" % ord(reply_separator)))
+            # The index ends at the separator, which is a field of its own, so that the
+            # description writes the reply a device sends as well as reads it.
+            fields.append(F(ASCII_INT, key=1, fmt="%d", term="%02x" % ord(reply_separator)))
+            fields.append(F(TEXT, width=len(reply_separator), defined=reply_separator, validate=True))
             keys = (1,)
         fields.append(_text_value(value, False, term_byte))
         messages.append(M(first + 2, name + " Reply", "Reports " + name.lower(), IN, fields,
@@ -287,9 +306,12 @@ def text_protocol(key, name, desc, category, port, commands, tables=(), string_t
         periodic = ((3 * poll + 2, 10000, 500),)
     stop = line_end
     on_off = (ONOFF_TABLE,) if any(row[2] == "onoff" for row in commands) else ()
-    return Protocol(key, name, desc, category, port, messages, keys=TEXT_KEYS, device=device,
-                    value_tables=tables, string_tables=on_off + tuple(string_tables),
-                    start_messages=start, periodic=periodic, frame=2, stop=stop, **options)
+    protocol = Protocol(key, name, desc, category, port, messages, keys=TEXT_KEYS, device=device,
+                        value_tables=tables, string_tables=on_off + tuple(string_tables),
+                        start_messages=start, periodic=periodic, frame=2, stop=stop, **options)
+    # The rows stay with the protocol: the control pages of its devices are laid out from them.
+    protocol.style, protocol.rows = "text", tuple(commands)
+    return protocol
 
 
 # ---------------------------------------------------------------------------------------------
@@ -319,7 +341,7 @@ def binary_commands(commands, start="aa", stop="55", cs_type=CS_SUM, reply_bit=0
             continue
         answer = code | reply_bit
         fields = [F(BINARY, width=1, defined=start, validate=True), F(U8, width=1, **body),
-                  F(U8, width=1, defined=str(answer), validate=True, **body), F(U8, width=1, **body),
+                  F(U8, width=1, defined=str(answer), validate=True, **body), F(U8, width=1, key=1, **body),
                   F(value_type, width=2, value=True, **body), F(CHECKSUM, width=1, cs_type=cs_type),
                   F(BINARY, width=1, defined=stop)]
         messages.append(M(2 * row + 2, name + " Reply", "Reports " + name.lower(), IN, fields,
@@ -331,8 +353,10 @@ def binary_protocol(key, name, desc, category, port, commands, start="aa", stop=
                     tables=(), poll=None, signed=False, **options):
     messages = binary_commands(commands, start, stop, cs_type, signed=signed)
     periodic = ((2 * poll + 1, 5000, 200),) if poll is not None else ()
-    return Protocol(key, name, desc, category, port, messages, frame=1, start=start, stop=stop,
-                    keys=BINARY_KEYS, device=ADDRESS, value_tables=tables, periodic=periodic, **options)
+    protocol = Protocol(key, name, desc, category, port, messages, frame=1, start=start, stop=stop,
+                        keys=BINARY_KEYS, device=ADDRESS, value_tables=tables, periodic=periodic, **options)
+    protocol.style, protocol.rows = "binary", tuple(commands)
+    return protocol
 
 
 # ---------------------------------------------------------------------------------------------

@@ -16,7 +16,7 @@ from catalog import (DRAG_DEVICE, GENERIC_DANTE_BOOT_ID, GENERIC_MAKER, NETWORK_
                      SYSTEM_AUDIO, SYSTEM_LOGIC)
 from defxml import Definition, boot_text, number_in_order
 
-from . import io_boards
+from . import io_boards, third_party_pages
 
 DOCUMENT = "Kelvan3rdPartyDeviceConf.xml"
 COMMENT = "Devices of other makers by kind: Dante interfaces, processors, amplifiers, sources, video and control"
@@ -307,13 +307,21 @@ def _device(def_id, name, desc, kind, board, protocol=None):
         attrs += [("CTL_MAP", "TRUE"), ("CTL_DRIVER_TYPE", "1"), ("CTL_PCOL", str(LUA_DRIVEN[name]))]
     elif protocol:
         attrs += [("CTL_MAP", "TRUE"), ("CTL_DRIVER_TYPE", "0"), ("CTL_PCOL", str(PROTOCOL[protocol]))]
-    attrs += [("DANTE", "TRUE" if dante else None), ("CHILD", kind.child or None)]
+    # A device controlled through a protocol gets the control page of that protocol.
+    child = kind.child or (third_party_pages.page_file(protocol, name, board) if protocol else None)
+    attrs += [("DANTE", "TRUE" if dante else None), ("CHILD", child)]
     for attribute, point_type, direction in (("NUM_IN", SYSTEM_AUDIO, "IN"), ("NUM_OUT", SYSTEM_AUDIO, "OUT"),
                                              ("NUM_NET_IN", NETWORK_AUDIO, "IN"), ("NUM_NET_OUT", NETWORK_AUDIO, "OUT"),
                                              ("NUM_LOG_IN", SYSTEM_LOGIC, "IN"), ("NUM_LOG_OUT", SYSTEM_LOGIC, "OUT")):
         count = _count(points, point_type, direction)
         attrs.append((attribute, str(count) if count else None))
     return Definition(def_id, name, desc, attrs)
+
+
+def page_devices():
+    """(protocol key, model NAME, board) of every model controlled through a protocol."""
+    return [(model[3] if len(model) > 3 else kind.protocol, model[0], model[2])
+            for kind in KINDS for model in kind.models if (model[3] if len(model) > 3 else kind.protocol)]
 
 
 def definitions():

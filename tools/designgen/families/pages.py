@@ -92,11 +92,66 @@ def _controls(page_id, rows, size):
     return text
 
 
-def _page(page_id, name, size, rows):
+def _page(page_id, name, size, rows, picture=None):
     attrs = [("DEF_ID", page_id)] + list(COLOURS)
-    attrs += [("CONTAINER_WIDTH", size[0]), ("CONTAINER_HEIGHT", size[1]), ("NAME", name), ("BG_COLOR", "black")]
+    attrs += [("CONTAINER_WIDTH", size[0]), ("CONTAINER_HEIGHT", size[1]), ("NAME", name), ("BG_COLOR", "black"),
+              ("BG_IMAGE", picture)]
     element = ELEMENTS[page_id]
     return "\n<" + element + attributes(attrs) + ">" + _controls(page_id, rows, size) + "\n</" + element + ">"
+
+
+# The live page of a Gallenta unit of fixed architecture ("Kelvan_GALLENTA", which the network
+# view opens for such a unit): its eight input meters, its tone control and its eight output
+# trims with the master gain, bound to the unit's modules by module name and handle.
+GALLENTA_PAGE = ("Kelvan_GALLENTA.xml", "Gallenta Unit")
+GALLENTA_CHANNELS = 8
+EXPANDABLE_PAGE, EXPANDABLE_XML_TYPE = 130021, 3
+GALLENTA_LABEL, GALLENTA_SLIDER, GALLENTA_METER, GALLENTA_VALUE_DIAL = 112100, 112002, 112004, 112009
+
+
+def _gallenta_page():
+    width, height = 560, 300
+    items, number = [], 0
+
+    def add(def_id, x, y, w, h, name, extra=(), binding=None):
+        nonlocal number
+        number += 1
+        attrs = [("DEF_ID", def_id), ("COMP_ID", number), ("DISPLAY_ORDER", number - 1), ("X", x), ("Y", y),
+                 ("WIDTH", w), ("HEIGHT", h), ("NAME", name)] + list(COLOURS) + list(extra)
+        body = ""
+        if binding is not None:
+            module, handle, offset = binding
+            body = "\n<GALLENTA_CONTROL" + attributes([("DESC_NAME", name), ("INST", 0), ("MOD", module),
+                                                        ("HANDLE", handle), ("OFFSET", offset)]) + "/>"
+            attrs.append(("GALLENTA", "TRUE"))
+        items.append("\n<COMPONENT" + attributes(attrs) + ">" + body + "\n</COMPONENT>")
+
+    def caption(x, y, w, text):
+        add(GALLENTA_LABEL, x, y, w, 20, "Caption", [("LABEL_TEXT", text)])
+
+    caption(10, 10, 540, "Gallenta unit")
+    caption(10, 40, 110, "Channel")
+    for k in range(GALLENTA_CHANNELS):
+        caption(130 + 50 * k, 40, 40, str(k + 1))
+    caption(10, 70, 110, "Input level")
+    for k in range(GALLENTA_CHANNELS):
+        add(GALLENTA_METER, 130 + 50 * k, 70, 40, 80, "Input level %d" % (k + 1), [("NON_CONTROLLABLE", "TRUE")],
+            ("InputMeter", "value", k))
+    caption(10, 160, 110, "Output trim")
+    for k in range(GALLENTA_CHANNELS):
+        add(GALLENTA_VALUE_DIAL, 130 + 50 * k, 160, 40, 20, "Output trim %d" % (k + 1), (), ("OutputScaler", "trimGain", k))
+    for row, (label, module, handle) in enumerate((("Bass", "Tone", "lowGain"), ("Middle", "Tone", "midGain"),
+                                                  ("Treble", "Tone", "highGain"),
+                                                  ("Master gain", "OutputScaler", "masterGain"))):
+        y = 190 + 25 * row
+        caption(10, y, 110, label)
+        add(GALLENTA_SLIDER, 130, y, 240, 20, label, (), (module, handle, 0))
+    if 190 + 25 * 4 > height:
+        raise GenerationError("the Gallenta page does not fit")
+    attrs = [("DEF_ID", EXPANDABLE_PAGE), ("DEF_NAME", "PEMBRA_EXPANABLE_PANEL"), ("COMP_ID", 0),
+             ("NAME", GALLENTA_PAGE[1]), ("X", 0), ("Y", 0), ("WIDTH", width), ("HEIGHT", height)] + list(COLOURS)
+    attrs += [("CONTAINER_WIDTH", width), ("CONTAINER_HEIGHT", height)]
+    return "\n<EXPANABLE_PANEL" + attributes(attrs) + ">" + "".join(items) + "\n</EXPANABLE_PANEL>"
 
 
 def documents(library):
@@ -106,13 +161,17 @@ def documents(library):
         if file_name not in named:
             raise GenerationError(file_name + ": no mini panel definition names it")
         comment = "The page of the %s mini panel: its keys and knobs, each bound by the engineer" % name
-        made.append((FOLDER, file_name, document(PANEL_XML_TYPE, comment, _page(MINI_PAGE, name, MINI_SIZE, rows))))
+        # The panel's front plate (tools/draw_page_images.py) lies under its controls.
+        picture = file_name[len("PanelMini_"):-len(".xml")] + ".png"
+        made.append((FOLDER, file_name, document(PANEL_XML_TYPE, comment, _page(MINI_PAGE, name, MINI_SIZE, rows, picture))))
     for file_name, name, rows in CAN_PANELS:
         comment = "CAN page template \"%s\": the controls of the panel on the bus, each bound by the engineer" % name
         made.append((FOLDER, file_name, document(PANEL_XML_TYPE, comment, _page(CAN_PAGE, name, CAN_SIZE, rows))))
     file_name, name, rows = WALL_PANEL
     made.append((FOLDER, file_name, document(PANEL_XML_TYPE, "The wall controller's first page: eight buttons, "
                                              "each given its action by the engineer", _page(WALL_PAGE, name, WALL_SIZE, rows))))
+    made.append(("panels", GALLENTA_PAGE[0], document(EXPANDABLE_XML_TYPE, "The live page of a Gallenta unit of fixed "
+                                                      "architecture: meters, trims and tone", _gallenta_page())))
     for file_name, name in DANTE_PAGES:
         if file_name not in named:
             raise GenerationError(file_name + ": no Dante device definition names it")
