@@ -662,6 +662,33 @@ TEST_F (GenericDSPServiceValuesTest, PacesPeriodicMessagesByTheirSendGapsAfterOn
         EXPECT_GE (gap, seenGapMs);
 }
 
+// A protocol file may ask for a gap longer than the stop waits: the stop ends the gap, and
+// the thread ends within the wait instead of being killed in it.
+TEST_F (GenericDSPServiceValuesTest, AStopEndsASendGapLongerThanItsWait)
+{
+    network.KgetContext().settings.serviceStopWaitMs = 5000;
+    service.KsetNetworkContext (network.KgetContext());
+    const auto description = genericLoadedProtocol (
+        "<DEFINITION ID=\"2000204\" NAME=\"Slow\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (device.KgetTcpPort())
+        + "\" TRANSPORT=\"0\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\">"
+        "<MSG ID=\"2\" NAME=\"First\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"50 0D\"/></MSG>"
+        "<MSG ID=\"3\" NAME=\"Second\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"51 0D\"/></MSG>"
+        "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\" MSG_SEND_GAP=\"600000\"/>"
+        "<OUT_MESSAGE MESSAGE_ID=\"3\" PERIODIC_TIME=\"200\"/></TCP_PERIODIC_MESSAGE>"
+        "</DEFINITION>");
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
+    service.KstartServiceThread();
+
+    // The first message is out: the thread is in (or about to enter) its ten-minute gap.
+    ASSERT_TRUE (device.KwaitForRequestCount ("P\r", 1));
+    const auto stopStarted = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (service.KstopServiceThread()) << "the thread ended within the stop's wait";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - stopStarted, 4000.0);
+    EXPECT_FALSE (service.isThreadRunning());
+    EXPECT_EQ (0, device.KcountRequests ("Q\r")) << "the message after the gap is not sent";
+}
+
 TEST_F (GenericDSPServiceValuesTest, ATCPProtocolHearsItsDeviceOnItsReplyServerToo)
 {
     const auto description = genericValueProtocol (device.KgetTcpPort(), 0, "NEED_UDP_SERVER=\"TRUE\"");
