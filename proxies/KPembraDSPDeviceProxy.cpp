@@ -153,6 +153,8 @@ bool KPembraDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array<j
         if (! images.KtakeFrom (values))
             return false;
 
+        // Held for the whole load: a current-value read of command 15 waits for its end.
+        const juce::ScopedLock loading (loadLock);
         kenterUploadGate (kgetNetworkSettings());
         const bool result = kloadDeviceNetlistPresetSchematic (images.netlist.get(), images.preset.get(), images.schematic.get(),
                                                                images.config.get(),
@@ -194,7 +196,7 @@ bool KPembraDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array<j
                     return pembraDspFail ("KPembraDSPDeviceProxy->KperformRemoteCommand: Error performing device offline action");
                 return true;
             }
-            case kReadCurrentValueCommand: return kreadDeviceCurrentValue();
+            case kReadCurrentValueCommand: return kreadDeviceCurrentValueAfterLoad();
             case kReadResourceCommand:
                 if (! kreadDeviceResourceInfo())
                     return pembraDspFail ("KPembraDSPDeviceProxy->KperformRemoteCommand: Error reading device usage info");
@@ -701,6 +703,19 @@ bool KPembraDSPDeviceProxy::kreadDeviceCurrentValue()
         return done (false);
 
     return done (true);
+}
+
+bool KPembraDSPDeviceProxy::kreadDeviceCurrentValueAfterLoad()
+{
+    // A read beside a project load would end the load's progress and loading flag, and the
+    // load's own read-back would find it running and be skipped: it waits for the load.
+    const juce::ScopedTryLock attempt (loadLock);
+    if (attempt.isLocked())
+        return kreadDeviceCurrentValue();
+
+    kwaitingForLoad();
+    const juce::ScopedLock loading (loadLock);
+    return kreadDeviceCurrentValue();
 }
 
 bool KPembraDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::uint8* buffer, juce::uint32 size)
