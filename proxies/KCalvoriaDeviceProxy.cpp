@@ -294,41 +294,6 @@ void KCalvoriaDeviceProxy::KsetDeviceOnlineStatus (bool isOnline)
         kqueueOnlineWork (KisOnline());
 }
 
-void KCalvoriaDeviceProxy::kqueueOnlineWork (bool nowOnline)
-{
-    if (! ordersOnlineWork)
-    {
-        KprocessRemoteCommand (kQueuedMode, nowOnline ? kOnlineCommand : kOfflineCommand, {});
-        return;
-    }
-
-    // Queued under the lock: an end of offline work in between must see the count it ends.
-    const juce::ScopedLock sl (onlineWorkLock);
-    if (nowOnline)
-    {
-        // The offline work would release the connections and DSP proxies that the online
-        // read is using: it runs first, and its end queues the read.
-        if (offlineWorkPending > 0)
-            onlineWorkHeldBack = true;
-        else
-            KprocessRemoteCommand (kQueuedMode, kOnlineCommand, {});
-        return;
-    }
-
-    if (KprocessRemoteCommand (kQueuedMode, kOfflineCommand, {}))
-        ++offlineWorkPending;
-}
-
-void KCalvoriaDeviceProxy::kofflineWorkEnded()
-{
-    const juce::ScopedLock sl (onlineWorkLock);
-    if (offlineWorkPending == 0) // a command run directly, not queued by a change
-        return;
-
-    if (--offlineWorkPending == 0 && std::exchange (onlineWorkHeldBack, false) && KisOnline())
-        KprocessRemoteCommand (kQueuedMode, kOnlineCommand, {});
-}
-
 void KCalvoriaDeviceProxy::KnetworkTimerCallback()
 {
     KDeviceProxy::KnetworkTimerCallback();

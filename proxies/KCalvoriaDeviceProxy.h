@@ -314,14 +314,6 @@ protected:
     /** Takes the loading flag for one USB-serial run: false when a run already holds it. */
     bool kclaimUSBLoading() noexcept;
 
-    /** From now on command 6 never runs beside a command 7 queued before it: a device heard
-        again while its offline work still releases its connections is read after that work
-        (set in the constructor of a class whose command 7 calls kofflineWorkEnded). */
-    void korderOnlineWorkAfterOfflineWork() noexcept { ordersOnlineWork = true; }
-
-    /** Command 7 calls this when its work has ended, on every path. */
-    void kofflineWorkEnded();
-
     // The test fields and the definition, which the Pembra proxies' own operations write.
     std::atomic<int> cpuCommandState { 0 };
     std::atomic<int> udpTestState { 0 };
@@ -333,14 +325,7 @@ protected:
 
 private:
     bool kperformUdpTestVia (const juce::String* interfaces);
-    void kqueueOnlineWork (bool nowOnline);
     bool krequestLoad (int code, KKelvanFirmware* firmware, juce::String& errorText);
-
-    // The order of the online and offline work (korderOnlineWorkAfterOfflineWork).
-    juce::CriticalSection onlineWorkLock;
-    bool ordersOnlineWork = false;
-    int offlineWorkPending = 0;
-    bool onlineWorkHeldBack = false;
 
     std::atomic<bool> udpTestRepeat { false };
     std::atomic<juce::uint32> udpTestReplyCount { 0 };

@@ -8,6 +8,8 @@
 #include "foundation/KSystemSettings.h"
 #include "net/KNetworkTimerManager.h"
 
+#include <utility>
+
 namespace
 {
     enum DeviceProxyAction : int
@@ -219,6 +221,43 @@ void KDeviceProxy::KsetDeviceOnlineStatus (bool isOnline)
         KUtility::KwriteLogText (K_LOG_DEBUG, "KDeviceProxy->KsetDeviceOnlineStatus: Device " + juce::String (KgetDeviceID64()) + " Go ONLINE");
         kjoinTimer();
     }
+}
+
+void KDeviceProxy::kqueueOnlineWork (bool nowOnline)
+{
+    constexpr int onlineCommand = 6, offlineCommand = 7;
+    if (! ordersOnlineWork)
+    {
+        KprocessRemoteCommand (kQueuedMode, nowOnline ? onlineCommand : offlineCommand, {});
+        return;
+    }
+
+    // Queued under the lock: an end of offline work in between must see the count it ends.
+    const juce::ScopedLock sl (onlineWorkLock);
+    if (nowOnline)
+    {
+        // The offline work would release the connections and DSP proxies that the online
+        // read is using: it runs first, and its end queues the read.
+        if (offlineWorkPending > 0)
+            onlineWorkHeldBack = true;
+        else
+            KprocessRemoteCommand (kQueuedMode, onlineCommand, {});
+        return;
+    }
+
+    if (KprocessRemoteCommand (kQueuedMode, offlineCommand, {}))
+        ++offlineWorkPending;
+}
+
+void KDeviceProxy::kofflineWorkEnded()
+{
+    constexpr int onlineCommand = 6;
+    const juce::ScopedLock sl (onlineWorkLock);
+    if (offlineWorkPending == 0) // a command run directly, not queued by a change
+        return;
+
+    if (--offlineWorkPending == 0 && std::exchange (onlineWorkHeldBack, false) && KisOnline())
+        KprocessRemoteCommand (kQueuedMode, onlineCommand, {});
 }
 
 void KDeviceProxy::KsetRemoteDevice (bool)

@@ -186,6 +186,21 @@ protected:
         context's timer (online) or leaves it (offline). True when it changed. */
     bool ksetOnlineFlagWithTimer (bool isOnline, int actionMessage);
 
+    /** The work of a change of the online flag: command 6 (online) or 7 (offline) queued on
+        a processor. A proxy that orders its online work holds command 6 back while offline
+        work queued before it still runs; the end of that work queues it when the proxy is
+        still online then. */
+    void kqueueOnlineWork (bool nowOnline);
+
+    /** From now on command 6 never runs beside a command 7 queued before it: a device heard
+        again while its offline work still releases its connections or takes its DSP proxies
+        offline is read after that work (set in the constructor of a class whose command 7
+        calls kofflineWorkEnded). */
+    void korderOnlineWorkAfterOfflineWork() noexcept { ordersOnlineWork = true; }
+
+    /** Command 7 calls this when its work has ended, on every path. */
+    void kofflineWorkEnded();
+
     // Written by the family proxies: the extra tolerance of devices that report slowly, the
     // flag that refuses a second upload or firmware load, and the steps of a multi-step
     // operation that KupdateProgress reports against.
@@ -213,6 +228,12 @@ private:
 
     juce::CriticalSection onlineCheckLock;
     bool onlineCheckRunning = false;
+
+    // The order of the online and offline work (korderOnlineWorkAfterOfflineWork).
+    juce::CriticalSection onlineWorkLock;
+    bool ordersOnlineWork = false;
+    int offlineWorkPending = 0;
+    bool onlineWorkHeldBack = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDeviceProxy)
 };
