@@ -68,6 +68,8 @@
 #include "ui/widgets/KAsyncDialog.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
 
+#include <utility>
+
 namespace
 {
     // Timer periods of the start-up and quit state machine.
@@ -1618,16 +1620,18 @@ void KQoConsole::kusbModelSelected (int result)
         return;
 
     usbModelName = usbModelList[index];
+    usbOfferedPorts = listSerialPorts();
     auto* selection = KAsyncUserSelectionDialog::KgetInstance();
-    selection->KactivateDialog ("Please select the Serial Port for USB upgrade.", listSerialPorts().getAllKeys());
+    selection->KactivateDialog ("Please select the Serial Port for USB upgrade.", usbOfferedPorts.getAllKeys());
     KUtility::KregisterModalDialog (this);
     KUtility::KlaunchAsyncDialog (selection, "Serial Port Selection", true, false, kPortSelectionID);
 }
 
 void KQoConsole::kusbPortSelected (int result)
 {
-    // The list is read again: a port may have gone while the user chose.
-    const auto ports = listSerialPorts();
+    // The index counts in the list the user saw: a port plugged in or pulled out while the
+    // selection was open must not turn the choice into another port.
+    const auto ports = std::exchange (usbOfferedPorts, {});
     const int index = KAsyncUserSelectionDialog::KgetInstance()->KgetSelectedIndex();
     if (result != 0 || ! juce::isPositiveAndBelow (index, ports.size()))
         return;
