@@ -122,10 +122,10 @@ public:
         change. */
     bool KupdateDeviceID (const KDeviceID& received) override;
 
-    const juce::String& KgetModelName() const override;
+    juce::String KgetModelName() const override;
     int KgetViewObjectID() const override;
     const juce::String& KgetImageName() const override;
-    const juce::String& KgetVersionText() const override;
+    juce::String KgetVersionText() const override;
     int KgetIOCount (int kind, int direction) const override;
 
     /** As the base; a change of the online flag queues command 6 (online) or 7 (offline).
@@ -155,17 +155,17 @@ public:
     virtual bool KsetLocalPassword (const juce::String& password, bool force);
 
     virtual bool KisFirmwareUpgrading() const;
-    virtual const KMACBytes* KgetDanteMAC1() const;
-    virtual const KIPv4Bytes* KgetDanteIP1() const;
-    virtual const KIPv4Bytes* KgetDanteSubnet1() const;
-    virtual const KIPv4Bytes* KgetDanteGateway1() const;
+    virtual std::optional<KMACBytes> KgetDanteMAC1() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteIP1() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteSubnet1() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteGateway1() const;
     virtual bool KisDanteDHCP1() const;
-    virtual const KMACBytes* KgetDanteMAC2() const;
-    virtual const KIPv4Bytes* KgetDanteIP2() const;
-    virtual const KIPv4Bytes* KgetDanteSubnet2() const;
-    virtual const KIPv4Bytes* KgetDanteGateway2() const;
+    virtual std::optional<KMACBytes> KgetDanteMAC2() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteIP2() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteSubnet2() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteGateway2() const;
     virtual bool KisDanteDHCP2() const;
-    virtual const KIPv4Bytes* KgetDNSIP() const;
+    virtual std::optional<KIPv4Bytes> KgetDNSIP() const;
     virtual bool KisNTPEnabled() const;
     virtual juce::String KgetTimeZone() const;
 
@@ -337,7 +337,6 @@ private:
 
     // The texts the screens read while the proxy replaces them.
     juce::CriticalSection textLock;
-    mutable juce::String versionText;
     juce::String udpTestInterface;
     juce::String usbStatusText;
 

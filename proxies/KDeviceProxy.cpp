@@ -23,11 +23,6 @@ namespace
 
     constexpr int genericDeviceTileObjectID = 410000;
 
-    const juce::String& deviceProxyEmptyText()
-    {
-        static const juce::String empty;
-        return empty;
-    }
 }
 
 KDeviceProxy::KDeviceProxy (std::unique_ptr<KDeviceID> identityRecord, const KNetworkContext& networkContext)
@@ -119,9 +114,9 @@ bool KDeviceProxy::KupdateDeviceID (const KDeviceID& received)
     return true;
 }
 
-const juce::String& KDeviceProxy::KgetModelName() const
+juce::String KDeviceProxy::KgetModelName() const
 {
-    return identity != nullptr ? identity->KgetModelName() : deviceProxyEmptyText();
+    return identity != nullptr ? identity->KgetModelName() : juce::String();
 }
 
 bool KDeviceProxy::KisRemoteDevice() const
@@ -129,29 +124,29 @@ bool KDeviceProxy::KisRemoteDevice() const
     return false;
 }
 
-const KMACBytes* KDeviceProxy::KgetMACAddress() const
+std::optional<KMACBytes> KDeviceProxy::KgetMACAddress() const
 {
-    return identity != nullptr ? &identity->KgetMAC() : nullptr;
+    return identity != nullptr ? std::optional<KMACBytes> (identity->KgetMAC()) : std::nullopt;
 }
 
-const juce::String& KDeviceProxy::KgetIPAddressText() const
+juce::String KDeviceProxy::KgetIPAddressText() const
 {
-    return identity != nullptr ? identity->KgetIPText() : deviceProxyEmptyText();
+    return identity != nullptr ? identity->KgetIPText() : juce::String();
 }
 
-const KIPv4Bytes* KDeviceProxy::KgetIPAddress() const
+std::optional<KIPv4Bytes> KDeviceProxy::KgetIPAddress() const
 {
-    return identity != nullptr ? &identity->KgetIPAddress() : nullptr;
+    return identity != nullptr ? std::optional<KIPv4Bytes> (identity->KgetIPAddress()) : std::nullopt;
 }
 
-const KIPv4Bytes* KDeviceProxy::KgetSubnetMask() const
+std::optional<KIPv4Bytes> KDeviceProxy::KgetSubnetMask() const
 {
-    return identity != nullptr ? &identity->KgetSubnetMask() : nullptr;
+    return identity != nullptr ? std::optional<KIPv4Bytes> (identity->KgetSubnetMask()) : std::nullopt;
 }
 
-const KIPv4Bytes* KDeviceProxy::KgetGateway() const
+std::optional<KIPv4Bytes> KDeviceProxy::KgetGateway() const
 {
-    return identity != nullptr ? &identity->KgetGateway() : nullptr;
+    return identity != nullptr ? std::optional<KIPv4Bytes> (identity->KgetGateway()) : std::nullopt;
 }
 
 bool KDeviceProxy::KisDHCP() const
@@ -169,21 +164,21 @@ const juce::String& KDeviceProxy::KgetImageName() const
     return KDeviceTables::KgetDefaultImageName();
 }
 
-const juce::String& KDeviceProxy::KgetSerialNumber() const
+juce::String KDeviceProxy::KgetSerialNumber() const
 {
     if (const auto* record = dynamic_cast<const KPembraDeviceID*> (identity))
         return record->KgetSerialNumber();
-    return deviceProxyEmptyText();
+    return {};
 }
 
-const juce::String& KDeviceProxy::KgetFirmwareVersion() const
+juce::String KDeviceProxy::KgetFirmwareVersion() const
 {
-    return identity != nullptr ? identity->KgetVersion() : deviceProxyEmptyText();
+    return identity != nullptr ? identity->KgetVersion() : juce::String();
 }
 
-const juce::String& KDeviceProxy::KgetVersionText() const
+juce::String KDeviceProxy::KgetVersionText() const
 {
-    return identity != nullptr ? identity->KgetVersion() : deviceProxyEmptyText();
+    return identity != nullptr ? identity->KgetVersion() : juce::String();
 }
 
 int KDeviceProxy::KgetIOCount (int, int) const

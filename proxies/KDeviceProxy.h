@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 class KDeviceID;
 class KVarlinkDeviceID;
@@ -55,14 +56,15 @@ public:
         and answers true. False without a record. */
     virtual bool KupdateDeviceID (const KDeviceID& received);
 
-    /** The record's answers; empty texts, null addresses and false without a record. */
-    virtual const juce::String& KgetModelName() const;
+    /** The record's answers, as copies (service threads write the record meanwhile); empty
+        texts, no addresses and false without a record. */
+    virtual juce::String KgetModelName() const;
     virtual bool KisRemoteDevice() const;
-    virtual const KMACBytes* KgetMACAddress() const;
-    virtual const juce::String& KgetIPAddressText() const;
-    virtual const KIPv4Bytes* KgetIPAddress() const;
-    virtual const KIPv4Bytes* KgetSubnetMask() const;
-    virtual const KIPv4Bytes* KgetGateway() const;
+    virtual std::optional<KMACBytes> KgetMACAddress() const;
+    virtual juce::String KgetIPAddressText() const;
+    virtual std::optional<KIPv4Bytes> KgetIPAddress() const;
+    virtual std::optional<KIPv4Bytes> KgetSubnetMask() const;
+    virtual std::optional<KIPv4Bytes> KgetGateway() const;
     virtual bool KisDHCP() const;
 
     /** The object ID of the network-view tile: the generic tile here. */
@@ -72,11 +74,11 @@ public:
     virtual const juce::String& KgetImageName() const;
 
     /** SERIAL_NO of a Pembra record; empty for any other. */
-    virtual const juce::String& KgetSerialNumber() const;
+    virtual juce::String KgetSerialNumber() const;
 
     /** The record's VERSION; the families build longer version texts. */
-    virtual const juce::String& KgetFirmwareVersion() const;
-    virtual const juce::String& KgetVersionText() const;
+    virtual juce::String KgetFirmwareVersion() const;
+    virtual juce::String KgetVersionText() const;
 
     /** The number of IO points of a kind and direction (0 in, 1 out): none here; the families
         answer from their device definition. */

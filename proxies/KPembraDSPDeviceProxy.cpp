@@ -538,11 +538,13 @@ bool KPembraDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrent
         preset.KwriteToCacheFile();
 
     // The record's table is what a compile compares its presets with to decide whether the
-    // processor already holds the design.
-    record->KclearPresetHashes();
+    // processor already holds the design; a compile may read it meanwhile on the message
+    // thread, so it is replaced whole rather than emptied and refilled.
+    std::map<juce::uint16, juce::String> table;
     for (int slot = 0; slot < kNumPresetSlots; ++slot)
         if (preset.KhasPreset ((juce::uint16) slot) && hashes[(size_t) slot].isNotEmpty())
-            record->KsetPresetHash ((juce::uint16) slot, hashes[(size_t) slot]);
+            table[(juce::uint16) slot] = hashes[(size_t) slot];
+    record->KsetPresetHashes (std::move (table));
 
     if (readCurrentValues && ! kreadDeviceCurrentValue())
         return fail ("KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading or applying Current Value from Device!");

@@ -472,6 +472,39 @@ TEST (PembraDSPDeviceProxy, OnlineReadFetchesWhatDiffersAndStoresItsHashes)
     EXPECT_TRUE (pdspWith (again, "Download /Dev/Preset/").empty());
 }
 
+// The record's preset-hash table is what a compile on the message thread compares with while
+// online reads on processor threads refill it: a reader sees it whole, before or after, never
+// half refilled (nor torn, which the sanitizers would see).
+TEST (PembraDSPDeviceProxy, TheRecordsPresetTableIsNeverSeenHalfRefilled)
+{
+    PdspWorld x (pdspQuickContext());
+    pdspInstall (x.device(), PdspProject (5, {}));
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        const auto hash = std::string (32, (char) ('a' + slot));
+        x.device().KsetPreset (slot, 12, "Scene", hash);
+        x.device().KsetImage ("/Dev/Preset/" + std::to_string (slot + 1), std::string (92, (char) ('p' + slot)));
+    }
+
+    std::atomic<bool> reading { true };
+    std::atomic<int> halfSeen { 0 };
+    std::thread reader ([&] {
+        while (reading.load())
+        {
+            const auto size = x.record().KgetPresetHashes().size();
+            if (size != 0 && size != 3)
+                ++halfSeen;
+        }
+    });
+    for (int i = 0; i < 30 && halfSeen.load() == 0; ++i)
+        EXPECT_TRUE (x.proxy->kcheckDSPDeviceOnlineAction (false, false, false)) << x.log.KgetText();
+    reading = false;
+    reader.join();
+
+    EXPECT_EQ (0, halfSeen.load());
+    EXPECT_EQ (3u, x.record().KgetPresetHashes().size());
+}
+
 TEST (PembraDSPDeviceProxy, AnEmptyOrUnreadableDeviceEndsTheOnlineReadWithItsState)
 {
     struct Case

@@ -357,8 +357,10 @@ void KNVDeviceGUIComponent::kupdateConnectionLabel (juce::int32 state)
     }
     else if (state == 2)
     {
+        const auto address = device != nullptr ? device->KgetIPAddress() : std::nullopt;
+        const auto mask = device != nullptr ? device->KgetSubnetMask() : std::nullopt;
         const bool inSubnet = device == nullptr
-                              || KisInSubnetOfAny (device->KgetIPAddress(), device->KgetSubnetMask(),
+                              || KisInSubnetOfAny (address.has_value() ? address->data() : nullptr, mask.has_value() ? mask->data() : nullptr,
                                                    KUtility::KgetSystemSettings().localIPAddresses);
         label.setTooltip (KUtility::KgetLocalizedShortText (inSubnet ? kShortTCPError : kShortIPIssue));
         label.setText (KUtility::KgetLocalizedText (inSubnet ? kTextTCPError : kTextIPIssue), juce::dontSendNotification);
@@ -634,7 +636,7 @@ void KNVDeviceGUIComponent::paint (juce::Graphics& g)
     const auto* record = device->KgetDeviceIDRecord();
     if (proxy != nullptr)
     {
-        if (const auto* bytes = proxy->KgetMACAddress())
+        if (const auto bytes = proxy->KgetMACAddress())
             mac = juce::MACAddress (bytes->data()).toString().toUpperCase();
         ip = proxy->KgetIPAddressText();
         model = proxy->KgetModelName();
