@@ -82,12 +82,15 @@ namespace
         const KNetworkContext savedContext = service.KgetNetworkContext();
         KTest::KServiceTestNetwork network;
         KTest::KRawThirdPartyDeviceSimulator device;
+        // The service keeps the registered description's address, as the console's definition
+        // library keeps its descriptions: it goes only after the service's threads have ended.
+        std::unique_ptr<KGenericProtocolDescription> description;
     };
 }
 
 TEST_F (GenericDSPServiceTest, SendsTheStartUpMessageOnceAndPollsTheDevice)
 {
-    const auto description = genericServiceProtocol (device.KgetTcpPort());
+    description = genericServiceProtocol (device.KgetTcpPort());
     juce::String message ("untouched");
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     ASSERT_TRUE (device.KwaitForRequests (1));
@@ -169,7 +172,7 @@ TEST_F (GenericDSPServiceTest, ReportsAStartUpMessageThatCannotBeSent)
         KTest::KRawThirdPartyDeviceSimulator gone;
         closedPort = gone.KgetTcpPort();
     }
-    const auto description = genericServiceProtocol (closedPort);
+    description = genericServiceProtocol (closedPort);
     juce::String message;
     EXPECT_FALSE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     const auto key = "127.0.0.1:" + juce::String (closedPort);
@@ -183,7 +186,7 @@ TEST_F (GenericDSPServiceTest, ReportsAStartUpMessageThatCannotBeSent)
 
 TEST_F (GenericDSPServiceTest, PollsAUDPDevice)
 {
-    const auto description = genericServiceProtocol (device.KgetUdpPort(), 1);
+    description = genericServiceProtocol (device.KgetUdpPort(), 1);
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     service.KstartServiceThread();
@@ -199,7 +202,7 @@ TEST_F (GenericDSPServiceTest, PollsAUDPDevice)
 
 TEST_F (GenericDSPServiceTest, KeepsACopyOfTheDeviceDataAndRefusesAMissingDescription)
 {
-    const auto description = genericServiceProtocol (5000, 1);
+    description = genericServiceProtocol (5000, 1);
     KDeviceGenericParameterID data;
     data.KaddString ("Hall");
     juce::MemoryOutputStream dataXml;
@@ -221,7 +224,7 @@ TEST_F (GenericDSPServiceTest, KeepsACopyOfTheDeviceDataAndRefusesAMissingDescri
 
 TEST_F (GenericDSPServiceTest, StartsOneReplyServerPerDevice)
 {
-    const auto description = genericServiceProtocol (5000, 1, "50 0D", "NEED_UDP_SERVER=\"TRUE\"");
+    description = genericServiceProtocol (5000, 1, "50 0D", "NEED_UDP_SERVER=\"TRUE\"");
     juce::var bound;
     ASSERT_TRUE (service.kstartUDPServer ("127.0.0.1", description.get(), bound));
     EXPECT_GT ((int) bound, 0);
@@ -242,7 +245,7 @@ TEST_F (GenericDSPServiceTest, StartsOneReplyServerPerDevice)
 
 TEST_F (GenericDSPServiceTest, PollsFromTheReplyServerWhenTheProtocolNamesNoPorts)
 {
-    const auto description = genericServiceProtocol (device.KgetUdpPort(), 1, "50 0D", "NEED_UDP_SERVER=\"TRUE\"");
+    description = genericServiceProtocol (device.KgetUdpPort(), 1, "50 0D", "NEED_UDP_SERVER=\"TRUE\"");
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
@@ -257,7 +260,7 @@ TEST_F (GenericDSPServiceTest, PollsFromTheReplyServerWhenTheProtocolNamesNoPort
 TEST_F (GenericDSPServiceTest, ReportsAReplyServerThatCannotStart)
 {
     // The device simulator holds the port already.
-    const auto description = genericServiceProtocol (5000, 1, "50 0D",
+    description = genericServiceProtocol (5000, 1, "50 0D",
                                                      "NEED_UDP_SERVER=\"TRUE\" UDP_SERVER_PORT=\"" + juce::String (device.KgetUdpPort()) + "\"");
     juce::String message;
     EXPECT_FALSE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
@@ -411,13 +414,15 @@ namespace
         KTest::KServiceTestNetwork network;
         KTest::KGenericProtocolDeviceSimulator device;
         GenericReportRecorder recorder;
+        // Outlives the service's threads, which read it until they end (see above).
+        std::unique_ptr<KGenericProtocolDescription> description;
     };
 }
 
 TEST_F (GenericDSPServiceValuesTest, ReportsThePolledDevicesAnswersOverTCP)
 {
     device.KsetReply ("P\r", "VFoyer,42\r");
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    description = genericValueProtocol (device.KgetTcpPort(), 0);
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     service.KstartServiceThread();
@@ -435,7 +440,7 @@ TEST_F (GenericDSPServiceValuesTest, ReportsThePolledDevicesAnswersOverTCP)
 TEST_F (GenericDSPServiceValuesTest, ReportsTheAnswersThatComeBackToTheReplyServer)
 {
     device.KsetReply ("P\r", "VStage,-7\r");
-    const auto description = genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\"");
+    description = genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\"");
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     service.KstartServiceThread();
@@ -448,7 +453,7 @@ TEST_F (GenericDSPServiceValuesTest, ReportsTheAnswersThatComeBackToTheReplyServ
 
 TEST_F (GenericDSPServiceValuesTest, IgnoresMessagesOfUnknownSendersAndOtherMessages)
 {
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    description = genericValueProtocol (device.KgetTcpPort(), 0);
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
 
@@ -467,7 +472,7 @@ TEST_F (GenericDSPServiceValuesTest, IgnoresMessagesOfUnknownSendersAndOtherMess
 TEST_F (GenericDSPServiceValuesTest, DropsAMessageThatArrivesWhileItsListIsInUse)
 {
     device.KsetReply ("P\r", "VFoyer,42\r");
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    description = genericValueProtocol (device.KgetTcpPort(), 0);
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     recorder.holdFirst = true;
@@ -485,7 +490,7 @@ TEST_F (GenericDSPServiceValuesTest, DropsAMessageThatArrivesWhileItsListIsInUse
 
 TEST_F (GenericDSPServiceValuesTest, DecodesPackedMessagesOfTheReplyServer)
 {
-    const auto description = genericPackedProtocol (device.KgetUdpPort());
+    description = genericPackedProtocol (device.KgetUdpPort());
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
@@ -512,7 +517,7 @@ TEST_F (GenericDSPServiceValuesTest, DecodesPackedMessagesOfTheReplyServer)
 
 TEST_F (GenericDSPServiceValuesTest, SendsAUDPParameterFromTheReplyServer)
 {
-    const auto description = genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\"");
+    description = genericValueProtocol (device.KgetUdpPort(), 1, "NEED_UDP_SERVER=\"TRUE\"");
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     const auto parameter = genericZoneParameter (*description, "Hall");
@@ -525,7 +530,7 @@ TEST_F (GenericDSPServiceValuesTest, SendsAUDPParameterFromTheReplyServer)
 
 TEST_F (GenericDSPServiceValuesTest, SendsAUDPParameterThroughTheClientWithoutAServer)
 {
-    const auto description = genericValueProtocol (device.KgetUdpPort(), 1);
+    description = genericValueProtocol (device.KgetUdpPort(), 1);
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     EXPECT_EQ (0, service.KgetUDPServerPort ("127.0.0.1", 0)) << "no server key for a protocol without one";
@@ -537,7 +542,7 @@ TEST_F (GenericDSPServiceValuesTest, SendsAUDPParameterThroughTheClientWithoutAS
 
 TEST_F (GenericDSPServiceValuesTest, RefusesParameterMessagesThatCannotBeSent)
 {
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    description = genericValueProtocol (device.KgetTcpPort(), 0);
     const auto parameter = genericZoneParameter (*description, "Hall");
     struct Case { const char* name; std::function<bool()> send; const char* line; };
     const Case cases[] = {
@@ -568,7 +573,7 @@ TEST_F (GenericDSPServiceValuesTest, SendsATCPParameterAndReadsItsReply)
 {
     device.KsetReply ("RFoyer\r", "VFoyer,30\r");
     device.KsetReply ("RBar\r", "nonsense\r");
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0);
+    description = genericValueProtocol (device.KgetTcpPort(), 0);
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
 
@@ -627,7 +632,7 @@ TEST_F (GenericDSPServiceValuesTest, StopsEveryProtocolOfFilledTables)
 TEST_F (GenericDSPServiceValuesTest, PacesPeriodicMessagesByTheirSendGapsAfterOneStartUpMessage)
 {
     constexpr int sendGapMs = 150;
-    const auto description = genericLoadedProtocol (
+    description = genericLoadedProtocol (
         "<DEFINITION ID=\"2000203\" NAME=\"Paced\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (device.KgetTcpPort())
         + "\" TRANSPORT=\"0\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\">"
         "<MSG ID=\"1\" NAME=\"Hello\" IN_OUT=\"0\"><FIELD WIDTH=\"3\" FIELD_D_TYPE=\"0\" DEFINED_V=\"48 49 0D\"/></MSG>"
@@ -668,7 +673,7 @@ TEST_F (GenericDSPServiceValuesTest, AStopEndsASendGapLongerThanItsWait)
 {
     network.KgetContext().settings.serviceStopWaitMs = 5000;
     service.KsetNetworkContext (network.KgetContext());
-    const auto description = genericLoadedProtocol (
+    description = genericLoadedProtocol (
         "<DEFINITION ID=\"2000204\" NAME=\"Slow\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (device.KgetTcpPort())
         + "\" TRANSPORT=\"0\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\">"
         "<MSG ID=\"2\" NAME=\"First\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"50 0D\"/></MSG>"
@@ -691,7 +696,7 @@ TEST_F (GenericDSPServiceValuesTest, AStopEndsASendGapLongerThanItsWait)
 
 TEST_F (GenericDSPServiceValuesTest, ATCPProtocolHearsItsDeviceOnItsReplyServerToo)
 {
-    const auto description = genericValueProtocol (device.KgetTcpPort(), 0, "NEED_UDP_SERVER=\"TRUE\"");
+    description = genericValueProtocol (device.KgetTcpPort(), 0, "NEED_UDP_SERVER=\"TRUE\"");
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
