@@ -68,6 +68,8 @@
 #include "ui/widgets/KAsyncDialog.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
 
+#include <utility>
+
 namespace
 {
     // Timer periods of the start-up and quit state machine.
@@ -78,6 +80,20 @@ namespace
     constexpr int kConsoleWidth = 800;
     constexpr int kConsoleHeight = 600;
     constexpr int kTooltipDelayMs = 700;
+
+    // How long the console waits for a processor to let go of the USB firmware proxy.
+    constexpr int kUSBProxyCommandEndWaitMs = 5000;
+
+    /** Deletes the USB firmware device and its proxy once the processor that ran the proxy's
+        last command has let go of it: that processor ends on its own thread, and the proxy
+        deleted before it has let go would be used after it is freed. */
+    void consoleReleaseUSBProxy (std::unique_ptr<KCalvoriaPhysicalDevice>& device, std::unique_ptr<KCalvoriaDeviceProxy>& proxy)
+    {
+        device.reset();
+        if (proxy != nullptr && ! proxy->KwaitForCommandsToEnd (kUSBProxyCommandEndWaitMs))
+            KUtility::KwriteLogText (K_LOG_ERROR, "Console->KreleaseUSBDevice: A command still runs on the USB device after the wait");
+        proxy.reset();
+    }
     constexpr float kLabelFontHeight = 30.0f;
     constexpr juce::uint32 kConsoleBackground = 0xffd3d3d3;
     constexpr juce::uint32 kCanvasBackground = 0xffcbcbcb; // once stage two made the canvas images
@@ -523,8 +539,7 @@ KQoConsole::~KQoConsole()
 
     // The managers the services made, also those an offline run made on first use. The pool
     // goes after the proxies: their owners have waited for the commands queued on them.
-    usbDevice.reset();
-    usbProxy.reset();
+    consoleReleaseUSBProxy (usbDevice, usbProxy);
     KPhysicalDeviceManager::KdeleteInstance();
     KVarlinkDeviceProxyManager::KdeleteInstance();
     KDanteDeviceProxyManager::KdeleteInstance();
@@ -1554,16 +1569,18 @@ void KQoConsole::kusbModelSelected (int result)
         return;
 
     usbModelName = usbModelList[index];
+    usbOfferedPorts = listSerialPorts();
     auto* selection = KAsyncUserSelectionDialog::KgetInstance();
-    selection->KactivateDialog (usbMessage (kMessageChoosePort), listSerialPorts().getAllKeys());
+    selection->KactivateDialog (usbMessage (kMessageChoosePort), usbOfferedPorts.getAllKeys());
     KUtility::KregisterModalDialog (this);
     KUtility::KlaunchAsyncDialog (selection, KUtility::KgetLocalizedText (kTextPortSelection), true, false, kPortSelectionID);
 }
 
 void KQoConsole::kusbPortSelected (int result)
 {
-    // The list is read again: a port may have gone while the user chose.
-    const auto ports = listSerialPorts();
+    // The index counts in the list the user saw: a port plugged in or pulled out while the
+    // selection was open must not turn the choice into another port.
+    const auto ports = std::exchange (usbOfferedPorts, {});
     const int index = KAsyncUserSelectionDialog::KgetInstance()->KgetSelectedIndex();
     if (result != 0 || ! juce::isPositiveAndBelow (index, ports.size()))
         return;
@@ -1576,8 +1593,7 @@ void KQoConsole::kusbPortSelected (int result)
         return;
     }
 
-    usbDevice.reset();
-    usbProxy.reset();
+    consoleReleaseUSBProxy (usbDevice, usbProxy);
 
     auto& libraries = KDefinitionLibraryManager::KgetInstance();
     const KPembraDeviceDefinition* definition = nullptr;

@@ -329,6 +329,7 @@ private:
     juce::String usbFirmwarePath;
     juce::String usbModelName;
     juce::StringArray usbModelList;
+    juce::StringPairArray usbOfferedPorts; // the serial ports the port selection offered
     juce::uint16 usbModelCode = 0;
     std::unique_ptr<KCalvoriaDeviceProxy> usbProxy;
     std::unique_ptr<KCalvoriaPhysicalDevice> usbDevice;

@@ -189,10 +189,10 @@ juce::uint64 KBaseDevice::KgetMappedPhysicalDeviceID() const
     return record != nullptr ? record->KgetDeviceID() : 0;
 }
 
-const juce::uint8* KBaseDevice::KgetMappedDeviceMac() const
+std::optional<KMACBytes> KBaseDevice::KgetMappedDeviceMac() const
 {
     auto* record = mappedDevice != nullptr ? mappedDevice->KgetDeviceIDRecord() : nullptr;
-    return record != nullptr ? record->KgetMAC().data() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetMAC()) : std::nullopt;
 }
 
 bool KBaseDevice::KgetLastOnlineState()

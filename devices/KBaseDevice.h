@@ -2,10 +2,12 @@
 
 #include "discovery/KPhysicalDanteDeviceStatusListener.h"
 #include "discovery/KPhysicalDeviceStatusListener.h"
+#include "foundation/KNetworkAddress.h"
 #include "project/KBaseContainer.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KComponent;
@@ -189,8 +191,9 @@ public:
     /** The ID in the mapped device's identity record; 0 without one. */
     juce::uint64 KgetMappedPhysicalDeviceID() const;
 
-    /** The six MAC bytes of the mapped device's identity record; null without one. */
-    const juce::uint8* KgetMappedDeviceMac() const;
+    /** The six MAC bytes of the mapped device's identity record, as a copy; none without
+        one. */
+    std::optional<KMACBytes> KgetMappedDeviceMac() const;
 
     /** With a mapped device: reads its proxy's online flag (false without a proxy), keeps
         and returns it. Without one: the value kept last. */

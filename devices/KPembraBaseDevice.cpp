@@ -213,7 +213,8 @@ bool KPembraBaseDevice::KexportDXFColoured (juce::OutputStream& stream, juce::Po
     auto colour = kPembraBaseNotMappedColour;
     if (KisMapped())
     {
-        text = "Mac : " + KUtility::KconvertIPBytesToText (KgetMappedPhysicalDevice()->KgetIPAddress());
+        const auto address = KgetMappedPhysicalDevice()->KgetIPAddress();
+        text = "Mac : " + KUtility::KconvertIPBytesToText (address.has_value() ? address->data() : nullptr);
         colour = kPembraBaseMappedColour;
     }
 

@@ -201,7 +201,7 @@ void KPembraDSPDevice::kcompareWithProcessor (KPhysicalDevice& processor, const 
     }
 
     const auto* record = dynamic_cast<const KPembraDeviceID*> (processor.KgetDeviceIDRecord());
-    const auto recorded = [record] (const juce::String& (KPembraDeviceID::*getter)() const) {
+    const auto recorded = [record] (juce::String (KPembraDeviceID::*getter)() const) {
         return record != nullptr ? (record->*getter)() : juce::String();
     };
 

@@ -12,6 +12,7 @@ KCalvoriaDeviceID::~KCalvoriaDeviceID() = default;
 
 bool KCalvoriaDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
 {
+    const juce::ScopedLock sl (krecordLock());
     using namespace KDeviceIDXml;
 
     KDeviceID::KloadXMLAttribute (element);
@@ -56,16 +57,19 @@ bool KCalvoriaDeviceID::KsaveXML (juce::OutputStream& stream)
 
 bool KCalvoriaDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 {
+    const juce::ScopedLock sl (krecordLock());
     return ksaveCalvoriaAttributes (stream, false);
 }
 
 bool KCalvoriaDeviceID::KsaveSystemDeviceXMLAttribute (juce::OutputStream& stream)
 {
+    const juce::ScopedLock sl (krecordLock());
     return ksaveCalvoriaAttributes (stream, true);
 }
 
 bool KCalvoriaDeviceID::ksaveCalvoriaAttributes (juce::OutputStream& stream, bool passwordsAsText)
 {
+    const juce::ScopedLock sl (krecordLock());
     using namespace KDeviceIDXml;
     using KUtility::KescapeXMLText;
 
@@ -120,6 +124,7 @@ bool KCalvoriaDeviceID::ksaveCalvoriaAttributes (juce::OutputStream& stream, boo
 
 bool KCalvoriaDeviceID::KisEqual (const KDeviceID& other) const
 {
+    const KPairLock locked (*this, other);
     const auto* calvoria = dynamic_cast<const KCalvoriaDeviceID*> (&other);
     if (calvoria == nullptr || ! KDeviceID::KisEqual (other))
         return false;
@@ -147,6 +152,7 @@ bool KCalvoriaDeviceID::KisEqual (const KDeviceID& other) const
 
 void KCalvoriaDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
 {
+    const KPairLock locked (*this, source);
     KDeviceID::KcopyFrom (source, keepLocal);
 
     const auto* calvoria = dynamic_cast<const KCalvoriaDeviceID*> (&source);
@@ -189,6 +195,7 @@ void KCalvoriaDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
 
 bool KCalvoriaDeviceID::KisLocalPasswordValid() const
 {
+    const juce::ScopedLock sl (krecordLock());
     return devicePassword.isEmpty() || localPassword.Kmatches (devicePassword);
 }
 

@@ -51,79 +51,79 @@ public:
 
     /** Set by the DSP proxy after reading the device; the empty text when its cache and the
         recorded hash disagree. */
-    void KsetNetlistHash (const juce::String& hash) { netlistHash = hash; }
-    void KsetSchematicHash (const juce::String& hash) { schematicHash = hash; }
+    void KsetNetlistHash (const juce::String& hash) { const juce::ScopedLock sl (krecordLock()); netlistHash = hash; }
+    void KsetSchematicHash (const juce::String& hash) { const juce::ScopedLock sl (krecordLock()); schematicHash = hash; }
 
     // --- passwords ---
 
     /** The password the console keeps for the device, as the user entered it this run. */
-    void KsetLocalPassword (const juce::String& password) { localPassword.KsetClearText (password); }
+    void KsetLocalPassword (const juce::String& password) { const juce::ScopedLock sl (krecordLock()); localPassword.KsetClearText (password); }
 
     /** The clear local password of this run; empty when only its stored form is known. */
-    const juce::String& KgetLocalPassword() const noexcept { return localPassword.KgetClearText(); }
+    juce::String KgetLocalPassword() const { const juce::ScopedLock sl (krecordLock()); return localPassword.KgetClearText(); }
 
     /** The local password as the known-device file holds it ("sha256:" salt ":" digest). */
-    const juce::String& KgetLocalPasswordForm() const noexcept { return localPassword.KgetStoredForm(); }
+    juce::String KgetLocalPasswordForm() const { const juce::ScopedLock sl (krecordLock()); return localPassword.KgetStoredForm(); }
 
     /** True when the device has no password or the local password is the device's. The one
         comparison behind the proxies' local-password checks. */
     bool KisLocalPasswordValid() const;
 
     /** The password the device reports (PASSWORD0). */
-    void KsetPassword (const juce::String& text) { devicePassword = text; }
-    const juce::String& KgetPassword() const noexcept { return devicePassword; }
+    void KsetPassword (const juce::String& text) { const juce::ScopedLock sl (krecordLock()); devicePassword = text; }
+    juce::String KgetPassword() const { const juce::ScopedLock sl (krecordLock()); return devicePassword; }
 
     // --- plain getters ---
-    juce::uint16 KgetBootID() const noexcept { return bootID; }
-    const KBoardPair& KgetAnalogInfo() const noexcept { return analogBoard; }
-    const KBoardPair& KgetPanelInfo() const noexcept { return panel; }
-    juce::uint8 KgetExtraInfoByte1() const noexcept { return extraInfoByte1; }
-    juce::uint8 KgetExtraInfoByte2() const noexcept { return extraInfoByte2; }
-    juce::uint8 KgetLastRecalledPreset() const noexcept { return lastRecalledPreset; }
-    juce::uint8 KgetUninit() const noexcept { return uninitialised; }
-    const KIPv4Bytes& KgetDanteIP1() const noexcept { return danteIP1; }
-    const KIPv4Bytes& KgetDanteGateway1() const noexcept { return danteGateway1; }
-    const KIPv4Bytes& KgetDanteSubnet1() const noexcept { return danteSubnetMask1; }
-    juce::uint8 KgetDanteDHCP1() const noexcept { return danteDHCP1; }
-    const KIPv4Bytes& KgetDanteIP2() const noexcept { return danteIP2; }
-    const KIPv4Bytes& KgetDanteGateway2() const noexcept { return danteGateway2; }
-    const KIPv4Bytes& KgetDanteSubnet2() const noexcept { return danteSubnetMask2; }
-    juce::uint8 KgetDanteDHCP2() const noexcept { return danteDHCP2; }
-    const KIPv4Bytes& KgetDNSAddress() const noexcept { return dnsServer; }
-    bool KgetNTP() const noexcept { return ntp; }
-    const juce::String& KgetTimeZone() const noexcept { return timeZone; }
-    juce::int32 KgetConsoleApp() const noexcept { return consoleApplication; }
-    juce::uint32 KgetNetlistSize() const noexcept { return netlistSize; }
-    const juce::String& KgetNetlistHash() const noexcept { return netlistHash; }
-    juce::uint32 KgetSchematicSize() const noexcept { return schematicSize; }
-    const juce::String& KgetSchematicHash() const noexcept { return schematicHash; }
-    bool KgetFirmwareUpgrade() const noexcept { return firmwareUpgrade; }
-    bool KgetUpgrading() const noexcept { return upgrading; }
+    juce::uint16 KgetBootID() const { const juce::ScopedLock sl (krecordLock()); return bootID; }
+    KBoardPair KgetAnalogInfo() const { const juce::ScopedLock sl (krecordLock()); return analogBoard; }
+    KBoardPair KgetPanelInfo() const { const juce::ScopedLock sl (krecordLock()); return panel; }
+    juce::uint8 KgetExtraInfoByte1() const { const juce::ScopedLock sl (krecordLock()); return extraInfoByte1; }
+    juce::uint8 KgetExtraInfoByte2() const { const juce::ScopedLock sl (krecordLock()); return extraInfoByte2; }
+    juce::uint8 KgetLastRecalledPreset() const { const juce::ScopedLock sl (krecordLock()); return lastRecalledPreset; }
+    juce::uint8 KgetUninit() const { const juce::ScopedLock sl (krecordLock()); return uninitialised; }
+    KIPv4Bytes KgetDanteIP1() const { const juce::ScopedLock sl (krecordLock()); return danteIP1; }
+    KIPv4Bytes KgetDanteGateway1() const { const juce::ScopedLock sl (krecordLock()); return danteGateway1; }
+    KIPv4Bytes KgetDanteSubnet1() const { const juce::ScopedLock sl (krecordLock()); return danteSubnetMask1; }
+    juce::uint8 KgetDanteDHCP1() const { const juce::ScopedLock sl (krecordLock()); return danteDHCP1; }
+    KIPv4Bytes KgetDanteIP2() const { const juce::ScopedLock sl (krecordLock()); return danteIP2; }
+    KIPv4Bytes KgetDanteGateway2() const { const juce::ScopedLock sl (krecordLock()); return danteGateway2; }
+    KIPv4Bytes KgetDanteSubnet2() const { const juce::ScopedLock sl (krecordLock()); return danteSubnetMask2; }
+    juce::uint8 KgetDanteDHCP2() const { const juce::ScopedLock sl (krecordLock()); return danteDHCP2; }
+    KIPv4Bytes KgetDNSAddress() const { const juce::ScopedLock sl (krecordLock()); return dnsServer; }
+    bool KgetNTP() const { const juce::ScopedLock sl (krecordLock()); return ntp; }
+    juce::String KgetTimeZone() const { const juce::ScopedLock sl (krecordLock()); return timeZone; }
+    juce::int32 KgetConsoleApp() const { const juce::ScopedLock sl (krecordLock()); return consoleApplication; }
+    juce::uint32 KgetNetlistSize() const { const juce::ScopedLock sl (krecordLock()); return netlistSize; }
+    juce::String KgetNetlistHash() const { const juce::ScopedLock sl (krecordLock()); return netlistHash; }
+    juce::uint32 KgetSchematicSize() const { const juce::ScopedLock sl (krecordLock()); return schematicSize; }
+    juce::String KgetSchematicHash() const { const juce::ScopedLock sl (krecordLock()); return schematicHash; }
+    bool KgetFirmwareUpgrade() const { const juce::ScopedLock sl (krecordLock()); return firmwareUpgrade; }
+    bool KgetUpgrading() const { const juce::ScopedLock sl (krecordLock()); return upgrading; }
 
     // --- plain setters ---
-    void KsetBootID (juce::uint16 id) noexcept { bootID = id; }
-    void KsetAnalogInfo (const KBoardPair& idAndVersion) noexcept { analogBoard = idAndVersion; }
-    void KsetPanelInfo (const KBoardPair& idAndVersion) noexcept { panel = idAndVersion; }
-    void KsetExtraInfoByte1 (juce::uint8 value) noexcept { extraInfoByte1 = value; }
-    void KsetExtraInfoByte2 (juce::uint8 value) noexcept { extraInfoByte2 = value; }
-    void KsetLastRecalledPreset (juce::uint8 preset) noexcept { lastRecalledPreset = preset; }
-    void KsetUninit (juce::uint8 value) noexcept { uninitialised = value; }
-    void KsetDanteIP1 (const KIPv4Bytes& address) noexcept { danteIP1 = address; }
-    void KsetDanteGateway1 (const KIPv4Bytes& address) noexcept { danteGateway1 = address; }
-    void KsetDanteSubnet1 (const KIPv4Bytes& mask) noexcept { danteSubnetMask1 = mask; }
-    void KsetDanteDHCP1 (juce::uint8 on) noexcept { danteDHCP1 = on; }
-    void KsetDanteIP2 (const KIPv4Bytes& address) noexcept { danteIP2 = address; }
-    void KsetDanteGateway2 (const KIPv4Bytes& address) noexcept { danteGateway2 = address; }
-    void KsetDanteSubnet2 (const KIPv4Bytes& mask) noexcept { danteSubnetMask2 = mask; }
-    void KsetDanteDHCP2 (juce::uint8 on) noexcept { danteDHCP2 = on; }
-    void KsetDNSAddress (const KIPv4Bytes& address) noexcept { dnsServer = address; }
-    void KsetNTP (bool on) noexcept { ntp = on; }
-    void KsetTimeZone (const juce::String& text) { timeZone = text; }
-    void KsetConsoleApp (juce::int32 code) noexcept { consoleApplication = code; }
-    void KsetNetlistSize (juce::uint32 size) noexcept { netlistSize = size; }
-    void KsetSchematicSize (juce::uint32 size) noexcept { schematicSize = size; }
-    void KsetFirmwareUpgrade (bool on) noexcept { firmwareUpgrade = on; }
-    void KsetUpgrading (bool on) noexcept { upgrading = on; }
+    void KsetBootID (juce::uint16 id) { const juce::ScopedLock sl (krecordLock()); bootID = id; }
+    void KsetAnalogInfo (const KBoardPair& idAndVersion) { const juce::ScopedLock sl (krecordLock()); analogBoard = idAndVersion; }
+    void KsetPanelInfo (const KBoardPair& idAndVersion) { const juce::ScopedLock sl (krecordLock()); panel = idAndVersion; }
+    void KsetExtraInfoByte1 (juce::uint8 value) { const juce::ScopedLock sl (krecordLock()); extraInfoByte1 = value; }
+    void KsetExtraInfoByte2 (juce::uint8 value) { const juce::ScopedLock sl (krecordLock()); extraInfoByte2 = value; }
+    void KsetLastRecalledPreset (juce::uint8 preset) { const juce::ScopedLock sl (krecordLock()); lastRecalledPreset = preset; }
+    void KsetUninit (juce::uint8 value) { const juce::ScopedLock sl (krecordLock()); uninitialised = value; }
+    void KsetDanteIP1 (const KIPv4Bytes& address) { const juce::ScopedLock sl (krecordLock()); danteIP1 = address; }
+    void KsetDanteGateway1 (const KIPv4Bytes& address) { const juce::ScopedLock sl (krecordLock()); danteGateway1 = address; }
+    void KsetDanteSubnet1 (const KIPv4Bytes& mask) { const juce::ScopedLock sl (krecordLock()); danteSubnetMask1 = mask; }
+    void KsetDanteDHCP1 (juce::uint8 on) { const juce::ScopedLock sl (krecordLock()); danteDHCP1 = on; }
+    void KsetDanteIP2 (const KIPv4Bytes& address) { const juce::ScopedLock sl (krecordLock()); danteIP2 = address; }
+    void KsetDanteGateway2 (const KIPv4Bytes& address) { const juce::ScopedLock sl (krecordLock()); danteGateway2 = address; }
+    void KsetDanteSubnet2 (const KIPv4Bytes& mask) { const juce::ScopedLock sl (krecordLock()); danteSubnetMask2 = mask; }
+    void KsetDanteDHCP2 (juce::uint8 on) { const juce::ScopedLock sl (krecordLock()); danteDHCP2 = on; }
+    void KsetDNSAddress (const KIPv4Bytes& address) { const juce::ScopedLock sl (krecordLock()); dnsServer = address; }
+    void KsetNTP (bool on) { const juce::ScopedLock sl (krecordLock()); ntp = on; }
+    void KsetTimeZone (const juce::String& text) { const juce::ScopedLock sl (krecordLock()); timeZone = text; }
+    void KsetConsoleApp (juce::int32 code) { const juce::ScopedLock sl (krecordLock()); consoleApplication = code; }
+    void KsetNetlistSize (juce::uint32 size) { const juce::ScopedLock sl (krecordLock()); netlistSize = size; }
+    void KsetSchematicSize (juce::uint32 size) { const juce::ScopedLock sl (krecordLock()); schematicSize = size; }
+    void KsetFirmwareUpgrade (bool on) { const juce::ScopedLock sl (krecordLock()); firmwareUpgrade = on; }
+    void KsetUpgrading (bool on) { const juce::ScopedLock sl (krecordLock()); upgrading = on; }
 
 private:
     bool ksaveCalvoriaAttributes (juce::OutputStream& stream, bool passwordsAsText);

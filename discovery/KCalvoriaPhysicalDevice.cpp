@@ -53,14 +53,14 @@ namespace
         return family != nullptr ? family->KgetDeviceDefinition() : nullptr;
     }
 
-    juce::String calvoriaIPText (const KIPv4Bytes* bytes)
+    juce::String calvoriaIPText (const std::optional<KIPv4Bytes>& bytes)
     {
-        return bytes != nullptr ? KUtility::KconvertIPBytesToText (bytes->data()) : juce::String();
+        return bytes.has_value() ? KUtility::KconvertIPBytesToText (bytes->data()) : juce::String();
     }
 
-    void calvoriaCopy (KIPv4Bytes& target, const KIPv4Bytes* source)
+    void calvoriaCopy (KIPv4Bytes& target, const std::optional<KIPv4Bytes>& source)
     {
-        if (source != nullptr)
+        if (source.has_value())
             target = *source;
     }
 }
@@ -346,11 +346,10 @@ bool KCalvoriaPhysicalDevice::KrequestRTClock()
 }
 
 //==============================================================================
-const juce::uint8* KCalvoriaPhysicalDevice::KgetDNSAddress() const
+std::optional<KIPv4Bytes> KCalvoriaPhysicalDevice::KgetDNSAddress() const
 {
     auto* family = calvoriaProxyOf (*this);
-    const auto* dns = family != nullptr ? family->KgetDNSIP() : nullptr;
-    return dns != nullptr ? dns->data() : nullptr;
+    return family != nullptr ? family->KgetDNSIP() : std::nullopt;
 }
 
 juce::String KCalvoriaPhysicalDevice::KgetDevicePassword() const

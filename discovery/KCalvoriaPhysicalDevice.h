@@ -94,7 +94,7 @@ public:
     // --- accessors ---
 
     /** DNS_IP of the proxy's record; null without a proxy of the family. */
-    const juce::uint8* KgetDNSAddress() const;
+    std::optional<KIPv4Bytes> KgetDNSAddress() const;
 
     juce::String KgetDevicePassword() const;
     bool KisLocalPasswordValid() const;

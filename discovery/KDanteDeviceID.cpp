@@ -78,6 +78,7 @@ KDanteDeviceID::~KDanteDeviceID() = default;
 
 bool KDanteDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
 {
+    const juce::ScopedLock sl (krecordLock());
     using namespace KDeviceIDXml;
     using KUtility::KreadIntAttribute;
     using KUtility::KreadUInt64Attribute;
@@ -130,6 +131,7 @@ bool KDanteDeviceID::KsaveXML (juce::OutputStream& stream)
 
 bool KDanteDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 {
+    const juce::ScopedLock sl (krecordLock());
     using namespace KDeviceIDXml;
 
     if (! KDeviceID::KsaveXMLAttribute (stream))
@@ -176,6 +178,7 @@ bool KDanteDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 
 bool KDanteDeviceID::KisEqual (const KDeviceID& other) const
 {
+    const KPairLock locked (*this, other);
     const auto* dante = dynamic_cast<const KDanteDeviceID*> (&other);
     if (dante == nullptr || ! KDeviceID::KisEqual (other))
         return false;
@@ -193,6 +196,7 @@ bool KDanteDeviceID::KisEqual (const KDeviceID& other) const
 
 void KDanteDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
 {
+    const KPairLock locked (*this, source);
     KDeviceID::KcopyFrom (source, keepLocal);
 
     const auto* dante = dynamic_cast<const KDanteDeviceID*> (&source);
@@ -221,6 +225,7 @@ void KDanteDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
 
 const KDanteDeviceID::Interface* KDanteDeviceID::kfindDanteInterface (int interfaceNumber, const char* getterName) const
 {
+    const juce::ScopedLock sl (krecordLock());
     if (interfaceNumber >= 0 && interfaceNumber < kNumInterfaceSlots)
         return &interfaces[(size_t) interfaceNumber];
 
@@ -229,38 +234,44 @@ const KDanteDeviceID::Interface* KDanteDeviceID::kfindDanteInterface (int interf
     return nullptr;
 }
 
-const KMACBytes* KDanteDeviceID::KgetDanteDeviceMac (int interfaceNumber) const
+std::optional<KMACBytes> KDanteDeviceID::KgetDanteDeviceMac (int interfaceNumber) const
 {
+    const juce::ScopedLock sl (krecordLock());
     const auto* slot = kfindDanteInterface (interfaceNumber, "KgetDanteDeviceMac");
-    return slot != nullptr ? &slot->mac : nullptr;
+    return slot != nullptr ? std::optional<KMACBytes> (slot->mac) : std::nullopt;
 }
 
-const KIPv4Bytes* KDanteDeviceID::KgetDanteDeviceIP (int interfaceNumber) const
+std::optional<KIPv4Bytes> KDanteDeviceID::KgetDanteDeviceIP (int interfaceNumber) const
 {
+    const juce::ScopedLock sl (krecordLock());
     const auto* slot = kfindDanteInterface (interfaceNumber, "KgetDanteDeviceIP");
-    return slot != nullptr ? &slot->ip : nullptr;
+    return slot != nullptr ? std::optional<KIPv4Bytes> (slot->ip) : std::nullopt;
 }
 
-const KIPv4Bytes* KDanteDeviceID::KgetDanteDeviceSubnetMask (int interfaceNumber) const
+std::optional<KIPv4Bytes> KDanteDeviceID::KgetDanteDeviceSubnetMask (int interfaceNumber) const
 {
+    const juce::ScopedLock sl (krecordLock());
     const auto* slot = kfindDanteInterface (interfaceNumber, "KgetDanteDeviceSubnetMask");
-    return slot != nullptr ? &slot->subnetMask : nullptr;
+    return slot != nullptr ? std::optional<KIPv4Bytes> (slot->subnetMask) : std::nullopt;
 }
 
-const KIPv4Bytes* KDanteDeviceID::KgetDanteDeviceGateway (int interfaceNumber) const
+std::optional<KIPv4Bytes> KDanteDeviceID::KgetDanteDeviceGateway (int interfaceNumber) const
 {
+    const juce::ScopedLock sl (krecordLock());
     const auto* slot = kfindDanteInterface (interfaceNumber, "KgetDanteDeviceGateway");
-    return slot != nullptr ? &slot->gateway : nullptr;
+    return slot != nullptr ? std::optional<KIPv4Bytes> (slot->gateway) : std::nullopt;
 }
 
-const KIPv4Bytes* KDanteDeviceID::KgetDanteDeviceDNS (int interfaceNumber) const
+std::optional<KIPv4Bytes> KDanteDeviceID::KgetDanteDeviceDNS (int interfaceNumber) const
 {
+    const juce::ScopedLock sl (krecordLock());
     const auto* slot = kfindDanteInterface (interfaceNumber, "KgetDanteDeviceDNS");
-    return slot != nullptr ? &slot->dns : nullptr;
+    return slot != nullptr ? std::optional<KIPv4Bytes> (slot->dns) : std::nullopt;
 }
 
 bool KDanteDeviceID::KgetDanteDeviceDHCP (int interfaceNumber) const
 {
+    const juce::ScopedLock sl (krecordLock());
     const auto* slot = kfindDanteInterface (interfaceNumber, "KgetDanteDeviceDHCP");
     return slot != nullptr && slot->dhcp;
 }

@@ -2,6 +2,8 @@
 
 #include "discovery/KDeviceID.h"
 
+#include <optional>
+
 #include <vector>
 
 /** Identity record of a Dante network-audio device: the base record plus what the device's
@@ -47,33 +49,34 @@ public:
 
     // --- one interface, 0 or 1 (not bounded by the count); others log and give nothing ---
 
-    const KMACBytes* KgetDanteDeviceMac (int interfaceNumber) const;
-    const KIPv4Bytes* KgetDanteDeviceIP (int interfaceNumber) const;
-    const KIPv4Bytes* KgetDanteDeviceSubnetMask (int interfaceNumber) const;
-    const KIPv4Bytes* KgetDanteDeviceGateway (int interfaceNumber) const;
-    const KIPv4Bytes* KgetDanteDeviceDNS (int interfaceNumber) const;
+    // Copies, taken under the record's lock; none for another interface number.
+    std::optional<KMACBytes> KgetDanteDeviceMac (int interfaceNumber) const;
+    std::optional<KIPv4Bytes> KgetDanteDeviceIP (int interfaceNumber) const;
+    std::optional<KIPv4Bytes> KgetDanteDeviceSubnetMask (int interfaceNumber) const;
+    std::optional<KIPv4Bytes> KgetDanteDeviceGateway (int interfaceNumber) const;
+    std::optional<KIPv4Bytes> KgetDanteDeviceDNS (int interfaceNumber) const;
     bool KgetDanteDeviceDHCP (int interfaceNumber) const;
 
     // --- read access ---
 
-    juce::uint64 KgetManufacturerID() const noexcept { return manufacturerID; }
-    juce::uint64 KgetModelID() const noexcept { return modelID; }
-    const juce::String& KgetVendorName() const noexcept { return vendorName; }
-    const juce::String& KgetProductType() const noexcept { return productType; }
-    const juce::String& KgetProductVersion() const noexcept { return productVersion; }
-    const juce::String& KgetDanteModelName() const noexcept { return danteModelName; }
-    const juce::String& KgetSoftwareVersion() const noexcept { return softwareVersion; }
-    const juce::String& KgetFirmwareVersion() const noexcept { return firmwareVersion; }
-    juce::uint64 KgetSampleRate() const noexcept { return sampleRate; }
-    const std::vector<juce::uint64>& KgetAvailableSampleRates() const noexcept { return availableSampleRates; }
-    juce::uint64 KgetEncoding() const noexcept { return encoding; }
-    const std::vector<juce::uint64>& KgetAvailableEncodings() const noexcept { return availableEncodings; }
-    juce::uint32 KgetCapabilityMask() const noexcept { return capabilityMask; }
-    bool KisClockPreferredMaster() const noexcept { return clockPreferredMaster; }
-    bool KisClockSlaveOnly() const noexcept { return clockSlaveOnly; }
-    juce::int32 KgetReceiveChannelCount() const noexcept { return numIn; }
-    juce::int32 KgetTransmitChannelCount() const noexcept { return numOut; }
-    juce::int32 KgetInterfaceCount() const noexcept { return numInterfaces; }
+    juce::uint64 KgetManufacturerID() const { const juce::ScopedLock sl (krecordLock()); return manufacturerID; }
+    juce::uint64 KgetModelID() const { const juce::ScopedLock sl (krecordLock()); return modelID; }
+    juce::String KgetVendorName() const { const juce::ScopedLock sl (krecordLock()); return vendorName; }
+    juce::String KgetProductType() const { const juce::ScopedLock sl (krecordLock()); return productType; }
+    juce::String KgetProductVersion() const { const juce::ScopedLock sl (krecordLock()); return productVersion; }
+    juce::String KgetDanteModelName() const { const juce::ScopedLock sl (krecordLock()); return danteModelName; }
+    juce::String KgetSoftwareVersion() const { const juce::ScopedLock sl (krecordLock()); return softwareVersion; }
+    juce::String KgetFirmwareVersion() const { const juce::ScopedLock sl (krecordLock()); return firmwareVersion; }
+    juce::uint64 KgetSampleRate() const { const juce::ScopedLock sl (krecordLock()); return sampleRate; }
+    std::vector<juce::uint64> KgetAvailableSampleRates() const { const juce::ScopedLock sl (krecordLock()); return availableSampleRates; }
+    juce::uint64 KgetEncoding() const { const juce::ScopedLock sl (krecordLock()); return encoding; }
+    std::vector<juce::uint64> KgetAvailableEncodings() const { const juce::ScopedLock sl (krecordLock()); return availableEncodings; }
+    juce::uint32 KgetCapabilityMask() const { const juce::ScopedLock sl (krecordLock()); return capabilityMask; }
+    bool KisClockPreferredMaster() const { const juce::ScopedLock sl (krecordLock()); return clockPreferredMaster; }
+    bool KisClockSlaveOnly() const { const juce::ScopedLock sl (krecordLock()); return clockSlaveOnly; }
+    juce::int32 KgetReceiveChannelCount() const { const juce::ScopedLock sl (krecordLock()); return numIn; }
+    juce::int32 KgetTransmitChannelCount() const { const juce::ScopedLock sl (krecordLock()); return numOut; }
+    juce::int32 KgetInterfaceCount() const { const juce::ScopedLock sl (krecordLock()); return numInterfaces; }
 
 private:
     struct Interface

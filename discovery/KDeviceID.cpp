@@ -24,11 +24,13 @@ KDeviceID::~KDeviceID() = default;
 
 bool KDeviceID::KloadXML (const juce::XmlElement& element)
 {
+    const juce::ScopedLock sl (krecordLock());
     return KloadXMLAttribute (element);
 }
 
 bool KDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
 {
+    const juce::ScopedLock sl (krecordLock());
     using namespace KDeviceIDXml;
 
     // Written unsigned, so IDs with the top bit set come back whole.
@@ -71,6 +73,7 @@ bool KDeviceID::KsaveXML (juce::OutputStream& stream)
 
 bool KDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 {
+    const juce::ScopedLock sl (krecordLock());
     using namespace KDeviceIDXml;
 
     if (! kwriteAttribute (stream, kID, juce::String (deviceID)))
@@ -100,6 +103,7 @@ bool KDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 
 bool KDeviceID::KisEqual (const KDeviceID& other) const
 {
+    const KPairLock locked (*this, other);
     return deviceID == other.deviceID
         && name == other.name
         && modelName == other.modelName
@@ -113,6 +117,7 @@ bool KDeviceID::KisEqual (const KDeviceID& other) const
 
 void KDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
 {
+    const KPairLock locked (*this, source);
     deviceID = source.deviceID;
     name = source.name;
     modelName = source.modelName;
@@ -131,13 +136,15 @@ void KDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
         presetHashes = source.presetHashes;
 }
 
-const juce::String& KDeviceID::KgetVersion() const
+juce::String KDeviceID::KgetVersion() const
 {
+    const juce::ScopedLock sl (krecordLock());
     return version;
 }
 
 void KDeviceID::KupdateBroadcastAddress()
 {
+    const juce::ScopedLock sl (krecordLock());
     for (size_t i = 0; i < broadcast.size(); ++i)
         broadcast[i] = (juce::uint8) ((ip[i] & subnetMask[i]) | (juce::uint8) ~subnetMask[i]);
 
@@ -146,6 +153,7 @@ void KDeviceID::KupdateBroadcastAddress()
 
 void KDeviceID::KsetIPAddress (const KIPv4Bytes& address)
 {
+    const juce::ScopedLock sl (krecordLock());
     ip = address;
     ipText = KUtility::KconvertIPBytesToText (ip.data());
     KupdateBroadcastAddress();
@@ -153,25 +161,36 @@ void KDeviceID::KsetIPAddress (const KIPv4Bytes& address)
 
 void KDeviceID::KsetSubnetMask (const KIPv4Bytes& mask)
 {
+    const juce::ScopedLock sl (krecordLock());
     subnetMask = mask;
     KupdateBroadcastAddress();
 }
 
 void KDeviceID::KsetGateway (const KIPv4Bytes& address)
 {
+    const juce::ScopedLock sl (krecordLock());
     gateway = address;
 }
 
 void KDeviceID::KsetPresetHash (juce::uint16 presetNumber, const juce::String& hash)
 {
+    const juce::ScopedLock sl (krecordLock());
     if (presetNumber >= kNumPresetHashes)
         return;
 
     presetHashes[presetNumber] = hash;
 }
 
+void KDeviceID::KsetPresetHashes (std::map<juce::uint16, juce::String> hashes)
+{
+    hashes.erase (hashes.lower_bound ((juce::uint16) kNumPresetHashes), hashes.end());
+    const juce::ScopedLock sl (krecordLock());
+    presetHashes = std::move (hashes);
+}
+
 juce::String KDeviceID::KgetPresetHash (juce::int16 presetNumber) const
 {
+    const juce::ScopedLock sl (krecordLock());
     if (presetNumber < 0)
         return {};
 
@@ -181,6 +200,7 @@ juce::String KDeviceID::KgetPresetHash (juce::int16 presetNumber) const
 
 void KDeviceID::KsetProgress (const juce::String& text, double fraction)
 {
+    const juce::ScopedLock sl (krecordLock());
     statusFlags |= kProgressFlag;
     progressText = text;
     progressFraction = fraction;
@@ -188,6 +208,7 @@ void KDeviceID::KsetProgress (const juce::String& text, double fraction)
 
 void KDeviceID::KclearProgress()
 {
+    const juce::ScopedLock sl (krecordLock());
     statusFlags &= ~kProgressFlag;
     progressFraction = 0.0;
     progressText.clear();
@@ -195,6 +216,7 @@ void KDeviceID::KclearProgress()
 
 bool KDeviceID::KsetStatusFlags (juce::uint32 mask, bool on)
 {
+    const juce::ScopedLock sl (krecordLock());
     if (on)
     {
         if ((statusFlags & mask) != 0)

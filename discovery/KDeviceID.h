@@ -12,8 +12,11 @@
     family writes the same element shape under its own element name, base attributes first.
 
     Records are owned by value or unique_ptr by whoever holds them (a reply parser, a proxy,
-    a discovered device, the settings). There is no lock: one thread uses a record at a time,
-    and the proxy managers copy records under their own lock.
+    a discovered device, the settings). A proxy's record is shared between threads: the
+    service threads copy fresh reports into it while proxy threads and the message thread read
+    and write its fields. So every field, the families' included, is read and written under
+    the record's one lock, and readers get copies (texts, addresses, tables), never references
+    into the record that a copy could free under them.
 
     Invariant: after any change of IP or mask through the setters or the reader, the
     broadcast bytes are (IP AND mask) OR (NOT mask) byte by byte and the broadcast text is
@@ -64,7 +67,7 @@ public:
     virtual void KcopyFrom (const KDeviceID& source, bool keepLocal);
 
     /** The firmware version text. */
-    virtual const juce::String& KgetVersion() const;
+    virtual juce::String KgetVersion() const;
 
     // --- addresses ---
 
@@ -89,11 +92,15 @@ public:
     /** The stored hash, or the empty text when the number has none. */
     juce::String KgetPresetHash (juce::int16 presetNumber) const;
 
+    /** Replaces the whole table at once (numbers of kNumPresetHashes and above are left
+        out), so that a reader on another thread never sees it half refilled. */
+    void KsetPresetHashes (std::map<juce::uint16, juce::String> hashes);
+
     /** Forgets every stored hash. */
-    void KclearPresetHashes() { presetHashes.clear(); }
+    void KclearPresetHashes() { const juce::ScopedLock sl (krecordLock()); presetHashes.clear(); }
 
     /** Every stored hash by preset number, ascending. */
-    const std::map<juce::uint16, juce::String>& KgetPresetHashes() const noexcept { return presetHashes; }
+    std::map<juce::uint16, juce::String> KgetPresetHashes() const { const juce::ScopedLock sl (krecordLock()); return presetHashes; }
 
     // --- console-side status ---
 
@@ -103,7 +110,7 @@ public:
     /** Clears the progress flag, the fraction and the text. */
     void KclearProgress();
 
-    void KsetStatus (juce::uint32 status) noexcept { statusWord = status; }
+    void KsetStatus (juce::uint32 status) { const juce::ScopedLock sl (krecordLock()); statusWord = status; }
 
     /** With on true: when no bit of the mask is set, sets the mask's bits and gives true;
         else false and no change. With on false: when any bit of the mask is set, clears the
@@ -112,32 +119,61 @@ public:
 
     // --- plain getters and setters ---
 
-    juce::uint64 KgetDeviceID() const noexcept { return deviceID; }
-    const juce::String& KgetDeviceName() const noexcept { return name; }
-    const juce::String& KgetModelName() const noexcept { return modelName; }
-    const juce::String& KgetIPText() const noexcept { return ipText; }
-    const juce::String& KgetBroadcastText() const noexcept { return broadcastText; }
-    const KMACBytes& KgetMAC() const noexcept { return mac; }
-    const KIPv4Bytes& KgetIPAddress() const noexcept { return ip; }
-    const KIPv4Bytes& KgetGateway() const noexcept { return gateway; }
-    const KIPv4Bytes& KgetSubnetMask() const noexcept { return subnetMask; }
-    const KIPv4Bytes& KgetBroadcastAddress() const noexcept { return broadcast; }
-    juce::uint8 KgetDHCP() const noexcept { return dhcp; }
-    juce::uint32 KgetStatus() const noexcept { return statusWord; }
-    juce::uint32 KgetStatusFlags() const noexcept { return statusFlags; }
-    const juce::String& KgetProgressText() const noexcept { return progressText; }
-    double KgetProgressFraction() const noexcept { return progressFraction; }
+    juce::uint64 KgetDeviceID() const { const juce::ScopedLock sl (krecordLock()); return deviceID; }
+    juce::String KgetDeviceName() const { const juce::ScopedLock sl (krecordLock()); return name; }
+    juce::String KgetModelName() const { const juce::ScopedLock sl (krecordLock()); return modelName; }
+    juce::String KgetIPText() const { const juce::ScopedLock sl (krecordLock()); return ipText; }
+    juce::String KgetBroadcastText() const { const juce::ScopedLock sl (krecordLock()); return broadcastText; }
+    KMACBytes KgetMAC() const { const juce::ScopedLock sl (krecordLock()); return mac; }
+    KIPv4Bytes KgetIPAddress() const { const juce::ScopedLock sl (krecordLock()); return ip; }
+    KIPv4Bytes KgetGateway() const { const juce::ScopedLock sl (krecordLock()); return gateway; }
+    KIPv4Bytes KgetSubnetMask() const { const juce::ScopedLock sl (krecordLock()); return subnetMask; }
+    KIPv4Bytes KgetBroadcastAddress() const { const juce::ScopedLock sl (krecordLock()); return broadcast; }
+    juce::uint8 KgetDHCP() const { const juce::ScopedLock sl (krecordLock()); return dhcp; }
+    juce::uint32 KgetStatus() const { const juce::ScopedLock sl (krecordLock()); return statusWord; }
+    juce::uint32 KgetStatusFlags() const { const juce::ScopedLock sl (krecordLock()); return statusFlags; }
+    juce::String KgetProgressText() const { const juce::ScopedLock sl (krecordLock()); return progressText; }
+    double KgetProgressFraction() const { const juce::ScopedLock sl (krecordLock()); return progressFraction; }
 
     /** For the code that fills a record from a reply or imposes the console's own MAC:
         the device ID of the processor families is the MAC read as a 48-bit number. */
-    void KsetDeviceID (juce::uint64 id) noexcept { deviceID = id; }
-    void KsetName (const juce::String& text) { name = text; }
-    void KsetModelName (const juce::String& text) { modelName = text; }
-    void KsetVersion (const juce::String& text) { version = text; }
-    void KsetMAC (const KMACBytes& address) noexcept { mac = address; }
-    void KsetDHCP (juce::uint8 on) noexcept { dhcp = on; }
+    void KsetDeviceID (juce::uint64 id) { const juce::ScopedLock sl (krecordLock()); deviceID = id; }
+    void KsetName (const juce::String& text) { const juce::ScopedLock sl (krecordLock()); name = text; }
+    void KsetModelName (const juce::String& text) { const juce::ScopedLock sl (krecordLock()); modelName = text; }
+    void KsetVersion (const juce::String& text) { const juce::ScopedLock sl (krecordLock()); version = text; }
+    void KsetMAC (const KMACBytes& address) { const juce::ScopedLock sl (krecordLock()); mac = address; }
+    void KsetDHCP (juce::uint8 on) { const juce::ScopedLock sl (krecordLock()); dhcp = on; }
 
 protected:
+    /** The record's lock, which guards every field of the record, the families' included.
+        Re-entrant, so that a family's operation may call the base's. */
+    juce::CriticalSection& krecordLock() const noexcept { return recordLock; }
+
+    /** Holds the locks of this record and another for an operation that reads both (compare,
+        copy): taken in address order, so that two threads working on one pair of records in
+        opposite directions cannot block each other. */
+    class KPairLock
+    {
+    public:
+        KPairLock (const KDeviceID& a, const KDeviceID& b) noexcept
+            : first (&a < &b ? a.recordLock : b.recordLock), second (&a < &b ? b.recordLock : a.recordLock)
+        {
+            first.enter();
+            second.enter();
+        }
+
+        ~KPairLock()
+        {
+            second.exit();
+            first.exit();
+        }
+
+    private:
+        juce::CriticalSection& first;
+        juce::CriticalSection& second;
+        JUCE_DECLARE_NON_COPYABLE (KPairLock)
+    };
+
     /** Writes LF, "<" and the element name, the attributes through KsaveXMLAttribute, then
         ">", LF and the end tag; the shape of every family's element. */
     bool ksaveXMLElement (juce::OutputStream& stream, const char* elementName);
@@ -180,6 +216,8 @@ protected:
     static juce::String kflagText (bool on);
 
 private:
+    mutable juce::CriticalSection recordLock;
+
     juce::uint64 deviceID = 0;
     juce::String name;
     juce::String modelName;

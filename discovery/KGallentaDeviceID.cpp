@@ -30,6 +30,7 @@ KGallentaDeviceID::~KGallentaDeviceID() = default;
 
 bool KGallentaDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
 {
+    const juce::ScopedLock sl (krecordLock());
     if (! KDeviceID::KloadXMLAttribute (element))
         return false;
 
@@ -45,6 +46,7 @@ bool KGallentaDeviceID::KsaveXML (juce::OutputStream& stream)
 
 bool KGallentaDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 {
+    const juce::ScopedLock sl (krecordLock());
     return KDeviceID::KsaveXMLAttribute (stream)
         && ksaveGallentaInterface (stream, interface1, 1)
         && ksaveGallentaInterface (stream, interface2, 2);

@@ -36,10 +36,10 @@ public:
     bool KsaveXMLAttribute (juce::OutputStream& stream) override;
 
     /** Interface 1 or 2. */
-    const KInterface& KgetDanteInterface1() const noexcept { return interface1; }
-    const KInterface& KgetDanteInterface2() const noexcept { return interface2; }
-    void KsetDanteInterface1 (const KInterface& settings) noexcept { interface1 = settings; }
-    void KsetDanteInterface2 (const KInterface& settings) noexcept { interface2 = settings; }
+    KInterface KgetDanteInterface1() const { const juce::ScopedLock sl (krecordLock()); return interface1; }
+    KInterface KgetDanteInterface2() const { const juce::ScopedLock sl (krecordLock()); return interface2; }
+    void KsetDanteInterface1 (const KInterface& settings) { const juce::ScopedLock sl (krecordLock()); interface1 = settings; }
+    void KsetDanteInterface2 (const KInterface& settings) { const juce::ScopedLock sl (krecordLock()); interface2 = settings; }
 
 private:
     bool ksaveGallentaInterface (juce::OutputStream& stream, const KInterface& settings, int number);

@@ -30,6 +30,7 @@ KPembraDeviceID::~KPembraDeviceID() = default;
 
 bool KPembraDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
 {
+    const juce::ScopedLock sl (krecordLock());
     using namespace KDeviceIDXml;
     using KUtility::KreadIntAttribute;
 
@@ -96,6 +97,7 @@ bool KPembraDeviceID::KsaveXML (juce::OutputStream& stream)
 
 bool KPembraDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 {
+    const juce::ScopedLock sl (krecordLock());
     using namespace KDeviceIDXml;
     using KUtility::KescapeXMLText;
 
@@ -170,6 +172,7 @@ bool KPembraDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 
 bool KPembraDeviceID::KisEqual (const KDeviceID& other) const
 {
+    const KPairLock locked (*this, other);
     const auto* pembra = dynamic_cast<const KPembraDeviceID*> (&other);
     if (pembra == nullptr || ! KDeviceID::KisEqual (other))
         return false;
@@ -208,6 +211,7 @@ bool KPembraDeviceID::KisEqual (const KDeviceID& other) const
 
 void KPembraDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
 {
+    const KPairLock locked (*this, source);
     KDeviceID::KcopyFrom (source, keepLocal);
 
     const auto* pembra = dynamic_cast<const KPembraDeviceID*> (&source);
@@ -270,53 +274,63 @@ void KPembraDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
 
 bool KPembraDeviceID::KisLocalPasswordValid() const
 {
+    const juce::ScopedLock sl (krecordLock());
     return devicePassword.isEmpty() || localPassword.Kmatches (devicePassword);
 }
 
 juce::String KPembraDeviceID::KgetMainVersionBase() const
 {
+    const juce::ScopedLock sl (krecordLock());
     return mainVersion.upToFirstOccurrenceOf ("-", false, false);
 }
 
 void KPembraDeviceID::KsetInfoTextAt (unsigned int index, const juce::String& text)
 {
+    const juce::ScopedLock sl (krecordLock());
     if (index < (unsigned int) kNumCardSlots)
         cardVersions[index] = text;
 }
 
 juce::String KPembraDeviceID::KgetInfoTextAt (int index) const
 {
+    const juce::ScopedLock sl (krecordLock());
     return pembraSlotIndexIsValid (index) ? cardVersions[(size_t) index] : juce::String();
 }
 
 void KPembraDeviceID::KsetFlagFromText (const juce::String& text)
 {
+    const juce::ScopedLock sl (krecordLock());
     pembraSetFlagFromOptionText (optionInstalled, text);
 }
 
 void KPembraDeviceID::KsetEnabledFlagFromText (const juce::String& text)
 {
+    const juce::ScopedLock sl (krecordLock());
     pembraSetFlagFromOptionText (optionEnabled, text);
 }
 
 void KPembraDeviceID::KsetCard (int index, juce::int32 objectID)
 {
+    const juce::ScopedLock sl (krecordLock());
     if (pembraSlotIndexIsValid (index))
         cards[(size_t) index] = objectID;
 }
 
 juce::int32 KPembraDeviceID::KgetCard (int index) const
 {
+    const juce::ScopedLock sl (krecordLock());
     return pembraSlotIndexIsValid (index) ? cards[(size_t) index] : 0;
 }
 
 void KPembraDeviceID::KsetCardType (int index, juce::int32 type)
 {
+    const juce::ScopedLock sl (krecordLock());
     if (pembraSlotIndexIsValid (index))
         cardTypes[(size_t) index] = type;
 }
 
 juce::int32 KPembraDeviceID::KgetCardType (int index) const
 {
+    const juce::ScopedLock sl (krecordLock());
     return pembraSlotIndexIsValid (index) ? cardTypes[(size_t) index] : 0;
 }

@@ -89,25 +89,25 @@ public:
     // --- passwords ---
 
     /** The password the console keeps for the device, as the user entered it this run. */
-    void KsetLocalPassword (const juce::String& password) { localPassword.KsetClearText (password); }
-    const juce::String& KgetLocalPassword() const noexcept { return localPassword.KgetClearText(); }
-    const juce::String& KgetLocalPasswordForm() const noexcept { return localPassword.KgetStoredForm(); }
+    void KsetLocalPassword (const juce::String& password) { const juce::ScopedLock sl (krecordLock()); localPassword.KsetClearText (password); }
+    juce::String KgetLocalPassword() const { const juce::ScopedLock sl (krecordLock()); return localPassword.KgetClearText(); }
+    juce::String KgetLocalPasswordForm() const { const juce::ScopedLock sl (krecordLock()); return localPassword.KgetStoredForm(); }
 
     /** True when the device has no password or the local password is the device's. */
     bool KisLocalPasswordValid() const;
 
     /** The password the device reports (PASSWORD0), stored as given. */
-    void KsetPassword (const juce::String& text) { devicePassword = text; }
-    const juce::String& KgetPassword() const noexcept { return devicePassword; }
+    void KsetPassword (const juce::String& text) { const juce::ScopedLock sl (krecordLock()); devicePassword = text; }
+    juce::String KgetPassword() const { const juce::ScopedLock sl (krecordLock()); return devicePassword; }
 
     // --- identity ---
 
-    void KsetSerialNumber (const juce::String& text) { serialNumber = text; }
-    const juce::String& KgetSerialNumber() const noexcept { return serialNumber; }
+    void KsetSerialNumber (const juce::String& text) { const juce::ScopedLock sl (krecordLock()); serialNumber = text; }
+    juce::String KgetSerialNumber() const { const juce::ScopedLock sl (krecordLock()); return serialNumber; }
 
     /** The main-board version. */
-    void KsetInfoText (const juce::String& text) { mainVersion = text; }
-    const juce::String& KgetInfoText() const noexcept { return mainVersion; }
+    void KsetInfoText (const juce::String& text) { const juce::ScopedLock sl (krecordLock()); mainVersion = text; }
+    juce::String KgetInfoText() const { const juce::ScopedLock sl (krecordLock()); return mainVersion; }
 
     /** The main-board version up to its first "-" (the whole text when there is none). */
     juce::String KgetMainVersionBase() const;
@@ -124,33 +124,33 @@ public:
     void KsetEnabledFlagFromText (const juce::String& text);
 
     /** "1" when the option is installed, else "0". */
-    juce::String KgetFlagText() const { return optionInstalled ? "1" : "0"; }
+    juce::String KgetFlagText() const { const juce::ScopedLock sl (krecordLock()); return optionInstalled ? "1" : "0"; }
 
-    bool KisOptionInstalled() const noexcept { return optionInstalled; }
-    bool KisOptionEnabled() const noexcept { return optionEnabled; }
+    bool KisOptionInstalled() const { const juce::ScopedLock sl (krecordLock()); return optionInstalled; }
+    bool KisOptionEnabled() const { const juce::ScopedLock sl (krecordLock()); return optionEnabled; }
 
-    void KsetControlPort (juce::uint32 port) noexcept { controlPort = port; }
-    void KsetUpdatePort (juce::uint32 port) noexcept { updatePort = port; }
-    juce::uint32 KgetControlPort() const noexcept { return controlPort; }
-    juce::uint32 KgetUpdatePort() const noexcept { return updatePort; }
+    void KsetControlPort (juce::uint32 port) { const juce::ScopedLock sl (krecordLock()); controlPort = port; }
+    void KsetUpdatePort (juce::uint32 port) { const juce::ScopedLock sl (krecordLock()); updatePort = port; }
+    juce::uint32 KgetControlPort() const { const juce::ScopedLock sl (krecordLock()); return controlPort; }
+    juce::uint32 KgetUpdatePort() const { const juce::ScopedLock sl (krecordLock()); return updatePort; }
 
-    void KsetSamplingRate (juce::int32 rate) noexcept { samplingRate = rate; }
-    juce::int32 KgetSamplingRate() const noexcept { return samplingRate; }
+    void KsetSamplingRate (juce::int32 rate) { const juce::ScopedLock sl (krecordLock()); samplingRate = rate; }
+    juce::int32 KgetSamplingRate() const { const juce::ScopedLock sl (krecordLock()); return samplingRate; }
 
-    void KsetRecoveryMode (bool on) noexcept { recoveryMode = on; }
-    bool KisRecoveryMode() const noexcept { return recoveryMode; }
+    void KsetRecoveryMode (bool on) { const juce::ScopedLock sl (krecordLock()); recoveryMode = on; }
+    bool KisRecoveryMode() const { const juce::ScopedLock sl (krecordLock()); return recoveryMode; }
 
-    void KsetLastRecalledPreset (juce::uint8 preset) noexcept { lastRecalledPreset = preset; }
-    juce::uint8 KgetLastRecalledPreset() const noexcept { return lastRecalledPreset; }
-    void KsetUninit (juce::uint8 value) noexcept { uninitialised = value; }
-    juce::uint8 KgetUninit() const noexcept { return uninitialised; }
+    void KsetLastRecalledPreset (juce::uint8 preset) { const juce::ScopedLock sl (krecordLock()); lastRecalledPreset = preset; }
+    juce::uint8 KgetLastRecalledPreset() const { const juce::ScopedLock sl (krecordLock()); return lastRecalledPreset; }
+    void KsetUninit (juce::uint8 value) { const juce::ScopedLock sl (krecordLock()); uninitialised = value; }
+    juce::uint8 KgetUninit() const { const juce::ScopedLock sl (krecordLock()); return uninitialised; }
 
     // --- cards: slot setters take an index 0..23 and ignore any other ---
 
-    void KsetCardDante (juce::int32 objectID) noexcept { cardDante = objectID; }
-    juce::int32 KgetCardDante() const noexcept { return cardDante; }
-    void KsetCardDanteType (juce::int32 type) noexcept { cardDanteType = type; }
-    juce::int32 KgetCardDanteType() const noexcept { return cardDanteType; }
+    void KsetCardDante (juce::int32 objectID) { const juce::ScopedLock sl (krecordLock()); cardDante = objectID; }
+    juce::int32 KgetCardDante() const { const juce::ScopedLock sl (krecordLock()); return cardDante; }
+    void KsetCardDanteType (juce::int32 type) { const juce::ScopedLock sl (krecordLock()); cardDanteType = type; }
+    juce::int32 KgetCardDanteType() const { const juce::ScopedLock sl (krecordLock()); return cardDanteType; }
 
     void KsetCard (int index, juce::int32 objectID);
     juce::int32 KgetCard (int index) const;
@@ -159,86 +159,86 @@ public:
 
     // --- network ---
 
-    void KsetDanteMac1 (const KMACBytes& mac) noexcept { danteMAC1 = mac; }
-    void KsetDanteIP1 (const KIPv4Bytes& address) noexcept { danteIP1 = address; }
-    void KsetDanteGateway1 (const KIPv4Bytes& address) noexcept { danteGateway1 = address; }
-    void KsetDanteSubnet1 (const KIPv4Bytes& mask) noexcept { danteSubnet1 = mask; }
-    void KsetDanteDHCP1 (juce::uint8 on) noexcept { danteDHCP1 = on; }
-    void KsetDanteMac2 (const KMACBytes& mac) noexcept { danteMAC2 = mac; }
-    void KsetDanteIP2 (const KIPv4Bytes& address) noexcept { danteIP2 = address; }
-    void KsetDanteGateway2 (const KIPv4Bytes& address) noexcept { danteGateway2 = address; }
-    void KsetDanteSubnet2 (const KIPv4Bytes& mask) noexcept { danteSubnet2 = mask; }
-    void KsetDanteDHCP2 (juce::uint8 on) noexcept { danteDHCP2 = on; }
-    const KMACBytes& KgetDanteMac1() const noexcept { return danteMAC1; }
-    const KIPv4Bytes& KgetDanteIP1() const noexcept { return danteIP1; }
-    const KIPv4Bytes& KgetDanteGateway1() const noexcept { return danteGateway1; }
-    const KIPv4Bytes& KgetDanteSubnet1() const noexcept { return danteSubnet1; }
-    juce::uint8 KgetDanteDHCP1() const noexcept { return danteDHCP1; }
-    const KMACBytes& KgetDanteMac2() const noexcept { return danteMAC2; }
-    const KIPv4Bytes& KgetDanteIP2() const noexcept { return danteIP2; }
-    const KIPv4Bytes& KgetDanteGateway2() const noexcept { return danteGateway2; }
-    const KIPv4Bytes& KgetDanteSubnet2() const noexcept { return danteSubnet2; }
-    juce::uint8 KgetDanteDHCP2() const noexcept { return danteDHCP2; }
+    void KsetDanteMac1 (const KMACBytes& mac) { const juce::ScopedLock sl (krecordLock()); danteMAC1 = mac; }
+    void KsetDanteIP1 (const KIPv4Bytes& address) { const juce::ScopedLock sl (krecordLock()); danteIP1 = address; }
+    void KsetDanteGateway1 (const KIPv4Bytes& address) { const juce::ScopedLock sl (krecordLock()); danteGateway1 = address; }
+    void KsetDanteSubnet1 (const KIPv4Bytes& mask) { const juce::ScopedLock sl (krecordLock()); danteSubnet1 = mask; }
+    void KsetDanteDHCP1 (juce::uint8 on) { const juce::ScopedLock sl (krecordLock()); danteDHCP1 = on; }
+    void KsetDanteMac2 (const KMACBytes& mac) { const juce::ScopedLock sl (krecordLock()); danteMAC2 = mac; }
+    void KsetDanteIP2 (const KIPv4Bytes& address) { const juce::ScopedLock sl (krecordLock()); danteIP2 = address; }
+    void KsetDanteGateway2 (const KIPv4Bytes& address) { const juce::ScopedLock sl (krecordLock()); danteGateway2 = address; }
+    void KsetDanteSubnet2 (const KIPv4Bytes& mask) { const juce::ScopedLock sl (krecordLock()); danteSubnet2 = mask; }
+    void KsetDanteDHCP2 (juce::uint8 on) { const juce::ScopedLock sl (krecordLock()); danteDHCP2 = on; }
+    KMACBytes KgetDanteMac1() const { const juce::ScopedLock sl (krecordLock()); return danteMAC1; }
+    KIPv4Bytes KgetDanteIP1() const { const juce::ScopedLock sl (krecordLock()); return danteIP1; }
+    KIPv4Bytes KgetDanteGateway1() const { const juce::ScopedLock sl (krecordLock()); return danteGateway1; }
+    KIPv4Bytes KgetDanteSubnet1() const { const juce::ScopedLock sl (krecordLock()); return danteSubnet1; }
+    juce::uint8 KgetDanteDHCP1() const { const juce::ScopedLock sl (krecordLock()); return danteDHCP1; }
+    KMACBytes KgetDanteMac2() const { const juce::ScopedLock sl (krecordLock()); return danteMAC2; }
+    KIPv4Bytes KgetDanteIP2() const { const juce::ScopedLock sl (krecordLock()); return danteIP2; }
+    KIPv4Bytes KgetDanteGateway2() const { const juce::ScopedLock sl (krecordLock()); return danteGateway2; }
+    KIPv4Bytes KgetDanteSubnet2() const { const juce::ScopedLock sl (krecordLock()); return danteSubnet2; }
+    juce::uint8 KgetDanteDHCP2() const { const juce::ScopedLock sl (krecordLock()); return danteDHCP2; }
 
-    void KsetDNSIP (const KIPv4Bytes& address) noexcept { dnsServer = address; }
-    const KIPv4Bytes& KgetDNSIP() const noexcept { return dnsServer; }
-    void KsetNTPEnable (juce::uint8 on) noexcept { ntp = on != 0; }
-    juce::uint8 KgetNTPEnable() const noexcept { return ntp ? 1 : 0; }
-    void KsetTimeZone (const juce::String& text) { timeZone = text; }
-    const juce::String& KgetTimeZone() const noexcept { return timeZone; }
+    void KsetDNSIP (const KIPv4Bytes& address) { const juce::ScopedLock sl (krecordLock()); dnsServer = address; }
+    KIPv4Bytes KgetDNSIP() const { const juce::ScopedLock sl (krecordLock()); return dnsServer; }
+    void KsetNTPEnable (juce::uint8 on) { const juce::ScopedLock sl (krecordLock()); ntp = on != 0; }
+    juce::uint8 KgetNTPEnable() const { const juce::ScopedLock sl (krecordLock()); return ntp ? 1 : 0; }
+    void KsetTimeZone (const juce::String& text) { const juce::ScopedLock sl (krecordLock()); timeZone = text; }
+    juce::String KgetTimeZone() const { const juce::ScopedLock sl (krecordLock()); return timeZone; }
 
     // --- what the console loaded into the device ---
 
-    void KsetNetlistSize (juce::uint32 size) noexcept { netlistSize = size; }
-    void KsetNetlistHash (const juce::String& hash) { netlistHash = hash; }
-    void KsetSchematicSize (juce::uint32 size) noexcept { schematicSize = size; }
-    void KsetSchematicHash (const juce::String& hash) { schematicHash = hash; }
-    juce::uint32 KgetNetlistSize() const noexcept { return netlistSize; }
-    const juce::String& KgetNetlistHash() const noexcept { return netlistHash; }
-    juce::uint32 KgetSchematicSize() const noexcept { return schematicSize; }
-    const juce::String& KgetSchematicHash() const noexcept { return schematicHash; }
+    void KsetNetlistSize (juce::uint32 size) { const juce::ScopedLock sl (krecordLock()); netlistSize = size; }
+    void KsetNetlistHash (const juce::String& hash) { const juce::ScopedLock sl (krecordLock()); netlistHash = hash; }
+    void KsetSchematicSize (juce::uint32 size) { const juce::ScopedLock sl (krecordLock()); schematicSize = size; }
+    void KsetSchematicHash (const juce::String& hash) { const juce::ScopedLock sl (krecordLock()); schematicHash = hash; }
+    juce::uint32 KgetNetlistSize() const { const juce::ScopedLock sl (krecordLock()); return netlistSize; }
+    juce::String KgetNetlistHash() const { const juce::ScopedLock sl (krecordLock()); return netlistHash; }
+    juce::uint32 KgetSchematicSize() const { const juce::ScopedLock sl (krecordLock()); return schematicSize; }
+    juce::String KgetSchematicHash() const { const juce::ScopedLock sl (krecordLock()); return schematicHash; }
 
     /** Whether the device's scheduler and controller run, and the hashes of the scheduler
         configuration and the control schematic they run. */
-    void KsetScheduler (bool on, const juce::String& hash) { scheduler = on; schedulerHash = hash; }
-    void KsetController (bool on, const juce::String& hash) { controller = on; controllerHash = hash; }
-    bool KisScheduler() const noexcept { return scheduler; }
-    bool KisController() const noexcept { return controller; }
-    const juce::String& KgetSchedulerHash() const noexcept { return schedulerHash; }
-    const juce::String& KgetControllerHash() const noexcept { return controllerHash; }
+    void KsetScheduler (bool on, const juce::String& hash) { const juce::ScopedLock sl (krecordLock()); scheduler = on; schedulerHash = hash; }
+    void KsetController (bool on, const juce::String& hash) { const juce::ScopedLock sl (krecordLock()); controller = on; controllerHash = hash; }
+    bool KisScheduler() const { const juce::ScopedLock sl (krecordLock()); return scheduler; }
+    bool KisController() const { const juce::ScopedLock sl (krecordLock()); return controller; }
+    juce::String KgetSchedulerHash() const { const juce::ScopedLock sl (krecordLock()); return schedulerHash; }
+    juce::String KgetControllerHash() const { const juce::ScopedLock sl (krecordLock()); return controllerHash; }
 
     /** The hash of the project backup in the device. */
-    void KsetProjectHash (const juce::String& hash) { projectHash = hash; }
-    const juce::String& KgetProjectHash() const noexcept { return projectHash; }
+    void KsetProjectHash (const juce::String& hash) { const juce::ScopedLock sl (krecordLock()); projectHash = hash; }
+    juce::String KgetProjectHash() const { const juce::ScopedLock sl (krecordLock()); return projectHash; }
 
     /** The hash of the touch-panel configuration (TapviewConfig.xml) in the device. */
-    void KsetTouchPanelConfigHash (const juce::String& hash) { touchPanelConfigHash = hash; }
-    const juce::String& KgetTouchPanelConfigHash() const noexcept { return touchPanelConfigHash; }
+    void KsetTouchPanelConfigHash (const juce::String& hash) { const juce::ScopedLock sl (krecordLock()); touchPanelConfigHash = hash; }
+    juce::String KgetTouchPanelConfigHash() const { const juce::ScopedLock sl (krecordLock()); return touchPanelConfigHash; }
 
     // --- live readings, fetched on demand ---
 
-    void KsetResourceUsage (const KResourceUsage& values) noexcept { resourceUsage = values; }
-    const KResourceUsage& KgetResourceUsage() const noexcept { return resourceUsage; }
-    void KsetBluetoothInfo (const KBluetoothInfo& info) { bluetooth = info; }
-    const KBluetoothInfo& KgetBluetoothInfo() const noexcept { return bluetooth; }
-    void KsetUSBInfo (const KUSBInfo& info) { usb = info; }
-    const KUSBInfo& KgetUSBInfo() const noexcept { return usb; }
-    void KsetAmplifierInfo (const KAmplifierInfo& info) { amplifier = info; }
-    const KAmplifierInfo& KgetAmplifierInfo() const noexcept { return amplifier; }
+    void KsetResourceUsage (const KResourceUsage& values) { const juce::ScopedLock sl (krecordLock()); resourceUsage = values; }
+    KResourceUsage KgetResourceUsage() const { const juce::ScopedLock sl (krecordLock()); return resourceUsage; }
+    void KsetBluetoothInfo (const KBluetoothInfo& info) { const juce::ScopedLock sl (krecordLock()); bluetooth = info; }
+    KBluetoothInfo KgetBluetoothInfo() const { const juce::ScopedLock sl (krecordLock()); return bluetooth; }
+    void KsetUSBInfo (const KUSBInfo& info) { const juce::ScopedLock sl (krecordLock()); usb = info; }
+    KUSBInfo KgetUSBInfo() const { const juce::ScopedLock sl (krecordLock()); return usb; }
+    void KsetAmplifierInfo (const KAmplifierInfo& info) { const juce::ScopedLock sl (krecordLock()); amplifier = info; }
+    KAmplifierInfo KgetAmplifierInfo() const { const juce::ScopedLock sl (krecordLock()); return amplifier; }
 
     /** The device clock as last read ("%Y-%m-%d %H:%M:%S"); console-side only. */
-    void KsetDeviceClockText (const juce::String& text) { deviceClockText = text; }
-    const juce::String& KgetDeviceClockText() const noexcept { return deviceClockText; }
+    void KsetDeviceClockText (const juce::String& text) { const juce::ScopedLock sl (krecordLock()); deviceClockText = text; }
+    juce::String KgetDeviceClockText() const { const juce::ScopedLock sl (krecordLock()); return deviceClockText; }
 
     // --- console state ---
 
     /** A firmware upgrade of the device runs; set and cleared by its proxy. */
-    void KsetUpgrading (bool on) noexcept { upgrading = on; }
-    bool KisUpgrading() const noexcept { return upgrading; }
+    void KsetUpgrading (bool on) { const juce::ScopedLock sl (krecordLock()); upgrading = on; }
+    bool KisUpgrading() const { const juce::ScopedLock sl (krecordLock()); return upgrading; }
 
     /** The fresh-information flag that accompanies a report, set by the proxy manager. */
-    void KsetRemote (bool on) noexcept { remote = on; }
-    bool KisRemote() const noexcept { return remote; }
+    void KsetRemote (bool on) { const juce::ScopedLock sl (krecordLock()); remote = on; }
+    bool KisRemote() const { const juce::ScopedLock sl (krecordLock()); return remote; }
 
 private:
     juce::uint32 controlPort = 0;

@@ -225,10 +225,10 @@ bool KPhysicalDevice::khandleDanteAction (const juce::String& message)
         const auto count = source->KgetDanteInterfaceCount();
         for (juce::int32 i = 0; i < count; ++i)
         {
-            const auto* mac = source->KgetDanteDeviceMac (i);
-            const auto* ip = source->KgetDanteDeviceIp (i);
-            const auto macText = KUtility::KconvertMACBytesToText (mac != nullptr ? mac->data() : nullptr);
-            const auto ipText = KUtility::KconvertIPBytesToText (ip != nullptr ? ip->data() : nullptr);
+            const auto mac = source->KgetDanteDeviceMac (i);
+            const auto ip = source->KgetDanteDeviceIp (i);
+            const auto macText = KUtility::KconvertMACBytesToText (mac.has_value() ? mac->data() : nullptr);
+            const auto ipText = KUtility::KconvertIPBytesToText (ip.has_value() ? ip->data() : nullptr);
             listeners.Kcall ([&] (KPhysicalDanteDeviceStatusListener& l) { l.KdanteInterfaceAddressChanged (count, i, macText, ipText); });
         }
     }
@@ -520,9 +520,9 @@ Result KPhysicalDevice::kreadDanteInterface (juce::int32 interfaceNumber, const 
 
 namespace
 {
-    juce::String physicalDeviceIPText (const KIPv4Bytes* bytes)
+    juce::String physicalDeviceIPText (const std::optional<KIPv4Bytes>& bytes)
     {
-        return KUtility::KconvertIPBytesToText (bytes != nullptr ? bytes->data() : nullptr);
+        return KUtility::KconvertIPBytesToText (bytes.has_value() ? bytes->data() : nullptr);
     }
 }
 
@@ -560,8 +560,8 @@ juce::String KPhysicalDevice::KgetDanteDeviceMac (juce::int32 n)
 {
     return kreadDanteInterface<juce::String> (n, "KgetDanteDeviceMac", [n] (const KDanteDeviceProxy& p)
     {
-        const auto* mac = p.KgetDanteDeviceMac (n);
-        return KUtility::KconvertMACBytesToText (mac != nullptr ? mac->data() : nullptr);
+        const auto mac = p.KgetDanteDeviceMac (n);
+        return KUtility::KconvertMACBytesToText (mac.has_value() ? mac->data() : nullptr);
     });
 }
 
@@ -738,22 +738,20 @@ KDeviceID* KPhysicalDevice::KgetDeviceIDRecord() const
     return proxy != nullptr ? proxy->KgetDeviceIDRecord() : nullptr;
 }
 
-const juce::uint8* KPhysicalDevice::KgetIPAddress() const
+std::optional<KIPv4Bytes> KPhysicalDevice::KgetIPAddress() const
 {
     auto* record = KgetDeviceIDRecord();
-    return record != nullptr ? record->KgetIPAddress().data() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetIPAddress()) : std::nullopt;
 }
 
-const juce::uint8* KPhysicalDevice::KgetSubnetMask() const
+std::optional<KIPv4Bytes> KPhysicalDevice::KgetSubnetMask() const
 {
-    const auto* bytes = proxy != nullptr ? proxy->KgetSubnetMask() : nullptr;
-    return bytes != nullptr ? bytes->data() : nullptr;
+    return proxy != nullptr ? proxy->KgetSubnetMask() : std::nullopt;
 }
 
-const juce::uint8* KPhysicalDevice::KgetGateway() const
+std::optional<KIPv4Bytes> KPhysicalDevice::KgetGateway() const
 {
-    const auto* bytes = proxy != nullptr ? proxy->KgetGateway() : nullptr;
-    return bytes != nullptr ? bytes->data() : nullptr;
+    return proxy != nullptr ? proxy->KgetGateway() : std::nullopt;
 }
 
 juce::String KPhysicalDevice::KgetModelName() const

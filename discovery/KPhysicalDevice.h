@@ -1,7 +1,10 @@
 #pragma once
 
 #include "foundation/KListenerList.h"
+#include "foundation/KNetworkAddress.h"
 #include "model/KNamedComponent.h"
+
+#include <optional>
 
 class KDanteDeviceProxy;
 class KDeviceID;
@@ -259,13 +262,13 @@ public:
     juce::int32 KgetDeviceState() const noexcept { return deviceState; }
 
     /** The four bytes of the IP address in the proxy's identity record (in the order of its
-        dotted text); null without a proxy or record. */
-    const juce::uint8* KgetIPAddress() const;
+        dotted text), as a copy; none without a proxy or record. */
+    std::optional<KIPv4Bytes> KgetIPAddress() const;
 
-    /** The four bytes of the subnet mask and of the gateway, from the proxy's getters; null
+    /** The four bytes of the subnet mask and of the gateway, from the proxy's getters; none
         without a proxy or record. */
-    const juce::uint8* KgetSubnetMask() const;
-    const juce::uint8* KgetGateway() const;
+    std::optional<KIPv4Bytes> KgetSubnetMask() const;
+    std::optional<KIPv4Bytes> KgetGateway() const;
 
     /** MODEL_NAME of the proxy's identity record; empty without a proxy or record. */
     juce::String KgetModelName() const;

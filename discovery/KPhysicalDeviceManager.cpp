@@ -118,18 +118,18 @@ namespace
         return false;
     }
 
-    juce::String physicalManagerMACText (const KMACBytes* mac)
+    juce::String physicalManagerMACText (const std::optional<KMACBytes>& mac)
     {
-        return KUtility::KconvertMACBytesToText (mac != nullptr ? mac->data() : nullptr).toUpperCase();
+        return KUtility::KconvertMACBytesToText (mac.has_value() ? mac->data() : nullptr).toUpperCase();
     }
 
     /** The Dante MAC a family proxy reports (a Pembra proxy's is its record's DANTE_MAC_1);
         null for other proxies. */
-    const KMACBytes* physicalManagerDanteMAC (KDeviceProxy& proxy)
+    std::optional<KMACBytes> physicalManagerDanteMAC (KDeviceProxy& proxy)
     {
         if (auto* family = dynamic_cast<KCalvoriaDeviceProxy*> (&proxy))
             return family->KgetDanteMAC1();
-        return nullptr;
+        return std::nullopt;
     }
 
     bool physicalManagerIsProcessorModule (KDanteDeviceProxy& proxy)
@@ -620,8 +620,8 @@ KPhysicalDevice* KPhysicalDeviceManager::KfindDeviceByDanteMAC (const juce::Stri
     for (auto& entry : devices)
     {
         auto* proxy = entry.second->KgetProxy();
-        const auto* mac = proxy != nullptr ? physicalManagerDanteMAC (*proxy) : nullptr;
-        if (mac != nullptr && physicalManagerMACText (mac) == macText)
+        const auto mac = proxy != nullptr ? physicalManagerDanteMAC (*proxy) : std::nullopt;
+        if (mac.has_value() && physicalManagerMACText (mac) == macText)
             return entry.second.get();
     }
     return nullptr;
@@ -634,8 +634,8 @@ KPhysicalDevice* KPhysicalDeviceManager::KfindDeviceByMAC (const juce::String& m
     for (auto& entry : devices)
     {
         auto* proxy = entry.second->KgetProxy();
-        const auto* mac = proxy != nullptr ? proxy->KgetMACAddress() : nullptr;
-        if (mac != nullptr && physicalManagerMACText (mac) == macText)
+        const auto mac = proxy != nullptr ? proxy->KgetMACAddress() : std::nullopt;
+        if (mac.has_value() && physicalManagerMACText (mac) == macText)
             return entry.second.get();
     }
     return nullptr;

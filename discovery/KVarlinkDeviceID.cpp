@@ -19,6 +19,7 @@ KVarlinkDeviceID::~KVarlinkDeviceID() = default;
 
 bool KVarlinkDeviceID::KloadXMLAttribute (const juce::XmlElement& element)
 {
+    const juce::ScopedLock sl (krecordLock());
     using namespace KDeviceIDXml;
     using KUtility::KreadIntAttribute;
 
@@ -46,6 +47,7 @@ bool KVarlinkDeviceID::KsaveXML (juce::OutputStream& stream)
 
 bool KVarlinkDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 {
+    const juce::ScopedLock sl (krecordLock());
     using namespace KDeviceIDXml;
 
     return KDeviceID::KsaveXMLAttribute (stream)
@@ -62,6 +64,7 @@ bool KVarlinkDeviceID::KsaveXMLAttribute (juce::OutputStream& stream)
 
 bool KVarlinkDeviceID::KisEqual (const KDeviceID& other) const
 {
+    const KPairLock locked (*this, other);
     const auto* varlink = dynamic_cast<const KVarlinkDeviceID*> (&other);
     if (varlink == nullptr || ! KDeviceID::KisEqual (other))
         return false;
@@ -74,6 +77,7 @@ bool KVarlinkDeviceID::KisEqual (const KDeviceID& other) const
 
 void KVarlinkDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
 {
+    const KPairLock locked (*this, source);
     KDeviceID::KcopyFrom (source, keepLocal);
 
     const auto* varlink = dynamic_cast<const KVarlinkDeviceID*> (&source);
@@ -96,12 +100,14 @@ void KVarlinkDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
 
 void KVarlinkDeviceID::KsetVarlinkVersion (juce::uint8 version)
 {
+    const juce::ScopedLock sl (krecordLock());
     versionByte = version;
     versionText = juce::String (version >> 4) + "." + juce::String (version & 0x0F);
 }
 
 void KVarlinkDeviceID::KsetTargetIP (juce::uint32 address)
 {
+    const juce::ScopedLock sl (krecordLock());
     for (size_t i = 0; i < targetIP.size(); ++i)
         targetIP[i] = (juce::uint8) ((address >> (8 * i)) & 0xFF);
     targetIPText = kdottedText (targetIP);

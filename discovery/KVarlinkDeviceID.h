@@ -36,33 +36,33 @@ public:
     void KcopyFrom (const KDeviceID& source, bool keepLocal) override;
 
     /** The adapter's version text ("major.minor"), not the base VERSION. */
-    const juce::String& KgetVersion() const override { return versionText; }
+    juce::String KgetVersion() const override { const juce::ScopedLock sl (krecordLock()); return versionText; }
 
     /** Stores the version byte and its text: the high nibble, ".", the low nibble, both in
         decimal (26 gives "1.10"). */
     void KsetVarlinkVersion (juce::uint8 version);
-    juce::uint8 KgetVarlinkVersion() const noexcept { return versionByte; }
+    juce::uint8 KgetVarlinkVersion() const { const juce::ScopedLock sl (krecordLock()); return versionByte; }
 
     /** Stores the target address given as a 32-bit value whose lowest byte is the first
         dotted number, and its dotted text. */
     void KsetTargetIP (juce::uint32 address);
-    const KIPv4Bytes& KgetTargetIP() const noexcept { return targetIP; }
-    const juce::String& KgetTargetIPText() const noexcept { return targetIPText; }
+    KIPv4Bytes KgetTargetIP() const { const juce::ScopedLock sl (krecordLock()); return targetIP; }
+    juce::String KgetTargetIPText() const { const juce::ScopedLock sl (krecordLock()); return targetIPText; }
 
-    void KsetTargetPort (juce::uint16 port) noexcept { targetPort = port; }
-    juce::uint16 KgetTargetPort() const noexcept { return targetPort; }
-    void KsetDevicePort (juce::uint16 port) noexcept { devicePort = port; }
-    juce::uint16 KgetDevicePort() const noexcept { return devicePort; }
-    void KsetVarlinkMode (juce::uint8 code) noexcept { mode = code; }
-    juce::uint8 KgetVarlinkMode() const noexcept { return mode; }
-    void KsetBaudRate (juce::uint32 rate) noexcept { baudRate = rate; }
-    juce::uint32 KgetBaudRate() const noexcept { return baudRate; }
-    void KsetVarlinkParameters (juce::uint8 parameters) noexcept { serialParameters = parameters; }
-    juce::uint8 KgetVarlinkParameters() const noexcept { return serialParameters; }
-    void KsetVarlinkID (juce::uint16 id) noexcept { adapterID = id; }
-    juce::uint16 KgetVarlinkID() const noexcept { return adapterID; }
-    void KsetVarlinkIDType (juce::uint8 type) noexcept { idType = type; }
-    juce::uint8 KgetVarlinkIDType() const noexcept { return idType; }
+    void KsetTargetPort (juce::uint16 port) { const juce::ScopedLock sl (krecordLock()); targetPort = port; }
+    juce::uint16 KgetTargetPort() const { const juce::ScopedLock sl (krecordLock()); return targetPort; }
+    void KsetDevicePort (juce::uint16 port) { const juce::ScopedLock sl (krecordLock()); devicePort = port; }
+    juce::uint16 KgetDevicePort() const { const juce::ScopedLock sl (krecordLock()); return devicePort; }
+    void KsetVarlinkMode (juce::uint8 code) { const juce::ScopedLock sl (krecordLock()); mode = code; }
+    juce::uint8 KgetVarlinkMode() const { const juce::ScopedLock sl (krecordLock()); return mode; }
+    void KsetBaudRate (juce::uint32 rate) { const juce::ScopedLock sl (krecordLock()); baudRate = rate; }
+    juce::uint32 KgetBaudRate() const { const juce::ScopedLock sl (krecordLock()); return baudRate; }
+    void KsetVarlinkParameters (juce::uint8 parameters) { const juce::ScopedLock sl (krecordLock()); serialParameters = parameters; }
+    juce::uint8 KgetVarlinkParameters() const { const juce::ScopedLock sl (krecordLock()); return serialParameters; }
+    void KsetVarlinkID (juce::uint16 id) { const juce::ScopedLock sl (krecordLock()); adapterID = id; }
+    juce::uint16 KgetVarlinkID() const { const juce::ScopedLock sl (krecordLock()); return adapterID; }
+    void KsetVarlinkIDType (juce::uint8 type) { const juce::ScopedLock sl (krecordLock()); idType = type; }
+    juce::uint8 KgetVarlinkIDType() const { const juce::ScopedLock sl (krecordLock()); return idType; }
 
 protected:
     /** Deleted by its last Ptr only (which deletes through the framework's policy). */

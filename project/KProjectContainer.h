@@ -295,7 +295,8 @@ public:
 
     /** Every DSP device removes (copies) the preset in its schematics; the AND over the
         devices, every device visited; the project is marked modified when it has a DSP
-        device, whatever the result. */
+        device, whatever the result. A copy from "Last Power Off Value" (1000 or 200) stores
+        the modules' current values in the target. */
     bool KremoveProjectPreset (juce::uint16 presetID);
     bool KcopyProjectPreset (juce::uint16 sourceID, juce::uint16 targetID);
 

@@ -7,6 +7,7 @@
 #include "dsp/KBOMData.h"
 #include "foundation/KLogger.h"
 #include "model/system/KSystemComponent.h"
+#include "project/KProjectPreset.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
 
 juce::Array<KDSPBaseDevice*> KProjectContainer::kgetProjectDSPDevices()
@@ -71,10 +72,14 @@ bool KProjectContainer::KremoveProjectPreset (juce::uint16 presetID)
 
 bool KProjectContainer::KcopyProjectPreset (juce::uint16 sourceID, juce::uint16 targetID)
 {
+    // "Last Power Off Value" is no preset slot: what it holds are the modules' current values.
+    // Copied as a slot it would read as empty and empty the target.
+    const bool fromCurrentValues = sourceID == kLastPowerOffPreset || sourceID == KProjectPreset::kLastPowerOffPreset;
+
     const auto devices = kgetProjectDSPDevices();
     bool result = true;
     for (auto* device : devices)
-        if (! device->KcopyPreset (sourceID, targetID))
+        if (! (fromCurrentValues ? device->KsetCurrentValueToPreset (targetID) : device->KcopyPreset (sourceID, targetID)))
             result = false;
 
     if (! devices.isEmpty())

@@ -314,10 +314,12 @@ bool KCalvoriaDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurre
     if (presetsChanged && updateCache)
         preset.KwriteToCacheFile();
 
-    record->KclearPresetHashes();
+    // Replaced whole: a compile may read the table meanwhile on the message thread.
+    std::map<juce::uint16, juce::String> table;
     for (int slot = 0; slot < kNumPresetSlots; ++slot)
         if (preset.KhasPreset ((juce::uint16) slot) && hashes[(size_t) slot].isNotEmpty())
-            record->KsetPresetHash ((juce::uint16) slot, hashes[(size_t) slot]);
+            table[(juce::uint16) slot] = hashes[(size_t) slot];
+    record->KsetPresetHashes (std::move (table));
 
     if (readCurrentValue && ! kreadDeviceCurrentValue())
     {

@@ -45,12 +45,6 @@ namespace
     constexpr int calvoriaDefaultTileObjectID = 410000;
     constexpr int calvoriaFirmwareLoadErrorRow = 214;
 
-    const juce::String& calvoriaEmptyText()
-    {
-        static const juce::String empty;
-        return empty;
-    }
-
     /** The leading number of a version text, up to its first separator; 0 when it starts
         with one. */
     int calvoriaMajorNumber (const juce::String& version)
@@ -84,7 +78,6 @@ void KCalvoriaDeviceProxy::KobjectInitialize()
 {
     {
         const juce::ScopedLock sl (textLock);
-        versionText.clear();
         udpTestInterface.clear();
         usbStatusText.clear();
     }
@@ -245,7 +238,7 @@ bool KCalvoriaDeviceProxy::KupdateDeviceID (const KDeviceID& received)
     return changed;
 }
 
-const juce::String& KCalvoriaDeviceProxy::KgetModelName() const
+juce::String KCalvoriaDeviceProxy::KgetModelName() const
 {
     if (definition != nullptr)
         return definition->KgetDescription();
@@ -266,18 +259,16 @@ const juce::String& KCalvoriaDeviceProxy::KgetImageName() const
     return KDeviceProxy::KgetImageName();
 }
 
-const juce::String& KCalvoriaDeviceProxy::KgetVersionText() const
+juce::String KCalvoriaDeviceProxy::KgetVersionText() const
 {
     const auto* record = kgetCalvoriaRecord();
     if (record == nullptr)
-        return calvoriaEmptyText();
+        return {};
 
-    const auto& analog = record->KgetAnalogInfo();
-    const auto& panel = record->KgetPanelInfo();
-    const juce::ScopedLock sl (textLock);
-    versionText = "Digital(" + record->KgetVersion() + ") Analog(" + juce::String (analog[0]) + ":" + juce::String (analog[1])
-                  + ") Panel(" + juce::String (panel[0]) + ":" + juce::String (panel[1]) + ")";
-    return versionText;
+    const auto analog = record->KgetAnalogInfo();
+    const auto panel = record->KgetPanelInfo();
+    return "Digital(" + record->KgetVersion() + ") Analog(" + juce::String (analog[0]) + ":" + juce::String (analog[1])
+           + ") Panel(" + juce::String (panel[0]) + ":" + juce::String (panel[1]) + ")";
 }
 
 int KCalvoriaDeviceProxy::KgetIOCount (int, int) const
@@ -292,41 +283,6 @@ void KCalvoriaDeviceProxy::KsetDeviceOnlineStatus (bool isOnline)
     KDeviceProxy::KsetDeviceOnlineStatus (isOnline);
     if (KisOnline() != wasOnline)
         kqueueOnlineWork (KisOnline());
-}
-
-void KCalvoriaDeviceProxy::kqueueOnlineWork (bool nowOnline)
-{
-    if (! ordersOnlineWork)
-    {
-        KprocessRemoteCommand (kQueuedMode, nowOnline ? kOnlineCommand : kOfflineCommand, {});
-        return;
-    }
-
-    // Queued under the lock: an end of offline work in between must see the count it ends.
-    const juce::ScopedLock sl (onlineWorkLock);
-    if (nowOnline)
-    {
-        // The offline work would release the connections and DSP proxies that the online
-        // read is using: it runs first, and its end queues the read.
-        if (offlineWorkPending > 0)
-            onlineWorkHeldBack = true;
-        else
-            KprocessRemoteCommand (kQueuedMode, kOnlineCommand, {});
-        return;
-    }
-
-    if (KprocessRemoteCommand (kQueuedMode, kOfflineCommand, {}))
-        ++offlineWorkPending;
-}
-
-void KCalvoriaDeviceProxy::kofflineWorkEnded()
-{
-    const juce::ScopedLock sl (onlineWorkLock);
-    if (offlineWorkPending == 0) // a command run directly, not queued by a change
-        return;
-
-    if (--offlineWorkPending == 0 && std::exchange (onlineWorkHeldBack, false) && KisOnline())
-        KprocessRemoteCommand (kQueuedMode, kOnlineCommand, {});
 }
 
 void KCalvoriaDeviceProxy::KnetworkTimerCallback()
@@ -458,25 +414,25 @@ bool KCalvoriaDeviceProxy::KisFirmwareUpgrading() const
     return record != nullptr && record->KgetUpgrading();
 }
 
-const KMACBytes* KCalvoriaDeviceProxy::KgetDanteMAC1() const { return nullptr; }
-const KMACBytes* KCalvoriaDeviceProxy::KgetDanteMAC2() const { return nullptr; }
+std::optional<KMACBytes> KCalvoriaDeviceProxy::KgetDanteMAC1() const { return std::nullopt; }
+std::optional<KMACBytes> KCalvoriaDeviceProxy::KgetDanteMAC2() const { return std::nullopt; }
 
-const KIPv4Bytes* KCalvoriaDeviceProxy::KgetDanteIP1() const
+std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteIP1() const
 {
     const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? &record->KgetDanteIP1() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteIP1()) : std::nullopt;
 }
 
-const KIPv4Bytes* KCalvoriaDeviceProxy::KgetDanteSubnet1() const
+std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteSubnet1() const
 {
     const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? &record->KgetDanteSubnet1() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteSubnet1()) : std::nullopt;
 }
 
-const KIPv4Bytes* KCalvoriaDeviceProxy::KgetDanteGateway1() const
+std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteGateway1() const
 {
     const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? &record->KgetDanteGateway1() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteGateway1()) : std::nullopt;
 }
 
 bool KCalvoriaDeviceProxy::KisDanteDHCP1() const
@@ -485,22 +441,22 @@ bool KCalvoriaDeviceProxy::KisDanteDHCP1() const
     return record != nullptr && record->KgetDanteDHCP1() != 0;
 }
 
-const KIPv4Bytes* KCalvoriaDeviceProxy::KgetDanteIP2() const
+std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteIP2() const
 {
     const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? &record->KgetDanteIP2() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteIP2()) : std::nullopt;
 }
 
-const KIPv4Bytes* KCalvoriaDeviceProxy::KgetDanteSubnet2() const
+std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteSubnet2() const
 {
     const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? &record->KgetDanteSubnet2() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteSubnet2()) : std::nullopt;
 }
 
-const KIPv4Bytes* KCalvoriaDeviceProxy::KgetDanteGateway2() const
+std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteGateway2() const
 {
     const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? &record->KgetDanteGateway2() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteGateway2()) : std::nullopt;
 }
 
 bool KCalvoriaDeviceProxy::KisDanteDHCP2() const
@@ -509,10 +465,10 @@ bool KCalvoriaDeviceProxy::KisDanteDHCP2() const
     return record != nullptr && record->KgetDanteDHCP2() != 0;
 }
 
-const KIPv4Bytes* KCalvoriaDeviceProxy::KgetDNSIP() const
+std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDNSIP() const
 {
     const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? &record->KgetDNSAddress() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDNSAddress()) : std::nullopt;
 }
 
 bool KCalvoriaDeviceProxy::KisNTPEnabled() const

@@ -122,10 +122,10 @@ public:
         change. */
     bool KupdateDeviceID (const KDeviceID& received) override;
 
-    const juce::String& KgetModelName() const override;
+    juce::String KgetModelName() const override;
     int KgetViewObjectID() const override;
     const juce::String& KgetImageName() const override;
-    const juce::String& KgetVersionText() const override;
+    juce::String KgetVersionText() const override;
     int KgetIOCount (int kind, int direction) const override;
 
     /** As the base; a change of the online flag queues command 6 (online) or 7 (offline).
@@ -155,17 +155,17 @@ public:
     virtual bool KsetLocalPassword (const juce::String& password, bool force);
 
     virtual bool KisFirmwareUpgrading() const;
-    virtual const KMACBytes* KgetDanteMAC1() const;
-    virtual const KIPv4Bytes* KgetDanteIP1() const;
-    virtual const KIPv4Bytes* KgetDanteSubnet1() const;
-    virtual const KIPv4Bytes* KgetDanteGateway1() const;
+    virtual std::optional<KMACBytes> KgetDanteMAC1() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteIP1() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteSubnet1() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteGateway1() const;
     virtual bool KisDanteDHCP1() const;
-    virtual const KMACBytes* KgetDanteMAC2() const;
-    virtual const KIPv4Bytes* KgetDanteIP2() const;
-    virtual const KIPv4Bytes* KgetDanteSubnet2() const;
-    virtual const KIPv4Bytes* KgetDanteGateway2() const;
+    virtual std::optional<KMACBytes> KgetDanteMAC2() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteIP2() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteSubnet2() const;
+    virtual std::optional<KIPv4Bytes> KgetDanteGateway2() const;
     virtual bool KisDanteDHCP2() const;
-    virtual const KIPv4Bytes* KgetDNSIP() const;
+    virtual std::optional<KIPv4Bytes> KgetDNSIP() const;
     virtual bool KisNTPEnabled() const;
     virtual juce::String KgetTimeZone() const;
 
@@ -314,14 +314,6 @@ protected:
     /** Takes the loading flag for one USB-serial run: false when a run already holds it. */
     bool kclaimUSBLoading() noexcept;
 
-    /** From now on command 6 never runs beside a command 7 queued before it: a device heard
-        again while its offline work still releases its connections is read after that work
-        (set in the constructor of a class whose command 7 calls kofflineWorkEnded). */
-    void korderOnlineWorkAfterOfflineWork() noexcept { ordersOnlineWork = true; }
-
-    /** Command 7 calls this when its work has ended, on every path. */
-    void kofflineWorkEnded();
-
     // The test fields and the definition, which the Pembra proxies' own operations write.
     std::atomic<int> cpuCommandState { 0 };
     std::atomic<int> udpTestState { 0 };
@@ -333,14 +325,7 @@ protected:
 
 private:
     bool kperformUdpTestVia (const juce::String* interfaces);
-    void kqueueOnlineWork (bool nowOnline);
     bool krequestLoad (int code, KKelvanFirmware* firmware, juce::String& errorText);
-
-    // The order of the online and offline work (korderOnlineWorkAfterOfflineWork).
-    juce::CriticalSection onlineWorkLock;
-    bool ordersOnlineWork = false;
-    int offlineWorkPending = 0;
-    bool onlineWorkHeldBack = false;
 
     std::atomic<bool> udpTestRepeat { false };
     std::atomic<juce::uint32> udpTestReplyCount { 0 };
@@ -352,7 +337,6 @@ private:
 
     // The texts the screens read while the proxy replaces them.
     juce::CriticalSection textLock;
-    mutable juce::String versionText;
     juce::String udpTestInterface;
     juce::String usbStatusText;
 

@@ -89,18 +89,22 @@ bool KDSPProxy::KisSameValue (const juce::var& first, const juce::var& second)
 
 bool KDSPProxy::KupdateNetwork (const juce::var& newValue, bool force)
 {
+    int previousState = K_TRANSFER_IDLE;
+    juce::var previousValue;
     {
         const juce::ScopedLock sl (valueLock);
 
         if (! force && KisSameValue (newValue, value))
             return true;
 
-    // A queued write sends whatever is stored when it runs, so later values only replace it;
-    // a value typed while a device value is being applied loses to the device.
+        // A queued write sends whatever is stored when it runs, so later values only replace
+        // it; a value typed while a device value is being applied loses to the device.
         if (transferState == K_TRANSFER_APPLYING_DEVICE_VALUE)
             return true;
 
         const bool alreadyQueued = transferState == K_TRANSFER_WRITE_QUEUED;
+        previousState = transferState;
+        previousValue = value;
         value = newValue;
         transferState = K_TRANSFER_WRITE_QUEUED;
         if (alreadyQueued)
@@ -110,8 +114,17 @@ bool KDSPProxy::KupdateNetwork (const juce::var& newValue, bool force)
     if (kqueueDSPCommand (K_DSP_PROXY_WRITE))
         return true;
 
-    // The value stays stored and the state queued: the next value the user sets only
-    // replaces it, as for any queued write.
+    {
+        // Nothing will send the value: left queued, every later value would be taken as sent
+        // and every device value refused. The proxy goes back to what it held, unless a
+        // processor queued earlier has taken the value meanwhile (it sends it).
+        const juce::ScopedLock sl (valueLock);
+        if (transferState != K_TRANSFER_WRITE_QUEUED)
+            return true;
+        transferState = previousState;
+        value = previousValue;
+    }
+
     KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxy->KupdateNetwork: Cannot get processor.");
     return false;
 }
@@ -236,11 +249,16 @@ void KDSPProxy::kcompleteWrite()
 
 void KDSPProxy::KremoveReference() noexcept
 {
-    if (--referenceCount < 1)
-    {
-        referenceCount = 0;
+    // One read-modify-write: a decrement and a clamp done apart would wipe out a hold taken
+    // between them on another thread, and the release pass would then delete a proxy in use.
+    int count = referenceCount.load();
+    int released = 0;
+    do
+        released = count > 0 ? count - 1 : 0;
+    while (! referenceCount.compare_exchange_weak (count, released));
+
+    if (released < 1)
         dspProxyReleasePending = true;
-    }
 }
 
 bool KDSPProxy::KisReleasePending() noexcept

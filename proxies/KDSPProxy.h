@@ -56,7 +56,9 @@ public:
     /** Hands a value the user set to the device. Unless force is set, a value of the same kind
         and equal to the stored one (KisSameValue) is not sent again. While a write is queued a new value only
         replaces the stored one (the queued write sends the newest); while a device value is
-        being applied the new value is dropped. True unless the write could not be queued. */
+        being applied the new value is dropped. True unless the write could not be queued;
+        the proxy then keeps the value and transfer state it had, so that the same value set
+        again is sent and device values are taken as before. */
     virtual bool KupdateNetwork (const juce::var& newValue, bool force);
 
     /** Keeps the interval as the least time between two writes when it lies from 100 to 2000

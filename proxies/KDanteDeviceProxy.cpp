@@ -52,16 +52,16 @@ bool KDanteDeviceProxy::KsetOnlineFlag (bool isOnline)
     return ksetOnlineFlagWithTimer (isOnline, kDanteOnlineChangedMessage);
 }
 
-const KMACBytes* KDanteDeviceProxy::KgetMACAddress() const
+std::optional<KMACBytes> KDanteDeviceProxy::KgetMACAddress() const
 {
     const auto* record = kgetDanteRecord();
-    return record != nullptr ? record->KgetDanteDeviceMac (0) : nullptr;
+    return record != nullptr ? record->KgetDanteDeviceMac (0) : std::nullopt;
 }
 
-const KIPv4Bytes* KDanteDeviceProxy::KgetIPAddress() const
+std::optional<KIPv4Bytes> KDanteDeviceProxy::KgetIPAddress() const
 {
     const auto* record = kgetDanteRecord();
-    return record != nullptr ? record->KgetDanteDeviceIP (0) : nullptr;
+    return record != nullptr ? record->KgetDanteDeviceIP (0) : std::nullopt;
 }
 
 bool KDanteDeviceProxy::KisDHCP() const
@@ -172,34 +172,34 @@ juce::int32 KDanteDeviceProxy::KgetDanteTransmitChannelSamplingRate (juce::int32
     return kisTransmitChannel (channel, "KgetDanteTransmitChannelSamplingRate") ? txSamplingRate[(size_t) channel] : 0;
 }
 
-const KMACBytes* KDanteDeviceProxy::KgetDanteDeviceMac (juce::int32 interfaceNumber) const
+std::optional<KMACBytes> KDanteDeviceProxy::KgetDanteDeviceMac (juce::int32 interfaceNumber) const
 {
     const auto* record = kisInterface (interfaceNumber, "KgetDanteDeviceMac") ? kgetDanteRecord() : nullptr;
-    return record != nullptr ? record->KgetDanteDeviceMac (interfaceNumber) : nullptr;
+    return record != nullptr ? record->KgetDanteDeviceMac (interfaceNumber) : std::nullopt;
 }
 
-const KIPv4Bytes* KDanteDeviceProxy::KgetDanteDeviceIp (juce::int32 interfaceNumber) const
+std::optional<KIPv4Bytes> KDanteDeviceProxy::KgetDanteDeviceIp (juce::int32 interfaceNumber) const
 {
     const auto* record = kisInterface (interfaceNumber, "KgetDanteDeviceIp") ? kgetDanteRecord() : nullptr;
-    return record != nullptr ? record->KgetDanteDeviceIP (interfaceNumber) : nullptr;
+    return record != nullptr ? record->KgetDanteDeviceIP (interfaceNumber) : std::nullopt;
 }
 
-const KIPv4Bytes* KDanteDeviceProxy::KgetDanteDeviceSubnetMask (juce::int32 interfaceNumber) const
+std::optional<KIPv4Bytes> KDanteDeviceProxy::KgetDanteDeviceSubnetMask (juce::int32 interfaceNumber) const
 {
     const auto* record = kisInterface (interfaceNumber, "KgetDanteDeviceSubnetMask") ? kgetDanteRecord() : nullptr;
-    return record != nullptr ? record->KgetDanteDeviceSubnetMask (interfaceNumber) : nullptr;
+    return record != nullptr ? record->KgetDanteDeviceSubnetMask (interfaceNumber) : std::nullopt;
 }
 
-const KIPv4Bytes* KDanteDeviceProxy::KgetDanteDeviceGateway (juce::int32 interfaceNumber) const
+std::optional<KIPv4Bytes> KDanteDeviceProxy::KgetDanteDeviceGateway (juce::int32 interfaceNumber) const
 {
     const auto* record = kisInterface (interfaceNumber, "KgetDanteDeviceGateway") ? kgetDanteRecord() : nullptr;
-    return record != nullptr ? record->KgetDanteDeviceGateway (interfaceNumber) : nullptr;
+    return record != nullptr ? record->KgetDanteDeviceGateway (interfaceNumber) : std::nullopt;
 }
 
-const KIPv4Bytes* KDanteDeviceProxy::KgetDanteDeviceDNS (juce::int32 interfaceNumber) const
+std::optional<KIPv4Bytes> KDanteDeviceProxy::KgetDanteDeviceDNS (juce::int32 interfaceNumber) const
 {
     const auto* record = kisInterface (interfaceNumber, "KgetDanteDeviceDNS") ? kgetDanteRecord() : nullptr;
-    return record != nullptr ? record->KgetDanteDeviceDNS (interfaceNumber) : nullptr;
+    return record != nullptr ? record->KgetDanteDeviceDNS (interfaceNumber) : std::nullopt;
 }
 
 bool KDanteDeviceProxy::KgetDanteDeviceDHCP (juce::int32 interfaceNumber) const

@@ -36,8 +36,8 @@ public:
     bool KsetOnlineFlag (bool isOnline) override;
 
     /** Interface 0 of the Dante record; null or false for another record. */
-    const KMACBytes* KgetMACAddress() const override;
-    const KIPv4Bytes* KgetIPAddress() const override;
+    std::optional<KMACBytes> KgetMACAddress() const override;
+    std::optional<KIPv4Bytes> KgetIPAddress() const override;
     bool KisDHCP() const override;
 
     /** The Dante device's tile (410007) and picture ("device_dante_png"). */
@@ -76,11 +76,11 @@ public:
 
     // Interfaces 0 and 1. The addresses point into the identity record (null for a record
     // that is not a Dante record).
-    const KMACBytes* KgetDanteDeviceMac (juce::int32 interfaceNumber) const;
-    const KIPv4Bytes* KgetDanteDeviceIp (juce::int32 interfaceNumber) const;
-    const KIPv4Bytes* KgetDanteDeviceSubnetMask (juce::int32 interfaceNumber) const;
-    const KIPv4Bytes* KgetDanteDeviceGateway (juce::int32 interfaceNumber) const;
-    const KIPv4Bytes* KgetDanteDeviceDNS (juce::int32 interfaceNumber) const;
+    std::optional<KMACBytes> KgetDanteDeviceMac (juce::int32 interfaceNumber) const;
+    std::optional<KIPv4Bytes> KgetDanteDeviceIp (juce::int32 interfaceNumber) const;
+    std::optional<KIPv4Bytes> KgetDanteDeviceSubnetMask (juce::int32 interfaceNumber) const;
+    std::optional<KIPv4Bytes> KgetDanteDeviceGateway (juce::int32 interfaceNumber) const;
+    std::optional<KIPv4Bytes> KgetDanteDeviceDNS (juce::int32 interfaceNumber) const;
     bool KgetDanteDeviceDHCP (juce::int32 interfaceNumber) const;
     juce::int32 KgetDanteInterfaceSpeed (juce::int32 interfaceNumber) const;
     bool KgetDanteInterfaceOnline (juce::int32 interfaceNumber) const;

@@ -8,6 +8,8 @@
 #include "foundation/KSystemSettings.h"
 #include "net/KNetworkTimerManager.h"
 
+#include <utility>
+
 namespace
 {
     enum DeviceProxyAction : int
@@ -21,11 +23,6 @@ namespace
 
     constexpr int genericDeviceTileObjectID = 410000;
 
-    const juce::String& deviceProxyEmptyText()
-    {
-        static const juce::String empty;
-        return empty;
-    }
 }
 
 KDeviceProxy::KDeviceProxy (std::unique_ptr<KDeviceID> identityRecord, const KNetworkContext& networkContext)
@@ -117,9 +114,9 @@ bool KDeviceProxy::KupdateDeviceID (const KDeviceID& received)
     return true;
 }
 
-const juce::String& KDeviceProxy::KgetModelName() const
+juce::String KDeviceProxy::KgetModelName() const
 {
-    return identity != nullptr ? identity->KgetModelName() : deviceProxyEmptyText();
+    return identity != nullptr ? identity->KgetModelName() : juce::String();
 }
 
 bool KDeviceProxy::KisRemoteDevice() const
@@ -127,29 +124,29 @@ bool KDeviceProxy::KisRemoteDevice() const
     return false;
 }
 
-const KMACBytes* KDeviceProxy::KgetMACAddress() const
+std::optional<KMACBytes> KDeviceProxy::KgetMACAddress() const
 {
-    return identity != nullptr ? &identity->KgetMAC() : nullptr;
+    return identity != nullptr ? std::optional<KMACBytes> (identity->KgetMAC()) : std::nullopt;
 }
 
-const juce::String& KDeviceProxy::KgetIPAddressText() const
+juce::String KDeviceProxy::KgetIPAddressText() const
 {
-    return identity != nullptr ? identity->KgetIPText() : deviceProxyEmptyText();
+    return identity != nullptr ? identity->KgetIPText() : juce::String();
 }
 
-const KIPv4Bytes* KDeviceProxy::KgetIPAddress() const
+std::optional<KIPv4Bytes> KDeviceProxy::KgetIPAddress() const
 {
-    return identity != nullptr ? &identity->KgetIPAddress() : nullptr;
+    return identity != nullptr ? std::optional<KIPv4Bytes> (identity->KgetIPAddress()) : std::nullopt;
 }
 
-const KIPv4Bytes* KDeviceProxy::KgetSubnetMask() const
+std::optional<KIPv4Bytes> KDeviceProxy::KgetSubnetMask() const
 {
-    return identity != nullptr ? &identity->KgetSubnetMask() : nullptr;
+    return identity != nullptr ? std::optional<KIPv4Bytes> (identity->KgetSubnetMask()) : std::nullopt;
 }
 
-const KIPv4Bytes* KDeviceProxy::KgetGateway() const
+std::optional<KIPv4Bytes> KDeviceProxy::KgetGateway() const
 {
-    return identity != nullptr ? &identity->KgetGateway() : nullptr;
+    return identity != nullptr ? std::optional<KIPv4Bytes> (identity->KgetGateway()) : std::nullopt;
 }
 
 bool KDeviceProxy::KisDHCP() const
@@ -167,21 +164,21 @@ const juce::String& KDeviceProxy::KgetImageName() const
     return KDeviceTables::KgetDefaultImageName();
 }
 
-const juce::String& KDeviceProxy::KgetSerialNumber() const
+juce::String KDeviceProxy::KgetSerialNumber() const
 {
     if (const auto* record = dynamic_cast<const KPembraDeviceID*> (identity))
         return record->KgetSerialNumber();
-    return deviceProxyEmptyText();
+    return {};
 }
 
-const juce::String& KDeviceProxy::KgetFirmwareVersion() const
+juce::String KDeviceProxy::KgetFirmwareVersion() const
 {
-    return identity != nullptr ? identity->KgetVersion() : deviceProxyEmptyText();
+    return identity != nullptr ? identity->KgetVersion() : juce::String();
 }
 
-const juce::String& KDeviceProxy::KgetVersionText() const
+juce::String KDeviceProxy::KgetVersionText() const
 {
-    return identity != nullptr ? identity->KgetVersion() : deviceProxyEmptyText();
+    return identity != nullptr ? identity->KgetVersion() : juce::String();
 }
 
 int KDeviceProxy::KgetIOCount (int, int) const
@@ -219,6 +216,43 @@ void KDeviceProxy::KsetDeviceOnlineStatus (bool isOnline)
         KUtility::KwriteLogText (K_LOG_DEBUG, "KDeviceProxy->KsetDeviceOnlineStatus: Device " + juce::String (KgetDeviceID64()) + " Go ONLINE");
         kjoinTimer();
     }
+}
+
+void KDeviceProxy::kqueueOnlineWork (bool nowOnline)
+{
+    constexpr int onlineCommand = 6, offlineCommand = 7;
+    if (! ordersOnlineWork)
+    {
+        KprocessRemoteCommand (kQueuedMode, nowOnline ? onlineCommand : offlineCommand, {});
+        return;
+    }
+
+    // Queued under the lock: an end of offline work in between must see the count it ends.
+    const juce::ScopedLock sl (onlineWorkLock);
+    if (nowOnline)
+    {
+        // The offline work would release the connections and DSP proxies that the online
+        // read is using: it runs first, and its end queues the read.
+        if (offlineWorkPending > 0)
+            onlineWorkHeldBack = true;
+        else
+            KprocessRemoteCommand (kQueuedMode, onlineCommand, {});
+        return;
+    }
+
+    if (KprocessRemoteCommand (kQueuedMode, offlineCommand, {}))
+        ++offlineWorkPending;
+}
+
+void KDeviceProxy::kofflineWorkEnded()
+{
+    constexpr int onlineCommand = 6;
+    const juce::ScopedLock sl (onlineWorkLock);
+    if (offlineWorkPending == 0) // a command run directly, not queued by a change
+        return;
+
+    if (--offlineWorkPending == 0 && std::exchange (onlineWorkHeldBack, false) && KisOnline())
+        KprocessRemoteCommand (kQueuedMode, onlineCommand, {});
 }
 
 void KDeviceProxy::KsetRemoteDevice (bool)

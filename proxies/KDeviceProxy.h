@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 class KDeviceID;
 class KVarlinkDeviceID;
@@ -55,14 +56,15 @@ public:
         and answers true. False without a record. */
     virtual bool KupdateDeviceID (const KDeviceID& received);
 
-    /** The record's answers; empty texts, null addresses and false without a record. */
-    virtual const juce::String& KgetModelName() const;
+    /** The record's answers, as copies (service threads write the record meanwhile); empty
+        texts, no addresses and false without a record. */
+    virtual juce::String KgetModelName() const;
     virtual bool KisRemoteDevice() const;
-    virtual const KMACBytes* KgetMACAddress() const;
-    virtual const juce::String& KgetIPAddressText() const;
-    virtual const KIPv4Bytes* KgetIPAddress() const;
-    virtual const KIPv4Bytes* KgetSubnetMask() const;
-    virtual const KIPv4Bytes* KgetGateway() const;
+    virtual std::optional<KMACBytes> KgetMACAddress() const;
+    virtual juce::String KgetIPAddressText() const;
+    virtual std::optional<KIPv4Bytes> KgetIPAddress() const;
+    virtual std::optional<KIPv4Bytes> KgetSubnetMask() const;
+    virtual std::optional<KIPv4Bytes> KgetGateway() const;
     virtual bool KisDHCP() const;
 
     /** The object ID of the network-view tile: the generic tile here. */
@@ -72,11 +74,11 @@ public:
     virtual const juce::String& KgetImageName() const;
 
     /** SERIAL_NO of a Pembra record; empty for any other. */
-    virtual const juce::String& KgetSerialNumber() const;
+    virtual juce::String KgetSerialNumber() const;
 
     /** The record's VERSION; the families build longer version texts. */
-    virtual const juce::String& KgetFirmwareVersion() const;
-    virtual const juce::String& KgetVersionText() const;
+    virtual juce::String KgetFirmwareVersion() const;
+    virtual juce::String KgetVersionText() const;
 
     /** The number of IO points of a kind and direction (0 in, 1 out): none here; the families
         answer from their device definition. */
@@ -186,6 +188,21 @@ protected:
         context's timer (online) or leaves it (offline). True when it changed. */
     bool ksetOnlineFlagWithTimer (bool isOnline, int actionMessage);
 
+    /** The work of a change of the online flag: command 6 (online) or 7 (offline) queued on
+        a processor. A proxy that orders its online work holds command 6 back while offline
+        work queued before it still runs; the end of that work queues it when the proxy is
+        still online then. */
+    void kqueueOnlineWork (bool nowOnline);
+
+    /** From now on command 6 never runs beside a command 7 queued before it: a device heard
+        again while its offline work still releases its connections or takes its DSP proxies
+        offline is read after that work (set in the constructor of a class whose command 7
+        calls kofflineWorkEnded). */
+    void korderOnlineWorkAfterOfflineWork() noexcept { ordersOnlineWork = true; }
+
+    /** Command 7 calls this when its work has ended, on every path. */
+    void kofflineWorkEnded();
+
     // Written by the family proxies: the extra tolerance of devices that report slowly, the
     // flag that refuses a second upload or firmware load, and the steps of a multi-step
     // operation that KupdateProgress reports against.
@@ -213,6 +230,12 @@ private:
 
     juce::CriticalSection onlineCheckLock;
     bool onlineCheckRunning = false;
+
+    // The order of the online and offline work (korderOnlineWorkAfterOfflineWork).
+    juce::CriticalSection onlineWorkLock;
+    bool ordersOnlineWork = false;
+    int offlineWorkPending = 0;
+    bool onlineWorkHeldBack = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDeviceProxy)
 };

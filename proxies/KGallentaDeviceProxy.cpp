@@ -11,7 +11,6 @@
 namespace
 {
     constexpr int gallentaOnlineChangedMessage = 2; // "c"
-    constexpr int gallentaQueuedMode = 0;
 }
 
 //==============================================================================
@@ -32,13 +31,16 @@ void KGallentaDeviceProxy::KsetDeviceOnlineStatus (bool isOnline)
     const bool wasOnline = KisOnline();
     KDeviceProxy::KsetDeviceOnlineStatus (isOnline);
     if (KisOnline() != wasOnline)
-        KprocessRemoteCommand (gallentaQueuedMode, KisOnline() ? kOnlineCommand : kOfflineCommand, {});
+        kqueueOnlineWork (KisOnline());
 }
 
 //==============================================================================
 KGallentaDSPDeviceProxy::KGallentaDSPDeviceProxy (std::unique_ptr<KDeviceID> identity, const KNetworkContext& context)
     : KGallentaDeviceProxy (std::move (identity), context)
 {
+    // Command 7 takes the parameter proxies offline: run beside a later command 6, it could
+    // do so after the online read had brought them online.
+    korderOnlineWorkAfterOfflineWork();
 }
 
 KGallentaDSPDeviceProxy::~KGallentaDSPDeviceProxy()
@@ -56,6 +58,7 @@ bool KGallentaDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array
         if (code == kOfflineCommand)
         {
             KDSPProxyManager::KgetInstance()->KsetDeviceDSPProxiesOnline (KgetDeviceID64(), false);
+            kofflineWorkEnded();
             return true;
         }
     }

@@ -24,7 +24,8 @@ public:
     /** Stores the flag; when it changed, action "c" and the timer joined (online) or left. */
     bool KsetOnlineFlag (bool isOnline) override;
 
-    /** The base's handling, then command 6 or 7 queued when the flag changed. */
+    /** The base's handling, then command 6 or 7 queued when the flag changed; a Gallenta
+        processor reads the device only after offline work queued before. */
     void KsetDeviceOnlineStatus (bool isOnline) override;
 
     /** The device definition the manager found for the device (not owned; null until set). */

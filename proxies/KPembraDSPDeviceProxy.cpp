@@ -162,6 +162,8 @@ bool KPembraDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array<j
         if (! images.KtakeFrom (values))
             return false;
 
+        // Held for the whole load: a current-value read of command 15 waits for its end.
+        const juce::ScopedLock loading (loadLock);
         kenterUploadGate (kgetNetworkSettings());
         const bool result = kloadDeviceNetlistPresetSchematic (images.netlist.get(), images.preset.get(), images.schematic.get(),
                                                                images.config.get(),
@@ -203,7 +205,7 @@ bool KPembraDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array<j
                     return pembraDspFail ("KPembraDSPDeviceProxy->KperformRemoteCommand: Error performing device offline action");
                 return true;
             }
-            case kReadCurrentValueCommand: return kreadDeviceCurrentValue();
+            case kReadCurrentValueCommand: return kreadDeviceCurrentValueAfterLoad();
             case kReadResourceCommand:
                 if (! kreadDeviceResourceInfo())
                     return pembraDspFail ("KPembraDSPDeviceProxy->KperformRemoteCommand: Error reading device usage info");
@@ -545,11 +547,13 @@ bool KPembraDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrent
         preset.KwriteToCacheFile();
 
     // The record's table is what a compile compares its presets with to decide whether the
-    // processor already holds the design.
-    record->KclearPresetHashes();
+    // processor already holds the design; a compile may read it meanwhile on the message
+    // thread, so it is replaced whole rather than emptied and refilled.
+    std::map<juce::uint16, juce::String> table;
     for (int slot = 0; slot < kNumPresetSlots; ++slot)
         if (preset.KhasPreset ((juce::uint16) slot) && hashes[(size_t) slot].isNotEmpty())
-            record->KsetPresetHash ((juce::uint16) slot, hashes[(size_t) slot]);
+            table[(juce::uint16) slot] = hashes[(size_t) slot];
+    record->KsetPresetHashes (std::move (table));
 
     if (readCurrentValues && ! kreadDeviceCurrentValue())
         return fail ("KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading or applying Current Value from Device!");
@@ -710,6 +714,19 @@ bool KPembraDSPDeviceProxy::kreadDeviceCurrentValue()
         return done (false);
 
     return done (true);
+}
+
+bool KPembraDSPDeviceProxy::kreadDeviceCurrentValueAfterLoad()
+{
+    // A read beside a project load would end the load's progress and loading flag, and the
+    // load's own read-back would find it running and be skipped: it waits for the load.
+    const juce::ScopedTryLock attempt (loadLock);
+    if (attempt.isLocked())
+        return kreadDeviceCurrentValue();
+
+    kwaitingForLoad();
+    const juce::ScopedLock loading (loadLock);
+    return kreadDeviceCurrentValue();
 }
 
 bool KPembraDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::uint8* buffer, juce::uint32 size)

@@ -26,9 +26,10 @@ class KPembraDeviceID;
     Commands handled here besides the family's: 13 and 14 load a compiled project (netlist,
     schematic, preset set, 3rd-party configuration, has-Tapview flag, device name, project
     text); 13 skips a netlist and schematic the device already runs, 14 loads them always.
-    6 goes online (full read with retries), 7 offline, 15 reads the current values, 21 recalls
-    a preset, 31/37/38 copy the report, project backup and touch-panel files, 32 reads the
-    resource usage, 36 clears the device's data and sets its sampling rate.
+    6 goes online (full read with retries), 7 offline, 15 reads the current values (after a
+    load that runs), 21 recalls a preset, 31/37/38 copy the report, project backup and
+    touch-panel files, 32 reads the resource usage, 36 clears the device's data and sets its
+    sampling rate.
 
     Action messages sent here besides the bases': "i" images, files or options changed, "e"
     resource values read.
@@ -104,6 +105,10 @@ public:
         when a read already runs. */
     virtual bool kreadDeviceCurrentValue();
 
+    /** Command 15: the same read, once no project load (commands 13 and 14) runs on the
+        proxy; one that finds a load running waits for its end. */
+    bool kreadDeviceCurrentValueAfterLoad();
+
     /** The online read: clock, device files, configuration, scheduler and controller, then
         the netlist, schematic and preset slots whose size or hash differ (all with force),
         and the current values when asked. With updateCache the cache files and the record
@@ -158,6 +163,10 @@ public:
     static int KgetRunningLoadCount();
 
 protected:
+    /** Command 15 found a project load running and is about to wait for it (on its
+        processor thread); nothing by default. */
+    virtual void kwaitingForLoad() {}
+
     /** What a device reports of the design it runs. */
     struct KDesignInfo
     {
@@ -213,6 +222,9 @@ private:
 
     juce::CriticalSection currentValueLock;
     std::atomic<bool> currentValueReadBusy { false };
+
+    // Held by a project load from its start to its end; command 15 waits on it.
+    juce::CriticalSection loadLock;
 
     KBoundDSPProxies boundDSPProxies;
 

@@ -43,12 +43,6 @@ namespace
     constexpr int pembraRecoveryIO = 4;
     constexpr int pembraRecoveryFrontPanel = 5;
 
-    const juce::String& pembraEmptyText()
-    {
-        static const juce::String empty;
-        return empty;
-    }
-
     KPembraService& pembraService()
     {
         return KPembraService::KgetInstance();
@@ -253,15 +247,13 @@ void KPembraDeviceProxy::KsetRemoteDevice (bool remote)
     }
 }
 
-const juce::String& KPembraDeviceProxy::KgetVersionText() const
+juce::String KPembraDeviceProxy::KgetVersionText() const
 {
     const auto* record = kgetPembraRecord();
     if (record == nullptr)
-        return pembraEmptyText();
+        return {};
 
-    const juce::ScopedLock sl (versionLock);
-    versionText = "CPU (" + record->KgetVersion() + ") Main Board (" + record->KgetInfoText() + ")";
-    return versionText;
+    return "CPU (" + record->KgetVersion() + ") Main Board (" + record->KgetInfoText() + ")";
 }
 
 int KPembraDeviceProxy::KgetIOCount (int kind, int direction) const
@@ -338,28 +330,28 @@ bool KPembraDeviceProxy::KisFirmwareUpgrading() const
     return record != nullptr && record->KisUpgrading();
 }
 
-const KMACBytes* KPembraDeviceProxy::KgetDanteMAC1() const
+std::optional<KMACBytes> KPembraDeviceProxy::KgetDanteMAC1() const
 {
     const auto* record = kgetPembraRecord();
-    return record != nullptr ? &record->KgetDanteMac1() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteMac1()) : std::nullopt;
 }
 
-const KIPv4Bytes* KPembraDeviceProxy::KgetDanteIP1() const
+std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteIP1() const
 {
     const auto* record = kgetPembraRecord();
-    return record != nullptr ? &record->KgetDanteIP1() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteIP1()) : std::nullopt;
 }
 
-const KIPv4Bytes* KPembraDeviceProxy::KgetDanteSubnet1() const
+std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteSubnet1() const
 {
     const auto* record = kgetPembraRecord();
-    return record != nullptr ? &record->KgetDanteSubnet1() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteSubnet1()) : std::nullopt;
 }
 
-const KIPv4Bytes* KPembraDeviceProxy::KgetDanteGateway1() const
+std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteGateway1() const
 {
     const auto* record = kgetPembraRecord();
-    return record != nullptr ? &record->KgetDanteGateway1() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteGateway1()) : std::nullopt;
 }
 
 bool KPembraDeviceProxy::KisDanteDHCP1() const
@@ -368,28 +360,28 @@ bool KPembraDeviceProxy::KisDanteDHCP1() const
     return record != nullptr && record->KgetDanteDHCP1() != 0;
 }
 
-const KMACBytes* KPembraDeviceProxy::KgetDanteMAC2() const
+std::optional<KMACBytes> KPembraDeviceProxy::KgetDanteMAC2() const
 {
     const auto* record = kgetPembraRecord();
-    return record != nullptr ? &record->KgetDanteMac2() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteMac2()) : std::nullopt;
 }
 
-const KIPv4Bytes* KPembraDeviceProxy::KgetDanteIP2() const
+std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteIP2() const
 {
     const auto* record = kgetPembraRecord();
-    return record != nullptr ? &record->KgetDanteIP2() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteIP2()) : std::nullopt;
 }
 
-const KIPv4Bytes* KPembraDeviceProxy::KgetDanteSubnet2() const
+std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteSubnet2() const
 {
     const auto* record = kgetPembraRecord();
-    return record != nullptr ? &record->KgetDanteSubnet2() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteSubnet2()) : std::nullopt;
 }
 
-const KIPv4Bytes* KPembraDeviceProxy::KgetDanteGateway2() const
+std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteGateway2() const
 {
     const auto* record = kgetPembraRecord();
-    return record != nullptr ? &record->KgetDanteGateway2() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDanteGateway2()) : std::nullopt;
 }
 
 bool KPembraDeviceProxy::KisDanteDHCP2() const
@@ -398,10 +390,10 @@ bool KPembraDeviceProxy::KisDanteDHCP2() const
     return record != nullptr && record->KgetDanteDHCP2() != 0;
 }
 
-const KIPv4Bytes* KPembraDeviceProxy::KgetDNSIP() const
+std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDNSIP() const
 {
     const auto* record = kgetPembraRecord();
-    return record != nullptr ? &record->KgetDNSIP() : nullptr;
+    return record != nullptr ? std::make_optional (record->KgetDNSIP()) : std::nullopt;
 }
 
 bool KPembraDeviceProxy::KisNTPEnabled() const

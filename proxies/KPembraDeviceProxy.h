@@ -79,7 +79,7 @@ public:
     void KsetRemoteDevice (bool remote) override;
 
     /** "CPU (" VERSION ") Main Board (" MAIN_VER ")"; empty for another record kind. */
-    const juce::String& KgetVersionText() const override;
+    juce::String KgetVersionText() const override;
 
     /** The cards' IO point count of a point type (0..20) and direction (0..2); 0 outside. */
     int KgetIOCount (int kind, int direction) const override;
@@ -97,17 +97,17 @@ public:
     bool KisLocalPasswordValid() const override;
     bool KsetLocalPassword (const juce::String& password, bool force) override;
     bool KisFirmwareUpgrading() const override;
-    const KMACBytes* KgetDanteMAC1() const override;
-    const KIPv4Bytes* KgetDanteIP1() const override;
-    const KIPv4Bytes* KgetDanteSubnet1() const override;
-    const KIPv4Bytes* KgetDanteGateway1() const override;
+    std::optional<KMACBytes> KgetDanteMAC1() const override;
+    std::optional<KIPv4Bytes> KgetDanteIP1() const override;
+    std::optional<KIPv4Bytes> KgetDanteSubnet1() const override;
+    std::optional<KIPv4Bytes> KgetDanteGateway1() const override;
     bool KisDanteDHCP1() const override;
-    const KMACBytes* KgetDanteMAC2() const override;
-    const KIPv4Bytes* KgetDanteIP2() const override;
-    const KIPv4Bytes* KgetDanteSubnet2() const override;
-    const KIPv4Bytes* KgetDanteGateway2() const override;
+    std::optional<KMACBytes> KgetDanteMAC2() const override;
+    std::optional<KIPv4Bytes> KgetDanteIP2() const override;
+    std::optional<KIPv4Bytes> KgetDanteSubnet2() const override;
+    std::optional<KIPv4Bytes> KgetDanteGateway2() const override;
     bool KisDanteDHCP2() const override;
-    const KIPv4Bytes* KgetDNSIP() const override;
+    std::optional<KIPv4Bytes> KgetDNSIP() const override;
     bool KisNTPEnabled() const override;
     juce::String KgetTimeZone() const override;
 
@@ -223,10 +223,6 @@ private:
 
     /** Adds a board's counts of the card keys to the IO point counts. */
     void kaddBoardCounts (int boardID, bool danteCard);
-
-    // The text KgetVersionText hands out, rebuilt at each call.
-    juce::CriticalSection versionLock;
-    mutable juce::String versionText;
 
     KCardTotals cardTotals;
     std::array<int, kNumIOPointCounts> ioPointCounts {};

@@ -78,9 +78,8 @@ juce::uint16 KVarlinkDeviceProxy::KgetDevicePort() const
     return record != nullptr ? record->KgetDevicePort() : (juce::uint16) 0;
 }
 
-const juce::String& KVarlinkDeviceProxy::KgetTargetIP() const
+juce::String KVarlinkDeviceProxy::KgetTargetIP() const
 {
-    static const juce::String empty;
     const auto* record = kgetVarlinkRecord();
-    return record != nullptr ? record->KgetTargetIPText() : empty;
+    return record != nullptr ? record->KgetTargetIPText() : juce::String();
 }

@@ -37,7 +37,7 @@ public:
     juce::uint8 KgetVarlinkMode() const;
     juce::uint16 KgetTargetPort() const;
     juce::uint16 KgetDevicePort() const;
-    const juce::String& KgetTargetIP() const;
+    juce::String KgetTargetIP() const;
 
 private:
     const KVarlinkDeviceID* kgetVarlinkRecord() const;

@@ -17,7 +17,7 @@ while read -r program kind; do
   echo "== $(basename "$program")"
   # Without address-space randomisation: the compiler's ThreadSanitizer may fail to map its
   # shadow memory on kernels that randomise more address bits.
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt" \
     xvfb-run -a -s "-screen 0 1600x1000x24" setarch "$(uname -m)" -R "$program" "$@" || failed=1
 done < "$tsan_dir/test-programs.txt"
 exit $failed

@@ -187,16 +187,21 @@ bool KCalvoriaService::KstopUDPServers()
         infoServer->KstopServer();
 
     if (valueServer != nullptr)
-    {
-        valueServer->KremoveMessageFilterListener (this);
         valueServer->KstopServer();
-    }
 
     if (noticeServer != nullptr)
         noticeServer->KstopServer();
 
     const int waitMs = KgetNetworkContext().settings.serviceServerStopWaitMs;
     calvoriaRetireServer (infoServer, waitMs);
+
+    // The value server's receive thread walks its filter list without a lock: the service
+    // leaves that list only once the thread has ended.
+    if (valueServer != nullptr)
+    {
+        valueServer->stopThread (waitMs);
+        valueServer->KremoveMessageFilterListener (this);
+    }
     calvoriaRetireServer (valueServer, waitMs);
     calvoriaRetireServer (noticeServer, waitMs);
 

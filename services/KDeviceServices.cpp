@@ -190,7 +190,6 @@ namespace KDeviceServices
     {
         // Its scans call the proxy managers: it stops before they leave its listeners.
         KGallentaService::KgetInstance().KstopServiceThread();
-        servicesRemoveProxyManagers();
 
         auto& calvoria = KCalvoriaService::KgetInstance();
         calvoria.KstopUDPServers();
@@ -220,6 +219,11 @@ namespace KDeviceServices
 
         KPembra3rdPartyControlService::KgetInstance().KstopControlServer();
         KGallentaService::KgetInstance().KreleaseAdvertisedServiceList();
+
+        // The servers' delivery threads and the client connections walk the services'
+        // listener lists without a lock: the managers leave those lists only once the threads
+        // that walk them have ended.
+        servicesRemoveProxyManagers();
 
         // The discovered devices listen to the proxies: they go first.
         if (auto* discovered = KPhysicalDeviceManager::KfindInstance())

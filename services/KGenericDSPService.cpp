@@ -662,9 +662,11 @@ void KGenericDSPService::ksendPeriodicMessages (int transport)
                 }
             }
 
+            // The gap comes from the protocol file and may be long: waited on the thread's
+            // event, which a stop signals, so that no gap outlasts the stop's wait.
             const int gap = list->KgetSendGap (i);
             if (gap > 0 && i < count - 1)
-                juce::Thread::sleep (gap);
+                wait (gap);
         }
         list->KsetInUse (false);
     }

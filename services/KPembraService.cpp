@@ -1,5 +1,6 @@
 #include "services/KPembraService.h"
 
+#include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KDeviceID.h"
 #include "discovery/KPembraDeviceID.h"
 #include "foundation/KSystemSettings.h"
@@ -373,6 +374,17 @@ void KPembraService::KupdateSystemDeviceInfoMessage()
         return;
     }
 
+    // The console's identity is a record of the binary family, which knows the DNS server,
+    // the time zone and NTP but none of the text family's own fields: those go out as a new
+    // record of that family holds them, so that the reply always lists every target.
+    const auto* pembra = dynamic_cast<const KPembraDeviceID*> (systemDevice);
+    const auto* calvoria = dynamic_cast<const KCalvoriaDeviceID*> (systemDevice);
+    const KPembraDeviceID blank;
+    const auto& own = pembra != nullptr ? *pembra : blank;
+    const auto dns = pembra != nullptr ? pembra->KgetDNSIP() : calvoria != nullptr ? calvoria->KgetDNSAddress() : KIPv4Bytes {};
+    const auto timeZone = pembra != nullptr ? pembra->KgetTimeZone() : calvoria != nullptr ? calvoria->KgetTimeZone() : juce::String();
+    const bool ntp = pembra != nullptr ? pembra->KgetNTPEnable() != 0 : calvoria != nullptr && calvoria->KgetNTP();
+
     const auto& settings = KgetNetworkContext().settings;
     constexpr auto ok = KPembraMessage::kCommandOk;
     auto& m = deviceInfoReplyMessage;
@@ -390,9 +402,27 @@ void KPembraService::KupdateSystemDeviceInfoMessage()
     pembraAddTextSegment (m, ok, "/Sys/CtrlPort", juce::String (settings.textProtocolControlPort));
     pembraAddTextSegment (m, ok, "/Sys/UpdatePort", juce::String (settings.textProtocolUpdatePort));
     pembraAddTextSegment (m, ok, "/Sys/Version", systemDevice->KgetVersion());
+    pembraAddTextSegment (m, ok, "/Sys/DNSIp", pembraIPText (dns));
+    pembraAddTextSegment (m, ok, "/Sys/TimeZone", timeZone);
+    pembraAddTextSegment (m, ok, "/Sys/NTPEnable", pembraFlagText (ntp));
+    pembraAddTextSegment (m, ok, "/Dev/SerialNumber", own.KgetSerialNumber());
 
     // Any peer may ask for this reply: the console's password never goes out with it.
     pembraAddTextSegment (m, ok, "/Dev/Password", {});
+
+    pembraAddTextSegment (m, ok, "/Dev/MainBoardVersion", own.KgetInfoText());
+    pembraAddTextSegment (m, ok, "/Dev/Option/Installed", own.KgetFlagText());
+    pembraAddTextSegment (m, ok, "/Dev/Option/Enabled", pembraFlagText (own.KisOptionEnabled()));
+    pembraAddTextSegment (m, ok, "/Dev/CardID/Dante", juce::String (own.KgetCardDanteType()));
+    for (int slot = 0; slot < KPembraDeviceID::kNumCardSlots; ++slot)
+        if (own.KgetCardType (slot) != 0)
+            pembraAddTextSegment (m, ok, ("/Dev/CardID/" + juce::String (slot + 1)).toRawUTF8(), juce::String (own.KgetCardType (slot)));
+    pembraAddTextSegment (m, ok, "/Sys/Dante1/Mac", KUtility::KconvertMACBytesToText (own.KgetDanteMac1().data()));
+    for (int slot = 0; slot < KPembraDeviceID::kNumCardSlots; ++slot)
+        if (const auto version = own.KgetInfoTextAt (slot); version.isNotEmpty())
+            pembraAddTextSegment (m, ok, ("/Dev/CardVersion/" + juce::String (slot + 1)).toRawUTF8(), version);
+    pembraAddTextSegment (m, ok, "/Dev/SamplingRate", juce::String (own.KgetSamplingRate()));
+    pembraAddTextSegment (m, ok, "/Dev/HollinRecovery", pembraFlagText (own.KisRecoveryMode()));
 }
 
 bool KPembraService::kudpSendBroadcastCommand (const KPembraMessage& message)
@@ -1175,25 +1205,30 @@ void KPembraService::KtcpConnectionCreatedHandler (KTCPProcessor* processor, int
         return;
     }
 
-    for (const auto& entry : updateConnections)
+    juce::uint32 id = 0;
     {
-        if (entry.second == processor)
+        // The accept thread adds connections while the network timer's tick removes them.
+        const juce::ScopedLock sl (updateConnectionLock);
+        for (const auto& entry : updateConnections)
         {
-            KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionCreatedHandler: duplicate update TCP connection detected. ignore this new one!");
+            if (entry.second == processor)
+            {
+                KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionCreatedHandler: duplicate update TCP connection detected. ignore this new one!");
+                return;
+            }
+        }
+
+        // IDs count up from 1 and skip 0 when they wrap.
+        id = ++lastConnectionID == 0 ? ++lastConnectionID : lastConnectionID;
+        if (id == 0 || updateConnections.count (id) != 0)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionCreatedHandler: Cannot obtain next unique ID. ignore this connection");
             return;
         }
-    }
 
-    // IDs count up from 1 and skip 0 when they wrap.
-    const juce::uint32 id = ++lastConnectionID == 0 ? ++lastConnectionID : lastConnectionID;
-    if (id == 0 || updateConnections.count (id) != 0)
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionCreatedHandler: Cannot obtain next unique ID. ignore this connection");
-        return;
+        processor->KsetConnectionID ((int) id);
+        updateConnections[id] = processor;
     }
-
-    processor->KsetConnectionID ((int) id);
-    updateConnections[id] = processor;
     KUtility::KwriteLogText (K_LOG_ERROR, "******* TCP Update connection setup ID " + juce::String (id) + " -> Port:" + juce::String (port));
     controlListeners.Kcall ([id] (KPembraControlCommandListener& l) { l.KUpdateConnectionCreated (id); });
 }
@@ -1213,15 +1248,19 @@ void KPembraService::KtcpConnectionRemovedHandler (KTCPProcessor* processor, int
     const auto id = (juce::uint32) processor->KgetConnectionID();
     KUtility::KwriteLogText (K_LOG_ERROR, "****** TCP connection removed ID " + juce::String (id) + " -> Port:" + juce::String (port));
 
-    const auto found = updateConnections.find (id);
-    if (found == updateConnections.end() || found->second != processor)
     {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionRemovedHandler: Cannot location connection to remote. Ignore!");
-        return;
+        const juce::ScopedLock sl (updateConnectionLock);
+        const auto found = updateConnections.find (id);
+        if (found == updateConnections.end() || found->second != processor)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KtcpConnectionRemovedHandler: Cannot location connection to remote. Ignore!");
+            return;
+        }
+        updateConnections.erase (found);
     }
 
+    // Listeners are called without the service's locks held.
     controlListeners.Kcall ([id] (KPembraControlCommandListener& l) { l.KUpdateConnectionRemoved (id); });
-    updateConnections.erase (found);
 }
 
 void KPembraService::KtcpMessageHandler (int connectionID, juce::MemoryBlock& data, int size, juce::MemoryBlock& reply,
@@ -1260,8 +1299,11 @@ void KPembraService::KtcpMessageHandler (int connectionID, juce::MemoryBlock& da
                 pembraErrorReply (0, true, reply, replySize);
                 return;
             }
+        {
+            const juce::ScopedLock sl (heartBeatLock); // the frame is rebuilt at start
             pembraCopyReply (deviceInfoReplyMessage, reply, replySize);
             return;
+        }
 
         case KPembraMessage::kCommandProjectGroup:
         {

@@ -500,7 +500,9 @@ private:
     std::unique_ptr<KUDPServer> udpServer;
     std::unique_ptr<KUDPClient> udpClient;
 
-    // 11: update connections of devices to the console in server mode
+    // 11: update connections of devices to the console in server mode, with their last ID;
+    // the accept thread adds and the network timer's tick removes them, under their lock.
+    juce::CriticalSection updateConnectionLock;
     std::map<juce::uint32, KTCPProcessor*> updateConnections;
 
     // 12: device filter
@@ -534,7 +536,7 @@ private:
     // system device they read.
     juce::CriticalSection heartBeatLock;
 
-    // Server mode: the next update-connection ID.
+    // Server mode: the last update-connection ID handed out (guarded by updateConnectionLock).
     juce::uint32 lastConnectionID = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraService)

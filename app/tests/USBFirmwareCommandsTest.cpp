@@ -3,6 +3,7 @@
 #include "app/KUserInterfaceStartUp.h"
 #include "app/tests/KConsoleFixture.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KKelvanFirmware.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KModalDialogs.h"
 #include "startup/KCoreStartUp.h"
@@ -271,6 +272,51 @@ TEST_F (USBFirmwareCommands, QuestionsAndTitlesAreInTheInterfaceLanguage)
     EXPECT_EQ (message (258), KAsyncUserSelectionDialog::KgetInstance()->KgetPromptLabel().getText());
     answerSelection (0, KUtility::KgetLocalizedText (682));
     answerSelection (kCancelChoice, KUtility::KgetLocalizedText (679));
+}
+
+// The port the user picks is the one the selection offered, even when the system's list of
+// serial ports changes while the selection is open (a port plugged in ahead of it).
+TEST_F (USBFirmwareCommands, ThePortChosenIsTheOneOfferedThoughTheListChanged)
+{
+    KTest::KexpectTrueInOwnProcess ([this] {
+        const auto first = folder.KgetFolder().getChildFile ("ttyNONE0").getFullPathName();
+        const auto second = folder.KgetFolder().getChildFile ("ttyNONE1").getFullPathName();
+        const auto plugged = folder.KgetFolder().getChildFile ("ttyNONE9").getFullPathName();
+        bool pluggedIn = false;
+        KQoConsole::ksetSerialPortLister ([&] {
+            juce::StringPairArray ports (false);
+            if (pluggedIn)
+                ports.set ("Plugged (" + plugged + ")", plugged);
+            ports.set ("First (" + first + ")", first);
+            ports.set ("Second (" + second + ")", second);
+            return ports;
+        });
+
+        startConsole();
+        answerer.emplace();
+        for (int i = 0; i < 2; ++i)
+            answerer->KaddAnswer (kOkButton);
+        answerer->KaddAnswer (kOkButton, folder.KgetFolder().getChildFile ("plain.img").getFullPathName());
+        EXPECT_TRUE (console().kstartUSBFirmwareRecovery());
+        answerSelection (0, "Device Model Selection");
+
+        auto* selection = KAsyncUserSelectionDialog::KgetInstance();
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([selection] { return selection->isShowing(); }, 20000));
+        selection->KgetChoiceBox().setSelectedItemIndex (1, juce::sendNotificationSync);
+        pluggedIn = true;
+        heard.clear();
+        KTest::Kclick (selection->KgetOkButton(), selection->KgetOkButton().getLocalBounds().getCentre());
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return heard.contains ("R:12=0"); }, 20000));
+
+        auto* upgrade = KConsoleDeviceUSBUpgradeDialog::KgetInstance();
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([upgrade] { return upgrade->isShowing(); }, 20000));
+        const auto* device = console().kgetUSBDevice();
+        EXPECT_TRUE (device != nullptr && device->KgetFirmwareImage() != nullptr
+                     && device->KgetFirmwareImage()->KgetFirmwareName() == second) << "the port offered second";
+        KTest::KcloseWindow (*upgrade);
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([upgrade] { return ! upgrade->isShowing(); }, 20000));
+        return ! ::testing::Test::HasFailure();
+    });
 }
 
 TEST_F (USBFirmwareCommands, CommandsAreDisabledWhileAProjectIsOpen)

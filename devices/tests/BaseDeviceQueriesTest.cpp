@@ -137,7 +137,7 @@ namespace
         EXPECT_EQ ("", project.KgetModelName());
         EXPECT_EQ ("", project.KgetMappedDeviceName());
         EXPECT_EQ (0u, project.KgetMappedPhysicalDeviceID());
-        EXPECT_EQ (nullptr, project.KgetMappedDeviceMac());
+        EXPECT_FALSE (project.KgetMappedDeviceMac().has_value());
         EXPECT_FALSE (project.KisMappedDeviceOnline());
         EXPECT_TRUE (project.KisFixedArchitecture());
         EXPECT_EQ (nullptr, project.KgetDeviceAttributeData());
@@ -149,8 +149,8 @@ namespace
         EXPECT_EQ ("CX-4", project.KgetModelName());
         EXPECT_EQ ("Stage Left", project.KgetMappedDeviceName());
         EXPECT_EQ (kDeviceID, project.KgetMappedPhysicalDeviceID());
-        ASSERT_NE (nullptr, project.KgetMappedDeviceMac());
-        EXPECT_EQ (0x55, project.KgetMappedDeviceMac()[5]);
+        ASSERT_TRUE (project.KgetMappedDeviceMac().has_value());
+        EXPECT_EQ (0x55, (*project.KgetMappedDeviceMac())[5]);
         EXPECT_EQ (KDeviceTables::KgetUnknownManufacturer(), project.KgetManufacturer());
     }
 
@@ -161,7 +161,7 @@ namespace
 
         EXPECT_EQ ("", project.KgetModelName());
         EXPECT_EQ (0u, project.KgetMappedPhysicalDeviceID());
-        EXPECT_EQ (nullptr, project.KgetMappedDeviceMac());
+        EXPECT_FALSE (project.KgetMappedDeviceMac().has_value());
         EXPECT_FALSE (project.KisMappedDeviceOnline());
         EXPECT_FALSE (project.KgetLastOnlineState());
         EXPECT_EQ (KDeviceTables::KgetDefaultImageName(), project.KgetDeviceImageName());

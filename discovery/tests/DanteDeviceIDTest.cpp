@@ -224,11 +224,11 @@ TEST (DanteDeviceID, InterfaceGettersAnswerSlotsZeroAndOneOnly)
     {
         SCOPED_TRACE (c.number);
         KTest::KLogCapture log (K_LOG_ERROR);
-        EXPECT_EQ (c.answers, r.KgetDanteDeviceMac (c.number) != nullptr);
-        EXPECT_EQ (c.answers, r.KgetDanteDeviceIP (c.number) != nullptr);
-        EXPECT_EQ (c.answers, r.KgetDanteDeviceSubnetMask (c.number) != nullptr);
-        EXPECT_EQ (c.answers, r.KgetDanteDeviceGateway (c.number) != nullptr);
-        EXPECT_EQ (c.answers, r.KgetDanteDeviceDNS (c.number) != nullptr);
+        EXPECT_EQ (c.answers, r.KgetDanteDeviceMac (c.number).has_value());
+        EXPECT_EQ (c.answers, r.KgetDanteDeviceIP (c.number).has_value());
+        EXPECT_EQ (c.answers, r.KgetDanteDeviceSubnetMask (c.number).has_value());
+        EXPECT_EQ (c.answers, r.KgetDanteDeviceGateway (c.number).has_value());
+        EXPECT_EQ (c.answers, r.KgetDanteDeviceDNS (c.number).has_value());
         EXPECT_FALSE (r.KgetDanteDeviceDHCP (c.number));
 
         const auto n = juce::String (c.number);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -455,4 +457,43 @@ TEST (DeviceID, AddressSettersKeepTheTextAndBroadcastInStepOneByOne)
     EXPECT_EQ ("172.16.255.255", r.KgetBroadcastText());
     EXPECT_EQ ((KIPv4Bytes { 172, 16, 255, 255 }), r.KgetBroadcastAddress());
     EXPECT_EQ ("172.16.5.4", r.KgetIPText());
+}
+
+// A proxy's record is read on one thread (a manager asking its device ID, a tile its name)
+// while a service thread copies a fresh report into it: every read gives a whole value of one
+// report or the other, and a text is never freed under its reader (which the sanitizers see).
+TEST (DeviceIDThreads, ReadsWhileReportsAreCopiedInGiveWholeValues)
+{
+    KCalvoriaDeviceID first, second, shared;
+    for (auto* r : { &first, &second })
+    {
+        const bool one = r == &first;
+        r->KsetDeviceID (one ? 0x0011223344ull : 0x5566778899ull);
+        r->KsetName (juce::String (one ? "Stage left " : "Stage right ") + juce::String::repeatedString ("x", 64));
+        r->KsetVersion (one ? "1.0.0" : "2.0.0");
+        r->KsetIPAddress (one ? KIPv4Bytes { 10, 0, 0, 1 } : KIPv4Bytes { 10, 0, 0, 2 });
+        r->KsetPresetHash (one ? 1 : 2, one ? "first" : "second");
+    }
+    shared.KcopyFrom (first, false);
+
+    std::atomic<bool> copying { true };
+    std::atomic<int> torn { 0 };
+    std::thread service ([&] {
+        for (int i = 0; i < 20000; ++i)
+            shared.KcopyFrom (i % 2 == 0 ? second : first, false);
+        copying = false;
+    });
+    while (copying.load())
+    {
+        const auto id = shared.KgetDeviceID();
+        const auto name = shared.KgetDeviceName();
+        const auto ip = shared.KgetIPText();
+        const auto hashes = shared.KgetPresetHashes();
+        if ((id != first.KgetDeviceID() && id != second.KgetDeviceID())
+            || (name != first.KgetDeviceName() && name != second.KgetDeviceName())
+            || (ip != "10.0.0.1" && ip != "10.0.0.2") || hashes.size() != 1)
+            ++torn;
+    }
+    service.join();
+    EXPECT_EQ (0, torn.load());
 }

@@ -13,8 +13,9 @@ TEST (GallentaDeviceID, AnElementWithBaseAttributesOnlyReadsZeroAddressesAndDHCP
     fillGallenta (r);
     loadElement (r, "<DEVICE_GALLENTA ID=\"5\" IP=\"10.0.0.2\"/>");
 
-    for (const auto* block : { &r.KgetDanteInterface1(), &r.KgetDanteInterface2() })
+    for (const auto& copy : { r.KgetDanteInterface1(), r.KgetDanteInterface2() })
     {
+        const auto* block = &copy;
         EXPECT_EQ (KMACBytes {}, block->mac);
         EXPECT_EQ (KIPv4Bytes {}, block->ip);
         EXPECT_EQ (KIPv4Bytes {}, block->gateway);

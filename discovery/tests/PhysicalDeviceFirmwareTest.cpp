@@ -401,6 +401,6 @@ TEST_F (PhysicalDeviceFirmwareTest, DefinitionAndCardAccessorsNeedTheFamilysProx
     EXPECT_EQ (0, none.KgetMaxIOCards());
     EXPECT_FALSE (none.KisHollinRecoveryAvailable());
     EXPECT_EQ (0, none.KgetDanteCard());
-    EXPECT_EQ (nullptr, none.KgetDNSAddress());
+    EXPECT_FALSE (none.KgetDNSAddress().has_value());
     EXPECT_FALSE (none.KsetFirmwareUpgradeType());
 }

@@ -11,14 +11,20 @@
 #include "discovery/KPembraPhysicalDevice.h"
 #include "dsp/KBOMData.h"
 #include "foundation/KLogger.h"
+#include "model/modules/KCompilableComponent.h"
 #include "project/KNamedContainer.h"
 #include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
 #include "project/tests/KProjectDeviceFixture.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace
 {
@@ -248,4 +254,46 @@ TEST_F (ProjectWalksTest, LookupsOnADeviceThatIsNoProcessorAnswerNothing)
     EXPECT_EQ (7, rawMax);
     EXPECT_EQ (-7, rawMin);
     EXPECT_EQ ("dB", unit);
+}
+
+// "Last Power Off Value" (1000, and 200 in the preset list) is no slot of the modules: a
+// copy from it stores the modules' current values, where a copy of an empty slot would empty
+// the target.
+TEST (ProjectPresetCopyTest, ACopyFromLastPowerOffValueStoresTheCurrentValues)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    KTest::KLogCapture log { K_LOG_ERROR };
+    KTest::KSampleSite site;
+    auto* project = site.KgetProject();
+    ASSERT_NE (nullptr, project) << site.KgetFailure();
+    auto* schematic = site.KgetSchematic();
+    ASSERT_NE (nullptr, schematic);
+
+    // What every component of the processor holds as its current values, counted by a
+    // preset the schematic itself stores.
+    juce::Array<KCompilableComponent*> components { dynamic_cast<KCompilableComponent*> (schematic->KgetHardwareComponent()) };
+    for (int i = 0; i < schematic->KgetNumChildren(); ++i)
+        if (auto* module = dynamic_cast<KCompilableComponent*> (schematic->KgetChild (i)))
+            components.add (module);
+    ASSERT_TRUE (schematic->KsetCurrentValueToPreset (7));
+    juce::Array<int> held;
+    for (auto* component : components)
+        held.add (component != nullptr && component->KgetPreset (7) != nullptr ? component->KgetPreset (7)->KgetNumValues() : 0);
+    ASSERT_GT (std::accumulate (held.begin(), held.end(), 0), 0);
+
+    for (const juce::uint16 source : { (juce::uint16) 1000, (juce::uint16) 200 })
+    {
+        SCOPED_TRACE (source);
+        ASSERT_TRUE (project->KremoveProjectPreset (4));
+        ASSERT_FALSE (schematic->KisPresetExist (4));
+
+        project->KsetModifiedWithChildren (false);
+        EXPECT_TRUE (project->KcopyProjectPreset (source, 4));
+        EXPECT_TRUE (project->KisModified());
+        for (int i = 0; i < components.size(); ++i)
+        {
+            const auto* copied = components[i] != nullptr ? components[i]->KgetPreset (4) : nullptr;
+            EXPECT_EQ (held[i], copied != nullptr ? copied->KgetNumValues() : 0) << "component " << i;
+        }
+    }
 }

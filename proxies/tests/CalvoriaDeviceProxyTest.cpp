@@ -367,7 +367,7 @@ TEST_F (CalvoriaDeviceProxyTest, AnswersWithoutADefinitionOrARecordOfTheFamily)
     KTest::KCalvoriaRecordedRequests requests;
     other.KsetRequests (&requests);
     EXPECT_EQ ("", other.KgetVersionText());
-    EXPECT_EQ (nullptr, other.KgetDNSIP());
+    EXPECT_FALSE (other.KgetDNSIP().has_value());
     EXPECT_FALSE (other.KisNTPEnabled());
     EXPECT_FALSE (other.KsetLocalPassword ("x", true));
     for (int code : { 0, 16, 25 })
@@ -389,11 +389,11 @@ TEST_F (CalvoriaDeviceProxyTest, VersionTextAndRecordReaders)
     r.KsetDanteDHCP1 (1);
     r.KsetDanteDHCP2 (0);
     r.KsetPassword ("devpw");
-    ASSERT_NE (nullptr, w.proxy.KgetDanteIP2());
+    ASSERT_TRUE (w.proxy.KgetDanteIP2().has_value());
     EXPECT_EQ ((KIPv4Bytes { 10, 0, 0, 9 }), *w.proxy.KgetDanteIP2());
     EXPECT_TRUE (w.proxy.KisDanteDHCP1());
     EXPECT_FALSE (w.proxy.KisDanteDHCP2());
-    EXPECT_EQ (nullptr, w.proxy.KgetDanteMAC1());
+    EXPECT_FALSE (w.proxy.KgetDanteMAC1().has_value());
     EXPECT_TRUE (w.proxy.KisDevicePasswordSet());
     EXPECT_EQ ("devpw", w.proxy.KgetDevicePassword());
 }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace
 {
     /** One recording proxy, as the manager makes it, for the value tests. */
@@ -127,6 +131,44 @@ TEST_F (DSPProxyValues, UserValueOnItsWayWinsOverDeviceValues)
     EXPECT_TRUE (holds (*proxy, 9)) << "idle again";
 }
 
+TEST_F (DSPProxyValues, AWriteThatCannotBeQueuedLeavesTheProxyAsItWas)
+{
+    ASSERT_NE (nullptr, proxy);
+    KTest::KLogCapture log (K_LOG_ERROR);
+
+    // idle: the proxy held a device value; writing: a write of 5 was on its way
+    struct Case { const char* what; bool writing; juce::var held; };
+    for (const auto& c : { Case { "idle", false, 4 }, Case { "writing", true, 5 } })
+    {
+        SCOPED_TRACE (c.what);
+        proxy->KsetValueFromNetwork (4);
+        if (c.writing)
+        {
+            proxy->KupdateNetwork (5, false);
+            ASSERT_TRUE (takeQueued().equalsWithSameType (5));
+        }
+
+        proxy->queueFails = true;
+        EXPECT_FALSE (proxy->KupdateNetwork (7, false));
+        EXPECT_TRUE (log.Kcontains ("KDSPProxy->KupdateNetwork: Cannot get processor."));
+        EXPECT_TRUE (holds (*proxy, c.held)) << "the value nothing sends is not kept";
+        EXPECT_TRUE (takeQueued().isVoid()) << "no write counts as queued";
+
+        // The same value again is sent once a processor can be had.
+        proxy->queueFails = false;
+        EXPECT_TRUE (proxy->KupdateNetwork (7, false));
+        EXPECT_TRUE (takeQueued().equalsWithSameType (7));
+        EXPECT_TRUE (proxy->kfinishTransfer());
+    }
+
+    // A device value is taken again after a failed queue.
+    proxy->queueFails = true;
+    EXPECT_FALSE (proxy->KupdateNetwork (8, false));
+    proxy->KsetValueFromNetwork (9);
+    EXPECT_TRUE (holds (*proxy, 9));
+    proxy->queueFails = false;
+}
+
 TEST_F (DSPProxyValues, DeviceValuesAndOnlineChangesAreAnnounced)
 {
     ASSERT_NE (nullptr, proxy);
@@ -217,6 +259,43 @@ TEST_F (DSPProxyValues, HoldersAreCountedAndTheLastReleaseIsAnnounced)
         EXPECT_EQ (0, proxy->KgetReferenceCount());
         EXPECT_TRUE (KDSPProxy::KisReleasePending());
     }
+    KDSPProxy::KclearReleasePending();
+}
+
+TEST_F (DSPProxyValues, AHoldTakenWhileAnotherHolderLetsGoIsNeverLost)
+{
+    ASSERT_NE (nullptr, proxy);
+
+    // Holders on several threads (controls, processor threads) take and let go of the proxy
+    // at once. Each checks, while it holds the proxy, that the count shows it: a release that
+    // falls to 0 and then clamps in a second step would wipe out another's hold in between.
+    // The window is a few instructions wide, so the rounds are many; a lost hold ends them.
+    constexpr int holders = 3;
+    constexpr int rounds = 1000000;
+    std::atomic<int> lostHolds { 0 };
+    std::atomic<int> ready { 0 };
+    const auto holder = [&]
+    {
+        ++ready;
+        while (ready.load() < holders) {}
+        for (int i = 0; i < rounds && lostHolds.load() == 0; ++i)
+        {
+            proxy->KaddReference();
+            if (proxy->KgetReferenceCount() < 1)
+                ++lostHolds;
+            proxy->KremoveReference();
+        }
+    };
+
+    std::vector<std::thread> others;
+    for (int i = 1; i < holders; ++i)
+        others.emplace_back (holder);
+    holder();
+    for (auto& other : others)
+        other.join();
+
+    EXPECT_EQ (0, lostHolds.load());
+    EXPECT_EQ (0, proxy->KgetReferenceCount());
     KDSPProxy::KclearReleasePending();
 }
 

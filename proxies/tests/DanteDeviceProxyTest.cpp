@@ -76,11 +76,11 @@ TEST_F (DanteDeviceProxyTest, NumbersOutsideTheirRangeAreLoggedAndGiveTheDefault
         { "KgetDanteDeviceClockState", 2, false, [&] (int n) { return juce::String (p.KgetDanteDeviceClockState (n)); }, "0", iface },
         { "KgetDanteDeviceDHCP", 2, false, [&] (int n) { return yes (p.KgetDanteDeviceDHCP (n)); }, "false", iface },
         { "KgetDanteDeviceDHCP", 0, true, [&] (int n) { return yes (p.KgetDanteDeviceDHCP (n)); }, "true", iface },
-        { "KgetDanteDeviceMac", 2, false, [&] (int n) { return yes (p.KgetDanteDeviceMac (n) != nullptr); }, "false", iface },
-        { "KgetDanteDeviceIp", -1, false, [&] (int n) { return yes (p.KgetDanteDeviceIp (n) != nullptr); }, "false", iface },
-        { "KgetDanteDeviceSubnetMask", 2, false, [&] (int n) { return yes (p.KgetDanteDeviceSubnetMask (n) != nullptr); }, "false", iface },
-        { "KgetDanteDeviceGateway", 2, false, [&] (int n) { return yes (p.KgetDanteDeviceGateway (n) != nullptr); }, "false", iface },
-        { "KgetDanteDeviceDNS", 1, true, [&] (int n) { return yes (p.KgetDanteDeviceDNS (n) != nullptr); }, "true", iface },
+        { "KgetDanteDeviceMac", 2, false, [&] (int n) { return yes (p.KgetDanteDeviceMac (n).has_value()); }, "false", iface },
+        { "KgetDanteDeviceIp", -1, false, [&] (int n) { return yes (p.KgetDanteDeviceIp (n).has_value()); }, "false", iface },
+        { "KgetDanteDeviceSubnetMask", 2, false, [&] (int n) { return yes (p.KgetDanteDeviceSubnetMask (n).has_value()); }, "false", iface },
+        { "KgetDanteDeviceGateway", 2, false, [&] (int n) { return yes (p.KgetDanteDeviceGateway (n).has_value()); }, "false", iface },
+        { "KgetDanteDeviceDNS", 1, true, [&] (int n) { return yes (p.KgetDanteDeviceDNS (n).has_value()); }, "true", iface },
     };
 
     for (const auto& c : cases)
@@ -97,7 +97,7 @@ TEST_F (DanteDeviceProxyTest, NumbersOutsideTheirRangeAreLoggedAndGiveTheDefault
 
 TEST_F (DanteDeviceProxyTest, TheRecordGivesAddressesCountsAndClockFlags)
 {
-    ASSERT_NE (nullptr, proxy.KgetDanteDeviceIp (1));
+    ASSERT_TRUE (proxy.KgetDanteDeviceIp (1).has_value());
     EXPECT_EQ ((KIPv4Bytes { 10, 0, 1, 7 }), *proxy.KgetDanteDeviceIp (1));
     EXPECT_EQ ((KIPv4Bytes { 255, 255, 0, 0 }), *proxy.KgetDanteDeviceSubnetMask (1));
     EXPECT_EQ ((KIPv4Bytes { 10, 0, 0, 7 }), *proxy.KgetIPAddress());
@@ -135,9 +135,9 @@ TEST_F (DanteDeviceProxyTest, AProxyWithoutADanteRecordChecksOnlyTheTableRange)
     EXPECT_TRUE (log.KgetMessages().isEmpty());
 
     // The record answers nothing, without a line.
-    EXPECT_EQ (nullptr, other.KgetDanteDeviceMac (0));
+    EXPECT_FALSE (other.KgetDanteDeviceMac (0).has_value());
     EXPECT_FALSE (other.KgetDanteDeviceDHCP (1));
-    EXPECT_EQ (nullptr, other.KgetMACAddress());
+    EXPECT_FALSE (other.KgetMACAddress().has_value());
     EXPECT_EQ (0, other.KgetIOCount (2, 0));
     EXPECT_EQ (0, other.KgetDanteInputCount());
     EXPECT_TRUE (log.KgetMessages().isEmpty());

@@ -311,7 +311,7 @@ TEST_F (DeviceProxyTest, IdentityAnswers)
     auto proxy = makeProxy();
     EXPECT_EQ ("PX-8", proxy->KgetModelName());
     EXPECT_EQ ("192.168.1.20", proxy->KgetIPAddressText());
-    ASSERT_NE (nullptr, proxy->KgetIPAddress());
+    ASSERT_TRUE (proxy->KgetIPAddress().has_value());
     EXPECT_EQ ((KIPv4Bytes { 192, 168, 1, 20 }), *proxy->KgetIPAddress());
     EXPECT_EQ ((KIPv4Bytes { 255, 255, 255, 0 }), *proxy->KgetSubnetMask());
     EXPECT_EQ ((KIPv4Bytes { 192, 168, 1, 1 }), *proxy->KgetGateway());
@@ -327,8 +327,8 @@ TEST_F (DeviceProxyTest, IdentityAnswers)
     EXPECT_EQ ("", bare.KgetModelName());
     EXPECT_EQ ("", bare.KgetIPAddressText());
     EXPECT_EQ ("", bare.KgetFirmwareVersion());
-    EXPECT_EQ (nullptr, bare.KgetIPAddress());
-    EXPECT_EQ (nullptr, bare.KgetMACAddress());
+    EXPECT_FALSE (bare.KgetIPAddress().has_value());
+    EXPECT_FALSE (bare.KgetMACAddress().has_value());
     EXPECT_FALSE (bare.KisDHCP());
     EXPECT_FALSE (bare.KisRemoteDevice());
     EXPECT_EQ ("device_default_png", bare.KgetImageName());

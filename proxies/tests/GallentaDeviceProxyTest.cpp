@@ -7,6 +7,7 @@
 #include "proxies/KGallentaControlList.h"
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KProxyObjectRegistration.h"
+#include "proxies/tests/KDSPHoldingProxy.h"
 #include "proxies/tests/KProxyTestSupport.h"
 #include "services/KGallentaService.h"
 #include "tests/support/KLogCapture.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,9 @@ namespace
             queued.push_back (code);
             return mode == 0 && values.isEmpty();
         }
+
+        // What a command 7 that ran does at its end.
+        using KGallentaDSPDeviceProxy::kofflineWorkEnded;
 
         std::vector<int> waits;
         std::vector<int> queued;
@@ -200,9 +205,48 @@ TEST_F (GallentaDeviceProxyTest, EveryOnlineChangeQueuesItsCommandOnce)
     KTest::KActionRecorder actions (processor);
     for (const bool online : { true, true, false, false, true })
         processor.KsetDeviceOnlineStatus (online);
+    EXPECT_EQ ((std::vector<int> { 6, 7 }), processor.queued) << "the read waits for the offline work queued before it";
+    processor.kofflineWorkEnded();
     EXPECT_EQ ((std::vector<int> { 6, 7, 6 }), processor.queued);
     EXPECT_EQ ("ccc", actions.Ktake()) << "one online-changed message per change";
     processor.KsetDeviceOnlineStatus (false);
+}
+
+// A processor heard again while its offline work still takes its parameters offline on a
+// processor thread is read after that work: run beside it, the work would take the
+// parameters offline again after the read had brought them online.
+TEST_F (GallentaDeviceProxyTest, AProcessorHeardWhileItsOfflineWorkRunsIsReadAfterThatWork)
+{
+    const KTest::KScopedConstructor holding ("KDSPGallentaProxy", [] (void*) { return std::make_unique<KTest::KDSPGallentaHoldingProxy>(); });
+    device.KsetDocumentFor (kListPath, 200, R"([{"mod_name": "EQ1", "ctrlList": [{"ctrl_name": "gain", "size": 1}]}])");
+    device.KsetDocumentFor ("/dspcName/0/EQ1/gain/0/1", 200, "[3]");
+
+    KGallentaDSPDeviceProxy processor (gallentaRecord(), network.KgetContext());
+    processor.KsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (processor.KwaitForCommandsToEnd (20000));
+    ASSERT_EQ (KDeviceProxy::kStateOnline, processor.KgetProxyState()) << log.KgetText();
+    ASSERT_EQ (1, processor.KgetDSPProxies().size());
+    auto* dsp = dynamic_cast<KTest::KDSPGallentaHoldingProxy*> (processor.KgetDSPProxies()[0]);
+    ASSERT_NE (nullptr, dsp);
+    dsp->takeFlags();
+
+    dsp->holdTheNextOffline();
+    processor.KsetDeviceOnlineStatus (false);
+    ASSERT_TRUE (dsp->waitUntilHolding());
+
+    processor.KsetDeviceOnlineStatus (true); // heard again
+    EXPECT_EQ (1, processor.KgetCommandCount()) << "the read was handed to a processor beside the offline work";
+
+    dsp->letGo();
+    ASSERT_TRUE (processor.KwaitForCommandsToEnd (20000));
+    const auto flags = dsp->takeFlags();
+    ASSERT_FALSE (flags.empty());
+    EXPECT_FALSE (flags.front()) << "the offline work went first";
+    EXPECT_EQ (1, std::count (flags.begin(), flags.end(), false));
+    EXPECT_TRUE (dsp->KisOnline()) << "the device is online, and so is its parameter";
+
+    processor.KsetDeviceOnlineStatus (false);
+    EXPECT_TRUE (processor.KwaitForCommandsToEnd (20000));
 }
 
 TEST_F (GallentaDeviceProxyTest, TheFactoryBuildsTheProcessorOnItsRecord)

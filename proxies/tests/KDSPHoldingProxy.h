@@ -1,5 +1,6 @@
 #pragma once
 
+#include "proxies/KDSPGallentaProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
 
 #include <chrono>
@@ -10,10 +11,11 @@
 
 namespace KTest
 {
-    /** A DSP proxy of the device that can hold the first thread that takes it offline, as a
-        slow release of the device's connections would; it remembers every online flag it was
-        given, in order. */
-    class KDSPHoldingProxy : public KDSPKelvanProxy
+    /** A DSP proxy of the device (of the kind Base) that can hold the first thread that
+        takes it offline, as a slow release of the device's connections would; it remembers
+        every online flag it was given, in order. */
+    template <typename Base>
+    class KDSPHoldingProxyOf : public Base
     {
     public:
         bool KsetOnlineFlag (bool isOnline) override
@@ -28,7 +30,7 @@ namespace KTest
                     changed.wait (guard, [this] { return ! holding; });
                 }
             }
-            return KDSPKelvanProxy::KsetOnlineFlag (isOnline);
+            return Base::KsetOnlineFlag (isOnline);
         }
 
         void holdTheNextOffline()
@@ -63,4 +65,7 @@ namespace KTest
         bool holding = false;
         std::vector<bool> flags;
     };
+
+    using KDSPHoldingProxy = KDSPHoldingProxyOf<KDSPKelvanProxy>;
+    using KDSPGallentaHoldingProxy = KDSPHoldingProxyOf<KDSPGallentaProxy>;
 }

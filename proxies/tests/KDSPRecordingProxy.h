@@ -54,9 +54,12 @@ namespace KTest
         }
 
         /** The write stays queued: no processor is started, so tests of callers see the
-            transfer state without device threads running. */
+            transfer state without device threads running. With queueFails set no command can
+            be queued, as when the pool is gone. */
         bool kqueueDSPCommand (int code) override
         {
+            if (queueFails)
+                return false;
             if (code == K_DSP_PROXY_READ)
                 ++queuedReads;
             return true;
@@ -64,6 +67,7 @@ namespace KTest
 
         /** Reads asked of the device (KreadProxyDSPValueFromNetwork). */
         int queuedReads = 0;
+        bool queueFails = false;
 
         // What a proxy processor does with the proxy.
         using KDSPKelvanProxy::kfinishTransfer;

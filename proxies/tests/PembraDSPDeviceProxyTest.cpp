@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -135,6 +138,49 @@ namespace
     {
         return (size_t) (std::find (sent.begin(), sent.end(), text) - sent.begin());
     }
+
+    /** A processor proxy that notes each current-value read as it starts (on which thread,
+        and whether a project load was running then) and when command 15 waits for a load. */
+    class PdspObservedProxy : public KPembraDSPDeviceProxy
+    {
+    public:
+        using KPembraDSPDeviceProxy::KPembraDSPDeviceProxy;
+
+        struct Read
+        {
+            std::thread::id thread;
+            bool duringLoad = false;
+        };
+
+        bool kreadDeviceCurrentValue() override
+        {
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                reads.push_back ({ std::this_thread::get_id(), KisLoadingInProgress() });
+            }
+            return KPembraDSPDeviceProxy::kreadDeviceCurrentValue();
+        }
+
+        void kwaitingForLoad() override { waitingForLoad = true; }
+
+        std::vector<Read> takeReads()
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return std::exchange (reads, {});
+        }
+
+        size_t readCount()
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return reads.size();
+        }
+
+        std::atomic<bool> waitingForLoad { false };
+
+    private:
+        std::mutex mutex;
+        std::vector<Read> reads;
+    };
 }
 
 //==============================================================================
@@ -388,6 +434,45 @@ TEST (PembraDSPDeviceProxy, TheReadBackCheckWaitsForARunningOnlineCheckAndNeverC
     }
 }
 
+// The periodic read (command 15) that comes while a project load runs waits for the load:
+// run beside it, it would end the load's progress and loading flag, and the load's own
+// read-back would find it running and be skipped.
+TEST (PembraDSPDeviceProxy, APeriodicReadWaitsForARunningLoadAndLeavesItItsReadBack)
+{
+    auto context = pdspQuickContext();
+    context.settings.onlineCheckWaitLimitMs = 30000;
+    KPembraProxyTest::KWorld<PdspObservedProxy> x (context);
+    PdspProject project (5, { 0 });
+
+    // The load is held in its read-back check, past every upload, by an online check the
+    // test runs; its progress is showing then.
+    ASSERT_TRUE (x.proxy->kstartOnlineCheckProcess());
+    std::atomic<bool> loaded { false };
+    std::thread load ([&] { loaded = x.run (13, project.values()); });
+    ASSERT_TRUE (KPembraProxyTest::KwaitForRequestWith (x.device(), "/Dev/Controller/Enable"));
+    ASSERT_TRUE (x.proxy->KisLoadingInProgress());
+    const int stepTotal = x.proxy->KgetStepCount();
+
+    std::thread periodic ([&] { x.run (KPembraDSPDeviceProxy::kReadCurrentValueCommand); });
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return x.proxy->waitingForLoad.load() || x.proxy->readCount() > 0; }));
+    EXPECT_EQ (0u, x.proxy->readCount()) << "a current-value read started during the load";
+    EXPECT_TRUE (x.proxy->KisLoadingInProgress());
+    EXPECT_EQ (stepTotal, x.proxy->KgetStepCount()) << "the load's progress stays";
+
+    x.proxy->kendOnlineCheckProcess();
+    load.join();
+    periodic.join();
+    EXPECT_TRUE (loaded.load()) << x.log.KgetText();
+
+    // The load read back first, then the periodic read ran.
+    const auto reads = x.proxy->takeReads();
+    ASSERT_EQ (2u, reads.size());
+    EXPECT_TRUE (reads[0].duringLoad) << "the load's own read-back";
+    EXPECT_NE (reads[1].thread, reads[0].thread);
+    EXPECT_FALSE (reads[1].duringLoad);
+    EXPECT_FALSE (x.proxy->KisLoadingInProgress());
+}
+
 //==============================================================================
 TEST (PembraDSPDeviceProxy, OnlineReadFetchesWhatDiffersAndStoresItsHashes)
 {
@@ -431,6 +516,39 @@ TEST (PembraDSPDeviceProxy, OnlineReadFetchesWhatDiffersAndStoresItsHashes)
     EXPECT_TRUE (pdspWith (again, "Download /Dev/Netlist").empty());
     EXPECT_TRUE (pdspWith (again, "Download /Dev/Schematic").empty());
     EXPECT_TRUE (pdspWith (again, "Download /Dev/Preset/").empty());
+}
+
+// The record's preset-hash table is what a compile on the message thread compares with while
+// online reads on processor threads refill it: a reader sees it whole, before or after, never
+// half refilled (nor torn, which the sanitizers would see).
+TEST (PembraDSPDeviceProxy, TheRecordsPresetTableIsNeverSeenHalfRefilled)
+{
+    PdspWorld x (pdspQuickContext());
+    pdspInstall (x.device(), PdspProject (5, {}));
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        const auto hash = std::string (32, (char) ('a' + slot));
+        x.device().KsetPreset (slot, 12, "Scene", hash);
+        x.device().KsetImage ("/Dev/Preset/" + std::to_string (slot + 1), std::string (92, (char) ('p' + slot)));
+    }
+
+    std::atomic<bool> reading { true };
+    std::atomic<int> halfSeen { 0 };
+    std::thread reader ([&] {
+        while (reading.load())
+        {
+            const auto size = x.record().KgetPresetHashes().size();
+            if (size != 0 && size != 3)
+                ++halfSeen;
+        }
+    });
+    for (int i = 0; i < 30 && halfSeen.load() == 0; ++i)
+        EXPECT_TRUE (x.proxy->kcheckDSPDeviceOnlineAction (false, false, false)) << x.log.KgetText();
+    reading = false;
+    reader.join();
+
+    EXPECT_EQ (0, halfSeen.load());
+    EXPECT_EQ (3u, x.record().KgetPresetHashes().size());
 }
 
 TEST (PembraDSPDeviceProxy, AnEmptyOrUnreadableDeviceEndsTheOnlineReadWithItsState)

@@ -291,7 +291,7 @@ TEST (PembraDeviceProxy, OperationsRefuseARecordOfAnotherFamily)
     proxy.KsetRemoteDevice (true);
     EXPECT_EQ (0, changes.Ktake());
     EXPECT_FALSE (proxy.kupdateNetworkSettings ("10.0.0.1", "10.0.0.254", "255.0.0.0", true));
-    EXPECT_EQ (nullptr, proxy.KgetDNSIP());
+    EXPECT_FALSE (proxy.KgetDNSIP().has_value());
     EXPECT_FALSE (proxy.KsetLocalPassword ("x", true));
 }
 

@@ -171,12 +171,13 @@ namespace
 
         ~CalvoriaServiceTest() override
         {
+            // The servers' delivery threads walk the listener lists: they end first.
+            service().KstopUDPServers();
+            service().KstopClients();
             service().KremoveDeviceServiceListener (&first);
             service().KremoveDeviceServiceListener (&second);
             service().KremoveDSPServiceListener (&first);
             service().KremoveDSPServiceListener (&second);
-            service().KstopUDPServers();
-            service().KstopClients();
             service().KsetNetworkContext (savedContext);
         }
 

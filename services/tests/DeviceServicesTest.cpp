@@ -1,4 +1,5 @@
 #include "discovery/KCalvoriaDeviceID.h"
+#include "discovery/KPembraDeviceID.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "discovery/KVarlinkPhysicalDevice.h"
 #include "foundation/KLogger.h"
@@ -413,6 +414,46 @@ TEST_F (DeviceServicesTest, TheTextProtocolFramesBuiltAtStartDescribeTheConsoleW
         SCOPED_TRACE (c.golden);
         EXPECT_EQ (servicesGolden (c.golden), servicesFrameOf (c.message));
     }
+}
+
+// Server mode's information reply lists every target of the text family's table, in its
+// order, from a record of that family; the password stays empty.
+TEST_F (DeviceServicesTest, TheInformationReplyListsEveryTargetOfATextFamilyRecord)
+{
+    KPembraDeviceID record;
+    const KMACBytes mac { 0x02, 0x00, 0x00, 0x00, 0x00, 0x07 };
+    record.KsetMAC (mac);
+    record.KsetDeviceID (KUtility::KconvertMACBytesToInt64 (mac.data()));
+    record.KsetIPAddress (servicesIP ("10.1.2.3"));
+    record.KsetGateway (servicesIP ("10.1.2.254"));
+    record.KsetSubnetMask (servicesIP ("255.255.255.0"));
+    record.KsetDHCP (1);
+    record.KsetModelName ("PX-8");
+    record.KsetName ("Stage rack");
+    record.KsetVersion ("5.0.1");
+    record.KsetDNSIP (servicesIP ("10.1.2.53"));
+    record.KsetTimeZone ("Europe/Vienna");
+    record.KsetNTPEnable (1);
+    record.KsetSerialNumber ("SN-4410");
+    record.KsetPassword ("hidden");
+    record.KsetInfoText ("2.3-b");
+    record.KsetFlagFromText ("1");
+    record.KsetEnabledFlagFromText ("1");
+    record.KsetCardDanteType (12);
+    record.KsetCardType (2, 7);
+    record.KsetCardType (23, 31);
+    record.KsetDanteMac1 ({ 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F });
+    record.KsetInfoTextAt (2, "v3.1");
+    record.KsetInfoTextAt (23, "v9");
+    record.KsetSamplingRate (-1);
+    record.KsetRecoveryMode (true);
+
+    auto& pembra = KPembraService::KgetInstance();
+    pembra.KsetNetworkContext (network.KgetContext());
+    juce::Array<int> failed;
+    pembra.KstartUDPServer (&record, failed);
+    EXPECT_EQ (servicesGolden ("ConsoleDevInfoReplyTextFamily.frame"), servicesFrameOf (pembra.KgetDeviceInfoReplyMessage()));
+    pembra.KstopUDPServer();
 }
 
 TEST_F (DeviceServicesTest, TheConsolesDeviceInformationBlockCarriesAnEmptyPassword)

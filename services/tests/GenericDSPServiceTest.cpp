@@ -82,12 +82,15 @@ namespace
         const KNetworkContext savedContext = service.KgetNetworkContext();
         KTest::KServiceTestNetwork network;
         KTest::KRawThirdPartyDeviceSimulator device;
+        // The service keeps the registered description's address, as the console's definition
+        // library keeps its descriptions: it goes only after the service's threads have ended.
+        std::unique_ptr<KGenericProtocolDescription> description;
     };
 }
 
 TEST_F (GenericDSPServiceTest, SendsTheStartUpMessageOnceAndPollsTheDevice)
 {
-    const auto description = genericServiceProtocol (device.KgetTcpPort());
+    description = genericServiceProtocol (device.KgetTcpPort());
     juce::String message ("untouched");
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     ASSERT_TRUE (device.KwaitForRequests (1));
@@ -169,7 +172,7 @@ TEST_F (GenericDSPServiceTest, ReportsAStartUpMessageThatCannotBeSent)
         KTest::KRawThirdPartyDeviceSimulator gone;
         closedPort = gone.KgetTcpPort();
     }
-    const auto description = genericServiceProtocol (closedPort);
+    description = genericServiceProtocol (closedPort);
     juce::String message;
     EXPECT_FALSE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     const auto key = "127.0.0.1:" + juce::String (closedPort);
@@ -183,7 +186,7 @@ TEST_F (GenericDSPServiceTest, ReportsAStartUpMessageThatCannotBeSent)
 
 TEST_F (GenericDSPServiceTest, PollsAUDPDevice)
 {
-    const auto description = genericServiceProtocol (device.KgetUdpPort(), 1);
+    description = genericServiceProtocol (device.KgetUdpPort(), 1);
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     service.KstartServiceThread();
@@ -199,7 +202,7 @@ TEST_F (GenericDSPServiceTest, PollsAUDPDevice)
 
 TEST_F (GenericDSPServiceTest, KeepsACopyOfTheDeviceDataAndRefusesAMissingDescription)
 {
-    const auto description = genericServiceProtocol (5000, 1);
+    description = genericServiceProtocol (5000, 1);
     KDeviceGenericParameterID data;
     data.KaddString ("Hall");
     juce::MemoryOutputStream dataXml;
@@ -221,7 +224,7 @@ TEST_F (GenericDSPServiceTest, KeepsACopyOfTheDeviceDataAndRefusesAMissingDescri
 
 TEST_F (GenericDSPServiceTest, StartsOneReplyServerPerDevice)
 {
-    const auto description = genericServiceProtocol (5000, 1, "50 0D", "NEED_UDP_SERVER=\"TRUE\"");
+    description = genericServiceProtocol (5000, 1, "50 0D", "NEED_UDP_SERVER=\"TRUE\"");
     juce::var bound;
     ASSERT_TRUE (service.kstartUDPServer ("127.0.0.1", description.get(), bound));
     EXPECT_GT ((int) bound, 0);
@@ -242,7 +245,7 @@ TEST_F (GenericDSPServiceTest, StartsOneReplyServerPerDevice)
 
 TEST_F (GenericDSPServiceTest, PollsFromTheReplyServerWhenTheProtocolNamesNoPorts)
 {
-    const auto description = genericServiceProtocol (device.KgetUdpPort(), 1, "50 0D", "NEED_UDP_SERVER=\"TRUE\"");
+    description = genericServiceProtocol (device.KgetUdpPort(), 1, "50 0D", "NEED_UDP_SERVER=\"TRUE\"");
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
     const int serverPort = service.KgetUDPServerPort ("127.0.0.1", 0);
@@ -257,7 +260,7 @@ TEST_F (GenericDSPServiceTest, PollsFromTheReplyServerWhenTheProtocolNamesNoPort
 TEST_F (GenericDSPServiceTest, ReportsAReplyServerThatCannotStart)
 {
     // The device simulator holds the port already.
-    const auto description = genericServiceProtocol (5000, 1, "50 0D",
+    description = genericServiceProtocol (5000, 1, "50 0D",
                                                      "NEED_UDP_SERVER=\"TRUE\" UDP_SERVER_PORT=\"" + juce::String (device.KgetUdpPort()) + "\"");
     juce::String message;
     EXPECT_FALSE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description.get(), nullptr, message));
@@ -669,6 +672,33 @@ TEST_F (GenericDSPServiceValuesTest, PacesPeriodicMessagesByTheirSendGapsAfterOn
     }
     for (const double gap : device.KgetGaps ("P\r"))
         EXPECT_GE (gap, seenGapMs);
+}
+
+// A protocol file may ask for a gap longer than the stop waits: the stop ends the gap, and
+// the thread ends within the wait instead of being killed in it.
+TEST_F (GenericDSPServiceValuesTest, AStopEndsASendGapLongerThanItsWait)
+{
+    network.KgetContext().settings.serviceStopWaitMs = 5000;
+    service.KsetNetworkContext (network.KgetContext());
+    auto* const description = Kown (genericLoadedProtocol (
+        "<DEFINITION ID=\"2000204\" NAME=\"Slow\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (device.KgetTcpPort())
+        + "\" TRANSPORT=\"0\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\">"
+        "<MSG ID=\"2\" NAME=\"First\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"50 0D\"/></MSG>"
+        "<MSG ID=\"3\" NAME=\"Second\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"51 0D\"/></MSG>"
+        "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\" MSG_SEND_GAP=\"600000\"/>"
+        "<OUT_MESSAGE MESSAGE_ID=\"3\" PERIODIC_TIME=\"200\"/></TCP_PERIODIC_MESSAGE>"
+        "</DEFINITION>"));
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
+    service.KstartServiceThread();
+
+    // The first message is out: the thread is in (or about to enter) its ten-minute gap.
+    ASSERT_TRUE (device.KwaitForRequestCount ("P\r", 1));
+    const auto stopStarted = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (service.KstopServiceThread()) << "the thread ended within the stop's wait";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - stopStarted, 4000.0);
+    EXPECT_FALSE (service.isThreadRunning());
+    EXPECT_EQ (0, device.KcountRequests ("Q\r")) << "the message after the gap is not sent";
 }
 
 TEST_F (GenericDSPServiceValuesTest, ATCPProtocolHearsItsDeviceOnItsReplyServerToo)

@@ -11,6 +11,22 @@
 // (header only, for the service tests).
 namespace KTest
 {
+    /** Runs change on the service's listener lists while no client connection walks them:
+        the connections' threads (keep-alives, replies) call the listeners without a lock, so
+        the lists may change only while none runs. Clients that ran are started again; their
+        connections open anew on the next request. */
+    template <typename Change>
+    void KchangePembraListeners (Change&& change)
+    {
+        auto& service = KPembraService::KgetInstance();
+        const bool hadClients = service.KhasTCPClients();
+        if (hadClients)
+            service.KstopTCPClients();
+        change (service);
+        if (hadClients)
+            service.KstartTCPClients();
+    }
+
     /** One value handed to a DSP listener, and which listener it reached. */
     struct KPembraHeardValue
     {
@@ -29,10 +45,13 @@ namespace KTest
                               juce::StringArray subscribed = {})
             : id (number), log (sharedLog), mutex (sharedMutex), targets (std::move (subscribed))
         {
-            KPembraService::KgetInstance().KaddDSPServiceListener (this);
+            KchangePembraListeners ([this] (KPembraService& service) { service.KaddDSPServiceListener (this); });
         }
 
-        ~KPembraValueRecorder() override { KPembraService::KgetInstance().KremoveDSPServiceListener (this); }
+        ~KPembraValueRecorder() override
+        {
+            KchangePembraListeners ([this] (KPembraService& service) { service.KremoveDSPServiceListener (this); });
+        }
 
         void KDSPPembraDataUpdated (juce::uint64 deviceID, juce::uint64 key, const juce::String& value) override
         {
@@ -64,8 +83,15 @@ namespace KTest
     class KPembraProgressRecorder : public KPembraDeviceServiceListener
     {
     public:
-        KPembraProgressRecorder() { KPembraService::KgetInstance().KaddDeviceServiceListener (this); }
-        ~KPembraProgressRecorder() override { KPembraService::KgetInstance().KremoveDeviceServiceListener (this); }
+        KPembraProgressRecorder()
+        {
+            KchangePembraListeners ([this] (KPembraService& service) { service.KaddDeviceServiceListener (this); });
+        }
+
+        ~KPembraProgressRecorder() override
+        {
+            KchangePembraListeners ([this] (KPembraService& service) { service.KremoveDeviceServiceListener (this); });
+        }
 
         std::vector<KPembraProgressReport> Kreports() const
         {

@@ -2,6 +2,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KSystemSettings.h"
+#include "net/KTCPProcessorKinds.h"
 #include "net/KTCPServer.h"
 #include "services/KPembraService.h"
 #include "services/tests/KPembraCommandRecorder.h"
@@ -14,10 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <thread>
 
 // A Pembra device seen from the console: its heartbeats, its information, its update
 // connection with the values it pushes, the commands it takes, and what a peer may ask of a
@@ -646,6 +648,60 @@ TEST_F (PembraDiscovery, ServerModeAnswersThePeersRequests)
     EXPECT_TRUE (listener.Kevents().isEmpty()) << "not at once";
     ASSERT_TRUE (listener.KwaitFor ("reset"));
     EXPECT_FALSE (KTest::KwaitUntil ([&] { return listener.Kevents().size() > 1; }, 200));
+}
+
+// The accept thread announces connections while the network timer's tick removes others:
+// every connection gets its own number and every removal finds its connection.
+TEST_F (PembraDiscovery, ServerModeKeepsItsUpdateConnectionsWhileTheyComeAndGoAtOnce)
+{
+    ASSERT_TRUE (started);
+    KTest::KLogCapture errors (K_LOG_ERROR);
+    const int port = net().textProtocolUpdatePort;
+    constexpr int count = 20;
+    const auto make = [&]
+    {
+        std::vector<std::unique_ptr<KTCPPembraProcessor>> made;
+        for (int i = 0; i < count; ++i)
+            made.push_back (std::make_unique<KTCPPembraProcessor> (nullptr, nullptr, port, net()));
+        return made;
+    };
+    const auto leaving = make();
+    const auto coming = make();
+    for (const auto& processor : leaving)
+        service().KtcpConnectionCreatedHandler (processor.get(), port);
+    listener.Kreset();
+
+    std::atomic<int> ready { 0 };
+    const auto together = [&ready] { ++ready; while (ready.load() < 2) {} };
+    std::thread tick ([&]
+    {
+        together();
+        for (const auto& processor : leaving)
+            service().KtcpConnectionRemovedHandler (processor.get(), port);
+    });
+    together();
+    for (const auto& processor : coming)
+        service().KtcpConnectionCreatedHandler (processor.get(), port);
+    tick.join();
+
+    std::set<int> numbers;
+    for (const auto& processor : coming)
+        numbers.insert (processor->KgetConnectionID());
+    EXPECT_EQ ((size_t) count, numbers.size()) << "one number each";
+    EXPECT_EQ (0u, numbers.count (0));
+    EXPECT_EQ (0u, numbers.count (-1));
+
+    const auto events = listener.Kevents();
+    int created = 0, gone = 0;
+    for (const auto& event : events)
+        (event.startsWith ("update connection gone ") ? gone : created) += 1;
+    EXPECT_EQ (count, created);
+    EXPECT_EQ (count, gone);
+
+    for (const auto& processor : coming)
+        service().KtcpConnectionRemovedHandler (processor.get(), port);
+    EXPECT_FALSE (errors.Kcontains ("KPembraService::KtcpConnectionRemovedHandler: Cannot location connection to remote. Ignore!"));
+    EXPECT_FALSE (errors.Kcontains ("KPembraService::KtcpConnectionCreatedHandler: Cannot obtain next unique ID. ignore this connection"));
 }
 
 TEST_F (PembraDiscovery, ServerModeKeepsTheUpdateConnectionsOfPeers)

@@ -20,6 +20,8 @@ namespace KTest
     KDialogAnswer KScriptedDialogAnswerer::KshowDialog (const KDialogRequest& request)
     {
         requests.push_back (request);
+        if (whileAsked)
+            whileAsked (request);
 
         if (script.empty())
             return { request.buttons.size() - 1, {} };

@@ -3,6 +3,7 @@
 #include "foundation/KModalDialogs.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace KTest
@@ -22,7 +23,12 @@ namespace KTest
 
         const std::vector<KDialogRequest>& KgetRequests() const noexcept { return requests; }
 
+        /** Runs with every question before it is answered, as the world goes on while a
+            modal box waits for the user (a service may delete a device meanwhile). */
+        void KsetWhileAsked (std::function<void (const KDialogRequest&)> action) { whileAsked = std::move (action); }
+
     private:
+        std::function<void (const KDialogRequest&)> whileAsked;
         std::deque<KDialogAnswer> script;
         std::vector<KDialogRequest> requests;
         KDialogHandler* previous;

@@ -56,8 +56,9 @@ void KNVCalvoriaDSPDeviceGUIComponent::kexportDesign()
     if (processor == nullptr)
         return;
 
+    const KFlowHold hold (*this, "KNVCalvoriaDSPDeviceGUIComponent->kexportDesign");
     const auto file = KUtility::KbrowseForFileToSave (KUtility::KgetLocalizedMessageText (kMessageChooseDesignFile), "*.sxml");
-    if (file == juce::File())
+    if (file == juce::File() || hold.Kgone())
         return;
 
     if (processor->KexportDeviceSchamaticAndPresetToFile (file.getFullPathName()))

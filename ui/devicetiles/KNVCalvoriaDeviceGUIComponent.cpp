@@ -179,15 +179,22 @@ bool KNVCalvoriaDeviceGUIComponent::kperformFamilyAction (int actionID)
 void KNVCalvoriaDeviceGUIComponent::klogin()
 {
     auto* processor = kgetFirmwareDevice();
+    if (processor == nullptr)
+        return;
+
+    const KFlowHold hold (*this, "KNVCalvoriaDeviceGUIComponent->klogin");
     juce::String typed;
-    if (processor == nullptr
-        || ! KUtility::KshowTextInputBox (KUtility::KgetLocalizedText (kTextChangePassword),
-                                          KUtility::KgetLocalizedMessageText (kMessageEnterPassword), typed, true))
+    if (! hold.KgoOn (KUtility::KshowTextInputBox (KUtility::KgetLocalizedText (kTextChangePassword),
+                                                   KUtility::KgetLocalizedMessageText (kMessageEnterPassword), typed, true)))
         return;
 
     // A refused password is not kept: the device's lock stays as it was.
     if (! processor->KloginWithPassword (typed.toUpperCase()))
+    {
         KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageInvalidPassword));
+        if (hold.Kgone())
+            return;
+    }
 
     KupdateAccessState();
     repaint();
@@ -196,7 +203,18 @@ void KNVCalvoriaDeviceGUIComponent::klogin()
 void KNVCalvoriaDeviceGUIComponent::klogout()
 {
     auto* processor = kgetFirmwareDevice();
-    if (processor != nullptr && KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageLogout)))
+    if (processor == nullptr)
+    {
+        KupdateAccessState();
+        repaint();
+        return;
+    }
+
+    const KFlowHold hold (*this, "KNVCalvoriaDeviceGUIComponent->klogout");
+    const bool confirmed = KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageLogout));
+    if (hold.Kgone())
+        return;
+    if (confirmed)
         processor->KsetLocalPassword ({}, false);
 
     KupdateAccessState();
@@ -206,7 +224,7 @@ void KNVCalvoriaDeviceGUIComponent::klogout()
 void KNVCalvoriaDeviceGUIComponent::kmute (bool on)
 {
     auto* processor = kgetFirmwareDevice();
-    if (processor != nullptr && kconfirmForDevice (on ? kMessageMute : kMessageUnmute))
+    if (processor != nullptr && kconfirmForDevice (on ? kMessageMute : kMessageUnmute, "KNVCalvoriaDeviceGUIComponent->kmute"))
         processor->KrequestMute (on);
 }
 

@@ -160,11 +160,28 @@ void KNVDeviceGUIComponent::kaddItem (juce::PopupMenu& menu, int actionID, const
         menu.addItem (actionID, text, enabled);
 }
 
-bool KNVDeviceGUIComponent::kconfirmForDevice (int messageRow)
+KNVDeviceGUIComponent::KFlowHold::KFlowHold (KNVDeviceGUIComponent& tileToHold, juce::String flowName)
+    : tile (&tileToHold), heldDevice (tileToHold.device), flow (std::move (flowName))
 {
+}
+
+bool KNVDeviceGUIComponent::KFlowHold::Kgone() const
+{
+    // The tile forgets a destroyed device itself; a device that went with a tile that is gone
+    // too is seen through the weak reference.
+    if (tile != nullptr && heldDevice != nullptr && tile->device == heldDevice.get())
+        return false;
+
+    KUtility::KwriteLogText (K_LOG_WARNING, flow + ": the device or its tile went away while the user was asked. Operation aborted!");
+    return true;
+}
+
+bool KNVDeviceGUIComponent::kconfirmForDevice (int messageRow, const juce::String& flowName)
+{
+    const KFlowHold hold (*this, flowName);
     const auto name = device != nullptr ? device->KgetDeviceName() : juce::String();
-    return KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (messageRow) + name
-                                       + KUtility::KgetLocalizedMessageText (kMessageProceed));
+    return hold.KgoOn (KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (messageRow) + name
+                                                   + KUtility::KgetLocalizedMessageText (kMessageProceed)));
 }
 
 void KNVDeviceGUIComponent::kaskAndReboot (const juce::String& logName)
@@ -172,10 +189,13 @@ void KNVDeviceGUIComponent::kaskAndReboot (const juce::String& logName)
     constexpr int rebootItem = 14;
     KUtility::KwriteLogText (K_LOG_DEBUG, logName + "->KperformPopupAction ID pressed : " + juce::String (rebootItem));
     auto* processor = kgetFirmwareDevice();
-    if (processor != nullptr
-        && KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageReboot) + processor->KgetDeviceName()
-                                       + KUtility::KgetLocalizedMessageText (kMessageRebootKeepsData)
-                                       + KUtility::KgetLocalizedMessageText (kMessageProceed)))
+    if (processor == nullptr)
+        return;
+
+    const KFlowHold hold (*this, logName + "->kaskAndReboot");
+    if (hold.KgoOn (KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageReboot) + processor->KgetDeviceName()
+                                                + KUtility::KgetLocalizedMessageText (kMessageRebootKeepsData)
+                                                + KUtility::KgetLocalizedMessageText (kMessageProceed))))
         processor->KrequestRemoteReset();
 }
 
@@ -337,8 +357,10 @@ void KNVDeviceGUIComponent::kupdateConnectionLabel (juce::int32 state)
     }
     else if (state == 2)
     {
+        const auto address = device != nullptr ? device->KgetIPAddress() : std::nullopt;
+        const auto mask = device != nullptr ? device->KgetSubnetMask() : std::nullopt;
         const bool inSubnet = device == nullptr
-                              || KisInSubnetOfAny (device->KgetIPAddress(), device->KgetSubnetMask(),
+                              || KisInSubnetOfAny (address.has_value() ? address->data() : nullptr, mask.has_value() ? mask->data() : nullptr,
                                                    KUtility::KgetSystemSettings().localIPAddresses);
         label.setTooltip (KUtility::KgetLocalizedShortText (inSubnet ? kShortTCPError : kShortIPIssue));
         label.setText (KUtility::KgetLocalizedText (inSubnet ? kTextTCPError : kTextIPIssue), juce::dontSendNotification);
@@ -614,7 +636,7 @@ void KNVDeviceGUIComponent::paint (juce::Graphics& g)
     const auto* record = device->KgetDeviceIDRecord();
     if (proxy != nullptr)
     {
-        if (const auto* bytes = proxy->KgetMACAddress())
+        if (const auto bytes = proxy->KgetMACAddress())
             mac = juce::MACAddress (bytes->data()).toString().toUpperCase();
         ip = proxy->KgetIPAddressText();
         model = proxy->KgetModelName();
@@ -663,7 +685,8 @@ void KNVDeviceGUIComponent::KupdateDeviceClock()
 
     const auto message = KUtility::KgetLocalizedMessageText (kMessageClockQuestion) + calvoria->KgetDeviceName() + " -> "
                          + KUtility::KgetCurrentTimeText() + KUtility::KgetLocalizedMessageText (kMessageClockWarning);
-    if (! KUtility::KshowOkCancelBox (message))
+    const KFlowHold hold (*this, "KNVDeviceGUIComponent->KupdateDeviceClock");
+    if (! hold.KgoOn (KUtility::KshowOkCancelBox (message)))
         return;
 
     calvoria->KrequestRTClock();

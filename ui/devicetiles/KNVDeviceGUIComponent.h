@@ -176,6 +176,29 @@ public:
     static void KsetSerialPortLister (KSerialPortLister lister);
 
 protected:
+    /** A flow's hold on its tile and device across a modal box or file chooser. These run
+        the message loop while they wait for the user, and a service may delete the device
+        meanwhile (a device heard again as another model, after a reboot into recovery), and
+        the network view the tile with it. Taken before the first question; Kgone after each
+        one. */
+    class KFlowHold
+    {
+    public:
+        KFlowHold (KNVDeviceGUIComponent& tile, juce::String flowName);
+
+        /** True, with a WARNING line naming the flow, when the tile or its device is gone:
+            the flow stops there and touches neither. */
+        bool Kgone() const;
+
+        /** The answer of a question, false also when the tile or device went meanwhile. */
+        bool KgoOn (bool answer) const { return answer && ! Kgone(); }
+
+    private:
+        juce::Component::SafePointer<KNVDeviceGUIComponent> tile;
+        juce::WeakReference<KComponent> heldDevice;
+        juce::String flow;
+    };
+
     /** The device as a processor of the families with firmware work; null otherwise. */
     KCalvoriaPhysicalDevice* kgetFirmwareDevice() const;
 
@@ -184,8 +207,9 @@ protected:
 
     /** The firmware file step: a chooser with the title of message 215 in the console's last
         folder; a default File when cancelled; when the chosen file is missing the log line
-        (missingLogText and the file's name) at level 4 and a default File. */
-    juce::File kchooseFirmwareFile (const juce::String& filter, const juce::String& missingLogText);
+        (missingLogText and the file's name) at level 4 and a default File; a default File
+        too when the flow's tile or device went while the chooser was open. */
+    juce::File kchooseFirmwareFile (const juce::String& filter, const juce::String& missingLogText, const KFlowHold& hold);
 
     /** Network firmware update of a processor or control-device tile: confirmation, firmware
         type check (logName heads the log lines), file step, the device's load with kind 1,
@@ -222,6 +246,7 @@ protected:
     juce::uint32 lastFlagWord = 0xffffffffu;
     juce::String usbFirmwarePath;    ///< the image chosen by USB recovery, until the next flow
     juce::String usbRecoveryLogName; ///< the tile's log name of the running USB recovery
+    juce::StringPairArray usbOfferedPorts; ///< the ports the serial-port selection offered
 
     std::unique_ptr<juce::ImageComponent> busyImage, muteImage, clockOkImage, clockWarningImage, outdatedFirmwareImage,
         upgradeFailedImage, incompatibleFirmwareImage, ampWarningImage, ampShutdownImage;
@@ -256,8 +281,9 @@ protected:
     void kaddItem (juce::PopupMenu& menu, int actionID, const juce::String& text, bool enabled);
 
     /** Asks with the message row, the device name and "\nDo you want to proceed?"; true for
-        Ok. */
-    bool kconfirmForDevice (int messageRow);
+        Ok while the tile and its device are still there (flowName names the flow in the log
+        line when they are not). */
+    bool kconfirmForDevice (int messageRow, const juce::String& flowName);
 
     /** The proxy's firmware-update-in-progress flag as last read (KobtainDataFromModel of the
         tiles that show it). */

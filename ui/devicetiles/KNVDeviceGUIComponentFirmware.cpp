@@ -10,6 +10,8 @@
 #include "ui/dialogs/KConsoleDeviceUSBUpgradeDialog.h"
 #include "ui/widgets/KAsyncDialog.h"
 
+#include <utility>
+
 KNVDeviceGUIComponent::KSerialPortLister& kgetTileSerialPortLister();
 
 namespace
@@ -65,10 +67,10 @@ int KNVDeviceGUIComponent::kgetFirmwareType() const
     return processor != nullptr ? processor->KgetFirmwareType() : 0;
 }
 
-juce::File KNVDeviceGUIComponent::kchooseFirmwareFile (const juce::String& filter, const juce::String& missingLogText)
+juce::File KNVDeviceGUIComponent::kchooseFirmwareFile (const juce::String& filter, const juce::String& missingLogText, const KFlowHold& hold)
 {
     const auto file = KUtility::KbrowseForFileToOpen (KUtility::KgetLocalizedMessageText (kMessageChooseFirmware), filter);
-    if (file == juce::File())
+    if (file == juce::File() || hold.Kgone())
         return {};
 
     if (! file.existsAsFile())
@@ -82,7 +84,10 @@ juce::File KNVDeviceGUIComponent::kchooseFirmwareFile (const juce::String& filte
 void KNVDeviceGUIComponent::krunFirmwareUpdate (const juce::String& logName, bool controlDevice)
 {
     auto* processor = kgetFirmwareDevice();
-    if (processor == nullptr || ! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageEraseWarning)))
+    if (processor == nullptr)
+        return;
+    const KFlowHold hold (*this, logName + "->krunFirmwareUpdate");
+    if (! hold.KgoOn (KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageEraseWarning))))
         return;
 
     const int type = kgetFirmwareType();
@@ -103,7 +108,7 @@ void KNVDeviceGUIComponent::krunFirmwareUpdate (const juce::String& logName, boo
     }
 
     const auto filter = KgetFirmwareFileFilter (controlDevice ? KFirmwareFlow::controlDeviceUpdate : KFirmwareFlow::calvoriaUpdate, type);
-    const auto file = kchooseFirmwareFile (filter, logName + "->KmodalDialogResultCallback Cannot locate firmware file: ");
+    const auto file = kchooseFirmwareFile (filter, logName + "->KmodalDialogResultCallback Cannot locate firmware file: ", hold);
     if (file == juce::File())
         return;
 
@@ -119,13 +124,14 @@ void KNVDeviceGUIComponent::krunPembraFirmwareUpdate (int kind, const juce::Stri
     auto* processor = kgetFirmwareDevice();
     if (processor == nullptr)
         return;
-    if (kind == kKindPembraMain && ! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageEraseWarning)))
+    const KFlowHold hold (*this, logName + "->krunPembraFirmwareUpdate");
+    if (kind == kKindPembraMain && ! hold.KgoOn (KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageEraseWarning))))
         return;
 
     const auto filter = KgetFirmwareFileFilter (KFirmwareFlow::pembraUpdate, kind);
     if (filter.isEmpty())
         return;
-    const auto file = kchooseFirmwareFile (filter, logName + "->KmodalDialogResultCallback Cannot locate firmware file: ");
+    const auto file = kchooseFirmwareFile (filter, logName + "->KmodalDialogResultCallback Cannot locate firmware file: ", hold);
     if (file == juce::File())
         return;
 
@@ -140,10 +146,13 @@ void KNVDeviceGUIComponent::krunPembraFirmwareUpdate (int kind, const juce::Stri
 void KNVDeviceGUIComponent::krunFirmwareRecovery (int kind, const juce::String& missingLogText)
 {
     auto* processor = kgetFirmwareDevice();
-    if (processor == nullptr || ! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageRecoveryWarning)))
+    if (processor == nullptr)
+        return;
+    const KFlowHold hold (*this, "KNVDeviceGUIComponent->krunFirmwareRecovery");
+    if (! hold.KgoOn (KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageRecoveryWarning))))
         return;
 
-    const auto file = kchooseFirmwareFile (KgetFirmwareFileFilter (KFirmwareFlow::recovery, kind), missingLogText);
+    const auto file = kchooseFirmwareFile (KgetFirmwareFileFilter (KFirmwareFlow::recovery, kind), missingLogText, hold);
     if (file == juce::File())
         return;
 
@@ -154,20 +163,25 @@ void KNVDeviceGUIComponent::krunFirmwareRecovery (int kind, const juce::String& 
 
 void KNVDeviceGUIComponent::kstartUSBFirmwareRecovery (const juce::String& logName)
 {
-    if (kgetFirmwareDevice() == nullptr
-        || ! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageUSBRecoveryWarning))
-        || ! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageChooseFirmware)))
+    if (kgetFirmwareDevice() == nullptr)
+        return;
+    const KFlowHold hold (*this, logName + "->kstartUSBFirmwareRecovery");
+    if (! hold.KgoOn (KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageUSBRecoveryWarning)))
+        || ! hold.KgoOn (KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageChooseFirmware))))
         return;
 
     const auto file = KUtility::KbrowseForFileToOpen (KUtility::KgetLocalizedMessageText (kMessageChooseFirmware),
                                                       KgetFirmwareFileFilter (KFirmwareFlow::usbRecovery, 0));
-    if (file == juce::File())
+    if (file == juce::File() || hold.Kgone())
         return;
     usbFirmwarePath = file.getFullPathName();
     usbRecoveryLogName = logName;
 
+    // The ports as offered: the one chosen is taken by its path from this list, since the
+    // system's list may change while the user chooses.
+    usbOfferedPorts = listSerialPorts();
     auto* dialog = KAsyncUserSelectionDialog::KgetInstance();
-    dialog->KactivateDialog (KUtility::KgetLocalizedMessageText (kMessageChooseSerialPort), listSerialPorts().getAllKeys());
+    dialog->KactivateDialog (KUtility::KgetLocalizedMessageText (kMessageChooseSerialPort), usbOfferedPorts.getAllKeys());
     KUtility::KregisterModalDialog (this);
     KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (kTextSerialPortSelection), false, true,
                                   kSerialPortSelectionCode);
@@ -185,8 +199,9 @@ void KNVDeviceGUIComponent::KmodalDialogResultCallback (int callbackID, int resu
 
     if (callbackID == kSerialPortSelectionCode && result == 0)
     {
-        // The ports are listed again: one may have gone while the dialog was open.
-        const auto ports = listSerialPorts();
+        // The index counts in the list the user saw: a port plugged in or pulled out while
+        // the dialog was open must not turn the choice into another port.
+        const auto ports = std::exchange (usbOfferedPorts, {});
         const int index = KAsyncUserSelectionDialog::KgetInstance()->KgetSelectedIndex();
         if (index < 0 || index >= ports.size())
             return;
@@ -207,6 +222,9 @@ void KNVDeviceGUIComponent::KmodalDialogResultCallback (int callbackID, int resu
             return;
         }
 
+        // The load has started; the progress window follows the device, which it forgets
+        // itself should the device go.
+
         auto* usbDialog = KConsoleDeviceUSBUpgradeDialog::KgetInstance();
         usbDialog->KactivateDialog (processor, KConsoleDeviceUSBUpgradeDialog::kUSBFirmwareRecovery);
         KUtility::KregisterModalDialog (this);
@@ -222,6 +240,9 @@ void KNVDeviceGUIComponent::KmodalDialogResultCallback (int callbackID, int resu
 void KNVDeviceGUIComponent::kbootToRecovery()
 {
     auto* pembra = dynamic_cast<KPembraPhysicalDevice*> (device);
-    if (pembra != nullptr && KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageBootToRecovery)))
+    if (pembra == nullptr)
+        return;
+    const KFlowHold hold (*this, "KNVDeviceGUIComponent->kbootToRecovery");
+    if (hold.KgoOn (KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageBootToRecovery))))
         pembra->KsetFirmwareUpgradeType();
 }

@@ -6,8 +6,9 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
-#include "ui/devicetiles/KDeviceSetupLauncher.h"
 #include "ui/devicetiles/KDeviceTileRows.h"
+#include "ui/setup/KDeviceSetupDialog.h"
+#include "ui/widgets/KAsyncDialog.h"
 
 using namespace KDeviceTileRows;
 
@@ -111,8 +112,14 @@ void KNVPembraControlDeviceGUIComponent::KperformPopupAction (int actionID)
     switch (actionID)
     {
         case kPopupDeviceSetup:
-            KDeviceTiles::KopenDeviceSetup (processor);
+        {
+            // A control device has no Dante interface of its own to set up: always the plain
+            // setup, whatever its model says of Dante (made once and reused).
+            auto* dialog = KDeviceSetupDialog::KgetInstance();
+            dialog->KactivateDialog (processor);
+            KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (KDeviceSetupDialog::kTitleRow), true, true, 0);
             break;
+        }
         case kPopupFirmwareUpdate:
             krunFirmwareUpdate (kgetLogName(), true);
             break;
@@ -121,7 +128,7 @@ void KNVPembraControlDeviceGUIComponent::KperformPopupAction (int actionID)
             processor->KrequestFrontPanelFlashing (actionID == kPopupFlash);
             break;
         case kPopupClearData:
-            if (kconfirmForDevice (kMessageClearData))
+            if (kconfirmForDevice (kMessageClearData, kgetLogName() + "->kclearData"))
                 processor->KrequestSimpleCPUCommand();
             break;
         case kPopupReboot:
@@ -144,7 +151,8 @@ void KNVPembraControlDeviceGUIComponent::krunPresetFileCommand (int actionID)
 {
     // Clearing destroys what the panel holds, so it asks its own question, not the sync one.
     const bool clear = actionID == kPopupClearPresetFiles;
-    if (! KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (clear ? kMessageClearPresetFiles : kMessageSyncPresetFiles)))
+    const KFlowHold hold (*this, kgetLogName() + "->krunPresetFileCommand");
+    if (! hold.KgoOn (KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (clear ? kMessageClearPresetFiles : kMessageSyncPresetFiles))))
         return;
 
     if (auto* family = kgetFamilyProxy())

@@ -118,7 +118,8 @@ void KNVPembraDSPDeviceGUIComponent::kofferSettingReload()
     request.title = KUtility::KgetLocalizedText (kTextPleaseSelect);
     request.message = KUtility::KgetLocalizedMessageText (kMessageSettingIncompatible);
     request.buttons = { KUtility::KgetLocalizedText (kTextUpgradeAndErase), KUtility::KgetLocalizedText (kTextCancel) };
-    if (handler->KshowDialog (request).button == 0)
+    const KFlowHold hold (*this, "KNVPembraDSPDeviceGUIComponent->kofferSettingReload");
+    if (hold.KgoOn (handler->KshowDialog (request).button == 0))
         processor->KrequestSimpleCPUCommand();
 }
 

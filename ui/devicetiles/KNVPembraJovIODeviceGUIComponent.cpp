@@ -32,7 +32,10 @@ void KNVPembraJovIODeviceGUIComponent::KupdateFlagWord (juce::uint32 word)
 void KNVPembraJovIODeviceGUIComponent::kofferSettingReload()
 {
     auto* processor = kgetFirmwareDevice();
-    if (processor != nullptr && KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageReloadSetting)))
+    if (processor == nullptr)
+        return;
+    const KFlowHold hold (*this, "KNVPembraJovIODeviceGUIComponent->kofferSettingReload");
+    if (hold.KgoOn (KUtility::KshowOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageReloadSetting))))
         processor->KrequestSimpleCPUCommand();
 }
 

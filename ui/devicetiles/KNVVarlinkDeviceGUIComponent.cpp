@@ -29,7 +29,7 @@ void KNVVarlinkDeviceGUIComponent::KperformPopupAction (int actionID)
         // Made once and reused; the device goes to the dialog and the screen it shows.
         auto* dialog = KVarlinkDeviceSetupDialog::KgetInstance();
         dialog->KactivateDialog (device);
-        KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (KVarlinkDeviceSetupDialog::kTitleRow), false, true, 0);
+        KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (KVarlinkDeviceSetupDialog::kTitleRow), true, true, 0);
         return;
     }
     KNVDeviceGUIComponent::KperformPopupAction (actionID);

@@ -244,14 +244,26 @@ void KConsoleDeviceUSBUpgradeDialog::KdeviceDestroyed (KPhysicalDevice* destroye
 //==============================================================================
 void KConsoleDeviceUSBUpgradeDialog::buttonClicked (juce::Button* clicked)
 {
-    if (clicked != &button)
-        return;
+    if (clicked == &button && kreleaseUnlessRunning())
+        KcloseWithResult (0);
+}
 
+int KConsoleDeviceUSBUpgradeDialog::KdialogDismissed()
+{
+    // The close button must not leave an upgrade running unseen, nor the device held: it
+    // does what the dialog's own button does.
+    return kreleaseUnlessRunning() ? 0 : KUtility::kDialogStaysOpen;
+}
+
+bool KConsoleDeviceUSBUpgradeDialog::kreleaseUnlessRunning()
+{
     if (const auto* proxy = usbProxyOf (device); proxy != nullptr && proxy->KisUSBLoading())
     {
+        // The question runs the message loop: the device may be gone when it returns (the
+        // dialog then forgot it).
         if (KUtility::KshowOkCancelBox (KgetAbortQuestion()) && device != nullptr)
             device->KrequestProxyUpdate();
-        return;
+        return false;
     }
 
     if (device != nullptr)
@@ -260,8 +272,7 @@ void KConsoleDeviceUSBUpgradeDialog::buttonClicked (juce::Button* clicked)
         device->KremoveStatusListener (this);
         device = nullptr;
     }
-
-    KcloseWithResult (0);
+    return true;
 }
 
 void KConsoleDeviceUSBUpgradeDialog::resized()

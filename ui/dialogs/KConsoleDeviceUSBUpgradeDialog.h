@@ -2,6 +2,7 @@
 
 #include "discovery/KPhysicalDeviceStatusListener.h"
 #include "ui/dialogs/KBaseDialog.h"
+#include "ui/widgets/KAsyncDialog.h"
 
 class KPhysicalDevice;
 
@@ -14,7 +15,8 @@ class KPhysicalDevice;
 class KConsoleDeviceUSBUpgradeDialog : public KBaseDialog,
                                        public KPhysicalDeviceStatusListener,
                                        public juce::Component,
-                                       public juce::Button::Listener
+                                       public juce::Button::Listener,
+                                       public KDialogDismissHandler
 {
 public:
     static constexpr int kReleaseRank = 19;
@@ -65,12 +67,22 @@ public:
     juce::ProgressBar& KgetProgressBar() noexcept { return *progressBar; }
     juce::TextButton& KgetButton() noexcept { return button; }
 
+    /** While the operation runs: asks whether to abort it (Ok asks the device to) and stays
+        open. Afterwards: releases the device and closes with result 0. */
     void buttonClicked (juce::Button* clicked) override;
+
+    /** The window's close button does what the button does: the abort question while the
+        operation runs (the window stays open), else the release and result 0. */
+    int KdialogDismissed() override;
     void paint (juce::Graphics&) override {}
     void resized() override;
 
 private:
     KConsoleDeviceUSBUpgradeDialog();
+
+    /** The button's work: false, after the abort question, while the operation runs; true
+        once the device (if any) is released and the window may close. */
+    bool kreleaseUnlessRunning();
 
     /** Copies the held device's proxy progress and status text into the window (the proxy
         hands out copies taken under its own guard, as its thread writes them). */

@@ -243,8 +243,8 @@ void KConsoleWanDeviceScreen::changeListenerCallback (juce::ChangeBroadcaster* s
     KPembraService::KgetInstance().KreleaseDeviceConnections (record, true);
     deviceProxy->KsetOnlineFlag (false);
 
-    const auto* mac = deviceProxy->KgetMACAddress();
-    macText = mac != nullptr ? KUtility::KconvertMACBytesToText (mac->data()) : juce::String();
+    const auto mac = deviceProxy->KgetMACAddress();
+    macText = mac.has_value() ? KUtility::KconvertMACBytesToText (mac->data()) : juce::String();
 
     KMACBytes parsed {};
     if (! KUtility::KconvertMACTextToBytes (macText, parsed.data()))

@@ -421,10 +421,10 @@ void KDeviceSetupGeneralScreen::paint (juce::Graphics& g)
     if (bound != nullptr && rows[kIdentityRow].shown)
     {
         const auto* proxy = bound->KgetProxy();
-        const auto* mac = proxy != nullptr ? proxy->KgetMACAddress() : nullptr;
+        const auto mac = proxy != nullptr ? proxy->KgetMACAddress() : std::nullopt;
         if (serialShown)
             KdrawCaption (g, bound->KgetSerialNumber(), { 195, identityTop + 20, w - 265, 20 });
-        KdrawCaption (g, mac != nullptr ? KUtility::KconvertMACBytesToText (mac->data()) : juce::String(), { 195, identityTop + 45 + shift, w - 265, 20 });
+        KdrawCaption (g, mac.has_value() ? KUtility::KconvertMACBytesToText (mac->data()) : juce::String(), { 195, identityTop + 45 + shift, w - 265, 20 });
         KdrawCaption (g, proxy != nullptr ? proxy->KgetModelName() : juce::String(), { 195, identityTop + 70 + shift, w - 265, 20 });
         KdrawCaption (g, proxy != nullptr ? proxy->KgetFirmwareVersion() : juce::String(), { 195, identityTop + 95 + shift, w - 265, 20 });
     }

@@ -34,9 +34,9 @@ namespace
     const juce::String& networkText (int row) { return KUtility::KgetLocalizedText (row); }
     const juce::String& networkMessage (int row) { return KUtility::KgetLocalizedMessageText (row); }
 
-    KIPv4Bytes bytesOf (const KIPv4Bytes* value)
+    KIPv4Bytes bytesOf (const std::optional<KIPv4Bytes>& value)
     {
-        return value != nullptr ? *value : KIPv4Bytes {};
+        return value.value_or (KIPv4Bytes {});
     }
 }
 
@@ -149,7 +149,7 @@ void KDeviceSetupNetworkScreen::KsetPhysicalDevice (KPhysicalDevice* device)
         KenableNetworkInput (false);
         KloadNetworkSettings();
         if (! mainFamily)
-            pendingDNS = bytesOf (kgetCalvoriaDevice() != nullptr ? (const KIPv4Bytes*) kgetCalvoriaDevice()->KgetDNSAddress() : nullptr);
+            pendingDNS = bytesOf (kgetCalvoriaDevice() != nullptr ? kgetCalvoriaDevice()->KgetDNSAddress() : std::nullopt);
 
         addAndMakeVisible (changeButton);
         changeButton.setEnabled (online && setupAllowed);
@@ -211,7 +211,7 @@ KIPv4Bytes KDeviceSetupNetworkScreen::kdeviceValueOf (const juce::TextEditor& ed
     if (&editor == &dnsEditor)
     {
         const auto* proxy = kgetCalvoriaProxy();
-        return bytesOf (proxy != nullptr ? proxy->KgetDNSIP() : nullptr);
+        return bytesOf (proxy != nullptr ? proxy->KgetDNSIP() : std::nullopt);
     }
     const auto* proxy = KgetPhysicalDevice() != nullptr ? KgetPhysicalDevice()->KgetProxy() : nullptr;
     if (proxy == nullptr)
@@ -241,7 +241,7 @@ void KDeviceSetupNetworkScreen::KloadNetworkSettings()
     dhcpToggle.setToggleState (pendingDHCP, juce::dontSendNotification);
 
     if (mainFamily)
-        if (const auto* calvoriaProxy = kgetCalvoriaProxy(); calvoriaProxy != nullptr && calvoriaProxy->KgetDNSIP() != nullptr)
+        if (const auto* calvoriaProxy = kgetCalvoriaProxy(); calvoriaProxy != nullptr && calvoriaProxy->KgetDNSIP().has_value())
         {
             pendingDNS = *calvoriaProxy->KgetDNSIP();
             dnsEditor.setText (KUtility::KconvertIPBytesToText (pendingDNS.data()), false);
@@ -441,7 +441,7 @@ void KDeviceSetupNetworkScreen::changeListenerCallback (juce::ChangeBroadcaster*
     KloadNetworkSettings();
     if (calvoria && ! mainFamily)
         if (auto* device = kgetCalvoriaDevice())
-            pendingDNS = bytesOf ((const KIPv4Bytes*) device->KgetDNSAddress());
+            pendingDNS = bytesOf (device->KgetDNSAddress());
     repaint();
 }
 

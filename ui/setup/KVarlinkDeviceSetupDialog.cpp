@@ -29,7 +29,8 @@ KVarlinkDeviceSetupDialog::KVarlinkDeviceSetupDialog()
       networkScreen (std::make_unique<KVarlinkDeviceSetupNetworkScreen>()),
       networkWindow (std::make_unique<KScrollWindow>()),
       serialScreen (std::make_unique<KVarlinkDeviceSetupSerialScreen>()),
-      serialWindow (std::make_unique<KScrollWindow>())
+      serialWindow (std::make_unique<KScrollWindow>()),
+      binding ([this] (int index) { return kscreenOfTab (index); })
 {
     doneButton.setButtonText (KUtility::KgetLocalizedText (kDoneRow));
     doneButton.addListener (this);
@@ -96,49 +97,29 @@ KDeviceSetupScreen* KVarlinkDeviceSetupDialog::kscreenOfTab (int index) const
 
 void KVarlinkDeviceSetupDialog::KactivateDialog (KPhysicalDevice* newDevice)
 {
-    device = newDevice;
-    if (device == nullptr)
+    if (! binding.KsetDevice (newDevice))
         return;
-    currentTab = getCurrentTabIndex();
-    if (auto* screen = kscreenOfTab (currentTab))
-        screen->KsetPhysicalDevice (device);
+    binding.KbindTab (getCurrentTabIndex());
     resized();
 }
 
 void KVarlinkDeviceSetupDialog::currentTabChanged (int newIndex, const juce::String&)
 {
-    if (device == nullptr)
-        return;
-    if (auto* left = kscreenOfTab (currentTab))
-        left->KclearPhysicalDevice();
-    currentTab = newIndex;
-    if (auto* entered = kscreenOfTab (currentTab))
-        entered->KsetPhysicalDevice (device);
+    binding.KtabChanged (newIndex);
     resized();
-}
-
-void KVarlinkDeviceSetupDialog::kunbindAll()
-{
-    if (auto* screen = kscreenOfTab (getCurrentTabIndex()))
-        screen->KclearPhysicalDevice();
-    // A screen of a tab bound before the bar moved must not stay registered either.
-    if (auto* screen = kscreenOfTab (currentTab))
-        screen->KclearPhysicalDevice();
-    currentTab = -1;
-    device = nullptr;
 }
 
 void KVarlinkDeviceSetupDialog::buttonClicked (juce::Button* button)
 {
     if (button != &doneButton)
         return;
-    kunbindAll();
+    binding.KunbindAll (getCurrentTabIndex());
     KcloseWithResult (0);
 }
 
 int KVarlinkDeviceSetupDialog::KdialogDismissed()
 {
-    kunbindAll();
+    binding.KunbindAll (getCurrentTabIndex());
     return 0;
 }
 

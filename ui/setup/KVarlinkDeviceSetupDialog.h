@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/dialogs/KBaseDialog.h"
+#include "ui/setup/KSetupTabBinding.h"
 #include "ui/widgets/KAsyncDialog.h"
 
 #include <memory>
@@ -14,7 +15,8 @@ class KVarlinkDeviceSetupSerialScreen;
 
 /** The setup of one IP-to-serial adapter: three tabs (General, Network, Serial Interface),
     each a setup screen in its own scroll window. Only the visible tab's screen is bound to the
-    adapter; Done and closing the window unbind it. Made once (KgetInstance), activated with an
+    adapter; Done and closing the window unbind it, and an adapter destroyed meanwhile is
+    forgotten. Made once (KgetInstance), activated with an
     adapter before each launch, released with the other cached dialogs. Message thread. */
 class KVarlinkDeviceSetupDialog : public KBaseDialog,
                                   public juce::TabbedComponent,
@@ -33,8 +35,8 @@ public:
     /** Stores the adapter; when it is not null binds the screen of the visible tab. */
     void KactivateDialog (KPhysicalDevice* device);
 
-    KPhysicalDevice* KgetDevice() const noexcept { return device; }
-    int KgetCurrentTab() const noexcept { return currentTab; }
+    KPhysicalDevice* KgetDevice() const noexcept { return binding.KgetDevice(); }
+    int KgetCurrentTab() const noexcept { return binding.KgetCurrentTab(); }
 
     KVarlinkDeviceSetupGeneralScreen& KgetGeneralScreen() noexcept { return *generalScreen; }
     KVarlinkDeviceSetupNetworkScreen& KgetNetworkScreen() noexcept { return *networkScreen; }
@@ -56,12 +58,7 @@ private:
     /** The screen of a tab index; null for another index. */
     KDeviceSetupScreen* kscreenOfTab (int index) const;
 
-    /** Unbinds the visible tab's screen and forgets the adapter. */
-    void kunbindAll();
-
-    KPhysicalDevice* device = nullptr;
     juce::TextButton doneButton;
-    int currentTab = -1;
 
     std::unique_ptr<KVarlinkDeviceSetupGeneralScreen> generalScreen;
     std::unique_ptr<KScrollWindow> generalWindow;
@@ -69,6 +66,10 @@ private:
     std::unique_ptr<KScrollWindow> networkWindow;
     std::unique_ptr<KVarlinkDeviceSetupSerialScreen> serialScreen;
     std::unique_ptr<KScrollWindow> serialWindow;
+
+    // The adapter and the tab whose screen is bound to it; forgets an adapter that is
+    // destroyed while the dialog holds it, as the other setup dialogs do.
+    KSetupTabBinding binding;
 
     JUCE_DECLARE_NON_COPYABLE (KVarlinkDeviceSetupDialog)
 };

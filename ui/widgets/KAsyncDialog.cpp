@@ -38,6 +38,8 @@ namespace
             int result = KUtility::kDialogCloseResult;
             if (auto* handler = dynamic_cast<KDialogDismissHandler*> (getContentComponent()))
                 result = handler->KdialogDismissed();
+            if (result == KUtility::kDialogStaysOpen)
+                return;
 
             // The handler may have ended the modal state itself (doing what its own button
             // does); then the first result stands.

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <limits>
+
 /** What a dialog's content component answers when its window is closed by the title-bar close
     button or by Escape. Without it such a window ends with 0. A dialog whose Cancel button ends
     it with another result implements this to report that result (and may do what that button
@@ -13,8 +15,9 @@ class KDialogDismissHandler
 public:
     virtual ~KDialogDismissHandler() = default;
 
-    /** The window is being closed without a button of the dialog: the result it ends with.
-        Message thread. */
+    /** The window is being closed without a button of the dialog: the result it ends with,
+        or KUtility::kDialogStaysOpen when the dialog refuses to close now (as its own button
+        would while an operation runs). Message thread. */
     virtual int KdialogDismissed() = 0;
 };
 
@@ -23,6 +26,9 @@ namespace KUtility
     /** The result of a window closed by its close button or Escape when its content names
         none. */
     inline constexpr int kDialogCloseResult = 0;
+
+    /** What a KDialogDismissHandler answers to keep its window open. */
+    inline constexpr int kDialogStaysOpen = std::numeric_limits<int>::min();
 
     /** Shows the content component (not owned: it outlives the window and is reused) in a
         modal window of its own, centred on the screen with the native title bar, and returns

@@ -175,7 +175,8 @@ TEST (FamilyTileSetupTest, DeviceSetupAndDoubleClickReachTheSetupDialogs)
     std::vector<KPhysicalDevice*> opened;
     KDeviceTiles::KsetDeviceSetupOpener ([&] (KPhysicalDevice* device) { opened.push_back (device); });
 
-    for (int id : { 410001, 410002, 410009, 410011 })
+    // The control-device tiles open the plain setup themselves (FamilyTileWindowTest).
+    for (int id : { 410001, 410002 })
     {
         auto tile = world.makeTile (id);
         tile->KperformPopupAction (KNVDeviceGUIComponent::kPopupDeviceSetup);
@@ -187,7 +188,7 @@ TEST (FamilyTileSetupTest, DeviceSetupAndDoubleClickReachTheSetupDialogs)
     processorTile.mouseDoubleClick (click);
     KDeviceTiles::KsetDeviceSetupOpener ({});
 
-    EXPECT_EQ (opened, std::vector<KPhysicalDevice*> (4, world.device.get())) << "the processor's double-click opens nothing";
+    EXPECT_EQ (opened, std::vector<KPhysicalDevice*> (2, world.device.get())) << "the processor's double-click opens nothing";
 
     auto tile = world.makeTile (410001);
     tile->KperformPopupAction (KNVDeviceGUIComponent::kPopupDeviceSetup);

@@ -9,6 +9,7 @@
 #include "ui/devicetiles/KDeviceSetupLauncher.h"
 #include "ui/devicetiles/KNVCalvoriaDSPDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVPembraDSPDeviceGUIComponent.h"
+#include "ui/setup/KDeviceSetupDialog.h"
 #include "ui/setup/KVarlinkDeviceSetupDialog.h"
 
 // Family tiles on screen, driven by synthesized mouse and key events.
@@ -129,6 +130,42 @@ TEST (FamilyTileSnapshotTest, OneTileOfEveryFamily)
     tiles.clear();
 }
 
+// A control device's setup is the plain device setup, even for a model whose Dante interface
+// the console has not found (a processor tile would open the forced Dante network setup).
+TEST (FamilyTileWindowTest, ControlDeviceSetupIsAlwaysThePlainDialog)
+{
+    KTileTest::KWorld world (1, true, "DANTE=\"TRUE\"");
+    std::vector<KPhysicalDevice*> opened;
+    KDeviceTiles::KsetDeviceSetupOpener ([&] (KPhysicalDevice* device) { opened.push_back (device); });
+    auto* dialog = KDeviceSetupDialog::KgetInstance();
+
+    for (int id : { 410009, 410011 })
+    {
+        SCOPED_TRACE (id);
+        auto tile = world.makeTile (id);
+        ASSERT_NE (tile, nullptr);
+        KTest::KOnDesktop shown (*tile);
+        const std::function<void()> openings[] = { [&tile] { tile->KperformPopupAction (KNVDeviceGUIComponent::kPopupDeviceSetup); },
+                                                   [&tile] { doubleClick (*tile); } };
+        for (const auto& open : openings)
+        {
+            open();
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kLoadedMachineWaitMs));
+            EXPECT_EQ (dialog->KgetDevice(), world.device.get());
+            auto* window = dialog->findParentComponentOfClass<juce::DialogWindow>();
+            ASSERT_NE (window, nullptr);
+            EXPECT_EQ (window->getName(), "Device Setup");
+            EXPECT_TRUE (window->isResizable());
+            KTest::KcloseWindow (*window);
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->findParentComponentOfClass<juce::DialogWindow>() == nullptr; },
+                                                    kLoadedMachineWaitMs));
+        }
+    }
+    EXPECT_TRUE (opened.empty()) << "the choice among the Dante setups is not asked";
+    KDeviceTiles::KsetDeviceSetupOpener ({});
+    KBaseDialog::KreleaseCachedDialogs();
+}
+
 TEST (FamilyTileWindowTest, AdapterSetupOpensFromTheMenuItemAndTheDoubleClick)
 {
     KTileTest::KWorld world;
@@ -148,6 +185,7 @@ TEST (FamilyTileWindowTest, AdapterSetupOpensFromTheMenuItemAndTheDoubleClick)
         ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kLoadedMachineWaitMs));
         EXPECT_EQ (dialog->KgetDevice(), &adapter);
         EXPECT_EQ (dialog->findParentComponentOfClass<juce::DialogWindow>()->getName(), "Device Setup");
+        EXPECT_TRUE (dialog->findParentComponentOfClass<juce::DialogWindow>()->isResizable());
         KTest::KcloseWindow (*dialog);
         ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->findParentComponentOfClass<juce::DialogWindow>() == nullptr; },
                                                 kLoadedMachineWaitMs));

@@ -9,6 +9,9 @@
 #include "ui/dialogs/KConsoleDeviceUSBUpgradeDialog.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 
+#include <functional>
+#include <vector>
+
 namespace
 {
     /** A tile of the flows on a device of the firmware type, with an existing image file. */
@@ -298,4 +301,108 @@ TEST (WallControllerRecoveryTest, LooksForItsOwnRecoveryFile)
     ASSERT_EQ (world.answers.KgetRequests().size(), 2u);
     EXPECT_EQ (world.answers.KgetRequests()[1].filePatterns, "*.zfw");
     EXPECT_TRUE (world.log.Kcontains ("KNVBrastelDeviceGUIComponent::KperformPopupAction Cannot locate firmware recovery file: ghost.zfw"));
+}
+
+// A modal box or file chooser runs the message loop; a service may delete the device in the
+// meantime (one heard again as another model after a reboot into recovery), and the network
+// view the tile with it. The flow then stops with a log line and touches neither again.
+TEST (TileFirmwareFlowTest, AFlowStopsWhenItsDeviceOrTileGoesWhileTheUserIsAsked)
+{
+    struct Case
+    {
+        const char* what;
+        int atQuestion;     ///< 1-based: the question during which they go
+        bool deviceGoes;
+        bool tileGoes;
+        std::function<void (KTileTest::KFlowTile&)> start;
+    };
+    const Case cases[] = {
+        { "update: the device at the erase question", 1, true, false,
+          [] (KTileTest::KFlowTile& t) { t.krunFirmwareUpdate ("KNVPembraControlDeviceGUIComponent", true); } },
+        { "update: the device while the file is chosen", 2, true, false,
+          [] (KTileTest::KFlowTile& t) { t.krunFirmwareUpdate ("KNVPembraControlDeviceGUIComponent", true); } },
+        { "update: the tile at the erase question", 1, false, true,
+          [] (KTileTest::KFlowTile& t) { t.krunFirmwareUpdate ("KNVPembraControlDeviceGUIComponent", true); } },
+        { "processor update: both while the file is chosen", 2, true, true,
+          [] (KTileTest::KFlowTile& t) { t.krunPembraFirmwareUpdate (2, "KNVPembraDSPDeviceGUIComponent"); } },
+        { "recovery: the device at the warning", 1, true, false,
+          [] (KTileTest::KFlowTile& t) { t.krunFirmwareRecovery (4, "KNVPembraDSPDeviceGUIComponent->KperformPopupAction Cannot locate firmware recovery file: "); } },
+        { "USB recovery: the tile at the second question", 2, false, true,
+          [] (KTileTest::KFlowTile& t) { t.kstartUSBFirmwareRecovery ("KNVCalvoriaDeviceGUIComponent"); } },
+        { "USB recovery: the device while the image is chosen", 3, true, false,
+          [] (KTileTest::KFlowTile& t) { t.kstartUSBFirmwareRecovery ("KNVCalvoriaDeviceGUIComponent"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FlowFixture flow (4);
+        auto* recorder = flow.world.device.get();
+        for (int i = 0; i < 3; ++i)
+            flow.world.answers.KaddAnswer (0, flow.image.getFullPathName());
+        int asked = 0;
+        std::vector<KTileTest::KFirmwareCall> calls;
+        flow.world.answers.KsetWhileAsked ([&] (const KDialogRequest&)
+        {
+            if (++asked != c.atQuestion)
+                return;
+            if (c.tileGoes)
+                flow.tile.reset();
+            if (c.deviceGoes)
+            {
+                calls = recorder->calls;
+                flow.world.device.reset();
+            }
+        });
+
+        auto* tile = flow.tile.get();
+        c.start (*tile);
+
+        EXPECT_EQ (c.atQuestion, asked) << "nothing is asked after they went";
+        EXPECT_TRUE (flow.world.log.Kcontains ("the device or its tile went away while the user was asked. Operation aborted!"));
+        if (flow.world.device != nullptr)
+            calls = flow.world.device->calls;
+        EXPECT_TRUE (calls.empty()) << "no firmware was started";
+        EXPECT_EQ (nullptr, juce::Component::getCurrentlyModalComponent()) << "no port selection opened";
+        if (flow.tile != nullptr)
+        {
+            EXPECT_FALSE (KUtility::KisModalDialogRegistered (flow.tile.get()));
+        }
+    }
+}
+
+// The port the user picks is the one the selection offered, even when the system's list of
+// serial ports changes while the selection is open (a port plugged in ahead of it).
+TEST (TileUSBRecoveryTest, ThePortChosenIsTheOneOfferedThoughTheListChanged)
+{
+    FlowFixture flow (1, "usb.img");
+    bool plugged = false;
+    KNVDeviceGUIComponent::KsetSerialPortLister ([&plugged]
+    {
+        juce::StringPairArray ports;
+        if (plugged)
+            ports.set ("Adapter (/dev/ttyACM0)", "/dev/ttyACM0");
+        ports.set ("USB Serial (/dev/ttyUSB0)", "/dev/ttyUSB0");
+        ports.set ("Boot Console (/dev/ttyUSB1)", "/dev/ttyUSB1");
+        return ports;
+    });
+
+    flow.world.answers.KaddAnswer (0);
+    flow.world.answers.KaddAnswer (0);
+    flow.world.answers.KaddAnswer (0, flow.image.getFullPathName());
+    flow.tile->kstartUSBFirmwareRecovery ("KNVCalvoriaDeviceGUIComponent");
+
+    auto* dialog = KAsyncUserSelectionDialog::KgetInstance();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, 20000));
+    ASSERT_EQ (dialog->KgetChoiceBox().getItemText (1), "Boot Console (/dev/ttyUSB1)");
+    dialog->KgetChoiceBox().setSelectedItemIndex (1, juce::sendNotificationSync);
+    plugged = true;
+    KTest::Kclick (dialog->KgetOkButton(), dialog->KgetOkButton().getLocalBounds().getCentre());
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&flow] { return ! flow.world.device->calls.empty(); }, 20000));
+
+    EXPECT_EQ (flow.world.device->calls[0].port, "/dev/ttyUSB1");
+    auto* usbDialog = KConsoleDeviceUSBUpgradeDialog::KgetInstance();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([usbDialog] { return usbDialog->isShowing(); }, 20000));
+    KTest::KcloseWindow (*usbDialog);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([usbDialog] { return usbDialog->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 20000));
 }

@@ -4,6 +4,7 @@
 #include "foundation/KLocalizedText.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDanteDeviceProxy.h"
+#include "tests/support/KDialogResultRecorder.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
@@ -208,6 +209,41 @@ TEST_F (USBUpgradeDialog, ButtonAfterTheEndReleasesTheDeviceAndClosesWithZero)
     // A late report of the released device reaches the window no more.
     usb.device.actionListenerCallback ("n");
     EXPECT_EQ (asked, answerer.KgetRequests().size());
+}
+
+// The window's close button does what the dialog's own button does: while the operation runs
+// it asks whether to abort and the window stays; afterwards the device is released and the
+// window closes with 0.
+TEST_F (USBUpgradeDialog, TheCloseButtonAsksLikeTheButtonWhileTheOperationRunsThenReleases)
+{
+    UsbDevice usb;
+    usb.proxy.Kstart();
+    dialog->KactivateDialog (&usb.device, 0);
+    juce::StringArray heard;
+    KTest::KDialogResultRecorder receiver ("R", heard);
+    KUtility::KregisterModalDialog (&receiver);
+    KUtility::KlaunchAsyncDialog (dialog, KConsoleDeviceUSBUpgradeDialog::KgetWindowTitle(), true, false, 2);
+    auto* window = dialog->findParentComponentOfClass<juce::DialogWindow>();
+    ASSERT_NE (nullptr, window);
+
+    answerer.KaddAnswer (0);
+    const auto asked = answerer.KgetRequests().size();
+    KTest::KcloseWindow (*window);
+    ASSERT_EQ (asked + 1, answerer.KgetRequests().size());
+    EXPECT_EQ ("USB upgrade in progress. Are you sure you want to abort this operation.", answerer.KgetRequests().back().message);
+    EXPECT_TRUE (usb.proxy.KisUSBAbortRequested());
+    EXPECT_TRUE (dialog->isShowing()) << "the window stays until the operation has ended";
+    EXPECT_EQ (&usb.device, dialog->KgetDevice());
+    EXPECT_TRUE (heard.isEmpty());
+
+    usb.proxy.Kfinish (false, "Aborted");
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return buttonText() == "Ok"; }));
+    KTest::KcloseWindow (*window);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! heard.isEmpty() && juce::TopLevelWindow::getNumTopLevelWindows() == 0; }));
+    EXPECT_EQ ("R:2=0", heard.joinIntoString (","));
+    EXPECT_EQ (nullptr, dialog->KgetDevice());
+    EXPECT_FALSE (usb.device.KgetStatusListeners().Kcontains (dialog)) << "released as by the button";
+    KUtility::KunregisterModalDialog (&receiver);
 }
 
 TEST_F (USBUpgradeDialog, ASecondDeviceTakesOverAndADestroyedDeviceIsForgotten)

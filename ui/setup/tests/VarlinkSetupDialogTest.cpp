@@ -107,6 +107,30 @@ TEST (VarlinkSetupDialog, ClosingTheWindowUnbindsTheVisibleScreen)
     }
 }
 
+// An adapter that goes away (the service deletes its discovered device) while the dialog is
+// open is forgotten: no later tab change hands it to a screen, and Done touches it no more.
+TEST (VarlinkSetupDialog, ADestroyedAdapterIsNeverBoundAgain)
+{
+    KAdapterWorld world;
+    OpenDialog d (world);
+    ASSERT_TRUE (d.shown);
+    d.clickTab (1);
+    ASSERT_EQ (world.device.get(), d.dialog->KgetNetworkScreen().KgetPhysicalDevice());
+
+    world.device.reset();
+    EXPECT_EQ (nullptr, d.dialog->KgetDevice());
+    EXPECT_EQ (-1, d.dialog->KgetCurrentTab());
+    for (int tab : { 0, 2, 1 })
+    {
+        d.clickTab (tab);
+        EXPECT_EQ (nullptr, d.dialog->KgetGeneralScreen().KgetPhysicalDevice()) << tab;
+        EXPECT_EQ (nullptr, d.dialog->KgetNetworkScreen().KgetPhysicalDevice()) << tab;
+        EXPECT_EQ (nullptr, d.dialog->KgetSerialScreen().KgetPhysicalDevice()) << tab;
+    }
+    KSetupScreenTest::KclickOn (d.dialog->KgetDoneButton());
+    EXPECT_TRUE (d.closed());
+}
+
 TEST (VarlinkSetupDialog, TheThreeTabsShowASimulatedAdapter)
 {
     KAdapterWorld world;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -251,7 +252,10 @@ TEST_F (FilterScript, APostFromAnotherThreadIsDeliveredOnTheMessageThread)
     } check (onMessageThread);
     filter.KaddListener (&check);
 
-    juce::Thread::launch ([&filter] { filter.KpostMouseMove (3, 1, 2, 0, 0); });
+    // A thread of our own, joined: the framework's launched threads delete themselves while
+    // the launching thread may still hold their start lock.
+    std::thread poster ([&filter] { filter.KpostMouseMove (3, 1, 2, 0, 0); });
+    poster.join();
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&onMessageThread] { return onMessageThread; }));
     filter.KremoveListener (&check);
 }
