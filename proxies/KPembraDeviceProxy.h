@@ -3,6 +3,7 @@
 #include "proxies/KCalvoriaDeviceProxy.h"
 
 #include <array>
+#include <functional>
 
 class KPembraDeviceID;
 class KPembraRecoveryFirmware;
@@ -90,26 +91,6 @@ public:
 
     //==============================================================================
     // The family's operations, in the text protocol
-
-    juce::String KgetDevicePassword() const override;
-    juce::String KgetLocalPassword() const override;
-    bool KisDevicePasswordSet() const override;
-    bool KisLocalPasswordValid() const override;
-    bool KsetLocalPassword (const juce::String& password, bool force) override;
-    bool KisFirmwareUpgrading() const override;
-    std::optional<KMACBytes> KgetDanteMAC1() const override;
-    std::optional<KIPv4Bytes> KgetDanteIP1() const override;
-    std::optional<KIPv4Bytes> KgetDanteSubnet1() const override;
-    std::optional<KIPv4Bytes> KgetDanteGateway1() const override;
-    bool KisDanteDHCP1() const override;
-    std::optional<KMACBytes> KgetDanteMAC2() const override;
-    std::optional<KIPv4Bytes> KgetDanteIP2() const override;
-    std::optional<KIPv4Bytes> KgetDanteSubnet2() const override;
-    std::optional<KIPv4Bytes> KgetDanteGateway2() const override;
-    bool KisDanteDHCP2() const override;
-    std::optional<KIPv4Bytes> KgetDNSIP() const override;
-    bool KisNTPEnabled() const override;
-    juce::String KgetTimeZone() const override;
 
     /** Stores the definition, checks the firmware and recounts the cards. */
     void KsetDeviceDefinitionCache (const KPembraDeviceDefinition* definitionToUse) override;
@@ -205,6 +186,10 @@ protected:
     /** The identity record as the family's, or null. */
     KPembraDeviceID* kgetPembraRecord() const;
 
+    /** The readers' fields from the Pembra record, with both Dante MAC addresses. */
+    std::optional<KRecordFields> kreadRecordFields() const override;
+    bool kstoreLocalPassword (const juce::String& password) override;
+
     /** The whole-flash recovery of a wall-panel unit or panel whose image is already
         marked: refused (the class's line) while a USB load runs or without a Pembra record;
         otherwise UPGRADING and "j" for the run of the boot console, and its result. */
@@ -217,6 +202,10 @@ protected:
     std::atomic<bool> hasRuntimeLog { false };
 
 private:
+    /** Arms the UDP test and sends its message through the given call; disarmed again, and
+        false, when there is no record or the send fails. */
+    bool kstartUdpTest (const std::function<bool (KPembraDeviceID&)>& send);
+
     /** The start of a boot-console cycle: an abort request (message 247) or a run-out
         time-out of the current state (message 248) drains the input and ends the run. */
     bool kstopsUSBCycle (KUSBSerialLink& link);
