@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class KPembraDeviceID;
 class KPembraRecoveryFirmware;
@@ -209,6 +210,57 @@ private:
     /** The start of a boot-console cycle: an abort request (message 247) or a run-out
         time-out of the current state (message 248) drains the input and ends the run. */
     bool kstopsUSBCycle (KUSBSerialLink& link);
+
+    /** What one cycle of a boot-console procedure came to: finished succeeds at the start of
+        the next cycle, unless an abort request or a time-out stops the run there. */
+    enum class KConsoleCycle { goOn, failed, succeeded, finished };
+
+    /** The frame every boot-console procedure runs in: clears the abort request, opens the
+        port at the console's baud rate (false without status when it cannot), hands the link
+        to opened, then runs cycles until one fails or succeeds (ending the run with the
+        success text) or kstopsUSBCycle stops it. Running out of memory ends it with message
+        254. */
+    bool krunBootConsole (const juce::String& portDescription, const juce::String& successText,
+                          const std::function<void (KUSBSerialLink&)>& opened,
+                          const std::function<KConsoleCycle (KUSBSerialLink&)>& cycle);
+
+    /** The status text of a failing cycle, and the failure. */
+    KConsoleCycle kfailConsoleCycle (int messageRow);
+
+    /** A whole flash image in framed blocks through the boot ROM, as the wall-panel units'
+        and the CPU board's recoveries load it (krunFlashLoad). The run starts with status
+        249, the input emptied and the start bytes sent (then the start wait), runs prepare's
+        cycles until it succeeds (the boot ROM takes blocks), sends each block framed (then
+        the block wait) and waits for its acknowledgement (09 04 07: the rejected row; 08 02
+        09: message 310). After the last block it runs lastBlockTaken once and finish's
+        cycles until one finishes; without finish the run finishes with the last block. */
+    struct KFlashPlan
+    {
+        const juce::uint8* image;
+        int blockSize;
+        int blockCount;
+        std::vector<juce::uint8> startBytes;
+        int startWaitMs;
+        int blockWaitMs;
+        int rejectedRow;
+    };
+
+    struct KFlashSteps
+    {
+        std::function<KConsoleCycle (KUSBSerialLink&)> prepare;
+
+        /** After each acknowledged block but the last: false ends the run (no status text). */
+        std::function<bool (KUSBSerialLink&, int blocksDone)> blockTaken;
+
+        std::function<KConsoleCycle (KUSBSerialLink&)> lastBlockTaken;
+        std::function<KConsoleCycle (KUSBSerialLink&)> finish;
+    };
+
+    bool krunFlashLoad (const juce::String& portDescription, const KFlashPlan& plan, const KFlashSteps& steps);
+
+    /** Answers the boot loader's autoboot prompt when it shows: five carriage returns, the settle pause, then
+        the recovery boot command. True once the command went out. */
+    bool kstartRecoveryShell (KUSBSerialLink& link);
 
     /** Adds a board's counts of the card keys to the IO point counts. */
     void kaddBoardCounts (int boardID, bool danteCard);
