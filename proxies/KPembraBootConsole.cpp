@@ -165,6 +165,13 @@ bool KPembraDeviceProxy::kstartRecoveryShell (KUSBSerialLink& link)
 
 namespace
 {
+    /** A procedure's next state, and how long it may wait for the device there. */
+    void pembraAwait (KUSBSerialLink& link, int& state, int next, int waitMs)
+    {
+        state = next;
+        link.KsetTimeout (waitMs);
+    }
+
     /** Block number block of a flash image, framed, on an emptied input. */
     void pembraSendFlashBlock (KUSBSerialLink& link, const juce::uint8* image, int block, int blockSize)
     {
@@ -289,8 +296,7 @@ bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (int recoveryTyp
                         link.Ksend ({ 0x08, 0x02, 0x07 });
                     link.Ksend ({ bootId0, bootId1 });
                 }
-                state = bootWait;
-                link.KsetTimeout (settings.pembraBootRomWaitMs);
+                pembraAwait (link, state, bootWait, settings.pembraBootRomWaitMs);
                 break;
 
             case bootWait:
@@ -318,8 +324,7 @@ bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (int recoveryTyp
                 {
                     kshowUSBStatus (boardPrefix + pembraConsoleMessage (316), 0.0);
                     block = 0;
-                    state = blockWait;
-                    link.KsetTimeout (settings.pembraBootRomWaitMs);
+                    pembraAwait (link, state, blockWait, settings.pembraBootRomWaitMs);
                 }
                 else if (link.KgetLength() > 0)
                 {
@@ -333,8 +338,7 @@ bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (int recoveryTyp
                     kpauseUnlessAborted (settings.pembraIOBoardBlockPauseMs);
                 ++block;
                 link.Kempty();
-                state = blockWait;
-                link.KsetTimeout (settings.pembraBootRomWaitMs);
+                pembraAwait (link, state, blockWait, settings.pembraBootRomWaitMs);
                 break;
 
             case blockWait:
@@ -485,8 +489,7 @@ bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (const juce::Str
                 if (link.Kfind ({ 0x0C, 0x06, 0x09 }))
                 {
                     kshowUSBStatus (pembraConsoleMessage (315));
-                    state = readyWait;
-                    link.KsetTimeout (settings.pembraBootRomWaitMs);
+                    pembraAwait (link, state, readyWait, settings.pembraBootRomWaitMs);
                 }
                 break;
 
@@ -500,8 +503,7 @@ bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (const juce::Str
                         return kfailConsoleCycle (303);
                     link.Kempty();
                     kshowUSBStatus (pembraConsoleMessage (482) + juce::String (reconnections++) + "s", 0.0);
-                    state = eraseWait;
-                    link.KsetTimeout (settings.pembraFlashEraseWaitMs);
+                    pembraAwait (link, state, eraseWait, settings.pembraFlashEraseWaitMs);
                 }
                 break;
 
@@ -577,8 +579,7 @@ bool KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade (const juce::String
                 if (link.Kfind ({ 0x20, 0x50 }) || link.Kfind ({ 0x21, 0x50 }))
                 {
                     kshowUSBStatus (pembraConsoleMessage (300), 0.0);
-                    state = loaderSwitch;
-                    link.KsetTimeout (settings.pembraCPUStepWaitMs);
+                    pembraAwait (link, state, loaderSwitch, settings.pembraCPUStepWaitMs);
                 }
                 else if (link.KgetLength() > 0)
                 {
@@ -592,8 +593,7 @@ bool KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade (const juce::String
                 kpauseUnlessAborted (settings.pembraLoaderSwitchSettleMs);
                 link.Ksend ({ 0x40 });
                 kshowUSBStatus (pembraConsoleMessage (302), 0.0);
-                state = loaderWait;
-                link.KsetTimeout (settings.pembraCPUStepWaitMs);
+                pembraAwait (link, state, loaderWait, settings.pembraCPUStepWaitMs);
                 break;
 
             case loaderWait:
@@ -609,8 +609,7 @@ bool KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade (const juce::String
                     if (! reopen (link, pembraTransferBaudRate))
                         return kfailConsoleCycle (303);
                     kshowUSBStatus (pembraConsoleMessage (305), 0.0);
-                    state = transferWait;
-                    link.KsetTimeout (settings.pembraCPUStepWaitMs);
+                    pembraAwait (link, state, transferWait, settings.pembraCPUStepWaitMs);
                 }
                 break;
 
@@ -621,8 +620,7 @@ bool KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade (const juce::String
                     link.Ksend ({ 0x02, 0x50, 0x20, 0x03 });
                     kshowUSBStatus (pembraConsoleMessage (306), 0.0);
                     eraseMs = 0;
-                    state = erase;
-                    link.KsetTimeout (settings.pembraCPUEraseWaitMs);
+                    pembraAwait (link, state, erase, settings.pembraCPUEraseWaitMs);
                 }
                 else
                 {
