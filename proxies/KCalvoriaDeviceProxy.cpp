@@ -22,10 +22,7 @@
 namespace
 {
     // Action messages by their letter.
-    constexpr int calvoriaOnlineChanged = 'c' - 'a';
-    constexpr int calvoriaConnectionTestDone = 'g' - 'a';
     constexpr int calvoriaUdpTestChanged = 'h' - 'a';
-    constexpr int calvoriaUpgradeChanged = 'j' - 'a';
     constexpr int calvoriaNetworkInfoChanged = 'k' - 'a';
 
     // CPU commands of the family's operations.
@@ -111,7 +108,7 @@ bool KCalvoriaDeviceProxy::KperformRemoteCommand (int code, const juce::Array<ju
             case kConnectionTestCommand:
             {
                 const bool result = ksendCPUCommandWithReply();
-                KsendProxyActionMessage (calvoriaConnectionTestDone);
+                KsendProxyActionMessage (kConnectionTestDoneAction);
                 return result;
             }
             case kUdpTestCommand:
@@ -220,7 +217,7 @@ bool KCalvoriaDeviceProxy::KsetOnlineFlag (bool isOnline)
 {
     const bool changed = KDeviceProxy::KsetOnlineFlag (isOnline);
     if (changed)
-        KsendProxyActionMessage (calvoriaOnlineChanged);
+        KsendProxyActionMessage (kOnlineChangedAction);
     return changed;
 }
 
@@ -232,7 +229,7 @@ bool KCalvoriaDeviceProxy::KupdateDeviceID (const KDeviceID& received)
 
     const bool changed = KDeviceProxy::KupdateDeviceID (received);
     if (upgradingDiffers)
-        KsendProxyActionMessage (calvoriaUpgradeChanged);
+        KsendProxyActionMessage (kUpgradeAction);
     if (changed)
         kcheckFirmwareUpgradeState();
     return changed;
@@ -374,113 +371,130 @@ void KCalvoriaDeviceProxy::kcheckFirmwareUpgradeState()
     KsetDeviceStatusFlag (kNewerMajorFirmwareFlag, true);
 }
 
+std::optional<KCalvoriaDeviceProxy::KRecordFields> KCalvoriaDeviceProxy::kreadRecordFields() const
+{
+    return kcopyRecordFields (kgetCalvoriaRecord(), [] (const KCalvoriaDeviceID& record, KRecordFields& fields)
+    {
+        fields.upgrading = record.KgetUpgrading();
+        fields.dns = record.KgetDNSAddress();
+        fields.ntp = record.KgetNTP();
+    });
+}
+
+bool KCalvoriaDeviceProxy::kstoreLocalPassword (const juce::String& password)
+{
+    return kstoreLocalPasswordIn (kgetCalvoriaRecord(), password);
+}
+
+template <typename Field>
+Field KCalvoriaDeviceProxy::kreadField (Field KRecordFields::*field, Field none) const
+{
+    const auto fields = kreadRecordFields();
+    return fields.has_value() ? (*fields).*field : none;
+}
+
+std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::kreadAddress (KIPv4Bytes KRecordFields::*field) const
+{
+    const auto fields = kreadRecordFields();
+    return fields.has_value() ? std::make_optional ((*fields).*field) : std::nullopt;
+}
+
 juce::String KCalvoriaDeviceProxy::KgetDevicePassword() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? record->KgetPassword() : juce::String();
+    return kreadField (&KRecordFields::devicePassword, {});
 }
 
 juce::String KCalvoriaDeviceProxy::KgetLocalPassword() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? record->KgetLocalPassword() : juce::String();
+    return kreadField (&KRecordFields::localPassword, {});
 }
 
 bool KCalvoriaDeviceProxy::KisDevicePasswordSet() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr && record->KgetPassword().isNotEmpty();
+    return kreadField (&KRecordFields::devicePassword, {}).isNotEmpty();
 }
 
 bool KCalvoriaDeviceProxy::KisLocalPasswordValid() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr && record->KisLocalPasswordValid();
+    return kreadField (&KRecordFields::localPasswordValid, false);
 }
 
 bool KCalvoriaDeviceProxy::KsetLocalPassword (const juce::String& password, bool force)
 {
-    auto* record = kgetCalvoriaRecord();
-    if (record == nullptr)
+    if (! kstoreLocalPassword (password))
         return false;
-
-    record->KsetLocalPassword (password);
-    return force || record->KisLocalPasswordValid();
+    return force || KisLocalPasswordValid();
 }
 
 bool KCalvoriaDeviceProxy::KisFirmwareUpgrading() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr && record->KgetUpgrading();
+    return kreadField (&KRecordFields::upgrading, false);
 }
 
-std::optional<KMACBytes> KCalvoriaDeviceProxy::KgetDanteMAC1() const { return std::nullopt; }
-std::optional<KMACBytes> KCalvoriaDeviceProxy::KgetDanteMAC2() const { return std::nullopt; }
+std::optional<KMACBytes> KCalvoriaDeviceProxy::KgetDanteMAC1() const
+{
+    return kreadField (&KRecordFields::danteMAC1, {});
+}
+
+std::optional<KMACBytes> KCalvoriaDeviceProxy::KgetDanteMAC2() const
+{
+    return kreadField (&KRecordFields::danteMAC2, {});
+}
 
 std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteIP1() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteIP1()) : std::nullopt;
+    return kreadAddress (&KRecordFields::danteIP1);
 }
 
 std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteSubnet1() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteSubnet1()) : std::nullopt;
+    return kreadAddress (&KRecordFields::danteSubnet1);
 }
 
 std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteGateway1() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteGateway1()) : std::nullopt;
-}
-
-bool KCalvoriaDeviceProxy::KisDanteDHCP1() const
-{
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr && record->KgetDanteDHCP1() != 0;
+    return kreadAddress (&KRecordFields::danteGateway1);
 }
 
 std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteIP2() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteIP2()) : std::nullopt;
+    return kreadAddress (&KRecordFields::danteIP2);
 }
 
 std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteSubnet2() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteSubnet2()) : std::nullopt;
+    return kreadAddress (&KRecordFields::danteSubnet2);
 }
 
 std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDanteGateway2() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteGateway2()) : std::nullopt;
-}
-
-bool KCalvoriaDeviceProxy::KisDanteDHCP2() const
-{
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr && record->KgetDanteDHCP2() != 0;
+    return kreadAddress (&KRecordFields::danteGateway2);
 }
 
 std::optional<KIPv4Bytes> KCalvoriaDeviceProxy::KgetDNSIP() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? std::make_optional (record->KgetDNSAddress()) : std::nullopt;
+    return kreadAddress (&KRecordFields::dns);
+}
+
+
+bool KCalvoriaDeviceProxy::KisDanteDHCP1() const
+{
+    return kreadField (&KRecordFields::danteDHCP1, false);
+}
+
+bool KCalvoriaDeviceProxy::KisDanteDHCP2() const
+{
+    return kreadField (&KRecordFields::danteDHCP2, false);
 }
 
 bool KCalvoriaDeviceProxy::KisNTPEnabled() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr && record->KgetNTP();
+    return kreadField (&KRecordFields::ntp, false);
 }
 
 juce::String KCalvoriaDeviceProxy::KgetTimeZone() const
 {
-    const auto* record = kgetCalvoriaRecord();
-    return record != nullptr ? record->KgetTimeZone() : juce::String();
+    return kreadField (&KRecordFields::timeZone, {});
 }
 
 void KCalvoriaDeviceProxy::KsetDeviceDefinitionCache (const KPembraDeviceDefinition* definitionToUse)
@@ -651,11 +665,16 @@ bool KCalvoriaDeviceProxy::ksyncRTClock()
     if (! service.KreadDeviceRTClock (*record, clockText))
         return false;
 
+    kmarkDeviceClock (clockText);
+    return true;
+}
+
+void KCalvoriaDeviceProxy::kmarkDeviceClock (const juce::String& deviceClock)
+{
     bool ahead = false;
-    const bool inSync = KUtility::KisDeviceClockInSync (clockText, ahead);
+    const bool inSync = KUtility::KisDeviceClockInSync (deviceClock, ahead);
     KsetDeviceStatusFlag (kClockNotInSyncFlag, ! inSync);
     KsetDeviceStatusFlag (kClockAheadFlag, ahead);
-    return true;
 }
 
 bool KCalvoriaDeviceProxy::ksendDNSIP (int address)
@@ -798,7 +817,7 @@ bool KCalvoriaDeviceProxy::kloadDeviceFirmware (const KKelvanFirmware* firmware)
 
     record->KsetUpgrading (true);
     loadingInProgress = false;
-    KsendProxyActionMessage (calvoriaUpgradeChanged);
+    KsendProxyActionMessage (kUpgradeAction);
     return true;
 }
 

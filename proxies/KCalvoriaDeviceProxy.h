@@ -138,36 +138,41 @@ public:
     void KnetworkTimerCallback() override;
 
     //==============================================================================
-    // The family's operations; the Pembra proxies override them.
+    // What the family's identity record says, read through kreadRecordFields (each
+    // family reads its own record kind there); the empty answer without a record of the family.
 
-    virtual void kcheckFirmwareUpgradeState();
-    virtual juce::String KgetDevicePassword() const;
-    virtual juce::String KgetLocalPassword() const;
-    virtual bool KisDevicePasswordSet() const;
+    juce::String KgetDevicePassword() const;
+    juce::String KgetLocalPassword() const;
+    bool KisDevicePasswordSet() const;
 
     /** True when the device reports no password or the local password the console keeps for
         it is the device's; false without a record of the family. */
-    virtual bool KisLocalPasswordValid() const;
+    bool KisLocalPasswordValid() const;
 
     /** Keeps the text as the record's local password; true when force is set or the device
         takes it (no device password, or the text is it); false without a record of the
         family. */
-    virtual bool KsetLocalPassword (const juce::String& password, bool force);
+    bool KsetLocalPassword (const juce::String& password, bool force);
 
-    virtual bool KisFirmwareUpgrading() const;
-    virtual std::optional<KMACBytes> KgetDanteMAC1() const;
-    virtual std::optional<KIPv4Bytes> KgetDanteIP1() const;
-    virtual std::optional<KIPv4Bytes> KgetDanteSubnet1() const;
-    virtual std::optional<KIPv4Bytes> KgetDanteGateway1() const;
-    virtual bool KisDanteDHCP1() const;
-    virtual std::optional<KMACBytes> KgetDanteMAC2() const;
-    virtual std::optional<KIPv4Bytes> KgetDanteIP2() const;
-    virtual std::optional<KIPv4Bytes> KgetDanteSubnet2() const;
-    virtual std::optional<KIPv4Bytes> KgetDanteGateway2() const;
-    virtual bool KisDanteDHCP2() const;
-    virtual std::optional<KIPv4Bytes> KgetDNSIP() const;
-    virtual bool KisNTPEnabled() const;
-    virtual juce::String KgetTimeZone() const;
+    bool KisFirmwareUpgrading() const;
+    std::optional<KMACBytes> KgetDanteMAC1() const;
+    std::optional<KIPv4Bytes> KgetDanteIP1() const;
+    std::optional<KIPv4Bytes> KgetDanteSubnet1() const;
+    std::optional<KIPv4Bytes> KgetDanteGateway1() const;
+    bool KisDanteDHCP1() const;
+    std::optional<KMACBytes> KgetDanteMAC2() const;
+    std::optional<KIPv4Bytes> KgetDanteIP2() const;
+    std::optional<KIPv4Bytes> KgetDanteSubnet2() const;
+    std::optional<KIPv4Bytes> KgetDanteGateway2() const;
+    bool KisDanteDHCP2() const;
+    std::optional<KIPv4Bytes> KgetDNSIP() const;
+    bool KisNTPEnabled() const;
+    juce::String KgetTimeZone() const;
+
+    //==============================================================================
+    // The family's operations; the Pembra proxies override them.
+
+    virtual void kcheckFirmwareUpgradeState();
 
     /** Stores the definition (not owned; it outlives the proxy) and checks the firmware. */
     virtual void KsetDeviceDefinitionCache (const KPembraDeviceDefinition* definitionToUse);
@@ -287,6 +292,64 @@ protected:
     /** The identity record as the family's, or null. */
     KCalvoriaDeviceID* kgetCalvoriaRecord() const;
 
+    /** The record fields the readers above hand out, copied from the identity record. */
+    struct KRecordFields
+    {
+        juce::String devicePassword, localPassword, timeZone;
+        bool localPasswordValid = false, upgrading = false, ntp = false;
+        bool danteDHCP1 = false, danteDHCP2 = false;
+        std::optional<KMACBytes> danteMAC1, danteMAC2; // none in this family's record
+        KIPv4Bytes danteIP1 {}, danteSubnet1 {}, danteGateway1 {};
+        KIPv4Bytes danteIP2 {}, danteSubnet2 {}, danteGateway2 {};
+        KIPv4Bytes dns {};
+    };
+
+    /** The fields of this family's record; none without one. */
+    virtual std::optional<KRecordFields> kreadRecordFields() const;
+
+    /** Keeps the text as the local password of this family's record; false without one. */
+    virtual bool kstoreLocalPassword (const juce::String& password);
+
+    /** The fields a record of either family names alike; finish copies the others. None
+        without a record. */
+    template <typename Record, typename Finish>
+    static std::optional<KRecordFields> kcopyRecordFields (const Record* record, Finish finish)
+    {
+        if (record == nullptr)
+            return std::nullopt;
+
+        KRecordFields fields;
+        fields.devicePassword = record->KgetPassword();
+        fields.localPassword = record->KgetLocalPassword();
+        fields.localPasswordValid = record->KisLocalPasswordValid();
+        fields.danteIP1 = record->KgetDanteIP1();
+        fields.danteSubnet1 = record->KgetDanteSubnet1();
+        fields.danteGateway1 = record->KgetDanteGateway1();
+        fields.danteDHCP1 = record->KgetDanteDHCP1() != 0;
+        fields.danteIP2 = record->KgetDanteIP2();
+        fields.danteSubnet2 = record->KgetDanteSubnet2();
+        fields.danteGateway2 = record->KgetDanteGateway2();
+        fields.danteDHCP2 = record->KgetDanteDHCP2() != 0;
+        fields.timeZone = record->KgetTimeZone();
+        finish (*record, fields);
+        return fields;
+    }
+
+    /** Keeps the local password in a record of either family; false without one. */
+    template <typename Record>
+    static bool kstoreLocalPasswordIn (Record* record, const juce::String& password)
+    {
+        if (record == nullptr)
+            return false;
+        record->KsetLocalPassword (password);
+        return true;
+    }
+
+    /** Action messages both families send, by their letter. */
+    static constexpr int kOnlineChangedAction = 'c' - 'a';
+    static constexpr int kConnectionTestDoneAction = 'g' - 'a';
+    static constexpr int kUpgradeAction = 'j' - 'a';
+
     KCalvoriaProxyRequests& kgetRequests() const noexcept;
 
     /** The clock the UDP reply times are measured on; the Pembra proxies time their tests on it too. */
@@ -311,6 +374,10 @@ protected:
         whole time passed. */
     bool kpauseUnlessAborted (int ms) const;
 
+    /** Sets or clears the record's clock flags (not in sync, ahead) from the clock text the
+        device reported. */
+    void kmarkDeviceClock (const juce::String& deviceClock);
+
     /** Takes the loading flag for one USB-serial run: false when a run already holds it. */
     bool kclaimUSBLoading() noexcept;
 
@@ -324,6 +391,11 @@ protected:
     std::atomic<bool> usbLoading { false };
 
 private:
+    /** One field of kreadRecordFields, or the given answer without a record of the family. */
+    template <typename Field>
+    Field kreadField (Field KRecordFields::*field, Field none) const;
+    std::optional<KIPv4Bytes> kreadAddress (KIPv4Bytes KRecordFields::*field) const;
+
     bool kperformUdpTestVia (const juce::String* interfaces);
     bool krequestLoad (int code, KKelvanFirmware* firmware, juce::String& errorText);
 

@@ -388,10 +388,7 @@ bool KCalvoriaSMDeviceProxy::kcheckDeviceClock()
     if (! kgetRequests().KreadDeviceRTClock (*record, clockText) || ! kreadPalidoInfo())
         return true;
 
-    bool ahead = false;
-    const bool inSync = KUtility::KisDeviceClockInSync (clockText, ahead);
-    KsetDeviceStatusFlag (kClockNotInSyncFlag, ! inSync);
-    KsetDeviceStatusFlag (kClockAheadFlag, ahead);
+    kmarkDeviceClock (clockText);
     return true;
 }
 

@@ -102,6 +102,100 @@ bool KPembraDeviceProxy::kstopsUSBCycle (KUSBSerialLink& link)
     return false;
 }
 
+bool KPembraDeviceProxy::krunBootConsole (const juce::String& portDescription, const juce::String& successText,
+                                          const std::function<void (KUSBSerialLink&)>& opened,
+                                          const std::function<KConsoleCycle (KUSBSerialLink&)>& cycle)
+{
+    const auto& settings = kgetNetworkSettings();
+    KsetUSBAbort (false);
+
+    try
+    {
+        KUSBSerialLink link (pembraConsoleReceiveSize, settings);
+        if (! kreopenSerialPort (portDescription, pembraConsoleBaudRate, link.port, link.output, link.input))
+            return false;
+
+        if (opened)
+            opened (link);
+
+        bool finished = false;
+        for (;;)
+        {
+            if (kstopsUSBCycle (link))
+                return kendUSBRun (link, false, {});
+            if (finished)
+                return kendUSBRun (link, true, successText);
+
+            switch (cycle (link))
+            {
+                case KConsoleCycle::failed: return kendUSBRun (link, false, {});
+                case KConsoleCycle::succeeded: return kendUSBRun (link, true, successText);
+                case KConsoleCycle::finished: finished = true; break;
+                case KConsoleCycle::goOn: break;
+            }
+
+            link.KendCycle();
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kfailUSBRunOnSystemError();
+    }
+}
+
+KPembraDeviceProxy::KConsoleCycle KPembraDeviceProxy::kfailConsoleCycle (int messageRow)
+{
+    KsetUSBStatusText (pembraConsoleMessage (messageRow));
+    return KConsoleCycle::failed;
+}
+
+bool KPembraDeviceProxy::kstartRecoveryShell (KUSBSerialLink& link)
+{
+    if (! link.Kfind (pembraAnyKeyPrompt) && ! link.Kfind (pembraEnterPrompt))
+        return false;
+
+    for (int i = 0; i < 5; ++i)
+        link.Ksend ({ 0x0D });
+    if (! kpauseUnlessAborted (kgetNetworkSettings().pembraShellSettleMs))
+        return false;
+
+    link.Ksend (pembraRecoveryCommand);
+    return true;
+}
+
+namespace
+{
+    /** A procedure's next state, and how long it may wait for the device there. */
+    void pembraAwait (KUSBSerialLink& link, int& state, int next, int waitMs)
+    {
+        state = next;
+        link.KsetTimeout (waitMs);
+    }
+
+    /** Block number block of a flash image, framed, on an emptied input. */
+    void pembraSendFlashBlock (KUSBSerialLink& link, const juce::uint8* image, int block, int blockSize)
+    {
+        link.Kdrain (pembraConsoleReceiveSize);
+        link.Kempty();
+        link.KsendFramedBlock (image + (size_t) block * blockSize, blockSize);
+    }
+
+    /** How the boot ROM answered a framed block. */
+    enum class PembraBlockAnswer { none, acknowledged, rejected, failed };
+
+    PembraBlockAnswer pembraReadBlockAnswer (KUSBSerialLink& link)
+    {
+        link.Kread();
+        if (link.KfindAcknowledgement())
+            return PembraBlockAnswer::acknowledged;
+        if (link.Kfind ({ 0x09, 0x04, 0x07 }))
+            return PembraBlockAnswer::rejected;
+        if (link.Kfind ({ 0x08, 0x02, 0x09 }))
+            return PembraBlockAnswer::failed;
+        return PembraBlockAnswer::none;
+    }
+}
+
 //==============================================================================
 
 bool KPembraDeviceProxy::kbootDeviceIntoRecoveryMode (const juce::String& portDescription, int bootType)
@@ -112,67 +206,47 @@ bool KPembraDeviceProxy::kbootDeviceIntoRecoveryMode (const juce::String& portDe
         return pembraConsoleRefuse ("KPembraDeviceProxy::kbootDeviceIntoRecoveryMode: Invalid boot type");
 
     const auto& settings = kgetNetworkSettings();
-    KsetUSBAbort (false);
+    bool booted = false;
 
-    try
+    const auto opened = [&] (KUSBSerialLink& link)
     {
-        KUSBSerialLink link (pembraConsoleReceiveSize, settings);
-        if (! kreopenSerialPort (portDescription, pembraConsoleBaudRate, link.port, link.output, link.input))
-            return false;
-
         kshowUSBStatus (pembraConsoleMessage (329), 0.0);
 
         // A device that never shows its prompt would hold the thread and the port for ever.
         link.KsetTimeout (settings.pembraBootPromptWaitMs);
-        bool booted = false;
+    };
 
-        for (;;)
-        {
-            if (kstopsUSBCycle (link))
-                return kendUSBRun (link, false, {});
-
-            if (! booted)
-            {
-                link.Kread();
-                if (bootType == pembraConsoleRecoveryBoot)
-                {
-                    if (link.Kfind (pembraAnyKeyPrompt) || link.Kfind (pembraEnterPrompt))
-                    {
-                        for (int i = 0; i < 5; ++i)
-                            link.Ksend ({ 0x0D });
-                        if (kpauseUnlessAborted (settings.pembraShellSettleMs))
-                        {
-                            link.Ksend (pembraRecoveryCommand);
-                            kshowUSBStatus (pembraConsoleMessage (330), 1.0);
-                            booted = true;
-                            link.KclearTimeout();
-                        }
-                    }
-                }
-                else if (link.Kfind (pembraMACText))
-                {
-                    const bool quick = bootType == pembraConsoleQuickTest;
-                    link.Ksend (quick ? "g1" : "g0");
-                    kshowUSBStatus (quick ? "Running diagnostic Quick Test mode" : "Running diagnostic Full Test mode", 1.0);
-                    booted = true;
-                    link.KclearTimeout();
-                }
-            }
-            else
-            {
-                const int settle = bootType == pembraConsoleRecoveryBoot ? settings.pembraRecoveryBootSettleMs
-                                                                          : settings.pembraDiagnosticBootSettleMs;
-                if (kpauseUnlessAborted (settle))
-                    return kendUSBRun (link, true, pembraConsoleMessage (331));
-            }
-
-            link.KendCycle();
-        }
-    }
-    catch (const std::bad_alloc&)
+    const auto cycle = [&] (KUSBSerialLink& link)
     {
-        return kfailUSBRunOnSystemError();
-    }
+        if (booted)
+        {
+            const int settle = bootType == pembraConsoleRecoveryBoot ? settings.pembraRecoveryBootSettleMs
+                                                                      : settings.pembraDiagnosticBootSettleMs;
+            return kpauseUnlessAborted (settle) ? KConsoleCycle::succeeded : KConsoleCycle::goOn;
+        }
+
+        link.Kread();
+        if (bootType == pembraConsoleRecoveryBoot)
+        {
+            if (kstartRecoveryShell (link))
+            {
+                kshowUSBStatus (pembraConsoleMessage (330), 1.0);
+                booted = true;
+                link.KclearTimeout();
+            }
+        }
+        else if (link.Kfind (pembraMACText))
+        {
+            const bool quick = bootType == pembraConsoleQuickTest;
+            link.Ksend (quick ? "g1" : "g0");
+            kshowUSBStatus (quick ? "Running diagnostic Quick Test mode" : "Running diagnostic Full Test mode", 1.0);
+            booted = true;
+            link.KclearTimeout();
+        }
+        return KConsoleCycle::goOn;
+    };
+
+    return krunBootConsole (portDescription, pembraConsoleMessage (331), opened, cycle);
 }
 
 //==============================================================================
@@ -194,290 +268,264 @@ bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (int recoveryTyp
         bootWait,
         bootID,
         blockSend,
-        blockWait,
-        done
+        blockWait
     };
 
     const auto& settings = kgetNetworkSettings();
-    KsetUSBAbort (false);
+    const juce::String boardPrefix = recoveryType == pembraConsoleMainBoard ? "Main board " : "I/O board ";
+    int state = start;
+    int block = 0;
 
-    try
+    const auto cycle = [&] (KUSBSerialLink& link)
     {
-        KUSBSerialLink link (pembraConsoleReceiveSize, settings);
-        if (! kreopenSerialPort (portDescription, pembraConsoleBaudRate, link.port, link.output, link.input))
-            return false;
-
-        const juce::String boardPrefix = recoveryType == pembraConsoleMainBoard ? "Main board " : "I/O board ";
-        int state = start;
-        int block = 0;
-        bool failed = false;
-
-        const auto failWith = [&] (int row)
+        switch (state)
         {
-            KsetUSBStatusText (pembraConsoleMessage (row));
-            failed = true;
-        };
+            case start:
+                kshowUSBStatus (pembraConsoleMessage (recoveryType == pembraConsoleMainBoard ? 311 : 312), 0.0);
+                link.Kdrain (pembraConsoleReceiveSize);
+                link.Kempty();
+                if (recoveryType == pembraConsoleMainBoard)
+                {
+                    link.Ksend ({ 0x05, 0x03, 0x08 });
+                }
+                else if (recoveryType == pembraConsoleIOBoard || recoveryType == pembraConsoleFrontPanel)
+                {
+                    if (recoveryType == pembraConsoleIOBoard)
+                        link.Ksend ({ 0x06, 0x09, 0x02 });
+                    else
+                        link.Ksend ({ 0x08, 0x02, 0x07 });
+                    link.Ksend ({ bootId0, bootId1 });
+                }
+                pembraAwait (link, state, bootWait, settings.pembraBootRomWaitMs);
+                break;
 
-        for (;;)
-        {
-            if (failed || kstopsUSBCycle (link))
-                return kendUSBRun (link, false, {});
-
-            switch (state)
-            {
-                case start:
-                    kshowUSBStatus (pembraConsoleMessage (recoveryType == pembraConsoleMainBoard ? 311 : 312), 0.0);
-                    link.Kdrain (pembraConsoleReceiveSize);
-                    link.Kempty();
+            case bootWait:
+                link.Kread();
+                if (link.Kfind ({ 0x0C, 0x06, 0x09 }))
+                {
                     if (recoveryType == pembraConsoleMainBoard)
                     {
-                        link.Ksend ({ 0x05, 0x03, 0x08 });
+                        kshowUSBStatus (boardPrefix + pembraConsoleMessage (315));
+                        state = bootID;
                     }
-                    else if (recoveryType == pembraConsoleIOBoard || recoveryType == pembraConsoleFrontPanel)
-                    {
-                        if (recoveryType == pembraConsoleIOBoard)
-                            link.Ksend ({ 0x06, 0x09, 0x02 });
-                        else
-                            link.Ksend ({ 0x08, 0x02, 0x07 });
-                        link.Ksend ({ bootId0, bootId1 });
-                    }
-                    state = bootWait;
-                    link.KsetTimeout (settings.pembraBootRomWaitMs);
-                    break;
-
-                case bootWait:
-                    link.Kread();
-                    if (link.Kfind ({ 0x0C, 0x06, 0x09 }))
-                    {
-                        if (recoveryType == pembraConsoleMainBoard)
-                        {
-                            kshowUSBStatus (boardPrefix + pembraConsoleMessage (315));
-                            state = bootID;
-                        }
-                        else
-                        {
-                            kshowUSBStatus (boardPrefix + pembraConsoleMessage (316), 0.0);
-                            block = 0;
-                            state = blockWait;
-                        }
-                        link.KsetTimeout (settings.pembraBootRomWaitMs);
-                    }
-                    break;
-
-                case bootID:
-                    link.Kread();
-                    if (link.Kfind ({ bootId1, bootId0 }))
+                    else
                     {
                         kshowUSBStatus (boardPrefix + pembraConsoleMessage (316), 0.0);
                         block = 0;
                         state = blockWait;
-                        link.KsetTimeout (settings.pembraBootRomWaitMs);
                     }
-                    else if (link.KgetLength() > 0)
-                    {
-                        failWith (301);
-                    }
-                    break;
-
-                case blockSend:
-                    link.Ksend (image + (size_t) block * pembraBoardBlockSize, (size_t) pembraBoardBlockSize);
-                    if (recoveryType == pembraConsoleIOBoard && block == 1)
-                        kpauseUnlessAborted (settings.pembraIOBoardBlockPauseMs);
-                    ++block;
-                    link.Kempty();
-                    state = blockWait;
                     link.KsetTimeout (settings.pembraBootRomWaitMs);
-                    break;
+                }
+                break;
 
-                case blockWait:
-                    link.Kread();
-                    if (link.Kfind ({ 0x01, 0x02, 0x03, 0x05 }))
-                        failWith (313);
-                    else if (link.Kfind ({ 0x01, 0x02, 0x03, 0x06 }))
-                        failWith (310);
-                    else if (link.Kfind ({ 0x01, 0x02, 0x03, 0x07 }))
-                        failWith (314);
-                    else if (link.Kfind ({ 0x01, 0x02, 0x03, 0x04 }) || link.Kfind ({ 0x02, 0x03, 0x04 }) || link.Kfind ({ 0x01, 0x03, 0x04 })
-                             || link.Kfind ({ 0x01, 0x02, 0x04 }) || link.Kfind ({ 0x01, 0x02, 0x03 }))
+            case bootID:
+                link.Kread();
+                if (link.Kfind ({ bootId1, bootId0 }))
+                {
+                    kshowUSBStatus (boardPrefix + pembraConsoleMessage (316), 0.0);
+                    block = 0;
+                    pembraAwait (link, state, blockWait, settings.pembraBootRomWaitMs);
+                }
+                else if (link.KgetLength() > 0)
+                {
+                    return kfailConsoleCycle (301);
+                }
+                break;
+
+            case blockSend:
+                link.Ksend (image + (size_t) block * pembraBoardBlockSize, (size_t) pembraBoardBlockSize);
+                if (recoveryType == pembraConsoleIOBoard && block == 1)
+                    kpauseUnlessAborted (settings.pembraIOBoardBlockPauseMs);
+                ++block;
+                link.Kempty();
+                pembraAwait (link, state, blockWait, settings.pembraBootRomWaitMs);
+                break;
+
+            case blockWait:
+                link.Kread();
+                if (link.Kfind ({ 0x01, 0x02, 0x03, 0x05 }))
+                    return kfailConsoleCycle (313);
+                if (link.Kfind ({ 0x01, 0x02, 0x03, 0x06 }))
+                    return kfailConsoleCycle (310);
+                if (link.Kfind ({ 0x01, 0x02, 0x03, 0x07 }))
+                    return kfailConsoleCycle (314);
+                if (link.Kfind ({ 0x01, 0x02, 0x03, 0x04 }) || link.Kfind ({ 0x02, 0x03, 0x04 }) || link.Kfind ({ 0x01, 0x03, 0x04 })
+                    || link.Kfind ({ 0x01, 0x02, 0x04 }) || link.Kfind ({ 0x01, 0x02, 0x03 }))
+                {
+                    if (block >= blockCount)
                     {
-                        if (block < blockCount)
-                        {
-                            kshowUSBStatus (pembraConsoleMessage (252), (double) block / (double) blockCount);
-                            link.Kempty();
-                            state = blockSend;
-                            link.KclearTimeout();
-                        }
-                        else
-                        {
-                            state = done;
-                            link.KclearTimeout();
-                        }
+                        link.KclearTimeout();
+                        return KConsoleCycle::finished;
                     }
-                    break;
+                    kshowUSBStatus (pembraConsoleMessage (252), (double) block / (double) blockCount);
+                    link.Kempty();
+                    state = blockSend;
+                    link.KclearTimeout();
+                }
+                break;
 
-                case done:
-                    return kendUSBRun (link, true, pembraConsoleMessage (253));
-
-                default:
-                    break;
-            }
-
-            if (! failed)
-                link.KendCycle();
+            default:
+                break;
         }
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kfailUSBRunOnSystemError();
-    }
+        return KConsoleCycle::goOn;
+    };
+
+    return krunBootConsole (portDescription, pembraConsoleMessage (253), {}, cycle);
 }
 
 //==============================================================================
+
+bool KPembraDeviceProxy::krunFlashLoad (const juce::String& portDescription, const KFlashPlan& plan, const KFlashSteps& steps)
+{
+    enum Stage
+    {
+        start,
+        prepare,
+        blockSend,
+        blockWait,
+        finish
+    };
+
+    KUtility::KinitializeCRC32Table();
+    int stage = start;
+    int block = 0;
+
+    const auto cycle = [&] (KUSBSerialLink& link)
+    {
+        switch (stage)
+        {
+            case start:
+                kshowUSBStatus (pembraConsoleMessage (249), 0.0);
+                link.Kdrain (pembraConsoleReceiveSize);
+                link.Kempty();
+                if (! plan.startBytes.empty())
+                    link.Ksend (plan.startBytes.data(), plan.startBytes.size());
+                stage = prepare;
+                link.KsetTimeout (plan.startWaitMs);
+                break;
+
+            case prepare:
+            {
+                const auto result = steps.prepare (link);
+                if (result != KConsoleCycle::succeeded)
+                    return result;
+                stage = blockSend;
+                break;
+            }
+
+            case blockSend:
+                pembraSendFlashBlock (link, plan.image, block, plan.blockSize);
+                stage = blockWait;
+                link.KsetTimeout (plan.blockWaitMs);
+                break;
+
+            case blockWait:
+                switch (pembraReadBlockAnswer (link))
+                {
+                    case PembraBlockAnswer::acknowledged:
+                        if (++block == plan.blockCount)
+                        {
+                            if (! steps.finish)
+                            {
+                                link.KclearTimeout();
+                                return KConsoleCycle::finished;
+                            }
+                            stage = finish;
+                            return steps.lastBlockTaken (link);
+                        }
+                        kshowUSBStatus (pembraConsoleMessage (252), (double) block / (double) plan.blockCount);
+                        if (steps.blockTaken && ! steps.blockTaken (link, block))
+                            return KConsoleCycle::failed;
+                        stage = blockSend;
+                        link.KclearTimeout();
+                        break;
+                    case PembraBlockAnswer::rejected: return kfailConsoleCycle (plan.rejectedRow);
+                    case PembraBlockAnswer::failed: return kfailConsoleCycle (310);
+                    case PembraBlockAnswer::none: break;
+                }
+                break;
+
+            case finish:
+                return steps.finish (link);
+
+            default:
+                break;
+        }
+        return KConsoleCycle::goOn;
+    };
+
+    return krunBootConsole (portDescription, pembraConsoleMessage (253), {}, cycle);
+}
 
 bool KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade (const juce::String& portDescription, const juce::uint8* image, int size)
 {
     if (portDescription.isEmpty() || image == nullptr || (juce::int64) size < (juce::int64) pembraFlashBlockCount * pembraFlashBlockSize)
         return pembraConsoleRefuse ("KPembraDeviceProxy::kprocessPembraUSBMainIOFirmwareUpgrade: Invalid firmware data or serial port");
 
+    // Before the blocks: the boot ROM's ready mark, then the switch to the transfer rate and
+    // the erase.
     enum State
     {
-        start,
         boot,
         readyWait,
-        eraseWait,
-        blockSend,
-        blockWait,
-        done
+        eraseWait
     };
 
     const auto& settings = kgetNetworkSettings();
-    KUtility::KinitializeCRC32Table();
-    KsetUSBAbort (false);
+    int state = boot;
+    int reconnections = 0;
 
-    try
+    const KFlashPlan plan { image, pembraFlashBlockSize, pembraFlashBlockCount, {}, settings.pembraBootRomWaitMs,
+                            settings.pembraBootRomWaitMs, 313 };
+    KFlashSteps steps;
+    steps.prepare = [&] (KUSBSerialLink& link)
     {
-        KUSBSerialLink link (pembraConsoleReceiveSize, settings);
-        if (! kreopenSerialPort (portDescription, pembraConsoleBaudRate, link.port, link.output, link.input))
-            return false;
-
-        int state = start;
-        int block = 0;
-        int reconnections = 0;
-        bool failed = false;
-
-        const auto failWith = [&] (int row)
+        switch (state)
         {
-            KsetUSBStatusText (pembraConsoleMessage (row));
-            failed = true;
-        };
+            case boot:
+                kshowUSBStatus (pembraConsoleMessage (485), 0.0);
+                link.Ksend ({ 0x7E });
+                link.Kread();
+                if (link.Kfind ({ 0x0C, 0x06, 0x09 }))
+                {
+                    kshowUSBStatus (pembraConsoleMessage (315));
+                    pembraAwait (link, state, readyWait, settings.pembraBootRomWaitMs);
+                }
+                break;
 
-        for (;;)
-        {
-            if (failed || kstopsUSBCycle (link))
-                return kendUSBRun (link, false, {});
-
-            switch (state)
-            {
-                case start:
-                    kshowUSBStatus (pembraConsoleMessage (249), 0.0);
-                    link.Kdrain (pembraConsoleReceiveSize);
+            case readyWait:
+                link.Kread();
+                if (link.Kfind ({ 0x03 }))
+                {
+                    kshowUSBStatus (pembraConsoleMessage (480));
+                    link.Ksend ({ 0x08, 0x61, 0x20, 0x05 });
+                    if (! kreopenSerialPort (portDescription, pembraTransferBaudRate, link.port, link.output, link.input))
+                        return kfailConsoleCycle (303);
                     link.Kempty();
-                    state = boot;
-                    link.KsetTimeout (settings.pembraBootRomWaitMs);
-                    break;
+                    kshowUSBStatus (pembraConsoleMessage (482) + juce::String (reconnections++) + "s", 0.0);
+                    pembraAwait (link, state, eraseWait, settings.pembraFlashEraseWaitMs);
+                }
+                break;
 
-                case boot:
-                    kshowUSBStatus (pembraConsoleMessage (485), 0.0);
-                    link.Ksend ({ 0x7E });
-                    link.Kread();
-                    if (link.Kfind ({ 0x0C, 0x06, 0x09 }))
-                    {
-                        kshowUSBStatus (pembraConsoleMessage (315));
-                        state = readyWait;
-                        link.KsetTimeout (settings.pembraBootRomWaitMs);
-                    }
-                    break;
+            case eraseWait:
+                link.Kread();
+                if (link.KfindAcknowledgement())
+                {
+                    kshowUSBStatus (pembraConsoleMessage (252), 0.0);
+                    link.KclearTimeout();
+                    return KConsoleCycle::succeeded;
+                }
+                if (link.Kfind ({ 0x05, 0x08, 0x01 }))
+                    return kfailConsoleCycle (484);
+                break;
 
-                case readyWait:
-                    link.Kread();
-                    if (link.Kfind ({ 0x03 }))
-                    {
-                        kshowUSBStatus (pembraConsoleMessage (480));
-                        link.Ksend ({ 0x08, 0x61, 0x20, 0x05 });
-                        if (! kreopenSerialPort (portDescription, pembraTransferBaudRate, link.port, link.output, link.input))
-                        {
-                            failWith (303);
-                            break;
-                        }
-                        link.Kempty();
-                        kshowUSBStatus (pembraConsoleMessage (482) + juce::String (reconnections++) + "s", 0.0);
-                        state = eraseWait;
-                        link.KsetTimeout (settings.pembraFlashEraseWaitMs);
-                    }
-                    break;
-
-                case eraseWait:
-                    link.Kread();
-                    if (link.KfindAcknowledgement())
-                    {
-                        kshowUSBStatus (pembraConsoleMessage (252), 0.0);
-                        state = blockSend;
-                        link.KclearTimeout();
-                    }
-                    else if (link.Kfind ({ 0x05, 0x08, 0x01 }))
-                    {
-                        failWith (484);
-                    }
-                    break;
-
-                case blockSend:
-                    link.Kdrain (pembraConsoleReceiveSize);
-                    link.Kempty();
-                    link.KsendFramedBlock (image + (size_t) block * pembraFlashBlockSize, pembraFlashBlockSize);
-                    state = blockWait;
-                    link.KsetTimeout (settings.pembraBootRomWaitMs);
-                    break;
-
-                case blockWait:
-                    link.Kread();
-                    if (link.KfindAcknowledgement())
-                    {
-                        if (++block == pembraFlashBlockCount)
-                        {
-                            state = done;
-                        }
-                        else
-                        {
-                            kshowUSBStatus (pembraConsoleMessage (252), (double) block / (double) pembraFlashBlockCount);
-                            state = blockSend;
-                        }
-                        link.KclearTimeout();
-                    }
-                    else if (link.Kfind ({ 0x09, 0x04, 0x07 }))
-                    {
-                        failWith (313);
-                    }
-                    else if (link.Kfind ({ 0x08, 0x02, 0x09 }))
-                    {
-                        failWith (310);
-                    }
-                    break;
-
-                case done:
-                    return kendUSBRun (link, true, pembraConsoleMessage (253));
-
-                default:
-                    break;
-            }
-
-            if (! failed)
-                link.KendCycle();
+            default:
+                break;
         }
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kfailUSBRunOnSystemError();
-    }
+        return KConsoleCycle::goOn;
+    };
+
+    return krunFlashLoad (portDescription, plan, steps);
 }
 
 //==============================================================================
@@ -488,233 +536,143 @@ bool KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade (const juce::String
     if (portDescription.isEmpty() || program == nullptr || image == nullptr || imageSize != pembraCPUImageSize || programSize < 0)
         return pembraConsoleRefuse ("KPembraDeviceProxy::kprocessPembraUSBDSPFirmwareUpgrade: Invalid firmware data or serial port");
 
+    const auto& settings = kgetNetworkSettings();
+
+    // Before the blocks: the CPU's mark and model, the loader program at the loader rate, the
+    // switch to the transfer rate and the erase.
     enum State
     {
-        start,
         cpuWait,
         modelCheck,
         loaderSwitch,
         loaderWait,
         transferWait,
-        erase,
-        blockSend,
-        blockWait,
-        rebootWait,
-        done
+        erase
+    };
+    int state = cpuWait;
+    int eraseMs = 0;
+
+    const auto reopen = [this, &portDescription] (KUSBSerialLink& link, int baudRate)
+    {
+        return kreopenSerialPort (portDescription, baudRate, link.port, link.output, link.input);
     };
 
-    const auto& settings = kgetNetworkSettings();
-    KUtility::KinitializeCRC32Table();
-    KsetUSBAbort (false);
-
-    try
+    const KFlashPlan plan { image, pembraCPUBlockSize, pembraCPUBlockCount, { 0x07, 0x01, 0x06 }, settings.pembraCPUStepWaitMs,
+                            settings.pembraCPUBlockWaitMs, 309 };
+    KFlashSteps steps;
+    steps.prepare = [&] (KUSBSerialLink& link)
     {
-        KUSBSerialLink link (pembraConsoleReceiveSize, settings);
-        if (! kreopenSerialPort (portDescription, pembraConsoleBaudRate, link.port, link.output, link.input))
-            return false;
-
-        int state = start;
-        int block = 0;
-        int eraseMs = 0;
-        bool failed = false;
-
-        const auto failWith = [&] (int row)
+        switch (state)
         {
-            KsetUSBStatusText (pembraConsoleMessage (row));
-            failed = true;
-        };
+            case cpuWait:
+                link.Kread();
+                if (link.Kfind ({ 0x0C, 0x06, 0x09 }))
+                {
+                    kshowUSBStatus (pembraConsoleMessage (299));
+                    state = modelCheck;
+                    link.KclearTimeout();
+                }
+                break;
 
-        const auto reopen = [&] (int baudRate)
-        {
-            return kreopenSerialPort (portDescription, baudRate, link.port, link.output, link.input);
-        };
+            case modelCheck:
+                link.Kread();
+                if (link.Kfind ({ 0x20, 0x50 }) || link.Kfind ({ 0x21, 0x50 }))
+                {
+                    kshowUSBStatus (pembraConsoleMessage (300), 0.0);
+                    pembraAwait (link, state, loaderSwitch, settings.pembraCPUStepWaitMs);
+                }
+                else if (link.KgetLength() > 0)
+                {
+                    return kfailConsoleCycle (301);
+                }
+                break;
 
-        for (;;)
-        {
-            if (failed || kstopsUSBCycle (link))
-                return kendUSBRun (link, false, {});
+            case loaderSwitch:
+                if (! reopen (link, pembraLoaderBaudRate))
+                    return kfailConsoleCycle (303);
+                kpauseUnlessAborted (settings.pembraLoaderSwitchSettleMs);
+                link.Ksend ({ 0x40 });
+                kshowUSBStatus (pembraConsoleMessage (302), 0.0);
+                pembraAwait (link, state, loaderWait, settings.pembraCPUStepWaitMs);
+                break;
 
-            switch (state)
-            {
-                case start:
-                    kshowUSBStatus (pembraConsoleMessage (249), 0.0);
-                    link.Kdrain (pembraConsoleReceiveSize);
-                    link.Kempty();
-                    link.Ksend ({ 0x07, 0x01, 0x06 });
-                    state = cpuWait;
-                    link.KsetTimeout (settings.pembraCPUStepWaitMs);
-                    break;
-
-                case cpuWait:
-                    link.Kread();
-                    if (link.Kfind ({ 0x0C, 0x06, 0x09 }))
+            case loaderWait:
+                link.Kread();
+                if (link.Kfind ({ 0xBF, 0x0D, 0x00, 0x00 }))
+                {
+                    kshowUSBStatus (pembraConsoleMessage (304), 0.0);
+                    for (int word = 0; word < programSize / 4 && ! KisUSBAbortRequested(); ++word)
                     {
-                        kshowUSBStatus (pembraConsoleMessage (299));
-                        state = modelCheck;
-                        link.KclearTimeout();
+                        link.Ksend (program + (size_t) word * 4, 4);
+                        juce::Thread::sleep (settings.pembraProgramWordPauseMs);
                     }
-                    break;
+                    if (! reopen (link, pembraTransferBaudRate))
+                        return kfailConsoleCycle (303);
+                    kshowUSBStatus (pembraConsoleMessage (305), 0.0);
+                    pembraAwait (link, state, transferWait, settings.pembraCPUStepWaitMs);
+                }
+                break;
 
-                case modelCheck:
-                    link.Kread();
-                    if (link.Kfind ({ 0x20, 0x50 }) || link.Kfind ({ 0x21, 0x50 }))
-                    {
-                        kshowUSBStatus (pembraConsoleMessage (300), 0.0);
-                        block = 0;
-                        state = loaderSwitch;
-                        link.KsetTimeout (settings.pembraCPUStepWaitMs);
-                    }
-                    else if (link.KgetLength() > 0)
-                    {
-                        failWith (301);
-                    }
-                    break;
+            case transferWait:
+                link.Kread();
+                if (link.Kfind ({ 0x03, 0x03 }))
+                {
+                    link.Ksend ({ 0x02, 0x50, 0x20, 0x03 });
+                    kshowUSBStatus (pembraConsoleMessage (306), 0.0);
+                    eraseMs = 0;
+                    pembraAwait (link, state, erase, settings.pembraCPUEraseWaitMs);
+                }
+                else
+                {
+                    link.Ksend ({ 0x7E });
+                }
+                break;
 
-                case loaderSwitch:
-                    if (! reopen (pembraLoaderBaudRate))
-                    {
-                        failWith (303);
-                        break;
-                    }
-                    kpauseUnlessAborted (settings.pembraLoaderSwitchSettleMs);
-                    link.Ksend ({ 0x40 });
-                    kshowUSBStatus (pembraConsoleMessage (302), 0.0);
-                    state = loaderWait;
-                    link.KsetTimeout (settings.pembraCPUStepWaitMs);
-                    break;
+            case erase:
+                link.Kread();
+                if (link.Kfind ({ 0x06, 0x02, 0x03 }))
+                {
+                    link.KclearTimeout();
+                    return KConsoleCycle::succeeded;
+                }
+                if (link.Kfind ({ 0x05, 0x08, 0x01 }))
+                    return kfailConsoleCycle (301);
+                {
+                    const int before = eraseMs / 1000;
+                    eraseMs += settings.usbCycleMs;
+                    const int seconds = eraseMs / 1000;
+                    if (seconds != before)
+                        kshowUSBStatus (pembraConsoleMessage (307) + juce::String (seconds / 60) + ":" + juce::String (seconds % 60));
+                }
+                break;
 
-                case loaderWait:
-                    link.Kread();
-                    if (link.Kfind ({ 0xBF, 0x0D, 0x00, 0x00 }))
-                    {
-                        kshowUSBStatus (pembraConsoleMessage (304), 0.0);
-                        for (int word = 0; word < programSize / 4 && ! KisUSBAbortRequested(); ++word)
-                        {
-                            link.Ksend (program + (size_t) word * 4, 4);
-                            juce::Thread::sleep (settings.pembraProgramWordPauseMs);
-                        }
-                        if (! reopen (pembraTransferBaudRate))
-                        {
-                            failWith (303);
-                            break;
-                        }
-                        kshowUSBStatus (pembraConsoleMessage (305), 0.0);
-                        state = transferWait;
-                        link.KsetTimeout (settings.pembraCPUStepWaitMs);
-                    }
-                    break;
-
-                case transferWait:
-                    link.Kread();
-                    if (link.Kfind ({ 0x03, 0x03 }))
-                    {
-                        link.Ksend ({ 0x02, 0x50, 0x20, 0x03 });
-                        kshowUSBStatus (pembraConsoleMessage (306), 0.0);
-                        eraseMs = 0;
-                        state = erase;
-                        link.KsetTimeout (settings.pembraCPUEraseWaitMs);
-                    }
-                    else
-                    {
-                        link.Ksend ({ 0x7E });
-                    }
-                    break;
-
-                case erase:
-                    link.Kread();
-                    if (link.Kfind ({ 0x06, 0x02, 0x03 }))
-                    {
-                        state = blockSend;
-                        link.KclearTimeout();
-                    }
-                    else if (link.Kfind ({ 0x05, 0x08, 0x01 }))
-                    {
-                        failWith (301);
-                    }
-                    else
-                    {
-                        const int before = eraseMs / 1000;
-                        eraseMs += settings.usbCycleMs;
-                        const int seconds = eraseMs / 1000;
-                        if (seconds != before)
-                            kshowUSBStatus (pembraConsoleMessage (307) + juce::String (seconds / 60) + ":" + juce::String (seconds % 60));
-                    }
-                    break;
-
-                case blockSend:
-                    link.Kdrain (pembraConsoleReceiveSize);
-                    link.Kempty();
-                    link.KsendFramedBlock (image + (size_t) block * pembraCPUBlockSize, pembraCPUBlockSize);
-                    state = blockWait;
-                    link.KsetTimeout (settings.pembraCPUBlockWaitMs);
-                    break;
-
-                case blockWait:
-                    link.Kread();
-                    if (link.KfindAcknowledgement())
-                    {
-                        if (++block == pembraCPUBlockCount)
-                        {
-                            kshowUSBStatus (pembraConsoleMessage (308), 0.0);
-                            if (! reopen (pembraConsoleBaudRate))
-                            {
-                                failWith (303);
-                                break;
-                            }
-                            state = rebootWait;
-                            link.KsetTimeout (settings.pembraRebootWaitMs);
-                        }
-                        else
-                        {
-                            kshowUSBStatus (pembraConsoleMessage (252), (double) block / (double) pembraCPUBlockCount);
-                            // The status text stays as it is when this periodic reopen fails.
-                            if (block % pembraCPUReopenEvery == 0 && ! reopen (pembraTransferBaudRate))
-                            {
-                                failed = true;
-                                break;
-                            }
-                            state = blockSend;
-                            link.KclearTimeout();
-                        }
-                    }
-                    else if (link.Kfind ({ 0x09, 0x04, 0x07 }))
-                    {
-                        failWith (309);
-                    }
-                    else if (link.Kfind ({ 0x08, 0x02, 0x09 }))
-                    {
-                        failWith (310);
-                    }
-                    break;
-
-                case rebootWait:
-                    link.Kread();
-                    if (link.Kfind (pembraAnyKeyPrompt) || link.Kfind (pembraEnterPrompt))
-                    {
-                        for (int i = 0; i < 5; ++i)
-                            link.Ksend ({ 0x0D });
-                        if (kpauseUnlessAborted (settings.pembraShellSettleMs))
-                        {
-                            link.Ksend (pembraRecoveryCommand);
-                            state = done;
-                            link.KclearTimeout();
-                        }
-                    }
-                    break;
-
-                case done:
-                    return kendUSBRun (link, true, pembraConsoleMessage (253));
-
-                default:
-                    break;
-            }
-
-            if (! failed)
-                link.KendCycle();
+            default:
+                break;
         }
-    }
-    catch (const std::bad_alloc&)
+        return KConsoleCycle::goOn;
+    };
+
+    // The status text stays as it is when the periodic reopen fails.
+    steps.blockTaken = [&] (KUSBSerialLink& link, int blocksDone)
+    { return blocksDone % pembraCPUReopenEvery != 0 || reopen (link, pembraTransferBaudRate); };
+
+    // After the last block: back at the console rate for the reboot into the recovery shell.
+    steps.lastBlockTaken = [&] (KUSBSerialLink& link)
     {
-        return kfailUSBRunOnSystemError();
-    }
+        kshowUSBStatus (pembraConsoleMessage (308), 0.0);
+        if (! reopen (link, pembraConsoleBaudRate))
+            return kfailConsoleCycle (303);
+        link.KsetTimeout (settings.pembraRebootWaitMs);
+        return KConsoleCycle::goOn;
+    };
+    steps.finish = [this] (KUSBSerialLink& link)
+    {
+        link.Kread();
+        if (! kstartRecoveryShell (link))
+            return KConsoleCycle::goOn;
+        link.KclearTimeout();
+        return KConsoleCycle::finished;
+    };
+
+    return krunFlashLoad (portDescription, plan, steps);
 }

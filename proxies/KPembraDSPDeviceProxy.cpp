@@ -447,10 +447,7 @@ bool KPembraDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurrent
     juce::String clock;
     if (service.KreadDeviceRTClock (record, clock))
     {
-        bool ahead = false;
-        const bool inSync = KUtility::KisDeviceClockInSync (clock, ahead);
-        KsetDeviceStatusFlag (kClockNotInSyncFlag, ! inSync);
-        KsetDeviceStatusFlag (kClockAheadFlag, ahead);
+        kmarkDeviceClock (clock);
     }
     else
     {

@@ -21,9 +21,6 @@ namespace
 {
     // Action messages by their letter.
     constexpr int pembraNetworkChanged = 'a' - 'a';
-    constexpr int pembraOnlineChanged = 'c' - 'a';
-    constexpr int pembraConnectionTestDone = 'g' - 'a';
-    constexpr int pembraFirmwareLoaded = 'j' - 'a';
     constexpr int pembraCardsChanged = 'k' - 'a';
     constexpr int pembraClockRead = 'o' - 'a';
 
@@ -102,11 +99,12 @@ bool KPembraDeviceProxy::ksendTextCommand (int commandWord, const juce::String& 
 
 bool KPembraDeviceProxy::KperformRemoteCommand (int code, const juce::Array<juce::var>& values)
 {
+    // Only the commands this family answers its own way; the rest (reset, clock sync, name,
+    // flashing, mute, password, Ethernet setup and the tests) are the base's.
     if (values.isEmpty())
     {
         switch (code)
         {
-            case kResetCommand: return ksendRemoteReset();
             case kOnlineCommand:
                 KsetProxyState (kStateOnline);
                 return true;
@@ -118,7 +116,6 @@ bool KPembraDeviceProxy::KperformRemoteCommand (int code, const juce::Array<juce
                 KsetOnlineFlag (false);
                 return true;
             }
-            case kClockSyncCommand: return ksyncRTClock();
             case kWanDeviceInfoCommand:
             {
                 auto* record = kgetPembraRecord();
@@ -151,15 +148,6 @@ bool KPembraDeviceProxy::KperformRemoteCommand (int code, const juce::Array<juce
         const auto& arg = values.getReference (0);
         switch (code)
         {
-            case kSetNameCommand: return ksendDeviceName (arg.toString());
-            case kFlashCommand: return ksendCPUAction0D (static_cast<bool> (arg));
-            case kMuteCommand: return ksendCPUAction2A (static_cast<bool> (arg));
-            case kSetPasswordCommand: return ksendDevicePassword (arg.toString());
-            case kEthernetSetupCommand:
-            {
-                const auto* config = dynamic_cast<const KKelvanNetworkConfig*> (arg.getObject());
-                return config != nullptr && ksendEthernetSetup (config);
-            }
             case kFirmwareLoadCommand:
             {
                 const auto* firmware = dynamic_cast<const KKelvanFirmware*> (arg.getObject());
@@ -200,8 +188,8 @@ bool KPembraDeviceProxy::KsetOnlineFlag (bool isOnline)
         return false;
 
     // The discovered devices listen for the second one as well.
-    KsendProxyActionMessage (pembraOnlineChanged);
-    KsendProxyActionMessage (pembraOnlineChanged);
+    KsendProxyActionMessage (kOnlineChangedAction);
+    KsendProxyActionMessage (kOnlineChangedAction);
     return true;
 }
 
@@ -290,122 +278,21 @@ bool KPembraDeviceProxy::KsetDeviceStatus (juce::uint32 status)
 //==============================================================================
 // Readers of the record
 
-juce::String KPembraDeviceProxy::KgetDevicePassword() const
+std::optional<KCalvoriaDeviceProxy::KRecordFields> KPembraDeviceProxy::kreadRecordFields() const
 {
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? record->KgetPassword() : juce::String();
+    return kcopyRecordFields (kgetPembraRecord(), [] (const KPembraDeviceID& record, KRecordFields& fields)
+    {
+        fields.danteMAC1 = record.KgetDanteMac1();
+        fields.danteMAC2 = record.KgetDanteMac2();
+        fields.upgrading = record.KisUpgrading();
+        fields.dns = record.KgetDNSIP();
+        fields.ntp = record.KgetNTPEnable() != 0;
+    });
 }
 
-juce::String KPembraDeviceProxy::KgetLocalPassword() const
+bool KPembraDeviceProxy::kstoreLocalPassword (const juce::String& password)
 {
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? record->KgetLocalPassword() : juce::String();
-}
-
-bool KPembraDeviceProxy::KisDevicePasswordSet() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr && record->KgetPassword().isNotEmpty();
-}
-
-bool KPembraDeviceProxy::KisLocalPasswordValid() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr && record->KisLocalPasswordValid();
-}
-
-bool KPembraDeviceProxy::KsetLocalPassword (const juce::String& password, bool force)
-{
-    auto* record = kgetPembraRecord();
-    if (record == nullptr)
-        return false;
-
-    record->KsetLocalPassword (password);
-    return force || record->KgetPassword().isEmpty() || record->KgetPassword() == password;
-}
-
-bool KPembraDeviceProxy::KisFirmwareUpgrading() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr && record->KisUpgrading();
-}
-
-std::optional<KMACBytes> KPembraDeviceProxy::KgetDanteMAC1() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteMac1()) : std::nullopt;
-}
-
-std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteIP1() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteIP1()) : std::nullopt;
-}
-
-std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteSubnet1() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteSubnet1()) : std::nullopt;
-}
-
-std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteGateway1() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteGateway1()) : std::nullopt;
-}
-
-bool KPembraDeviceProxy::KisDanteDHCP1() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr && record->KgetDanteDHCP1() != 0;
-}
-
-std::optional<KMACBytes> KPembraDeviceProxy::KgetDanteMAC2() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteMac2()) : std::nullopt;
-}
-
-std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteIP2() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteIP2()) : std::nullopt;
-}
-
-std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteSubnet2() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteSubnet2()) : std::nullopt;
-}
-
-std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDanteGateway2() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? std::make_optional (record->KgetDanteGateway2()) : std::nullopt;
-}
-
-bool KPembraDeviceProxy::KisDanteDHCP2() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr && record->KgetDanteDHCP2() != 0;
-}
-
-std::optional<KIPv4Bytes> KPembraDeviceProxy::KgetDNSIP() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? std::make_optional (record->KgetDNSIP()) : std::nullopt;
-}
-
-bool KPembraDeviceProxy::KisNTPEnabled() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr && record->KgetNTPEnable() != 0;
-}
-
-juce::String KPembraDeviceProxy::KgetTimeZone() const
-{
-    const auto* record = kgetPembraRecord();
-    return record != nullptr ? record->KgetTimeZone() : juce::String();
+    return kstoreLocalPasswordIn (kgetPembraRecord(), password);
 }
 
 void KPembraDeviceProxy::KsetDeviceDefinitionCache (const KPembraDeviceDefinition* definitionToUse)
@@ -486,11 +373,22 @@ bool KPembraDeviceProxy::ksendCPUCommandWithReply()
     cpuCommandState = kTestSent;
     const bool result = ksendTextCommand (KPembraMessage::kCommandRun, "/Int/TcpTest", "1");
     cpuCommandState = result ? kTestReplied : kTestFailed;
-    KsendProxyActionMessage (pembraConnectionTestDone);
+    KsendProxyActionMessage (kConnectionTestDoneAction);
     return result;
 }
 
 bool KPembraDeviceProxy::kperformUdpTest()
+{
+    return kstartUdpTest ([] (KPembraDeviceID& record) { return pembraService().KperformUdpTest (&record); });
+}
+
+bool KPembraDeviceProxy::kperformUdpTestOnInterface (const juce::String& interfaces)
+{
+    return kstartUdpTest ([&interfaces] (KPembraDeviceID& record)
+                          { return pembraService().KperformUdpTestOnInterface (&record, interfaces); });
+}
+
+bool KPembraDeviceProxy::kstartUdpTest (const std::function<bool (KPembraDeviceID&)>& send)
 {
     udpTestState = kTestSent;
     auto* record = kgetPembraRecord();
@@ -499,24 +397,7 @@ bool KPembraDeviceProxy::kperformUdpTest()
     // armed first and disarmed when the send fails.
     udpTestSendTime = knowMs();
     udpTestPending = 0;
-    if (record == nullptr || ! pembraService().KperformUdpTest (record))
-    {
-        udpTestPending = -1;
-        udpTestState = kTestFailed;
-        return false;
-    }
-    ++udpTestSentCount;
-    return true;
-}
-
-bool KPembraDeviceProxy::kperformUdpTestOnInterface (const juce::String& interfaces)
-{
-    udpTestState = kTestSent;
-    auto* record = kgetPembraRecord();
-
-    udpTestSendTime = knowMs();
-    udpTestPending = 0;
-    if (record == nullptr || ! pembraService().KperformUdpTestOnInterface (record, interfaces))
+    if (record == nullptr || ! send (*record))
     {
         udpTestPending = -1;
         udpTestState = kTestFailed;
@@ -580,10 +461,7 @@ bool KPembraDeviceProxy::ksyncRTClock()
     if (! pembraService().KreadDeviceRTClock (record, clock))
         return false;
 
-    bool ahead = false;
-    const bool inSync = KUtility::KisDeviceClockInSync (clock, ahead);
-    KsetDeviceStatusFlag (kClockNotInSyncFlag, ! inSync);
-    KsetDeviceStatusFlag (kClockAheadFlag, ahead);
+    kmarkDeviceClock (clock);
     return true;
 }
 
@@ -648,7 +526,7 @@ bool KPembraDeviceProxy::kloadDeviceFirmware (const KKelvanFirmware* firmware)
         return fail ("KPembraDeviceProxy::kloadDeviceFirmware: error sending upgrade run command!");
 
     loadingInProgress = false;
-    KsendProxyActionMessage (pembraFirmwareLoaded);
+    KsendProxyActionMessage (kUpgradeAction);
     return true;
 }
 
@@ -674,7 +552,7 @@ bool KPembraDeviceProxy::kloadMarkedRecoveryImage (const KPembraRecoveryFirmware
         return pembraFail (prefix + "Loading already in progress! Abort!");
 
     record->KsetUpgrading (true);
-    KsendProxyActionMessage (pembraFirmwareLoaded);
+    KsendProxyActionMessage (kUpgradeAction);
 
     const auto& first = recovery.KgetPart (1);
     const bool result = kprocessPembraUSBMainIOFirmwareUpgrade (recovery.KgetFirmwareName(), first.data.get(), (int) first.size);
@@ -701,7 +579,7 @@ bool KPembraDeviceProxy::kloadDeviceUSBFirmware (const KKelvanFirmware* firmware
         return pembraFail ("KPembraDeviceProxy::kloadDeviceUSBFirmware: Loading already in progress! Abort!");
 
     record->KsetUpgrading (true);
-    KsendProxyActionMessage (pembraFirmwareLoaded);
+    KsendProxyActionMessage (kUpgradeAction);
 
     const auto& port = recovery->KgetFirmwareName();
     const auto& first = recovery->KgetPart (1);

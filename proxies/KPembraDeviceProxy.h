@@ -3,6 +3,8 @@
 #include "proxies/KCalvoriaDeviceProxy.h"
 
 #include <array>
+#include <functional>
+#include <vector>
 
 class KPembraDeviceID;
 class KPembraRecoveryFirmware;
@@ -90,26 +92,6 @@ public:
 
     //==============================================================================
     // The family's operations, in the text protocol
-
-    juce::String KgetDevicePassword() const override;
-    juce::String KgetLocalPassword() const override;
-    bool KisDevicePasswordSet() const override;
-    bool KisLocalPasswordValid() const override;
-    bool KsetLocalPassword (const juce::String& password, bool force) override;
-    bool KisFirmwareUpgrading() const override;
-    std::optional<KMACBytes> KgetDanteMAC1() const override;
-    std::optional<KIPv4Bytes> KgetDanteIP1() const override;
-    std::optional<KIPv4Bytes> KgetDanteSubnet1() const override;
-    std::optional<KIPv4Bytes> KgetDanteGateway1() const override;
-    bool KisDanteDHCP1() const override;
-    std::optional<KMACBytes> KgetDanteMAC2() const override;
-    std::optional<KIPv4Bytes> KgetDanteIP2() const override;
-    std::optional<KIPv4Bytes> KgetDanteSubnet2() const override;
-    std::optional<KIPv4Bytes> KgetDanteGateway2() const override;
-    bool KisDanteDHCP2() const override;
-    std::optional<KIPv4Bytes> KgetDNSIP() const override;
-    bool KisNTPEnabled() const override;
-    juce::String KgetTimeZone() const override;
 
     /** Stores the definition, checks the firmware and recounts the cards. */
     void KsetDeviceDefinitionCache (const KPembraDeviceDefinition* definitionToUse) override;
@@ -205,6 +187,10 @@ protected:
     /** The identity record as the family's, or null. */
     KPembraDeviceID* kgetPembraRecord() const;
 
+    /** The readers' fields from the Pembra record, with both Dante MAC addresses. */
+    std::optional<KRecordFields> kreadRecordFields() const override;
+    bool kstoreLocalPassword (const juce::String& password) override;
+
     /** The whole-flash recovery of a wall-panel unit or panel whose image is already
         marked: refused (the class's line) while a USB load runs or without a Pembra record;
         otherwise UPGRADING and "j" for the run of the boot console, and its result. */
@@ -217,9 +203,64 @@ protected:
     std::atomic<bool> hasRuntimeLog { false };
 
 private:
+    /** Arms the UDP test and sends its message through the given call; disarmed again, and
+        false, when there is no record or the send fails. */
+    bool kstartUdpTest (const std::function<bool (KPembraDeviceID&)>& send);
+
     /** The start of a boot-console cycle: an abort request (message 247) or a run-out
         time-out of the current state (message 248) drains the input and ends the run. */
     bool kstopsUSBCycle (KUSBSerialLink& link);
+
+    /** What one cycle of a boot-console procedure came to: finished succeeds at the start of
+        the next cycle, unless an abort request or a time-out stops the run there. */
+    enum class KConsoleCycle { goOn, failed, succeeded, finished };
+
+    /** The frame every boot-console procedure runs in: clears the abort request, opens the
+        port at the console's baud rate (false without status when it cannot), hands the link
+        to opened, then runs cycles until one fails or succeeds (ending the run with the
+        success text) or kstopsUSBCycle stops it. Running out of memory ends it with message
+        254. */
+    bool krunBootConsole (const juce::String& portDescription, const juce::String& successText,
+                          const std::function<void (KUSBSerialLink&)>& opened,
+                          const std::function<KConsoleCycle (KUSBSerialLink&)>& cycle);
+
+    /** The status text of a failing cycle, and the failure. */
+    KConsoleCycle kfailConsoleCycle (int messageRow);
+
+    /** A whole flash image in framed blocks through the boot ROM, as the wall-panel units'
+        and the CPU board's recoveries load it (krunFlashLoad). The run starts with status
+        249, the input emptied and the start bytes sent (then the start wait), runs prepare's
+        cycles until it succeeds (the boot ROM takes blocks), sends each block framed (then
+        the block wait) and waits for its acknowledgement (09 04 07: the rejected row; 08 02
+        09: message 310). After the last block it runs lastBlockTaken once and finish's
+        cycles until one finishes; without finish the run finishes with the last block. */
+    struct KFlashPlan
+    {
+        const juce::uint8* image;
+        int blockSize;
+        int blockCount;
+        std::vector<juce::uint8> startBytes;
+        int startWaitMs;
+        int blockWaitMs;
+        int rejectedRow;
+    };
+
+    struct KFlashSteps
+    {
+        std::function<KConsoleCycle (KUSBSerialLink&)> prepare;
+
+        /** After each acknowledged block but the last: false ends the run (no status text). */
+        std::function<bool (KUSBSerialLink&, int blocksDone)> blockTaken;
+
+        std::function<KConsoleCycle (KUSBSerialLink&)> lastBlockTaken;
+        std::function<KConsoleCycle (KUSBSerialLink&)> finish;
+    };
+
+    bool krunFlashLoad (const juce::String& portDescription, const KFlashPlan& plan, const KFlashSteps& steps);
+
+    /** Answers the boot loader's autoboot prompt when it shows: five carriage returns, the settle pause, then
+        the recovery boot command. True once the command went out. */
+    bool kstartRecoveryShell (KUSBSerialLink& link);
 
     /** Adds a board's counts of the card keys to the IO point counts. */
     void kaddBoardCounts (int boardID, bool danteCard);

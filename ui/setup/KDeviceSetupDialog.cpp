@@ -9,9 +9,6 @@
 #include "ui/setup/KDeviceSetupRelvaAmpScreen.h"
 #include "ui/setup/KDeviceSetupResourceScreen.h"
 #include "ui/setup/KDeviceSetupUSBScreen.h"
-#include "ui/setup/KSetupDialogFrame.h"
-#include "ui/setup/KSetupScreenLook.h"
-#include "ui/widgets/KScrollWindow.h"
 
 namespace
 {
@@ -20,13 +17,6 @@ namespace
     constexpr int kSetupCardConfigRow = 674;
     constexpr int kSetupResourceRow = 102;
     constexpr int kSetupBluetoothRow = 962;
-    constexpr int kSetupDoneRow = 219;
-
-    std::unique_ptr<KDeviceSetupDialog>& cachedDeviceSetupDialog()
-    {
-        static std::unique_ptr<KDeviceSetupDialog> instance;
-        return instance;
-    }
 }
 
 KDeviceSetupDialog::KFourthTab KDeviceSetupDialog::KfourthTabFor (const juce::String& modelName)
@@ -42,161 +32,44 @@ KDeviceSetupDialog::KFourthTab KDeviceSetupDialog::KfourthTabFor (const juce::St
 }
 
 KDeviceSetupDialog::KDeviceSetupDialog()
-    : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop),
-      binding ([this] (int index) { return KgetScreenOfTab (index); }),
-      generalScreen (std::make_unique<KDeviceSetupGeneralScreen>()),
-      generalWindow (std::make_unique<KScrollWindow>()),
-      networkScreen (std::make_unique<KDeviceSetupNetworkScreen>()),
-      networkWindow (std::make_unique<KScrollWindow>()),
-      cardScreen (std::make_unique<KDeviceSetupCardConfigScreen>()),
-      cardWindow (std::make_unique<KScrollWindow>()),
-      resourceScreen (std::make_unique<KDeviceSetupResourceScreen>()),
-      resourceWindow (std::make_unique<KScrollWindow>()),
-      bluetoothScreen (std::make_unique<KDeviceSetupBluetoothScreen>()),
-      bluetoothWindow (std::make_unique<KScrollWindow>()),
-      usbScreen (std::make_unique<KDeviceSetupUSBScreen>()),
-      usbWindow (std::make_unique<KScrollWindow>()),
-      ampScreen (std::make_unique<KDeviceSetupRelvaAmpScreen>()),
-      ampWindow (std::make_unique<KScrollWindow>())
+    : bluetoothScreen (kadoptScreen (std::make_unique<KDeviceSetupBluetoothScreen>())),
+      usbScreen (kadoptScreen (std::make_unique<KDeviceSetupUSBScreen>())),
+      ampScreen (kadoptScreen (std::make_unique<KDeviceSetupRelvaAmpScreen>()))
 {
-    doneButton.setButtonText (KUtility::KgetLocalizedText (kSetupDoneRow));
-    doneButton.addListener (this);
-
-    const std::pair<KScrollWindow*, juce::Component*> views[] = {
-        { generalWindow.get(), generalScreen.get() },     { networkWindow.get(), networkScreen.get() },
-        { cardWindow.get(), cardScreen.get() },           { resourceWindow.get(), resourceScreen.get() },
-        { bluetoothWindow.get(), bluetoothScreen.get() }, { usbWindow.get(), usbScreen.get() },
-        { ampWindow.get(), ampScreen.get() },
-    };
-    for (const auto& view : views)
-    {
-        if (view.second->getHeight() == 0)
-            view.second->setSize (480, 100);
-        view.first->setViewedComponent (view.second, false);
-    }
-
-    addAndMakeVisible (doneButton);
-    setTabBarDepth (25);
-    setSize (600, 460);
-}
-
-KDeviceSetupDialog::~KDeviceSetupDialog()
-{
-    doneButton.removeListener (this);
-    // The tabs hold the windows without owning them: take them off before they go.
-    clearTabs();
-    generalScreen.reset();
-    generalWindow.reset();
-    networkScreen.reset();
-    networkWindow.reset();
-    cardScreen.reset();
-    cardWindow.reset();
-    resourceScreen.reset();
-    resourceWindow.reset();
-    bluetoothScreen.reset();
-    bluetoothWindow.reset();
-    usbScreen.reset();
-    usbWindow.reset();
-    ampScreen.reset();
-    ampWindow.reset();
+    resized();
 }
 
 KDeviceSetupDialog* KDeviceSetupDialog::KgetInstance()
 {
-    auto& instance = cachedDeviceSetupDialog();
-    if (instance == nullptr)
-    {
-        instance.reset (new KDeviceSetupDialog());
-        KregisterCachedDialogRelease (kReleaseRank, &KDeviceSetupDialog::KreleaseInstance);
-    }
-    return instance.get();
+    return kcachedInstance<KDeviceSetupDialog> ([] { return new KDeviceSetupDialog(); });
 }
 
 void KDeviceSetupDialog::KreleaseInstance()
 {
-    cachedDeviceSetupDialog().reset();
+    kreleaseCached<KDeviceSetupDialog>();
 }
 
-KDeviceSetupScreen* KDeviceSetupDialog::KgetScreenOfTab (int index) const
+void KDeviceSetupDialog::kshowTabsFor (KPhysicalDevice& newDevice)
 {
-    switch (index)
-    {
-        case 0: return generalScreen.get();
-        case 1: return networkScreen.get();
-        case 2: return cardScreen.get();
-        case 3: return fourthScreen;
-        default: return nullptr;
-    }
-}
-
-void KDeviceSetupDialog::KactivateDialog (KPhysicalDevice* newDevice)
-{
-    if (! binding.KsetDevice (newDevice))
-        return;
-
     // Removing the tabs releases the screen bound before; adding the first selects it.
-    clearTabs();
-    const juce::Colour background (KSetupScreenLook::kBackground);
-    addTab (KUtility::KgetLocalizedText (kSetupGeneralRow), background, generalWindow.get(), false);
-    addTab (KUtility::KgetLocalizedText (kSetupNetworkRow), background, networkWindow.get(), false);
-    addTab (KUtility::KgetLocalizedText (kSetupCardConfigRow), background, cardWindow.get(), false);
+    kclearScreenTabs();
+    kaddScreenTab (KUtility::KgetLocalizedText (kSetupGeneralRow), generalScreen);
+    kaddScreenTab (KUtility::KgetLocalizedText (kSetupNetworkRow), networkScreen);
+    kaddScreenTab (KUtility::KgetLocalizedText (kSetupCardConfigRow), cardScreen);
 
-    switch (KfourthTabFor (newDevice->KgetModelName()))
+    switch (KfourthTabFor (newDevice.KgetModelName()))
     {
         case KFourthTab::bluetooth:
-            fourthScreen = bluetoothScreen.get();
-            addTab (KUtility::KgetLocalizedText (kSetupBluetoothRow), background, bluetoothWindow.get(), false);
+            kaddScreenTab (KUtility::KgetLocalizedText (kSetupBluetoothRow), bluetoothScreen);
             break;
         case KFourthTab::usb:
-            fourthScreen = usbScreen.get();
-            addTab ("USB Config", background, usbWindow.get(), false);
+            kaddScreenTab ("USB Config", usbScreen);
             break;
         case KFourthTab::amplifier:
-            fourthScreen = ampScreen.get();
-            addTab ("Amp Config", background, ampWindow.get(), false);
+            kaddScreenTab ("Amp Config", ampScreen);
             break;
         case KFourthTab::resourceUsage:
-            fourthScreen = resourceScreen.get();
-            addTab (KUtility::KgetLocalizedText (kSetupResourceRow), background, resourceWindow.get(), false);
+            kaddScreenTab (KUtility::KgetLocalizedText (kSetupResourceRow), resourceScreen);
             break;
     }
-
-    binding.KbindTab (getCurrentTabIndex());
-    resized();
-}
-
-void KDeviceSetupDialog::currentTabChanged (int newIndex, const juce::String&)
-{
-    binding.KtabChanged (newIndex);
-    resized();
-}
-
-void KDeviceSetupDialog::buttonClicked (juce::Button* button)
-{
-    if (button != &doneButton)
-        return;
-    binding.KunbindAll (getCurrentTabIndex());
-    KcloseWithResult (0);
-}
-
-int KDeviceSetupDialog::KdialogDismissed()
-{
-    binding.KunbindAll (getCurrentTabIndex());
-    return 0;
-}
-
-void KDeviceSetupDialog::paint (juce::Graphics& g)
-{
-    juce::TabbedComponent::paint (g);
-    KSetupDialogFrame::KpaintOutline (g, getLocalBounds());
-}
-
-void KDeviceSetupDialog::resized()
-{
-    juce::TabbedComponent::resized();
-    KSetupDialogFrame::Klayout (getLocalBounds(), doneButton,
-                                { generalWindow.get(), networkWindow.get(), cardWindow.get(), resourceWindow.get(),
-                                  bluetoothWindow.get(), usbWindow.get(), ampWindow.get() },
-                                { generalScreen.get(), networkScreen.get(), cardScreen.get(), resourceScreen.get(),
-                                  bluetoothScreen.get(), usbScreen.get(), ampScreen.get() });
 }
