@@ -14,6 +14,7 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
+#include "model/modules/KDeviceValueSource.h"
 #include "proxies/KProxyProcessorPool.h"
 #include "services/KCalvoriaMessage.h"
 #include "services/KDeviceServices.h"
@@ -145,6 +146,7 @@ namespace KTest
                 registrations.add (name + ":" + KObjectFactory::KgetConstructor (name).target_type().name());
             lines.add ("factory.constructors=" + joined (registrations));
             lines.add ("factory.customButtonTest=" + flag (KObjectFactory::KhasCustomButtonTest()));
+            lines.add ("factory.deviceValueReader=" + flag (KDeviceValueSource::KhasReader()));
         }
 
         void describeDXFContext (juce::StringArray& lines)
