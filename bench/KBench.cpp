@@ -1,5 +1,7 @@
 #include "bench/KBench.h"
 
+#include "tests/support/KProcessState.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
@@ -107,9 +109,12 @@ int KrunBenchmarks (int argc, char** argv)
             continue;
         }
 
+        // Every benchmark starts from a clean process state, whatever the one before it left.
+        KTest::KresetProcessState();
         if (const int code = found->second.function ({}); code != 0)
             result = code;
     }
+    KTest::KresetProcessState();
     return result;
 }
 

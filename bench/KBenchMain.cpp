@@ -1,5 +1,7 @@
 #include "app/KNativeDisplay.h"
 #include "bench/KBench.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KUserInterfaceState.h"
 
 #include <juce_events/juce_events.h>
 
@@ -16,5 +18,10 @@ int main (int argc, char** argv)
     KNativeDisplay::KprepareForWindows();
     KNativeDisplay::KsurviveProtocolErrors();
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // The reset between benchmarks covers the user interface's state too, and puts HOME and
+    // the working folder back as the program found them.
+    KTest::KrememberStartingEnvironment();
+    KTest::KaddUserInterfaceState();
     return KBench::KrunBenchmarks (argc, argv);
 }

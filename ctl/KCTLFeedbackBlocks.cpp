@@ -2,61 +2,35 @@
 
 namespace
 {
-    constexpr juce::uint8 feedbackInputParameter = 0;
-    constexpr juce::uint8 feedbackInitialParameter = 2;
-
     // The initial value is configuration, passed on to the device as it is.
     constexpr juce::uint8 feedbackConfigurationModuleType = 0;
 }
 
 template <typename Kind>
-KCTLFeedbackComponent<Kind>::KCTLFeedbackComponent() = default;
+KCTLFeedbackComponent<Kind>::KCTLFeedbackComponent()
+    : KCTLChannelValueBlock<Kind, KCTLFeedbackModuleComponent> (feedbackConfigurationModuleType)
+{
+}
 
 template <typename Kind>
-KCTLFeedbackComponent<Kind>::~KCTLFeedbackComponent()
+KCTLFeedbackComponent<Kind>::~KCTLFeedbackComponent() = default;
+
+template <typename Kind>
+typename KCTLFeedbackComponent<Kind>::Value KCTLFeedbackComponent<Kind>::kreadKeptValue (const juce::var& stored) const
 {
-    kreleaseChannels();
+    return Kind::KfromStored (stored);
+}
+
+template <typename Kind>
+void KCTLFeedbackComponent<Kind>::kprepareChannels (int channels)
+{
+    pending.assign ((size_t) channels, 0);
 }
 
 template <typename Kind>
 void KCTLFeedbackComponent<Kind>::kreleaseChannels()
 {
-    const juce::ScopedLock lock (KgetProcessLock());
-    inputPaths.clear();
-    KCTLValueKind::Kfree<Kind> (lastInputs);
-    KCTLValueKind::Kfree<Kind> (initialValues);
     std::vector<juce::uint8>().swap (pending);
-}
-
-template <typename Kind>
-void KCTLFeedbackComponent<Kind>::KreleaseProcessControl()
-{
-    kreleaseChannels();
-}
-
-template <typename Kind>
-void KCTLFeedbackComponent<Kind>::KinitializeProcessControl()
-{
-    KreleaseProcessControl();
-
-    {
-        const juce::ScopedLock lock (KgetProcessLock());
-        const int channels = juce::jmax (0, KgetNumInputIO());
-        const auto zero = Kind::KtoVar (Kind::Kzero());
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto channel = (juce::uint8) c;
-            inputPaths.add (new juce::String (KmakeTargetPath (KCTLValue::kReportModuleType, channel, 0, feedbackInputParameter)));
-            lastInputs.push_back (Kind::KfromStored (KgetStoredValue (KCTLValue::kReportModuleType, channel, 0, feedbackInputParameter, zero)));
-            initialValues.push_back (
-                Kind::KfromStored (KgetStoredValue (feedbackConfigurationModuleType, channel, 0, feedbackInitialParameter, zero)));
-        }
-
-        pending.assign ((size_t) channels, 0);
-    }
-
-    KCTLFeedbackModuleComponent::KinitializeProcessControl();
 }
 
 template <typename Kind>
@@ -64,24 +38,19 @@ void KCTLFeedbackComponent<Kind>::KprocessFeedback (const KCTLValueTable& values
                                                     KCTLFlagTable& updatedFlags, juce::uint32, KCTLTargetList& targets,
                                                     juce::StringArray& texts)
 {
-    const juce::ScopedLock lock (KgetProcessLock());
+    const juce::ScopedLock lock (this->KgetProcessLock());
 
-    const int channels = juce::jmin (KgetNumInputIO(), (int) pending.size());
+    const int channels = juce::jmin (this->KgetNumInputIO(), (int) pending.size());
     for (int c = 0; c < channels; ++c)
     {
-        const auto buffer = KgetInputBuffer (c);
-        const auto* input = KgetValue (values, buffer);
-        if (input == nullptr || ! KisFlagSet (presentFlags, buffer) || ! KisFlagSet (updatedFlags, buffer))
-            continue;
-
         Value value {};
-        if (! Kind::KtakeInput (*input, value))
+        if (! this->ktakeWrittenInput (values, presentFlags, updatedFlags, c, value))
             continue;
 
-        if (Kind::Kdiffers (value, lastInputs[(size_t) c]))
+        if (Kind::Kdiffers (value, this->lastInputs[(size_t) c]))
         {
-            Kind::Kassign (lastInputs[(size_t) c], value);
-            Kreport (targets, texts, inputPaths[c], Kind::Ktext (value));
+            Kind::Kassign (this->lastInputs[(size_t) c], value);
+            this->Kreport (targets, texts, this->inputPaths[c], Kind::Ktext (value));
         }
 
         // Pending also when unchanged: the next pass passes the value on again.
@@ -94,45 +63,39 @@ void KCTLFeedbackComponent<Kind>::KprocessControlModule (const KCTLValueTable& v
                                                          KCTLFlagTable& updatedFlags, juce::uint32, KCTLTargetList&,
                                                          juce::StringArray&)
 {
-    const juce::ScopedLock lock (KgetProcessLock());
+    const juce::ScopedLock lock (this->KgetProcessLock());
 
-    const int channels = juce::jmin (KgetNumInputIO(), (int) pending.size());
+    const int channels = juce::jmin (this->KgetNumInputIO(), (int) pending.size());
     for (int c = 0; c < channels; ++c)
     {
-        const auto buffer = KgetOutputBuffer (c);
+        const auto buffer = this->KgetOutputBuffer (c);
 
         if (pending[(size_t) c] != 0)
         {
-            KemitValue (values, presentFlags, updatedFlags, buffer, Kind::KtoVar (lastInputs[(size_t) c]));
+            this->KemitValue (values, presentFlags, updatedFlags, buffer, Kind::KtoVar (this->lastInputs[(size_t) c]));
             pending[(size_t) c] = 0;
         }
-        else if (! KisFlagSet (presentFlags, buffer))
+        else if (! this->KisFlagSet (presentFlags, buffer))
         {
             // Until a first value has passed, the loop starts from the initial value.
-            KemitValue (values, presentFlags, updatedFlags, buffer, Kind::KtoVar (initialValues[(size_t) c]));
+            this->KemitValue (values, presentFlags, updatedFlags, buffer, Kind::KtoVar (this->keptValues[(size_t) c]));
         }
     }
 
-    KsetValueUpdated (false);
+    this->KsetValueUpdated (false);
 }
 
 template <typename Kind>
 void KCTLFeedbackComponent<Kind>::KparameterUpdated (juce::uint8 channel, juce::uint8, juce::uint8 parameter, const juce::String& value)
 {
     // Both parameters are per channel, so the module channel 255 addresses neither.
-    if (parameter != feedbackInitialParameter || (int) channel >= KgetNumOutputIO())
-        return;
-
-    const juce::ScopedLock lock (KgetProcessLock());
-    KCTLValueKind::KsetFromText<Kind> (initialValues, channel, value);
-    KsetValueUpdated (true);
+    this->ksetKeptValue (channel, parameter, this->KgetNumOutputIO(), value);
 }
 
 template <typename Kind>
 typename KCTLFeedbackComponent<Kind>::Value KCTLFeedbackComponent<Kind>::KgetInitialValue (int channel) const
 {
-    const juce::ScopedLock lock (KgetProcessLock());
-    return KCTLValueKind::KvalueAt<Kind> (initialValues, channel);
+    return this->kgetKeptValue (channel);
 }
 
 template class KCTLFeedbackComponent<KCTLValueKind::KLogic>;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ctl/KCTLChannelValueBlock.h"
 #include "ctl/KCTLFeedbackModuleComponent.h"
-#include "ctl/KCTLValueKinds.h"
 
 #include <vector>
 
@@ -13,26 +13,17 @@
     that holds no value gets the channel's initial value.
 
     Parameters: the input of channel c at (9, c, 0, 0) (reported), the initial value at
-    (0, c, 0, 2) (set through KparameterUpdated). Kind is one of the value kinds of
+    (0, c, 0, 2) (set through KparameterUpdated): the channel state the store blocks share,
+    with the initial value as the kept value. Kind is one of the value kinds of
     KCTLValueKind. The run state lives under the block's lock. */
 template <typename Kind>
-class KCTLFeedbackComponent : public KCTLFeedbackModuleComponent
+class KCTLFeedbackComponent : public KCTLChannelValueBlock<Kind, KCTLFeedbackModuleComponent>
 {
 public:
     using Value = typename Kind::Value;
 
     KCTLFeedbackComponent();
-
-    /** Runs the release. */
     ~KCTLFeedbackComponent() override;
-
-    /** The release, then per channel the input path, the last input and the initial value
-        from the current values (the kind's zero when missing), nothing pending; value
-        updated. */
-    void KinitializeProcessControl() override;
-
-    /** Frees the paths and the per-channel values. */
-    void KreleaseProcessControl() override;
 
     /** Emits each pending value, or the initial value on an output that holds none yet;
         clears value updated. Reports nothing. */
@@ -51,12 +42,13 @@ public:
     /** The initial value of a channel; the kind's zero outside the channels. */
     Value KgetInitialValue (int channel) const;
 
-private:
-    void kreleaseChannels();
+protected:
+    /** The initial value is read as the kind stores it; nothing is pending at first. */
+    Value kreadKeptValue (const juce::var& stored) const override;
+    void kprepareChannels (int channels) override;
+    void kreleaseChannels() override;
 
-    juce::OwnedArray<juce::String> inputPaths;
-    KCTLValueKind::KChannelValues<Kind> lastInputs;
-    KCTLValueKind::KChannelValues<Kind> initialValues;
+private:
     std::vector<juce::uint8> pending;
 
     JUCE_DECLARE_NON_COPYABLE (KCTLFeedbackComponent)

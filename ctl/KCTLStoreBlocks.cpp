@@ -2,59 +2,35 @@
 
 namespace
 {
-    constexpr juce::uint8 storeInputParameter = 0;
-    constexpr juce::uint8 storeStoredParameter = 2;
-
     // The device keeps the stored value in flash across restarts.
     constexpr juce::uint8 storePersistentModuleType = 5;
 }
 
 template <typename Kind>
-KCTLStoreComponent<Kind>::KCTLStoreComponent() = default;
+KCTLStoreComponent<Kind>::KCTLStoreComponent() : KCTLChannelValueBlock<Kind, KCTLCompilableComponent> (storePersistentModuleType)
+{
+}
 
 template <typename Kind>
-KCTLStoreComponent<Kind>::~KCTLStoreComponent()
+KCTLStoreComponent<Kind>::~KCTLStoreComponent() = default;
+
+template <typename Kind>
+typename KCTLStoreComponent<Kind>::Value KCTLStoreComponent<Kind>::kreadKeptValue (const juce::var& stored) const
 {
-    kreleaseChannels();
+    return Kind::KfromStoredInteger (stored);
+}
+
+template <typename Kind>
+void KCTLStoreComponent<Kind>::kprepareChannels (int channels)
+{
+    for (int c = 0; c < channels; ++c)
+        storedPaths.add (new juce::String (this->KmakeTargetPath (storePersistentModuleType, (juce::uint8) c, 0, this->kKeptParameter)));
 }
 
 template <typename Kind>
 void KCTLStoreComponent<Kind>::kreleaseChannels()
 {
-    const juce::ScopedLock lock (KgetProcessLock());
-    inputPaths.clear();
     storedPaths.clear();
-    KCTLValueKind::Kfree<Kind> (lastInputs);
-    KCTLValueKind::Kfree<Kind> (storedValues);
-}
-
-template <typename Kind>
-void KCTLStoreComponent<Kind>::KreleaseProcessControl()
-{
-    kreleaseChannels();
-}
-
-template <typename Kind>
-void KCTLStoreComponent<Kind>::KinitializeProcessControl()
-{
-    KreleaseProcessControl();
-
-    {
-        const juce::ScopedLock lock (KgetProcessLock());
-        const int channels = juce::jmax (0, KgetNumInputIO());
-        const auto zero = Kind::KtoVar (Kind::Kzero());
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto channel = (juce::uint8) c;
-            inputPaths.add (new juce::String (KmakeTargetPath (KCTLValue::kReportModuleType, channel, 0, storeInputParameter)));
-            storedPaths.add (new juce::String (KmakeTargetPath (storePersistentModuleType, channel, 0, storeStoredParameter)));
-            lastInputs.push_back (Kind::KfromStored (KgetStoredValue (KCTLValue::kReportModuleType, channel, 0, storeInputParameter, zero)));
-            storedValues.push_back (Kind::KfromStoredInteger (KgetStoredValue (storePersistentModuleType, channel, 0, storeStoredParameter, zero)));
-        }
-    }
-
-    KCTLCompilableComponent::KinitializeProcessControl();
 }
 
 template <typename Kind>
@@ -62,50 +38,40 @@ void KCTLStoreComponent<Kind>::KprocessControlModule (const KCTLValueTable& valu
                                                       KCTLFlagTable& updatedFlags, juce::uint32, KCTLTargetList& targets,
                                                       juce::StringArray& texts)
 {
-    const juce::ScopedLock lock (KgetProcessLock());
+    const juce::ScopedLock lock (this->KgetProcessLock());
 
     // Channels that the initialisation did not prepare (none before it runs) pass nothing.
-    const int channels = juce::jmin (KgetNumInputIO(), (int) lastInputs.size());
+    const int channels = juce::jmin (this->KgetNumInputIO(), (int) this->lastInputs.size());
     for (int c = 0; c < channels; ++c)
     {
-        const auto buffer = KgetInputBuffer (c);
-        const auto* input = KgetValue (values, buffer);
-        if (input == nullptr || ! KisFlagSet (presentFlags, buffer) || ! KisFlagSet (updatedFlags, buffer))
-            continue;
-
         Value value {};
-        if (! Kind::KtakeInput (*input, value) || ! Kind::Kdiffers (value, lastInputs[(size_t) c]))
+        if (! this->ktakeWrittenInput (values, presentFlags, updatedFlags, c, value)
+            || ! Kind::Kdiffers (value, this->lastInputs[(size_t) c]))
             continue;
 
         const auto text = Kind::Ktext (value);
-        Kind::Kassign (lastInputs[(size_t) c], value);
-        Kreport (targets, texts, inputPaths[c], text);
-        Kind::Kassign (storedValues[(size_t) c], value);
-        Kreport (targets, texts, storedPaths[c], text);
+        Kind::Kassign (this->lastInputs[(size_t) c], value);
+        this->Kreport (targets, texts, this->inputPaths[c], text);
+        Kind::Kassign (this->keptValues[(size_t) c], value);
+        this->Kreport (targets, texts, storedPaths[c], text);
 
-        KemitValue (values, presentFlags, updatedFlags, KgetOutputBuffer (c), Kind::KtoVar (storedValues[(size_t) c]));
+        this->KemitValue (values, presentFlags, updatedFlags, this->KgetOutputBuffer (c), Kind::KtoVar (this->keptValues[(size_t) c]));
     }
 
     // The flag only asks for a pass; a parameter change alone emits nothing.
-    KsetValueUpdated (false);
+    this->KsetValueUpdated (false);
 }
 
 template <typename Kind>
 void KCTLStoreComponent<Kind>::KparameterUpdated (juce::uint8 channel, juce::uint8, juce::uint8 parameter, const juce::String& value)
 {
-    if (parameter != storeStoredParameter || (int) channel >= KgetNumInputIO())
-        return;
-
-    const juce::ScopedLock lock (KgetProcessLock());
-    KCTLValueKind::KsetFromText<Kind> (storedValues, channel, value);
-    KsetValueUpdated (true);
+    this->ksetKeptValue (channel, parameter, this->KgetNumInputIO(), value);
 }
 
 template <typename Kind>
 typename KCTLStoreComponent<Kind>::Value KCTLStoreComponent<Kind>::KgetStoredValueOfChannel (int channel) const
 {
-    const juce::ScopedLock lock (KgetProcessLock());
-    return KCTLValueKind::KvalueAt<Kind> (storedValues, channel);
+    return this->kgetKeptValue (channel);
 }
 
 template class KCTLStoreComponent<KCTLValueKind::KLogic>;

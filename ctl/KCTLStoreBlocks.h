@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ctl/KCTLCompilableComponent.h"
-#include "ctl/KCTLValueKinds.h"
+#include "ctl/KCTLChannelValueBlock.h"
 
 #include <vector>
 
@@ -14,27 +13,19 @@
     the last input: the input and the stored value are then reported with the same text and
     the value is emitted. A parameter set of the stored value changes what is stored, without
     report or emission. Parameters: the input of channel c at (9, c, 0, 0), the stored value
-    at (5, c, 0, 2).
+    at (5, c, 0, 2): the channel state the feedback blocks share, with the stored value as the
+    kept value.
 
     Kind is one of the value kinds of KCTLValueKind. The run state lives under the block's
     lock. */
 template <typename Kind>
-class KCTLStoreComponent : public KCTLCompilableComponent
+class KCTLStoreComponent : public KCTLChannelValueBlock<Kind, KCTLCompilableComponent>
 {
 public:
     using Value = typename Kind::Value;
 
     KCTLStoreComponent();
-
-    /** Runs the release. */
     ~KCTLStoreComponent() override;
-
-    /** The release, then per channel the two paths, the last input and the stored value from
-        the current values (the kind's zero when missing); value updated. Emits nothing. */
-    void KinitializeProcessControl() override;
-
-    /** Frees the paths and the per-channel values. */
-    void KreleaseProcessControl() override;
 
     void KprocessControlModule (const KCTLValueTable& values, KCTLFlagTable& presentFlags, KCTLFlagTable& updatedFlags,
                                 juce::uint32 reserved, KCTLTargetList& targets, juce::StringArray& texts) override;
@@ -46,13 +37,15 @@ public:
     /** The stored value of a channel; the kind's zero outside the channels. */
     Value KgetStoredValueOfChannel (int channel) const;
 
-private:
-    void kreleaseChannels();
+protected:
+    /** The stored value is read as an integer where the kind keeps one; each channel also has
+        the path of its stored-value report. Emits nothing at initialisation. */
+    Value kreadKeptValue (const juce::var& stored) const override;
+    void kprepareChannels (int channels) override;
+    void kreleaseChannels() override;
 
-    juce::OwnedArray<juce::String> inputPaths;
+private:
     juce::OwnedArray<juce::String> storedPaths;
-    KCTLValueKind::KChannelValues<Kind> lastInputs;
-    KCTLValueKind::KChannelValues<Kind> storedValues;
 
     JUCE_DECLARE_NON_COPYABLE (KCTLStoreComponent)
 };

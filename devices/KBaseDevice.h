@@ -3,6 +3,7 @@
 #include "discovery/KPhysicalDanteDeviceStatusListener.h"
 #include "discovery/KPhysicalDeviceStatusListener.h"
 #include "foundation/KNetworkAddress.h"
+#include "model/system/KSystemDeviceAccess.h"
 #include "project/KBaseContainer.h"
 
 #include <map>
@@ -42,7 +43,8 @@ using KProtocolDescriptionTable = std::map<juce::uint16, const KGenericProtocolD
     owned; the attribute record is. */
 class KBaseDevice : public KBaseContainer,
                     public KPhysicalDeviceStatusListener,
-                    public KPhysicalDanteDeviceStatusListener
+                    public KPhysicalDanteDeviceStatusListener,
+                    public KSystemDeviceAccess
 {
 public:
     /** With a discovered device: mapped to it at once (no manager lookup), with the ID of its
@@ -173,7 +175,7 @@ public:
 
     // --- mapping ---
 
-    juce::uint64 KgetMappedDeviceID() const noexcept { return mappedDeviceID; }
+    juce::uint64 KgetMappedDeviceID() const noexcept override { return mappedDeviceID; }
     KPhysicalDevice* KgetMappedPhysicalDevice() const noexcept { return mappedDevice; }
     juce::uint64 KgetMappedControlKey() const noexcept { return controlKey; }
     const juce::String& KgetMappedControlIP() const noexcept { return mappedControlIP; }
@@ -247,7 +249,7 @@ public:
     const juce::uint8* KgetDanteTransmitChannelMuteStates();
     const juce::String* KgetDanteReceiveChannelNames();
     const juce::String* KgetDanteReceiveConnectionNames();
-    juce::String KgetDanteDeviceName();
+    juce::String KgetDanteDeviceName() override;
     juce::String KgetDanteVendorName();
     juce::String KgetDanteProductType();
     juce::String KgetDanteProductVersion();

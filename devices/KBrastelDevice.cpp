@@ -50,12 +50,12 @@ namespace
     }
 }
 
-KBrastelDevice::KBrastelDevice (KPhysicalDevice* physicalDevice) : KPembraBaseDevice (physicalDevice)
+KBrastelDevice::KBrastelDevice (KPhysicalDevice* physicalDevice)
+    : KPanelPageDevice (physicalDevice, "KBrastelDevice", kPageEditorObjectID)
 {
     KsetAcceptedChildTags (KDeviceTables::KgetChildTags (KDeviceChildTable::brastel));
 }
 
-// The held configuration is a counted reference: the proxy keeps its own while it works.
 KBrastelDevice::~KBrastelDevice() = default;
 
 juce::Array<KControlPanelContainer*> KBrastelDevice::kgetPages() const
@@ -64,6 +64,11 @@ juce::Array<KControlPanelContainer*> KBrastelDevice::kgetPages() const
     for (auto* page : KPanelDeviceLoad::KgetPages<BrastelPanelContainer> (*this))
         pages.add (page);
     return pages;
+}
+
+bool KBrastelDevice::kisEditablePage (KBaseObject* child) const
+{
+    return dynamic_cast<BrastelPanelContainer*> (child) != nullptr;
 }
 
 //==============================================================================
@@ -182,17 +187,6 @@ bool KBrastelDevice::KcreateObjectEditor (KBaseObject* parentView, int& layoutCo
     return true;
 }
 
-KBaseObject* KBrastelDevice::KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child)
-{
-    if (child == nullptr || ! KisChild (child) || dynamic_cast<BrastelPanelContainer*> (child) == nullptr)
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KBrastelDevice->KcreateObjectEditorForChild: Child not found!");
-        return nullptr;
-    }
-
-    return KcreateObject (kPageEditorObjectID, parentView, child);
-}
-
 KBaseObject* KBrastelDevice::KcreateDefaultChild()
 {
     auto* definition = KgetPembraDefinition();
@@ -218,44 +212,6 @@ bool KBrastelDevice::KsaveBrastelDeviceXML (const juce::File& target)
 }
 
 //==============================================================================
-void KBrastelDevice::KupdateInstalledDrivers()
-{
-    installedDrivers.clear();
-    KPanelDeviceLoad::KcollectLuaDriverIDs (kgetPages(), installedDrivers);
-}
-
-void KBrastelDevice::KaddInstalledDriversTo (juce::Array<int>& ids) const
-{
-    for (const auto id : installedDrivers)
-        ids.addIfNotAlreadyThere (id);
-}
-
-void KBrastelDevice::KaddInstalledDriver (int id)
-{
-    installedDrivers.addIfNotAlreadyThere (id);
-}
-
-void KBrastelDevice::KclearInstalledDrivers()
-{
-    installedDrivers.clear();
-}
-
-void KBrastelDevice::KcollectLuaDriverIDs (juce::Array<int>& ids) const
-{
-    KPanelDeviceLoad::KcollectLuaDriverIDs (kgetPages(), ids);
-}
-
-void KBrastelDevice::KcollectGenericProtocolIDs (juce::Array<int>& ids) const
-{
-    KPanelDeviceLoad::KcollectGenericProtocolIDs (kgetPages(), ids);
-}
-
-void KBrastelDevice::KremapGenericParameterDevices (const KGenericDeviceObjectIDMap& objectIDs)
-{
-    for (auto* page : kgetPages())
-        page->KremapGenericParameterDevices (objectIDs);
-}
-
 void KBrastelDevice::KsetLogo (const juce::String& logoName)
 {
     logo = logoName;
@@ -309,68 +265,32 @@ bool KBrastelDevice::KcompileWallPages (const KDeviceIDTable& deviceIDs, const K
     return KPanelDeviceLoad::KremapPages (kgetPages(), deviceIDs, dspDeviceIDs, dspTypes, resultCode, message);
 }
 
-bool KBrastelDevice::KvalidateDevice (juce::uint32& resultCode, juce::String&)
+void KBrastelDevice::kdescribeDeviceFile (KPanelDeviceLoad::KPanelPushRequest& request)
 {
-    resultCode = 0;
-    return true;
-}
-
-bool KBrastelDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames, juce::String& message)
-{
-    const auto deviceID = KgetMappedDeviceID();
-    auto* physicalDevice = KgetMappedPhysicalDevice();
-    if (deviceID == 0 || physicalDevice == nullptr)
-    {
-        panelConfig = nullptr;
-        KDeviceReportLines::KappendNotMapped (message, KgetName());
-        return false;
-    }
-
-    KPanelDeviceLoad::KPanelPushRequest request;
-    request.deviceID = deviceID;
-    request.deviceName = KgetName();
     request.deviceFileName = brastelDeviceFileName;
     request.saveDeviceFile = [this] (const juce::File& file) { return KsaveBrastelDeviceXML (file); };
-    KPanelDeviceLoad::KcollectGenericProtocolIDs (kgetPages(), request.protocols);
     request.notSavedRow = KDeviceReportLines::kDesignNotSavedRow;
+}
 
-    const auto send = [this, physicalDevice, &monitoredDevices, &message] (KCalvoriaPanelConfig* config, const juce::String& drivers) {
-        return KsendPanelConfigToDevice (KgetName(), physicalDevice, config, monitoredDevices, drivers, message);
-    };
-    return KPanelDeviceLoad::KpushPanelDevice (*this, panelConfig, request, installedDrivers, send, monitoredDevices, load,
-                                               skipDanteNames, message);
+bool KBrastelDevice::ksendPanelConfig (KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config,
+                                       juce::Array<KPhysicalDevice*>& monitoredDevices, const juce::String& driverText,
+                                       juce::String& message)
+{
+    return KsendPanelConfigToDevice (KgetName(), physicalDevice, config, monitoredDevices, driverText, message);
 }
 
 bool KBrastelDevice::KsendPanelConfigToDevice (const juce::String& deviceName, KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config,
                                                juce::Array<KPhysicalDevice*>& monitoredDevices, const juce::String& driverText,
                                                juce::String& message)
 {
-    if (dynamic_cast<KBrastelPhysicalDevice*> (physicalDevice) == nullptr)
-    {
-        KDeviceReportLines::KappendNotMapped (message, deviceName);
-        return false;
-    }
-
-    if (config == nullptr)
-    {
-        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, deviceName);
-        return false;
-    }
-
-    monitoredDevices.add (physicalDevice);
-    config->KgenerateHash();
-
-    auto* proxy = dynamic_cast<KBrastelDeviceProxy*> (physicalDevice->KgetProxy());
-    if (proxy == nullptr
-        || ! proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KBrastelDeviceProxy::kLoadPanelConfigCommand,
-                                           { juce::var (config), juce::var (driverText), juce::var (deviceName) }))
-    {
-        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kLoadNetlistFailedRow, deviceName);
-        return false;
-    }
-
-    physicalDevice->KsetStateOffline();
-    return true;
+    const auto handOver = [physicalDevice, &driverText, &deviceName] (const juce::var& configValue) {
+        auto* proxy = dynamic_cast<KBrastelDeviceProxy*> (physicalDevice->KgetProxy());
+        return proxy != nullptr
+            && proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KBrastelDeviceProxy::kLoadPanelConfigCommand,
+                                             { configValue, juce::var (driverText), juce::var (deviceName) });
+    };
+    return ksendPanelConfigToTarget (deviceName, physicalDevice, dynamic_cast<KBrastelPhysicalDevice*> (physicalDevice) != nullptr, config,
+                                     monitoredDevices, KDeviceReportLines::kLoadNetlistFailedRow, handOver, message);
 }
 
 //==============================================================================

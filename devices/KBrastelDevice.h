@@ -1,17 +1,13 @@
 #pragma once
 
-#include "compiler/images/KCalvoriaPanelConfig.h"
-#include "devices/KPembraBaseDevice.h"
-#include "pages/KDeviceReferenceMaps.h"
-
-class KControlPanelContainer;
+#include "devices/KPanelPageDevice.h"
 
 /** A wall controller: a card-based device whose children are its wall pages
     (BRASTEL_PANEL). Element BRASTEL_DEVICE. It keeps two passwords (empty or four digits,
     never logged), a logo name and image, and the Lua drivers its pages use. Its push hands
     "BrastelDevice.xml" and the generic protocols its pages use to the wall controller as one
     panel configuration (remote command 19). Message thread. */
-class KBrastelDevice : public KPembraBaseDevice
+class KBrastelDevice : public KPanelPageDevice
 {
 public:
     static constexpr int kPasswordProperty = 69;
@@ -56,7 +52,6 @@ public:
 
     /** The editor (220018) of the first child, which must be a wall page (layout 0). */
     bool KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors) override;
-    KBaseObject* KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child) override;
 
     /** A wall page read from the document the definition's CHILD names, added to the
         device; null (logged) otherwise. */
@@ -68,17 +63,7 @@ public:
         logged, when the file cannot be written whole (the target is then untouched). */
     bool KsaveBrastelDeviceXML (const juce::File& target);
 
-    // --- pages and drivers ---
-
-    /** The pages' Lua drivers replace the installed-driver list. */
-    void KupdateInstalledDrivers();
-
-    void KaddInstalledDriversTo (juce::Array<int>& ids) const;
-    void KaddInstalledDriver (int id);
-    void KclearInstalledDrivers();
-    void KcollectLuaDriverIDs (juce::Array<int>& ids) const;
-    void KcollectGenericProtocolIDs (juce::Array<int>& ids) const;
-    void KremapGenericParameterDevices (const KGenericDeviceObjectIDMap& objectIDs);
+    // --- logo ---
 
     /** The logo name; marks the device modified. */
     void KsetLogo (const juce::String& logoName);
@@ -101,14 +86,6 @@ public:
                             const KProtocolDescriptionTable& protocols, const juce::String& deviceName, KPhysicalDevice* physicalDevice,
                             juce::uint32& resultCode, juce::String& message);
 
-    bool KvalidateDevice (juce::uint32& resultCode, juce::String& message) override;
-
-    /** Builds the panel configuration, hands it over with command 19 and, when that was
-        accepted, runs the base push. A failure appends its line; the configuration is
-        released in every case. */
-    bool KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,
-                           juce::String& message) override;
-
     /** Command 19 (configuration, driver text, name) to a wall controller; the device goes
         offline when accepted. */
     bool KsendPanelConfigToDevice (const juce::String& deviceName, KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config,
@@ -121,16 +98,17 @@ public:
     const juce::String& KgetControlPassword() const noexcept { return controlPassword; }
     const juce::String& KgetLogo() const noexcept { return logo; }
     const juce::MemoryBlock& KgetLogoData() const noexcept { return logoData; }
-    const juce::Array<int>& KgetInstalledDrivers() const noexcept { return installedDrivers; }
-    KCalvoriaPanelConfig* KgetPanelConfig() const noexcept { return panelConfig.get(); }
+
+protected:
+    juce::Array<KControlPanelContainer*> kgetPages() const override;
+    bool kisEditablePage (KBaseObject* child) const override;
+    void kdescribeDeviceFile (KPanelDeviceLoad::KPanelPushRequest& request) override;
+    bool ksendPanelConfig (KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config, juce::Array<KPhysicalDevice*>& monitoredDevices,
+                           const juce::String& driverText, juce::String& message) override;
 
 private:
-    juce::Array<KControlPanelContainer*> kgetPages() const;
-
-    KCalvoriaPanelConfig::Ptr panelConfig;
     juce::String password, controlPassword, logo;
     juce::MemoryBlock logoData;
-    juce::Array<int> installedDrivers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KBrastelDevice)
 };

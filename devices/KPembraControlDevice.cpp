@@ -43,17 +43,22 @@ namespace
     }
 }
 
-KPembraControlDevice::KPembraControlDevice (KPhysicalDevice* physicalDevice) : KPembraBaseDevice (physicalDevice)
+KPembraControlDevice::KPembraControlDevice (KPhysicalDevice* physicalDevice)
+    : KPanelPageDevice (physicalDevice, "KPembraControlDevice", kPageEditorObjectID)
 {
     KsetAcceptedChildTags (KDeviceTables::KgetChildTags (KDeviceChildTable::pembraControl));
 }
 
-// The held configuration is a counted reference: the proxy keeps its own while it works.
 KPembraControlDevice::~KPembraControlDevice() = default;
 
 juce::Array<KControlPanelContainer*> KPembraControlDevice::kgetPages() const
 {
     return KPanelDeviceLoad::KgetPages<KControlPanelContainer> (*this);
+}
+
+bool KPembraControlDevice::kisEditablePage (KBaseObject* child) const
+{
+    return dynamic_cast<KPembraControlPanelContainer*> (child) != nullptr;
 }
 
 //==============================================================================
@@ -191,17 +196,6 @@ bool KPembraControlDevice::KcreateObjectEditor (KBaseObject* parentView, int& la
     }
 }
 
-KBaseObject* KPembraControlDevice::KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child)
-{
-    if (child == nullptr || ! KisChild (child) || dynamic_cast<KPembraControlPanelContainer*> (child) == nullptr)
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice->KcreateObjectEditorForChild: Child not found!");
-        return nullptr;
-    }
-
-    return KcreateObject (kPageEditorObjectID, parentView, child);
-}
-
 KBaseObject* KPembraControlDevice::KcreateDefaultChild()
 {
     auto page = KObjectFactory::KcreateObjectAs<KPembraControlPanelContainer> (kPageObjectID, this, nullptr);
@@ -318,12 +312,6 @@ void KPembraControlDevice::KremapControlParameterDevices (const KDeviceIDTable& 
     KremapPages (deviceIDs, dspDeviceIDs, dspTypes, protocols, result, message);
 }
 
-void KPembraControlDevice::KupdateInstalledDrivers()
-{
-    installedDrivers.clear();
-    KPanelDeviceLoad::KcollectLuaDriverIDs (kgetPages(), installedDrivers);
-}
-
 void KPembraControlDevice::KcollectDSPDevices()
 {
     dspDevices.clear();
@@ -358,38 +346,6 @@ void KPembraControlDevice::KsetPageParametersDevice (juce::uint16 permID, juce::
         page->KsetControlLogicParameterDevice (permID, physicalID);
 }
 
-void KPembraControlDevice::KaddInstalledDriversTo (juce::Array<int>& ids) const
-{
-    for (const auto id : installedDrivers)
-        ids.addIfNotAlreadyThere (id);
-}
-
-void KPembraControlDevice::KaddInstalledDriver (int id)
-{
-    installedDrivers.addIfNotAlreadyThere (id);
-}
-
-void KPembraControlDevice::KclearInstalledDrivers()
-{
-    installedDrivers.clear();
-}
-
-void KPembraControlDevice::KcollectLuaDriverIDs (juce::Array<int>& ids) const
-{
-    KPanelDeviceLoad::KcollectLuaDriverIDs (kgetPages(), ids);
-}
-
-void KPembraControlDevice::KcollectGenericProtocolIDs (juce::Array<int>& ids) const
-{
-    KPanelDeviceLoad::KcollectGenericProtocolIDs (kgetPages(), ids);
-}
-
-void KPembraControlDevice::KremapGenericParameterDevices (const KGenericDeviceObjectIDMap& objectIDs)
-{
-    for (auto* page : kgetPages())
-        page->KremapGenericParameterDevices (objectIDs);
-}
-
 //==============================================================================
 bool KPembraControlDevice::KcompileDevice (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
                                            const KProtocolDescriptionTable& protocols, bool& mapped, juce::String& mappedDeviceName,
@@ -412,76 +368,38 @@ bool KPembraControlDevice::KcompileDevice (const KDeviceIDTable& deviceIDs, cons
     return true;
 }
 
-bool KPembraControlDevice::KvalidateDevice (juce::uint32& resultCode, juce::String&)
+void KPembraControlDevice::kdescribeDeviceFile (KPanelDeviceLoad::KPanelPushRequest& request)
 {
-    resultCode = 0;
-    return true;
-}
-
-bool KPembraControlDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,
-                                             juce::String& message)
-{
-    const auto deviceID = KgetMappedDeviceID();
-    auto* physicalDevice = KgetMappedPhysicalDevice();
-    if (deviceID == 0 || physicalDevice == nullptr)
-    {
-        KDeviceReportLines::KappendNotMapped (message, KgetName());
-        return false;
-    }
-
-    KPanelDeviceLoad::KPanelPushRequest request;
-    request.deviceID = deviceID;
-    request.deviceName = KgetName();
     request.deviceFileName = controlDeviceFileName;
     request.saveDeviceFile = [this] (const juce::File& file) { return KsavePembraControlDeviceXML (file); };
-    KPanelDeviceLoad::KcollectGenericProtocolIDs (kgetPages(), request.protocols);
     request.notSavedRow = KDeviceReportLines::kPanelConfigNotSavedRow;
+}
 
-    const auto send = [this, physicalDevice, &monitoredDevices, &message] (KCalvoriaPanelConfig* config, const juce::String& drivers) {
-        return KsendPanelConfigToDevice (KgetName(), physicalDevice, config, monitoredDevices, drivers, message);
-    };
-    return KPanelDeviceLoad::KpushPanelDevice (*this, panelConfig, request, installedDrivers, send, monitoredDevices, load,
-                                               skipDanteNames, message);
+bool KPembraControlDevice::ksendPanelConfig (KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config,
+                                             juce::Array<KPhysicalDevice*>& monitoredDevices, const juce::String& driverText,
+                                             juce::String& message)
+{
+    return KsendPanelConfigToDevice (KgetName(), physicalDevice, config, monitoredDevices, driverText, message);
 }
 
 bool KPembraControlDevice::KsendPanelConfigToDevice (const juce::String& deviceName, KPhysicalDevice* physicalDevice,
                                                      KCalvoriaPanelConfig* config, juce::Array<KPhysicalDevice*>& monitoredDevices,
                                                      const juce::String& driverText, juce::String& message)
 {
-    if (controlDeviceTarget (physicalDevice) == nullptr)
-    {
-        KDeviceReportLines::KappendNotMapped (message, deviceName);
-        return false;
-    }
-
-    if (config == nullptr)
-    {
-        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kNoCompiledDataRow, deviceName);
-        return false;
-    }
-
-    monitoredDevices.add (physicalDevice);
-    config->KgenerateHash();
-
-    const juce::var configValue (config);
-    bool accepted = false;
-    if (auto* controlProxy = dynamic_cast<KPembraControlDeviceProxy*> (physicalDevice->KgetProxy());
-        controlProxy != nullptr && dynamic_cast<KPembraControlPhysicalDevice*> (physicalDevice) != nullptr)
-        accepted = controlProxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPembraControlDeviceProxy::kLoadPanelConfigCommand,
+    // A control processor takes the configuration and the name; a touch panel the driver text too.
+    const auto handOver = [physicalDevice, &driverText, &deviceName] (const juce::var& configValue) {
+        if (auto* controlProxy = dynamic_cast<KPembraControlDeviceProxy*> (physicalDevice->KgetProxy());
+            controlProxy != nullptr && dynamic_cast<KPembraControlPhysicalDevice*> (physicalDevice) != nullptr)
+            return controlProxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPembraControlDeviceProxy::kLoadPanelConfigCommand,
                                                         { configValue, juce::var (deviceName) });
-    else if (auto* panelProxy = dynamic_cast<KTapviewDeviceProxy*> (physicalDevice->KgetProxy());
-             panelProxy != nullptr && dynamic_cast<KTapviewPhysicalDevice*> (physicalDevice) != nullptr)
-        accepted = panelProxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KTapviewDeviceProxy::kLoadPanelConfigCommand,
+        if (auto* panelProxy = dynamic_cast<KTapviewDeviceProxy*> (physicalDevice->KgetProxy());
+            panelProxy != nullptr && dynamic_cast<KTapviewPhysicalDevice*> (physicalDevice) != nullptr)
+            return panelProxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KTapviewDeviceProxy::kLoadPanelConfigCommand,
                                                       { configValue, juce::var (driverText), juce::var (deviceName) });
-
-    if (! accepted)
-    {
-        KDeviceReportLines::KappendFailure (message, KDeviceReportLines::kLoadPanelConfigFailedRow, deviceName);
         return false;
-    }
-
-    physicalDevice->KsetStateOffline();
-    return true;
+    };
+    return ksendPanelConfigToTarget (deviceName, physicalDevice, controlDeviceTarget (physicalDevice) != nullptr, config, monitoredDevices,
+                                     KDeviceReportLines::kLoadPanelConfigFailedRow, handOver, message);
 }
 
 bool KPembraControlDevice::KloadPembraControlDeviceXML (const juce::String& path)

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "compiler/images/KCalvoriaPanelConfig.h"
-#include "devices/KPembraBaseDevice.h"
-#include "pages/KDeviceReferenceMaps.h"
-
-class KControlPanelContainer;
+#include "devices/KPanelPageDevice.h"
 
 /** The control part of a processor of the first family, a control processor or a Tapview
     touch panel: a card-based device whose children are its control pages (PEMBRA_PANEL).
@@ -14,7 +10,7 @@ class KControlPanelContainer;
     one embedded and points its pages' control-logic parameters at itself. Its push hands
     "PembraControlDevice.xml" and the generic protocols its pages use to the device as one
     panel configuration (remote command 19). Message thread. */
-class KPembraControlDevice : public KPembraBaseDevice
+class KPembraControlDevice : public KPanelPageDevice
 {
 public:
     static constexpr int kPasswordProperty = 69;
@@ -64,7 +60,6 @@ public:
     /** One page editor (220011) per control page, in display order from 0 up to the first
         missing order; layout 1 (one editor per page). Always true. */
     bool KcreateObjectEditor (KBaseObject* parentView, int& layoutCode, juce::OwnedArray<KBaseObject>& editors) override;
-    KBaseObject* KcreateObjectEditorForChild (KBaseObject* parentView, KBaseObject* child) override;
 
     /** A control page named "Page 1", added to the device; null (logged) when the factory
         makes none. */
@@ -106,9 +101,6 @@ public:
     void KremapControlParameterDevices (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs,
                                         const KDSPTypeTable& dspTypes, const KProtocolDescriptionTable& protocols) override;
 
-    /** The pages' Lua drivers replace the installed-driver list. */
-    void KupdateInstalledDrivers();
-
     /** The DSP devices the pages address, each with the held netlist hash of the first
         processor of the list mapped to it (empty when none, or when it holds no netlist). */
     void KupdateDSPDevices (const juce::Array<KBaseDevice*>& projectDevices);
@@ -120,13 +112,6 @@ public:
         vendor-parameter controls takes the device permanent ID and the 64-bit device ID. */
     void KsetPageParametersDevice (juce::uint16 permID, juce::uint64 physicalID);
 
-    void KaddInstalledDriversTo (juce::Array<int>& ids) const;
-    void KaddInstalledDriver (int id);
-    void KclearInstalledDrivers();
-    void KcollectLuaDriverIDs (juce::Array<int>& ids) const;
-    void KcollectGenericProtocolIDs (juce::Array<int>& ids) const;
-    void KremapGenericParameterDevices (const KGenericDeviceObjectIDMap& objectIDs);
-
     // --- compile and push ---
 
     /** Mapped to a control processor or touch panel: target and name; else result 1. The
@@ -135,14 +120,6 @@ public:
     bool KcompileDevice (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
                          const KProtocolDescriptionTable& protocols, bool& mapped, juce::String& mappedDeviceName, bool& online,
                          juce::uint32& loadMode, juce::String& message, juce::uint32& resultCode) override;
-
-    bool KvalidateDevice (juce::uint32& resultCode, juce::String& message) override;
-
-    /** Builds the panel configuration, hands it over with command 19 and, when that was
-        accepted, runs the base push. A failure appends its line; the configuration is
-        released in every case. */
-    bool KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,
-                           juce::String& message) override;
 
     /** Command 19 to a control processor (configuration, name) or a touch panel
         (configuration, driver text, name); the device goes offline when accepted. */
@@ -157,19 +134,20 @@ public:
     const juce::String& KgetAccessPassword() const noexcept { return accessPassword; }
     juce::int32 KgetAccessTimeout() const noexcept { return accessTimeout; }
     bool KisScreenMenu() const noexcept { return screenMenu; }
-    const juce::Array<int>& KgetInstalledDrivers() const noexcept { return installedDrivers; }
     const juce::Array<juce::uint64>& KgetDSPDevices() const noexcept { return dspDevices; }
     const juce::StringArray& KgetDSPHashes() const noexcept { return dspHashes; }
-    KCalvoriaPanelConfig* KgetPanelConfig() const noexcept { return panelConfig.get(); }
+
+protected:
+    juce::Array<KControlPanelContainer*> kgetPages() const override;
+    bool kisEditablePage (KBaseObject* child) const override;
+    void kdescribeDeviceFile (KPanelDeviceLoad::KPanelPushRequest& request) override;
+    bool ksendPanelConfig (KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config, juce::Array<KPhysicalDevice*>& monitoredDevices,
+                           const juce::String& driverText, juce::String& message) override;
 
 private:
-    juce::Array<KControlPanelContainer*> kgetPages() const;
-
-    KCalvoriaPanelConfig::Ptr panelConfig;
     juce::String password, loadPassword, accessPassword;
     juce::int32 accessTimeout = -1;
     bool screenMenu = true;
-    juce::Array<int> installedDrivers;
     juce::Array<juce::uint64> dspDevices;
     juce::StringArray dspHashes;
 

@@ -91,8 +91,16 @@ namespace
                                                       + ": Error writing preset file:" + file.getFileName());
     }
 
-    bool presetManagerMute (juce::uint64 deviceID, const char* value)
+    KProcessorPresetManager::KMuteSender& presetManagerMuteSender()
     {
+        static KProcessorPresetManager::KMuteSender sender;
+        return sender;
+    }
+
+    bool presetManagerMute (juce::uint64 deviceID, const juce::String& value)
+    {
+        if (const auto& sender = presetManagerMuteSender())
+            return sender (deviceID, value);
         auto* device = KPembraDeviceProxyManager::KgetInstance()->KgetDeviceID (deviceID);
         return device != nullptr && KPembraService::KgetInstance().KsendTCPCommand (device, kPresetManagerMuteTarget, value);
     }
@@ -224,6 +232,19 @@ std::unique_ptr<juce::MemoryBlock> KProcessorPresetManager::KgetPresetImageData 
     return bytes;
 }
 
+bool KProcessorPresetManager::KloadMuted (juce::uint64 deviceID, const std::function<bool()>& load)
+{
+    presetManagerMute (deviceID, "1");
+    const bool loaded = load != nullptr && load();
+    presetManagerMute (deviceID, "0");
+    return loaded;
+}
+
+void KProcessorPresetManager::KsetMuteSender (KMuteSender sender)
+{
+    presetManagerMuteSender() = std::move (sender);
+}
+
 bool KProcessorPresetManager::KrecallPreset (juce::uint64 deviceID, int slotIndex)
 {
     const auto file = KPresetFiles::KgetSlotFile (slotIndex);
@@ -234,14 +255,7 @@ bool KProcessorPresetManager::KrecallPreset (juce::uint64 deviceID, int slotInde
     if (data->KgetConfiguration() == nullptr)
         return false;
 
-    // The device is muted while the values change; without its service record the preset is
-    // applied all the same. The record is looked up again afterwards: the transfer takes long
-    // enough for the device's proxy to be replaced meanwhile.
-    presetManagerMute (deviceID, "1");
-    const bool loaded = data->KloadPresetXML (deviceID, file, -1);
-    presetManagerMute (deviceID, "0");
-
-    if (! loaded)
+    if (! KloadMuted (deviceID, [&] { return data->KloadPresetXML (deviceID, file, -1); }))
         return false;
 
     KUtility::KshowInformationBox ("The preset call was successful.");

@@ -3,6 +3,7 @@
 #include "dsp/KProcessorPresetListener.h"
 #include "foundation/KListenerList.h"
 
+#include <functional>
 #include <memory>
 
 /** The processor presets of the T4 line: 100 numbered slots, kept as files in the preset
@@ -65,6 +66,20 @@ public:
 
     /** The bytes of KgetPresetImage, owned by the caller; null when there is no image. */
     std::unique_ptr<juce::MemoryBlock> KgetPresetImageData (juce::uint64 deviceID, int slotIndex);
+
+    /** Runs a load of many values into the device with its outputs held quiet: "1" goes to
+        the device's mute before the load and "0" after it, whatever the load answered, each
+        sent when the device's service record is known then (the transfer takes long enough
+        for the device's proxy to be replaced meanwhile; without the record the load runs all
+        the same). Answers what the load answered: the caller tells the user afterwards, with
+        the device unmuted. Blocks for the whole transfer. */
+    static bool KloadMuted (juce::uint64 deviceID, const std::function<bool()>& load);
+
+    /** Sends the mute value ("1" or "0") to a device; false when the device has no service. */
+    using KMuteSender = std::function<bool (juce::uint64 deviceID, const juce::String& value)>;
+
+    /** Replaces the sender of the mute values (null restores the device service's). */
+    static void KsetMuteSender (KMuteSender sender);
 
     /** Loads a stored slot into the device, muted while the values go out when the device's
         service record is known, and tells the user. False when the slot file is missing,

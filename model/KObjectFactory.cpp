@@ -1,6 +1,7 @@
 #include "model/KObjectFactory.h"
 
 #include "foundation/KLogger.h"
+#include "model/modules/KDeviceValueSource.h"
 
 #include <map>
 #include <shared_mutex>
@@ -114,6 +115,10 @@ namespace KObjectFactory
         std::unique_lock<std::shared_mutex> lock (r.lock);
         r.constructors.clear();
         r.customButtonTest = nullptr;
+        lock.unlock();
+
+        // The seams the subsystems fill when they register go with their constructors.
+        KDeviceValueSource::KsetReader ({});
     }
 
     juce::StringArray KgetRegisteredClassNames()

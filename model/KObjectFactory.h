@@ -24,7 +24,8 @@ namespace KObjectFactory
     /** Removes a class's constructor (tests). */
     void KunregisterConstructor (const juce::String& className);
 
-    /** Removes every constructor and the custom button test, as the process starts (tests). */
+    /** Removes every constructor, the custom button test and the device value reader, as the
+        process starts (tests). */
     void KresetRegistrations();
 
     bool KisRegistered (const juce::String& className);

@@ -2,12 +2,14 @@
 
 #include "discovery/KDeviceID.h"
 #include "model/KObjectFactory.h"
+#include "model/modules/KDeviceValueSource.h"
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDSP3rdPartyProxy.h"
 #include "proxies/KDSPGallentaProxy.h"
 #include "proxies/KDSPGenericProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KDanteDeviceProxy.h"
 #include "proxies/KGallentaDeviceProxy.h"
 #include "proxies/KPanelDeviceProxies.h"
@@ -90,6 +92,15 @@ namespace KObjectFactory
                               [] (void* extra) { return std::make_unique<KPembraVostraDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
         KregisterConstructor ("KPembraWanDeviceProxy",
                               [] (void* extra) { return std::make_unique<KPembraWanDeviceProxy> (proxyRegistrationTakeRecord (extra), proxyRegistrationContext()); });
+    }
+
+    void KinstallDeviceValueReader()
+    {
+        // The manager is made on first use, and the proxy's value is copied while it is held,
+        // since a network thread may be storing a device value at the same moment.
+        KDeviceValueSource::KsetReader ([] (juce::uint64 deviceID, const KDSPParameterID& identifier, juce::var& value) {
+            return KDSPProxyManager::KgetInstance()->KcopyDSPProxyValue (deviceID, &identifier, value);
+        });
     }
 }
 

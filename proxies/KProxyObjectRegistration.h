@@ -14,6 +14,12 @@ namespace KObjectFactory
 {
     void KregisterProxyObjects();
 
+    /** Installs the model's device value reader (KDeviceValueSource): the current value of
+        the identifier's DSP proxy on the device, the proxy made when missing. Part of
+        KregisterCoreObjects, so that the core's start-up fills the seam; the registrations'
+        reset removes it. */
+    void KinstallDeviceValueReader();
+
     /** While one lives, the device proxies that the registered constructors make on its
         thread take its context (the proxy managers make theirs inside one); elsewhere they
         take the console's default context. The context is not copied: it must outlive the

@@ -6,7 +6,8 @@
 #    app/ or of a GUI module of the framework; core tests link only the core, so this holds
 #    for their tests/ folders too;
 #  - foundation/ includes anything of the project outside foundation/, or model/ includes
-#    project/ or pages/ (the model reaches them through interfaces it declares);
+#    project/, pages/, devices/, discovery/, proxies/, services/ or net/ (the model reaches
+#    them through interfaces it declares);
 #  - a headless target (console_core, the headless test suites and their support) links
 #    console_ui, juce_gui or a framework module other than the headless ones.
 set -euo pipefail
@@ -61,8 +62,8 @@ fi
 if [[ -d model ]]; then
   while IFS= read -r hit; do
     [[ -z $hit ]] && continue
-    fail "model/ includes project/ or pages/ (declare an interface in model/): $hit"
-  done < <(includes_of model --exclude-dir=tests | grep -E '"(project|pages)/' || true)
+    fail "model/ includes a container or a device, proxy, network or service folder (declare an interface in model/): $hit"
+  done < <(includes_of model --exclude-dir=tests | grep -E '"(project|pages|devices|discovery|proxies|services|net)/' || true)
 fi
 
 if [[ ! -s $links ]]; then

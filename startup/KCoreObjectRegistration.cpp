@@ -32,5 +32,8 @@ namespace KObjectFactory
         KregisterControlLogicObjects();
         KregisterCardAndIOModuleObjects();
         KregisterPageObjects();
+
+        // The seams of the model that the subsystems above it fill.
+        KinstallDeviceValueReader();
     }
 }

@@ -320,3 +320,38 @@ TEST_F (ProcessorPresetManager, ListenersAreCalledLastFirstAndMayRemoveThemselve
     world.Kpresets().KnotifyListeners (6, 7);
     EXPECT_TRUE (calls.empty());
 }
+
+// Every load of many values (a recall, a preset file, speaker parameters) goes through one
+// bracket: the device is muted before the load and unmuted after it, whatever the load
+// answered, and the bracket answers what the load did.
+TEST_F (ProcessorPresetManager, ALoadRunsInsideTheMuteBracketWhateverItAnswers)
+{
+    struct Case { const char* name; bool hasLoad; bool loadAnswers; bool expected; };
+    const Case cases[] {
+        { "a load that succeeds", true, true, true },
+        { "a load that fails", true, false, false },
+        { "no load", false, false, false },
+    };
+
+    juce::StringArray sent;
+    KProcessorPresetManager::KsetMuteSender ([&sent] (juce::uint64 device, const juce::String& value) {
+        sent.add (juce::String::toHexString ((juce::int64) device) + "=" + value);
+        return true;
+    });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        sent.clear();
+        juce::StringArray sentDuringLoad;
+        std::function<bool()> load;
+        if (c.hasLoad)
+            load = [&] { sentDuringLoad = sent; return c.loadAnswers; };
+
+        EXPECT_EQ (c.expected, KProcessorPresetManager::KloadMuted (0x1234, load));
+        EXPECT_EQ (juce::StringArray ({ "1234=1", "1234=0" }), sent);
+        if (c.hasLoad)
+            EXPECT_EQ (juce::StringArray ({ "1234=1" }), sentDuringLoad);
+    }
+    KProcessorPresetManager::KsetMuteSender (nullptr);
+}

@@ -10,9 +10,8 @@
 #include "foundation/KTextConversions.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KObjectXmlNames.h"
+#include "model/modules/KDeviceValueSource.h"
 #include "model/modules/KModuleParamCopyBuffer.h"
-#include "proxies/KDSPProxy.h"
-#include "proxies/KDSPProxyManager.h"
 
 #include <cmath>
 
@@ -733,12 +732,5 @@ bool KCompilableComponent::kreadDeviceValue (KDSPKelvanParameterID& identifier, 
     identifier.KsetParameterNumber (bytes.parameterNumber);
     identifier.KupdateParameterKey();
 
-    // The manager is made on first use; the proxy's value is copied under the proxy's lock,
-    // since a network thread may be storing a device value at the same moment.
-    auto* proxy = KDSPProxyManager::KgetInstance()->KgetDSPProxy (devicePhysicalID, &identifier);
-    if (proxy == nullptr)
-        return false;
-
-    value = proxy->KgetCachedValueData();
-    return true;
+    return KDeviceValueSource::KreadValue (devicePhysicalID, identifier, value);
 }

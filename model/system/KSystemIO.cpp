@@ -2,8 +2,6 @@
 
 #include "foundation/KCheckedAttributes.h"
 
-#include "devices/KBaseDevice.h"
-#include "discovery/KPhysicalDevice.h"
 #include "export/KDXFEntityWriters.h"
 #include "export/KDXFImageReference.h"
 #include "foundation/KDXFExportContext.h"
@@ -12,6 +10,7 @@
 #include "model/KObjectXmlNames.h"
 #include "model/io/KIOListener.h"
 #include "model/io/KPointSymbols.h"
+#include "model/system/KSystemDeviceAccess.h"
 #include "model/system/KSystemLink.h"
 
 namespace
@@ -223,7 +222,7 @@ bool KSystemNetworkAudioIO::KsaveXMLAttribute (juce::OutputStream& stream, int b
 
 void KSystemNetworkAudioIO::KgetDanteNames (juce::String& deviceName, juce::String& channelName) const
 {
-    auto* device = dynamic_cast<KBaseDevice*> (KgetParent());
+    auto* device = dynamic_cast<KSystemDeviceAccess*> (KgetParent());
     if (device == nullptr)
     {
         deviceName.clear();
@@ -249,7 +248,7 @@ KSystemNetworkChannelIO::~KSystemNetworkChannelIO() = default;
 
 void KSystemNetworkChannelIO::KgetDeviceChannel (juce::uint64& deviceID, juce::int32& channel) const
 {
-    auto* device = dynamic_cast<const KBaseDevice*> (KgetParent());
+    auto* device = dynamic_cast<const KSystemDeviceAccess*> (KgetParent());
     deviceID = device != nullptr ? device->KgetMappedDeviceID() : 0;
     channel = device != nullptr ? typeIndex : 0;
 }

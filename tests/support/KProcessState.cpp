@@ -14,14 +14,13 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
+#include "model/modules/KDeviceValueSource.h"
 #include "proxies/KProxyProcessorPool.h"
 #include "services/KCalvoriaMessage.h"
 #include "services/KDeviceServices.h"
 #include "services/KGenericDSPService.h"
 #include "startup/KCoreStartUp.h"
 #include "thirdparty/KLuaDeviceDriverManager.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
@@ -145,6 +144,7 @@ namespace KTest
                 registrations.add (name + ":" + KObjectFactory::KgetConstructor (name).target_type().name());
             lines.add ("factory.constructors=" + joined (registrations));
             lines.add ("factory.customButtonTest=" + flag (KObjectFactory::KhasCustomButtonTest()));
+            lines.add ("factory.deviceValueReader=" + flag (KDeviceValueSource::KhasReader()));
         }
 
         void describeDXFContext (juce::StringArray& lines)
@@ -154,29 +154,6 @@ namespace KTest
                                                   juce::String (c.originX), juce::String (c.originY), flag (c.separateFiles), c.exportPath,
                                                   juce::String (c.imageReferences.size()) }));
         }
-
-        class ProcessStateListener : public ::testing::EmptyTestEventListener
-        {
-        public:
-            void OnTestStart (const ::testing::TestInfo&) override { before = KdescribeProcessState(); }
-
-            void OnTestEnd (const ::testing::TestInfo&) override
-            {
-                // Not kept between tests: the framework's leak detector counts string arrays
-                // that outlive the program's end.
-                const auto changes = KcompareProcessState (*before, KdescribeProcessState());
-                before.reset();
-                if (changes.isEmpty())
-                    return;
-
-                ADD_FAILURE() << "The test left process-wide state changed (use the piece's reset in the fixture):\n  "
-                              << changes.joinIntoString ("\n  ").toStdString();
-                KresetProcessState();
-            }
-
-        private:
-            std::optional<juce::StringArray> before;
-        };
     }
 
     juce::StringArray KdescribeProcessState()
@@ -269,7 +246,7 @@ namespace KTest
         extensions().push_back ({ std::move (describe), std::move (reset) });
     }
 
-    void KinstallProcessStateCheck()
+    void KrememberStartingEnvironment()
     {
         auto& original = originalEnvironment();
         if (const char* home = std::getenv ("HOME"))
@@ -278,9 +255,5 @@ namespace KTest
             original.hadHome = true;
         }
         original.workingFolder = juce::File::getCurrentWorkingDirectory();
-
-        // Every test starts from the state the resets give.
-        KresetProcessState();
-        ::testing::UnitTest::GetInstance()->listeners().Append (new ProcessStateListener());
     }
 }

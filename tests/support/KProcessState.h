@@ -42,7 +42,11 @@ namespace KTest
         description and to the reset. Called by the test program before the tests run. */
     void KaddProcessState (std::function<juce::StringArray()> describe, std::function<void()> reset);
 
-    /** Installs the GoogleTest listener that describes the state when each test starts and
+    /** Takes HOME and the working folder as the program found them: the reset puts them back.
+        Called once, before the first reset. */
+    void KrememberStartingEnvironment();
+
+    /** KrememberStartingEnvironment, then installs the GoogleTest listener that describes the state when each test starts and
         fails the test when it ends with the state changed; the state is then reset, so that
         one careless test does not fail the ones after it. */
     void KinstallProcessStateCheck();

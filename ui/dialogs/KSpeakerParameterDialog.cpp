@@ -4,12 +4,11 @@
 #include "dsp/KDSPData.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "dsp/KParameterBlocks.h"
+#include "dsp/KProcessorPresetManager.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "pages/KControlTextBoxComponent.h"
-#include "proxies/KPembraDeviceProxyManager.h"
-#include "services/KPembraService.h"
 #include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/controlviews/KProcessorNameBox.h"
 
@@ -44,36 +43,12 @@ namespace
         "Veuillez choisir le fichier de préréglage à enregistrer.", "Seleccione el archivo de preajuste donde guardar."
     };
 
-    // The same target brackets the recall of a stored processor preset: the device holds its
-    // outputs quiet while many values change.
-    constexpr const char* kLoadBracketTarget = "/Dev/Mute";
-
-
     constexpr int rowTop (int row) noexcept { return 60 + 40 * row; }
 
     std::unique_ptr<KSpeakerParameterDialog>& cachedSpeakerDialog()
     {
         static std::unique_ptr<KSpeakerParameterDialog> instance;
         return instance;
-    }
-
-    KSpeakerParameterDialog::KLoadBracketSender& loadBracketSender()
-    {
-        static KSpeakerParameterDialog::KLoadBracketSender sender;
-        return sender;
-    }
-
-    bool sendLoadBracket (juce::uint64 deviceID, const juce::String& value)
-    {
-        if (auto& sender = loadBracketSender())
-            return sender (deviceID, value);
-        auto* device = KPembraDeviceProxyManager::KgetInstance()->KgetDeviceID (deviceID);
-        return device != nullptr && KPembraService::KgetInstance().KsendTCPCommand (device, kLoadBracketTarget, value);
-    }
-
-    bool hasDeviceService (juce::uint64 deviceID)
-    {
-        return loadBracketSender() != nullptr || KPembraDeviceProxyManager::KgetInstance()->KgetDeviceID (deviceID) != nullptr;
     }
 }
 
@@ -115,7 +90,7 @@ void KSpeakerParameterDialog::KreleaseInstance()
 
 void KSpeakerParameterDialog::KsetLoadBracketSender (KLoadBracketSender sender)
 {
-    loadBracketSender() = std::move (sender);
+    KProcessorPresetManager::KsetMuteSender (std::move (sender));
 }
 
 void KSpeakerParameterDialog::KactivateDialog (juce::uint64 newDeviceID, KControlDSPData* newControlData, int newMode)
@@ -268,15 +243,13 @@ void KSpeakerParameterDialog::kapplyImport()
     if (controlData == nullptr)
         return;
 
-    const bool bracket = hasDeviceService (deviceID);
-    if (bracket)
-        sendLoadBracket (deviceID, "1");
-    if (controlData->KloadSpeakParameter (deviceID, juce::File (importFilePath), targets))
+    // The device is unmuted before the user is told, whatever the load did.
+    const juce::File file (importFilePath);
+    if (KProcessorPresetManager::KloadMuted (
+            deviceID, [this, &file, &targets] { return controlData->KloadSpeakParameter (deviceID, file, targets); }))
         KUtility::KshowInformationBox (KUtility::KgetFixedText (kSpeakerImportedText));
     else
         KUtility::KshowWarningOkCancelBox (KUtility::KgetFixedText (kSpeakerImportFailedText));
-    if (bracket)
-        sendLoadBracket (deviceID, "0");
 }
 
 void KSpeakerParameterDialog::kapplySave()

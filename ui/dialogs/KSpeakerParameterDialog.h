@@ -41,7 +41,8 @@ public:
     /** The target channel chosen for each listed file entry, in row order (0 where none). */
     juce::Array<int> KgetImportTargets() const;
 
-    /** Replaces the sender of the load bracket (null restores the device service's). */
+    /** Replaces the sender of the load bracket, which is the processor preset manager's mute
+        sender (null restores the device service's). */
     static void KsetLoadBracketSender (KLoadBracketSender sender);
 
     int KgetMode() const noexcept { return mode; }

@@ -292,10 +292,15 @@ private:
 
     void kbuildPage();
 
+    // What the channel pages of both sides share: colours, labels, dials, toggles (reading
+    // "Bypass" when asked) and the tab bar of the channels, the shown channel's marked.
+    static std::vector<std::pair<int, juce::var>> kgetPageItemColours();
+    void kaddPageLabel (const juce::String& text, juce::Rectangle<int> bounds);
+    void kaddPageDial (int objectID, const KParameterAddress& address, juce::Rectangle<int> bounds, juce::int32 style);
+    void kaddPageToggle (const KParameterAddress& address, juce::Rectangle<int> bounds, bool readsBypass);
+    void kaddChannelTabs (const juce::StringArray& names);
+
     // What the input channel strip and the compressor page share.
-    void kaddInputLabel (const juce::String& text, juce::Rectangle<int> bounds);
-    void kaddInputDial (int objectID, const KParameterAddress& address, juce::Rectangle<int> bounds, juce::int32 style);
-    void kaddInputToggle (const KParameterAddress& address, juce::Rectangle<int> bounds, bool readsBypass);
     /** One input's compressor from its bypass button (at the origin) to its LED; the bounds
         planned last, where the compressor page goes on. Needs the control data. */
     juce::Rectangle<int> kaddInputCompressorGroup (juce::Point<int> origin, juce::uint8 channel);

@@ -1,11 +1,10 @@
 #include "ui/processorpanel/KProcessorControlPanelT4.h"
 
 #include "dsp/KControlDSPData.h"
+#include "dsp/KProcessorPresetManager.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
-#include "proxies/KPembraDeviceProxyManager.h"
-#include "services/KPembraService.h"
 #include "ui/dialogs/KSpeakerParameterDialog.h"
 #include "ui/widgets/KAsyncDialog.h"
 
@@ -24,18 +23,6 @@ namespace
     constexpr int kSaveFailedMessage = 506;
     /** The preset goes to the device's current parameters, not to a stored slot. */
     constexpr int kCurrentParameters = -1;
-
-    // The device holds its outputs quiet while a preset's many values change.
-    constexpr const char* kMuteTarget = "/Dev/Mute";
-
-    /** Sends the mute value when the device has a service; waits for the reply on this thread,
-        within the transport's time-out. */
-    void sendMute (juce::uint64 deviceID, const char* value)
-    {
-        // Looked up for each command: the device may have gone while the preset was loading.
-        if (auto* service = KPembraDeviceProxyManager::KgetInstance()->KgetDeviceService (deviceID))
-            KPembraService::KgetInstance().KsendTCPCommand (service, kMuteTarget, value);
-    }
 }
 
 bool KProcessorControlPanelT4::kpresetButtonClicked (juce::Button* button)
@@ -67,10 +54,9 @@ void KProcessorControlPanelT4::kimportPreset()
     if (file == juce::File() || controlData == nullptr)
         return;
 
-    sendMute (deviceID, "1");
-    const bool loaded = controlData->KloadPresetXML (deviceID, file, kCurrentParameters);
-    // Whatever the load did, the device must not stay muted.
-    sendMute (deviceID, "0");
+    // The device is unmuted before the user is told, whatever the load did.
+    const bool loaded = KProcessorPresetManager::KloadMuted (
+        deviceID, [this, &file] { return controlData->KloadPresetXML (deviceID, file, kCurrentParameters); });
 
     if (loaded)
     {

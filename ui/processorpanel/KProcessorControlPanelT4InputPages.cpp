@@ -2,14 +2,10 @@
 
 #include "dsp/KControlDSPData.h"
 #include "dsp/KParameterBlocks.h"
-#include "pages/KControlButtonComponent.h"
-#include "pages/KControlDialComponent.h"
 #include "pages/KControlLedComponent.h"
 #include "pages/KControlMeterComponent.h"
 
 #include <functional>
-#include <utility>
-#include <vector>
 
 // The input side's own pages: the strip of one input channel (page type 5) and the compressors
 // of the four inputs side by side (page type 6). Both draw a channel's compressor the same way.
@@ -21,57 +17,11 @@ namespace
     constexpr int inputChannelCount = 4;
     constexpr int inputNumEqualiserBands = 8;
 
-    const char* const inputDarkGrey = "DarkGrey";
-    const char* const inputWhite = "White";
-    const char* const inputRed = "Red";
-    const char* const inputGrey = "Grey";
     const char* const inputBypassText = "Bypass";
     const char* const inputChannelLetters[] = { "A", "B", "C", "D" };
-
-    /** Colours of every label, dial, meter and LED of the input pages. */
-    std::vector<std::pair<int, juce::var>> inputItemColours()
-    {
-        using Panel = KProcessorControlPanelT4;
-        return { { Panel::kComponentColourProperty, inputDarkGrey }, { Panel::kBorderColourProperty, inputWhite },
-                 { Panel::kTextColourProperty, inputWhite } };
-    }
 }
 
 //==============================================================================
-void KProcessorControlPanelT4::kaddInputLabel (const juce::String& text, juce::Rectangle<int> bounds)
-{
-    KaddLabel (text, bounds, inputDarkGrey, inputWhite, inputWhite);
-}
-
-void KProcessorControlPanelT4::kaddInputDial (int objectID, const KParameterAddress& address, juce::Rectangle<int> bounds,
-                                              juce::int32 style)
-{
-    KControlRecipe recipe;
-    recipe.objectID = objectID;
-    recipe.address = address;
-    recipe.bounds = bounds;
-    recipe.style = style;
-    recipe.properties = inputItemColours();
-    kaddFactoryControl<KControlDialComponent> (recipe);
-}
-
-void KProcessorControlPanelT4::kaddInputToggle (const KParameterAddress& address, juce::Rectangle<int> bounds, bool readsBypass)
-{
-    KControlRecipe recipe;
-    recipe.objectID = kToggleButtonObjectID;
-    recipe.address = address;
-    recipe.bounds = bounds;
-    recipe.style = kToggleStyle;
-    // The toggle keeps its class's text colour.
-    recipe.properties = { { kButtonOffColourProperty, inputGrey }, { kComponentColourProperty, inputRed }, { kBorderColourProperty, inputWhite } };
-    if (readsBypass)
-    {
-        recipe.properties.push_back ({ kButtonOnTextProperty, inputBypassText });
-        recipe.properties.push_back ({ kButtonTextProperty, inputBypassText });
-    }
-    kaddFactoryControl<KControlButtonComponent> (recipe);
-}
-
 juce::Rectangle<int> KProcessorControlPanelT4::kaddInputCompressorGroup (juce::Point<int> origin, juce::uint8 channel)
 {
     // Each item's bounds are planned before its parameter is looked up and stay planned when it
@@ -83,21 +33,21 @@ juce::Rectangle<int> KProcessorControlPanelT4::kaddInputCompressorGroup (juce::P
     };
     const auto at = [channel] (int code) { return KParameterAddress { inputSide, K_BLOCK_COMPRESSOR, 0, code, channel, 0 }; };
 
-    kaddInputToggle (at (inputBypassCode), plan (0, 0, 60, 20), true);
-    kaddInputLabel ("Threshold", plan (0, 20, 60, 50));
-    kaddInputLabel ("Attack", plan (0, 70, 60, 50));
-    kaddInputLabel ("Release", plan (0, 120, 60, 50));
-    kaddInputLabel ("Ratio", plan (0, 170, 60, 30));
-    kaddInputLabel ("Comprossor", plan (60, 0, 180, 20));
+    kaddPageToggle (at (inputBypassCode), plan (0, 0, 60, 20), true);
+    kaddPageLabel ("Threshold", plan (0, 20, 60, 50));
+    kaddPageLabel ("Attack", plan (0, 70, 60, 50));
+    kaddPageLabel ("Release", plan (0, 120, 60, 50));
+    kaddPageLabel ("Ratio", plan (0, 170, 60, 30));
+    kaddPageLabel ("Comprossor", plan (60, 0, 180, 20));
 
     const auto thresholdBounds = plan (60, 20, 120, 50);
     if (dynamic_cast<KParameterComperssor*> (KgetControlData()->KgetParameter (inputSide, K_BLOCK_COMPRESSOR, 0)) == nullptr)
         return planned;
 
-    kaddInputDial (kDialObjectID, at (0), thresholdBounds, kHorizontalSimpleSliderStyle);
-    kaddInputDial (kDialObjectID, at (1), plan (60, 70, 120, 50), kHorizontalSimpleSliderStyle);
-    kaddInputDial (kDialObjectID, at (2), plan (60, 120, 120, 50), kHorizontalSimpleSliderStyle);
-    kaddInputDial (kDialObjectID, at (3), plan (60, 170, 120, 30), kOptionDialStyle);
+    kaddPageDial (kDialObjectID, at (0), thresholdBounds, kHorizontalSimpleSliderStyle);
+    kaddPageDial (kDialObjectID, at (1), plan (60, 70, 120, 50), kHorizontalSimpleSliderStyle);
+    kaddPageDial (kDialObjectID, at (2), plan (60, 120, 120, 50), kHorizontalSimpleSliderStyle);
+    kaddPageDial (kDialObjectID, at (3), plan (60, 170, 120, 30), kOptionDialStyle);
 
     // The meter and the LED show the same reading, each through an identifier of its own; only
     // the meter's subscription follows the page.
@@ -105,7 +55,7 @@ juce::Rectangle<int> KProcessorControlPanelT4::kaddInputCompressorGroup (juce::P
     meter.objectID = kMeterObjectID;
     meter.address = at (inputCompressorMeterCode);
     meter.bounds = plan (180, 20, 60, 150);
-    meter.properties = inputItemColours();
+    meter.properties = kgetPageItemColours();
     meter.followsPage = true;
     if (kfindDSPEntry (meter.address) == nullptr)
         return planned;
@@ -115,7 +65,7 @@ juce::Rectangle<int> KProcessorControlPanelT4::kaddInputCompressorGroup (juce::P
     led.objectID = kLedObjectID;
     led.address = meter.address;
     led.bounds = plan (180, 170, 60, 30);
-    led.properties = inputItemColours();
+    led.properties = kgetPageItemColours();
     led.properties.push_back ({ kFontSizeProperty, 10 });
     led.properties.push_back ({ kReverseProperty, true });
     kaddFactoryControl<KControlLedComponent> (led);
@@ -134,22 +84,18 @@ void KProcessorControlPanelT4::KbuildInputChannelPage()
         return KParameterAddress { inputSide, blockType, blockIndex, code, channel, band };
     };
 
-    // The tab bar: every channel's page marks its own button.
+    juce::StringArray tabs;
     for (int n = 0; n < inputChannelCount; ++n)
-    {
-        KButtonRecipe tab { juce::String ("Ch ") + inputChannelLetters[n], { 60 + 60 * n, 10, 60, 30 } };
-        tab.button = n == channel ? juce::Colours::slategrey : juce::Colours::cornflowerblue;
-        tab.textOff = tab.textOn = juce::Colours::white;
-        kaddListButton (kChannelButtons, tab);
-    }
+        tabs.add (juce::String ("Ch ") + inputChannelLetters[n]);
+    kaddChannelTabs (tabs);
 
-    kaddInputLabel ("Gain", { 10, 280, 60, 50 });
-    kaddInputDial (kHorizontalSliderObjectID, at (K_BLOCK_GAIN, 0, 0), { 70, 280, 150, 50 }, kHorizontalSimpleSliderStyle);
-    kaddInputLabel ("Delay", { 10, 330, 60, 50 });
-    kaddInputDial (kDialObjectID, at (K_BLOCK_DELAY, 0, 0), { 70, 330, 150, 50 }, kHorizontalSimpleSliderStyle);
-    kaddInputLabel ("Mute", { 10, 380, 60, 30 });
+    kaddPageLabel ("Gain", { 10, 280, 60, 50 });
+    kaddPageDial (kHorizontalSliderObjectID, at (K_BLOCK_GAIN, 0, 0), { 70, 280, 150, 50 }, kHorizontalSimpleSliderStyle);
+    kaddPageLabel ("Delay", { 10, 330, 60, 50 });
+    kaddPageDial (kDialObjectID, at (K_BLOCK_DELAY, 0, 0), { 70, 330, 150, 50 }, kHorizontalSimpleSliderStyle);
+    kaddPageLabel ("Mute", { 10, 380, 60, 30 });
     // The input mutes of the channel strips are the second mute block.
-    kaddInputToggle (at (K_BLOCK_MUTE, 1, 0), { 70, 380, 150, 30 }, false);
+    kaddPageToggle (at (K_BLOCK_MUTE, 1, 0), { 70, 380, 150, 30 }, false);
 
     struct PassFilter
     {
@@ -160,45 +106,45 @@ void KProcessorControlPanelT4::KbuildInputChannelPage()
     for (const auto& filter : { PassFilter { K_BLOCK_LPF, "LowPass", 300 }, PassFilter { K_BLOCK_HPF, "HighPass", 450 } })
     {
         const int x = filter.left;
-        kaddInputToggle (at (filter.blockType, 0, inputBypassCode), { x, 280, 60, 20 }, true);
-        kaddInputLabel ("Type", { x, 300, 60, 30 });
-        kaddInputLabel ("Freq", { x, 330, 60, 90 });
-        kaddInputLabel ("Slope", { x, 420, 60, 30 });
-        kaddInputLabel (filter.title, { x + 60, 280, 80, 20 });
-        kaddInputDial (kDialObjectID, at (filter.blockType, 0, 0), { x + 60, 300, 80, 30 }, kOptionDialStyle);
-        kaddInputDial (kDialObjectID, at (filter.blockType, 0, 1), { x + 60, 330, 80, 90 }, kDialStyle);
-        kaddInputDial (kDialObjectID, at (filter.blockType, 0, 2), { x + 60, 420, 80, 30 }, kOptionDialStyle);
+        kaddPageToggle (at (filter.blockType, 0, inputBypassCode), { x, 280, 60, 20 }, true);
+        kaddPageLabel ("Type", { x, 300, 60, 30 });
+        kaddPageLabel ("Freq", { x, 330, 60, 90 });
+        kaddPageLabel ("Slope", { x, 420, 60, 30 });
+        kaddPageLabel (filter.title, { x + 60, 280, 80, 20 });
+        kaddPageDial (kDialObjectID, at (filter.blockType, 0, 0), { x + 60, 300, 80, 30 }, kOptionDialStyle);
+        kaddPageDial (kDialObjectID, at (filter.blockType, 0, 1), { x + 60, 330, 80, 90 }, kDialStyle);
+        kaddPageDial (kDialObjectID, at (filter.blockType, 0, 2), { x + 60, 420, 80, 30 }, kOptionDialStyle);
     }
 
     kaddInputCompressorGroup ({ 600, 280 }, channel);
 
-    kaddInputToggle (at (K_BLOCK_EQ, 0, inputBypassCode), { 10, 470, 60, 20 }, true);
-    kaddInputLabel ("Band", { 10, 490, 60, 20 });
-    kaddInputLabel ("Level", { 10, 510, 60, 110 });
-    kaddInputLabel ("Freq", { 10, 620, 60, 80 });
-    kaddInputLabel ("BW(Oct)", { 10, 700, 60, 80 });
-    kaddInputLabel (inputBypassText, { 10, 780, 60, 20 });
-    kaddInputLabel ("PEQ", { 70, 470, 480, 20 });
+    kaddPageToggle (at (K_BLOCK_EQ, 0, inputBypassCode), { 10, 470, 60, 20 }, true);
+    kaddPageLabel ("Band", { 10, 490, 60, 20 });
+    kaddPageLabel ("Level", { 10, 510, 60, 110 });
+    kaddPageLabel ("Freq", { 10, 620, 60, 80 });
+    kaddPageLabel ("BW(Oct)", { 10, 700, 60, 80 });
+    kaddPageLabel (inputBypassText, { 10, 780, 60, 20 });
+    kaddPageLabel ("PEQ", { 70, 470, 480, 20 });
 
     // A level, frequency, bandwidth and bypass column per band, and the shelves' columns of
     // the same rows: the equaliser's legends name them all.
     const auto addColumn = [this] (int left, const std::function<KParameterAddress (int code)>& address, int bypassCode) {
-        kaddInputDial (kVerticalSliderObjectID, address (0), { left, 510, 60, 110 }, kVerticalSimpleSliderStyle);
-        kaddInputDial (kDialObjectID, address (1), { left, 620, 60, 80 }, kDialStyle);
-        kaddInputDial (kDialObjectID, address (2), { left, 700, 60, 80 }, kDialStyle);
-        kaddInputToggle (address (bypassCode), { left, 780, 60, 20 }, false);
+        kaddPageDial (kVerticalSliderObjectID, address (0), { left, 510, 60, 110 }, kVerticalSimpleSliderStyle);
+        kaddPageDial (kDialObjectID, address (1), { left, 620, 60, 80 }, kDialStyle);
+        kaddPageDial (kDialObjectID, address (2), { left, 700, 60, 80 }, kDialStyle);
+        kaddPageToggle (address (bypassCode), { left, 780, 60, 20 }, false);
     };
 
     for (int band = 0; band < inputNumEqualiserBands; ++band)
     {
         const int left = 70 + 60 * band;
         // Bands are counted from 1 on screen.
-        kaddInputLabel (juce::String (band + 1), { left, 490, 60, 20 });
+        kaddPageLabel (juce::String (band + 1), { left, 490, 60, 20 });
         addColumn (left, [&] (int code) { return at (K_BLOCK_EQ, 0, code, (juce::uint8) band); }, 3);
     }
 
-    kaddInputLabel ("LowShelf", { 550, 480, 60, 30 });
-    kaddInputLabel ("HighShelf", { 610, 480, 60, 30 });
+    kaddPageLabel ("LowShelf", { 550, 480, 60, 30 });
+    kaddPageLabel ("HighShelf", { 610, 480, 60, 30 });
     addColumn (550, [&] (int code) { return at (K_BLOCK_LOW_SHELF, 0, code); }, inputBypassCode);
     addColumn (610, [&] (int code) { return at (K_BLOCK_HIGH_SHELF, 0, code); }, inputBypassCode);
 
@@ -231,7 +177,7 @@ void KProcessorControlPanelT4::KbuildCompressorPage()
             origin = { last.getRight() + margin, origin.y };
 
         last = juce::Rectangle<int> (0, 0, 240, 20) + origin;
-        kaddInputLabel (juce::String ("CH ") + inputChannelLetters[n], last);
+        kaddPageLabel (juce::String ("CH ") + inputChannelLetters[n], last);
         last = kaddInputCompressorGroup (origin.translated (0, 20), (juce::uint8) n);
     }
     ksetContentSize (pageWidth, last.getBottom() + 10);

@@ -3,8 +3,6 @@
 #include "dsp/KControlDSPData.h"
 #include "dsp/KParameterBase.h"
 #include "dsp/KParameterBlocks.h"
-#include "pages/KControlButtonComponent.h"
-#include "pages/KControlDialComponent.h"
 #include "ui/controlviews/KGUIControlTextBoxViews.h"
 
 #include <iterator>
@@ -40,7 +38,7 @@ void KProcessorControlPanelT4::KbuildOutputChannelSection()
     constexpr KControlKind kVerticalFader { kVerticalSliderObjectID, kVerticalSimpleSliderStyle, false };
     constexpr KControlKind kRoundDial { kDialObjectID, kDialStyle, false };
     constexpr KControlKind kHorizontalDial { kDialObjectID, kHorizontalSimpleSliderStyle, false };
-    constexpr KControlKind kToggle { kToggleButtonObjectID, kHorizontalSimpleSliderStyle, true };
+    constexpr KControlKind kToggle { kToggleButtonObjectID, kToggleStyle, true };
 
     /** One control of a column: its kind, code, top and height. */
     struct KColumnCell
@@ -68,33 +66,17 @@ void KProcessorControlPanelT4::KbuildOutputChannelSection()
         int height;
     };
 
-    const juce::var grey ("Grey"), red ("Red"), darkGrey ("DarkGrey"), white ("White"), textWhite ("White");
-
-    const auto addLabel = [&] (const juce::String& text, juce::Rectangle<int> bounds) {
-        KaddLabel (text, bounds, darkGrey, white, textWhite);
-    };
+    const auto addLabel = [this] (const juce::String& text, juce::Rectangle<int> bounds) { kaddPageLabel (text, bounds); };
 
     // Every control binds the panel's channel on the output side and records that address,
     // so that linked channels follow it (the band only on the equaliser's bands).
-    const auto addControl = [&] (const KControlKind& kind, int blockType, juce::uint8 blockIndex, int code,
-                                 juce::uint8 band, juce::Rectangle<int> bounds,
-                                 std::vector<std::pair<int, juce::var>> extraProperties = {}) {
-        KControlRecipe recipe;
-        recipe.objectID = kind.objectID;
-        recipe.address = { kOutputSide, blockType, blockIndex, code, KgetChannelIndex(), band };
-        recipe.bounds = bounds;
-        recipe.style = kind.style;
+    const auto addControl = [this] (const KControlKind& kind, int blockType, juce::uint8 blockIndex, int code, juce::uint8 band,
+                                    juce::Rectangle<int> bounds, bool readsBypass = false) {
+        const KParameterAddress address { kOutputSide, blockType, blockIndex, code, KgetChannelIndex(), band };
         if (kind.toggle)
-            recipe.properties = { { kButtonOffColourProperty, grey }, { kComponentColourProperty, red }, { kBorderColourProperty, white } };
+            kaddPageToggle (address, bounds, readsBypass);
         else
-            recipe.properties = { { kComponentColourProperty, darkGrey }, { kBorderColourProperty, white }, { kTextColourProperty, textWhite } };
-        for (auto& property : extraProperties)
-            recipe.properties.push_back (std::move (property));
-
-        if (kind.toggle)
-            kaddFactoryControl<KControlButtonComponent> (recipe);
-        else
-            kaddFactoryControl<KControlDialComponent> (recipe);
+            kaddPageDial (kind.objectID, address, bounds, kind.style);
     };
 
     const auto addRowLabels = [&] (int left, std::initializer_list<KRowLabel> rows) {
@@ -108,15 +90,10 @@ void KProcessorControlPanelT4::KbuildOutputChannelSection()
                         { column.left, cell.top, column.width, cell.height });
     };
 
-    // The channel buttons: the shown channel's stands out.
+    juce::StringArray tabs;
     for (int i = 0; i < kNumChannelButtons; ++i)
-    {
-        KButtonRecipe channelButton { "Ch " + juce::String (i + 1), { 60 + 60 * i, 10, 60, 30 } };
-        channelButton.button = i == (int) KgetChannelIndex() ? juce::Colours::slategrey : juce::Colours::cornflowerblue;
-        channelButton.textOff = juce::Colours::white;
-        channelButton.textOn = juce::Colours::white;
-        kaddListButton (kChannelButtons, channelButton);
-    }
+        tabs.add ("Ch " + juce::String (i + 1));
+    kaddChannelTabs (tabs);
 
     // Gain, delay and mute.
     addLabel ("Gain", { 10, 280, 60, 50 });
@@ -147,8 +124,7 @@ void KProcessorControlPanelT4::KbuildOutputChannelSection()
 
     // System Settings: the equaliser with its bypass, then four shelves.
     addLabel ("System Settings", { 10, 500, 660, 20 });
-    addControl (kToggle, K_BLOCK_EQ, 0, kBlockBypassCode, 0, { 10, 520, 60, 20 },
-                { { kButtonOnTextProperty, "Bypass" }, { kButtonTextProperty, "Bypass" } });
+    addControl (kToggle, K_BLOCK_EQ, 0, kBlockBypassCode, 0, { 10, 520, 60, 20 }, true);
     addRowLabels (10, { { "Band", 540, 20 }, { "Level", 560, 110 }, { "Freq", 670, 80 }, { "BW(Oct)", 750, 80 }, { "Bypass", 830, 20 } });
     addLabel ("PEQ", { 70, 520, 240, 20 });
 

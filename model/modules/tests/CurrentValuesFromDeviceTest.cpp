@@ -1,6 +1,10 @@
 #include "model/modules/tests/KModuleTestWorld.h"
 
+#include "model/modules/KDeviceValueSource.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -130,4 +134,36 @@ TEST (CurrentValuesFromDevice, WithoutAProxyAValueKeepsWhatTheModuleHeld)
     module.kreGenerateCurrentValueList (false, true, kDevice);
     EXPECT_EQ (7, (int) currentValue (module, key (0, 255, 0, 3)));
     EXPECT_EQ (42, (int) currentValue (module, key (0, 255, 0, 1)));
+}
+
+// The model knows no proxy: it reads device values through the reader the proxy subsystem
+// installs with the core registrations, and through whatever reader stands in its place.
+TEST (CurrentValuesFromDevice, ValuesComeThroughTheInstalledReaderAndNoneWithoutOne)
+{
+    DeviceValues fixture;
+    auto& module = *fixture.module;
+    EXPECT_TRUE (KDeviceValueSource::KhasReader()) << "the core registrations install the proxies' reader";
+
+    std::vector<juce::uint32> asked;
+    KDeviceValueSource::KsetReader ([&asked] (juce::uint64 device, const KDSPParameterID& identifier, juce::var& value) {
+        const auto* kelvan = dynamic_cast<const KDSPKelvanParameterID*> (&identifier);
+        if (device != kDevice || kelvan == nullptr)
+            return false;
+        asked.push_back (key (kelvan->KgetModuleType(), kelvan->KgetChannel(), kelvan->KgetAux(), kelvan->KgetParameterNumber()));
+        if (asked.back() != key (0, 255, 0, 1))
+            return false;
+        value = 9;
+        return true;
+    });
+
+    module.KsetCurrentValue (key (0, 255, 0, 3), 7);
+    module.kreGenerateCurrentValueList (false, true, kDevice);
+    EXPECT_EQ (9, (int) currentValue (module, key (0, 255, 0, 1)));
+    EXPECT_EQ (7, (int) currentValue (module, key (0, 255, 0, 3))) << "a value the reader does not know stays";
+    EXPECT_NE (asked.end(), std::find (asked.begin(), asked.end(), key (0, 255, 0, 3)));
+
+    KDeviceValueSource::KsetReader ({});
+    module.KsetCurrentValue (key (0, 255, 0, 1), 5);
+    module.kreGenerateCurrentValueList (false, true, kDevice);
+    EXPECT_EQ (5, (int) currentValue (module, key (0, 255, 0, 1))) << "without a reader no device value is known";
 }

@@ -183,9 +183,12 @@ TEST_F (SpeakerParameterDialog, ImportListsTheFileEntriesAndLoadsInsideTheBracke
     EXPECT_EQ (preset.getParentDirectory(), KUtility::KgetSystemSettings().lastBrowseFolder);
 
     const auto asked = answers.KgetRequests().size();
+    juce::StringArray bracketWhenTold;
+    answers.KsetWhileAsked ([&] (const KDialogRequest&) { bracketWhenTold = brackets; });
     click (dialog->KgetApplyButton());
 
     EXPECT_EQ ((juce::Array<int> { 0, 0, 0 }), dialog->KgetImportTargets());
+    EXPECT_EQ (juce::StringArray ({ "100020003=1", "100020003=0" }), bracketWhenTold) << "the device is unmuted before the box";
     ASSERT_EQ (asked + 1, answers.KgetRequests().size());
     EXPECT_EQ ("Successfully imported speaker parameters.", answers.KgetRequests().back().message);
     EXPECT_EQ (juce::StringArray ({ "100020003=1", "100020003=0" }), brackets);
@@ -256,6 +259,11 @@ TEST_F (SpeakerParameterDialog, ImportReportsALoadThatFailsAndStillClosesTheBrac
         ASSERT_TRUE (preset.replaceWithText (threeEntryPreset()));
         KTest::KScriptedDialogAnswerer scripted;
         scripted.KaddAnswer (0, preset.getFullPathName());
+        juce::StringArray bracketWhenWarned;
+        scripted.KsetWhileAsked ([&] (const KDialogRequest& request) {
+            if (request.kind == KDialogKind::warningOkCancel)
+                bracketWhenWarned = brackets;
+        });
         click (dialog->KgetImportButton());
         ASSERT_EQ (3, dialog->KgetImportCombos().size());
         ASSERT_TRUE (preset.deleteFile());
@@ -266,5 +274,6 @@ TEST_F (SpeakerParameterDialog, ImportReportsALoadThatFailsAndStillClosesTheBrac
         EXPECT_EQ (KDialogKind::warningOkCancel, scripted.KgetRequests()[1].kind);
         EXPECT_EQ ("Failed to import speaker parameters.", scripted.KgetRequests()[1].message);
         EXPECT_EQ (c.bracket, brackets);
+        EXPECT_EQ (c.bracket, bracketWhenWarned) << "the device is unmuted before the warning";
     }
 }
