@@ -188,8 +188,13 @@ namespace KTest
 
     bool KSerialBootPeer::Ksend (const std::string& bytes)
     {
+        return ksendWhile (bytes, [] { return true; });
+    }
+
+    bool KSerialBootPeer::ksendWhile (const std::string& bytes, const std::function<bool()>& keepSending)
+    {
         size_t done = 0;
-        while (done < bytes.size() && ! stopping.load())
+        while (done < bytes.size() && ! stopping.load() && keepSending())
         {
             const auto n = ::write (device, bytes.data() + done, bytes.size() - done);
             if (n > 0)
@@ -202,9 +207,17 @@ namespace KTest
 
     bool KSerialBootPeer::KrepeatUntil (const std::string& bytes, const std::string& awaited, int intervalMs, int timeoutMs)
     {
+        // The console stops reading once it has answered, so a repeat still being written then
+        // would wait for a reader that is gone: the writing ends when the answer is there.
+        const auto unanswered = [&]
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return received.find (awaited, consumed) == std::string::npos;
+        };
+
         for (int waited = 0; waited < timeoutMs && ! stopping.load(); waited += intervalMs)
         {
-            Ksend (bytes);
+            ksendWhile (bytes, unanswered);
             size_t found = std::string::npos;
             if (kwaitForBytes ([&] (const std::string& all) {
                     found = all.find (awaited, consumed);

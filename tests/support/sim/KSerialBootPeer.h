@@ -94,6 +94,7 @@ namespace KTest
     private:
         void kreadLoop();
         bool kwaitForBytes (const std::function<bool (const std::string&)>& ready, int timeoutMs);
+        bool ksendWhile (const std::string& bytes, const std::function<bool()>& keepSending);
 
         KTemporaryFolder folder;
         juce::String portPath;
