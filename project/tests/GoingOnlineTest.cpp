@@ -291,7 +291,11 @@ namespace
         {
             Binary::MAC mac {};
             if (const auto* console = KCalvoriaMessage::KgetConsoleDeviceID())
-                std::copy (console->KgetMAC().begin(), console->KgetMAC().end(), mac.begin());
+            {
+                // The record hands out a copy: both ends must come from the same one.
+                const auto consoleMac = console->KgetMAC();
+                std::copy (consoleMac.begin(), consoleMac.end(), mac.begin());
+            }
             return mac;
         }
 
