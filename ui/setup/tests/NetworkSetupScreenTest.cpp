@@ -8,6 +8,8 @@
 #include "ui/setup/tests/KSetupScreenTestWorld.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 
+#include <algorithm>
+
 // The network tab of a Calvoria-family device: its sections, the address checks before the
 // Ethernet setup, the connectivity tests, the statistic with its interface choice and its stop
 // at release, the clock poll, and the histogram's bars; a recording proxy takes the remote
@@ -54,15 +56,25 @@ namespace
             return shown->screen;
         }
 
+        /** What the screen asked of the proxy, without the clock polls: the screen's timer
+            polls the clock every second, so a slow run may see one anywhere. */
         Calls calls() const
         {
             Calls sent;
             for (size_t i = 0; i < world.proxy->remoteCommands.size(); ++i)
             {
+                if (world.proxy->remoteCommands[i] == KPembraDeviceProxy::kReadClockCommand)
+                    continue;
                 const auto& values = world.proxy->remoteValues[i];
                 sent.emplace_back (world.proxy->remoteCommands[i], values.isEmpty() || values[0].isObject() ? juce::String() : values[0].toString());
             }
             return sent;
+        }
+
+        size_t clockPolls() const
+        {
+            const auto& sent = world.proxy->remoteCommands;
+            return (size_t) std::count (sent.begin(), sent.end(), KPembraDeviceProxy::kReadClockCommand);
         }
 
         KSetupScreenTest::KWorld<Device, Proxy> world;
@@ -240,13 +252,17 @@ TEST (NetworkSetupScreen, TestsAndTheClockPollGoToTheProxy)
 
     KclickOn (screen.KgetTCPTestButton());
     KclickOn (screen.KgetUDPTestButton());
+    const auto pollsBefore = tab.clockPolls();
     screen.timerCallback();
-    EXPECT_EQ ((Calls { { 9, "" }, { 10, "" }, { 40, "" } }), tab.calls());
+    EXPECT_EQ ((Calls { { 9, "" }, { 10, "" } }), tab.calls());
+    EXPECT_LT (pollsBefore, tab.clockPolls());
 
     screen.KclearPhysicalDevice();
     EXPECT_FALSE (screen.isTimerRunning());
+    const auto pollsUnbound = tab.clockPolls();
     screen.timerCallback();
-    EXPECT_EQ (3u, tab.calls().size()) << "an unbound screen polls nothing";
+    EXPECT_EQ (pollsUnbound, tab.clockPolls()) << "an unbound screen polls nothing";
+    EXPECT_EQ (2u, tab.calls().size());
 }
 
 TEST (NetworkSetupScreen, TheStatisticStartsOnTheOnlyInterfaceOrTheChosenOne)
