@@ -402,7 +402,10 @@ namespace
         }
 
         auto arguments = console.simulatorArguments();
-        arguments.addArray ({ "text=1", "binary=1", "echo=1", "heartbeatMs=1000", "seconds=600",
+        // The binary unit runs no design: one it announced but could not serve would have the
+        // console's online read time out on it again and again, each time closing the unit's
+        // command connection under a write that waits for it, which is then never sent.
+        arguments.addArray ({ "text=1", "binary=1", "echo=1", "emptyDesign=1", "heartbeatMs=1000", "seconds=600",
                               "targets=" + juce::String (parameters) });
         OnlineBenchSimulators simulators (arguments);
         const auto online = [] (juce::uint64 id)

@@ -44,8 +44,11 @@ bool KDSPKelvanNetlist::KinitializeNetlistHeader (juce::uint64 newDeviceID, juce
     deviceID = newDeviceID;
     coreCount = cores;
 
-    for (juce::uint32 core = 0; core < coreCount; ++core)
-        std::memset (kat (coreBlock[core]), 0, kCoreHeaderSize);
+    if (buffer == nullptr && blank)
+        blankZeroedHeaders = coreCount; // the headers read 0 once the buffer is made
+    else
+        for (juce::uint32 core = 0; core < coreCount; ++core)
+            std::memset (kat (coreBlock[core]), 0, kCoreHeaderSize);
 
     permIDCount = 0;
     dynamicIDCount = 0;
@@ -57,11 +60,13 @@ bool KDSPKelvanNetlist::kprepareBuffer (juce::uint32 cores, juce::uint32 blockSi
     jassert (cores <= kMaxCores && cores * blockSize <= totalSize);
     cores = juce::jmin (cores, kMaxCores);
 
-    const bool keep = buffer != nullptr && coreAreaSize == cores * blockSize && bufferSize == totalSize;
+    const bool keep = khasBuffer() && coreAreaSize == cores * blockSize && bufferSize == totalSize;
     if (! keep)
     {
-        buffer = std::make_unique<juce::uint8[]> (totalSize);
-        KImageBytes::Kfill (buffer.get(), totalSize);
+        // Made on first use: a unit whose netlist is never read or loaded costs no megabyte.
+        buffer.reset();
+        blank = true;
+        blankZeroedHeaders = 0;
         bufferSize = totalSize;
         coreAreaSize = cores * blockSize;
     }
@@ -73,6 +78,19 @@ bool KDSPKelvanNetlist::kprepareBuffer (juce::uint32 cores, juce::uint32 blockSi
         coreEndWord[core] = coreBlock[core] + blockSize - 4;
     }
     return ! keep;
+}
+
+juce::uint8* KDSPKelvanNetlist::kbytes() const
+{
+    if (buffer == nullptr && blank)
+    {
+        buffer = std::make_unique<juce::uint8[]> (bufferSize);
+        KImageBytes::Kfill (buffer.get(), bufferSize);
+        for (juce::uint32 core = 0; core < juce::jmin (blankZeroedHeaders, kMaxCores); ++core)
+            std::memset (buffer.get() + coreBlock[core], 0, kCoreHeaderSize);
+        blank = false;
+    }
+    return buffer.get();
 }
 
 bool KDSPKelvanNetlist::kisCoreWritable (juce::uint32 core, const char* message)
@@ -228,13 +246,13 @@ juce::uint16 KDSPKelvanNetlist::KgetNumOfModule() const
 const juce::uint8* KDSPKelvanNetlist::KgetEntireNetlistBuffer (juce::uint32& size) const
 {
     size = bufferSize;
-    return buffer.get();
+    return kbytes();
 }
 
 const juce::uint8* KDSPKelvanNetlist::KgetFilledNetlistBuffer (juce::uint32& size) const
 {
     size = khasBuffer() ? usedLength : 0;
-    return buffer.get();
+    return kbytes();
 }
 
 void KDSPKelvanNetlist::KsetOptions (juce::uint8 web, juce::uint8 schedule, juce::uint8 controller)
@@ -246,7 +264,7 @@ void KDSPKelvanNetlist::KsetOptions (juce::uint8 web, juce::uint8 schedule, juce
 
 juce::String KDSPKelvanNetlist::KgenerateHash()
 {
-    hash = KUtility::KgetMD5Text (buffer.get(), khasBuffer() ? coreAreaSize : 0);
+    hash = KUtility::KgetMD5Text (kbytes(), khasBuffer() ? coreAreaSize : 0);
     return hash;
 }
 
@@ -305,13 +323,16 @@ bool KDSPKelvanNetlist::KwriteToCacheFile()
 {
     return KImageCacheFile::KwriteCacheFile (deviceID, kNetlistCacheSuffix, kNetlistWriteMessages,
                                              [this] (juce::OutputStream& stream) {
-                                                 return usedLength == 0 || stream.write (buffer.get(), usedLength);
+                                                 return usedLength == 0 || stream.write (kbytes(), usedLength);
                                              });
 }
 
 bool KDSPKelvanNetlist::kloadImage (juce::InputStream& stream, juce::int64 size, const char* sizeMessage, const juce::File* file)
 {
     KallocateNetlistBuffer (coreCount);
+    // A netlist anything was loaded into, even in vain, holds its bytes: a shared image is
+    // then read by several threads without one of them making it.
+    kbytes();
 
     if (! khasBuffer() || size < (juce::int64) coreAreaSize || size > (juce::int64) bufferSize)
     {
@@ -319,14 +340,14 @@ bool KDSPKelvanNetlist::kloadImage (juce::InputStream& stream, juce::int64 size,
         return false;
     }
 
-    if (! KImageCacheFile::KreadExactly (stream, buffer.get(), (size_t) size))
+    if (! KImageCacheFile::KreadExactly (stream, kbytes(), (size_t) size))
     {
         KUtility::KwriteLogText (K_LOG_ERROR, juce::String (sizeMessage) + (file != nullptr ? file->getFullPathName() : juce::String()));
         return false;
     }
 
     // A kept buffer still holds the previous image past the new one's end.
-    KImageBytes::Kfill (buffer.get() + size, (size_t) (bufferSize - (juce::uint32) size));
+    KImageBytes::Kfill (kbytes() + size, (size_t) (bufferSize - (juce::uint32) size));
     KrebuildModuleMaps ((juce::uint32) size);
     return true;
 }

@@ -140,11 +140,12 @@ protected:
         the buffer was kept. */
     bool kprepareBuffer (juce::uint32 cores, juce::uint32 coreBlockSize, juce::uint32 totalSize);
 
-    /** The byte at an offset of the buffer; the caller keeps it inside the buffer. */
-    juce::uint8* kat (juce::uint32 offset) noexcept { return buffer.get() + offset; }
-    const juce::uint8* kat (juce::uint32 offset) const noexcept { return buffer.get() + offset; }
+    /** The byte at an offset of the buffer, which it makes when it is still held back; the
+        caller keeps the offset inside the buffer. */
+    juce::uint8* kat (juce::uint32 offset) { return kbytes() + offset; }
+    const juce::uint8* kat (juce::uint32 offset) const { return kbytes() + offset; }
 
-    bool khasBuffer() const noexcept { return buffer != nullptr; }
+    bool khasBuffer() const noexcept { return buffer != nullptr || blank; }
 
     /** Entries each ID section can hold. */
     juce::uint32 kgetIDSectionCapacity() const noexcept { return modulesPerCore * coreCount; }
@@ -183,7 +184,15 @@ private:
     bool kisCoreWritable (juce::uint32 core, const char* message);
     void ksetHeaderU16 (juce::uint32 core, juce::uint32 offset, juce::uint16 value, const char* message);
 
-    std::unique_ptr<juce::uint8[]> buffer;
+    /** The buffer's bytes, made on first use when an allocation held it back: all 0xFF but
+        the core headers initialisation zeroed meanwhile. Null without a buffer. */
+    juce::uint8* kbytes() const;
+
+    // The buffer is made when first read or written, so a reader (even a const one) needs the
+    // lock a writer needs. Until then `blank` stands for it.
+    mutable std::unique_ptr<juce::uint8[]> buffer;
+    mutable bool blank = false;
+    juce::uint32 blankZeroedHeaders = 0;
     juce::uint32 bufferSize = 0;
     juce::uint32 coreAreaSize = 0;
     juce::uint32 coreBlockSize = 0;

@@ -2,11 +2,15 @@
 
 #include "compiler/images/KDSPCalvoriaNetlist.h"
 #include "compiler/images/KDSPPembraNetlist.h"
+#include "foundation/KHashes.h"
 #include "foundation/KSystemSettings.h"
 #include "tests/support/KImageDecoder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -290,4 +294,92 @@ TEST_F (NetlistCache, WriteThatCannotCreateTheFileFails)
     EXPECT_FALSE (netlist.KwriteToCacheFile());
     EXPECT_TRUE (log.Kcontains ("KDSPKelvanNetlist->KwriteToCacheFile: error writing netlist File:"));
     EXPECT_FALSE (missing.getChildFile (juce::String (KImagesTest::kDeviceID) + "_Netlist.dat").exists());
+}
+
+// A unit without a cache file keeps its netlist's buffer unmade until something reads or
+// writes it; whichever reader comes first must see the bytes an initialised netlist always
+// had: 0xFF everywhere but the zeroed core headers.
+TEST_F (NetlistCache, NetlistWithoutCacheReadsAsTheInitialisedImageWhicheverReaderComesFirst)
+{
+    struct Family
+    {
+        const char* name;
+        std::function<std::unique_ptr<KDSPKelvanNetlist>()> make;
+        juce::uint32 cores, coreBlock, size, used;
+    };
+    const Family families[] = {
+        { "Pembra, one core", [] { return std::make_unique<KDSPPembraNetlist>(); }, 1, 8192, 8192 + 1073152, 8192 + 24576 },
+        { "Pembra, two cores", [] { return std::make_unique<KDSPPembraNetlist>(); }, 2, 8192, 16384 + 1073152, 16384 + 24576 },
+        { "Calvoria", [] { return std::make_unique<KDSPCalvoriaNetlist>(); }, 1, 4096, 65536, 65536 },
+    };
+
+    using Reader = std::function<juce::MemoryBlock (KDSPKelvanNetlist&)>;
+    const auto entire = [] (KDSPKelvanNetlist& netlist)
+    {
+        juce::uint32 size = 0;
+        const auto* data = netlist.KgetEntireNetlistBuffer (size);
+        return data != nullptr ? juce::MemoryBlock (data, size) : juce::MemoryBlock();
+    };
+    const std::pair<const char*, Reader> firstReaders[] = {
+        { "entire buffer", entire },
+        { "filled buffer", [&entire] (KDSPKelvanNetlist& netlist) { filledBytes (netlist); return entire (netlist); } },
+        { "hash", [&entire] (KDSPKelvanNetlist& netlist) { netlist.KgenerateHash(); return entire (netlist); } },
+        { "cache file", [&entire] (KDSPKelvanNetlist& netlist)
+          {
+              EXPECT_TRUE (netlist.KwriteToCacheFile());
+              return entire (netlist);
+          } },
+        { "a second initialisation", [&entire] (KDSPKelvanNetlist& netlist)
+          {
+              EXPECT_TRUE (netlist.KinitializeNetlistHeader (KImagesTest::kDeviceID, netlist.KgetCoreCount()));
+              return entire (netlist);
+          } },
+    };
+
+    for (const auto& family : families)
+        for (const auto& reader : firstReaders)
+        {
+            SCOPED_TRACE (juce::String (family.name) + ", first reader: " + reader.first);
+            KnetlistFile().deleteFile();
+
+            std::vector<juce::uint8> expected (family.size, 0xff);
+            for (juce::uint32 core = 0; core < family.cores; ++core)
+                std::fill_n (expected.begin() + core * family.coreBlock, KDSPKelvanNetlist::kCoreHeaderSize, (juce::uint8) 0);
+            const auto expectedHash = KUtility::KgetMD5Text (expected.data(), family.cores * family.coreBlock);
+
+            auto netlist = family.make();
+            ASSERT_TRUE (netlist->KinitializeNetlistHeader (KImagesTest::kDeviceID, family.cores));
+            ASSERT_FALSE (netlist->KloadFromCacheFile());
+            EXPECT_EQ (family.size, netlist->KgetBufferSize());
+            EXPECT_EQ (family.used, netlist->KgetUsedLength());
+
+            const auto bytes = reader.second (*netlist);
+            ASSERT_EQ ((size_t) family.size, bytes.getSize());
+            EXPECT_EQ (0, std::memcmp (expected.data(), bytes.getData(), expected.size()));
+            EXPECT_EQ (expectedHash, netlist->KgenerateHash());
+
+            ASSERT_TRUE (netlist->KwriteToCacheFile());
+            const auto written = KImagesTest::KreadBytes (KnetlistFile());
+            ASSERT_EQ ((size_t) family.used, written.getSize());
+            EXPECT_EQ (0, std::memcmp (expected.data(), written.getData(), written.getSize()));
+        }
+}
+
+// A header written before any reader lands in the buffer made for it, over the zeroed header.
+TEST_F (NetlistCache, FirstWriteToAnUnmadeBufferKeepsTheRestOfTheInitialisedImage)
+{
+    KDSPPembraNetlist netlist;
+    ASSERT_TRUE (netlist.KinitializeNetlistHeader (KImagesTest::kDeviceID, 2));
+    netlist.KsetHeaderNumOfModule (1, 0x0203);
+
+    juce::uint32 size = 0;
+    const auto* bytes = netlist.KgetEntireNetlistBuffer (size);
+    ASSERT_NE (nullptr, bytes);
+    ASSERT_EQ (16384u + 1073152u, size);
+    EXPECT_EQ (0x02, bytes[8192]);
+    EXPECT_EQ (0x03, bytes[8193]);
+    for (juce::uint32 at : { 0u, 23u, 8194u, 8192u + 23u })
+        EXPECT_EQ (0x00, bytes[at]) << at;
+    for (juce::uint32 at : { 24u, 8191u, 8192u + 24u, 16384u, size - 1 })
+        EXPECT_EQ (0xff, bytes[at]) << at;
 }

@@ -11,6 +11,8 @@
 //   echo=1                   binary devices report every value written to them (text devices
 //                            push a written value to its subscribers in any case)
 //   targets=N                text devices hold the values of N targets "/DSP/PEMX/3/9/<i>/0/1"
+//   emptyDesign=1            binary devices run no design (their netlist and schematic
+//                            information says so) rather than announce one they cannot serve
 // It prints "ready" once every device is bound, then one line "first <id> <ns>" per device
 // with the steady clock's nanoseconds when its first heartbeat left, then "announced".
 
@@ -48,7 +50,7 @@ int main (int argc, char* argv[])
 {
     std::map<std::string, int> options { { "text", 0 }, { "binary", 0 }, { "textPort", 19153 }, { "binaryInfoPort", 10002 },
                                          { "binaryDevicePort", 10002 }, { "binaryCommandPort", 10001 }, { "heartbeatMs", 1000 },
-                                         { "seconds", 10 }, { "echo", 0 }, { "targets", 0 } };
+                                         { "seconds", 10 }, { "echo", 0 }, { "targets", 0 }, { "emptyDesign", 0 } };
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument (argv[i]);
@@ -89,6 +91,13 @@ int main (int argc, char* argv[])
                                                                                 options["binaryInfoPort"], true }));
         if (options["echo"] != 0)
             binaries.back()->KsetValueReports (options["binaryInfoPort"]);
+        if (options["emptyDesign"] != 0)
+        {
+            auto queries = binaries.back()->KgetQueries();
+            queries.netlist = { 0xFFFFFFFFu, {} };
+            queries.schematic = { 0xFFFFFFFFu, {} };
+            binaries.back()->KsetQueries (queries);
+        }
     }
 
     for (const auto& device : texts)
