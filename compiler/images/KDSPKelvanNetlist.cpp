@@ -44,7 +44,7 @@ bool KDSPKelvanNetlist::KinitializeNetlistHeader (juce::uint64 newDeviceID, juce
     deviceID = newDeviceID;
     coreCount = cores;
 
-    if (buffer == nullptr && blank)
+    if (buffer == nullptr && blank.load())
         blankZeroedHeaders = coreCount; // the headers read 0 once the buffer is made
     else
         for (juce::uint32 core = 0; core < coreCount; ++core)
@@ -65,7 +65,7 @@ bool KDSPKelvanNetlist::kprepareBuffer (juce::uint32 cores, juce::uint32 blockSi
     {
         // Made on first use: a unit whose netlist is never read or loaded costs no megabyte.
         buffer.reset();
-        blank = true;
+        blank.store (true, std::memory_order_release);
         blankZeroedHeaders = 0;
         bufferSize = totalSize;
         coreAreaSize = cores * blockSize;
@@ -82,13 +82,18 @@ bool KDSPKelvanNetlist::kprepareBuffer (juce::uint32 cores, juce::uint32 blockSi
 
 juce::uint8* KDSPKelvanNetlist::kbytes() const
 {
-    if (buffer == nullptr && blank)
+    if (blank.load (std::memory_order_acquire))
     {
-        buffer = std::make_unique<juce::uint8[]> (bufferSize);
-        KImageBytes::Kfill (buffer.get(), bufferSize);
-        for (juce::uint32 core = 0; core < juce::jmin (blankZeroedHeaders, kMaxCores); ++core)
-            std::memset (buffer.get() + coreBlock[core], 0, kCoreHeaderSize);
-        blank = false;
+        const juce::SpinLock::ScopedLockType lock (blankLock);
+        if (blank.load (std::memory_order_relaxed))
+        {
+            auto bytes = std::make_unique<juce::uint8[]> (bufferSize);
+            KImageBytes::Kfill (bytes.get(), bufferSize);
+            for (juce::uint32 core = 0; core < juce::jmin (blankZeroedHeaders, kMaxCores); ++core)
+                std::memset (bytes.get() + coreBlock[core], 0, kCoreHeaderSize);
+            buffer = std::move (bytes);
+            blank.store (false, std::memory_order_release);
+        }
     }
     return buffer.get();
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 
@@ -145,7 +146,7 @@ protected:
     juce::uint8* kat (juce::uint32 offset) { return kbytes() + offset; }
     const juce::uint8* kat (juce::uint32 offset) const { return kbytes() + offset; }
 
-    bool khasBuffer() const noexcept { return buffer != nullptr || blank; }
+    bool khasBuffer() const noexcept { return blank.load (std::memory_order_acquire) || buffer != nullptr; }
 
     /** Entries each ID section can hold. */
     juce::uint32 kgetIDSectionCapacity() const noexcept { return modulesPerCore * coreCount; }
@@ -188,10 +189,12 @@ private:
         the core headers initialisation zeroed meanwhile. Null without a buffer. */
     juce::uint8* kbytes() const;
 
-    // The buffer is made when first read or written, so a reader (even a const one) needs the
-    // lock a writer needs. Until then `blank` stands for it.
+    // The buffer is made when first read or written; until then `blank` stands for it. Readers
+    // may share a netlist across threads, so the first one makes it under `blankLock`, and the
+    // others see `blank` cleared only after the bytes are there.
     mutable std::unique_ptr<juce::uint8[]> buffer;
-    mutable bool blank = false;
+    mutable std::atomic<bool> blank { false };
+    mutable juce::SpinLock blankLock;
     juce::uint32 blankZeroedHeaders = 0;
     juce::uint32 bufferSize = 0;
     juce::uint32 coreAreaSize = 0;
