@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -382,4 +383,36 @@ TEST_F (NetlistCache, FirstWriteToAnUnmadeBufferKeepsTheRestOfTheInitialisedImag
         EXPECT_EQ (0x00, bytes[at]) << at;
     for (juce::uint32 at : { 24u, 8191u, 8192u + 24u, 16384u, size - 1 })
         EXPECT_EQ (0xff, bytes[at]) << at;
+}
+
+// Proxies read one unit's netlist from several threads; the buffer is made once, by whichever
+// comes first, and every reader sees the same initialised bytes.
+TEST_F (NetlistCache, ReadersOnSeveralThreadsShareTheOneBufferTheFirstMakes)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE (round);
+        KDSPPembraNetlist netlist;
+        ASSERT_TRUE (netlist.KinitializeNetlistHeader (KImagesTest::kDeviceID, 2));
+
+        constexpr int readers = 4;
+        const juce::uint8* seen[readers] = {};
+        juce::uint8 lastByte[readers] = {};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < readers; ++i)
+            threads.emplace_back ([&, i]
+            {
+                juce::uint32 size = 0;
+                seen[i] = netlist.KgetEntireNetlistBuffer (size);
+                lastByte[i] = seen[i][size - 1];
+            });
+        for (auto& thread : threads)
+            thread.join();
+
+        for (int i = 0; i < readers; ++i)
+        {
+            EXPECT_EQ (seen[0], seen[i]);
+            EXPECT_EQ (0xff, lastByte[i]);
+        }
+    }
 }
