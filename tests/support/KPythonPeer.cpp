@@ -44,9 +44,16 @@ namespace KTest
 
     bool KrunNode (const juce::String& script, const juce::StringArray& arguments, juce::String& output)
     {
+        juce::StringArray nodeArguments { "-e", script };
+        nodeArguments.addArray (arguments);
+        return KrunNodeWith (nodeArguments, output);
+    }
+
+    bool KrunNodeWith (const juce::StringArray& nodeArguments, juce::String& output)
+    {
         const juce::File node ("/usr/bin/node");
-        juce::StringArray command { node.getFullPathName(), "-e", script };
-        command.addArray (arguments);
+        juce::StringArray command { node.getFullPathName() };
+        command.addArray (nodeArguments);
         return runInterpreter (node, command, output);
     }
 }

@@ -15,4 +15,8 @@ namespace KTest
         of the web pages we write outside a browser. The arguments follow the script as
         process.argv[1:]. */
     bool KrunNode (const juce::String& script, const juce::StringArray& arguments, juce::String& output);
+
+    /** Runs the system's node with its own arguments (e.g. "--check" and a file), with the
+        same answer and output as KrunNode. */
+    bool KrunNodeWith (const juce::StringArray& nodeArguments, juce::String& output);
 }

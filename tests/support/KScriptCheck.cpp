@@ -1,28 +1,14 @@
 #include "tests/support/KScriptCheck.h"
 
+#include "tests/support/KPythonPeer.h"
 #include "tests/support/KTestEnvironment.h"
 
 namespace KTest
 {
     juce::String KcheckScriptWithNode (const juce::File& script)
     {
-        const juce::File node ("/usr/bin/node");
-        if (! node.existsAsFile())
-            return "no " + node.getFullPathName() + " (scripts/install-deps.sh installs nodejs)";
-
-        juce::ChildProcess process;
-        if (! process.start (juce::StringArray { node.getFullPathName(), "--check", script.getFullPathName() },
-                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return "cannot start " + node.getFullPathName();
-
-        const auto output = process.readAllProcessOutput();
-        if (! process.waitForProcessToFinish (30000))
-        {
-            process.kill();
-            return "node did not finish: " + output;
-        }
-
-        if (process.getExitCode() == 0)
+        juce::String output;
+        if (KrunNodeWith ({ "--check", script.getFullPathName() }, output))
             return {};
         return output.isNotEmpty() ? output : juce::String ("node refused the script");
     }
