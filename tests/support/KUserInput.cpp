@@ -15,7 +15,8 @@ namespace KTest
             return *peer;
         }
 
-        void sendMouse (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
+        void sendMouse (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods,
+                        juce::int64 time = juce::Time::currentTimeMillis())
         {
             auto& peer = peerOf (component);
             const auto inPeer = peer.getComponent().getLocalPoint (&component, position.toFloat());
@@ -25,7 +26,7 @@ namespace KTest
             juce::ModifierKeys::currentModifiers = mods;
             peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                   juce::Time::currentTimeMillis());
+                                   time);
             juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
         }
     }
@@ -85,6 +86,18 @@ namespace KTest
         KmouseMove (component, position);
         KmouseDown (component, position, mods);
         KmouseUp (component, position, mods);
+    }
+
+    void KdoubleClick (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
+    {
+        // Both clicks carry the first one's time, so that a slow machine cannot take them apart.
+        const auto time = juce::Time::currentTimeMillis();
+        KmouseMove (component, position);
+        for (int click = 0; click < 2; ++click)
+        {
+            sendMouse (component, position, mods, time);
+            sendMouse (component, position, mods.withoutMouseButtons(), time);
+        }
     }
 
     void Kdrag (juce::Component& component, juce::Point<int> from, juce::Point<int> to, int steps, juce::ModifierKeys mods)

@@ -43,6 +43,11 @@ namespace KTest
     void Kclick (juce::Component& component, juce::Point<int> position,
                  juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
 
+    /** Two clicks at the point that make a double-click however long the machine takes
+        between them. */
+    void KdoubleClick (juce::Component& component, juce::Point<int> position,
+                       juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
+
     /** Press at from, drag through the steps to to, release there. */
     void Kdrag (juce::Component& component, juce::Point<int> from, juce::Point<int> to, int steps = 4,
                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);

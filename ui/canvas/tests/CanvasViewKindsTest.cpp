@@ -162,14 +162,12 @@ TEST_F (CanvasViewKinds, ForwardedChildEventsOfADraggableView)
     forwarder.target = &view;
     view.addMouseListener (&forwarder, false);
 
-    KTest::Kclick (view, { 10, 10 });
-    KTest::Kclick (view, { 10, 10 });
+    KTest::KdoubleClick (view, { 10, 10 });
     EXPECT_TRUE (log.contains ("editDoubleClick")) << log.joinIntoString (", ");
 
     log.clear();
     view.KsetDisplayMode (1, true);
-    KTest::Kclick (view, { 30, 10 });
-    KTest::Kclick (view, { 30, 10 });
+    KTest::KdoubleClick (view, { 30, 10 });
     EXPECT_TRUE (log.contains ("doubleClick d1")) << log.joinIntoString (", ");
     view.removeMouseListener (&forwarder);
 }

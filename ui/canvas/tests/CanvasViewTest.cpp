@@ -230,8 +230,7 @@ TEST_F (CanvasView, DoubleClickAsksToOpenTheView)
     auto view = makeView (model.get(), parent, &parent);
     display.calls.clear();
 
-    KTest::Kclick (*view, { 10, 10 });
-    KTest::Kclick (*view, { 10, 10 });
+    KTest::KdoubleClick (*view, { 10, 10 });
     EXPECT_TRUE (display.calls.contains ("doubleClick v1")) << display.joined();
 }
 

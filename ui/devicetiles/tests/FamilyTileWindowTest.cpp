@@ -31,11 +31,9 @@ namespace
         return KTest::KpumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, kLoadedMachineWaitMs);
     }
 
-    /** Two clicks in quick succession at the tile's centre. */
     void doubleClick (juce::Component& tile)
     {
-        KTest::Kclick (tile, tile.getLocalBounds().getCentre());
-        KTest::Kclick (tile, tile.getLocalBounds().getCentre());
+        KTest::KdoubleClick (tile, tile.getLocalBounds().getCentre());
     }
 }
 

@@ -442,23 +442,19 @@ TEST_F (TableCellsAndTrees, ALeafReportsBecomingSelectedOnceAndDoubleClicksOnlyW
     EXPECT_EQ (juce::StringArray { "selected " + first }, panel.recorder.log);
     EXPECT_EQ (&panel.tree, panel.recorder.lastView);
 
-    // A second click on the selected leaf is a double-click, which is not reported without
-    // notification, and selects nothing new.
-    KTest::Kclick (panel.tree, panel.rowCentre (1));
+    // A double-click on the selected leaf is not reported without notification, and selects
+    // nothing new.
+    KTest::KdoubleClick (panel.tree, panel.rowCentre (1));
     KTest::KhandlePostedMessages();
     EXPECT_EQ (1, panel.recorder.log.size());
 
-    // Another leaf: only the newly selected one is reported.
+    // Another leaf: only the newly selected one is reported, then its double-click, which it
+    // asked to hear of.
     KTest::KpumpMessagesUntil ([] { return false; }, 2 * juce::MouseEvent::getDoubleClickTimeout());
-    KTest::Kclick (panel.tree, panel.rowCentre (2));
-    KTest::KhandlePostedMessages();
-    EXPECT_EQ ((juce::StringArray { "selected " + first, "selected " + second }), panel.recorder.log);
-
     panel.leaf (1).KsetDoubleClickNotify (true);
-    panel.recorder.log.clear();
-    KTest::Kclick (panel.tree, panel.rowCentre (2));
+    KTest::KdoubleClick (panel.tree, panel.rowCentre (2));
     KTest::KhandlePostedMessages();
-    EXPECT_EQ (juce::StringArray { "double " + second }, panel.recorder.log);
+    EXPECT_EQ ((juce::StringArray { "selected " + first, "selected " + second, "double " + second }), panel.recorder.log);
     EXPECT_EQ (&panel.leaf (1), panel.recorder.lastLeaf);
 }
 
