@@ -276,6 +276,7 @@ namespace
     int runDiscoveryBench (const juce::StringArray&)
     {
         constexpr int perFamily = 250;
+        constexpr int kSettlingMs = 5000;
         KBench::KScopedBenchHome home;
         OnlineBenchConsole console (false);
         auto* manager = KPhysicalDeviceManager::KfindInstance();
@@ -290,7 +291,7 @@ namespace
         const double messageThreadBefore = onlineBenchThreadCPUSeconds();
         const auto discoveryBefore = std::chrono::steady_clock::now();
 
-        // Long enough for discovery and the ten seconds of steady heartbeats after it.
+        // Long enough for discovery, its settling and the ten seconds of steady heartbeats after it.
         auto arguments = console.simulatorArguments();
         arguments.addArray ({ "text=" + juce::String (perFamily), "binary=" + juce::String (perFamily), "heartbeatMs=1000", "seconds=60" });
         OnlineBenchSimulators simulators (arguments);
@@ -332,6 +333,20 @@ namespace
         const double discoveryWall = std::chrono::duration<double> (std::chrono::steady_clock::now() - discoveryBefore).count();
         KBench::KprintFigure (kDiscoveryBench, "message-thread-discovery",
                               100.0 * (onlineBenchThreadCPUSeconds() - messageThreadBefore) / discoveryWall, "%");
+
+        // What follows the listing settles first: each unit's proxy reads the unit as it comes
+        // online, the answers to the information requests of the units' second heartbeats come
+        // in, the device list file is written. That is discovery's work, shown on its own; the
+        // window after it holds only what the console does while the units beat (their
+        // heartbeats and its keep-alives on the text units' connections, which come every five
+        // seconds, so that any ten seconds hold two rounds of them).
+        const double settlingBefore = onlineBenchCPUSeconds();
+        const auto settlingWallBefore = std::chrono::steady_clock::now();
+        onlineBenchRunMessageLoop (kSettlingMs);
+        KBench::KprintFigure (kDiscoveryBench, "cpu-settling",
+                              100.0 * (onlineBenchCPUSeconds() - settlingBefore)
+                                  / std::chrono::duration<double> (std::chrono::steady_clock::now() - settlingWallBefore).count(),
+                              "%");
 
         // Ten seconds of steady heartbeats, the message loop turning as in the console.
         const double cpuBefore = onlineBenchCPUSeconds();

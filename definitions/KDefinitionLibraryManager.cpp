@@ -202,10 +202,11 @@ namespace
     template <typename Record, typename Test>
     Record* findRecordIn (const KObjectDefinitionLibrary& library, Test&& test)
     {
-        for (const int id : library.KgetDefinitionIDList())
-            if (auto* record = dynamic_cast<Record*> (library.KgetDefinition (id)); record != nullptr && test (*record))
-                return record;
-        return nullptr;
+        return dynamic_cast<Record*> (library.KfindDefinition ([&test] (const KObjectDefinition& definition)
+                                                               {
+                                                                   auto* record = dynamic_cast<Record*> (&definition);
+                                                                   return record != nullptr && test (*record);
+                                                               }));
     }
 }
 

@@ -220,6 +220,17 @@ bool KObjectDefinitionLibrary::KreplaceDefinition (int id, KObjectDefinition* de
     return true;
 }
 
+KObjectDefinition* KObjectDefinitionLibrary::KfindDefinition (const std::function<bool (const KObjectDefinition&)>& test) const
+{
+    const juce::ScopedLock guard (idMap.getLock());
+
+    for (IDMap::Iterator i (idMap); i.next();)
+        if (auto* definition = i.getValue(); definition != nullptr && test (*definition))
+            return definition;
+
+    return nullptr;
+}
+
 juce::Array<int> KObjectDefinitionLibrary::KgetDefinitionIDList() const
 {
     juce::Array<int> ids;

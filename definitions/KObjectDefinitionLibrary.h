@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -75,6 +76,12 @@ public:
 
     /** The IDs of all records in ID-map order (slots ascending, each chain from its head). */
     juce::Array<int> KgetDefinitionIDList() const;
+
+    /** The first record, in ID-map order, for which the test holds, or null. The map is locked
+        once for the whole walk (not once per record), so that threads that look up reported
+        models at the same time do not queue on its lock record by record. The test must not
+        call back into this library. */
+    KObjectDefinition* KfindDefinition (const std::function<bool (const KObjectDefinition&)>& test) const;
 
     /** The DESC of all records, in the same order. */
     juce::StringArray KgetDefinitionDescriptionList() const;

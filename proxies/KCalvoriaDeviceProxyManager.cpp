@@ -6,6 +6,8 @@
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "services/KCalvoriaService.h"
 
+#include <optional>
+
 namespace
 {
     constexpr juce::uint16 kCalvoriaAttentionBit = 0x0001;
@@ -70,22 +72,26 @@ void KCalvoriaDeviceProxyManager::ksendDeviceInfoRequest (juce::uint64 deviceID)
 
 void KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 status)
 {
-    const auto proxy = kholdDeviceProxy (deviceID);
-    if (proxy && ((status & kCalvoriaAttentionBit) == 0 || proxy->KisOnline()))
-    {
-        {
-            const juce::ScopedLock sl (lock);
-            missedHeartbeats.erase (deviceID);
-        }
-        proxy->KsetDeviceStatus (status);
-        proxy->KsetDeviceOnlineStatus (true);
-        return;
-    }
-
+    // Every unit's heartbeat comes here, on several delivery threads at once: the proxy is
+    // held and the count of missed heartbeats kept in one turn of the family's lock.
+    std::optional<KHeldDeviceProxy> proxy;
+    bool heard = false;
     juce::uint32 count = 0;
     {
         const juce::ScopedLock sl (lock);
-        count = ++missedHeartbeats[deviceID];
+        proxy.emplace (kgetDeviceProxy (deviceID));
+        heard = *proxy && ((status & kCalvoriaAttentionBit) == 0 || (*proxy)->KisOnline());
+        if (heard)
+            missedHeartbeats.erase (deviceID);
+        else
+            count = ++missedHeartbeats[deviceID];
+    }
+
+    if (heard)
+    {
+        (*proxy)->KsetDeviceStatus (status);
+        (*proxy)->KsetDeviceOnlineStatus (true);
+        return;
     }
 
     // A device that does not answer is asked eight times in its first 128 heartbeats and

@@ -86,8 +86,11 @@ void KPembraDeviceProxyManager::kforgetProxy (juce::uint64, const KDeviceProxy* 
 void KPembraDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceID, bool& ignore, bool& unknownDevice,
                                                           bool& deviceInfoWanted)
 {
-    const auto now = kgetMilliseconds();
+    // The clock is read under the lock this takes anyway: every heartbeat of every unit of the
+    // family comes here, on several delivery threads at once, and each extra turn of the
+    // contended lock costs them a wake-up.
     const juce::ScopedLock sl (lock);
+    const auto now = kgetMilliseconds();
 
     const auto last = heartbeatTimes.find (deviceID);
     if (last != heartbeatTimes.end() && now - last->second < kPembraHeartbeatSpacingMs)

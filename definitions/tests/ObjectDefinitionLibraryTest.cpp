@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
     constexpr const char* kResource = "KelvanIOConf_xml";
@@ -319,6 +322,40 @@ TEST_F (ObjectDefinitionLibraryTest, ListsFollowTheIDMapSlotsAndChains)
 
     EXPECT_EQ (ids ({ 3, 106, 5, -1 }), library.KgetDefinitionIDList());
     EXPECT_EQ (juce::StringArray ("three", "hundred and six", "five", "minus one"), library.KgetDefinitionDescriptionList());
+}
+
+TEST_F (ObjectDefinitionLibraryTest, AFindWalksTheListOrderAndGivesTheFirstRecordThatPasses)
+{
+    // Same layout as above: the list order is 3, 106, 5, -1.
+    add (library, 5, "E", "odd");
+    add (library, 106, "F", "even");
+    add (library, 3, "C", "odd");
+    add (library, -1, "M", "odd");
+
+    struct Case { const char* label; std::function<bool (const KObjectDefinition&)> test; int found; };
+    const Case cases[] = {
+        { "first of several that pass", [] (const KObjectDefinition& d) { return d.KgetDescription() == "odd"; }, 3 },
+        { "one in the middle", [] (const KObjectDefinition& d) { return d.KgetDescription() == "even"; }, 106 },
+        { "the last", [] (const KObjectDefinition& d) { return d.KgetName() == "M"; }, -1 },
+        { "none passes", [] (const KObjectDefinition& d) { return d.KgetName() == "Z"; }, 0 },
+    };
+
+    std::vector<int> visited;
+    library.KfindDefinition ([&visited] (const KObjectDefinition& d) { visited.push_back (d.KgetID()); return false; });
+    EXPECT_EQ ((std::vector<int> { 3, 106, 5, -1 }), visited);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto* found = library.KfindDefinition (c.test);
+        if (c.found == 0)
+        {
+            EXPECT_EQ (nullptr, found);
+            continue;
+        }
+        ASSERT_NE (nullptr, found);
+        EXPECT_EQ (library.KgetDefinition (c.found), found);
+    }
 }
 
 TEST_F (ObjectDefinitionLibraryTest, LookupsSurviveTheMapGrowing)

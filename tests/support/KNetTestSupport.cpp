@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -309,6 +310,7 @@ namespace KTest
     KTcpTestServer::KTcpTestServer (const juce::String& localAddress, int wantedPort, Cutter c, Handler h)
         : requestEnd (0), cutter (std::move (c)), handler (std::move (h))
     {
+        wakeHandle = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
         listener = ::socket (AF_INET, SOCK_STREAM, 0);
         if (listener < 0)
             return;
@@ -331,6 +333,7 @@ namespace KTest
     KTcpTestServer::KTcpTestServer (char end, Handler h, bool listenNow, AcceptHandler a)
         : requestEnd (end), handler (std::move (h)), acceptHandler (std::move (a))
     {
+        wakeHandle = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
         listener = ::socket (AF_INET, SOCK_STREAM, 0);
         if (listener < 0)
             return;
@@ -355,6 +358,7 @@ namespace KTest
     KTcpTestServer::~KTcpTestServer()
     {
         stopping = true;
+        kwake();
         if (thread.joinable())
             thread.join();
 
@@ -363,12 +367,22 @@ namespace KTest
 
         if (listener >= 0)
             ::close (listener);
+        if (wakeHandle >= 0)
+            ::close (wakeHandle);
+    }
+
+    void KTcpTestServer::kwake()
+    {
+        const uint64_t one = 1;
+        if (wakeHandle >= 0)
+            (void) ! ::write (wakeHandle, &one, sizeof (one));
     }
 
     bool KTcpTestServer::Klisten()
     {
         // Bound but not listening, the port refuses connections; from here on it takes them.
         listening = listener >= 0 && ::listen (listener, 16) == 0;
+        kwake();
         return listening;
     }
 
@@ -488,6 +502,10 @@ namespace KTest
             std::vector<pollfd> descriptors;
             std::vector<Connection*> polled;
 
+            // The thread sleeps until a request, a connection or a wake: a site of hundreds of
+            // simulated devices must not cost a core in rounds that find nothing. Without the
+            // wake descriptor it looks every 5 ms instead.
+            descriptors.push_back ({ wakeHandle, POLLIN, 0 });
             const bool withListener = listening;
             if (withListener)
                 descriptors.push_back ({ listener, POLLIN, 0 });
@@ -501,10 +519,16 @@ namespace KTest
                 }
             }
 
-            if (::poll (descriptors.data(), (nfds_t) descriptors.size(), 5) <= 0)
+            if (::poll (descriptors.data(), (nfds_t) descriptors.size(), wakeHandle >= 0 ? -1 : 5) <= 0)
                 continue;
 
-            const size_t first = withListener ? 1 : 0;
+            if ((descriptors[0].revents & POLLIN) != 0)
+            {
+                uint64_t count = 0;
+                (void) ! ::read (wakeHandle, &count, sizeof (count));
+            }
+
+            const size_t first = withListener ? 2 : 1;
 
             for (size_t i = first; i < descriptors.size(); ++i)
             {
@@ -514,7 +538,7 @@ namespace KTest
                     connection.Kclose();
             }
 
-            if (first == 1 && (descriptors[0].revents & POLLIN) != 0)
+            if (withListener && (descriptors[1].revents & POLLIN) != 0)
                 kaccept();
         }
     }

@@ -69,6 +69,9 @@ namespace KTest
         /** The source address of the last datagram Kreceive gave. */
         juce::String KgetLastSourceAddress() const { return lastSource; }
 
+        /** The socket, for a caller that waits on several at once; -1 when unbound. */
+        int KgetHandle() const noexcept { return handle; }
+
     private:
         int handle = -1;
         int port = 0;
@@ -177,6 +180,7 @@ namespace KTest
         void krun();
         void kaccept();
         bool kreadFrom (Connection& connection);
+        void kwake();
 
         const char requestEnd;
         Cutter cutter;
@@ -184,6 +188,8 @@ namespace KTest
         AcceptHandler acceptHandler;
         int listener = -1;
         int port = 0;
+        // Wakes the thread's wait for a stop or a change of listening: it sleeps until then.
+        int wakeHandle = -1;
         std::atomic<bool> listening { false };
         std::atomic<bool> stopping { false };
         std::vector<std::unique_ptr<Connection>> connections; // on the server's thread only

@@ -1,6 +1,9 @@
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -138,6 +141,7 @@ namespace KTest
         if (ports.hearsBroadcasts && ports.datagramPort > 0)
             broadcastSocket = std::make_unique<KUdpTestPeer> (true, ports.datagramPort, kLoopbackBroadcastAddress);
 
+        wakeHandle = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (datagramSocket.KisBound())
             receiver = std::thread ([this] { kreceiveDatagrams(); });
     }
@@ -147,8 +151,13 @@ namespace KTest
     KCalvoriaDeviceSimulator::~KCalvoriaDeviceSimulator()
     {
         stopping = true;
+        const uint64_t one = 1;
+        if (wakeHandle >= 0)
+            (void) ! ::write (wakeHandle, &one, sizeof (one));
         if (receiver.joinable())
             receiver.join();
+        if (wakeHandle >= 0)
+            ::close (wakeHandle);
     }
 
     bool KCalvoriaDeviceSimulator::KisRunning() const
@@ -282,6 +291,14 @@ namespace KTest
         const bool hearsBroadcasts = broadcastSocket != nullptr && broadcastSocket->KisBound();
         while (! stopping)
         {
+            // Asleep until a datagram or the stop: hundreds of simulated units must not cost
+            // the machine rounds that find nothing (without the wake descriptor it looks every
+            // 20 ms instead).
+            pollfd waits[] { { wakeHandle, POLLIN, 0 }, { datagramSocket.KgetHandle(), POLLIN, 0 },
+                             { hearsBroadcasts ? broadcastSocket->KgetHandle() : -1, POLLIN, 0 } };
+            if (::poll (waits, 3, wakeHandle >= 0 ? -1 : 20) <= 0 || stopping)
+                continue;
+
             // A waiting broadcast is taken first in every round, so that steady traffic to the
             // unit itself never keeps broadcasts unread.
             auto* from = broadcastSocket.get();
@@ -289,7 +306,7 @@ namespace KTest
             if (! datagram)
             {
                 from = &datagramSocket;
-                datagram = datagramSocket.Kreceive (hearsBroadcasts ? 10 : 20);
+                datagram = datagramSocket.Kreceive (0);
             }
             if (! datagram)
                 continue;

@@ -257,6 +257,7 @@ namespace KTest
         Bytes kcurrentValueBlock() const; ///< with the mutex held
 
         std::atomic<bool> stopping { false };
+        int wakeHandle = -1; ///< wakes the receiver's wait for the stop
         std::thread receiver;
 
         JUCE_DECLARE_NON_COPYABLE (KCalvoriaDeviceSimulator)
