@@ -43,6 +43,7 @@ KUDPServer::~KUDPServer()
         queue.clear();
         queuedCount = 0;
         engaged = 0;
+        handOffPending = false;
     }
     kretire (std::move (left));
 }
@@ -91,6 +92,7 @@ void KUDPServer::KstopServer()
         queue.clear();
         queuedCount = 0;
         engaged = 0;
+        handOffPending = false;
     }
 
     wake.Kwake();
@@ -124,16 +126,6 @@ bool KUDPServer::kdispatchMessage (const void* data, int size, const juce::Strin
         if (stopRequested)
             return false;
 
-        // While no processor holds a message, none would come back to the queue for it: the
-        // message goes straight to an idle one (the first in the list), which wakes for it.
-        if (engaged == 0 && queue.empty())
-            for (auto& processor : processors)
-                if (processor->KprocessMessage (data, size, sender))
-                {
-                    ++engaged;
-                    return true;
-                }
-
         if ((int) queue.size() >= juce::jmax (0, context.settings.deliveryQueueLimit))
         {
             if (! std::exchange (queueOverflow, true))
@@ -142,9 +134,18 @@ bool KUDPServer::kdispatchMessage (const void* data, int size, const juce::Strin
             return false;
         }
 
-        // Otherwise it waits behind the others, and a busy processor takes it when it has
+        // The message waits behind the others, and a busy processor takes it when it has
         // finished its own, without being woken for it.
         kenqueue (data, size, sender, now);
+
+        // While no processor holds a message, none would come back to the queue: an idle one
+        // (the first in the list) is woken for it once the receive thread has read what else
+        // is waiting in the socket, so that a burst costs one wake-up.
+        if (engaged == 0 && ! processors.empty())
+        {
+            handOffPending = true;
+            return true;
+        }
 
         if (! kspreadQueue (now))
             return true;
@@ -281,6 +282,17 @@ void KUDPServer::kspreadWaitingMessages()
     kstartProcessor();
 }
 
+void KUDPServer::kwakeForQueued()
+{
+    const juce::ScopedLock sl (lock);
+    handOffPending = false;
+
+    if (stopRequested || engaged > 0 || kgiveFirstToIdle())
+        return;
+
+    // No idle processor is left (the tick retired them): the wait hands the queue on.
+}
+
 void KUDPServer::kgiveQueued (KUDPProcessor& processor)
 {
     const juce::ScopedLock sl (lock);
@@ -411,6 +423,17 @@ int KUDPServer::kwaitAndRead (void* buffer, int space, juce::String* sender)
     if (socket == nullptr || buffer == nullptr || space <= 0)
         return -1;
 
+    // Datagrams already waiting join the ones queued for an idle processor before it is
+    // woken for them all.
+    if (handOffPending)
+    {
+        const int waiting = KSocketLayer::KreadDatagramFrom (*socket, buffer, space, 0, nullptr, sender);
+        if (waiting != 0)
+            return waiting;
+
+        kwakeForQueued();
+    }
+
     // A stop or an exit signal wakes the wait; a stop that came before it leaves the
     // descriptor woken, so the wait ends at once.
     const int n = KSocketLayer::KreadDatagramFrom (*socket, buffer, space, kreceiveWaitMs(), &wake, sender);
@@ -429,6 +452,9 @@ int KUDPServer::kwaitForData()
 {
     if (socket == nullptr)
         return -1;
+
+    if (handOffPending)
+        kwakeForQueued();
 
     const int ready = KSocketLayer::KwaitForReadableOrWake (socket->getRawSocketHandle(), wake, kreceiveWaitMs());
 

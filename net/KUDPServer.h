@@ -23,14 +23,16 @@
     Each family server supplies run(), the receive loop, normally through krunReceiveLoop:
     each round reads with kwaitAndRead, cuts what it read into messages (the rules of
     KFraming) and hands each to kdispatchMessage. The receive thread sleeps until a datagram
-    comes or the server stops (a wake-up descriptor): it never wakes just to look.
+    comes or the server stops (a wake-up descriptor), or queued messages are due to be handed
+    on (below): it never wakes just to look.
 
     Delivery threads are made as messages need them, up to the delivery thread limit, and
-    kept however many devices send. A message goes straight to an idle thread only while no
-    thread holds one; otherwise it waits in the server's queue (up to the queue limit; beyond
-    it a message is dropped, as the system drops a datagram that finds its buffer full) and
-    each thread that finishes a message takes the next one there without sleeping, so that a
-    stream of messages costs no wake-up per message. Once the first queued message has waited
+    kept however many devices send. Every message waits in the server's queue (up to the queue
+    limit; beyond it a message is dropped, as the system drops a datagram that finds its
+    buffer full). While no thread holds a message, the first idle one is woken for the queue
+    once the receive thread has read what else waits in the socket; each thread that finishes
+    a message takes the next one in the queue without sleeping. So neither a burst nor a
+    stream of messages costs a wake-up per message. Once the first queued message has waited
     for the hand-off time, it goes to an idle thread, or to a new one below the limit (the
     receive thread wakes for that): a slow handler holds up one thread, and what comes after
     it only that long. A flood of datagrams costs queue entries, not threads.
@@ -140,8 +142,9 @@ protected:
     int kwaitAndRead (void* buffer, int space, juce::String* sender = nullptr);
 
     /** The two halves of kwaitAndRead, for a loop that tells their failures apart: sleeps
-        until a datagram is there (1), the server is stopped or told to exit (0), or the
-        socket fails (-1); and reads one that is there without waiting. */
+        until a datagram is there (1), the server is stopped or told to exit or queued
+        messages were handed on (0, as in kwaitAndRead), or the socket fails (-1); and reads
+        one that is there without waiting. */
     int kwaitForData();
     int kreadWaitingData (void* buffer, int space, juce::String* sender = nullptr);
 
@@ -195,6 +198,7 @@ private:
     std::vector<juce::MemoryBlock> spareBlocks;
     std::atomic<int> queuedCount { 0 }; // the queue's length, read by the receive wait without the lock
     int engaged = 0;             // processors holding a message: each comes back to the queue when done
+    std::atomic<bool> handOffPending { false }; // an idle processor is to be woken for the queue before the next receive wait
     int starting = 0;            // processors being started outside the lock
     bool queueOverflow = false;  // a drop was logged and the queue has not emptied since
 
@@ -222,6 +226,10 @@ private:
     /** How long the receive thread may sleep before queued messages are due to be handed on:
         -1 (until a datagram or a stop) when none waits or no other processor could take one. */
     int kreceiveWaitMs();
+
+    /** Before a receive wait: the first queued message to the first idle processor, when
+        none holds one. */
+    void kwakeForQueued();
 
     /** After a receive wait: queued messages that are due go to other processors. */
     void kspreadWaitingMessages();
