@@ -423,20 +423,17 @@ int KUDPServer::kwaitAndRead (void* buffer, int space, juce::String* sender)
     if (socket == nullptr || buffer == nullptr || space <= 0)
         return -1;
 
-    // Datagrams already waiting join the ones queued for an idle processor before it is
-    // woken for them all.
-    if (handOffPending)
-    {
-        const int waiting = KSocketLayer::KreadDatagramFrom (*socket, buffer, space, 0, nullptr, sender);
-        if (waiting != 0)
-            return waiting;
-
-        kwakeForQueued();
-    }
-
-    // A stop or an exit signal wakes the wait; a stop that came before it leaves the
-    // descriptor woken, so the wait ends at once.
-    const int n = KSocketLayer::KreadDatagramFrom (*socket, buffer, space, kreceiveWaitMs(), &wake, sender);
+    // Datagrams already waiting join the ones queued for an idle processor: it is woken for
+    // them all only once the socket is empty, just before the thread sleeps. A stop or an
+    // exit signal wakes the wait; a stop that came before it leaves the descriptor woken, so
+    // the wait ends at once.
+    const int n = KSocketLayer::KreadDatagramFrom (*socket, buffer, space, [this]
+                                                   {
+                                                       if (handOffPending)
+                                                           kwakeForQueued();
+                                                       return kreceiveWaitMs();
+                                                   },
+                                                   &wake, sender);
 
     if (n == 0)
         kspreadWaitingMessages();
