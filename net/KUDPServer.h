@@ -75,10 +75,10 @@ public:
     /** Switches filtering on. The argument is not looked at: once on, filtering stays on. */
     void KenableMessageFilter (bool enable);
 
-    /** Hands one message (with the dotted address it came from) to an idle processor while no
-        processor is busy, or else to the queue (see the class notes), starting a processor
-        for it while the server holds fewer than the delivery thread limit and none would take
-        it. False once the server has been asked to stop, when the queue is full (the
+    /** Puts one message (with the dotted address it came from) in the queue for the
+        processors (see the class notes), starting a processor for it while the server holds
+        fewer than the delivery thread limit and none would take it. An idle processor is woken
+        for it by the receive loop's next wait (kwaitAndRead, kwaitForData). False once the server has been asked to stop, when the queue is full (the
         message is dropped; the first drop of a run of them is logged) or when no delivery
         thread could be started. Called by the receive loop. */
     bool kdispatchMessage (const void* data, int size, const juce::String& sender = {});
