@@ -72,6 +72,12 @@ struct KNetworkSettings
         times over. */
     int deliveryQueueLimit = 8192;
 
+    /** A message that has waited this long in a datagram server's queue behind busy delivery
+        threads goes to an idle one, or to a new one below the limit: a slow handler holds up
+        what comes after it no longer than this. Shorter, and a stream of messages that one
+        thread keeps up with wakes threads it does not need. */
+    int deliveryHandOffMs = 2;
+
     /** The delivery buffer each delivery thread starts with; it grows to the largest message
         and never shrinks. */
     int processorBufferSize = 2048;

@@ -85,7 +85,8 @@ namespace
     // nothing came (or the wake-up descriptor was woken), -1 on an error. On a stream an
     // orderly close reads as 0 bytes and so answers -1; a datagram of 0 bytes is a datagram.
     int socketLayerReceive (int handle, void* buffer, int space, int waitMs, bool stream,
-                            const KSocketLayer::KWakeUpDescriptor* wake = nullptr, juce::String* sender = nullptr)
+                            const KSocketLayer::KWakeUpDescriptor* wake = nullptr, juce::String* sender = nullptr,
+                            const std::function<int()>* beforeWait = nullptr)
     {
         if (sender != nullptr)
             sender->clear();
@@ -116,6 +117,9 @@ namespace
 
             if (round > 0)
                 return 0;
+
+            if (beforeWait != nullptr && *beforeWait != nullptr)
+                waitMs = (*beforeWait)();
 
             const int ready = wake != nullptr ? KSocketLayer::KwaitForReadableOrWake (handle, *wake, waitMs)
                                               : KSocketLayer::KwaitForHandle (handle, true, waitMs);
@@ -349,6 +353,12 @@ namespace KSocketLayer
                            const KWakeUpDescriptor* wake, juce::String* sender)
     {
         return socketLayerReceive (socket.getRawSocketHandle(), buffer, space, waitMs, false, wake, sender);
+    }
+
+    int KreadDatagramFrom (juce::DatagramSocket& socket, void* buffer, int space, const std::function<int()>& beforeWait,
+                           const KWakeUpDescriptor* wake, juce::String* sender)
+    {
+        return socketLayerReceive (socket.getRawSocketHandle(), buffer, space, -1, false, wake, sender, &beforeWait);
     }
 
     int KwriteDatagram (juce::DatagramSocket& socket, const juce::String& address, int port,

@@ -91,6 +91,12 @@ namespace KSocketLayer
     int KreadDatagramFrom (juce::DatagramSocket& socket, void* buffer, int space, int waitMs,
                            const KWakeUpDescriptor* wake, juce::String* sender);
 
+    /** KreadDatagramFrom for a reader with work to do only once nothing is left to read:
+        when no datagram is there yet, beforeWait is called just before the wait and gives
+        the time to wait (ms; -1 without limit). */
+    int KreadDatagramFrom (juce::DatagramSocket& socket, void* buffer, int space, const std::function<int()>& beforeWait,
+                           const KWakeUpDescriptor* wake, juce::String* sender);
+
     /** Sends one datagram to address:port (a dotted address or a host name) without blocking:
         the bytes sent, kWouldBlock, or -1 (a port out of range or an unknown host included). */
     int KwriteDatagram (juce::DatagramSocket& socket, const juce::String& address, int port,

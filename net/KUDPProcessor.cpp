@@ -26,15 +26,38 @@ bool KUDPProcessor::KprocessMessage (const void* message, int messageSize, const
             return false;
 
         busy = true;
-        size = messageSize;
-        sender = from;
-        data.ensureSize ((size_t) messageSize);
-        if (messageSize > 0)
-            data.copyFrom (message, 0, (size_t) messageSize);
+        kholdMessage (message, messageSize, from);
     }
 
     notify();
     return true;
+}
+
+void KUDPProcessor::KtakeNextMessage (const void* message, int messageSize, const juce::String& from)
+{
+    const juce::ScopedLock sl (lock);
+    kholdMessage (message, messageSize, from);
+}
+
+void KUDPProcessor::KbecomeIdle()
+{
+    const juce::ScopedLock sl (lock);
+    size = 0;
+    sender.clear();
+    busy = false;
+    idleTime = 0;
+}
+
+void KUDPProcessor::kholdMessage (const void* message, int messageSize, const juce::String& from)
+{
+    if (messageSize < 0 || message == nullptr)
+        messageSize = 0;
+
+    size = messageSize;
+    sender = from;
+    data.ensureSize ((size_t) messageSize);
+    if (messageSize > 0)
+        data.copyFrom (message, 0, (size_t) messageSize);
 }
 
 bool KUDPProcessor::KisBusy() const
@@ -98,39 +121,42 @@ void KUDPProcessor::run()
             from = sender;
         }
 
-        if (deliver)
+        if (! deliver)
         {
-            // The buffer is read without the lock: nothing writes it while busy is set.
-            if (held > 0)
+            // Work and stop requests both notify the thread, and a notification that comes
+            // before the wait is kept: an idle thread sleeps until then instead of waking to
+            // look.
+            if (! kisStopRequested())
+                wait (-1);
+            continue;
+        }
+
+        // The buffer is read without the lock: nothing writes it while busy is set.
+        bool handedOn = false;
+        {
+            const juce::ScopedLock delivery (deliveryLock);
+            if (owner != nullptr)
             {
-                const juce::ScopedLock delivery (deliveryLock);
-                if (owner != nullptr)
+                if (held > 0)
                 {
                     juce::uint8 result = 0;
                     owner->KincomingUDPMessageFromHandler (data, held, from, result);
                 }
-            }
 
-            {
-                const juce::ScopedLock sl (lock);
-                size = 0;
-                busy = false;
-                idleTime = 0;
-            }
-
-            // The next message that waits in the server's queue, if any, comes now; a
-            // processor whose server has let it go asks for none.
-            if (whenIdle != nullptr)
-            {
-                const juce::ScopedLock delivery (deliveryLock);
-                if (owner != nullptr)
+                // Still busy: the server hands over the next message that waits in its
+                // queue, or lets the processor go idle; either way under its own lock, so
+                // that it always knows which of its processors will come back for more. A
+                // listener may have stopped the server on this thread meanwhile.
+                if (whenIdle != nullptr && owner != nullptr)
+                {
                     whenIdle (*this);
+                    handedOn = true;
+                }
             }
         }
 
-        // Work and stop requests both notify the thread, and a notification that comes
-        // before the wait is kept: an idle thread sleeps until then instead of waking to look.
-        if (! kisStopRequested())
-            wait (-1);
+        // A processor whose server has let it go asks for nothing more.
+        if (! handedOn)
+            KbecomeIdle();
     }
 }

@@ -14,14 +14,18 @@
     the processor stops taking messages and its server retires it.
 
     A server keeps only a few of them; when it holds more messages than processors, the ones
-    left wait in the server's queue and each processor that finishes a message asks for the
-    next (the whenIdle call). */
+    left wait in the server's queue. Each processor that finishes a message asks its server
+    for the next one (the whenIdle call) while it still counts as busy, and goes on with it
+    without sleeping; only when none waits does the server let it go idle. So a stream of
+    messages costs the processor no sleep and no wake-up per message. */
 class KUDPProcessor : public juce::Thread
 {
 public:
     /** whenIdle, when given, is called on the processor's thread each time it has finished a
-        message, while its owner still delivers to it; it may hand the processor its next
-        message (KprocessMessage). */
+        message, while its owner still delivers to it and the processor is still busy: it
+        either hands the processor its next message (KtakeNextMessage) or lets it go idle
+        (KbecomeIdle). Without it, or once the owner has let the processor go, the processor
+        goes idle by itself. */
     KUDPProcessor (KServerProcessListener* owner, const KNetworkSettings& settings,
                    std::function<void (KUDPProcessor&)> whenIdle = {});
 
@@ -31,6 +35,14 @@ public:
     /** Takes a copy of the message (with the sender's dotted address) and wakes the thread,
         if the processor is alive and not busy; false otherwise. */
     bool KprocessMessage (const void* data, int size, const juce::String& sender = {});
+
+    /** From whenIdle: the next message in place of the one just delivered, taken without a
+        wake-up (the processor goes on with it at once). */
+    void KtakeNextMessage (const void* data, int size, const juce::String& sender);
+
+    /** From whenIdle: no message is left for the processor; it becomes idle, so that
+        KprocessMessage gives it one again. */
+    void KbecomeIdle();
 
     /** True while it holds a message. */
     bool KisBusy() const;
@@ -66,6 +78,9 @@ private:
     KServerProcessListener* owner;
 
     bool kisStopRequested();
+
+    /** Under the lock: the message into the buffer. */
+    void kholdMessage (const void* message, int messageSize, const juce::String& from);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KUDPProcessor)
 };

@@ -41,6 +41,9 @@ KUDPServer::~KUDPServer()
         const juce::ScopedLock sl (lock);
         left.swap (processors);
         queue.clear();
+        queuedCount = 0;
+        engaged = 0;
+        handOffPending = false;
     }
     kretire (std::move (left));
 }
@@ -87,6 +90,9 @@ void KUDPServer::KstopServer()
         stopRequested = true;
         taken.swap (processors);
         queue.clear();
+        queuedCount = 0;
+        engaged = 0;
+        handOffPending = false;
     }
 
     wake.Kwake();
@@ -113,17 +119,12 @@ bool KUDPServer::kdispatchMessage (const void* data, int size, const juce::Strin
     if (size < 0 || (data == nullptr && size > 0))
         return false;
 
+    const auto now = std::chrono::steady_clock::now();
     {
         const juce::ScopedLock sl (lock);
 
         if (stopRequested)
             return false;
-
-        // While messages wait, a new one goes behind them.
-        if (queue.empty())
-            for (auto& processor : processors)
-                if (processor->KprocessMessage (data, size, sender))
-                    return true;
 
         if ((int) queue.size() >= juce::jmax (0, context.settings.deliveryQueueLimit))
         {
@@ -133,15 +134,30 @@ bool KUDPServer::kdispatchMessage (const void* data, int size, const juce::Strin
             return false;
         }
 
-        queue.push_back ({ juce::MemoryBlock (data, (size_t) size), sender });
-        kserveQueue();
+        // The message waits behind the others, and a busy processor takes it when it has
+        // finished its own, without being woken for it.
+        kenqueue (data, size, sender, now);
 
-        if (queue.empty() || (int) processors.size() + starting >= juce::jmax (1, context.settings.deliveryThreadLimit))
+        // While no processor holds a message, none would come back to the queue: an idle one
+        // (the first in the list) is woken for it once the receive thread has read what else
+        // is waiting in the socket, so that a burst costs one wake-up.
+        if (engaged == 0 && ! processors.empty())
+        {
+            handOffPending = true;
+            return true;
+        }
+
+        if (! kspreadQueue (now))
             return true;
 
         ++starting;
     }
 
+    return kstartProcessor();
+}
+
+bool KUDPServer::kstartProcessor()
+{
     // A new processor is started outside the lock and enters the list only then, so that a
     // stop that comes in between either finds it there or retires it here: no message
     // reaches a listener after KstopServer has returned.
@@ -155,7 +171,7 @@ bool KUDPServer::kdispatchMessage (const void* data, int size, const juce::Strin
         if (started && ! stopRequested)
         {
             processors.push_back (std::move (processor));
-            kserveQueue();
+            kgiveFirstToIdle();
             return true;
         }
     }
@@ -166,35 +182,137 @@ bool KUDPServer::kdispatchMessage (const void* data, int size, const juce::Strin
     return false;
 }
 
-void KUDPServer::kserveQueue()
+void KUDPServer::kenqueue (const void* data, int size, const juce::String& sender, Clock::time_point now)
 {
-    for (auto& processor : processors)
+    Queued entry;
+    if (! spareBlocks.empty())
     {
-        if (queue.empty())
-            break;
-
-        auto& next = queue.front();
-        if (processor->KprocessMessage (next.data.getData(), (int) next.data.getSize(), next.sender))
-            queue.pop_front();
+        entry.data = std::move (spareBlocks.back());
+        spareBlocks.pop_back();
     }
+
+    entry.data.ensureSize ((size_t) size);
+    if (size > 0)
+        entry.data.copyFrom (data, 0, (size_t) size);
+    entry.size = size;
+    entry.sender = sender;
+    entry.since = now;
+
+    queue.push_back (std::move (entry));
+    queuedCount = (int) queue.size();
+}
+
+void KUDPServer::kdropFirst()
+{
+    // The buffers of a stream of queued messages are used again rather than made anew.
+    if ((int) spareBlocks.size() < kSpareBlockLimit && queue.front().data.getSize() <= (size_t) kSpareBlockSize)
+        spareBlocks.push_back (std::move (queue.front().data));
+
+    queue.pop_front();
+    queuedCount = (int) queue.size();
 
     if (queue.empty())
         queueOverflow = false;
+}
+
+bool KUDPServer::kgiveFirstToIdle()
+{
+    if (queue.empty())
+        return false;
+
+    const auto& first = queue.front();
+    for (auto& processor : processors)
+        if (processor->KprocessMessage (first.data.getData(), first.size, first.sender))
+        {
+            ++engaged;
+            kdropFirst();
+            return true;
+        }
+
+    return false;
+}
+
+bool KUDPServer::kspreadQueue (Clock::time_point now)
+{
+    const auto handOff = std::chrono::milliseconds (juce::jmax (0, context.settings.deliveryHandOffMs));
+
+    // The first message goes to another processor when no processor would come back for it,
+    // or when the busy ones have kept it waiting too long: a slow handler holds up what comes
+    // after it only that long.
+    while (! queue.empty() && (engaged == 0 || now - queue.front().since >= handOff))
+        if (! kgiveFirstToIdle())
+            return starting == 0 && (int) processors.size() < juce::jmax (1, context.settings.deliveryThreadLimit);
+
+    return false;
+}
+
+int KUDPServer::kreceiveWaitMs()
+{
+    if (queuedCount.load() == 0)
+        return -1;
+
+    const juce::ScopedLock sl (lock);
+
+    // With messages waiting and another processor to give them to, the receive thread wakes
+    // when the first has waited too long; otherwise the busy ones will take them.
+    const bool anotherCouldTake = (int) processors.size() > engaged
+                                  || (starting == 0 && (int) processors.size() < juce::jmax (1, context.settings.deliveryThreadLimit));
+
+    if (stopRequested || queue.empty() || ! anotherCouldTake)
+        return -1;
+
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - queue.front().since).count();
+    return juce::jmax (1, context.settings.deliveryHandOffMs - (int) waited);
+}
+
+void KUDPServer::kspreadWaitingMessages()
+{
+    if (queuedCount.load() == 0)
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (stopRequested || ! kspreadQueue (Clock::now()))
+            return;
+
+        ++starting;
+    }
+
+    kstartProcessor();
+}
+
+void KUDPServer::kwakeForQueued()
+{
+    const juce::ScopedLock sl (lock);
+    handOffPending = false;
+
+    if (stopRequested || engaged > 0 || kgiveFirstToIdle())
+        return;
+
+    // No idle processor is left (the tick retired them): the wait hands the queue on.
 }
 
 void KUDPServer::kgiveQueued (KUDPProcessor& processor)
 {
     const juce::ScopedLock sl (lock);
 
-    if (stopRequested || queue.empty())
+    // A processor that has finished a message is still busy here: it either goes on with the
+    // next queued one or becomes idle, both under the lock, so that the count of processors
+    // that will come back for more stays exact.
+    if (! stopRequested && ! queue.empty())
+    {
+        const auto& first = queue.front();
+        processor.KtakeNextMessage (first.data.getData(), first.size, first.sender);
+        kdropFirst();
         return;
+    }
 
-    auto& next = queue.front();
-    if (processor.KprocessMessage (next.data.getData(), (int) next.data.getSize(), next.sender))
-        queue.pop_front();
+    processor.KbecomeIdle();
 
-    if (queue.empty())
-        queueOverflow = false;
+    // A stop let every processor go and counts none.
+    if (! stopRequested)
+        engaged = juce::jmax (0, engaged - 1);
 }
 
 void KUDPServer::KincomingUDPMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result)
@@ -305,9 +423,20 @@ int KUDPServer::kwaitAndRead (void* buffer, int space, juce::String* sender)
     if (socket == nullptr || buffer == nullptr || space <= 0)
         return -1;
 
-    // A stop or an exit signal wakes the wait; a stop that came before it leaves the
-    // descriptor woken, so the wait ends at once.
-    const int n = KSocketLayer::KreadDatagramFrom (*socket, buffer, space, -1, &wake, sender);
+    // Datagrams already waiting join the ones queued for an idle processor: it is woken for
+    // them all only once the socket is empty, just before the thread sleeps. A stop or an
+    // exit signal wakes the wait; a stop that came before it leaves the descriptor woken, so
+    // the wait ends at once.
+    const int n = KSocketLayer::KreadDatagramFrom (*socket, buffer, space, [this]
+                                                   {
+                                                       if (handOffPending)
+                                                           kwakeForQueued();
+                                                       return kreceiveWaitMs();
+                                                   },
+                                                   &wake, sender);
+
+    if (n == 0)
+        kspreadWaitingMessages();
 
     // A loop that meets a lasting socket error must not spin.
     if (n < 0)
@@ -318,7 +447,18 @@ int KUDPServer::kwaitAndRead (void* buffer, int space, juce::String* sender)
 
 int KUDPServer::kwaitForData()
 {
-    return socket != nullptr ? KSocketLayer::KwaitForReadableOrWake (socket->getRawSocketHandle(), wake, -1) : -1;
+    if (socket == nullptr)
+        return -1;
+
+    if (handOffPending)
+        kwakeForQueued();
+
+    const int ready = KSocketLayer::KwaitForReadableOrWake (socket->getRawSocketHandle(), wake, kreceiveWaitMs());
+
+    if (ready == 0)
+        kspreadWaitingMessages();
+
+    return ready;
 }
 
 int KUDPServer::kreadWaitingData (void* buffer, int space, juce::String* sender)

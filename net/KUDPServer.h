@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,14 +23,19 @@
     Each family server supplies run(), the receive loop, normally through krunReceiveLoop:
     each round reads with kwaitAndRead, cuts what it read into messages (the rules of
     KFraming) and hands each to kdispatchMessage. The receive thread sleeps until a datagram
-    comes or the server stops (a wake-up descriptor): it never wakes just to look.
+    comes or the server stops (a wake-up descriptor), or queued messages are due to be handed
+    on (below): it never wakes just to look.
 
     Delivery threads are made as messages need them, up to the delivery thread limit, and
-    kept however many devices send: while every one of them is busy, messages wait in the
-    server's queue (up to the queue limit; beyond it a message is dropped, as the system drops
-    a datagram that finds its buffer full) and each thread that finishes takes the next. So
-    a slow handler holds up one thread, and a flood of datagrams costs queue entries, not
-    threads.
+    kept however many devices send. Every message waits in the server's queue (up to the queue
+    limit; beyond it a message is dropped, as the system drops a datagram that finds its
+    buffer full). While no thread holds a message, the first idle one is woken for the queue
+    once the receive thread has read what else waits in the socket; each thread that finishes
+    a message takes the next one in the queue without sleeping. So neither a burst nor a
+    stream of messages costs a wake-up per message. Once the first queued message has waited
+    for the hand-off time, it goes to an idle thread, or to a new one below the limit (the
+    receive thread wakes for that): a slow handler holds up one thread, and what comes after
+    it only that long. A flood of datagrams costs queue entries, not threads.
 
     The owner makes the server, adds its listeners (and filters), starts the thread when `ok`
     came back true; at the end it calls KstopServer, stops the thread and deletes the server.
@@ -69,9 +75,10 @@ public:
     /** Switches filtering on. The argument is not looked at: once on, filtering stays on. */
     void KenableMessageFilter (bool enable);
 
-    /** Hands one message (with the dotted address it came from) to an idle processor, to a
-        new one while the server holds fewer than the delivery thread limit, or else to the
-        queue. False once the server has been asked to stop, when the queue is full (the
+    /** Puts one message (with the dotted address it came from) in the queue for the
+        processors (see the class notes), starting a processor for it while the server holds
+        fewer than the delivery thread limit and none would take it. An idle processor is woken
+        for it by the receive loop's next wait (kwaitAndRead, kwaitForData). False once the server has been asked to stop, when the queue is full (the
         message is dropped; the first drop of a run of them is logged) or when no delivery
         thread could be started. Called by the receive loop. */
     bool kdispatchMessage (const void* data, int size, const juce::String& sender = {});
@@ -127,14 +134,17 @@ protected:
     /** Reads the next datagram, up to space bytes, sleeping until one comes or the server is
         stopped or its thread told to exit: the bytes read (with the sender's dotted address
         when sender is given), 0 when woken without one, -1 on a socket error (after a
-        receive wait, 20 ms, so that a loop meeting a lasting error does not spin). A datagram
+        receive wait, 20 ms, so that a loop meeting a lasting error does not spin). While
+        messages wait in the queue for longer than the hand-off time and another processor
+        could take them, the wait ends then and hands them on (0 comes back). A datagram
         longer than space is cut by the system; the next read starts at the next datagram.
         Only the receive thread reads. */
     int kwaitAndRead (void* buffer, int space, juce::String* sender = nullptr);
 
     /** The two halves of kwaitAndRead, for a loop that tells their failures apart: sleeps
-        until a datagram is there (1), the server is stopped or told to exit (0), or the
-        socket fails (-1); and reads one that is there without waiting. */
+        until a datagram is there (1), the server is stopped or told to exit or queued
+        messages were handed on (0, as in kwaitAndRead), or the socket fails (-1); and reads
+        one that is there without waiting. */
     int kwaitForData();
     int kreadWaitingData (void* buffer, int space, juce::String* sender = nullptr);
 
@@ -165,17 +175,30 @@ private:
     };
     WakeOnExit wakeOnExit { wake };
 
-    /** A message waiting for a delivery thread. */
+    using Clock = std::chrono::steady_clock;
+
+    /** A message waiting for a delivery thread; its buffer may be larger than the message. */
     struct Queued
     {
         juce::MemoryBlock data;
+        int size = 0;
         juce::String sender;
+        Clock::time_point since;
     };
+
+    // Buffers of delivered queue entries kept for the next ones: at most this many, of at
+    // most this size.
+    static constexpr int kSpareBlockLimit = 64;
+    static constexpr int kSpareBlockSize = 4096;
 
     // Guards the processor list, the queue and the stop flags.
     mutable juce::CriticalSection lock;
     std::vector<std::unique_ptr<KUDPProcessor>> processors;
     std::deque<Queued> queue;
+    std::vector<juce::MemoryBlock> spareBlocks;
+    std::atomic<int> queuedCount { 0 }; // the queue's length, read by the receive wait without the lock
+    int engaged = 0;             // processors holding a message: each comes back to the queue when done
+    std::atomic<bool> handOffPending { false }; // an idle processor is to be woken for the queue before the next receive wait
     int starting = 0;            // processors being started outside the lock
     bool queueOverflow = false;  // a drop was logged and the queue has not emptied since
 
@@ -183,10 +206,36 @@ private:
 
     void kretire (std::vector<std::unique_ptr<KUDPProcessor>> retired);
 
-    /** Under the lock: the queue's first messages to idle processors, while both last. */
-    void kserveQueue();
+    /** Starts a processor (starting counted it already) and gives it the first queued
+        message; false, retiring it, when it did not start or the server stopped. */
+    bool kstartProcessor();
 
-    /** The next queued message to a processor that has finished one (its own thread). */
+    /** Under the lock: the message to the back of the queue, in a spare buffer when one is
+        kept; and the first one out of it. */
+    void kenqueue (const void* data, int size, const juce::String& sender, Clock::time_point now);
+    void kdropFirst();
+
+    /** Under the lock: the first queued message to the first idle processor, if there is one. */
+    bool kgiveFirstToIdle();
+
+    /** Under the lock: the first queued messages to idle processors while no processor is busy
+        or the first has waited the hand-off time; true when one of them needs a new processor
+        (below the limit, none being started). */
+    bool kspreadQueue (Clock::time_point now);
+
+    /** How long the receive thread may sleep before queued messages are due to be handed on:
+        -1 (until a datagram or a stop) when none waits or no other processor could take one. */
+    int kreceiveWaitMs();
+
+    /** Before a receive wait: the first queued message to the first idle processor, when
+        none holds one. */
+    void kwakeForQueued();
+
+    /** After a receive wait: queued messages that are due go to other processors. */
+    void kspreadWaitingMessages();
+
+    /** From a processor that has finished a message (its own thread): the next queued one, or
+        idle. */
     void kgiveQueued (KUDPProcessor& processor);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KUDPServer)

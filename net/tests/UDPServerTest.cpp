@@ -63,6 +63,18 @@ namespace
             return peer.KsendTo ("127.0.0.1", server.KgetBoundPort(), bytes);
         }
 
+        /** A server with at most threadLimit delivery threads whose first thread holds the
+            message "held" in the closed listener. */
+        std::unique_ptr<KTest::KTestUDPServer> KstartHeldServer (KTest::KRecordingServerListener& listener, int threadLimit)
+        {
+            context.settings.deliveryThreadLimit = threadLimit;
+            auto server = KstartServer ({ &listener });
+            listener.Kclose();
+            EXPECT_TRUE (KsendToServer (*server, textBytes ("held")));
+            EXPECT_TRUE (listener.KwaitForCount (1));
+            return server;
+        }
+
         static void Ktick (KUDPServer& server, int ticks)
         {
             for (int i = 0; i < ticks; ++i)
@@ -419,13 +431,8 @@ TEST_F (UDPServerTest, StopWaitsForARunningDeliveryAndNothingIsDeliveredAfterIt)
 // Messages still waiting for a delivery thread when the server stops are dropped with it.
 TEST_F (UDPServerTest, StopDropsTheQueuedMessages)
 {
-    context.settings.deliveryThreadLimit = 1;
     KTest::KRecordingServerListener listener;
-    auto server = KstartServer ({ &listener });
-
-    listener.Kclose();
-    ASSERT_TRUE (KsendToServer (*server, textBytes ("held")));
-    ASSERT_TRUE (listener.KwaitForCount (1));
+    auto server = KstartHeldServer (listener, 1);
     ASSERT_TRUE (KsendToServer (*server, textBytes ("queued")));
     ASSERT_TRUE (KTest::KwaitUntil ([&] { return server->KgetQueuedMessageCount() == 1; }));
 
@@ -535,4 +542,65 @@ TEST_F (UDPServerTest, ProcessorsRetireOnTheManagersOwnTick)
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return server->KgetProcessorCount() == 0; }));
     server->KstopServer();
     server->stopThread (5000);
+}
+
+// A thread that finishes a message goes on with the next queued one without sleeping: a burst
+// that waited behind a held handler comes out whole, in the order it came, on that thread,
+// and the next datagram after it goes straight to the thread again.
+TEST_F (UDPServerTest, ABurstQueuedBehindABusyThreadComesOutInOrderOnIt)
+{
+    constexpr int burst = 50;
+    KTest::KRecordingServerListener listener;
+    auto server = KstartHeldServer (listener, 1);
+    for (int i = 0; i < burst; ++i)
+        ASSERT_TRUE (KsendToServer (*server, textBytes (("b" + std::to_string (i)).c_str())));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return server->KgetQueuedMessageCount() == burst; }));
+
+    listener.Kopen();
+    ASSERT_TRUE (listener.KwaitForCount (burst + 1));
+    ASSERT_TRUE (KwaitUntilIdle (*server));
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("after")));
+    ASSERT_TRUE (listener.KwaitForCount (burst + 2));
+
+    const auto d = listener.KgetDeliveries();
+    ASSERT_EQ ((size_t) burst + 2, d.size());
+    for (int i = 0; i < burst; ++i)
+        EXPECT_EQ ("b" + std::to_string (i), d[(size_t) i + 1].bytes.toString().toStdString());
+    EXPECT_EQ ("after", d.back().bytes.toString().toStdString());
+    for (const auto& delivery : d)
+        EXPECT_EQ (d[0].thread, delivery.thread);
+    EXPECT_EQ (1, server->KgetProcessorCount());
+    EXPECT_EQ (0, server->KgetQueuedMessageCount());
+    server->KstopServer();
+}
+
+// A stop while every thread is held and the queue is full drops the queue, waits only for
+// the deliveries under way and delivers nothing after it.
+TEST_F (UDPServerTest, AStopWhileTheQueueIsFullDropsItAndDeliversNothingMore)
+{
+    context.settings.deliveryThreadLimit = 2;
+    context.settings.deliveryQueueLimit = 4;
+    KTest::KRecordingServerListener listener;
+    auto server = KstartServer ({ &listener });
+
+    listener.Kclose();
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("h1")));
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("h2")));
+    ASSERT_TRUE (listener.KwaitForCount (2)) << "the second goes to a second thread once it has waited";
+    for (const char* name : { "q1", "q2", "q3", "q4", "d1", "d2" })
+        ASSERT_TRUE (KsendToServer (*server, textBytes (name)));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return server->KgetQueuedMessageCount() == 4; }));
+
+    std::thread opener ([&] { juce::Thread::sleep (50); listener.Kopen(); });
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    server->KstopServer();
+    const auto stopMs = juce::Time::getMillisecondCounterHiRes() - before;
+    opener.join();
+
+    EXPECT_LT (stopMs, 2000.0);
+    EXPECT_EQ (0, server->KgetQueuedMessageCount());
+    EXPECT_EQ (0, server->KgetProcessorCount());
+    ASSERT_TRUE (KsendToServer (*server, textBytes ("late")));
+    juce::Thread::sleep (50);
+    EXPECT_EQ (2, listener.KgetCount());
 }
