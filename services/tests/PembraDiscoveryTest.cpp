@@ -238,8 +238,26 @@ TEST_F (PembraDiscovery, AHeartBeatBringsTheInformationAndOpensTheUpdateConnecti
         auto device = makeDevice (identity);
         ASSERT_TRUE (device->KisRunning());
 
+        // The connection's own keep-alives aside (its first goes at once, so it may come before
+        // or after what the service sends), the service sent what opens it.
+        const auto onUpdatePort = [&]
+        {
+            std::vector<std::string> frames;
+            bool keptAlive = false;
+            for (const auto& request : device->KgetUpdatePortRequests())
+            {
+                if (request == "\x1bKeepAlive \r")
+                    keptAlive = true;
+                else
+                    frames.push_back (request);
+            }
+            if (frames.empty() && keptAlive)
+                frames.push_back ("\x1bKeepAlive \r");
+            return frames;
+        };
+
         ASSERT_TRUE (device->KsendHeartBeat());
-        ASSERT_TRUE (device->KwaitForUpdatePortRequests ((int) c.updatePortFrames.size()));
+        ASSERT_TRUE (KTest::KwaitUntil ([&] { return onUpdatePort() == c.updatePortFrames; }));
         ASSERT_TRUE (listener.KwaitFor ("status 0"));
 
         const auto id = juce::String::toHexString ((juce::int64) discoveryIDOf (identity.mac));
@@ -262,15 +280,6 @@ TEST_F (PembraDiscovery, AHeartBeatBringsTheInformationAndOpensTheUpdateConnecti
             }
         EXPECT_EQ (1, devInfoRequests);
 
-        // The connection's own keep-alives aside, the service sent what opens it.
-        const auto onUpdatePort = [&]
-        {
-            std::vector<std::string> frames;
-            for (const auto& request : device->KgetUpdatePortRequests())
-                if (request != "\x1bKeepAlive \r" || frames.empty())
-                    frames.push_back (request);
-            return frames;
-        };
         EXPECT_EQ (c.updatePortFrames, onUpdatePort());
         EXPECT_EQ (1, device->KgetUpdateConnectionCount());
 
