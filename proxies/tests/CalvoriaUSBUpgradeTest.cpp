@@ -250,12 +250,14 @@ TEST_F (CalvoriaUSBUpgradeTest, APromptAfterMoreNoiseThanTheReceiveBufferHoldsIs
     const auto image = calvoriaHexImage (1, 34, 0x0A, 0x0B);
     std::vector<std::string> blocks;
 
-    // Three receive buffers of boot noise, then a single prompt.
+    // Three receive buffers of boot noise before each prompt. The boot ROM repeats the two
+    // until it is answered: the console drains what came before it started to listen, which
+    // on a loaded machine can be the first of them.
     peer.Kplay ([&] (KTest::KSerialBootPeer& p) {
         if (! p.KwaitFor ([&] { return usb.KhasShown (Kmessage (249)); }))
             return;
-        p.Ksend (std::string (1536, 'U') + KTest::KbootBytes ({ 0x03, 0x03 }));
-        if (! p.Kexpect (KTest::KbootBytes ({ 0x02, 0x0A, 0x0B, 0x03 })))
+        if (! p.KrepeatUntil (std::string (1536, 'U') + KTest::KbootBytes ({ 0x03, 0x03 }),
+                              KTest::KbootBytes ({ 0x02, 0x0A, 0x0B, 0x03 }), 50))
             return;
         p.Ksend (KTest::KbootBytes ({ 0x06, 0x02, 0x03 }));
         blocks.push_back (p.Kreceive (34));
