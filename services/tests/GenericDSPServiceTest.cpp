@@ -515,11 +515,20 @@ TEST_F (GenericDSPServiceValuesTest, DecodesPackedMessagesOfTheReplyServer)
     expected.KsetUInt8 (2, 3);
     EXPECT_EQ (expected.KupdateParameterKey(), recorder.Kget().front().key);
 
-    // A message that does not start with 1 is not packed: nothing more is reported.
-    Kreceive (1, serverPort, { 0, 0, 0, 17, 33, 34, 31 });
-    Kreceive (1, serverPort, { 1, 0, 0, 17, 33, 34, 31 });
+    // The same packed message given to the service directly is decoded alike. The server's
+    // delivery thread may still hold the device's list a moment after its report, and a
+    // message that comes meanwhile is dropped: it is given again until it is taken.
+    ASSERT_TRUE (KTest::KwaitUntil ([&]
+    {
+        Kreceive (1, serverPort, { 1, 0, 0, 17, 33, 34, 31 });
+        return recorder.Kget().size() >= 2;
+    }));
     ASSERT_EQ (2u, recorder.Kget().size());
     EXPECT_EQ (98, (int) recorder.Kget().back().value);
+
+    // A message that does not start with 1 is not packed: nothing more is reported.
+    Kreceive (1, serverPort, { 0, 0, 0, 17, 33, 34, 31 });
+    EXPECT_EQ (2u, recorder.Kget().size());
 }
 
 TEST_F (GenericDSPServiceValuesTest, SendsAUDPParameterFromTheReplyServer)
