@@ -90,7 +90,7 @@ namespace
             EXPECT_TRUE (KTest::KpumpMessagesUntil ([this, desktop]
             {
                 return ! isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktop;
-            }));
+            }, 20000));
             leaf.data = nullptr;
         }
 
@@ -231,12 +231,18 @@ TEST_F (SampleSiteEditor, ModulesDroppedLinkedAndMovedAreTakenBackStepByStep)
     ASSERT_TRUE (from != nullptr && onto != nullptr);
     const juce::Point<int> press { 5, 5 };
     const auto over = from->getLocalPoint (onto, press);
+    const int desktopBeforeLink = juce::Desktop::getInstance().getNumComponents();
     KTest::KmouseDown (*from, press);
     KTest::KmouseDrag (*from, press + juce::Point<int> (8, 0));
     KTest::KmouseDrag (*from, over + juce::Point<int> (1, 0));
     KTest::KmouseDrag (*from, over);
     KTest::KmouseUp (*from, over, {});
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([from] { return ! from->isDragAndDropActive(); }));
+    // The drag's picture leaves the desktop only once its fade has ended, which on a loaded
+    // machine takes a while.
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([from, desktopBeforeLink]
+    {
+        return ! from->isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktopBeforeLink;
+    }, 20000));
     ASSERT_EQ (1u, from->KgetOutputLinks().size()) << log.KgetMessages().joinIntoString ("\n");
 
     // Both moved by a mouse drag of the first one's view.
