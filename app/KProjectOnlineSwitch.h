@@ -56,7 +56,8 @@ public:
     virtual bool KgoOffline (bool readBack, juce::int32& errorCode, juce::String& errorText) = 0;
     /** The periodic reads and the 3rd-party connections stop; called on every way offline. */
     virtual void KstopOnlineServices() = 0;
-    /** The title bar, the editors and the side panels take the new mode. */
+    /** The title bar, the editors and the side panels take the new mode; back offline, the
+        palette and the inspector serve the display the panel shows. */
     virtual void KonlineModeChanged (bool online) = 0;
     virtual void KshowOnlineOverlay (bool show) = 0;
     virtual void KstartGoOnlineTimer() = 0;

@@ -304,7 +304,8 @@ public:
     void KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConfig*>& table);
 
     /** A bill-of-material record for every device and system component child, in child
-        order; the list owns the records it takes. */
+        order; the list owns the records it takes. The item and cable counters run on across
+        the children, so every device has a number of its own. */
     void KfillBOMList (juce::OwnedArray<KBOMData>& records);
 
     /** The component ID of the first processor (KPembraDSPDevice) among the children whose

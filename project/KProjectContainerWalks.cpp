@@ -101,6 +101,10 @@ void KProjectContainer::KcollectThirdPartyControls (juce::Array<KDSP3rdPartyConf
 
 void KProjectContainer::KfillBOMList (juce::OwnedArray<KBOMData>& records)
 {
+    // The item and cable numbers run on through the whole project: the list groups rows by
+    // item number, so a number that started again at each device would fold every device
+    // after the first into the first one's rows.
+    int firstCounter = 0, secondCounter = 0;
     for (int i = 0; i < KgetNumChildren(); ++i)
     {
         auto* child = KgetChild (i);
@@ -111,7 +115,6 @@ void KProjectContainer::KfillBOMList (juce::OwnedArray<KBOMData>& records)
 
         auto record = std::make_unique<KBOMData>();
         bool added = false;
-        int firstCounter = 0, secondCounter = 0;
         component->KfillBOMList (record.get(), true, added, records, true, firstCounter, secondCounter);
         if (added)
             record.release(); // the list owns it now

@@ -2,6 +2,7 @@
 #include "devices/tests/DeviceTestSupport.h"
 #include "app/KSidePanels.h"
 #include "app/tests/KPanelRequestRecorder.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KBaseDevice.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
@@ -19,6 +20,8 @@
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
+#include "tests/support/KUserInput.h"
+#include "ui/canvas/KDragAndDropData.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
@@ -29,6 +32,7 @@
 #include "ui/editors/KObjectPropertyDisplay.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/widgets/KProjectTitleBar.h"
+#include "ui/widgets/KTreeLeafItem.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +319,117 @@ TEST_F (ProjectPanelOnSampleSite, AnEditorsSelectionFillsTheInspectorAndSetsTheP
     inspector = nullptr;
     EXPECT_EQ (nullptr, KEditorPanels::KgetPropertyPanel());
     projectEditor->KupdateObjectPropertyDisplay (true);
+}
+
+namespace
+{
+    /** The first leaf below the item that drags a device the project editor places at once
+        (one without an IO card dialog). */
+    KTreeLeafItem* findPlainDeviceLeaf (juce::TreeViewItem* item)
+    {
+        if (item == nullptr)
+            return nullptr;
+        if (auto* leaf = dynamic_cast<KTreeLeafItem*> (item))
+        {
+            const auto description = leaf->getDragSourceDescription();
+            const auto* data = KDragAndDropData::KfromDescription (description);
+            const auto* device = dynamic_cast<const KPembraDeviceDefinition*> (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()));
+            const bool plain = data != nullptr && data->dragKind == KComponentSelectionDisplay::kDragKindDevice
+                               && device != nullptr && ! device->KisIOCardConfigurable();
+            return plain ? leaf : nullptr;
+        }
+        for (int i = 0; i < item->getNumSubItems(); ++i)
+            if (auto* found = findPlainDeviceLeaf (item->getSubItem (i)))
+                return found;
+        return nullptr;
+    }
+}
+
+// Back in design mode the side panels serve the project overview that the panel shows, as
+// when the overview was entered: the palette offers devices and the inspector the project's
+// own properties, and a device dragged from the palette at once is placed. Before, they kept
+// what a schematic had given them before the project went online.
+TEST_F (ProjectPanelOnSampleSite, LeavingOnlineModeGivesTheSidePanelsTheShownDisplay)
+{
+    constexpr int kDocumentTitleProperty = 156;
+    auto& display = inspector->KgetPropertyDisplay();
+    auto& paletteDisplay = palette->KgetPalette();
+    auto* schematic = site.KgetSchematic();
+    ASSERT_NE (nullptr, schematic);
+    const auto schematicID = dynamic_cast<KComponent*> (schematic)->KgetComponentID();
+    KBaseObject* module = nullptr;
+    for (int i = 0; i < schematic->KgetNumChildren() && module == nullptr; ++i)
+        if (dynamic_cast<KComponent*> (schematic->KgetChild (i)) != nullptr)
+            module = schematic->KgetChild (i);
+    ASSERT_NE (nullptr, module);
+    KTest::KOnDesktop shown (host, 0, 40);
+
+    struct Case
+    {
+        const char* name;
+        bool loaded;    ///< online through the load dialog's Ok, back by the mode button
+    };
+    for (const Case& c : { Case { "back from online", true }, Case { "load dialog cancelled", false } })
+    {
+        SCOPED_TRACE (c.name);
+        // The engineer worked on a module of the processor's schematic and closed it again.
+        panel->KeditContainerRequest (schematicID, 0, schematic, 0);
+        auto* child = dynamic_cast<KEditorPanel*> (panel->KgetChildEditorPanel (schematicID));
+        ASSERT_TRUE (child != nullptr && child->KgetEditor() != nullptr);
+        child->KgetEditor()->KupdateObjectPropertyDisplay (true); // as a click on its canvas does
+        ASSERT_EQ (KComponentSelectionDisplay::kModeDSPSchematic, paletteDisplay.KgetPaletteMode());
+        inspector->KshowObjectProperties (schematic, true, true, { module });
+        ASSERT_FALSE (display.KisPropertyShown (kDocumentTitleProperty));
+        panel->KpanelCloseHandler (panel->KgetChildEditorPanel (schematicID));
+        project()->KsetModifiedWithChildren (false);
+
+        if (c.loaded)
+        {
+            ASSERT_TRUE (goOnlineAndLoad());
+            answerer.KaddAnswer (1); // Discard
+            panel->KmodeButtonPressed();
+        }
+        else
+        {
+            ASSERT_TRUE (pressModeUntilLoadDialog());
+            answerLoadDialog (KConsoleGoOnlineDialog::KgetInstance()->KgetCancelButton());
+        }
+        ASSERT_FALSE (panel->KisOnline());
+
+        EXPECT_EQ (KComponentSelectionDisplay::kModeProject, paletteDisplay.KgetPaletteMode());
+        EXPECT_EQ (paletteDisplay.KgetManufacturerTree(), paletteDisplay.KgetTreeView().getRootItem());
+        EXPECT_TRUE (paletteDisplay.KgetTreeView().isVisible());
+        EXPECT_TRUE (display.KisPropertyShown (kDocumentTitleProperty));
+        auto* titleBox = display.KgetPropertyBox (kDocumentTitleProperty);
+        ASSERT_TRUE (titleBox != nullptr && titleBox->KgetComponent() != nullptr);
+        EXPECT_TRUE (titleBox->KgetComponent()->isEnabled()) << "the project is editable again";
+
+        // A device from the palette, dragged onto the overview at once, is placed.
+        auto* leaf = findPlainDeviceLeaf (paletteDisplay.KgetTreeView().getRootItem());
+        ASSERT_NE (nullptr, leaf);
+        for (auto* parent = leaf->getParentItem(); parent != nullptr; parent = parent->getParentItem())
+            parent->setOpen (true);
+        auto& tree = paletteDisplay.KgetTreeView();
+        KTest::KdeliverMessages();
+        tree.scrollToKeepItemVisible (leaf);
+        // The tree places its rows on the message loop.
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&tree, leaf] {
+            const auto centre = leaf->getItemPosition (true).getCentre();
+            return tree.getLocalBounds().contains (centre) && tree.getItemAt (centre.y) == leaf;
+        }));
+        KTest::KdeliverMessages();
+        const int before = project()->KgetNumChildren();
+        const auto from = host.getLocalPoint (&tree, leaf->getItemPosition (true).getCentre());
+        const auto to = host.getLocalPoint (projectEditor, juce::Point<int> (700, 500));
+        KTest::Kdrag (host, from, to, 8);
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&paletteDisplay] { return ! paletteDisplay.isDragAndDropActive(); }, 20000));
+        ASSERT_EQ (before + 1, project()->KgetNumChildren());
+        auto* placed = dynamic_cast<KComponent*> (project()->KgetChild (before));
+        ASSERT_NE (nullptr, placed);
+        EXPECT_EQ (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()), placed->KgetDefinition());
+        project()->KundoLastAction();
+        ASSERT_EQ (before, project()->KgetNumChildren());
+    }
 }
 
 TEST_F (ProjectPanelOnSampleSite, TheReadBackQuestionDecidesTheWayBack)

@@ -189,8 +189,8 @@ TEST_F (ProjectWalksTest, ThirdPartyControlsAreCollectedFromTheProcessorsInChild
     EXPECT_EQ ("Left collect 0|Right collect 1", calls.joinIntoString ("|"));
 }
 
-// Devices and system components each get a record of their own, numbered from 1 per call;
-// other children add nothing.
+// Devices and system components each get a record of their own, numbered on through the
+// project; other children add nothing.
 TEST_F (ProjectWalksTest, BillOfMaterialsHasARecordPerDeviceAndSystemComponent)
 {
     place<K3rdPartyDevice> (walksRackModel, "Rack");
@@ -202,8 +202,8 @@ TEST_F (ProjectWalksTest, BillOfMaterialsHasARecordPerDeviceAndSystemComponent)
     juce::OwnedArray<KBOMData> records;
     project->KfillBOMList (records);
     ASSERT_EQ (3, records.size());
-    for (auto* record : records)
-        EXPECT_EQ (1, record->itemNumber);
+    for (int i = 0; i < records.size(); ++i)
+        EXPECT_EQ (i + 1, records[i]->itemNumber) << "record " << i;
     EXPECT_EQ ("Rack", *records[0]->name);
     EXPECT_EQ ("Second Rack", *records[2]->name);
 }

@@ -442,7 +442,10 @@ void KComponentSelectionDisplay::kaddEntry (KTreeBranchItem* root, const KObject
             parent = sub != nullptr ? sub : addBranch (*parent, second.text, 2, second.order);
         }
     }
-    auto leaf = makeLeaf (definition.KgetName());
+    // The tree shows the name meant for the user; the search copy keeps the code name, which
+    // is what a search for a model or module code finds.
+    const auto& description = definition.KgetDescription();
+    auto leaf = makeLeaf (description.isNotEmpty() ? description : definition.KgetName());
     KsetDriverEntryState (*leaf);
     parent->addSubItem (leaf.release());
 

@@ -91,7 +91,9 @@ public:
         until another (or null) is set. */
     void KsetProjectPresetContainer (KProjectPresetContainer* container);
 
-    /** Adds the leaves of one library under the root, grouped by the two categories. */
+    /** Adds the leaves of one library under the root, grouped by the two categories. A leaf
+        shows the definition's DESC, or its NAME when DESC is empty; a search copy reads
+        MANUFACTURER - NAME (NAME alone without a maker). */
     void KaddLibraryEntries (KTreeBranchItem* root, int libraryKind, int dragKind, bool categoryFirst,
                              const juce::StringArray& excludedCategories, bool makeSearchCopies,
                              juce::OwnedArray<KTreeLeafItem>* searchList);

@@ -4,7 +4,9 @@
 #include "model/system/KSystemComponent.h"
 #include "project/KProjectContainer.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KPythonPeer.h"
+#include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
@@ -354,4 +356,66 @@ TEST_F (BOMDialog, ExportThroughTheWorkbookWriterMatchesTheGoldenSheets)
         GTEST_SKIP() << "no openpyxl";
     ASSERT_TRUE (read) << output;
     EXPECT_EQ ("4 CAT6 4 In 3", output.trim());
+}
+
+namespace
+{
+    /** The bill of material of the sample site, read from its committed file. */
+    class BOMDialogOnTheSampleSite : public ::testing::Test
+    {
+    protected:
+        void TearDown() override { KBaseDialog::KreleaseCachedDialogs(); }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KSampleSite site;
+        KTest::KTemporaryFolder folder;
+        KTest::KScriptedDialogAnswerer answers;
+    };
+}
+
+// The sample site's three devices, each with its own item number and its own texts, in the
+// table and in the workbook a second reader opens: a walk that numbered every device as the
+// first folded the later ones into the first one's rows, without name, maker or model.
+TEST_F (BOMDialogOnTheSampleSite, TableAndWorkbookListEveryDeviceWithItsNumberNameMakerAndModel)
+{
+    auto* project = site.KgetProject();
+    ASSERT_NE (nullptr, project) << site.KgetFailure();
+    auto* dialog = KConsoleBOMDialog::KgetInstance();
+    auto* screen = KConsoleBOMDialog::KgetCurrentScreen();
+    ASSERT_NE (nullptr, screen);
+    dialog->KactivateDialog (project);
+
+    const juce::StringArray expected {
+        "1|Hall Processor|Kelvan|Calvoria 2x2 processor",
+        "2|Foyer Processor|Kelvan|Calvoria 2x4 processor",
+        "3|Hall Touch Panel|Kelvan|7 inch touch panel",
+    };
+
+    // Every row that starts an item, as the table shows it.
+    juce::StringArray shown;
+    for (int row = 0; row < screen->getNumRows(); ++row)
+        if (screen->KgetCellText (row, KConsoleBOMScreen::items).isNotEmpty())
+            shown.add (juce::StringArray { screen->KgetCellText (row, KConsoleBOMScreen::items),
+                                           screen->KgetCellText (row, KConsoleBOMScreen::deviceName),
+                                           screen->KgetCellText (row, KConsoleBOMScreen::manufacturer),
+                                           screen->KgetCellText (row, KConsoleBOMScreen::modelPart) }.joinIntoString ("|"));
+    EXPECT_EQ (expected.joinIntoString ("\n"), shown.joinIntoString ("\n"));
+
+    const auto target = folder.KgetFolder().getChildFile ("site-bom.xlsx");
+    answers.KaddAnswer (0, target.getFullPathName());
+    screen->KexportToWorkbook();
+    ASSERT_TRUE (target.existsAsFile());
+
+    // The equipment sheet's data rows start at row 8; a row that starts an item has its number.
+    juce::String output;
+    const bool read = KTest::KrunPython ("import sys, openpyxl\n"
+                                         "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                         "for row in sheet.iter_rows(min_row=8, max_col=4, values_only=True):\n"
+                                         "    if row[0] is not None and str(row[0]).strip():\n"
+                                         "        print('|'.join(str(v) for v in row))\n",
+                                         { target.getFullPathName() }, output);
+    if (! read && output.contains ("No module named 'openpyxl'"))
+        GTEST_SKIP() << "no openpyxl";
+    ASSERT_TRUE (read) << output;
+    EXPECT_EQ (expected.joinIntoString ("\n"), output.trim());
 }

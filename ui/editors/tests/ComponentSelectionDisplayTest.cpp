@@ -545,6 +545,53 @@ TEST_F (Palette, SearchFindsByNameAndMakerIgnoringCaseAndEndsCleanly)
     EXPECT_EQ (0, palette.KgetSearchRoot()->getNumSubItems());
 }
 
+// A leaf shows the name meant for the user, DESC, and the code NAME only when there is no
+// DESC; the search copies keep the maker and the code NAME.
+TEST_F (Palette, LeavesShowTheDescriptionAndTheSearchFindsTheCodeName)
+{
+    struct Case
+    {
+        const char* name;
+        KDefinitionLibraryMember library;
+        const char* attributes;
+        int mode;
+        const char* leaf;
+        const char* search;
+        const char* found;
+    };
+    const Case cases[] = {
+        { "module with a description", K_LIBRARY_DSP,
+          R"(ID="3101" NAME="PEQ____0" DESC="Parametric Equalizer" CAT1="EQUALIZERS" CAT2="" MANUFACTURER="Kelvan")",
+          KComponentSelectionDisplay::kModeDSPSchematic, "Parametric Equalizer", "peq___", "Kelvan - PEQ____0" },
+        { "device with a description", K_LIBRARY_PEMBRA_DEVICE,
+          R"(ID="1101" NAME="QO-4080" DESC="Qo 4x8 processor" CAT1="PEMBRA" CAT2="PROCESSOR" MANUFACTURER="Kelvan")",
+          KComponentSelectionDisplay::kModeProject, "Qo 4x8 processor", "qo-40", "Kelvan - QO-4080" },
+        { "device with an empty description", K_LIBRARY_PEMBRA_DEVICE,
+          R"(ID="1102" NAME="QO-2040" DESC="" CAT1="PEMBRA" CAT2="PROCESSOR" MANUFACTURER="Kelvan")",
+          KComponentSelectionDisplay::kModeProject, "QO-2040", "qo-20", "Kelvan - QO-2040" },
+        { "drawing element without a maker", K_LIBRARY_SYSTEM_COMPONENT,
+          R"(ID="2101" NAME="ARROW_0" DESC="Arrow" CAT1="DRAWING_ELEMENTS" CAT2="")",
+          KComponentSelectionDisplay::kModeDSPSchematic, "Arrow", "arrow_", "ARROW_0" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KScopedDefinition scope (c.library, KTest::KloadDefinition (std::make_unique<KDragableDefinition>(),
+                                                                          juce::String ("<DEFINITION ") + c.attributes + "/>"));
+        const auto* definition = scope.KgetDefinition();
+        ASSERT_NE (nullptr, definition);
+        KComponentSelectionDisplay palette;
+        palette.KsetPaletteMode (c.mode);
+
+        auto* leaf = leafFor (palette.KgetTreeView().getRootItem(), definition);
+        ASSERT_NE (nullptr, leaf);
+        EXPECT_EQ (juce::String (c.leaf), leaf->KgetText());
+
+        setSearchText (palette, c.search);
+        EXPECT_EQ (juce::StringArray (c.found), searchResults (palette));
+    }
+}
+
 TEST_F (Palette, PresetBranchesFollowTheProjectPresets)
 {
     KTest::KScopedCoreObjects coreObjects;
@@ -723,6 +770,23 @@ TEST (PaletteOfTheCompiledInLibraries, ProjectAndSchematicSetsShowTheShippedDefi
         KTest::KdeliverMessages();
         EXPECT_GT (palette.KgetCurrentEntryList()->size(), 50);
         KTest::KwriteSnapshot (palette, "palette-schematic-mode");
+
+        // The shipped entries read as their descriptions, not as their codes.
+        struct Shown { KDefinitionLibraryMember library; const char* name; const char* text; };
+        for (const auto& c : { Shown { K_LIBRARY_DSP, "PEQ____0", "Parametric Equalizer" },
+                               Shown { K_LIBRARY_DSP, "D10ms__0", "Delay, up to 10 ms" },
+                               Shown { K_LIBRARY_DSP, "InAPem_0", "Pembra Input" },
+                               Shown { K_LIBRARY_PEMBRA_DEVICE, "QO-4080", "Qo 4x8 processor" } })
+        {
+            SCOPED_TRACE (c.name);
+            const auto* definition = manager.KgetLibrary (c.library).KgetDefinitionByName (c.name);
+            ASSERT_NE (nullptr, definition);
+            auto* tree = c.library == K_LIBRARY_DSP ? palette.KgetModeTree (KComponentSelectionDisplay::kModeDSPSchematic)
+                                                    : palette.KgetManufacturerTree();
+            auto* leaf = leafFor (tree, definition);
+            ASSERT_NE (nullptr, leaf);
+            EXPECT_EQ (juce::String (c.text), leaf->KgetText());
+        }
     }
     manager.KclearAllLibraries();
 }
@@ -772,7 +836,7 @@ TEST (PaletteOfTheCompiledInLibraries, ShippedDefinitionsFollowTheRegionTheLegac
         palette.KbuildProjectTrees();
         entry = leafFor (palette.KgetManufacturerTree(), codec);
         ASSERT_NE (nullptr, entry);
-        EXPECT_EQ ("VIDEO-CODEC-ROOM - Not Installed Yet.", entry->KgetText());
+        EXPECT_EQ ("Room video conferencing codec - Not Installed Yet.", entry->KgetText());
         EXPECT_FALSE (entry->KisActive());
 
         // The entry as the user sees it: its branches opened, the rows placed.
