@@ -9,6 +9,7 @@
 #include "foundation/KXmlEnvelope.h"
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
+#include "startup/KCoreObjectRegistration.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +40,13 @@ struct KProjectOpenWorld
         file = folder.getChildFile ("Fuzz.pjxml");
     }
 
-    ~KProjectOpenWorld() { folder.deleteRecursively(); }
+    ~KProjectOpenWorld()
+    {
+        KDefinitionLibraryManager::KgetInstance().KclearAllLibraries();
+        KObjectFactory::KresetRegistrations();
+        folder.deleteRecursively();
+        juce::MessageManager::deleteInstance();
+    }
 
     juce::File folder, file;
 };
