@@ -146,6 +146,10 @@ namespace
 
     juce::String outsideDecodeUTF8 (const juce::uint8* bytes, size_t size)
     {
+        // The framework's string reads the first byte of a range even when it is empty.
+        if (size == 0)
+            return {};
+
         // Most files are well-formed throughout: they are taken as they stand.
         size_t taken = 0;
         size_t at = 0;
