@@ -10,6 +10,8 @@
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 
+#include "tests/support/KTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -125,6 +127,22 @@ TEST_F (DefinitionLibraryManagerTest, UserFileOfAnotherTypeFailsAfterEverythingE
     for (const auto& d : kDocuments)
         EXPECT_NE (nullptr, manager.KgetLibrary (d.library).KgetDefinition (d.id)) << d.resource;
     EXPECT_EQ (nullptr, manager.KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KgetDefinition (2500001));
+}
+
+TEST_F (DefinitionLibraryManagerTest, UserFileThatIsCutOrNestedTooDeepFailsWithNothingOfItRead)
+{
+    const juce::String protocols = "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/><LIBRARY><DEFINITION ID=\"2500001\"/></LIBRARY>";
+    for (const auto& text : { protocols + "</KELV", protocols + KTest::KdeeplyNestedElements() })
+    {
+        SCOPED_TRACE (text.substring (0, 100));
+        manager.KclearAllLibraries();
+        serveAllDocuments();
+        ASSERT_TRUE (userFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (userFile().replaceWithText (text));
+
+        EXPECT_FALSE (manager.KloadAllLibraries());
+        EXPECT_EQ (nullptr, manager.KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KgetDefinition (2500001));
+    }
 }
 
 TEST_F (DefinitionLibraryManagerTest, FirstFailingDocumentEndsTheSequence)

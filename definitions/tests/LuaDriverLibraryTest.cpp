@@ -183,6 +183,11 @@ TEST_F (LuaDriverLibraryTest, UnusableFilesInstallNothing)
                                                                        + definitions + "</DRIVER_DEF></LIBRARY></DRIVERS>"));
     ASSERT_TRUE (folder.getChildFile ("Lua_noheader.xml").replaceWithText ("<KELVAN><LIBRARY><DRIVER_DEF>" + definitions + "</DRIVER_DEF></LIBRARY></KELVAN>"));
     writeDriverFile (folder.getChildFile ("Lua_type4.xml"), definitions, 4);
+    ASSERT_TRUE (folder.getChildFile ("Lua_deep.xml").replaceWithText ("<KELVAN><KELVAN_HEADER XML_TYPE=\"15\"/><LIBRARY><DRIVER_DEF>"
+                                                                       + definitions + "</DRIVER_DEF></LIBRARY>"
+                                                                       + KTest::KdeeplyNestedElements()));
+    ASSERT_TRUE (folder.getChildFile ("Lua_cut.xml").replaceWithText ("<KELVAN><KELVAN_HEADER XML_TYPE=\"15\"/><LIBRARY><DRIVER_DEF>"
+                                                                      + definitions + "</DRIVER_DEF></LIBRARY></KELV"));
 
     const juce::String invalidType = "KLuaDeviceDriverDefinitionLibrary->KinstallLuaDriverXML: invalid XML Type detected in file:";
     const juce::String notFound = "KLuaDeviceDriverDefinitionLibrary->KinstallLuaDriverXML: Driver file not found. Skipping config file : ";
@@ -192,6 +197,8 @@ TEST_F (LuaDriverLibraryTest, UnusableFilesInstallNothing)
         { folder.getChildFile ("Lua_root.xml").getFullPathName(), invalidType + "Lua_root.xml" },
         { folder.getChildFile ("Lua_noheader.xml").getFullPathName(), invalidType + "Lua_noheader.xml" },
         { folder.getChildFile ("Lua_type4.xml").getFullPathName(), invalidType + "Lua_type4.xml" },
+        { folder.getChildFile ("Lua_deep.xml").getFullPathName(), invalidType + "Lua_deep.xml" },
+        { folder.getChildFile ("Lua_cut.xml").getFullPathName(), invalidType + "Lua_cut.xml" },
         { folder.getChildFile ("Lua_missing.xml").getFullPathName(), notFound + "Lua_missing.xml" },
         { folder.getFullPathName(), notFound + "files" },
         { "LuaDriverCache/Lua_4500005.xml", notFound + "Lua_4500005.xml" },

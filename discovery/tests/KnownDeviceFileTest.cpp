@@ -281,21 +281,24 @@ TEST_F (KnownDeviceFile, TheReaderHandsOnEveryReadableRecordOfItsFamiliesAndSkip
 
 TEST_F (KnownDeviceFile, AFileThatDoesNotParseIsKeptAsideAndNothingIsRead)
 {
-    const char* contents[] = {
+    const juce::String contents[] = {
         "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"",
         // The framework's parser would loop on a processing instruction followed by text.
         "<?xml version=\"1.0\"?><KELVAN><DEVICES><?xml version=\"1.0\"?>x<DEVICE_VARLINK ID=\"4\"/></DEVICES></KELVAN>",
+        // It would read up to the damage, and recurse once per level.
+        "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"/></DEVICES></KELV",
+        "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"/></DEVICES>" + KTest::KdeeplyNestedElements(),
     };
 
-    for (const auto* content : contents)
+    for (const auto& content : contents)
     {
-        SCOPED_TRACE (content);
+        SCOPED_TRACE (content.substring (0, 80));
         const auto before = log.KcountLines ("Devices.xml.bad");
         ASSERT_TRUE (target().replaceWithText (content));
         EXPECT_TRUE (manager->KreadDeviceListXML());
 
         EXPECT_FALSE (target().exists());
-        EXPECT_EQ (juce::String (content), target().getSiblingFile ("Devices.xml.bad").loadFileAsString());
+        EXPECT_EQ (content, target().getSiblingFile ("Devices.xml.bad").loadFileAsString());
         EXPECT_EQ (before + 1, log.KcountLines ("Devices.xml.bad"));
         EXPECT_EQ (nullptr, KVarlinkDeviceProxyManager::KgetInstance()->kgetDeviceProxy (4));
         KVarlinkDeviceProxyManager::KdeleteInstance();

@@ -102,12 +102,21 @@ TEST_F (SystemDeviceFile, StoredFileWithTheConsoleModelIsNotRewritten)
 
 TEST_F (SystemDeviceFile, UnreadableStoredFileIsReplacedByAFreshIdentity)
 {
-    ASSERT_TRUE (file().replaceWithText ("this is not XML <<<"));
-    load ("192.168.1.20");
+    const juce::String stored[] = {
+        "this is not XML <<<",
+        "<KELVAN><DEVICE ID=\"7\" NAME=\"Desk PC\" MODEL_NAME=\"PEMBRA_CONSOLE\"></DEVICE>" + KTest::KdeeplyNestedElements(),
+    };
 
-    EXPECT_EQ ("PEMBRA_CONSOLE", device().KgetModelName());
-    EXPECT_TRUE (device().KgetDeviceName().isEmpty());
-    EXPECT_TRUE (file().loadFileAsString().contains ("<DEVICE"));
+    for (const auto& text : stored)
+    {
+        SCOPED_TRACE (text.substring (0, 40));
+        ASSERT_TRUE (file().replaceWithText (text));
+        load ("192.168.1.20");
+
+        EXPECT_EQ ("PEMBRA_CONSOLE", device().KgetModelName());
+        EXPECT_TRUE (device().KgetDeviceName().isEmpty());
+        EXPECT_TRUE (file().loadFileAsString().contains ("<DEVICE"));
+    }
 }
 
 TEST_F (SystemDeviceFile, SavedFileIsTheEnvelopeWithOneDeviceElement)

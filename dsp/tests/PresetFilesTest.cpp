@@ -6,6 +6,7 @@
 #include "proxies/KDSPProxyManager.h"
 #include "services/KPembraService.h"
 #include "services/tests/KPembraCommandRecorder.h"
+#include "tests/support/KTestEnvironment.h"
 #include "tests/support/KLogCapture.h"
 
 #include <functional>
@@ -479,11 +480,15 @@ TEST_F (PresetFiles, FailuresAreReportedAndLeaveNothingHalfDone)
     const auto missing = world.KappDataFile ("missing.spz");
     const auto broken = world.KappDataFile ("broken.spz");
     ASSERT_TRUE (broken.replaceWithText ("<PEMBRA_PRESET><IO MARK><CHANNEL MARK=\"0\"/></IO></PEMBRA_PRESET>"));
+    const auto cut = world.KappDataFile ("cut.spz");
+    ASSERT_TRUE (cut.replaceWithText ("<PEMBRA_PRESET><IO><CHANNEL MARK=\"0\"/></IO></PEMBRA_PRES"));
+    const auto deep = world.KappDataFile ("deep.spz");
+    ASSERT_TRUE (deep.replaceWithText ("<PEMBRA_PRESET><IO><CHANNEL MARK=\"0\"/></IO>" + KTest::KdeeplyNestedElements()));
     juce::Array<int> channels;
     juce::StringArray names;
 
-    // Missing files and files that do not parse load nothing, and say so.
-    for (const auto& source : { missing, broken })
+    // Missing files and files that do not parse (cut short, nested too deep) load nothing, and say so.
+    for (const auto& source : { missing, broken, cut, deep })
     {
         SCOPED_TRACE (source.getFileName());
         EXPECT_FALSE (data.KloadPresetXML (kDevice, source, -1));

@@ -223,6 +223,8 @@ TEST_F (DeviceLinkFileTest, ReadingAppendsInDocumentOrderAndStopsAtAnUnlinkedRec
         { "attribute names are exact", "<DEVICE_LINKS>" + device ("id=\"10\" IO=\"0\" CH=\"1\" link_ch=\"0\"") + "</DEVICE_LINKS>",
           0, { { 10, 0, 1, -1 } } },
         { "not XML", "<DEVICE_LINKS><DEVICE", 0, {} },
+        { "cut inside an end tag", "<DEVICE_LINKS>" + one + "</DEVICE_LI", 0, { { 10, 0, 1, -1 } } },
+        { "nested too deep", "<DEVICE_LINKS>" + one + "</DEVICE_LINKS>" + KTest::KdeeplyNestedElements(), 0, { { 10, 0, 1, -1 } } },
     };
 
     for (const auto& c : cases)

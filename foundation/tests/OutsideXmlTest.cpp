@@ -28,23 +28,25 @@ TEST_F (OutsideXml, ADocumentTypeNeverMakesTheReaderOpenAnotherFile)
     ASSERT_TRUE (other.KisReady());
     const auto otherPath = other.KgetFile().getFullPathName();
 
+    // A document that is not well-formed is refused whole; one that is reads without the
+    // declaration's entities.
     struct Case
     {
         const char* label;
         juce::String documentType;
+        bool parses;
     };
     const Case cases[] = {
-        { "external subset", "<!DOCTYPE DOC SYSTEM \"" + otherPath + "\">" },
-        { "external entity", "<!DOCTYPE DOC [<!ENTITY xxe SYSTEM \"" + otherPath + "\">]>" },
-        { "parameter entity", "<!DOCTYPE DOC [<!ENTITY % p SYSTEM \"" + otherPath + "\"> %p;]>" },
-        { "internal entity", "<!DOCTYPE DOC [<!ENTITY xxe \"expanded\">]>" },
-        { "after a comment", "<!-- note --><!DOCTYPE DOC SYSTEM \"" + otherPath + "\">" },
-        // Taking out the first must not leave the second where the parser reads one.
-        { "two in a row", "<!DOCTYPE DOC>\n<!DOCTYPE DOC [<!ENTITY xxe SYSTEM \"" + otherPath + "\">]>" },
-        { "entities that name each other", "<!DOCTYPE A><!DOCTYPE DOC [<!ENTITY xxe \"&b;&b;\"><!ENTITY b \"&xxe;\">]>" },
-        // The parser looks for the end of an instruction or comment after its opening.
-        { "after \"<?>\"", "<?>?><!DOCTYPE DOC [<!ENTITY xxe \"expanded\">]>" },
-        { "after \"<!-->\"", "<!-->--><!DOCTYPE DOC [<!ENTITY xxe \"&b;\"><!ENTITY b \"&xxe;\">]>" },
+        { "external subset", "<!DOCTYPE DOC SYSTEM \"" + otherPath + "\">", true },
+        { "external entity", "<!DOCTYPE DOC [<!ENTITY xxe SYSTEM \"" + otherPath + "\">]>", false }, // not in an attribute
+        { "parameter entity", "<!DOCTYPE DOC [<!ENTITY % p SYSTEM \"" + otherPath + "\"> %p;]>", true },
+        { "internal entity", "<!DOCTYPE DOC [<!ENTITY xxe \"expanded\">]>", true },
+        { "after a comment", "<!-- note --><!DOCTYPE DOC SYSTEM \"" + otherPath + "\">", true },
+        { "two in a row", "<!DOCTYPE DOC>\n<!DOCTYPE DOC [<!ENTITY xxe SYSTEM \"" + otherPath + "\">]>", false },
+        { "entities that name each other", "<!DOCTYPE A><!DOCTYPE DOC [<!ENTITY xxe \"&b;&b;\"><!ENTITY b \"&xxe;\">]>", false },
+        { "after \"<?>\"", "<?>?><!DOCTYPE DOC [<!ENTITY xxe \"expanded\">]>", false },
+        { "after \"<!-->\"", "<!-->--><!DOCTYPE DOC [<!ENTITY xxe \"&b;\"><!ENTITY b \"&xxe;\">]>", false }, // recursive
+        { "\">\" inside an entity's text", "<!-- c --><!DOCTYPE DOC [<!ENTITY xxe \">\"><!ENTITY yy \"<\">]>", true },
     };
 
     for (const auto& c : cases)
@@ -55,6 +57,13 @@ TEST_F (OutsideXml, ADocumentTypeNeverMakesTheReaderOpenAnotherFile)
 
         juce::String error;
         const auto root = KUtility::KparseOutsideXMLFile (file, &error);
+        if (! c.parses)
+        {
+            EXPECT_EQ (nullptr, root);
+            EXPECT_FALSE (error.isEmpty());
+            continue;
+        }
+
         ASSERT_NE (nullptr, root) << error;
         EXPECT_EQ ("DOC", root->getTagName());
         EXPECT_EQ ("xxe", root->getStringAttribute ("NAME")); // the entity stays unexpanded
@@ -150,8 +159,9 @@ TEST_F (OutsideXml, TextWithoutADocumentTypeParsesAsTheFrameworkParsesIt)
 }
 
 // The framework takes overlong UTF-8 forms as valid and keeps their bytes; copies of such a
-// string are sized by its characters and overrun. Outside text reaches the parser, and the
-// caller, with each character in its shortest form.
+// string are sized by its characters and overrun. A file's overlong forms are not UTF-8 and
+// read as U+FFFD, one for each byte that starts no well-formed sequence; text that the
+// framework made reaches the parser, and the caller, with each character in its shortest form.
 TEST_F (OutsideXml, OverlongCharactersAreReadInTheirShortestForm)
 {
     const char overlong[] = "<A V=\"x\xc0\xb1\xe0\x80\xb2\" W=\"\xc3\xa9\"><B>\xc0\xb3</B></A>";
@@ -161,19 +171,23 @@ TEST_F (OutsideXml, OverlongCharactersAreReadInTheirShortestForm)
         out.write (overlong, sizeof (overlong) - 1);
     }
 
+    const juce::String replaced (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
     juce::String fileText;
     ASSERT_TRUE (KUtility::KreadOutsideFileText (file, fileText));
-    EXPECT_STREQ ("<A V=\"x12\" W=\"\xc3\xa9\"><B>3</B></A>", fileText.toRawUTF8());
+    EXPECT_EQ ("<A V=\"x" + juce::String::repeatedString (replaced, 5) + "\" W=\"" + juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")) + "\"><B>"
+                   + juce::String::repeatedString (replaced, 2) + "</B></A>",
+               fileText);
 
     const auto fromFile = KUtility::KparseOutsideXMLFile (file);
+    ASSERT_NE (nullptr, fromFile);
+    EXPECT_EQ ("x" + juce::String::repeatedString (replaced, 5), fromFile->getStringAttribute ("V"));
+    EXPECT_STREQ ("\xc3\xa9", fromFile->getStringAttribute ("W").toRawUTF8());
+
     const auto fromText = KUtility::KparseOutsideXMLText (juce::String::createStringFromData (overlong, (int) sizeof (overlong) - 1));
-    for (const auto* root : { fromFile.get(), fromText.get() })
-    {
-        ASSERT_NE (nullptr, root);
-        EXPECT_STREQ ("x12", root->getStringAttribute ("V").toRawUTF8());
-        EXPECT_STREQ ("\xc3\xa9", root->getStringAttribute ("W").toRawUTF8());
-        EXPECT_STREQ ("3", root->getAllSubText().toRawUTF8());
-    }
+    ASSERT_NE (nullptr, fromText);
+    EXPECT_STREQ ("x12", fromText->getStringAttribute ("V").toRawUTF8());
+    EXPECT_STREQ ("\xc3\xa9", fromText->getStringAttribute ("W").toRawUTF8());
+    EXPECT_STREQ ("3", fromText->getAllSubText().toRawUTF8());
 
     // Text already in its shortest form is handed back as it is.
     const juce::String plain (juce::CharPointer_UTF8 ("<A W=\"\xc3\xa9\"/>"));
@@ -216,7 +230,6 @@ TEST_F (OutsideXml, ACharacterReferenceTheParserWouldReadPastIsRefused)
         { "<A>&<B>&#x;</A>", false },
         { "<A>&#x41;</A>", true },
         { "<A X=\"&#x41;\">&#65;&lt;</A>", true },
-        { "<A>&<B/>;&#x41;</A>", true }, // the reference follows the name's semicolon
     };
 
     for (const auto& c : cases)
@@ -231,7 +244,149 @@ TEST_F (OutsideXml, ACharacterReferenceTheParserWouldReadPastIsRefused)
         }
     }
 
+    // A reference after the name's semicolon is no danger to the parser, but an ampersand
+    // before markup is no XML: refused for that.
+    juce::String error;
+    EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLText ("<A>&<B/>;&#x41;</A>", &error));
+    EXPECT_NE ("character reference without its end", error);
+
     const auto root = KUtility::KparseOutsideXMLText ("<A>&#x41;&#x42;</A>");
     ASSERT_NE (nullptr, root);
     EXPECT_EQ ("AB", root->getAllSubText());
+}
+
+// The framework's parser hands back what it read up to a fault. A document that is not
+// well-formed XML is refused whole, with the reason; one that is reads whole.
+TEST_F (OutsideXml, ADamagedDocumentIsRefusedWhole)
+{
+    struct Case { const char* label; const char* text; };
+    const Case damaged[] = {
+        { "unclosed element", "<A><B X=\"1\"></B><C>" },
+        { "cut inside a start tag", "<A><B X=\"1\"></B><C Y=\"2" },
+        { "cut inside text", "<A><B>tex" },
+        { "end tag of another element", "<A><B></C></A>" },
+        { "text after the root", "<A/>more" },
+        { "element after the root", "<A></A><B/>" },
+        { "'<' in an attribute value", "<A X=\"<\"/>" },
+        { "'<' where '>' was", "<A><B X=\"1\"<C/></B></A>" },
+        { "duplicate attribute", "<A X=\"1\" X=\"2\"/>" },
+        { "undeclared entity", "<A>&unknown;</A>" },
+        { "reference beyond Unicode", "<A>&#x110000;</A>" },
+        { "reference to zero", "<A X=\"&#0;\"/>" },
+        { "reference to a surrogate", "<A>&#xD800;</A>" },
+        { "no root", "<!-- only a comment -->" },
+        { "declaration not at the start", "\n<?xml version=\"1.0\"?><A/>" },
+    };
+
+    for (const auto& c : damaged)
+    {
+        SCOPED_TRACE (c.label);
+        juce::String error;
+        EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLText (c.text, &error));
+        EXPECT_FALSE (error.isEmpty());
+    }
+
+    // Line ends, comments, instructions and blanks after the root are part of a whole document.
+    const auto whole = KUtility::KparseOutsideXMLText ("<?xml version=\"1.0\"?>\r\n<A X='1'><![CDATA[<raw>]]><!-- c --><B/></A>\n<!-- end -->\n");
+    ASSERT_NE (nullptr, whole);
+    EXPECT_EQ ("<raw>", whole->getAllSubText());
+    EXPECT_NE (nullptr, whole->getChildByName ("B"));
+}
+
+// Control characters are not XML 1.0, but they break no structure: the framework's own writer
+// puts them out as references, and a name may hold one. Such a document reads as it stands.
+TEST_F (OutsideXml, ControlCharactersReadAsTheyStand)
+{
+    const auto root = KUtility::KparseOutsideXMLText (juce::String (juce::CharPointer_UTF8 (
+        "<A RAW=\"a\x01" "b\" REF=\"&#1;&#x1F;\" KEEP=\"&#9;\"><B>x\x7f\x1b" "y&#27;\xef\xbf\xbf</B></A>")));
+    ASSERT_NE (nullptr, root);
+    EXPECT_EQ (juce::String ("a") + juce::String::charToString (1) + "b", root->getStringAttribute ("RAW"));
+    EXPECT_EQ (juce::String::charToString (1) + juce::String::charToString (0x1f), root->getStringAttribute ("REF"));
+    EXPECT_EQ ("\t", root->getStringAttribute ("KEEP"));
+    EXPECT_EQ (juce::String ("x") + juce::String::charToString (0x7f) + juce::String::charToString (0x1b) + "y"
+                   + juce::String::charToString (0x1b) + juce::String::charToString (0xffff),
+               root->getChildByName ("B")->getAllSubText());
+
+    // They do not make a damaged document whole.
+    EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLText ("<A X=\"&#1;\"><B>\x01"));
+
+    // What the framework writes for such a name, it reads back.
+    juce::XmlElement written ("PRESET");
+    written.setAttribute ("NAME", juce::String ("Scene") + juce::String::charToString (2));
+    const auto back = KUtility::KparseOutsideXMLText (written.toString());
+    ASSERT_NE (nullptr, back);
+    EXPECT_TRUE (back->isEquivalentTo (&written, false));
+}
+
+// The framework's parser recurses once per nested element: deep nesting is refused before it
+// reaches the parser, at a depth far above what the console writes.
+TEST_F (OutsideXml, NestingDeeperThanTheBoundIsRefused)
+{
+    const auto nested = [] (int depth)
+    {
+        return "<?xml version=\"1.0\"?>\n" + juce::String::repeatedString ("<N>", depth) + "x"
+               + juce::String::repeatedString ("</N>", depth);
+    };
+
+    struct Case { int depth; bool parses; };
+    const Case cases[] = { { KUtility::kMaxOutsideXMLDepth, true }, { KUtility::kMaxOutsideXMLDepth + 1, false }, { 100000, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.depth);
+        juce::String error;
+        const auto root = KUtility::KparseOutsideXMLText (nested (c.depth), &error);
+        EXPECT_EQ (c.parses, root != nullptr) << error;
+        if (! c.parses)
+        {
+            EXPECT_TRUE (error.contains ("nested")) << error;
+        }
+    }
+
+    // Still open at the end (a cut file): refused the same way, not first parsed.
+    juce::String error;
+    EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLText (juce::String::repeatedString ("<N>", 30000), &error));
+    EXPECT_TRUE (error.contains ("nested")) << error;
+}
+
+// One byte that is not UTF-8 costs only its own character: the rest of the file, other
+// non-ASCII names included, reads as written.
+TEST_F (OutsideXml, ABadByteCostsOnlyItsOwnCharacter)
+{
+    const juce::String replaced (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    struct Case { const char* label; std::string bytes; juce::String text; };
+    const Case cases[] = {
+        { "stray 0xFF", "a\xff" "b", "a" + replaced + "b" },
+        { "cut sequence before ASCII", "a\xe4\xb8" "b", "a" + replaced + "b" },
+        { "cut sequence at the end", "a\xf0\x9f\x8e", "a" + replaced },
+        { "lone continuation bytes", "\x80\xbf", replaced + replaced },
+        { "encoded surrogate", "\xed\xa0\x80", replaced + replaced + replaced },
+        { "beyond U+10FFFF", "\xf4\x90\x80\x80", replaced + replaced + replaced + replaced },
+        { "well-formed", "\xe4\xb8\xad\xf0\x9f\x8e\x9b", juce::String (juce::CharPointer_UTF8 ("\xe4\xb8\xad\xf0\x9f\x8e\x9b")) },
+        { "UTF-8 mark dropped", "\xef\xbb\xbf" "a", "a" },
+        { "UTF-16 little-endian, lone surrogate", std::string ("\xff\xfe" "a\0\x00\xd8" "b\0", 8), "a" + replaced + "b" },
+        { "UTF-16 big-endian, pair and odd byte", std::string ("\xfe\xff\xd8\x3c\xdf\x9b\x00", 7),
+          juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\x9b")) + replaced },
+        { "ends at a zero byte", std::string ("a\0\xff", 3), "a" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (c.text, KUtility::KdecodeOutsideText (c.bytes.data(), c.bytes.size()));
+    }
+
+    // A project with one such byte in one name keeps every other name.
+    const auto file = fileNamed ("names.xml");
+    {
+        juce::FileOutputStream out (file);
+        const char bytes[] = "<A><D NAME=\"Foyer \xe4\xb8\xad\xe6\x96\x87 Caf\xc3\xa9\"/><D NAME=\"Hall\xff\"/><D NAME=\"K\xc3\xbc" "che\"/></A>";
+        out.write (bytes, sizeof (bytes) - 1);
+    }
+
+    const auto root = KUtility::KparseOutsideXMLFile (file);
+    ASSERT_NE (nullptr, root);
+    ASSERT_EQ (3, root->getNumChildElements());
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF8 ("Foyer \xe4\xb8\xad\xe6\x96\x87 Caf\xc3\xa9")), root->getChildElement (0)->getStringAttribute ("NAME"));
+    EXPECT_EQ ("Hall" + replaced, root->getChildElement (1)->getStringAttribute ("NAME"));
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF8 ("K\xc3\xbc" "che")), root->getChildElement (2)->getStringAttribute ("NAME"));
 }

@@ -283,6 +283,7 @@ TEST_F (SettingsFile, WhichDocumentsAreRead)
         { "no element", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/></KELVAN>", false, 7 },
         { "malformed", "<KELVAN><SYSTEM_SETTINGS REGION=\"4\"></KELVAN>", false, 7 },
         { "value breaking the markup", "<KELVAN><SYSTEM_SETTINGS LAST_USED_IP=\"a\"b\" REGION=\"4\"/></KELVAN>", false, 7 },
+        { "cut inside an end tag", "<KELVAN><SYSTEM_SETTINGS REGION=\"4\"></SYSTEM_SETTI", false, 7 },
     };
 
     for (const auto& c : cases)
@@ -293,6 +294,12 @@ TEST_F (SettingsFile, WhichDocumentsAreRead)
         EXPECT_EQ (c.read, KUtility::KloadSystemSettings());
         EXPECT_EQ (c.region, settings().region);
     }
+
+    // Nesting that would take the recursive parser down is refused like any unreadable file.
+    settings().region = 7;
+    file().replaceWithText ("<KELVAN><SYSTEM_SETTINGS REGION=\"4\"/>" + KTest::KdeeplyNestedElements(), false, false, nullptr);
+    EXPECT_FALSE (KUtility::KloadSystemSettings());
+    EXPECT_EQ (7, settings().region);
 }
 
 TEST_F (SettingsFile, ADocumentTypeNamingAnotherFileIsNotFollowed)

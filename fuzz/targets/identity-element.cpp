@@ -58,7 +58,7 @@ void kwithFresh (const std::function<void (KDeviceID&)>& use)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t inputSize)
 {
-    // As the framework reads a file: UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+    // As the console decodes a file's bytes.
     const auto text = kfuzzInputAsText (input, inputSize);
     juce::XmlDocument document (text);
     const auto element = document.getDocumentElement (true); // the outer element is all a record reads

@@ -1,7 +1,7 @@
 // The reader of XML documents that come from outside: any bytes must parse (or be refused)
-// without reading other files, expanding declared entities or reading past the text, and a
-// document without a document type declaration must read exactly as the framework reads it
-// wherever the framework reads it safely.
+// without reading other files, expanding declared entities or reading past the text. A
+// document the reader takes is nested no deeper than its bound, and, without a document type
+// declaration, reads exactly as the framework reads it.
 
 #include "foundation/KOutsideXml.h"
 #include "KFuzzText.h"
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -26,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
         return 0;
 
     const auto given = kfuzzInputAsText (input, inputSize);
-    juce::String refusal;
-    const auto ours = KUtility::KparseOutsideXMLText (given, &refusal);
+    const auto ours = KUtility::KparseOutsideXMLText (given);
 
     // The reader parses the text in its shortest UTF-8 form (the framework overruns copies of
     // overlong forms): that form is stable, and it is what the framework is compared on.
@@ -35,18 +36,27 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
     kexpectOutsideXml (std::strcmp (KUtility::KshortestFormUTF8 (text).toRawUTF8(), text.toRawUTF8()) == 0);
     kexpectOutsideXml ((size_t) text.getNumBytesAsUTF8() == juce::CharPointer_UTF8::getBytesRequiredFor (text.getCharPointer()));
 
-    // The framework parses such text itself only where it is known to return safely: a
-    // document the reader took, or one without any processing instruction (one followed by
-    // text in an element makes the framework loop, which is why the reader refuses them) and
-    // not refused for a character reference the framework would read past.
-    const bool frameworkSafe = ours != nullptr
-                               || (! text.contains ("<?") && refusal != "character reference without its end");
-    if (! text.contains ("<!DOCTYPE") && frameworkSafe)
+    if (ours == nullptr)
+        return 0;
+
+    // Iteratively: the depth is what is being checked.
+    int deepest = 0;
+    std::vector<std::pair<const juce::XmlElement*, int>> pending { { ours.get(), 1 } };
+    while (! pending.empty())
+    {
+        const auto [element, depth] = pending.back();
+        pending.pop_back();
+        deepest = juce::jmax (deepest, depth);
+        for (auto* child : element->getChildIterator())
+            pending.emplace_back (child, depth + 1);
+    }
+    kexpectOutsideXml (deepest <= KUtility::kMaxOutsideXMLDepth + 1); // text elements count one more
+
+    // A document the reader took is one the framework reads safely, and the same way.
+    if (! text.contains ("<!DOCTYPE"))
     {
         const auto framework = juce::XmlDocument (text).getDocumentElement();
-        kexpectOutsideXml ((ours == nullptr) == (framework == nullptr));
-        if (ours != nullptr)
-            kexpectOutsideXml (ours->isEquivalentTo (framework.get(), false));
+        kexpectOutsideXml (framework != nullptr && ours->isEquivalentTo (framework.get(), false));
     }
 
     return 0;

@@ -342,18 +342,22 @@ TEST_F (ProjectContainerTest, OlderPresetElementsLoadOnlyWithoutAPresetList)
 
 TEST_F (ProjectContainerTest, FileWithoutProjectElementFailsWithItsLogLine)
 {
-    const struct { const char* name; const char* content; const char* line; } cases[] = {
-        { "missing file", nullptr, "Project file does not exists!" },
+    // A file the reader refuses whole (cut short, nested deeper than the bound) has no PROJECT.
+    const struct { const char* name; juce::String content; const char* line; } cases[] = {
+        { "missing file", {}, "Project file does not exists!" },
         { "not XML", "this is no XML", "Project Node not found, Invalid XML file!" },
         { "no PROJECT", "<KELVAN><OTHER/></KELVAN>", "Project Node not found, Invalid XML file!" },
         { "PROJECT deeper", "<KELVAN><WRAP><PROJECT/></WRAP></KELVAN>", "Project Node not found, Invalid XML file!" },
+        { "cut inside an end tag", "<KELVAN><PROJECT PROJECT_TYPE=\"1\"></PROJECT></KELV", "Project Node not found, Invalid XML file!" },
+        { "nested too deep", "<KELVAN><PROJECT PROJECT_TYPE=\"1\"></PROJECT>" + KTest::KdeeplyNestedElements(),
+          "Project Node not found, Invalid XML file!" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto source = file ("Broken.pjxml");
         source.deleteFile();
-        if (c.content != nullptr)
+        if (c.content.isNotEmpty())
         {
             ASSERT_TRUE (source.replaceWithText (c.content, false, false, nullptr));
         }

@@ -1,4 +1,6 @@
 #include "foundation/KLogger.h"
+#include "foundation/KOutsideXml.h"
+#include "foundation/KXmlEnvelope.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KConnectivityComponent.h"
 #include "model/io/KIO.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 // The sample site that the snapshot suites open is a real project file: it reads with what
 // it was built with, and it is what its generator writes today.
@@ -107,4 +110,89 @@ TEST_F (SampleSiteTest, CommittedFileIsWhatTheGeneratorWrites)
     EXPECT_EQ (generated.loadFileAsString(), resaved.loadFileAsString())
         << "the committed sample site is out of date: run this test with KSAMPLESITE_WRITE_FIXTURE=1";
     folder.deleteRecursively();
+}
+
+namespace
+{
+    /** The depth of every element in document order (text aside): two documents of the same
+        shape hold the same elements in the same places, whatever their names, values and text. */
+    std::vector<int> sampleSiteShape (const juce::XmlElement& root)
+    {
+        std::vector<int> depths;
+        std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 0 } };
+        while (! pending.empty())
+        {
+            const auto [element, depth] = pending.back();
+            pending.pop_back();
+            depths.push_back (depth);
+            std::vector<const juce::XmlElement*> children;
+            for (auto* child : element->getChildIterator())
+                if (! child->isTextElement())
+                    children.push_back (child);
+            for (auto c = children.rbegin(); c != children.rend(); ++c)
+                pending.emplace_back (*c, depth + 1);
+        }
+        return depths;
+    }
+}
+
+// A copy of the site cut short or with one byte changed is either refused whole, on the road
+// that File > Open takes (the header test and the project load both fail), or read whole:
+// never read up to the damage, with the rest of the site silently gone.
+TEST_F (SampleSiteTest, DamagedCopiesAreRefusedWholeOrReadWhole)
+{
+    KTest::KSampleSite site;
+    ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
+
+    juce::MemoryBlock original;
+    ASSERT_TRUE (KTest::KgetSampleSiteFile().loadFileAsData (original));
+    const auto intact = KUtility::KparseOutsideXMLFile (KTest::KgetSampleSiteFile());
+    ASSERT_NE (nullptr, intact);
+    const auto intactShape = sampleSiteShape (*intact);
+    const auto size = original.getSize();
+
+    struct Damage
+    {
+        size_t at;
+        int byte; // -1 cuts the file at the place
+    };
+    std::vector<Damage> damages { { 30000, -1 }, { 25211, '<' } }; // the cut and the flip the damage was first seen with
+    for (size_t at = 1; at < size; at += size / 60)
+        damages.push_back ({ at, -1 });
+    damages.push_back ({ size - 1, -1 });
+    for (size_t at = 7; at < size; at += size / 40)
+        for (const int byte : { (int) '<', (int) '>', (int) '"', 0xff, 0x00 })
+            damages.push_back ({ at, byte });
+
+    KTest::KTemporaryFolder folder;
+    const auto copy = folder.KgetFolder().getChildFile ("Damaged.pjxml");
+    int refused = 0, whole = 0;
+    for (const auto& d : damages)
+    {
+        juce::MemoryBlock bytes (original);
+        if (d.byte < 0)
+            bytes.setSize (d.at);
+        else
+            bytes[d.at] = (char) d.byte;
+        SCOPED_TRACE ("at " + juce::String ((juce::int64) d.at) + (d.byte < 0 ? " cut" : " set to " + juce::String (d.byte)));
+        ASSERT_TRUE (copy.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto read = KUtility::KparseOutsideXMLFile (copy);
+        if (read == nullptr)
+        {
+            ++refused;
+            juce::String application, version;
+            int edition = 0;
+            EXPECT_EQ (K_XML_TYPE_UNREADABLE, KUtility::KreadXMLFileHeader (copy, application, version, edition));
+            EXPECT_FALSE (site.KreadFile (copy));
+            continue;
+        }
+
+        ++whole;
+        EXPECT_TRUE (sampleSiteShape (*read) == intactShape);
+    }
+
+    // Both outcomes were met: the table reaches what it is meant to.
+    EXPECT_GT (refused, 60);
+    EXPECT_GT (whole, 20);
 }

@@ -318,7 +318,11 @@ TEST_F (SchematicContainerTest, SchematicFileFailuresLeaveTheSchematicModified)
 
     const auto notSchematic = folder.KgetFolder().getChildFile ("Other.xml");
     ASSERT_TRUE (notSchematic.replaceWithText ("<KELVAN><CTL_SCHEMATIC/></KELVAN>"));
+    const auto tooDeep = folder.KgetFolder().getChildFile ("Deep.xml");
+    ASSERT_TRUE (tooDeep.replaceWithText ("<KELVAN>" + KSchematicTest::schematicElement ("DSP_TYPE=\"1\"", schematicSystemElements)
+                                          + KTest::KdeeplyNestedElements()));
     const struct { juce::String path; const char* message; } loads[] = {
+        { tooDeep.getFullPathName(), "KSchematicContainer::KloadSchematicXML: Schematic Node not found, Invalid XML file!" },
         { {}, "KSchematicContainer::KloadSchematicXML: Schematic file does not exists!" },
         { folder.KgetFolder().getChildFile ("none.xml").getFullPathName(), "KSchematicContainer::KloadSchematicXML: Schematic file does not exists!" },
         { folder.KgetFolder().getFullPathName(), "KSchematicContainer::KloadSchematicXML: Schematic file does not exists!" },

@@ -103,4 +103,9 @@ namespace KTest
         setrlimit (RLIMIT_FSIZE, &saved->limit);
         std::signal (SIGXFSZ, saved->handler);
     }
+
+    juce::String KdeeplyNestedElements()
+    {
+        return juce::String::repeatedString ("<N>", 30000);
+    }
 }

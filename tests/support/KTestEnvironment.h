@@ -85,4 +85,8 @@ namespace KTest
         size_t allowance;
         juce::MemoryOutputStream written;
     };
+
+    /** Elements nested far deeper than a document from outside may be (30,000 levels, left
+        open as a cut file leaves them), for the tests that each kind of document refuses them. */
+    juce::String KdeeplyNestedElements();
 }
