@@ -272,6 +272,11 @@ void KBrastelDevice::kdescribeDeviceFile (KPanelDeviceLoad::KPanelPushRequest& r
     request.notSavedRow = KDeviceReportLines::kDesignNotSavedRow;
 }
 
+void KBrastelDevice::kpushedUnmapped()
+{
+    panelConfig = nullptr;
+}
+
 bool KBrastelDevice::ksendPanelConfig (KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config,
                                        juce::Array<KPhysicalDevice*>& monitoredDevices, const juce::String& driverText,
                                        juce::String& message)

@@ -103,6 +103,10 @@ protected:
     juce::Array<KControlPanelContainer*> kgetPages() const override;
     bool kisEditablePage (KBaseObject* child) const override;
     void kdescribeDeviceFile (KPanelDeviceLoad::KPanelPushRequest& request) override;
+
+    /** A wall controller pushed without a mapping holds no configuration afterwards. */
+    void kpushedUnmapped() override;
+
     bool ksendPanelConfig (KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config, juce::Array<KPhysicalDevice*>& monitoredDevices,
                            const juce::String& driverText, juce::String& message) override;
 

@@ -77,7 +77,7 @@ bool KPanelPageDevice::KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitore
     auto* physicalDevice = KgetMappedPhysicalDevice();
     if (deviceID == 0 || physicalDevice == nullptr)
     {
-        panelConfig = nullptr;
+        kpushedUnmapped();
         KDeviceReportLines::KappendNotMapped (message, KgetName());
         return false;
     }

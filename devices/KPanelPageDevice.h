@@ -27,8 +27,9 @@ public:
     bool KvalidateDevice (juce::uint32& resultCode, juce::String& message) override;
 
     /** Builds the panel configuration, hands it over with command 19 and, when that was
-        accepted, runs the base push. A failure appends its line; the configuration is
-        released in every case. */
+        accepted, runs the base push. A failure appends its line; the configuration built is
+        released in every case. Without a mapped device the family's kpushedUnmapped step
+        decides what becomes of a configuration already held. */
     bool KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,
                            juce::String& message) override;
 
@@ -60,6 +61,10 @@ protected:
     /** The family's part of a push: the per-device file's name and writer and the report row
         for a file that is not saved. */
     virtual void kdescribeDeviceFile (KPanelDeviceLoad::KPanelPushRequest& request) = 0;
+
+    /** A push that found no mapped device, before its not-mapped line: nothing by default,
+        so that a held configuration stays untouched. */
+    virtual void kpushedUnmapped() {}
 
     /** Command 19 to the mapped device, as the family's KsendPanelConfigToDevice sends it. */
     virtual bool ksendPanelConfig (KPhysicalDevice* physicalDevice, KCalvoriaPanelConfig* config,

@@ -232,10 +232,13 @@ std::unique_ptr<juce::MemoryBlock> KProcessorPresetManager::KgetPresetImageData 
     return bytes;
 }
 
-bool KProcessorPresetManager::KloadMuted (juce::uint64 deviceID, const std::function<bool()>& load)
+bool KProcessorPresetManager::KloadMuted (juce::uint64 deviceID, const std::function<bool()>& load,
+                                          const std::function<void (bool loaded)>& whileMuted)
 {
     presetManagerMute (deviceID, "1");
     const bool loaded = load != nullptr && load();
+    if (whileMuted != nullptr)
+        whileMuted (loaded);
     presetManagerMute (deviceID, "0");
     return loaded;
 }

@@ -71,9 +71,12 @@ public:
         the device's mute before the load and "0" after it, whatever the load answered, each
         sent when the device's service record is known then (the transfer takes long enough
         for the device's proxy to be replaced meanwhile; without the record the load runs all
-        the same). Answers what the load answered: the caller tells the user afterwards, with
-        the device unmuted. Blocks for the whole transfer. */
-    static bool KloadMuted (juce::uint64 deviceID, const std::function<bool()>& load);
+        the same). whileMuted, when given, runs with the load's answer before the unmute, for
+        a caller that tells the user while the device is still quiet; others tell the user
+        afterwards, with the device unmuted. Answers what the load answered. Blocks for the
+        whole transfer. */
+    static bool KloadMuted (juce::uint64 deviceID, const std::function<bool()>& load,
+                            const std::function<void (bool loaded)>& whileMuted = nullptr);
 
     /** Sends the mute value ("1" or "0") to a device; false when the device has no service. */
     using KMuteSender = std::function<bool (juce::uint64 deviceID, const juce::String& value)>;

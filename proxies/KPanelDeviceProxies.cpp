@@ -50,7 +50,7 @@ namespace
             if (! service.KloadDeviceFile (record, paths.genericProtocolPath, extra, (int) extraSize))
                 return panelProxyFail (paths, "::kloadDevicePanelConfig: error updating device generic protocol definition!");
         }
-        else if (! service.KdeleteDeviceFile (record, paths.genericProtocolPath))
+        else if (! KPembraDeviceProxy::KdeleteDeviceFileIfHeld (*record, paths.genericProtocolPath))
         {
             return panelProxyFail (paths, "::kloadDevicePanelConfig: error deleting device generic protocol definition!");
         }

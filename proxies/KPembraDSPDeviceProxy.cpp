@@ -65,15 +65,6 @@ namespace
         return false;
     }
 
-    /** Whether the unit holds the file. A unit answers a delete of a file it lacks with an
-        error, which would fail every load after the first that deleted it. */
-    bool pembraDspDeviceHoldsFile (KPembraService& service, KPembraDeviceID& record, const char* path)
-    {
-        juce::int32 size = 0;
-        juce::String hash;
-        return service.KreadDeviceFileInfo (&record, path, size, hash);
-    }
-
     /** The whole file, or false when it is missing or cannot be read. */
     bool pembraDspReadLocalFile (const juce::File& file, juce::MemoryBlock& bytes)
     {
@@ -1020,8 +1011,7 @@ bool KPembraDSPDeviceProxy::kloadProjectFiles (KPembraDeviceID& record, KDSPKelv
             if (! service.KloadDeviceFile (&record, pembraDspProtocolPath, protocol, (int) size))
                 return pembraDspFail ("KPembraDSPDeviceProxy::kloadDeviceNetlistPresetSchematic error updating device generic protocol definition!");
         }
-        else if (pembraDspDeviceHoldsFile (service, record, pembraDspProtocolPath)
-                 && ! service.KdeleteDeviceFile (&record, pembraDspProtocolPath))
+        else if (! KdeleteDeviceFileIfHeld (record, pembraDspProtocolPath))
         {
             return pembraDspFail ("KPembraDSPDeviceProxy->kloadDeviceNetlistPresetSchematic: error deleting device generic protocol definition!");
         }

@@ -644,6 +644,14 @@ bool KPembraDeviceProxy::kreadDeviceFileToLocalFile (const juce::String& deviceP
     return true;
 }
 
+bool KPembraDeviceProxy::KdeleteDeviceFileIfHeld (KPembraDeviceID& record, const juce::String& devicePath)
+{
+    auto& service = pembraService();
+    juce::int32 size = 0;
+    juce::String hash;
+    return ! service.KreadDeviceFileInfo (&record, devicePath, size, hash) || service.KdeleteDeviceFile (&record, devicePath);
+}
+
 bool KPembraDeviceProxy::kupdateNetworkSettings (const juce::String& ip, const juce::String& gateway, const juce::String& mask, bool dhcp)
 {
     auto* record = kgetPembraRecord();

@@ -354,6 +354,41 @@ TEST_F (PanelDeviceLoadTest, ControlDevicePushesToAProcessorOrATouchPanel)
     EXPECT_EQ (juce::String (panelLoadDeskNotMapped), pushed.message);
 }
 
+namespace
+{
+    /** A device of the class that can be given a configuration to hold, as it holds one while
+        a push runs. */
+    template <typename Device>
+    class PanelLoadHoldingDevice : public Device
+    {
+    public:
+        void hold (KCalvoriaPanelConfig* config) { this->panelConfig = config; }
+    };
+}
+
+// A push that finds no mapped unit reports the device as not mapped; the wall controller then
+// holds no configuration, while the control device leaves one it holds untouched.
+TEST_F (PanelDeviceLoadTest, AnUnmappedPushReleasesAHeldConfigurationOnlyOnTheWallController)
+{
+    KCalvoriaPanelConfig::Ptr config (new KCalvoriaPanelConfig());
+    const auto pushHolding = [&config] (auto& device, const char* name, const char* notMapped, bool keepsConfig)
+    {
+        SCOPED_TRACE (name);
+        device.KsetName (name);
+        device.hold (config.get());
+        const auto pushed = pushUnit (device);
+        EXPECT_FALSE (pushed.answer);
+        EXPECT_EQ (juce::String (notMapped), pushed.message);
+        EXPECT_EQ (keepsConfig ? config.get() : nullptr, device.KgetPanelConfig());
+        EXPECT_TRUE (pushed.monitored.isEmpty());
+    };
+
+    PanelLoadHoldingDevice<KBrastelDevice> wall;
+    pushHolding (wall, "Lobby Wall", panelLoadWallNotMapped, false);
+    PanelLoadHoldingDevice<KPembraControlDevice> control;
+    pushHolding (control, "Desk Control", panelLoadDeskNotMapped, true);
+}
+
 // A device file that cannot be written, or a protocol file whose writes fail, is never sent:
 // the build answers no configuration and the push's "Cannot save" line.
 TEST_F (PanelDeviceLoadTest, ConfigurationsThatCannotBeWrittenWholeAreNotBuilt)

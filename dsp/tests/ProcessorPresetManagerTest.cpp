@@ -323,7 +323,8 @@ TEST_F (ProcessorPresetManager, ListenersAreCalledLastFirstAndMayRemoveThemselve
 
 // Every load of many values (a recall, a preset file, speaker parameters) goes through one
 // bracket: the device is muted before the load and unmuted after it, whatever the load
-// answered, and the bracket answers what the load did.
+// answered, and the bracket answers what the load did. A caller that tells the user while the
+// device is muted is given the load's answer between the load and the unmute.
 TEST_F (ProcessorPresetManager, ALoadRunsInsideTheMuteBracketWhateverItAnswers)
 {
     struct Case { const char* name; bool hasLoad; bool loadAnswers; bool expected; };
@@ -340,18 +341,26 @@ TEST_F (ProcessorPresetManager, ALoadRunsInsideTheMuteBracketWhateverItAnswers)
     });
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        sent.clear();
-        juce::StringArray sentDuringLoad;
-        std::function<bool()> load;
-        if (c.hasLoad)
-            load = [&] { sentDuringLoad = sent; return c.loadAnswers; };
+        for (const bool tellWhileMuted : { false, true })
+        {
+            SCOPED_TRACE (c.name);
+            SCOPED_TRACE (tellWhileMuted ? "told while muted" : "told afterwards");
+            sent.clear();
+            juce::StringArray sentDuringLoad;
+            std::function<bool()> load;
+            if (c.hasLoad)
+                load = [&] { sentDuringLoad = sent; return c.loadAnswers; };
+            std::function<void (bool)> whileMuted;
+            if (tellWhileMuted)
+                whileMuted = [&sent] (bool loaded) { sent.add (loaded ? "told: loaded" : "told: failed"); };
 
-        EXPECT_EQ (c.expected, KProcessorPresetManager::KloadMuted (0x1234, load));
-        EXPECT_EQ (juce::StringArray ({ "1234=1", "1234=0" }), sent);
-        if (c.hasLoad)
-            EXPECT_EQ (juce::StringArray ({ "1234=1" }), sentDuringLoad);
-    }
+            EXPECT_EQ (c.expected, KProcessorPresetManager::KloadMuted (0x1234, load, whileMuted));
+            if (tellWhileMuted)
+                EXPECT_EQ (juce::StringArray ({ "1234=1", c.expected ? "told: loaded" : "told: failed", "1234=0" }), sent);
+            else
+                EXPECT_EQ (juce::StringArray ({ "1234=1", "1234=0" }), sent);
+            if (c.hasLoad)
+                EXPECT_EQ (juce::StringArray ({ "1234=1" }), sentDuringLoad);
+        }
     KProcessorPresetManager::KsetMuteSender (nullptr);
 }

@@ -145,8 +145,8 @@ TEST (WebPanelScripts, ParameterScriptsAnswerAnErrorResult)
 namespace
 {
     // Runs the core page script outside a browser: a page element table, requests that the
-    // scenario answers, one control bound to one parameter. Each step prints what the control
-    // shows and what the page's error line says.
+    // scenario answers, one control bound to one parameter. Each step of a scenario below
+    // prints what the control shows and what the page's error line says.
     const char* const coreScriptHarness = R"JS(
 const vm = require('vm');
 const fs = require('fs');
@@ -183,7 +183,9 @@ function report(step) {
     out.push(step + ': shown ' + shown.join(',') + ' | ' + error);
     shown = [];
 }
+)JS";
 
+    const char* const coreScriptWrites = R"JS(
 page.KreadPageValues();
 answerLast(200, JSON.stringify({ result: [{ DEV: 0x0A0B0C0D0E01, MT: 1, MOD: 4, CH: 0, AUX: 0, PARAM: 2, VALUE: 250 }] }));
 report('read');
@@ -206,6 +208,45 @@ for (const [step, value, status, text] of writes) {
 }
 console.log(out.join('\n'));
 )JS";
+
+    // Reads the controller does not answer, a write between them, then a read it answers.
+    const char* const coreScriptReads = R"JS(
+const notAvailable = '{"result": [], "error": "Parameter access is not available on this controller."}';
+const steps = [
+    ['read refused', 'read', 503, notAvailable],
+    ['write refused', 'write', 503, notAvailable],
+    ['write taken', 'write', 200, '{"result": []}'],
+    ['read unanswered', 'read', 0, ''],
+    ['read unreadable', 'read', 200, 'not json'],
+    ['read answered', 'read', 200, JSON.stringify({ result: [{ DEV: 0x0A0B0C0D0E01, MT: 1, MOD: 4, CH: 0, AUX: 0, PARAM: 2, VALUE: 250 }] })],
+];
+let value = 300;
+for (const [step, kind, status, text] of steps) {
+    if (kind === 'read')
+        page.KreadPageValues();
+    else
+        page.KwriteValue(entry, value += 10);
+    answerLast(status, text);
+    report(step);
+}
+console.log(out.join('\n'));
+)JS";
+
+    /** What the core page script printed for the scenario; empty (with a failure) when node
+        could not run it. */
+    juce::String runCoreScript (const char* scenario)
+    {
+        juce::TemporaryFile core (".js");
+        EXPECT_TRUE (core.getFile().replaceWithText (scriptsResource ("KBaseCore_js")));
+
+        juce::String output;
+        if (! KTest::KrunNode (juce::String (coreScriptHarness) + scenario, { core.getFile().getFullPathName() }, output))
+        {
+            ADD_FAILURE() << output;
+            return {};
+        }
+        return output.trim();
+    }
 }
 
 // A write the controller does not take is shown on the page, with the script's error text or
@@ -213,12 +254,6 @@ console.log(out.join('\n'));
 // that is taken hides the line again.
 TEST (WebPanelScripts, CorePageScriptShowsAWriteThatFailed)
 {
-    juce::TemporaryFile core (".js");
-    ASSERT_TRUE (core.getFile().replaceWithText (scriptsResource ("KBaseCore_js")));
-
-    juce::String output;
-    ASSERT_TRUE (KTest::KrunNode (coreScriptHarness, { core.getFile().getFullPathName() }, output)) << output;
-
     const juce::StringArray expected {
         "read: shown 250 | none",
         "url cgi/KDSPWrite.php?DEV=0xA0B0C0D0E01&MT=1&MOD=4&CH=0&AUX=0&PARAM=2&VALUE=300",
@@ -230,5 +265,21 @@ TEST (WebPanelScripts, CorePageScriptShowsAWriteThatFailed)
         "error beside a result: shown 350,310 | KWriteError Value not written: busy",
         "taken again: shown 360 | hidden",
     };
-    EXPECT_EQ (expected.joinIntoString ("\n"), output.trim());
+    EXPECT_EQ (expected.joinIntoString ("\n"), runCoreScript (coreScriptWrites));
+}
+
+// A read the controller does not answer leaves the controls without a value it gave and says
+// so on the same line as a refused write; a refused write, the user's latest action, takes
+// the line until a write is taken, and the first read answered hides it.
+TEST (WebPanelScripts, CorePageScriptShowsAReadThatFailed)
+{
+    const juce::StringArray expected {
+        "read refused: shown  | KWriteError Values not read: Parameter access is not available on this controller.",
+        "write refused: shown 310 | KWriteError Value not written: Parameter access is not available on this controller.",
+        "write taken: shown 320 | KWriteError Values not read: Parameter access is not available on this controller.",
+        "read unanswered: shown  | KWriteError Values not read: The controller did not answer.",
+        "read unreadable: shown  | KWriteError Values not read: The controller's answer could not be read.",
+        "read answered: shown 250 | hidden",
+    };
+    EXPECT_EQ (expected.joinIntoString ("\n"), runCoreScript (coreScriptReads));
 }

@@ -21,16 +21,14 @@ namespace KTest
     inline const KCalvoriaDeviceSimulator::MAC kSimConsoleMAC { 0x02, 0x00, 0x00, 0x00, 0x00, 0x07 };
     inline const KCalvoriaDeviceSimulator::MAC kSimDeviceMAC { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55 };
 
-    /** A proxy of the family whose requests go through the process-wide service to a
-        simulated device on its own loopback address (MAC 00:11:22:33:44:55, named "Lobby
-        Unit"), with the console's record set up, short reply budgets, a steady clock the
-        test moves and the proxy's action messages recorded. */
-    template <typename Proxy>
-    class KCalvoriaProxySimWorld
+    /** The process-wide service of the family pointed at a simulated unit on its own
+        loopback address while it lives: short reply budgets, the console's record set up and
+        the service's clients started; all put back when it goes. */
+    class KCalvoriaSimLink
     {
     public:
-        /** The proxy is made with the context (the console's by default). */
-        explicit KCalvoriaProxySimWorld (const KNetworkContext& proxyContext = {})
+        explicit KCalvoriaSimLink (KCalvoriaDeviceSimulator::Identity identity = {})
+            : unitMAC (identity.mac), device (std::move (identity), KCalvoriaDeviceSimulator::Ports { 10002, 10001, 10002 })
         {
             auto& s = network.KgetContext().settings;
             s.replyBudgetMs = 300;
@@ -45,15 +43,53 @@ namespace KTest
 
             service().KsetNetworkContext (network.KgetContext());
             service().KstartClients();
+        }
 
+        ~KCalvoriaSimLink()
+        {
+            KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
+            service().KstopClients();
+            service().KsetNetworkContext (savedContext);
+        }
+
+        /** The unit as the console knows it: its MAC and ID, the name "Lobby Unit" and its
+            address. */
+        std::unique_ptr<KCalvoriaDeviceID> KmakeRecord() const
+        {
             auto record = std::make_unique<KCalvoriaDeviceID>();
-            record->KsetMAC (kSimDeviceMAC);
-            record->KsetDeviceID (KUtility::KconvertMACBytesToInt64 (kSimDeviceMAC.data()));
+            record->KsetMAC (unitMAC);
+            record->KsetDeviceID (KUtility::KconvertMACBytesToInt64 (unitMAC.data()));
             record->KsetName ("Lobby Unit");
             KIPv4Bytes ip {};
             KUtility::KconvertIPTextToBytes (device.KgetAddress(), ip.data());
             record->KsetIPAddress (ip);
-            proxy = std::make_unique<Proxy> (std::move (record), proxyContext);
+            return record;
+        }
+
+        static KCalvoriaService& service() { return KCalvoriaService::KgetInstance(); }
+
+        const KCalvoriaDeviceSimulator::MAC unitMAC;
+        const KNetworkContext savedContext = service().KgetNetworkContext();
+        KTest::KServiceTestNetwork network;
+        KCalvoriaDeviceSimulator device;
+        KCalvoriaDeviceID console;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (KCalvoriaSimLink)
+    };
+
+    /** A proxy of the family whose requests go through the process-wide service to a
+        simulated device on its own loopback address (MAC 00:11:22:33:44:55, named "Lobby
+        Unit"), with the console's record set up, short reply budgets, a steady clock the
+        test moves and the proxy's action messages recorded. */
+    template <typename Proxy>
+    class KCalvoriaProxySimWorld
+    {
+    public:
+        /** The proxy is made with the context (the console's by default). */
+        explicit KCalvoriaProxySimWorld (const KNetworkContext& proxyContext = {})
+        {
+            proxy = std::make_unique<Proxy> (link.KmakeRecord(), proxyContext);
             proxy->KsetSteadyClock ([this] { return now.load(); });
             actions = std::make_unique<KTest::KActionRecorder> (*proxy);
         }
@@ -62,9 +98,6 @@ namespace KTest
         {
             actions.reset();
             proxy.reset();
-            KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
-            service().KstopClients();
-            service().KsetNetworkContext (savedContext);
         }
 
         static KCalvoriaService& service() { return KCalvoriaService::KgetInstance(); }
@@ -96,10 +129,10 @@ namespace KTest
 
         KTest::KScopedProcessStateReset stateReset;
         KTest::KLogCapture log { K_LOG_DEBUG };
-        const KNetworkContext savedContext = service().KgetNetworkContext();
-        KTest::KServiceTestNetwork network;
-        KCalvoriaDeviceSimulator device { KCalvoriaDeviceSimulator::Ports { 10002, 10001, 10002 } };
-        KCalvoriaDeviceID console;
+        KCalvoriaSimLink link;
+        KTest::KServiceTestNetwork& network = link.network;
+        KCalvoriaDeviceSimulator& device = link.device;
+        KCalvoriaDeviceID& console = link.console;
         std::atomic<juce::int64> now { 5000000 };
         std::unique_ptr<Proxy> proxy;
         std::unique_ptr<KTest::KActionRecorder> actions;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -58,6 +59,22 @@ namespace
                  &world.device(),
                  &world.log };
     }
+
+    /** The world of a touch panel or of a wall controller, and its face. */
+    struct PanelProxyWorld
+    {
+        explicit PanelProxyWorld (bool touchPanel)
+        {
+            if (touchPanel)
+                run = panelProxyRunOf (*(touch = std::make_unique<KPembraProxyTest::KWorld<KTapviewDeviceProxy>>()));
+            else
+                run = panelProxyRunOf (*(wall = std::make_unique<KPembraProxyTest::KWorld<KBrastelDeviceProxy>>()));
+        }
+
+        std::unique_ptr<KPembraProxyTest::KWorld<KTapviewDeviceProxy>> touch;
+        std::unique_ptr<KPembraProxyTest::KWorld<KBrastelDeviceProxy>> wall;
+        PanelProxyRun run;
+    };
 }
 
 TEST (PanelDeviceProxy, PanelConfigurationUploadsGoToEachClassesFolders)
@@ -87,13 +104,10 @@ TEST (PanelDeviceProxy, PanelConfigurationUploadsGoToEachClassesFolders)
             "Run /Dev/NetlistRun=1" },
           nullptr },
         { "no protocols: the device's are deleted; tokens by their leading digits", false, "", "x 12ab", true, nullptr, true,
-          { "UploadFile /./ControlPanelConfig.xml", "DeleteFile /root/data/CustomGenericProtocolConf.xml=0",
-            "UploadFile /root/data/LuaDriverCache/Lua_0.xml", "UploadFile /root/data/LuaDriverCache/Lua_12.xml",
-            "SetStr /Dev/Name=Lobby", "Run /Dev/NetlistRun=1" },
+          { "UploadFile /./ControlPanelConfig.xml", "GetFileInfo /root/data/CustomGenericProtocolConf.xml=0",
+            "DeleteFile /root/data/CustomGenericProtocolConf.xml=0", "UploadFile /root/data/LuaDriverCache/Lua_0.xml",
+            "UploadFile /root/data/LuaDriverCache/Lua_12.xml", "SetStr /Dev/Name=Lobby", "Run /Dev/NetlistRun=1" },
           nullptr },
-        { "a failed delete fails the upload", false, "", "12", false, nullptr, false,
-          { "UploadFile /./ControlPanelConfig.xml", "DeleteFile /root/data/CustomGenericProtocolConf.xml=0" },
-          "KBrastelDeviceProxy::kloadDevicePanelConfig: error deleting device generic protocol definition!" },
         { "a driver without a local file is skipped, a refused one passed", true, "<P/>", "99 12 7", false,
           "/./LuaDriverCache/Lua_12.xml", true,
           { "UploadFile /./ControlPanelConfig.xml", "UploadFile /./ConfigXML/CustomGenericProtocolConf.xml",
@@ -114,13 +128,8 @@ TEST (PanelDeviceProxy, PanelConfigurationUploadsGoToEachClassesFolders)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        std::unique_ptr<KPembraProxyTest::KWorld<KTapviewDeviceProxy>> touch;
-        std::unique_ptr<KPembraProxyTest::KWorld<KBrastelDeviceProxy>> wall;
-        PanelProxyRun r;
-        if (c.touchPanel)
-            r = panelProxyRunOf (*(touch = std::make_unique<KPembraProxyTest::KWorld<KTapviewDeviceProxy>>()));
-        else
-            r = panelProxyRunOf (*(wall = std::make_unique<KPembraProxyTest::KWorld<KBrastelDeviceProxy>>()));
+        PanelProxyWorld world (c.touchPanel);
+        auto& r = world.run;
 
         panelProxyCacheDrivers ({ 0, 7, 12 });
         if (c.deviceHasProtocols)
@@ -147,6 +156,68 @@ TEST (PanelDeviceProxy, PanelConfigurationUploadsGoToEachClassesFolders)
                 EXPECT_EQ ("driver 7", r.device->KgetFile (c.touchPanel ? "/./LuaDriverCache/Lua_7.xml" : "/root/data/LuaDriverCache/Lua_7.xml"));
             }
         }
+    }
+}
+
+// Without protocols of its own a panel is left none: the unit's old definitions are deleted
+// when it holds them, and a unit that holds none (a fresh one, or one loaded before) is not
+// asked for a delete it would refuse, so the same upload goes through again. A delete the
+// unit refuses still fails the upload before the drivers and the name.
+TEST (PanelDeviceProxy, AnUploadWithoutProtocolsDeletesOnlyTheDefinitionsTheUnitHolds)
+{
+    struct Case
+    {
+        const char* what;
+        bool touchPanel, unitHoldsProtocols, deleteRefused;
+        PanelList firstSent;
+    };
+    const Case cases[] = {
+        { "wall controller holding an earlier site's protocols", false, true, false,
+          { "UploadFile /./ControlPanelConfig.xml", "GetFileInfo /root/data/CustomGenericProtocolConf.xml=0",
+            "DeleteFile /root/data/CustomGenericProtocolConf.xml=0", "SetStr /Dev/Name=Lobby", "Run /Dev/NetlistRun=1" } },
+        { "touch panel holding none", true, false, false,
+          { "UploadFile /./ControlPanelConfig.xml", "GetFileInfo /./ConfigXML/CustomGenericProtocolConf.xml=0", "SetStr /Dev/Name=Lobby",
+            "Run /Dev/NetlistRun=1" } },
+        { "a delete the unit refuses", false, true, true,
+          { "UploadFile /./ControlPanelConfig.xml", "GetFileInfo /root/data/CustomGenericProtocolConf.xml=0",
+            "DeleteFile /root/data/CustomGenericProtocolConf.xml=0" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PanelProxyWorld world (c.touchPanel);
+        auto& r = world.run;
+
+        const std::string protocols = c.touchPanel ? "/./ConfigXML/CustomGenericProtocolConf.xml" : "/root/data/CustomGenericProtocolConf.xml";
+        if (c.unitHoldsProtocols)
+            r.device->KsetFile (protocols, "<STALE/>");
+        if (c.deleteRefused)
+            r.device->KsetAnswerFilter ([] (const std::string& request, const std::string& answer) {
+                return KTest::KPembraDeviceSimulator::KcommandWordOf (request) == "DeleteFile"
+                           ? KTest::KPembraDeviceSimulator::KbuildFrame ("Error", { { "/Int/Error", "2" } }, false)
+                           : answer;
+            });
+
+        const auto config = panelProxyConfig ("<PANEL/>", "");
+        EXPECT_EQ (! c.deleteRefused, r.load ({ juce::var (config.get()), "", "Lobby" }));
+        EXPECT_EQ (c.firstSent, r.sent());
+        if (c.deleteRefused)
+        {
+            EXPECT_EQ (2, r.state());
+            EXPECT_TRUE (r.log->Kcontains ("KBrastelDeviceProxy::kloadDevicePanelConfig: error deleting device generic protocol definition!"));
+            continue;
+        }
+
+        // The same upload again finds nothing to delete.
+        const auto before = r.sent().size();
+        EXPECT_TRUE (r.load ({ juce::var (config.get()), "", "Lobby" }));
+        auto again = r.sent();
+        again.erase (again.begin(), again.begin() + (long) before);
+        EXPECT_EQ (0, std::count_if (again.begin(), again.end(), [] (const std::string& s) { return s.rfind ("DeleteFile", 0) == 0; }));
+        EXPECT_EQ (1, r.state());
+        EXPECT_FALSE (r.device->KhasFile (protocols));
+        EXPECT_FALSE (r.log->Kcontains ("error deleting device generic protocol definition!"));
     }
 }
 

@@ -243,13 +243,18 @@ void KSpeakerParameterDialog::kapplyImport()
     if (controlData == nullptr)
         return;
 
-    // The device is unmuted before the user is told, whatever the load did.
+    // The user is told how the import went while the device is still muted; the unmute
+    // follows the box, whatever the load did.
     const juce::File file (importFilePath);
-    if (KProcessorPresetManager::KloadMuted (
-            deviceID, [this, &file, &targets] { return controlData->KloadSpeakParameter (deviceID, file, targets); }))
-        KUtility::KshowInformationBox (KUtility::KgetFixedText (kSpeakerImportedText));
-    else
-        KUtility::KshowWarningOkCancelBox (KUtility::KgetFixedText (kSpeakerImportFailedText));
+    KProcessorPresetManager::KloadMuted (
+        deviceID, [this, &file, &targets] { return controlData->KloadSpeakParameter (deviceID, file, targets); },
+        [] (bool loaded)
+        {
+            if (loaded)
+                KUtility::KshowInformationBox (KUtility::KgetFixedText (kSpeakerImportedText));
+            else
+                KUtility::KshowWarningOkCancelBox (KUtility::KgetFixedText (kSpeakerImportFailedText));
+        });
 }
 
 void KSpeakerParameterDialog::kapplySave()

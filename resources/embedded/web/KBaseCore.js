@@ -9,7 +9,8 @@
 // {"result":[{"DEV":..,"MT":..,"MOD":..,"CH":..,"AUX":..,"PARAM":..,"VALUE":..}, ...]}.
 // A script that cannot do what it was asked answers another status or {"error": text}; a
 // write that fails so is shown on the page, and its control goes back to the value the
-// controller last gave.
+// controller last gave. A read that fails so is shown on the same line: the controls then
+// show no value the controller gave.
 
 // objType -> name of the initialiser that shows it.
 var G_objectInitialisers = {
@@ -58,8 +59,13 @@ var G_readTimer = null;
 // Parameter key -> the value the controller last read back or took in a write.
 var G_controllerValues = {};
 
-// The id of the line that tells of a write the controller did not take.
+// The id of the line that tells of a write the controller did not take, or of a read it
+// did not answer.
 var G_writeErrorId = "KWriteError";
+
+// Why the controller did not take the last write, or answer the last read; null when it did.
+var G_writeFailure = null;
+var G_readFailure = null;
 
 function KobjectListInit()
 {
@@ -146,13 +152,14 @@ function KwatchValue(entry, show)
     (G_valueWatchers[key] = G_valueWatchers[key] || []).push(show);
 }
 
+// Calls done(status, text) with the script's answer; status is 0 when no answer came.
 function KsendRequest(script, query, done)
 {
     var request = new XMLHttpRequest();
     request.onreadystatechange = function ()
     {
         if (request.readyState === 4 && done)
-            done(request.status === 200 ? request.responseText : null);
+            done(request.status, request.responseText);
     };
     request.open("GET", "cgi/" + script + "?" + query, true);
     request.send();
@@ -166,9 +173,9 @@ function KparseAnswer(text)
     return answer !== null && typeof answer === "object" ? answer : null;
 }
 
-// Null when the controller took the write, else why not: the script's own error text, or
-// what the answer lacked. status is 0 when no answer came.
-function KwriteFailure(status, text)
+// Null when the controller did what a write or a read asked, else why not: the script's own
+// error text, or what the answer lacked. status is 0 when no answer came.
+function KanswerFailure(status, text)
 {
     var answer = KparseAnswer(text);
     if (answer && typeof answer.error === "string" && answer.error.length > 0)
@@ -189,9 +196,12 @@ function KshowValue(key, value)
         watchers[w](value);
 }
 
-// Shows, or with null hides, the line that tells of a write the controller did not take.
-function KshowWriteError(message)
+// Shows the line that tells of a write the controller did not take (the latest user action
+// first) or else of a read it did not answer; hides it when there is neither.
+function KshowControllerError()
 {
+    var message = G_writeFailure !== null ? "Value not written: " + G_writeFailure
+                : G_readFailure !== null ? "Values not read: " + G_readFailure : null;
     var line = document.getElementById(G_writeErrorId);
     if (!line && message === null)
         return;
@@ -202,7 +212,7 @@ function KshowWriteError(message)
         line.className = "KWriteError";
         document.body.appendChild(line);
     }
-    line.textContent = message === null ? "" : "Value not written: " + message;
+    line.textContent = message === null ? "" : message;
     line.style.display = message === null ? "none" : "block";
 }
 
@@ -235,16 +245,16 @@ function KsendWrite(query, key, value)
         if (request.readyState !== 4)
             return;
 
-        var failure = KwriteFailure(request.status, request.responseText);
+        var failure = KanswerFailure(request.status, request.responseText);
+        G_writeFailure = failure;
+        KshowControllerError();
         if (failure === null)
         {
             if (key !== null)
                 G_controllerValues[key] = value;
-            KshowWriteError(null);
             return;
         }
 
-        KshowWriteError(failure);
         if (key !== null && Object.prototype.hasOwnProperty.call(G_controllerValues, key))
             KshowValue(key, G_controllerValues[key]);
     };
@@ -254,11 +264,14 @@ function KsendWrite(query, key, value)
 
 function KreadPageValues()
 {
-    KsendRequest("KDSPReadPage.php", "PAGE=" + encodeURIComponent(G_pageIndex), function (text)
+    KsendRequest("KDSPReadPage.php", "PAGE=" + encodeURIComponent(G_pageIndex), function (status, text)
     {
-        var answer = KparseAnswer(text);
-        if (!answer || !Array.isArray(answer.result))
+        G_readFailure = KanswerFailure(status, text);
+        KshowControllerError();
+        if (G_readFailure !== null)
             return;
+
+        var answer = KparseAnswer(text);
 
         for (var i = 0; i < answer.result.length; ++i)
         {

@@ -182,16 +182,15 @@ TEST_F (SpeakerParameterDialog, ImportListsTheFileEntriesAndLoadsInsideTheBracke
     EXPECT_EQ (preset.getFullPathName(), dialog->KgetImportFilePath());
     EXPECT_EQ (preset.getParentDirectory(), KUtility::KgetSystemSettings().lastBrowseFolder);
 
+    // The box is shown while the device is muted; the unmute follows it.
     const auto asked = answers.KgetRequests().size();
-    juce::StringArray bracketWhenTold;
-    answers.KsetWhileAsked ([&] (const KDialogRequest&) { bracketWhenTold = brackets; });
+    answers.KsetWhileAsked ([this] (const KDialogRequest& request) { brackets.add ("box: " + request.message); });
     click (dialog->KgetApplyButton());
 
     EXPECT_EQ ((juce::Array<int> { 0, 0, 0 }), dialog->KgetImportTargets());
-    EXPECT_EQ (juce::StringArray ({ "100020003=1", "100020003=0" }), bracketWhenTold) << "the device is unmuted before the box";
     ASSERT_EQ (asked + 1, answers.KgetRequests().size());
-    EXPECT_EQ ("Successfully imported speaker parameters.", answers.KgetRequests().back().message);
-    EXPECT_EQ (juce::StringArray ({ "100020003=1", "100020003=0" }), brackets);
+    EXPECT_EQ (KDialogKind::information, answers.KgetRequests().back().kind);
+    EXPECT_EQ (juce::StringArray ({ "100020003=1", "box: Successfully imported speaker parameters.", "100020003=0" }), brackets);
 }
 
 TEST_F (SpeakerParameterDialog, ImportOfAnUnreadableFileListsNothingAndApplyDoesNothing)
@@ -242,10 +241,11 @@ TEST_F (SpeakerParameterDialog, SwitchingModesMovesTheButtonsAndClearsTheRows)
 
 TEST_F (SpeakerParameterDialog, ImportReportsALoadThatFailsAndStillClosesTheBracket)
 {
-    struct Case { const char* name; bool service; juce::StringArray bracket; };
+    // Events in order: the mute values sent and the boxes shown.
+    struct Case { const char* name; bool service; juce::StringArray events; };
     const Case cases[] {
-        { "with a device service", true, { "100020003=1", "100020003=0" } },
-        { "without one", false, {} },
+        { "with a device service", true, { "100020003=1", "box: Failed to import speaker parameters.", "100020003=0" } },
+        { "without one", false, { "box: Failed to import speaker parameters." } },
     };
     auto* dialog = KSpeakerParameterDialog::KgetInstance (&processor, KSpeakerParameterDialog::importMode, kProcessor);
     KTest::KOnDesktop shown (*dialog);
@@ -259,10 +259,9 @@ TEST_F (SpeakerParameterDialog, ImportReportsALoadThatFailsAndStillClosesTheBrac
         ASSERT_TRUE (preset.replaceWithText (threeEntryPreset()));
         KTest::KScriptedDialogAnswerer scripted;
         scripted.KaddAnswer (0, preset.getFullPathName());
-        juce::StringArray bracketWhenWarned;
-        scripted.KsetWhileAsked ([&] (const KDialogRequest& request) {
+        scripted.KsetWhileAsked ([this] (const KDialogRequest& request) {
             if (request.kind == KDialogKind::warningOkCancel)
-                bracketWhenWarned = brackets;
+                brackets.add ("box: " + request.message);
         });
         click (dialog->KgetImportButton());
         ASSERT_EQ (3, dialog->KgetImportCombos().size());
@@ -273,7 +272,6 @@ TEST_F (SpeakerParameterDialog, ImportReportsALoadThatFailsAndStillClosesTheBrac
         ASSERT_EQ (2u, scripted.KgetRequests().size());
         EXPECT_EQ (KDialogKind::warningOkCancel, scripted.KgetRequests()[1].kind);
         EXPECT_EQ ("Failed to import speaker parameters.", scripted.KgetRequests()[1].message);
-        EXPECT_EQ (c.bracket, brackets);
-        EXPECT_EQ (c.bracket, bracketWhenWarned) << "the device is unmuted before the warning";
+        EXPECT_EQ (c.events, brackets) << "the device stays muted until the warning is closed";
     }
 }
