@@ -2,6 +2,7 @@
 
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KMemoryBlockText.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
@@ -108,7 +109,7 @@ bool KControlBrastelControlComponent::KloadXMLAttribute (const juce::XmlElement&
     KsetOptionTexts (element.getStringAttribute (KPageXml::OPT_STR));
     labelImage = element.getStringAttribute (KPageXml::LABEL_IMAGE) == KObjectXml::TRUE_TEXT;
     imageName = element.getStringAttribute (KPageXml::IMAGE);
-    imageData.fromBase64Encoding (element.getStringAttribute (KPageXml::IMAGE_DATA));
+    KUtility::KreadMemoryBlockAttribute (element, KPageXml::IMAGE_DATA, imageData);
     sliderTimeout = kreadLeadingInteger (element, KPageXml::SLIDER_TIMEOUT, 0);
     KsetAlwaysSend (actionType == wallTypeAction);
     return true;

@@ -2,6 +2,7 @@
 
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KMemoryBlockText.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KResources.h"
 #include "foundation/KScriptText.h"
@@ -109,9 +110,9 @@ bool KControlButtonComponent::KloadXMLAttribute (const juce::XmlElement& element
     onImage.name = element.getStringAttribute (KPageXml::BUTTON_ON_IMG_NAME);
     offColour = element.getStringAttribute (KPageXml::BUTTON_OFF_COLOR);
 
-    // A text without the block form's full stop (an absent attribute) leaves the block alone.
-    offImage.data.fromBase64Encoding (element.getStringAttribute (KPageXml::BUTTON_IMG_DATA));
-    onImage.data.fromBase64Encoding (element.getStringAttribute (KPageXml::BUTTON_ON_IMG_DATA));
+    // An absent or bad text leaves the block alone.
+    KUtility::KreadMemoryBlockAttribute (element, KPageXml::BUTTON_IMG_DATA, offImage.data);
+    KUtility::KreadMemoryBlockAttribute (element, KPageXml::BUTTON_ON_IMG_DATA, onImage.data);
 
     offImage.systemImage = kreadBoolAttribute (element, KPageXml::IMG_SYS);
     onImage.systemImage = kreadBoolAttribute (element, KPageXml::ON_IMG_SYS);
