@@ -1,5 +1,6 @@
 #include "pages/KControlButtonComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KMemoryBlockText.h"
@@ -104,8 +105,8 @@ bool KControlButtonComponent::KloadXMLAttribute (const juce::XmlElement& element
     if (! KControlBaseComponent::KloadXMLAttribute (element))
         return false;
 
-    offLabel = element.getStringAttribute (KPageXml::BUTTON_TEXT);
-    onLabel = element.getStringAttribute (KPageXml::BUTTON_ON_TEXT);
+    offLabel = KUtility::KreadLineTextAttribute (element, KPageXml::BUTTON_TEXT);
+    onLabel = KUtility::KreadLineTextAttribute (element, KPageXml::BUTTON_ON_TEXT);
     offImage.name = element.getStringAttribute (KPageXml::BUTTON_IMG_NAME);
     onImage.name = element.getStringAttribute (KPageXml::BUTTON_ON_IMG_NAME);
     offColour = element.getStringAttribute (KPageXml::BUTTON_OFF_COLOR);
@@ -119,7 +120,7 @@ bool KControlButtonComponent::KloadXMLAttribute (const juce::XmlElement& element
 
     if (offLabel.isEmpty() && onLabel.isEmpty())
     {
-        offLabel = element.getStringAttribute (KObjectXml::NAME);
+        offLabel = KUtility::KreadLineTextAttribute (element, KObjectXml::NAME);
         onLabel = offLabel;
     }
 

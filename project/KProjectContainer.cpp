@@ -8,6 +8,7 @@
 #include "devices/KDanteLuaDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
@@ -385,10 +386,10 @@ bool KProjectContainer::KloadXMLAttribute (const juce::XmlElement& element)
 
     projectType = element.hasAttribute (PROJECT_TYPE) ? projectLeadingInteger (element.getStringAttribute (PROJECT_TYPE)) : 0;
     projectID = element.getStringAttribute (PROJECT_ID);
-    companyName = element.getStringAttribute (COMPANY_NAME);
+    companyName = KUtility::KreadLineTextAttribute (element, COMPANY_NAME);
     companyAddress = element.getStringAttribute (COMPANY_ADDRESS);
-    author = element.getStringAttribute (AUTHOR);
-    description = element.getStringAttribute (DESC);
+    author = KUtility::KreadLineTextAttribute (element, AUTHOR);
+    description = KUtility::KreadLineTextAttribute (element, DESC);
     note = element.getStringAttribute (NOTE);
     projectKey = element.getStringAttribute (KEY);
     powerOnPreset = KProjectXml::KgetUInt16Attribute (element, POWERON_PRESET, kLastPowerOffPreset);

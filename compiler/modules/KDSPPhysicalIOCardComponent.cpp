@@ -95,7 +95,7 @@ bool KDSPPhysicalIOCardComponent::KloadXMLAttribute (const juce::XmlElement& ele
     slot = KUtility::KreadIntAttribute<int> (element, KDSPModuleXml::SLOT, 0);
     pointsPerCard = KUtility::KreadCountAttribute (element, KDSPModuleXml::POINTS_PER_CARD, 0);
     typeOrder = KUtility::KreadIntAttribute<int> (element, KDSPModuleXml::TYPE_ORDER, 0);
-    nameOverride = element.getStringAttribute (KDSPModuleXml::NAME_OVERRIDE);
+    nameOverride = KUtility::KreadLineTextAttribute (element, KDSPModuleXml::NAME_OVERRIDE);
     return true;
 }
 

@@ -1,4 +1,6 @@
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
+#include "model/KNamedComponent.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KDrawingImageComponent.h"
 #include "project/KProjectContainer.h"
@@ -14,6 +16,7 @@
 namespace
 {
     constexpr const char* valuesTouchPageEnd = "</TOUCH_PANEL>";
+    constexpr const char* valuesTouchPanelName = "NAME=\"Hall Touch Panel\"";
 
     class ProjectFileValuesTest : public ::testing::Test
     {
@@ -98,4 +101,23 @@ TEST_F (ProjectFileValuesTest, ButtonPictureCountsAreCheckedToo)
     EXPECT_EQ (1, log.KcountLines ("Attribute BUTTON_IMG_DATA=\"4294967295.ABCD\" of COMPONENT"));
     EXPECT_EQ (1, log.KcountLines ("Attribute BUTTON_ON_IMG_DATA=\"-1.AB\" of COMPONENT"));
     EXPECT_FALSE (savedAgain().contains ("IMG_DATA="));
+}
+
+// A name of megabytes held the text editor (and the message thread) for minutes: names read
+// from a file are cut far above any real one, with a line.
+TEST_F (ProjectFileValuesTest, NamesFromTheFileAreCutAtTheBound)
+{
+    const auto longName = juce::String::repeatedString ("Hall Touch Panel ", 20000);
+    auto* project = read (valuesTouchPanelName, "NAME=\"" + longName + "\"");
+    ASSERT_NE (nullptr, project);
+
+    KNamedComponent* panel = nullptr;
+    for (int i = 0; i < project->KgetNumChildren(); ++i)
+        if (auto* named = dynamic_cast<KNamedComponent*> (project->KgetChild (i)); named != nullptr && named->KgetName().startsWith ("Hall Touch"))
+            panel = named;
+
+    ASSERT_NE (nullptr, panel);
+    EXPECT_EQ (longName.substring (0, KUtility::kMaxLineTextLength), panel->KgetName());
+    EXPECT_EQ (1, log.KcountLines ("Attribute NAME of CALCONSOLE_DEVICE holds " + juce::String (longName.length()) + " characters; cut to "
+                                   + juce::String (KUtility::kMaxLineTextLength)));
 }
