@@ -277,6 +277,17 @@ bool KProjectContainer::KcheckLuaDriverDevices (const juce::XmlElement& projectE
     return result;
 }
 
+int KProjectContainer::KcountObjectsLeftOutByLoad() const
+{
+    int count = KcountChildrenLeftOutByLoad();
+    for (const KBaseContainer* owned : { static_cast<const KBaseContainer*> (presetContainer.get()),
+                                         static_cast<const KBaseContainer*> (scheduleContainer.get()),
+                                         static_cast<const KBaseContainer*> (controlSchematic.get()) })
+        if (owned != nullptr)
+            count += owned->KcountChildrenLeftOutByLoad();
+    return count;
+}
+
 bool KProjectContainer::KrefreshLuaDriverDevices (bool& changed, juce::String& message)
 {
     changed = false;

@@ -121,3 +121,36 @@ TEST_F (ProjectFileValuesTest, NamesFromTheFileAreCutAtTheBound)
     EXPECT_EQ (1, log.KcountLines ("Attribute NAME of CALCONSOLE_DEVICE holds " + juce::String (longName.length()) + " characters; cut to "
                                    + juce::String (KUtility::kMaxLineTextLength)));
 }
+
+// A child element without DEF_ID names no class and is skipped, as before; now each skip is
+// logged and counted over the whole project (its devices, their pages and the control
+// schematic), so that the console can say so before a save drops them.
+TEST_F (ProjectFileValuesTest, ChildrenWithoutAClassAreCountedOverTheWholeProject)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String from;
+        juce::String to;
+        int leftOut;
+    };
+    const Case cases[] = {
+        { "whole", "<PROJECT ", "<PROJECT ", 0 },
+        { "a device", "<CALCONSOLE_DEVICE DEF_ID=\"200210\" ", "<CALCONSOLE_DEVICE ", 1 },
+        { "an item of a device's page", "<COMPONENT DEF_ID=\"112001\" ", "<COMPONENT ", 1 },
+        { "a control block", "<COMPONENT DEF_ID=\"800101\" ", "<COMPONENT ", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int linesBefore = log.KcountLines ("without DEF_ID left out");
+        auto* project = read (c.from, c.to);
+        ASSERT_NE (nullptr, project);
+        EXPECT_EQ (c.leftOut, project->KcountObjectsLeftOutByLoad());
+        EXPECT_EQ (linesBefore + c.leftOut, log.KcountLines ("without DEF_ID left out"));
+    }
+
+    EXPECT_TRUE (log.Kcontains ("KBaseContainer->KloadContainerXML: Child CALCONSOLE_DEVICE \"Hall Touch Panel\" without DEF_ID left out. Skipping"));
+    EXPECT_TRUE (answerer.KgetRequests().empty()) << "the project says nothing itself; the console tells the user";
+}
