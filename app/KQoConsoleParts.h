@@ -130,6 +130,7 @@ namespace KQoConsoleParts
     inline constexpr int kMessageAbortNoInterface = 24;
     inline constexpr int kMessageProjectOnline = 167;
     inline constexpr int kMessageOfflineQuestion = 230;
+    inline constexpr int kMessageObjectsLeftOut = 509;
 
     inline constexpr int kMessageSaveBeforeExport = 10;
 

@@ -92,6 +92,10 @@ bool KQoConsole::kloadProject (const juce::String& path)
     if (markModified)
         project->KsetModifiedAndNotifyParent (true);
 
+    // Elements that name no class were skipped (each logged); the next save would drop them.
+    if (const int leftOut = project->KcountObjectsLeftOutByLoad(); leftOut > 0)
+        KUtility::KshowWarningOkCancelBox (juce::String (leftOut) + KUtility::KgetLocalizedMessageText (kMessageObjectsLeftOut));
+
     KUtility::KaddRecentProjectFile (file.getFullPathName());
     return true;
 }

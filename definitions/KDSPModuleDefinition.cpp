@@ -7,7 +7,6 @@
 
 namespace
 {
-    constexpr int kMaxBands = 32;
     constexpr int kMaxDelays = 8;
 
     size_t dspSlotOf (juce::int8 number)
@@ -75,7 +74,7 @@ int KDSPModuleDefinition::KloadXML (const juce::XmlElement* element)
 
     for (auto* child : element->getChildIterator())
         if (KDefinitionXml::KhasTagName (child, kTagFrequency))
-            appendChoices (*child, kAttributeFrequencyPrefix, kMaxBands, frequencyBands, frequencyBandTexts);
+            appendChoices (*child, kAttributeFrequencyPrefix, KDSPModuleDefinition::kMaxFrequencyBands, frequencyBands, frequencyBandTexts);
 
     for (auto* child : element->getChildIterator())
         if (KDefinitionXml::KhasTagName (child, kTagDelay))

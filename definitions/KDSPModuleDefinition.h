@@ -47,6 +47,9 @@ enum KDSPProcessorFamily : int
 class KDSPModuleDefinition : public KConnectivityObjectDefinition
 {
 public:
+    /** The most frequency bands (or rooms, or taps) a definition offers a module. */
+    static constexpr int kMaxFrequencyBands = 32;
+
     KDSPModuleDefinition();
     ~KDSPModuleDefinition() override;
 

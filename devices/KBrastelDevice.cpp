@@ -7,8 +7,8 @@
 #include "devices/KPanelDeviceLoad.h"
 #include "discovery/KPanelPhysicalDevices.h"
 #include "foundation/KByteBlocks.h"
-#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
+#include "foundation/KMemoryBlockText.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KResources.h"
@@ -26,28 +26,6 @@ namespace
     constexpr juce::uint32 brastelResultNotMapped = 1;
     constexpr int brastelWidth = 200;
     constexpr int brastelHeight = 800;
-
-    // A logo larger than this is no wall-controller logo.
-    constexpr juce::int64 brastelMaxLogoBytes = 64 * 1024 * 1024;
-
-    /** The memory block's base-64 text ("<byte count>.<characters>") into the block. The
-        count must be the one the characters encode: the decoder would otherwise allocate
-        whatever count the file states. Text that does not pass leaves the block empty. */
-    void brastelDecodeLogo (const juce::String& text, juce::MemoryBlock& logo)
-    {
-        const int point = text.indexOfChar ('.');
-        if (point <= 0)
-            return;
-
-        juce::int64 count = 0;
-        if (! KUtility::KparseCheckedInteger (text.substring (0, point), 0, brastelMaxLogoBytes, count))
-            return;
-
-        const auto characters = (juce::int64) text.length() - point - 1;
-        juce::MemoryBlock decoded;
-        if (characters == (count * 8 + 5) / 6 && decoded.fromBase64Encoding (text))
-            KUtility::KcopyBytes (logo, decoded);
-    }
 }
 
 KBrastelDevice::KBrastelDevice (KPhysicalDevice* physicalDevice)
@@ -110,7 +88,7 @@ bool KBrastelDevice::KloadXMLAttribute (const juce::XmlElement& element)
     logo = element.getStringAttribute (KDeviceXml::LOGO);
 
     logoData.reset();
-    brastelDecodeLogo (element.getStringAttribute (KDeviceXml::LOGO_DATA), logoData);
+    KUtility::KreadMemoryBlockAttribute (element, KDeviceXml::LOGO_DATA, logoData);
 
     installedDrivers = KPanelDeviceLoad::KparseIntList (element.getStringAttribute (KDeviceXml::INSTALLED_DRIVERS));
     return true;

@@ -5,6 +5,7 @@
 #include "definitions/KLuaDeviceDriverDefinition.h"
 #include "definitions/KLuaDeviceDriverDefinitionLibrary.h"
 #include "definitions/KPembraDeviceDefinition.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
@@ -54,8 +55,8 @@ bool KDanteLuaDevice::KloadXMLAttribute (const juce::XmlElement& element)
         return false;
 
     manufacturer = element.getStringAttribute (kLuaManufacturer);
-    description = element.getStringAttribute (kLuaDescription);
-    author = element.getStringAttribute (kLuaAuthor);
+    description = KUtility::KreadLineTextAttribute (element, kLuaDescription);
+    author = KUtility::KreadLineTextAttribute (element, kLuaAuthor);
     creationDate = element.getStringAttribute (kLuaCreationDate);
     signature = element.getStringAttribute (kLuaSignature);
     return true;

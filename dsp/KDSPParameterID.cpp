@@ -2,6 +2,7 @@
 
 #include "definitions/KDefinitionXmlReading.h"
 #include "dsp/KDSPXmlNames.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KTextConversions.h"
 
 bool KDSPParameterID::KloadDSPParamXML (const juce::XmlElement& element)
@@ -11,7 +12,7 @@ bool KDSPParameterID::KloadDSPParamXML (const juce::XmlElement& element)
 
 bool KDSPParameterID::KloadDSPParamXMLAttribute (const juce::XmlElement& element)
 {
-    description = KDefinitionXml::KgetTextAttribute (element, KDSPXml::kDescName);
+    description = KUtility::KreadLineTextAttribute (element, KDSPXml::kDescName);
     return true;
 }
 

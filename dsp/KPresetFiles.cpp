@@ -1,6 +1,7 @@
 #include "dsp/KPresetFiles.h"
 
 #include "foundation/KAppFolders.h"
+#include "foundation/KMemoryBlockText.h"
 #include "foundation/KOutsideXml.h"
 
 namespace
@@ -38,22 +39,7 @@ namespace KPresetFiles
     bool KdecodeImageText (const juce::String& imageText, juce::MemoryBlock& bytes)
     {
         bytes.reset();
-
-        const int dot = imageText.indexOfChar ('.');
-        if (dot <= 0)
-            return false;
-
-        const auto countText = imageText.substring (0, dot);
-        if (! countText.containsOnly ("0123456789") || countText.length() > 10)
-            return false;
-
-        // Each character carries six bits; a count beyond them is not a text this form writes.
-        const auto count = (juce::uint64) countText.getLargeIntValue();
-        const auto carried = ((juce::uint64) (imageText.length() - dot - 1) * 6) / 8;
-        if (count > carried)
-            return false;
-
-        return bytes.fromBase64Encoding (imageText);
+        return KUtility::KdecodeMemoryBlockText (imageText, bytes, "KPresetFiles::KdecodeImageText: Invalid preset image data, image left out");
     }
 
     juce::String KgetKeyText (juce::int64 key) { return juce::String (key); }

@@ -135,6 +135,24 @@ namespace KUtility
         return defaultValue;
     }
 
+    juce::String KreadLineTextAttribute (const juce::XmlElement& element, const juce::Identifier& name, const juce::String& defaultText)
+    {
+        const auto text = element.getStringAttribute (name, defaultText);
+
+        // Bytes first: a text of no more bytes than the bound has no more characters either,
+        // and counting the characters of every name read would cost the open time.
+        if (text.getNumBytesAsUTF8() <= (size_t) kMaxLineTextLength)
+            return text;
+
+        const int length = text.length();
+        if (length <= kMaxLineTextLength)
+            return text;
+
+        KwriteLogText (K_LOG_ERROR, "Attribute " + name.toString() + " of " + element.getTagName() + " holds " + juce::String (length)
+                                        + " characters; cut to " + juce::String (kMaxLineTextLength));
+        return text.substring (0, kMaxLineTextLength);
+    }
+
     juce::uint64 KreadUInt64Attribute (const juce::XmlElement& element, const juce::Identifier& name, juce::uint64 defaultValue)
     {
         if (! element.hasAttribute (name.toString()))

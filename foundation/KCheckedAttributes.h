@@ -48,6 +48,16 @@ namespace KUtility
         level ERROR as KreadCheckedIntAttribute logs, and answers defaultValue. */
     juce::uint64 KreadUInt64Attribute (const juce::XmlElement& element, const juce::Identifier& name, juce::uint64 defaultValue);
 
+    /** The longest one-line text (a name, label or description) read from a file. Far above
+        any real one, yet short enough that no text field, list or canvas drawing it holds the
+        message thread: a 50 MB name took minutes in the text editor. */
+    inline constexpr int kMaxLineTextLength = 4096;
+
+    /** The attribute's text (defaultText when missing) cut to kMaxLineTextLength characters;
+        a cut is logged once at level ERROR with the element, the attribute and the length. */
+    juce::String KreadLineTextAttribute (const juce::XmlElement& element, const juce::Identifier& name,
+                                         const juce::String& defaultText = {});
+
     /** A count or size: a whole number from 0 to the largest int. */
     inline int KreadCountAttribute (const juce::XmlElement& element, const juce::Identifier& name, int defaultValue)
     {

@@ -78,7 +78,7 @@ bool KExpandableComponent::KloadXMLAttribute (const juce::XmlElement& element)
     {
         dynamicNames.clear();
         for (int i = 0; i < kNumDynamicNames; ++i)
-            dynamicNames.add (element.getStringAttribute (KObjectXml::DYN_NAME_PREFIX + juce::String (i)));
+            dynamicNames.add (KUtility::KreadLineTextAttribute (element, KObjectXml::DYN_NAME_PREFIX + juce::String (i)));
     }
 
     return true;

@@ -2,6 +2,7 @@
 
 #include "dsp/KBOMData.h"
 #include "export/KDXFEntityWriters.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KScriptText.h"
@@ -51,7 +52,7 @@ bool KNamedComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KSizableComponent::KloadXMLAttribute (element))
         return false;
 
-    name = element.getStringAttribute (KObjectXml::NAME);
+    name = KUtility::KreadLineTextAttribute (element, KObjectXml::NAME);
     return true;
 }
 

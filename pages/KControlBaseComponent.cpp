@@ -18,6 +18,7 @@
 #include "dsp/KDSPParameterID.h"
 #include "dsp/KDSPXmlNames.h"
 #include "foundation/KByteBlocks.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
@@ -278,7 +279,7 @@ bool KControlBaseComponent::KloadXMLAttribute (const juce::XmlElement& element)
     step = kreadLeadingInteger (element, KPageXml::STEP, kUnsetStep);
     actionValue = kreadLeadingInteger (element, KPageXml::VALUE, kUnsetValue);
     networkDelay = kreadLeadingInteger (element, KPageXml::NET_DELAY, kNoNetworkDelay);
-    controlDescription = element.getStringAttribute (KPageXml::CTRL_DESC);
+    controlDescription = KUtility::KreadLineTextAttribute (element, KPageXml::CTRL_DESC);
     nonControllable = kreadBoolAttribute (element, KPageXml::NON_CONTROLLABLE);
     onlineDisable = kreadBoolAttribute (element, KPageXml::ONLINE_DISABLE);
     useAux = kreadBoolAttribute (element, KPageXml::USE_AUX);

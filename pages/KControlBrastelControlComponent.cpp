@@ -1,7 +1,9 @@
 #include "pages/KControlBrastelControlComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KMemoryBlockText.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
@@ -99,16 +101,16 @@ bool KControlBrastelControlComponent::KloadXMLAttribute (const juce::XmlElement&
         return false;
 
     controllerID = (juce::uint8) (kreadLeadingInteger (element, KPageXml::CONTROLLER_ID, 0) & 0xff);
-    label = element.getStringAttribute (KPageXml::BRASTEL_LABEL);
+    label = KUtility::KreadLineTextAttribute (element, KPageXml::BRASTEL_LABEL);
     reverse = (juce::uint8) (kreadLeadingInteger (element, KPageXml::REVERSE, 0) & 0xff);
     actionType = kreadLeadingInteger (element, KPageXml::ACTION_TYPE, wallTypeNone);
-    toggleOnText = element.getStringAttribute (KPageXml::TOGGLE_ON_TEXT);
-    toggleOffText = element.getStringAttribute (KPageXml::TOGGLE_OFF_TEXT);
+    toggleOnText = KUtility::KreadLineTextAttribute (element, KPageXml::TOGGLE_ON_TEXT);
+    toggleOffText = KUtility::KreadLineTextAttribute (element, KPageXml::TOGGLE_OFF_TEXT);
     advance = element.getStringAttribute (KPageXml::ADVANCE) == KObjectXml::TRUE_TEXT;
     KsetOptionTexts (element.getStringAttribute (KPageXml::OPT_STR));
     labelImage = element.getStringAttribute (KPageXml::LABEL_IMAGE) == KObjectXml::TRUE_TEXT;
     imageName = element.getStringAttribute (KPageXml::IMAGE);
-    imageData.fromBase64Encoding (element.getStringAttribute (KPageXml::IMAGE_DATA));
+    KUtility::KreadMemoryBlockAttribute (element, KPageXml::IMAGE_DATA, imageData);
     sliderTimeout = kreadLeadingInteger (element, KPageXml::SLIDER_TIMEOUT, 0);
     KsetAlwaysSend (actionType == wallTypeAction);
     return true;

@@ -1,7 +1,9 @@
 #include "pages/KControlButtonComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KMemoryBlockText.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KResources.h"
 #include "foundation/KScriptText.h"
@@ -103,22 +105,22 @@ bool KControlButtonComponent::KloadXMLAttribute (const juce::XmlElement& element
     if (! KControlBaseComponent::KloadXMLAttribute (element))
         return false;
 
-    offLabel = element.getStringAttribute (KPageXml::BUTTON_TEXT);
-    onLabel = element.getStringAttribute (KPageXml::BUTTON_ON_TEXT);
+    offLabel = KUtility::KreadLineTextAttribute (element, KPageXml::BUTTON_TEXT);
+    onLabel = KUtility::KreadLineTextAttribute (element, KPageXml::BUTTON_ON_TEXT);
     offImage.name = element.getStringAttribute (KPageXml::BUTTON_IMG_NAME);
     onImage.name = element.getStringAttribute (KPageXml::BUTTON_ON_IMG_NAME);
     offColour = element.getStringAttribute (KPageXml::BUTTON_OFF_COLOR);
 
-    // A text without the block form's full stop (an absent attribute) leaves the block alone.
-    offImage.data.fromBase64Encoding (element.getStringAttribute (KPageXml::BUTTON_IMG_DATA));
-    onImage.data.fromBase64Encoding (element.getStringAttribute (KPageXml::BUTTON_ON_IMG_DATA));
+    // An absent or bad text leaves the block alone.
+    KUtility::KreadMemoryBlockAttribute (element, KPageXml::BUTTON_IMG_DATA, offImage.data);
+    KUtility::KreadMemoryBlockAttribute (element, KPageXml::BUTTON_ON_IMG_DATA, onImage.data);
 
     offImage.systemImage = kreadBoolAttribute (element, KPageXml::IMG_SYS);
     onImage.systemImage = kreadBoolAttribute (element, KPageXml::ON_IMG_SYS);
 
     if (offLabel.isEmpty() && onLabel.isEmpty())
     {
-        offLabel = element.getStringAttribute (KObjectXml::NAME);
+        offLabel = KUtility::KreadLineTextAttribute (element, KObjectXml::NAME);
         onLabel = offLabel;
     }
 

@@ -1,5 +1,6 @@
 #include "pages/KControlDialComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KScriptText.h"
 #include "foundation/KTextConversions.h"
@@ -103,10 +104,10 @@ bool KControlDialComponent::KloadXMLAttribute (const juce::XmlElement& element)
         return false;
 
     dialType = kreadLeadingInteger (element, KPageXml::DIAL_TYPE, dialNoType);
-    maxLabel = element.getStringAttribute (KPageXml::MAX_LABEL);
-    minLabel = element.getStringAttribute (KPageXml::MIN_LABEL);
-    optionLabel = element.getStringAttribute (KPageXml::OPTION_LABEL);
-    radioLabel = element.getStringAttribute (KPageXml::RADIO_LABEL);
+    maxLabel = KUtility::KreadLineTextAttribute (element, KPageXml::MAX_LABEL);
+    minLabel = KUtility::KreadLineTextAttribute (element, KPageXml::MIN_LABEL);
+    optionLabel = KUtility::KreadLineTextAttribute (element, KPageXml::OPTION_LABEL);
+    radioLabel = KUtility::KreadLineTextAttribute (element, KPageXml::RADIO_LABEL);
     knobColour = element.getStringAttribute (KPageXml::KNOB_COLOR);
     railColour = element.getStringAttribute (KPageXml::RAIL_COLOR);
     noTextInput = kreadBoolAttribute (element, KPageXml::NO_TEXT_INPUT);

@@ -1,5 +1,6 @@
 #include "pages/KControlMeterComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KScriptText.h"
 #include "foundation/KTextConversions.h"
@@ -106,8 +107,8 @@ bool KControlMeterComponent::KloadXMLAttribute (const juce::XmlElement& element)
     ledColour = element.getStringAttribute (KPageXml::LED_COLOR);
     ledOffColour = element.getStringAttribute (KPageXml::LED_OFF_COLOR);
     meterType = kreadLeadingInteger (element, KPageXml::METER_TYPE, kNoMeterType);
-    maximumLabel = element.getStringAttribute (KPageXml::MAX_LABEL);
-    minimumLabel = element.getStringAttribute (KPageXml::MIN_LABEL);
+    maximumLabel = KUtility::KreadLineTextAttribute (element, KPageXml::MAX_LABEL);
+    minimumLabel = KUtility::KreadLineTextAttribute (element, KPageXml::MIN_LABEL);
     definitionName = element.getStringAttribute (KObjectXml::DEF_NAME);
 
     // Only the top is limited: the view draws no LED for a count below 1.

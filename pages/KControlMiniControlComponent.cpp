@@ -2,6 +2,7 @@
 
 #include "compiler/images/KCalvoriaMiniPanelConfig.h"
 #include "dsp/KDSPParameterID.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
@@ -87,7 +88,7 @@ bool KControlMiniControlComponent::KloadXMLAttribute (const juce::XmlElement& el
     // The panel numbers its keys in one byte; older files are read by that byte, as the panel
     // would.
     controllerID = (juce::uint8) (kreadLeadingInteger (element, KPageXml::CONTROLLER_ID, 0) & 0xff);
-    miniLabel = element.getStringAttribute (KPageXml::MINI_LABEL);
+    miniLabel = KUtility::KreadLineTextAttribute (element, KPageXml::MINI_LABEL);
     return true;
 }
 

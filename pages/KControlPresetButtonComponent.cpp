@@ -1,5 +1,6 @@
 #include "pages/KControlPresetButtonComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KScriptText.h"
 #include "foundation/KTextConversions.h"
@@ -64,7 +65,7 @@ bool KControlPresetButtonComponent::KloadXMLAttribute (const juce::XmlElement& e
     if (! KControlBaseComponent::KloadXMLAttribute (element))
         return false;
 
-    presetName = element.getStringAttribute (KPageXml::PRESET_NAME);
+    presetName = KUtility::KreadLineTextAttribute (element, KPageXml::PRESET_NAME);
     presetID = (juce::uint16) (kreadLeadingInteger (element, KPageXml::PRESET_ID, kNoPreset) & 0xffff);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "pages/KDrawingLabelComponent.h"
 
 #include "export/KDXFEntityWriters.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectPropertyList.h"
@@ -138,12 +139,12 @@ bool KDrawingLabelComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KExpandableComponent::KloadXMLAttribute (element))
         return false;
 
-    labelText = element.getStringAttribute (labelTextAttribute);
-    dynamicLabelText = element.getStringAttribute (labelTemplateAttribute);
+    labelText = KUtility::KreadLineTextAttribute (element, labelTextAttribute);
+    dynamicLabelText = KUtility::KreadLineTextAttribute (element, labelTemplateAttribute);
 
     // Labels of earlier files carry their text as NAME.
     if (labelText.isEmpty())
-        labelText = element.getStringAttribute (KObjectXml::NAME);
+        labelText = KUtility::KreadLineTextAttribute (element, KObjectXml::NAME);
 
     return true;
 }

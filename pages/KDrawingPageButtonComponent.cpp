@@ -1,5 +1,6 @@
 #include "pages/KDrawingPageButtonComponent.h"
 
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KPathTexts.h"
 #include "foundation/KTextConversions.h"
@@ -63,7 +64,7 @@ bool KDrawingPageButtonComponent::KloadXMLAttribute (const juce::XmlElement& ele
 
     buttonType = kreadIntegerAttribute (element, KPageXml::BUTTON_TYPE, kTextButton);
     pageName = element.getStringAttribute (pageButtonPageAttribute);
-    label = element.getStringAttribute (KObjectXml::NAME);
+    label = KUtility::KreadLineTextAttribute (element, KObjectXml::NAME);
     image.KloadXMLAttributes (element);
     return true;
 }

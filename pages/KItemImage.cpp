@@ -3,6 +3,7 @@
 #include "compiler/images/KCalvoriaPanelImageConfig.h"
 #include "foundation/KByteBlocks.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KMemoryBlockText.h"
 #include "foundation/KResources.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
@@ -120,14 +121,8 @@ void KItemImage::KloadXMLAttributes (const juce::XmlElement& element)
 {
     name = element.getStringAttribute (itemImageNameAttribute);
 
-    const auto encoded = element.getStringAttribute (itemImageDataAttribute);
-    if (encoded.isNotEmpty())
-    {
-        // A text that does not decode leaves the bytes as they were.
-        juce::MemoryBlock decoded;
-        if (decoded.fromBase64Encoding (encoded))
-            data.swapWith (decoded);
-    }
+    // A text that does not decode leaves the bytes as they were.
+    KUtility::KreadMemoryBlockAttribute (element, itemImageDataAttribute, data);
 
     systemImage = element.getStringAttribute (itemImageSystemAttribute) == KObjectXml::TRUE_TEXT;
 }

@@ -141,10 +141,23 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
         return false;
     };
 
+    childrenLeftOutByLoad = 0;
     for (auto* childElement : element.getChildIterator())
     {
-        if (! kisAcceptedChildTag (childElement->getTagName()) || ! childElement->hasAttribute (KObjectXml::DEF_ID))
+        if (! kisAcceptedChildTag (childElement->getTagName()))
             continue;
+
+        // Such a child names no class to build; the skip is counted so that the user hears of
+        // it before a save drops it for good.
+        if (! childElement->hasAttribute (KObjectXml::DEF_ID))
+        {
+            ++childrenLeftOutByLoad;
+            constexpr int shownNameLength = 64;
+            KUtility::KwriteLogText (K_LOG_WARNING, "KBaseContainer->KloadContainerXML: Child " + childElement->getTagName() + " \""
+                                                        + childElement->getStringAttribute (KObjectXml::NAME).substring (0, shownNameLength)
+                                                        + "\" without DEF_ID left out. Skipping");
+            continue;
+        }
 
         const int objectID = objectIDFor (*childElement);
         if (objectID == kNoObjectID)
@@ -200,6 +213,15 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
     }
 
     return true;
+}
+
+int KBaseContainer::KcountChildrenLeftOutByLoad() const
+{
+    int count = childrenLeftOutByLoad;
+    for (auto* child : children)
+        if (auto* childContainer = dynamic_cast<const KBaseContainer*> (child))
+            count += childContainer->KcountChildrenLeftOutByLoad();
+    return count;
 }
 
 bool KBaseContainer::KsaveContainerXML (juce::OutputStream& stream, int a, int b, int c)

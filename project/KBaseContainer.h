@@ -51,12 +51,17 @@ public:
         child containers too, then sets the target's child owners and re-attaches its links. */
     virtual void KcopyChildrenInto (KBaseContainer* target);
 
-    /** Reads the children of the container's element (the accepted child tags with a DEF_ID),
+    /** Reads the children of the container's element (the accepted child tags with a DEF_ID;
+        one without DEF_ID names no class, so it is left out with a warning line and counted),
         then its EDIT_ATTR, then re-attaches the links. False when a child or the editing
         attributes cannot be made or read: the children this call added are removed again and
         the device ID and editing attributes are put back, so nothing half-read remains. False
         also when the links cannot all be attached; every child read then stays. */
     bool KloadContainerXML (const juce::XmlElement& element) override;
+
+    /** The child elements that the last KloadContainerXML of this container and of its child
+        containers, all the way down, left out for want of a DEF_ID: what a save would drop. */
+    int KcountChildrenLeftOutByLoad() const;
 
     /** Writes every child's element in array order, then the editing attributes; false at
         the first failure. */
@@ -290,6 +295,7 @@ private:
     juce::StringArray acceptedChildTags;
     int containerKind = 0;
     int highestOrder = -1;
+    int childrenLeftOutByLoad = 0;
     int containerWidth = 3000;
     int containerHeight = 2000;
     bool growOnPaste = false;

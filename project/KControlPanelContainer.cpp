@@ -10,6 +10,7 @@
 #include "foundation/KByteBlocks.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KMemoryBlockText.h"
 #include "foundation/KResources.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
@@ -70,31 +71,6 @@ namespace
         }
     }
 
-    // BG_IMAGE_DATA holds "<byte count>.<6-bit characters>". The framework's reader sizes the
-    // block by the count before it looks at the characters, so a count that is negative or
-    // larger than the characters can carry (a damaged file) is refused here first.
-    bool panelDecodeImageData (const juce::String& text, juce::MemoryBlock& data)
-    {
-        const int dot = text.indexOfChar ('.');
-        if (dot < 0)
-            return false;
-
-        const auto countText = text.substring (0, dot);
-        const auto encodedLength = (juce::int64) (text.length() - dot - 1);
-        if (! countText.containsOnly ("0123456789") || countText.length() > 18
-            || countText.getLargeIntValue() > (encodedLength * 6 + 7) / 8)
-        {
-            KUtility::KwriteLog (K_LOG_ERROR, "KControlPanelContainer::KloadXMLAttribute: Invalid background image data, image data not loaded");
-            return false;
-        }
-
-        juce::MemoryBlock decoded;
-        if (! decoded.fromBase64Encoding (text))
-            return false;
-
-        data.swapWith (decoded);
-        return true;
-    }
 }
 
 KControlPanelContainer::KControlPanelContainer (const char* pageElementName, const char* pageClassName, int containerKind, int pageMaskBit)
@@ -152,7 +128,8 @@ bool KControlPanelContainer::KloadXMLAttribute (const juce::XmlElement& element)
     timeoutTime = KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::TIMEOUT_TIME, kDefaultTimeoutTime);
     backgroundColour = element.getStringAttribute (KProjectXml::BG_COLOR, panelDefaultBackgroundColour);
     backgroundImageName = KDefinitionXml::KgetTextAttribute (element, KProjectXml::BG_IMAGE);
-    panelDecodeImageData (KDefinitionXml::KgetTextAttribute (element, KProjectXml::BG_IMAGE_DATA), backgroundImageData);
+    KUtility::KdecodeMemoryBlockText (KDefinitionXml::KgetTextAttribute (element, KProjectXml::BG_IMAGE_DATA), backgroundImageData,
+                                      "KControlPanelContainer::KloadXMLAttribute: Invalid background image data, image data not loaded");
     systemImage = KDefinitionXml::KgetFlagAttribute (element, KProjectXml::SYS);
 
     if (password.isEmpty())

@@ -1,6 +1,7 @@
 #include "project/KDocumentContainer.h"
 
 #include "export/KDXFEntityWriters.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectPropertyList.h"
@@ -47,9 +48,9 @@ bool KDocumentContainer::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KNamedComponent::KloadXMLAttribute (element))
         return false;
 
-    documentTitle = element.getStringAttribute (KObjectXml::DOC_TITLE);
-    documentNumber = element.getStringAttribute (KObjectXml::DOC_NUMBER);
-    documentDate = element.getStringAttribute (KObjectXml::DOC_DATE);
+    documentTitle = KUtility::KreadLineTextAttribute (element, KObjectXml::DOC_TITLE);
+    documentNumber = KUtility::KreadLineTextAttribute (element, KObjectXml::DOC_NUMBER);
+    documentDate = KUtility::KreadLineTextAttribute (element, KObjectXml::DOC_DATE);
     return true;
 }
 

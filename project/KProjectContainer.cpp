@@ -8,6 +8,7 @@
 #include "devices/KDanteLuaDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
@@ -276,6 +277,17 @@ bool KProjectContainer::KcheckLuaDriverDevices (const juce::XmlElement& projectE
     return result;
 }
 
+int KProjectContainer::KcountObjectsLeftOutByLoad() const
+{
+    int count = KcountChildrenLeftOutByLoad();
+    for (const KBaseContainer* owned : { static_cast<const KBaseContainer*> (presetContainer.get()),
+                                         static_cast<const KBaseContainer*> (scheduleContainer.get()),
+                                         static_cast<const KBaseContainer*> (controlSchematic.get()) })
+        if (owned != nullptr)
+            count += owned->KcountChildrenLeftOutByLoad();
+    return count;
+}
+
 bool KProjectContainer::KrefreshLuaDriverDevices (bool& changed, juce::String& message)
 {
     changed = false;
@@ -385,10 +397,10 @@ bool KProjectContainer::KloadXMLAttribute (const juce::XmlElement& element)
 
     projectType = element.hasAttribute (PROJECT_TYPE) ? projectLeadingInteger (element.getStringAttribute (PROJECT_TYPE)) : 0;
     projectID = element.getStringAttribute (PROJECT_ID);
-    companyName = element.getStringAttribute (COMPANY_NAME);
+    companyName = KUtility::KreadLineTextAttribute (element, COMPANY_NAME);
     companyAddress = element.getStringAttribute (COMPANY_ADDRESS);
-    author = element.getStringAttribute (AUTHOR);
-    description = element.getStringAttribute (DESC);
+    author = KUtility::KreadLineTextAttribute (element, AUTHOR);
+    description = KUtility::KreadLineTextAttribute (element, DESC);
     note = element.getStringAttribute (NOTE);
     projectKey = element.getStringAttribute (KEY);
     powerOnPreset = KProjectXml::KgetUInt16Attribute (element, POWERON_PRESET, kLastPowerOffPreset);

@@ -193,6 +193,12 @@ public:
     /** The KEY text, for reading and writing in place. */
     juce::String& KgetProjectKey() noexcept { return projectKey; }
 
+    /** The elements that the last load left out for want of a DEF_ID in the whole project:
+        its devices with their schematics and pages, the presets, the scheduler and the
+        control schematic. The console tells the user once after the load, before a save can
+        drop them unnoticed. */
+    int KcountObjectsLeftOutByLoad() const;
+
     /** The path the project was read from or saved to; never written into the file. */
     void KsetProjectFilePath (const juce::String& path) { filePath = path; }
     const juce::String& KgetProjectFilePath() const noexcept { return filePath; }

@@ -1,5 +1,6 @@
 #include "project/KProjectPreset.h"
 
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "project/KProjectXmlNames.h"
@@ -44,7 +45,7 @@ bool KProjectPreset::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KComponent::KloadXMLAttribute (element))
         return false;
 
-    name = element.getStringAttribute (KProjectXml::NAME);
+    name = KUtility::KreadLineTextAttribute (element, KProjectXml::NAME);
     presetNumber = KProjectXml::KgetUInt16Attribute (element, KProjectXml::ID, kLastPowerOffPreset);
     noMute = kreadBoolAttribute (element, KProjectXml::NOMUTE);
     return true;

@@ -250,6 +250,31 @@ TEST_F (ProjectLifecycle, OpeningAFileRunsItsChecksAndOpensOnlyWhatPassesThem)
     }
 }
 
+// A file whose elements name no class opens without them, as it did; the user is now told how
+// many were left out, once, when the project is open, since the next save drops them.
+TEST_F (ProjectLifecycle, ObjectsLeftOutOfAnOpenedFileAreToldOnce)
+{
+    const auto file = writeProject ("LeftOut.pjxml", kLifecycleCurrentHeader);
+    const auto text = file.loadFileAsString()
+                          .replace ("<CALCONSOLE_DEVICE DEF_ID=\"200210\" ", "<CALCONSOLE_DEVICE ")
+                          .replace ("<COMPONENT DEF_ID=\"800101\" ", "<COMPONENT ");
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    answerer.emplace();
+    ASSERT_TRUE (console().kloadProject (file.getFullPathName()));
+
+    EXPECT_EQ (juce::StringArray { "2 objects of this project could not be read and were left out." }, askedMessages());
+    EXPECT_EQ (KDialogKind::warningOkCancel, answerer->KgetRequests().front().kind);
+    ASSERT_NE (nullptr, console().kgetProject());
+    EXPECT_EQ (KTest::KSampleSiteFigures::processors, console().kgetProject()->KgetNumChildren());
+    EXPECT_EQ (2, log.KcountLines ("without DEF_ID left out"));
+
+    // A whole file asks nothing.
+    answerer.emplace();
+    ASSERT_TRUE (console().kloadProject (writeProject ("Whole.pjxml", kLifecycleCurrentHeader).getFullPathName()));
+    EXPECT_TRUE (answerer->KgetRequests().empty()) << askedMessages().joinIntoString ("\n");
+}
+
 TEST_F (ProjectLifecycle, FilesThatCannotBeReadOpenNothing)
 {
     const auto broken = folder().getChildFile ("Broken.pjxml");

@@ -7,6 +7,7 @@
 #include "foundation/KTextConversions.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KObjectFactory.h"
+#include "proxies/KGallentaControlList.h"
 
 namespace
 {
@@ -37,7 +38,9 @@ bool KAWDSPModuleComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KCompilableComponent::KloadXMLAttribute (element))
         return false;
 
-    numChannels = KUtility::KreadCountAttribute (element, KDSPModuleXml::NUM_CH, 1);
+    // As many channels as the console follows in one control of the unit; a module's panel
+    // is built per channel.
+    numChannels = KUtility::KreadIntAttribute (element, KDSPModuleXml::NUM_CH, 1, 0, KGallentaControlList::kMaximumControlSize);
     return true;
 }
 

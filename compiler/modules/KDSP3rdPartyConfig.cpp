@@ -3,6 +3,7 @@
 #include "compiler/modules/KDSPModuleXmlNames.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KParameterDefinition.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KTextConversions.h"
 
 namespace
@@ -34,7 +35,7 @@ void KDSP3rdPartyConfig::KassignFrom (const KDSP3rdPartyConfig& other)
 
 bool KDSP3rdPartyConfig::KloadXML (const juce::XmlElement& element)
 {
-    name = element.getStringAttribute (KDSPModuleXml::N);
+    name = KUtility::KreadLineTextAttribute (element, KDSPModuleXml::N);
     return address.KloadParamAddressXML (element);
 }
 

@@ -160,7 +160,9 @@ bool KDSPModuleComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KCompilableComponent::KloadXMLAttribute (element))
         return false;
 
-    bandCount = KUtility::KreadCountAttribute (element, KDSPModuleXml::NUM_FRQ, 0);
+    // A definition offers at most that many; a count from a file beyond it would make every
+    // walk over the bands loop that long.
+    bandCount = KUtility::KreadIntAttribute (element, KDSPModuleXml::NUM_FRQ, 0, 0, KDSPModuleDefinition::kMaxFrequencyBands);
     KsetNumAux (bandCount);
     valid = ! kreadBoolAttribute (element, KDSPModuleXml::INVALID);
     return true;

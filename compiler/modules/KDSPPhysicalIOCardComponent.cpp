@@ -93,9 +93,9 @@ bool KDSPPhysicalIOCardComponent::KloadXMLAttribute (const juce::XmlElement& ele
         return false;
 
     slot = KUtility::KreadIntAttribute<int> (element, KDSPModuleXml::SLOT, 0);
-    pointsPerCard = KUtility::KreadCountAttribute (element, KDSPModuleXml::POINTS_PER_CARD, 0);
+    pointsPerCard = KUtility::KreadIntAttribute (element, KDSPModuleXml::POINTS_PER_CARD, 0, 0, kMaxPoints);
     typeOrder = KUtility::KreadIntAttribute<int> (element, KDSPModuleXml::TYPE_ORDER, 0);
-    nameOverride = element.getStringAttribute (KDSPModuleXml::NAME_OVERRIDE);
+    nameOverride = KUtility::KreadLineTextAttribute (element, KDSPModuleXml::NAME_OVERRIDE);
     return true;
 }
 

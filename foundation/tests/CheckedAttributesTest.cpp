@@ -136,3 +136,47 @@ TEST (CheckedAttributes, UnsignedSixtyFourBitReadKeepsTheTopBitAndRefusesTheRest
     EXPECT_EQ (5u, KUtility::KreadUInt64Attribute (juce::XmlElement ("DEVICE"), "ID", 5));
     EXPECT_TRUE (capture.KgetMessages().isEmpty());
 }
+
+TEST (CheckedAttributes, LineTextsAreCutAtTheBoundWithOneLine)
+{
+    const int bound = KUtility::kMaxLineTextLength;
+    const auto wide = juce::String::charToString ((juce::juce_wchar) 0x4e2d); // three bytes in UTF-8
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        juce::String expected;
+        bool logged;
+    };
+    const Case cases[] = {
+        { "short", "Hall Processor", "Hall Processor", false },
+        { "at the bound", juce::String::repeatedString ("a", bound), juce::String::repeatedString ("a", bound), false },
+        { "wide characters at the bound", juce::String::repeatedString (wide, bound), juce::String::repeatedString (wide, bound), false },
+        { "one past", juce::String::repeatedString ("a", bound + 1), juce::String::repeatedString ("a", bound), true },
+        { "wide characters past", juce::String::repeatedString (wide, bound + 7), juce::String::repeatedString (wide, bound), true },
+        { "far past", juce::String::repeatedString ("Hall ", 200000), juce::String::repeatedString ("Hall ", bound / 5) + "H", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KLogCapture capture (K_LOG_ERROR);
+        juce::XmlElement element ("CALCONSOLE_DEVICE");
+        element.setAttribute ("NAME", c.text);
+
+        EXPECT_EQ (c.expected, KUtility::KreadLineTextAttribute (element, "NAME"));
+        if (c.logged)
+            EXPECT_EQ ((juce::StringArray { "Attribute NAME of CALCONSOLE_DEVICE holds " + juce::String (c.text.length())
+                                            + " characters; cut to " + juce::String (bound) }),
+                       capture.KgetMessages());
+        else
+            EXPECT_TRUE (capture.KgetMessages().isEmpty()) << capture.KgetText();
+    }
+
+    KTest::KLogCapture capture (K_LOG_ERROR);
+    const juce::XmlElement empty ("COMPONENT");
+    EXPECT_EQ ("Untitled", KUtility::KreadLineTextAttribute (empty, "NAME", "Untitled"));
+    EXPECT_EQ ("", KUtility::KreadLineTextAttribute (empty, "NAME"));
+    EXPECT_TRUE (capture.KgetMessages().isEmpty());
+}

@@ -91,7 +91,7 @@ TEST_F (LocalizedText, RowEmptyInEveryColumnGivesEmptyText)
         EXPECT_TRUE (KUtility::KgetLocalizedText (107).isEmpty());
     }
     KUtility::KsetMessageLanguage (german);
-    EXPECT_TRUE (KUtility::KgetLocalizedMessageText (509).isEmpty());
+    EXPECT_TRUE (KUtility::KgetLocalizedMessageText (504).isEmpty());
 }
 
 TEST_F (LocalizedText, EachTableHasItsOwnLanguage)

@@ -307,9 +307,9 @@ bool KCardConnectivityComponent::KloadXMLAttribute (const juce::XmlElement& elem
     {
         if (definition->KisIOCardConfigurable())
             for (int n = 0; n < kNumSlots; ++n)
-                slotNames[(size_t) n] = element.getStringAttribute (KObjectXml::CARD_NAME_PREFIX + juce::String (n));
+                slotNames[(size_t) n] = KUtility::KreadLineTextAttribute (element, KObjectXml::CARD_NAME_PREFIX + juce::String (n));
 
-        options[danteOption].name = definition->KisDanteOptionAvailable() ? element.getStringAttribute (KObjectXml::DANTE_OPTION_NAME)
+        options[danteOption].name = definition->KisDanteOptionAvailable() ? KUtility::KreadLineTextAttribute (element, KObjectXml::DANTE_OPTION_NAME)
                                                                           : definition->KgetDanteDefault (knormalisedSampleRateMode());
 
         if (definition->KisNetworkGPIOAvailable())

@@ -94,8 +94,8 @@ bool KIO::KloadXMLAttribute (const juce::XmlElement& element)
     info.number = KUtility::KreadIntAttribute<int> (element, KObjectXml::NU, 0);
     groupTypeValue = KUtility::KreadIntAttribute<int> (element, KObjectXml::GT, 0);
     groupIndexValue = KUtility::KreadIntAttribute<int> (element, KObjectXml::GI, 0);
-    label = element.getStringAttribute (KObjectXml::LBL);
-    baseLabel = element.getStringAttribute (KObjectXml::BLBL);
+    label = KUtility::KreadLineTextAttribute (element, KObjectXml::LBL);
+    baseLabel = KUtility::KreadLineTextAttribute (element, KObjectXml::BLBL);
 
     if (type != kioNoPointType)
         info.pointType = type;

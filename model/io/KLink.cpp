@@ -135,7 +135,7 @@ bool KLink::KloadXMLAttribute (const juce::XmlElement& element)
     endX = KUtility::KreadIntAttribute<int> (element, KObjectXml::EX, 0);
     endY = KUtility::KreadIntAttribute<int> (element, KObjectXml::EY, 0);
     tagFlag = kreadBoolAttribute (element, KObjectXml::TAG) ? 1 : 0;
-    tagName = element.getStringAttribute (KObjectXml::TAG_N);
+    tagName = KUtility::KreadLineTextAttribute (element, KObjectXml::TAG_N);
     KsetLinkType (KUtility::KreadIntAttribute<int> (element, KObjectXml::T, 0));
 
     for (int i = 0; i < kMaxBendPoints; ++i)

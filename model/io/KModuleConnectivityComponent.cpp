@@ -91,14 +91,21 @@ bool KModuleConnectivityComponent::KloadXMLAttribute (const juce::XmlElement& el
     if (! KConnectivityComponent::KloadXMLAttribute (element))
         return false;
 
-    numInputs = KUtility::KreadCountAttribute (element, KObjectXml::NUM_IN, 0);
-    numOutputs = KUtility::KreadCountAttribute (element, KObjectXml::NUM_OUT, 0);
+    // Each count repeats points into an array of at most kMaxPoints, so a larger one is no
+    // layout the definition can give (and a rebuild would refuse it, leaving it to be saved).
+    const auto readCount = [&element] (const juce::String& name)
+    {
+        return KUtility::KreadIntAttribute (element, name, 0, 0, kMaxPoints);
+    };
+
+    numInputs = readCount (KObjectXml::NUM_IN);
+    numOutputs = readCount (KObjectXml::NUM_OUT);
 
     if (userDefinedPoints)
         for (int type : kUserPointTypes)
         {
-            userInputCounts[(size_t) type] = KUtility::KreadCountAttribute (element, KObjectXml::U_IN_PREFIX + juce::String (type), 0);
-            userOutputCounts[(size_t) type] = KUtility::KreadCountAttribute (element, KObjectXml::U_OUT_PREFIX + juce::String (type), 0);
+            userInputCounts[(size_t) type] = readCount (KObjectXml::U_IN_PREFIX + juce::String (type));
+            userOutputCounts[(size_t) type] = readCount (KObjectXml::U_OUT_PREFIX + juce::String (type));
         }
 
     return true;

@@ -2,6 +2,7 @@
 
 #include "dsp/KBOMData.h"
 #include "export/KDXFEntityWriters.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KDXFExportContext.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
@@ -73,7 +74,7 @@ bool KSystemLink::KloadXMLAttribute (const juce::XmlElement& element)
     cableID = element.getStringAttribute (KObjectXml::CABLE);
     cableType = element.getStringAttribute (KObjectXml::CABLE_TYPE);
     cableLength = element.getStringAttribute (KObjectXml::CABLE_LENGTH);
-    cableDescription = element.getStringAttribute (KObjectXml::CABLE_DESC);
+    cableDescription = KUtility::KreadLineTextAttribute (element, KObjectXml::CABLE_DESC);
     cableColour = element.getStringAttribute (KObjectXml::CABLE_COLOR);
     return true;
 }

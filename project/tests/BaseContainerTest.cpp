@@ -321,6 +321,15 @@ TEST_F (BaseContainerTest, LoadsAcceptedChildrenAndSkipsTheRest)
     EXPECT_EQ (7, attributes->KgetX());
     EXPECT_EQ (0.5, attributes->KgetScale());
     EXPECT_FALSE (log.KgetText().contains ("*ERROR")) << log.KgetText(); // skipped elements are not errors
+
+    // Only the child without DEF_ID is counted and told of: the others are skipped by design.
+    EXPECT_EQ (1, container.KcountChildrenLeftOutByLoad());
+    EXPECT_EQ (1, log.KcountLines ("KBaseContainer->KloadContainerXML: Child COMPONENT \"NoDefID\" without DEF_ID left out. Skipping"));
+    EXPECT_EQ (1, log.KcountLines ("without DEF_ID"));
+
+    // A later load counts afresh.
+    ASSERT_TRUE (container.KloadXML (*KTest::KparseXML ("<PLAIN DEF_ID=\"130003\"/>")));
+    EXPECT_EQ (0, container.KcountChildrenLeftOutByLoad());
 }
 
 TEST_F (BaseContainerTest, SaveAndLoadRoundTrip)

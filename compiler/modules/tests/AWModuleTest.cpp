@@ -3,6 +3,8 @@
 #include "definitions/KAWDSPModuleDefinition.h"
 #include "foundation/KLogger.h"
 #include "model/KComponentEditingAttributes.h"
+#include "proxies/KGallentaControlList.h"
+#include "tests/support/KHostileNumbers.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
@@ -123,6 +125,28 @@ TEST_F (AWModuleTest, ChannelCountIsWrittenOnlyWhenNotOneAndReadBack)
     EXPECT_TRUE (KTest::KsavedXML (*plain).contains (" DSP_TYPE=\"1\" NUM_CH=\"3\">"));
     plain->KsetNumChannels (1);
     EXPECT_FALSE (KTest::KsavedXML (*plain).contains ("NUM_CH"));
+}
+
+// The module's panel is built per channel: a count from a file is read within the channels the
+// console follows in one control of the unit, as the unit's own report is.
+TEST_F (AWModuleTest, ChannelCountFromAFileStaysWithinWhatTheUnitCanReport)
+{
+    const int largest = KGallentaControlList::kMaximumControlSize;
+    auto module = load ("<COMPONENT DEF_ID=\"2068\" NUM_CH=\"" + juce::String (largest) + "\"/>");
+    ASSERT_NE (nullptr, module);
+    EXPECT_EQ (largest, module->KgetNumChannels());
+
+    auto texts = KTest::KhostileIntegerTexts (0, largest);
+    texts.removeDuplicates (false);
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        module = load ("<COMPONENT DEF_ID=\"2068\" NUM_CH=\"" + text + "\"/>");
+        ASSERT_NE (nullptr, module);
+        EXPECT_EQ (1, module->KgetNumChannels());
+        EXPECT_FALSE (KTest::KsavedXML (*module).contains ("NUM_CH"));
+        EXPECT_EQ (1, log.KcountLines ("Attribute NUM_CH=\"" + text + "\"")) << log.KgetText();
+    }
 }
 
 TEST_F (AWModuleTest, CloneCopiesTheChannelCountIntoAnAWModuleOnly)

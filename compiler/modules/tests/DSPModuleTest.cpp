@@ -2,10 +2,15 @@
 #include "compiler/modules/KDSPComponentEditingAttributes.h"
 #include "compiler/modules/tests/DSPModuleTestWorld.h"
 #include "dsp/KUniqueName.h"
+#include "definitions/KDSPModuleDefinition.h"
 #include "model/KObjectIDTable.h"
+#include "model/io/KConnectivityComponent.h"
+#include "tests/support/KHostileNumbers.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 #include "model/KObjectPropertyList.h"
+
+#include <functional>
 
 namespace
 {
@@ -104,6 +109,48 @@ TEST_F (DSPModuleTest, MultiFrequencyModulesStartWithTheFirstAllowedBandCount)
     auto loaded = world.load (R"(<COMPONENT DEF_ID="29" NUM_IN="1"/>)");
     ASSERT_NE (nullptr, loaded);
     EXPECT_EQ (0, loaded->KgetBandCount());
+}
+
+// The counts a file gives are read within what a definition can offer: a band count beyond
+// the most bands a definition lists, or more inputs or outputs than a point array holds, is
+// refused with a line and the module keeps the count of a file without it.
+TEST_F (DSPModuleTest, CountsFromAFileStayWithinWhatADefinitionOffers)
+{
+    struct Case
+    {
+        const char* attribute;
+        int largest;
+        std::function<int (KDSPCompilableComponent&)> read;
+    };
+    const Case cases[] = {
+        { "NUM_FRQ", KDSPModuleDefinition::kMaxFrequencyBands, [] (KDSPCompilableComponent& m) { return m.KgetBandCount(); } },
+        { "NUM_IN", KConnectivityComponent::kMaxPoints, [] (KDSPCompilableComponent& m) { return m.KgetNumInputs(); } },
+        { "NUM_OUT", KConnectivityComponent::kMaxPoints, [] (KDSPCompilableComponent& m) { return m.KgetNumOutputs(); } },
+    };
+
+    // The points are taken as the file has them, so that no count rebuilds them.
+    const juce::String element = "<COMPONENT DEF_ID=\"" + juce::String (kGraphicEQ) + "\" CH_OFFSET_DONE=\"TRUE\" ";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attribute);
+        auto largest = world.load (element + c.attribute + "=\"" + juce::String (c.largest) + "\"/>");
+        ASSERT_NE (nullptr, largest);
+        EXPECT_EQ (c.largest, c.read (*largest));
+        EXPECT_TRUE (saved (*largest).contains (juce::String (c.attribute) + "=\"" + juce::String (c.largest) + "\""));
+
+        auto texts = KTest::KhostileIntegerTexts (0, c.largest);
+        texts.removeDuplicates (false);
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE (text);
+            const int linesBefore = world.log.KgetMessages().size();
+            auto module = world.load (element + c.attribute + "=\"" + text + "\"/>");
+            ASSERT_NE (nullptr, module);
+            EXPECT_EQ (0, c.read (*module));
+            EXPECT_EQ (linesBefore + 1, world.log.KgetMessages().size()) << world.log.KgetText();
+            EXPECT_EQ (1, world.log.KcountLines ("Attribute " + juce::String (c.attribute) + "=\"" + text + "\"")) << world.log.KgetText();
+        }
+    }
 }
 
 TEST_F (DSPModuleTest, OnlyInvalidTrueInCapitalsMarksAModuleInvalid)
