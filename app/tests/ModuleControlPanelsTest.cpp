@@ -14,6 +14,7 @@
 #include "model/KObjectFactory.h"
 #include "dsp/KDSPParameterID.h"
 #include "pages/KControlBaseComponent.h"
+#include "pages/KControlDialComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 #include "project/KContainerEditingAttributes.h"
 #include "project/KExpandableControlPanelContainer.h"
@@ -28,6 +29,7 @@
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
 #include "ui/controlviews/KGUIControlComponent.h"
+#include "ui/controlviews/KGUIControlDialComponent.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KControlDisplay.h"
@@ -697,6 +699,28 @@ TEST_F (ModuleControlPanels, EqualiserAndResourcePanelsDrawTheirPages)
     EXPECT_EQ (juce::String ("Device Resource"), top->KgetModuleControlPanel (32)->KgetTitleBar()->KgetTitle());
     top->KgetModuleControlPanel (31)->KsetPanelBounds (40, 300, 620, 420);
     KTest::KwriteSnapshot (*top, "module_control_panels");
+
+    // Offline, the panel shows the module's values: every value box of the bands shows the
+    // value the module holds, as drawn.
+    int valueBoxes = 0;
+    for (auto* view : modulePanelsControlViews (*top->KgetModuleControlPanel (31)->KgetDisplay()))
+    {
+        auto* dial = dynamic_cast<KGUIControlDialComponent*> (view);
+        auto* control = dynamic_cast<KControlDialComponent*> (view->KgetControl());
+        if (dial == nullptr || control == nullptr)
+            continue;
+        SCOPED_TRACE ((int) control->KgetFirstDSPParameterID()->KgetParameterNumber());
+        EXPECT_NE (0, control->KgetDialType());
+        if (control->KgetDialType() != 4)
+            continue;
+        ASSERT_NE (nullptr, dial->KgetValueLabel());
+        // The value is drawn where the box shows it.
+        EXPECT_FALSE (dial->KgetValueLabel()->getBounds().isEmpty());
+        EXPECT_TRUE (control->KgetValueText().isNotEmpty());
+        EXPECT_EQ (control->KgetValueText(), dial->KgetValueLabel()->getText());
+        ++valueBoxes;
+    }
+    EXPECT_EQ (3 * 4, valueBoxes);   // gain, frequency and Q of four bands
 }
 
 // A device of another maker placed on a site gets the compiled-in page of the protocol it is

@@ -5,6 +5,7 @@
 #include "model/KObjectFactory.h"
 #include "pages/KControlBaseComponent.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KControlDialComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 #include "project/KExpandableControlPanelContainer.h"
 #include "tests/support/KLogCapture.h"
@@ -251,6 +252,11 @@ TEST_F (ModulePageTemplatesTest, EveryPageExpandsToEachParameterAtEachOfItsAddre
                 if (control == nullptr)
                     continue;
                 ASSERT_EQ (1, control->KgetNumParameterIDs());
+                // A dial names the style its view draws; without one it would show nothing.
+                if (auto* dial = dynamic_cast<KControlDialComponent*> (control))
+                {
+                    EXPECT_NE (0, dial->KgetDialType()) << "parameter " << (int) dial->KgetFirstDSPParameterID()->KgetParameterNumber();
+                }
                 auto* parameter = control->KgetFirstDSPParameterID();
                 EXPECT_EQ (name, parameter->KgetModuleDefinitionName());
                 if (module.document->aw)

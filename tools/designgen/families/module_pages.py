@@ -10,7 +10,8 @@ The page is made from the module's parameters alone, on a 10-pixel grid, in four
 - crosspoints (per channel and aux): a grid, inputs down and outputs across, the parameters of
   one crosspoint side by side in its cell. It is the last section, so it grows into free space.
 A switch is a toggle button, a list of choices an option dial, a meter a meter (a state meter a
-lamp) that only shows, any other value a slider (a value dial where it repeats). A module
+lamp) that only shows, any other value a slider (a value dial where it repeats); each dial names
+its style (DIAL_TYPE), so that it shows the module's value. A module
 without parameters gets a page with its title alone, so that opening any module finds a page.
 
 A label that names its channel, output or band ("#i", "#o", "#f", "#GEQFrequency") is a
@@ -25,6 +26,9 @@ PAGE_XML_TYPE = 3
 PAGE_ID, PAGE_DEFINITION = 130021, "PEMBRA_EXPANABLE_PANEL"
 
 SLIDER, METER, TOGGLE, LAMP, VALUE_DIAL, OPTION_DIAL, LABEL = 112002, 112004, 112005, 112006, 112009, 112011, 112100
+# A dial draws the style its DIAL_TYPE names and nothing without one: a slider lies across its
+# row (3), a value dial shows its value as text (4), a list of choices is an option box (7).
+DIAL_TYPES = {SLIDER: 3, VALUE_DIAL: 4, OPTION_DIAL: 7}
 
 GAP = 10
 ROW_HEIGHT, ROW_PITCH = 20, 30
@@ -89,6 +93,11 @@ class Module:
         self.multi_band = element.get("IS_MULTI_FREQUENCY") == "TRUE"
 
 
+def dial_type(kind):
+    """The DIAL_TYPE attribute of a control of that kind, when it is a dial."""
+    return [("DIAL_TYPE", DIAL_TYPES[kind])] if kind in DIAL_TYPES else []
+
+
 def label_attribute(text):
     """Where a label keeps its text: a template the expansion fills, or the text itself."""
     return "DYNAMIC_LABEL_TEXT" if any(mark in text for mark in LABEL_MARKS) else "LABEL_TEXT"
@@ -146,7 +155,7 @@ class _Page(ExpandablePage):
         height = ROW_HEIGHT
         if kind == LAMP:
             width = height = ROW_HEIGHT
-        extra = []
+        extra = dial_type(kind)
         if parameter.aw:
             extra.append(("GALLENTA", "TRUE"))
         if parameter.meter:
