@@ -14,7 +14,9 @@ PARAM_ID. The PANELS table below is the content; this file only lays it out.
 Layout rules (10-pixel grid):
 - A heading is a label across the page. A row is a caption label at the left and its control
   beside it. A row of channel marks ("#i" per input, "#o" per output) and a row of per-channel
-  controls repeat their first element to the right (MULTI_X_OFFSET 10).
+  controls repeat their first element to the right (MULTI_X_OFFSET 10). A mark is a template
+  (DYNAMIC_LABEL_TEXT) that the expansion fills with the channel's name or number; a label's
+  LABEL_TEXT never holds one, since nothing would fill it.
 - A table is a row of column headings with one row of cells under it; cells marked per input or
   per output repeat downwards (CHANNEL_DIRECTION "Vertical", MULTI_Y_OFFSET 10). A table is the
   last item of its panel, so its rows grow into free space.
@@ -38,6 +40,9 @@ CTL_DOCUMENT = os.path.join(ROOT, "resources", "embedded", "definitions", "Kelva
 PAGE_ID = 130021
 LABEL, TEXT_BOX, STATE_BUTTON, SLIDER, OPTION_DIAL, NUMBER_BOX, TEXT_EDITOR = (
     112100, 112009, 112005, 112002, 112011, 112013, 116006)
+
+# The marks the expansion replaces in a label's template.
+LABEL_MARKS = ("#i", "#o", "#f", "#GEQFrequency")
 
 PAGE_WIDTH = 700
 ROW_HEIGHT, ROW_PITCH = 20, 30
@@ -382,7 +387,8 @@ class Writer:
         return marks + ([("MULTI_Y_OFFSET", str(GAP))] if vertical else [("MULTI_X_OFFSET", str(GAP))])
 
     def label(self, x, y, width, name, text, per="", vertical=False, extra=()):
-        self.element(LABEL, x, y, width, ROW_HEIGHT, name, [("LABEL_TEXT", text)] + list(extra) + self.repeat(per, vertical))
+        attribute = "DYNAMIC_LABEL_TEXT" if any(mark in text for mark in LABEL_MARKS) else "LABEL_TEXT"
+        self.element(LABEL, x, y, width, ROW_HEIGHT, name, [(attribute, text)] + list(extra) + self.repeat(per, vertical))
 
     def control(self, c, x, y, width, caption, per, vertical):
         module_type, value_type = self.parameters[(self.panel.block, c.param)]

@@ -3,6 +3,7 @@
 #include "app/KEditorPanel.h"
 #include "app/KMultiPageControlPanel.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
+#include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KObjectDefinition.h"
 #include "devices/KBaseDevice.h"
@@ -13,6 +14,8 @@
 #include "model/KObjectFactory.h"
 #include "dsp/KDSPParameterID.h"
 #include "pages/KControlBaseComponent.h"
+#include "pages/KControlDialComponent.h"
+#include "pages/KDrawingLabelComponent.h"
 #include "project/KContainerEditingAttributes.h"
 #include "project/KExpandableControlPanelContainer.h"
 #include "project/KSchematicContainer.h"
@@ -26,15 +29,19 @@
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
 #include "ui/controlviews/KGUIControlComponent.h"
+#include "ui/controlviews/KGUIControlDialComponent.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
+#include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/processorpanel/KProcessorControlPanel.h"
+#include "ui/widgets/KTreeLeafItem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -80,6 +87,21 @@ namespace
             if (view->KgetControl()->KgetNumParameterIDs() > 0)
                 ids.addIfNotAlreadyThere (juce::String ((juce::int64) view->KgetControl()->KgetParameterDeviceID (0)));
         return ids.joinIntoString (",");
+    }
+
+    /** The texts of the page's labels made from the template, left to right. */
+    juce::StringArray modulePanelsTemplateLabels (KExpandableControlPanelContainer& page, const juce::String& markTemplate)
+    {
+        std::vector<KDrawingLabelComponent*> labels;
+        for (int i = 0; i < page.KgetNumChildren(); ++i)
+            if (auto* label = dynamic_cast<KDrawingLabelComponent*> (page.KgetChild (i)))
+                if (label->KgetDynamicLabelText() == markTemplate)
+                    labels.push_back (label);
+        std::sort (labels.begin(), labels.end(), [] (auto* a, auto* b) { return a->KgetX() < b->KgetX(); });
+        juce::StringArray texts;
+        for (auto* label : labels)
+            texts.add (label->KgetLabelText());
+        return texts;
     }
 
     /** A device that hands out two control pages made from module templates. */
@@ -228,6 +250,45 @@ TEST_F (ModuleControlPanels, MissingModulesAreLoggedAndReportedForEveryRequest)
         EXPECT_EQ (0, top->KgetNumModuleControlPanels());
         EXPECT_EQ (0, top->KgetOpenChildCount());
     }
+}
+
+// Every DSP module the palette offers opens its panel when the user opens the module: none
+// answers that it cannot be located, also those without parameters (which show their title).
+TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
+{
+    KComponentSelectionDisplay palette;
+    palette.KsetPaletteMode (KComponentSelectionDisplay::kModeDSPSchematic);
+    const auto* entries = palette.KgetCurrentEntryList();
+    ASSERT_NE (nullptr, entries);
+
+    juce::uint16 id = 100;
+    juce::StringArray withoutParameters;
+    for (auto* leaf : *entries)
+    {
+        const auto* definition = dynamic_cast<const KDSPModuleDefinition*> (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()));
+        if (definition == nullptr)
+            continue; // a drawing element
+        SCOPED_TRACE (definition->KgetName().toStdString());
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (definition->KgetID(), site.KgetSchematic(), nullptr));
+        auto* module = dynamic_cast<KCompilableComponent*> (made.get());
+        ASSERT_NE (nullptr, module);
+        module->KreConstructIOPointsFromDefinition();
+        module->KsetName (definition->KgetDescription());
+
+        top->KeditDSPParameterRequest (id, module);
+        auto* panel = top->KgetModuleControlPanel (id);
+        ASSERT_NE (nullptr, panel);
+        EXPECT_TRUE (panel->isVisible());
+        EXPECT_EQ (definition->KgetDescription(), panel->KgetTitleBar()->KgetTitle());
+        if (definition->KgetParameterNumberList().isEmpty())
+            withoutParameters.add (definition->KgetName());
+        // The panel's page shows the module: it goes before the module does.
+        top->KremoveModuleControlPanel (id++);
+    }
+    EXPECT_TRUE (dialogs.KgetRequests().empty()) << dialogs.KgetRequests().front().message;
+    EXPECT_GT (id, 200);
+    withoutParameters.sort (false);
+    EXPECT_EQ (juce::StringArray ({ "AFB____0", "CINVERT0" }), withoutParameters);
 }
 
 // A module whose template is not compiled in gets no panel, only the box.
@@ -631,11 +692,35 @@ TEST_F (ModuleControlPanels, EqualiserAndResourcePanelsDrawTheirPages)
     top->KeditDSPParameterRequest (31, equaliser);
     top->KeditDeviceResourceRequest (32, withoutChannels);
     ASSERT_NE (nullptr, top->KgetModuleControlPanel (31));
+    // The bands are numbered from 1, one label per band.
+    EXPECT_EQ (juce::StringArray ({ "1", "2", "3", "4" }), modulePanelsTemplateLabels (*pageOf (31), "#f"));
     ASSERT_NE (nullptr, pageOf (32));
     EXPECT_EQ (3, pageOf (32)->KgetNumChildren());   // heading, caption and the load meter
     EXPECT_EQ (juce::String ("Device Resource"), top->KgetModuleControlPanel (32)->KgetTitleBar()->KgetTitle());
     top->KgetModuleControlPanel (31)->KsetPanelBounds (40, 300, 620, 420);
     KTest::KwriteSnapshot (*top, "module_control_panels");
+
+    // Offline, the panel shows the module's values: every value box of the bands shows the
+    // value the module holds, as drawn.
+    int valueBoxes = 0;
+    for (auto* view : modulePanelsControlViews (*top->KgetModuleControlPanel (31)->KgetDisplay()))
+    {
+        auto* dial = dynamic_cast<KGUIControlDialComponent*> (view);
+        auto* control = dynamic_cast<KControlDialComponent*> (view->KgetControl());
+        if (dial == nullptr || control == nullptr)
+            continue;
+        SCOPED_TRACE ((int) control->KgetFirstDSPParameterID()->KgetParameterNumber());
+        EXPECT_NE (0, control->KgetDialType());
+        if (control->KgetDialType() != 4)
+            continue;
+        ASSERT_NE (nullptr, dial->KgetValueLabel());
+        // The value is drawn where the box shows it.
+        EXPECT_FALSE (dial->KgetValueLabel()->getBounds().isEmpty());
+        EXPECT_TRUE (control->KgetValueText().isNotEmpty());
+        EXPECT_EQ (control->KgetValueText(), dial->KgetValueLabel()->getText());
+        ++valueBoxes;
+    }
+    EXPECT_EQ (3 * 4, valueBoxes);   // gain, frequency and Q of four bands
 }
 
 // A device of another maker placed on a site gets the compiled-in page of the protocol it is

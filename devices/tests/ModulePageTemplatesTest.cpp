@@ -1,9 +1,11 @@
 #include "dsp/KDSPGallentaParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
+#include "foundation/KResourceTable.h"
 #include "foundation/KResources.h"
 #include "model/KObjectFactory.h"
 #include "pages/KControlBaseComponent.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KControlDialComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 #include "project/KExpandableControlPanelContainer.h"
 #include "tests/support/KLogCapture.h"
@@ -119,6 +121,24 @@ namespace
         return meters;
     }
 
+    /** Whether a label text still holds a mark that only the expansion of a template fills. */
+    bool modulePagesHoldsMark (const juce::String& text)
+    {
+        for (const char* mark : { "#i", "#o", "#f", "#GEQFrequency" })
+            if (text.contains (mark))
+                return true;
+        return false;
+    }
+
+    /** Every LABEL_TEXT below the element that still holds a mark, as "NAME: text". */
+    void modulePagesMarkedLabelTexts (const juce::XmlElement& element, juce::StringArray& found)
+    {
+        if (modulePagesHoldsMark (element.getStringAttribute ("LABEL_TEXT")))
+            found.add (element.getStringAttribute ("NAME") + ": " + element.getStringAttribute ("LABEL_TEXT"));
+        for (auto* child : element.getChildIterator())
+            modulePagesMarkedLabelTexts (*child, found);
+    }
+
     class ModulePageTemplatesTest : public ::testing::Test
     {
     protected:
@@ -127,20 +147,62 @@ namespace
     };
 }
 
-// The processor editor finds a page for every module that has parameters to show, and none is
-// left over for a module without; the modules come from the definition documents.
-TEST_F (ModulePageTemplatesTest, EveryModuleWithParametersHasItsPage)
+// The processor editor finds a page for every module, so that opening any of them shows its
+// panel; a module without parameters has a page with its title alone. The modules come from
+// the definition documents.
+TEST_F (ModulePageTemplatesTest, EveryModuleHasItsPageAModuleWithoutParametersItsTitle)
 {
-    int pages = 0;
+    int pages = 0, titleOnly = 0;
     for (const auto& module : modulePagesModules())
     {
         const auto name = module.element->getStringAttribute ("NAME");
         SCOPED_TRACE (name.toStdString());
-        const bool hasParameters = module.element->getChildByName (module.document->parameterTag) != nullptr;
-        EXPECT_EQ (hasParameters, KUtility::KhasNamedResource (modulePagesResource (*module.element)));
-        pages += hasParameters ? 1 : 0;
+        ASSERT_TRUE (KUtility::KhasNamedResource (modulePagesResource (*module.element)));
+        ++pages;
+        if (module.element->getChildByName (module.document->parameterTag) != nullptr)
+            continue;
+
+        auto page = KObjectFactory::KcreateObjectAs<KExpandableControlPanelContainer> (modulePagesPageID, nullptr, nullptr);
+        ASSERT_NE (nullptr, page);
+        ASSERT_TRUE (page->KloadContainerXMLFromResource (modulePagesResource (*module.element)));
+        EXPECT_EQ (module.element->getStringAttribute ("DESC"), page->KgetName());
+        ASSERT_EQ (1, page->KgetNumChildren());
+        auto* title = dynamic_cast<KDrawingLabelComponent*> (page->KgetChild (0));
+        ASSERT_NE (nullptr, title);
+        EXPECT_EQ (module.element->getStringAttribute ("DESC"), title->KgetLabelText());
+        ++titleOnly;
     }
-    EXPECT_GT (pages, 120);
+    EXPECT_GT (pages, 140);
+    // The control inverter, the feedback between cores and the card modules.
+    EXPECT_GE (titleOnly, 21);
+}
+
+// No shipped document leaves a channel, output or band mark in a label's text, where nothing
+// would fill it: such a label keeps the mark as its template (DYNAMIC_LABEL_TEXT).
+TEST_F (ModulePageTemplatesTest, NoShippedDocumentLeavesAMarkInALabelText)
+{
+    int documents = 0, templates = 0;
+    for (int i = 0; i < kNumResources; ++i)
+    {
+        // Documents are UTF-8 texts that begin with a tag; pictures, archives and images are not.
+        const auto& entry = kResourceTable[i];
+        const auto* bytes = reinterpret_cast<const char*> (entry.data);
+        if (entry.size < 1 || bytes[0] != '<' || ! juce::CharPointer_UTF8::isValidString (bytes, entry.size))
+            continue;
+        const auto text = juce::String::fromUTF8 (bytes, entry.size);
+        const auto root = juce::parseXML (text);
+        if (root == nullptr)
+            continue;
+        ++documents;
+        juce::StringArray found;
+        modulePagesMarkedLabelTexts (*root, found);
+        const auto* page = root->getChildByName ("EXPANABLE_PANEL");
+        EXPECT_TRUE (found.isEmpty()) << (page != nullptr ? page->getStringAttribute ("NAME") : root->getTagName()) << ": "
+                                      << found.joinIntoString (", ");
+        templates += text.contains ("DYNAMIC_LABEL_TEXT=\"#") ? 1 : 0;
+    }
+    EXPECT_GT (documents, 300);
+    EXPECT_GT (templates, 90);
 }
 
 // Every page loads as an expandable page and, expanded for one, two and eight channels, shows
@@ -181,10 +243,20 @@ TEST_F (ModulePageTemplatesTest, EveryPageExpandsToEachParameterAtEachOfItsAddre
                 ASSERT_NE (nullptr, item);
                 right = juce::jmax (right, item->KgetX() + item->KgetWidth());
                 bottom = juce::jmax (bottom, item->KgetY() + item->KgetHeight());
+                // Every copy of a channel, output or band label reads its own number.
+                if (auto* label = dynamic_cast<KDrawingLabelComponent*> (item))
+                {
+                    EXPECT_FALSE (modulePagesHoldsMark (label->KgetLabelText())) << label->KgetLabelText();
+                }
                 auto* control = dynamic_cast<KControlBaseComponent*> (item);
                 if (control == nullptr)
                     continue;
                 ASSERT_EQ (1, control->KgetNumParameterIDs());
+                // A dial names the style its view draws; without one it would show nothing.
+                if (auto* dial = dynamic_cast<KControlDialComponent*> (control))
+                {
+                    EXPECT_NE (0, dial->KgetDialType()) << "parameter " << (int) dial->KgetFirstDSPParameterID()->KgetParameterNumber();
+                }
                 auto* parameter = control->KgetFirstDSPParameterID();
                 EXPECT_EQ (name, parameter->KgetModuleDefinitionName());
                 if (module.document->aw)

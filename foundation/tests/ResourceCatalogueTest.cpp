@@ -149,7 +149,7 @@ namespace
         makerName,      // named after another maker's product: a document or picture of a neutral name stands in its place
         noReader,       // nothing in the console reads it
         noPageNamesIt,  // a page picture that none of the compiled-in pages shows
-        noParameters,   // the property panel of a module or block without parameters, which has no panel
+        blockWithoutPanel, // a control-logic block that is given no property panel
     };
 
     struct AbsentEntry
@@ -262,60 +262,39 @@ namespace
         { "TP_VolumeUp_png", Absence::noPageNamesIt },
         { "TP_ZoomIn_png", Absence::noPageNamesIt },
         { "TP_ZoomOut_png", Absence::noPageNamesIt },
-        { "Kelvan_ACardIn0_xml", Absence::noParameters },
-        { "Kelvan_ACardOu0_xml", Absence::noParameters },
-        { "Kelvan_AES_CIn0_xml", Absence::noParameters },
-        { "Kelvan_AES_COu0_xml", Absence::noParameters },
-        { "Kelvan_AFB____0_xml", Absence::noParameters },
-        { "Kelvan_AND____C_xml", Absence::noParameters },
-        { "Kelvan_BCOMB__C_xml", Absence::noParameters },
-        { "Kelvan_BCONST_C_xml", Absence::noParameters },
-        { "Kelvan_BDELAY_C_xml", Absence::noParameters },
-        { "Kelvan_BFB____C_xml", Absence::noParameters },
-        { "Kelvan_BIN____C_xml", Absence::noParameters },
-        { "Kelvan_BOUTSELC_xml", Absence::noParameters },
-        { "Kelvan_BQUEUE_C_xml", Absence::noParameters },
-        { "Kelvan_BSTON__C_xml", Absence::noParameters },
-        { "Kelvan_BTCPIN_C_xml", Absence::noParameters },
-        { "Kelvan_BTCPOUTC_xml", Absence::noParameters },
-        { "Kelvan_BTON___C_xml", Absence::noParameters },
-        { "Kelvan_BUDPIN_C_xml", Absence::noParameters },
-        { "Kelvan_BUDPIO_C_xml", Absence::noParameters },
-        { "Kelvan_BUDPOUTC_xml", Absence::noParameters },
-        { "Kelvan_CCardIn0_xml", Absence::noParameters },
-        { "Kelvan_CINVERT0_xml", Absence::noParameters },
-        { "Kelvan_DCardIn0_xml", Absence::noParameters },
-        { "Kelvan_DCardOu0_xml", Absence::noParameters },
-        { "Kelvan_LCardIn0_xml", Absence::noParameters },
-        { "Kelvan_LCardOu0_xml", Absence::noParameters },
-        { "Kelvan_LDELAY_C_xml", Absence::noParameters },
-        { "Kelvan_LFB____C_xml", Absence::noParameters },
-        { "Kelvan_LIN____C_xml", Absence::noParameters },
-        { "Kelvan_LSTORE_C_xml", Absence::noParameters },
-        { "Kelvan_LTCardO0_xml", Absence::noParameters },
-        { "Kelvan_NBUFFERC_xml", Absence::noParameters },
-        { "Kelvan_NCONST_C_xml", Absence::noParameters },
-        { "Kelvan_NC_CdIn0_xml", Absence::noParameters },
-        { "Kelvan_NC_CdOu0_xml", Absence::noParameters },
-        { "Kelvan_NDELAY_C_xml", Absence::noParameters },
-        { "Kelvan_NDIV___C_xml", Absence::noParameters },
-        { "Kelvan_NFB____C_xml", Absence::noParameters },
-        { "Kelvan_NIN____C_xml", Absence::noParameters },
-        { "Kelvan_NL_CdIn0_xml", Absence::noParameters },
-        { "Kelvan_NL_CdOu0_xml", Absence::noParameters },
-        { "Kelvan_NOT____C_xml", Absence::noParameters },
-        { "Kelvan_NQUEUE_C_xml", Absence::noParameters },
-        { "Kelvan_NSTORE_C_xml", Absence::noParameters },
-        { "Kelvan_NTOBS__C_xml", Absence::noParameters },
-        { "Kelvan_OR_____C_xml", Absence::noParameters },
-        { "Kelvan_RCardOu0_xml", Absence::noParameters },
-        { "Kelvan_SerIn__0_xml", Absence::noParameters },
-        { "Kelvan_SerOut_0_xml", Absence::noParameters },
-        { "Kelvan_UIBTN__C_xml", Absence::noParameters },
-        { "Kelvan_UIMBTN_C_xml", Absence::noParameters },
-        { "Kelvan_USB_CIn0_xml", Absence::noParameters },
-        { "Kelvan_USB_COu0_xml", Absence::noParameters },
-        { "Kelvan_XOR____C_xml", Absence::noParameters },
+        { "Kelvan_AND____C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BCOMB__C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BCONST_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BDELAY_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BFB____C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BIN____C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BOUTSELC_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BQUEUE_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BSTON__C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BTCPIN_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BTCPOUTC_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BTON___C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BUDPIN_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BUDPIO_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_BUDPOUTC_xml", Absence::blockWithoutPanel },
+        { "Kelvan_LDELAY_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_LFB____C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_LIN____C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_LSTORE_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_NBUFFERC_xml", Absence::blockWithoutPanel },
+        { "Kelvan_NCONST_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_NDELAY_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_NDIV___C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_NFB____C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_NIN____C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_NOT____C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_NQUEUE_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_NSTORE_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_NTOBS__C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_OR_____C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_UIBTN__C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_UIMBTN_C_xml", Absence::blockWithoutPanel },
+        { "Kelvan_XOR____C_xml", Absence::blockWithoutPanel },
         { "CalvoriaProject_png", Absence::noReader },
         { "ControlConfig_Qo4080_xml", Absence::noReader },
         { "ControlConfig_Qo8080_xml", Absence::noReader },
@@ -347,7 +326,7 @@ namespace
 
     // Resources of the catalogue's kinds whose names it leaves to us (3rd-party device pages,
     // page templates, panels and pictures of our own names).
-    constexpr int kResourcesOfOurOwnNames = 119;
+    constexpr int kResourcesOfOurOwnNames = 120;
 }
 
 TEST (ResourceCatalogue, EveryEntryIsCompiledInOrAbsentForItsReason)
@@ -376,6 +355,6 @@ TEST (ResourceCatalogue, EveryEntryIsCompiledInOrAbsentForItsReason)
 TEST (ResourceCatalogue, CountsOfTheTable)
 {
     const int present = (int) std::size (kCatalogue) - (int) std::size (kAbsences);
-    EXPECT_EQ (372, present);
+    EXPECT_EQ (393, present);
     EXPECT_EQ (present + kResourcesOfOurOwnNames, kNumResources);
 }

@@ -145,6 +145,32 @@ TEST (Resources, SystemDeviceDefaultHasCrLfLinesAndAnIndentedDeviceLine)
     EXPECT_FALSE (text.startsWithChar ((juce::juce_wchar) 0xFEFF)) << "no byte-order mark";
 }
 
+// The LED's style sheet and script are the web files that begin with a UTF-8 byte-order mark,
+// and they are the only resources that do.
+TEST (Resources, OnlyTheLedStyleSheetAndScriptBeginWithAByteOrderMark)
+{
+    const auto marked = [] (const unsigned char* data, int size)
+    {
+        return size > 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+    };
+
+    for (const char* name : { "KLed_css", "KLed_js" })
+    {
+        SCOPED_TRACE (name);
+        int size = 0;
+        const auto* data = reinterpret_cast<const unsigned char*> (KUtility::KgetNamedResource (name, size));
+        ASSERT_NE (nullptr, data);
+        EXPECT_TRUE (marked (data, size));
+        // The text goes on after the mark; the mark is not a second one.
+        EXPECT_FALSE (marked (data + 3, size - 3));
+    }
+
+    int count = 0;
+    for (int i = 0; i < kNumResources; ++i)
+        count += marked (kResourceTable[i].data, kResourceTable[i].size) ? 1 : 0;
+    EXPECT_EQ (2, count);
+}
+
 TEST (Resources, ImageResourceDecodesThroughTheImageCacheKeyedByAddress)
 {
     int size = 0;

@@ -11,7 +11,8 @@ nothing is written; the exit code is 1 when a written file would change.
 Before writing, the references between the documents are resolved: every boot ID has a
 model, every card name a board, every processor name a processor, every model type name a
 device, every image a picture, every protocol a generic protocol, every CHILD or panel name a document of the resource
-catalogue, and every system and card module a DSP module. A broken reference stops the run with a message, so no half-consistent set of
+catalogue, every system and card module a DSP module, and every DEFINED_PARAM module its
+default-value document. A broken reference stops the run with a message, so no half-consistent set of
 documents is ever written.
 """
 
@@ -37,6 +38,7 @@ PAGE_HEADER = ('<?xml version="1.0" encoding="utf-8" ?>\n<KELVAN>\n'
                '  <KELVAN_HEADER XML_TYPE="%d" XML_CONSOLE_APP="PembraConsole" XML_APP_VERSION="4.6.6"'
                ' XML_OEM_ID="0"></KELVAN_HEADER>')
 MODEL_TABLE = os.path.join(ROOT, "tests", "support", "KDeviceModelTable.h")
+PARAMETER_FOLDER = os.path.join(ROOT, "resources", "embedded", "parameters")
 
 # Lua driver IDs of the maker's official drivers; custom drivers take 4500000 and up.
 OFFICIAL_LUA_DRIVER_IDS = (4000000, 4499999)
@@ -112,6 +114,10 @@ def check_references(documents, pages):
     for module_id in catalog.CARD_MODULE.values():
         if module_id not in modules:
             raise GenerationError("no DSP module for the card module %d" % module_id)
+    # A module flagged DEFINED_PARAM takes its defaults from its own document, "<NAME>_Param.xml".
+    for d in by_family[dsp_modules]:
+        if d.get("DEFINED_PARAM") == "TRUE" and not os.path.isfile(os.path.join(PARAMETER_FOLDER, d.name + "_Param.xml")):
+            fail(d, "DEFINED_PARAM names no default-value document")
     # One name is held by both module documents; name lookups find the DSP module.
     shared = {d.name for d in by_family[ctl_blocks]} & {d.name for d in by_family[dsp_modules]}
     if shared != {catalog.PEMBRA_HARDWARE_NAME}:

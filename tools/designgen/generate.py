@@ -6,7 +6,7 @@ usage: python3 tools/designgen/generate.py [--check]
 
 Writes resources/embedded/<folder>/<file> for every document a family makes. With --check
 nothing is written; the exit code is 1 when a written file would change, or when a CHILD of a
-device definition names a document (or a module definition with parameters its page, or a
+device definition names a document (or a module definition its page, or a
 panel-name field of a device definition its panel) that neither this generator nor a
 hand-written file provides. A family of further models adds its module to families/ and its tables there.
 """

@@ -189,8 +189,9 @@ void KGUIControlComponent::KcontrolOnlineStateChanged (KControlBaseComponent*, b
     }
     kshowThumb (blockingThumb, KControlSelectThumb::kBlocking);
     // In edit mode the edit cover stays on top, so that the editor can still select and move
-    // a control whose device went away.
-    KcreateElements();
+    // a control whose device went away. Only the covers are reordered: a view's own elements
+    // stay as they are laid out.
+    KGUIControlComponent::KcreateElements();
 }
 
 void KGUIControlComponent::KcontrolValueChanged (KControlBaseComponent*)

@@ -53,7 +53,8 @@ namespace
              + "\"><DSP_V MT=\"0\" C=\"255\" A=\"0\" P=\"1\" V=\"55\"/></PRESET></DSP_PARAMETER>";
     }
 
-    // The 54 values of the compiled-in voice module document, as the program states them.
+    // The 53 values of the compiled-in voice module document: every value of the module as the
+    // editor places it (one input, no repeated outputs, eight bands), its one input meter included.
     juce::Array<juce::uint32> voiceDocumentKeys()
     {
         juce::Array<juce::uint32> keys;
@@ -65,7 +66,6 @@ namespace
             keys.add (key (0, 255, 0, parameter));
 
         keys.add (key (1, 0, 0, 23));
-        keys.add (key (1, 1, 0, 23));
         keys.sort();
         return keys;
     }
@@ -244,18 +244,27 @@ TEST (CurrentValueDocument, EveryVoiceDocumentValueIsWithinItsParameterAndBuiltF
 {
     KModuleTest::World world;
     auto module = world.makeModule (KModuleTest::kVoiceModule, 1, 0, 8);
+    ASSERT_NE (nullptr, module);
     const auto* definition = module->KgetDSPModuleDefinition();
     ASSERT_NE (nullptr, definition);
+    ASSERT_EQ (juce::String ("VOICEM_0"), definition->KgetName());
+
+    // The shipped definition places the module with one input, no repeated output and eight
+    // bands, as the module above; its defaults come from the document.
+    EXPECT_TRUE (definition->KisDefinedParameter());
+    EXPECT_EQ (1, definition->KgetInputCountList().getFirst());
+    EXPECT_TRUE (definition->KgetOutputCountList().isEmpty());
+    EXPECT_EQ (8, definition->KgetFrequencyBandList().getFirst());
 
     KModulePreset document;
     auto root = juce::parseXML (voiceDocumentText());
     ASSERT_NE (nullptr, root);
     document.KloadXML (*root->getChildByName ("DSP_PARAMETER")->getChildByName ("PRESET"));
 
-    // The list the definition alone gives.
+    // The list the definition alone gives: the document holds exactly its keys.
     module->KdeleteCurrentValueList();
     module->kreGenerateCurrentValueList (true, false, 0);
-    const auto& generated = *module->KgetCurrentValueList();
+    EXPECT_EQ (keysOf (*module->KgetCurrentValueList()), keysOf (document));
 
     for (auto k : keysOf (document))
     {
@@ -263,13 +272,9 @@ TEST (CurrentValueDocument, EveryVoiceDocumentValueIsWithinItsParameterAndBuiltF
         const auto* parameter = definition->KgetParameterDefinition ((juce::int8) (k & 0xff));
         ASSERT_NE (nullptr, parameter);
         const int value = valueOf (document, k);
-        EXPECT_GE (value, parameter->KgetRawMinimum());
-        EXPECT_LE (value, parameter->KgetRawMaximum());
+        EXPECT_GE (value, parameter->KgetRawMinimum()) << parameter->KgetName();
+        EXPECT_LE (value, parameter->KgetRawMaximum()) << parameter->KgetName();
         EXPECT_EQ ((int) (k >> 24), (int) parameter->KgetModuleType());
-
-        // The input meter of a second channel cannot be built for a module of one input;
-        // every other key can.
-        EXPECT_EQ (k != key (1, 1, 0, 23), generated.KhasValue (k));
     }
 }
 

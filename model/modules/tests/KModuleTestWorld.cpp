@@ -1,6 +1,7 @@
 #include "model/modules/tests/KModuleTestWorld.h"
 
 #include "definitions/KDSPModuleDefinition.h"
+#include "foundation/KResources.h"
 #include "foundation/KTextConversions.h"
 #include "startup/KCoreObjectRegistration.h"
 
@@ -20,40 +21,26 @@ namespace KModuleTest
   <DSP_PARAMETER ID="8" NAME="Reset" VT="0" DEFAULT="80" NO_PRESET="TRUE" DUPLICATE_POLICY="CHANNEL"/>
 </DEFINITION>)";
 
-        // The voice module: eight bands (aux paths) of gain, Q, frequency and switch, the
-        // module's dynamics and filters, an input meter per channel and two meters that hold
-        // no current value. Its defaults differ from the compiled-in document's on purpose.
-        const char* const voiceDefinition = R"(
-<DEFINITION ID="6" NAME="VOICEM_0" DESC="Voice Processor" DRAG_TYPE="KelvanDSPTreeItem" IS_USE_AUX="TRUE" DEFINED_PARAM="TRUE">
-  <IO G_1_T_0_IN="1" G_1_T_0_IN_0="In" G_1_T_0_OUT="1" G_1_T_0_OUT_0="Out" IN_1="TRUE"/>
-  <DSP_PARAMETER ID="0" NAME="Input Gain" DEFAULT="0" D_MIN="-600" D_MAX="120" PRECISION="1" UNIT="dB" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="1" NAME="Mute" DEFAULT="0" D_MIN="0" D_MAX="1" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="2" NAME="Polarity" DEFAULT="0" D_MIN="0" D_MAX="1" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="3" NAME="HPF Frequency" DEFAULT="100" D_MIN="20" D_MAX="500" UNIT="Hz" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="4" NAME="HPF Enable" DEFAULT="0" D_MIN="0" D_MAX="1" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="5" NAME="LPF Frequency" DEFAULT="20000" D_MIN="2000" D_MAX="20000" UNIT="Hz" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="6" NAME="Gain Reduction" DEFAULT="0" D_MIN="-600" D_MAX="0" PRECISION="1" UNIT="dB" MODTYPE="1" NON_CURRENT_VALUE_PARAM="TRUE" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="7" NAME="LPF Enable" DEFAULT="0" D_MIN="0" D_MAX="1" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="8" NAME="Gate Threshold" DEFAULT="-900" D_MIN="-900" D_MAX="0" PRECISION="1" UNIT="dB" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="9" NAME="Gate Attack" DEFAULT="1" D_MIN="1" D_MAX="100" UNIT="ms" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="10" NAME="Gate Release" DEFAULT="100" D_MIN="10" D_MAX="2000" UNIT="ms" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="11" NAME="Compressor Threshold" DEFAULT="0" D_MIN="-600" D_MAX="0" PRECISION="1" UNIT="dB" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="12" NAME="Compressor Ratio" DEFAULT="10" D_MIN="10" D_MAX="200" PRECISION="1" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="13" NAME="Compressor Attack" DEFAULT="5" D_MIN="1" D_MAX="200" UNIT="ms" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="14" NAME="Band Gain" DEFAULT="0" D_MIN="-150" D_MAX="150" PRECISION="1" UNIT="dB" DUPLICATE_POLICY="AUX"/>
-  <DSP_PARAMETER ID="15" NAME="Band Q" DEFAULT="71" D_MIN="10" D_MAX="1000" PRECISION="2" DUPLICATE_POLICY="AUX"/>
-  <DSP_PARAMETER ID="16" NAME="Band Frequency" DEFAULT="1000" D_MIN="20" D_MAX="20000" UNIT="Hz" DUPLICATE_POLICY="AUX"/>
-  <DSP_PARAMETER ID="17" NAME="Compressor Release" DEFAULT="100" D_MIN="10" D_MAX="2000" UNIT="ms" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="18" NAME="De-esser Threshold" DEFAULT="0" D_MIN="-600" D_MAX="0" PRECISION="1" UNIT="dB" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="19" NAME="De-esser Frequency" DEFAULT="5000" D_MIN="2000" D_MAX="10000" UNIT="Hz" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="20" NAME="De-esser Enable" DEFAULT="0" D_MIN="0" D_MAX="1" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="21" NAME="Output Gain" DEFAULT="0" D_MIN="-600" D_MAX="120" PRECISION="1" UNIT="dB" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="22" NAME="Bypass" DEFAULT="0" D_MIN="0" D_MAX="1" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="23" NAME="Input Level" DEFAULT="-1000" D_MIN="-1000" D_MAX="200" PRECISION="1" UNIT="dB" MODTYPE="1" DUPLICATE_POLICY="CHANNEL"/>
-  <DSP_PARAMETER ID="24" NAME="Voice Mode" DEFAULT="0" D_MIN="0" D_MAX="3" MAP_STR="TRUE" STR_0="Off" STR_1="Speech" STR_2="Lecture" STR_3="Music" DUPLICATE_POLICY="MODULE"/>
-  <DSP_PARAMETER ID="25" NAME="Band Level" DEFAULT="-1000" D_MIN="-1000" D_MAX="200" PRECISION="1" UNIT="dB" MODTYPE="1" NON_CURRENT_VALUE_PARAM="TRUE" DUPLICATE_POLICY="AUX"/>
-  <DSP_PARAMETER ID="26" NAME="Band Enable" DEFAULT="0" D_MIN="0" D_MAX="1" DUPLICATE_POLICY="AUX"/>
-</DEFINITION>)";
+        /** The voice module as the program ships it (the compiled-in DSP module document),
+            under the world's object ID: eight bands of gain, Q, frequency and switch, the
+            module's dynamics and filters, and an input meter per channel. */
+        std::unique_ptr<KObjectDefinition> shippedVoiceDefinition()
+        {
+            int size = 0;
+            const char* data = KUtility::KgetNamedResource ("KelvanDSPComponentConf_xml", size);
+            const auto root = data != nullptr ? juce::parseXML (juce::String::fromUTF8 (data, size)) : nullptr;
+            for (auto* library = root != nullptr ? root->getChildByName ("LIBRARY") : nullptr; library != nullptr;
+                 library = library->getNextElementWithTagName ("LIBRARY"))
+                for (auto* definition : library->getChildWithTagNameIterator ("DEFINITION"))
+                    if (definition->getStringAttribute ("NAME") == "VOICEM_0")
+                    {
+                        juce::XmlElement copy (*definition);
+                        copy.setAttribute ("ID", kVoiceModule);
+                        return moduleDefinition (copy.toString (juce::XmlElement::TextFormat().withoutHeader()).toRawUTF8());
+                    }
+            ADD_FAILURE() << "the compiled-in DSP module document holds no VOICEM_0";
+            return moduleDefinition ("<DEFINITION ID=\"6\" NAME=\"VOICEM_0\"/>");
+        }
 
         // The list has a gap (no parameter 1), so parameter 2 stands at place 1.
         const char* const limitDefinition = R"(
@@ -95,8 +82,9 @@ namespace KModuleTest
 
     World::World()
     {
-        for (const char* text : { policyDefinition, voiceDefinition, limitDefinition, noPresetDefinition, pointDefinition })
+        for (const char* text : { policyDefinition, limitDefinition, noPresetDefinition, pointDefinition })
             definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, moduleDefinition (text)));
+        definitions.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, shippedVoiceDefinition()));
 
         constructors.push_back (std::make_unique<KTest::KScopedConstructor> ("KDSPCompilableComponent", [] (void*)
         {

@@ -1,4 +1,4 @@
-// LEDs of a web control page: lit while the level read from the controller is at or above
+﻿// LEDs of a web control page: lit while the level read from the controller is at or above
 // the threshold (below it when reversed).
 
 function KledInit(entry)

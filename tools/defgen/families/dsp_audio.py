@@ -285,7 +285,8 @@ ROWS = [
             milliseconds(22, "Response Time", 100, 100000, 3000, precision=0),
             meter(23, "Level"), choice(24, "Voice Profile", ("Male", "Female", "Neutral"), 2),
             bypass(26, "Band Bypass", AUX)],
-           Work(700, 64), flags=("IS_MULTI_FREQUENCY", "IS_USE_AUX", "SUPPORT_EXPORT_CONFIG"), bands=(8,),
+           # Its defaults are a tuned voice curve, kept in its own document (parameters/VOICEM_0_Param.xml).
+           Work(700, 64), flags=("IS_MULTI_FREQUENCY", "IS_USE_AUX", "SUPPORT_EXPORT_CONFIG", "DEFINED_PARAM"), bands=(8,),
            excluded=SMALL_PROCESSORS, excluded_rates=(2,), image=MIC_IMAGE),
 
     # Meters.

@@ -26,7 +26,7 @@ import re
 
 from xmlform import GenerationError, attributes, document
 from families.module_pages import (CAPTION_WIDTH, CAPTION_X, GAP, LAMP, METER, NARROW, ROW_HEIGHT, ROW_PITCH, SLIDER,
-                                   WIDE, ExpandablePage, Parameter)
+                                   WIDE, ExpandablePage, Parameter, dial_type)
 
 FOLDER = "panels"
 # Property panels are control-panel documents.
@@ -102,7 +102,7 @@ class _Panel(ExpandablePage):
         height = ROW_HEIGHT
         if kind == LAMP:
             width = height = ROW_HEIGHT
-        extra = [("NON_CONTROLLABLE", "TRUE")] if parameter.meter else []
+        extra = dial_type(kind) + ([("NON_CONTROLLABLE", "TRUE")] if parameter.meter else [])
         extra += repeat(width) if repeat else []
         pairs = [("CH", 0), ("MOD_DEF_NAME", module_name), ("MOD_TYPE", parameter.module_type),
                  ("CHNL_ID", 0 if repeat else 255), ("AUX_ID", 0), ("PARAM_ID", parameter.id)]

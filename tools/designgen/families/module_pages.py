@@ -10,8 +10,13 @@ The page is made from the module's parameters alone, on a 10-pixel grid, in four
 - crosspoints (per channel and aux): a grid, inputs down and outputs across, the parameters of
   one crosspoint side by side in its cell. It is the last section, so it grows into free space.
 A switch is a toggle button, a list of choices an option dial, a meter a meter (a state meter a
-lamp) that only shows, any other value a slider (a value dial where it repeats). A module
-without parameters has no page.
+lamp) that only shows, any other value a slider (a value dial where it repeats); each dial names
+its style (DIAL_TYPE), so that it shows the module's value. A module
+without parameters gets a page with its title alone, so that opening any module finds a page.
+
+A label that names its channel, output or band ("#i", "#o", "#f", "#GEQFrequency") is a
+template: it is written as DYNAMIC_LABEL_TEXT, which the expansion fills for each copy, never as
+LABEL_TEXT, which nothing fills. Until it is expanded such a label shows its NAME.
 """
 
 from xmlform import COLOURS, GenerationError, attributes, document
@@ -21,6 +26,9 @@ PAGE_XML_TYPE = 3
 PAGE_ID, PAGE_DEFINITION = 130021, "PEMBRA_EXPANABLE_PANEL"
 
 SLIDER, METER, TOGGLE, LAMP, VALUE_DIAL, OPTION_DIAL, LABEL = 112002, 112004, 112005, 112006, 112009, 112011, 112100
+# A dial draws the style its DIAL_TYPE names and nothing without one: a slider lies across its
+# row (3), a value dial shows its value as text (4), a list of choices is an option box (7).
+DIAL_TYPES = {SLIDER: 3, VALUE_DIAL: 4, OPTION_DIAL: 7}
 
 GAP = 10
 ROW_HEIGHT, ROW_PITCH = 20, 30
@@ -29,6 +37,9 @@ CONTROL_X = CAPTION_X + CAPTION_WIDTH + GAP
 WIDE, NARROW, CELL = 240, 120, 60
 CELL_PITCH = CELL + GAP
 MIN_WIDTH, MIN_HEIGHT = 500, 200
+
+# The marks the expansion replaces in a label's template.
+LABEL_MARKS = ("#i", "#o", "#f", "#GEQFrequency")
 
 # Parameter module types whose values the device reports rather than takes.
 METER_TYPES = (1, 5, 9)
@@ -82,6 +93,16 @@ class Module:
         self.multi_band = element.get("IS_MULTI_FREQUENCY") == "TRUE"
 
 
+def dial_type(kind):
+    """The DIAL_TYPE attribute of a control of that kind, when it is a dial."""
+    return [("DIAL_TYPE", DIAL_TYPES[kind])] if kind in DIAL_TYPES else []
+
+
+def label_attribute(text):
+    """Where a label keeps its text: a template the expansion fills, or the text itself."""
+    return "DYNAMIC_LABEL_TEXT" if any(mark in text for mark in LABEL_MARKS) else "LABEL_TEXT"
+
+
 class ExpandablePage:
     """The items of an expandable page, numbered in the order they are placed, written from
     the top down (y is the next free row) and as wide as they reach."""
@@ -99,7 +120,7 @@ class ExpandablePage:
         self.right = max(self.right, x + width)
 
     def label(self, x, y, width, name, text, extra=()):
-        self.item(LABEL, x, y, width, ROW_HEIGHT, name, [("LABEL_TEXT", text)] + list(extra))
+        self.item(LABEL, x, y, width, ROW_HEIGHT, name, [(label_attribute(text), text)] + list(extra))
 
     def heading(self, text):
         self.label(CAPTION_X, self.y, WIDE + CAPTION_WIDTH + GAP, "Heading", text)
@@ -134,7 +155,7 @@ class _Page(ExpandablePage):
         height = ROW_HEIGHT
         if kind == LAMP:
             width = height = ROW_HEIGHT
-        extra = []
+        extra = dial_type(kind)
         if parameter.aw:
             extra.append(("GALLENTA", "TRUE"))
         if parameter.meter:
@@ -186,6 +207,10 @@ class _Page(ExpandablePage):
         self.y += ROW_PITCH
 
     def text(self):
+        if not self.module.parameters:
+            self.heading(self.module.title)
+            return self.envelope(self.module.title, 0)
+
         by_section = {s: [p for p in self.module.parameters if p.section == s] for s in (MODULE, CHANNEL, AUX, CROSSPOINT)}
         self.module_rows(by_section[MODULE])
         if by_section[CHANNEL]:
@@ -209,20 +234,17 @@ def file_name(module_name):
 
 
 def named_pages(library):
-    """The page file every module definition with parameters names, by its NAME."""
-    return sorted(file_name(m.get("NAME")) for m, aw in library.all_modules() if _has_parameters(m, aw))
-
-
-def _has_parameters(element, aw):
-    return element.find("AW_DSP_PARAMETER" if aw else "DSP_PARAMETER") is not None
+    """The page file every module definition names, by its NAME."""
+    return sorted(file_name(m.get("NAME")) for m, _ in library.all_modules())
 
 
 def documents(library):
     made = []
     for element, aw in library.all_modules():
-        if not _has_parameters(element, aw):
-            continue
         module = Module(element, aw)
-        comment = "The control page of the %s module for one channel, expanded to the module's channels" % module.title
+        if module.parameters:
+            comment = "The control page of the %s module for one channel, expanded to the module's channels" % module.title
+        else:
+            comment = "The control page of the %s module, which has no parameters: its title" % module.title
         made.append((FOLDER, file_name(module.name), document(PAGE_XML_TYPE, comment, _Page(module).text())))
     return made

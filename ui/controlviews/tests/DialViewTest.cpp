@@ -139,6 +139,29 @@ TEST_F (DialView, ChangingTheStyleRebuildsTheElementsOfTheSameView)
     EXPECT_FALSE (view->KgetUpThumb()->getBounds().isEmpty()) << "laid out at once";
 }
 
+// A control that goes offline gets the blocking cover over its view; the dial's own elements
+// stay where they are laid out, so the value stays in sight under the cover and after it.
+TEST_F (DialView, GoingOfflineCoversTheDialWithoutUnlayingItsElements)
+{
+    for (int style : { 3, 4, 5, 8 })
+    {
+        SCOPED_TRACE (style);
+        auto dial = makeDial (style, 60, 30);
+        auto view = showDial (*dial);
+        ASSERT_NE (nullptr, view->KgetValueLabel());
+        auto* label = view->KgetValueLabel();
+        const auto laidOut = label->getBounds();
+        ASSERT_FALSE (laidOut.isEmpty());
+
+        view->KcontrolOnlineStateChanged (dial.get(), false);
+        EXPECT_EQ (label, view->KgetValueLabel()) << "the same label, not a new one";
+        EXPECT_EQ (laidOut, view->KgetValueLabel()->getBounds());
+
+        view->KcontrolOnlineStateChanged (dial.get(), true);
+        EXPECT_EQ (laidOut, view->KgetValueLabel()->getBounds());
+    }
+}
+
 TEST_F (DialView, SliderAndKnobDragsSendValuesThatNeverLeaveTheLimits)
 {
     for (int style : { 1, 2, 3, 4, 8, 9 })
