@@ -10,8 +10,6 @@
 #include "project/KDocumentContainer.h"
 #include "project/KProjectContainer.h"
 
-#include <cstdio>
-
 namespace
 {
     constexpr const char* kFrameTemplates[] = { "HEADER_dxf", "CLASSES_dxf", "TABLES_dxf", "BLOCKS_dxf" };
@@ -124,14 +122,9 @@ namespace KUtility
             return false;
         }
 
-        // Through a copy beside the target and one rename, so that a failed copy never leaves
-        // half a drawing where the previous one was.
-        const auto sibling = KgetTemporarySaveFile (target, "DXFfile.dxf");
-        const bool copied = temporary.copyFileTo (sibling) && sibling.getSize() == temporary.getSize()
-                         && std::rename (sibling.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-        if (! copied)
+        // A failed copy never leaves half a drawing where the previous one was.
+        if (! KcopyFileSafely (temporary, target))
         {
-            sibling.deleteFile();
             KwriteLog (1, "KProjectContainer::KsaveDXF: Error copying temp file");
             return false;
         }

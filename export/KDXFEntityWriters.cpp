@@ -166,8 +166,9 @@ namespace KUtility
     {
         juce::String out;
         out.preallocateBytes ((size_t) text.length() * 7 + 1);
+        // Whole code points: a character beyond 0xFFFF cut to 16 bits would name another one.
         for (auto p = text.getCharPointer(); ! p.isEmpty();)
-            out << "\\U+" << juce::String::toHexString ((int) (p.getAndAdvance() & 0xffff)).paddedLeft ('0', 4).toUpperCase();
+            out << "\\U+" << juce::String::toHexString ((int) p.getAndAdvance()).paddedLeft ('0', 4).toUpperCase();
 
         return KwriteDXFText (stream, out);
     }

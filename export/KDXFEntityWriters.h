@@ -31,8 +31,9 @@ namespace KUtility
         trailing zeros (12.5, 100, 1234.57, 1.23e-05). */
     bool KwriteDXFDouble (juce::OutputStream& stream, float value);
 
-    /** A line feed and every character as "\U+" with four upper-case hexadecimal digits of the
-        low 16 bits of its code point (Ab gives \U+0041\U+0062). */
+    /** A line feed and every character as "\U+" and its code point in upper-case hexadecimal,
+        at least four digits (Ab gives \U+0041\U+0062; a character beyond 0xFFFF takes five or
+        six digits, never two UTF-16 halves). */
     bool KwriteDXFUnicodeText (juce::OutputStream& stream, const juce::String& text);
 
     /** LINE from (x1, y1) to (x2, y2). */

@@ -75,8 +75,8 @@ public:
         no such record. */
     juce::uint8 KgetLinkedChannel (juce::uint64 deviceID, int side, int linkGroup, int n) const;
 
-    /** Writes "DeviceLinks.xml" into the application data folder through its temporary file
-        "temp_DeviceLinks.xml": the envelope of type 16 around a DEVICE_LINKS element with one
+    /** Writes "DeviceLinks.xml" into the application data folder through a temporary file of
+        its own: the envelope of type 16 around a DEVICE_LINKS element with one
         DEVICE element per linked record, in table order. True only when every byte was
         written and the file moved into place; on any failure the previous file stays as it
         was. Logs nothing. */

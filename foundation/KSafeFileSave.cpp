@@ -3,64 +3,194 @@
 #include "foundation/KLogger.h"
 #include "foundation/KXmlEnvelope.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
     // Matches the buffer of the framework's file output stream.
     constexpr size_t kSaveBufferSize = 32768;
 
-    // One lock per temporary file: two saves of the same kind would otherwise write into the
-    // same temporary file at once. Locks are never removed; there are only a few kinds.
-    std::mutex& saveLockFor (const juce::File& temporary)
+    // Deeper than any chain of links a user makes; a longer one is taken for a circle.
+    constexpr int kMaxLinkDepth = 40;
+
+    // A leftover temporary file younger than this may be written by a save in another process.
+    constexpr juce::int64 kStaleTemporaryMilliseconds = 60 * 60 * 1000;
+
+    // One lock per target: two saves of one file run one after the other, so that the later
+    // save is the one that stays. Locks are never removed: one small entry per file saved.
+    std::mutex& saveLockFor (const juce::File& target)
     {
         static std::mutex registryMutex;
         static std::map<juce::String, std::unique_ptr<std::mutex>> locks;
 
         std::lock_guard<std::mutex> registryLock (registryMutex);
-        auto& lock = locks[temporary.getFullPathName()];
+        auto& lock = locks[target.getFullPathName()];
         if (lock == nullptr)
             lock = std::make_unique<std::mutex>();
         return *lock;
     }
 
+    // Hidden, so that it does not show among the user's files while a save runs.
+    juce::String temporaryNameStart (const juce::String& kindFileName)
+    {
+        return "." + juce::String (KXmlNames::kTemporaryPrefix) + kindFileName + "-";
+    }
+
+    constexpr int kRandomNameDigits = 16;
+
+    juce::String randomNamePart()
+    {
+        thread_local std::mt19937_64 generator { std::random_device{}() ^ (std::uint64_t) juce::Time::getHighResolutionTicks() };
+        char digits[kRandomNameDigits + 1] = {};
+        std::snprintf (digits, sizeof (digits), "%016llx", (unsigned long long) generator());
+        return digits;
+    }
+
+    bool isTemporaryName (const juce::String& name, const juce::String& start)
+    {
+        return name.startsWith (start) && name.length() == start.length() + kRandomNameDigits
+            && name.substring (start.length()).containsOnly ("0123456789abcdef");
+    }
+
+    // The temporary files of this kind that saves cut short left in the folder, once they are old.
+    void removeStaleTemporaryFiles (const juce::File& folder, const juce::String& kindFileName)
+    {
+        const auto start = temporaryNameStart (kindFileName);
+        const auto oldest = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (kStaleTemporaryMilliseconds);
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, start + "*", juce::File::findFiles))
+            if (isTemporaryName (entry.getFile().getFileName(), start) && entry.getModificationTime() < oldest)
+                entry.getFile().deleteFile();
+    }
+
+    // Made only where nothing is (no file, folder or link of the user is opened or replaced);
+    // a null file when none could be made.
+    juce::File makeTemporaryFile (const juce::File& folder, const juce::String& kindFileName)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            const auto candidate = folder.getChildFile (temporaryNameStart (kindFileName) + randomNamePart());
+            const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0)
+            {
+                ::close (fd);
+                return candidate;
+            }
+
+            if (errno != EEXIST)
+                break;
+        }
+
+        return {};
+    }
+
+    // The file that a save replaces: a symbolic link is followed to the file it names, so that
+    // the link stays and that file gets the new content. Null for links in a circle.
+    juce::File resolveSaveTarget (const juce::File& target)
+    {
+        auto file = target;
+        for (int depth = 0; depth <= kMaxLinkDepth; ++depth)
+        {
+            struct stat info {};
+            if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                return file;
+
+            char resolved[PATH_MAX] = {};
+            if (::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
+                return juce::File (juce::String::fromUTF8 (resolved));
+
+            // A link to a file not made yet: the save makes it.
+            const auto linked = file.getNativeLinkedTarget();
+            if (linked.isEmpty())
+                return {};
+            file = file.getParentDirectory().getChildFile (linked);
+        }
+
+        return {};
+    }
+
+    // Flushes and closes the stream; true when every byte handed to it is on the disk (the
+    // stream does not record a write that the disk cut short).
+    bool finishWriting (std::unique_ptr<juce::FileOutputStream>& stream, const juce::File& file)
+    {
+        if (stream == nullptr)
+            return false;
+
+        const auto handed = stream->getPosition();
+        stream->flush();
+        const bool flushed = stream->getStatus().wasOk();
+        stream.reset();
+        return flushed && file.getSize() == handed;
+    }
+
     // Writes what a save puts into its freshly made temporary file; K_SAVE_OK or the failed step.
     using TemporaryFileWriter = std::function<KSaveResult (juce::OutputStream&)>;
 
-    // The one road of every save through a temporary file beside the target.
+    // The one road of every save through a temporary file beside the target. The step runs
+    // once the temporary file is whole, just before it replaces the target.
     KSaveResult replaceThroughTemporaryFile (const juce::File& target, const juce::String& kindFileName,
-                                             const TemporaryFileWriter& write)
+                                             const TemporaryFileWriter& write, const std::function<void()>& beforeReplace = {})
     {
         // A null target would put the temporary file at the root of the file system.
         if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
             return K_SAVE_TEMPORARY_FILE_FAILED;
 
-        const auto temporary = KUtility::KgetTemporarySaveFile (target, kindFileName);
-        std::lock_guard<std::mutex> lock (saveLockFor (temporary));
+        const auto destination = resolveSaveTarget (target);
+        if (destination == juce::File())
+            return K_SAVE_TEMPORARY_FILE_FAILED;
+
+        const auto folder = destination.getParentDirectory();
+        std::lock_guard<std::mutex> lock (saveLockFor (destination));
+        removeStaleTemporaryFiles (folder, kindFileName);
+
+        const auto temporary = makeTemporaryFile (folder, kindFileName);
+        if (temporary == juce::File())
+            return K_SAVE_TEMPORARY_FILE_FAILED;
 
         auto result = K_SAVE_TEMPORARY_FILE_FAILED;
         {
-            KUtility::KRewrittenFile file (temporary, kSaveBufferSize);
-            if (file.KisOpen())
+            auto stream = std::make_unique<juce::FileOutputStream> (temporary, kSaveBufferSize);
+            if (! stream->failedToOpen())
             {
-                result = write (file.KgetStream());
-                if (result == K_SAVE_OK && ! file.KfinishWriting())
+                result = write (*stream);
+                if (result == K_SAVE_OK && ! finishWriting (stream, temporary))
                     result = K_SAVE_FLUSH_FAILED;
             }
         }
 
+        if (result == K_SAVE_OK && beforeReplace != nullptr)
+            beforeReplace();
+
         // rename(2) replaces the target in one step: at every moment the target holds either
         // its old or its new content. (juce::File::moveFileTo deletes the target first.)
         if (result == K_SAVE_OK
-            && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            && std::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
             result = K_SAVE_MOVE_FAILED;
 
-        if (result != K_SAVE_OK && temporary.existsAsFile())
+        if (result != K_SAVE_OK)
             temporary.deleteFile();
 
         return result;
+    }
+
+    // The whole source, as the content of a temporary file.
+    KSaveResult copyFrom (const juce::File& source, juce::OutputStream& stream)
+    {
+        juce::FileInputStream in (source);
+        if (in.failedToOpen())
+            return K_SAVE_CONTENT_FAILED;
+
+        const auto size = in.getTotalLength();
+        return stream.writeFromInputStream (in, -1) == size && in.isExhausted() ? K_SAVE_OK : K_SAVE_CONTENT_FAILED;
     }
 
     // The name is joined to a folder: it must name a file in that folder and nowhere else.
@@ -113,30 +243,21 @@ namespace KUtility
 
     bool KRewrittenFile::KfinishWriting()
     {
-        if (stream == nullptr)
-            return false;
-
-        const auto handed = stream->getPosition();
-        stream->flush();
-        const bool flushed = stream->getStatus().wasOk();
-        stream.reset();
-        return flushed && file.getSize() == handed;
-    }
-
-    juce::File KgetTemporarySaveFile (const juce::File& target, const juce::String& kindFileName)
-    {
-        return target.getParentDirectory().getChildFile (KXmlNames::kTemporaryPrefix + kindFileName);
+        return finishWriting (stream, file);
     }
 
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent)
     {
-        // A document is saved into a folder that exists: making the temporary file would
-        // otherwise make the missing folders, and a mistyped path would leave them behind.
-        // The target cannot be replaced there, so the save fails at that step. (A plain file
-        // in the folder's place already fails when the temporary file is made.)
-        if (target.getFullPathName().isNotEmpty() && kindFileName.isNotEmpty() && ! target.getParentDirectory().exists())
-            return K_SAVE_MOVE_FAILED;
+        // A document is saved into a folder that exists: the target cannot be replaced in a
+        // missing one, so the save fails at that step (a link is followed to its file's
+        // folder). A plain file in the folder's place fails when the temporary file is made.
+        if (target.getFullPathName().isNotEmpty() && kindFileName.isNotEmpty())
+        {
+            const auto destination = resolveSaveTarget (target);
+            if (destination != juce::File() && ! destination.getParentDirectory().exists())
+                return K_SAVE_MOVE_FAILED;
+        }
 
         return replaceThroughTemporaryFile (target, kindFileName, [&] (juce::OutputStream& stream)
         {
@@ -156,30 +277,48 @@ namespace KUtility
             return false;
 
         const auto target = juce::File (folder).getChildFile (name);
+        target.getParentDirectory().createDirectory();
         return replaceThroughTemporaryFile (target, name, [data, size] (juce::OutputStream& stream)
         {
             return size == 0 || stream.write (data, size) ? K_SAVE_OK : K_SAVE_CONTENT_FAILED;
         }) == K_SAVE_OK;
     }
 
+    bool KcopyFileSafely (const juce::File& source, const juce::File& target)
+    {
+        return source.existsAsFile()
+            && replaceThroughTemporaryFile (target, target.getFileName(),
+                                            [&source] (juce::OutputStream& stream) { return copyFrom (source, stream); }) == K_SAVE_OK;
+    }
+
     void KbackupProjectFile (const juce::File& projectFile)
     {
-        for (int n = KXmlNames::kNumProjectBackups; n >= 2; --n)
+        const auto shiftCopies = [&projectFile]
         {
-            const auto older = backupFile (projectFile, n);
-            const auto newer = backupFile (projectFile, n - 1);
+            for (int n = KXmlNames::kNumProjectBackups; n >= 2; --n)
+            {
+                const auto older = backupFile (projectFile, n);
+                const auto newer = backupFile (projectFile, n - 1);
 
-            if (older.exists())
-                older.deleteFile();
-            if (newer.exists())
-                newer.moveFileTo (older);
+                if (older.exists())
+                    older.deleteFile();
+                if (newer.exists())
+                    newer.moveFileTo (older);
+            }
+        };
+
+        // The new copy is whole before any earlier copy moves; it then takes the first place
+        // in one rename.
+        if (! projectFile.existsAsFile())
+        {
+            shiftCopies();
+            return;
         }
 
         const auto newest = backupFile (projectFile, 1);
-        if (newest.exists())
-            newest.deleteFile();
-
-        projectFile.copyFileTo (newest);
+        replaceThroughTemporaryFile (newest, newest.getFileName(),
+                                     [&projectFile] (juce::OutputStream& stream) { return copyFrom (projectFile, stream); },
+                                     shiftCopies);
     }
 
     void KcopyFileWithSuffix (const juce::File& file, const juce::String& suffix)

@@ -47,32 +47,45 @@ namespace KUtility
     /** Writes the content between the envelope header and footer; false when a write failed. */
     using KXmlContentWriter = std::function<bool (juce::OutputStream&)>;
 
-    /** The temporary file of a save: "temp_" and the fixed file name of the document kind,
-        in the target's own folder, so that the final rename never crosses file systems. */
-    juce::File KgetTemporarySaveFile (const juce::File& target, const juce::String& kindFileName);
-
-    /** Saves an enveloped document: makes the temporary file anew, writes the header with the
-        document kind, the content and the footer, flushes it to the disk and renames it onto
+    /** Saves an enveloped document: writes the header with the document kind, the content and
+        the footer into a temporary file of its own, flushes it to the disk and renames it onto
         the target in one atomic step. On any failure the target keeps its previous content
-        and the temporary file is removed. A target whose folder does not exist fails with
-        K_SAVE_MOVE_FAILED before anything is made. Saves that share a temporary file are serialised
-        (any thread); the writer must not save the same kind again from inside. Logs
-        nothing: the caller logs the failed step it is given. */
+        and the temporary file is removed.
+
+        The temporary file lies in the target's folder (the rename never crosses file systems)
+        under a hidden name with a random part, made only where nothing is, so that no file or
+        folder of the user is deleted or stands in the way. A leftover of a save that was cut
+        short (the process ended) is removed by a later save of the same kind once it is an
+        hour old. A target that is a symbolic link is followed: the file it names gets the new
+        content and the link stays; links in a circle fail the save.
+
+        A target whose folder does not exist fails with K_SAVE_MOVE_FAILED before anything is
+        made. Saves of one target are serialised (any thread); the writer must not save the
+        same target again from inside. Logs nothing: the caller logs the failed step it is
+        given. */
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent);
 
     /** Writes the bytes as the whole content of folder + "/" + name, saved as
-        KsaveEnvelopedXMLFile saves (temporary file "temp_" + name beside it, flushed to the
+        KsaveEnvelopedXMLFile saves (a temporary file of its own beside it, flushed to the
         disk, one atomic rename, the temporary file removed on failure; the file is left as it
-        was by a failed save). True only when every byte reached the file. False, writing
+        was by a failed save); a missing folder is made. True only when every byte reached the
+        file. False, writing
         nothing, for a folder that is not an absolute path, a name that is not one plain file
         name (empty, ".", "..", or holding a '/' or '\\') and for null data with a size above
         0. Any thread; logs nothing. */
     bool KwriteBufferToFile (const void* data, size_t size, const juce::String& folder, const juce::String& name);
 
-    /** Before a project file is overwritten: moves "<path>_Backup_1" and "_2" one number up
-        (the former third copy is lost) and copies the project file to "<path>_Backup_1".
-        Failures are ignored; a missing project file only shifts the copies. */
+    /** Copies the source onto the target as KsaveEnvelopedXMLFile saves: the target holds
+        either its previous content or the whole copy. True when the copy is in place. Any
+        thread; logs nothing. */
+    bool KcopyFileSafely (const juce::File& source, const juce::File& target);
+
+    /** Before a project file is overwritten: copies it, as KcopyFileSafely does, to a new
+        "<path>_Backup_1", and only once that copy is whole moves "_Backup_1" and "_2" one
+        number up (the former third copy is lost). A copy that fails leaves every earlier
+        backup as it was; a missing project file only shifts the copies. Failures are not
+        reported. */
     void KbackupProjectFile (const juce::File& projectFile);
 
     /** Copies the file to "<path>_<suffix>", replacing a file there. The suffix comes from

@@ -111,11 +111,11 @@ public:
                                    const std::map<juce::uint16, const KDeviceGenericParameterID*>& recordsByPermID,
                                    juce::String& md5Text, int& result, juce::String& report);
 
-    /** Saves the schematic as a schematic document (XML type 1) through the temporary file
-        "temp_ControlSchematic.xml" beside the target, which is replaced in one step or not at
-        all. On success the container is unmodified and md5Text holds the file's MD5 text;
-        otherwise md5Text is empty and the failed step is logged. The path form refuses a
-        path that is not absolute. */
+    /** Saves the schematic as a schematic document (XML type 1) through a temporary file of
+        its own beside the target, which is replaced in one step or not at all. On success the
+        container is unmodified and md5Text holds the file's MD5 text; otherwise md5Text is
+        empty and the failed step is logged. The path form refuses a path that is not
+        absolute. */
     bool KsaveControlSchematicXML (const juce::File& target, juce::String& md5Text, bool option);
     bool KsaveControlSchematicXML (const juce::String& path, juce::String& md5Text);
 

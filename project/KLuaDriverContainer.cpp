@@ -171,10 +171,9 @@ bool KLuaDriverContainer::KsaveDriverXML (const juce::String& path)
 {
     constexpr const char* copyFailure = "KLuaDriverContainer::KsaveDriverXML: Error copying temp file";
 
-    // A folder in the place of the target or of the temporary file fails before anything
-    // changes.
+    // A folder in the place of the target fails before anything changes.
     const auto target = luaDriverFileOf (path);
-    if (path.isEmpty() || target.isDirectory() || KUtility::KgetTemporarySaveFile (target, kTemporaryFileName).isDirectory())
+    if (path.isEmpty() || target.isDirectory())
     {
         KUtility::KwriteLog (K_LOG_ERROR, copyFailure);
         return false;

@@ -32,7 +32,7 @@ public:
     /** Inspector property that shows the page parameter list. */
     static constexpr int kPropertyPageParameterList = 203;
 
-    /** The fixed part of the temporary file name of a save ("temp_" is put before it). */
+    /** The document kind's file name, part of the name of a save's temporary file. */
     static constexpr const char* kTemporaryFileName = "LuaDriver.xml";
 
     KLuaDriverContainer();
@@ -78,7 +78,7 @@ public:
     // --- driver file ---
 
     /** Writes the driver file to the path (resolved against the working folder) through
-        "temp_LuaDriver.xml" beside it, replaced in one step. First the signature is
+        a temporary file of its own beside it, replaced in one step. First the signature is
         recomputed, then M_DATE is stamped with the current time, and the pages take the
         driver ID; a save that fails afterwards keeps those changes in memory. Each failed
         step is logged; the target keeps its content on failure. On success the container and

@@ -66,8 +66,8 @@ public:
     /** Writes one DXF drawing of the document containers of the list (others are skipped),
         side by side from x 50 with 50 between pages, with its pictures in the folder beside
         it named after it with "_images" appended. The drawing is written to "temp_DXFfile.dxf"
-        in the application data folder, where it stays, and replaces the target only when it
-        is complete. False, with the target untouched, for an empty list, a missing section
+        in the application data folder, where it stays, and replaces the target (a link: the
+        file it names) only when it is complete, through a temporary file of its own. False, with the target untouched, for an empty list, a missing section
         template, a failed write or a failed copy. Message thread; one drawing at a time.
         Defined with the exporters. */
     static bool KsaveDXF (const juce::Array<KBaseContainer*>& containers, const juce::String& targetPath);
@@ -80,8 +80,9 @@ public:
 
     /** Saves the project into the target: device checks and trial compile of the control
         schematic, the decision (refusal and Cancel write nothing), the backups of the target,
-        the device tables handed to the devices, then the file through "temp_Project.xml"
-        beside the target, which replaces the target in one step. True when the file was
+        the device tables handed to the devices, then the file through a temporary file of its
+        own beside the target, which replaces the target (a link: the file it names) in one
+        step. True when the file was
         written; then the whole tree is unmodified. */
     bool KsaveProjectXML (const juce::File& target);
 

@@ -147,8 +147,8 @@ public:
         examined. False, logged, for a missing file or one without a SCHEMATIC element. */
     bool KloadSchematicXML (const juce::String& path);
 
-    /** Writes the schematic as a schematic file (XML type 1) through "temp_Schematic.xml"
-        beside the target, which is replaced in one step or not at all; the save flag goes to
+    /** Writes the schematic as a schematic file (XML type 1) through a temporary file of its
+        own beside the target, which is replaced in one step or not at all; the save flag goes to
         KsaveXML. On success nothing of the schematic is marked modified any more; on failure
         the step that failed is logged and the marks stay. */
     bool KsaveSchematicXML (const juce::String& path, int saveFlag);

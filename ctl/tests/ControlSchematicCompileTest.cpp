@@ -195,7 +195,7 @@ TEST_F (ControlSchematicCompileTest, TheReferenceSchematicCompilesToItsGolden)
 
     juce::String diagnostics;
     EXPECT_NE (KTest::KXmlLintResult::malformed, KTest::KcheckWithXmllint (target, diagnostics)) << diagnostics;
-    EXPECT_FALSE (folder.KgetFolder().getChildFile ("temp_ControlSchematic.xml").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder.KgetFolder()));
 
     // The schematic's element is what the file holds between the envelope's header and
     // footer; a write that fails anywhere in it fails the element.
@@ -465,7 +465,7 @@ TEST_F (ControlSchematicCompileTest, EveryFailedSaveFailsTheCompileAndSaysWhichS
         EXPECT_FALSE (target.exists());
         EXPECT_EQ ("plain", plainFile.loadFileAsString());
         EXPECT_TRUE (occupied.getChildFile ("inside.txt").exists());
-        EXPECT_FALSE (folder.KgetFolder().getChildFile ("temp_ControlSchematic.xml").exists());
+        EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder.KgetFolder()));
     }
 }
 

@@ -258,7 +258,7 @@ TEST_F (GenericProtocolDefinitionTest, UserFileHoldsOnlyCustomProtocols)
 
     const auto written = userFile().loadFileAsString();
     EXPECT_EQ (KTest::KreadGolden ("CustomGenericProtocolConf.xml"), written);
-    EXPECT_FALSE (userFile().getSiblingFile ("temp_CustomGenericProtocolConf.xml").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (userFile().getParentDirectory()));
 
     juce::String diagnostics;
     EXPECT_NE (KTest::KXmlLintResult::malformed, KTest::KcheckWithXmllint (userFile(), diagnostics)) << diagnostics;
@@ -303,7 +303,7 @@ TEST_F (GenericProtocolDefinitionTest, FailedSaveNamesItsStepAndKeepsTheFile)
     EXPECT_EQ (juce::StringArray ("KGenericProtocolDefinitionLibrary::KupdateCustomGenericProtocolXML: Error copying temp file"),
                log.KgetMessages());
     EXPECT_TRUE (userFile().getChildFile ("keep.txt").existsAsFile());
-    EXPECT_FALSE (userFile().getSiblingFile ("temp_CustomGenericProtocolConf.xml").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (userFile().getParentDirectory()));
 }
 
 TEST_F (GenericProtocolDefinitionTest, ExportedPiecesMakeTheSameFile)

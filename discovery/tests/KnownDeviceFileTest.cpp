@@ -43,7 +43,7 @@ namespace
         }
 
         juce::File target() const { return log.KgetAppData().KgetAppDataFolder().getChildFile ("Devices.xml"); }
-        juce::File temporary() const { return log.KgetAppData().KgetAppDataFolder().getChildFile ("temp_Devices.xml"); }
+        juce::StringArray leftTemporaryFiles() const { return KTest::KleftTemporaryFiles (log.KgetAppData().KgetAppDataFolder()); }
 
         /** A device whose proxy holds the record. */
         template <typename Record>
@@ -123,7 +123,7 @@ TEST_F (KnownDeviceFile, WrittenFileIsEnvelopedWellFormedAndHoldsEveryRecordOnce
     manager->KnetworkTimerCallback();
 
     ASSERT_TRUE (target().existsAsFile());
-    EXPECT_FALSE (temporary().exists()) << "the temporary file goes once it replaced the target";
+    EXPECT_EQ (juce::StringArray(), leftTemporaryFiles()) << "the temporary file goes once it replaced the target";
     EXPECT_FALSE (manager->KisDeviceListChanged());
 
     juce::String application, version;
@@ -225,7 +225,7 @@ TEST_F (KnownDeviceFile, FailedWritesAreLoggedAndLeaveTheOldFile)
     }
     EXPECT_TRUE (log.Kcontains ("KPhysicalDeviceManager::kupdateDeviceListXML: Error")) << log.KgetText();
     EXPECT_EQ (before, written()) << "a write that failed half-way leaves the old file";
-    EXPECT_FALSE (temporary().exists());
+    EXPECT_EQ (juce::StringArray(), leftTemporaryFiles());
 
     // Without an application data folder there is no file to write.
     auto& settings = KUtility::KgetSystemSettings();

@@ -262,7 +262,7 @@ TEST_F (RecoveryFiles, NetworkImageIsPackedAsTheOnlyEntryOfItsArchive)
     EXPECT_EQ (KtoHex (image.getData(), 4) + "\nrecovery.zfw " + KtoHex (golden.getData(), golden.getSize()),
                output.trimEnd());
 
-    EXPECT_FALSE (appDataFile ("temp_recovery.zfw").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (appData.KgetAppDataFolder()));
 }
 
 TEST_F (RecoveryFiles, NetworkImageNeedsParts3And4)
@@ -303,7 +303,7 @@ TEST_F (RecoveryFiles, ImageTheDiskCutsShortIsNeverPackedOrSent)
     EXPECT_FALSE (prepared);
     EXPECT_EQ (0u, firmware->KgetImageSize()) << "the earlier image is not sent in its place";
     EXPECT_FALSE (appDataFile ("recovery.zip").exists());
-    EXPECT_FALSE (appDataFile ("temp_recovery.zfw").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (appData.KgetAppDataFolder()));
 }
 
 TEST_F (RecoveryFiles, HollinImageMovesPart1OnlyOnce)

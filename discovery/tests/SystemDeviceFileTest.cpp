@@ -157,10 +157,12 @@ TEST_F (SystemDeviceFile, FailedSaveKeepsThePreviousFile)
     ASSERT_TRUE (KUtility::KsaveSystemDeviceXML());
     const auto before = file().loadFileAsString();
 
-    // A folder where the temporary file must go makes the save fail.
-    ASSERT_TRUE (appData.KgetAppDataFolder().getChildFile ("temp_SystemDevice.xml").getChildFile ("x").create());
+    // A disk that takes only part of the file makes the save fail.
     device().KsetName ("Changed");
-    EXPECT_FALSE (KUtility::KsaveSystemDeviceXML());
+    {
+        KTest::KScopedFileSizeLimit limit (before.length() / 2);
+        EXPECT_FALSE (KUtility::KsaveSystemDeviceXML());
+    }
     EXPECT_EQ (before, file().loadFileAsString());
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using KUtility::kDXFNoColour;
 
 namespace
@@ -230,6 +232,27 @@ TEST_F (DXFDrawingFile, FailuresLeaveTheTargetUntouched)
     EXPECT_TRUE (log.Kcontains ("KProjectContainer::KsaveDXF: Error copying temp file"));
     EXPECT_EQ ("kept", folderTarget.getChildFile ("inside").loadFileAsString());
     EXPECT_EQ ("previous", target().loadFileAsString());
+}
+
+TEST_F (DXFDrawingFile, UserFilesBesideTheDrawingStayAndALinkedDrawingKeepsItsLink)
+{
+    FakePage page (context, 800, 700);
+    const auto userFile = folder.KgetFolder().getChildFile ("temp_DXFfile.dxf");
+    ASSERT_TRUE (userFile.replaceWithText ("my own drawing"));
+    ASSERT_TRUE (save ({ &page }));
+    EXPECT_EQ ("my own drawing", userFile.loadFileAsString());
+    const auto drawing = target().loadFileAsString();
+    EXPECT_TRUE (drawing.contains ("ENTITIES"));
+
+    // The drawing is reached through a link: the file it names is replaced, the link stays.
+    const auto linked = folder.KgetFolder().getChildFile ("linked.dxf");
+    ASSERT_TRUE (target().moveFileTo (linked));
+    ASSERT_TRUE (linked.replaceWithText ("previous"));
+    ASSERT_EQ (0, ::symlink ("linked.dxf", target().getFullPathName().toRawUTF8()));
+    ASSERT_TRUE (save ({ &page }));
+    EXPECT_EQ ("linked.dxf", target().getNativeLinkedTarget());
+    EXPECT_EQ (drawing, linked.loadFileAsString());
+    EXPECT_EQ (juce::StringArray ({ "linked.dxf", "plan.dxf", "temp_DXFfile.dxf" }), filesBelow (folder.KgetFolder()));
 }
 
 TEST_F (DXFDrawingFile, FailedWritesOnTheStreamAreReported)

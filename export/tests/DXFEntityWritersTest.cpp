@@ -30,6 +30,31 @@ TEST (DXFEntityWriters, ValueForms)
     EXPECT_EQ ("\n-42\n\\U+0041\\U+0062", out.toString());
 }
 
+TEST (DXFEntityWriters, UnicodeTextHasOneEscapePerCodePoint)
+{
+    // Characters beyond the first 65,536 keep every digit of their code point: cut to 16 bits
+    // they would name another character, and split in UTF-16 halves they would be two.
+    struct Case { const char* what; const char* utf8; const char* written; };
+    const Case cases[] = {
+        { "empty", "", "" },
+        { "ASCII", "Ab", "\\U+0041\\U+0062" },
+        { "two-byte letter", "Caf\xc3\xa9", "\\U+0043\\U+0061\\U+0066\\U+00E9" },
+        { "last of the first plane", "\xef\xbf\xbd\xef\xbf\xbf", "\\U+FFFD\\U+FFFF" },
+        { "control knob after a letter", "A\xf0\x9f\x8e\x9b", "\\U+0041\\U+1F39B" },
+        { "first beyond it", "\xf0\x90\x80\x80", "\\U+10000" },
+        { "last code point", "\xf4\x8f\xbf\xbf", "\\U+10FFFF" },
+        { "CJK beside an emoji", "\xe4\xb8\xad\xf0\x9f\x98\x80", "\\U+4E2D\\U+1F600" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (KUtility::KwriteDXFUnicodeText (out, juce::String (juce::CharPointer_UTF8 (c.utf8))));
+        EXPECT_EQ ("\n" + juce::String (c.written), out.toString());
+    }
+}
+
 TEST (DXFEntityWriters, LineWithAndWithoutColour)
 {
     juce::MemoryOutputStream out;

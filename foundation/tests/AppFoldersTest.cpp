@@ -205,7 +205,7 @@ TEST_F (AppFolders, RecordedFontIsReconciledWithTheLookAndFeel)
 
         // Other languages are not touched, and nothing is saved yet.
         EXPECT_TRUE (settings().selectedFont[0].isEmpty());
-        EXPECT_FALSE (expectedFolder().getChildFile ("temp_Settings.xml").exists());
+        EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (expectedFolder()));
     }
 }
 

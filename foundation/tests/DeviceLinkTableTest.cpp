@@ -65,7 +65,7 @@ namespace
     {
     protected:
         juce::File file() const { return appData.KgetAppDataFolder().getChildFile ("DeviceLinks.xml"); }
-        juce::File temporary() const { return appData.KgetAppDataFolder().getChildFile ("temp_DeviceLinks.xml"); }
+        juce::StringArray leftTemporaryFiles() const { return KTest::KleftTemporaryFiles (appData.KgetAppDataFolder()); }
 
         /** Loads the file's text into a fresh table. */
         KDeviceLinkTable* loadFresh (const juce::String& text)
@@ -142,7 +142,7 @@ TEST_F (DeviceLinkFileTest, EmptyAndClearedTablesWriteAnEmptyLinkList)
     ASSERT_TRUE (table->KsaveDeviceLinksXML());
     EXPECT_EQ (golden, file().loadFileAsString());
     expectWellFormed();
-    EXPECT_FALSE (temporary().exists());
+    EXPECT_EQ (juce::StringArray(), leftTemporaryFiles());
 
     table->KsetLink (7, 1, 0, 5);
     table->KremoveLink (7, 1, 5);
@@ -268,10 +268,11 @@ TEST_F (DeviceLinkFileTest, AFailedSaveAnswersFalseAndKeepsThePreviousFile)
         EXPECT_FALSE (table->KsaveDeviceLinksXML());
     }
     EXPECT_EQ (before, file().loadFileAsString());
-    EXPECT_FALSE (temporary().exists());
+    EXPECT_EQ (juce::StringArray(), leftTemporaryFiles());
 
-    // A folder in the temporary file's place.
-    ASSERT_TRUE (temporary().createDirectory());
-    EXPECT_FALSE (table->KsaveDeviceLinksXML());
-    EXPECT_EQ (before, file().loadFileAsString());
+    // A folder of the name the temporary file once had is no obstacle, and stays.
+    const auto folderOfTheOldName = appData.KgetAppDataFolder().getChildFile ("temp_DeviceLinks.xml");
+    ASSERT_TRUE (folderOfTheOldName.createDirectory());
+    EXPECT_TRUE (table->KsaveDeviceLinksXML());
+    EXPECT_TRUE (folderOfTheOldName.isDirectory());
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,6 +32,22 @@ namespace
         return KUtility::KwriteStringToStream (out, "\n<DEVICES COUNT=\"0\">\n</DEVICES>\n");
     }
 
+    /** Every entry of the folder, hidden ones too, links not followed, sorted. */
+    juce::StringArray namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+        names.sort (false);
+        return names;
+    }
+
+    bool isSymbolicLink (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+    }
+
     class SafeFileSave : public ::testing::Test
     {
     protected:
@@ -39,14 +57,13 @@ namespace
 
         juce::File folderFile (const juce::String& name) const { return folder.KgetFolder().getChildFile (name); }
         juce::File target() const { return folderFile (kKindFileName); }
-        juce::File temporary() const { return folderFile (juce::String ("temp_") + kKindFileName); }
 
         void writeOldTarget() { ASSERT_TRUE (target().replaceWithText ("old content", false, false, nullptr)); }
 
         void expectOldTargetAndNoTemporary()
         {
             EXPECT_EQ ("old content", target().loadFileAsString());
-            EXPECT_FALSE (temporary().exists());
+            EXPECT_EQ (juce::StringArray { kKindFileName }, namesIn (folder.KgetFolder()));
         }
 
         KTest::KTemporaryFolder folder;
@@ -58,7 +75,7 @@ TEST_F (SafeFileSave, SaveWritesTheEnvelopedDocumentAndLeavesNoTemporaryFile)
     writeOldTarget();
     EXPECT_EQ (K_SAVE_OK, KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
     EXPECT_EQ (kDocument, target().loadFileAsString());
-    EXPECT_FALSE (temporary().exists());
+    EXPECT_EQ (juce::StringArray { kKindFileName }, namesIn (folder.KgetFolder()));
 
     juce::String application, version;
     int edition = 0;
@@ -76,19 +93,168 @@ TEST_F (SafeFileSave, SavedFileIsWellFormedForASecondParser)
     EXPECT_EQ (KTest::KXmlLintResult::wellFormed, verdict) << diagnostics;
 }
 
-TEST_F (SafeFileSave, TemporaryFileLiesBesideTheTarget)
+TEST_F (SafeFileSave, TemporaryFileIsAHiddenFileOfItsOwnBesideTheTarget)
 {
-    const auto elsewhere = folderFile ("projects").getChildFile ("Show.pjxml");
-    EXPECT_EQ (folderFile ("projects").getChildFile ("temp_Project.xml"),
-               KUtility::KgetTemporarySaveFile (elsewhere, "Project.xml"));
+    const auto projects = folderFile ("projects");
+    ASSERT_TRUE (projects.createDirectory().wasOk());
+    const auto show = projects.getChildFile ("Show.pjxml");
+
+    juce::StringArray seen;
+    const auto noteTheFolder = [&] (juce::OutputStream& out)
+    {
+        auto names = namesIn (projects);
+        names.removeString ("Show.pjxml");
+        seen.addArray (names);
+        return writeDevices (out);
+    };
+
+    for (int save = 0; save < 2; ++save)
+        ASSERT_EQ (K_SAVE_OK, KUtility::KsaveEnvelopedXMLFile (show, "Project.xml", K_XML_TYPE_SYSTEM, noteTheFolder));
+
+    // One file per save, in the target's folder, named as no user names a file.
+    ASSERT_EQ (2, seen.size()) << seen.joinIntoString (" ");
+    EXPECT_NE (seen[0], seen[1]);
+    for (const auto& name : seen)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (name.startsWithChar ('.'));
+        EXPECT_NE ("temp_Project.xml", name);
+    }
+    EXPECT_EQ (juce::StringArray { "Show.pjxml" }, namesIn (projects));
+    EXPECT_EQ (juce::StringArray { "projects" }, namesIn (folder.KgetFolder()));
 }
 
-TEST_F (SafeFileSave, LeftoverTemporaryFileIsReplaced)
+TEST_F (SafeFileSave, UserFilesNamedLikeATemporaryFileAreLeftAlone)
 {
-    ASSERT_TRUE (temporary().replaceWithText ("half a file from a crash <KEL", false, false, nullptr));
-    EXPECT_EQ (K_SAVE_OK, KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
+    // Names that saves once used for their temporary file: a user may hold them.
+    struct Case { const char* what; std::function<bool (const juce::File&)> make, kept; };
+    const Case cases[] = {
+        { "a file",
+          [] (const juce::File& f) { return f.replaceWithText ("my notes", false, false, nullptr); },
+          [] (const juce::File& f) { return f.loadFileAsString() == "my notes"; } },
+        { "a folder",
+          [] (const juce::File& f)
+          {
+              return f.createDirectory().wasOk() && f.getChildFile ("inside.txt").replaceWithText ("mine", false, false, nullptr);
+          },
+          [] (const juce::File& f) { return f.getChildFile ("inside.txt").loadFileAsString() == "mine"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KTemporaryFolder caseFolder;
+        const auto userItem = caseFolder.KgetFolder().getChildFile (juce::String ("temp_") + kKindFileName);
+        ASSERT_TRUE (c.make (userItem));
+        const auto caseTarget = caseFolder.KgetFolder().getChildFile (kKindFileName);
+
+        EXPECT_EQ (K_SAVE_OK, KUtility::KsaveEnvelopedXMLFile (caseTarget, kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
+        EXPECT_EQ (kDocument, caseTarget.loadFileAsString());
+        EXPECT_TRUE (c.kept (userItem));
+        EXPECT_EQ ((juce::StringArray { kKindFileName, userItem.getFileName() }), namesIn (caseFolder.KgetFolder()));
+    }
+}
+
+TEST_F (SafeFileSave, SaveThroughASymbolicLinkWritesTheLinkedFileAndKeepsTheLink)
+{
+    const auto other = folderFile ("other");
+    ASSERT_TRUE (other.createDirectory().wasOk());
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, juce::String>> links; // link name in the folder -> what it holds
+        juce::File linked;
+        bool linkedExists;
+    };
+    const Case cases[] = {
+        { "relative, same folder", { { kKindFileName, "real.xml" } }, folderFile ("real.xml"), true },
+        { "absolute, other folder", { { kKindFileName, other.getChildFile ("real.xml").getFullPathName() } },
+          other.getChildFile ("real.xml"), true },
+        { "relative, other folder", { { kKindFileName, "other/../other/real.xml" } }, other.getChildFile ("real.xml"), true },
+        { "two links", { { kKindFileName, "middle" }, { "middle", "other/real.xml" } }, other.getChildFile ("real.xml"), true },
+        { "file not made yet", { { kKindFileName, "other/new.xml" } }, other.getChildFile ("new.xml"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (const auto& link : c.links)
+        {
+            ASSERT_EQ (0, ::symlink (link.second.toRawUTF8(), folderFile (link.first).getFullPathName().toRawUTF8()));
+        }
+        if (c.linkedExists)
+        {
+            ASSERT_TRUE (c.linked.replaceWithText ("old content", false, false, nullptr));
+        }
+
+        EXPECT_EQ (K_SAVE_OK, KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
+        EXPECT_EQ (kDocument, c.linked.loadFileAsString());
+        for (const auto& link : c.links)
+        {
+            EXPECT_TRUE (isSymbolicLink (folderFile (link.first))) << link.first;
+            EXPECT_EQ (link.second, folderFile (link.first).getNativeLinkedTarget()) << link.first;
+        }
+
+        auto expected = juce::StringArray { "other" };
+        for (const auto& link : c.links)
+            expected.add (link.first);
+        if (c.linked.getParentDirectory() == folder.KgetFolder())
+            expected.add (c.linked.getFileName());
+        expected.sort (false);
+        EXPECT_EQ (expected, namesIn (folder.KgetFolder()));
+        EXPECT_EQ (c.linked.getParentDirectory() == other ? juce::StringArray { c.linked.getFileName() } : juce::StringArray(),
+                   namesIn (other));
+
+        for (const auto& link : c.links)
+        {
+            ASSERT_TRUE (folderFile (link.first).deleteFile());
+        }
+        ASSERT_TRUE (c.linked.deleteFile());
+    }
+
+    // Links that lead round in a circle name no file: the save fails and both stay links.
+    ASSERT_EQ (0, ::symlink ("loop", target().getFullPathName().toRawUTF8()));
+    ASSERT_EQ (0, ::symlink (kKindFileName, folderFile ("loop").getFullPathName().toRawUTF8()));
+    EXPECT_NE (K_SAVE_OK, KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
+    EXPECT_TRUE (isSymbolicLink (target()));
+    EXPECT_TRUE (isSymbolicLink (folderFile ("loop")));
+    EXPECT_EQ ((juce::StringArray { kKindFileName, "loop", "other" }), namesIn (folder.KgetFolder()));
+}
+
+TEST_F (SafeFileSave, LeftoverOfASaveCutShortGoesOnceItIsOld)
+{
+    // A save whose process ends in the middle of the write.
+    const auto pid = ::fork();
+    ASSERT_NE (-1, pid);
+    if (pid == 0)
+    {
+        KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, [] (juce::OutputStream& out)
+        {
+            KUtility::KwriteStringToStream (out, "\n<DEVICES");
+            out.flush();
+            ::_exit (0);
+            return true;
+        });
+        ::_exit (1);
+    }
+    int status = 0;
+    ASSERT_EQ (pid, ::waitpid (pid, &status, 0));
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+
+    auto names = namesIn (folder.KgetFolder());
+    ASSERT_EQ (1, names.size());
+    const auto leftover = folderFile (names[0]);
+    EXPECT_TRUE (names[0].startsWithChar ('.'));
+
+    // A young one may be the file of a save still running in another process: it stays.
+    ASSERT_EQ (K_SAVE_OK, KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
+    EXPECT_TRUE (leftover.existsAsFile());
+
+    ASSERT_TRUE (leftover.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2)));
+    ASSERT_EQ (K_SAVE_OK, KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
     EXPECT_EQ (kDocument, target().loadFileAsString());
-    EXPECT_FALSE (temporary().exists());
+    EXPECT_EQ (juce::StringArray { kKindFileName }, namesIn (folder.KgetFolder()));
 }
 
 TEST_F (SafeFileSave, FailedContentLeavesTheTargetAndRemovesTheTemporaryFile)
@@ -148,13 +314,14 @@ TEST_F (SafeFileSave, WritesTheDiskRefusesFailTheSave)
 
 TEST_F (SafeFileSave, TemporaryFileThatCannotBeMadeFailsTheSave)
 {
-    writeOldTarget();
-    ASSERT_TRUE (temporary().getChildFile ("in the way").create().wasOk());
+    // A plain file where the target's folder should be.
+    const auto plain = folderFile ("plain");
+    ASSERT_TRUE (plain.replaceWithText ("a file", false, false, nullptr));
 
     EXPECT_EQ (K_SAVE_TEMPORARY_FILE_FAILED,
-               KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
-    EXPECT_EQ ("old content", target().loadFileAsString());
-    EXPECT_TRUE (temporary().isDirectory());
+               KUtility::KsaveEnvelopedXMLFile (plain.getChildFile (kKindFileName), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
+    EXPECT_EQ ("a file", plain.loadFileAsString());
+    EXPECT_EQ (juce::StringArray { "plain" }, namesIn (folder.KgetFolder()));
 
     EXPECT_EQ (K_SAVE_TEMPORARY_FILE_FAILED,
                KUtility::KsaveEnvelopedXMLFile (juce::File(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
@@ -186,7 +353,7 @@ TEST_F (SafeFileSave, TargetThatCannotBeReplacedStaysAndTheTemporaryFileGoes)
 
     EXPECT_EQ (K_SAVE_MOVE_FAILED, KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
     EXPECT_EQ ("kept", target().getChildFile ("keep.txt").loadFileAsString());
-    EXPECT_FALSE (temporary().exists());
+    EXPECT_EQ (juce::StringArray { kKindFileName }, namesIn (folder.KgetFolder()));
 }
 
 TEST_F (SafeFileSave, TargetInAMissingFolderFailsAndMakesNoFolder)
@@ -233,7 +400,7 @@ TEST_F (SafeFileSave, ConcurrentSavesOfOneKindNeverMixTheirFiles)
     b.join();
 
     EXPECT_EQ (0, failures.load());
-    EXPECT_FALSE (temporary().exists());
+    EXPECT_EQ (juce::StringArray { kKindFileName }, namesIn (folder.KgetFolder()));
 
     const auto documentOf = [&] (char letter)
     {
@@ -258,7 +425,7 @@ TEST_F (SafeFileSave, BufferIsWrittenWholeThroughATemporaryFile)
     juce::MemoryBlock written;
     ASSERT_TRUE (image.loadFileAsData (written));
     EXPECT_EQ (juce::MemoryBlock (bytes, sizeof (bytes)), written);
-    EXPECT_FALSE (folderFile ("temp_recovery.zfw").exists());
+    EXPECT_EQ (juce::StringArray { "recovery.zfw" }, namesIn (folder.KgetFolder()));
 
     EXPECT_TRUE (KUtility::KwriteBufferToFile (nullptr, 0, folder.KgetFolder().getFullPathName(), "recovery.zfw"));
     EXPECT_EQ (0, image.getSize()) << "no bytes make an empty file";
@@ -283,7 +450,7 @@ TEST_F (SafeFileSave, BufferTheDiskCutsShortFailsAndLeavesTheFile)
 
         EXPECT_FALSE (written);
         EXPECT_EQ ("old content", image.loadFileAsString());
-        EXPECT_FALSE (folderFile ("temp_recovery.zfw").exists());
+        EXPECT_EQ (juce::StringArray { "recovery.zfw" }, namesIn (folder.KgetFolder()));
     }
 }
 
@@ -360,7 +527,59 @@ TEST_F (SafeFileSave, ProjectBackupsRotate)
         }
 
         EXPECT_EQ (c.project, project.existsAsFile());
+        int expectedFiles = c.project ? 1 : 0;
+        for (const char* content : c.after)
+            expectedFiles += content != nullptr ? 1 : 0;
+        EXPECT_EQ (expectedFiles, namesIn (caseFolder.KgetFolder()).size()) << "no temporary file stays";
     }
+}
+
+TEST_F (SafeFileSave, BackupCutShortLeavesEveryEarlierCopyWhole)
+{
+    const auto project = folderFile ("Show.pjxml");
+    const auto backup = [&] (int n) { return juce::File (project.getFullPathName() + "_Backup_" + juce::String (n)); };
+    const auto big = juce::String::repeatedString ("<PROJECT/>", 20000);
+    ASSERT_TRUE (project.replaceWithText (big, false, false, nullptr));
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE (backup (n).replaceWithText ("backup " + juce::String (n), false, false, nullptr));
+
+    // The disk takes only part of the copy, as when the process ends in the middle of it.
+    {
+        KTest::KScopedFileSizeLimit limit (big.length() / 2);
+        KUtility::KbackupProjectFile (project);
+    }
+
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ ("backup " + juce::String (n), backup (n).loadFileAsString()) << n;
+    EXPECT_EQ (4, namesIn (folder.KgetFolder()).size());
+
+    KUtility::KbackupProjectFile (project);
+    EXPECT_EQ (big, backup (1).loadFileAsString());
+    EXPECT_EQ ("backup 1", backup (2).loadFileAsString());
+    EXPECT_EQ ("backup 2", backup (3).loadFileAsString());
+}
+
+TEST_F (SafeFileSave, FileIsCopiedWholeOrNotAtAll)
+{
+    const auto source = folderFile ("drawing.dxf");
+    const auto big = juce::String::repeatedString ("0\nLINE\n", 20000);
+    ASSERT_TRUE (source.replaceWithText (big, false, false, nullptr));
+    const auto copy = folderFile ("copy.dxf");
+    ASSERT_TRUE (copy.replaceWithText ("previous", false, false, nullptr));
+
+    {
+        KTest::KScopedFileSizeLimit limit (big.length() / 2);
+        EXPECT_FALSE (KUtility::KcopyFileSafely (source, copy));
+    }
+    EXPECT_EQ ("previous", copy.loadFileAsString());
+
+    EXPECT_FALSE (KUtility::KcopyFileSafely (folderFile ("missing.dxf"), copy));
+    EXPECT_EQ ("previous", copy.loadFileAsString());
+    EXPECT_EQ ((juce::StringArray { "copy.dxf", "drawing.dxf" }), namesIn (folder.KgetFolder()));
+
+    EXPECT_TRUE (KUtility::KcopyFileSafely (source, copy));
+    EXPECT_EQ (big, copy.loadFileAsString());
+    EXPECT_EQ ((juce::StringArray { "copy.dxf", "drawing.dxf" }), namesIn (folder.KgetFolder()));
 }
 
 TEST_F (SafeFileSave, CopyWithAVersionSuffixReplacesAnOlderCopy)

@@ -34,7 +34,7 @@ namespace
         }
 
         juce::File file() const { return appData.KgetAppDataFolder().getChildFile ("Settings.xml"); }
-        juce::File temporary() const { return appData.KgetAppDataFolder().getChildFile ("temp_Settings.xml"); }
+        juce::StringArray leftTemporaryFiles() const { return KTest::KleftTemporaryFiles (appData.KgetAppDataFolder()); }
 
         /** Writes a settings file whose SYSTEM_SETTINGS carries these attributes. */
         void writeSettingsElement (const juce::String& attributes)
@@ -104,7 +104,7 @@ TEST_F (SettingsFile, DefaultsAreSavedByteExact)
                      "FULL_PARAM_READ=\"TRUE\" DSP_PERIODIC_READ=\"0\" DSP_3RD_PARTY_PERIODIC_READ=\"5\">\n"
                      "</SYSTEM_SETTINGS>\n</KELVAN>",
                file().loadFileAsString());
-    EXPECT_FALSE (temporary().exists());
+    EXPECT_EQ (juce::StringArray(), leftTemporaryFiles());
 }
 
 TEST_F (SettingsFile, EveryAttributeIsWrittenInItsOrderAndEscaped)
@@ -369,23 +369,25 @@ TEST_F (SettingsFile, FailedSaveKeepsTheFileAndTheModifiedFlag)
 
     settings().region = 3;
     settings().modified = true;
-    ASSERT_TRUE (temporary().getChildFile ("in the way").create().wasOk());
-
-    EXPECT_FALSE (KUtility::KsaveSystemSettings());
+    {
+        // The disk takes only part of the file.
+        KTest::KScopedFileSizeLimit limit (before.length() / 2);
+        EXPECT_FALSE (KUtility::KsaveSystemSettings());
+    }
     EXPECT_EQ (before, file().loadFileAsString());
     EXPECT_TRUE (settings().modified);
 
-    temporary().deleteRecursively();
     EXPECT_TRUE (KUtility::KsaveSystemSettings());
     EXPECT_FALSE (settings().modified);
     EXPECT_TRUE (file().loadFileAsString().contains (" REGION=\"3\" "));
 }
 
-TEST_F (SettingsFile, LeftoverTemporaryFileIsReplacedByTheNextSave)
+TEST_F (SettingsFile, FileOfTheNameTheTemporaryFileOnceHadIsNoObstacle)
 {
-    temporary().replaceWithText ("<KELVAN><SYSTEM_SETT", false, false, nullptr);
+    const auto oldTemporary = appData.KgetAppDataFolder().getChildFile ("temp_Settings.xml");
+    oldTemporary.replaceWithText ("<KELVAN><SYSTEM_SETT", false, false, nullptr);
     EXPECT_TRUE (KUtility::KsaveSystemSettings());
-    EXPECT_FALSE (temporary().exists());
+    EXPECT_EQ ("<KELVAN><SYSTEM_SETT", oldTemporary.loadFileAsString());
     EXPECT_TRUE (KUtility::KloadSystemSettings());
 }
 
@@ -406,7 +408,7 @@ TEST_F (SettingsFile, SavesFromSeveralThreadsEachWriteAWholeFile)
     c.join();
 
     EXPECT_EQ (0, failures.load());
-    EXPECT_FALSE (temporary().exists());
+    EXPECT_EQ (juce::StringArray(), leftTemporaryFiles());
     reinitialize();
     ASSERT_TRUE (KUtility::KloadSystemSettings());
     EXPECT_EQ ("c>d", settings().ctlTreeState);

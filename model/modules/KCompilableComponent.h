@@ -222,8 +222,8 @@ public:
 
     // --- current-value documents ---
 
-    /** Writes the current values as a current-value document (XML type 12) through
-        "temp_DSPParameter.xml" beside the target, which is replaced in one step or not at
+    /** Writes the current values as a current-value document (XML type 12) through a
+        temporary file of its own beside the target, which is replaced in one step or not at
         all. False with "Internal Error. Code=" and DSP0003 to DSP0009 in error. */
     bool KexportCurrentValueToFile (const juce::File& target, juce::String& error);
 

@@ -154,7 +154,7 @@ TEST_F (LuaDriverContainerTest, DriverFileRoundTripsByteForByte)
     const auto target = dataFolder().getChildFile ("Projector.xml");
     ASSERT_TRUE (driver->KsaveDriverXML (target.getFullPathName()));
     EXPECT_FALSE (driver->KisModified());
-    EXPECT_FALSE (dataFolder().getChildFile ("temp_LuaDriver.xml").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (dataFolder()));
 
     // The save stamps M_DATE with its own time; the signature does not cover it, so the
     // golden file's signature stays.
@@ -329,20 +329,12 @@ TEST_F (LuaDriverContainerTest, SavesThatFail)
     auto driver = makeDriver();
     driver->KgetDriverDefinition().KsetModificationDate ("before");
 
-    // A folder as target, or where the temporary file goes, fails before anything changes.
-    const auto blockedFolder = dataFolder().getChildFile ("blocked");
-    ASSERT_TRUE (blockedFolder.getChildFile ("temp_LuaDriver.xml").createDirectory().wasOk());
-
-    for (const auto& target : { dataFolder(), blockedFolder.getChildFile ("driver.xml") })
-    {
-        SCOPED_TRACE (target.getFullPathName());
-        log.KgetLogFile().deleteFile();
-        EXPECT_FALSE (driver->KsaveDriverXML (target.getFullPathName()));
-        EXPECT_EQ ((juce::StringArray { "KLuaDriverContainer::KsaveDriverXML: Error copying temp file" }), log.KgetMessages());
-        EXPECT_EQ ("before", driver->KgetDriverModificationDate());
-        EXPECT_TRUE (driver->KgetDriverDefinition().KgetSignature().isEmpty());
-    }
-    EXPECT_FALSE (blockedFolder.getChildFile ("driver.xml").exists());
+    // A folder as target fails before anything changes.
+    log.KgetLogFile().deleteFile();
+    EXPECT_FALSE (driver->KsaveDriverXML (dataFolder().getFullPathName()));
+    EXPECT_EQ ((juce::StringArray { "KLuaDriverContainer::KsaveDriverXML: Error copying temp file" }), log.KgetMessages());
+    EXPECT_EQ ("before", driver->KgetDriverModificationDate());
+    EXPECT_TRUE (driver->KgetDriverDefinition().KgetSignature().isEmpty());
 
     // When the temporary file cannot be made (its folder is a plain file) the save fails
     // after the signature and the date were taken; the target is not made.
@@ -357,6 +349,12 @@ TEST_F (LuaDriverContainerTest, SavesThatFail)
     EXPECT_EQ (32, driver->KgetDriverDefinition().KgetSignature().length());
     EXPECT_TRUE (driver->KisModified());
     EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+
+    // A folder of the user that bears the name temporary files once had is no obstacle and stays.
+    const auto userFolder = dataFolder().getChildFile ("mine").getChildFile ("temp_LuaDriver.xml");
+    ASSERT_TRUE (userFolder.getChildFile ("notes.txt").create().wasOk());
+    EXPECT_TRUE (driver->KsaveDriverXML (userFolder.getSiblingFile ("driver.xml").getFullPathName())) << log.KgetText();
+    EXPECT_TRUE (userFolder.getChildFile ("notes.txt").existsAsFile());
 }
 
 //==============================================================================

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
     constexpr int projectTestObjectID = 130001;
@@ -178,7 +180,7 @@ TEST_F (ProjectContainerTest, EmptyProjectFileIsTheGoldenFileAndRoundTrips)
     const auto target = file ("Empty.pjxml");
     EXPECT_EQ (KProjectFileTest::readGolden ("EmptyProject.pjxml"), saved (*project, target));
     expectXmllint (target);
-    EXPECT_FALSE (file ("temp_Project.xml").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (log.KgetAppData().KgetAppDataFolder()));
 
     auto reloaded = makeProject();
     juce::String message;
@@ -425,14 +427,53 @@ TEST_F (ProjectContainerTest, SaveRotatesBackupsAndAFailedWriteLeavesTheTarget)
     EXPECT_FALSE (project->KsaveProjectXML (target));
     EXPECT_EQ (second, target.loadFileAsString());
     EXPECT_TRUE (log.Kcontains ("KProjectContainer::KsaveProjectXML: Error writing project XML"));
-    EXPECT_FALSE (file ("temp_Project.xml").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (log.KgetAppData().KgetAppDataFolder()));
     project->KremoveChild (&broken);
 
-    // A temporary file that cannot be made fails before anything is written.
-    ASSERT_TRUE (file ("temp_Project.xml").createDirectory().wasOk());
-    EXPECT_FALSE (project->KsaveProjectXML (target));
-    EXPECT_EQ (second, target.loadFileAsString());
+    // A temporary file that cannot be made (a plain file where the folder should be) fails
+    // before anything is written.
+    const auto plain = file ("plain");
+    ASSERT_TRUE (plain.replaceWithText ("not a folder"));
+    EXPECT_FALSE (project->KsaveProjectXML (plain.getChildFile ("Rotated.pjxml")));
+    EXPECT_EQ ("not a folder", plain.loadFileAsString());
     EXPECT_TRUE (log.Kcontains ("KProjectContainer::KsaveProjectXML: Error creating temp file"));
+}
+
+TEST_F (ProjectContainerTest, SaveBesideTheUsersFilesLeavesThemAndFollowsALink)
+{
+    auto project = makeProject();
+    const auto mine = file ("mine");
+    ASSERT_TRUE (mine.createDirectory().wasOk());
+
+    // Files and folders of the user named as the temporary file once was.
+    const auto userFile = mine.getChildFile ("temp_Project.xml");
+    ASSERT_TRUE (userFile.replaceWithText ("my notes"));
+    const auto target = mine.getChildFile ("Show.pjxml");
+    EXPECT_TRUE (saved (*project, target).contains ("<PROJECT"));
+    EXPECT_EQ ("my notes", userFile.loadFileAsString());
+
+    ASSERT_TRUE (userFile.deleteFile());
+    ASSERT_TRUE (userFile.getChildFile ("inside.txt").create().wasOk());
+    project->KsetAuthor ("Second");
+    ASSERT_TRUE (project->KsaveProjectXML (target)) << log.KgetText();
+    EXPECT_TRUE (userFile.getChildFile ("inside.txt").existsAsFile());
+    EXPECT_TRUE (target.loadFileAsString().contains ("AUTHOR=\"Second\""));
+
+    // A project opened through a link: the link stays, the file it names is saved, and its
+    // backups are made beside the link.
+    const auto link = file ("Linked.pjxml");
+    ASSERT_EQ (0, ::symlink ("mine/Show.pjxml", link.getFullPathName().toRawUTF8()));
+    project->KsetAuthor ("Third");
+    ASSERT_TRUE (project->KsaveProjectXML (link)) << log.KgetText();
+    EXPECT_EQ ("mine/Show.pjxml", link.getNativeLinkedTarget());
+    EXPECT_TRUE (target.loadFileAsString().contains ("AUTHOR=\"Third\""));
+    EXPECT_TRUE (file ("Linked.pjxml_Backup_1").loadFileAsString().contains ("AUTHOR=\"Second\""));
+
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (mine, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    EXPECT_EQ ((juce::StringArray { "Show.pjxml", "Show.pjxml_Backup_1", "temp_Project.xml" }), names);
 }
 
 TEST_F (ProjectContainerTest, SaveIntoAMissingFolderFailsAndLeavesNothingBehind)
@@ -442,7 +483,7 @@ TEST_F (ProjectContainerTest, SaveIntoAMissingFolderFailsAndLeavesNothingBehind)
     EXPECT_FALSE (project->KsaveProjectXML (missing.getChildFile ("Sub").getChildFile ("Project.pjxml")));
     EXPECT_TRUE (log.Kcontains ("KProjectContainer::KsaveProjectXML: Error copying temp file"));
     EXPECT_FALSE (missing.exists());
-    EXPECT_FALSE (file ("temp_Project.xml").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (log.KgetAppData().KgetAppDataFolder()));
 }
 
 TEST_F (ProjectContainerTest, ADocumentTypeNamingAnotherFileIsNotFollowedOnLoad)

@@ -72,7 +72,7 @@ TEST_F (SchematicContainerTest, SchematicFilesAreWrittenAsGoldenAndLoadAgainByte
         const auto text = schematicFileText (file);
         EXPECT_EQ (KSchematicTest::golden (c.golden), text);
         schematicExpectXmllintAccepts (file);
-        EXPECT_FALSE (folder.KgetFolder().getChildFile ("temp_Schematic.xml").exists());
+        EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder.KgetFolder()));
 
         auto reloaded = world.makeSchematic();
         ASSERT_TRUE (reloaded->KloadSchematicXML (file.getFullPathName()));

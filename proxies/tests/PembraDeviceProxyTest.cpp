@@ -570,7 +570,7 @@ TEST (PembraDeviceProxy, AFailedLocalWriteKeepsTheOldFileAndFails)
     }
     EXPECT_FALSE (copied);
     EXPECT_EQ ("the old copy", target.loadFileAsString());
-    EXPECT_FALSE (target.getSiblingFile ("temp_runtime.log").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (target.getParentDirectory()));
 
     // A missing folder of the local file is made.
     EXPECT_TRUE (w.run (43, { w.appData().getChildFile ("missing/runtime.log").getFullPathName() }));

@@ -83,6 +83,19 @@ namespace KTest
         GTEST_FLAG_SET (death_test_style, previousStyle);
     }
 
+    juce::StringArray KleftTemporaryFiles (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto name = entry.getFile().getFileName();
+            if (name.startsWith (".temp_") || name.startsWith ("temp_"))
+                names.add (name);
+        }
+        names.sort (false);
+        return names;
+    }
+
     struct KScopedFileSizeLimit::Saved
     {
         rlimit limit {};

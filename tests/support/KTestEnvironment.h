@@ -68,6 +68,11 @@ namespace KTest
         JUCE_DECLARE_NON_COPYABLE (KScopedFileSizeLimit)
     };
 
+    /** The temporary files that saves left in the folder (not below it), sorted: the hidden
+        ".temp_" files of the safe writer and any "temp_" file of the fixed names that saves
+        once used. Empty after every save that cleaned up. */
+    juce::StringArray KleftTemporaryFiles (const juce::File& folder);
+
     /** An output stream that accepts a number of bytes and then fails every write. */
     class KFailingOutputStream : public juce::OutputStream
     {

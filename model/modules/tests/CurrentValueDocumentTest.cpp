@@ -83,7 +83,7 @@ TEST (CurrentValueDocument, TheExportIsWrittenByteForByteAndReadsBackTheSame)
     ASSERT_TRUE (module->KexportCurrentValueToFile (target, error)) << error;
     EXPECT_EQ ("", error);
     EXPECT_EQ (KModuleTest::readGolden ("PolicyCurrentValues.xml"), fileText (target));
-    EXPECT_FALSE (folder.KgetFolder().getChildFile ("temp_DSPParameter.xml").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder.KgetFolder()));
 
     juce::String diagnostics;
     EXPECT_NE (KTest::KXmlLintResult::malformed, KTest::KcheckWithXmllint (target, diagnostics)) << diagnostics;
@@ -130,7 +130,7 @@ TEST (CurrentValueDocument, AFailedExportSaysWhereAndLeavesTheTargetAlone)
     EXPECT_EQ (internalError ("DSP0008"), error);
     EXPECT_TRUE (world.log.Kcontains ("KCompilableComponent::KexportCurrentValueToFile: Error copying temp file"));
     EXPECT_EQ ("kept", occupied.getChildFile ("inside.txt").loadFileAsString());
-    EXPECT_FALSE (folder.KgetFolder().getChildFile ("temp_DSPParameter.xml").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder.KgetFolder()));
 
     // Without current values there is nothing to export.
     const auto target = folder.KgetFolder().getChildFile ("values.xml");

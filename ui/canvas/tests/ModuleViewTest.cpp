@@ -16,6 +16,7 @@
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
+#include "tests/support/KTestEnvironment.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/tests/KMenuLines.h"
 #include "ui/canvas/KCanvasResources.h"
@@ -480,14 +481,15 @@ TEST_F (ModuleViews, ExportFailureKeepsTheFileThatWasThereAndARoundTripRestoresV
     const auto target = folder.getFile().getChildFile ("gain.dspxml");
     ASSERT_TRUE (target.replaceWithText ("the user's earlier export"));
 
-    // The write beside the target cannot happen: the old file stays as it was.
-    ASSERT_TRUE (folder.getFile().getChildFile ("temp_DSPParameter.xml").createDirectory());
+    // The disk takes only part of the new file: the old file stays as it was.
     answerer.KaddAnswer (0, target.getFullPathName());
-    view->KperformPopupAction (85);
+    {
+        KTest::KScopedFileSizeLimit limit (100);
+        view->KperformPopupAction (85);
+    }
     EXPECT_EQ ("the user's earlier export", target.loadFileAsString());
     EXPECT_EQ (KDialogKind::warningOkCancel, answerer.KgetRequests().back().kind);
 
-    ASSERT_TRUE (folder.getFile().getChildFile ("temp_DSPParameter.xml").deleteRecursively());
     ASSERT_TRUE (module->KsetCurrentValue (0, juce::var (-120)));
     answerer.KaddAnswer (0, target.getFullPathName());
     view->KperformPopupAction (85);
