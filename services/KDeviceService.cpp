@@ -28,7 +28,13 @@ void KDeviceService::KstartServiceThread()
 bool KDeviceService::KstopServiceThread()
 {
     stopRequest = true;
-    return stopThread (context.settings.serviceStopWaitMs);
+    const bool stopped = stopThread (context.settings.serviceStopWaitMs);
+
+    // A thread stopped at its work never waited for the stop's wake: left signalled, the wake
+    // would end the first wait of the next start at once, a wake nobody asked for.
+    if (stopped)
+        wait (0);
+    return stopped;
 }
 
 void KDeviceService::run()

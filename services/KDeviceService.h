@@ -34,7 +34,8 @@ public:
     void KstartServiceThread();
 
     /** Sets the stop request and waits for the thread, up to the service stop wait (10000 ms).
-        True when the thread has ended or never ran. */
+        True when the thread has ended or never ran; then no wake is left for the next start,
+        whose first wait lasts its period unless the thread is asked meanwhile. */
     bool KstopServiceThread();
 
     void run() override;

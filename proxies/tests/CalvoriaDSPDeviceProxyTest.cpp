@@ -132,11 +132,7 @@ namespace
     {
     public:
         CdpWorld()
-            : KCalvoriaProcessorWorld (cdpConsoleMAC, cdpDeviceMAC, [] (KNetworkSettings& s)
-                                       {
-                                           s.replyBudgetMs = 500;
-                                           s.calvoriaOnlineReadRetryWaitMs = 1;
-                                       })
+            : KCalvoriaProcessorWorld (cdpConsoleMAC, cdpDeviceMAC, [] (KNetworkSettings& s) { s.calvoriaOnlineReadRetryWaitMs = 1; })
         {
             device.KsetImage (cdpPresetLoad, 70, CdpDevice::Bytes (KCalvoriaCurrentValueBlock::kBlockSize, 0));
         }
@@ -560,7 +556,7 @@ TEST (CalvoriaDSPDesignLoad, WhatTheDeviceServesBackMustBeWhatWasLoaded)
         w.device.KsetServedByteChange (c.servedChange, 200);
 
         EXPECT_FALSE (w.proxy->KperformRemoteCommand (KCalvoriaDSPDeviceProxy::kLoadDesignCommand, design.arguments()));
-        EXPECT_TRUE (w.log.Kcontains (c.line)) << c.line;
+        EXPECT_TRUE (w.log.Kcontains (c.line)) << c.line << "\n" << w.log.KgetText();
         EXPECT_FALSE (w.proxy->KisLoadingInProgress());
         EXPECT_TRUE (w.record->KgetNetlistHash().isEmpty()) << "the record is not told of an unverified design";
         EXPECT_FALSE (CdpWorld::has (w.commandsSince (0), cdpRunRequest));

@@ -32,7 +32,9 @@ namespace KTest
             : deviceMAC (deviceMAC)
         {
             auto& s = network.KgetContext().settings;
-            s.replyBudgetMs = 300;
+            // Every request here is answered: the budget only has to outlast a loaded machine,
+            // where a reply of the simulated processor came after more than half a second.
+            s.replyBudgetMs = 20000;
             s.binaryBusyRetryMs = 20;
             s.binaryProtocolDeviceUDPPort = 10002;
             s.broadcastAddress = device.KgetAddress();

@@ -293,6 +293,28 @@ TEST (BinaryDeviceSimulator, AnswersRequestsBusyAsOftenAsToldThenWithItsResultCo
     EXPECT_EQ (request, device.KgetRequests().front());
 }
 
+// A unit may go while the console still talks to it: the request it is answering, and one
+// waiting behind it, are answered from its tables, which go only after its threads have.
+TEST (BinaryDeviceSimulator, GoesWhileItAnswersWithoutReadingWhatItFreed)
+{
+    auto device = std::make_unique<KTest::KCalvoriaDeviceSimulator> (simBinaryIdentity(), KTest::KCalvoriaDeviceSimulator::Ports { 10002, 10001, 9 });
+    ASSERT_TRUE (device->KisRunning());
+    device->KsetImage (0x16, 0, KSimBytes (1024, 7));
+    device->Kfaults().Kadd (KTest::KSimFault::delay, 1, 300);
+
+    // Two netlist reads in one write: the first answer waits, the second reads the image.
+    const KTest::KCalvoriaDeviceSimulator::MAC console { 0x02, 0x00, 0x00, 0x00, 0x00, 0x01 };
+    const auto read = KTest::KCalvoriaDeviceSimulator::KbuildFrame (1, console, simBinaryIdentity().mac, 1, 0, { 0x00, 0x15, 0, 0, 0, 0 });
+    auto both = read;
+    both.insert (both.end(), read.begin(), read.end());
+    KTest::KTcpTestPeer connection (10001, device->KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+    ASSERT_TRUE (connection.Ksend (both.data(), (int) both.size()));
+    ASSERT_TRUE (KTest::KwaitUntil ([&device] { return ! device->KgetRequests().empty(); }));
+
+    device.reset(); // the sanitizers report a read of a freed table
+}
+
 // A unit's live values are the block of preset 70: its netlist's parameter entries in order,
 // each with the value last written to that parameter or else the netlist's default.
 TEST (BinaryDeviceSimulator, ServesItsCurrentValuesAsTheBlockOfPresetSeventyInSegments)

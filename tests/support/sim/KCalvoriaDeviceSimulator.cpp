@@ -150,6 +150,11 @@ namespace KTest
 
     KCalvoriaDeviceSimulator::~KCalvoriaDeviceSimulator()
     {
+        // The request server's thread answers from the tables below, which are destroyed
+        // before the server would be: a console still talking to the unit as it goes read
+        // them freed. End that thread first.
+        requestServer.reset();
+
         stopping = true;
         const uint64_t one = 1;
         if (wakeHandle >= 0)
