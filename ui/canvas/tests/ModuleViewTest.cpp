@@ -483,6 +483,7 @@ TEST_F (ModuleViews, ExportFailureKeepsTheFileThatWasThereAndARoundTripRestoresV
     // The write beside the target cannot happen: the old file stays as it was.
     ASSERT_TRUE (folder.getFile().getChildFile ("temp_DSPParameter.xml").createDirectory());
     answerer.KaddAnswer (0, target.getFullPathName());
+    answerer.KaddAnswer (0); // Yes, replace the earlier export
     view->KperformPopupAction (85);
     EXPECT_EQ ("the user's earlier export", target.loadFileAsString());
     EXPECT_EQ (KDialogKind::warningOkCancel, answerer.KgetRequests().back().kind);
@@ -490,6 +491,7 @@ TEST_F (ModuleViews, ExportFailureKeepsTheFileThatWasThereAndARoundTripRestoresV
     ASSERT_TRUE (folder.getFile().getChildFile ("temp_DSPParameter.xml").deleteRecursively());
     ASSERT_TRUE (module->KsetCurrentValue (0, juce::var (-120)));
     answerer.KaddAnswer (0, target.getFullPathName());
+    answerer.KaddAnswer (0);
     view->KperformPopupAction (85);
     EXPECT_EQ (KUtility::KgetLocalizedMessageText (289) + "gain.dspxml", lastMessage());
 
