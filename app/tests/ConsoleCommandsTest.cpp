@@ -368,6 +368,42 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([preferences] { return ! preferences->isShowing(); }));
 }
 
+TEST_F (ConsoleCommands, EveryCommandDialogKeepsItsSizeWhenOpenedAgain)
+{
+    startConsole();
+    openSampleProject();
+    console().kgetProject()->KsetModifiedWithChildren (false);
+
+    const std::pair<Dialog, juce::CommandID> commands[] = {
+        { Dialog::preferences, 0x2017 },  { Dialog::projectInformation, 0x2020 }, { Dialog::projectPassword, 0x2021 },
+        { Dialog::presetManager, 0x2022 }, { Dialog::thirdPartyManager, 0x2023 }, { Dialog::projectPrint, 0x2024 },
+        { Dialog::billOfMaterial, 0x2025 }, { Dialog::about, 0x2070 },
+    };
+    ASSERT_EQ ((size_t) Dialog::count, std::size (commands));
+
+    for (const auto& [which, id] : commands)
+    {
+        SCOPED_TRACE (juce::String::toHexString (id));
+        juce::Rectangle<int> first;
+        for (int launch = 1; launch <= 3; ++launch)
+        {
+            SCOPED_TRACE (launch);
+            ASSERT_TRUE (invoke (id));
+            auto* window = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+            ASSERT_NE (nullptr, window);
+            ASSERT_NE (nullptr, window->getContentComponent());
+            const auto size = window->getContentComponent()->getLocalBounds();
+            if (launch == 1)
+                first = size;
+            EXPECT_EQ (first, size);
+            EXPECT_EQ (size, window->getLocalBounds());
+
+            KTest::KcloseWindow (*window);
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+        }
+    }
+}
+
 TEST_F (ConsoleCommands, MenuModelShowsItsMenus)
 {
     startConsole();
