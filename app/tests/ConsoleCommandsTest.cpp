@@ -706,15 +706,21 @@ TEST_F (ConsoleCommands, HelpOpensTheEditionsAddress)
     {
         SCOPED_TRACE (c.edition);
         helpAddresses.clear();
+        answerer.emplace();
         gEditionID = c.edition;
         EXPECT_TRUE (invoke (0x2080));
         if (c.address == nullptr)
         {
             EXPECT_TRUE (helpAddresses.isEmpty());
+            // The user is told why nothing opens.
+            ASSERT_EQ (1u, answerer->KgetRequests().size());
+            EXPECT_EQ (KDialogKind::information, answerer->KgetRequests()[0].kind);
+            EXPECT_EQ ("No help document is available for this edition of the console.", answerer->KgetRequests()[0].message);
         }
         else
         {
             EXPECT_EQ (juce::StringArray (c.address), helpAddresses);
+            EXPECT_TRUE (answerer->KgetRequests().empty());
         }
     }
     gEditionID = KUtility::kThisEditionID;
