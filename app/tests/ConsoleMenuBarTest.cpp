@@ -19,6 +19,7 @@
 #include "tests/support/KUserInput.h"
 #include "ui/dialogs/KAboutDialog.h"
 #include "ui/dialogs/KConsolePreferenceDialog.h"
+#include "ui/widgets/tests/TitleBarOverlaps.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,25 @@ TEST_F (ConsoleMenuBar, AProjectSavedUnderABareNameIsListedByOpenAndComesBack)
     EXPECT_EQ (devices, devicesOf (*project));
     EXPECT_EQ (modules, modulesOf (*project));
     EXPECT_EQ (KQoConsole::kViewProject, console().kgetViewMode());
+}
+
+TEST_F (ConsoleMenuBar, AtTheStartSizeNoItemOfTheProjectTitleBarCoversAnother)
+{
+    ASSERT_EQ (800, console().getWidth()) << "the width the console starts with";
+    // As on a machine with a network: the bar carries its mode button.
+    settings().noNetworkInterface = false;
+
+    ASSERT_TRUE (choose ("File", { "New Project" }));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kgetProjectEditorPanel() != nullptr; }));
+    auto* bar = dynamic_cast<KProjectTitleBar*> (console().kgetProjectEditorPanel()->KgetTitleBar());
+    ASSERT_NE (nullptr, bar);
+    console().kgetProjectEditorPanel()->KsetTitle ("Conference Centre Main Hall");
+    KTest::KpumpMessagesUntil ([] { return false; }, 50);
+
+    ASSERT_NE (nullptr, bar->findChildWithID ("mode"));
+    EXPECT_TRUE (bar->findChildWithID ("mode")->isVisible());
+    EXPECT_EQ (juce::StringArray(), projectBarOverlaps (*bar)) << "at " << bar->getWidth() << " pixels";
+    EXPECT_TRUE (KTest::KwriteSnapshot (*window, "ConsoleStartSizeNewProject").existsAsFile());
 }
 
 TEST_F (ConsoleMenuBar, PreferencesTurnTheStartUpDialogOnForTheNextStart)
