@@ -5,6 +5,19 @@
 
 using namespace KQoConsoleParts;
 
+namespace
+{
+    const char* const kNoHelpText[7] = {
+        "No help document is available for this edition of the console.",
+        "此版本的控制台没有可用的帮助文档。",
+        "此版本的控制台沒有可用的說明文件。",
+        "Für diese Ausgabe der Konsole ist kein Hilfedokument verfügbar.",
+        "Nessun documento di guida disponibile per questa edizione della console.",
+        "Aucun document d'aide n'est disponible pour cette édition de la console.",
+        "No hay ningún documento de ayuda disponible para esta edición de la consola.",
+    };
+}
+
 //==============================================================================
 // Commands and menus
 
@@ -160,8 +173,9 @@ void KQoConsole::kopenHelp()
     const auto address = KUtility::KgetHelpDocumentURL (KUtility::KgetEditionID()).replace (" ", "%20");
     if (address.isEmpty())
     {
-        // No browser is started on an empty address.
+        // No browser is started on an empty address; the user is told why nothing opens.
         KUtility::KwriteLog (K_LOG_ERROR, "Console->perform: No help document for this edition.");
+        KUtility::KshowInformationBox (KUtility::KgetFixedText (kNoHelpText));
         return;
     }
 

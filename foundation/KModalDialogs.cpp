@@ -37,6 +37,46 @@ namespace
             request.buttons.add (KUtility::KgetLocalizedText (row));
         return request;
     }
+
+    const char* const kReplaceFileQuestion[7] = {
+        "The file already exists:\n\n",
+        "文件已存在：\n\n",
+        "檔案已存在：\n\n",
+        "Die Datei ist bereits vorhanden:\n\n",
+        "Il file esiste già:\n\n",
+        "Le fichier existe déjà :\n\n",
+        "El archivo ya existe:\n\n",
+    };
+    const char* const kReplaceFileQuestionEnd[7] = {
+        "\n\nDo you want to replace it?",
+        "\n\n是否要替换它？",
+        "\n\n是否要取代它？",
+        "\n\nMöchten Sie sie ersetzen?",
+        "\n\nSostituirlo?",
+        "\n\nVoulez-vous le remplacer ?",
+        "\n\n¿Desea reemplazarlo?",
+    };
+
+    /** The extension of a filter that is one pattern of the form "*.ext" ("pjxml"), or
+        empty for any other filter ("*", "*.png;*.jpg"). */
+    juce::String singleFilterExtension (const juce::String& filePatterns)
+    {
+        const auto pattern = filePatterns.trim();
+        if (! pattern.startsWith ("*.") || pattern.containsAnyOf (";, \t"))
+            return {};
+        const auto extension = pattern.substring (2);
+        return extension.containsAnyOf ("*?./\\") ? juce::String() : extension;
+    }
+
+    /** A name typed without an extension ("MyFirst", "MyFirst.") gets the one filter's
+        extension: otherwise the file is written where no chooser of that filter lists it. */
+    juce::File withFilterExtension (const juce::File& chosen, const juce::String& filePatterns)
+    {
+        const auto extension = singleFilterExtension (filePatterns);
+        if (extension.isEmpty() || chosen.getFileExtension().length() > 1)
+            return chosen;
+        return chosen.withFileExtension (extension);
+    }
 }
 
 namespace KUtility
@@ -122,7 +162,16 @@ namespace KUtility
         if (answer.button != 0 || ! juce::File::isAbsolutePath (answer.text))
             return {};
 
-        return juce::File (answer.text);
+        if (kind != KDialogKind::saveFile)
+            return juce::File (answer.text);
+
+        // Asked here, about the name that is written, and not by the chooser about the name
+        // that was typed.
+        const auto chosen = withFilterExtension (juce::File (answer.text), filePatterns);
+        if (chosen.existsAsFile()
+            && ! KshowYesNoBox (KgetFixedText (kReplaceFileQuestion) + chosen.getFullPathName() + KgetFixedText (kReplaceFileQuestionEnd)))
+            return {};
+        return chosen;
     }
 
     namespace
@@ -131,8 +180,9 @@ namespace KUtility
         {
             auto& settings = KgetSystemSettings();
             const auto chosen = KshowFileChooser (kind, title, settings.lastBrowseFolder, filePatterns);
-            if (chosen != juce::File())
-                settings.lastBrowseFolder = kind == KDialogKind::chooseFolder ? chosen : chosen.getParentDirectory();
+            if (chosen == juce::File())
+                return {};
+            settings.lastBrowseFolder = kind == KDialogKind::chooseFolder ? chosen : chosen.getParentDirectory();
             return chosen;
         }
     }

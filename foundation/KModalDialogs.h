@@ -14,7 +14,7 @@ enum class KDialogKind
     information,
     textInput,
     openFile,      ///< one existing file to read
-    saveFile,      ///< a file to write (the user agreed to replace an existing one)
+    saveFile,      ///< a file name to write; KshowFileChooser asks before an existing file is replaced
     chooseFolder   ///< one existing folder
 };
 
@@ -88,7 +88,9 @@ namespace KUtility
 
     /** Asks for a file or folder (kind openFile, saveFile or chooseFolder) starting in the
         given folder: the chosen one, or a default File when the user cancelled (or the
-        answer is no absolute path). */
+        answer is no absolute path). A file to save whose name has no extension takes the
+        extension of a filter that is one pattern ("*.pjxml"); when that file exists, the
+        user is asked whether to replace it, and No answers a default File. */
     juce::File KshowFileChooser (KDialogKind kind, const juce::String& title, const juce::File& startFolder,
                                  const juce::String& filePatterns);
 

@@ -368,6 +368,42 @@ TEST_F (ConsoleCommands, DialogCommandsNeedTheirDialog)
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([preferences] { return ! preferences->isShowing(); }));
 }
 
+TEST_F (ConsoleCommands, EveryCommandDialogKeepsItsSizeWhenOpenedAgain)
+{
+    startConsole();
+    openSampleProject();
+    console().kgetProject()->KsetModifiedWithChildren (false);
+
+    const std::pair<Dialog, juce::CommandID> commands[] = {
+        { Dialog::preferences, 0x2017 },  { Dialog::projectInformation, 0x2020 }, { Dialog::projectPassword, 0x2021 },
+        { Dialog::presetManager, 0x2022 }, { Dialog::thirdPartyManager, 0x2023 }, { Dialog::projectPrint, 0x2024 },
+        { Dialog::billOfMaterial, 0x2025 }, { Dialog::about, 0x2070 },
+    };
+    ASSERT_EQ ((size_t) Dialog::count, std::size (commands));
+
+    for (const auto& [which, id] : commands)
+    {
+        SCOPED_TRACE (juce::String::toHexString (id));
+        juce::Rectangle<int> first;
+        for (int launch = 1; launch <= 3; ++launch)
+        {
+            SCOPED_TRACE (launch);
+            ASSERT_TRUE (invoke (id));
+            auto* window = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+            ASSERT_NE (nullptr, window);
+            ASSERT_NE (nullptr, window->getContentComponent());
+            const auto size = window->getContentComponent()->getLocalBounds();
+            if (launch == 1)
+                first = size;
+            EXPECT_EQ (first, size);
+            EXPECT_EQ (size, window->getLocalBounds());
+
+            KTest::KcloseWindow (*window);
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+        }
+    }
+}
+
 TEST_F (ConsoleCommands, MenuModelShowsItsMenus)
 {
     startConsole();
@@ -670,15 +706,21 @@ TEST_F (ConsoleCommands, HelpOpensTheEditionsAddress)
     {
         SCOPED_TRACE (c.edition);
         helpAddresses.clear();
+        answerer.emplace();
         gEditionID = c.edition;
         EXPECT_TRUE (invoke (0x2080));
         if (c.address == nullptr)
         {
             EXPECT_TRUE (helpAddresses.isEmpty());
+            // The user is told why nothing opens.
+            ASSERT_EQ (1u, answerer->KgetRequests().size());
+            EXPECT_EQ (KDialogKind::information, answerer->KgetRequests()[0].kind);
+            EXPECT_EQ ("No help document is available for this edition of the console.", answerer->KgetRequests()[0].message);
         }
         else
         {
             EXPECT_EQ (juce::StringArray (c.address), helpAddresses);
+            EXPECT_TRUE (answerer->KgetRequests().empty());
         }
     }
     gEditionID = KUtility::kThisEditionID;

@@ -7,6 +7,9 @@
 #include "foundation/KEditionLookups.h"
 #include "foundation/KSystemSettings.h"
 #include "project/KProjectContainer.h"
+#include "model/KNamedComponent.h"
+#include "project/KSchematicContainer.h"
+#include "tests/support/KFileChooserInput.h"
 #include "tests/support/KMenuInput.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KSampleSite.h"
@@ -16,6 +19,7 @@
 #include "tests/support/KUserInput.h"
 #include "ui/dialogs/KAboutDialog.h"
 #include "ui/dialogs/KConsolePreferenceDialog.h"
+#include "ui/widgets/tests/TitleBarOverlaps.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +196,87 @@ TEST_F (ConsoleMenuBar, FileOpenOpensTheChosenFileAndRecentEntriesOpenTheirs)
         return console().kgetProject() != nullptr && console().kgetProject()->KgetProjectFilePath() == second.getFullPathName();
     }));
     EXPECT_EQ (second.getFullPathName(), settings().recentProjects[0]);
+}
+
+// A first project through the window and the framework's own choosers: New, Save As under a
+// name typed without its extension, Close, and Open by a click on the file in the listing.
+TEST_F (ConsoleMenuBar, AProjectSavedUnderABareNameIsListedByOpenAndComesBack)
+{
+    using Person = KTest::KFileChooserPerson;
+    const auto folder = home.KgetHome();
+    settings().lastBrowseFolder = folder;
+
+    const auto devicesOf = [] (const KProjectContainer& project) {
+        juce::StringArray names;
+        for (int i = 0; i < project.KgetNumChildren(); ++i)
+            if (auto* device = dynamic_cast<KBaseDevice*> (project.KgetChild (i)))
+                if (auto* named = dynamic_cast<KNamedComponent*> (device))
+                    names.add (named->KgetName());
+        return names;
+    };
+    const auto modulesOf = [] (const KProjectContainer& project) {
+        auto* schematic = KTest::KfindSampleSchematic (project);
+        return schematic != nullptr ? schematic->KgetNumChildren() : -1;
+    };
+
+    ASSERT_TRUE (choose ("File", { "New Project" }));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kgetProject() != nullptr; }));
+    juce::String failure;
+    ASSERT_TRUE (KTest::KbuildSampleSite (*console().kgetProject(), failure)) << failure;
+    const auto devices = devicesOf (*console().kgetProject());
+    const int modules = modulesOf (*console().kgetProject());
+    ASSERT_FALSE (devices.isEmpty());
+    ASSERT_GT (modules, 0);
+
+    const auto saved = folder.getChildFile ("MyFirst.pjxml");
+    answerer.reset();
+    {
+        Person typing (Person::KAction::typeName, "MyFirst");
+        ASSERT_TRUE (choose ("File", { "Save Project As" }));
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return typing.KhasActed() && saved.existsAsFile(); }));
+        EXPECT_EQ (folder, typing.KgetShownFolder());
+    }
+    EXPECT_FALSE (folder.getChildFile ("MyFirst").exists());
+    EXPECT_EQ ("MyFirst", console().kgetProjectEditorPanel()->KgetTitle());
+    EXPECT_EQ (saved.getFullPathName(), settings().recentProjects[0]);
+
+    // Saved work closes without a question.
+    answerer.emplace();
+    ASSERT_TRUE (choose ("File", { "Close Project" }));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kgetProject() == nullptr; }));
+    EXPECT_TRUE (answerer->KgetRequests().empty());
+
+    answerer.reset();
+    Person picking (Person::KAction::pickListed, "MyFirst.pjxml");
+    ASSERT_TRUE (choose ("File", { "Open Project..." }));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return picking.KhasActed() && console().kgetProject() != nullptr; }));
+    EXPECT_TRUE (picking.KgetListing().contains ("MyFirst.pjxml")) << picking.KgetListing().joinIntoString (", ");
+
+    const auto* project = console().kgetProject();
+    EXPECT_EQ (saved.getFullPathName(), project->KgetProjectFilePath());
+    EXPECT_EQ ("MyFirst", project->KgetName());
+    EXPECT_EQ (devices, devicesOf (*project));
+    EXPECT_EQ (modules, modulesOf (*project));
+    EXPECT_EQ (KQoConsole::kViewProject, console().kgetViewMode());
+}
+
+TEST_F (ConsoleMenuBar, AtTheStartSizeNoItemOfTheProjectTitleBarCoversAnother)
+{
+    ASSERT_EQ (800, console().getWidth()) << "the width the console starts with";
+    // As on a machine with a network: the bar carries its mode button.
+    settings().noNetworkInterface = false;
+
+    ASSERT_TRUE (choose ("File", { "New Project" }));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kgetProjectEditorPanel() != nullptr; }));
+    auto* bar = dynamic_cast<KProjectTitleBar*> (console().kgetProjectEditorPanel()->KgetTitleBar());
+    ASSERT_NE (nullptr, bar);
+    console().kgetProjectEditorPanel()->KsetTitle ("Conference Centre Main Hall");
+    KTest::KpumpMessagesUntil ([] { return false; }, 50);
+
+    ASSERT_NE (nullptr, bar->findChildWithID ("mode"));
+    EXPECT_TRUE (bar->findChildWithID ("mode")->isVisible());
+    EXPECT_EQ (juce::StringArray(), projectBarOverlaps (*bar)) << "at " << bar->getWidth() << " pixels";
+    EXPECT_TRUE (KTest::KwriteSnapshot (*window, "ConsoleStartSizeNewProject").existsAsFile());
 }
 
 TEST_F (ConsoleMenuBar, PreferencesTurnTheStartUpDialogOnForTheNextStart)

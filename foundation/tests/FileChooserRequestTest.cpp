@@ -3,6 +3,7 @@
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,91 @@ TEST_F (FileChooserRequest, WithoutAHandlerNothingIsChosenAndTheQuestionIsLogged
     EXPECT_EQ (juce::File(), chosen);
     EXPECT_EQ (chooserStartFolder, KUtility::KgetSystemSettings().lastBrowseFolder);
     EXPECT_EQ (1, log.KgetMessages().size());
+}
+
+TEST_F (FileChooserRequest, ANameToSaveWithoutExtensionTakesTheFiltersOneExtension)
+{
+    KTest::KTemporaryFolder temporary;
+    const auto& folder = temporary.KgetFolder();
+
+    struct Case
+    {
+        const char* what;
+        KDialogKind kind;
+        const char* patterns;
+        const char* typed;   // inside the folder
+        const char* written; // inside the folder
+    };
+    const Case cases[] = {
+        { "a bare project name", KDialogKind::saveFile, "*.pjxml", "MyFirst", "MyFirst.pjxml" },
+        { "a workbook", KDialogKind::saveFile, "*.xlsx", "BOM", "BOM.xlsx" },
+        { "a name ending in a dot", KDialogKind::saveFile, "*.dxf", "Hall.", "Hall.dxf" },
+        { "a pattern with blanks around it", KDialogKind::saveFile, " *.lua ", "driver", "driver.lua" },
+        { "the extension already typed", KDialogKind::saveFile, "*.pjxml", "MyFirst.pjxml", "MyFirst.pjxml" },
+        { "another extension typed on purpose", KDialogKind::saveFile, "*.pjxml", "notes.txt", "notes.txt" },
+        { "two patterns: no choice between them", KDialogKind::saveFile, "*.png;*.jpg", "logo", "logo" },
+        { "every file", KDialogKind::saveFile, "*", "diagnostics", "diagnostics" },
+        { "no filter", KDialogKind::saveFile, "", "diagnostics", "diagnostics" },
+        { "a file to open is taken as chosen", KDialogKind::openFile, "*.pjxml", "MyFirst", "MyFirst" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KScriptedDialogAnswerer answerer;
+        answerer.KaddAnswer (0, folder.getChildFile (c.typed).getFullPathName());
+        const auto chosen = KUtility::KshowFileChooser (c.kind, "Save", folder, c.patterns);
+        EXPECT_EQ (folder.getChildFile (c.written), chosen);
+        EXPECT_EQ (1u, answerer.KgetRequests().size()) << "nothing exists: no question";
+    }
+
+    // The save chooser of the console does the same.
+    KTest::KScriptedDialogAnswerer answerer;
+    answerer.KaddAnswer (0, folder.getChildFile ("Site").getFullPathName());
+    EXPECT_EQ (folder.getChildFile ("Site.pjxml"), KUtility::KbrowseForFileToSave ("Save Project", "*.pjxml"));
+    EXPECT_EQ (folder, KUtility::KgetSystemSettings().lastBrowseFolder);
+}
+
+TEST_F (FileChooserRequest, ReplacingAFileIsAskedAboutTheNameThatIsWritten)
+{
+    KTest::KTemporaryFolder temporary;
+    const auto& folder = temporary.KgetFolder();
+    const auto existing = folder.getChildFile ("MyFirst.pjxml");
+    ASSERT_TRUE (existing.replaceWithText ("saved before"));
+    // A file of the bare name is not the one written, so it is not asked about.
+    ASSERT_TRUE (folder.getChildFile ("Draft").replaceWithText ("bare"));
+
+    struct Case
+    {
+        const char* what;
+        const char* typed;
+        std::optional<int> replace; // none: no question expected
+        juce::File expected;
+    };
+    const Case cases[] = {
+        { "a bare name of an existing project, Yes", "MyFirst", 0, existing },
+        { "a bare name of an existing project, No", "MyFirst", 1, {} },
+        { "the full name, Yes", "MyFirst.pjxml", 0, existing },
+        { "the full name, closed without a button", "MyFirst.pjxml", -1, {} },
+        { "only the bare name exists", "Draft", std::nullopt, folder.getChildFile ("Draft.pjxml") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KScriptedDialogAnswerer answerer;
+        answerer.KaddAnswer (0, folder.getChildFile (c.typed).getFullPathName());
+        if (c.replace)
+            answerer.KaddAnswer (*c.replace);
+
+        EXPECT_EQ (c.expected, KUtility::KshowFileChooser (KDialogKind::saveFile, "Save", folder, "*.pjxml"));
+        ASSERT_EQ (c.replace ? 2u : 1u, answerer.KgetRequests().size());
+        if (! c.replace)
+            continue;
+
+        const auto& question = answerer.KgetRequests()[1];
+        EXPECT_EQ (KDialogKind::yesNo, question.kind);
+        EXPECT_EQ ("The file already exists:\n\n" + existing.getFullPathName() + "\n\nDo you want to replace it?", question.message);
+    }
+    EXPECT_EQ ("saved before", existing.loadFileAsString()) << "asking writes nothing";
 }

@@ -250,6 +250,9 @@ void KConsoleWanDeviceScreen::changeListenerCallback (juce::ChangeBroadcaster* s
     if (! KUtility::KconvertMACTextToBytes (macText, parsed.data()))
         parsed.fill (0);
     deviceID = KUtility::KconvertMACBytesToInt64 (parsed.data());
+    // A device that did not answer left its record's MAC at zero: none is known.
+    if (deviceID == 0)
+        macText = {};
 
     macValue.setText (macText, juce::dontSendNotification);
     nameValue.setText (record != nullptr ? record->KgetDeviceName() : juce::String(), juce::dontSendNotification);

@@ -24,14 +24,15 @@ namespace
     }
 
     /** The framework's file dialog: button 0 with the chosen path, or -1 when cancelled. A
-        file to save asks before an existing one is replaced. */
+        file to save does not ask about replacing the typed name: the seam may still add the
+        filter's extension, and asks about the name it writes. */
     KDialogAnswer alertChooseFile (const KDialogRequest& request)
     {
         juce::FileChooser chooser (request.title, request.startFolder, request.filePatterns);
         bool chosen = false;
         switch (request.kind)
         {
-            case KDialogKind::saveFile:     chosen = chooser.browseForFileToSave (true); break;
+            case KDialogKind::saveFile:     chosen = chooser.browseForFileToSave (false); break;
             case KDialogKind::chooseFolder: chosen = chooser.browseForDirectory(); break;
             case KDialogKind::openFile:
             case KDialogKind::warningOkCancel:

@@ -14,11 +14,14 @@ namespace
             : juce::DialogWindow (title, juce::Colour (KLookAndFeel::kDialogBackgroundColour), escapeCloses, true),
               escapeAllowed (escapeCloses)
         {
+            // The native title bar first: the window is then sized round the content without
+            // the framework's own frame, which the switch would otherwise hand to the content,
+            // and a reused content would grow by it at every launch.
+            setUsingNativeTitleBar (true);
+            setResizable (resizable, false);
             setContentNonOwned (&content, true);
             // Centred on the screen, not on whichever window is active.
             centreWithSize (getWidth(), getHeight());
-            setResizable (resizable, false);
-            setUsingNativeTitleBar (true);
         }
 
         void closeButtonPressed() override { dismiss(); }

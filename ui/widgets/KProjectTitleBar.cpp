@@ -13,6 +13,15 @@ namespace
     constexpr int kProjectBarControlHeight = 20;
     constexpr int kProjectBarSelectorWidth = 150;
     constexpr float kProjectBarCornerSize = 10.0f;
+    constexpr int kProjectBarMuteSize = 20;
+    constexpr int kProjectBarCaptionWidth = 50;
+    constexpr int kProjectBarTextTop = 2;
+    constexpr int kProjectBarTextHeight = 25;
+    constexpr int kProjectBarPresetCaptionGap = 10;
+    // Space kept between neighbours where a narrow bar moves them, and the narrowest selector
+    // before the mode label gives way too.
+    constexpr int kProjectBarGap = 4;
+    constexpr int kProjectBarMinimumSelectorWidth = 60;
 
     // Interface text rows.
     constexpr int kProjectLabelRow = 298;
@@ -224,8 +233,6 @@ void KProjectTitleBar::resized()
     if (closeButton != nullptr)
         closeButton->setBounds (w - 17, 2, 15, 15);
 
-    const auto isShownChild = [this] (juce::Component* c) { return c != nullptr && c->getParentComponent() == this && c->isVisible(); };
-
     int p = w - 19;
     if (isShownChild (saveButton.get()))
     {
@@ -240,7 +247,7 @@ void KProjectTitleBar::resized()
     if (isShownChild (tileResumeButton.get()))
         tileResumeButton->setBounds (p - kProjectBarButtonSize, 2, kProjectBarButtonSize, kProjectBarButtonSize);
 
-    const juce::Rectangle<int> muteBounds ((w + kProjectBarModeWidth) / 2 + 5, 5, 20, 20);
+    const juce::Rectangle<int> muteBounds ((w + kProjectBarModeWidth) / 2 + 5, 5, kProjectBarMuteSize, kProjectBarMuteSize);
     if (muteButton != nullptr)
         muteButton->setBounds (muteBounds);
     if (unmuteButton != nullptr)
@@ -252,6 +259,103 @@ void KProjectTitleBar::resized()
 
     if (auto* slider = KgetZoomSlider(); slider != nullptr && KisZoomSliderShown())
         slider->setBounds (KgetDerivedZoomSliderBounds (w, v));
+
+    kfitCentreRow();
+    klayoutTexts();
+}
+
+bool KProjectTitleBar::isShownChild (const juce::Component* c) const
+{
+    return c != nullptr && c->getParentComponent() == this && c->isVisible() && c->getWidth() > 0;
+}
+
+void KProjectTitleBar::kfitCentreRow()
+{
+    // Where the buttons of the right edge (and a shown slider) begin.
+    int rightLimit = getWidth();
+    for (const juce::Component* c : { (const juce::Component*) closeButton.get(), (const juce::Component*) saveButton.get(),
+                                      (const juce::Component*) tileButton.get(), (const juce::Component*) tileResumeButton.get(),
+                                      (const juce::Component*) (KisZoomSliderShown() ? KgetZoomSlider() : nullptr) })
+        if (isShownChild (c))
+            rightLimit = juce::jmin (rightLimit, c->getX());
+
+    juce::Component* mute = isShownChild (muteButton.get()) ? muteButton.get() : (isShownChild (unmuteButton.get()) ? unmuteButton.get() : nullptr);
+    juce::Component* mode = isShownChild (&modeButton) ? &modeButton : nullptr;
+    const auto placedSelector = presetSelector.getBounds();
+    const auto placedMute = mute != nullptr ? mute->getBounds() : juce::Rectangle<int>();
+    const auto placedMode = modeButton.getBounds();
+
+    // From the right edge leftwards, each item where it was placed or, where it would cover
+    // its right-hand neighbour, just left of it. Answers where the row begins.
+    const auto sweep = [&] (int selectorWidth, int modeWidth) {
+        int x = rightLimit - kProjectBarGap;
+        const auto place = [&x] (juce::Component& c, juce::Rectangle<int> placed, int width) {
+            const int right = juce::jmin (placed.getRight(), x);
+            c.setBounds (placed.withX (right - width).withWidth (width));
+            x = right - width - kProjectBarGap;
+        };
+        place (presetSelector, placedSelector, selectorWidth);
+        if (mute != nullptr)
+            place (*mute, placedMute, placedMute.getWidth());
+        if (mode != nullptr)
+            place (*mode, placedMode, modeWidth);
+        return x + kProjectBarGap;
+    };
+    const auto shortfall = [this] (int rowLeft) { return modeLabel.getRight() + kProjectBarGap - rowLeft; };
+
+    // The project field only takes what this row leaves (klayoutTexts). Where the row does not
+    // fit, the selector narrows first, then the mode label, then the selector and the mode
+    // button give up what is still missing.
+    int selectorWidth = placedSelector.getWidth();
+    int modeWidth = placedMode.getWidth();
+    int missing = shortfall (sweep (selectorWidth, modeWidth));
+    if (missing <= 0)
+        return;
+
+    const int selectorGives = juce::jmin (missing, juce::jmax (0, selectorWidth - kProjectBarMinimumSelectorWidth));
+    selectorWidth -= selectorGives;
+    missing -= selectorGives;
+    const int labelGives = juce::jmin (missing, modeLabel.getWidth());
+    modeLabel.setSize (modeLabel.getWidth() - labelGives, modeLabel.getHeight());
+    missing -= labelGives;
+    const int selectorGivesRest = juce::jmin (missing, selectorWidth);
+    selectorWidth -= selectorGivesRest;
+    missing -= selectorGivesRest;
+    modeWidth = juce::jmax (0, modeWidth - juce::jmax (0, missing));
+    sweep (selectorWidth, modeWidth);
+}
+
+void KProjectTitleBar::klayoutTexts()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int v = layoutShare();
+
+    // Each text keeps its place but for what an item of the centre row would cover.
+    const int captionLeft = v + 10;
+    const int titleLeft = v + 60;
+    int fieldRight = titleLeft + juce::jmax (0, (w - v - 130) / 2 - 50);
+    for (const juce::Component* c : { (const juce::Component*) &modeButton, (const juce::Component*) muteButton.get(),
+                                      (const juce::Component*) unmuteButton.get(), (const juce::Component*) &presetSelector })
+        if (isShownChild (c) && c->getX() < fieldRight)
+            fieldRight = c->getX() - kProjectBarGap;
+
+    // A caption that gave way in part would read as another word: it shows whole, or as wide
+    // as it always is, or not at all.
+    const int captionWidth = juce::jlimit (0, kProjectBarCaptionWidth, fieldRight - captionLeft);
+    const bool captionShown = captionWidth == kProjectBarCaptionWidth
+                              || (float) captionWidth >= juce::Font (gFontHeight15).getStringWidthFloat (KUtility::KgetLocalizedText (kProjectLabelRow).trimEnd());
+    projectCaptionArea = { captionLeft, kProjectBarTextTop, captionShown ? captionWidth : 0, kProjectBarTextHeight };
+    projectNameArea = { titleLeft, kProjectBarTextTop, juce::jmax (0, fieldRight - titleLeft), kProjectBarTextHeight };
+
+    // The preset caption ends 10 pixels before the selector, after the mode and mute buttons.
+    int presetLeft = (w + kProjectBarModeWidth) / 2;
+    for (const juce::Component* c : { (const juce::Component*) &modeButton, (const juce::Component*) muteButton.get(),
+                                      (const juce::Component*) unmuteButton.get() })
+        if (isShownChild (c) && c->getRight() > presetLeft)
+            presetLeft = c->getRight() + kProjectBarGap;
+    const int presetRight = presetSelector.getX() - kProjectBarPresetCaptionGap;
+    presetCaptionArea = { presetLeft, (h - kProjectBarControlHeight) / 2, juce::jmax (0, presetRight - presetLeft), kProjectBarControlHeight };
 }
 
 void KProjectTitleBar::paint (juce::Graphics& g)
@@ -267,16 +371,15 @@ void KProjectTitleBar::paint (juce::Graphics& g)
 
     g.setFont (juce::Font (gFontHeight15));
     g.setColour (juce::Colour (kProjectBarCaptionGrey));
-    g.drawText (KUtility::KgetLocalizedText (kProjectLabelRow), v + 10, 2, 50, 25, juce::Justification::centredRight, true);
+    g.drawText (KUtility::KgetLocalizedText (kProjectLabelRow), projectCaptionArea, juce::Justification::centredRight, true);
 
     g.setColour (juce::Colour (kProjectBarDarkGrey));
     auto shownTitle = KgetTitle();
     if (KUtility::KgetSystemSettings().superUser)
         shownTitle += " (Super User Mode)";
-    g.drawText (shownTitle, v + 60, 2, juce::jmax (0, (w - v - 130) / 2 - 50), 25, juce::Justification::centredLeft, true);
+    g.drawText (shownTitle, projectNameArea, juce::Justification::centredLeft, true);
 
-    g.drawText (KgetPresetCaption(), (w + kProjectBarModeWidth) / 2, (h - kProjectBarControlHeight) / 2,
-                juce::jmax (0, (w - kProjectBarModeWidth) / 2 - v - 170), kProjectBarControlHeight, juce::Justification::centredRight, true);
+    g.drawText (KgetPresetCaption(), presetCaptionArea, juce::Justification::centredRight, true);
 
     if (KisZoomSliderShown())
         g.drawText (KUtility::KgetLocalizedText (kZoomCaptionRow), KgetDerivedZoomCaptionBounds (w, v), juce::Justification::centred, true);

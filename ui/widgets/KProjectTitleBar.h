@@ -49,6 +49,13 @@ public:
     /** The caption drawn left of the selector. */
     const juce::String& KgetPresetCaption() const;
 
+    /** Where the "Project: " caption, the project's name and the preset caption are drawn.
+        Where the bar is too narrow for every item at its place, the project field gives way
+        first, so that no item of the bar covers another. */
+    juce::Rectangle<int> KgetProjectCaptionArea() const noexcept { return projectCaptionArea; }
+    juce::Rectangle<int> KgetProjectNameArea() const noexcept { return projectNameArea; }
+    juce::Rectangle<int> KgetPresetCaptionArea() const noexcept { return presetCaptionArea; }
+
     /** Show and hide handle save (1), tile and tile resume (4, 5), mute and unmute (6, 7);
         both lay the bar out again, whatever the ID. */
     void KshowButton (int buttonID) override;
@@ -67,6 +74,14 @@ private:
     juce::ImageButton* memberButton (int buttonID) const;
     int memberButtonID (const juce::Button* button) const;
     int layoutShare() const noexcept { return (int) (getWidth() * 0.18); }
+    bool isShownChild (const juce::Component* c) const;
+
+    /** Moves the mode button, the mute button and the preset selector left, and narrows them
+        and the mode label, only as far as needed for none to cover the next. */
+    void kfitCentreRow();
+
+    /** The areas of the captions and the title from the placed items. */
+    void klayoutTexts();
 
     std::unique_ptr<juce::ImageButton> closeButton;
     std::unique_ptr<juce::ImageButton> saveButton;
@@ -79,6 +94,7 @@ private:
     juce::ComboBox presetSelector;
     bool online = false;
     juce::uint16 currentPreset = kNoCurrentPreset;
+    juce::Rectangle<int> projectCaptionArea, projectNameArea, presetCaptionArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProjectTitleBar)
 };

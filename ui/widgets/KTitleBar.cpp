@@ -38,6 +38,7 @@ namespace
     constexpr int kTitleBarSliderMinimumLeft = 40;
     constexpr int kTitleBarTitleLeft = 10;
     constexpr int kTitleBarTitleWidth = 400;
+    constexpr int kTitleBarTitleGap = 4;
     constexpr float kTitleBarButtonOpacity = 0.7f;
 
     bool isTitleBarButtonID (int buttonID)
@@ -226,8 +227,20 @@ void KTitleBar::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (gFontHeight15));
-        g.drawText (title, kTitleBarTitleLeft, 0, kTitleBarTitleWidth, getHeight(), juce::Justification::centredLeft, true);
+        g.drawText (title, KgetTitleArea(), juce::Justification::centredLeft, true);
     }
+}
+
+juce::Rectangle<int> KTitleBar::KgetTitleArea() const
+{
+    // The title gives way to the buttons and the slider of a narrow bar.
+    int right = kTitleBarTitleLeft + kTitleBarTitleWidth;
+    for (size_t id = 0; id < buttons.size(); ++id)
+        if (buttons[id] != nullptr && buttonShown[id])
+            right = juce::jmin (right, buttons[id]->getX() - kTitleBarTitleGap);
+    if (zoomSlider != nullptr && zoomShown && zoomSlider->getWidth() > 0)
+        right = juce::jmin (right, zoomSlider->getX() - kTitleBarTitleGap);
+    return { kTitleBarTitleLeft, 0, juce::jmax (0, right - kTitleBarTitleLeft), getHeight() };
 }
 
 void KTitleBar::resized()

@@ -107,6 +107,10 @@ public:
     /** Places the buttons and the slider again after the panel changed the set. */
     void KlayoutTitleBar() { resized(); }
 
+    /** Where the title is drawn: from the left, at most 400 pixels wide, ending before the
+        first shown button or slider so that it never runs under them. */
+    juce::Rectangle<int> KgetTitleArea() const;
+
     /** The standard button of the ID, null until first shown (or never made). */
     juce::Button* KgetButton (int buttonID) const;
 

@@ -483,6 +483,7 @@ TEST_F (ModuleViews, ExportFailureKeepsTheFileThatWasThereAndARoundTripRestoresV
 
     // The disk takes only part of the new file: the old file stays as it was.
     answerer.KaddAnswer (0, target.getFullPathName());
+    answerer.KaddAnswer (0); // Yes, replace the earlier export
     {
         KTest::KScopedFileSizeLimit limit (100);
         view->KperformPopupAction (85);
@@ -492,6 +493,7 @@ TEST_F (ModuleViews, ExportFailureKeepsTheFileThatWasThereAndARoundTripRestoresV
 
     ASSERT_TRUE (module->KsetCurrentValue (0, juce::var (-120)));
     answerer.KaddAnswer (0, target.getFullPathName());
+    answerer.KaddAnswer (0);
     view->KperformPopupAction (85);
     EXPECT_EQ (KUtility::KgetLocalizedMessageText (289) + "gain.dspxml", lastMessage());
 

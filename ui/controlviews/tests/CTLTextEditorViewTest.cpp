@@ -167,10 +167,12 @@ TEST_F (ScriptEditorView, SaveWritesTheScriptAndAFailedWriteKeepsTheOldFile)
     ASSERT_TRUE (target.replaceWithText ("previous"));
 
     answerer.KaddAnswer (0, target.getFullPathName());
+    answerer.KaddAnswer (0); // replace it
     click (editor.KgetSaveButton());
-    ASSERT_EQ (1u, answerer.KgetRequests().size());
+    ASSERT_EQ (2u, answerer.KgetRequests().size());
     EXPECT_EQ ("Select the Lua Script file to save", answerer.KgetRequests()[0].title);
     EXPECT_EQ (KDialogKind::saveFile, answerer.KgetRequests()[0].kind);
+    EXPECT_EQ (KDialogKind::yesNo, answerer.KgetRequests()[1].kind) << "asked before the file is replaced";
     EXPECT_EQ ("a = 1\r\nb = 2", target.loadFileAsString()) << "the document's own line ends";
     EXPECT_EQ (1, folder().getNumberOfChildFiles (juce::File::findFiles)) << "no temporary file is left";
 
@@ -180,11 +182,12 @@ TEST_F (ScriptEditorView, SaveWritesTheScriptAndAFailedWriteKeepsTheOldFile)
     ASSERT_TRUE (folder().setReadOnly (true));
     answerer.KaddAnswer (0, target.getFullPathName());
     answerer.KaddAnswer (0);
+    answerer.KaddAnswer (0);
     click (editor.KgetSaveButton());
     folder().setReadOnly (false);
     EXPECT_EQ ("a = 1\r\nb = 2", target.loadFileAsString()) << "a failed write keeps the old file";
-    ASSERT_EQ (3u, answerer.KgetRequests().size()) << "the user is told";
-    EXPECT_EQ (KDialogKind::warningOkCancel, answerer.KgetRequests()[2].kind);
+    ASSERT_EQ (5u, answerer.KgetRequests().size()) << "the user is told";
+    EXPECT_EQ (KDialogKind::warningOkCancel, answerer.KgetRequests()[4].kind);
 }
 
 TEST_F (ScriptEditorView, AFailedSaveIsToldInTheInterfaceLanguage)

@@ -172,6 +172,8 @@ TEST_F (WanDeviceDialog, SilentDeviceIsNotFoundAndConnectDoesNothing)
 
     EXPECT_EQ (0u, screen->KgetDeviceID());
     EXPECT_EQ ("Device not found. Please retry.", screen->KgetMessageLabel().getText());
+    EXPECT_EQ ("", screen->KgetMACLabel().getText()) << "no MAC is known";
+    EXPECT_EQ ("", screen->KgetMACText());
     EXPECT_FALSE (screen->KgetConnectButton().isEnabled());
     EXPECT_TRUE (world->log.Kcontains ("KPembraService::KsendWanDeviceInfoQueryRequest: Error getting device info from device"));
 

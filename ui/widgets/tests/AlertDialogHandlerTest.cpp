@@ -1,6 +1,9 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSystemSettings.h"
+#include "tests/support/KFileChooserInput.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KTestEnvironment.h"
 #include "ui/widgets/KAlertDialogHandler.h"
 
 #include <gtest/gtest.h>
@@ -155,4 +158,41 @@ TEST_F (AlertDialogHandler, InformationBoxReturnsAtOnceAndStaysOpen)
     for (int i = 0; i < 50 && juce::Component::getCurrentlyModalComponent() != nullptr; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (nullptr, juce::Component::getCurrentlyModalComponent());
+}
+
+TEST_F (AlertDialogHandler, TheSaveChooserWritesTheFiltersExtensionAndAsksOnlyAboutThatFile)
+{
+    using Person = KTest::KFileChooserPerson;
+    KTest::KTemporaryFolder temporary;
+    const auto& folder = temporary.KgetFolder();
+    const auto written = folder.getChildFile ("MyFirst.pjxml");
+    KUtility::KgetSystemSettings().lastBrowseFolder = folder;
+
+    // A bare new name: written with the extension, nothing asked.
+    {
+        Person typing (Person::KAction::typeName, "MyFirst");
+        EXPECT_EQ (written, KUtility::KbrowseForFileToSave ("Please select the project file to save to.", "*.pjxml"));
+        EXPECT_TRUE (typing.KhasActed());
+        EXPECT_EQ (folder, typing.KgetShownFolder());
+    }
+
+    // The same bare name once that file exists: one question, ours, about the file written.
+    ASSERT_TRUE (written.replaceWithText ("saved before"));
+    for (const char* reply : { "No", "Yes" })
+    {
+        SCOPED_TRACE (reply);
+        Person typing (Person::KAction::typeName, "MyFirst");
+        AlertPresser presser (reply);
+        const auto chosen = KUtility::KbrowseForFileToSave ("Please select the project file to save to.", "*.pjxml");
+        EXPECT_TRUE (presser.pressed);
+        EXPECT_EQ ("Please Select", presser.seen.title);
+        EXPECT_EQ (juce::StringArray ({ "Yes", "No" }), presser.seen.buttons);
+        EXPECT_EQ (juce::String (reply) == "Yes" ? written : juce::File(), chosen);
+    }
+
+    // The open chooser of the same filter lists it.
+    Person picking (Person::KAction::pickListed, "MyFirst.pjxml");
+    EXPECT_EQ (written, KUtility::KbrowseForFileToOpen ("Please select the project file to open.", "*.pjxml"));
+    EXPECT_TRUE (picking.KgetListing().contains ("MyFirst.pjxml"));
+    EXPECT_EQ ("saved before", written.loadFileAsString()) << "choosing writes nothing";
 }

@@ -288,6 +288,31 @@ TEST_F (ResultDispatch, TheWindowTakesTheLaunchOptions)
     }
 }
 
+TEST_F (ResultDispatch, AContentLaunchedAgainKeepsItsSize)
+{
+    for (const bool resizable : { true, false })
+    {
+        SCOPED_TRACE (juce::String ("resizable ") + (resizable ? "yes" : "no"));
+        DialogScreen screen;
+        const auto size = screen.getLocalBounds();
+
+        for (int launch = 1; launch <= 3; ++launch)
+        {
+            SCOPED_TRACE (launch);
+            KUtility::KlaunchAsyncDialog (&screen, "System Preset Manager", resizable, false, 1);
+            auto* window = openDialogWindow();
+            ASSERT_NE (nullptr, window);
+            EXPECT_EQ (size, screen.getLocalBounds());
+            // The native frame lies outside the window: the window is the content.
+            EXPECT_EQ (size, window->getLocalBounds());
+
+            KTest::KcloseWindow (*window);
+            ASSERT_TRUE (waitUntilNoDialog());
+            EXPECT_EQ (size, screen.getLocalBounds());
+        }
+    }
+}
+
 TEST_F (ResultDispatch, ALaunchWithoutContentShowsNothing)
 {
     KTest::KLogCapture capture (K_LOG_ERROR);

@@ -4,11 +4,15 @@
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
+#include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KLuaEditorTitleBar.h"
 #include "ui/widgets/KProjectTitleBar.h"
+#include "ui/widgets/tests/TitleBarOverlaps.h"
 #include "ui/widgets/tests/TitleBarRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -222,8 +226,10 @@ TEST_F (ProjectTitleBar, LayoutFollowsTheBarsWidth)
     };
     const Case cases[] = {
         { 1000, { 660, 5, 150, 20 }, { 825, 5, 100, 10 }, { 440, 5, 120, 20 }, { 10, 5, 160, 20 } },
-        { 500, { 250, 5, 150, 20 }, { 410, 5, 15, 10 }, { 190, 5, 120, 20 }, { 10, 5, 70, 20 } },
-        { 300, { 86, 5, 150, 20 }, { 246, 5, 0, 10 }, { 90, 5, 120, 20 }, { 10, 5, 34, 20 } },
+        // Narrower, the mode button would cover the selector: it moves left of it, and at 300
+        // the selector narrows for it.
+        { 500, { 250, 5, 150, 20 }, { 410, 5, 15, 10 }, { 126, 5, 120, 20 }, { 10, 5, 70, 20 } },
+        { 300, { 172, 5, 64, 20 }, { 246, 5, 0, 10 }, { 48, 5, 120, 20 }, { 10, 5, 34, 20 } },
     };
     bar->KshowZoomSlider();
     for (const auto& c : cases)
@@ -236,6 +242,69 @@ TEST_F (ProjectTitleBar, LayoutFollowsTheBarsWidth)
         EXPECT_EQ (c.modeButton, projectBarChild (*bar, "mode").getBounds());
         EXPECT_EQ (c.label, projectBarChild (*bar, "modeLabel").getBounds());
     }
+}
+
+TEST_F (ProjectTitleBar, NoItemCoversAnotherAndTheProjectFieldGivesWayFirst)
+{
+    struct State
+    {
+        const char* what;
+        std::function<void (KProjectTitleBar&)> set;
+    };
+    const State states[] = {
+        { "design, saved", [] (KProjectTitleBar& b) { b.KsetOnlineMode (false); } },
+        { "design, unsaved", [] (KProjectTitleBar& b) { b.KsetOnlineMode (false); b.KshowButton (KTitleBar::kSaveButton); } },
+        { "online, muted, tiled", [] (KProjectTitleBar& b) {
+              b.KsetOnlineMode (true);
+              b.KshowButton (KTitleBar::kSaveButton);
+              b.KshowButton (KTitleBar::kMuteButton);
+              b.KshowButton (KTitleBar::kTileButton);
+          } },
+        { "zoomed", [] (KProjectTitleBar& b) { b.KshowButton (KTitleBar::kUnmuteButton); b.KshowZoomSlider(); } },
+    };
+    // 300 is the project panel of the console's start size; 1100 that of a 1600-pixel window.
+    const int widths[] = { 300, 360, 500, 700, 1000, 1100 };
+
+    for (const auto& state : states)
+    {
+        for (int width : widths)
+        {
+            SCOPED_TRACE (juce::String (state.what) + ", " + juce::String (width));
+            KProjectTitleBar bar;
+            bar.KsetTitle ("Conference Centre Main Hall");
+            bar.KsetPresetList (projectPresetNames ({ { 0, "Morning" }, { 1, "Evening Concert" } }), 1);
+            state.set (bar);
+            bar.setSize (width, 30);
+            bar.KlayoutTitleBar();
+
+            EXPECT_EQ (juce::StringArray(), projectBarOverlaps (bar));
+            // The mode button keeps its size, and the selector at least a readable part.
+            EXPECT_EQ (120, projectBarChild (bar, "mode").getWidth());
+            EXPECT_LE (60, projectBarChild (bar, "presetSelector").getWidth());
+        }
+    }
+
+    // Wide, everything is where it always was; the name only stops short of the mode button.
+    bar->KshowButton (KTitleBar::kSaveButton);
+    bar->setSize (1100, 30);
+    bar->KlayoutTitleBar();
+    EXPECT_EQ (juce::Rectangle<int> (742, 5, 150, 20), projectBarChild (*bar, "presetSelector").getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (490, 5, 120, 20), projectBarChild (*bar, "mode").getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (208, 2, 50, 25), bar->KgetProjectCaptionArea());
+    EXPECT_EQ (juce::Rectangle<int> (258, 2, 228, 25), bar->KgetProjectNameArea());
+    EXPECT_EQ (juce::Rectangle<int> (610, 5, 122, 20), bar->KgetPresetCaptionArea());
+    // A caption wider than its place in some language still keeps its place there.
+    KUtility::KsetTextLanguage (6);
+    ASSERT_GT (juce::Font (gFontHeight15).getStringWidthFloat (KUtility::KgetLocalizedText (298).trimEnd()), 50.0f);
+    bar->KlayoutTitleBar();
+    EXPECT_EQ (juce::Rectangle<int> (208, 2, 50, 25), bar->KgetProjectCaptionArea());
+    KUtility::KsetTextLanguage (0);
+
+    // At the start size the project field has given way; the mode label has not.
+    bar->setSize (300, 30);
+    bar->KlayoutTitleBar();
+    EXPECT_TRUE (bar->KgetProjectNameArea().isEmpty());
+    EXPECT_EQ (juce::Rectangle<int> (10, 5, 34, 20), projectBarChild (*bar, "modeLabel").getBounds());
 }
 
 TEST_F (ProjectTitleBar, OnlineAndDesignModesChangeButtonLabelAndPanel)

@@ -128,6 +128,39 @@ TEST_F (PlainTitleBar, ButtonsLineUpFromTheRightEdgeAndTheSliderTakesWhatIsLeft)
     EXPECT_FALSE (bar.KgetZoomSlider()->isVisible());
 }
 
+TEST_F (PlainTitleBar, TheTitleEndsBeforeTheSliderAndTheButtons)
+{
+    struct Case
+    {
+        const char* what;
+        int width;
+        bool slider;
+        juce::Rectangle<int> title;
+    };
+    const Case cases[] = {
+        { "wide: the full 400 pixels", 600, true, { 10, 0, 400, 20 } },
+        { "a child panel of the start size: up to the slider", 300, true, { 10, 0, 187, 20 } },
+        { "no slider: up to the maximise button", 300, false, { 10, 0, 258, 20 } },
+        { "the slider at its leftmost place", 130, true, { 10, 0, 26, 20 } },
+        { "no room", 20, false, { 10, 0, 0, 20 } },
+    };
+
+    bar.KsetTitle ("Conference Centre Main Hall Processor");
+    bar.KshowButton (KTitleBar::kCloseButton);
+    bar.KshowButton (KTitleBar::kMaximizeButton);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.slider)
+            bar.KshowZoomSlider();
+        else
+            bar.KhideZoomSlider();
+        bar.setSize (c.width, 20);
+        bar.KlayoutTitleBar();
+        EXPECT_EQ (c.title, bar.KgetTitleArea());
+    }
+}
+
 TEST_F (PlainTitleBar, ShowingMakesTheButtonsOfTheTableOnceAndOnlyThose)
 {
     struct Case
