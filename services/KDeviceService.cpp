@@ -59,4 +59,6 @@ void KDeviceService::run()
             break;
         }
     }
+
+    kserviceThreadEnding();
 }

@@ -48,6 +48,10 @@ protected:
     /** The family's work after each wake, on the service thread; by default none. */
     virtual void kperformPeriodicWork() {}
 
+    /** The family's last work as the service thread ends, after its last periodic work; by
+        default none. A stop of the thread returns only after it. */
+    virtual void kserviceThreadEnding() {}
+
     /** How long the thread sleeps before its next wake: the period by default. A service
         with work due sooner answers less, and wakes the thread (notify) when such work is
         set; its periodic work then runs at every wake. */

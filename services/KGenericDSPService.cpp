@@ -672,6 +672,13 @@ void KGenericDSPService::ksendPeriodicMessages (int transport)
     }
 }
 
+void KGenericDSPService::kserviceThreadEnding()
+{
+    // A list that the processing's stop found in use here was only marked; no periodic
+    // clean-up comes once the thread ends, so it goes now.
+    kremoveRetiredProcessing();
+}
+
 void KGenericDSPService::kremoveRetiredProcessing()
 {
     const juce::ScopedLock tableGuard (tableLock);

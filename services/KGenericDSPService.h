@@ -129,6 +129,7 @@ public:
 protected:
     /** Sends the due periodic messages and, about once a minute, deletes retired lists. */
     void kperformPeriodicWork() override;
+    void kserviceThreadEnding() override;
 
 private:
     KGenericDSPService();

@@ -54,6 +54,20 @@ namespace
             "</DEFINITION>");
     }
 
+    /** A protocol polled with "P" then "Q", with a ten-minute gap after "P": the service
+        thread holds its list through the gap. */
+    std::unique_ptr<KGenericProtocolDescription> genericSlowProtocol (int port)
+    {
+        return genericLoadedProtocol (
+            "<DEFINITION ID=\"2000204\" NAME=\"Slow\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (port)
+            + "\" TRANSPORT=\"0\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\">"
+            "<MSG ID=\"2\" NAME=\"First\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"50 0D\"/></MSG>"
+            "<MSG ID=\"3\" NAME=\"Second\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"51 0D\"/></MSG>"
+            "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\" MSG_SEND_GAP=\"600000\"/>"
+            "<OUT_MESSAGE MESSAGE_ID=\"3\" PERIODIC_TIME=\"200\"/></TCP_PERIODIC_MESSAGE>"
+            "</DEFINITION>");
+    }
+
     int genericServiceCount (const std::vector<std::string>& requests, const std::string& text)
     {
         return (int) std::count (requests.begin(), requests.end(), text);
@@ -689,14 +703,7 @@ TEST_F (GenericDSPServiceValuesTest, AStopEndsASendGapLongerThanItsWait)
 {
     network.KgetContext().settings.serviceStopWaitMs = 5000;
     service.KsetNetworkContext (network.KgetContext());
-    auto* const description = Kown (genericLoadedProtocol (
-        "<DEFINITION ID=\"2000204\" NAME=\"Slow\" MANUFACTURER=\"Acme\" REMOTE_PORT=\"" + juce::String (device.KgetTcpPort())
-        + "\" TRANSPORT=\"0\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\">"
-        "<MSG ID=\"2\" NAME=\"First\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"50 0D\"/></MSG>"
-        "<MSG ID=\"3\" NAME=\"Second\" IN_OUT=\"0\"><FIELD WIDTH=\"2\" FIELD_D_TYPE=\"0\" DEFINED_V=\"51 0D\"/></MSG>"
-        "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\" MSG_SEND_GAP=\"600000\"/>"
-        "<OUT_MESSAGE MESSAGE_ID=\"3\" PERIODIC_TIME=\"200\"/></TCP_PERIODIC_MESSAGE>"
-        "</DEFINITION>"));
+    auto* const description = Kown (genericSlowProtocol (device.KgetTcpPort()));
     juce::String message;
     ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
     service.KstartServiceThread();
@@ -708,6 +715,22 @@ TEST_F (GenericDSPServiceValuesTest, AStopEndsASendGapLongerThanItsWait)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - stopStarted, 4000.0);
     EXPECT_FALSE (service.isThreadRunning());
     EXPECT_EQ (0, device.KcountRequests ("Q\r")) << "the message after the gap is not sent";
+}
+
+// The processing stopped while the thread sends the list's messages: the list, then in use,
+// is only marked, and goes when the thread's stop ends its use.
+TEST_F (GenericDSPServiceValuesTest, AListInUseWhenTheProcessingStopsGoesWithTheThread)
+{
+    auto* const description = Kown (genericSlowProtocol (device.KgetTcpPort()));
+    juce::String message;
+    ASSERT_TRUE (service.KregisterGenericProtocolProcessing ("127.0.0.1", description, nullptr, message));
+    service.KstartServiceThread();
+
+    // The first message is out: the thread holds the list through its ten-minute gap.
+    ASSERT_TRUE (device.KwaitForRequestCount ("P\r", 1));
+    service.KstopAllGenericProtocolProcessing();
+    EXPECT_TRUE (service.KstopServiceThread());
+    EXPECT_EQ (0, service.KgetMessageListCount());
 }
 
 TEST_F (GenericDSPServiceValuesTest, ATCPProtocolHearsItsDeviceOnItsReplyServerToo)
