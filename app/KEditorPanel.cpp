@@ -3,6 +3,7 @@
 #include "app/KControlPanel.h"
 #include "app/KMultiPageControlPanel.h"
 #include "app/KMultiPageEditorPanel.h"
+#include "app/KSidePanels.h"
 #include "app/KSiteManagerEditorPanel.h"
 #include "project/KExpandableControlPanelContainer.h"
 
@@ -390,6 +391,12 @@ void KEditorPanel::KpanelCloseHandler (juce::Component* panel)
         child->KhidePanel();
         if (openChildCount > 0)
             --openChildCount;
+        // The side panels served a display the child held: this panel's display, which shows
+        // again, gives them its palette and inspector, as when it was entered. A display in
+        // another open child keeps them.
+        auto* inspector = KObjectPropertyPanel::KfindInstance();
+        if (editor != nullptr && inspector != nullptr && inspector->KservesDisplayIn (*child))
+            editor->KupdateObjectPropertyDisplay (editor->KisEditable());
     }
 }
 

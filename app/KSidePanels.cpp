@@ -279,6 +279,7 @@ void KObjectPropertyPanel::KshowObjectProperties (KUndoableContainer* undo, bool
     auto* first = objects.getFirst();
     if (first == nullptr)
         return;
+    servedComponent = dynamic_cast<juce::Component*> (first);
     if (auto* editor = dynamic_cast<KBaseEditor*> (first))
     {
         auto* container = undo != nullptr ? static_cast<KBaseContainer*> (undo) : editor->KgetBoundContainer();
@@ -296,6 +297,11 @@ void KObjectPropertyPanel::KsetPaletteMode (int mode)
 {
     if (auto* selection = KComponentSelectionPanel::KfindInstance())
         selection->KgetPalette().KsetPaletteMode (mode);
+}
+
+bool KObjectPropertyPanel::KservesDisplayIn (const juce::Component& panel) const
+{
+    return servedComponent != nullptr && panel.isParentOf (servedComponent.getComponent());
 }
 
 void KObjectPropertyPanel::klayoutContent (int width, int height)

@@ -160,6 +160,10 @@ public:
     /** The palette, when there is one, shows the entries of the mode. */
     void KsetPaletteMode (int mode) override;
 
+    /** True when the editor that last handed over its selection lies inside the component (a
+        workspace panel): the side panels serve that panel's display. */
+    bool KservesDisplayIn (const juce::Component& panel) const;
+
     KObjectPropertyDisplay& KgetPropertyDisplay() noexcept { return *display; }
     KScrollWindow& KgetScrollWindow() noexcept { return *scrollWindow; }
 
@@ -174,6 +178,9 @@ private:
     // The scroll window only views the display; the panel owns both and drops the window first.
     std::unique_ptr<KObjectPropertyDisplay> display;
     std::unique_ptr<KScrollWindow> scrollWindow;
+    // The editor itself or a view of it, whichever was handed over last; null for a model
+    // object or once it is gone.
+    juce::Component::SafePointer<juce::Component> servedComponent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KObjectPropertyPanel)
 };

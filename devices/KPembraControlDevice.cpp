@@ -260,8 +260,9 @@ bool KPembraControlDevice::KexportUniversalControlDesign (const juce::File& targ
         }
     }
 
-    // The temporary file stays where it is, as the user's last export.
-    if (target == temporary || ! temporary.copyFileTo (target))
+    // The temporary file stays where it is, as the user's last export. The target gets the
+    // whole export or keeps what it held, and a link there keeps pointing at its file.
+    if (target == temporary || ! KUtility::KcopyFileSafely (temporary, target))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KexportUniversalControlDesign: Error copying temp file");
         return false;

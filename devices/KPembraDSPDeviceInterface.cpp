@@ -11,6 +11,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KXmlEnvelope.h"
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
@@ -149,7 +150,8 @@ bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String& path)
         return false;
     }
 
-    if (! temporary.copyFileTo (juce::File (path)))
+    // Whole or not at all, and through a link to the file it names.
+    if (! KUtility::KcopyFileSafely (temporary, juce::File (path)))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KexportSchematic: Error copying temp file");
         return false;

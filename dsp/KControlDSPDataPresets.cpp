@@ -5,6 +5,7 @@
 #include "dsp/KPresetFiles.h"
 #include "dsp/KProcessorPresetManager.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSafeFileSave.h"
 
 // The processor preset and channel preset files of the control data.
 
@@ -13,14 +14,18 @@ namespace
     constexpr int kControlPresetsInputSide = 0;
     constexpr int kControlPresetsOutputSide = 1;
 
-    /** Writes the document to the temporary file and moves that onto the target; false, with
-        the operation's log line, when the document is not in place. The temporary file then
-        stays behind. */
+    /** Writes the document to the temporary file and copies that onto the user's target, whole
+        or not at all: a target that is a link keeps it and the file it names gets the document.
+        The temporary file goes once the copy is in place; false, with the operation's log line,
+        when the document is not in place, and the temporary file then stays behind. */
     bool controlPresetsWriteThroughTemporary (const juce::XmlElement& root, const juce::File& temporary, const juce::File& target,
                                               const char* operation)
     {
-        if (KPresetFiles::KwritePresetDocument (root, temporary) && temporary.moveFileTo (target))
+        if (KPresetFiles::KwritePresetDocument (root, temporary) && KUtility::KcopyFileSafely (temporary, target))
+        {
+            temporary.deleteFile();
             return true;
+        }
 
         KUtility::KwriteLogText (K_LOG_ERROR, juce::String ("KControlDSPData::") + operation + ": Error copying temp file");
         return false;

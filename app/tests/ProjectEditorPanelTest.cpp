@@ -25,6 +25,7 @@
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/canvas/KGUISizableComponent.h"
 #include "ui/dialogs/KConsoleGoOnlineDialog.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KEditorPropertyPanel.h"
@@ -77,6 +78,27 @@ TEST (ProjectEditorPanel, ModeButtonCoversThePanelAndSidePanelsUntilTheGoOnlineE
 // The panel on the sample site: the project editor inside, the side panels beside it.
 namespace
 {
+    /** The first leaf below the item that drags a device the project editor places at once
+        (one without an IO card dialog). */
+    KTreeLeafItem* findPlainDeviceLeaf (juce::TreeViewItem* item)
+    {
+        if (item == nullptr)
+            return nullptr;
+        if (auto* leaf = dynamic_cast<KTreeLeafItem*> (item))
+        {
+            const auto description = leaf->getDragSourceDescription();
+            const auto* data = KDragAndDropData::KfromDescription (description);
+            const auto* device = dynamic_cast<const KPembraDeviceDefinition*> (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()));
+            const bool plain = data != nullptr && data->dragKind == KComponentSelectionDisplay::kDragKindDevice
+                               && device != nullptr && ! device->KisIOCardConfigurable();
+            return plain ? leaf : nullptr;
+        }
+        for (int i = 0; i < item->getNumSubItems(); ++i)
+            if (auto* found = findPlainDeviceLeaf (item->getSubItem (i)))
+                return found;
+        return nullptr;
+    }
+
     /** The module and device views are not built yet: their connectivity base stands in. */
     std::unique_ptr<KBaseObject> standInProjectView (void* extra)
     {
@@ -170,6 +192,37 @@ namespace
             button.triggerClick();
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return ! loadDialogShown(); }, 30000));
             KTest::KpumpMessagesUntil ([&] { return ! KUtility::KisModalDialogRegistered (panel.get()); }, 30000);
+        }
+
+        /** Drags a device that needs no card dialog from the palette onto the project overview
+            (the host on the desktop), checks that the project placed it and undoes it. */
+        void dropAPaletteDeviceOnTheOverview()
+        {
+            auto& paletteDisplay = palette->KgetPalette();
+            auto* leaf = findPlainDeviceLeaf (paletteDisplay.KgetTreeView().getRootItem());
+            ASSERT_NE (nullptr, leaf);
+            for (auto* parent = leaf->getParentItem(); parent != nullptr; parent = parent->getParentItem())
+                parent->setOpen (true);
+            auto& tree = paletteDisplay.KgetTreeView();
+            KTest::KdeliverMessages();
+            tree.scrollToKeepItemVisible (leaf);
+            // The tree places its rows on the message loop.
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&tree, leaf] {
+                const auto centre = leaf->getItemPosition (true).getCentre();
+                return tree.getLocalBounds().contains (centre) && tree.getItemAt (centre.y) == leaf;
+            }));
+            KTest::KdeliverMessages();
+            const int before = project()->KgetNumChildren();
+            const auto from = host.getLocalPoint (&tree, leaf->getItemPosition (true).getCentre());
+            const auto to = host.getLocalPoint (projectEditor, juce::Point<int> (700, 500));
+            KTest::Kdrag (host, from, to, 8);
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&paletteDisplay] { return ! paletteDisplay.isDragAndDropActive(); }, 20000));
+            ASSERT_EQ (before + 1, project()->KgetNumChildren());
+            auto* placed = dynamic_cast<KComponent*> (project()->KgetChild (before));
+            ASSERT_NE (nullptr, placed);
+            EXPECT_EQ (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()), placed->KgetDefinition());
+            project()->KundoLastAction();
+            ASSERT_EQ (before, project()->KgetNumChildren());
         }
 
         KTest::KScopedProcessStateReset stateReset;
@@ -321,30 +374,6 @@ TEST_F (ProjectPanelOnSampleSite, AnEditorsSelectionFillsTheInspectorAndSetsTheP
     projectEditor->KupdateObjectPropertyDisplay (true);
 }
 
-namespace
-{
-    /** The first leaf below the item that drags a device the project editor places at once
-        (one without an IO card dialog). */
-    KTreeLeafItem* findPlainDeviceLeaf (juce::TreeViewItem* item)
-    {
-        if (item == nullptr)
-            return nullptr;
-        if (auto* leaf = dynamic_cast<KTreeLeafItem*> (item))
-        {
-            const auto description = leaf->getDragSourceDescription();
-            const auto* data = KDragAndDropData::KfromDescription (description);
-            const auto* device = dynamic_cast<const KPembraDeviceDefinition*> (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()));
-            const bool plain = data != nullptr && data->dragKind == KComponentSelectionDisplay::kDragKindDevice
-                               && device != nullptr && ! device->KisIOCardConfigurable();
-            return plain ? leaf : nullptr;
-        }
-        for (int i = 0; i < item->getNumSubItems(); ++i)
-            if (auto* found = findPlainDeviceLeaf (item->getSubItem (i)))
-                return found;
-        return nullptr;
-    }
-}
-
 // Back in design mode the side panels serve the project overview that the panel shows, as
 // when the overview was entered: the palette offers devices and the inspector the project's
 // own properties, and a device dragged from the palette at once is placed. Before, they kept
@@ -405,31 +434,90 @@ TEST_F (ProjectPanelOnSampleSite, LeavingOnlineModeGivesTheSidePanelsTheShownDis
         EXPECT_TRUE (titleBox->KgetComponent()->isEnabled()) << "the project is editable again";
 
         // A device from the palette, dragged onto the overview at once, is placed.
-        auto* leaf = findPlainDeviceLeaf (paletteDisplay.KgetTreeView().getRootItem());
-        ASSERT_NE (nullptr, leaf);
-        for (auto* parent = leaf->getParentItem(); parent != nullptr; parent = parent->getParentItem())
-            parent->setOpen (true);
-        auto& tree = paletteDisplay.KgetTreeView();
-        KTest::KdeliverMessages();
-        tree.scrollToKeepItemVisible (leaf);
-        // The tree places its rows on the message loop.
-        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&tree, leaf] {
-            const auto centre = leaf->getItemPosition (true).getCentre();
-            return tree.getLocalBounds().contains (centre) && tree.getItemAt (centre.y) == leaf;
-        }));
-        KTest::KdeliverMessages();
-        const int before = project()->KgetNumChildren();
-        const auto from = host.getLocalPoint (&tree, leaf->getItemPosition (true).getCentre());
-        const auto to = host.getLocalPoint (projectEditor, juce::Point<int> (700, 500));
-        KTest::Kdrag (host, from, to, 8);
-        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&paletteDisplay] { return ! paletteDisplay.isDragAndDropActive(); }, 20000));
-        ASSERT_EQ (before + 1, project()->KgetNumChildren());
-        auto* placed = dynamic_cast<KComponent*> (project()->KgetChild (before));
-        ASSERT_NE (nullptr, placed);
-        EXPECT_EQ (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()), placed->KgetDefinition());
-        project()->KundoLastAction();
-        ASSERT_EQ (before, project()->KgetNumChildren());
+        dropAPaletteDeviceOnTheOverview();
     }
+}
+
+// Closing a child panel with its X hands the side panels on when they served that panel: the
+// panel that shows again gives them its display, as when it was entered, so over the project
+// overview the palette offers devices again, the inspector the project's own properties, and
+// a device dropped at once is placed. Before, they kept the closed schematic's modules and its
+// selected module. A panel closed while another panel's display is served leaves them alone.
+TEST_F (ProjectPanelOnSampleSite, ClosingAChildPanelGivesTheSidePanelsTheShownDisplay)
+{
+    constexpr int kNameProperty = 1;
+    constexpr int kDocumentTitleProperty = 156;
+    auto& display = inspector->KgetPropertyDisplay();
+    auto& paletteDisplay = palette->KgetPalette();
+    // The processors, each opened as a double-click on it opens it: its schematic in a panel.
+    juce::Array<KBaseObject*> processors;
+    for (int i = 0; i < project()->KgetNumChildren(); ++i)
+        if (auto* device = dynamic_cast<KBaseDevice*> (project()->KgetChild (i)))
+            for (int j = 0; j < device->KgetNumChildren(); ++j)
+                if (dynamic_cast<KSchematicContainer*> (device->KgetChild (j)) != nullptr)
+                    processors.addIfNotAlreadyThere (project()->KgetChild (i));
+    ASSERT_GE (processors.size(), 2) << "the hall's and the foyer's processor";
+    KTest::KOnDesktop shown (host, 0, 40);
+
+    const auto open = [this] (KBaseObject* device)
+    {
+        const auto id = dynamic_cast<KComponent*> (device)->KgetComponentID();
+        panel->KeditContainerRequest (id, 0, device, 0);
+        return dynamic_cast<KEditorPanel*> (panel->KgetChildEditorPanel (id));
+    };
+    const auto closeWithItsX = [this] (KEditorPanel& child)
+    {
+        auto* close = child.KgetTitleBar() != nullptr ? child.KgetTitleBar()->KgetButton (KTitleBar::kCloseButton) : nullptr;
+        ASSERT_TRUE (close != nullptr && close->isShowing());
+        KTest::Kclick (host, host.getLocalPoint (close, close->getLocalBounds().getCentre()));
+        KTest::KdeliverMessages();
+        ASSERT_FALSE (child.isVisible());
+    };
+
+    auto* hall = open (processors[0]);
+    auto* foyer = open (processors[1]);
+    ASSERT_TRUE (hall != nullptr && hall->KgetEditor() != nullptr && foyer != nullptr && foyer != hall);
+    // The engineer clicks a module of the hall's schematic where it can be seen.
+    KGUISizableComponent* module = nullptr;
+    juce::Point<int> where;
+    auto* hallEditor = hall->KgetEditor();
+    for (int i = 0; i < hallEditor->getNumChildComponents() && module == nullptr; ++i)
+        if (auto* view = dynamic_cast<KGUISizableComponent*> (hallEditor->getChildComponent (i)))
+        {
+            const auto centre = host.getLocalPoint (view, view->getLocalBounds().getCentre());
+            auto* hit = host.getComponentAt (centre);
+            if (hit == view || view->isParentOf (hit))
+            {
+                module = view;
+                where = centre;
+            }
+        }
+    ASSERT_NE (nullptr, module) << "no module of the hall's schematic is in sight";
+    KTest::Kclick (host, where);
+    KTest::KdeliverMessages();
+    ASSERT_TRUE (hallEditor->KgetSelectedComponents().contains (module));
+    ASSERT_EQ (KComponentSelectionDisplay::kModeDSPSchematic, paletteDisplay.KgetPaletteMode());
+    ASSERT_TRUE (display.KisPropertyShown (kNameProperty));
+    const auto moduleName = display.KgetPropertyList()[kNameProperty].value.toString();
+
+    // The foyer's panel goes: the side panels still serve the hall's schematic.
+    closeWithItsX (*foyer);
+    EXPECT_EQ (KComponentSelectionDisplay::kModeDSPSchematic, paletteDisplay.KgetPaletteMode());
+    EXPECT_TRUE (display.KisPropertyShown (kNameProperty));
+    EXPECT_EQ (moduleName, display.KgetPropertyList()[kNameProperty].value.toString());
+    EXPECT_FALSE (display.KisPropertyShown (kDocumentTitleProperty));
+
+    // The hall's panel goes: the project overview serves them.
+    closeWithItsX (*hall);
+    EXPECT_EQ (KComponentSelectionDisplay::kModeProject, paletteDisplay.KgetPaletteMode());
+    EXPECT_EQ (paletteDisplay.KgetManufacturerTree(), paletteDisplay.KgetTreeView().getRootItem());
+    EXPECT_FALSE (display.KisPropertyShown (kNameProperty) && display.KgetPropertyList()[kNameProperty].value.toString() == moduleName);
+    EXPECT_TRUE (display.KisPropertyShown (kDocumentTitleProperty));
+    auto* titleBox = display.KgetPropertyBox (kDocumentTitleProperty);
+    ASSERT_TRUE (titleBox != nullptr && titleBox->KgetComponent() != nullptr);
+    EXPECT_TRUE (titleBox->KgetComponent()->isEnabled());
+    KTest::KwriteSnapshot (host, "project-panel-child-closed");
+    dropAPaletteDeviceOnTheOverview();
 }
 
 TEST_F (ProjectPanelOnSampleSite, TheReadBackQuestionDecidesTheWayBack)

@@ -7,6 +7,7 @@
 #include "pages/KDrawingPageButtonComponent.h"
 #include "foundation/KXmlNames.h"
 #include "proxies/KDanteDeviceProxy.h"
+#include "tests/support/KSaveTargets.h"
 #include "tests/support/KXmlLint.h"
 
 #include <cstring>
@@ -176,6 +177,30 @@ TEST_F (PembraUtilitiesTest, ControlDesignExportHoldsThePages)
     EXPECT_FALSE (desk.KexportUniversalControlDesign (target.getParentDirectory()));
     EXPECT_TRUE (log.Kcontains ("KPembraControlDevice::KexportUniversalControlDesign: Error copying temp file"));
     EXPECT_TRUE (temporary.existsAsFile());
+}
+
+// The design exports write the user's file whole or not at all, as every save does: a file
+// reached through a link gets the export and the link stays; a target that cannot take the
+// export keeps what it was. Before, the copy deleted the target first, so a link became a
+// plain file and a link into a missing folder was lost while the export reported success.
+TEST_F (PembraUtilitiesTest, DesignExportsKeepALinkedTargetAndFailWithoutLoss)
+{
+    auto& processor = placeProcessor();
+    auto& desk = placeControl ("Desk A");
+    struct Export
+    {
+        const char* name;
+        KTest::KFileSaver save;
+    };
+    const Export exports[] = {
+        { "processor schematic", [&processor] (const juce::File& f) { return processor.KsaveDeviceSchematicXML (f.getFullPathName()); } },
+        { "control design", [&desk] (const juce::File& f) { return desk.KexportUniversalControlDesign (f); } },
+    };
+    for (const auto& e : exports)
+    {
+        SCOPED_TRACE (e.name);
+        KTest::KexpectWholeSaveThroughLinks (appData().getChildFile ("exports"), ".xml", e.save);
+    }
 }
 
 // The compiled-in default design of a control processor loads into a new control device

@@ -8,6 +8,7 @@
 #include "services/tests/KPembraCommandRecorder.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KSaveTargets.h"
 
 #include <functional>
 #include <map>
@@ -533,6 +534,35 @@ TEST_F (PresetFiles, FailuresAreReportedAndLeaveNothingHalfDone)
     EXPECT_FALSE (none.KloadSpeakParameter (kDevice, good, { 1 }));
     EXPECT_EQ (0, none.KloadSpeakParameterIO (good, channels, names));
     EXPECT_TRUE (world.proxies.writes.empty());
+}
+
+// The user's preset file is written whole or not at all: a file reached through a link gets
+// the preset and the link stays; a link into a missing folder makes the save fail and stays
+// as it was. Before, the move deleted the target first: the link became a plain file, and the
+// link into nowhere was replaced while the save reported success.
+TEST_F (PresetFiles, SavesKeepALinkedTargetAndFailWithoutLoss)
+{
+    giveValues (presetSmallModel);
+    KControlDSPData small (presetSmallModel, "Small_xml");
+    struct Saver
+    {
+        const char* temporary;
+        KTest::KFileSaver save;
+    };
+    const Saver savers[] = {
+        { "temp_Preset.xml", [&] (const juce::File& f) { return small.KsavePresetXML (kDevice, f, -1); } },
+        { "temp_ChannelPreset.xml", [&] (const juce::File& f) { return small.KsaveSpeakParameter (kDevice, { 1, 0 }, f); } },
+    };
+    for (const auto& saver : savers)
+    {
+        SCOPED_TRACE (saver.temporary);
+        KTest::KexpectWholeSaveThroughLinks (world.KappDataFile ("user presets"), ".spz", [&] (const juce::File& f)
+        {
+            const bool saved = saver.save (f);
+            EXPECT_EQ (! saved, world.KappDataFile (saver.temporary).existsAsFile()) << "only a failed save leaves its temporary file";
+            return saved;
+        });
+    }
 }
 
 TEST_F (PresetFiles, ChannelListingReadsOutputChannelsAndTheirNames)
