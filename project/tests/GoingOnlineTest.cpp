@@ -94,6 +94,10 @@ namespace
             // console's five seconds.
             net().pembraOnlineReadRetryWaitMs = 100;
             net().calvoriaOnlineReadRetryWaitMs = 100;
+            // Every unit here answers: a reply or a connect that is merely late, as under the
+            // sanitizers on a loaded machine, must not end an upload the test then finds wanting.
+            net().replyBudgetMs = 20000;
+            net().connectWaitMs = 5000;
             options.networkContext = network.KgetContext();
             const auto report = KConsoleStartUp::KstartCore (options);
             return report.librariesLoaded && report.servicesStarted;
