@@ -79,6 +79,34 @@ namespace
         return views;
     }
 
+    /** The module definitions the palette offers in that mode, in its order. */
+    std::vector<const KDSPModuleDefinition*> modulePanelsPaletteModules (int mode)
+    {
+        KComponentSelectionDisplay palette;
+        palette.KsetPaletteMode (mode);
+        std::vector<const KDSPModuleDefinition*> modules;
+        if (const auto* entries = palette.KgetCurrentEntryList())
+            for (auto* leaf : *entries)
+                if (const auto* definition = dynamic_cast<const KDSPModuleDefinition*> (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag())))
+                    modules.push_back (definition);
+        return modules;
+    }
+
+    /** The parameter addresses of the display's controls for which the module holds no value,
+        in hexadecimal: such a control shows nothing offline. */
+    juce::StringArray modulePanelsControlsWithoutValue (KControlDisplay& display, KCompilableComponent& module)
+    {
+        juce::StringArray missing;
+        for (auto* view : modulePanelsControlViews (display))
+            if (auto* identifier = view->KgetControl()->KgetFirstDSPParameterID())
+            {
+                juce::var held;
+                if (! module.KgetCurrentValue (identifier->KgetParameterAddress(), held))
+                    missing.add (juce::String::toHexString ((juce::int64) identifier->KgetParameterAddress()));
+            }
+        return missing;
+    }
+
     /** The device IDs the display's controls address, as one text ("5,5" or "0,0"). */
     juce::String modulePanelsAddressedDevices (KControlDisplay& display)
     {
@@ -254,20 +282,14 @@ TEST_F (ModuleControlPanels, MissingModulesAreLoggedAndReportedForEveryRequest)
 
 // Every DSP module the palette offers opens its panel when the user opens the module: none
 // answers that it cannot be located, also those without parameters (which show their title).
+// The panel shows the module's channels: every control has a value of the module to show, none
+// stands for a fixed point (a control input, a source's output) as if it were a channel.
 TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
 {
-    KComponentSelectionDisplay palette;
-    palette.KsetPaletteMode (KComponentSelectionDisplay::kModeDSPSchematic);
-    const auto* entries = palette.KgetCurrentEntryList();
-    ASSERT_NE (nullptr, entries);
-
     juce::uint16 id = 100;
     juce::StringArray withoutParameters;
-    for (auto* leaf : *entries)
+    for (const auto* definition : modulePanelsPaletteModules (KComponentSelectionDisplay::kModeDSPSchematic))
     {
-        const auto* definition = dynamic_cast<const KDSPModuleDefinition*> (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()));
-        if (definition == nullptr)
-            continue; // a drawing element
         SCOPED_TRACE (definition->KgetName().toStdString());
         std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (definition->KgetID(), site.KgetSchematic(), nullptr));
         auto* module = dynamic_cast<KCompilableComponent*> (made.get());
@@ -282,6 +304,7 @@ TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
         EXPECT_EQ (definition->KgetDescription(), panel->KgetTitleBar()->KgetTitle());
         if (definition->KgetParameterNumberList().isEmpty())
             withoutParameters.add (definition->KgetName());
+        EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*panel->KgetDisplay(), *module));
         // The panel's page shows the module: it goes before the module does.
         top->KremoveModuleControlPanel (id++);
     }
