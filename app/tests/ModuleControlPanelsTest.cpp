@@ -19,6 +19,7 @@
 #include "project/KContainerEditingAttributes.h"
 #include "project/KExpandableControlPanelContainer.h"
 #include "project/KSchematicContainer.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -28,6 +29,7 @@
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/controlviews/KControlComboBox.h"
 #include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
@@ -77,6 +79,31 @@ namespace
                 if (view->KgetControl() != nullptr)
                     views.push_back (view);
         return views;
+    }
+
+    /** The choices of the display's option boxes that do not read whole in their box, each as
+        "choice (control)": the text is wider than the part of the box the label draws it in. */
+    juce::StringArray modulePanelsCutChoices (KControlDisplay& display)
+    {
+        juce::StringArray cut;
+        for (auto* view : modulePanelsControlViews (display))
+        {
+            auto* dial = dynamic_cast<KGUIControlDialComponent*> (view);
+            auto* box = dial != nullptr ? dial->KgetOptionBox() : nullptr;
+            if (box == nullptr)
+                continue;
+            juce::Label* label = nullptr;
+            for (auto* child : box->getChildren())
+                if (auto* found = dynamic_cast<juce::Label*> (child))
+                    label = found;
+            if (label == nullptr)
+                continue;
+            const auto area = box->getLookAndFeel().getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
+            for (int i = 0; i < box->getNumItems(); ++i)
+                if (box->getItemId (i) != KGUIControlDialComponent::kTooManyItemsID && label->getFont().getStringWidthFloat (box->getItemText (i)) > (float) area.getWidth())
+                    cut.add (box->getItemText (i) + " (parameter " + juce::String (view->KgetControl()->KgetFirstDSPParameterID()->KgetParameterNumber()) + ")");
+        }
+        return cut;
     }
 
     /** The module definitions the palette offers in that mode, in its order. */
@@ -283,9 +310,12 @@ TEST_F (ModuleControlPanels, MissingModulesAreLoggedAndReportedForEveryRequest)
 // Every DSP module the palette offers opens its panel when the user opens the module: none
 // answers that it cannot be located, also those without parameters (which show their title).
 // The panel shows the module's channels: every control has a value of the module to show, none
-// stands for a fixed point (a control input, a source's output) as if it were a channel.
+// stands for a fixed point (a control input, a source's output) as if it were a channel; every
+// option box has room for each of its choices.
 TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
 {
+    // The console's own look-and-feel, which lays out the option boxes measured below.
+    const KTest::KScopedInterfaceLanguage english (0);
     juce::uint16 id = 100;
     juce::StringArray withoutParameters;
     for (const auto* definition : modulePanelsPaletteModules (KComponentSelectionDisplay::kModeDSPSchematic))
@@ -305,6 +335,7 @@ TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
         if (definition->KgetParameterNumberList().isEmpty())
             withoutParameters.add (definition->KgetName());
         EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*panel->KgetDisplay(), *module));
+        EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
         // The panel's page shows the module: it goes before the module does.
         top->KremoveModuleControlPanel (id++);
     }
