@@ -6,17 +6,23 @@
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KObjectDefinition.h"
+#include "definitions/KParameterDefinition.h"
 #include "devices/KBaseDevice.h"
 #include "devices/KDanteDevice.h"
 #include "foundation/KLogger.h"
+#include "foundation/KResources.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KNamedComponent.h"
 #include "model/KObjectFactory.h"
+#include "model/modules/KModulePreset.h"
+#include "model/modules/KModulePresetValue.h"
 #include "dsp/KDSPParameterID.h"
 #include "pages/KControlBaseComponent.h"
 #include "pages/KControlDialComponent.h"
+#include "pages/KControlTextBoxComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 #include "project/KContainerEditingAttributes.h"
+#include "project/KControlSchematicContainer.h"
 #include "project/KExpandableControlPanelContainer.h"
 #include "project/KSchematicContainer.h"
 #include "tests/support/KInterfaceLanguage.h"
@@ -29,9 +35,11 @@
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/controlviews/KCTLTextBoxConversions.h"
 #include "ui/controlviews/KControlComboBox.h"
 #include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KControlDisplay.h"
@@ -132,6 +140,27 @@ namespace
                     missing.add (juce::String::toHexString ((juce::int64) identifier->KgetParameterAddress()));
             }
         return missing;
+    }
+
+    /** A value of the parameter's type that no default gives, so that a control showing it
+        shows the block's value: bytes outside ASCII, a fraction, the second choice. */
+    juce::var modulePanelsDistinctValue (const KParameterDefinition& parameter, juce::uint32 key)
+    {
+        const auto bytes = KParameterKeyBytes::KfromKey (key);
+        switch (parameter.KgetValueType())
+        {
+            case 1: return true;
+            case 2: return 100.25 + bytes.parameterNumber + (bytes.channel == 255 ? 0 : 10 * (bytes.channel + 1));
+            case 3: return "Text " + juce::String (bytes.parameterNumber);
+            case 4:
+            {
+                const juce::uint8 data[] = { (juce::uint8) (0xa0 + bytes.parameterNumber), bytes.channel };
+                return juce::var (juce::MemoryBlock (data, sizeof (data)));
+            }
+            default:
+                return juce::jlimit (parameter.KgetRawMinimum(), juce::jmax (parameter.KgetRawMinimum(), parameter.KgetRawMaximum()),
+                                     parameter.KgetRawMinimum() + 1);
+        }
     }
 
     /** The device IDs the display's controls address, as one text ("5,5" or "0,0"). */
@@ -334,8 +363,9 @@ TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
         EXPECT_EQ (definition->KgetDescription(), panel->KgetTitleBar()->KgetTitle());
         if (definition->KgetParameterNumberList().isEmpty())
             withoutParameters.add (definition->KgetName());
+        // Each control shows a value the module holds, and each option box its choices whole.
         EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*panel->KgetDisplay(), *module));
-        EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
+        EXPECT_TRUE (modulePanelsCutChoices (*panel->KgetDisplay()).isEmpty()) << modulePanelsCutChoices (*panel->KgetDisplay()).joinIntoString (", ");
         // The panel's page shows the module: it goes before the module does.
         top->KremoveModuleControlPanel (id++);
     }
@@ -343,6 +373,87 @@ TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
     EXPECT_GT (id, 200);
     withoutParameters.sort (false);
     EXPECT_EQ (juce::StringArray ({ "AFB____0", "CINVERT0" }), withoutParameters);
+}
+
+// Every block of the control schematic that has a property panel opens it offline showing the
+// block's own values: every control is bound to a value the block holds, every text box shows
+// it as its value type reads it, every dial draws its style, every option box has its choice.
+TEST_F (ModuleControlPanels, EveryBlockPanelShowsTheBlocksValues)
+{
+    const KTest::KScopedInterfaceLanguage english (0);
+    juce::uint16 id = 300;
+    int panels = 0, textBoxes = 0, dials = 0;
+    for (const auto* definition : modulePanelsPaletteModules (KComponentSelectionDisplay::kModeControlSchematic))
+    {
+        if (! KUtility::KhasNamedResource ("Kelvan_" + definition->KgetName() + "_xml"))
+            continue;
+        SCOPED_TRACE (definition->KgetName().toStdString());
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (definition->KgetID(), site.KgetControlSchematic(), nullptr));
+        auto* block = dynamic_cast<KCompilableComponent*> (made.get());
+        ASSERT_NE (nullptr, block);
+        // Two channels where the block offers them, so that repeated controls repeat.
+        if (definition->KgetInputCountList().contains (2))
+            block->KsetNumInputs (2);
+        if (definition->KgetOutputCountList().contains (2))
+            block->KsetNumOutputs (2);
+        block->KreConstructIOPointsFromDefinition();
+        block->kreGenerateCurrentValueList (true, false, 0);
+        auto* values = block->KgetCurrentValueList();
+        ASSERT_NE (nullptr, values);
+        for (auto key : values->KgetKeys())
+            if (const auto* parameter = definition->KgetParameterDefinition ((juce::int8) KParameterKeyBytes::KfromKey (key).parameterNumber))
+                values->KsetValue (key, modulePanelsDistinctValue (*parameter, key));
+
+        top->KeditCTLParameterRequest (id, block);
+        auto* panel = top->KgetModuleControlPanel (id);
+        ASSERT_NE (nullptr, panel);
+        ++panels;
+        for (auto* view : modulePanelsControlViews (*panel->KgetDisplay()))
+        {
+            auto* control = view->KgetControl();
+            auto* identifier = control->KgetFirstDSPParameterID();
+            ASSERT_NE (nullptr, identifier);
+            SCOPED_TRACE ("parameter address " + juce::String::toHexString ((juce::int64) identifier->KgetParameterAddress()).toStdString());
+            juce::var held;
+            ASSERT_TRUE (values->KgetValue (identifier->KgetParameterAddress(), held)) << "a control of no value of the block";
+
+            if (auto* box = dynamic_cast<KGUIControlCTLTextBoxComponent*> (view))
+            {
+                auto* model = dynamic_cast<KControlCTLTextBoxComponent*> (control);
+                ASSERT_NE (nullptr, model);
+                bool hexMode = box->KisHexMode();
+                const auto shown = KCTLTextBoxConversions::KgetDisplayText (held, model->KgetValueType(), model->KgetHexConversion(), hexMode);
+                EXPECT_TRUE (shown.isNotEmpty());
+                EXPECT_EQ (shown, box->KgetLabel().getText());
+                EXPECT_FALSE (box->KgetLabel().getBounds().isEmpty());
+                ++textBoxes;
+            }
+            else if (auto* dial = dynamic_cast<KGUIControlDialComponent*> (view))
+            {
+                // A dial without a style draws nothing at all.
+                EXPECT_NE (0, dial->KgetStyle());
+                if (auto* option = dial->KgetOptionBox())
+                {
+                    EXPECT_EQ ((int) held, control->KgetRawValue());
+                    EXPECT_NE (0, option->getSelectedId());
+                    EXPECT_TRUE (option->getText().isNotEmpty());
+                }
+                else if (auto* valueLabel = dial->KgetValueLabel())
+                {
+                    EXPECT_EQ (control->KgetValueText(), valueLabel->getText());
+                }
+                ++dials;
+            }
+        }
+        EXPECT_TRUE (modulePanelsCutChoices (*panel->KgetDisplay()).isEmpty()) << modulePanelsCutChoices (*panel->KgetDisplay()).joinIntoString (", ");
+        if (definition->KgetName() == "NIF____C")
+            KTest::KwriteSnapshot (*panel, "block_panel_numeric_if");
+        top->KremoveModuleControlPanel (id++);
+    }
+    EXPECT_TRUE (dialogs.KgetRequests().empty()) << dialogs.KgetRequests().front().message;
+    EXPECT_EQ (26, panels);
+    EXPECT_GT (textBoxes, 60);
+    EXPECT_GT (dials, 15);
 }
 
 // A module whose template is not compiled in gets no panel, only the box.
