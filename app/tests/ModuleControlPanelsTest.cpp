@@ -3,6 +3,7 @@
 #include "app/KEditorPanel.h"
 #include "app/KMultiPageControlPanel.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
+#include "definitions/KConnectivityObjectDefinition.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KObjectDefinition.h"
@@ -262,7 +263,11 @@ namespace
             if (module == nullptr)
                 return nullptr;
             module->KsetNumInputs (channels);
-            module->KsetNumOutputs (channels);
+            // Outputs only where the definition offers them, as the property panel sets them:
+            // an equaliser's aux values are its bands.
+            const auto* points = dynamic_cast<const KConnectivityObjectDefinition*> (module->KgetDefinition());
+            if (points != nullptr && ! points->KgetOutputCountList().isEmpty())
+                module->KsetNumOutputs (channels);
             module->KreConstructIOPointsFromDefinition();
             module->kreGenerateCurrentValueList (true, false, 0);
             module->KsetName (name);
@@ -365,7 +370,7 @@ TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
             withoutParameters.add (definition->KgetName());
         // Each control shows a value the module holds, and each option box its choices whole.
         EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*panel->KgetDisplay(), *module));
-        EXPECT_TRUE (modulePanelsCutChoices (*panel->KgetDisplay()).isEmpty()) << modulePanelsCutChoices (*panel->KgetDisplay()).joinIntoString (", ");
+        EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
         // The panel's page shows the module: it goes before the module does.
         top->KremoveModuleControlPanel (id++);
     }
@@ -445,7 +450,7 @@ TEST_F (ModuleControlPanels, EveryBlockPanelShowsTheBlocksValues)
                 ++dials;
             }
         }
-        EXPECT_TRUE (modulePanelsCutChoices (*panel->KgetDisplay()).isEmpty()) << modulePanelsCutChoices (*panel->KgetDisplay()).joinIntoString (", ");
+        EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
         if (definition->KgetName() == "NIF____C")
             KTest::KwriteSnapshot (*panel, "block_panel_numeric_if");
         top->KremoveModuleControlPanel (id++);
@@ -865,8 +870,9 @@ TEST_F (ModuleControlPanels, EqualiserAndResourcePanelsDrawTheirPages)
     top->KgetModuleControlPanel (31)->KsetPanelBounds (40, 300, 620, 420);
     KTest::KwriteSnapshot (*top, "module_control_panels");
 
-    // Offline, the panel shows the module's values: every value box of the bands shows the
-    // value the module holds, as drawn.
+    // Offline, the panel shows the module's values: every control of the four bands has a value
+    // of the module, and every value box shows it as drawn.
+    EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*top->KgetModuleControlPanel (31)->KgetDisplay(), *equaliser));
     int valueBoxes = 0;
     for (auto* view : modulePanelsControlViews (*top->KgetModuleControlPanel (31)->KgetDisplay()))
     {
@@ -886,6 +892,35 @@ TEST_F (ModuleControlPanels, EqualiserAndResourcePanelsDrawTheirPages)
         ++valueBoxes;
     }
     EXPECT_EQ (3 * 4, valueBoxes);   // gain, frequency and Q of four bands
+}
+
+// The sample site's equaliser, as its processor's design places it (two channels, four bands),
+// shows each band's values offline: every value box and option box of every band reads a
+// value the module holds, the frequencies the module's 1000 Hz.
+TEST_F (ModuleControlPanels, TheSiteEqualiserShowsTheValuesOfEachOfItsBands)
+{
+    KDSPCompilableComponent* equaliser = nullptr;
+    for (int i = 0; i < site.KgetSchematic()->KgetNumChildren(); ++i)
+        if (auto* module = dynamic_cast<KDSPCompilableComponent*> (site.KgetSchematic()->KgetChild (i)); module != nullptr && module->KgetName() == "Analog EQ")
+            equaliser = module;
+    ASSERT_NE (nullptr, equaliser);
+    ASSERT_EQ (4, equaliser->KgetBandCount());
+
+    top->KeditDSPParameterRequest (equaliser->KgetComponentID(), equaliser);
+    auto* panel = top->KgetModuleControlPanel (equaliser->KgetComponentID());
+    ASSERT_NE (nullptr, panel);
+    EXPECT_EQ (juce::StringArray ({ "1", "2", "3", "4" }), modulePanelsTemplateLabels (*pageOf (equaliser->KgetComponentID()), "#f"));
+
+    EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*panel->KgetDisplay(), *equaliser));
+    juce::StringArray frequencies;
+    for (auto* view : modulePanelsControlViews (*panel->KgetDisplay()))
+    {
+        auto* dial = dynamic_cast<KGUIControlDialComponent*> (view);
+        if (dial != nullptr && dial->KgetValueLabel() != nullptr && view->KgetControl()->KgetFirstDSPParameterID()->KgetParameterNumber() == 1)
+            frequencies.add (dial->KgetValueLabel()->getText());
+    }
+    EXPECT_EQ (juce::StringArray ({ "1000Hz", "1000Hz", "1000Hz", "1000Hz" }), frequencies);
+    EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
 }
 
 // A device of another maker placed on a site gets the compiled-in page of the protocol it is
