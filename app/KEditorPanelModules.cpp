@@ -49,23 +49,31 @@ namespace
         return copy;
     }
 
-    /** The counts of a module as its page is expanded for it. A device's own module shows all
-        its points and no band, card or limit values. */
+    /** The counts of a module as its page is expanded for it: its channels are the points from
+        the first one that repeats per channel on, since the fixed points before them (a control
+        input, a source's output) have no channel of the module's values. A device's own module
+        shows all its points and no band, card or limit values. */
     KModuleExpansion kexpansionOf (KComponent& module, KConnectivityComponent* labelSource, bool deviceModule)
     {
         KModuleExpansion e;
+        int firstInput = 0, firstOutput = 0;
         if (auto* points = dynamic_cast<KConnectivityComponent*> (&module))
         {
-            e.inputs = points->KgetNumInputPoints();
-            e.outputs = points->KgetNumOutputPoints();
+            if (! deviceModule)
+            {
+                firstInput = juce::jlimit (0, points->KgetNumInputPoints(), points->KgetInputOffset());
+                firstOutput = juce::jlimit (0, points->KgetNumOutputPoints(), points->KgetOutputOffset());
+            }
+            e.inputs = points->KgetNumInputPoints() - firstInput;
+            e.outputs = points->KgetNumOutputPoints() - firstOutput;
         }
         if (labelSource != nullptr)
         {
             juce::Array<const juce::String*> labels;
-            labelSource->KgetInputPointLabels (0, labels);
+            labelSource->KgetInputPointLabels (firstInput, labels);
             e.inputLabels = kcopyLabels (labels);
             labels.clearQuick();
-            labelSource->KgetOutputPointLabels (0, labels);
+            labelSource->KgetOutputPointLabels (firstOutput, labels);
             e.outputLabels = kcopyLabels (labels);
             e.hasLabels = true;
         }

@@ -22,8 +22,13 @@ Layout rules (10-pixel grid):
   last item of its panel, so its rows grow into free space.
 - A control's NAME is its caption (the row's caption, or the table column it stands in).
   Read-only controls carry NON_CONTROLLABLE "TRUE"; read-only state buttons BUTTON_TYPE "10".
-  Text boxes show the parameter's value type (TEXT_VT = its VT); byte streams in hexadecimal
-  (TEXT_VT "4", HEX_CONV "1").
+- Text boxes and number boxes are control-logic text boxes (116005, the control that reads a
+  block's value by TEXT_VT and HEX_CONV). A text box shows the parameter's value type (TEXT_VT
+  = its VT); byte streams in hexadecimal (TEXT_VT "4", HEX_CONV "1"); a number box shows the
+  value as a whole number (TEXT_VT "1").
+- Every dial names its style (DIAL_TYPE), since a dial without one draws nothing: a slider lies
+  across its row (3) unless the table names another, an option dial is an option box (7) as
+  wide as its longest choice needs. A table wider than the page widens the page.
 """
 
 import argparse
@@ -33,13 +38,24 @@ import xml.etree.ElementTree as ET
 from dataclasses import dataclass, field
 from typing import Dict, List, Optional, Union
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "designgen"))
+
+from textwidth import option_box_width  # noqa: E402
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir)
 OUTPUT_FOLDER = os.path.join(ROOT, "resources", "embedded", "panels")
 CTL_DOCUMENT = os.path.join(ROOT, "resources", "embedded", "definitions", "KelvanCTLComponentConf.xml")
 
 PAGE_ID = 130021
+# The kinds of the panel table; text and number boxes are both control-logic text boxes.
 LABEL, TEXT_BOX, STATE_BUTTON, SLIDER, OPTION_DIAL, NUMBER_BOX, TEXT_EDITOR = (
-    112100, 112009, 112005, 112002, 112011, 112013, 116006)
+    112100, 116005, 112005, 112002, 112011, "number box", 116006)
+CTL_TEXT_BOX = 116005
+# Value types of a control-logic text box.
+TEXT_WHOLE_NUMBER, TEXT_BYTES = 1, 4
+# A dial draws the style its DIAL_TYPE names and nothing without one.
+DIAL_TYPES = {SLIDER: 3, OPTION_DIAL: 7}
 
 # The marks the expansion replaces in a label's template.
 LABEL_MARKS = ("#i", "#o", "#f", "#GEQFrequency")
@@ -50,7 +66,11 @@ CAPTION_X, CAPTION_WIDTH = 10, 210
 CONTROL_X, CONTROL_WIDTH = 230, 120
 CHANNEL_WIDTH = 60
 COLUMN_WIDTH = 150
+OPTION_COLUMN_WIDTH = 110
+MARK_COLUMN_WIDTH = 50
 GAP = 10
+# The widest an option box grows for its choices: a row's control ends inside the page.
+MAX_OPTION_WIDTH = PAGE_WIDTH - CONTROL_X - CAPTION_X
 
 
 @dataclass
@@ -313,10 +333,11 @@ PANELS = [
         Row("Input State", ro(STATE_BUTTON, 0, "in")),
         Row("On Byte Value (Hex)", rw(TEXT_BOX, 2)),
         Row("Off Byte Value (Hex)", rw(TEXT_BOX, 3)),
-        # The output column carries no per-input mark: one box beside the channel column.
+        # Each channel has its own output, so the output box repeats beside each channel mark:
+        # a single box would address the module as a whole, which has no output value.
         Table(["Channel", "Output Binary Data (Hex)"], [
             Cell(Marks("in"), "in"),
-            Cell(ro(TEXT_BOX, 1), ""),
+            Cell(ro(TEXT_BOX, 1, "in"), "in"),
         ]),
     ]),
     Panel("NTOL___C", "Numeric Value to Logic Conversion", [
@@ -347,13 +368,23 @@ PANELS = [
 ]
 
 
+@dataclass
+class Parameter:
+    module_type: int
+    value_type: int
+    choices: List[str]
+
+
 def read_parameters():
-    """(block NAME, parameter ID) -> (MODTYPE, VT) from the control-logic document."""
+    """(block NAME, parameter ID) -> Parameter from the control-logic document."""
     table = {}
     for definition in ET.parse(CTL_DOCUMENT).getroot().iter("DEFINITION"):
         for parameter in definition.iter("CTL_PARAMETER"):
-            table[(definition.get("NAME"), int(parameter.get("ID")))] = (int(parameter.get("MODTYPE", "0")),
-                                                                         int(parameter.get("VT", "0")))
+            choices = []
+            while parameter.get(f"STR_{len(choices)}") is not None:
+                choices.append(parameter.get(f"STR_{len(choices)}"))
+            table[(definition.get("NAME"), int(parameter.get("ID")))] = Parameter(
+                int(parameter.get("MODTYPE", "0")), int(parameter.get("VT", "0")), choices)
     return table
 
 
@@ -369,12 +400,14 @@ class Writer:
         self.lines = []
         self.next_id = 1
         self.y = 10
+        self.right = PAGE_WIDTH - CAPTION_X
 
     def element(self, object_id, x, y, width, height, name, attributes, binding=""):
         parts = [f'DEF_ID="{object_id}"', f'COMP_ID="{self.next_id}"', f'DISPLAY_ORDER="{self.next_id - 1}"',
                  f'X="{x}"', f'Y="{y}"', f'WIDTH="{width}"', f'HEIGHT="{height}"', f'NAME="{escape(name)}"']
         parts += [f'{key}="{escape(value)}"' for key, value in attributes]
         self.next_id += 1
+        self.right = max(self.right, x + width)
         text = "  <COMPONENT " + " ".join(parts)
         self.lines.append(text + ("/>" if not binding else ">\n    " + binding + "\n  </COMPONENT>"))
 
@@ -390,24 +423,37 @@ class Writer:
         attribute = "DYNAMIC_LABEL_TEXT" if any(mark in text for mark in LABEL_MARKS) else "LABEL_TEXT"
         self.element(LABEL, x, y, width, ROW_HEIGHT, name, [(attribute, text)] + list(extra) + self.repeat(per, vertical))
 
+    def parameter(self, c):
+        return self.parameters[(self.panel.block, c.param)]
+
+    def option_width(self, c, width):
+        """A control's width: an option box's grows until its longest choice reads whole."""
+        if c.kind != OPTION_DIAL:
+            return width
+        return option_box_width(self.parameter(c).choices, width, MAX_OPTION_WIDTH)
+
     def control(self, c, x, y, width, caption, per, vertical):
-        module_type, value_type = self.parameters[(self.panel.block, c.param)]
-        if c.mod_type is not None:
-            module_type = c.mod_type
+        parameter = self.parameter(c)
+        module_type = parameter.module_type if c.mod_type is None else c.mod_type
         attributes = []
         if not c.editable:
             attributes.append(("NON_CONTROLLABLE", "TRUE"))
         if c.kind == STATE_BUTTON and not c.editable:
             attributes.append(("BUTTON_TYPE", "10"))
         if c.kind == TEXT_BOX:
-            attributes.append(("TEXT_VT", str(value_type)))
-            if value_type == 4:
+            attributes.append(("TEXT_VT", str(parameter.value_type)))
+            if parameter.value_type == TEXT_BYTES:
                 attributes.append(("HEX_CONV", "1"))
+        if c.kind == NUMBER_BOX:
+            attributes.append(("TEXT_VT", str(TEXT_WHOLE_NUMBER)))
+        if c.kind in DIAL_TYPES and "DIAL_TYPE" not in c.extra:
+            attributes.append(("DIAL_TYPE", str(DIAL_TYPES[c.kind])))
         attributes += list(c.extra.items())
         attributes += self.repeat(per, vertical)
         binding = (f'<DSP_CONTROL CH="0" MOD_DEF_NAME="{self.panel.block}" MOD_TYPE="{module_type}" '
                    f'CHNL_ID="{c.channel}" AUX_ID="0" PARAM_ID="{c.param}"/>')
-        self.element(c.kind, x, y, c.width or width, c.height, caption, attributes, binding)
+        object_id = CTL_TEXT_BOX if c.kind == NUMBER_BOX else c.kind
+        self.element(object_id, x, y, self.option_width(c, c.width or width), c.height, caption, attributes, binding)
 
     def write(self):
         for item in self.panel.items:
@@ -449,7 +495,13 @@ class Writer:
         heading_x = {heading: None for heading in table.headings}
         positions = []
         for heading, cell in columns:
-            width = 50 if isinstance(cell.content, (Marks, IfMark)) else COLUMN_WIDTH if isinstance(cell.content, Control) and cell.content.kind == TEXT_BOX else 110
+            content = cell.content
+            if isinstance(content, (Marks, IfMark)):
+                width = MARK_COLUMN_WIDTH
+            elif content.kind == TEXT_BOX:
+                width = COLUMN_WIDTH
+            else:
+                width = self.option_width(content, OPTION_COLUMN_WIDTH)
             if heading_x[heading] is None:
                 heading_x[heading] = x
             positions.append((heading, cell, x, width))
@@ -477,11 +529,12 @@ class Writer:
     def document(self):
         self.write()
         height = max(200, self.y + 10)
+        width = self.right + CAPTION_X
         head = (f'<?xml version="1.0" encoding="UTF-8"?>\n'
                 f'<!-- Written by tools/ctl_panel_documents.py from its panel table; edit the table, not this file. -->\n'
                 f'<KELVAN>\n'
                 f'<EXPANABLE_PANEL DEF_ID="{PAGE_ID}" COMP_ID="0" NAME="{escape(self.panel.title)}" '
-                f'CONTAINER_WIDTH="{PAGE_WIDTH}" CONTAINER_HEIGHT="{height}">\n')
+                f'CONTAINER_WIDTH="{width}" CONTAINER_HEIGHT="{height}">\n')
         return head + "\n".join(self.lines) + "\n</EXPANABLE_PANEL>\n</KELVAN>\n"
 
 

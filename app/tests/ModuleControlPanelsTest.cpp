@@ -3,22 +3,30 @@
 #include "app/KEditorPanel.h"
 #include "app/KMultiPageControlPanel.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
+#include "definitions/KConnectivityObjectDefinition.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KObjectDefinition.h"
+#include "definitions/KParameterDefinition.h"
 #include "devices/KBaseDevice.h"
 #include "devices/KDanteDevice.h"
 #include "foundation/KLogger.h"
+#include "foundation/KResources.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KNamedComponent.h"
 #include "model/KObjectFactory.h"
+#include "model/modules/KModulePreset.h"
+#include "model/modules/KModulePresetValue.h"
 #include "dsp/KDSPParameterID.h"
 #include "pages/KControlBaseComponent.h"
 #include "pages/KControlDialComponent.h"
+#include "pages/KControlTextBoxComponent.h"
 #include "pages/KDrawingLabelComponent.h"
 #include "project/KContainerEditingAttributes.h"
+#include "project/KControlSchematicContainer.h"
 #include "project/KExpandableControlPanelContainer.h"
 #include "project/KSchematicContainer.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -28,8 +36,11 @@
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/controlviews/KCTLTextBoxConversions.h"
+#include "ui/controlviews/KControlComboBox.h"
 #include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KControlDisplay.h"
@@ -77,6 +88,80 @@ namespace
                 if (view->KgetControl() != nullptr)
                     views.push_back (view);
         return views;
+    }
+
+    /** The choices of the display's option boxes that do not read whole in their box, each as
+        "choice (control)": the text is wider than the part of the box the label draws it in. */
+    juce::StringArray modulePanelsCutChoices (KControlDisplay& display)
+    {
+        juce::StringArray cut;
+        for (auto* view : modulePanelsControlViews (display))
+        {
+            auto* dial = dynamic_cast<KGUIControlDialComponent*> (view);
+            auto* box = dial != nullptr ? dial->KgetOptionBox() : nullptr;
+            if (box == nullptr)
+                continue;
+            juce::Label* label = nullptr;
+            for (auto* child : box->getChildren())
+                if (auto* found = dynamic_cast<juce::Label*> (child))
+                    label = found;
+            if (label == nullptr)
+                continue;
+            const auto area = box->getLookAndFeel().getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
+            for (int i = 0; i < box->getNumItems(); ++i)
+                if (box->getItemId (i) != KGUIControlDialComponent::kTooManyItemsID && label->getFont().getStringWidthFloat (box->getItemText (i)) > (float) area.getWidth())
+                    cut.add (box->getItemText (i) + " (parameter " + juce::String (view->KgetControl()->KgetFirstDSPParameterID()->KgetParameterNumber()) + ")");
+        }
+        return cut;
+    }
+
+    /** The module definitions the palette offers in that mode, in its order. */
+    std::vector<const KDSPModuleDefinition*> modulePanelsPaletteModules (int mode)
+    {
+        KComponentSelectionDisplay palette;
+        palette.KsetPaletteMode (mode);
+        std::vector<const KDSPModuleDefinition*> modules;
+        if (const auto* entries = palette.KgetCurrentEntryList())
+            for (auto* leaf : *entries)
+                if (const auto* definition = dynamic_cast<const KDSPModuleDefinition*> (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag())))
+                    modules.push_back (definition);
+        return modules;
+    }
+
+    /** The parameter addresses of the display's controls for which the module holds no value,
+        in hexadecimal: such a control shows nothing offline. */
+    juce::StringArray modulePanelsControlsWithoutValue (KControlDisplay& display, KCompilableComponent& module)
+    {
+        juce::StringArray missing;
+        for (auto* view : modulePanelsControlViews (display))
+            if (auto* identifier = view->KgetControl()->KgetFirstDSPParameterID())
+            {
+                juce::var held;
+                if (! module.KgetCurrentValue (identifier->KgetParameterAddress(), held))
+                    missing.add (juce::String::toHexString ((juce::int64) identifier->KgetParameterAddress()));
+            }
+        return missing;
+    }
+
+    /** A value of the parameter's type that no default gives, so that a control showing it
+        shows the block's value: bytes outside ASCII, a fraction, the second choice. */
+    juce::var modulePanelsDistinctValue (const KParameterDefinition& parameter, juce::uint32 key)
+    {
+        const auto bytes = KParameterKeyBytes::KfromKey (key);
+        switch (parameter.KgetValueType())
+        {
+            case 1: return true;
+            case 2: return 100.25 + bytes.parameterNumber + (bytes.channel == 255 ? 0 : 10 * (bytes.channel + 1));
+            case 3: return "Text " + juce::String (bytes.parameterNumber);
+            case 4:
+            {
+                const juce::uint8 data[] = { (juce::uint8) (0xa0 + bytes.parameterNumber), bytes.channel };
+                return juce::var (juce::MemoryBlock (data, sizeof (data)));
+            }
+            default:
+                return juce::jlimit (parameter.KgetRawMinimum(), juce::jmax (parameter.KgetRawMinimum(), parameter.KgetRawMaximum()),
+                                     parameter.KgetRawMinimum() + 1);
+        }
     }
 
     /** The device IDs the display's controls address, as one text ("5,5" or "0,0"). */
@@ -178,7 +263,11 @@ namespace
             if (module == nullptr)
                 return nullptr;
             module->KsetNumInputs (channels);
-            module->KsetNumOutputs (channels);
+            // Outputs only where the definition offers them, as the property panel sets them:
+            // an equaliser's aux values are its bands.
+            const auto* points = dynamic_cast<const KConnectivityObjectDefinition*> (module->KgetDefinition());
+            if (points != nullptr && ! points->KgetOutputCountList().isEmpty())
+                module->KsetNumOutputs (channels);
             module->KreConstructIOPointsFromDefinition();
             module->kreGenerateCurrentValueList (true, false, 0);
             module->KsetName (name);
@@ -254,20 +343,17 @@ TEST_F (ModuleControlPanels, MissingModulesAreLoggedAndReportedForEveryRequest)
 
 // Every DSP module the palette offers opens its panel when the user opens the module: none
 // answers that it cannot be located, also those without parameters (which show their title).
+// The panel shows the module's channels: every control has a value of the module to show, none
+// stands for a fixed point (a control input, a source's output) as if it were a channel; every
+// option box has room for each of its choices.
 TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
 {
-    KComponentSelectionDisplay palette;
-    palette.KsetPaletteMode (KComponentSelectionDisplay::kModeDSPSchematic);
-    const auto* entries = palette.KgetCurrentEntryList();
-    ASSERT_NE (nullptr, entries);
-
+    // The console's own look-and-feel, which lays out the option boxes measured below.
+    const KTest::KScopedInterfaceLanguage english (0);
     juce::uint16 id = 100;
     juce::StringArray withoutParameters;
-    for (auto* leaf : *entries)
+    for (const auto* definition : modulePanelsPaletteModules (KComponentSelectionDisplay::kModeDSPSchematic))
     {
-        const auto* definition = dynamic_cast<const KDSPModuleDefinition*> (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()));
-        if (definition == nullptr)
-            continue; // a drawing element
         SCOPED_TRACE (definition->KgetName().toStdString());
         std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (definition->KgetID(), site.KgetSchematic(), nullptr));
         auto* module = dynamic_cast<KCompilableComponent*> (made.get());
@@ -282,6 +368,9 @@ TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
         EXPECT_EQ (definition->KgetDescription(), panel->KgetTitleBar()->KgetTitle());
         if (definition->KgetParameterNumberList().isEmpty())
             withoutParameters.add (definition->KgetName());
+        // Each control shows a value the module holds, and each option box its choices whole.
+        EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*panel->KgetDisplay(), *module));
+        EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
         // The panel's page shows the module: it goes before the module does.
         top->KremoveModuleControlPanel (id++);
     }
@@ -289,6 +378,87 @@ TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
     EXPECT_GT (id, 200);
     withoutParameters.sort (false);
     EXPECT_EQ (juce::StringArray ({ "AFB____0", "CINVERT0" }), withoutParameters);
+}
+
+// Every block of the control schematic that has a property panel opens it offline showing the
+// block's own values: every control is bound to a value the block holds, every text box shows
+// it as its value type reads it, every dial draws its style, every option box has its choice.
+TEST_F (ModuleControlPanels, EveryBlockPanelShowsTheBlocksValues)
+{
+    const KTest::KScopedInterfaceLanguage english (0);
+    juce::uint16 id = 300;
+    int panels = 0, textBoxes = 0, dials = 0;
+    for (const auto* definition : modulePanelsPaletteModules (KComponentSelectionDisplay::kModeControlSchematic))
+    {
+        if (! KUtility::KhasNamedResource ("Kelvan_" + definition->KgetName() + "_xml"))
+            continue;
+        SCOPED_TRACE (definition->KgetName().toStdString());
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (definition->KgetID(), site.KgetControlSchematic(), nullptr));
+        auto* block = dynamic_cast<KCompilableComponent*> (made.get());
+        ASSERT_NE (nullptr, block);
+        // Two channels where the block offers them, so that repeated controls repeat.
+        if (definition->KgetInputCountList().contains (2))
+            block->KsetNumInputs (2);
+        if (definition->KgetOutputCountList().contains (2))
+            block->KsetNumOutputs (2);
+        block->KreConstructIOPointsFromDefinition();
+        block->kreGenerateCurrentValueList (true, false, 0);
+        auto* values = block->KgetCurrentValueList();
+        ASSERT_NE (nullptr, values);
+        for (auto key : values->KgetKeys())
+            if (const auto* parameter = definition->KgetParameterDefinition ((juce::int8) KParameterKeyBytes::KfromKey (key).parameterNumber))
+                values->KsetValue (key, modulePanelsDistinctValue (*parameter, key));
+
+        top->KeditCTLParameterRequest (id, block);
+        auto* panel = top->KgetModuleControlPanel (id);
+        ASSERT_NE (nullptr, panel);
+        ++panels;
+        for (auto* view : modulePanelsControlViews (*panel->KgetDisplay()))
+        {
+            auto* control = view->KgetControl();
+            auto* identifier = control->KgetFirstDSPParameterID();
+            ASSERT_NE (nullptr, identifier);
+            SCOPED_TRACE ("parameter address " + juce::String::toHexString ((juce::int64) identifier->KgetParameterAddress()).toStdString());
+            juce::var held;
+            ASSERT_TRUE (values->KgetValue (identifier->KgetParameterAddress(), held)) << "a control of no value of the block";
+
+            if (auto* box = dynamic_cast<KGUIControlCTLTextBoxComponent*> (view))
+            {
+                auto* model = dynamic_cast<KControlCTLTextBoxComponent*> (control);
+                ASSERT_NE (nullptr, model);
+                bool hexMode = box->KisHexMode();
+                const auto shown = KCTLTextBoxConversions::KgetDisplayText (held, model->KgetValueType(), model->KgetHexConversion(), hexMode);
+                EXPECT_TRUE (shown.isNotEmpty());
+                EXPECT_EQ (shown, box->KgetLabel().getText());
+                EXPECT_FALSE (box->KgetLabel().getBounds().isEmpty());
+                ++textBoxes;
+            }
+            else if (auto* dial = dynamic_cast<KGUIControlDialComponent*> (view))
+            {
+                // A dial without a style draws nothing at all.
+                EXPECT_NE (0, dial->KgetStyle());
+                if (auto* option = dial->KgetOptionBox())
+                {
+                    EXPECT_EQ ((int) held, control->KgetRawValue());
+                    EXPECT_NE (0, option->getSelectedId());
+                    EXPECT_TRUE (option->getText().isNotEmpty());
+                }
+                else if (auto* valueLabel = dial->KgetValueLabel())
+                {
+                    EXPECT_EQ (control->KgetValueText(), valueLabel->getText());
+                }
+                ++dials;
+            }
+        }
+        EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
+        if (definition->KgetName() == "NIF____C")
+            KTest::KwriteSnapshot (*panel, "block_panel_numeric_if");
+        top->KremoveModuleControlPanel (id++);
+    }
+    EXPECT_TRUE (dialogs.KgetRequests().empty()) << dialogs.KgetRequests().front().message;
+    EXPECT_EQ (26, panels);
+    EXPECT_GT (textBoxes, 60);
+    EXPECT_GT (dials, 15);
 }
 
 // A module whose template is not compiled in gets no panel, only the box.
@@ -700,8 +870,9 @@ TEST_F (ModuleControlPanels, EqualiserAndResourcePanelsDrawTheirPages)
     top->KgetModuleControlPanel (31)->KsetPanelBounds (40, 300, 620, 420);
     KTest::KwriteSnapshot (*top, "module_control_panels");
 
-    // Offline, the panel shows the module's values: every value box of the bands shows the
-    // value the module holds, as drawn.
+    // Offline, the panel shows the module's values: every control of the four bands has a value
+    // of the module, and every value box shows it as drawn.
+    EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*top->KgetModuleControlPanel (31)->KgetDisplay(), *equaliser));
     int valueBoxes = 0;
     for (auto* view : modulePanelsControlViews (*top->KgetModuleControlPanel (31)->KgetDisplay()))
     {
@@ -721,6 +892,35 @@ TEST_F (ModuleControlPanels, EqualiserAndResourcePanelsDrawTheirPages)
         ++valueBoxes;
     }
     EXPECT_EQ (3 * 4, valueBoxes);   // gain, frequency and Q of four bands
+}
+
+// The sample site's equaliser, as its processor's design places it (two channels, four bands),
+// shows each band's values offline: every value box and option box of every band reads a
+// value the module holds, the frequencies the module's 1000 Hz.
+TEST_F (ModuleControlPanels, TheSiteEqualiserShowsTheValuesOfEachOfItsBands)
+{
+    KDSPCompilableComponent* equaliser = nullptr;
+    for (int i = 0; i < site.KgetSchematic()->KgetNumChildren(); ++i)
+        if (auto* module = dynamic_cast<KDSPCompilableComponent*> (site.KgetSchematic()->KgetChild (i)); module != nullptr && module->KgetName() == "Analog EQ")
+            equaliser = module;
+    ASSERT_NE (nullptr, equaliser);
+    ASSERT_EQ (4, equaliser->KgetBandCount());
+
+    top->KeditDSPParameterRequest (equaliser->KgetComponentID(), equaliser);
+    auto* panel = top->KgetModuleControlPanel (equaliser->KgetComponentID());
+    ASSERT_NE (nullptr, panel);
+    EXPECT_EQ (juce::StringArray ({ "1", "2", "3", "4" }), modulePanelsTemplateLabels (*pageOf (equaliser->KgetComponentID()), "#f"));
+
+    EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*panel->KgetDisplay(), *equaliser));
+    juce::StringArray frequencies;
+    for (auto* view : modulePanelsControlViews (*panel->KgetDisplay()))
+    {
+        auto* dial = dynamic_cast<KGUIControlDialComponent*> (view);
+        if (dial != nullptr && dial->KgetValueLabel() != nullptr && view->KgetControl()->KgetFirstDSPParameterID()->KgetParameterNumber() == 1)
+            frequencies.add (dial->KgetValueLabel()->getText());
+    }
+    EXPECT_EQ (juce::StringArray ({ "1000Hz", "1000Hz", "1000Hz", "1000Hz" }), frequencies);
+    EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
 }
 
 // A device of another maker placed on a site gets the compiled-in page of the protocol it is

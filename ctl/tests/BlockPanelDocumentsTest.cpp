@@ -102,7 +102,7 @@ namespace
                 { "Off Numeric Value", 3, true } } },
             { "LTOB___C", "Logic to Binary Date Conversion", { "Module Input State", "Channel", "Output Binary Data (Hex)" },
               { { "Input State", 0, false, panelIn }, { "On Byte Value (Hex)", 2, true }, { "Off Byte Value (Hex)", 3, true },
-                { "Output Binary Data (Hex)", 1, false } } },
+                { "Output Binary Data (Hex)", 1, false, panelIn } } },
             { "NTOL___C", "Numeric Value to Logic Conversion", { "Module Input/Output Value" },
               { { "Input Value", 0, false, panelIn }, { "Output State", 1, false, panelIn }, { "Check Condition", 2, true },
                 { "Check Value", 3, true } } },
@@ -196,6 +196,7 @@ TEST (BlockPanelDocuments, EveryPanelLoadsAsAnExpandablePage)
         { "KControlButtonComponent", [] (void*) { return std::make_unique<KControlButtonComponent>(); } },
         { "KControlDialComponent", [] (void*) { return std::make_unique<KControlBaseComponent>(); } },
         { "KControlCTLTextEditorComponent", [] (void*) { return std::make_unique<KControlBaseComponent>(); } },
+        { "KControlCTLTextBoxComponent", [] (void*) { return std::make_unique<KControlBaseComponent>(); } },
     };
 
     for (const auto& c : panelCases())

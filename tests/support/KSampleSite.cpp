@@ -2,6 +2,7 @@
 
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "ctl/KCTLCompilableComponent.h"
+#include "definitions/KConnectivityObjectDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "devices/KBaseDevice.h"
 #include "model/KObjectFactory.h"
@@ -202,7 +203,11 @@ namespace
             return nullptr;
         }
         made->KsetNumInputs (inputs);
-        made->KsetNumOutputs (outputs);
+        // Only a definition that offers numbers of outputs gives the module outputs to count,
+        // as the property panel does: another module's aux values follow its bands.
+        const auto* points = dynamic_cast<const KConnectivityObjectDefinition*> (made->KgetDefinition());
+        if (points != nullptr && ! points->KgetOutputCountList().isEmpty())
+            made->KsetNumOutputs (outputs);
         if (! made->KreConstructIOPointsFromDefinition())
         {
             failure = "no points for module " + juce::String (objectID);

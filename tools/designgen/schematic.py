@@ -32,6 +32,18 @@ def module_height(channels):
     return MODULE_BASE_HEIGHT + ROW_HEIGHT * channels
 
 
+def _offers_outputs(definition):
+    """Whether the module's definition offers a number of outputs (a group repeated per
+    output): only then does a module have NUM_OUT. A module that offers none, as the palette
+    places it, has none; its aux parameters are then its bands."""
+    io = definition.find("IO")
+    if io is None:
+        return False
+    return io.get("OUT_1_TO_64") == "TRUE" or any(
+        key.startswith("OUT_") and key[4:].isdigit() and 1 <= int(key[4:]) <= 128 and value == "TRUE"
+        for key, value in io.items())
+
+
 def _point_types(definition):
     """The (point type, is output) pairs of the module's IO element, inputs first."""
     io = definition.find("IO")
@@ -57,6 +69,7 @@ class Module:
         self.x, self.y = x, y
         self.slot = slot
         self.bands = bands
+        self.has_outputs = _offers_outputs(definition)
         self.inputs = []
         self.outputs = []
         for point_type, output in _point_types(definition):
@@ -72,7 +85,8 @@ class Module:
         attrs += [("NAME", self.name), ("NUM_IN_IO", len(self.inputs) or None), ("NUM_OUT_IO", len(self.outputs) or None),
                   ("CH_OFFSET_DONE", "TRUE"), ("NUM_IN", self.channels)]
         if self.slot is None:
-            attrs += [("NUM_OUT", self.channels), ("DSP_TYPE", self.design.family), ("NUM_FRQ", self.bands),
+            attrs += [("NUM_OUT", self.channels if self.has_outputs else None), ("DSP_TYPE", self.design.family),
+                      ("NUM_FRQ", self.bands),
                       ("CORE", 0), ("MIPS", 0), ("Memory", "0 0 0 0 0 0 0 ")]
         else:
             attrs += [("DSP_TYPE", self.design.family), ("NUM_FRQ", 0), ("Slot", self.slot),

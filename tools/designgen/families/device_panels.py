@@ -114,39 +114,43 @@ class _Panel(ExpandablePage):
             if parameter.section != "module":
                 raise GenerationError("%s of %s is set per channel, not once" % (name, module_name))
             self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", name)
-            width = WIDE if parameter.kind(False) in (SLIDER, METER) else NARROW
+            width = WIDE if parameter.kind(False) in (SLIDER, METER) else parameter.width(False, NARROW)
             self.control(module_name, parameter, CONTROL_X, self.y, width, None)
             self.y += ROW_PITCH
 
     def channels_across(self, module_name, names):
-        """A row of channel marks, then one row per parameter repeated to the right."""
+        """A row of channel marks, then one row per parameter repeated to the right, every row
+        at the pitch of the widest cell, so that a channel's controls stay in one column."""
+        parameters = [self.channel_parameter(module_name, name) for name in names]
+        cell = max([self.cell] + [p.width(True, self.cell) for p in parameters])
+
         def across(width):
-            return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", self.cell + GAP - width)]
+            return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", cell + GAP - width)]
 
         self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", "Channel")
-        self.label(CONTROL_X, self.y, self.cell, "Channel", "#o", across(self.cell))
+        self.label(CONTROL_X, self.y, cell, "Channel", "#o", across(cell))
         self.y += ROW_PITCH
-        for name in names:
-            parameter = self.channel_parameter(module_name, name)
+        for name, parameter in zip(names, parameters):
             self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", name)
-            self.control(module_name, parameter, CONTROL_X, self.y, self.cell, across)
+            self.control(module_name, parameter, CONTROL_X, self.y, cell, across)
             self.y += ROW_PITCH
 
     def channels_down(self, module_name, names):
-        """A row of captions, then one column per parameter repeated downwards."""
+        """A row of captions, then one column per parameter repeated downwards, each column as
+        wide as its control needs."""
         def down(width):
             return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"), ("MULTI_Y_OFFSET", ROW_PITCH - ROW_HEIGHT)]
 
-        pitch = self.cell + GAP
-        start = CAPTION_X + pitch
+        parameters = [self.channel_parameter(module_name, name) for name in names]
+        widths = [p.width(True, self.cell) for p in parameters]
+        lefts = [CAPTION_X + self.cell + GAP + sum(w + GAP for w in widths[:i]) for i in range(len(widths))]
         self.label(CAPTION_X, self.y, self.cell, "Caption", "Channel")
-        for index, name in enumerate(names):
-            self.label(start + index * pitch, self.y, self.cell, "Caption", name)
+        for name, left, width in zip(names, lefts, widths):
+            self.label(left, self.y, width, "Caption", name)
         self.y += ROW_PITCH
         self.label(CAPTION_X, self.y, self.cell, "Channel", "#o", down(self.cell))
-        for index, name in enumerate(names):
-            self.control(module_name, self.channel_parameter(module_name, name), start + index * pitch, self.y,
-                         self.cell, down)
+        for parameter, left, width in zip(parameters, lefts, widths):
+            self.control(module_name, parameter, left, self.y, width, down)
         self.y += ROW_PITCH
 
     def channel_parameter(self, module_name, name):

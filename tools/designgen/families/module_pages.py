@@ -11,7 +11,9 @@ The page is made from the module's parameters alone, on a 10-pixel grid, in four
   one crosspoint side by side in its cell. It is the last section, so it grows into free space.
 A switch is a toggle button, a list of choices an option dial, a meter a meter (a state meter a
 lamp) that only shows, any other value a slider (a value dial where it repeats); each dial names
-its style (DIAL_TYPE), so that it shows the module's value. A module
+its style (DIAL_TYPE), so that it shows the module's value. An option dial is as wide as its
+longest choice needs; in a section that repeats, every cell takes the width of the widest
+control of the section, so that the copies of one channel or band stay in one column. A module
 without parameters gets a page with its title alone, so that opening any module finds a page.
 
 A label that names its channel, output or band ("#i", "#o", "#f", "#GEQFrequency") is a
@@ -19,6 +21,7 @@ template: it is written as DYNAMIC_LABEL_TEXT, which the expansion fills for eac
 LABEL_TEXT, which nothing fills. Until it is expanded such a label shows its NAME.
 """
 
+from textwidth import option_box_width
 from xmlform import COLOURS, GenerationError, attributes, document
 
 FOLDER = "panels"
@@ -35,7 +38,8 @@ ROW_HEIGHT, ROW_PITCH = 20, 30
 CAPTION_X, CAPTION_WIDTH = 10, 210
 CONTROL_X = CAPTION_X + CAPTION_WIDTH + GAP
 WIDE, NARROW, CELL = 240, 120, 60
-CELL_PITCH = CELL + GAP
+# The widest an option box grows for its choices, so that a page stays a page.
+MAX_OPTION_WIDTH = 300
 MIN_WIDTH, MIN_HEIGHT = 500, 200
 
 # The marks the expansion replaces in a label's template.
@@ -66,6 +70,7 @@ class Parameter:
         low, high = int(element.get("D_MIN", "0")), int(element.get("D_MAX", "1"))
         self.switch = high - low == 1 and (self.value_type == 1 or element.get("MAP_STR") == "TRUE" or aw)
         self.choices = element.get("MAP_STR") == "TRUE" and not self.switch
+        self.choice_texts = _choice_texts(element)
         self.meter = not aw and self.module_type in METER_TYPES
 
     def kind(self, repeated):
@@ -78,6 +83,20 @@ class Parameter:
         if self.value_type == 4 or repeated:
             return VALUE_DIAL
         return SLIDER
+
+    def width(self, repeated, base):
+        """The width of the parameter's control: base, or more where its choices need it."""
+        if self.kind(repeated) == OPTION_DIAL:
+            return option_box_width(self.choice_texts, base, MAX_OPTION_WIDTH)
+        return base
+
+
+def _choice_texts(element):
+    """The texts of a parameter's choices (STR_0, STR_1, ... while they last)."""
+    texts = []
+    while element.get("STR_%d" % len(texts)) is not None:
+        texts.append(element.get("STR_%d" % len(texts)))
+    return texts
 
 
 class Module:
@@ -170,27 +189,30 @@ class _Page(ExpandablePage):
     def module_rows(self, parameters):
         for parameter in parameters:
             self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", parameter.name)
-            width = WIDE if parameter.kind(False) in (SLIDER, METER) else NARROW
+            width = WIDE if parameter.kind(False) in (SLIDER, METER) else parameter.width(False, NARROW)
             self.control(parameter, CONTROL_X, self.y, width, None, 255)
             self.y += ROW_PITCH
 
     def repeated_rows(self, heading, mark, flag, parameters, use_aux):
-        """Rows that repeat to the right: copies of a cell keep the pitch of a value dial."""
+        """Rows that repeat to the right, every row at the pitch of the section's widest cell."""
+        cell = max([CELL] + [p.width(True, CELL) for p in parameters])
+
         def across(width):
-            return [(flag, "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", CELL_PITCH - width)]
+            return [(flag, "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", cell + GAP - width)]
 
         self.heading(heading)
         self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", heading[:-1])
-        self.label(CONTROL_X, self.y, CELL, heading[:-1], mark, across(CELL))
+        self.label(CONTROL_X, self.y, cell, heading[:-1], mark, across(cell))
         self.y += ROW_PITCH
         for parameter in parameters:
             self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", parameter.name)
-            self.control(parameter, CONTROL_X, self.y, CELL, across, 255 if use_aux else 0, use_aux)
+            self.control(parameter, CONTROL_X, self.y, cell, across, 255 if use_aux else 0, use_aux)
             self.y += ROW_PITCH
 
     def crosspoints(self, parameters):
         """Inputs down, outputs across; a crosspoint's parameters side by side in its cell."""
-        cell_pitch = len(parameters) * CELL_PITCH
+        widths = [p.width(True, CELL) for p in parameters]
+        cell_pitch = sum(w + GAP for w in widths)
 
         def down_and_across(width):
             return [("PER_INPUT", "TRUE"), ("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"),
@@ -202,8 +224,10 @@ class _Page(ExpandablePage):
         self.y += ROW_PITCH
         self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Input", "#i",
                    [("PER_INPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"), ("MULTI_Y_OFFSET", ROW_PITCH - ROW_HEIGHT)])
-        for index, parameter in enumerate(parameters):
-            self.control(parameter, CONTROL_X + index * CELL_PITCH, self.y, CELL, down_and_across, 0, True)
+        x = CONTROL_X
+        for parameter, width in zip(parameters, widths):
+            self.control(parameter, x, self.y, width, down_and_across, 0, True)
+            x += width + GAP
         self.y += ROW_PITCH
 
     def text(self):
