@@ -242,6 +242,10 @@ void KBaseTitleBarPanel::KupdateArea()
         allowance = ownerPanel->KgetTitleBarHeight();
         areaWidth = width - 4;
         areaHeight = height - 4 - allowance;
+        // The panel lives in the owner's scrolled content: its vertical scroll bar would cover
+        // the panel's right edge, where the title-bar buttons are.
+        if (auto* ownerScroll = ownerPanel->KgetScrollWindow(); ownerScroll != nullptr && ownerScroll->getVerticalScrollBar().isVisible())
+            areaWidth -= ownerScroll->getScrollBarThickness();
     }
     else if (auto* parent = getParentComponent())
     {

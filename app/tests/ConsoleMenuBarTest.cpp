@@ -17,8 +17,11 @@
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KUserInput.h"
+#include "ui/canvas/KGUIComponent.h"
 #include "ui/dialogs/KAboutDialog.h"
 #include "ui/dialogs/KConsolePreferenceDialog.h"
+#include "ui/editors/KBaseEditor.h"
+#include "ui/widgets/KTitleBar.h"
 #include "ui/widgets/tests/TitleBarOverlaps.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +280,68 @@ TEST_F (ConsoleMenuBar, AtTheStartSizeNoItemOfTheProjectTitleBarCoversAnother)
     EXPECT_TRUE (bar->findChildWithID ("mode")->isVisible());
     EXPECT_EQ (juce::StringArray(), projectBarOverlaps (*bar)) << "at " << bar->getWidth() << " pixels";
     EXPECT_TRUE (KTest::KwriteSnapshot (*window, "ConsoleStartSizeNewProject").existsAsFile());
+}
+
+// At the start size a processor's schematic, opened by a double-click on the processor,
+// shows its panel with every title-bar button whole where a click reaches it. Before, the
+// panel reached under the project's vertical scroll bar, which covered most of its close
+// button and cut it at the right edge.
+TEST_F (ConsoleMenuBar, AtTheStartSizeAnOpenedSchematicShowsItsTitleBarButtonsWhole)
+{
+    ASSERT_EQ (800, console().getWidth()) << "the width the console starts with";
+    openSampleProject();
+    auto* projectPanel = console().kgetProjectEditorPanel();
+    ASSERT_NE (nullptr, projectPanel);
+    auto* overview = projectPanel->KgetEditor();
+    ASSERT_NE (nullptr, overview);
+    auto* schematic = KTest::KfindSampleSchematic (*console().kgetProject());
+    ASSERT_NE (nullptr, schematic);
+    auto* processor = dynamic_cast<KComponent*> (dynamic_cast<KBaseObject*> (schematic)->KgetParent());
+    ASSERT_NE (nullptr, processor);
+    KTest::KpumpMessagesUntil ([] { return false; }, 50);
+
+    juce::Component* processorView = nullptr;
+    for (int i = 0; i < overview->KgetNumChildren() && processorView == nullptr; ++i)
+        if (auto* view = overview->KgetChild (i)->KasGUIComponent(); view != nullptr && view->KgetDataModel() == processor)
+            processorView = dynamic_cast<juce::Component*> (view);
+    ASSERT_TRUE (processorView != nullptr && processorView->isShowing());
+    KTest::KdoubleClick (*processorView, { processorView->getWidth() / 2, 8 });
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] {
+        auto* opened = projectPanel->KgetChildEditorPanel (processor->KgetComponentID());
+        return opened != nullptr && opened->isShowing();
+    }));
+    auto* opened = projectPanel->KgetChildEditorPanel (processor->KgetComponentID());
+    auto* bar = opened->KgetTitleBar();
+    ASSERT_NE (nullptr, bar);
+    KTest::KpumpMessagesUntil ([] { return false; }, 50);
+
+    int buttons = 0;
+    for (int id = 0; id < KTitleBar::kNumButtons; ++id)
+    {
+        auto* button = bar->KgetButton (id);
+        if (button == nullptr || ! button->isVisible())
+            continue;
+        SCOPED_TRACE ("button " + juce::String (id));
+        ++buttons;
+        // Each corner of the button is the button's own when the user points at it.
+        auto& top = *window;
+        const auto area = top.getLocalArea (button, button->getLocalBounds());
+        for (const auto corner : { area.getTopLeft(), area.getTopRight() - juce::Point<int> (1, 0),
+                                   area.getBottomLeft() - juce::Point<int> (0, 1), area.getBottomRight() - juce::Point<int> (1, 1) })
+        {
+            auto* hit = top.getComponentAt (corner);
+            EXPECT_TRUE (hit == button || button->isParentOf (hit))
+                << "(" << corner.x << ", " << corner.y << ") shows " << (hit != nullptr ? hit->getName() : juce::String ("nothing"));
+        }
+    }
+    EXPECT_GE (buttons, 2) << "close and maximise";
+    EXPECT_TRUE (KTest::KwriteSnapshot (*window, "ConsoleStartSizeSchematicOpened").existsAsFile());
+
+    // The close button shuts the panel.
+    auto* close = bar->KgetButton (KTitleBar::kCloseButton);
+    ASSERT_NE (nullptr, close);
+    KTest::Kclick (*close, close->getLocalBounds().getCentre());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([opened] { return ! opened->isShowing(); }));
 }
 
 TEST_F (ConsoleMenuBar, PreferencesTurnTheStartUpDialogOnForTheNextStart)

@@ -4,9 +4,11 @@
 #include "app/tests/KPanelRequestRecorder.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KBaseDevice.h"
+#include "model/KNamedComponent.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
 #include "project/KControlSchematicContainer.h"
+#include "project/KDocumentContainer.h"
 #include "project/KProjectContainer.h"
 #include "net/KTCPClient.h"
 #include "project/KProjectPresetContainer.h"
@@ -14,6 +16,7 @@
 #include "services/K3rdPartyService.h"
 #include "foundation/KLocalizedText.h"
 #include "tests/support/KInterfaceLanguage.h"
+#include "tests/support/KMenuInput.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -32,11 +35,14 @@
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/editors/KObjectPropertyDisplay.h"
 #include "ui/editors/KProjectEditor.h"
+#include "ui/widgets/KBaseInputTextBox.h"
 #include "ui/widgets/KProjectTitleBar.h"
 #include "ui/widgets/KTreeLeafItem.h"
+#include "ui/widgets/tests/PropertyBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,9 +84,8 @@ TEST (ProjectEditorPanel, ModeButtonCoversThePanelAndSidePanelsUntilTheGoOnlineE
 // The panel on the sample site: the project editor inside, the side panels beside it.
 namespace
 {
-    /** The first leaf below the item that drags a device the project editor places at once
-        (one without an IO card dialog). */
-    KTreeLeafItem* findPlainDeviceLeaf (juce::TreeViewItem* item)
+    /** The first leaf below the item whose drag has the kind and whose definition passes. */
+    KTreeLeafItem* findLeaf (juce::TreeViewItem* item, int dragKind, const std::function<bool (const KObjectDefinition*)>& takes)
     {
         if (item == nullptr)
             return nullptr;
@@ -88,15 +93,25 @@ namespace
         {
             const auto description = leaf->getDragSourceDescription();
             const auto* data = KDragAndDropData::KfromDescription (description);
-            const auto* device = dynamic_cast<const KPembraDeviceDefinition*> (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()));
-            const bool plain = data != nullptr && data->dragKind == KComponentSelectionDisplay::kDragKindDevice
-                               && device != nullptr && ! device->KisIOCardConfigurable();
-            return plain ? leaf : nullptr;
+            const bool taken = data != nullptr && data->dragKind == dragKind
+                               && takes (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()));
+            return taken ? leaf : nullptr;
         }
         for (int i = 0; i < item->getNumSubItems(); ++i)
-            if (auto* found = findPlainDeviceLeaf (item->getSubItem (i)))
+            if (auto* found = findLeaf (item->getSubItem (i), dragKind, takes))
                 return found;
         return nullptr;
+    }
+
+    /** The first leaf below the item that drags a device the project editor places at once
+        (one without an IO card dialog). */
+    KTreeLeafItem* findPlainDeviceLeaf (juce::TreeViewItem* item)
+    {
+        return findLeaf (item, KComponentSelectionDisplay::kDragKindDevice, [] (const KObjectDefinition* definition)
+        {
+            const auto* device = dynamic_cast<const KPembraDeviceDefinition*> (definition);
+            return device != nullptr && ! device->KisIOCardConfigurable();
+        });
     }
 
     /** The module and device views are not built yet: their connectivity base stands in. */
@@ -194,33 +209,58 @@ namespace
             KTest::KpumpMessagesUntil ([&] { return ! KUtility::KisModalDialogRegistered (panel.get()); }, 30000);
         }
 
-        /** Drags a device that needs no card dialog from the palette onto the project overview
-            (the host on the desktop), checks that the project placed it and undoes it. */
-        void dropAPaletteDeviceOnTheOverview()
+        /** Drags the palette's leaf onto the editor at the point (the editor's coordinates;
+            the host on the desktop) and answers what the editor's container placed: the
+            child it has more, null when it has none more. */
+        KComponent* dragFromPalette (KTreeLeafItem& leaf, KBaseEditor& editor, juce::Point<int> at)
         {
             auto& paletteDisplay = palette->KgetPalette();
-            auto* leaf = findPlainDeviceLeaf (paletteDisplay.KgetTreeView().getRootItem());
-            ASSERT_NE (nullptr, leaf);
-            for (auto* parent = leaf->getParentItem(); parent != nullptr; parent = parent->getParentItem())
+            for (auto* parent = leaf.getParentItem(); parent != nullptr; parent = parent->getParentItem())
                 parent->setOpen (true);
             auto& tree = paletteDisplay.KgetTreeView();
             KTest::KdeliverMessages();
-            tree.scrollToKeepItemVisible (leaf);
+            tree.scrollToKeepItemVisible (&leaf);
             // The tree places its rows on the message loop.
-            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&tree, leaf] {
-                const auto centre = leaf->getItemPosition (true).getCentre();
-                return tree.getLocalBounds().contains (centre) && tree.getItemAt (centre.y) == leaf;
-            }));
+            if (! KTest::KpumpMessagesUntil ([&tree, &leaf] {
+                    const auto centre = leaf.getItemPosition (true).getCentre();
+                    return tree.getLocalBounds().contains (centre) && tree.getItemAt (centre.y) == &leaf;
+                }))
+                return nullptr;
             KTest::KdeliverMessages();
-            const int before = project()->KgetNumChildren();
-            const auto from = host.getLocalPoint (&tree, leaf->getItemPosition (true).getCentre());
-            const auto to = host.getLocalPoint (projectEditor, juce::Point<int> (700, 500));
-            KTest::Kdrag (host, from, to, 8);
+            auto* container = editor.KgetBoundContainer();
+            const int before = container->KgetNumChildren();
+            const auto from = host.getLocalPoint (&tree, leaf.getItemPosition (true).getCentre());
+            KTest::Kdrag (host, from, host.getLocalPoint (&editor, at), 8);
             EXPECT_TRUE (KTest::KpumpMessagesUntil ([&paletteDisplay] { return ! paletteDisplay.isDragAndDropActive(); }, 20000));
-            ASSERT_EQ (before + 1, project()->KgetNumChildren());
-            auto* placed = dynamic_cast<KComponent*> (project()->KgetChild (before));
-            ASSERT_NE (nullptr, placed);
-            EXPECT_EQ (reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag()), placed->KgetDefinition());
+            if (container->KgetNumChildren() != before + 1)
+                return nullptr;
+            auto* placed = dynamic_cast<KComponent*> (container->KgetChild (before));
+            EXPECT_TRUE (placed != nullptr && reinterpret_cast<const KObjectDefinition*> (leaf.KgetTag()) == placed->KgetDefinition());
+            return placed;
+        }
+
+        /** A spot of the editor's own background that the user sees and can point at (the
+            editor's coordinates); (-1, -1) when there is none. */
+        juce::Point<int> bareSpotOf (KBaseEditor& editor)
+        {
+            for (int y = 60; y < editor.getHeight(); y += 20)
+                for (int x = 60; x < editor.getWidth(); x += 20)
+                {
+                    const auto at = host.getLocalPoint (&editor, juce::Point<int> (x, y));
+                    if (host.getLocalBounds().reduced (20).contains (at) && host.getComponentAt (at) == &editor)
+                        return { x, y };
+                }
+            return { -1, -1 };
+        }
+
+        /** Drags a device that needs no card dialog from the palette onto the project overview,
+            checks that the project placed it and undoes it. */
+        void dropAPaletteDeviceOnTheOverview()
+        {
+            auto* leaf = findPlainDeviceLeaf (palette->KgetPalette().KgetTreeView().getRootItem());
+            ASSERT_NE (nullptr, leaf);
+            const int before = project()->KgetNumChildren();
+            ASSERT_NE (nullptr, dragFromPalette (*leaf, *projectEditor, { 700, 500 }));
             project()->KundoLastAction();
             ASSERT_EQ (before, project()->KgetNumChildren());
         }
@@ -518,6 +558,210 @@ TEST_F (ProjectPanelOnSampleSite, ClosingAChildPanelGivesTheSidePanelsTheShownDi
     EXPECT_TRUE (titleBox->KgetComponent()->isEnabled());
     KTest::KwriteSnapshot (host, "project-panel-child-closed");
     dropAPaletteDeviceOnTheOverview();
+}
+
+// The inspector follows the selection when a placed device or module goes again. An undo
+// (the container's own, Ctrl+Z or the canvas menu's Undo) and the Delete key leave nothing
+// selected, so the inspector shows the document's own properties, and an edit there reaches
+// the document; an undo of the delete selects what it puts back, which the inspector shows.
+// Before, after an undo the inspector still showed the placed object, whose view the undo had
+// deleted: an edit in its boxes wrote through the deleted view (a use after free).
+TEST_F (ProjectPanelOnSampleSite, TheInspectorFollowsAPlacementThatIsUndoneOrDeleted)
+{
+    constexpr int kNameProperty = 1;
+    constexpr int kDocumentTitleProperty = 156;
+    auto& display = inspector->KgetPropertyDisplay();
+    auto& tree = palette->KgetPalette().KgetTreeView();
+    KTest::KOnDesktop shown (host, 0, 40);
+
+    // The hall's schematic in its panel, as a double-click on its processor opens it.
+    auto* schematic = site.KgetSchematic();
+    ASSERT_NE (nullptr, schematic);
+    auto* processor = dynamic_cast<KComponent*> (dynamic_cast<KBaseObject*> (schematic)->KgetParent());
+    ASSERT_NE (nullptr, processor);
+    panel->KeditContainerRequest (processor->KgetComponentID(), 0, processor, 0);
+    auto* hall = dynamic_cast<KEditorPanel*> (panel->KgetChildEditorPanel (processor->KgetComponentID()));
+    ASSERT_TRUE (hall != nullptr && hall->KgetEditor() != nullptr);
+    auto& schematicEditor = *hall->KgetEditor();
+
+    // The user types the text into the property's box and presses Return.
+    const auto typeInto = [&display] (int property, const juce::String& text)
+    {
+        KTest::KhandlePostedMessages(); // the inspector lays its boxes out once more before it takes keys
+        auto* box = dynamic_cast<KBaseInputTextBox*> (display.KgetPropertyBox (property));
+        ASSERT_NE (nullptr, box);
+        auto& field = box->KgetEditor();
+        ASSERT_TRUE (KTest::KtakeFocus (field));
+        field.selectAll();
+        field.insertTextAtCaret (text);
+        ASSERT_TRUE (KTest::KtakeFocus (field));
+        KTest::KpressKey (field, juce::KeyPress (juce::KeyPress::returnKey));
+        KTest::KhandlePostedMessages();
+    };
+    const auto showsNameOf = [&display] (KComponent* object)
+    {
+        auto* named = dynamic_cast<KNamedComponent*> (object);
+        return named != nullptr && display.KisPropertyShown (kNameProperty)
+               && display.KgetPropertyList()[kNameProperty].value.toString() == named->KgetName();
+    };
+
+    enum class Way { containerUndo, undoKey, menuUndo, deleteKey };
+    struct Case
+    {
+        const char* name;
+        bool module;    ///< a module placed on the hall's schematic, else a device on the project
+        Way way;
+    };
+    for (const Case& c : { Case { "device, the project's undo", false, Way::containerUndo },
+                           Case { "device, Ctrl+Z", false, Way::undoKey },
+                           Case { "device, the canvas menu's Undo", false, Way::menuUndo },
+                           Case { "device, the Delete key", false, Way::deleteKey },
+                           Case { "module, the schematic's undo", true, Way::containerUndo },
+                           Case { "module, Ctrl+Z", true, Way::undoKey },
+                           Case { "module, the canvas menu's Undo", true, Way::menuUndo },
+                           Case { "module, the Delete key", true, Way::deleteKey } })
+    {
+        SCOPED_TRACE (c.name);
+        auto& editor = c.module ? schematicEditor : *projectEditor;
+        auto* document = dynamic_cast<KDocumentContainer*> (editor.KgetBoundContainer());
+        ASSERT_NE (nullptr, document);
+        const int before = document->KgetNumChildren();
+
+        // A click on the canvas gives the editor the palette; one of its entries is placed:
+        // the new view alone is selected and the inspector shows it.
+        const auto dropAt = bareSpotOf (editor);
+        ASSERT_GE (dropAt.x, 0);
+        KTest::Kclick (host, host.getLocalPoint (&editor, dropAt));
+        KTest::KdeliverMessages();
+        // A delay module: unlike the schematic's IO modules, the user may delete it.
+        auto* leaf = c.module ? findLeaf (tree.getRootItem(), KComponentSelectionDisplay::kDragKindDSPModule,
+                                          [] (const KObjectDefinition* definition)
+                                          {
+                                              return definition != nullptr
+                                                     && (definition->KgetCategory1() == "DELAYS");
+                                          })
+                              : findPlainDeviceLeaf (tree.getRootItem());
+        ASSERT_NE (nullptr, leaf);
+        auto* placed = dragFromPalette (*leaf, editor, dropAt);
+        ASSERT_NE (nullptr, placed);
+        ASSERT_EQ (1, editor.KgetSelectedComponents().size());
+        ASSERT_TRUE (showsNameOf (placed));
+        const auto placedName = display.KgetPropertyList()[kNameProperty].value.toString();
+
+        switch (c.way)
+        {
+            case Way::containerUndo:
+                document->KundoLastAction();
+                break;
+            case Way::undoKey:
+                ASSERT_TRUE (KTest::KtakeFocus (editor));
+                KTest::KpressKey (editor, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+                break;
+            case Way::menuUndo:
+            {
+                const auto spot = bareSpotOf (editor);
+                ASSERT_GE (spot.x, 0);
+                KTest::Kclick (host, host.getLocalPoint (&editor, spot), juce::ModifierKeys::rightButtonModifier);
+                ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return ! KTest::KgetOpenMenus().isEmpty(); }));
+                ASSERT_TRUE (KTest::KchooseMenuItem ("Undo"));
+                break;
+            }
+            case Way::deleteKey:
+                ASSERT_TRUE (KTest::KtakeFocus (editor));
+                KTest::KpressKey (editor, juce::KeyPress (juce::KeyPress::deleteKey));
+                break;
+        }
+        KTest::KdeliverMessages();
+        ASSERT_EQ (before, document->KgetNumChildren());
+        EXPECT_TRUE (editor.KgetSelectedComponents().isEmpty());
+
+        // The engineer renames what the inspector offers a name for: before, the gone object.
+        if (display.KisPropertyShown (kNameProperty))
+            typeInto (kNameProperty, "Renamed");
+
+        EXPECT_TRUE (display.KisPropertyShown (kDocumentTitleProperty)) << "nothing selected: the document";
+        EXPECT_FALSE (display.KisPropertyShown (kNameProperty)
+                      && display.KgetPropertyList()[kNameProperty].value.toString() == placedName);
+
+        if (c.way == Way::deleteKey)
+        {
+            // Ctrl+Z puts it back selected, and the inspector shows it; Delete takes it away again.
+            ASSERT_TRUE (KTest::KtakeFocus (editor));
+            KTest::KpressKey (editor, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+            ASSERT_EQ (before + 1, document->KgetNumChildren());
+            ASSERT_EQ (1, editor.KgetSelectedComponents().size());
+            EXPECT_TRUE (showsNameOf (editor.KgetSelectedComponents().getFirst()->KgetDataModel()));
+            KTest::KpressKey (editor, juce::KeyPress (juce::KeyPress::deleteKey));
+            ASSERT_EQ (before, document->KgetNumChildren());
+        }
+
+        // An edit in the inspector now reaches the document.
+        const juce::String title = juce::String ("Checked after ") + c.name;
+        typeInto (kDocumentTitleProperty, title);
+        EXPECT_EQ (title, document->KgetDocumentTitle());
+    }
+    KTest::KwriteSnapshot (host, "project-panel-placement-undone");
+}
+
+// Undoing the placement of a processor whose schematic the engineer opened closes that
+// schematic's panel, as deleting the processor does. Before, the panel stayed and drew the
+// schematic that the undo had deleted with the processor (a use after free).
+TEST_F (ProjectPanelOnSampleSite, UndoingAPlacedProcessorClosesThePanelOfItsSchematic)
+{
+    constexpr int kDocumentTitleProperty = 156;
+    auto& display = inspector->KgetPropertyDisplay();
+    KTest::KOnDesktop shown (host, 0, 40);
+
+    for (const bool byKey : { false, true })
+    {
+        SCOPED_TRACE (byKey ? "Ctrl+Z" : "the project's undo");
+        const int before = project()->KgetNumChildren();
+        auto* leaf = findLeaf (palette->KgetPalette().KgetTreeView().getRootItem(), KComponentSelectionDisplay::kDragKindDevice,
+                               [] (const KObjectDefinition* definition)
+                               {
+                                   const auto* device = dynamic_cast<const KPembraDeviceDefinition*> (definition);
+                                   return device != nullptr && device->KisCheckSchematic() && ! device->KisIOCardConfigurable();
+                               });
+        ASSERT_NE (nullptr, leaf);
+        auto* processor = dragFromPalette (*leaf, *projectEditor, bareSpotOf (*projectEditor));
+        ASSERT_NE (nullptr, processor);
+        auto* device = dynamic_cast<KBaseContainer*> (processor);
+        ASSERT_NE (nullptr, device);
+        KSchematicContainer* schematic = nullptr;
+        for (int i = 0; i < device->KgetNumChildren() && schematic == nullptr; ++i)
+            schematic = dynamic_cast<KSchematicContainer*> (device->KgetChild (i));
+        ASSERT_NE (nullptr, schematic);
+
+        // A double-click on the processor opens its schematic in a panel.
+        ASSERT_EQ (1, projectEditor->KgetSelectedComponents().size());
+        auto* view = projectEditor->KgetSelectedComponents().getFirst();
+        KTest::KdoubleClick (host, host.getLocalPoint (view, juce::Point<int> (view->getWidth() / 2, 8)));
+        KTest::KdeliverMessages();
+        const auto id = processor->KgetComponentID();
+        auto* opened = dynamic_cast<KEditorPanel*> (panel->KgetChildEditorPanel (id));
+        ASSERT_TRUE (opened != nullptr && opened->isShowing());
+        ASSERT_EQ (schematic, opened->KgetEditor()->KgetBoundContainer());
+
+        // Back on the overview the engineer undoes the placement.
+        const auto spot = bareSpotOf (*projectEditor);
+        ASSERT_GE (spot.x, 0);
+        KTest::Kclick (host, host.getLocalPoint (projectEditor, spot));
+        if (byKey)
+        {
+            ASSERT_TRUE (KTest::KtakeFocus (*projectEditor));
+            KTest::KpressKey (*projectEditor, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+        }
+        else
+        {
+            project()->KundoLastAction();
+        }
+        ASSERT_EQ (before, project()->KgetNumChildren());
+        EXPECT_EQ (nullptr, panel->KgetChildEditorPanel (id)) << "the schematic's panel went with it";
+        EXPECT_TRUE (display.KisPropertyShown (kDocumentTitleProperty));
+        // What the panel shows is drawn again.
+        host.repaint();
+        KTest::KwriteSnapshot (host, "project-panel-processor-undone");
+    }
 }
 
 TEST_F (ProjectPanelOnSampleSite, TheReadBackQuestionDecidesTheWayBack)

@@ -215,8 +215,9 @@ TEST_F (TitleBarPanels, TiledPanelsLoseCloseAndMaximiseUntilUntiled)
 
     child.KtilePanel (4, 3);
     ASSERT_TRUE (child.KisTiled());
-    // The owner's area is 996 by 681 (its 700 less the borders and its title bar).
-    EXPECT_EQ (juce::Rectangle<int> (2, 17 + 681 / 2, 996 / 2, 681 / 2), child.getBounds());
+    // The owner's area is 984 by 681: its 1000 less the borders and the vertical scroll bar
+    // that its larger content brings, its 700 less the borders and its title bar.
+    EXPECT_EQ (juce::Rectangle<int> (2, 17 + 681 / 2, 984 / 2, 681 / 2), child.getBounds());
     EXPECT_FALSE (bar.KgetButton (KTitleBar::kCloseButton)->isVisible());
     EXPECT_FALSE (bar.KgetButton (KTitleBar::kMaximizeButton)->isVisible());
     EXPECT_FALSE (child.KgetResizeBorder()->isVisible());
@@ -239,7 +240,7 @@ TEST_F (TitleBarPanels, MaximisedPanelsRefuseToTileAndRestoreWhenHidden)
 {
     child.KtitleButtonActionHandler (KTitleBar::kMaximizeButton);
     ASSERT_TRUE (child.KisMaximised());
-    EXPECT_EQ (juce::Rectangle<int> (2, 17, 996, 681), child.getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (2, 17, 984, 681), child.getBounds());
     EXPECT_FALSE (child.KgetTitleBar()->KgetButton (KTitleBar::kMaximizeButton)->isVisible());
     EXPECT_TRUE (child.KgetTitleBar()->KgetButton (KTitleBar::kResumeButton)->isVisible());
 
@@ -364,8 +365,8 @@ TEST_F (TitleBarPanels, DisplayZoomStepsMoveTheSliderWithinItsRange)
 TEST_F (TitleBarPanels, DefaultSizeIsCutToTheArea)
 {
     child.KsetDefaultSize();
-    // 1000 by 720 from (100, 100) would leave the 996 by 681 area.
-    EXPECT_EQ (juce::Rectangle<int> (100, 100, 896, 581), child.getBounds());
+    // 1000 by 720 from (100, 100) would leave the 984 by 681 area.
+    EXPECT_EQ (juce::Rectangle<int> (100, 100, 884, 581), child.getBounds());
 
     top.KgetContentHolder()->setSize (3000, 3000);
     child.KsetPanelBounds (0, 17, 300, 200);
@@ -373,4 +374,31 @@ TEST_F (TitleBarPanels, DefaultSizeIsCutToTheArea)
     top.KsetPanelBounds (0, 0, 2400, 1800);
     child.KsetDefaultSize();
     EXPECT_EQ (juce::Rectangle<int> (0, 17, 1000, 720), child.getBounds());
+}
+
+// A child panel lies in its owner's scrolled content, so its area ends where the owner's
+// vertical scroll bar begins: a panel as wide as the area keeps its right edge, with its
+// title-bar buttons, in sight. Without that bar the area is the owner's width less its borders.
+TEST_F (TitleBarPanels, TheAreaEndsBeforeTheOwnersVerticalScrollBar)
+{
+    struct Case
+    {
+        const char* name;
+        int contentWidth, contentHeight;
+        int areaWidth;
+    };
+    for (const Case& c : { Case { "content in sight", 900, 600, 996 },
+                           Case { "taller content", 900, 2000, 984 },
+                           Case { "wider content only", 2000, 600, 996 },
+                           Case { "larger both ways", 2000, 2000, 984 } })
+    {
+        SCOPED_TRACE (c.name);
+        top.KgetContentHolder()->setSize (c.contentWidth, c.contentHeight);
+        child.KsetPanelBounds (0, 17, 2000, 200);
+        EXPECT_EQ (c.areaWidth, child.KgetArea().getWidth());
+        EXPECT_EQ (juce::Rectangle<int> (0, 17, c.areaWidth, 200), child.getBounds());
+        child.KmaximisePanel();
+        EXPECT_EQ (c.areaWidth, child.getWidth());
+        child.KrestorePanel();
+    }
 }

@@ -895,6 +895,32 @@ void KBaseEditor::KcontainerResized (int width, int height)
     knotifyEditorListeners ([width, height] (KEditorListener& l) { l.KeditorResized (width, height); });
 }
 
+void KBaseEditor::KchildRemoved (KBaseObject* child)
+{
+    KSelectableDisplay::KchildRemoved (child);
+    // The editor's own delete tells the workspace itself.
+    if (! containerUpdating)
+        return;
+    if (auto* component = dynamic_cast<KSizableComponent*> (child))
+    {
+        const auto id = component->KgetComponentID();
+        knotifyEditorListeners ([id] (KEditorListener& l) { l.KeditComponentRemoveRequest (id); });
+    }
+}
+
+void KBaseEditor::KbeginUpdate()
+{
+    KSelectableDisplay::KbeginUpdate();
+    containerUpdating = true;
+}
+
+void KBaseEditor::KendUpdate()
+{
+    containerUpdating = false;
+    KSelectableDisplay::KendUpdate();
+    KupdateObjectPropertyDisplay (editMode);
+}
+
 //==============================================================================
 bool KBaseEditor::isInterestedInDragSource (const SourceDetails&)
 {

@@ -86,6 +86,14 @@ public:
 
     void KmouseFilterEventCallback (int kind, int a, int b, int c, int d) override;
     void KcontainerResized (int width, int height) override;
+    /** A component that an undo of the bound container takes away: the workspace closes what
+        belongs to it (KeditComponentRemoveRequest), as for a deleted one, while the component
+        and what it holds still live. */
+    void KchildRemoved (KBaseObject* child) override;
+    void KbeginUpdate() override;
+    /** An undo of the bound container is over: the inspector shows what it left selected
+        (the views it put back, else the document), no longer the views it took away. */
+    void KendUpdate() override;
 
     // --- framework ---
 
@@ -154,6 +162,7 @@ private:
     int growWidth = 0, growHeight = 0, shrinkWidth = 0, shrinkHeight = 0;
     int areaWidth = 0, areaHeight = 0;
     int dragState = 0;
+    bool containerUpdating = false;
 
     JUCE_DECLARE_NON_COPYABLE (KBaseEditor)
 };

@@ -421,6 +421,56 @@ TEST_F (BaseEditor, InspectorGetsTheSelectionOrTheEditorItself)
     EXPECT_EQ (static_cast<KBaseObject*> (world.viewOf (a)), panel.lastObjects[0]);
 }
 
+// After an undo the inspector gets what the undo left selected: nothing (the editor itself)
+// when the undo took a paste or a move back, the module it put back when it took a delete
+// back. Before, it kept the views the undo had deleted. A module that the undo takes away is
+// reported to the workspace as a deleted one is, so that its panels close; nothing else is.
+TEST_F (BaseEditor, AnUndoHandsTheInspectorWhatItLeftSelectedAndReportsWhatItTookAway)
+{
+    auto* module = world.add (1, 1, 100, 100);
+    auto& editor = openEditor();
+    world.schematic.KclearUndoBuffer();
+    auto* const itself = static_cast<KBaseObject*> (static_cast<KComponent*> (&editor));
+
+    // A paste, undone.
+    select (editor, { module });
+    editor.KcopySelection();
+    editor.KpasteCopyBuffer();
+    ASSERT_EQ (2, world.schematic.KgetNumChildren());
+    ASSERT_EQ (1, panel.lastObjects.size());
+    ASSERT_NE (static_cast<KBaseObject*> (world.viewOf (module)), panel.lastObjects[0]) << "the pasted copy";
+    auto* copy = dynamic_cast<KComponent*> (world.schematic.KgetChild (1));
+    ASSERT_NE (nullptr, copy);
+    const auto removedCopy = "removed " + juce::String (copy->KgetComponentID());
+    editorListener.calls.clear();
+    world.schematic.KundoLastAction();
+    ASSERT_EQ (1, world.schematic.KgetNumChildren());
+    EXPECT_EQ (juce::Array<KBaseObject*> { itself }, panel.lastObjects);
+    EXPECT_EQ (juce::StringArray { removedCopy }, editorListener.calls);
+
+    // A move by the arrow key, undone: the module stays but is no longer selected.
+    select (editor, { module });
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+    ASSERT_EQ (110, module->KgetX());
+    editorListener.calls.clear();
+    editor.KperformDisplayPopupAction (KBaseEditor::kPopupUndo);
+    EXPECT_EQ (100, module->KgetX());
+    EXPECT_EQ (juce::Array<KBaseObject*> { itself }, panel.lastObjects);
+    EXPECT_TRUE (editorListener.calls.isEmpty());
+
+    // A delete, undone: the module comes back selected with a new view, which the inspector gets.
+    select (editor, { module });
+    editorListener.calls.clear();
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_EQ (0, world.schematic.KgetNumChildren());
+    EXPECT_EQ (juce::Array<KBaseObject*> { itself }, panel.lastObjects);
+    EXPECT_EQ (juce::StringArray { "removed " + juce::String (module->KgetComponentID()) }, editorListener.calls) << "once";
+    editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_EQ (1, world.schematic.KgetNumChildren());
+    ASSERT_EQ (1, editor.KgetSelectedComponents().size());
+    EXPECT_EQ (juce::Array<KBaseObject*> { editor.KgetSelectedComponents().getFirst() }, panel.lastObjects);
+}
+
 TEST_F (BaseEditor, ModuleRequestsReachTheWorkspace)
 {
     auto* a = world.add (1, 1, 20, 20);
