@@ -65,7 +65,7 @@ public:
 
     /** One of the device's own points was relabelled: the schematic's IO module point of the
         same type, direction and rank among that type takes the label. True in every case. */
-    bool KupdateModuleIOPointLabel (KComponent* sender, KIO* point, KComponent* source, const juce::String& label);
+    bool KupdateModuleIOPointLabel (KComponent* sender, KIO* point, KComponent* source, const juce::String& label) override;
 
     // Requests of the device's schematics for the project, passed up with the device's own
     // component ID in place of the one given.

@@ -103,7 +103,7 @@ namespace
 
     void outsideAppendUTF8 (std::string& out, juce::uint32 c)
     {
-        char encoded[4];
+        char encoded[4] = {};
         const auto length = juce::CharPointer_UTF8 (encoded).getBytesRequiredFor ((juce::juce_wchar) c);
         juce::CharPointer_UTF8 (encoded).write ((juce::juce_wchar) c);
         out.append (encoded, length);

@@ -395,7 +395,7 @@ namespace KUtility
         bool negative = false;
         juce::uint64 magnitude = 0;
 
-        scanLeadingInteger (text, negative, [&magnitude, limit] (int digit) {
+        scanLeadingInteger (text, negative, [&magnitude] (int digit) {
             magnitude = juce::jmin (limit, magnitude * 10 + (juce::uint64) digit);
         });
 

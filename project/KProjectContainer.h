@@ -314,6 +314,7 @@ public:
         order; the list owns the records it takes. The item and cable counters run on across
         the children, so every device has a number of its own. */
     void KfillBOMList (juce::OwnedArray<KBOMData>& records);
+    using KNamedComponent::KfillBOMList;
 
     /** The component ID of the first processor (KPembraDSPDevice) among the children whose
         CONTROLLER_OPTION (mode 1) or SCHEDULE_OPTION (mode 0) is set; 0 when there is none. */

@@ -116,7 +116,7 @@ public:
 
     /** Stores the online flag; clears the value-received flag when going offline. True and a
         change message when the flag changed. KisOnline is the base's. */
-    virtual bool KsetOnlineFlag (bool isOnline);
+    bool KsetOnlineFlag (bool isOnline) override;
 
     /** True once a value came from the device. */
     bool KhasValueReceived() const noexcept { return valueReceived.load(); }

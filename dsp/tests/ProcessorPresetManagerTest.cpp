@@ -356,11 +356,17 @@ TEST_F (ProcessorPresetManager, ALoadRunsInsideTheMuteBracketWhateverItAnswers)
 
             EXPECT_EQ (c.expected, KProcessorPresetManager::KloadMuted (0x1234, load, whileMuted));
             if (tellWhileMuted)
+            {
                 EXPECT_EQ (juce::StringArray ({ "1234=1", c.expected ? "told: loaded" : "told: failed", "1234=0" }), sent);
+            }
             else
+            {
                 EXPECT_EQ (juce::StringArray ({ "1234=1", "1234=0" }), sent);
+            }
             if (c.hasLoad)
+            {
                 EXPECT_EQ (juce::StringArray ({ "1234=1" }), sentDuringLoad);
+            }
         }
     KProcessorPresetManager::KsetMuteSender (nullptr);
 }

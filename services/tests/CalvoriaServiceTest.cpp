@@ -907,7 +907,9 @@ TEST_F (CalvoriaServiceTest, RequestsWithinTheWindowShareATrailingBroadcastOfThe
     ASSERT_TRUE (KTest::KwaitUntil ([&] { return broadcasts() >= 1; }));
     juce::Thread::sleep (200);
     if (juce::Time::getMillisecondCounterHiRes() - askedAt < 1500.0)
+    {
         EXPECT_EQ (1, broadcasts()) << "the trailing broadcast waits for the end of the window";
+    }
     EXPECT_TRUE (KTest::KwaitUntil ([&] { return broadcasts() >= 2; }, 10000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - askedAt, 2000.0 - 20.0);
     EXPECT_TRUE (service().KstopServiceThread());

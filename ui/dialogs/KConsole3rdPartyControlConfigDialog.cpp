@@ -223,7 +223,7 @@ bool KConsole3rdPartyControlConfigScreen::apply()
             warnAndShowStoredName (verdict.message);
             return false;
         }
-        return setName();
+        return applyName();
     }
 
     if (newName.isEmpty())
@@ -239,10 +239,10 @@ bool KConsole3rdPartyControlConfigScreen::apply()
 
     if (newName == storedName)
         return false;
-    return setName();
+    return applyName();
 }
 
-bool KConsole3rdPartyControlConfigScreen::setName()
+bool KConsole3rdPartyControlConfigScreen::applyName()
 {
     auto* module = boundModule();
     auto* identifier = control->KgetNumParameterIDs() == 1 ? control->KgetFirstDSPParameterID() : nullptr;

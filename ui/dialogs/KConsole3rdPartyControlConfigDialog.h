@@ -57,7 +57,7 @@ public:
 private:
     void bind (KControlBaseComponent* newControl);
     bool apply();
-    bool setName();
+    bool applyName();
     void showStoredName();
     void warnAndShowStoredName (const juce::String& message);
     KDSPModuleComponent* boundModule() const;

@@ -207,7 +207,7 @@ TEST (TileUSBRecoveryTest, CancellingThePortSelectionEndsTheFlow)
         auto& button = confirm ? dialog->KgetOkButton() : dialog->KgetCancelButton();
         KTest::Kclick (button, button.getLocalBounds().getCentre());
         // The result comes, and the window goes, on later messages.
-        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&flow, dialog]
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&flow]
         {
             return ! KUtility::KisModalDialogRegistered (flow.tile.get()) || ! flow.world.device->calls.empty();
         }, 20000));

@@ -141,7 +141,7 @@ TEST_F (SelectableDisplay, RubberBandFollowsTheFilteredDrag)
     KTest::KmouseDown (display, { 200, 150 });
     ASSERT_EQ (&display, display.KgetRubberBand().getParentComponent());
     KTest::KmouseDrag (display, { 170, 190 });
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&display] { return ! KMouseMoveEventFilter::KgetInstance()->KisWaiting(); }));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return ! KMouseMoveEventFilter::KgetInstance()->KisWaiting(); }));
     // Drawn to the left of the press and below it.
     EXPECT_EQ (juce::Parallelogram<float> ({ 200.0f, 150.0f }, { 170.0f, 150.0f }, { 200.0f, 190.0f }), display.KgetRubberBand().getRectangle());
     KTest::KmouseUp (display, { 170, 190 });
