@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 // The loopback device simulators that the service tests talk to, pinned to the golden frames
 // of both device protocols: what they send, what they answer and the faults they play.
 
@@ -108,6 +111,31 @@ TEST (TextDeviceSimulator, SendsItsHeartBeatAndAnswersKeepAliveAndDeviceInformat
     }
     EXPECT_EQ ((std::vector<std::string> { simGoldenBytes ("ConsoleKeepAlive.frame"), simGoldenBytes ("ConsoleDevInfoRequest.frame"), get, set, set, set }),
                device.KgetRequests());
+}
+
+// A test sees a request arrive and then sets how the next one is answered: the request seen
+// keeps the answer set before it, however long the device takes to come to it (here its
+// observer holds it).
+TEST (TextDeviceSimulator, ARequestSeenArrivingKeepsTheAnswerSetBeforeIt)
+{
+    KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+    KTest::KPembraDeviceSimulator device ("127.0.0.1", console.KgetPort(), simTextIdentity());
+    ASSERT_TRUE (device.KisRunning());
+    device.KsetRequestObserver ([] (const std::string&) { std::this_thread::sleep_for (std::chrono::milliseconds (200)); });
+
+    KTest::KTcpTestPeer connection (19150, device.KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+    const std::string set = "\x1bSet /Dev/Mute:1\r";
+
+    device.KsetCommandAnswer (KTest::KPembraDeviceSimulator::CommandAnswer::none);
+    ASSERT_TRUE (connection.Ksend (set.data(), (int) set.size()));
+    ASSERT_TRUE (device.KwaitForRequests (1));
+    device.KsetCommandAnswer (KTest::KPembraDeviceSimulator::CommandAnswer::ok);
+    EXPECT_EQ (0u, connection.Kreceive (1, 500).getSize()) << "the first request was answered";
+
+    ASSERT_TRUE (connection.Ksend (set.data(), (int) set.size()));
+    EXPECT_EQ ("\x1bOk \r", simText (connection.Kreceive (5)));
+    device.KsetRequestObserver ({});
 }
 
 TEST (TextDeviceSimulator, PlaysEveryScriptedFaultOnItsNextAnswer)

@@ -146,7 +146,13 @@ namespace KTest
 
     void KPembraDeviceSimulator::KsetCommandAnswer (CommandAnswer answer, std::string rawBytes)
     {
-        const std::lock_guard<std::mutex> lock (stateMutex);
+        std::unique_lock<std::mutex> lock (stateMutex);
+        // A request that has arrived keeps the answer set before it: a test that saw it come
+        // and sets the next request's answer must not change this one's. The answering thread
+        // itself (an observer) has chosen already.
+        if (control != nullptr && std::this_thread::get_id() != answeringThread)
+            requestTaken.wait_for (lock, std::chrono::seconds (30),
+                                   [this] { return requestsTaken >= control->KgetRequests().size(); });
         commandAnswer = answer;
         rawAnswer = std::move (rawBytes);
     }
@@ -238,11 +244,19 @@ namespace KTest
         const auto word = KcommandWordOf (request);
         std::string answer;
 
+        // The answer is the one set when the request arrived (KsetCommandAnswer waits for it).
         std::function<void (const std::string&)> observer;
+        CommandAnswer how;
+        std::string raw;
         {
             const std::lock_guard<std::mutex> lock (stateMutex);
             observer = requestObserver;
+            how = commandAnswer;
+            raw = rawAnswer;
+            answeringThread = std::this_thread::get_id();
+            ++requestsTaken;
         }
+        requestTaken.notify_all();
         if (observer)
             observer (request);
 
@@ -285,14 +299,6 @@ namespace KTest
             }
             else
             {
-                CommandAnswer how;
-                std::string raw;
-                {
-                    const std::lock_guard<std::mutex> lock (stateMutex);
-                    how = commandAnswer;
-                    raw = rawAnswer;
-                }
-
                 if (how == CommandAnswer::none)
                     return;
 

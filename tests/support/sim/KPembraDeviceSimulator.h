@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <set>
@@ -86,6 +87,9 @@ namespace KTest
 
         KSimFaultScript& Kfaults() noexcept { return faults; }
 
+        /** How the commands that arrive from now on are answered. Waits until every request
+            that has arrived has its answer chosen, so that one seen arriving keeps the answer
+            set before it. */
         void KsetCommandAnswer (CommandAnswer answer, std::string rawBytes = {});
 
         /** Called with every control-port request as it arrives, before the answer. */
@@ -254,6 +258,10 @@ namespace KTest
         mutable std::mutex stateMutex;
         CommandAnswer commandAnswer = CommandAnswer::ok;
         std::string rawAnswer;
+        // Control-port requests whose answer has been chosen, and the thread that chooses it.
+        size_t requestsTaken = 0;
+        std::thread::id answeringThread;
+        std::condition_variable requestTaken;
         std::atomic<int> busyAnswers { 0 };
         std::map<KTcpTestServer::Connection*, std::set<std::string>> subscriptions;
         std::map<std::string, std::string> values;
