@@ -70,7 +70,6 @@ namespace
                 return false;
         }
     }
-
 }
 
 KControlPanelContainer::KControlPanelContainer (const char* pageElementName, const char* pageClassName, int containerKind, int pageMaskBit)
