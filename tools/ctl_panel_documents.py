@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the property-panel documents of the control-logic blocks that have one,
+"""Writes the property-panel documents of the control-logic blocks,
 resources/embedded/panels/Kelvan_<block NAME>.xml (compiled in as "Kelvan_<NAME>_xml").
 
 Each panel is one EXPANABLE_PANEL page (definition 130021, "PEMBRA_EXPANABLE_PANEL") whose
 controls are bound to parameters of the block by a long-form DSP_CONTROL: MOD_DEF_NAME (the
 block's NAME), MOD_TYPE (the parameter's MODTYPE in the control-logic definition document unless
 the panel table gives one), CHNL_ID 255 (the module) unless the table gives one, AUX_ID 0 and
-PARAM_ID. The PANELS table below is the content; this file only lays it out.
+PARAM_ID. The PANELS table below is the content of the panels that the blocks' descriptions
+give; every other block of the control-logic document gets a page made from its definition by
+the rules of derived_panel, in the form those panels share. This file only lays them out.
 
     python3 tools/ctl_panel_documents.py            rewrites the documents
     python3 tools/ctl_panel_documents.py --check    exits 1 when a document differs
@@ -25,7 +27,8 @@ Layout rules (10-pixel grid):
 - Text boxes and number boxes are control-logic text boxes (116005, the control that reads a
   block's value by TEXT_VT and HEX_CONV). A text box shows the parameter's value type (TEXT_VT
   = its VT); byte streams in hexadecimal (TEXT_VT "4", HEX_CONV "1"); a number box shows the
-  value as a whole number (TEXT_VT "1").
+  value as a whole number (TEXT_VT "1"); an address box takes only an IPv4 address (TEXT_VT "5")
+  and a text field any text (TEXT_VT "0").
 - Every dial names its style (DIAL_TYPE), since a dial without one draws nothing: a slider lies
   across its row (3) unless the table names another, an option dial is an option box (7) as
   wide as its longest choice needs. A table wider than the page widens the page.
@@ -48,12 +51,14 @@ OUTPUT_FOLDER = os.path.join(ROOT, "resources", "embedded", "panels")
 CTL_DOCUMENT = os.path.join(ROOT, "resources", "embedded", "definitions", "KelvanCTLComponentConf.xml")
 
 PAGE_ID = 130021
-# The kinds of the panel table; text and number boxes are both control-logic text boxes.
-LABEL, TEXT_BOX, STATE_BUTTON, SLIDER, OPTION_DIAL, NUMBER_BOX, TEXT_EDITOR = (
-    112100, 116005, 112005, 112002, 112011, "number box", 116006)
+# The kinds of the panel table; text, number and address boxes are all control-logic text boxes.
+LABEL, TEXT_BOX, STATE_BUTTON, SLIDER, OPTION_DIAL, NUMBER_BOX, ADDRESS_BOX, TEXT_FIELD, TEXT_EDITOR = (
+    112100, 116005, 112005, 112002, 112011, "number box", "address box", "text field", 116006)
 CTL_TEXT_BOX = 116005
 # Value types of a control-logic text box.
-TEXT_WHOLE_NUMBER, TEXT_BYTES = 1, 4
+TEXT_PLAIN, TEXT_WHOLE_NUMBER, TEXT_BYTES, TEXT_ADDRESS = 0, 1, 4, 5
+# The boxes that show one value type whatever the parameter's.
+FIXED_TEXT_TYPES = {NUMBER_BOX: TEXT_WHOLE_NUMBER, ADDRESS_BOX: TEXT_ADDRESS, TEXT_FIELD: TEXT_PLAIN}
 # A dial draws the style its DIAL_TYPE names and nothing without one.
 DIAL_TYPES = {SLIDER: 3, OPTION_DIAL: 7}
 
@@ -373,19 +378,158 @@ class Parameter:
     module_type: int
     value_type: int
     choices: List[str]
+    ident: int = 0
+    name: str = ""
+    per_channel: bool = False
+    unit: str = ""
 
 
-def read_parameters():
-    """(block NAME, parameter ID) -> Parameter from the control-logic document."""
-    table = {}
+@dataclass
+class Block:
+    name: str
+    description: str
+    group: str
+    per: str                 # what a per-channel value repeats with: "in" or "out"
+    parameters: List[Parameter]
+
+
+def read_blocks():
+    """The blocks of the control-logic document in document order, each with its parameters
+    in the order of their IDs."""
+    blocks = []
     for definition in ET.parse(CTL_DOCUMENT).getroot().iter("DEFINITION"):
+        parameters = []
         for parameter in definition.iter("CTL_PARAMETER"):
             choices = []
             while parameter.get(f"STR_{len(choices)}") is not None:
                 choices.append(parameter.get(f"STR_{len(choices)}"))
-            table[(definition.get("NAME"), int(parameter.get("ID")))] = Parameter(
-                int(parameter.get("MODTYPE", "0")), int(parameter.get("VT", "0")), choices)
-    return table
+            parameters.append(Parameter(
+                int(parameter.get("MODTYPE", "0")), int(parameter.get("VT", "0")), choices, int(parameter.get("ID")),
+                parameter.get("NAME", ""), parameter.get("DUPLICATE_POLICY") == "CHANNEL", parameter.get("UNIT", "")))
+        # Points repeated for every channel are group 1; a block without such inputs repeats its
+        # per-channel values with its outputs (a constant's outputs, a selector's outputs).
+        points = definition.find("IO")
+        repeated_inputs = points is not None and any(
+            key.startswith("G_1_") and key.endswith("_IN") for key in points.attrib)
+        blocks.append(Block(definition.get("NAME"), definition.get("DESC", ""), definition.get("CAT1", ""),
+                            "in" if repeated_inputs else "out", sorted(parameters, key=lambda p: p.ident)))
+    return blocks
+
+
+def read_parameters(blocks):
+    """(block NAME, parameter ID) -> Parameter."""
+    return {(block.name, parameter.ident): parameter for block in blocks for parameter in block.parameters}
+
+
+# Definitions of the control-logic document that belong to no block: the processor hardware's
+# serial-port values, which only tell control-side code their value types.
+NOT_BLOCKS = {"PEMANLG0"}
+
+# Value types (VT) and module types (MODTYPE) of the control-logic document.
+VT_INTEGER, VT_BOOL, VT_DOUBLE, VT_STRING, VT_BYTES = range(5)
+MODTYPE_RUNTIME = 9
+
+# A derived page shows the values the device keeps at run time and lets the user set the values
+# the block is configured with; its per-channel values stand in rows of channel marks, or in a
+# table when a byte stream among them needs the width.
+RUNTIME_HEADING, PARAMETER_HEADING, CHANNEL_HEADING = "Module Input/Output Value", "Module Parameters", "Channel Values"
+# A constant's value is run-time data of the device, but it is what the user gives the block.
+USER_SET_SUFFIX = "Constant Value"
+# A text parameter so named takes an IPv4 address.
+ADDRESS_SUFFIX = "IP Address"
+# Times are whole milliseconds shown as seconds, set with a slider as on the described panels.
+TIME_UNIT = "s"
+TIME_SLIDER_WIDTH = 240
+BYTES_WIDTH = 360
+ADDRESS_WIDTH = 160
+# Button styles (BUTTON_TYPE): a toggle the user switches, a momentary button held down.
+TOGGLE_BUTTON, MOMENTARY_BUTTON = "4", "13"
+# The UI blocks' object: the value a touch-panel button sets, set here as that button would.
+UI_GROUP, UI_OBJECT_NAME, UI_OBJECT_HEADING = "CTL_UI", "Current State", "UI Object"
+UI_OBJECT_BUTTONS = {"UIBTN__C": TOGGLE_BUTTON, "UIMBTN_C": MOMENTARY_BUTTON}
+UI_OBJECT_HINT = "Drag this UI object onto a touch panel page to control the block from the panel."
+
+
+def user_sets(parameter):
+    return parameter.module_type != MODTYPE_RUNTIME or parameter.name.endswith(USER_SET_SUFFIX)
+
+
+def derived_caption(parameter):
+    if parameter.value_type == VT_BYTES:
+        return parameter.name + " (Hex)"
+    if is_time(parameter):
+        return parameter.name + f" ({TIME_UNIT})"
+    return parameter.name
+
+
+def is_time(parameter):
+    return parameter.value_type == VT_INTEGER and parameter.unit == TIME_UNIT and not parameter.choices
+
+
+def derived_control(block, parameter, in_table=False):
+    """The control of a parameter by its value type: option dials for named choices, state
+    buttons for logic values, sliders for times, boxes of the value's type for the rest."""
+    per = block.per if parameter.per_channel else ""
+    make = rw if user_sets(parameter) else ro
+    if parameter.choices:
+        return make(OPTION_DIAL, parameter.ident, per)
+    if parameter.value_type == VT_BOOL:
+        extra = {"BUTTON_TYPE": TOGGLE_BUTTON} if user_sets(parameter) else {}
+        return make(STATE_BUTTON, parameter.ident, per, extra=extra)
+    if is_time(parameter):
+        return make(SLIDER, parameter.ident, per, width=TIME_SLIDER_WIDTH)
+    if parameter.value_type == VT_INTEGER:
+        return make(NUMBER_BOX, parameter.ident, per)
+    if parameter.value_type == VT_STRING:
+        if parameter.name.endswith(ADDRESS_SUFFIX):
+            return make(ADDRESS_BOX, parameter.ident, per, width=ADDRESS_WIDTH)
+        return make(TEXT_FIELD, parameter.ident, per)
+    wide = parameter.value_type == VT_BYTES and not per and not in_table
+    return make(TEXT_BOX, parameter.ident, per, width=BYTES_WIDTH if wide else 0)
+
+
+def derived_panel(block):
+    """The page of a block whose description gives none: titled with the block's DESC; a block
+    without parameters shows its title alone, as the parameterless DSP modules do."""
+    if not block.parameters:
+        return Panel(block.name, block.description, [Heading(block.description)])
+
+    ui_objects = [p for p in block.parameters if block.group == UI_GROUP and p.name == UI_OBJECT_NAME]
+    values = [p for p in block.parameters if p not in ui_objects]
+    tabled = any(p.per_channel and p.value_type == VT_BYTES for p in values)
+
+    items = []
+    for heading, set_by_user in ((RUNTIME_HEADING, False), (PARAMETER_HEADING, True)):
+        section = [p for p in values if user_sets(p) == set_by_user and not (tabled and p.per_channel)]
+        if section:
+            items.append(Heading(heading))
+        marked = False
+        for parameter in section:
+            if parameter.per_channel and not marked:
+                items.append(Marks(block.per))
+                marked = True
+            items.append(Row(derived_caption(parameter), derived_control(block, parameter)))
+
+    for parameter in ui_objects:
+        button = UI_OBJECT_BUTTONS[block.name]
+        items += [Heading(UI_OBJECT_HEADING),
+                  Row(UI_OBJECT_HEADING, rw(STATE_BUTTON, parameter.ident, extra={"BUTTON_TYPE": button})),
+                  Hint(UI_OBJECT_HINT)]
+
+    if tabled:
+        columns = [p for p in values if p.per_channel]
+        items += [Heading(CHANNEL_HEADING),
+                  Table(["Channel"] + [derived_caption(p) for p in columns],
+                        [Cell(Marks(block.per), block.per)]
+                        + [Cell(derived_control(block, p, True), block.per) for p in columns])]
+    return Panel(block.name, block.description, items)
+
+
+def panels(blocks):
+    """The described panels, then a derived page for every other block."""
+    described = {panel.block for panel in PANELS}
+    return PANELS + [derived_panel(block) for block in blocks
+                     if block.name not in described and block.name not in NOT_BLOCKS]
 
 
 def escape(text):
@@ -444,15 +588,15 @@ class Writer:
             attributes.append(("TEXT_VT", str(parameter.value_type)))
             if parameter.value_type == TEXT_BYTES:
                 attributes.append(("HEX_CONV", "1"))
-        if c.kind == NUMBER_BOX:
-            attributes.append(("TEXT_VT", str(TEXT_WHOLE_NUMBER)))
+        if c.kind in FIXED_TEXT_TYPES:
+            attributes.append(("TEXT_VT", str(FIXED_TEXT_TYPES[c.kind])))
         if c.kind in DIAL_TYPES and "DIAL_TYPE" not in c.extra:
             attributes.append(("DIAL_TYPE", str(DIAL_TYPES[c.kind])))
         attributes += list(c.extra.items())
         attributes += self.repeat(per, vertical)
         binding = (f'<DSP_CONTROL CH="0" MOD_DEF_NAME="{self.panel.block}" MOD_TYPE="{module_type}" '
                    f'CHNL_ID="{c.channel}" AUX_ID="0" PARAM_ID="{c.param}"/>')
-        object_id = CTL_TEXT_BOX if c.kind == NUMBER_BOX else c.kind
+        object_id = CTL_TEXT_BOX if c.kind in FIXED_TEXT_TYPES else c.kind
         self.element(object_id, x, y, self.option_width(c, c.width or width), c.height, caption, attributes, binding)
 
     def write(self):
@@ -539,8 +683,9 @@ class Writer:
 
 
 def documents():
-    parameters = read_parameters()
-    return {f"Kelvan_{panel.block}.xml": Writer(panel, parameters).document() for panel in PANELS}
+    blocks = read_blocks()
+    parameters = read_parameters(blocks)
+    return {f"Kelvan_{panel.block}.xml": Writer(panel, parameters).document() for panel in panels(blocks)}
 
 
 def main():

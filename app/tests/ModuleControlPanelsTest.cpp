@@ -2,7 +2,9 @@
 #include "app/KEditorControlPanel.h"
 #include "app/KEditorPanel.h"
 #include "app/KMultiPageControlPanel.h"
+#include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
+#include "ctl/KCTLCompilableComponent.h"
 #include "definitions/KConnectivityObjectDefinition.h"
 #include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
@@ -11,6 +13,7 @@
 #include "devices/KBaseDevice.h"
 #include "devices/KDanteDevice.h"
 #include "foundation/KLogger.h"
+#include "foundation/KPresetBuffer.h"
 #include "foundation/KResources.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KNamedComponent.h"
@@ -19,6 +22,7 @@
 #include "model/modules/KModulePresetValue.h"
 #include "dsp/KDSPParameterID.h"
 #include "pages/KControlBaseComponent.h"
+#include "pages/KControlButtonComponent.h"
 #include "pages/KControlDialComponent.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "pages/KDrawingLabelComponent.h"
@@ -29,10 +33,12 @@
 #include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
+#include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
@@ -54,6 +60,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -380,18 +387,22 @@ TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
     EXPECT_EQ (juce::StringArray ({ "AFB____0", "CINVERT0" }), withoutParameters);
 }
 
-// Every block of the control schematic that has a property panel opens it offline showing the
-// block's own values: every control is bound to a value the block holds, every text box shows
-// it as its value type reads it, every dial draws its style, every option box has its choice.
+// Every block the control schematic's palette offers, and the three IO blocks that a page
+// control dropped on it makes, opens its property panel offline showing the block's own values:
+// none answers that it cannot be located, every control is bound to a value the block holds,
+// every text box shows it as its value type reads it, every dial draws its style, every option
+// box has its choice.
 TEST_F (ModuleControlPanels, EveryBlockPanelShowsTheBlocksValues)
 {
     const KTest::KScopedInterfaceLanguage english (0);
+    auto blocks = modulePanelsPaletteModules (KComponentSelectionDisplay::kModeControlSchematic);
+    for (int ioBlock : { 800000, 800001, 800006 })
+        blocks.push_back (dynamic_cast<const KDSPModuleDefinition*> (KDefinitionLibraryManager::KgetInstance().KgetDefinition (ioBlock)));
     juce::uint16 id = 300;
-    int panels = 0, textBoxes = 0, dials = 0;
-    for (const auto* definition : modulePanelsPaletteModules (KComponentSelectionDisplay::kModeControlSchematic))
+    int panels = 0, textBoxes = 0, dials = 0, buttons = 0;
+    for (const auto* definition : blocks)
     {
-        if (! KUtility::KhasNamedResource ("Kelvan_" + definition->KgetName() + "_xml"))
-            continue;
+        ASSERT_NE (nullptr, definition);
         SCOPED_TRACE (definition->KgetName().toStdString());
         std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (definition->KgetID(), site.KgetControlSchematic(), nullptr));
         auto* block = dynamic_cast<KCompilableComponent*> (made.get());
@@ -413,7 +424,9 @@ TEST_F (ModuleControlPanels, EveryBlockPanelShowsTheBlocksValues)
         auto* panel = top->KgetModuleControlPanel (id);
         ASSERT_NE (nullptr, panel);
         ++panels;
-        for (auto* view : modulePanelsControlViews (*panel->KgetDisplay()))
+        const auto views = modulePanelsControlViews (*panel->KgetDisplay());
+        EXPECT_FALSE (views.empty() && ! definition->KgetParameterNumberList().isEmpty()) << "a panel that shows none of the block's values";
+        for (auto* view : views)
         {
             auto* control = view->KgetControl();
             auto* identifier = control->KgetFirstDSPParameterID();
@@ -449,16 +462,155 @@ TEST_F (ModuleControlPanels, EveryBlockPanelShowsTheBlocksValues)
                 }
                 ++dials;
             }
+            else if (dynamic_cast<KControlButtonComponent*> (control) != nullptr)
+            {
+                EXPECT_EQ ((bool) held, control->KgetRawValue() != 0);
+                ++buttons;
+            }
         }
         EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
-        if (definition->KgetName() == "NIF____C")
-            KTest::KwriteSnapshot (*panel, "block_panel_numeric_if");
+        for (const auto& [name, snapshot] : { std::pair<const char*, const char*> { "NIF____C", "block_panel_numeric_if" },
+                                              { "BTCPOUTC", "block_panel_tcp_client" }, { "NFB____C", "block_panel_numeric_feedback" },
+                                              { "AND____C", "block_panel_logic_and" }, { "BCONST_C", "block_panel_byte_constant" },
+                                              { "UIMBTN_C", "block_panel_momentary_button" } })
+            if (definition->KgetName() == name)
+                KTest::KwriteSnapshot (*panel, snapshot);
         top->KremoveModuleControlPanel (id++);
     }
     EXPECT_TRUE (dialogs.KgetRequests().empty()) << dialogs.KgetRequests().front().message;
-    EXPECT_EQ (26, panels);
-    EXPECT_GT (textBoxes, 60);
-    EXPECT_GT (dials, 15);
+    // The catalogue's 59 block panels.
+    EXPECT_EQ (59, panels);
+    EXPECT_GT (textBoxes, 100);
+    EXPECT_GT (dials, 25);
+    EXPECT_GT (buttons, 30);
+}
+
+// What a user types into the boxes of the network and feedback blocks' panels is the blocks':
+// an address, the ports and an initial value stay through a save and a reopen of the project,
+// and the controller netlist that the compile writes carries each under its block's target.
+TEST_F (ModuleControlPanels, ValuesTypedIntoABlockPanelAreSavedAndCompiled)
+{
+    struct Placed
+    {
+        int objectID;
+        const char* name;
+    };
+    const Placed placed[] = { { 800004, "Lobby display link" }, { 800003, "Door sensor listener" }, { 800601, "Last scene" } };
+
+    struct Typed
+    {
+        int block;           ///< index into placed
+        int parameter;
+        int moduleType;
+        int channel;
+        const char* text;
+        juce::var value;     ///< the value the block holds afterwards
+    };
+    const Typed typed[] = {
+        { 0, 4, 0, 255, "192.168.1.20", juce::var ("192.168.1.20") },
+        { 0, 5, 0, 255, "5000", juce::var (5000) },
+        { 1, 1, 0, 255, "7000", juce::var (7000) },
+        { 2, 2, 0, 0, "3.5", juce::var (3.5) },
+    };
+
+    auto* schematic = site.KgetControlSchematic();
+    ASSERT_NE (nullptr, schematic);
+    std::vector<KCTLCompilableComponent*> blocks;
+    for (const auto& p : placed)
+    {
+        auto made = KObjectFactory::KcreateObjectAs<KCTLCompilableComponent> (p.objectID, schematic, nullptr);
+        ASSERT_NE (nullptr, made);
+        ASSERT_TRUE (made->KreConstructIOPointsFromDefinition());
+        made->KsetName (p.name);
+        made->KsetComponentSizeAndPosition (600, 100 + 100 * (int) blocks.size(), 120, 80);
+        blocks.push_back (made.get());
+        schematic->KaddChild (made.release());
+    }
+
+    KTest::KOnDesktop shown (host);
+    for (const auto& t : typed)
+    {
+        SCOPED_TRACE (t.text);
+        auto* block = blocks[(size_t) t.block];
+        const auto id = (juce::uint16) (400 + t.block);
+        top->KeditCTLParameterRequest (id, block);
+        auto* panel = top->KgetModuleControlPanel (id);
+        ASSERT_NE (nullptr, panel);
+
+        KGUIControlCTLTextBoxComponent* box = nullptr;
+        for (auto* view : modulePanelsControlViews (*panel->KgetDisplay()))
+            if (view->KgetControl()->KgetFirstDSPParameterID()->KgetParameterNumber() == t.parameter)
+                box = dynamic_cast<KGUIControlCTLTextBoxComponent*> (view);
+        ASSERT_NE (nullptr, box);
+
+        // A double-click opens the box's editor; the text typed and Enter enter it.
+        auto& label = box->KgetLabel();
+        KTest::KdoubleClick (label, label.getLocalBounds().getCentre());
+        auto* editor = label.getCurrentTextEditor();
+        ASSERT_NE (nullptr, editor);
+        ASSERT_TRUE (KTest::KtakeFocus (*editor));
+        editor->selectAll();
+        for (auto c : juce::String (t.text))
+            KTest::KpressKey (*editor, juce::KeyPress (0, juce::ModifierKeys(), c));
+        KTest::KpressKey (*editor, juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&label] { return label.getCurrentTextEditor() == nullptr; }, 10000));
+        EXPECT_EQ (juce::String (t.text), label.getText());
+
+        juce::var held;
+        ASSERT_TRUE (block->KgetCurrentValueByKeyBytes ((juce::uint8) t.moduleType, (juce::uint8) t.channel, 0, (juce::uint8) t.parameter, held));
+        EXPECT_EQ (t.value, held);
+    }
+    EXPECT_TRUE (dialogs.KgetRequests().empty()) << dialogs.KgetRequests().front().message;
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
+
+    // Saved, the panels and the editor go with the project; the file is read into a new one.
+    KTest::KTemporaryFolder folder;
+    const auto file = folder.KgetFolder().getChildFile ("Lobby.pjxml");
+    ASSERT_TRUE (site.KgetProject()->KsaveProjectXML (file));
+    top.reset();
+    blocks.clear();
+    ASSERT_TRUE (site.KreadFile (file)) << site.KgetFailure();
+    schematic = site.KgetControlSchematic();
+    ASSERT_NE (nullptr, schematic);
+    for (const auto& p : placed)
+        for (int i = 0; i < schematic->KgetNumChildren(); ++i)
+            if (auto* block = dynamic_cast<KCTLCompilableComponent*> (schematic->KgetChild (i)); block != nullptr && block->KgetName() == p.name)
+                blocks.push_back (block);
+    ASSERT_EQ (std::size (placed), blocks.size());
+
+    KDSPPembraNetlist netlist;
+    ASSERT_TRUE (netlist.KinitializeNetlistHeader (1234, 1));
+    juce::uint32 parameters = 0, meters = 0;
+    int result = 0;
+    juce::String report;
+    ASSERT_TRUE (schematic->KgenerateNetlistParam (parameters, meters, &netlist, result, report)) << report;
+
+    // The parameter text's records: target, ':', the value text.
+    juce::uint32 size = 0;
+    const auto* image = netlist.KgetEntireNetlistBuffer (size);
+    ASSERT_NE (nullptr, image);
+    const auto* text = image + KDSPPembraNetlist::kCoreBlockSize + KDSPPembraNetlist::kParameterTextOffset;
+    std::map<juce::String, juce::String> records;
+    juce::uint32 position = 0;
+    const char* target = nullptr;
+    const char* value = nullptr;
+    juce::uint32 targetLength = 0, valueLength = 0;
+    while (KUtility::KreadNextPresetRecord (text, netlist.KgetParameterTextLength(), position, target, targetLength, value, valueLength))
+        records[juce::String::fromUTF8 (target, (int) targetLength)] = juce::String::fromUTF8 (value, (int) valueLength);
+
+    for (const auto& t : typed)
+    {
+        SCOPED_TRACE (t.text);
+        auto* block = blocks[(size_t) t.block];
+        juce::var held;
+        ASSERT_TRUE (block->KgetCurrentValueByKeyBytes ((juce::uint8) t.moduleType, (juce::uint8) t.channel, 0, (juce::uint8) t.parameter, held));
+        EXPECT_EQ (t.value, held);
+
+        const auto path = "/CTL/" + block->KgetModuleDefinitionName() + "/" + juce::String (block->KgetComponentID()) + "/" + juce::String (t.moduleType)
+                          + "/" + juce::String (t.channel) + "/0/" + juce::String (t.parameter);
+        ASSERT_EQ (1u, records.count (path)) << path;
+        EXPECT_EQ (juce::String (t.text), records[path]);
+    }
 }
 
 // A module whose template is not compiled in gets no panel, only the box.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -131,6 +133,60 @@ namespace
             return PanelRepeat::perInput;
         return control.getBoolAttribute ("PER_OUTPUT") ? PanelRepeat::perOutput : PanelRepeat::none;
     }
+
+    /** The control-logic definition document as compiled in. */
+    std::unique_ptr<juce::XmlElement> panelDefinitions()
+    {
+        int size = 0;
+        const char* data = KUtility::KgetNamedResource ("KelvanCTLComponentConf_xml", size);
+        return data != nullptr ? juce::parseXML (juce::String::fromUTF8 (data, size)) : nullptr;
+    }
+
+    // The run-time values that the user sets all the same: a constant's value and the UI
+    // object of a UI button block, with the button style of that object.
+    struct UserSetValue
+    {
+        const char* block;
+        int parameter;
+        int buttonType;
+    };
+    const UserSetValue panelUserSetValues[] = {
+        { "NCONST_C", 0, 0 }, { "BCONST_C", 0, 0 }, { "UIBTN__C", 3, 4 }, { "UIMBTN_C", 1, 13 } };
+
+    const UserSetValue* panelUserSetValue (const juce::String& block, int parameter)
+    {
+        for (const auto& value : panelUserSetValues)
+            if (block == value.block && parameter == value.parameter)
+                return &value;
+        return nullptr;
+    }
+
+    /** What the control of a parameter must be, from its definition: an option dial for named
+        choices, a button for a logic value, a slider for a time, else a control-logic text box
+        of the value's type. */
+    struct PanelControlKind
+    {
+        int object;
+        int textType = -1;    ///< TEXT_VT of a text box
+        int dialType = -1;    ///< DIAL_TYPE of a dial
+    };
+
+    PanelControlKind panelControlKindOf (const juce::XmlElement& parameter)
+    {
+        if (parameter.getBoolAttribute ("MAP_STR"))
+            return { 112011, -1, 7 };
+        switch (parameter.getIntAttribute ("VT"))
+        {
+            case 0:
+                if (parameter.getStringAttribute ("UNIT") == "s")
+                    return { 112002, -1, 3 };
+                return { 116005, 1 };
+            case 1: return { 112005 };
+            case 2: return { 116005, 2 };
+            case 3: return { 116005, 5 };    // every text parameter of a block is an IP address
+            default: return { 116005, 4 };
+        }
+    }
 }
 
 TEST (BlockPanelDocuments, EachPanelHasItsTitleSectionsAndBindings)
@@ -185,6 +241,85 @@ TEST (BlockPanelDocuments, EachPanelHasItsTitleSectionsAndBindings)
     }
 }
 
+// Every block whose description gives no panel has one made from its definition: titled with
+// its name, one control per parameter bound to it, run-time values only shown, configuration
+// values set by controls of their kind, per-channel values repeated with the block's channels.
+TEST (BlockPanelDocuments, EveryOtherBlockShowsEachOfItsParametersByItsKind)
+{
+    const auto definitions = panelDefinitions();
+    ASSERT_NE (nullptr, definitions);
+    std::set<juce::String> described;
+    for (const auto& c : panelCases())
+        described.insert (c.block);
+
+    int derived = 0;
+    for (auto* definition : definitions->getChildByName ("LIBRARY")->getChildWithTagNameIterator ("DEFINITION"))
+    {
+        const auto block = definition->getStringAttribute ("NAME");
+        // The processor hardware's serial-port values belong to no block.
+        if (described.count (block) != 0 || block == "PEMANLG0")
+            continue;
+        SCOPED_TRACE (block.toStdString());
+        ++derived;
+        const auto root = panelDocument (block.toRawUTF8());
+        ASSERT_NE (nullptr, root);
+        const auto* page = root->getChildByName ("EXPANABLE_PANEL");
+        ASSERT_NE (nullptr, page);
+        EXPECT_EQ (130021, page->getIntAttribute ("DEF_ID"));
+        EXPECT_EQ (definition->getStringAttribute ("DESC"), page->getStringAttribute ("NAME"));
+
+        // Per-channel values repeat with the channels' inputs, or their outputs where the
+        // block has no channel inputs (a constant, an output selector).
+        bool channelInputs = false;
+        if (const auto* points = definition->getChildByName ("IO"))
+            for (int i = 0; i < points->getNumAttributes(); ++i)
+                channelInputs = channelInputs || (points->getAttributeName (i).startsWith ("G_1_") && points->getAttributeName (i).endsWith ("_IN"));
+
+        std::map<int, const juce::XmlElement*> controls;
+        for (auto* item : page->getChildWithTagNameIterator ("COMPONENT"))
+            if (const auto* binding = item->getChildByName ("DSP_CONTROL"))
+            {
+                EXPECT_EQ (block, binding->getStringAttribute ("MOD_DEF_NAME"));
+                EXPECT_EQ (255, binding->getIntAttribute ("CHNL_ID", -1));
+                EXPECT_TRUE (controls.emplace (binding->getIntAttribute ("PARAM_ID", -1), item).second) << "two controls of one value";
+            }
+
+        int parameters = 0;
+        for (auto* parameter : definition->getChildWithTagNameIterator ("CTL_PARAMETER"))
+        {
+            ++parameters;
+            const int id = parameter->getIntAttribute ("ID");
+            SCOPED_TRACE (parameter->getStringAttribute ("NAME").toStdString());
+            ASSERT_EQ (1u, controls.count (id)) << "a value the panel does not show";
+            const auto& control = *controls[id];
+            EXPECT_EQ (parameter->getIntAttribute ("MODTYPE"), control.getChildByName ("DSP_CONTROL")->getIntAttribute ("MOD_TYPE", -1));
+
+            const auto* userSet = panelUserSetValue (block, id);
+            const bool editable = parameter->getIntAttribute ("MODTYPE") != 9 || userSet != nullptr;
+            EXPECT_EQ (! editable, control.getBoolAttribute ("NON_CONTROLLABLE"));
+
+            const auto kind = panelControlKindOf (*parameter);
+            EXPECT_EQ (kind.object, control.getIntAttribute ("DEF_ID"));
+            EXPECT_EQ (kind.textType, control.getIntAttribute ("TEXT_VT", -1));
+            EXPECT_EQ (kind.dialType, control.getIntAttribute ("DIAL_TYPE", -1));
+            EXPECT_EQ (kind.textType == 4 ? 1 : -1, control.getIntAttribute ("HEX_CONV", -1)) << "bytes show as hex";
+            if (kind.object == 112005)
+            {
+                // A state shown, a state the user toggles, a UI object held down.
+                const int style = ! editable ? 10 : userSet != nullptr && userSet->buttonType != 0 ? userSet->buttonType : 4;
+                EXPECT_EQ (style, control.getIntAttribute ("BUTTON_TYPE"));
+            }
+
+            const bool perChannel = parameter->getStringAttribute ("DUPLICATE_POLICY") == "CHANNEL";
+            const auto repeat = ! perChannel ? PanelRepeat::none : channelInputs ? PanelRepeat::perInput : PanelRepeat::perOutput;
+            EXPECT_TRUE (repeat == panelRepeatOf (control));
+        }
+        EXPECT_EQ ((size_t) parameters, controls.size()) << "a control of no value of the block";
+    }
+    // The catalogue's 59 block panels: 26 described, the others derived.
+    EXPECT_EQ (33, derived);
+}
+
 TEST (BlockPanelDocuments, EveryPanelLoadsAsAnExpandablePage)
 {
     KTest::KScopedCoreObjects coreObjects;
@@ -199,15 +334,39 @@ TEST (BlockPanelDocuments, EveryPanelLoadsAsAnExpandablePage)
         { "KControlCTLTextBoxComponent", [] (void*) { return std::make_unique<KControlBaseComponent>(); } },
     };
 
+    // Every block's panel: the described ones with their titles, the others titled with the
+    // block's name; each holds its labels beside its controls.
+    struct Loaded
+    {
+        juce::String block, title;
+        int controls;
+    };
+    std::vector<Loaded> panels;
+    std::set<juce::String> described;
     for (const auto& c : panelCases())
     {
-        SCOPED_TRACE (c.block);
+        panels.push_back ({ c.block, c.title, (int) c.bindings.size() });
+        described.insert (c.block);
+    }
+    const auto definitions = panelDefinitions();
+    ASSERT_NE (nullptr, definitions);
+    for (auto* definition : definitions->getChildByName ("LIBRARY")->getChildWithTagNameIterator ("DEFINITION"))
+    {
+        const auto block = definition->getStringAttribute ("NAME");
+        if (described.count (block) == 0 && block != "PEMANLG0")
+            panels.push_back ({ block, definition->getStringAttribute ("DESC"), definition->getNumChildElements() - 1 });
+    }
+    EXPECT_EQ (59u, panels.size());
+
+    for (const auto& loaded : panels)
+    {
+        SCOPED_TRACE (loaded.block.toStdString());
         KTest::KLogCapture log (1);
         auto page = KObjectFactory::KcreateObjectAs<KExpandableControlPanelContainer> (130021, nullptr, nullptr);
         ASSERT_NE (nullptr, page);
-        EXPECT_TRUE (page->KloadContainerXMLFromResource (panelResourceName (c.block)));
-        EXPECT_EQ (juce::String (c.title), page->KgetName());
-        EXPECT_GT (page->KgetNumChildren(), (int) c.bindings.size());
+        EXPECT_TRUE (page->KloadContainerXMLFromResource (panelResourceName (loaded.block.toRawUTF8())));
+        EXPECT_EQ (loaded.title, page->KgetName());
+        EXPECT_GT (page->KgetNumChildren(), loaded.controls);
         EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetText();
     }
 }

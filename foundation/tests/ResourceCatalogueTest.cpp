@@ -149,7 +149,6 @@ namespace
         makerName,      // named after another maker's product: a document or picture of a neutral name stands in its place
         noReader,       // nothing in the console reads it
         noPageNamesIt,  // a page picture that none of the compiled-in pages shows
-        blockWithoutPanel, // a control-logic block that is given no property panel
     };
 
     struct AbsentEntry
@@ -262,39 +261,6 @@ namespace
         { "TP_VolumeUp_png", Absence::noPageNamesIt },
         { "TP_ZoomIn_png", Absence::noPageNamesIt },
         { "TP_ZoomOut_png", Absence::noPageNamesIt },
-        { "Kelvan_AND____C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BCOMB__C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BCONST_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BDELAY_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BFB____C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BIN____C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BOUTSELC_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BQUEUE_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BSTON__C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BTCPIN_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BTCPOUTC_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BTON___C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BUDPIN_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BUDPIO_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_BUDPOUTC_xml", Absence::blockWithoutPanel },
-        { "Kelvan_LDELAY_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_LFB____C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_LIN____C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_LSTORE_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_NBUFFERC_xml", Absence::blockWithoutPanel },
-        { "Kelvan_NCONST_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_NDELAY_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_NDIV___C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_NFB____C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_NIN____C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_NOT____C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_NQUEUE_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_NSTORE_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_NTOBS__C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_OR_____C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_UIBTN__C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_UIMBTN_C_xml", Absence::blockWithoutPanel },
-        { "Kelvan_XOR____C_xml", Absence::blockWithoutPanel },
         { "CalvoriaProject_png", Absence::noReader },
         { "ControlConfig_Qo4080_xml", Absence::noReader },
         { "ControlConfig_Qo8080_xml", Absence::noReader },
@@ -355,6 +321,6 @@ TEST (ResourceCatalogue, EveryEntryIsCompiledInOrAbsentForItsReason)
 TEST (ResourceCatalogue, CountsOfTheTable)
 {
     const int present = (int) std::size (kCatalogue) - (int) std::size (kAbsences);
-    EXPECT_EQ (393, present);
+    EXPECT_EQ (426, present);
     EXPECT_EQ (present + kResourcesOfOurOwnNames, kNumResources);
 }

@@ -1,7 +1,9 @@
 #include "ui/controlviews/KGUIControlTextBoxViews.h"
 
+#include "definitions/KParameterDefinition.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KTextConversions.h"
 #include "model/KObjectPropertyList.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "ui/controlviews/KCTLTextBoxConversions.h"
@@ -13,6 +15,16 @@ namespace
     {
         if (messageRow > 0)
             KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (messageRow) + suffix);
+    }
+
+    /** Whether a whole number lies in the range that the bound parameter's definition gives (a
+        port up to 65535). Only integer parameters have one: a number shown whole takes any. */
+    bool fitsDefinedRange (const KControlBaseComponent& control, int value)
+    {
+        const auto* definition = control.KgetParameterDefinition();
+        if (definition == nullptr || definition->KgetValueType() != K_VALUE_TYPE_INT)
+            return true;
+        return control.KgetEffectiveMinimum() <= value && value <= control.KgetEffectiveMaximum();
     }
 }
 
@@ -225,7 +237,11 @@ void KGUIControlCTLTextBoxComponent::labelTextChanged (juce::Label* changed)
         case Entry::kRefused: warnRefused (entry.messageRow, entry.messageSuffix); break;
         case Entry::kNotSent: break;
         case Entry::kText: model->KupdateNetworkDSPValue (entry.text); break;
-        case Entry::kInteger: model->KupdateNetworkDSPValue (entry.integer); break;
+        // Out of range it is refused as an entry that does not read: the value shows again.
+        case Entry::kInteger:
+            if (fitsDefinedRange (*model, entry.integer))
+                model->KupdateNetworkDSPValue (entry.integer);
+            break;
         case Entry::kNumber: model->KupdateNetworkDSPValue (entry.number); break;
         case Entry::kBytes: model->KupdateNetworkDSPValue (entry.bytes); break;
     }

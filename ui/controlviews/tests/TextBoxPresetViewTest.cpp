@@ -83,6 +83,31 @@ TEST_F (TextBoxView, ACTLBoxSendsATypedIntegerAndShowsItsValue)
     EXPECT_TRUE (warnings().isEmpty());
 }
 
+// A whole number outside the range of the parameter's definition (a port beyond 65535) is
+// refused as an entry that does not read: nothing sent, no box, the value shown again.
+TEST_F (TextBoxView, ACTLIntegerBoxTakesOnlyWholeNumbersInTheParametersRange)
+{
+    auto& box = makeCTLBox (1, 0);
+    KTest::KOnDesktop shown (page);
+    struct Entry
+    {
+        const char* typed;
+        int held; ///< the value written last, shown after the entry
+        size_t writes;
+    };
+    // The level parameter spans 0 to 1000.
+    const Entry entries[] = { { "1000", 1000, 1 }, { "1001", 1000, 1 }, { "-1", 1000, 1 }, { "2147483647", 1000, 1 }, { "0", 0, 2 } };
+    for (const auto& entry : entries)
+    {
+        SCOPED_TRACE (entry.typed);
+        typeInto (box.KgetLabel(), entry.typed);
+        ASSERT_EQ (entry.writes, recording.writes.size());
+        EXPECT_EQ (entry.held, (int) recording.writes.back().value);
+        EXPECT_EQ (juce::String (entry.held), box.KgetLabel().getText());
+    }
+    EXPECT_TRUE (warnings().isEmpty());
+}
+
 TEST_F (TextBoxView, AValueTextBoxSendsTheTypedTextAndShowsTheValueItHolds)
 {
     KControlTextBoxComponent model;
