@@ -430,12 +430,17 @@ void KEditorPanel::KeditContainerRequest (juce::uint16 componentID, int index, K
     }
 
     KBaseTitleBarPanel* panel = KgetChildEditorPanel (key);
+    const bool alreadyShown = panel != nullptr && ! panel->KisHidden();
     if (panel != nullptr)
         panel->KupdateArea();
     else
         panel = KcreateChildEditorPanel (key, left, top, container);
     if (panel == nullptr)
         return;
+    // An editor that is open already comes to the front, where another panel may cover it:
+    // showing it changes nothing for a panel that is not hidden.
+    if (alreadyShown)
+        panel->KsetActive (true);
 
     if (dynamic_cast<KProjectScheduleContainer*> (object) != nullptr)
         panel->KsetTitle ("Project Schedule Editor");

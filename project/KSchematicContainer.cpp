@@ -83,7 +83,9 @@ KSchematicContainer::KSchematicContainer()
 {
     KsetContainerKind (schematicContainerKind);
     KsetAcceptedChildTags ({ KProjectXml::COMPONENT });
-    KsetContainerFlags (true, false);
+    // A drawing page of its own: its drawing holds its modules and links, and the drawing of
+    // a page that holds it leaves it out.
+    KsetContainerFlags (true, true);
 }
 
 KSchematicContainer::~KSchematicContainer()

@@ -1,6 +1,7 @@
 #include "app/KProjectEditorPanel.h"
 #include "devices/tests/DeviceTestSupport.h"
 #include "app/KSidePanels.h"
+#include "app/tests/KPaletteLeaf.h"
 #include "app/tests/KPanelRequestRecorder.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KBaseDevice.h"
@@ -215,16 +216,8 @@ namespace
         KComponent* dragFromPalette (KTreeLeafItem& leaf, KBaseEditor& editor, juce::Point<int> at)
         {
             auto& paletteDisplay = palette->KgetPalette();
-            for (auto* parent = leaf.getParentItem(); parent != nullptr; parent = parent->getParentItem())
-                parent->setOpen (true);
             auto& tree = paletteDisplay.KgetTreeView();
-            KTest::KdeliverMessages();
-            tree.scrollToKeepItemVisible (&leaf);
-            // The tree places its rows on the message loop.
-            if (! KTest::KpumpMessagesUntil ([&tree, &leaf] {
-                    const auto centre = leaf.getItemPosition (true).getCentre();
-                    return tree.getLocalBounds().contains (centre) && tree.getItemAt (centre.y) == &leaf;
-                }))
+            if (! KTest::KshowPaletteLeaf (tree, leaf))
                 return nullptr;
             KTest::KdeliverMessages();
             auto* container = editor.KgetBoundContainer();

@@ -61,10 +61,20 @@ public:
     virtual void KguiCopyValueToPresetRequestHandler (int presetNumber) = 0;
     virtual void KguiRemovePresetRequestHandler (int presetNumber) = 0;
 
-    /** A device view asks for a project-wide configuration of its processor: kind 0 web
-        interface, 1 scheduler, 2 universal controller, 3 or 4 a control device's Tapview
-        design (with or without its component ID; the object is then that control device),
-        5 CAN bus controller. Nothing by default: only the project's editors open them. */
+    /** The project-wide configurations of a processor that its device view asks for. */
+    enum KProjectConfigurationKind
+    {
+        kWebInterfaceConfiguration = 0,
+        kSchedulerConfiguration = 1,
+        kControllerConfiguration = 2,
+        kTapviewWithIDConfiguration = 3,    ///< a control device's Tapview design, listed with its component ID
+        kTapviewWithoutIDConfiguration = 4, ///< the same for a control device listed without one
+        kCANBusConfiguration = 5
+    };
+
+    /** A device view asks for a project-wide configuration of its processor, one of
+        KProjectConfigurationKind; for the two Tapview kinds the object is that control
+        device, else the view. Nothing by default: only the editors open them. */
     virtual void KguiComponentEditProjectConfigurationRequestHandler (KBaseObject* object, int kind) {}
 
     /** A device view is about to replace its device's content (a design import): editors of

@@ -119,13 +119,13 @@ void KPembraDSPDeviceGUIComponent::krequestConfiguration (KBaseObject* object, i
 void KPembraDSPDeviceGUIComponent::buttonClicked (juce::Button* button)
 {
     if (button == &webButton)
-        krequestConfiguration (this, kWebInterface);
+        krequestConfiguration (this, KGUIComponentListener::kWebInterfaceConfiguration);
     else if (button == &schedulerButton)
-        krequestConfiguration (this, kScheduler);
+        krequestConfiguration (this, KGUIComponentListener::kSchedulerConfiguration);
     else if (button == &controllerButton)
-        krequestConfiguration (this, kController);
+        krequestConfiguration (this, KGUIComponentListener::kControllerConfiguration);
     else if (button == &canButton)
-        krequestConfiguration (this, kCANBus);
+        krequestConfiguration (this, KGUIComponentListener::kCANBusConfiguration);
     else if (button == &tapviewButton && showTapview && kgetProcessor() != nullptr)
         KperformTapviewChoice (KgetTapviewMenu().show());
 }
@@ -156,7 +156,11 @@ void KPembraDSPDeviceGUIComponent::KperformTapviewChoice (int choice)
     if (index >= controls.size() || index >= ids.size())
         return;
     if (auto* control = dynamic_cast<KPembraControlDevice*> (controls[index]))
-        krequestConfiguration (control, ids[index] == kNoComponentID ? kTapviewWithoutID : kTapviewWithID);
+    {
+        const bool listedWithID = ids[index] != kNoComponentID;
+        krequestConfiguration (control, listedWithID ? KGUIComponentListener::kTapviewWithIDConfiguration
+                                                     : KGUIComponentListener::kTapviewWithoutIDConfiguration);
+    }
 }
 
 bool KPembraDSPDeviceGUIComponent::KfillPopupMenu (juce::PopupMenu& menu)
@@ -179,9 +183,9 @@ void KPembraDSPDeviceGUIComponent::KperformPopupAction (int actionID)
 {
     switch (actionID)
     {
-        case kPopupWebInterface: krequestConfiguration (this, kWebInterface); return;
-        case kPopupScheduler: krequestConfiguration (this, kScheduler); return;
-        case kPopupController: krequestConfiguration (this, kController); return;
+        case kPopupWebInterface: return krequestConfiguration (this, KGUIComponentListener::kWebInterfaceConfiguration);
+        case kPopupScheduler: return krequestConfiguration (this, KGUIComponentListener::kSchedulerConfiguration);
+        case kPopupController: return krequestConfiguration (this, KGUIComponentListener::kControllerConfiguration);
         default: kperformFamilyPopupAction (actionID);
     }
 }

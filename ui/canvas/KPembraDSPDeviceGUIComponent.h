@@ -30,16 +30,6 @@ public:
     static constexpr int kPopupScheduler = 57;
     static constexpr int kPopupController = 58;
 
-    enum KConfigurationKind
-    {
-        kWebInterface = 0,
-        kScheduler = 1,
-        kController = 2,
-        kTapviewWithID = 3,
-        kTapviewWithoutID = 4,
-        kCANBus = 5
-    };
-
     static constexpr juce::uint16 kNoComponentID = 0xFFFF;
 
     juce::TextButton& KgetWebButton() noexcept { return webButton; }

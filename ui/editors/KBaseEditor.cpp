@@ -325,6 +325,17 @@ void KBaseEditor::KguiComponentOpenEditorRequestHandler (KBaseObject* object, in
     }
 }
 
+void KBaseEditor::KguiComponentEditProjectConfigurationRequestHandler (KBaseObject* object, int kind)
+{
+    if (kind == kWebInterfaceConfiguration)
+    {
+        KUtility::KwriteLog (K_LOG_DEBUG, "KBaseEditor::KguiComponentEditProjectConfigurationRequestHandler: "
+                                          "No editor for the project web interface");
+        return;
+    }
+    KguiComponentOpenEditorRequestHandler (object, kind);
+}
+
 void KBaseEditor::KguiComponentActionRequestHandler (KGUIComponent* view)
 {
     auto* model = modelOf (view);

@@ -1,0 +1,311 @@
+#include "app/KEditorPanel.h"
+#include "app/KProjectEditorPanel.h"
+#include "app/KQoConsole.h"
+#include "app/KSidePanels.h"
+#include "app/tests/KConsoleFixture.h"
+#include "app/tests/KPaletteLeaf.h"
+#include "definitions/KObjectDefinition.h"
+#include "devices/KPembraControlDevice.h"
+#include "devices/KPembraDSPDevice.h"
+#include "model/KNamedComponent.h"
+#include "model/KObjectFactory.h"
+#include "model/io/KConnectivityComponent.h"
+#include "model/io/KIO.h"
+#include "model/io/KLink.h"
+#include "project/KCANControllerContainer.h"
+#include "project/KControlSchematicContainer.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectScheduleContainer.h"
+#include "tests/support/KSampleSite.h"
+#include "tests/support/KSnapshot.h"
+#include "tests/support/KTestEnvironment.h"
+#include "tests/support/KUserInput.h"
+#include "ui/canvas/KDragAndDropData.h"
+#include "ui/canvas/KGUIIO.h"
+#include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
+#include "ui/editors/KBaseEditor.h"
+#include "ui/editors/KComponentSelectionDisplay.h"
+#include "ui/editors/KControlSchematicEditor.h"
+#include "ui/widgets/KTreeLeafItem.h"
+
+#include <gtest/gtest.h>
+
+// A processor placed on the project overview opens the project-wide configurations that it
+// carries from its buttons and popup entries, and the control schematic opened so takes
+// blocks and links that a save keeps.
+namespace
+{
+    constexpr int configurationProcessorModel = 701010; // a processor model with scheduler, controller and CAN
+    constexpr int configurationControlModel = 701012;   // a control device that carries a Tapview design
+    constexpr juce::uint32 configurationScheduleKey = 65535;
+    constexpr juce::uint32 configurationControllerKey = 65534;
+
+    /** The first palette leaf below the item whose drag passes the test. */
+    KTreeLeafItem* configurationLeaf (juce::TreeViewItem* item,
+                                      const std::function<bool (const KDragAndDropData&)>& takes)
+    {
+        if (item == nullptr)
+            return nullptr;
+        if (auto* leaf = dynamic_cast<KTreeLeafItem*> (item))
+        {
+            const auto description = leaf->getDragSourceDescription(); // holds the drag data
+            const auto* data = KDragAndDropData::KfromDescription (description);
+            return data != nullptr && takes (*data) ? leaf : nullptr;
+        }
+        for (int i = 0; i < item->getNumSubItems(); ++i)
+            if (auto* found = configurationLeaf (item->getSubItem (i), takes))
+                return found;
+        return nullptr;
+    }
+
+    int configurationDefinitionID (const KDragAndDropData& data)
+    {
+        const auto* definition = static_cast<const KObjectDefinition*> (data.dragPayload);
+        return definition != nullptr ? definition->KgetID() : 0;
+    }
+
+    /** The view of a point among the component's descendants. */
+    KGUIIO* configurationPointView (juce::Component& component, const KIO* point)
+    {
+        for (auto* child : component.getChildren())
+        {
+            if (auto* view = dynamic_cast<KGUIIO*> (child); view != nullptr && view->KgetIOModel() == point)
+                return view;
+            if (auto* found = configurationPointView (*child, point))
+                return found;
+        }
+        return nullptr;
+    }
+
+    /** An offline console that has opened the sample site from the user's folder. */
+    class ProcessorConfigurations : public KTest::KConsoleFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            KConsoleFixture::SetUp();
+            if (! started)
+                return;
+            startOffline();
+            startConsole();
+            window->setBounds (0, 0, 1600, 1000);
+            ASSERT_TRUE (KTest::KgetSampleSiteFile().copyFileTo (siteFile()));
+            answerer->KaddAnswer (0, siteFile().getFullPathName());
+            ASSERT_TRUE (console().kopenProject());
+            ASSERT_NE (nullptr, panel());
+            answerer.emplace();
+        }
+
+        void TearDown() override
+        {
+            if (window != nullptr && project() != nullptr)
+                project()->KsetModifiedWithChildren (false);
+            KConsoleFixture::TearDown();
+        }
+
+        juce::File siteFile() const { return folder.KgetFolder().getChildFile ("Sample Site.pjxml"); }
+        KProjectContainer* project() const { return console().kgetProject(); }
+        KProjectEditorPanel* panel() const { return console().kgetProjectEditorPanel(); }
+        KBaseEditor& projectEditor() const { return *panel()->KgetEditor(); }
+        static juce::TreeView& paletteTree()
+        {
+            return KComponentSelectionPanel::KfindInstance()->KgetPalette().KgetTreeView();
+        }
+
+        /** Drags the palette leaf onto the editor at the point (the editor's coordinates) and
+            answers what the editor's container has more, or null. */
+        KBaseObject* dropFromPalette (KTreeLeafItem& leaf, KBaseEditor& editor, juce::Point<int> at)
+        {
+            auto& tree = paletteTree();
+            if (! KTest::KshowPaletteLeaf (tree, leaf))
+                return nullptr;
+            auto* container = editor.KgetBoundContainer();
+            const int before = container->KgetNumChildren();
+            const auto from = window->getLocalPoint (&tree, leaf.getItemPosition (true).getCentre());
+            KTest::Kdrag (*window, from, window->getLocalPoint (&editor, at), 8);
+            auto& palette = KComponentSelectionPanel::KfindInstance()->KgetPalette();
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&palette] { return ! palette.isDragAndDropActive(); }, 20000));
+            return container->KgetNumChildren() == before + 1 ? container->KgetChild (before) : nullptr;
+        }
+
+        /** Places the processor from the palette on the overview and answers its view. */
+        KPembraDSPDeviceGUIComponent* placeProcessor()
+        {
+            auto* leaf =
+                configurationLeaf (paletteTree().getRootItem(), [] (const KDragAndDropData& data)
+                                   { return configurationDefinitionID (data) == configurationProcessorModel; });
+            EXPECT_NE (nullptr, leaf);
+            processor = leaf != nullptr
+                            ? dynamic_cast<KPembraDSPDevice*> (dropFromPalette (*leaf, projectEditor(), { 700, 500 }))
+                            : nullptr;
+            for (auto* child : projectEditor().getChildren())
+                if (auto* view = dynamic_cast<KPembraDSPDeviceGUIComponent*> (child);
+                    view != nullptr && view->KgetDataModel() == processor)
+                    return view;
+            return nullptr;
+        }
+
+        /** The child panel of the key when it shows, in front of every other child panel. */
+        KEditorPanel* frontPanel (juce::uint32 key) const
+        {
+            auto* child = dynamic_cast<KEditorPanel*> (panel()->KgetChildEditorPanel (key));
+            if (child == nullptr || ! child->isShowing())
+                return nullptr;
+            const auto& siblings = child->getParentComponent()->getChildren();
+            for (int i = siblings.indexOf (child) + 1; i < siblings.size(); ++i)
+                if (dynamic_cast<KBaseTitleBarPanel*> (siblings[i]) != nullptr && siblings[i]->isVisible())
+                    return nullptr;
+            return child;
+        }
+
+        KTest::KTemporaryFolder folder;
+        KPembraDSPDevice* processor = nullptr;
+    };
+}
+
+TEST_F (ProcessorConfigurations, EveryButtonAndEntryOpensTheConfigurationItNames)
+{
+    auto* view = placeProcessor();
+    ASSERT_NE (nullptr, view);
+    // The first processor of the site takes the project's scheduler and controller.
+    ASSERT_TRUE (processor->KisScheduleOption() && processor->KisControllerOption());
+    ASSERT_NE (nullptr, processor->KgetCANController());
+    const auto canKey = (juce::uint32) (1 << 16) | (juce::uint32) processor->KgetComponentID();
+
+    // A control device whose Tapview design the processor carries.
+    auto control =
+        KObjectFactory::KcreateObjectAs<KPembraControlDevice> (configurationControlModel, project(), nullptr);
+    ASSERT_NE (nullptr, control);
+    control->KcreateDefaultChild();
+    auto& controlDevice = *control;
+    project()->KaddChild (control.release());
+    processor->KsetTapviewIDList ({ (juce::uint16) controlDevice.KgetComponentID() });
+    processor->KresolveTapviewDevices();
+    processor->KsetWebOption (true);
+    view->KobtainDataFromModel();
+    ASSERT_TRUE (view->KgetWebButton().isShowing() && view->KgetTapviewButton().isShowing());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> gesture;
+        juce::uint32 key;
+        KBaseObject* opens;
+    };
+    auto click = [] (juce::Button& button)
+    { return [&button] { KTest::Kclick (button, button.getLocalBounds().getCentre()); }; };
+    // An entry of the view's popup: listed with its text, chosen as the menu's answer.
+    auto choose = [view] (int item, int shortText)
+    {
+        return [view, item, shortText]
+        {
+            juce::PopupMenu menu;
+            view->KfillPopupMenu (menu);
+            bool listed = false;
+            for (juce::PopupMenu::MenuItemIterator entries (menu); entries.next();)
+                listed = listed || (entries.getItem().itemID == item &&
+                                    entries.getItem().text == KUtility::KgetLocalizedShortText (shortText));
+            EXPECT_TRUE (listed);
+            view->KperformPopupAction (item);
+        };
+    };
+    auto* schedule = dynamic_cast<KBaseObject*> (project()->KgetProjectScheduleContainer());
+    auto* controls = dynamic_cast<KBaseObject*> (project()->KgetControlSchematic());
+    // The project keeps no web-interface document: its entry and button open nothing.
+    const int panels = panel()->KgetContentHolder()->getNumChildComponents();
+    choose (KPembraDSPDeviceGUIComponent::kPopupWebInterface, 34)();
+    click (view->KgetWebButton())();
+    KTest::KdeliverMessages();
+    EXPECT_EQ (panels, panel()->KgetContentHolder()->getNumChildComponents());
+
+    const Case cases[] = {
+        { "scheduler entry", choose (KPembraDSPDeviceGUIComponent::kPopupScheduler, 35), configurationScheduleKey,
+          schedule },
+        { "controller entry", choose (KPembraDSPDeviceGUIComponent::kPopupController, 36), configurationControllerKey,
+          controls },
+        { "CAN bus button", click (view->KgetCANButton()), canKey,
+          dynamic_cast<KBaseObject*> (processor->KgetCANController()) },
+        // The button's own menu is modal; its choice is what it hands on.
+        { "Tapview choice", [view] { view->KperformTapviewChoice (1); }, controlDevice.KgetComponentID(),
+          &controlDevice },
+        // Open already, but covered: each comes to the front again.
+        { "scheduler button", click (view->KgetSchedulerButton()), configurationScheduleKey, schedule },
+        { "controller button", click (view->KgetControllerButton()), configurationControllerKey, controls },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.gesture();
+        KTest::KdeliverMessages();
+        EXPECT_NE (nullptr, frontPanel (c.key));
+        EXPECT_EQ (c.opens, dynamic_cast<KBaseObject*> (panel()->KgetChildContainer (c.key)));
+    }
+    KTest::KwriteSnapshot (*window, "processor-configurations-opened");
+}
+
+TEST_F (ProcessorConfigurations, TheControlSchematicOpenedFromAProcessorKeepsThePlacedAndLinkedBlocks)
+{
+    auto* view = placeProcessor();
+    ASSERT_NE (nullptr, view);
+    KTest::Kclick (view->KgetControllerButton(), view->KgetControllerButton().getLocalBounds().getCentre());
+    auto* opened = frontPanel (configurationControllerKey);
+    ASSERT_NE (nullptr, opened);
+    auto* editor = dynamic_cast<KControlSchematicEditor*> (opened->KgetEditor());
+    ASSERT_NE (nullptr, editor);
+    auto& schematic = *project()->KgetControlSchematic();
+    const int blocksBefore = schematic.KgetNumChildren();
+
+    // The palette offers the control-logic blocks: two of them go below the site's blocks.
+    KConnectivityComponent* blocks[2] = {};
+    const char* const blockNames[] = { "Logic AND", "Logic NOT" };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* leaf = configurationLeaf (paletteTree().getRootItem(),
+                                        [name = juce::String (blockNames[i])] (const KDragAndDropData& data)
+                                        {
+                                            const auto* definition =
+                                                static_cast<const KObjectDefinition*> (data.dragPayload);
+                                            return data.dragKind == KComponentSelectionDisplay::kDragKindControlLogic &&
+                                                   definition != nullptr && definition->KgetDescription() == name;
+                                        });
+        ASSERT_NE (nullptr, leaf) << "the palette offers no " << blockNames[i];
+        blocks[i] = dynamic_cast<KConnectivityComponent*> (dropFromPalette (*leaf, *editor, { 30 + 180 * i, 270 }));
+        ASSERT_NE (nullptr, blocks[i]);
+    }
+    ASSERT_LT (0, blocks[0]->KgetNumOutputPoints());
+    ASSERT_LT (0, blocks[1]->KgetNumInputPoints());
+    auto* from = configurationPointView (*editor, blocks[0]->KgetOutputPoint (0));
+    auto* onto = configurationPointView (*editor, blocks[1]->KgetInputPoint (0));
+    ASSERT_TRUE (from != nullptr && onto != nullptr);
+
+    // A wire drawn from the first block's output onto the second's input.
+    const juce::Point<int> press { 7, 5 };
+    const auto over = from->getLocalPoint (onto, press);
+    KTest::KmouseDown (*from, press);
+    KTest::KmouseDrag (*from, press + juce::Point<int> (8, 0));
+    KTest::KmouseDrag (*from, over + juce::Point<int> (1, 0));
+    KTest::KmouseDrag (*from, over);
+    KTest::KmouseUp (*from, over);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([from] { return ! from->isDragAndDropActive(); }));
+    ASSERT_EQ (1, blocks[0]->KgetOutputPoint (0)->KgetOutputLinks().size());
+    KTest::KwriteSnapshot (*opened, "control-schematic-opened-from-processor");
+
+    const auto names = juce::StringArray { dynamic_cast<KNamedComponent*> (blocks[0])->KgetName(),
+                                         dynamic_cast<KNamedComponent*> (blocks[1])->KgetName() };
+    ASSERT_TRUE (console().ksaveProject());
+    ASSERT_TRUE (console().kcloseProject());
+    ASSERT_TRUE (console().kloadProject (siteFile().getFullPathName()));
+
+    auto& reopened = *project()->KgetControlSchematic();
+    ASSERT_EQ (blocksBefore + 2, reopened.KgetNumChildren());
+    auto* first = dynamic_cast<KConnectivityComponent*> (reopened.KgetChild (blocksBefore));
+    auto* second = dynamic_cast<KConnectivityComponent*> (reopened.KgetChild (blocksBefore + 1));
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    EXPECT_EQ (names, (juce::StringArray { dynamic_cast<KNamedComponent*> (first)->KgetName(),
+                                         dynamic_cast<KNamedComponent*> (second)->KgetName() }));
+    ASSERT_EQ (1, first->KgetOutputPoint (0)->KgetOutputLinks().size());
+    const auto* link = first->KgetOutputPoint (0)->KgetOutputLinks().getFirst();
+    EXPECT_EQ (second->KgetComponentID(), link->KgetDestinationComponentID());
+    EXPECT_EQ (0, link->KgetDestinationIndex());
+    EXPECT_EQ (second->KgetInputPoint (0), link->KgetDestinationIOPoint());
+}
