@@ -7,6 +7,7 @@
 #include "dsp/KPresetFiles.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "services/KPembraService.h"
 
@@ -171,15 +172,18 @@ void KProcessorPresetManager::KsetPresetImage (juce::uint64 deviceID, int slotIn
         return;
     }
 
+    // The picture is replaced only by a whole one; no picture removes it.
     const auto current = KPresetFiles::KgetCurrentImageFile();
-    if (current.exists())
-        current.deleteFile();
-    if (bytes->getSize() > 0)
+    if (bytes->getSize() == 0)
     {
-        KPresetFiles::KgetPresetFolder().createDirectory();
-        if (! current.replaceWithData (bytes->getData(), bytes->getSize()))
-            KUtility::KwriteLogText (K_LOG_ERROR, "KProcessorPresetManager::KsetPresetImage: Error writing preset file:"
-                                                      + current.getFileName());
+        if (current.exists())
+            current.deleteFile();
+    }
+    else if (! KUtility::KwriteBufferToFile (bytes->getData(), bytes->getSize(), KPresetFiles::KgetPresetFolder().getFullPathName(),
+                                             current.getFileName()))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KProcessorPresetManager::KsetPresetImage: Error writing preset file:"
+                                                  + current.getFileName());
     }
     KsetCurrentImageKey (deviceID, KPresetFiles::KgetImageKey (imageText));
 }
@@ -276,8 +280,7 @@ bool KProcessorPresetManager::KstorePreset (juce::uint64 deviceID, int slotIndex
 
     // The slot is replaced only by a complete copy; a failed copy is no success even when an
     // older preset still fills the slot.
-    juce::TemporaryFile copy (slotFile);
-    const bool copied = source.copyFileTo (copy.getFile()) && copy.overwriteTargetFileWithTemporary();
+    const bool copied = KUtility::KcopyFileSafely (source, slotFile);
     if (! copied)
         KUtility::KwriteLogText (K_LOG_ERROR, "KProcessorPresetManager::KstorePreset: Error copying preset file:" + source.getFileName());
 
