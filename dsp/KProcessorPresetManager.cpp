@@ -5,6 +5,7 @@
 #include "dsp/KDSPXmlNames.h"
 #include "dsp/KParameterBlocks.h"
 #include "dsp/KPresetFiles.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSafeFileSave.h"
@@ -141,7 +142,12 @@ void KProcessorPresetManager::KnotifyListeners (juce::uint64 deviceID, int slotI
 juce::String KProcessorPresetManager::KgetPresetname (juce::uint64 deviceID, int slotIndex)
 {
     if (KPresetFiles::KisSlot (slotIndex))
-        return presetManagerReadSlot ("KgetPresetname", slotIndex, KDSPXml::kPresetName);
+    {
+        // A name is shown in lists and menus: it is cut as every one-line text from a file is.
+        bool exists = false;
+        const auto root = presetManagerParseSlot ("KgetPresetname", slotIndex, true, exists);
+        return root != nullptr ? KUtility::KreadLineTextAttribute (*root, KDSPXml::kPresetName) : juce::String();
+    }
     return presetManagerStoreText (deviceID, K_BLOCK_CURRENT_PRESET_NAME);
 }
 
