@@ -185,20 +185,34 @@ TEST_F (FullDiskSaves, EverySaveIntoAFullDiskFailsAndKeepsTheOldFile)
         const auto before = fullDiskBytesOf (file);
         ASSERT_GT (before.getSize(), 16u);
 
+        // The size of the next content, from one save that goes through; then the old file
+        // again. The rounds after it write content of that length.
         round = 1;
         s.change();
-        bool saved = true;
+        ASSERT_TRUE (s.save());
+        const auto next = fullDiskBytesOf (file);
+        ASSERT_TRUE (file.replaceWithData (before.getData(), before.getSize()));
+
+        // The disk fills half-way through the new file, and at its very last byte, where the
+        // framework's writer does not see that its last write was cut short.
+        for (const auto allowed : { (juce::int64) next.getSize() / 2, (juce::int64) next.getSize() - 1 })
         {
-            // The limit is restored, and SIGXFSZ handled again, when the scope ends.
-            const KTest::KScopedFileSizeLimit limit ((juce::int64) before.getSize() / 2);
-            saved = s.save();
+            SCOPED_TRACE (allowed);
+            ++round;
+            s.change();
+            bool saved = true;
+            {
+                // The limit is restored, and SIGXFSZ handled again, when the scope ends.
+                const KTest::KScopedFileSizeLimit limit (allowed);
+                saved = s.save();
+            }
+            if (juce::String (s.what) != "device list") // it reports through its log only
+            {
+                EXPECT_FALSE (saved);
+            }
+            EXPECT_TRUE (before == fullDiskBytesOf (file)) << "the old file is left byte for byte";
+            EXPECT_EQ (juce::StringArray(), fullDiskLeftovers (appData()));
         }
-        if (juce::String (s.what) != "device list") // it reports through its log only
-        {
-            EXPECT_FALSE (saved);
-        }
-        EXPECT_TRUE (before == fullDiskBytesOf (file)) << "the old file is left byte for byte";
-        EXPECT_EQ (juce::StringArray(), fullDiskLeftovers (appData()));
 
         // Without the limit the same save goes through: it was due.
         EXPECT_TRUE (s.save());
