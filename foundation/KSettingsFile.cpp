@@ -11,6 +11,7 @@
 #include "foundation/KXmlNames.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 namespace
@@ -80,14 +81,20 @@ namespace
         for (int number = 1; number <= kMaxKeptRefusedFiles; ++number)
         {
             const auto kept = refusedCopyName (file, number);
-            if (::link (from.c_str(), kept.getFullPathName().toRawUTF8()) == 0)
-            {
+            const auto to = kept.getFullPathName().toStdString();
+            const bool linked = ::link (from.c_str(), to.c_str()) == 0;
+            if (! linked && errno == EEXIST)
+                continue;
+
+            // A file system without hard links: a rename, where no file is in the way.
+            if (linked)
                 file.deleteFile();
+            if (linked || (! kept.exists() && std::rename (from.c_str(), to.c_str()) == 0))
+            {
                 KUtility::KwriteLogText (K_LOG_ERROR, refused + "; kept as " + kept.getFileName() + ", the defaults apply");
                 return;
             }
-            if (errno != EEXIST)
-                break;
+            break;
         }
 
         KUtility::KwriteLogText (K_LOG_ERROR, refused + " and could not be kept; the defaults apply");
