@@ -14,6 +14,7 @@
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KXmlEnvelope.h"
 #include "model/KNamedComponent.h"
 #include "project/KProjectContainer.h"
@@ -412,18 +413,11 @@ bool KCalConsoleDevice::KvalidateDevice (juce::uint32& resultCode, juce::String&
 //==============================================================================
 bool KCalConsoleDevice::kwriteDeviceFile (const juce::File& target, const KDeviceFile& file)
 {
-    if (target == juce::File() || ! target.existsAsFile())
-        return false;
-
-    juce::FileOutputStream out (target);
-    if (! out.openedOk())
-        return false;
-
-    const bool written = KUtility::KwriteXMLFileHeader (out, file.xmlType)
-                      && KsaveModuleDeviceElement (out, file.element, consoleFileLevel, file.flagA, consoleFileFlagB)
-                      && KUtility::KwriteXMLFileFooter (out);
-    out.flush();
-    return written && ! out.getStatus().failed();
+    return target != juce::File()
+        && KUtility::KsaveEnvelopedXMLFile (target, target.getFileName(), file.xmlType, [this, &file] (juce::OutputStream& out)
+           {
+               return KsaveModuleDeviceElement (out, file.element, consoleFileLevel, file.flagA, consoleFileFlagB);
+           }) == K_SAVE_OK;
 }
 
 bool KCalConsoleDevice::kpushDeviceFile (const KDeviceFile& file, const std::function<juce::uint8* (juce::uint32)>& allocate,

@@ -1,9 +1,11 @@
 #include "devices/KCalvoriaPanelSupport.h"
 
+#include "devices/KPanelDeviceLoad.h"
 #include "devices/KPembraBaseDevice.h"
 #include "discovery/KPhysicalDevice.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KXmlEnvelope.h"
 #include "proxies/KBaseProxy.h"
 
@@ -64,44 +66,17 @@ namespace KCalvoriaPanelSupport
     {
         const juce::String prefix (format.logPrefix);
         const auto temp = KgetWriterTempFile();
-        if (temp.existsAsFile())
-            temp.deleteFile();
-
-        if (temp == juce::File() || temp.isDirectory() || ! temp.create())
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error creating temp file");
+        const auto written = temp == juce::File() || temp.isDirectory()
+                           ? K_SAVE_TEMPORARY_FILE_FAILED
+                           : KUtility::KsaveEnvelopedXMLFile (temp, temp.getFileName(), format.xmlType, [&] (juce::OutputStream& out)
+                             {
+                                 return device.KsaveXML (out, format.a, format.b, format.c);
+                             });
+        if (! KPanelDeviceLoad::KreportSave (written, prefix.trimCharactersAtEnd (": ").toRawUTF8()))
             return false;
-        }
 
-        {
-            juce::FileOutputStream out (temp);
-            if (! out.openedOk())
-                return false;
-
-            if (! KUtility::KwriteXMLFileHeader (out, format.xmlType))
-            {
-                KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error writing header");
-                return false;
-            }
-
-            if (! device.KsaveXML (out, format.a, format.b, format.c))
-            {
-                KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error writing panel XML");
-                return false;
-            }
-
-            if (! KUtility::KwriteXMLFileFooter (out))
-            {
-                KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error writing footer");
-                return false;
-            }
-
-            out.flush();
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        if (target == juce::File() || ! temp.copyFileTo (target))
+        // The target gets the whole file or keeps what it held.
+        if (target == juce::File() || ! KUtility::KcopyFileSafely (temp, target))
         {
             KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error copying temp file");
             return false;

@@ -25,33 +25,38 @@ namespace
     constexpr const char* smConfigRecordError = "\nError generating config file.";
     constexpr const char* smConfigDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
 
-    /** One configuration file made anew: an existing file (not a folder) is removed, an empty
-        one made and opened. Writes after a failed one are skipped; the stream closes with the
-        object. */
-    /** A configuration file written anew, which remembers whether any write failed. */
+    /** One configuration file made anew: written into memory, it replaces the file only
+        whole, through the safe save, when it closes. It can be made where the path names no
+        folder and its folder can be made. Writes after a failed one are skipped. */
     class SMConfigFile
     {
     public:
-        explicit SMConfigFile (const juce::File& target) : file (target) {}
+        explicit SMConfigFile (const juce::File& target)
+            : file (target),
+              usable (target != juce::File() && ! target.isDirectory() && target.getParentDirectory().createDirectory().wasOk())
+        {
+        }
 
-        bool isOpen() const noexcept { return file.KisOpen(); }
+        bool isOpen() const noexcept { return usable; }
 
-        juce::OutputStream& getStream() { return file.KgetStream(); }
+        juce::OutputStream& getStream() { return bytes; }
 
         void write (const juce::String& text)
         {
-            written = written && KUtility::KwriteStringToStream (file.KgetStream(), text);
+            written = written && KUtility::KwriteStringToStream (bytes, text);
         }
 
-        /** Flushes and closes the file; whether everything reached it. */
+        /** Puts the file in place; whether everything reached it. */
         bool close()
         {
-            const bool finished = file.KfinishWriting();
-            return written && finished;
+            return written && usable
+                && KUtility::KsaveFileSafely (file, [this] (juce::OutputStream& stream) { return stream.write (bytes.getData(), bytes.getDataSize()); });
         }
 
     private:
-        KUtility::KRewrittenFile file;
+        juce::File file;
+        bool usable;
+        juce::MemoryOutputStream bytes;
         bool written = true;
 
         JUCE_DECLARE_NON_COPYABLE (SMConfigFile)

@@ -3,6 +3,7 @@
 #include "devices/KPembraDSPDevice.h"
 #include "discovery/KPhysicalDevice.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
 #include "project/KControlPanelContainer.h"
 #include "proxies/KDeviceProxy.h"
@@ -199,21 +200,19 @@ KCalvoriaPanelConfig::Ptr KPanelDeviceLoad::KbuildPanelConfig (const KPanelPushR
 
     panelLoadDeleteFile (protocolFile);
     bool opened = false, written = true;
+    if (request.openProtocolStream != nullptr)
     {
-        std::unique_ptr<juce::OutputStream> stream;
-        if (request.openProtocolStream != nullptr)
-            stream = request.openProtocolStream (protocolFile);
-        else if (auto file = std::make_unique<juce::FileOutputStream> (protocolFile); file->openedOk())
-            stream = std::move (file);
-
+        const auto stream = request.openProtocolStream (protocolFile);
         opened = stream != nullptr;
         if (opened)
-        {
             written = KPembraDSPDevice::KwriteControlGenericProtocolXML (*stream, protocols);
-            stream->flush();
-            if (auto* file = dynamic_cast<juce::FileOutputStream*> (stream.get()))
-                written = written && ! file->getStatus().failed();
-        }
+    }
+    else
+    {
+        // The file is read back as the panel's protocols: only a whole one will do, and one
+        // that cannot be written fails the push rather than leave the panel without them.
+        opened = written = KUtility::KsaveFileSafely (protocolFile, [&protocols] (juce::OutputStream& stream)
+                                                      { return KPembraDSPDevice::KwriteControlGenericProtocolXML (stream, protocols); });
     }
 
     if (! written)

@@ -220,45 +220,18 @@ bool KPembraControlDevice::KsavePembraControlDeviceXML (const juce::File& target
 bool KPembraControlDevice::KexportUniversalControlDesign (const juce::File& target)
 {
     const auto temporary = KUtility::KgetAppDataFile (juce::String ("temp_") + controlDeviceExportFileName);
-    if (temporary.existsAsFile())
-        temporary.deleteFile();
-    if (temporary.getFullPathName().isEmpty() || ! temporary.create().wasOk() || ! temporary.existsAsFile())
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KexportUniversalControlDesign: Error creating temp file");
+    const auto written = temporary.isDirectory()
+                       ? K_SAVE_TEMPORARY_FILE_FAILED
+                       : KUtility::KsaveEnvelopedXMLFile (temporary, controlDeviceExportFileName, K_XML_TYPE_CONTROL_PANEL,
+                                                          [this] (juce::OutputStream& stream)
+                         {
+                             for (int i = 0; i < KgetNumChildren(); ++i)
+                                 if (! KgetChild (i)->KsaveXML (stream, 0, 0, 0))
+                                     return false;
+                             return true;
+                         });
+    if (! KPanelDeviceLoad::KreportSave (written, "KPembraControlDevice::KexportUniversalControlDesign"))
         return false;
-    }
-
-    {
-        juce::FileOutputStream stream (temporary);
-        if (! stream.openedOk())
-            return false;
-
-        if (! KUtility::KwriteXMLFileHeader (stream, K_XML_TYPE_CONTROL_PANEL))
-        {
-            KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KexportUniversalControlDesign: Error writing header");
-            return false;
-        }
-
-        for (int i = 0; i < KgetNumChildren(); ++i)
-            if (! KgetChild (i)->KsaveXML (stream, 0, 0, 0))
-            {
-                KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KexportUniversalControlDesign: Error writing panel XML");
-                return false;
-            }
-
-        if (! KUtility::KwriteXMLFileFooter (stream))
-        {
-            KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KexportUniversalControlDesign: Error writing footer");
-            return false;
-        }
-
-        stream.flush();
-        if (stream.getStatus().failed())
-        {
-            KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KexportUniversalControlDesign: Error writing footer");
-            return false;
-        }
-    }
 
     // The temporary file stays where it is, as the user's last export. The target gets the
     // whole export or keeps what it held, and a link there keeps pointing at its file.

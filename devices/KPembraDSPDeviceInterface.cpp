@@ -120,32 +120,18 @@ bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String& path)
     if (schematicOperations.KgetLeadingSchematic() == nullptr)
         return false;
 
-    temporary.deleteFile();
-    temporary.create();
-
     auto design = KmakeDesignSchematic();
     if (design == nullptr)
         return false;
-    if (! temporary.existsAsFile())
+    if (temporary == juce::File() || temporary.isDirectory())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KexportSchematic: Error creating temp file");
         return false;
     }
 
-    bool written = false;
+    // A design that was not written whole is not copied: the target keeps what it held.
+    if (! KUtility::KsaveFileSafely (temporary, [this, &design] (juce::OutputStream& stream) { return KwriteDesignXML (stream, *design); }))
     {
-        juce::FileOutputStream stream (temporary);
-        if (! stream.openedOk())
-            return false;
-
-        written = KwriteDesignXML (stream, *design);
-        stream.flush();
-        written = written && stream.getStatus().wasOk();
-    }
-
-    if (! written)
-    {
-        // A design that was not written whole is not copied: the target keeps what it held.
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KexportSchematic: Error writing schematic XML");
         return false;
     }

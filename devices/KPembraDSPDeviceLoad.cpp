@@ -293,22 +293,22 @@ bool KPembraDSPDevice::KgenericCompileDSPDevice (const juce::String& deviceName,
     // short (a panel that could not be written, a full disk) fails the compile instead.
     const auto tapviewFile = KgetDeviceTemporaryFile (physicalDevice->KgetDeviceID(), pembraLoadTapviewFile);
     const char* failure = nullptr;
+    switch (KUtility::KsaveEnvelopedXMLFile (tapviewFile, tapviewFile.getFileName(), K_XML_TYPE_SYSTEM, [&tapviewDevices] (juce::OutputStream& stream)
+            {
+                for (auto* device : tapviewDevices)
+                    if (auto* panel = dynamic_cast<KPembraControlDevice*> (device); panel != nullptr && ! panel->KsaveXML (stream, 1, 0, 0))
+                        return false;
+                return true;
+            }))
     {
-        KUtility::KRewrittenFile file (tapviewFile);
-        if (! file.KisOpen())
-            return false;
-
-        auto& stream = file.KgetStream();
-        if (! KUtility::KwriteXMLFileHeader (stream, K_XML_TYPE_SYSTEM))
-            failure = "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing header";
-
-        for (auto* device : tapviewDevices)
-            if (auto* panel = dynamic_cast<KPembraControlDevice*> (device); failure == nullptr && panel != nullptr)
-                if (! panel->KsaveXML (stream, 1, 0, 0))
-                    failure = "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing Tapview device";
-
-        if (failure == nullptr && (! KUtility::KwriteXMLFileFooter (stream) || ! file.KfinishWriting()))
-            failure = "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing footer";
+        case K_SAVE_OK:                    break;
+        case K_SAVE_TEMPORARY_FILE_FAILED: return false;
+        case K_SAVE_HEADER_FAILED:         failure = "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing header"; break;
+        case K_SAVE_CONTENT_FAILED:        failure = "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing Tapview device"; break;
+        case K_SAVE_FOOTER_FAILED:
+        case K_SAVE_FLUSH_FAILED:
+        case K_SAVE_MOVE_FAILED:
+        default:                           failure = "KPembraDSPDevice::KgenericCompileDSPDevice: Error writing footer"; break;
     }
 
     if (failure != nullptr)
@@ -394,32 +394,18 @@ bool KPembraDSPDevice::kwriteControlLogicData (KDSPPembraNetlist& netlist, const
 
     if (! protocols.isEmpty())
     {
-        bool written = true;
-        bool opened = false;
-        {
-            juce::FileOutputStream stream (protocolFile);
-            opened = stream.openedOk();
-            if (opened)
-            {
-                written = KwriteControlGenericProtocolXML (stream, protocols);
-                stream.flush();
-                written = written && ! stream.getStatus().failed();
-            }
-        }
-
-        if (! written)
+        // The file is read back as the processor's protocols: only a whole one will do.
+        if (! KUtility::KsaveFileSafely (protocolFile, [&protocols] (juce::OutputStream& stream)
+                                         { return KwriteControlGenericProtocolXML (stream, protocols); }))
             return false;
 
-        if (opened)
+        juce::FileInputStream input (protocolFile);
+        const auto length = input.getTotalLength();
+        if (input.openedOk() && length > 0 && length <= pembraLoadMaxSchematicBytes)
         {
-            juce::FileInputStream input (protocolFile);
-            const auto length = input.getTotalLength();
-            if (input.openedOk() && length > 0 && length <= pembraLoadMaxSchematicBytes)
-            {
-                auto* block = netlist.KallocateProtocolDefinitionBuffer ((juce::uint32) length);
-                if (block == nullptr || input.read (block, (int) length) != (int) length)
-                    netlist.KreleaseProtocolDefinitionBuffer();
-            }
+            auto* block = netlist.KallocateProtocolDefinitionBuffer ((juce::uint32) length);
+            if (block == nullptr || input.read (block, (int) length) != (int) length)
+                netlist.KreleaseProtocolDefinitionBuffer();
         }
     }
 

@@ -4,6 +4,7 @@
 #include "dsp/KDSPXmlNames.h"
 #include "dsp/KPresetFiles.h"
 #include "dsp/KProcessorPresetManager.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSafeFileSave.h"
 
@@ -97,7 +98,7 @@ bool KControlDSPData::KloadPresetXML (juce::uint64 deviceID, const juce::File& s
         return false;
 
     auto* presets = KProcessorPresetManager::KgetInstance();
-    presets->KsetPresetname (deviceID, slotIndex, root->getStringAttribute (KDSPXml::kPresetName));
+    presets->KsetPresetname (deviceID, slotIndex, KUtility::KreadLineTextAttribute (*root, KDSPXml::kPresetName));
 
     juce::MemoryBlock image;
     KPresetFiles::KdecodeImageText (root->getStringAttribute (KDSPXml::kImageData), image);

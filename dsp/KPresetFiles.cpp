@@ -3,6 +3,7 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KMemoryBlockText.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KSafeFileSave.h"
 
 namespace
 {
@@ -74,6 +75,12 @@ namespace KPresetFiles
 
     bool KwritePresetDocument (const juce::XmlElement& root, const juce::File& file)
     {
-        return root.writeTo (file);
+        // The framework's file writer does not see a last write that the disk cut short.
+        return KUtility::KsaveFileSafely (file, [&root] (juce::OutputStream& stream)
+        {
+            juce::MemoryOutputStream document;
+            root.writeTo (document);
+            return stream.write (document.getData(), document.getDataSize());
+        });
     }
 }

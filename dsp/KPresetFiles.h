@@ -57,7 +57,7 @@ namespace KPresetFiles
     std::unique_ptr<juce::XmlElement> KparsePresetFile (const juce::File& file, juce::String& parseError);
 
     /** Writes the document with the framework's XML writer in its default format (XML
-        declaration, lines wrapped at 60 columns, CR LF); the file is replaced only by a
-        complete write. */
+        declaration, lines wrapped at 60 columns, CR LF), through the safe save: the file is
+        replaced only by a complete write and keeps its mode. */
     bool KwritePresetDocument (const juce::XmlElement& root, const juce::File& file);
 }

@@ -5,8 +5,10 @@
 #include "dsp/KDSPXmlNames.h"
 #include "dsp/KParameterBlocks.h"
 #include "dsp/KPresetFiles.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "services/KPembraService.h"
 
@@ -140,7 +142,12 @@ void KProcessorPresetManager::KnotifyListeners (juce::uint64 deviceID, int slotI
 juce::String KProcessorPresetManager::KgetPresetname (juce::uint64 deviceID, int slotIndex)
 {
     if (KPresetFiles::KisSlot (slotIndex))
-        return presetManagerReadSlot ("KgetPresetname", slotIndex, KDSPXml::kPresetName);
+    {
+        // A name is shown in lists and menus: it is cut as every one-line text from a file is.
+        bool exists = false;
+        const auto root = presetManagerParseSlot ("KgetPresetname", slotIndex, true, exists);
+        return root != nullptr ? KUtility::KreadLineTextAttribute (*root, KDSPXml::kPresetName) : juce::String();
+    }
     return presetManagerStoreText (deviceID, K_BLOCK_CURRENT_PRESET_NAME);
 }
 
@@ -171,15 +178,18 @@ void KProcessorPresetManager::KsetPresetImage (juce::uint64 deviceID, int slotIn
         return;
     }
 
+    // The picture is replaced only by a whole one; no picture removes it.
     const auto current = KPresetFiles::KgetCurrentImageFile();
-    if (current.exists())
-        current.deleteFile();
-    if (bytes->getSize() > 0)
+    if (bytes->getSize() == 0)
     {
-        KPresetFiles::KgetPresetFolder().createDirectory();
-        if (! current.replaceWithData (bytes->getData(), bytes->getSize()))
-            KUtility::KwriteLogText (K_LOG_ERROR, "KProcessorPresetManager::KsetPresetImage: Error writing preset file:"
-                                                      + current.getFileName());
+        if (current.exists())
+            current.deleteFile();
+    }
+    else if (! KUtility::KwriteBufferToFile (bytes->getData(), bytes->getSize(), KPresetFiles::KgetPresetFolder().getFullPathName(),
+                                             current.getFileName()))
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KProcessorPresetManager::KsetPresetImage: Error writing preset file:"
+                                                  + current.getFileName());
     }
     KsetCurrentImageKey (deviceID, KPresetFiles::KgetImageKey (imageText));
 }
@@ -276,8 +286,7 @@ bool KProcessorPresetManager::KstorePreset (juce::uint64 deviceID, int slotIndex
 
     // The slot is replaced only by a complete copy; a failed copy is no success even when an
     // older preset still fills the slot.
-    juce::TemporaryFile copy (slotFile);
-    const bool copied = source.copyFileTo (copy.getFile()) && copy.overwriteTargetFileWithTemporary();
+    const bool copied = KUtility::KcopyFileSafely (source, slotFile);
     if (! copied)
         KUtility::KwriteLogText (K_LOG_ERROR, "KProcessorPresetManager::KstorePreset: Error copying preset file:" + source.getFileName());
 

@@ -15,7 +15,6 @@ namespace
     constexpr const char* kFrameTemplates[] = { "HEADER_dxf", "CLASSES_dxf", "TABLES_dxf", "BLOCKS_dxf" };
     constexpr const char* kObjectsTemplate = "OBJECTS_dxf";
     constexpr int kFirstHandle = 1000;
-    constexpr size_t kStreamBufferSize = 32768;
 
     bool writeDXFTemplate (juce::OutputStream& stream, const KUtility::KDXFTemplateLookup& templates, const char* name)
     {
@@ -100,23 +99,13 @@ namespace KUtility
         context.drawingPath = target.getParentDirectory().getChildFile (target.getFileNameWithoutExtension()).getFullPathName();
 
         const auto temporary = KgetAppDataFile ("temp_DXFfile.dxf");
-        bool written = false;
+        if (temporary == juce::File() || temporary.isDirectory())
         {
-            std::unique_ptr<KRewrittenFile> file;
-            if (temporary != juce::File())
-                file = std::make_unique<KRewrittenFile> (temporary, kStreamBufferSize);
-
-            if (file == nullptr || ! file->KisOpen())
-            {
-                KwriteLog (1, "KProjectContainer::KsaveDXF: Error creating temp file");
-                return false;
-            }
-
-            written = KwriteDXFDrawing (file->KgetStream(), containers, context, templates);
-            written = file->KfinishWriting() && written;
+            KwriteLog (1, "KProjectContainer::KsaveDXF: Error creating temp file");
+            return false;
         }
 
-        if (! written)
+        if (! KsaveFileSafely (temporary, [&] (juce::OutputStream& stream) { return KwriteDXFDrawing (stream, containers, context, templates); }))
         {
             KwriteLog (1, "KProjectContainer::KsaveDXF: Error writing temp file");
             return false;

@@ -3,6 +3,7 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
 #include "foundation/KResources.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KZipArchives.h"
 
@@ -70,23 +71,6 @@ int appendText (const juce::String& text)
     if (! sharedIndexes.contains (text))
         sharedIndexes.set (text, index);
     return index;
-}
-
-/** True when the archive holds exactly the named entries with their sizes. */
-bool archiveHoldsFiles (const juce::File& archive, const juce::Array<juce::File>& files, const juce::File& folder)
-{
-    juce::ZipFile zip (archive);
-    if (zip.getNumEntries() != files.size())
-        return false;
-
-    for (const auto& file : files)
-    {
-        const auto name = file.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
-        const auto* entry = zip.getEntry (name);
-        if (entry == nullptr || entry->uncompressedSize != file.getSize())
-            return false;
-    }
-    return true;
 }
 
 juce::Array<juce::File> filesBelow (const juce::File& folder)
@@ -164,18 +148,11 @@ void KMSExcelDocWriter::KwriteSharedStrings (juce::OutputStream& stream)
 
 bool KMSExcelDocWriter::KwritePartFile (const juce::File& file, const std::function<void (juce::OutputStream&)>& writer)
 {
-    if (file.exists())
-        file.deleteFile();
-    if (! file.create().wasOk() || ! file.existsAsFile())
-        return false;
-
-    juce::FileOutputStream stream (file);
-    if (! stream.openedOk())
-        return false;
-
-    writer (stream);
-    stream.flush();
-    return stream.getStatus().wasOk();
+    return writer != nullptr && KUtility::KsaveFileSafely (file, [&writer] (juce::OutputStream& stream)
+    {
+        writer (stream);
+        return true; // a write the writer does not check still fails the save
+    });
 }
 
 bool KMSExcelDocWriter::KzipFolder (const juce::String& targetPath, const juce::File& folder)
@@ -183,17 +160,14 @@ bool KMSExcelDocWriter::KzipFolder (const juce::String& targetPath, const juce::
     if (folder == juce::File() || ! folder.isDirectory() || ! juce::File::isAbsolutePath (targetPath))
         return false;
 
-    juce::FileOutputStream stream ((juce::File (targetPath)));
-    if (! stream.openedOk() || ! stream.setPosition (0) || ! stream.truncate().wasOk())
-        return false;
-
-    juce::ZipFile::Builder builder;
-    for (const auto& file : filesBelow (folder))
-        builder.addFile (file, 9, file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
-
-    const bool written = builder.writeToStream (stream, nullptr);
-    stream.flush();
-    return written && stream.getStatus().wasOk();
+    // A failed write must not cost the user the workbook already there.
+    return KUtility::KsaveFileSafely (juce::File (targetPath), [&folder] (juce::OutputStream& stream)
+    {
+        juce::ZipFile::Builder builder;
+        for (const auto& file : filesBelow (folder))
+            builder.addFile (file, 9, file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+        return builder.writeToStream (stream, nullptr);
+    });
 }
 
 bool KMSExcelDocWriter::KgenerateExcelFile (const juce::String& targetPath, const juce::String& folderName)
@@ -205,16 +179,8 @@ bool KMSExcelDocWriter::KgenerateExcelFile (const juce::String& targetPath, cons
         return false;
     }
 
-    // The archive goes to a file beside the target first: a failed write must not cost the
-    // user the workbook already there.
-    if (juce::File::isAbsolutePath (targetPath) && ! juce::File (targetPath).isDirectory())
-    {
-        juce::TemporaryFile temporary (juce::File (targetPath), juce::TemporaryFile::putNumbersInBrackets);
-        if (KzipFolder (temporary.getFile().getFullPathName(), folder)
-            && archiveHoldsFiles (temporary.getFile(), filesBelow (folder), folder)
-            && temporary.overwriteTargetFileWithTemporary())
-            return true;
-    }
+    if (juce::File::isAbsolutePath (targetPath) && ! juce::File (targetPath).isDirectory() && KzipFolder (targetPath, folder))
+        return true;
 
     KUtility::KwriteLogText (1, "KMSExcelDocWriter::KgenerateExcelFile: cannot write file: " + targetPath);
     return false;

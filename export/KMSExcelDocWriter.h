@@ -36,23 +36,22 @@ public:
     /** Writes the whole shared-string part as UTF-8. */
     static void KwriteSharedStrings (juce::OutputStream& stream);
 
-    /** Packs the folder <application data>/<folderName> into the target file. The archive
-        is written to a temporary file beside the target and renamed over it only when it
-        was written whole and reads back with every part, so a failure leaves an existing
-        target as it was. False (logged when the folder is missing) otherwise. */
+    /** Packs the folder <application data>/<folderName> into the target file (KzipFolder),
+        so a failure leaves an existing target as it was. False (logged) otherwise. */
     static bool KgenerateExcelFile (const juce::String& targetPath, const juce::String& folderName);
 
     /** Writes every file below the folder into a new zip archive at targetPath, deflated at
         level 9, named by its path relative to the folder with "/" separators, in the order
-        of those names. False when the folder is missing or the archive cannot be written. */
+        of those names, through the safe save: a file there is replaced only by a whole
+        archive. False when the folder is missing or the archive cannot be written. */
     static bool KzipFolder (const juce::String& targetPath, const juce::File& folder);
 
     /** <application data>/<folderName>; an empty file when the application data folder is
         not set. */
     static juce::File KgetTempFolder (const juce::String& folderName);
 
-    /** Replaces a part of a prepared folder: deletes the file, creates it anew and lets the
-        writer fill it. False when it cannot be created or opened, or the write fails. */
+    /** Replaces a part of a prepared folder with what the writer writes, through the safe
+        save. False when the file cannot be written whole; the part is then as it was. */
     static bool KwritePartFile (const juce::File& file, const std::function<void (juce::OutputStream&)>& writer);
 
     /** The table's reference count, unique count and texts, for checks. */

@@ -72,18 +72,33 @@ namespace
                 entry.getFile().deleteFile();
     }
 
+    // A temporary file and the mode a new file takes: what the process's umask leaves of
+    // read and write for everyone.
+    struct TemporaryFile
+    {
+        juce::File file;
+        mode_t defaultMode = 0;
+    };
+
     // Made only where nothing is (no file, folder or link of the user is opened or replaced);
-    // a null file when none could be made.
-    juce::File makeTemporaryFile (const juce::File& folder, const juce::String& kindFileName)
+    // a null file when none could be made. It is private to its owner while it fills: the
+    // content of a private file must not be readable by others before the rename.
+    TemporaryFile makeTemporaryFile (const juce::File& folder, const juce::String& kindFileName)
     {
         for (int attempt = 0; attempt < 8; ++attempt)
         {
             const auto candidate = folder.getChildFile (temporaryNameStart (kindFileName) + randomNamePart());
-            const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0)
             {
+                struct stat info {};
+                const bool made = ::fstat (fd, &info) == 0 && ::fchmod (fd, S_IRUSR | S_IWUSR) == 0;
                 ::close (fd);
-                return candidate;
+                if (made)
+                    return { candidate, (mode_t) (info.st_mode & 0777) };
+
+                candidate.deleteFile();
+                break;
             }
 
             if (errno != EEXIST)
@@ -92,6 +107,51 @@ namespace
 
         return {};
     }
+
+    // The finished temporary file takes the mode of the file it stands for (and its owner and
+    // group where the process may set them), or the default mode when there is none: a save
+    // neither opens a private file to others nor makes a read-only one writable.
+    void giveModeOf (const juce::File& modeSource, const TemporaryFile& temporary)
+    {
+        const auto path = temporary.file.getFullPathName().toRawUTF8();
+        struct stat source {};
+        if (modeSource == juce::File() || ::stat (modeSource.getFullPathName().toRawUTF8(), &source) != 0 || ! S_ISREG (source.st_mode))
+        {
+            ::chmod (path, temporary.defaultMode);
+            return;
+        }
+
+        // Only a privileged process may give a file away; any process may pass it on to a
+        // group it belongs to. The mode follows, since a change of owner clears set-ID bits.
+        if (::chown (path, source.st_uid, source.st_gid) != 0)
+            (void) ! ::chown (path, (uid_t) -1, source.st_gid);
+        ::chmod (path, source.st_mode & 07777);
+    }
+
+    // Any write the writer did not check still fails the save.
+    class CheckedOutputStream : public juce::OutputStream
+    {
+    public:
+        explicit CheckedOutputStream (juce::OutputStream& destination) : out (destination) {}
+
+        void flush() override { out.flush(); }
+        bool setPosition (juce::int64 position) override { return remember (out.setPosition (position)); }
+        juce::int64 getPosition() override { return out.getPosition(); }
+        bool write (const void* data, size_t numBytes) override { return remember (out.write (data, numBytes)); }
+        bool writeRepeatedByte (juce::uint8 byte, size_t numBytes) override { return remember (out.writeRepeatedByte (byte, numBytes)); }
+
+        bool KeveryWriteSucceeded() const noexcept { return ok; }
+
+    private:
+        bool remember (bool result) noexcept
+        {
+            ok = ok && result;
+            return result;
+        }
+
+        juce::OutputStream& out;
+        bool ok = true;
+    };
 
     // The file that a save replaces: a symbolic link is followed to the file it names, so that
     // the link stays and that file gets the new content. Null for links in a circle.
@@ -136,9 +196,11 @@ namespace
     using TemporaryFileWriter = std::function<KSaveResult (juce::OutputStream&)>;
 
     // The one road of every save through a temporary file beside the target. The step runs
-    // once the temporary file is whole, just before it replaces the target.
+    // once the temporary file is whole, just before it replaces the target. The new file takes
+    // the mode of modeSource, by default the file it replaces.
     KSaveResult replaceThroughTemporaryFile (const juce::File& target, const juce::String& kindFileName,
-                                             const TemporaryFileWriter& write, const std::function<void()>& beforeReplace = {})
+                                             const TemporaryFileWriter& write, const std::function<void()>& beforeReplace = {},
+                                             const juce::File* modeSource = nullptr)
     {
         // A null target would put the temporary file at the root of the file system.
         if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
@@ -153,31 +215,38 @@ namespace
         removeStaleTemporaryFiles (folder, kindFileName);
 
         const auto temporary = makeTemporaryFile (folder, kindFileName);
-        if (temporary == juce::File())
+        if (temporary.file == juce::File())
             return K_SAVE_TEMPORARY_FILE_FAILED;
 
         auto result = K_SAVE_TEMPORARY_FILE_FAILED;
         {
-            auto stream = std::make_unique<juce::FileOutputStream> (temporary, kSaveBufferSize);
+            auto stream = std::make_unique<juce::FileOutputStream> (temporary.file, kSaveBufferSize);
             if (! stream->failedToOpen())
             {
-                result = write (*stream);
-                if (result == K_SAVE_OK && ! finishWriting (stream, temporary))
+                CheckedOutputStream checked (*stream);
+                result = write (checked);
+                if (result == K_SAVE_OK && ! checked.KeveryWriteSucceeded())
+                    result = K_SAVE_CONTENT_FAILED;
+                if (result == K_SAVE_OK && ! finishWriting (stream, temporary.file))
                     result = K_SAVE_FLUSH_FAILED;
             }
         }
 
-        if (result == K_SAVE_OK && beforeReplace != nullptr)
-            beforeReplace();
+        if (result == K_SAVE_OK)
+        {
+            giveModeOf (modeSource != nullptr ? *modeSource : destination, temporary);
+            if (beforeReplace != nullptr)
+                beforeReplace();
+        }
 
         // rename(2) replaces the target in one step: at every moment the target holds either
         // its old or its new content. (juce::File::moveFileTo deletes the target first.)
         if (result == K_SAVE_OK
-            && std::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
+            && std::rename (temporary.file.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
             result = K_SAVE_MOVE_FAILED;
 
         if (result != K_SAVE_OK)
-            temporary.deleteFile();
+            temporary.file.deleteFile();
 
         return result;
     }
@@ -225,27 +294,6 @@ namespace
 
 namespace KUtility
 {
-    KRewrittenFile::KRewrittenFile (const juce::File& target, size_t bufferSize) : file (target)
-    {
-        if (file.getFullPathName().isEmpty() || file.isDirectory())
-            return;
-
-        if (file.existsAsFile())
-            file.deleteFile();
-
-        if (file.create().failed() || ! file.existsAsFile())
-            return;
-
-        stream = std::make_unique<juce::FileOutputStream> (file, bufferSize);
-        if (stream->failedToOpen())
-            stream.reset();
-    }
-
-    bool KRewrittenFile::KfinishWriting()
-    {
-        return finishWriting (stream, file);
-    }
-
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent)
     {
@@ -284,6 +332,19 @@ namespace KUtility
         }) == K_SAVE_OK;
     }
 
+    bool KsaveFileSafely (const juce::File& target, const KFileContentWriter& writeContent)
+    {
+        // As KsaveEnvelopedXMLFile: a missing folder fails the save and is not made.
+        const auto destination = target.getFullPathName().isNotEmpty() ? resolveSaveTarget (target) : juce::File();
+        if (destination == juce::File() || ! destination.getParentDirectory().isDirectory() || writeContent == nullptr)
+            return false;
+
+        return replaceThroughTemporaryFile (target, destination.getFileName(), [&writeContent] (juce::OutputStream& stream)
+        {
+            return writeContent (stream) ? K_SAVE_OK : K_SAVE_CONTENT_FAILED;
+        }) == K_SAVE_OK;
+    }
+
     bool KcopyFileSafely (const juce::File& source, const juce::File& target)
     {
         return source.existsAsFile()
@@ -315,10 +376,11 @@ namespace KUtility
             return;
         }
 
+        // Every copy is as private as the project it keeps.
         const auto newest = backupFile (projectFile, 1);
         replaceThroughTemporaryFile (newest, newest.getFileName(),
                                      [&projectFile] (juce::OutputStream& stream) { return copyFrom (projectFile, stream); },
-                                     shiftCopies);
+                                     shiftCopies, &projectFile);
     }
 
     void KcopyFileWithSuffix (const juce::File& file, const juce::String& suffix)
@@ -330,10 +392,10 @@ namespace KUtility
             return;
         }
 
+        // The copy is as private as the file it keeps.
         const juce::File copy (file.getFullPathName() + "_" + suffix);
-        if (copy.exists())
-            copy.deleteFile();
-
-        file.copyFileTo (copy);
+        if (file.existsAsFile())
+            replaceThroughTemporaryFile (copy, copy.getFileName(),
+                                         [&file] (juce::OutputStream& stream) { return copyFrom (file, stream); }, {}, &file);
     }
 }

@@ -19,38 +19,19 @@ enum KSaveResult : int
 
 namespace KUtility
 {
-    /** A file written anew where it stands: a file (not a folder) at the path is removed, an
-        empty one made with its folders and opened. The stream buffers its writes and does not
-        record a write that the disk cut short, so KfinishWriting compares the size on the
-        disk with what was handed to it. */
-    class KRewrittenFile
-    {
-    public:
-        explicit KRewrittenFile (const juce::File& target, size_t bufferSize = 16384);
-
-        /** False when the file could not be made or opened. */
-        bool KisOpen() const noexcept { return stream != nullptr; }
-
-        /** Only while open. */
-        juce::OutputStream& KgetStream() noexcept { return *stream; }
-
-        /** Flushes and closes the file; true when every byte handed to it is on the disk. */
-        bool KfinishWriting();
-
-    private:
-        juce::File file;
-        std::unique_ptr<juce::FileOutputStream> stream;
-
-        JUCE_DECLARE_NON_COPYABLE (KRewrittenFile)
-    };
+    /** Writes the whole content of a file; false when a write failed. */
+    using KFileContentWriter = std::function<bool (juce::OutputStream&)>;
 
     /** Writes the content between the envelope header and footer; false when a write failed. */
-    using KXmlContentWriter = std::function<bool (juce::OutputStream&)>;
+    using KXmlContentWriter = KFileContentWriter;
 
     /** Saves an enveloped document: writes the header with the document kind, the content and
         the footer into a temporary file of its own, flushes it to the disk and renames it onto
         the target in one atomic step. On any failure the target keeps its previous content
-        and the temporary file is removed.
+        and the temporary file is removed. The new file keeps the mode of the file it replaces
+        (and its owner and group where the process may set them); a new file gets the mode
+        that the process's umask gives. Until the rename the temporary file is readable by its
+        owner only.
 
         The temporary file lies in the target's folder (the rename never crosses file systems)
         under a hidden name with a random part, made only where nothing is, so that no file or
@@ -76,6 +57,14 @@ namespace KUtility
         0. Any thread; logs nothing. */
     bool KwriteBufferToFile (const void* data, size_t size, const juce::String& folder, const juce::String& name);
 
+    /** Saves the writer's bytes as the whole content of the target, as KsaveEnvelopedXMLFile
+        saves (without the envelope): a temporary file of its own beside it, flushed to the
+        disk and checked for size, one atomic rename; a failed save leaves the target as it
+        was and no temporary file. A write the writer did not check fails the save too. The
+        target's folder must exist. True when the new content is in place. Any thread; logs
+        nothing. */
+    bool KsaveFileSafely (const juce::File& target, const KFileContentWriter& writeContent);
+
     /** Copies the source onto the target as KsaveEnvelopedXMLFile saves: the target holds
         either its previous content or the whole copy. True when the copy is in place. Any
         thread; logs nothing. */
@@ -84,13 +73,13 @@ namespace KUtility
     /** Before a project file is overwritten: copies it, as KcopyFileSafely does, to a new
         "<path>_Backup_1", and only once that copy is whole moves "_Backup_1" and "_2" one
         number up (the former third copy is lost). A copy that fails leaves every earlier
-        backup as it was; a missing project file only shifts the copies. Failures are not
-        reported. */
+        backup as it was; a missing project file only shifts the copies. The new copy takes
+        the project file's mode. Failures are not reported. */
     void KbackupProjectFile (const juce::File& projectFile);
 
     /** Copies the file to "<path>_<suffix>", replacing a file there. The suffix comes from
         the version text of a file being opened, so only letters, digits, '.', '-' and '_'
-        without ".." are accepted; another suffix is refused and logged. Failures are
-        otherwise ignored. */
+        without ".." are accepted; another suffix is refused and logged. The copy is made as
+        KcopyFileSafely makes one, with the file's mode. Failures are otherwise ignored. */
     void KcopyFileWithSuffix (const juce::File& file, const juce::String& suffix);
 }

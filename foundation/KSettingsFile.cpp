@@ -1,12 +1,18 @@
 #include "foundation/KSettingsFile.h"
 
 #include "foundation/KAppFolders.h"
+#include "foundation/KCheckedAttributes.h"
+#include "foundation/KLogger.h"
 #include "foundation/KOutsideXml.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlEnvelope.h"
 #include "foundation/KXmlNames.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 namespace
 {
@@ -46,6 +52,58 @@ namespace
     int readInteger (const juce::XmlElement& e, const juce::String& name, int ifAbsent)
     {
         return e.hasAttribute (name) ? KUtility::KparseLeadingInteger (e.getStringAttribute (name)) : ifAbsent;
+    }
+
+    // Kept copies of refused settings files are numbered after the first; past this many the
+    // file is refused without a further copy.
+    constexpr int kMaxKeptRefusedFiles = 100;
+
+    juce::File refusedCopyName (const juce::File& file, int number)
+    {
+        return file.getSiblingFile (file.getFileName() + KXmlNames::kRefusedSuffix + (number > 1 ? "-" + juce::String (number) : juce::String()));
+    }
+
+    /** A settings file that was refused is moved aside under a name that says so, before the
+        next save writes the defaults in its place: the user's preferences may still be read
+        from it by hand. An earlier kept copy is never replaced (a hard link takes no name that
+        is in use). One log line either way. */
+    void keepRefusedSettingsFile (const juce::File& file, const juce::String& reason)
+    {
+        const juce::String refused = "KUtility::KloadSystemSettings: The settings file " + file.getFullPathName()
+                                   + " was refused (" + reason + ")";
+        if (! file.existsAsFile())
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, refused + "; the defaults apply");
+            return;
+        }
+
+        const auto from = file.getFullPathName().toStdString();
+        for (int number = 1; number <= kMaxKeptRefusedFiles; ++number)
+        {
+            const auto kept = refusedCopyName (file, number);
+            const auto to = kept.getFullPathName().toStdString();
+            const bool linked = ::link (from.c_str(), to.c_str()) == 0;
+            if (! linked && errno == EEXIST)
+                continue;
+
+            // A file system without hard links: a rename, where no file is in the way.
+            if (linked)
+                file.deleteFile();
+            if (linked || (! kept.exists() && std::rename (from.c_str(), to.c_str()) == 0))
+            {
+                KUtility::KwriteLogText (K_LOG_ERROR, refused + "; kept as " + kept.getFileName() + ", the defaults apply");
+                return;
+            }
+            break;
+        }
+
+        KUtility::KwriteLogText (K_LOG_ERROR, refused + " and could not be kept; the defaults apply");
+    }
+
+    /** A text of the settings file, cut to the length of a one-line text. */
+    juce::String readText (const juce::XmlElement& e, const juce::String& name)
+    {
+        return KUtility::KreadLineTextAttribute (e, name);
     }
 
     bool writeSettingsElement (juce::OutputStream& stream)
@@ -127,14 +185,21 @@ namespace KUtility
         if (file == juce::File() || ! file.exists())
             return false;
 
-        const auto document = KparseOutsideXMLFile (file);
+        juce::String parseError;
+        const auto document = KparseOutsideXMLFile (file, &parseError);
         if (document == nullptr)
+        {
+            keepRefusedSettingsFile (file, parseError.isNotEmpty() ? parseError : juce::String ("it cannot be read"));
             return false;
+        }
 
         // Whatever the root is called; the header is not examined.
         const auto* element = KfindChildElementIgnoringCase (*document, KXmlNames::kSystemSettings);
         if (element == nullptr)
+        {
+            keepRefusedSettingsFile (file, "it holds no " + juce::String (KXmlNames::kSystemSettings) + " element");
             return false;
+        }
 
         return KreadSystemSettingsXML (*element);
     }
@@ -158,8 +223,8 @@ namespace KUtility
         s.skipDante = readFlag (e, kSkipDante);
         s.logToFile = readFlag (e, kLogToFile);
         s.logDspDebug = readFlag (e, kLogDspDebug);
-        s.lastUsedIP = e.getStringAttribute (kLastUsedIP);
-        s.lastUsedMAC = e.getStringAttribute (kLastUsedMAC);
+        s.lastUsedIP = readText (e, kLastUsedIP);
+        s.lastUsedMAC = readText (e, kLastUsedMAC);
         s.lastControlWidth = readInteger (e, kLastControlWidth, 0);
         s.lastControlHeight = readInteger (e, kLastControlHeight, 0);
         s.editingSimplifyCount = readInteger (e, kEditingSimplifyCount, 0);
@@ -171,18 +236,18 @@ namespace KUtility
         for (int language = 0; language < kNumLanguages; ++language)
         {
             s.fontSize[(size_t) language] = readInteger (e, kFontSizePrefix + juce::String (language), 1);
-            s.selectedFont[(size_t) language] = e.getStringAttribute (kSelectedFontPrefix + juce::String (language));
+            s.selectedFont[(size_t) language] = readText (e, kSelectedFontPrefix + juce::String (language));
         }
 
         for (int slot = 0; slot < kNumRecentProjects; ++slot)
-            s.recentProjects[(size_t) slot] = e.getStringAttribute (kRecentPrefix + juce::String (slot));
+            s.recentProjects[(size_t) slot] = readText (e, kRecentPrefix + juce::String (slot));
 
         s.advanceProperty = readFlag (e, kAdvanceProperty);
-        s.calvoriaBrandTreeState = e.getStringAttribute (kCalvoriaBrandTree);
-        s.calvoriaTypeTreeState = e.getStringAttribute (kCalvoriaTypeTree);
-        s.dspTreeState = e.getStringAttribute (kDspTree);
-        s.controlTreeState = e.getStringAttribute (kControlTree);
-        s.ctlTreeState = e.getStringAttribute (kCtlTree);
+        s.calvoriaBrandTreeState = readText (e, kCalvoriaBrandTree);
+        s.calvoriaTypeTreeState = readText (e, kCalvoriaTypeTree);
+        s.dspTreeState = readText (e, kDspTree);
+        s.controlTreeState = readText (e, kControlTree);
+        s.ctlTreeState = readText (e, kCtlTree);
         return true;
     }
 

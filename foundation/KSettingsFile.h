@@ -20,11 +20,15 @@ namespace KUtility
     bool KwriteSystemSettingsXML (juce::OutputStream& stream);
 
     /** Reads "Settings.xml": true when its root has a SYSTEM_SETTINGS child, which is then
-        read. A missing, unreadable or malformed file gives false and changes no field. */
+        read. A missing, unreadable or malformed file gives false and changes no field. A file
+        that is there but refused is first moved aside, before any save can replace it, to
+        "Settings.xml.refused" (or "Settings.xml.refused-2" and so on, never over an earlier
+        kept copy), with one log line that says why and where it went. */
     bool KloadSystemSettings();
 
     /** Sets every stored field from its attribute, or to its default when the attribute is
-        absent. A LANGUAGE outside 0..6 reads as 0. Always true. */
+        absent. A LANGUAGE outside 0..6 reads as 0; a text longer than a one-line text
+        (KUtility::kMaxLineTextLength) is cut, with one log line. Always true. */
     bool KreadSystemSettingsXML (const juce::XmlElement& element);
 
     /** Puts the path first in the recent projects (it moves up from where it was, or enters

@@ -1,5 +1,7 @@
 #include "foundation/KZipArchives.h"
 
+#include "foundation/KSafeFileSave.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -147,23 +149,13 @@ namespace
         if (! juce::File::isAbsolutePath (archivePath))
             return false;
 
-        juce::FileOutputStream out { juce::File (archivePath) };
-        if (out.failedToOpen())
-            return false;
-
-        // The stream opens at the end of an existing file; an archive written behind old
-        // bytes would not be the archive that was asked for.
-        if (! out.setPosition (0) || out.truncate().failed())
-            return false;
-
-        juce::ZipFile::Builder builder;
-        builder.addFile (fileToAdd, kStrongestCompression, entryName);
-        if (! builder.writeToStream (out, nullptr))
-            return false;
-
-        // The builder does not check its writes; the stream's status does.
-        out.flush();
-        return out.getStatus().wasOk();
+        // An archive already there is replaced only by a whole one.
+        return KUtility::KsaveFileSafely (juce::File (archivePath), [&] (juce::OutputStream& out)
+        {
+            juce::ZipFile::Builder builder;
+            builder.addFile (fileToAdd, kStrongestCompression, entryName);
+            return builder.writeToStream (out, nullptr);
+        });
     }
 }
 

@@ -148,7 +148,7 @@ bool KTCPPembraClient::KsendStartupMessage (juce::uint64 deviceID, const juce::S
     return sent;
 }
 
-bool KTCPPembraClient::kisBusyReply (const juce::MemoryBlock& reply, int length)
+bool KTCPPembraClient::KisBusyReply (const juce::MemoryBlock& reply, int length)
 {
     const auto* bytes = static_cast<const juce::uint8*> (reply.getData());
 
@@ -184,7 +184,7 @@ int KTCPPembraClient::KsendMessageAndGetReply (juce::uint64 deviceID, const juce
     int result = connection->KsendMessageAndGetReply (data, size, reply, replyLength, budget);
 
     // Only the first reply is looked at: the second one is the answer, busy or not.
-    if (result > 0 && kisBusyReply (reply, result))
+    if (result > 0 && KisBusyReply (reply, result))
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KTCPPembraClient->KsendMessageAndGetReply: Detect device busy and temperory not accepting command. IP:"
                                                   + address + ":" + juce::String (port));

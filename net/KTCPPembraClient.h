@@ -79,6 +79,10 @@ public:
     int KsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& address, int port, const void* data, int size,
                                  juce::MemoryBlock& reply, int& replyLength);
 
+    /** True when the reply is "Error" with the first segment "/Int/Error:10": the device is
+        busy and did not take the request. */
+    static bool KisBusyReply (const juce::MemoryBlock& reply, int length);
+
     /** Marks the connection, if there is one, close-when-idle and inactive; the next tick
         removes it. */
     void KreleaseConnection (juce::uint64 deviceID, const juce::String& address, int port);
@@ -114,7 +118,6 @@ private:
     void kdeleteRetired();
 
     static juce::String kkey (juce::uint64 deviceID, const juce::String& address, int port);
-    static bool kisBusyReply (const juce::MemoryBlock& reply, int length);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KTCPPembraClient)
 };

@@ -47,28 +47,37 @@ bool KControlPanelWebContainer::KgenerateContainerWebFiles (KWebParameterPageMap
 
     // Without an application data folder the paths would start at the file system's root.
     const auto& folderText = KUtility::KgetSystemSettings().appDataFolder;
-    std::unique_ptr<KUtility::KRewrittenFile> page, objectList;
-
+    juce::File pageFile, objectListFile;
     if (juce::File::isAbsolutePath (folderText))
     {
         const auto webFolder = juce::File (folderText).getChildFile (KProjectXml::kWebFolderName);
-        page = std::make_unique<KUtility::KRewrittenFile> (webFolder.getChildFile (fileBase + ".html"));
-        objectList = std::make_unique<KUtility::KRewrittenFile> (webFolder.getChildFile (KProjectXml::kWebScriptFolderName)
-                                                                     .getChildFile (KProjectXml::kWebObjectListPrefix + juce::String (pageIndex) + ".js"));
+        pageFile = webFolder.getChildFile (fileBase + ".html");
+        objectListFile = webFolder.getChildFile (KProjectXml::kWebScriptFolderName)
+                             .getChildFile (KProjectXml::kWebObjectListPrefix + juce::String (pageIndex) + ".js");
     }
 
-    if (page == nullptr || ! page->KisOpen() || ! objectList->KisOpen())
+    const auto canTake = [] (const juce::File& file)
+    {
+        return file != juce::File() && ! file.isDirectory() && file.getParentDirectory().createDirectory().wasOk();
+    };
+    if (! canTake (pageFile) || ! canTake (objectListFile))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KControlPanelWebContainer::KgenerateContainerWebFiles: Cannot create web files. Web Panel NOT saved!");
         return false;
     }
 
-    if (! KwriteContainerWebFiles (page->KgetStream(), objectList->KgetStream(), context, pageIndex))
+    // Both files are made in memory first: a page that fails leaves the files as they were.
+    juce::MemoryOutputStream page, objectList;
+    if (! KwriteContainerWebFiles (page, objectList, context, pageIndex))
         return false;
 
-    // The streams buffer their writes: a full disk shows only here.
-    const bool pageWritten = page->KfinishWriting();
-    if (! (objectList->KfinishWriting() && pageWritten))
+    const auto save = [] (const juce::File& file, const juce::MemoryOutputStream& bytes)
+    {
+        return KUtility::KsaveFileSafely (file, [&bytes] (juce::OutputStream& stream)
+                                          { return stream.write (bytes.getData(), bytes.getDataSize()); });
+    };
+    const bool pageWritten = save (pageFile, page);
+    if (! (save (objectListFile, objectList) && pageWritten))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KControlPanelWebContainer::KgenerateContainerWebFiles: Error writing web files. Web Panel NOT saved!");
         return false;

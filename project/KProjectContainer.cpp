@@ -769,11 +769,7 @@ juce::StringArray KProjectContainer::KgetProjectPresetNameTable() const
 bool KProjectContainer::KgenerateProjectWebConfigFile()
 {
     const auto file = KUtility::KgetAppDataFile (KProjectXml::kProjectWebConfigFileName);
-    std::unique_ptr<KUtility::KRewrittenFile> output;
-    if (file != juce::File() && ! file.isDirectory())
-        output = std::make_unique<KUtility::KRewrittenFile> (file);
-
-    if (output == nullptr || ! output->KisOpen() || ! file.existsAsFile())
+    if (file == juce::File() || file.isDirectory())
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KProjectContainer::KgenerateProjectWebConfigFile: Cannot create web config file!");
         return false;
@@ -798,8 +794,7 @@ bool KProjectContainer::KgenerateProjectWebConfigFile()
     text << "</PROJECT>\n</" << KXmlNames::kRoot << ">\n";
 
     // A file cut short would hand the controller a project without its devices.
-    KUtility::KwriteStringToStream (output->KgetStream(), text);
-    if (! output->KfinishWriting())
+    if (! KUtility::KsaveFileSafely (file, [&text] (juce::OutputStream& stream) { return KUtility::KwriteStringToStream (stream, text); }))
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KProjectContainer::KgenerateProjectWebConfigFile: Cannot create web config file!");
         return false;

@@ -647,9 +647,19 @@ bool KPembraDeviceProxy::kreadDeviceFileToLocalFile (const juce::String& deviceP
 bool KPembraDeviceProxy::KdeleteDeviceFileIfHeld (KPembraDeviceID& record, const juce::String& devicePath)
 {
     auto& service = pembraService();
-    juce::int32 size = 0;
-    juce::String hash;
-    return ! service.KreadDeviceFileInfo (&record, devicePath, size, hash) || service.KdeleteDeviceFile (&record, devicePath);
+    switch (service.KqueryDeviceFile (&record, devicePath))
+    {
+        case KPembraService::KDeviceFileState::absent:
+            return true;
+        case KPembraService::KDeviceFileState::held:
+            return service.KdeleteDeviceFile (&record, devicePath);
+        case KPembraService::KDeviceFileState::unknown:
+        default:
+            // Without an answer the unit may still hold the file, and would go on using it.
+            KUtility::KwriteLogText (K_LOG_ERROR, "KPembraDeviceProxy::KdeleteDeviceFileIfHeld: No answer whether the unit holds "
+                                                      + devicePath + "; the file is not deleted");
+            return false;
+    }
 }
 
 bool KPembraDeviceProxy::kupdateNetworkSettings (const juce::String& ip, const juce::String& gateway, const juce::String& mask, bool dhcp)

@@ -127,9 +127,10 @@ public:
     bool kreadDeviceFileToLocalFile (const juce::String& devicePath, const juce::String& localPath, bool inflate);
 
     /** Deletes the device file when the unit holds it, which its file information tells
-        first: true when the unit holds none or took the delete. A unit answers the delete of
-        a file it lacks with an error, which would fail every load after the first that
-        deleted it. Blocks for both exchanges. */
+        first: true when the unit answers that it holds none, or took the delete. A unit
+        answers the delete of a file it lacks with an error, which would fail every load after
+        the first that deleted it. An information request that fails or gets no answer is
+        false (logged): the unit may still hold the file. Blocks for both exchanges. */
     static bool KdeleteDeviceFileIfHeld (KPembraDeviceID& record, const juce::String& devicePath);
 
     /** The network fields of a heartbeat: stores those that parse and sends "a"; false when

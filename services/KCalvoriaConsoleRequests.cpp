@@ -4,6 +4,7 @@
 #include "discovery/KSystemDeviceFile.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "services/KCalvoriaDSPMessages.h"
@@ -26,7 +27,6 @@ namespace
     constexpr juce::uint8 kConsoleReqBadSegment = 0x88;
     constexpr juce::uint8 kConsoleReqOldFileKept = 0x89;
 
-    constexpr int kConsoleReqStreamBuffer = 32768;
     constexpr juce::uint32 kConsoleReqSegmentHeader = 24; // L of a segment frame without data
 
     struct ConsoleReqSlotKind
@@ -207,16 +207,14 @@ juce::uint8 KCalvoriaService::khandleBulkDataLoadMessage (int slot, int action, 
                 return kConsoleReqFileError;
             }
 
-            file.create();
-            auto stream = std::make_unique<juce::FileOutputStream> (file, kConsoleReqStreamBuffer);
-            if (! stream->openedOk())
+            if (file.isDirectory())
             {
                 consoleReqLog ("KCalvoriaService->khandleBulkDataLoadMessage: Error opening temp file :" + path);
                 clear();
                 return kConsoleReqFileError;
             }
 
-            receive.stream = std::move (stream);
+            receive.stream = std::make_unique<juce::MemoryOutputStream>();
             return 0;
         }
 
@@ -258,12 +256,23 @@ juce::uint8 KCalvoriaService::khandleBulkDataLoadMessage (int slot, int action, 
         }
 
         case 2:
+        {
             if (! receive.active)
                 return kConsoleReqSlotInactive;
 
+            // The file is written whole, or the end is answered as failed.
             clear();
-            receive.stream.reset(); // flushes and closes the temp file
+            const auto file = KUtility::KgetAppDataFile (kConsoleReqSlots[slot].file);
+            const auto received = std::move (receive.stream);
+            if (received == nullptr
+                || ! KUtility::KwriteBufferToFile (received->getData(), received->getDataSize(), file.getParentDirectory().getFullPathName(),
+                                                   file.getFileName()))
+            {
+                consoleReqLog ("KCalvoriaService->khandleBulkDataLoadMessage: Error writing temp file :" + file.getFullPathName());
+                return kConsoleReqFileError;
+            }
             return 0;
+        }
 
         default:
             consoleReqLog ("KCalvoriaService->khandleBulkDataLoadMessage: Unexpected Action :" + juce::String (action));
@@ -331,23 +340,14 @@ juce::uint8 KCalvoriaService::khandleTCPPCConfigMessage (juce::uint8* data, int 
             return kConsoleReqFileError;
         }
 
-        if (file.exists() && ! file.deleteFile())
+        // A folder in the file's place is left alone; a file there is replaced only whole.
+        if (file.isDirectory())
         {
             consoleReqLog (juce::String (removalFailure) + file.getFileName());
             return kConsoleReqOldFileKept;
         }
 
-        file.create();
-        bool written = false;
-        {
-            juce::FileOutputStream stream (file, kConsoleReqStreamBuffer);
-            written = stream.openedOk() && stream.write (content, contentSize);
-            if (written)
-            {
-                stream.flush();
-                written = stream.getStatus().wasOk();
-            }
-        }
+        const bool written = KUtility::KwriteBufferToFile (content, contentSize, file.getParentDirectory().getFullPathName(), file.getFileName());
 
         // A file that could not be written is not announced.
         if (! written)

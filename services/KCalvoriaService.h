@@ -374,11 +374,11 @@ private:
     juce::uint8 khandleTCPDSPWriteMessage (const juce::uint8* data, int size, juce::MemoryBlock& reply, int& replySize);
     juce::uint8 khandleTCPDSPMultiWriteMessage (const juce::uint8* data, int size, juce::MemoryBlock& reply, int& replySize);
 
-    /** A bulk load being received: the temp file's stream and the segment expected next. */
+    /** A bulk load being received: the bytes so far and the segment expected next. */
     struct KReceiveSlot
     {
         bool active = false;
-        std::unique_ptr<juce::FileOutputStream> stream;
+        std::unique_ptr<juce::MemoryOutputStream> stream; ///< the bytes so far; the file is written whole at the end
         juce::uint16 expectedSegment = 0;
     };
 

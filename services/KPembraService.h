@@ -225,6 +225,19 @@ public:
     /** The file's size and the device's hash text; true when the reply held both. */
     bool KreadDeviceFileInfo (KDeviceID* device, const juce::String& path, juce::int32& size, juce::String& hash);
 
+    /** What an information request tells of a file of the device. */
+    enum class KDeviceFileState
+    {
+        held,    ///< the device gave the file's information
+        absent,  ///< the device answered with an error (not "busy"): it holds no such file
+        unknown  ///< no answer, a failed exchange, or a reply that cannot be read
+    };
+
+    /** Asks the device for the file's information (as KreadDeviceFileInfo) and tells an
+        answer that the file is absent from an exchange that failed. Logs as
+        KreadDeviceFileInfo does. */
+    KDeviceFileState KqueryDeviceFile (KDeviceID* device, const juce::String& path);
+
     bool KdeleteDeviceFile (KDeviceID* device, const juce::String& path);
 
     /** Writes size bytes of source to the file. */
@@ -433,9 +446,14 @@ private:
 
     /** The request and reply of the reads: false, with the operation's null-device line or
         its send-failure line, when the record is not a KPembraDeviceID, there is no command
-        client, nothing came back or the reply is not "Ok". replyLength is the reply frame's. */
+        client, nothing came back or the reply is not "Ok". replyLength is the reply frame's.
+        When given, answeredError tells whether the device did answer, with an "Error" reply
+        that is not "busy". */
     bool kexchangeRequest (KDeviceID* device, const KPembraMessage& request, juce::MemoryBlock& reply, int& replyLength,
-                           const char* nullDeviceLine, const char* sendFailureLine);
+                           const char* nullDeviceLine, const char* sendFailureLine, bool* answeredError = nullptr);
+
+    /** KreadDeviceFileInfo, telling also whether the device answered with an error. */
+    bool kreadFileInfo (KDeviceID* device, const juce::String& path, juce::int32& size, juce::String& hash, bool& answeredError);
 
     /** The reader procedure: "Get" of the numeric fields' targets, then "GetStr" of the text
         request's fields' targets; either may be empty and is then not sent. */

@@ -89,9 +89,12 @@ juce::uint8 KPembraService::kaddSegment (KPembraMessage& message, KPembraCommand
 
 //==============================================================================
 bool KPembraService::kexchangeRequest (KDeviceID* device, const KPembraMessage& request, juce::MemoryBlock& reply, int& replyLength,
-                                       const char* nullDeviceLine, const char* sendFailureLine)
+                                       const char* nullDeviceLine, const char* sendFailureLine, bool* answeredError)
 {
     replyLength = 0;
+    if (answeredError != nullptr)
+        *answeredError = false;
+
     auto* pembra = dynamic_cast<KPembraDeviceID*> (device);
     if (pembra == nullptr)
     {
@@ -109,6 +112,10 @@ bool KPembraService::kexchangeRequest (KDeviceID* device, const KPembraMessage& 
     if (got < 1 || reply.getSize() == 0
         || KPembraMessage::KextractCommandType (static_cast<const juce::uint8*> (reply.getData()), frameLength) != KPembraMessage::kCommandOk)
     {
+        if (answeredError != nullptr && got >= 1 && reply.getSize() > 0
+            && KPembraMessage::KextractCommandType (static_cast<const juce::uint8*> (reply.getData()), frameLength) == KPembraMessage::kCommandError)
+            *answeredError = ! KTCPPembraClient::KisBusyReply (reply, frameLength);
+
         KUtility::KwriteLog (K_LOG_ERROR, sendFailureLine);
         return false;
     }
@@ -386,6 +393,23 @@ bool KPembraService::KreadDeviceFile (KDeviceID* device, const juce::String& pat
 
 bool KPembraService::KreadDeviceFileInfo (KDeviceID* device, const juce::String& path, juce::int32& size, juce::String& hash)
 {
+    bool answeredError = false;
+    return kreadFileInfo (device, path, size, hash, answeredError);
+}
+
+KPembraService::KDeviceFileState KPembraService::KqueryDeviceFile (KDeviceID* device, const juce::String& path)
+{
+    juce::int32 size = 0;
+    juce::String hash;
+    bool answeredError = false;
+    if (kreadFileInfo (device, path, size, hash, answeredError))
+        return KDeviceFileState::held;
+    return answeredError ? KDeviceFileState::absent : KDeviceFileState::unknown;
+}
+
+bool KPembraService::kreadFileInfo (KDeviceID* device, const juce::String& path, juce::int32& size, juce::String& hash,
+                                    bool& answeredError)
+{
     constexpr auto info = KPembraMessage::kCommandGetFileInfo;
     KPembraStringMessage request;
     const bool built = request.KsetCommand (info) && pembraRequestAdd (request, info, path, "0") != 0;
@@ -402,7 +426,8 @@ bool KPembraService::KreadDeviceFileInfo (KDeviceID* device, const juce::String&
     int replyLength = 0;
     if (! built
         || ! kexchangeRequest (device, request, reply, replyLength, "KPembraService::KreadDeviceFileInfo: Null device to send to! Operation aborted!",
-                               "KPembraService->KreadDeviceFileInfo: Error writing TCP message to remote. Checking whether need to retry..."))
+                               "KPembraService->KreadDeviceFileInfo: Error writing TCP message to remote. Checking whether need to retry...",
+                               &answeredError))
         return false;
 
     return KPembraReplyReader::KreadFileInfo (static_cast<const juce::uint8*> (reply.getData()), replyLength, size, hash);

@@ -29,6 +29,7 @@
 #include "project/KContainerEditingAttributes.h"
 #include "project/KControlSchematicContainer.h"
 #include "project/KExpandableControlPanelContainer.h"
+#include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
 #include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KLogCapture.h"

@@ -2,6 +2,7 @@
 
 #include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 
 namespace
@@ -31,30 +32,18 @@ bool KImageCacheFile::KwriteCacheFile (juce::uint64 deviceID, const char* suffix
         return false;
     }
 
+    // A folder in the file's place is left alone; a file there is replaced only by a whole
+    // image, so that a load never reads half of one.
     const auto file = KgetCacheFile (deviceID, suffix);
-    if (file.exists() && ! file.deleteFile())
+    if (file.isDirectory())
     {
         imageCacheLog (messages.fileFailure, file);
         return false;
     }
 
-    bool written = false;
-    {
-        juce::FileOutputStream stream (file);
-        written = stream.openedOk() && writer (stream);
-        if (written)
-        {
-            stream.flush();
-            written = stream.getStatus().wasOk();
-        }
-    }
-
-    if (! written)
-    {
-        file.deleteFile();
-        if (messages.writeFailure != nullptr)
-            imageCacheLog (messages.writeFailure, file);
-    }
+    const bool written = writer != nullptr && KUtility::KsaveFileSafely (file, writer);
+    if (! written && messages.writeFailure != nullptr)
+        imageCacheLog (messages.writeFailure, file);
     return written;
 }
 
@@ -100,12 +89,8 @@ bool KImageCacheFile::KreadExactly (juce::InputStream& stream, void* destination
 void KImageCacheFile::KwriteDebugTextFile (const juce::String& fileName, const juce::String& text)
 {
     const auto file = imageCacheAppDataFile (fileName);
-    if (file.isDirectory())
+    if (file == juce::File() || file.isDirectory())
         return;
-    if (file.existsAsFile())
-        file.deleteFile();
 
-    juce::FileOutputStream stream (file);
-    if (stream.openedOk())
-        stream.writeText (text, false, false, "\r\n");
+    KUtility::KsaveFileSafely (file, [&text] (juce::OutputStream& stream) { return stream.writeText (text, false, false, "\r\n"); });
 }

@@ -21,9 +21,11 @@ namespace KImageCacheFile
     /** The application data folder + "/" + the device ID in decimal + the suffix. */
     juce::File KgetCacheFile (juce::uint64 deviceID, const char* suffix);
 
-    /** Replaces the device's cache file: refuses device ID 0, removes an existing file and
-        writes the new one through the writer. A write that fails (the writer answers false,
-        or the bytes do not reach the disk) is logged and leaves no file behind, so that a later load never reads half an image. */
+    /** Replaces the device's cache file: refuses device ID 0 and a folder in the file's
+        place (fileFailure), and writes the new one through the writer with the safe save. A
+        write that fails (the writer answers false, or the bytes do not reach the disk) is
+        logged (writeFailure) and leaves the file as it was, so that a later load never reads
+        half an image. */
     bool KwriteCacheFile (juce::uint64 deviceID, const char* suffix, const KMessages& messages,
                           const std::function<bool (juce::OutputStream&)>& writer);
 
@@ -35,8 +37,8 @@ namespace KImageCacheFile
     /** Reads exactly count bytes; false on a short read. */
     bool KreadExactly (juce::InputStream& stream, void* destination, size_t count);
 
-    /** Writes a debug text file in the application data folder: an existing plain file of
-        that name is deleted first (a folder of that name is left alone and nothing is
-        written). Line ends in the text are written as CR LF. Failures are not reported. */
+    /** Writes a debug text file in the application data folder through the safe save (a
+        folder of that name is left alone and nothing is written). Line ends in the text are
+        written as CR LF. Failures are not reported. */
     void KwriteDebugTextFile (const juce::String& fileName, const juce::String& text);
 }

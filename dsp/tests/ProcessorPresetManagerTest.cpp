@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 #include "discovery/KDeviceID.h"
+#include "dsp/KControlDSPData.h"
+#include "foundation/KCheckedAttributes.h"
 #include "proxies/KDeviceProxy.h"
 #include "services/KPembraService.h"
 #include "services/tests/KPembraCommandRecorder.h"
@@ -207,6 +209,40 @@ TEST_F (ProcessorPresetManager, SlotNamesAndImagesLiveInTheSlotFiles)
     presets.KsetPresetImage (kDevice, 3, &image);
     EXPECT_EQ (broken, brokenSlot.loadFileAsString());
     EXPECT_TRUE (log.Kcontains ("KProcessorPresetManager::KsetPresetname: Cannot Parse XML from resource:3 *** Error : "));
+}
+
+// A preset name is a one-line text: a 50 MB name in a slot file or in a preset file loaded
+// into the device is cut to the bound of every one-line text, with one log line, so that the
+// preset menus that list it open at once. The picture of the same file is not cut.
+TEST_F (ProcessorPresetManager, OverlongPresetNamesAreCutWithOneLine)
+{
+    auto& presets = world.Kpresets();
+    auto& log = world.log;
+    const auto bound = KUtility::kMaxLineTextLength;
+    const auto cutLines = [&log] { return log.KcountLines ("Attribute PRESET_NAME of PEMBRA_PRESET holds"); };
+
+    // Just past the bound: cut; the picture beside it is no name and stays whole.
+    const auto longer = juce::String::repeatedString ("n", bound + 1);
+    const auto image = juce::String::repeatedString ("A", 3 * bound);
+    world.KwriteSlot ("5", presetSlotDocument (longer, image));
+    EXPECT_EQ (longer.substring (0, bound), presets.KgetPresetname (kDevice, 5));
+    EXPECT_EQ (image, presets.KgetPresetImage (kDevice, 5));
+    EXPECT_EQ (1, log.KcountLines ("Attribute PRESET_NAME of PEMBRA_PRESET holds " + juce::String (bound + 1) + " characters; cut to "
+                                   + juce::String (bound)));
+
+    // A 50 MB name of a slot, and of a preset file loaded into the device's current state:
+    // the cut name is what the menus list and what the device gets.
+    const auto huge = juce::String::repeatedString ("Evening ", 6 * 1024 * 1024 + 1);
+    world.KwriteSlot ("6", presetSlotDocument (huge, "0."));
+    EXPECT_EQ (huge.substring (0, bound), presets.KgetPresetname (kDevice, 6));
+    EXPECT_EQ (2, cutLines());
+
+    auto* data = KControlDSPData::KgetInstance();
+    ASSERT_NE (nullptr, data->KgetConfiguration());
+    world.proxies.writes.clear();
+    ASSERT_TRUE (data->KloadPresetXML (kDevice, world.KslotFile ("6"), -1));
+    EXPECT_EQ (juce::StringArray (huge.substring (0, bound)), world.KstoreWrites (K_BLOCK_CURRENT_PRESET_NAME));
+    EXPECT_EQ (3, cutLines());
 }
 
 TEST_F (ProcessorPresetManager, CurrentStateNameIsTheDevicesStore)

@@ -1,6 +1,8 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 
@@ -238,4 +240,47 @@ TEST_F (AppFolders, AppDataFileIsEmptyWithoutAnAbsoluteFolderOrForANameLeadingOu
                    KUtility::KgetAppDataFile (c.name).getFullPathName());
     }
     settings().appDataFolder = previous;
+}
+
+// A settings file that the start-up refuses is moved aside under a name that says so before
+// anything can replace it, and the start-up says so in one log line. A file refused at a later
+// start does not take the place of the copy kept before. Before, the next save wrote the
+// defaults over the only copy of the user's preferences.
+TEST_F (AppFolders, ARefusedSettingsFileIsKeptAndTheStartUpSaysSoOnce)
+{
+    KTest::KLogCapture log (1);
+    const auto folder = log.KgetAppData().KgetHome().getChildFile (".VostraConsole/VostraConsole");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Settings.xml");
+
+    struct Case { const char* what; const char* text; const char* keptAs; };
+    const Case cases[] = {
+        { "cut short", "<KELVAN><SYSTEM_SETTINGS REGION=\"4\"></SYSTEM_SETTI", "Settings.xml.refused" },
+        { "without its element", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/></KELVAN>", "Settings.xml.refused-2" },
+        { "not XML at all", "\x01\x02 settings", "Settings.xml.refused-3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (file.replaceWithText (c.text, false, false, nullptr));
+        const int linesBefore = log.KcountLines ("was refused");
+
+        start();
+        EXPECT_EQ (linesBefore + 1, log.KcountLines ("was refused")) << log.KgetText();
+        EXPECT_TRUE (log.Kcontains (juce::String ("kept as ") + c.keptAs));
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (juce::String (c.text), folder.getChildFile (c.keptAs).loadFileAsString());
+
+        // The next save writes the defaults beside the kept copy, which stays.
+        EXPECT_TRUE (KUtility::KsaveSystemSettings());
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (juce::String (c.text), folder.getChildFile (c.keptAs).loadFileAsString());
+    }
+
+    // The file the console wrote reads at the next start without a word.
+    const int linesBefore = log.KcountLines ("was refused");
+    start();
+    EXPECT_EQ (linesBefore, log.KcountLines ("was refused"));
+    EXPECT_TRUE (file.existsAsFile());
 }

@@ -613,3 +613,128 @@ TEST_F (SafeFileSave, SuffixThatIsNoPlainNameIsRefusedAndLogged)
         EXPECT_TRUE (log.Kcontains ("KUtility::KcopyFileWithSuffix: Refused"));
     }
 }
+
+namespace
+{
+    mode_t modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : (mode_t) 0;
+    }
+
+    /** Sets the process's umask for one scope. */
+    class ScopedUmask
+    {
+    public:
+        explicit ScopedUmask (mode_t mask) : previous (::umask (mask)) {}
+        ~ScopedUmask() { ::umask (previous); }
+
+    private:
+        mode_t previous;
+    };
+}
+
+// A save keeps the mode of the file it replaces: a private file (a project may hold a wall
+// controller's passwords) stays private, a read-only one stays read-only although the save
+// still replaces it. Before, every saved file came out 0644.
+TEST_F (SafeFileSave, SavesKeepTheModeOfTheFileTheyReplace)
+{
+    const auto source = folderFile ("source.txt");
+    ASSERT_TRUE (source.replaceWithText ("copied content", false, false, nullptr));
+
+    struct Saver { const char* what; std::function<bool (const juce::File&)> save; };
+    const Saver savers[] = {
+        { "enveloped document", [] (const juce::File& f) { return KUtility::KsaveEnvelopedXMLFile (f, kKindFileName, K_XML_TYPE_SYSTEM, writeDevices) == K_SAVE_OK; } },
+        { "whole file", [] (const juce::File& f) { return KUtility::KsaveFileSafely (f, [] (juce::OutputStream& s) { return s.writeText ("bytes", false, false, nullptr); }); } },
+        { "buffer", [] (const juce::File& f) { return KUtility::KwriteBufferToFile ("buffer", 6, f.getParentDirectory().getFullPathName(), f.getFileName()); } },
+        { "copy", [&source] (const juce::File& f) { return KUtility::KcopyFileSafely (source, f); } },
+    };
+    const mode_t modes[] = { 0600, 0444, 0640, 0604 };
+
+    for (const auto& saver : savers)
+        for (const auto mode : modes)
+        {
+            SCOPED_TRACE (juce::String (saver.what) + " over " + juce::String::toHexString ((int) mode));
+            const auto target = folderFile ("target.xml");
+            target.setReadOnly (false);
+            ASSERT_TRUE (target.replaceWithText ("old", false, false, nullptr));
+            ASSERT_EQ (0, ::chmod (target.getFullPathName().toRawUTF8(), mode));
+
+            EXPECT_TRUE (saver.save (target));
+            EXPECT_NE ("old", target.loadFileAsString());
+            EXPECT_EQ (mode, modeOf (target));
+            ::chmod (target.getFullPathName().toRawUTF8(), 0600);
+            EXPECT_TRUE (target.deleteFile());
+        }
+}
+
+// A new file takes the mode that the process's umask gives, and the temporary file is
+// readable by its owner alone while it fills, whatever the target becomes.
+TEST_F (SafeFileSave, NewFilesTakeTheUmasksModeAndFillPrivately)
+{
+    struct Case { mode_t umask; mode_t expected; };
+    const Case cases[] = { { 022, 0644 }, { 027, 0640 }, { 077, 0600 }, { 002, 0664 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((int) c.umask));
+        const auto target = folderFile ("new.xml");
+        mode_t whileFilling = 0;
+        {
+            const ScopedUmask mask (c.umask);
+            EXPECT_TRUE (KUtility::KsaveFileSafely (target, [this, &whileFilling] (juce::OutputStream& stream)
+            {
+                for (const auto& name : namesIn (folder.KgetFolder()))
+                    if (name.startsWith (".temp_"))
+                        whileFilling = modeOf (folderFile (name));
+                return stream.writeText ("new", false, false, nullptr);
+            }));
+        }
+        EXPECT_EQ ((mode_t) 0600, whileFilling);
+        EXPECT_EQ (c.expected, modeOf (target));
+        EXPECT_TRUE (target.deleteFile());
+    }
+}
+
+// The copies that keep a project (the numbered backups, the copy of an older version's file)
+// are as private as the project.
+TEST_F (SafeFileSave, CopiesOfAProjectKeepItsMode)
+{
+    const auto project = folderFile ("Show.pjxml");
+    const auto backup = [&] (int n) { return juce::File (project.getFullPathName() + "_Backup_" + juce::String (n)); };
+    ASSERT_TRUE (project.replaceWithText ("passwords inside", false, false, nullptr));
+    ASSERT_EQ (0, ::chmod (project.getFullPathName().toRawUTF8(), 0600));
+
+    const ScopedUmask mask (022);
+    KUtility::KbackupProjectFile (project);
+    KUtility::KbackupProjectFile (project);
+    KUtility::KcopyFileWithSuffix (project, "4.5.1");
+
+    for (const auto& copy : { backup (1), backup (2), juce::File (project.getFullPathName() + "_4.5.1") })
+    {
+        SCOPED_TRACE (copy.getFileName());
+        EXPECT_EQ ("passwords inside", copy.loadFileAsString());
+        EXPECT_EQ ((mode_t) 0600, modeOf (copy));
+    }
+}
+
+// The new file keeps the owner and group of the file it replaces where the process may set
+// them (a privileged process, as the test runs in CI; otherwise there is nothing to check).
+TEST_F (SafeFileSave, SavesKeepTheOwnerAndGroupWhereAllowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a privileged process may give a file to another owner";
+
+    const auto file = target();
+    ASSERT_TRUE (file.replaceWithText ("old", false, false, nullptr));
+    ASSERT_EQ (0, ::chown (file.getFullPathName().toRawUTF8(), 4321, 4322));
+    ASSERT_EQ (0, ::chmod (file.getFullPathName().toRawUTF8(), 0640));
+
+    EXPECT_EQ (K_SAVE_OK, KUtility::KsaveEnvelopedXMLFile (file, kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
+    struct stat info {};
+    ASSERT_EQ (0, ::stat (file.getFullPathName().toRawUTF8(), &info));
+    EXPECT_EQ ((uid_t) 4321, info.st_uid);
+    EXPECT_EQ ((gid_t) 4322, info.st_gid);
+    EXPECT_EQ ((mode_t) 0640, info.st_mode & 07777);
+    EXPECT_EQ (kDocument, file.loadFileAsString());
+}

@@ -1,7 +1,9 @@
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KEditionLookups.h"
 #include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
 #include "tests/support/KFifoOpenProbe.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
@@ -481,4 +483,40 @@ TEST_F (SettingsFile, RemovingALuaDriverIdRemovesEveryCopyAndSaves)
     EXPECT_TRUE (KUtility::KremoveLuaDriverId (77));
     EXPECT_EQ ((juce::Array<int> { 9, 2 }), settings().luaDriverIds);
     EXPECT_TRUE (file().existsAsFile());
+}
+
+// Texts of the settings file are one-line texts: one far longer than any real one is cut to
+// their bound with one log line, so that a 50 MB recent entry cannot stall the recent-project
+// menu. Texts within the bound, and the other fields, read as they stand.
+TEST_F (SettingsFile, OverlongTextsAreCutWithOneLineEach)
+{
+    // The capture's data folder is the settings' folder while it lives.
+    KTest::KLogCapture log (1);
+    const auto bound = KUtility::kMaxLineTextLength;
+    const auto huge = juce::String::repeatedString ("/site", 10 * 1024 * 1024);
+    const auto overlong = juce::String::repeatedString ("font ", 2 * bound);
+    const auto atTheBound = juce::String::repeatedString ("x", bound);
+
+    // LOG_TO_FILE keeps the capture's log on while the file is read.
+    const auto attributes = " REGION=\"4\" LOG_TO_FILE=\"TRUE\" RECENT_0=\"" + huge + "\" RECENT_1=\"" + atTheBound + "\" LAST_USED_IP=\"" + overlong
+                          + "\" SELECTED_FONT_2=\"" + overlong + "\" DSP_TREE=\"(a)\"";
+    ASSERT_TRUE (log.KgetAppData().KgetAppDataFolder().getChildFile ("Settings.xml")
+                     .replaceWithText (kHeader + "<SYSTEM_SETTINGS" + attributes + ">\n</SYSTEM_SETTINGS>\n</KELVAN>", false, false, nullptr));
+    ASSERT_TRUE (KUtility::KloadSystemSettings());
+
+    struct Case { const char* attribute; juce::String read; juce::String expected; int lines; };
+    const Case cases[] = {
+        { "RECENT_0", settings().recentProjects[0], huge.substring (0, bound), 1 },
+        { "RECENT_1", settings().recentProjects[1], atTheBound, 0 },
+        { "LAST_USED_IP", settings().lastUsedIP, overlong.substring (0, bound), 1 },
+        { "SELECTED_FONT_2", settings().selectedFont[2], overlong.substring (0, bound), 1 },
+        { "DSP_TREE", settings().dspTreeState, "(a)", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attribute);
+        EXPECT_EQ (c.expected, c.read);
+        EXPECT_EQ (c.lines, log.KcountLines (juce::String ("Attribute ") + c.attribute + " of SYSTEM_SETTINGS holds")) << log.KgetText();
+    }
+    EXPECT_EQ (4, settings().region);
 }

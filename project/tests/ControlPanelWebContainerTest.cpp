@@ -219,12 +219,17 @@ TEST_F (ControlPanelWebContainerTest, PagesThatCannotBeWrittenAnswerFalse)
         folder = kept;
     }
 
-    // An object that fails ends the page without a line of the page's own.
+    // An object that fails ends the page without a line of the page's own, and leaves the
+    // page written before whole: no cut page takes its place.
+    int wholeIndex = 1;
+    ASSERT_TRUE (page->KgenerateContainerWebFiles (context, wholeIndex));
+    const auto whole = webFile ("Hall.html").loadFileAsString();
+    ASSERT_TRUE (whole.isNotEmpty());
     add (*page, "Broken", WebTestObject::fails);
     const int linesBefore = log.KgetMessages().size();
     EXPECT_FALSE (page->KgenerateContainerWebFiles (context, pageIndex));
     EXPECT_EQ (linesBefore, log.KgetMessages().size());
-    EXPECT_TRUE (webFile ("Hall.html").existsAsFile());
+    EXPECT_EQ (whole, webFile ("Hall.html").loadFileAsString());
 
     EXPECT_EQ (1, pageIndex);
 }

@@ -162,7 +162,8 @@ TEST (PanelDeviceProxy, PanelConfigurationUploadsGoToEachClassesFolders)
 // Without protocols of its own a panel is left none: the unit's old definitions are deleted
 // when it holds them, and a unit that holds none (a fresh one, or one loaded before) is not
 // asked for a delete it would refuse, so the same upload goes through again. A delete the
-// unit refuses still fails the upload before the drivers and the name.
+// unit refuses, or an information request it does not answer, still fails the upload before
+// the drivers and the name.
 TEST (PanelDeviceProxy, AnUploadWithoutProtocolsDeletesOnlyTheDefinitionsTheUnitHolds)
 {
     struct Case
@@ -170,6 +171,7 @@ TEST (PanelDeviceProxy, AnUploadWithoutProtocolsDeletesOnlyTheDefinitionsTheUnit
         const char* what;
         bool touchPanel, unitHoldsProtocols, deleteRefused;
         PanelList firstSent;
+        bool informationUnanswered = false;
     };
     const Case cases[] = {
         { "wall controller holding an earlier site's protocols", false, true, false,
@@ -181,6 +183,9 @@ TEST (PanelDeviceProxy, AnUploadWithoutProtocolsDeletesOnlyTheDefinitionsTheUnit
         { "a delete the unit refuses", false, true, true,
           { "UploadFile /./ControlPanelConfig.xml", "GetFileInfo /root/data/CustomGenericProtocolConf.xml=0",
             "DeleteFile /root/data/CustomGenericProtocolConf.xml=0" } },
+        // No answer is no word that the file is absent: the unit would keep its old protocols.
+        { "a unit that does not answer the information request", false, true, true,
+          { "UploadFile /./ControlPanelConfig.xml", "GetFileInfo /root/data/CustomGenericProtocolConf.xml=0" }, true },
     };
 
     for (const auto& c : cases)
@@ -192,7 +197,11 @@ TEST (PanelDeviceProxy, AnUploadWithoutProtocolsDeletesOnlyTheDefinitionsTheUnit
         const std::string protocols = c.touchPanel ? "/./ConfigXML/CustomGenericProtocolConf.xml" : "/root/data/CustomGenericProtocolConf.xml";
         if (c.unitHoldsProtocols)
             r.device->KsetFile (protocols, "<STALE/>");
-        if (c.deleteRefused)
+        if (c.informationUnanswered)
+            r.device->KsetAnswerFilter ([] (const std::string& request, const std::string& answer) {
+                return KTest::KPembraDeviceSimulator::KcommandWordOf (request) == "GetFileInfo" ? std::string() : answer;
+            });
+        else if (c.deleteRefused)
             r.device->KsetAnswerFilter ([] (const std::string& request, const std::string& answer) {
                 return KTest::KPembraDeviceSimulator::KcommandWordOf (request) == "DeleteFile"
                            ? KTest::KPembraDeviceSimulator::KbuildFrame ("Error", { { "/Int/Error", "2" } }, false)
@@ -206,6 +215,13 @@ TEST (PanelDeviceProxy, AnUploadWithoutProtocolsDeletesOnlyTheDefinitionsTheUnit
         {
             EXPECT_EQ (2, r.state());
             EXPECT_TRUE (r.log->Kcontains ("KBrastelDeviceProxy::kloadDevicePanelConfig: error deleting device generic protocol definition!"));
+            EXPECT_EQ (c.informationUnanswered,
+                       r.log->Kcontains ("KPembraDeviceProxy::KdeleteDeviceFileIfHeld: No answer whether the unit holds "
+                                         "/root/data/CustomGenericProtocolConf.xml; the file is not deleted"));
+            if (c.informationUnanswered)
+            {
+                EXPECT_TRUE (r.device->KhasFile (protocols)) << "no delete went out";
+            }
             continue;
         }
 

@@ -3,6 +3,7 @@
 #include "export/KDXFImageReference.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "project/KNamedContainer.h"
 #include "project/KProjectContainer.h"
@@ -21,7 +22,6 @@ namespace
         "Les fichiers suivants n'ont pas pu être écrits :\n\n", "No se pudieron escribir los siguientes archivos:\n\n"
     };
 
-    constexpr int kJPEGBufferSize = 32768;
     constexpr juce::uint8 kGreyText = 128;
 
     KConsoleProjectPrintScreen* currentPrintScreen = nullptr;
@@ -231,13 +231,7 @@ bool KConsoleProjectPrintScreen::kmayReplace (const juce::String& folderPath, co
 
 bool KConsoleProjectPrintScreen::KwriteDrawingJPEG (KBaseContainer& container, const juce::File& target)
 {
-    if (! target.isDirectory() && target.existsAsFile() && ! target.deleteFile())
-        return false;
-    if (! target.create().wasOk())
-        return false;
-
-    juce::FileOutputStream stream (target, kJPEGBufferSize);
-    if (! stream.openedOk())
+    if (target.isDirectory())
         return false;
 
     // A fresh editor per drawing keeps only one drawing's views alive at a time. It is never
@@ -249,9 +243,12 @@ bool KConsoleProjectPrintScreen::KwriteDrawingJPEG (KBaseContainer& container, c
                                                         false, 1.0f);
     editor.reset();
 
-    juce::JPEGImageFormat jpeg;
-    return image.isValid() && jpeg.writeImageToStream (image, stream) && stream.getStatus().wasOk()
-        && (stream.flush(), stream.getStatus().wasOk());
+    // The picture already there is replaced only by a whole one.
+    return image.isValid() && KUtility::KsaveFileSafely (target, [&image] (juce::OutputStream& stream)
+    {
+        juce::JPEGImageFormat jpeg;
+        return jpeg.writeImageToStream (image, stream);
+    });
 }
 
 void KConsoleProjectPrintScreen::kreportResult (const juce::String& success, const juce::StringArray& notWritten)
