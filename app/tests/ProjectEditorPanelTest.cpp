@@ -38,6 +38,7 @@
 #include "ui/editors/KProjectEditor.h"
 #include "ui/widgets/KBaseInputTextBox.h"
 #include "ui/widgets/KProjectTitleBar.h"
+#include "ui/widgets/KTreeBranchItem.h"
 #include "ui/widgets/KTreeLeafItem.h"
 #include "ui/widgets/tests/PropertyBoxRecorder.h"
 
