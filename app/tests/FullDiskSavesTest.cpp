@@ -144,7 +144,8 @@ TEST_F (FullDiskSaves, EverySaveIntoAFullDiskFailsAndKeepsTheOldFile)
         { "preset slot", [] { return KPresetFiles::KgetSlotFile (4); },
           [&] { ASSERT_TRUE (presets->KsaveSpeakParameter (kFullDiskDevice, channels(), storedPreset)); },
           [&] { return presetSlots->KstorePreset (kFullDiskDevice, 4, storedPreset); } },
-        { "DXF drawing", [&] { return userFile ("Rack.dxf"); }, [&] { rename (schematic, "Drawn"); },
+        // The drawing shows the schematic's modules by their names, not the page's own name.
+        { "DXF drawing", [&] { return userFile ("Rack.dxf"); }, [&] { rename (schematic->KgetChild (schematic->KgetNumChildren() - 1), "Drawn"); },
           [&] { return KProjectContainer::KsaveDXF ({ schematic }, userFile ("Rack.dxf").getFullPathName()); } },
         { "control design export", [&] { return userFile ("Desk.xml"); }, [&] { rename (control->KgetChild (0), "Page"); },
           [&] { return control->KexportUniversalControlDesign (userFile ("Desk.xml")); } },
