@@ -21,6 +21,10 @@ Rules:
   112016 (PAGE_NAME), labels 112100, the picture 112101, panels 112102, lines 112103 and
   3rd-party control buttons 115000 (THIRD_PARTY="TRUE"), which drive the room's own
   controller by text commands rather than a parameter of the processor.
+- Every dial and button names its style, without which it would draw nothing and take no click:
+  the dials are round (DIAL_TYPE 1); the buttons are flat toggles (BUTTON_TYPE 10), red while on
+  and grey while off; the room's controls are flat push buttons (BUTTON_TYPE 9) that send their
+  command on every press.
 """
 
 import argparse
@@ -73,6 +77,9 @@ PANEL_COLOURS = 'COMP_COLOR="dimgrey" BORDER_COLOR="lightgrey" TEXT_COLOR="white
 LABEL_COLOURS = 'COMP_COLOR="transparentBlack" BORDER_COLOR="transparentBlack" TEXT_COLOR="white"'
 LINK_COLOURS = 'COMP_COLOR="darkslategrey" BORDER_COLOR="lightgrey" TEXT_COLOR="white"'
 GRAPH_COLOURS = 'COMP_COLOR="#FF262626" BORDER_COLOR="grey" TEXT_COLOR="white"'
+# A toggle fills with its control colour while on and its off colour while off.
+TOGGLE_COLOURS = 'COMP_COLOR="red" BORDER_COLOR="lightgrey" TEXT_COLOR="white"'
+ROUND_DIAL, TOGGLE_BUTTON, PUSH_BUTTON = 1, 10, 9
 
 # Parameter numbers of a parametric equaliser band (the PEQ____0 module): level, frequency,
 # Q and the band's bypass; every band has the four under its own aux.
@@ -127,19 +134,20 @@ class Page:
         self.add(112016, x, y, width, height, caption or target, 'PAGE_NAME="%s"' % escape(target), LINK_COLOURS)
 
     def dial(self, x, y, caption, binding, size=70):
-        self.add(112000, x, y, size, size, caption, 'DIAL_TYPE="0"', binding=binding)
+        self.add(112000, x, y, size, size, caption, 'DIAL_TYPE="%d"' % ROUND_DIAL, binding=binding)
 
-    def button(self, x, y, caption, binding, width=70, height=30, on_text=None, object_id=112005, extra=""):
-        attributes = 'BUTTON_TEXT="%s" BUTTON_ON_TEXT="%s"' % (escape(caption), escape(on_text or caption))
-        self.add(object_id, x, y, width, height, caption, attributes + ((" " + extra) if extra else ""), binding=binding)
+    def button(self, x, y, caption, binding, width=70, height=30, on_text=None):
+        attributes = ('BUTTON_TEXT="%s" BUTTON_ON_TEXT="%s" BUTTON_OFF_COLOR="grey" BUTTON_TYPE="%d"'
+                      % (escape(caption), escape(on_text or caption), TOGGLE_BUTTON))
+        self.add(112005, x, y, width, height, caption, attributes, TOGGLE_COLOURS, binding=binding)
 
     def third_party_button(self, x, y, caption, command):
         """A button of the room's own controller, which takes text commands over TCP."""
         binding = ('<THIRD_PARTY_CONTROL IP="%s" PORT="%d" TRANSPORT="0" WRITE_ENABLE="TRUE" WRITE_RAW="%s" '
                    'END_TYPE="1" DSP_MAX="1" DSP_MIN="0" DESC_NAME="%s"/>'
                    % (ROOM_CONTROLLER_IP, ROOM_CONTROLLER_PORT, escape(command), escape(caption)))
-        self.add(115000, x, y, 120, 40, caption, 'THIRD_PARTY="TRUE" BUTTON_TEXT="%s" BUTTON_ON_TEXT="%s"'
-                 % (escape(caption), escape(caption)), raw_binding=binding)
+        self.add(115000, x, y, 120, 40, caption, 'THIRD_PARTY="TRUE" VALUE="1" BUTTON_TEXT="%s" BUTTON_ON_TEXT="%s" '
+                 'BUTTON_TYPE="%d"' % (escape(caption), escape(caption), PUSH_BUTTON), raw_binding=binding)
 
     def meter(self, x, y, caption, binding, height=120):
         self.add(112003, x, y, 16, height, caption, 'NUM_LED="12" LED_COLOR="limegreen" LED_OFF_COLOR="darkgreen"',

@@ -23,7 +23,9 @@ Layout rules (10-pixel grid):
   per output repeat downwards (CHANNEL_DIRECTION "Vertical", MULTI_Y_OFFSET 10). A table is the
   last item of its panel, so its rows grow into free space.
 - A control's NAME is its caption (the row's caption, or the table column it stands in).
-  Read-only controls carry NON_CONTROLLABLE "TRUE"; read-only state buttons BUTTON_TYPE "10".
+  Read-only controls carry NON_CONTROLLABLE "TRUE". A state button is a flat toggle (BUTTON_TYPE
+  "10", without which it would load as no style and neither show its state nor take a click),
+  red with "On" while its state is on, grey with "Off" while it is off.
 - Text boxes and number boxes are control-logic text boxes (116005, the control that reads a
   block's value by TEXT_VT and HEX_CONV). A text box shows the parameter's value type (TEXT_VT
   = its VT); byte streams in hexadecimal (TEXT_VT "4", HEX_CONV "1"); a number box shows the
@@ -61,6 +63,9 @@ TEXT_PLAIN, TEXT_WHOLE_NUMBER, TEXT_BYTES, TEXT_ADDRESS = 0, 1, 4, 5
 FIXED_TEXT_TYPES = {NUMBER_BOX: TEXT_WHOLE_NUMBER, ADDRESS_BOX: TEXT_ADDRESS, TEXT_FIELD: TEXT_PLAIN}
 # A dial draws the style its DIAL_TYPE names and nothing without one.
 DIAL_TYPES = {SLIDER: 3, OPTION_DIAL: 7}
+# A state button: the flat toggle, the control colour while on, the off colour while off.
+STATE_BUTTON_STYLE = [("BUTTON_TYPE", "10"), ("COMP_COLOR", "red"), ("BUTTON_OFF_COLOR", "grey"),
+                      ("BUTTON_TEXT", "Off"), ("BUTTON_ON_TEXT", "On")]
 
 # The marks the expansion replaces in a label's template.
 LABEL_MARKS = ("#i", "#o", "#f", "#GEQFrequency")
@@ -582,8 +587,8 @@ class Writer:
         attributes = []
         if not c.editable:
             attributes.append(("NON_CONTROLLABLE", "TRUE"))
-        if c.kind == STATE_BUTTON and not c.editable:
-            attributes.append(("BUTTON_TYPE", "10"))
+        if c.kind == STATE_BUTTON:
+            attributes += STATE_BUTTON_STYLE
         if c.kind == TEXT_BOX:
             attributes.append(("TEXT_VT", str(parameter.value_type)))
             if parameter.value_type == TEXT_BYTES:

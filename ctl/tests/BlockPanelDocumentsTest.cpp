@@ -232,8 +232,9 @@ TEST (BlockPanelDocuments, EachPanelHasItsTitleSectionsAndBindings)
                 EXPECT_EQ (expected.moduleType, binding.getIntAttribute ("MOD_TYPE", -1));
             }
 
-            // A read-only state button only shows its value.
-            if (control.getIntAttribute ("DEF_ID") == 112005 && ! expected.editable)
+            // A state button is a toggle, which shows its value and, where the value may be set,
+            // takes a click; without a style it would do neither.
+            if (control.getIntAttribute ("DEF_ID") == 112005)
             {
                 EXPECT_EQ (10, control.getIntAttribute ("BUTTON_TYPE"));
             }

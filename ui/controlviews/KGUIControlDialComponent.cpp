@@ -5,11 +5,16 @@
 #include "pages/KControlDialComponent.h"
 #include "ui/controlviews/KControlThumbMath.h"
 
+#include <cmath>
+
 namespace
 {
     constexpr int dialDefaultWidth = 40;
     constexpr int dialDefaultHeight = 30;
     constexpr int borderGap = 3;
+    // A horizontal slider's cap is at least this high and wide, so that it can be taken hold of.
+    constexpr int minimumCapHeight = 14;
+    constexpr int minimumCapWidth = 15;
     const juce::Colour radioPressedTint (0xFFFFC0CB);
 
     /** distance x travel / (maximum - minimum) in floating point, truncated; limits without
@@ -314,6 +319,24 @@ void KGUIControlDialComponent::kselectOptionOf (juce::int64 value)
         optionBox->setSelectedId ((int) itemID, juce::dontSendNotification);
 }
 
+int KGUIControlDialComponent::kgetValueWidth (int width) const
+{
+    // As wide as the widest text the value can show (its limits' texts and labels), on a
+    // 10-pixel grid so that the rails of a page's rows mostly end alike, within a quarter and a
+    // half of the box.
+    float widest = 0.0f;
+    if (auto* dial = kgetDial(); dial != nullptr && valueLabel != nullptr)
+    {
+        const auto& font = valueLabel->getFont();
+        for (const auto& text : { dial->KgetControlValueText (effectiveMinimum), dial->KgetControlValueText (effectiveMaximum),
+                                  dial->KgetValueText(), maxLabel, minLabel })
+            widest = juce::jmax (widest, font.getStringWidthFloat (text));
+        widest += (float) valueLabel->getBorderSize().getLeftAndRight();
+    }
+    constexpr int grid = 10;
+    return juce::jlimit (width / 4, width / 2, ((int) std::ceil (widest) + grid - 1) / grid * grid);
+}
+
 //==============================================================================
 void KGUIControlDialComponent::resized()
 {
@@ -360,13 +383,18 @@ void KGUIControlDialComponent::resized()
         case 3:
         case 10:
         {
-            area = { borderGap, borderGap, w - 6, h - l - 3 };
-            const int th = h - l - 9;
-            int tw = juce::jmax (15, (int) ((style == 3 ? 0.7 : 0.4) * area.getHeight()));
+            // A box too low to hold the value under the rail (a 20-pixel row of a page) shows the
+            // value beside the rail: stacked, the cap would have no height and no grip to drag.
+            const bool valueBeside = h - l - 9 < minimumCapHeight;
+            const int valueWidth = valueBeside ? kgetValueWidth (w) : 0;
+            area = valueBeside ? juce::Rectangle<int> (borderGap, borderGap, juce::jmax (0, w - valueWidth - 6), juce::jmax (0, h - 6))
+                               : juce::Rectangle<int> (borderGap, borderGap, w - 6, h - l - 3);
+            const int th = valueBeside ? area.getHeight() : h - l - 9;
+            int tw = juce::jmax (minimumCapWidth, (int) ((style == 3 ? 0.7 : 0.4) * area.getHeight()));
             if (tw > area.getWidth())
-                tw = w - 8;
-            thumbBounds = { 3, 6, tw, th };
-            labelBounds = { 0, h - l, w, l };
+                tw = valueBeside ? area.getWidth() : w - 8;
+            thumbBounds = { 3, valueBeside ? borderGap : 6, tw, th };
+            labelBounds = valueBeside ? juce::Rectangle<int> (w - valueWidth, 0, valueWidth, h) : juce::Rectangle<int> (0, h - l, w, l);
             break;
         }
         case 4:

@@ -16,7 +16,8 @@ class KControlDialComponent;
     typed values, list choices and radio clicks into whole values that it hands to the
     control's value road; it never changes the control's value itself. A value update
     repaints only the knob area, the strip a slider cap swept or the level mark. Limits that
-    leave no range draw at the minimum, take no drag and send nothing. Message thread. */
+    leave no range draw at the minimum, take no drag and send nothing. A horizontal slider in a
+    box too low for its value under the rail shows the value beside the rail. Message thread. */
 class KGUIControlDialComponent : public KGUIControlComponent,
                                  public juce::Label::Listener,
                                  public juce::ComboBox::Listener,
@@ -99,6 +100,8 @@ private:
     void krepaint (juce::Rectangle<int> region);
     void krepaintAll();
     void kpaintRadio (juce::Graphics& g);
+    /** The width the value takes beside a horizontal slider's rail in a box of that width. */
+    int kgetValueWidth (int width) const;
     std::unique_ptr<KControlSliderThumb> kmakeThumb (int type);
     bool kisSliderCap (int type) const noexcept;
 

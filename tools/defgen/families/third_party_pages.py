@@ -267,7 +267,10 @@ def _control(page, protocol_id, control, x, y, width, height, channel, descripti
                       ("BUTTON_ON_IMG_NAME", control.images[-1] if control.style == IMAGE_TOGGLE else None)]
         extra.append(("BUTTON_TYPE", control.style))
     elif control.kind == DIAL:
-        extra.append(("DIAL_TYPE", control.style))
+        # A level in a channel's column is a vertical fader: a slider across a 38-pixel column
+        # would have almost no travel.
+        style = FADER if control.style == SLIDER and channel is not None else control.style
+        extra.append(("DIAL_TYPE", style))
     elif control.kind == TEXT_BOX:
         extra.append(("TEXT_VT", 2 if control.decimals else 0))
     page.add(control.kind, x, y, width, height, control.row, extra, _binding(protocol_id, control, channel, description))

@@ -26,7 +26,7 @@ import re
 
 from xmlform import GenerationError, attributes, document
 from families.module_pages import (CAPTION_WIDTH, CAPTION_X, GAP, LAMP, METER, NARROW, ROW_HEIGHT, ROW_PITCH, SLIDER,
-                                   WIDE, ExpandablePage, Parameter, dial_type)
+                                   WIDE, ExpandablePage, Parameter, colours, control_class, style)
 
 FOLDER = "panels"
 # Property panels are control-panel documents.
@@ -102,11 +102,12 @@ class _Panel(ExpandablePage):
         height = ROW_HEIGHT
         if kind == LAMP:
             width = height = ROW_HEIGHT
-        extra = dial_type(kind) + ([("NON_CONTROLLABLE", "TRUE")] if parameter.meter else [])
+        extra = style(kind, parameter) + ([("NON_CONTROLLABLE", "TRUE")] if parameter.meter else [])
         extra += repeat(width) if repeat else []
         pairs = [("CH", 0), ("MOD_DEF_NAME", module_name), ("MOD_TYPE", parameter.module_type),
                  ("CHNL_ID", 0 if repeat else 255), ("AUX_ID", 0), ("PARAM_ID", parameter.id)]
-        self.item(kind, x, y, width, height, parameter.name, extra, "\n<DSP_CONTROL" + attributes(pairs) + "/>")
+        self.item(control_class(kind), x, y, width, height, parameter.name, extra,
+                  "\n<DSP_CONTROL" + attributes(pairs) + "/>", colours(kind, parameter))
 
     def settings(self, module_name, names):
         for name in names:

@@ -9,19 +9,25 @@ The page is made from the module's parameters alone, on a 10-pixel grid, in four
 - per-aux parameters: the same, repeated per band on a multi-band module, otherwise per output;
 - crosspoints (per channel and aux): a grid, inputs down and outputs across, the parameters of
   one crosspoint side by side in its cell. It is the last section, so it grows into free space.
-A switch is a toggle button, a list of choices an option dial, a meter a meter (a state meter a
-lamp) that only shows, any other value a slider (a value dial where it repeats); each dial names
-its style (DIAL_TYPE), so that it shows the module's value. An option dial is as wide as its
-longest choice needs; in a section that repeats, every cell takes the width of the widest
-control of the section, so that the copies of one channel or band stay in one column. A module
-without parameters gets a page with its title alone, so that opening any module finds a page.
+A value of two states (on and off, or two named settings such as a knee "Hard" or "Soft") is a
+toggle button, an action of the device (a reset, a start) a momentary button, a list of choices
+an option dial, a meter a meter (a state meter a lamp) that only shows, any other value a slider
+(a value dial where it repeats). Each dial names its style (DIAL_TYPE) and each button its style
+(BUTTON_TYPE), so that it shows the module's value and a click changes it: a button without a
+style loads as none and does nothing. A button is flat and names the state it shows (the value's
+own texts, such as "Active" and "Bypassed", else "Off" and "On"); an on/off value is red while on
+and grey while off, two named settings are both grey (neither is "on"); an action button names
+the action. An option dial or a button is as wide as its longest text needs; in a section that
+repeats, every cell takes the width of the widest control of the section, so that the copies of
+one channel or band stay in one column. A module without parameters gets a page with its title
+alone, so that opening any module finds a page.
 
 A label that names its channel, output or band ("#i", "#o", "#f", "#GEQFrequency") is a
 template: it is written as DYNAMIC_LABEL_TEXT, which the expansion fills for each copy, never as
 LABEL_TEXT, which nothing fills. Until it is expanded such a label shows its NAME.
 """
 
-from textwidth import option_box_width
+from textwidth import button_width, option_box_width
 from xmlform import COLOURS, GenerationError, attributes, document
 
 FOLDER = "panels"
@@ -29,9 +35,15 @@ PAGE_XML_TYPE = 3
 PAGE_ID, PAGE_DEFINITION = 130021, "PEMBRA_EXPANABLE_PANEL"
 
 SLIDER, METER, TOGGLE, LAMP, VALUE_DIAL, OPTION_DIAL, LABEL = 112002, 112004, 112005, 112006, 112009, 112011, 112100
+# A momentary button is the button control (112005) in another style.
+MOMENTARY = "momentary"
 # A dial draws the style its DIAL_TYPE names and nothing without one: a slider lies across its
 # row (3), a value dial shows its value as text (4), a list of choices is an option box (7).
 DIAL_TYPES = {SLIDER: 3, VALUE_DIAL: 4, OPTION_DIAL: 7}
+# A button works in the style its BUTTON_TYPE names: the flat toggle (10) and the flat momentary
+# button (13), on while held; they fill with the control colour while on, the off colour while off.
+BUTTON_TYPES = {TOGGLE: 10, MOMENTARY: 13}
+BUTTON_ON_COLOUR, BUTTON_OFF_COLOUR = "red", "grey"
 
 GAP = 10
 ROW_HEIGHT, ROW_PITCH = 20, 30
@@ -47,6 +59,10 @@ LABEL_MARKS = ("#i", "#o", "#f", "#GEQFrequency")
 
 # Parameter module types whose values the device reports rather than takes.
 METER_TYPES = (1, 5, 9)
+# The parameter module type of an action of the device: a value set while it is asked for.
+ACTION_TYPE = 8
+# Value types: a boolean is an on/off value.
+BOOLEAN_TYPE = 1
 
 MODULE, CHANNEL, AUX, CROSSPOINT = "module", "channel", "aux", "crosspoint"
 POLICY_SECTION = {"MODULE": MODULE, "CHANNEL": CHANNEL, "AUX": AUX, "CHANNEL_AUX": CROSSPOINT}
@@ -68,8 +84,13 @@ class Parameter:
             raise GenerationError("parameter %s has the duplicate policy %s" % (self.name, policy))
         self.section = POLICY_SECTION[policy]
         low, high = int(element.get("D_MIN", "0")), int(element.get("D_MAX", "1"))
-        self.switch = high - low == 1 and (self.value_type == 1 or element.get("MAP_STR") == "TRUE" or aw)
-        self.choices = element.get("MAP_STR") == "TRUE" and not self.switch
+        two_states = high - low == 1
+        mapped = element.get("MAP_STR") == "TRUE"
+        self.switch = two_states and (self.value_type == BOOLEAN_TYPE or mapped or aw)
+        # Of two named settings neither is "on".
+        self.on_off = self.switch and (self.value_type == BOOLEAN_TYPE or aw)
+        self.action = two_states and not mapped and self.module_type == ACTION_TYPE
+        self.choices = mapped and not self.switch
         self.choice_texts = _choice_texts(element)
         self.meter = not aw and self.module_type in METER_TYPES
 
@@ -78,16 +99,30 @@ class Parameter:
             return LAMP if self.switch else METER
         if self.switch:
             return TOGGLE
+        if self.action:
+            return MOMENTARY
         if self.choices:
             return OPTION_DIAL
         if self.value_type == 4 or repeated:
             return VALUE_DIAL
         return SLIDER
 
+    def button_labels(self):
+        """(off label, on label) of a button: the states its value names, else "Off" and "On";
+        an action names itself in both."""
+        if self.action:
+            return self.name, self.name
+        if len(self.choice_texts) == 2:
+            return tuple(self.choice_texts)
+        return "Off", "On"
+
     def width(self, repeated, base):
-        """The width of the parameter's control: base, or more where its choices need it."""
-        if self.kind(repeated) == OPTION_DIAL:
+        """The width of the parameter's control: base, or more where its texts need it."""
+        kind = self.kind(repeated)
+        if kind == OPTION_DIAL:
             return option_box_width(self.choice_texts, base, MAX_OPTION_WIDTH)
+        if kind in BUTTON_TYPES:
+            return button_width(self.button_labels(), base, MAX_OPTION_WIDTH)
         return base
 
 
@@ -112,9 +147,31 @@ class Module:
         self.multi_band = element.get("IS_MULTI_FREQUENCY") == "TRUE"
 
 
-def dial_type(kind):
-    """The DIAL_TYPE attribute of a control of that kind, when it is a dial."""
-    return [("DIAL_TYPE", DIAL_TYPES[kind])] if kind in DIAL_TYPES else []
+def style(kind, parameter):
+    """The style attributes of a control of that kind: a dial's DIAL_TYPE, a button's
+    BUTTON_TYPE with its labels and off colour."""
+    if kind in DIAL_TYPES:
+        return [("DIAL_TYPE", DIAL_TYPES[kind])]
+    if kind in BUTTON_TYPES:
+        off, on = parameter.button_labels()
+        return [("BUTTON_TEXT", off), ("BUTTON_ON_TEXT", on), ("BUTTON_OFF_COLOR", BUTTON_OFF_COLOUR),
+                ("BUTTON_TYPE", BUTTON_TYPES[kind])]
+    return []
+
+
+def control_class(kind):
+    """The control class a kind is made of: a momentary button is a button."""
+    return TOGGLE if kind == MOMENTARY else kind
+
+
+def colours(kind, parameter):
+    """The control's colours: a button fills with its control colour while on, red where its
+    value is on or off, grey as while off where neither of its states is "on"; every other
+    control has the page's."""
+    if kind not in BUTTON_TYPES:
+        return COLOURS
+    on = BUTTON_OFF_COLOUR if kind == TOGGLE and not parameter.on_off else BUTTON_ON_COLOUR
+    return (("COMP_COLOR", on),) + tuple(c for c in COLOURS if c[0] != "COMP_COLOR")
 
 
 def label_attribute(text):
@@ -131,10 +188,10 @@ class ExpandablePage:
         self.y = GAP
         self.right = min_width - GAP
 
-    def item(self, object_id, x, y, width, height, name, extra, binding=""):
+    def item(self, object_id, x, y, width, height, name, extra, binding="", item_colours=COLOURS):
         number = len(self.items) + 1
         pairs = [("DEF_ID", object_id), ("COMP_ID", number), ("DISPLAY_ORDER", number - 1), ("X", x), ("Y", y),
-                 ("WIDTH", width), ("HEIGHT", height), ("NAME", name)] + list(COLOURS) + list(extra)
+                 ("WIDTH", width), ("HEIGHT", height), ("NAME", name)] + list(item_colours) + list(extra)
         self.items.append("\n<COMPONENT" + attributes(pairs) + ">" + binding + "\n</COMPONENT>")
         self.right = max(self.right, x + width)
 
@@ -174,7 +231,7 @@ class _Page(ExpandablePage):
         height = ROW_HEIGHT
         if kind == LAMP:
             width = height = ROW_HEIGHT
-        extra = dial_type(kind)
+        extra = style(kind, parameter)
         if parameter.aw:
             extra.append(("GALLENTA", "TRUE"))
         if parameter.meter:
@@ -184,7 +241,8 @@ class _Page(ExpandablePage):
         if use_aux:
             extra.append(("USE_AUX", "TRUE"))
         extra += repeat(width) if repeat else []
-        self.item(kind, x, y, width, height, parameter.name, extra, self.binding(parameter, channel))
+        self.item(control_class(kind), x, y, width, height, parameter.name, extra, self.binding(parameter, channel),
+                  colours(kind, parameter))
 
     def module_rows(self, parameters):
         for parameter in parameters:

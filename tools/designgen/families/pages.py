@@ -107,6 +107,9 @@ GALLENTA_PAGE = ("Kelvan_GALLENTA.xml", "Gallenta Unit")
 GALLENTA_CHANNELS = 8
 EXPANDABLE_PAGE, EXPANDABLE_XML_TYPE = 130021, 3
 GALLENTA_LABEL, GALLENTA_SLIDER, GALLENTA_METER, GALLENTA_VALUE_DIAL = 112100, 112002, 112004, 112009
+# A dial draws the style its DIAL_TYPE names and nothing without one: the trims show their value
+# as text (4), the tone and master gains are sliders across their row (3).
+GALLENTA_TRIM_STYLE, GALLENTA_SLIDER_STYLE = 4, 3
 
 
 def _gallenta_page():
@@ -139,13 +142,14 @@ def _gallenta_page():
             ("InputMeter", "value", k))
     caption(10, 160, 110, "Output trim")
     for k in range(GALLENTA_CHANNELS):
-        add(GALLENTA_VALUE_DIAL, 130 + 50 * k, 160, 40, 20, "Output trim %d" % (k + 1), (), ("OutputScaler", "trimGain", k))
+        add(GALLENTA_VALUE_DIAL, 130 + 50 * k, 160, 40, 20, "Output trim %d" % (k + 1),
+            [("DIAL_TYPE", GALLENTA_TRIM_STYLE)], ("OutputScaler", "trimGain", k))
     for row, (label, module, handle) in enumerate((("Bass", "Tone", "lowGain"), ("Middle", "Tone", "midGain"),
                                                   ("Treble", "Tone", "highGain"),
                                                   ("Master gain", "OutputScaler", "masterGain"))):
         y = 190 + 25 * row
         caption(10, y, 110, label)
-        add(GALLENTA_SLIDER, 130, y, 240, 20, label, (), (module, handle, 0))
+        add(GALLENTA_SLIDER, 130, y, 240, 20, label, [("DIAL_TYPE", GALLENTA_SLIDER_STYLE)], (module, handle, 0))
     if 190 + 25 * 4 > height:
         raise GenerationError("the Gallenta page does not fit")
     attrs = [("DEF_ID", EXPANDABLE_PAGE), ("DEF_NAME", "PEMBRA_EXPANABLE_PANEL"), ("COMP_ID", 0),

@@ -192,6 +192,58 @@ TEST_F (DialView, SliderAndKnobDragsSendValuesThatNeverLeaveTheLimits)
     }
 }
 
+// A horizontal slider in a box too low to hold its value under the rail (the 20-pixel rows of
+// the module pages) shows the value beside the rail: its cap keeps a height, lies in the box
+// clear of the value, moves with the value and follows a drag from end to end.
+TEST_F (DialView, AHorizontalSliderInALowBoxKeepsACapThatFollowsTheValueAndADrag)
+{
+    const struct
+    {
+        int style, width, height;
+        int minimumTravel;   // how far the cap moves from the minimum to the maximum, at least
+    } cases[] = {
+        { 3, 240, 20, 96 },  { 10, 240, 20, 96 }, { 3, 300, 20, 120 },
+        { 3, 60, 30, 1 },    { 3, 120, 60, 48 },  { 10, 200, 80, 80 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.style) + " in " + juce::String (c.width) + " x " + juce::String (c.height));
+        recording.writes.clear();
+        auto dial = makeDial (c.style, c.width, c.height);
+        dial->KsetCurrentValue (0);
+        auto view = showDial (*dial);
+        KTest::KOnDesktop shown (page);
+        auto* cap = view->KgetMainThumb();
+        auto* value = view->KgetValueLabel();
+        ASSERT_NE (nullptr, cap);
+        ASSERT_NE (nullptr, value);
+        (void) view->createComponentSnapshot (view->getLocalBounds());
+
+        const auto atMinimum = cap->getBounds();
+        EXPECT_GE (atMinimum.getHeight(), 10) << "a cap to take hold of";
+        EXPECT_GE (atMinimum.getWidth(), 10);
+        EXPECT_TRUE (view->getLocalBounds().contains (atMinimum));
+        EXPECT_FALSE (value->getBounds().isEmpty());
+        EXPECT_EQ (dial->KgetValueText(), value->getText());
+
+        const auto start = atMinimum.getCentre() - atMinimum.getPosition();
+        KTest::KmouseDown (*cap, start);
+        KTest::KmouseDrag (*cap, start.translated (1, 0));
+        KTest::KmouseDrag (*cap, start.translated (2000, 0));
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return dial->KgetRawValue() == 1000; }, 10000)) << dial->KgetRawValue();
+        KTest::KmouseUp (*cap, start.translated (2000, 0));
+        (void) view->createComponentSnapshot (view->getLocalBounds());
+
+        const auto atMaximum = cap->getBounds();
+        EXPECT_GE (atMaximum.getX() - atMinimum.getX(), c.minimumTravel);
+        EXPECT_EQ (atMinimum.getY(), atMaximum.getY());
+        EXPECT_TRUE (view->getLocalBounds().contains (atMaximum));
+        EXPECT_FALSE (value->getBounds().intersects (atMinimum.getUnion (atMaximum))) << "the value lies clear of the cap's way";
+        EXPECT_EQ (dial->KgetValueText(), value->getText());
+        expectAllWithin (0, 1000);
+    }
+}
+
 TEST_F (DialView, TheRoundKnobRunsFromLowerLeftAtTheMinimumToLowerRightAtTheMaximum)
 {
     auto dial = makeDial (1, 80, 110);
