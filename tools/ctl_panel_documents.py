@@ -447,11 +447,11 @@ TIME_UNIT = "s"
 TIME_SLIDER_WIDTH = 240
 BYTES_WIDTH = 360
 ADDRESS_WIDTH = 160
-# Button styles (BUTTON_TYPE): a toggle the user switches, a momentary button held down.
-TOGGLE_BUTTON, MOMENTARY_BUTTON = "4", "13"
+# A button held down while pressed (BUTTON_TYPE); every other state button is the flat toggle.
+MOMENTARY_BUTTON = "13"
 # The UI blocks' object: the value a touch-panel button sets, set here as that button would.
 UI_GROUP, UI_OBJECT_NAME, UI_OBJECT_HEADING = "CTL_UI", "Current State", "UI Object"
-UI_OBJECT_BUTTONS = {"UIBTN__C": TOGGLE_BUTTON, "UIMBTN_C": MOMENTARY_BUTTON}
+UI_OBJECT_BUTTONS = {"UIBTN__C": {}, "UIMBTN_C": {"BUTTON_TYPE": MOMENTARY_BUTTON}}
 UI_OBJECT_HINT = "Drag this UI object onto a touch panel page to control the block from the panel."
 
 
@@ -479,8 +479,7 @@ def derived_control(block, parameter, in_table=False):
     if parameter.choices:
         return make(OPTION_DIAL, parameter.ident, per)
     if parameter.value_type == VT_BOOL:
-        extra = {"BUTTON_TYPE": TOGGLE_BUTTON} if user_sets(parameter) else {}
-        return make(STATE_BUTTON, parameter.ident, per, extra=extra)
+        return make(STATE_BUTTON, parameter.ident, per)
     if is_time(parameter):
         return make(SLIDER, parameter.ident, per, width=TIME_SLIDER_WIDTH)
     if parameter.value_type == VT_INTEGER:
@@ -518,7 +517,7 @@ def derived_panel(block):
     for parameter in ui_objects:
         button = UI_OBJECT_BUTTONS[block.name]
         items += [Heading(UI_OBJECT_HEADING),
-                  Row(UI_OBJECT_HEADING, rw(STATE_BUTTON, parameter.ident, extra={"BUTTON_TYPE": button})),
+                  Row(UI_OBJECT_HEADING, rw(STATE_BUTTON, parameter.ident, extra=button)),
                   Hint(UI_OBJECT_HINT)]
 
     if tabled:
@@ -588,7 +587,7 @@ class Writer:
         if not c.editable:
             attributes.append(("NON_CONTROLLABLE", "TRUE"))
         if c.kind == STATE_BUTTON:
-            attributes += STATE_BUTTON_STYLE
+            attributes += [(key, value) for key, value in STATE_BUTTON_STYLE if key not in c.extra]
         if c.kind == TEXT_BOX:
             attributes.append(("TEXT_VT", str(parameter.value_type)))
             if parameter.value_type == TEXT_BYTES:

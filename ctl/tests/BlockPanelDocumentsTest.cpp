@@ -151,7 +151,7 @@ namespace
         int buttonType;
     };
     const UserSetValue panelUserSetValues[] = {
-        { "NCONST_C", 0, 0 }, { "BCONST_C", 0, 0 }, { "UIBTN__C", 3, 4 }, { "UIMBTN_C", 1, 13 } };
+        { "NCONST_C", 0, 0 }, { "BCONST_C", 0, 0 }, { "UIBTN__C", 3, 0 }, { "UIMBTN_C", 1, 13 } };
 
     const UserSetValue* panelUserSetValue (const juce::String& block, int parameter)
     {
@@ -306,8 +306,8 @@ TEST (BlockPanelDocuments, EveryOtherBlockShowsEachOfItsParametersByItsKind)
             EXPECT_EQ (kind.textType == 4 ? 1 : -1, control.getIntAttribute ("HEX_CONV", -1)) << "bytes show as hex";
             if (kind.object == 112005)
             {
-                // A state shown, a state the user toggles, a UI object held down.
-                const int style = ! editable ? 10 : userSet != nullptr && userSet->buttonType != 0 ? userSet->buttonType : 4;
+                // A state shown or toggled is the flat toggle; a UI object may be held down.
+                const int style = userSet != nullptr && userSet->buttonType != 0 ? userSet->buttonType : 10;
                 EXPECT_EQ (style, control.getIntAttribute ("BUTTON_TYPE"));
             }
 
