@@ -1,6 +1,7 @@
 #include "ui/widgets/KAsyncDialog.h"
 
 #include "foundation/KLogger.h"
+#include "ui/widgets/KDialogOwner.h"
 #include "ui/widgets/KLookAndFeel.h"
 
 namespace
@@ -74,6 +75,9 @@ namespace KUtility
 
         // Owned by the modal state from here on: deleted when it ends.
         auto window = std::make_unique<AsyncDialogWindow> (*content, title, resizable, escapeCloses);
+        KtieDialogToOwner (*window);
+        // Shown in front of its owner with the focus (a top-level window brings itself to the
+        // front as it becomes visible).
         window.release()->enterModalState (true, callback, true);
 
         content->grabKeyboardFocus();
