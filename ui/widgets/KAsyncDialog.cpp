@@ -12,7 +12,7 @@ namespace
     {
     public:
         AsyncDialogWindow (juce::Component& content, const juce::String& title, bool resizable, bool escapeCloses)
-            : juce::DialogWindow (title, juce::Colour (KLookAndFeel::kDialogBackgroundColour), escapeCloses, true),
+            : juce::DialogWindow (title, juce::Colour (KLookAndFeel::kDialogBackgroundColour), escapeCloses, false),
               escapeAllowed (escapeCloses)
         {
             // The native title bar first: the window is then sized round the content without
@@ -23,6 +23,12 @@ namespace
             setContentNonOwned (&content, true);
             // Centred on the screen, not on whichever window is active.
             centreWithSize (getWidth(), getHeight());
+            // The native window is made only now, hidden, at its size and place. Made earlier,
+            // it would be remade by the title-bar and resize switches above, which show the
+            // remade window at once, empty and at the top left of the screen: the main window
+            // kept a blank patch of it, and under a window manager the late resize could lose
+            // to the first size, leaving the reused content that small for good.
+            addToDesktop();
         }
 
         void closeButtonPressed() override { dismiss(); }
