@@ -1,6 +1,7 @@
 #include "app/KQoConsoleWindow.h"
 
 #include "app/KQoConsole.h"
+#include "ui/widgets/KDialogOwner.h"
 
 namespace
 {
@@ -34,6 +35,8 @@ KQoConsoleWindow::KQoConsoleWindow()
     centreWithSize (getWidth(), getHeight());
     setFullScreen (true);
     setVisible (true);
+    // Every dialog of the console stays in front of this window.
+    KUtility::KsetMainWindow (this);
     quitConfirmed = false;
 }
 

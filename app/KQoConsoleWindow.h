@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/widgets/KWindowEventQueue.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class KQoConsole;
 
-/** The main window: owns the command manager and the console component and runs the last
-    step of the quit sequence on a 50 ms timer. */
+/** The main window: owns the command manager, the console component and the watcher of the
+    display's waiting events, and runs the last step of the quit sequence on a 50 ms timer. */
 class KQoConsoleWindow : public juce::DocumentWindow, private juce::Timer
 {
 public:
@@ -30,6 +32,9 @@ private:
     void timerCallback() override;
 
     juce::ApplicationCommandManager commandManager;
+    // Windows that go away over the console (dialogs, tooltips, drag pictures) leave no
+    // picture behind.
+    KWindowEventQueueWatcher eventQueueWatcher;
     KQoConsole* console = nullptr; // owned as the window's content component
     bool quitConfirmed = false;
 

@@ -556,6 +556,12 @@ public:
         the minimum and a step of 1; true when at least one was unset. The detail dialogs
         call it after an identifier's range was edited; it marks nothing modified. */
     bool KfillUnsetLimits (juce::int32 newMaximum, juce::int32 newMinimum) noexcept;
+
+    /** A control placed from a palette entry takes the style that the entry's definition
+        names, as an element read without a style does ("HorizontalSlider" a horizontal
+        slider), and the size of that style; a name that is no style of the control leaves it
+        as made. Neither marks the control modified nor tells anybody. */
+    virtual void KtakeStyleOfDefinition (const juce::String& definitionName) { juce::ignoreUnused (definitionName); }
     void KsetActionValue (juce::int32 value) noexcept { actionValue = value; }
     juce::int32 KgetActionValue() const noexcept { return actionValue; }
 

@@ -55,6 +55,12 @@ namespace
 KControlButtonComponent::KControlButtonComponent() = default;
 KControlButtonComponent::~KControlButtonComponent() = default;
 
+void KControlButtonComponent::KtakeStyleOfDefinition (const juce::String& definitionName)
+{
+    if (const auto type = buttonTypeOfDefinition (definitionName); type != buttonNoType)
+        buttonType = type;
+}
+
 void KControlButtonComponent::KobjectInitialize()
 {
     buttonType = 1;

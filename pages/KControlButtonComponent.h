@@ -118,6 +118,10 @@ public:
     const juce::String& KgetDefinitionName() const noexcept { return definitionName; }
     void KsetDefinitionName (const juce::String& name) { definitionName = name; }
 
+    /** The styles of the definition names, as a file's element without BUTTON_TYPE takes
+        them. */
+    void KtakeStyleOfDefinition (const juce::String& definitionName) override;
+
     /** Loads the off (on) image's bytes by its name: the file of that name in the
         application data folder, else the name as a path when it is absolute (a relative name
         is never looked for in the working directory), else the image compiled into the

@@ -14,6 +14,8 @@ namespace
 {
     constexpr int dialNoType = 0;
     constexpr int dialDefaultType = 2;
+    constexpr int dialHorizontalSlider = 3;
+    constexpr int dialCompactDial = 8;
     constexpr int dialOptionBox = 7;
     constexpr int dialRadioButtons = 12;
     constexpr int dialDefaultWidth = 50;
@@ -48,6 +50,18 @@ namespace
 
 KControlDialComponent::KControlDialComponent() = default;
 KControlDialComponent::~KControlDialComponent() = default;
+
+void KControlDialComponent::KtakeStyleOfDefinition (const juce::String& definitionName)
+{
+    // The compact dial has no older name, but its palette entry is named as its web type.
+    const int type = definitionName == "CompactDial" ? dialCompactDial : dialTypeOfDefinition (definitionName);
+    if (type == dialNoType)
+        return;
+
+    dialType = type;
+    if (type == dialHorizontalSlider)
+        KsetComponentSizeAndPosition (KgetX(), KgetY(), dialDefaultHeight, dialDefaultWidth);
+}
 
 void KControlDialComponent::KobjectInitialize()
 {

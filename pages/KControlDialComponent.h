@@ -82,6 +82,10 @@ public:
     double KremapToScale (juce::int32 raw) const;
     juce::int32 KremapFromScale (double value) const;
 
+    /** The styles of the older names, and "CompactDial"; a horizontal slider is laid on its
+        side. */
+    void KtakeStyleOfDefinition (const juce::String& definitionName) override;
+
     /** Stores the style; neither marks the control modified nor tells anybody. */
     void KsetDialType (int type) noexcept { dialType = type; }
     int KgetDialType() const noexcept { return dialType; }

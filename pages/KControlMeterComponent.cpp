@@ -65,6 +65,17 @@ namespace
 KControlMeterComponent::KControlMeterComponent() = default;
 KControlMeterComponent::~KControlMeterComponent() = default;
 
+void KControlMeterComponent::KtakeStyleOfDefinition (const juce::String& definitionName)
+{
+    const auto type = meterTypeOfDefinition (definitionName);
+    if (type == kNoMeterType)
+        return;
+
+    meterType = type;
+    if (juce::String (meterFormOf (type)->direction) == "Horizontal")
+        KsetComponentSizeAndPosition (KgetX(), KgetY(), meterHeight, meterWidth);
+}
+
 void KControlMeterComponent::KobjectInitialize()
 {
     meterType = 1;

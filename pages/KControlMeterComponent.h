@@ -76,6 +76,9 @@ public:
     const juce::String& KgetDefinitionName() const noexcept { return definitionName; }
     void KsetDefinitionName (const juce::String& name) { definitionName = name; }
 
+    /** The styles of the definition names; a horizontal meter is laid on its side. */
+    void KtakeStyleOfDefinition (const juce::String& definitionName) override;
+
 private:
     juce::int32 meterType = 1;
     juce::int32 ledCount = kDefaultLEDCount;

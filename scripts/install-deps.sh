@@ -10,6 +10,7 @@ packages=(
   libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth libxml2-utils lua5.4 socat python3-ezdxf python3-openpyxl nodejs
+  openbox  # a window manager for the tests of how dialogs stack over the main window
   clang libclang-rt-14-dev lld
   fonts-liberation fonts-dejavu-core
   fonts-noto-cjk  # the Chinese columns' typefaces (collections, which ui/widgets/KFontCollections reads)

@@ -11,8 +11,10 @@
 #include "foundation/KSystemSettings.h"
 #include "project/KProjectContainer.h"
 #include "startup/KCoreStartUp.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KRepaintProbe.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
@@ -402,6 +404,30 @@ TEST_F (ConsoleCommands, EveryCommandDialogKeepsItsSizeWhenOpenedAgain)
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
         }
     }
+}
+
+// A closed dialog uncovers part of the console, which the display asks to be painted again;
+// without the main window's watch that request waited for the next input, and the dialog's
+// picture stayed over the console until the mouse moved.
+TEST_F (ConsoleCommands, ADialogThatClosesLeavesNoPictureOverTheConsole)
+{
+    startConsole();
+    recordAllDialogs();
+
+    KTest::KRepaintProbe probe (console());
+
+    EXPECT_TRUE (invoke (0x2070));
+    auto& content = recordedDialog (Dialog::about).content;
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&content] { return content.isShowing(); }));
+    KTest::KdeliverMessages();
+    const auto covered = content.getTopLevelComponent()->getScreenBounds();
+    ASSERT_TRUE (console().getScreenBounds().contains (covered));
+    probe.Kforget();
+
+    // Closed as a user closes it, from outside the display's own event handling.
+    juce::MessageManager::callAsync ([&content] { KTest::KcloseWindow (content); });
+    EXPECT_TRUE (probe.KwaitUntilRepainted (covered)) << "painted " << probe.KgetPainted().toString() << " of "
+                                                      << probe.getLocalArea (nullptr, covered).toString();
 }
 
 TEST_F (ConsoleCommands, MenuModelShowsItsMenus)

@@ -7,6 +7,7 @@
 #include "ui/controlviews/KControlViewDialogs.h"
 #include "ui/editors/KEditorCopyBuffer.h"
 #include "ui/editors/KEditorPropertyPanel.h"
+#include "ui/widgets/KDialogOwner.h"
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 #include "ui/widgets/KMouseMoveEventFilter.h"
@@ -64,6 +65,7 @@ namespace KTest
                     "ui.editorCopyBuffer=" + juce::String ((int) KEditorCopyBuffer::KgetEntries().size()) + "|"
                         + juce::String (KEditorCopyBuffer::KgetPasteCounter()),
                     "ui.editorPropertyPanel=" + juce::String ((int) (KEditorPanels::KgetPropertyPanel() != nullptr)),
+                    "ui.mainWindow=" + juce::String ((int) (KUtility::KgetMainWindow() != nullptr)),
                 };
             },
             [] {
@@ -82,6 +84,7 @@ namespace KTest
                 KControlViewDialogs::KsetLauncher ({});
                 KEditorCopyBuffer::KclearCopyBuffer();
                 KEditorPanels::KsetPropertyPanel (nullptr);
+                KUtility::KsetMainWindow (nullptr);
             });
     }
 }

@@ -598,6 +598,12 @@ void KGUISizableComponent::ksizableMouseDown (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
     {
         kcallListeners ([this] (KGUIComponentListener& l) { l.KguiComponentSelectRequestHandler (this); });
+        // The popup takes the button's release, which ends a left click's selection: the
+        // inspector shows the view now, as it is drawn selected.
+        const juce::Component::SafePointer<KGUISizableComponent> self (this);
+        KnotifySelectionChangeEnd();
+        if (self == nullptr)
+            return;
 
         juce::PopupMenu menu;
         if (KfillPopupMenu (menu) && menu.getNumItems() > 0)

@@ -311,23 +311,34 @@ void KControlPanelEditor::kdropDefinition (int kind, void* payload, juce::Point<
     std::unique_ptr<KBaseObject> object (KBaseObject::KcreateObject (definition->KgetID(), dynamic_cast<KBaseObject*> (KgetBoundContainer()), nullptr));
     if (auto* control = dynamic_cast<KControlBaseComponent*> (object.get()))
     {
+        control->KtakeStyleOfDefinition (definition->KgetName());
         if (kind == Palette::kDragKindThirdPartyControl || kind == Palette::kDragKindGenericControl)
         {
             std::unique_ptr<KDSPParameterID> identifier;
+            int maximum = 0, minimum = 0;
             if (kind == Palette::kDragKindThirdPartyControl)
             {
                 control->KsetParameterKind (KControlBaseComponent::k3rdPartyParameter);
-                identifier = std::make_unique<KDSP3rdPartyParameterID>();
+                auto thirdParty = std::make_unique<KDSP3rdPartyParameterID>();
+                maximum = thirdParty->KgetMaximum();
+                minimum = thirdParty->KgetMinimum();
+                identifier = std::move (thirdParty);
             }
             else
             {
                 control->KsetParameterKind (KControlBaseComponent::kGenericParameter);
-                identifier = std::make_unique<KDSPGenericParameterID>();
+                auto generic = std::make_unique<KDSPGenericParameterID>();
+                maximum = generic->KgetMaximum();
+                minimum = generic->KgetMinimum();
+                identifier = std::move (generic);
             }
             auto* added = identifier.get();
             control->KappendDSPParameterID (std::move (identifier));
             control->KrebuildParameterKeySet();
             control->kobtainDSPParameterCache (added);
+            // The range a new control shows is the one it saves: its identifier's, as the
+            // identifier's dialog fills it on Ok.
+            control->KfillUnsetLimits (maximum, minimum);
         }
         else if (kind == Palette::kDragKindLuaPageControl)
         {

@@ -1,6 +1,10 @@
 #include "ui/widgets/KAlertDialogHandler.h"
 
+#include "ui/widgets/KDialogOwner.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace
 {
@@ -23,17 +27,40 @@ namespace
         return juce::MessageBoxIconType::QuestionIcon;
     }
 
-    /** The framework's file dialog: button 0 with the chosen path, or -1 when cancelled. A
-        file to save does not ask about replacing the typed name: the seam may still add the
-        filter's extension, and asks about the name it writes. */
+    /** The framework's own file browser in a modal box that is tied to the window it belongs
+        to; true when the user chose. The native chooser, where the system has one, ties itself
+        to the active window. */
+    bool browseInOwnBox (const KDialogRequest& request, int flags, juce::File& chosen)
+    {
+        const bool folders = (flags & juce::FileBrowserComponent::canSelectDirectories) != 0;
+        const auto patterns = request.filePatterns.containsNonWhitespaceChars() ? request.filePatterns : juce::String ("*");
+        juce::WildcardFileFilter filter (folders ? juce::String() : patterns, folders ? "*" : juce::String(), {});
+        juce::FileBrowserComponent browser (flags, request.startFolder, &filter, nullptr);
+        juce::FileChooserDialogBox box (request.title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+        box.centreWithDefaultSize (nullptr);
+        KUtility::KtieDialogToOwner (box);
+
+        const juce::WeakReference<juce::Component> lastFocus (juce::Component::getCurrentlyFocusedComponent());
+        const bool accepted = box.runModalLoop() != 0 && browser.getNumSelectedFiles() > 0;
+        if (accepted)
+            chosen = browser.getSelectedFile (0);
+        box.setVisible (false);
+
+        if (auto* focus = lastFocus.get(); focus != nullptr && focus->isShowing() && ! focus->isCurrentlyBlockedByAnotherModalComponent())
+            focus->grabKeyboardFocus();
+        return accepted;
+    }
+
+    /** The file dialog: button 0 with the chosen path, or -1 when cancelled. A file to save
+        does not ask about replacing the typed name: the seam may still add the filter's
+        extension, and asks about the name it writes. */
     KDialogAnswer alertChooseFile (const KDialogRequest& request)
     {
-        juce::FileChooser chooser (request.title, request.startFolder, request.filePatterns);
-        bool chosen = false;
+        int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
         switch (request.kind)
         {
-            case KDialogKind::saveFile:     chosen = chooser.browseForFileToSave (false); break;
-            case KDialogKind::chooseFolder: chosen = chooser.browseForDirectory(); break;
+            case KDialogKind::saveFile:     flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles; break;
+            case KDialogKind::chooseFolder: flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories; break;
             case KDialogKind::openFile:
             case KDialogKind::warningOkCancel:
             case KDialogKind::okCancel:
@@ -42,14 +69,32 @@ namespace
             case KDialogKind::yesNoCancel:
             case KDialogKind::threeButtons:
             case KDialogKind::information:
-            case KDialogKind::textInput:    chosen = chooser.browseForFileToOpen(); break;
+            case KDialogKind::textInput:    break;
+        }
+
+        juce::File result;
+        bool chosen = false;
+        if (juce::FileChooser::isPlatformDialogAvailable())
+        {
+            juce::FileChooser chooser (request.title, request.startFolder, request.filePatterns);
+            if ((flags & juce::FileBrowserComponent::saveMode) != 0)
+                chosen = chooser.browseForFileToSave (false);
+            else if ((flags & juce::FileBrowserComponent::canSelectDirectories) != 0)
+                chosen = chooser.browseForDirectory();
+            else
+                chosen = chooser.browseForFileToOpen();
+            result = chooser.getResult();
+        }
+        else
+        {
+            chosen = browseInOwnBox (request, flags, result);
         }
 
         KDialogAnswer answer;
-        if (chosen && chooser.getResult() != juce::File())
+        if (chosen && result != juce::File())
         {
             answer.button = 0;
-            answer.text = chooser.getResult().getFullPathName();
+            answer.text = result.getFullPathName();
         }
         return answer;
     }
@@ -61,7 +106,11 @@ KDialogAnswer KAlertDialogHandler::KshowDialog (const KDialogRequest& request)
 
     if (request.kind == KDialogKind::information)
     {
-        juce::AlertWindow::showMessageBoxAsync (alertIconOf (request.kind), request.title, request.message, request.buttons[0]);
+        // Left open as the call returns; the box deletes itself when it is closed.
+        auto box = std::make_unique<juce::AlertWindow> (request.title, request.message, alertIconOf (request.kind));
+        box->addButton (request.buttons[0], 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        KUtility::KtieDialogToOwner (*box);
+        box.release()->enterModalState (true, nullptr, true);
         return {};
     }
 
@@ -87,6 +136,7 @@ KDialogAnswer KAlertDialogHandler::KshowDialog (const KDialogRequest& request)
         alert.addButton (request.buttons[i], i + 1, key);
     }
 
+    KUtility::KtieDialogToOwner (alert);
     KDialogAnswer answer;
     answer.button = alert.runModalLoop() - 1;
     if (request.kind == KDialogKind::textInput)

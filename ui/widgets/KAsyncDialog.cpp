@@ -1,6 +1,7 @@
 #include "ui/widgets/KAsyncDialog.h"
 
 #include "foundation/KLogger.h"
+#include "ui/widgets/KDialogOwner.h"
 #include "ui/widgets/KLookAndFeel.h"
 
 namespace
@@ -11,7 +12,7 @@ namespace
     {
     public:
         AsyncDialogWindow (juce::Component& content, const juce::String& title, bool resizable, bool escapeCloses)
-            : juce::DialogWindow (title, juce::Colour (KLookAndFeel::kDialogBackgroundColour), escapeCloses, true),
+            : juce::DialogWindow (title, juce::Colour (KLookAndFeel::kDialogBackgroundColour), escapeCloses, false),
               escapeAllowed (escapeCloses)
         {
             // The native title bar first: the window is then sized round the content without
@@ -22,6 +23,12 @@ namespace
             setContentNonOwned (&content, true);
             // Centred on the screen, not on whichever window is active.
             centreWithSize (getWidth(), getHeight());
+            // The native window is made only now, hidden, at its size and place. Made earlier,
+            // it would be remade by the title-bar and resize switches above, which show the
+            // remade window at once, empty and at the top left of the screen: the main window
+            // kept a blank patch of it, and under a window manager the late resize could lose
+            // to the first size, leaving the reused content that small for good.
+            addToDesktop();
         }
 
         void closeButtonPressed() override { dismiss(); }
@@ -74,6 +81,9 @@ namespace KUtility
 
         // Owned by the modal state from here on: deleted when it ends.
         auto window = std::make_unique<AsyncDialogWindow> (*content, title, resizable, escapeCloses);
+        KtieDialogToOwner (*window);
+        // Shown in front of its owner with the focus (a top-level window brings itself to the
+        // front as it becomes visible).
         window.release()->enterModalState (true, callback, true);
 
         content->grabKeyboardFocus();

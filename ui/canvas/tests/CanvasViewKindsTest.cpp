@@ -96,7 +96,7 @@ TEST_F (CanvasViewKinds, DraggableViewFollowsTheDisplayMode)
         { "live ctrl drag starts a drag-and-drop", 1, false, true, ctrlLeft, "toggle d1, dragStart, dragEnd", true },
         { "other mode click", 2, false, false, left, "select d1, dragStart, dragEnd", false },
         { "other mode drag starts a drag-and-drop", 2, false, true, left, "select d1, dragStart, dragEnd", true },
-        { "selected live right click: menu on press and release", 1, true, false, right, "select d1, menu, select d1, menu", false },
+        { "selected live right click: menu on press and release", 1, true, false, right, "select d1, selectionChangeEnd, menu, select d1, selectionChangeEnd, menu", false },
         { "selected live left click", 1, true, false, left, "liveDown, selectionChanged, liveUp", false },
         { "selected edit click", 0, true, false, left, "select d1, dragStart, dragEnd", false },
     };

@@ -201,11 +201,13 @@ TEST_F (CanvasView, MouseGesturesBecomeRequests)
         { "left click", [] (juce::Component& v) { KTest::Kclick (v, { 10, 10 }); }, "select v1, dragStart, dragEnd" },
         { "ctrl and left click", [ctrlLeft] (juce::Component& v) { KTest::Kclick (v, { 10, 10 }, ctrlLeft); }, "toggle v1, dragStart, dragEnd" },
         { "middle click", [] (juce::Component& v) { KTest::Kclick (v, { 10, 10 }, juce::ModifierKeys::middleButtonModifier); }, "" },
+        // The popup takes the release: the selection ends at the press, so that the
+        // inspector shows what is drawn selected while the menu is open.
         { "right click without a menu", [] (juce::Component& v) { KTest::Kclick (v, { 10, 10 }, juce::ModifierKeys::rightButtonModifier); },
-          "select v1" },
+          "select v1, selectionChangeEnd" },
         { "left drag", [] (juce::Component& v) { KTest::Kdrag (v, { 10, 10 }, { 13, 17 }, 1); }, "select v1, dragStart, move 3 7 0 0, dragEnd" },
         { "right drag", [] (juce::Component& v) { KTest::Kdrag (v, { 10, 10 }, { 13, 17 }, 1, juce::ModifierKeys::rightButtonModifier); },
-          "select v1" },
+          "select v1, selectionChangeEnd" },
     };
 
     for (const auto& c : cases)
@@ -248,7 +250,7 @@ TEST_F (CanvasView, PopupMenuResultReachesOnlyALivingView)
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return actions.size() == 1; }));
     EXPECT_EQ ("popupAction 0", actions[0]);
     EXPECT_FALSE (logs.Kcontains ("Invalid Popup menu action"));
-    EXPECT_EQ ("select v1", display.joined());
+    EXPECT_EQ ("select v1, selectionChangeEnd", display.joined());
 
     // An unknown ID reaches the base, which logs it.
     view->KperformPopupAction (77);

@@ -3,7 +3,10 @@
 #include "dsp/KDSP3rdPartyParameterID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "model/KNamedComponent.h"
+#include "model/KObjectPropertyList.h"
+#include "pages/KControlButtonComponent.h"
 #include "pages/KControlDialComponent.h"
+#include "pages/KControlMeterComponent.h"
 #include "pages/KControlPresetButtonComponent.h"
 #include "pages/KDrawingPageButtonComponent.h"
 #include "project/KControlPanelTouchContainer.h"
@@ -494,6 +497,90 @@ TEST_F (ControlPage, OpenPagesGiveDroppedControlsTheParameterOfTheirKind)
             EXPECT_NE (nullptr, dynamic_cast<KDSPGenericParameterID*> (control->KgetFirstDSPParameterID()));
     }
     EXPECT_TRUE (warnings().isEmpty());
+}
+
+TEST_F (ControlPage, AControlFromThePaletteIsTheStyleItsEntryNames)
+{
+    enum class Made { dial, meter, button };
+    struct Case
+    {
+        int id;
+        const char* name;
+        Made made;
+        int style;
+        int width, height;
+    };
+    // The object ID makes the class; the entry's name, as an element's DEF_NAME, the style.
+    const Case cases[] = {
+        { 112013, "HorizontalSlider", Made::dial, 3, 100, 50 },
+        { 112013, "VerticalSlider", Made::dial, 2, 50, 100 },
+        { 112013, "Dial", Made::dial, 1, 50, 100 },
+        { 112013, "OptionDial", Made::dial, 7, 50, 100 },
+        { 112013, "CompactDial", Made::dial, 8, 50, 100 },
+        { 112013, "3rdPartyDial", Made::dial, 2, 50, 100 },
+        { 112004, "HorizontalMeter", Made::meter, 2, 100, 50 },
+        { 112004, "HorizontalPeakMeter", Made::meter, 4, 100, 50 },
+        { 112004, "VerticalPeakMeter", Made::meter, 3, 50, 100 },
+        { 112017, "ToggleButton", Made::button, 4, 60, 40 },
+        { 112017, "ActionRoundButton", Made::button, 3, 60, 40 },
+    };
+
+    open (false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KScopedDefinition entry (K_LIBRARY_CONTROL, KmakeControlDefinition (c.id, c.name, false));
+        drop (PageDragKinds::kDragKindControl, entry.KgetDefinition(), { 100, 100 });
+        auto* placed = page.KgetChild (page.KgetNumChildren() - 1);
+
+        int style = -1;
+        if (auto* dial = dynamic_cast<KControlDialComponent*> (placed); dial != nullptr && c.made == Made::dial)
+            style = dial->KgetDialType();
+        else if (auto* meter = dynamic_cast<KControlMeterComponent*> (placed); meter != nullptr && c.made == Made::meter)
+            style = meter->KgetMeterType();
+        else if (auto* button = dynamic_cast<KControlButtonComponent*> (placed); button != nullptr && c.made == Made::button)
+            style = button->KgetButtonType();
+        EXPECT_EQ (c.style, style);
+
+        auto* sizable = dynamic_cast<KSizableComponent*> (placed);
+        ASSERT_NE (nullptr, sizable);
+        EXPECT_EQ (juce::Point<int> (c.width, c.height), juce::Point<int> (sizable->KgetWidth(), sizable->KgetHeight()));
+    }
+}
+
+TEST_F (ControlPage, ANewThirdPartyOrGenericControlShowsTheRangeItSaves)
+{
+    struct Case
+    {
+        int kind, id;
+        const char* name;
+    };
+    const Case cases[] = {
+        { PageDragKinds::kDragKindThirdPartyControl, 115000, "3rdPartyButton" },
+        { PageDragKinds::kDragKindGenericControl, 116000, "GenericPartyButton" },
+    };
+
+    open (false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KScopedDefinition entry (K_LIBRARY_CONTROL, KmakeControlDefinition (c.id, c.name, false));
+        drop (c.kind, entry.KgetDefinition(), { 100, 100 });
+        auto* control = dynamic_cast<KControlBaseComponent*> (page.KgetChild (page.KgetNumChildren() - 1));
+        ASSERT_NE (nullptr, control);
+
+        // The identifier's range (1 and 0) with a step of 1, as its dialog's Ok would fill it.
+        KObjectPropertyList shown;
+        ASSERT_TRUE (control->KgetPropertyData (shown, true, true));
+        EXPECT_EQ ("1", shown[23].value.toString());
+        EXPECT_EQ ("0", shown[24].value.toString());
+        EXPECT_EQ ("1", shown[25].value.toString());
+
+        juce::MemoryOutputStream saved;
+        ASSERT_TRUE (control->KsaveXMLAttribute (saved, 0, 0));
+        const auto text = saved.toString();
+        EXPECT_TRUE (text.contains (" MAX=\"1\"") && text.contains (" MIN=\"0\"") && text.contains (" STEP=\"1\"")) << text;
+    }
 }
 
 TEST_F (ControlPage, LiveControlsSubscribeOnlyWhileBothSwitchesAreOn)

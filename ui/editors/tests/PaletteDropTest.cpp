@@ -16,6 +16,7 @@
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KRepaintProbe.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KUserInput.h"
@@ -34,6 +35,7 @@
 #include "ui/editors/tests/KDisplayTestWorld.h"
 #include "ui/widgets/KTreeBranchItem.h"
 #include "ui/widgets/KTreeLeafItem.h"
+#include "ui/widgets/KWindowEventQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,15 @@ namespace
     };
 
     bool anyDefinition (const KObjectDefinition&) { return true; }
+
+    /** The window the editor is shown in: opaque, as the console's main window is, so that
+        the display keeps no picture of what lies under a window laid over it. */
+    class OpaqueEditorWindow : public juce::Component
+    {
+    public:
+        OpaqueEditorWindow() { setOpaque (true); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::lightgrey); }
+    };
 
     class PaletteDrop : public ::testing::Test
     {
@@ -171,8 +182,9 @@ namespace
             return kinds;
         }
 
-        /** Opens the leaf's branches, scrolls it into view and drags it onto the editor. */
-        void dragLeafOnto (KTreeLeafItem& leaf, juce::Point<int> at)
+        /** Opens the leaf's branches, scrolls it into view and drags it onto the editor;
+            whileHeld runs with the button still down over the drop point. */
+        void dragLeafOnto (KTreeLeafItem& leaf, juce::Point<int> at, const std::function<void()>& whileHeld = {})
         {
             for (auto* parent = leaf.getParentItem(); parent != nullptr; parent = parent->getParentItem())
                 parent->setOpen (true);
@@ -197,6 +209,8 @@ namespace
             KTest::KmouseDrag (*palette, from + juce::Point<int> (16, 0));
             KTest::KmouseDrag (*palette, over + juce::Point<int> (1, 0));
             KTest::KmouseDrag (*palette, over);
+            if (whileHeld)
+                whileHeld();
             KTest::KmouseUp (*palette, over);
             const int desktop = juce::Desktop::getInstance().getNumComponents();
             // The framework fades the drag's picture out on the desktop after the drop.
@@ -265,7 +279,7 @@ namespace
         std::vector<std::unique_ptr<KTest::KScopedConstructor>> standIns;
         std::unique_ptr<KComponentSelectionDisplay> palette;
         std::unique_ptr<PaletteModePanel> panel;
-        juce::Component editorWindow;
+        OpaqueEditorWindow editorWindow;
         std::unique_ptr<KBaseEditor> editor;
         std::unique_ptr<KTest::KOnDesktop> shownPalette, shownEditor;
     };
@@ -369,4 +383,30 @@ TEST_F (PaletteDrop, ATouchPanelPageTakesControlsAndRefusesOtherParameterKinds)
         page->KundoLastAction();
         EXPECT_EQ (before, page->KgetNumChildren());
     }
+}
+
+// The drag's picture is a window of its own over the editor, faded out and taken away by a
+// timer after the drop; the editor must be painted again where it was without waiting for the
+// mouse to move (the console's main window keeps the watcher that sees to it).
+TEST_F (PaletteDrop, TheDragsPictureLeavesNothingBehindOnTheEditor)
+{
+    const KWindowEventQueueWatcher watcher;
+    auto& controlSchematic = *site.KgetControlSchematic();
+    open (std::make_unique<KControlSchematicEditor> (&controlSchematic));
+
+    KTest::KRepaintProbe probe (editorWindow);
+
+    auto* leaf = findLeaf (KComponentSelectionDisplay::kDragKindSystemComponent, anyDefinition);
+    ASSERT_NE (nullptr, leaf);
+    juce::Rectangle<int> picture;
+    dragLeafOnto (*leaf, { 505, 412 }, [this, &picture, &probe] {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* shown = desktop.getComponent (i); shown != palette.get() && shown != &editorWindow)
+                picture = shown->getScreenBounds();
+        probe.Kforget();
+    });
+    ASSERT_FALSE (picture.isEmpty()) << "the drag shows its picture";
+    EXPECT_TRUE (probe.KwaitUntilRepainted (picture)) << "painted " << probe.KgetPainted().toString() << " of "
+                                                      << probe.getLocalArea (nullptr, picture).toString();
 }

@@ -1,10 +1,12 @@
 #include "foundation/KLogger.h"
 #include "tests/support/KDialogResultRecorder.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KNativeWindowLog.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
+#include "tests/support/KWindowManagerSession.h"
 #include "ui/widgets/KAsyncDialog.h"
 #include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KModalDialogResultListener.h"
@@ -310,6 +312,43 @@ TEST_F (ResultDispatch, AContentLaunchedAgainKeepsItsSize)
             ASSERT_TRUE (waitUntilNoDialog());
             EXPECT_EQ (size, screen.getLocalBounds());
         }
+    }
+}
+
+// The framework shows at once a window that it remakes, wherever the window stands: a dialog
+// window remade while it was being set up appeared empty at the top left of the screen, where
+// the main window kept a blank patch of it, and under a window manager it could keep that
+// first small size, which the reused content then took for good.
+TEST_F (ResultDispatch, TheWindowIsMadeAndShownOnceWhereAndAsLargeAsItStays)
+{
+    const KTest::KWindowManagerSession manager (false);
+    if (manager.KgetProblem().isEmpty())
+        GTEST_SKIP() << "a window manager shows the frames it puts round windows, not the windows";
+
+    for (const bool resizable : { true, false })
+    {
+        SCOPED_TRACE (juce::String ("resizable ") + (resizable ? "yes" : "no"));
+        KTest::KNativeWindowLog display;
+        ASSERT_TRUE (display.KgetProblem().isEmpty()) << display.KgetProblem();
+
+        DialogScreen screen;
+        KUtility::KlaunchAsyncDialog (&screen, "Load Design to Device(s)", resizable, false, 1);
+        auto* window = openDialogWindow();
+        ASSERT_NE (nullptr, window);
+        ASSERT_NE (nullptr, window->getPeer());
+        auto* native = window->getPeer()->getNativeHandle();
+        ASSERT_TRUE (display.KwaitUntilShown (native));
+
+        EXPECT_EQ (1, display.KgetNumMade());
+        EXPECT_EQ (1u, display.KgetShown().size());
+        for (const auto& shown : display.KgetShown())
+        {
+            EXPECT_EQ (native, shown.window);
+            EXPECT_EQ (window->getScreenBounds(), shown.bounds);
+        }
+
+        KTest::KcloseWindow (*window);
+        ASSERT_TRUE (waitUntilNoDialog());
     }
 }
 

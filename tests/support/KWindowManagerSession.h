@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** A window manager on the display of the window suites, and what it did with the windows,
+    read from the X server. The suites run under a bare server (xvfb-run) where nothing stacks
+    or focuses windows; a test about stacking starts openbox for itself and ends it when done.
+    Kept free of the framework's window headers: the X11 side uses Xlib, whose macros clash
+    with them. Windows are named by the native handles of the framework's peers. Message
+    thread. */
+namespace KTest
+{
+    class KWindowManagerSession
+    {
+    public:
+        /** Uses the window manager that runs on the display, or, when allowed, starts openbox
+            and waits (at most 30 s) until it manages the screen. The framework's windows
+            are managed only by a window manager that ran before the program first reached
+            the display: a test program starts one for a child run of its own tests
+            (KrunTestsUnderIt). */
+        explicit KWindowManagerSession (bool mayStart);
+
+        /** Runs this test program again with the filter, under this window manager; the
+            child's output, and whether it ran every test it found and all passed. */
+        bool KrunTestsUnderIt (const juce::String& filter, juce::String& output) const;
+
+        /** Ends the window manager it started; one that ran before stays. */
+        ~KWindowManagerSession();
+
+        /** Empty when a window manager manages the screen, else why not (for a skip). */
+        const juce::String& KgetProblem() const noexcept { return problem; }
+
+    private:
+        bool kisManaged() const;
+        juce::StringArray openboxCommand (const juce::String& option) const;
+
+        std::unique_ptr<juce::ChildProcess> started;
+        juce::File home; // where the started window manager keeps its cache and log
+        juce::String problem;
+
+        JUCE_DECLARE_NON_COPYABLE (KWindowManagerSession)
+    };
+
+    /** The window that the window's WM_TRANSIENT_FOR names; null when it names none. */
+    void* KgetTransientFor (void* window);
+
+    /** True when the window manager has shown the window (it is mapped and viewable). */
+    bool KisWindowViewable (void* window);
+
+    /** True when the first window lies above the second in the screen's stacking order (their
+        window-manager frames compared). */
+    bool KisStackedAbove (void* window, void* other);
+
+    /** True when the keyboard focus of the display is in the window or one of its children. */
+    bool KhasInputFocus (void* window);
+}
