@@ -23,6 +23,7 @@
 #include "ui/controlviews/KGUIControlDialComponent.h"
 #include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KControlPanelEditor.h"
+#include "ui/widgets/KTitleBar.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@
 #include <vector>
 
 // A touch page's controls bound by dragging module controls onto it with Ctrl, through the
-// framework's drag-and-drop between the panels of the workspace.
+// framework's drag-and-drop between the panels of the workspace; and the page's look after the
+// project has been online.
 namespace
 {
     const juce::ModifierKeys pageBindingCtrlDrag (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
@@ -52,6 +54,23 @@ namespace
         return juce::String (identifier->KgetDevicePermID()) + "/" + juce::String (identifier->KgetModuleID()) + "/"
                + identifier->KgetModuleDefinitionName() + "/" + juce::String::toHexString ((juce::int64) identifier->KgetParameterAddress())
                + " x" + juce::String (control.KgetNumParameterIDs());
+    }
+
+    /** Whether a control view shows as the design page shows it: no white blocking cover, the
+        transparent edit cover on top, editable. */
+    juce::String pageBindingDesignLook (KGUIControlComponent& view)
+    {
+        juce::StringArray wrong;
+        if (auto* blocking = view.KgetBlockingThumb(); blocking != nullptr && blocking->getParentComponent() == &view && blocking->isVisible())
+            wrong.add ("blocked");
+        auto* edit = view.KgetEditThumb();
+        if (edit == nullptr || edit->getParentComponent() != &view || view.getIndexOfChildComponent (edit) < view.getNumChildComponents() - 1)
+            wrong.add ("no edit cover on top");
+        if (view.KgetDisplayMode() != 0)
+            wrong.add ("mode " + juce::String (view.KgetDisplayMode()));
+        if (! view.KisEditable())
+            wrong.add ("not editable");
+        return wrong.joinIntoString (", ");
     }
 
     /** The unit answers for every proxy of the control: online, with its value heard. */
@@ -310,4 +329,66 @@ TEST_F (PageControlBinding, AValueOfTheBoundPageControlReachesTheModule)
         << gain->KgetValueLabel()->getText();
     KTest::KwriteSnapshot (host, "PageControlBindingOnline");
     switchOnline (false);
+}
+
+// Back in design after the project was online, every control of the page, open all along or
+// opened again, looks and behaves as on a page never taken live: no white blocked cover, the
+// editor's cover on top, editable; a click selects it.
+TEST_F (PageControlBinding, APageOnlineAndBackIsInDesignAgainOpenOrReopened)
+{
+    struct Case
+    {
+        const char* name;
+        bool closedBeforeOnline;
+        bool closedWhileOnline;
+    };
+    const Case cases[] = {
+        { "open all along", false, false },
+        { "closed before, opened after", true, false },
+        { "closed while online, opened after", false, true },
+    };
+
+    auto* pageEditor = openTouchPage();
+    ASSERT_NE (nullptr, pageEditor);
+    const auto designLook = [this] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        auto* shownEditor = openTouchPage();
+        ASSERT_NE (nullptr, shownEditor);
+        const auto views = KWorkspaceTest::KcontrolViewsOf (*shownEditor);
+        ASSERT_FALSE (views.empty());
+        for (auto* view : views)
+        {
+            SCOPED_TRACE (pageBindingParameterName (*view->KgetControl()) + " at " + view->getBounds().toString());
+            EXPECT_EQ (juce::String(), pageBindingDesignLook (*view));
+            KTest::Kclick (*view, view->getLocalBounds().getCentre());
+            EXPECT_TRUE (view->KisSelected()) << "a click selects the control";
+        }
+    };
+    designLook ("before the project goes online");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* close = pagePanel->KgetTitleBar()->KgetButton (KTitleBar::kCloseButton);
+        ASSERT_NE (nullptr, close);
+        if (c.closedBeforeOnline)
+            KTest::Kclick (*close, close->getLocalBounds().getCentre());
+
+        // The load goes ahead with no unit answering: the live page's controls are blocked.
+        switchOnline (true);
+        for (auto* view : KWorkspaceTest::KcontrolViewsOf (*pageEditor))
+        {
+            EXPECT_EQ (1, view->KgetDisplayMode());
+            auto* blocking = view->KgetBlockingThumb();
+            EXPECT_TRUE (blocking != nullptr && blocking->getParentComponent() == view) << "no unit answers for it";
+        }
+        if (c.closedWhileOnline)
+            KTest::Kclick (*close, close->getLocalBounds().getCentre());
+        EXPECT_EQ (! (c.closedBeforeOnline || c.closedWhileOnline), pagePanel->isShowing());
+
+        switchOnline (false);
+        designLook ("back in design");
+    }
+    KTest::KwriteSnapshot (host, "PageControlBindingBackInDesign");
 }
