@@ -308,8 +308,9 @@ void KEditorPanel::KsetOnlineMode (int online, juce::uint32 deviceIDLow, juce::u
 
     if (editor != nullptr)
     {
-        editor->KsetDisplayMode (online);
+        // The editing flag first: the display hands it to every view with the mode.
         editor->KsetEditable (online == 0 && editPermission);
+        editor->KsetDisplayMode (online);
     }
 
     for (auto& [key, child] : childEditorPanels)

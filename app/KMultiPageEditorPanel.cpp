@@ -237,8 +237,8 @@ void KMultiPageEditorPanel::KsetOnlineMode (int online, juce::uint32 deviceIDLow
     {
         if (i == currentPage && pages[(size_t) i].get() == KgetEditor())
             continue;
-        pages[(size_t) i]->KsetDisplayMode (online);
         pages[(size_t) i]->KsetEditable (online == 0);
+        pages[(size_t) i]->KsetDisplayMode (online);
     }
     KEditorPanel::KsetOnlineMode (online, deviceIDLow, deviceIDHigh, deviceType);
 }

@@ -22,7 +22,8 @@ class KProjectEditorPanel;
     computer's addresses, the system device, the start-up dialog) and stage two (libraries,
     panels, device services, then the pending project or the start-up choice); its destructor
     stops every service, deletes the process-wide managers and saves the settings and the
-    device links. Message thread. */
+    device links. It is the drag container of the window's panels, so that a control dragged
+    off one panel can be dropped onto a page in another. Message thread. */
 class KQoConsole : public KNetworkViewPanelListener,
                    public KPanelListener,
                    public KTopLevelPanelResizeListener,
@@ -31,7 +32,8 @@ class KQoConsole : public KNetworkViewPanelListener,
                    public juce::MenuBarModel,
                    public juce::Button::Listener,
                    public juce::Timer,
-                   public juce::Component
+                   public juce::Component,
+                   public juce::DragAndDropContainer
 {
 public:
     /** The console's commands, in the order of the all-commands list. */

@@ -2,6 +2,7 @@
 #include "app/KEditorControlPanel.h"
 #include "app/KEditorPanel.h"
 #include "app/KMultiPageControlPanel.h"
+#include "app/tests/KProjectWorkspace.h"
 #include "compiler/images/KDSPPembraNetlist.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "ctl/KCTLCompilableComponent.h"
@@ -75,27 +76,10 @@ namespace
     constexpr int modulePanelsToneID = 62;         // a source: no inputs
     const juce::String modulePanelsNoModule ("Cannot locate module for editing. Operation aborted.");
 
-    class ModulePanelsSilentProperties : public KEditorPropertyPanel
-    {
-    public:
-        void KshowObjectProperties (KUndoableContainer*, bool, bool, const juce::Array<KBaseObject*>&) override {}
-        void KsetPaletteMode (int) override {}
-    };
-
-    std::unique_ptr<KBaseObject> modulePanelsStandInView (void* extra)
-    {
-        return std::make_unique<KGUIModuleConnectivityComponent> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
-    }
-
     /** The control views of a display with their controls. */
     std::vector<KGUIControlComponent*> modulePanelsControlViews (KControlDisplay& display)
     {
-        std::vector<KGUIControlComponent*> views;
-        for (int i = 0; i < display.KgetNumChildren(); ++i)
-            if (auto* view = dynamic_cast<KGUIControlComponent*> (display.KgetChild (i)->KasGUIComponent()))
-                if (view->KgetControl() != nullptr)
-                    views.push_back (view);
-        return views;
+        return KWorkspaceTest::KcontrolViewsOf (display);
     }
 
     /** The choices of the display's option boxes that do not read whole in their box, each as
@@ -237,25 +221,12 @@ namespace
         void SetUp() override
         {
             ASSERT_NE (nullptr, site.KgetSchematic()) << site.KgetFailure();
-            KcreateCanvasResources();
-            KCanvasViews::KregisterConstructors();
-            KControlViews::KregisterConstructors();
-            KEditors::KregisterConstructors();
-            for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent",
-                                      "KCalvoriaDeviceGUIComponent", "KPembraDSPDeviceGUIComponent",
-                                      "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent" })
-                standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, modulePanelsStandInView));
+            standIns = KWorkspaceTest::KregisterWorkspaceViews();
             KEditorPanels::KsetPropertyPanel (&properties);
 
             host.setSize (1204, 820);
-            top = std::make_unique<KEditorPanel> (nullptr, 1);
-            host.addAndMakeVisible (*top);
-            top->KsetPanelBounds (0, 0, 1200, 820);
-            std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (220000, nullptr, dynamic_cast<KBaseObject*> (site.KgetProject())));
-            auto* editor = dynamic_cast<KProjectEditor*> (made.get());
-            ASSERT_NE (nullptr, editor);
-            made.release();
-            top->KsetEditor (editor);
+            top = KWorkspaceTest::KmakeProjectPanel (host, *site.KgetProject(), 1200, 820);
+            ASSERT_NE (nullptr, top);
         }
 
         void TearDown() override
@@ -306,7 +277,7 @@ namespace
         KTest::KScriptedDialogAnswerer dialogs;
         KTest::KSampleSite site;
         std::vector<std::unique_ptr<KTest::KScopedConstructor>> standIns;
-        ModulePanelsSilentProperties properties;
+        KWorkspaceTest::KSilentPropertyPanel properties;
         juce::Component host;
         std::vector<std::unique_ptr<KDSPCompilableComponent>> modules;
         std::unique_ptr<KEditorPanel> top;

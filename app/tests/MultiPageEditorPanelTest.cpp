@@ -17,6 +17,8 @@
 #include "ui/dialogs/KAsyncCANPanelConfigDialog.h"
 #include "ui/dialogs/KAsyncControlPageSizeDialog.h"
 #include "ui/dialogs/KAsyncUserInputDialog.h"
+#include "ui/canvas/KGUISizableComponent.h"
+#include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 #include "ui/widgets/KTreeLeafItem.h"
@@ -33,6 +35,7 @@ namespace
 {
     constexpr int pagesWebServerID = 130014;
     constexpr int pagesCANControllerID = 130025;
+    constexpr int pagesDialObjectID = 112000;
 
     juce::String pagesNameOf (KBaseObject* object)
     {
@@ -317,9 +320,16 @@ TEST_F (MultiPagePanel, AddProposesTheNextUniqueNameAndANewPageTakesTheShownPage
 
 TEST_F (MultiPagePanel, OnlineLocksThePageButtonsAndSwitchesHiddenPagesLive)
 {
+    KControlViews::KregisterConstructors();
     makeWebPages ({ "Alpha", "Beta", "Gamma" });
     juce::Button* buttons[] = { &list().KgetAddButton(), &list().KgetRenameButton(), &list().KgetDeleteButton(),
                                 &list().KgetResizePanelButton() };
+    // A dial on the hidden page "Beta": its view follows its page's switches.
+    auto* hiddenPage = panel->KgetPageEditor (1)->KgetBoundContainer();
+    hiddenPage->KaddChild (KBaseObject::KcreateObject (pagesDialObjectID, dynamic_cast<KBaseObject*> (hiddenPage), nullptr));
+    ASSERT_EQ (1, panel->KgetPageEditor (1)->KgetNumChildren());
+    auto* hiddenDial = dynamic_cast<KGUISizableComponent*> (panel->KgetPageEditor (1)->KgetChild (0)->KasGUIComponent());
+    ASSERT_NE (nullptr, hiddenDial);
 
     panel->KsetOnlineMode (1, 0, 0, 0);
     for (auto* button : buttons)
@@ -329,6 +339,8 @@ TEST_F (MultiPagePanel, OnlineLocksThePageButtonsAndSwitchesHiddenPagesLive)
         EXPECT_EQ (1, panel->KgetPageEditor (i)->KgetDisplayMode()) << i;
         EXPECT_FALSE (panel->KgetPageEditor (i)->KisEditable()) << i;
     }
+    EXPECT_EQ (1, hiddenDial->KgetDisplayMode());
+    EXPECT_FALSE (hiddenDial->KisEditable());
     click (list().KgetAddButton());
     EXPECT_FALSE (KUtility::KisModalDialogRegistered (panel.get())) << "a locked button opens nothing";
 
@@ -337,6 +349,8 @@ TEST_F (MultiPagePanel, OnlineLocksThePageButtonsAndSwitchesHiddenPagesLive)
         EXPECT_TRUE (button->isEnabled()) << button->getButtonText();
     for (int i = 0; i < panel->KgetNumPages(); ++i)
         EXPECT_TRUE (panel->KgetPageEditor (i)->KisEditable()) << i;
+    EXPECT_EQ (0, hiddenDial->KgetDisplayMode());
+    EXPECT_TRUE (hiddenDial->KisEditable()) << "back in design the hidden page's controls are edited again";
 
     // Without pages only a new one can be asked for.
     makeWebPages ({});

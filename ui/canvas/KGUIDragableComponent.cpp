@@ -87,6 +87,15 @@ void KGUIDragableComponent::KliveMouseDoubleClick (const juce::MouseEvent&) {}
 void KGUIDragableComponent::KliveMouseDrag (const juce::MouseEvent&) {}
 void KGUIDragableComponent::KeditDoubleClick (const juce::MouseEvent&) {}
 
+juce::DragAndDropContainer& KGUIDragableComponent::KgetDragContainerFor (KGUIDragableComponent& view)
+{
+    juce::DragAndDropContainer* outermost = &view;
+    for (auto* found = juce::DragAndDropContainer::findParentDragContainerFor (&view); found != nullptr;
+         found = juce::DragAndDropContainer::findParentDragContainerFor (dynamic_cast<juce::Component*> (found)))
+        outermost = found;
+    return *outermost;
+}
+
 void KGUIDragableComponent::KstartComponentDrag (KGUIDragableComponent* view)
 {
     if (view == nullptr || gComponentDragActive)
@@ -97,7 +106,12 @@ void KGUIDragableComponent::KstartComponentDrag (KGUIDragableComponent* view)
     gDraggedComponents.add (view);
     juce::Component::beginDragAutoRepeat (50);
     const KDragAndDropData::Ptr data (new KDragAndDropData (KDragAndDropData::kDragKindComponents, &gDraggedComponents));
+    // A control is dragged off its panel onto a page beside it: a drag held inside the view,
+    // or inside the panel's display, would look for targets only there. The outermost
+    // container holds both, and the drag runs over the application's own windows, where a
+    // panel may be a window of its own (never outside them: no external drag is offered).
     // The framework draws a picture of the source when it is given none; a transparent pixel
     // keeps the drag without one.
-    view->startDragging (juce::var (data.get()), view, juce::ScaledImage (juce::Image (juce::Image::ARGB, 1, 1, true), 1.0));
+    KgetDragContainerFor (*view).startDragging (juce::var (data.get()), view,
+                                                juce::ScaledImage (juce::Image (juce::Image::ARGB, 1, 1, true), 1.0), true);
 }

@@ -28,8 +28,13 @@ public:
     virtual void KeditDoubleClick (const juce::MouseEvent& event);
 
     /** Starts a drag-and-drop of the view (kind 7, gDraggedComponents holding just the view,
-        no picture) unless one is already under way in this gesture. */
+        no picture) unless one is already under way in this gesture. It runs in the view's
+        outermost drag container, over every window of the application. */
     static void KstartComponentDrag (KGUIDragableComponent* view);
+
+    /** The outermost drag-and-drop container among the view's parents (the console in the
+        main window), or the view itself when it has none. */
+    static juce::DragAndDropContainer& KgetDragContainerFor (KGUIDragableComponent& view);
 
 private:
     bool kisLive() const noexcept { return displayMode == 1; }

@@ -119,8 +119,11 @@ KControlSelectThumb& KGUIControlComponent::kshowThumb (std::unique_ptr<KControlS
 
 void KGUIControlComponent::khideThumb (const std::unique_ptr<KControlSelectThumb>& thumb)
 {
-    if (thumb != nullptr && thumb->getParentComponent() == this)
+    if (thumb == nullptr)
+        return;
+    if (thumb->getParentComponent() == this)
         removeChildComponent (thumb.get());
+    thumb->setVisible (false);
 }
 
 void KGUIControlComponent::KrefreshFromModel()
@@ -141,13 +144,15 @@ void KGUIControlComponent::KrefreshFromModel()
 
 void KGUIControlComponent::KsetDisplayMode (int mode, bool isEditable)
 {
-    if (mode == displayMode)
-        return;
+    // Also when the mode stays: a view joins its page in the mode it was made in, and takes
+    // the editor's cover and the editing flag from here; skipped, a fresh design page's
+    // controls took the mouse for their values and kept a flag the page had changed.
     KGUIDragableComponent::KsetDisplayMode (mode, isEditable);
     if (mode == 1)
         khideThumb (editThumb);
     else if (mode == 0)
         kshowThumb (editThumb, KControlSelectThumb::kEdit);
+    KGUIControlComponent::KcreateElements();
 }
 
 void KGUIControlComponent::KsetSelected (bool isSelected)

@@ -858,6 +858,14 @@ void KGUIControlDialComponent::KlabelMouseUp (const juce::MouseEvent& event)
         KforwardMouseEvent (0, event.getEventRelativeTo (this));
 }
 
+void KGUIControlDialComponent::KlabelMouseDrag (const juce::MouseEvent& event)
+{
+    // The Ctrl-gesture the label passed on at its press goes on as the view's own drag: a
+    // live control starts its drag-and-drop onto a page from here.
+    if (! locked && event.mods.isCtrlDown())
+        mouseDrag (event.getEventRelativeTo (this));
+}
+
 void KGUIControlDialComponent::KliveMouseDown (const juce::MouseEvent& event)
 {
     KGUIControlComponent::KliveMouseDown (event);

@@ -57,6 +57,7 @@ public:
     void comboBoxChanged (juce::ComboBox* box) override;
     void KlabelMouseDown (const juce::MouseEvent& event) override;
     void KlabelMouseUp (const juce::MouseEvent& event) override;
+    void KlabelMouseDrag (const juce::MouseEvent& event) override;
 
     // --- state, for the page and its tests ---
     int KgetStyle() const noexcept { return style; }

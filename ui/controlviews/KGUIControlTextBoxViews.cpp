@@ -98,6 +98,12 @@ void KGUIControlTextViewBase::KlabelMouseUp (const juce::MouseEvent& event)
         mouseUp (event.getEventRelativeTo (this));
 }
 
+void KGUIControlTextViewBase::KlabelMouseDrag (const juce::MouseEvent& event)
+{
+    if (event.mods.isCtrlDown() && ! locked)
+        mouseDrag (event.getEventRelativeTo (this));
+}
+
 //==============================================================================
 KGUIControlTextBoxComponent::KGUIControlTextBoxComponent (KComponent* model) : KGUIControlTextViewBase (model)
 {

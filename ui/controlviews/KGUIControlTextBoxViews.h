@@ -26,6 +26,7 @@ public:
     void editorHidden (juce::Label*, juce::TextEditor&) override {}
     void KlabelMouseDown (const juce::MouseEvent& event) override;
     void KlabelMouseUp (const juce::MouseEvent& event) override;
+    void KlabelMouseDrag (const juce::MouseEvent& event) override;
 
     KClickableLabel& KgetLabel() noexcept { return label; }
 

@@ -175,6 +175,9 @@ void KControlPanelEditor::kapplyMode (KGUIComponent& view, int mode)
     else
     {
         control->KsetCurrentValue (juce::var());
+        // Without its proxies the control is no longer online, and in design a control is
+        // always operable: the blocked cover of the live page goes with them.
+        controlView->KcontrolOnlineStateChanged (control, true);
     }
 }
 

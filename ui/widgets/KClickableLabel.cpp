@@ -20,6 +20,11 @@ void KClickableLabel::mouseDown (const juce::MouseEvent& e)
     listeners.Kcall ([&e] (KClickableLabelListener& l) { l.KlabelMouseDown (e); });
 }
 
+void KClickableLabel::mouseDrag (const juce::MouseEvent& e)
+{
+    listeners.Kcall ([&e] (KClickableLabelListener& l) { l.KlabelMouseDrag (e); });
+}
+
 void KClickableLabel::mouseUp (const juce::MouseEvent& e)
 {
     listeners.Kcall ([&e] (KClickableLabelListener& l) { l.KlabelMouseUp (e); });

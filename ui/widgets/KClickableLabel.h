@@ -4,8 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A receiver of the presses on clickable labels; it tells the labels apart by the event's
-    component and reads the modifier keys from the event. Override only what is needed. */
+/** A receiver of the presses and drags on clickable labels; it tells the labels apart by the
+    event's component and reads the modifier keys from the event. Override only what is
+    needed. */
 class KClickableLabelListener
 {
 public:
@@ -13,10 +14,13 @@ public:
 
     virtual void KlabelMouseUp (const juce::MouseEvent&) {}
     virtual void KlabelMouseDown (const juce::MouseEvent&) {}
+    /** A move with a button held, between the press and the release the label reported. */
+    virtual void KlabelMouseDrag (const juce::MouseEvent&) {}
 };
 
-/** A label that reports mouse presses to its listeners, the last added first, instead of
-    handling them itself, so that a click never opens its text editor. Message thread. */
+/** A label that reports mouse presses, drags and releases to its listeners, the last added
+    first, instead of handling them itself, so that a click never opens its text editor.
+    Message thread. */
 class KClickableLabel : public juce::Label
 {
 public:
@@ -30,6 +34,7 @@ public:
     void KremoveListener (KClickableLabelListener* listener);
 
     void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:

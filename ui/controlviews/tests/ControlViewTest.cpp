@@ -1,8 +1,12 @@
+#include "pages/KControlDialComponent.h"
+#include "pages/KControlTextBoxComponent.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KDragAndDropData.h"
 #include "ui/controlviews/KControlComboBox.h"
+#include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/controlviews/tests/KControlViewTestWorld.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 
@@ -204,4 +208,75 @@ TEST_F (ControlView, AControlThatStopsBeingOperableStaysEditable)
     EXPECT_TRUE (isCovering (*view, view->KgetEditThumb())) << "but the edit cover stays on top";
     KTest::Kclick (*view, { 40, 40 });
     EXPECT_TRUE (display.calls.contains ("select v1")) << display.joined();
+}
+
+// A live control's value label passes the whole Ctrl-gesture to the control: the press selects
+// it, the drag carries the control off its page by drag-and-drop, the release ends it; the value
+// stays. Each gesture starts its own drag.
+TEST_F (ControlView, ACtrlDragOnALiveControlsLabelCarriesTheControlOffItsPage)
+{
+    const juce::ModifierKeys ctrlDrag (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    KControlDialComponent slider;
+    slider.KobjectInitialize();
+    slider.KsetDialType (2);
+    KControlTextBoxComponent textBox;
+    textBox.KobjectInitialize();
+
+    struct Case
+    {
+        const char* name;
+        KControlBaseComponent& control;
+        bool isTextBox;
+    };
+    const Case cases[] = {
+        { "slider's value label", slider, false },
+        { "text box's label", textBox, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (KControlViewsTest::KbindOnline (c.control, kLevel, 60, 120));
+        std::unique_ptr<KGUIControlComponent> view;
+        juce::Label* label = nullptr;
+        if (c.isTextBox)
+        {
+            auto made = KmakeViewOf<KGUIControlTextBoxComponent> (c.control, 1);
+            label = &made->KgetLabel();
+            view = std::move (made);
+        }
+        else
+        {
+            auto made = KmakeViewOf<KGUIControlDialComponent> (c.control, 1);
+            label = made->KgetValueLabel();
+            view = std::move (made);
+        }
+        ASSERT_NE (nullptr, label);
+        KTest::KOnDesktop shown (page);
+        auto& container = KGUIDragableComponent::KgetDragContainerFor (*view);
+        const auto press = label->getLocalBounds().getCentre();
+
+        for (int gesture = 0; gesture < 2; ++gesture)
+        {
+            SCOPED_TRACE (gesture);
+            display.calls.clear();
+            recording.writes.clear();
+            const int desktop = juce::Desktop::getInstance().getNumComponents();
+            KTest::KmouseDown (*label, press, ctrlDrag);
+            EXPECT_TRUE (display.calls.contains ("toggle v1")) << display.joined();
+            KTest::KmouseDrag (*label, press + juce::Point<int> (8, 6), ctrlDrag);
+            KTest::KmouseDrag (*label, press + juce::Point<int> (30, 20), ctrlDrag);
+            EXPECT_TRUE (container.isDragAndDropActive()) << "the control is on its way";
+            EXPECT_EQ (juce::Array<KGUIComponent*> ({ view.get() }), gDraggedComponents);
+            KTest::KmouseUp (*label, press + juce::Point<int> (30, 20), juce::ModifierKeys::ctrlModifier);
+            EXPECT_TRUE (display.calls.contains ("dragEnd")) << display.joined();
+            // The framework fades the drag's picture out on the desktop.
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&container, desktop]
+            {
+                return ! container.isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktop;
+            }, 20000));
+            EXPECT_TRUE (recording.writes.empty()) << "the gesture never changes the value";
+        }
+        view.reset();
+    }
 }

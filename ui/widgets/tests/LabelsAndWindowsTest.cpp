@@ -60,6 +60,7 @@ namespace
 
         void KlabelMouseDown (const juce::MouseEvent& e) override { log.add (name + " down on " + e.eventComponent->getName() + ctrl (e)); }
         void KlabelMouseUp (const juce::MouseEvent& e) override { log.add (name + " up on " + e.eventComponent->getName() + ctrl (e)); }
+        void KlabelMouseDrag (const juce::MouseEvent& e) override { log.add (name + " drag on " + e.eventComponent->getName() + ctrl (e)); }
         void KworkAreaClicked() override { log.add (name + " clicked"); }
         void KscrollWindowResized (KScrollWindow& w) override { log.add (name + " resized " + juce::String (w.getWidth())); }
         void KscrollWindowMoved (KScrollWindow&, int left, int top) override
@@ -85,7 +86,7 @@ namespace
     };
 }
 
-TEST_F (Widgets, AClickableLabelReportsPressAndReleaseToTheLastAddedFirstAndNeverEdits)
+TEST_F (Widgets, AClickableLabelReportsPressDragAndReleaseToTheLastAddedFirstAndNeverEdits)
 {
     KClickableLabel label;
     label.setName ("gain");
@@ -104,6 +105,14 @@ TEST_F (Widgets, AClickableLabelReportsPressAndReleaseToTheLastAddedFirstAndNeve
                                     "second up on gain with ctrl", "first up on gain with ctrl" }),
                log);
     EXPECT_FALSE (label.isBeingEdited()) << "a single click never opens the editor";
+
+    log.clear();
+    KTest::Kdrag (label, { 30, 10 }, { 50, 12 }, 1, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (juce::StringArray ({ "second down on gain with ctrl", "first down on gain with ctrl",
+                                    "second drag on gain with ctrl", "first drag on gain with ctrl",
+                                    "second up on gain with ctrl", "first up on gain with ctrl" }),
+               log)
+        << "a Ctrl-drag reaches the listeners whole";
 
     label.KremoveListener (&second);
     log.clear();

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/KEditorPanel.h"
+#include "project/KProjectContainer.h"
+#include "tests/support/KModelTestSupport.h"
+#include "ui/canvas/KCanvasResources.h"
+#include "ui/canvas/KCanvasViewRegistration.h"
+#include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/controlviews/KGUIControlComponent.h"
+#include "ui/controlviews/KGUIDrawingViews.h"
+#include "ui/editors/KEditorPropertyPanel.h"
+#include "ui/editors/KEditorRegistration.h"
+#include "ui/editors/KProjectEditor.h"
+#include "ui/editors/KSelectableDisplay.h"
+
+#include <memory>
+#include <vector>
+
+/** The workspace of a project for the suites that open panels from its editor panel, as the
+    console's project view does: the project's editor, its devices' and modules' panels and
+    the control pages in them. Message thread. */
+namespace KWorkspaceTest
+{
+    /** An inspector that shows nothing. */
+    class KSilentPropertyPanel : public KEditorPropertyPanel
+    {
+    public:
+        void KshowObjectProperties (KUndoableContainer*, bool, bool, const juce::Array<KBaseObject*>&) override {}
+        void KsetPaletteMode (int) override {}
+    };
+
+    /** The canvas images and the view, control-view and editor constructors the panels make
+        their content with; the device and module views of the canvas are stood in for by their
+        connectivity base (their own suites draw them) for the life of the returned scopes. */
+    inline std::vector<std::unique_ptr<KTest::KScopedConstructor>> KregisterWorkspaceViews()
+    {
+        KcreateCanvasResources();
+        KCanvasViews::KregisterConstructors();
+        KControlViews::KregisterConstructors();
+        KEditors::KregisterConstructors();
+        std::vector<std::unique_ptr<KTest::KScopedConstructor>> standIns;
+        for (const char* name : { "KGUIDSPModuleComponent", "KGUIDSPIOModuleComponent", "KDeviceGUIComponent",
+                                  "KCalvoriaDeviceGUIComponent", "KPembraDSPDeviceGUIComponent",
+                                  "KPembraControlDeviceGUIComponent", "KPembraDeviceGUIComponent" })
+            standIns.push_back (std::make_unique<KTest::KScopedConstructor> (name, [] (void* extra) -> std::unique_ptr<KBaseObject>
+            {
+                return std::make_unique<KGUIModuleConnectivityComponent> (dynamic_cast<KComponent*> (static_cast<KBaseObject*> (extra)));
+            }));
+        return standIns;
+    }
+
+    /** The project's editor panel in the host at (0, 0) in that size, showing the project's
+        editor; null when the editor cannot be made. */
+    inline std::unique_ptr<KEditorPanel> KmakeProjectPanel (juce::Component& host, KProjectContainer& project, int width, int height)
+    {
+        auto top = std::make_unique<KEditorPanel> (nullptr, 1);
+        host.addAndMakeVisible (*top);
+        top->KsetPanelBounds (0, 0, width, height);
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (220000, nullptr, dynamic_cast<KBaseObject*> (&project)));
+        auto* editor = dynamic_cast<KProjectEditor*> (made.get());
+        if (editor == nullptr)
+            return nullptr;
+        made.release();
+        top->KsetEditor (editor);
+        return top;
+    }
+
+    /** The views of a display that show a control, in child order. */
+    inline std::vector<KGUIControlComponent*> KcontrolViewsOf (KSelectableDisplay& display)
+    {
+        std::vector<KGUIControlComponent*> views;
+        for (int i = 0; i < display.KgetNumChildren(); ++i)
+            if (auto* view = dynamic_cast<KGUIControlComponent*> (display.KgetChild (i)->KasGUIComponent()))
+                if (view->KgetControl() != nullptr)
+                    views.push_back (view);
+        return views;
+    }
+}
