@@ -1,5 +1,6 @@
 #include "foundation/KOutsideXml.h"
 
+#include "foundation/KLocalizedText.h"
 #include "foundation/KOutsideXmlTree.h"
 
 #include <cerrno>
@@ -296,5 +297,24 @@ namespace KUtility
         if (parseError != nullptr)
             *parseError = refusal.logText;
         return root;
+    }
+
+    juce::String KdescribeOutsideXmlRefusal (const KOutsideXmlRefusal& refusal)
+    {
+        switch (refusal.kind)
+        {
+            case KOutsideXmlRefusal::Kind::cutShort:
+                return KgetLocalizedMessageText (kMessageDocumentCutShort);
+            case KOutsideXmlRefusal::Kind::notWellFormed:
+                return KgetLocalizedMessageText (kMessageDocumentFaultAtLine) + juce::String (refusal.line)
+                       + KgetLocalizedMessageText (kMessageDocumentFaultColumn) + juce::String (refusal.column);
+            case KOutsideXmlRefusal::Kind::nestedTooDeep:
+                return KgetLocalizedMessageText (kMessageDocumentNestedTooDeep);
+            case KOutsideXmlRefusal::Kind::none:
+            case KOutsideXmlRefusal::Kind::notReadable:
+                break;
+        }
+
+        return {};
     }
 }

@@ -66,6 +66,12 @@ namespace KUtility
         an unreadable file or one above maxBytes. */
     bool KreadOutsideFileText (const juce::File& file, juce::String& text, juce::int64 maxBytes = kMaxOutsideXMLBytes);
 
+    /** Message rows of the reasons for a refused document (KdescribeOutsideXmlRefusal). */
+    inline constexpr int kMessageDocumentCutShort = 510;
+    inline constexpr int kMessageDocumentFaultAtLine = 511;
+    inline constexpr int kMessageDocumentFaultColumn = 512;
+    inline constexpr int kMessageDocumentNestedTooDeep = 513;
+
     /** Parses document text from outside. The text must be a well-formed XML 1.0 document (one
         root, every element closed, nothing but comments, processing instructions and white
         space after the root, character references to characters only) nested at most
@@ -93,4 +99,9 @@ namespace KUtility
     /** As above; parseError, when given, gets the English reason of a refusal, else empty. */
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, juce::String* parseError = nullptr,
                                                             juce::int64 maxBytes = kMaxOutsideXMLBytes);
+
+    /** The reason for the user, in the current message language: that the file is cut short,
+        where it is not well formed, or that it is nested too deeply. Empty for a refusal of
+        none or notReadable, which have no text of their own. */
+    juce::String KdescribeOutsideXmlRefusal (const KOutsideXmlRefusal& refusal);
 }

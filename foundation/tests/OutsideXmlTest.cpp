@@ -1,6 +1,8 @@
+#include "foundation/KLocalizedText.h"
 #include "foundation/KOutsideXml.h"
 #include "foundation/KResourceTable.h"
 #include "tests/support/KFifoOpenProbe.h"
+#include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KTestEnvironment.h"
 
@@ -519,4 +521,29 @@ TEST_F (OutsideXml, ShippedDocumentsAndSeedsReadAsTheFrameworkReadsThem)
 
     EXPECT_GT (shipped, (size_t) 100);
     EXPECT_GT (compared, shipped + 20);
+}
+
+// The reason a user is shown, in the message's language, after the message.
+TEST_F (OutsideXml, TheReasonForARefusalIsToldInTheMessageLanguage)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    using Kind = KOutsideXmlRefusal::Kind;
+    struct Case { KOutsideXmlRefusal refusal; int language; const char* text; };
+    const Case cases[] = {
+        { { Kind::cutShort, 0, 0, "no element found" }, 0, "The file is cut short: its end is missing." },
+        { { Kind::notWellFormed, 12, 7, "x" }, 0, "The file is not well formed at line 12, column 7" },
+        { { Kind::notWellFormed, 12, 7, "x" }, 3, "Die Datei ist nicht wohlgeformt, in Zeile 12, Spalte 7" },
+        { { Kind::notWellFormed, 3, 40, "x" }, 1, "\xe6\x96\x87\xe4\xbb\xb6\xe6\xa0\xbc\xe5\xbc\x8f\xe4\xb8\x8d\xe6\xad\xa3\xe7\xa1\xae\xef\xbc\x8c"
+                                                    "\xe4\xbd\x8d\xe7\xbd\xae\xef\xbc\x9a\xe8\xa1\x8c 3\xef\xbc\x8c\xe5\x88\x97 40" },
+        { { Kind::nestedTooDeep, 0, 0, "x" }, 5, "Les \xc3\xa9l\xc3\xa9ments du fichier sont imbriqu\xc3\xa9s trop profond\xc3\xa9ment pour \xc3\xaatre lus." },
+        { { Kind::notReadable, 0, 0, "file not readable" }, 0, "" },
+        { {}, 0, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        KUtility::KsetMessageLanguage (c.language);
+        EXPECT_EQ (juce::String::fromUTF8 (c.text), KUtility::KdescribeOutsideXmlRefusal (c.refusal));
+    }
 }
