@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -217,6 +219,8 @@ namespace
             // no other file.
             XML_SetDefaultHandler (parser, otherText);
 
+            // One call with the whole text: given in pieces, expat reads a document of this
+            // size more than twice as slowly.
             const auto status = XML_Parse (parser, size > 0 ? text : "", (int) size, XML_TRUE);
             if (status == XML_STATUS_OK && ! stopped && root != nullptr)
                 return std::move (root);
@@ -268,6 +272,18 @@ namespace
         const char* eventStart() const noexcept { return original + XML_GetCurrentByteIndex (parser); }
         const char* eventEnd() const noexcept { return eventStart() + XML_GetCurrentByteCount (parser); }
 
+        // A document names its elements and attributes with few names, many times: each is
+        // looked up in the framework's pool of names once.
+        const juce::Identifier& pooledName (const XML_Char* text)
+        {
+            const std::string_view key (text);
+            if (const auto found = names.find (key); found != names.end())
+                return found->second;
+
+            const juce::Identifier name (text);
+            return names.emplace (std::string_view (name.getCharPointer().getAddress(), key.size()), name).first->second;
+        }
+
         void appendText (const char* start, const char* end)
         {
             const auto before = text.size();
@@ -307,7 +323,7 @@ namespace
 
                 value.clear();
                 treeAppendAsWritten (value, valueStart, p, false);
-                element.setAttribute (juce::Identifier (attributes[i]), treeText (value.data(), value.data() + value.size()));
+                element.setAttribute (pooledName (attributes[i]), treeText (value.data(), value.data() + value.size()));
                 if (p < end)
                     ++p;
             }
@@ -328,7 +344,7 @@ namespace
                 return;
             }
 
-            auto element = std::make_unique<juce::XmlElement> (name);
+            auto element = std::make_unique<juce::XmlElement> (builder.pooledName (name));
             const int specified = XML_GetSpecifiedAttributeCount (builder.parser);
             // Expat folds white space in values and expands every entity in them, and
             // declared attribute types fold more; the framework's parser keeps values as
@@ -341,7 +357,7 @@ namespace
             else
             {
                 for (int i = 0; i + 1 < specified; i += 2)
-                    element->setAttribute (juce::Identifier (attributes[i]), juce::String (juce::CharPointer_UTF8 (attributes[i + 1])));
+                    element->setAttribute (builder.pooledName (attributes[i]), juce::String (juce::CharPointer_UTF8 (attributes[i + 1])));
             }
 
             builder.open.push_back ({ std::move (element), builder.children.size() });
@@ -459,6 +475,7 @@ namespace
         const bool masked;
         XML_Parser parser;
 
+        std::unordered_map<std::string_view, juce::Identifier> names; // keys point into the values' text
         std::vector<OpenElement> open;
         std::vector<std::unique_ptr<juce::XmlElement>> children;
         std::unique_ptr<juce::XmlElement> root;
