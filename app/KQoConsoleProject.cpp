@@ -1,5 +1,6 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleParts.h"
+#include "foundation/KOutsideXml.h"
 
 // The project life-cycle: open, check, load, new, save, save as and close, and the project panels' requests.
 
@@ -9,7 +10,8 @@ bool KQoConsole::kcheckProjectFile (const juce::File& file)
 {
     juce::String application, version;
     int edition = kEditionNone;
-    const int type = KUtility::KreadXMLFileHeader (file, application, version, edition);
+    KOutsideXmlRefusal refusal;
+    const int type = KUtility::KreadXMLFileHeader (file, application, version, edition, &refusal);
     if (type == K_XML_TYPE_FOREIGN)
     {
         KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageForeignApplication) + application);
@@ -17,7 +19,10 @@ bool KQoConsole::kcheckProjectFile (const juce::File& file)
     }
     if (type != K_XML_TYPE_SYSTEM)
     {
-        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageInvalidProjectFile));
+        // A file refused as a document says why, as the load's own refusal does.
+        const auto reason = KUtility::KdescribeOutsideXmlRefusal (refusal);
+        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageInvalidProjectFile)
+                                           + (reason.isNotEmpty() ? "\n\n" + reason : juce::String()));
         return false;
     }
 

@@ -1,11 +1,12 @@
 #include "foundation/KOutsideXml.h"
 
+#include "foundation/KLocalizedText.h"
+#include "foundation/KOutsideXmlTree.h"
+
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <string>
 
-#include <expat.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,86 +21,6 @@ namespace
         const int fd;
         JUCE_DECLARE_NON_COPYABLE (OutsideFileDescriptor)
     };
-
-    bool outsideStartsWith (juce::String::CharPointerType p, const char* prefix) noexcept
-    {
-        return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (prefix), (int) strlen (prefix)) == 0;
-    }
-
-    // Skips what the parser skips before it looks for a document type declaration: white
-    // space, comments and processing instructions (the XML declaration among them). Like the
-    // parser, it looks for the end after the opening, so "<?>" and "<!-->" end nothing.
-    juce::String::CharPointerType outsideSkipProlog (juce::String::CharPointerType p) noexcept
-    {
-        for (;;)
-        {
-            p.incrementToEndOfWhitespace();
-
-            const char* closing = nullptr;
-            int openingLength = 0;
-            if (outsideStartsWith (p, "<!--"))
-            {
-                closing = "-->";
-                openingLength = 4;
-            }
-            else if (outsideStartsWith (p, "<?"))
-            {
-                closing = "?>";
-                openingLength = 2;
-            }
-            else
-            {
-                return p;
-            }
-
-            const auto end = juce::CharacterFunctions::find (p + openingLength, juce::CharPointer_ASCII (closing));
-            if (end.isEmpty())
-                return end;
-
-            p = end + (int) strlen (closing);
-        }
-    }
-
-    // The framework reads a hexadecimal character reference ("&#x41;") up to its semicolon
-    // and then steps over one character more; where the digits run to the end of the text, it
-    // steps past the end. That happens at the end of the document, and also where an unknown
-    // entity whose name starts with '<' ("&<b>&#x41;") is parsed as markup of its own: the
-    // name ends at the first semicolon, so a reference before it ends the name's text.
-    bool outsideReadsPastCharacterReference (const juce::String& text) noexcept
-    {
-        const auto* s = text.toRawUTF8();
-        const auto size = text.getNumBytesAsUTF8();
-        const auto at = [s, size] (size_t i) noexcept { return i < size ? s[i] : '\0'; };
-
-        bool inMarkupEntityName = false;
-        for (size_t i = 0; i < size; ++i)
-        {
-            if (s[i] == ';')
-            {
-                inMarkupEntityName = false;
-            }
-            else if (s[i] == '&')
-            {
-                if (at (i + 1) == '<')
-                {
-                    inMarkupEntityName = true;
-                }
-                else if (at (i + 1) == '#' && (at (i + 2) == 'x' || at (i + 2) == 'X'))
-                {
-                    // More than eight digits stop the reader on a digit, which is harmless.
-                    size_t digits = 0;
-                    while (digits <= 8 && juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) at (i + 3 + digits)) >= 0)
-                        ++digits;
-
-                    const auto after = at (i + 3 + digits);
-                    if (digits <= 8 && (after == '\0' || (after == ';' && inMarkupEntityName)))
-                        return true;
-                }
-            }
-        }
-
-        return false;
-    }
 
     void outsideAppendUTF8 (std::string& out, juce::uint32 c)
     {
@@ -220,169 +141,6 @@ namespace
 
         return juce::String (juce::CharPointer_UTF8 (decoded.data()), juce::CharPointer_UTF8 (decoded.data() + decoded.size()));
     }
-
-    // What the strict parser found: the verdict, and where a document type declaration
-    // ends (one byte past its '>'), so that the framework's parser can be handed the text
-    // without it.
-    struct OutsideForm
-    {
-        bool wellFormed = false;
-        bool instructionInside = false;
-        juce::String error;
-        size_t documentTypeEnd = 0;
-    };
-
-    // Only the checks that bear on the framework's reading: nesting, processing instructions
-    // after the root has begun and the end of the document type declaration. A default
-    // handler keeps declared entities unexpanded in content (the framework keeps them so), and
-    // expat reads no file of its own: it has no handler for external entities.
-    class OutsideFormReader
-    {
-    public:
-        OutsideFormReader() : parser (XML_ParserCreate ("UTF-8")) {}
-        ~OutsideFormReader() { if (parser != nullptr) XML_ParserFree (parser); }
-
-        OutsideForm read (const char* text, size_t size)
-        {
-            OutsideForm form;
-            if (parser == nullptr || size > (size_t) std::numeric_limits<int>::max())
-            {
-                form.error = "document not readable";
-                return form;
-            }
-
-            XML_SetUserData (parser, this);
-            XML_SetElementHandler (parser, startElement, endElement);
-            XML_SetProcessingInstructionHandler (parser, instruction);
-            XML_SetEndDoctypeDeclHandler (parser, endDocumentType);
-            XML_SetDefaultHandler (parser, ignoreText);
-
-            const auto status = XML_Parse (parser, text, (int) size, XML_TRUE);
-            form.wellFormed = status == XML_STATUS_OK && ! tooDeep && ! instructionInside;
-            form.instructionInside = instructionInside;
-            form.documentTypeEnd = documentTypeEnd;
-            if (tooDeep)
-                form.error = "elements nested deeper than " + juce::String (KUtility::kMaxOutsideXMLDepth);
-            else if (instructionInside)
-                form.error = "processing instruction inside the document";
-            else if (status != XML_STATUS_OK)
-                form.error = juce::String (XML_ErrorString (XML_GetErrorCode (parser))) + " at line "
-                             + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)) + ", column "
-                             + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser) + 1);
-            return form;
-        }
-
-    private:
-        static OutsideFormReader& self (void* userData) noexcept { return *static_cast<OutsideFormReader*> (userData); }
-
-        static void XMLCALL startElement (void* userData, const XML_Char*, const XML_Char**)
-        {
-            auto& reader = self (userData);
-            reader.rootBegun = true;
-            if (++reader.depth > KUtility::kMaxOutsideXMLDepth)
-            {
-                reader.tooDeep = true;
-                XML_StopParser (reader.parser, XML_FALSE);
-            }
-        }
-
-        static void XMLCALL endElement (void* userData, const XML_Char*) { --self (userData).depth; }
-
-        static void XMLCALL instruction (void* userData, const XML_Char*, const XML_Char*)
-        {
-            auto& reader = self (userData);
-            if (reader.rootBegun)
-            {
-                reader.instructionInside = true;
-                XML_StopParser (reader.parser, XML_FALSE);
-            }
-        }
-
-        static void XMLCALL endDocumentType (void* userData)
-        {
-            auto& reader = self (userData);
-            reader.documentTypeEnd = (size_t) (XML_GetCurrentByteIndex (reader.parser) + XML_GetCurrentByteCount (reader.parser));
-        }
-
-        static void XMLCALL ignoreText (void*, const XML_Char*, int) {}
-
-        XML_Parser parser;
-        int depth = 0;
-        bool rootBegun = false;
-        bool tooDeep = false;
-        bool instructionInside = false;
-        size_t documentTypeEnd = 0;
-        JUCE_DECLARE_NON_COPYABLE (OutsideFormReader)
-    };
-
-    // Characters that XML 1.0 forbids but that leave the structure whole: the control
-    // characters other than tab and line ends, U+FFFE and U+FFFF. The framework reads them,
-    // and its writer puts out the control characters as references ("&#1;").
-    bool outsideToleratedCharacter (juce::uint32 c) noexcept
-    {
-        return (c >= 1 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xfffe || c == 0xffff;
-    }
-
-    // The text with each tolerated character, raw or as a reference, turned into as many
-    // blanks as it has bytes, so that every offset stays. False when there is none.
-    bool outsideBlankTolerated (const char* text, size_t size, std::string& blanked)
-    {
-        blanked.assign (text, size);
-        bool changed = false;
-        const auto byteAt = [&blanked] (size_t i) noexcept { return i < blanked.size() ? (juce::uint8) blanked[i] : (juce::uint8) 0; };
-        for (size_t i = 0; i < blanked.size(); ++i)
-        {
-            const auto b = byteAt (i);
-            if (b < 0x20 && outsideToleratedCharacter (b))
-            {
-                blanked[i] = ' ';
-                changed = true;
-            }
-            else if (b == 0xef && byteAt (i + 1) == 0xbf && (byteAt (i + 2) == 0xbe || byteAt (i + 2) == 0xbf))
-            {
-                blanked.replace (i, 3, 3, ' ');
-                changed = true;
-                i += 2;
-            }
-            else if (b == '&' && byteAt (i + 1) == '#')
-            {
-                const bool hex = byteAt (i + 2) == 'x';
-                size_t j = i + (hex ? 3 : 2);
-                juce::uint32 value = 0;
-                int digits = 0;
-                for (; digits < 8; ++j, ++digits)
-                {
-                    const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) byteAt (j));
-                    if (digit < 0 || (! hex && digit > 9))
-                        break;
-                    value = value * (hex ? 16u : 10u) + (juce::uint32) digit;
-                }
-
-                if (digits > 0 && byteAt (j) == ';' && outsideToleratedCharacter (value))
-                {
-                    blanked.replace (i, j + 1 - i, j + 1 - i, ' ');
-                    changed = true;
-                    i = j;
-                }
-            }
-        }
-
-        return changed;
-    }
-
-    OutsideForm outsideReadForm (const juce::String& text)
-    {
-        const auto* raw = text.toRawUTF8();
-        const auto size = text.getNumBytesAsUTF8();
-        auto form = OutsideFormReader().read (raw, size);
-
-        // A refused document is read again with the tolerated characters blanked; a document
-        // without any is refused as it stands.
-        std::string blanked;
-        if (! form.wellFormed && ! form.instructionInside && outsideBlankTolerated (raw, size, blanked))
-            form = OutsideFormReader().read (blanked.data(), blanked.size());
-        return form;
-    }
 }
 
 namespace KUtility
@@ -483,54 +241,80 @@ namespace KUtility
         return true;
     }
 
+    std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, KOutsideXmlRefusal& refusal)
+    {
+        auto root = KbuildOutsideXMLTree (text.toRawUTF8(), text.getNumBytesAsUTF8(), refusal);
+        if (root != nullptr || refusal.kind == KOutsideXmlRefusal::Kind::nestedTooDeep)
+            return root;
+
+        // Overlong forms are no UTF-8 to expat: text that holds some is read in its shortest forms.
+        const auto shortest = KshortestFormUTF8 (text);
+        if (shortest.getCharPointer().getAddress() == text.getCharPointer().getAddress())
+            return nullptr;
+        return KbuildOutsideXMLTree (shortest.toRawUTF8(), shortest.getNumBytesAsUTF8(), refusal);
+    }
+
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, juce::String* parseError)
     {
-        const auto refuse = [parseError] (const juce::String& reason) -> std::unique_ptr<juce::XmlElement>
+        KOutsideXmlRefusal refusal;
+        auto root = KparseOutsideXMLText (text, refusal);
+        if (parseError != nullptr)
+            *parseError = refusal.logText;
+        return root;
+    }
+
+    std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, KOutsideXmlRefusal& refusal, juce::int64 maxBytes)
+    {
+        juce::MemoryBlock bytes;
+        if (! KreadOutsideFileBytes (file, bytes, maxBytes))
         {
-            if (parseError != nullptr)
-                *parseError = reason;
+            refusal = {};
+            refusal.kind = KOutsideXmlRefusal::Kind::notReadable;
+            refusal.logText = "file not readable";
             return nullptr;
-        };
-
-        const auto shortest = KshortestFormUTF8 (text);
-        const auto form = outsideReadForm (shortest);
-        if (! form.wellFormed)
-            return refuse (! form.instructionInside && outsideReadsPastCharacterReference (shortest)
-                               ? juce::String ("character reference without its end")
-                               : form.error);
-
-        // The framework's parser gets the document without its document type declaration, so
-        // that it reads no other file and expands no declared entity. In a well-formed
-        // document only white space, comments and processing instructions stand before it.
-        auto parsed = shortest;
-        if (form.documentTypeEnd > 0)
-        {
-            const auto* start = shortest.toRawUTF8();
-            const auto declaration = outsideSkipProlog (shortest.getCharPointer());
-            if (! outsideStartsWith (declaration, "<!DOCTYPE") || declaration.getAddress() >= start + form.documentTypeEnd)
-                return refuse ("document type declaration not where it belongs");
-            parsed = juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (declaration.getAddress()))
-                     + juce::String (juce::CharPointer_UTF8 (start + form.documentTypeEnd));
         }
 
-        // A document made from text has no file beside it, so the parser reads nothing else.
-        juce::XmlDocument document (parsed);
-        auto root = document.getDocumentElement();
-        if (parseError != nullptr)
-            *parseError = root == nullptr ? document.getLastParseError() : juce::String();
-        return root;
+        // Most files are UTF-8 throughout, which expat takes as it stands: they are read from
+        // their bytes, without a copy.
+        const auto* data = static_cast<const char*> (bytes.getData());
+        auto root = KbuildOutsideXMLTree (data, bytes.getSize(), refusal);
+        if (root != nullptr || refusal.kind == KOutsideXmlRefusal::Kind::nestedTooDeep)
+            return root;
+
+        // A file that the decoder reads otherwise (a byte-order mark of UTF-16, a byte that is
+        // not UTF-8, a zero byte) is read as the decoder reads it.
+        const auto text = KdecodeOutsideText (data, bytes.getSize());
+        const auto size = text.getNumBytesAsUTF8();
+        if (size == bytes.getSize() && std::memcmp (text.toRawUTF8(), data, size) == 0)
+            return nullptr;
+        return KbuildOutsideXMLTree (text.toRawUTF8(), size, refusal);
     }
 
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, juce::String* parseError, juce::int64 maxBytes)
     {
-        juce::String text;
-        if (! KreadOutsideFileText (file, text, maxBytes))
+        KOutsideXmlRefusal refusal;
+        auto root = KparseOutsideXMLFile (file, refusal, maxBytes);
+        if (parseError != nullptr)
+            *parseError = refusal.logText;
+        return root;
+    }
+
+    juce::String KdescribeOutsideXmlRefusal (const KOutsideXmlRefusal& refusal)
+    {
+        switch (refusal.kind)
         {
-            if (parseError != nullptr)
-                *parseError = "file not readable";
-            return nullptr;
+            case KOutsideXmlRefusal::Kind::cutShort:
+                return KgetLocalizedMessageText (kMessageDocumentCutShort);
+            case KOutsideXmlRefusal::Kind::notWellFormed:
+                return KgetLocalizedMessageText (kMessageDocumentFaultAtLine) + juce::String (refusal.line)
+                       + KgetLocalizedMessageText (kMessageDocumentFaultColumn) + juce::String (refusal.column);
+            case KOutsideXmlRefusal::Kind::nestedTooDeep:
+                return KgetLocalizedMessageText (kMessageDocumentNestedTooDeep);
+            case KOutsideXmlRefusal::Kind::none:
+            case KOutsideXmlRefusal::Kind::notReadable:
+                break;
         }
 
-        return KparseOutsideXMLText (text, parseError);
+        return {};
     }
 }

@@ -7,13 +7,32 @@
 /** The one road by which an XML document that comes from outside the program (a project,
     schematic, settings, device or definition file a user may hand over) is read. The
     framework's file parser would follow a document type declaration to other files of this
-    computer (or block on a named pipe) and put their text into the document; this reader
-    takes the file's own bytes only, bounded, and parses them as text without any entity that
-    a document type declaration defines. The framework's parser also hands back what it read
-    up to a fault, and recurses once per nested element; so a document reaches it only once a
-    strict parser (expat) has found it well-formed and nested no deeper than
-    kMaxOutsideXMLDepth: a damaged document is refused whole, never read in part. No state;
+    computer (or block on a named pipe) and put their text into the document, hands back what
+    it read up to a fault and recurses once per nested element. This reader takes the file's
+    own bytes only, bounded, and a strict parser (expat) reads them in one pass into the
+    framework's element tree, as the framework's parser builds it: a damaged document is
+    refused whole, never read in part, nesting is bounded by kMaxOutsideXMLDepth, no entity
+    that a document type declaration defines is expanded and no other file is read. No state;
     any thread. */
+
+/** Why an outside document was refused: the kind for the user, the English text for the log. */
+struct KOutsideXmlRefusal
+{
+    enum class Kind
+    {
+        none,           ///< nothing was refused
+        notReadable,    ///< no regular file within the size limit, or not readable
+        cutShort,       ///< the text ends before its document does
+        notWellFormed,  ///< a fault at line and column
+        nestedTooDeep   ///< elements nested deeper than kMaxOutsideXMLDepth
+    };
+
+    Kind kind = Kind::none;
+    int line = 0;          ///< of a fault of notWellFormed, from 1
+    int column = 0;        ///< in characters, from 1
+    juce::String logText;  ///< the reason in English; empty for none
+};
+
 namespace KUtility
 {
     /** The largest outside document read; far above any project the console writes. */
@@ -47,21 +66,42 @@ namespace KUtility
         an unreadable file or one above maxBytes. */
     bool KreadOutsideFileText (const juce::File& file, juce::String& text, juce::int64 maxBytes = kMaxOutsideXMLBytes);
 
-    /** Parses document text from outside (brought to the shortest UTF-8 form first). The text
-        must be a well-formed XML 1.0 document (one root, every element closed, nothing but
-        comments, processing instructions and white space after the root, character references
-        to characters only) nested at most kMaxOutsideXMLDepth deep; else it is refused whole.
-        Characters that XML 1.0 forbids but that break no structure (control characters, raw
-        or as references, which the framework's own writer puts out) are read as they stand.
-        The document type declaration, if any, is skipped, so an entity it declares stays
-        unexpanded (the entity's name is kept) and nothing else is read. A processing
-        instruction after the prolog is refused (the framework's parser would loop on one
-        followed by text). Null when the text is refused; parseError, when given, gets the
-        reason. */
+    /** Message rows of the reasons for a refused document (KdescribeOutsideXmlRefusal). */
+    inline constexpr int kMessageDocumentCutShort = 510;
+    inline constexpr int kMessageDocumentFaultAtLine = 511;
+    inline constexpr int kMessageDocumentFaultColumn = 512;
+    inline constexpr int kMessageDocumentNestedTooDeep = 513;
+
+    /** Parses document text from outside. The text must be a well-formed XML 1.0 document (one
+        root, every element closed, nothing but comments, processing instructions and white
+        space after the root, character references to characters only) nested at most
+        kMaxOutsideXMLDepth deep; else it is refused whole. Characters that XML 1.0 forbids but
+        that break no structure (control characters, raw or as references, which the
+        framework's own writer puts out) are read as they stand where text or an attribute
+        value holds them. An entity that a document type declaration declares stays
+        unexpanded (the entity's name is kept), and nothing else is read. A processing
+        instruction after the prolog is refused. The tree is the one the framework's parser
+        builds for the document: attributes in their order and as written (white space in
+        them kept), text between markup as one text element unless it is only white space,
+        each CDATA section as one text element, comments dropped. Text in overlong UTF-8
+        forms reads as its shortest forms. Null when the text is refused; refusal gets why. */
+    std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, KOutsideXmlRefusal& refusal);
+
+    /** As above; parseError, when given, gets the English reason of a refusal, else empty. */
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, juce::String* parseError = nullptr);
 
-    /** KreadOutsideFileText, then KparseOutsideXMLText. Null when the file cannot be read or
-        does not parse. */
+    /** KreadOutsideFileBytes, then the bytes as KdecodeOutsideText reads them, parsed as
+        KparseOutsideXMLText parses text. Null when the file cannot be read or does not
+        parse; refusal gets why. */
+    std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, KOutsideXmlRefusal& refusal,
+                                                            juce::int64 maxBytes = kMaxOutsideXMLBytes);
+
+    /** As above; parseError, when given, gets the English reason of a refusal, else empty. */
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, juce::String* parseError = nullptr,
                                                             juce::int64 maxBytes = kMaxOutsideXMLBytes);
+
+    /** The reason for the user, in the current message language: that the file is cut short,
+        where it is not well formed, or that it is nested too deeply. Empty for a refusal of
+        none or notReadable, which have no text of their own. */
+    juce::String KdescribeOutsideXmlRefusal (const KOutsideXmlRefusal& refusal);
 }

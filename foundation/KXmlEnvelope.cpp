@@ -21,14 +21,16 @@ namespace
 
     /** The parsed document when its root is KELVAN with a KELVAN_HEADER child; the header
         points into the returned document. */
-    std::unique_ptr<juce::XmlElement> parseEnvelope (const juce::File& file, const juce::XmlElement*& header)
+    std::unique_ptr<juce::XmlElement> parseEnvelope (const juce::File& file, const juce::XmlElement*& header,
+                                                     KOutsideXmlRefusal& refusal)
     {
         header = nullptr;
+        refusal = {};
 
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
             return nullptr;
 
-        auto document = KUtility::KparseOutsideXMLFile (file);
+        auto document = KUtility::KparseOutsideXMLFile (file, refusal);
         if (document == nullptr || ! document->getTagName().equalsIgnoreCase (KXmlNames::kRoot))
             return nullptr;
 
@@ -66,12 +68,16 @@ namespace KUtility
         return KwriteStringToStream (stream, juce::String ("</") + KXmlNames::kRoot + ">");
     }
 
-    int KreadXMLFileHeader (const juce::File& file, juce::String& application, juce::String& version, int& edition)
+    int KreadXMLFileHeader (const juce::File& file, juce::String& application, juce::String& version, int& edition,
+                            KOutsideXmlRefusal* refusal)
     {
         using namespace KXmlNames;
 
         const juce::XmlElement* header = nullptr;
-        const auto document = parseEnvelope (file, header);
+        KOutsideXmlRefusal documentRefusal;
+        const auto document = parseEnvelope (file, header, documentRefusal);
+        if (refusal != nullptr)
+            *refusal = documentRefusal;
         if (document == nullptr)
             return K_XML_TYPE_UNREADABLE;
 
@@ -93,7 +99,8 @@ namespace KUtility
     int KreadLuaDriverXMLHeader (const juce::File& file, juce::String& luaVersion)
     {
         const juce::XmlElement* header = nullptr;
-        const auto document = parseEnvelope (file, header);
+        KOutsideXmlRefusal refusal;
+        const auto document = parseEnvelope (file, header, refusal);
         if (document == nullptr)
             return K_XML_TYPE_UNREADABLE;
 

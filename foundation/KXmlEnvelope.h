@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+struct KOutsideXmlRefusal;
+
 /** The outer form of every XML file the console writes itself:
 
         <?xml version="1.0" encoding="utf-8" ?>LF
@@ -27,9 +29,11 @@ namespace KUtility
         K_XML_TYPE_UNREADABLE (0) when the file is missing, not XML, not enveloped or has no
         XML_TYPE, and K_XML_TYPE_FOREIGN (99) when another application wrote it. The three
         out-parameters are written whenever the header element was found, else left alone;
-        the edition comes from XML_OEM when that names a known edition, else XML_OEM_ID. */
+        the edition comes from XML_OEM when that names a known edition, else XML_OEM_ID.
+        refusal, when given, gets why the file was refused as a document; its kind is none
+        when the file read as one (enveloped or not). */
     int KreadXMLFileHeader (const juce::File& file, juce::String& application, juce::String& version,
-                            int& edition);
+                            int& edition, KOutsideXmlRefusal* refusal = nullptr);
 
     /** Reads the header of a Lua driver file: its XML_TYPE (0 as above) and, whenever the
         header element was found, XML_LUA_VERSION into luaVersion. The application is not

@@ -28,6 +28,14 @@ namespace
     // Points of a component that containers look at.
     constexpr int kMaximumPoints = 256;
 
+    // A child element as the user and the log know it: its element name and its name.
+    juce::String childElementText (const juce::XmlElement& element)
+    {
+        constexpr int shownNameLength = 64;
+        const auto name = element.getStringAttribute (KObjectXml::NAME).substring (0, shownNameLength);
+        return name.isEmpty() ? element.getTagName() : element.getTagName() + " \"" + name + "\"";
+    }
+
     int objectIDFor (const juce::XmlElement& element)
     {
         // 0 for a text that is no object ID: no class has it, so the load stops there.
@@ -142,6 +150,19 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
     };
 
     childrenLeftOutByLoad = 0;
+    childRefusedByLoad.clear();
+    const auto refuse = [&] (const juce::XmlElement& childElement, const KBaseObject* child)
+    {
+        // The deepest element that failed tells the user most.
+        const auto* childContainer = dynamic_cast<const KBaseContainer*> (child);
+        childRefusedByLoad = childContainer != nullptr && childContainer->childRefusedByLoad.isNotEmpty()
+                                 ? childContainer->childRefusedByLoad
+                                 : childElementText (childElement);
+        KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer->KloadContainerXML: Child " + childRefusedByLoad
+                                                  + " could not be read. Load aborted!");
+        return undo();
+    };
+
     for (auto* childElement : element.getChildIterator())
     {
         if (! kisAcceptedChildTag (childElement->getTagName()))
@@ -152,10 +173,8 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
         if (! childElement->hasAttribute (KObjectXml::DEF_ID))
         {
             ++childrenLeftOutByLoad;
-            constexpr int shownNameLength = 64;
-            KUtility::KwriteLogText (K_LOG_WARNING, "KBaseContainer->KloadContainerXML: Child " + childElement->getTagName() + " \""
-                                                        + childElement->getStringAttribute (KObjectXml::NAME).substring (0, shownNameLength)
-                                                        + "\" without DEF_ID left out. Skipping");
+            KUtility::KwriteLogText (K_LOG_WARNING, "KBaseContainer->KloadContainerXML: Child " + childElementText (*childElement)
+                                                        + " without DEF_ID left out. Skipping");
             continue;
         }
 
@@ -165,13 +184,13 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
 
         std::unique_ptr<KBaseObject> child (KBaseObject::KcreateObject (objectID, self, nullptr));
         if (child == nullptr)
-            return undo();
+            return refuse (*childElement, nullptr);
 
         if (auto* childContainer = dynamic_cast<KBaseContainer*> (child.get()); childContainer != nullptr && deviceID != 0)
             childContainer->KsetDeviceID (deviceID);
 
         if (! child->KloadXML (*childElement))
-            return undo();
+            return refuse (*childElement, child.get());
 
         if (auto* control = dynamic_cast<KControlBaseComponent*> (child.get()))
         {

@@ -63,6 +63,12 @@ public:
         containers, all the way down, left out for want of a DEF_ID: what a save would drop. */
     int KcountChildrenLeftOutByLoad() const;
 
+    /** The child element whose object the last KloadContainerXML of this container could not
+        make or read, the deepest such element where a child container's own load failed: its
+        element name and, where it has one, its NAME in quotes. Empty when that load made and
+        read every child it took. */
+    const juce::String& KgetChildRefusedByLoad() const noexcept { return childRefusedByLoad; }
+
     /** Writes every child's element in array order, then the editing attributes; false at
         the first failure. */
     bool KsaveContainerXML (juce::OutputStream& stream, int a, int b, int c) override;
@@ -296,6 +302,7 @@ private:
     int containerKind = 0;
     int highestOrder = -1;
     int childrenLeftOutByLoad = 0;
+    juce::String childRefusedByLoad;
     int containerWidth = 3000;
     int containerHeight = 2000;
     bool growOnPaste = false;

@@ -10,6 +10,7 @@
 #include "devices/KPembraDSPDevice.h"
 #include "foundation/KCheckedAttributes.h"
 #include "foundation/KAppFolders.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KOutsideXml.h"
@@ -37,6 +38,7 @@ namespace
     constexpr int kControlSchematicObjectID = 130022;
     constexpr int kProjectEditorObjectID = 220000;
     constexpr const char* kProjectTemporaryFileName = "Project.xml";
+    constexpr int kMessageObjectRefused = 514;
 
     // Lua-driver Dante devices have the object IDs of their drivers.
     constexpr int kFirstLuaDriverID = 4000000;
@@ -222,26 +224,55 @@ bool KProjectContainer::KloadProjectXML (const juce::File& source, juce::String&
 
     filePath = source.getFullPathName();
 
-    const auto document = KUtility::KparseOutsideXMLFile (source);
+    message.clear();
+    KOutsideXmlRefusal refusal;
+    const auto document = KUtility::KparseOutsideXMLFile (source, refusal);
+    if (document == nullptr)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project Node not found, Invalid XML file!");
+        KUtility::KwriteLogText (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: File refused: " + refusal.logText);
+        message = KUtility::KdescribeOutsideXmlRefusal (refusal);
+        return false;
+    }
+
     const juce::XmlElement* projectElement = nullptr;
-    if (document != nullptr)
-        for (auto* child : document->getChildIterator())
-            if (projectIsTag (*child, PROJECT))
-            {
-                projectElement = child;
-                break;
-            }
+    for (auto* child : document->getChildIterator())
+        if (projectIsTag (*child, PROJECT))
+        {
+            projectElement = child;
+            break;
+        }
 
     if (projectElement == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project Node not found, Invalid XML file!");
+        message = KUtility::KgetLocalizedMessageText (kMessageObjectRefused) + PROJECT;
         return false;
     }
 
     if (! KcheckLuaDriverDevices (*projectElement, message))
         return false;
 
-    return KloadXML (*projectElement);
+    if (! KloadXML (*projectElement))
+    {
+        message = KUtility::KgetLocalizedMessageText (kMessageObjectRefused) + kobjectRefusedByLoad();
+        return false;
+    }
+
+    return true;
+}
+
+juce::String KProjectContainer::kobjectRefusedByLoad() const
+{
+    for (const KBaseContainer* loaded : { static_cast<const KBaseContainer*> (this),
+                                          static_cast<const KBaseContainer*> (presetContainer.get()),
+                                          static_cast<const KBaseContainer*> (scheduleContainer.get()),
+                                          static_cast<const KBaseContainer*> (controlSchematic.get()) })
+        if (loaded != nullptr && loaded->KgetChildRefusedByLoad().isNotEmpty())
+            return loaded->KgetChildRefusedByLoad();
+
+    // The project's own element, when no child of it was refused.
+    return PROJECT;
 }
 
 bool KProjectContainer::KcheckLuaDriverDevices (const juce::XmlElement& projectElement, juce::String& message)

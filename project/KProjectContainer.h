@@ -87,8 +87,10 @@ public:
     bool KsaveProjectXML (const juce::File& target);
 
     /** Reads the file into this fresh project; message receives the texts of failed Lua
-        driver checks. False, with a log line, when the file is missing or holds no PROJECT
-        element; false when a check or a loader fails. */
+        driver checks. False, with a log line, when the file is missing; false, with the
+        reason for the user in message, when the file is refused as a document (cut short,
+        not well formed, nested too deeply), holds no PROJECT element or holds an object that
+        cannot be made or read; false when a check fails. */
     bool KloadProjectXML (const juce::File& source, juce::String& message);
 
     /** The Lua-driver devices of the element must have their drivers installed: each
@@ -324,6 +326,8 @@ private:
     /** The decision after the device checks; false ends the save. */
     bool kdecideSave();
     void kremapDeviceReferences();
+    /** The object whose reading failed the last load, as the user is told of it. */
+    juce::String kobjectRefusedByLoad() const;
 
     struct DeviceTables
     {

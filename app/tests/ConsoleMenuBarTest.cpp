@@ -9,6 +9,7 @@
 #include "project/KProjectContainer.h"
 #include "model/KNamedComponent.h"
 #include "project/KSchematicContainer.h"
+#include "tests/support/KAlertInput.h"
 #include "tests/support/KFileChooserInput.h"
 #include "tests/support/KMenuInput.h"
 #include "tests/support/KNetTestSupport.h"
@@ -199,6 +200,31 @@ TEST_F (ConsoleMenuBar, FileOpenOpensTheChosenFileAndRecentEntriesOpenTheirs)
         return console().kgetProject() != nullptr && console().kgetProject()->KgetProjectFilePath() == second.getFullPathName();
     }));
     EXPECT_EQ (second.getFullPathName(), settings().recentProjects[0]);
+}
+
+// A project file cut in half, picked in the framework's own chooser: nothing opens, and the
+// warning box says after its message why the file was refused.
+TEST_F (ConsoleMenuBar, AProjectCutInHalfIsRefusedWithItsReasonShown)
+{
+    using Person = KTest::KFileChooserPerson;
+    const auto whole = KTest::KgetSampleSiteFile().loadFileAsString();
+    const auto half = home.KgetHome().getChildFile ("Half Site.pjxml");
+    ASSERT_TRUE (half.replaceWithText (whole.substring (0, whole.length() / 2)));
+    settings().lastBrowseFolder = home.KgetHome();
+
+    answerer.reset();
+    Person picking (Person::KAction::pickListed, "Half Site.pjxml");
+    KTest::KAlertPresser pressing ("Ok", [] (juce::AlertWindow& alert) { KTest::KwriteSnapshot (alert, "ProjectRefusedCutInHalf"); });
+    ASSERT_TRUE (choose ("File", { "Open Project..." }));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return picking.KhasActed() && pressing.pressed; }));
+
+    EXPECT_EQ ("Warning Detected.", pressing.seen.title);
+    EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, pressing.seen.icon);
+    EXPECT_EQ ("Invalid Project File. Cannot Open. Please retry with a different file.\n\nThe file is cut short: its end is missing.",
+               pressing.seen.message);
+    EXPECT_EQ (nullptr, console().kgetProject());
+    EXPECT_EQ (KQoConsole::kViewNetwork, console().kgetViewMode());
+    EXPECT_TRUE (settings().recentProjects[0].isEmpty());
 }
 
 // A first project through the window and the framework's own choosers: New, Save As under a

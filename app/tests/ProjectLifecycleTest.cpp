@@ -275,11 +275,26 @@ TEST_F (ProjectLifecycle, ObjectsLeftOutOfAnOpenedFileAreToldOnce)
     EXPECT_TRUE (answerer->KgetRequests().empty()) << askedMessages().joinIntoString ("\n");
 }
 
+// A file that cannot be read opens nothing; one refused as a project says why after the
+// message: cut short, where it is not well formed, nested too deeply, an object left out.
 TEST_F (ProjectLifecycle, FilesThatCannotBeReadOpenNothing)
 {
-    const auto broken = folder().getChildFile ("Broken.pjxml");
-    ASSERT_TRUE (broken.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n  <KELVAN_HEADER "
-                                         + juce::String (kLifecycleCurrentHeader) + "></KELVAN_HEADER>\n<OTHER/>\n</KELVAN>\n"));
+    const juce::String refused = "Invalid Project File. Cannot Open. Please retry with a different file.\n\n";
+    const auto writeText = [this] (const char* name, const juce::String& text)
+    {
+        const auto file = folder().getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file.getFullPathName();
+    };
+
+    const auto site = writeProject ("Whole.pjxml", kLifecycleCurrentHeader).loadFileAsString();
+    const auto envelope = site.upToFirstOccurrenceOf ("<PROJECT ", false, false);
+
+    // A '<' inside the project's start tag, found at its line and column.
+    const auto tagAt = site.indexOf ("<PROJECT ") + 8;
+    const auto before = site.substring (0, tagAt);
+    const int line = before.retainCharacters ("\n").length() + 1;
+    const int column = tagAt - before.lastIndexOfChar ('\n');
 
     struct Case
     {
@@ -291,7 +306,16 @@ TEST_F (ProjectLifecycle, FilesThatCannotBeReadOpenNothing)
         { "empty path", {}, {} },
         { "missing file", folder().getChildFile ("Missing.pjxml").getFullPathName(), {} },
         { "a folder", folder().getFullPathName(), {} },
-        { "no project inside", broken.getFullPathName(), { "Invalid Project File. Cannot Open. Please retry with a different file.\n\n" } },
+        { "no project inside", writeText ("Broken.pjxml", envelope + "<OTHER/>\n</KELVAN>\n"),
+          { refused + "An object of the project is missing or cannot be read: PROJECT" } },
+        { "cut in half", writeText ("Half.pjxml", site.substring (0, site.length() / 2)),
+          { refused + "The file is cut short: its end is missing." } },
+        { "a broken tag", writeText ("Tag.pjxml", before + "<" + site.substring (tagAt)),
+          { refused + "The file is not well formed at line " + juce::String (line) + ", column " + juce::String (column) } },
+        { "nested too deep", writeText ("Deep.pjxml", envelope + KTest::KdeeplyNestedElements() + "\n</KELVAN>\n"),
+          { refused + "The file's elements are nested too deeply to be read." } },
+        { "an object no class makes", writeText ("Object.pjxml", site.replace ("<CALCONSOLE_DEVICE DEF_ID=\"200210\" ", "<CALCONSOLE_DEVICE DEF_ID=\"none\" ")),
+          { refused + "An object of the project is missing or cannot be read: CALCONSOLE_DEVICE \"Hall Touch Panel\"" } },
     };
 
     for (const auto& c : cases)

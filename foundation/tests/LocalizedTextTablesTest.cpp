@@ -77,7 +77,8 @@ namespace
             { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts,
               { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } },
               { 0, 176, 265, 266, 267, 268, 569 } },
-            // 505 to 509 hold texts the console added to the empty rows at the end.
+            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 514 rows it
+            // appended.
             { "message", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, KUtility::kNumMessageTexts,
               { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 } },
               { 0, 8, 12, 100 } },
@@ -206,6 +207,11 @@ TEST_F (LocalizedTextTables, DialogMessagesInEnglish)
         { 473, "Number of characters in control object label is over display limit of : " },
         { 501, "Are you sure to clear the Preset data from the remote Panel?" },
         { 509, " objects of this project could not be read and were left out." },
+        { 510, "The file is cut short: its end is missing." },
+        { 511, "The file is not well formed at line " },
+        { 512, ", column " },
+        { 513, "The file's elements are nested too deeply to be read." },
+        { 514, "An object of the project is missing or cannot be read: " },
     });
 }
 
@@ -292,7 +298,7 @@ TEST_F (LocalizedTextTables, GivenTranslations)
 TEST_F (LocalizedTextTables, ItalianHoldsOnlyOneEntry)
 {
     EXPECT_EQ ((std::set<int> { 569 }), translatedRows (KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts, 4));
-    EXPECT_TRUE (translatedRows (KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 510, 4).empty());
+    EXPECT_TRUE (translatedRows (KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, KUtility::kNumMessageTexts, 4).empty());
     EXPECT_TRUE (translatedRows (KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, 4).empty());
 }
 

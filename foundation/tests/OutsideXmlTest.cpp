@@ -1,5 +1,9 @@
+#include "foundation/KLocalizedText.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KResourceTable.h"
 #include "tests/support/KFifoOpenProbe.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +24,25 @@ namespace
 
         KTest::KTemporaryFolder folder;
     };
+
+    /** The text as the framework's parser was given it before expat built the tree: without
+        its document type declaration, found and ended as that parser finds and ends it. */
+    juce::String withoutDocumentType (const juce::String& text)
+    {
+        const auto start = text.indexOf ("<!DOCTYPE");
+        if (start < 0)
+            return text;
+
+        int depth = 0;
+        for (int i = start; i < text.length(); ++i)
+        {
+            if (text[i] == '<')
+                ++depth;
+            else if (text[i] == '>' && --depth == 0)
+                return text.substring (0, start) + text.substring (i + 1);
+        }
+        return text;
+    }
 }
 
 TEST_F (OutsideXml, ADocumentTypeNeverMakesTheReaderOpenAnotherFile)
@@ -72,6 +95,15 @@ TEST_F (OutsideXml, ADocumentTypeNeverMakesTheReaderOpenAnotherFile)
     }
 
     EXPECT_FALSE (other.KwasOpened());
+
+    // Declared attribute types and defaults change nothing: values stay as written, and an
+    // attribute the element does not carry is not added.
+    const auto declared = KUtility::KparseOutsideXMLText (
+        "<!DOCTYPE DOC [<!ATTLIST DOC NAME NMTOKENS #IMPLIED EXTRA CDATA \"default\">]><DOC NAME=\"  a   b  \"/>");
+    ASSERT_NE (nullptr, declared);
+    EXPECT_EQ ("  a   b  ", declared->getStringAttribute ("NAME"));
+    EXPECT_FALSE (declared->hasAttribute ("EXTRA"));
+    EXPECT_EQ (1, declared->getNumAttributes());
 }
 
 TEST_F (OutsideXml, OnlyRegularFilesWithinTheLimitAreRead)
@@ -135,11 +167,27 @@ TEST_F (OutsideXml, ByteOrderMarksChooseTheEncoding)
     EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLFile (markOnly));
 }
 
+// The tree is the framework's: attribute values as written, text between markup joined across
+// comments and kept only when it is more than white space, a CDATA section as a text element
+// of its own, line ends read as XML reads them.
 TEST_F (OutsideXml, TextWithoutADocumentTypeParsesAsTheFrameworkParsesIt)
 {
     const char* documents[] = {
         "<?xml version=\"1.0\"?>\n<!-- c --><A X=\"&lt;&#65;\"><B>t</B></A>",
         "<A/>",
+        "<A Z=\"1\" A=\"2\" M=\"3\"/>",
+        "<A X=\"a\tb\nc\r\nd\re\" Y=' two  blanks '/>",
+        "<A\n   X=\"1\"\r\n   Y=\"&quot;\" Z='&apos;\"' W=\"&#x9;&#10;&amp;\"/>",
+        "<A>\r\n  text\r\n  <B/>\r\n</A>\r\n",
+        "<A>a<!-- c -->b<B/> <!-- d --> <C/>tail<!-- e --></A>",
+        "<A>  <!-- only -->  <B>  x  </B>  </A>",
+        "<A><![CDATA[x\r\ny]]><![CDATA[]]> <![CDATA[ ]]>after<![CDATA[<raw>&amp;]]></A>",
+        "<A>x&amp;y&#x41;&#66;&lt;&gt;&quot;&apos;</A>",
+        "<A>&#32;&#10;<B/>&#x20;</A>",
+        "<A B:C=\"1\" xmlns:B=\"u\"><B:D/></A>",
+        "<A N=\"Caf\xc3\xa9 \xe4\xb8\xad\">\xc3\xbc\xf0\x9f\x8e\x9b</A>",
+        "<A>a]b]]c&gt;</A>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<?pi x?>\n<KELVAN>\n  <KELVAN_HEADER XML_TYPE=\"4\"></KELVAN_HEADER>\n</KELVAN>\n<!-- after -->\n",
         "<!DOCTYPE A SYSTEM \"x\"", // unterminated: refused as the parser refuses it
         "<A><B></A>",
         "",
@@ -148,12 +196,13 @@ TEST_F (OutsideXml, TextWithoutADocumentTypeParsesAsTheFrameworkParsesIt)
     for (const auto* text : documents)
     {
         SCOPED_TRACE (text);
-        const auto ours = KUtility::KparseOutsideXMLText (text);
-        const auto framework = juce::XmlDocument (text).getDocumentElement();
+        const auto given = juce::String::fromUTF8 (text);
+        const auto ours = KUtility::KparseOutsideXMLText (given);
+        const auto framework = juce::XmlDocument (given).getDocumentElement();
         ASSERT_EQ (framework == nullptr, ours == nullptr);
         if (ours != nullptr)
         {
-            EXPECT_TRUE (ours->isEquivalentTo (framework.get(), false));
+            EXPECT_TRUE (ours->isEquivalentTo (framework.get(), false)) << ours->toString() << "\n" << framework->toString();
         }
     }
 }
@@ -216,39 +265,32 @@ TEST_F (OutsideXml, AProcessingInstructionInsideTheDocumentIsRefused)
     }
 }
 
-// The framework steps one character past the end of a hexadecimal character reference; where
-// its digits run to the end of the text it parses (the document's, or that of an entity name
-// parsed as markup, which ends at the first semicolon), it reads past the end of the buffer.
-TEST_F (OutsideXml, ACharacterReferenceTheParserWouldReadPastIsRefused)
+// A character reference whose digits run to the end of the text, or whose '&' stands before
+// markup, is no reference: the document is refused, and said to be cut short where the text
+// ends inside it.
+TEST_F (OutsideXml, ACharacterReferenceWithoutItsEndIsRefused)
 {
-    struct Case { const char* text; bool parses; };
+    using Kind = KOutsideXmlRefusal::Kind;
+    struct Case { const char* text; Kind kind; };
     const Case cases[] = {
-        { "<A>&#x1", false },
-        { "<A>&#X1f", false },
-        { "<A>&#x", false },
-        { "<A>&<B>&#x41;</A>", false },
-        { "<A>&<B>&#x;</A>", false },
-        { "<A>&#x41;</A>", true },
-        { "<A X=\"&#x41;\">&#65;&lt;</A>", true },
+        { "<A>&#x1", Kind::cutShort },
+        { "<A>&#X1f", Kind::notWellFormed },
+        { "<A>&#x", Kind::cutShort },
+        { "<A>&<B>&#x41;</A>", Kind::notWellFormed },
+        { "<A>&<B>&#x;</A>", Kind::notWellFormed },
+        { "<A>&<B/>;&#x41;</A>", Kind::notWellFormed },
+        { "<A>&#x41;</A>", Kind::none },
+        { "<A X=\"&#x41;\">&#65;&lt;</A>", Kind::none },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        juce::String error;
-        const auto root = KUtility::KparseOutsideXMLText (c.text, &error);
-        EXPECT_EQ (c.parses, root != nullptr);
-        if (! c.parses)
-        {
-            EXPECT_EQ ("character reference without its end", error);
-        }
+        KOutsideXmlRefusal refusal;
+        const auto root = KUtility::KparseOutsideXMLText (c.text, refusal);
+        EXPECT_EQ (c.kind == Kind::none, root != nullptr);
+        EXPECT_EQ (c.kind, refusal.kind) << refusal.logText;
     }
-
-    // A reference after the name's semicolon is no danger to the parser, but an ampersand
-    // before markup is no XML: refused for that.
-    juce::String error;
-    EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLText ("<A>&<B/>;&#x41;</A>", &error));
-    EXPECT_NE ("character reference without its end", error);
 
     const auto root = KUtility::KparseOutsideXMLText ("<A>&#x41;&#x42;</A>");
     ASSERT_NE (nullptr, root);
@@ -259,31 +301,47 @@ TEST_F (OutsideXml, ACharacterReferenceTheParserWouldReadPastIsRefused)
 // well-formed XML is refused whole, with the reason; one that is reads whole.
 TEST_F (OutsideXml, ADamagedDocumentIsRefusedWhole)
 {
-    struct Case { const char* label; const char* text; };
+    // The reason names the place of the fault, in characters from 1, or that the text ends
+    // before the document does.
+    using Kind = KOutsideXmlRefusal::Kind;
+    struct Case { const char* label; const char* text; Kind kind; int line; int column; };
     const Case damaged[] = {
-        { "unclosed element", "<A><B X=\"1\"></B><C>" },
-        { "cut inside a start tag", "<A><B X=\"1\"></B><C Y=\"2" },
-        { "cut inside text", "<A><B>tex" },
-        { "end tag of another element", "<A><B></C></A>" },
-        { "text after the root", "<A/>more" },
-        { "element after the root", "<A></A><B/>" },
-        { "'<' in an attribute value", "<A X=\"<\"/>" },
-        { "'<' where '>' was", "<A><B X=\"1\"<C/></B></A>" },
-        { "duplicate attribute", "<A X=\"1\" X=\"2\"/>" },
-        { "undeclared entity", "<A>&unknown;</A>" },
-        { "reference beyond Unicode", "<A>&#x110000;</A>" },
-        { "reference to zero", "<A X=\"&#0;\"/>" },
-        { "reference to a surrogate", "<A>&#xD800;</A>" },
-        { "no root", "<!-- only a comment -->" },
-        { "declaration not at the start", "\n<?xml version=\"1.0\"?><A/>" },
+        { "unclosed element", "<A><B X=\"1\"></B><C>", Kind::cutShort, 0, 0 },
+        { "cut inside a start tag", "<A><B X=\"1\"></B><C Y=\"2", Kind::cutShort, 0, 0 },
+        { "cut inside text", "<A><B>tex", Kind::cutShort, 0, 0 },
+        { "cut inside a CDATA section", "<A><![CDATA[x", Kind::cutShort, 0, 0 },
+        { "cut inside a character", "<A>\xe4\xb8", Kind::cutShort, 0, 0 },
+        { "end tag of another element", "<A><B></C></A>", Kind::notWellFormed, 1, 9 },
+        { "text after the root", "<A/>more", Kind::notWellFormed, 1, 5 },
+        { "element after the root", "<A></A><B/>", Kind::notWellFormed, 1, 8 },
+        { "'<' in an attribute value", "<A X=\"<\"/>", Kind::notWellFormed, 1, 7 },
+        { "'<' where '>' was", "<A>\n  <B X=\"1\"<C/></B></A>", Kind::notWellFormed, 2, 11 },
+        { "duplicate attribute", "<A X=\"1\" X=\"2\"/>", Kind::notWellFormed, 1, 10 },
+        { "undeclared entity", "<A>&unknown;</A>", Kind::notWellFormed, 1, 4 },
+        { "reference beyond Unicode", "<A>&#x110000;</A>", Kind::notWellFormed, 1, 4 },
+        { "reference to zero", "<A X=\"&#0;\"/>", Kind::notWellFormed, 1, 7 },
+        { "reference to a surrogate", "<A>&#xD800;</A>", Kind::notWellFormed, 1, 4 },
+        { "after a name in another script", "<A N=\"\xe4\xb8\xad\"><B>\xe4\xb8\xad</C></A>", Kind::notWellFormed, 1, 16 },
+        { "no root", "<!-- only a comment -->", Kind::cutShort, 0, 0 },
+        { "declaration not at the start", "\n<?xml version=\"1.0\"?><A/>", Kind::notWellFormed, 2, 1 },
     };
 
     for (const auto& c : damaged)
     {
         SCOPED_TRACE (c.label);
+        KOutsideXmlRefusal refusal;
+        EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLText (juce::String::fromUTF8 (c.text), refusal));
+        EXPECT_EQ (c.kind, refusal.kind) << refusal.logText;
+        EXPECT_FALSE (refusal.logText.isEmpty());
+        if (c.kind == Kind::notWellFormed)
+        {
+            EXPECT_EQ (c.line, refusal.line) << refusal.logText;
+            EXPECT_EQ (c.column, refusal.column) << refusal.logText;
+        }
+
         juce::String error;
-        EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLText (c.text, &error));
-        EXPECT_FALSE (error.isEmpty());
+        EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLText (juce::String::fromUTF8 (c.text), &error));
+        EXPECT_EQ (refusal.logText, error);
     }
 
     // Line ends, comments, instructions and blanks after the root are part of a whole document.
@@ -307,8 +365,25 @@ TEST_F (OutsideXml, ControlCharactersReadAsTheyStand)
                    + juce::String::charToString (0x1b) + juce::String::charToString (0xffff),
                root->getChildByName ("B")->getAllSubText());
 
-    // They do not make a damaged document whole.
-    EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLText ("<A X=\"&#1;\"><B>\x01"));
+    // They do not make a damaged document whole, nor stand in markup.
+    const char* refused[] = {
+        "<A X=\"&#1;\"><B>\x01",
+        "<A X=\"1\"\x01Y=\"2\"/>",
+        "<A\x02/>",
+        "\x03<A/>",
+        "<A>\x01</A\x01>",
+        "<A X=\"1\" &#1;/>",
+    };
+    for (const auto* text : refused)
+    {
+        SCOPED_TRACE (juce::String (text).replace ("\x01", "^A"));
+        EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLText (text));
+    }
+
+    // In a CDATA section they stand as written too.
+    const auto section = KUtility::KparseOutsideXMLText ("<A><![CDATA[\x01&#1;]]></A>");
+    ASSERT_NE (nullptr, section);
+    EXPECT_EQ (juce::String::charToString (1) + "&#1;", section->getAllSubText());
 
     // What the framework writes for such a name, it reads back.
     juce::XmlElement written ("PRESET");
@@ -389,4 +464,86 @@ TEST_F (OutsideXml, ABadByteCostsOnlyItsOwnCharacter)
     EXPECT_EQ (juce::String (juce::CharPointer_UTF8 ("Foyer \xe4\xb8\xad\xe6\x96\x87 Caf\xc3\xa9")), root->getChildElement (0)->getStringAttribute ("NAME"));
     EXPECT_EQ ("Hall" + replaced, root->getChildElement (1)->getStringAttribute ("NAME"));
     EXPECT_EQ (juce::String (juce::CharPointer_UTF8 ("K\xc3\xbc" "che")), root->getChildElement (2)->getStringAttribute ("NAME"));
+}
+
+// The framework's parser is the measure: every document compiled into the console, the sample
+// site and every seed of the fuzz targets that read XML read into the tree the framework's
+// parser builds for it (without a document type declaration, which the framework would
+// follow). A seed refused as damaged is the framework's no measure.
+TEST_F (OutsideXml, ShippedDocumentsAndSeedsReadAsTheFrameworkReadsThem)
+{
+    struct Document { juce::String label; juce::String text; bool mustRead; };
+    std::vector<Document> documents;
+    for (int i = 0; i < kNumResources; ++i)
+    {
+        const auto& entry = kResourceTable[i];
+        const auto text = KUtility::KdecodeOutsideText (entry.data, (size_t) entry.size);
+        const auto start = text.trimStart();
+        if (start.startsWith ("<?xml") || start.startsWithIgnoreCase ("<KELVAN"))
+            documents.push_back ({ "resource " + juce::String::toHexString ((juce::int64) entry.hash), text, true });
+    }
+    const auto shipped = documents.size();
+
+    juce::String site;
+    ASSERT_TRUE (KUtility::KreadOutsideFileText (KTest::KgetSampleSiteFile(), site));
+    documents.push_back ({ "sample site", site, true });
+
+    for (const auto* target : { "outside-xml", "project-open", "device-links", "known-device-file", "protocol-elements", "identity-element" })
+    {
+        const auto seeds = juce::File (KFUZZ_CORPUS_FOLDER).getChildFile (target).findChildFiles (juce::File::findFiles, false);
+        ASSERT_FALSE (seeds.isEmpty()) << target;
+        for (const auto& seed : seeds)
+        {
+            juce::String text;
+            ASSERT_TRUE (KUtility::KreadOutsideFileText (seed, text));
+            documents.push_back ({ juce::String (target) + "/" + seed.getFileName(), text, false });
+        }
+    }
+
+    size_t compared = 0;
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE (document.label);
+        juce::String error;
+        const auto ours = KUtility::KparseOutsideXMLText (document.text, &error);
+        if (document.mustRead)
+        {
+            ASSERT_NE (nullptr, ours) << error;
+        }
+        if (ours == nullptr)
+            continue;
+
+        const auto framework = juce::XmlDocument (withoutDocumentType (document.text)).getDocumentElement();
+        ASSERT_NE (nullptr, framework);
+        EXPECT_TRUE (ours->isEquivalentTo (framework.get(), false));
+        ++compared;
+    }
+
+    EXPECT_GT (shipped, (size_t) 100);
+    EXPECT_GT (compared, shipped + 20);
+}
+
+// The reason a user is shown, in the message's language, after the message.
+TEST_F (OutsideXml, TheReasonForARefusalIsToldInTheMessageLanguage)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    using Kind = KOutsideXmlRefusal::Kind;
+    struct Case { KOutsideXmlRefusal refusal; int language; const char* text; };
+    const Case cases[] = {
+        { { Kind::cutShort, 0, 0, "no element found" }, 0, "The file is cut short: its end is missing." },
+        { { Kind::notWellFormed, 12, 7, "x" }, 0, "The file is not well formed at line 12, column 7" },
+        { { Kind::notWellFormed, 12, 7, "x" }, 3, "Die Datei ist nicht wohlgeformt, in Zeile 12, Spalte 7" },
+        { { Kind::notWellFormed, 3, 40, "x" }, 1, "\xe6\x96\x87\xe4\xbb\xb6\xe6\xa0\xbc\xe5\xbc\x8f\xe4\xb8\x8d\xe6\xad\xa3\xe7\xa1\xae\xef\xbc\x8c"
+                                                    "\xe4\xbd\x8d\xe7\xbd\xae\xef\xbc\x9a\xe8\xa1\x8c 3\xef\xbc\x8c\xe5\x88\x97 40" },
+        { { Kind::nestedTooDeep, 0, 0, "x" }, 5, "Les \xc3\xa9l\xc3\xa9ments du fichier sont imbriqu\xc3\xa9s trop profond\xc3\xa9ment pour \xc3\xaatre lus." },
+        { { Kind::notReadable, 0, 0, "file not readable" }, 0, "" },
+        { {}, 0, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        KUtility::KsetMessageLanguage (c.language);
+        EXPECT_EQ (juce::String::fromUTF8 (c.text), KUtility::KdescribeOutsideXmlRefusal (c.refusal));
+    }
 }

@@ -1,4 +1,5 @@
 #include "foundation/KEditionLookups.h"
+#include "foundation/KOutsideXml.h"
 #include "foundation/KXmlEnvelope.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
@@ -158,18 +159,21 @@ TEST_F (XmlEnvelope, HeaderTestOfEnvelopedDocuments)
 
 TEST_F (XmlEnvelope, UnreadableFilesGiveZeroAndLeaveTheOutParameters)
 {
-    struct Case { const char* what; juce::File file; };
+    // A file refused as a document says why; a document without the envelope was read.
+    using Kind = KOutsideXmlRefusal::Kind;
+    struct Case { const char* what; juce::File file; Kind refusal; };
     const auto missing = folder.KgetFolder().getChildFile ("missing.xml");
     const Case cases[] = {
-        { "empty path", juce::File() },
-        { "folder", folder.KgetFolder() },
-        { "missing file", missing },
-        { "empty file", writeFile ("empty.xml", "") },
-        { "not XML", writeFile ("text.xml", "just some text, not markup") },
-        { "broken XML", writeFile ("broken.xml", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"></KELVAN>") },
-        { "other root", writeFile ("other.xml", headerDocument (" XML_TYPE=\"4\"", "SYSTEM_SETTINGS")) },
-        { "no header", writeFile ("noheader.xml", "<KELVAN><SYSTEM_SETTINGS/></KELVAN>") },
-        { "header as root", writeFile ("root.xml", "<KELVAN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"PembraConsole\"/>") },
+        { "empty path", juce::File(), Kind::none },
+        { "folder", folder.KgetFolder(), Kind::none },
+        { "missing file", missing, Kind::none },
+        { "empty file", writeFile ("empty.xml", ""), Kind::cutShort },
+        { "not XML", writeFile ("text.xml", "just some text, not markup"), Kind::notWellFormed },
+        { "broken XML", writeFile ("broken.xml", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"></KELVAN>"), Kind::notWellFormed },
+        { "cut XML", writeFile ("cut.xml", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"></KELVAN_HEADER><PROJECT NAME=\"Ha"), Kind::cutShort },
+        { "other root", writeFile ("other.xml", headerDocument (" XML_TYPE=\"4\"", "SYSTEM_SETTINGS")), Kind::none },
+        { "no header", writeFile ("noheader.xml", "<KELVAN><SYSTEM_SETTINGS/></KELVAN>"), Kind::none },
+        { "header as root", writeFile ("root.xml", "<KELVAN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"PembraConsole\"/>"), Kind::none },
     };
 
     for (const auto& c : cases)
@@ -182,6 +186,11 @@ TEST_F (XmlEnvelope, UnreadableFilesGiveZeroAndLeaveTheOutParameters)
         EXPECT_EQ ("unset", application);
         EXPECT_EQ ("unset", version);
         EXPECT_EQ (-7, edition);
+
+        KOutsideXmlRefusal refusal;
+        refusal.kind = Kind::nestedTooDeep; // a stale value, to be overwritten
+        EXPECT_EQ (0, KUtility::KreadXMLFileHeader (c.file, application, version, edition, &refusal));
+        EXPECT_EQ (c.refusal, refusal.kind) << refusal.logText;
 
         EXPECT_EQ (0, KUtility::KreadLuaDriverXMLHeader (c.file, luaVersion));
         EXPECT_EQ ("unset", luaVersion);

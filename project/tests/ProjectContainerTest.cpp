@@ -342,17 +342,24 @@ TEST_F (ProjectContainerTest, OlderPresetElementsLoadOnlyWithoutAPresetList)
     }
 }
 
-TEST_F (ProjectContainerTest, FileWithoutProjectElementFailsWithItsLogLine)
+TEST_F (ProjectContainerTest, AFileThatCannotBeReadFailsWithItsLogLineAndItsReason)
 {
-    // A file the reader refuses whole (cut short, nested deeper than the bound) has no PROJECT.
-    const struct { const char* name; juce::String content; const char* line; } cases[] = {
-        { "missing file", {}, "Project file does not exists!" },
-        { "not XML", "this is no XML", "Project Node not found, Invalid XML file!" },
-        { "no PROJECT", "<KELVAN><OTHER/></KELVAN>", "Project Node not found, Invalid XML file!" },
-        { "PROJECT deeper", "<KELVAN><WRAP><PROJECT/></WRAP></KELVAN>", "Project Node not found, Invalid XML file!" },
-        { "cut inside an end tag", "<KELVAN><PROJECT PROJECT_TYPE=\"1\"></PROJECT></KELV", "Project Node not found, Invalid XML file!" },
-        { "nested too deep", "<KELVAN><PROJECT PROJECT_TYPE=\"1\"></PROJECT>" + KTest::KdeeplyNestedElements(),
-          "Project Node not found, Invalid XML file!" },
+    // A file the reader refuses whole (cut short, nested deeper than the bound) has no PROJECT;
+    // the message says what was found.
+    const juce::String noNode = "KProjectContainer::KloadProjectXML: Project Node not found, Invalid XML file!";
+    const juce::String objectMissing = "An object of the project is missing or cannot be read: ";
+    const struct { const char* name; juce::String content; juce::String line; juce::String message; } cases[] = {
+        { "missing file", {}, "KProjectContainer::KloadProjectXML: Project file does not exists!", {} },
+        { "not XML", "this is no XML", noNode, "The file is not well formed at line 1, column 1" },
+        { "no PROJECT", "<KELVAN><OTHER/></KELVAN>", noNode, objectMissing + "PROJECT" },
+        { "PROJECT deeper", "<KELVAN><WRAP><PROJECT/></WRAP></KELVAN>", noNode, objectMissing + "PROJECT" },
+        { "cut inside an end tag", "<KELVAN><PROJECT PROJECT_TYPE=\"1\"></PROJECT></KELV", noNode,
+          "The file is cut short: its end is missing." },
+        { "nested too deep", "<KELVAN><PROJECT PROJECT_TYPE=\"1\"></PROJECT>" + KTest::KdeeplyNestedElements(), noNode,
+          "The file's elements are nested too deeply to be read." },
+        { "an object no class makes", "<KELVAN><PROJECT PROJECT_TYPE=\"1\"><COMPONENT DEF_ID=\"none\" NAME=\"Hall Processor\"/></PROJECT></KELVAN>",
+          "KBaseContainer->KloadContainerXML: Child COMPONENT \"Hall Processor\" could not be read. Load aborted!",
+          objectMissing + "COMPONENT \"Hall Processor\"" },
     };
     for (const auto& c : cases)
     {
@@ -367,7 +374,8 @@ TEST_F (ProjectContainerTest, FileWithoutProjectElementFailsWithItsLogLine)
         auto project = makeProject();
         juce::String message;
         EXPECT_FALSE (project->KloadProjectXML (source, message));
-        EXPECT_TRUE (log.Kcontains (juce::String ("KProjectContainer::KloadProjectXML: ") + c.line));
+        EXPECT_TRUE (log.Kcontains (c.line));
+        EXPECT_EQ (c.message, message);
     }
 }
 

@@ -177,13 +177,33 @@ TEST_F (SampleSiteTest, DamagedCopiesAreRefusedWholeOrReadWhole)
         SCOPED_TRACE ("at " + juce::String ((juce::int64) d.at) + (d.byte < 0 ? " cut" : " set to " + juce::String (d.byte)));
         ASSERT_TRUE (copy.replaceWithData (bytes.getData(), bytes.getSize()));
 
-        const auto read = KUtility::KparseOutsideXMLFile (copy);
+        KOutsideXmlRefusal refusal;
+        const auto read = KUtility::KparseOutsideXMLFile (copy, refusal);
         if (read == nullptr)
         {
             ++refused;
+            // A cut, or a zero byte that ends the text, leaves the file cut short; a changed
+            // byte that breaks the markup is found where it stands.
+            if (d.byte <= 0)
+            {
+                EXPECT_EQ (KOutsideXmlRefusal::Kind::cutShort, refusal.kind) << refusal.logText;
+            }
+            else if (refusal.kind == KOutsideXmlRefusal::Kind::notWellFormed)
+            {
+                EXPECT_GE (refusal.line, 1);
+                EXPECT_GE (refusal.column, 1);
+            }
+            else
+            {
+                EXPECT_EQ (KOutsideXmlRefusal::Kind::cutShort, refusal.kind) << refusal.logText;
+            }
+
             juce::String application, version;
             int edition = 0;
-            EXPECT_EQ (K_XML_TYPE_UNREADABLE, KUtility::KreadXMLFileHeader (copy, application, version, edition));
+            KOutsideXmlRefusal headerRefusal;
+            EXPECT_EQ (K_XML_TYPE_UNREADABLE, KUtility::KreadXMLFileHeader (copy, application, version, edition, &headerRefusal));
+            EXPECT_EQ (refusal.kind, headerRefusal.kind);
+            EXPECT_EQ (refusal.logText, headerRefusal.logText);
             EXPECT_FALSE (site.KreadFile (copy));
             continue;
         }

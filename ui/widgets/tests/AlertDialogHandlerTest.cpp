@@ -1,6 +1,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KAlertInput.h"
 #include "tests/support/KFileChooserInput.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
@@ -13,54 +14,6 @@
 
 namespace
 {
-    /** What a shown alert box looked like. */
-    struct SeenBox
-    {
-        juce::String title;
-        juce::MessageBoxIconType icon = juce::MessageBoxIconType::NoIcon;
-        juce::StringArray buttons;
-    };
-
-    /** Waits on the message loop for the modal alert box, records it, lets the test act on it
-        (type into its field) and then presses one of its buttons. */
-    class AlertPresser : private juce::Timer
-    {
-    public:
-        explicit AlertPresser (juce::String buttonToPress, std::function<void (juce::AlertWindow&)> act = {})
-            : button (std::move (buttonToPress)), action (std::move (act))
-        {
-            startTimer (10);
-        }
-
-        ~AlertPresser() override { stopTimer(); }
-
-        SeenBox seen;
-        bool pressed = false;
-
-    private:
-        void timerCallback() override
-        {
-            auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-            if (alert == nullptr)
-                return;
-
-            stopTimer();
-            seen.title = alert->getName();
-            seen.icon = alert->getAlertType();
-            for (auto* child : alert->getChildren())
-                if (auto* b = dynamic_cast<juce::TextButton*> (child))
-                    seen.buttons.add (b->getButtonText());
-
-            if (action)
-                action (*alert);
-            alert->triggerButtonClick (button);
-            pressed = true;
-        }
-
-        juce::String button;
-        std::function<void (juce::AlertWindow&)> action;
-    };
-
     /** The real boxes installed as the dialog handler for a test. */
     class AlertDialogHandler : public ::testing::Test
     {
@@ -104,10 +57,11 @@ TEST_F (AlertDialogHandler, QuestionBoxesShowTheirTitleIconAndButtonsAndAnswerTh
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        AlertPresser presser (c.press);
+        KTest::KAlertPresser presser (c.press);
         EXPECT_EQ (c.expected, c.ask());
         EXPECT_TRUE (presser.pressed);
         EXPECT_EQ (juce::String (c.title), presser.seen.title);
+        EXPECT_EQ ("m", presser.seen.message);
         EXPECT_EQ (c.icon, presser.seen.icon);
         EXPECT_EQ (c.buttons, presser.seen.buttons);
     }
@@ -116,7 +70,7 @@ TEST_F (AlertDialogHandler, QuestionBoxesShowTheirTitleIconAndButtonsAndAnswerTh
 TEST_F (AlertDialogHandler, EmptyTranslationsShowTheEnglishButtons)
 {
     KUtility::KsetTextLanguage (4); // Italian holds almost no entries
-    AlertPresser presser ("No");
+    KTest::KAlertPresser presser ("No");
     EXPECT_FALSE (KUtility::KshowYesNoBox ("m"));
     EXPECT_EQ (juce::StringArray ({ "Yes", "No" }), presser.seen.buttons);
 }
@@ -125,7 +79,7 @@ TEST_F (AlertDialogHandler, TextInputShowsBulletsForAPasswordAndReturnsWhatWasTy
 {
     juce::String text ("old");
     juce::juce_wchar shownAs = 0;
-    AlertPresser typing ("Ok", [&shownAs] (juce::AlertWindow& alert) {
+    KTest::KAlertPresser typing ("Ok", [&shownAs] (juce::AlertWindow& alert) {
         auto* field = alert.getTextEditor (KAlertDialogHandler::kTextFieldName);
         ASSERT_NE (nullptr, field);
         EXPECT_EQ ("old", field->getText());
@@ -137,7 +91,7 @@ TEST_F (AlertDialogHandler, TextInputShowsBulletsForAPasswordAndReturnsWhatWasTy
     EXPECT_EQ (0x2022, (int) shownAs);
     EXPECT_EQ ("Project Password", typing.seen.title);
 
-    AlertPresser cancelling ("Cancel", [] (juce::AlertWindow& alert) {
+    KTest::KAlertPresser cancelling ("Cancel", [] (juce::AlertWindow& alert) {
         alert.getTextEditor (KAlertDialogHandler::kTextFieldName)->setText ("typed, then cancelled");
     });
     EXPECT_FALSE (KUtility::KshowTextInputBox ("Name", "Enter it", text, false));
@@ -182,7 +136,7 @@ TEST_F (AlertDialogHandler, TheSaveChooserWritesTheFiltersExtensionAndAsksOnlyAb
     {
         SCOPED_TRACE (reply);
         Person typing (Person::KAction::typeName, "MyFirst");
-        AlertPresser presser (reply);
+        KTest::KAlertPresser presser (reply);
         const auto chosen = KUtility::KbrowseForFileToSave ("Please select the project file to save to.", "*.pjxml");
         EXPECT_TRUE (presser.pressed);
         EXPECT_EQ ("Please Select", presser.seen.title);
