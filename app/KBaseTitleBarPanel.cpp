@@ -78,6 +78,14 @@ namespace KPanelGeometry
         return { left, top, width, height };
     }
 
+    juce::Rectangle<int> KkeepInside (juce::Rectangle<int> bounds, juce::Rectangle<int> area)
+    {
+        // A panel larger than the area keeps its top left corner, with its title bar, in it.
+        bounds.setX (juce::jmax (area.getX(), juce::jmin (bounds.getX(), area.getRight() - bounds.getWidth())));
+        bounds.setY (juce::jmax (area.getY(), juce::jmin (bounds.getY(), area.getBottom() - bounds.getHeight())));
+        return bounds;
+    }
+
     bool KisValidTile (int count, int position)
     {
         // Position 0 has no tile of its own: it would lie on top of position 1.
@@ -188,6 +196,20 @@ int KBaseTitleBarPanel::kgetOwnerTitleBarHeight() const
     return ownerPanel != nullptr ? ownerPanel->KgetTitleBarHeight() : KgetTitleBarHeight();
 }
 
+bool KBaseTitleBarPanel::kliesInOwnerContent() const
+{
+    return ownerPanel != nullptr && getParentComponent() != nullptr && getParentComponent() == ownerPanel->KgetContentHolder();
+}
+
+juce::Point<int> KBaseTitleBarPanel::kgetAreaOrigin() const
+{
+    // The owner's title bar reaches two rows into the top of its scroll window.
+    if (kliesInOwnerContent())
+        if (auto* ownerScroll = ownerPanel->KgetScrollWindow())
+            return ownerScroll->getViewPosition() + juce::Point<int> (0, KPanelGeometry::kContentTopCovered);
+    return {};
+}
+
 double KBaseTitleBarPanel::KgetZoom() const
 {
     return titleBar != nullptr ? titleBar->KgetZoomValue() : 1.0;
@@ -242,10 +264,22 @@ void KBaseTitleBarPanel::KupdateArea()
         allowance = ownerPanel->KgetTitleBarHeight();
         areaWidth = width - 4;
         areaHeight = height - 4 - allowance;
-        // The panel lives in the owner's scrolled content: its vertical scroll bar would cover
-        // the panel's right edge, where the title-bar buttons are.
-        if (auto* ownerScroll = ownerPanel->KgetScrollWindow(); ownerScroll != nullptr && ownerScroll->getVerticalScrollBar().isVisible())
-            areaWidth -= ownerScroll->getScrollBarThickness();
+        // A panel in the owner's scrolled content, which starts under the owner's title bar,
+        // may use what the owner's scroll window shows of it below the title bar's last two
+        // rows: counted from there, without the allowance for the owner's title bar that places
+        // counted from the owner's own top would need (with it, a panel opened low in the
+        // content hung below the owner's bottom edge).
+        if (kliesInOwnerContent())
+            allowance = 0;
+        // The owner's scroll bars would cover the panel's right edge, where the title-bar
+        // buttons are, and its bottom.
+        if (auto* ownerScroll = ownerPanel->KgetScrollWindow())
+        {
+            if (ownerScroll->getVerticalScrollBar().isVisible())
+                areaWidth -= ownerScroll->getScrollBarThickness();
+            if (ownerScroll->getHorizontalScrollBar().isVisible())
+                areaHeight -= ownerScroll->getScrollBarThickness();
+        }
     }
     else if (auto* parent = getParentComponent())
     {
@@ -260,7 +294,8 @@ void KBaseTitleBarPanel::KupdateArea()
         return;
     }
 
-    const auto fitted = KPanelGeometry::KfitBounds (normalBounds, areaWidth, areaHeight, allowance);
+    const auto origin = kgetAreaOrigin();
+    const auto fitted = KPanelGeometry::KfitBounds (normalBounds - origin, areaWidth, areaHeight, allowance) + origin;
     if (fitted != normalBounds)
     {
         normalBounds = fitted;
@@ -338,8 +373,19 @@ void KBaseTitleBarPanel::KtitleBarDragged (int dx, int dy)
     if (! movable || maximised || tiled || ! dragging)
         return;
 
-    const auto position = KPanelGeometry::KdragPosition (dragStart, dx, dy, normalBounds.getWidth(), normalBounds.getHeight(),
-                                                         areaWidth, areaHeight, kgetOwnerTitleBarHeight());
+    juce::Point<int> position;
+    if (kliesInOwnerContent())
+    {
+        // Held in the part of the owner's content in view.
+        const auto moved = normalBounds.withPosition (dragStart + juce::Point<int> (KPanelGeometry::KsnapDragDistance (dx),
+                                                                                    KPanelGeometry::KsnapDragDistance (dy)));
+        position = KPanelGeometry::KkeepInside (moved, KgetArea()).getPosition();
+    }
+    else
+    {
+        position = KPanelGeometry::KdragPosition (dragStart, dx, dy, normalBounds.getWidth(), normalBounds.getHeight(),
+                                                  areaWidth, areaHeight, kgetOwnerTitleBarHeight());
+    }
     normalBounds.setPosition (position);
     kapplyNormalBounds();
     if (kwriteLayout (false))
@@ -471,7 +517,10 @@ void KBaseTitleBarPanel::KzoomStepRequested (float step)
 void KBaseTitleBarPanel::KsetPanelBounds (int left, int top, int width, int height)
 {
     KupdateArea();
-    normalBounds = KPanelGeometry::KplaceBounds ({ left, top, width, height }, areaWidth, areaHeight);
+    const auto origin = kgetAreaOrigin();
+    normalBounds = KPanelGeometry::KplaceBounds (juce::Rectangle<int> (left, top, width, height) - origin, areaWidth, areaHeight) + origin;
+    if (kliesInOwnerContent())
+        normalBounds = KPanelGeometry::KkeepInside (normalBounds, KgetArea());
     if (maximised)
         setBounds (normalBounds.getX(), normalBounds.getY(), areaWidth, areaHeight);
     else
@@ -485,10 +534,11 @@ void KBaseTitleBarPanel::KsetDefaultSize()
 {
     KupdateArea();
     int width = 1000, height = 720;
-    if (normalBounds.getX() + width > areaWidth)
-        width = areaWidth - normalBounds.getX();
-    if (normalBounds.getY() + height > areaHeight)
-        height = areaHeight - normalBounds.getY();
+    const auto start = normalBounds.getPosition() - kgetAreaOrigin();
+    if (start.x + width > areaWidth)
+        width = areaWidth - start.x;
+    if (start.y + height > areaHeight)
+        height = areaHeight - start.y;
     normalBounds.setSize (width, height);
     if (maximised)
         setBounds (normalBounds.getX(), normalBounds.getY(), areaWidth, areaHeight);
@@ -509,7 +559,10 @@ void KBaseTitleBarPanel::KmaximisePanel()
     }
     if (resizeBorder != nullptr)
         resizeBorder->setVisible (false);
-    setBounds (2, kgetOwnerTitleBarHeight() + 2, areaWidth, areaHeight);
+    if (kliesInOwnerContent())
+        setBounds (KgetArea());
+    else
+        setBounds (2, kgetOwnerTitleBarHeight() + 2, areaWidth, areaHeight);
 }
 
 void KBaseTitleBarPanel::KrestorePanel()
@@ -559,9 +612,12 @@ void KBaseTitleBarPanel::KlayoutTile()
 {
     if (! tiled)
         return;
-    const auto bounds = KPanelGeometry::KtileBounds (tileCount, tilePosition, areaWidth, areaHeight, kgetOwnerTitleBarHeight());
+    auto bounds = KPanelGeometry::KtileBounds (tileCount, tilePosition, areaWidth, areaHeight, kgetOwnerTitleBarHeight());
     if (bounds.isEmpty())
         return;
+    // In the owner's content the tiles share the part in view, from its top left.
+    if (kliesInOwnerContent())
+        bounds = bounds.withPosition (bounds.getPosition() - juce::Point<int> (2, kgetOwnerTitleBarHeight() + 2) + kgetAreaOrigin());
     tileWidth = bounds.getWidth();
     tileHeight = bounds.getHeight();
     setBounds (bounds);

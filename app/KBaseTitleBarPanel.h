@@ -19,6 +19,8 @@ namespace KPanelGeometry
     inline constexpr int kMinimumWidth = 120;
     inline constexpr int kMinimumHeight = 50;
     inline constexpr int kDragStep = 10;
+    /** The rows of a panel's scroll window under its title bar, which starts 2 pixels down. */
+    inline constexpr int kContentTopCovered = 2;
 
     /** A drag distance cut to whole steps of 10 towards zero: 19 -> 10, -19 -> -10, 9 -> 0. */
     int KsnapDragDistance (int distance);
@@ -37,6 +39,10 @@ namespace KPanelGeometry
     /** Requested bounds as a panel takes them: moved in when they stick out of the area, and
         spread over the whole area (at least 120 by 50) when they do not fit in it. */
     juce::Rectangle<int> KplaceBounds (juce::Rectangle<int> requested, int areaWidth, int areaHeight);
+
+    /** The bounds moved, not resized, into the area as far as they fit: up and left first,
+        never above or left of the area's start. */
+    juce::Rectangle<int> KkeepInside (juce::Rectangle<int> bounds, juce::Rectangle<int> area);
 
     /** Whether a tiling of count panels (2, 3 or 4) has the place position (1 ... count). */
     bool KisValidTile (int count, int position);
@@ -146,7 +152,9 @@ public:
     void KgetCurrentSize (int& width, int& height) const;
     void KgetNormalPosition (int& left, int& top) const;
     juce::Rectangle<int> KgetNormalBounds() const noexcept { return normalBounds; }
-    juce::Rectangle<int> KgetArea() const noexcept { return { 0, 0, areaWidth, areaHeight }; }
+    /** The space the panel may use, in its parent: inside an owner, the part of the owner's
+        content in view, less the owner's scroll bars. */
+    juce::Rectangle<int> KgetArea() const { return juce::Rectangle<int> (areaWidth, areaHeight) + kgetAreaOrigin(); }
 
     /** False when this panel or one of its owners is hidden. */
     bool KisShownInChain() const;
@@ -175,6 +183,12 @@ public:
 protected:
     /** The owner's title-bar height, or this panel's own without owner. */
     int kgetOwnerTitleBarHeight() const;
+    /** Whether the panel lies in its owner's scrolled content: its area is then the part of
+        that content in view. */
+    bool kliesInOwnerContent() const;
+    /** Where the area starts in the parent: the top left of the owner's content in view, or
+        (0, 0). */
+    juce::Point<int> kgetAreaOrigin() const;
     /** Calls every panel listener, the last added first. */
     template <typename Callback>
     void knotifyPanelListeners (Callback&& callback) { panelListeners.Kcall (std::forward<Callback> (callback)); }

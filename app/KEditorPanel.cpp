@@ -475,8 +475,9 @@ KBaseTitleBarPanel* KEditorPanel::KcreateChildEditorPanel (juce::uint32 key, int
 
     const double zoom = KgetZoom();
     const int titleHeight = KgetTitleBarHeight();
-    const int zoomedLeft = (int) (left * zoom);
-    const int zoomedTop = (int) ((top - titleHeight) * zoom) + titleHeight;
+    const auto zoomed = kinView ({ (int) (left * zoom), (int) ((top - titleHeight) * zoom) + titleHeight });
+    const int zoomedLeft = zoomed.x;
+    const int zoomedTop = zoomed.y;
 
     const bool hadAttributes = container->KgetEditingAttributesIfAny() != nullptr;
     auto* attributes = container->KgetEditingAttributes();

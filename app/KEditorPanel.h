@@ -180,6 +180,9 @@ private:
     /** A module's request: the box for a null module, else its panel shown. */
     void keditModuleRequest (juce::uint16 componentID, KComponent* module, const char* missingLog);
     juce::Point<int> kchildPosition (KBaseObject* object) const;
+    /** A position given relative to the content in view as one in the content: the child
+        panels lie in the scrolled content. */
+    juce::Point<int> kinView (juce::Point<int> position) const;
     /** The online values of a module or device control panel. */
     void kgetModulePanelOnlineValues (juce::uint16 componentID, juce::uint32& low, juce::uint32& high, int& type) const;
     static void kgetDeviceControlIdentity (KBaseDevice* device, juce::uint32& low, juce::uint32& high, int& type);

@@ -143,6 +143,12 @@ namespace
 }
 
 //==============================================================================
+juce::Point<int> KEditorPanel::kinView (juce::Point<int> position) const
+{
+    auto* scroll = KgetScrollWindow();
+    return scroll != nullptr ? position + scroll->getViewPosition() : position;
+}
+
 juce::Point<int> KEditorPanel::kchildPosition (KBaseObject* object) const
 {
     if (auto* sizable = dynamic_cast<KSizableComponent*> (object))
@@ -205,8 +211,9 @@ KControlPanel* KEditorPanel::kmakeModuleControlPanel (juce::uint16 componentID, 
 
     const double zoom = KgetZoom();
     const int titleHeight = KgetTitleBarHeight();
-    const int zoomedLeft = (int) (left * zoom);
-    const int zoomedTop = (int) ((top - titleHeight) * zoom) + titleHeight;
+    const auto zoomed = kinView ({ (int) (left * zoom), (int) ((top - titleHeight) * zoom) + titleHeight });
+    const int zoomedLeft = zoomed.x;
+    const int zoomedTop = zoomed.y;
 
     KConnectivityComponent* labelSource = dynamic_cast<KConnectivityComponent*> (module);
     if (device != nullptr)
@@ -486,7 +493,8 @@ KMultiPageControlPanel* KEditorPanel::KcreateDeviceControlPanel (juce::uint16 co
         auto* firstPage = displays.front()->KgetBoundContainer();
         const int width = firstPage != nullptr ? firstPage->KgetContainerWidth() : 400;
         const int height = firstPage != nullptr ? firstPage->KgetContainerHeight() : 400;
-        attributes->KsetPosition ((int) (left * zoom), (int) ((top - titleHeight) * zoom) + titleHeight);
+        const auto zoomed = kinView ({ (int) (left * zoom), (int) ((top - titleHeight) * zoom) + titleHeight });
+        attributes->KsetPosition (zoomed.x, zoomed.y);
         attributes->KsetScale (1.0);
         attributes->KsetSize ((int) (width + 4.0), (int) (height + kPanelExtraHeight));
     }

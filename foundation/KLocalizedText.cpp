@@ -39,6 +39,15 @@ namespace
             return entry.isNotEmpty() ? entry : entries[(size_t) (row * kColumns)];
         }
 
+        juce::StringArray versions (int row) const
+        {
+            juce::StringArray all;
+            if (row >= 0 && row < numRows)
+                for (int column = 0; column < kColumns; ++column)
+                    all.add (lookup (row, column));
+            return all;
+        }
+
         const int numRows;
         const juce::String unknown;
         std::vector<juce::String> entries;
@@ -87,6 +96,16 @@ namespace KUtility
     const juce::String& KgetLocalizedShortText (int row)
     {
         return shortTextTable().lookup (row, gShortTextLanguage.load (std::memory_order_relaxed));
+    }
+
+    juce::StringArray KgetLocalizedTextVersions (int row)
+    {
+        return interfaceTable().versions (row);
+    }
+
+    juce::StringArray KgetLocalizedMessageTextVersions (int row)
+    {
+        return messageTable().versions (row);
     }
 
     juce::String KgetFixedText (const char* const (&versions)[7])

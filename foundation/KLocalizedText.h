@@ -29,6 +29,12 @@ namespace KUtility
     /** Device status and tooltip text of a row; "*** Unknown Message ***" outside the table. */
     const juce::String& KgetLocalizedShortText (int row);
 
+    /** A row's versions in the seven language columns, in the tables' order, each as the
+        lookups above would give it in that language (an empty one reads as English): what a
+        screen measures to be wide enough in every language. Empty outside the table. */
+    juce::StringArray KgetLocalizedTextVersions (int row);
+    juce::StringArray KgetLocalizedMessageTextVersions (int row);
+
     /** One fixed text that carries its own versions in the tables' column order (UTF-8,
         English first): the current interface language's version, English when that one is
         empty or null. */

@@ -1,4 +1,7 @@
 #include "app/KConsoleStartUpDialog.h"
+#include "app/KBaseTitleBarPanel.h"
+#include "app/KControlPanel.h"
+#include "app/KEditorPanel.h"
 #include "app/KProjectEditorPanel.h"
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
@@ -8,6 +11,7 @@
 #include "foundation/KSystemSettings.h"
 #include "project/KProjectContainer.h"
 #include "model/KNamedComponent.h"
+#include "model/KSizableComponent.h"
 #include "project/KSchematicContainer.h"
 #include "tests/support/KAlertInput.h"
 #include "tests/support/KFileChooserInput.h"
@@ -102,9 +106,60 @@ namespace
             ASSERT_TRUE (console().kloadProject (KTest::KgetSampleSiteFile().getFullPathName()));
         }
 
+        /** Opens the sample site and its processor's schematic, as the user does, with a
+            double-click on the processor: the schematic's panel once it shows, else null. */
+        KEditorPanel* openSampleSchematic();
+
         KTest::KTemporaryAppData home; // a first start: no start-up dialog
         int quitRequests = 0;
     };
+
+    /** The view that shows the object on the editor's canvas, or null. */
+    juce::Component* menuBarViewOf (KBaseEditor& editor, const KBaseObject* object)
+    {
+        for (int i = 0; i < editor.KgetNumChildren(); ++i)
+            if (auto* view = editor.KgetChild (i)->KasGUIComponent(); view != nullptr && view->KgetDataModel() == object)
+                return dynamic_cast<juce::Component*> (view);
+        return nullptr;
+    }
+
+    /** Where the component is cut off or covered in the window: by the edges of each
+        component it lies in (scrolled areas show only their part in view), and by the title bar
+        of each panel it lies in. Empty when the whole component is in sight. */
+    juce::StringArray menuBarCutOrCovered (juce::Component& window, juce::Component& component)
+    {
+        juce::StringArray found;
+        const auto whole = window.getLocalArea (&component, component.getLocalBounds());
+        for (auto* parent = component.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        {
+            const auto shown = window.getLocalArea (parent, parent->getLocalBounds());
+            if (! shown.contains (whole))
+                found.add ("cut by " + parent->getName() + " " + shown.toString());
+            auto* panel = dynamic_cast<KBaseTitleBarPanel*> (parent);
+            if (auto* bar = panel != nullptr ? panel->KgetTitleBar() : nullptr;
+                bar != nullptr && ! bar->isParentOf (&component) && whole.intersects (window.getLocalArea (bar, bar->getLocalBounds())))
+                found.add ("under the title bar of " + panel->getName());
+            if (parent == &window)
+                break;
+        }
+        return found;
+    }
+
+    /** Whether every corner of the component is the component's own where the user points at
+        it in the window: nothing covers it and no scrolled area cuts it off. */
+    juce::StringArray menuBarHiddenCorners (juce::Component& window, juce::Component& component)
+    {
+        juce::StringArray hidden;
+        const auto area = window.getLocalArea (&component, component.getLocalBounds());
+        for (const auto corner : { area.getTopLeft(), area.getTopRight() - juce::Point<int> (1, 0),
+                                   area.getBottomLeft() - juce::Point<int> (0, 1), area.getBottomRight() - juce::Point<int> (1, 1) })
+        {
+            auto* hit = window.getComponentAt (corner);
+            if (hit != &component && ! component.isParentOf (hit))
+                hidden.add (corner.toString() + " shows " + (hit != nullptr ? hit->getName() : juce::String ("nothing")));
+        }
+        return hidden;
+    }
 }
 
 TEST_F (ConsoleMenuBar, TheBarListsItsMenusInOrderAndKeepsTheButtonAtItsEnd)
@@ -312,31 +367,32 @@ TEST_F (ConsoleMenuBar, AtTheStartSizeNoItemOfTheProjectTitleBarCoversAnother)
 // shows its panel with every title-bar button whole where a click reaches it. Before, the
 // panel reached under the project's vertical scroll bar, which covered most of its close
 // button and cut it at the right edge.
+KEditorPanel* ConsoleMenuBar::openSampleSchematic()
+{
+    openSampleProject();
+    auto* projectPanel = console().kgetProjectEditorPanel();
+    auto* schematic = console().kgetProject() != nullptr ? KTest::KfindSampleSchematic (*console().kgetProject()) : nullptr;
+    auto* processor = schematic != nullptr ? dynamic_cast<KComponent*> (dynamic_cast<KBaseObject*> (schematic)->KgetParent()) : nullptr;
+    if (projectPanel == nullptr || processor == nullptr || projectPanel->KgetEditor() == nullptr)
+        return nullptr;
+    KTest::KpumpMessagesUntil ([] { return false; }, 50);
+
+    auto* processorView = menuBarViewOf (*projectPanel->KgetEditor(), processor);
+    if (processorView == nullptr || ! processorView->isShowing())
+        return nullptr;
+    KTest::KdoubleClick (*processorView, { processorView->getWidth() / 2, 8 });
+    const auto opened = [&] { return dynamic_cast<KEditorPanel*> (projectPanel->KgetChildEditorPanel (processor->KgetComponentID())); };
+    if (! KTest::KpumpMessagesUntil ([&] { return opened() != nullptr && opened()->isShowing(); }))
+        return nullptr;
+    KTest::KpumpMessagesUntil ([] { return false; }, 50);
+    return opened();
+}
+
 TEST_F (ConsoleMenuBar, AtTheStartSizeAnOpenedSchematicShowsItsTitleBarButtonsWhole)
 {
     ASSERT_EQ (800, console().getWidth()) << "the width the console starts with";
-    openSampleProject();
-    auto* projectPanel = console().kgetProjectEditorPanel();
-    ASSERT_NE (nullptr, projectPanel);
-    auto* overview = projectPanel->KgetEditor();
-    ASSERT_NE (nullptr, overview);
-    auto* schematic = KTest::KfindSampleSchematic (*console().kgetProject());
-    ASSERT_NE (nullptr, schematic);
-    auto* processor = dynamic_cast<KComponent*> (dynamic_cast<KBaseObject*> (schematic)->KgetParent());
-    ASSERT_NE (nullptr, processor);
-    KTest::KpumpMessagesUntil ([] { return false; }, 50);
-
-    juce::Component* processorView = nullptr;
-    for (int i = 0; i < overview->KgetNumChildren() && processorView == nullptr; ++i)
-        if (auto* view = overview->KgetChild (i)->KasGUIComponent(); view != nullptr && view->KgetDataModel() == processor)
-            processorView = dynamic_cast<juce::Component*> (view);
-    ASSERT_TRUE (processorView != nullptr && processorView->isShowing());
-    KTest::KdoubleClick (*processorView, { processorView->getWidth() / 2, 8 });
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] {
-        auto* opened = projectPanel->KgetChildEditorPanel (processor->KgetComponentID());
-        return opened != nullptr && opened->isShowing();
-    }));
-    auto* opened = projectPanel->KgetChildEditorPanel (processor->KgetComponentID());
+    auto* opened = openSampleSchematic();
+    ASSERT_NE (nullptr, opened);
     auto* bar = opened->KgetTitleBar();
     ASSERT_NE (nullptr, bar);
     KTest::KpumpMessagesUntil ([] { return false; }, 50);
@@ -350,15 +406,8 @@ TEST_F (ConsoleMenuBar, AtTheStartSizeAnOpenedSchematicShowsItsTitleBarButtonsWh
         SCOPED_TRACE ("button " + juce::String (id));
         ++buttons;
         // Each corner of the button is the button's own when the user points at it.
-        auto& top = *window;
-        const auto area = top.getLocalArea (button, button->getLocalBounds());
-        for (const auto corner : { area.getTopLeft(), area.getTopRight() - juce::Point<int> (1, 0),
-                                   area.getBottomLeft() - juce::Point<int> (0, 1), area.getBottomRight() - juce::Point<int> (1, 1) })
-        {
-            auto* hit = top.getComponentAt (corner);
-            EXPECT_TRUE (hit == button || button->isParentOf (hit))
-                << "(" << corner.x << ", " << corner.y << ") shows " << (hit != nullptr ? hit->getName() : juce::String ("nothing"));
-        }
+        const auto hidden = menuBarHiddenCorners (*window, *button);
+        EXPECT_TRUE (hidden.isEmpty()) << hidden.joinIntoString ("\n");
     }
     EXPECT_GE (buttons, 2) << "close and maximise";
     EXPECT_TRUE (KTest::KwriteSnapshot (*window, "ConsoleStartSizeSchematicOpened").existsAsFile());
@@ -368,6 +417,64 @@ TEST_F (ConsoleMenuBar, AtTheStartSizeAnOpenedSchematicShowsItsTitleBarButtonsWh
     ASSERT_NE (nullptr, close);
     KTest::Kclick (*close, close->getLocalBounds().getCentre());
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([opened] { return ! opened->isShowing(); }));
+}
+
+// At the start size a module's panel, opened by a double-click on a module at the bottom right
+// of its schematic, opens wholly in sight, moved up and left as far as it must: before, it hung
+// below the bottom of the schematic's panel, or lay above the part of the schematic in view.
+TEST_F (ConsoleMenuBar, AtTheStartSizeAModulePanelOpenedLowInTheSchematicIsWhollyInSight)
+{
+    ASSERT_EQ (800, console().getWidth()) << "the width the console starts with";
+    auto* schematicPanel = openSampleSchematic();
+    ASSERT_NE (nullptr, schematicPanel);
+    auto* schematic = KTest::KfindSampleSchematic (*console().kgetProject());
+    ASSERT_NE (nullptr, schematic);
+    auto* schematicEditor = schematicPanel->KgetEditor();
+    ASSERT_NE (nullptr, schematicEditor);
+
+    // The low-cut filter, at the bottom right of the part of the schematic in view: the user
+    // has scrolled to it.
+    KSizableComponent* module = nullptr;
+    for (int i = 0; i < schematic->KgetNumChildren() && module == nullptr; ++i)
+        if (auto* named = dynamic_cast<KNamedComponent*> (schematic->KgetChild (i)); named != nullptr && named->KgetName() == "Low Cut")
+            module = dynamic_cast<KSizableComponent*> (named);
+    ASSERT_NE (nullptr, module);
+    const auto moduleID = dynamic_cast<KComponent*> (module)->KgetComponentID();
+
+    struct Case { const char* name; bool maximised; };
+    for (const auto& c : { Case { "the schematic's panel as it opened", false }, Case { "the schematic's panel maximised", true } })
+    {
+        SCOPED_TRACE (c.name);
+        if (c.maximised)
+        {
+            auto* maximise = schematicPanel->KgetTitleBar()->KgetButton (KTitleBar::kMaximizeButton);
+            ASSERT_NE (nullptr, maximise);
+            KTest::Kclick (*maximise, maximise->getLocalBounds().getCentre());
+            ASSERT_TRUE (schematicPanel->KisMaximised());
+        }
+        auto& view = *schematicPanel->KgetScrollWindow();
+        view.setViewPosition (juce::jmax (0, module->KgetX() + module->KgetWidth() + 10 - view.getViewWidth()),
+                              juce::jmax (0, module->KgetY() + module->KgetHeight() + 10 - view.getViewHeight()));
+        KTest::KpumpMessagesUntil ([] { return false; }, 50);
+        auto* moduleView = menuBarViewOf (*schematicEditor, dynamic_cast<KBaseObject*> (module));
+        ASSERT_TRUE (moduleView != nullptr && moduleView->isShowing());
+        ASSERT_TRUE (menuBarCutOrCovered (*window, *moduleView).isEmpty())
+            << "the user sees the module: " << menuBarCutOrCovered (*window, *moduleView).joinIntoString ("; ");
+
+        KTest::KdoubleClick (*moduleView, { moduleView->getWidth() / 2, 8 });
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] {
+            auto* panel = schematicPanel->KgetModuleControlPanel (moduleID);
+            return panel != nullptr && panel->isShowing();
+        }));
+        auto* panel = schematicPanel->KgetModuleControlPanel (moduleID);
+        KTest::KpumpMessagesUntil ([] { return false; }, 50);
+        const auto hidden = menuBarCutOrCovered (*window, *panel);
+        EXPECT_TRUE (hidden.isEmpty()) << panel->getBounds().toString() << " in " << view.getViewArea().toString() << ":\n"
+                                       << hidden.joinIntoString ("\n");
+        EXPECT_TRUE (KTest::KwriteSnapshot (*window, juce::String ("ConsoleStartSizeModulePanelLow") + (c.maximised ? "Maximised" : ""))
+                         .existsAsFile());
+        schematicPanel->KcloseModuleControlPanel (moduleID);
+    }
 }
 
 TEST_F (ConsoleMenuBar, PreferencesTurnTheStartUpDialogOnForTheNextStart)

@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
     const char* const kLifecycleCurrentHeader =
@@ -668,6 +670,43 @@ TEST_F (ProjectLifecycle, AFoundProcessorBeyondItsAnalogLimitsIsMadeAsFoundAndRe
         project->KsetModifiedWithChildren (false);
         ASSERT_TRUE (console().kcloseProject());
         KPhysicalDeviceManager::KdeleteInstance();
+    }
+}
+
+// Opening the sample site and making a new project write no error and no warning into the
+// log: what a user or a support engineer finds there is a fault worth reading.
+TEST_F (ProjectLifecycle, OpeningTheSampleSiteAndANewProjectLogNoErrorOrWarning)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> open;
+    };
+    const Case cases[] = {
+        { "the sample site", [this] { return console().kloadProject (writeProject ("Sample Site.pjxml", kLifecycleCurrentHeader).getFullPathName()); } },
+        { "a new project", [this] { return console().kcreateNewProject(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (console().kgetProject() != nullptr)
+        {
+            console().kgetProject()->KsetModifiedWithChildren (false);
+            ASSERT_TRUE (console().kcloseProject());
+        }
+        // The start read the settings, which keep the log to the screen: it goes to the file again.
+        settings().logToFile = true;
+        gLogLevel = K_LOG_INFO;
+        const int before = log.KgetText().length();
+        ASSERT_TRUE (c.open());
+        KTest::KhandlePostedMessages();
+        ASSERT_NE (nullptr, console().kgetProject());
+
+        juce::StringArray faults;
+        for (const auto& line : juce::StringArray::fromLines (log.KgetText().substring (before)))
+            if (line.contains ("*ERROR  *") || line.contains ("*WARNING*"))
+                faults.add (line);
+        EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -161,7 +162,7 @@ TEST_F (TitleBarPanels, TitleBarDragsMoveTheChildInStepsOfTen)
 
     const struct { int dx, dy; juce::Point<int> expected; } cases[] = {
         { 19, 0, { 110, 100 } }, { -19, 0, { 100, 100 } }, { 9, 9, { 100, 100 } }, { -19, -19, { 90, 90 } },
-        { -900, 0, { 0, 90 } }, { 0, -900, { 0, 17 } },
+        { -900, 0, { 0, 90 } }, { 0, -900, { 0, 2 } },    // held under the owner's title bar
     };
     for (const auto& c : cases)
     {
@@ -215,9 +216,11 @@ TEST_F (TitleBarPanels, TiledPanelsLoseCloseAndMaximiseUntilUntiled)
 
     child.KtilePanel (4, 3);
     ASSERT_TRUE (child.KisTiled());
-    // The owner's area is 984 by 681: its 1000 less the borders and the vertical scroll bar
-    // that its larger content brings, its 700 less the borders and its title bar.
-    EXPECT_EQ (juce::Rectangle<int> (2, 17 + 681 / 2, 984 / 2, 681 / 2), child.getBounds());
+    // The owner's area is what its scroll window shows of its content below the owner's title
+    // bar, 984 by 669 from (0, 2): its 1000 less the borders and the vertical scroll bar that
+    // its larger content brings, its 700 less the borders, its title bar and the horizontal
+    // scroll bar.
+    EXPECT_EQ (juce::Rectangle<int> (0, 2 + 669 / 2, 984 / 2, 669 / 2), child.getBounds());
     EXPECT_FALSE (bar.KgetButton (KTitleBar::kCloseButton)->isVisible());
     EXPECT_FALSE (bar.KgetButton (KTitleBar::kMaximizeButton)->isVisible());
     EXPECT_FALSE (child.KgetResizeBorder()->isVisible());
@@ -226,7 +229,7 @@ TEST_F (TitleBarPanels, TiledPanelsLoseCloseAndMaximiseUntilUntiled)
     child.KtitleBarDragStarted();
     child.KtitleBarDragged (50, 50);
     child.KtitleBarDragEnded();
-    EXPECT_EQ (17 + 681 / 2, child.getY());
+    EXPECT_EQ (2 + 669 / 2, child.getY());
 
     child.KuntilePanel();
     EXPECT_FALSE (child.KisTiled());
@@ -240,7 +243,7 @@ TEST_F (TitleBarPanels, MaximisedPanelsRefuseToTileAndRestoreWhenHidden)
 {
     child.KtitleButtonActionHandler (KTitleBar::kMaximizeButton);
     ASSERT_TRUE (child.KisMaximised());
-    EXPECT_EQ (juce::Rectangle<int> (2, 17, 984, 681), child.getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (0, 2, 984, 669), child.getBounds());
     EXPECT_FALSE (child.KgetTitleBar()->KgetButton (KTitleBar::kMaximizeButton)->isVisible());
     EXPECT_TRUE (child.KgetTitleBar()->KgetButton (KTitleBar::kResumeButton)->isVisible());
 
@@ -365,8 +368,8 @@ TEST_F (TitleBarPanels, DisplayZoomStepsMoveTheSliderWithinItsRange)
 TEST_F (TitleBarPanels, DefaultSizeIsCutToTheArea)
 {
     child.KsetDefaultSize();
-    // 1000 by 720 from (100, 100) would leave the 984 by 681 area.
-    EXPECT_EQ (juce::Rectangle<int> (100, 100, 884, 581), child.getBounds());
+    // 1000 by 720 from (100, 100) would leave the 984 by 669 area under (0, 2).
+    EXPECT_EQ (juce::Rectangle<int> (100, 100, 884, 571), child.getBounds());
 
     top.KgetContentHolder()->setSize (3000, 3000);
     child.KsetPanelBounds (0, 17, 300, 200);
@@ -399,6 +402,63 @@ TEST_F (TitleBarPanels, TheAreaEndsBeforeTheOwnersVerticalScrollBar)
         EXPECT_EQ (juce::Rectangle<int> (0, 17, c.areaWidth, 200), child.getBounds());
         child.KmaximisePanel();
         EXPECT_EQ (c.areaWidth, child.getWidth());
+        child.KrestorePanel();
+    }
+}
+
+// A child panel lies in its owner's scrolled content: wherever it is placed, fitted, dragged,
+// maximised or tiled, it stays in the part of that content in view, clear of the owner's
+// title bar and scroll bars, also where the owner's view is scrolled.
+TEST_F (TitleBarPanels, AChildStaysInThePartOfItsOwnersContentInView)
+{
+    KTest::KOnDesktop shown (host);
+    auto& ownerScroll = *top.KgetScrollWindow();
+    top.KgetContentHolder()->setSize (3000, 2000);
+
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> view;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        { "placed beyond the bottom right", {}, [this] { child.KsetPanelBounds (900, 650, 300, 200); } },
+        { "placed beyond the bottom right of a scrolled view", { 1500, 1200 },
+          [this] { child.KsetPanelBounds (1500 + 900, 1200 + 650, 300, 200); } },
+        { "placed above and left of a scrolled view", { 1500, 1200 }, [this] { child.KsetPanelBounds (100, 100, 300, 200); } },
+        { "larger than the view", { 200, 100 }, [this] { child.KsetPanelBounds (200, 100, 2000, 1500); } },
+        { "dragged down and right", { 1500, 1200 }, [this]
+          {
+              child.KsetPanelBounds (1600, 1300, 300, 200);
+              dragChildBy (2000, 2000);
+          } },
+        { "dragged up and left", { 1500, 1200 }, [this]
+          {
+              child.KsetPanelBounds (1600, 1300, 300, 200);
+              dragChildBy (-2000, -2000);
+          } },
+        { "maximised", { 1500, 1200 }, [this] { child.KmaximisePanel(); } },
+        { "tiled last of four", { 1500, 1200 }, [this] { child.KtilePanel (4, 4); } },
+        { "owner made smaller", { 0, 0 }, [this]
+          {
+              child.KsetPanelBounds (600, 400, 300, 200);
+              top.KsetPanelBounds (0, 0, 700, 500);
+              child.KupdateArea();    // as an editor panel has its children do when it is resized
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        top.KsetPanelBounds (0, 0, 1000, 700);
+        ownerScroll.setViewPosition (c.view);
+        c.act();
+        // In view, and below the two rows at the top of the view that the owner's title bar covers.
+        const auto inView = ownerScroll.getViewArea().withTrimmedTop (2);
+        EXPECT_TRUE (inView.contains (child.getBounds())) << child.getBounds().toString() << " in " << inView.toString();
+        // What shows on the screen is the whole panel, its title bar and its bottom border.
+        const auto onScreen = child.getScreenBounds();
+        EXPECT_TRUE (ownerScroll.getScreenBounds().contains (onScreen)) << onScreen.toString();
+        child.KuntilePanel();
         child.KrestorePanel();
     }
 }

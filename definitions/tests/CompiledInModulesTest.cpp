@@ -284,7 +284,9 @@ TEST_F (CompiledInModulesTest, DocumentsKeepTheirParameterCountsLimitsAndNames)
     };
 
     const Limits documents[] = {
-        { K_LIBRARY_DSP, 619, 32, 79, 151, { 65530, 65531, 65532, 65533, 65534, 66000 } },
+        // 619 less the four serial-port streams of the hardware module, which the control-logic
+        // document describes.
+        { K_LIBRARY_DSP, 615, 32, 79, 151, { 65530, 65531, 65532, 65533, 65534, 66000 } },
         { K_LIBRARY_CTL, 197, 8, 127, 60, { 850000 } },
     };
 
@@ -350,6 +352,26 @@ TEST_F (CompiledInModulesTest, ModulesAreFoundByTheirIDsAndNames)
     EXPECT_EQ (850000, control->KgetID());
     EXPECT_TRUE (control->KisHidden());
     EXPECT_FALSE (control->KisGroupUsed (0) || control->KisGroupUsed (1) || control->KisGroupUsed (2));
+}
+
+// A module name that both module documents hold names one set of parameters: a parameter
+// is described by one document only, so that the value type the DSP proxies look up by
+// (module name, parameter number) has one source.
+TEST_F (CompiledInModulesTest, NoParameterIsDescribedByBothModuleDocuments)
+{
+    int sharedNames = 0;
+    for (const auto* control : definitionsOf<KDSPModuleDefinition> (K_LIBRARY_CTL))
+    {
+        const auto* dsp = library (K_LIBRARY_DSP).KgetDefinitionByName (control->KgetName());
+        const auto* dspModule = dynamic_cast<const KDSPModuleDefinition*> (dsp);
+        if (dspModule == nullptr)
+            continue;
+        SCOPED_TRACE (control->KgetName().toStdString());
+        ++sharedNames;
+        for (auto number : control->KgetParameterNumberList())
+            EXPECT_EQ (nullptr, dspModule->KgetParameterDefinition (number)) << "parameter " << (int) number;
+    }
+    EXPECT_EQ (1, sharedNames) << "the hardware module's name";
 }
 
 TEST_F (CompiledInModulesTest, EveryFactoryModuleIDButTheKnownGapsHasADefinition)

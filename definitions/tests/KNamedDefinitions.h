@@ -217,8 +217,9 @@ namespace KTest
         // The action-trigger table: enable and value of every channel.
         { K_LIBRARY_DSP, "PemTrig0", { 7, 8 }, 7, K_DUPLICATE_CHANNEL, -1 },
         { K_LIBRARY_CTL, "BSTORE_C", { 2 }, 5, K_DUPLICATE_CHANNEL, 4 },
+        // The processor's serial port: its byte streams are described by the control-logic
+        // document alone.
         { K_LIBRARY_CTL, kSharedModuleName, { 3, 4, 5, 6 }, 0, K_DUPLICATE_CHANNEL, 4 },
-        { K_LIBRARY_DSP, kSharedModuleName, { 3, 4, 5, 6 }, 0, K_DUPLICATE_CHANNEL, 4 },
     };
 
     // Object IDs whose objects take their definition from these documents (modules, blocks,

@@ -94,6 +94,41 @@ TEST_F (LocalizedText, RowEmptyInEveryColumnGivesEmptyText)
     EXPECT_TRUE (KUtility::KgetLocalizedMessageText (504).isEmpty());
 }
 
+// The versions a screen measures are what each language's lookup gives, whatever the current
+// language: an empty entry is the English one, a row outside the table has none.
+TEST_F (LocalizedText, TheVersionsOfARowAreWhatEachLanguageShows)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray (*versions) (int);
+        Lookup lookup;
+        Setter setLanguage;
+        int row;
+    };
+    const Case cases[] = {
+        { "interface text with every translation", KUtility::KgetLocalizedTextVersions, KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 0 },
+        { "interface text with an Italian entry", KUtility::KgetLocalizedTextVersions, KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 569 },
+        { "interface text empty in every column", KUtility::KgetLocalizedTextVersions, KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1000 },
+        { "message with translations", KUtility::KgetLocalizedMessageTextVersions, KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 287 },
+        { "message in English only", KUtility::KgetLocalizedMessageTextVersions, KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 410 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.setLanguage (german);
+        const auto versions = c.versions (c.row);
+        ASSERT_EQ (7, versions.size());
+        for (int column = english; column <= spanish; ++column)
+        {
+            c.setLanguage (column);
+            EXPECT_EQ (c.lookup (c.row), versions[column]) << "column " << column;
+        }
+    }
+    EXPECT_TRUE (KUtility::KgetLocalizedTextVersions (KUtility::kNumInterfaceTexts).isEmpty());
+    EXPECT_TRUE (KUtility::KgetLocalizedMessageTextVersions (-1).isEmpty());
+}
+
 TEST_F (LocalizedText, EachTableHasItsOwnLanguage)
 {
     KUtility::KsetMessageLanguage (german);

@@ -16,17 +16,6 @@
 
 namespace
 {
-    /** The shipped documents define the hardware component's parameters 3 to 6 for both the
-        control-logic and the DSP module of the same name; the DSP proxy manager's value-type
-        cache keeps the first and reports each of the others as it starts. */
-    juce::StringArray coreStartUpTypeDuplicates()
-    {
-        juce::StringArray lines;
-        for (int number = 3; number <= 6; ++number)
-            lines.add ("KDSPProxyManager->KconstructParamDataTypeCache: duplicate parameter ID PEMANLG0 : " + juce::String (number));
-        return lines;
-    }
-
     // The library kind index of the generic protocols.
     constexpr int kStartUpProtocolKind = 16;
 
@@ -145,7 +134,7 @@ TEST_F (CoreStartUp, DefinitionLibrariesAreLoadedFromTheCompiledInDocuments)
     EXPECT_NE (nullptr, libraries.KgetDefinition (2000038));
     auto expected = juce::StringArray ({ "KObjectDefinitionLibrary->KloadLibraryConfigFile: Config file not found. Skipping config file : CustomGenericProtocolConf.xml",
                                          "KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile: File not found" });
-    expected.addArray (coreStartUpTypeDuplicates());
+    // Nothing else: every module parameter has one value type to take.
     EXPECT_EQ (expected, log.KgetMessages());
 }
 
@@ -161,7 +150,7 @@ TEST_F (CoreStartUp, TheUsersProtocolsJoinTheCompiledInOnesWithoutAReport)
     EXPECT_EQ (39, KDefinitionLibraryManager::KgetInstance().KgetDefinitionIDList (kStartUpProtocolKind).size());
     EXPECT_NE (nullptr, KDefinitionLibraryManager::KgetInstance().KgetDefinition (2500001));
     auto expected = juce::StringArray ({ "KDefinitionLibraryManager::KloadLuaOfficalDriverListFromFile: File not found" });
-    expected.addArray (coreStartUpTypeDuplicates());
+    // Nothing else: every module parameter has one value type to take.
     EXPECT_EQ (expected, log.KgetMessages());
 }
 

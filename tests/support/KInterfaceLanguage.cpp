@@ -34,6 +34,9 @@ namespace KTest
                                        justification, maximumLines, minimumHorizontalScale);
 
             constexpr float tolerance = 0.5f;
+            // A glyph's box holds the font's whole ascent; it may reach into the 1-pixel
+            // border above the text area without losing anything that is drawn.
+            constexpr float ascentAllowance = 1.0f;
             juce::String shown;
             for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
             {
@@ -41,8 +44,9 @@ namespace KTest
                 if (glyph.isWhitespace())
                     continue;
                 shown += juce::String::charToString (glyph.getCharacter());
-                if (glyph.getLeft() < area.getX() - tolerance || glyph.getRight() > area.getRight() + tolerance
-                    || glyph.getBaselineY() > area.getBottom() + tolerance)
+                const auto bounds = glyph.getBounds();
+                if (bounds.getX() < area.getX() - tolerance || bounds.getRight() > area.getRight() + tolerance
+                    || bounds.getY() < area.getY() - ascentAllowance - tolerance || glyph.getBaselineY() > area.getBottom() + tolerance)
                     return false;
             }
             return shown == withoutWhitespace (text);
@@ -53,7 +57,31 @@ namespace KTest
             return juce::String (kind) + " '" + text + "' in " + juce::String (c.getWidth()) + " x " + juce::String (c.getHeight());
         }
 
-        void collect (juce::Component& c, juce::StringArray& clipped, bool isRoot)
+        /** The smallest scale a text may be squeezed to under the rule. */
+        float smallestScale (KTextFit fit, float asDrawn)
+        {
+            return fit == KTextFit::unsqueezed ? 1.0f : asDrawn;
+        }
+
+        /** The visible column headings of a table header, as LookAndFeel_V2 draws them: bold at
+            half the header's height, 4 pixels in from each side, on one line. */
+        void collectHeadings (juce::TableHeaderComponent& header, juce::StringArray& clipped, KTextFit fit)
+        {
+            const juce::Font font ((float) header.getHeight() * 0.5f, juce::Font::bold);
+            for (int index = 0; index < header.getNumColumns (true); ++index)
+            {
+                const int id = header.getColumnIdOfIndex (index, true);
+                const auto name = header.getColumnName (id);
+                const int width = header.getColumnWidth (id);
+                if (name.isEmpty())
+                    continue;
+                const juce::Rectangle<float> area (4.0f, 0.0f, (float) width - 8.0f, (float) header.getHeight());
+                if (! fits (font, name, area, juce::Justification::centredLeft, 1, smallestScale (fit, 0.0f)))
+                    clipped.add ("heading '" + name + "' in " + juce::String (width) + " x " + juce::String (header.getHeight()));
+            }
+        }
+
+        void collect (juce::Component& c, juce::StringArray& clipped, bool isRoot, KTextFit fit)
         {
             // The root itself may be off the desktop, and so not marked visible.
             if ((! isRoot && ! c.isVisible()) || c.getWidth() <= 0 || c.getHeight() <= 0)
@@ -67,7 +95,7 @@ namespace KTest
                 const auto area = lf.getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
                 const int lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
                 if (! fits (font, label->getText(), area.toFloat(), label->getJustificationType(), lines,
-                            label->getMinimumHorizontalScale()))
+                            smallestScale (fit, label->getMinimumHorizontalScale())))
                     clipped.add (describe ("label", label->getText(), c));
             }
             else if (auto* button = dynamic_cast<juce::TextButton*> (&c); button != nullptr && button->getButtonText().isNotEmpty())
@@ -81,7 +109,7 @@ namespace KTest
                 const int rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button->isConnectedOnRight() ? 4 : 2));
                 const juce::Rectangle<int> area (leftIndent, yIndent, button->getWidth() - leftIndent - rightIndent,
                                                  button->getHeight() - yIndent * 2);
-                if (! fits (font, button->getButtonText(), area.toFloat(), juce::Justification::centred, 2, 0.0f))
+                if (! fits (font, button->getButtonText(), area.toFloat(), juce::Justification::centred, 2, smallestScale (fit, 0.0f)))
                     clipped.add (describe ("button", button->getButtonText(), c));
             }
             else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&c); toggle != nullptr && toggle->getButtonText().isNotEmpty())
@@ -89,12 +117,17 @@ namespace KTest
                 // As the look-and-feel draws a toggle: the tick box, then the text.
                 const float fontSize = juce::jmin (15.0f, (float) toggle->getHeight() * 0.75f);
                 const auto area = toggle->getLocalBounds().withTrimmedLeft (juce::roundToInt (fontSize * 1.1f) + 5).withTrimmedRight (2);
-                if (! fits (juce::Font (fontSize), toggle->getButtonText(), area.toFloat(), juce::Justification::centredLeft, 10, 0.0f))
+                if (! fits (juce::Font (fontSize), toggle->getButtonText(), area.toFloat(), juce::Justification::centredLeft, 10,
+                            smallestScale (fit, 0.0f)))
                     clipped.add (describe ("toggle", toggle->getButtonText(), c));
+            }
+            else if (auto* header = dynamic_cast<juce::TableHeaderComponent*> (&c))
+            {
+                collectHeadings (*header, clipped, fit);
             }
 
             for (auto* child : c.getChildren())
-                collect (*child, clipped, false);
+                collect (*child, clipped, false, fit);
         }
     }
 
@@ -114,10 +147,10 @@ namespace KTest
         setLanguage (previousLanguage);
     }
 
-    juce::StringArray KfindClippedTexts (juce::Component& root)
+    juce::StringArray KfindClippedTexts (juce::Component& root, KTextFit fit)
     {
         juce::StringArray clipped;
-        collect (root, clipped, true);
+        collect (root, clipped, true, fit);
         return clipped;
     }
 }

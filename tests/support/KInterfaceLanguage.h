@@ -21,10 +21,14 @@ namespace KTest
         JUCE_DECLARE_NON_COPYABLE (KScopedInterfaceLanguage)
     };
 
+    /** How a text counts as whole: as the look-and-feel draws it, squeezed down to its
+        smallest horizontal scale, or only at the font's own width. */
+    enum class KTextFit { squeezedAsDrawn, unsqueezed };
+
     /** The texts that the component and the components inside it cannot show whole: labels,
-        text buttons and toggle buttons whose text, laid out as the look-and-feel draws it
-        (squeezed down to its smallest horizontal scale), loses characters to an ellipsis or
-        runs outside its area. Hidden components are left out. One line per text:
+        text buttons, toggle buttons and the column headings of tables whose text, laid out as
+        the look-and-feel draws it, loses characters to an ellipsis or runs outside its area.
+        Hidden components and hidden columns are left out. One line per text:
         "<kind> '<text>' in <width> x <height>". */
-    juce::StringArray KfindClippedTexts (juce::Component& root);
+    juce::StringArray KfindClippedTexts (juce::Component& root, KTextFit fit = KTextFit::squeezedAsDrawn);
 }

@@ -7,6 +7,7 @@
 #include "pages/KThirdPartyControlRules.h"
 #include "project/KProjectContainer.h"
 #include "ui/widgets/KBaseTableComponent.h"
+#include "ui/widgets/KTextExtent.h"
 
 namespace
 {
@@ -25,6 +26,8 @@ namespace
     constexpr juce::uint32 kDeleteColour = 0xffffc0cb;
     constexpr int kDeleteButtonValue = 0;
     constexpr int kSetNameFailedMessage = 152;
+    constexpr int kHeadingInset = 4;
+    constexpr int kTableMargin = 10;
 
     void warnManager (const juce::String& message)
     {
@@ -45,6 +48,14 @@ KConsole3rdPartyControlManagerScreen::KConsole3rdPartyControlManagerScreen()
     const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                     | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu;
     auto& header = table.getHeader();
+    // A heading reads whole in every language: its column is at least as wide as the longest
+    // translation, drawn as the header draws it (bold at half its height, 4 pixels in from
+    // each side).
+    const juce::Font headingFont ((float) table.getHeaderHeight() * 0.5f, juce::Font::bold);
+    const auto widthFor = [&headingFont] (int textRow, int width)
+    {
+        return juce::jmax (width, KTextExtent::KgetWidestWidth (headingFont, KUtility::KgetLocalizedTextVersions (textRow)) + 2 * kHeadingInset);
+    };
     for (const auto& c : { ManagerColumn { Rules::kDeviceColumn, 546, 180, 40, -1, true },
                            ManagerColumn { Rules::kItemsColumn, 506, 40, 20, -1, true },
                            ManagerColumn { Rules::kModuleColumn, 547, 180, 40, -1, true },
@@ -62,9 +73,14 @@ KConsole3rdPartyControlManagerScreen::KConsole3rdPartyControlManagerScreen()
                            ManagerColumn { Rules::kToggleColumn, 497, 60, 40, -1, false },
                            ManagerColumn { Rules::kIncrementColumn, 498, 60, 40, -1, false } })
     {
-        header.addColumn (KUtility::KgetLocalizedText (c.textRow), c.id, c.width, c.minimumWidth, c.maximumWidth, flags);
+        const int width = widthFor (c.textRow, c.width);
+        header.addColumn (KUtility::KgetLocalizedText (c.textRow), c.id, width, c.minimumWidth,
+                          c.maximumWidth < 0 ? -1 : juce::jmax (c.maximumWidth, width), flags);
         header.setColumnVisible (c.id, c.visible);
     }
+    // The screen is as wide as the columns it opens with: the table's margins of 10 pixels
+    // and its outline around them, 920 where they fit in that.
+    naturalWidth = juce::jmax (naturalWidth, header.getTotalWidth() + 2 * kTableMargin + 2);
 
     table.setModel (this);
     table.setOutlineThickness (1);
@@ -76,7 +92,7 @@ KConsole3rdPartyControlManagerScreen::KConsole3rdPartyControlManagerScreen()
     exportButton.addListener (this);
     exportButton.setEnabled (false);
     addAndMakeVisible (exportButton);
-    setSize (920, 530);
+    setSize (naturalWidth, 530);
 }
 
 KConsole3rdPartyControlManagerScreen::~KConsole3rdPartyControlManagerScreen()
@@ -310,7 +326,7 @@ KConsole3rdPartyControlManagerDialog::KConsole3rdPartyControlManagerDialog()
     okButton.setButtonText (KUtility::KgetLocalizedText (79));
     okButton.addListener (this);
     addAndMakeVisible (okButton);
-    setSize (940, 580);
+    setSize (screen->KgetNaturalWidth() + 20, 580);
 }
 
 KConsole3rdPartyControlManagerDialog::~KConsole3rdPartyControlManagerDialog()
@@ -348,7 +364,8 @@ void KConsole3rdPartyControlManagerDialog::resized()
     const int w = getWidth() - 4;
     const int h = getHeight();
     scrollWindow->setBounds (scrollWindow->getX(), scrollWindow->getY(), w, h - 54);
-    screen->setSize (w >= 940 ? w - 20 : 920, screen->getHeight());
+    const int natural = screen->KgetNaturalWidth();
+    screen->setSize (w >= natural + 20 ? w - 20 : natural, screen->getHeight());
     okButton.setBounds ((w - 70) / 2, h - 39, 70, 30);
 }
 

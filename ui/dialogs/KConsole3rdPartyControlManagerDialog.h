@@ -53,6 +53,10 @@ public:
     juce::TableListBox& KgetTable() noexcept { return table; }
     juce::TextButton& KgetExportButton() noexcept { return exportButton; }
 
+    /** The width that shows the columns it opens with, each as wide as its longest heading
+        (920 where they fit in that); the dialog is 20 pixels wider. */
+    int KgetNaturalWidth() const noexcept { return naturalWidth; }
+
     int getNumRows() override;
     void paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics& g, int row, int columnID, int width, int height, bool selected) override;
@@ -73,6 +77,7 @@ private:
     juce::TableListBox table;
     juce::TextButton exportButton;
     KWriterFactory writerFactory;
+    int naturalWidth = 920;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KConsole3rdPartyControlManagerScreen)
 };

@@ -4,6 +4,7 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
+#include "ui/widgets/KTextExtent.h"
 
 #include <memory>
 
@@ -33,7 +34,29 @@ namespace
     constexpr juce::uint32 kGoOnlineOnColour = 0xff008000;
     constexpr float kGoOnlineFontHeight = 18.0f;
     constexpr float kGoOnlineRowFontHeight = 15.0f;
-    constexpr int kGoOnlineScreenWidth = 850;
+    // Room beside the screen in the dialog: its scroll window's border and scroll bar.
+    constexpr int kGoOnlineScreenMargin = 50;
+    constexpr int kGoOnlineButtonWidth = 70;
+    constexpr int kGoOnlineButtonHeight = 30;
+    constexpr int kGoOnlineTextWidth = 750;
+    constexpr int kGoOnlineHeaderHeight = 60;
+
+    /** Every remark a row can show, in every language: the load kinds' texts, those of a
+        design load with the backup note. */
+    juce::StringArray goOnlineRemarkVersions()
+    {
+        juce::StringArray remarks;
+        const auto backupNotes = KUtility::KgetLocalizedTextVersions (934);
+        for (const int row : { 733, 736 })
+        {
+            const auto versions = KUtility::KgetLocalizedTextVersions (row);
+            for (int language = 0; language < versions.size(); ++language)
+                remarks.add (versions[language] + backupNotes[language]);
+        }
+        for (const int row : { 734, 735, 817 })
+            remarks.addArray (KUtility::KgetLocalizedTextVersions (row));
+        return remarks;
+    }
 
     void setUpGoOnlineLabel (juce::Label& label, const juce::String& text, juce::Justification justification,
                      juce::uint32 colour, float fontHeight)
@@ -43,38 +66,66 @@ namespace
         label.setFont (juce::Font (fontHeight));
         label.setColour (juce::Label::textColourId, juce::Colour (colour));
         label.setInterceptsMouseClicks (false, false);
+        // A text wider than its label is wrapped, never squeezed.
+        label.setMinimumHorizontalScale (1.0f);
     }
 }
 
 KConsoleGoOnlineScreen::KConsoleGoOnlineScreen()
 {
+    // The texts above the rows take the lines that their longest translation needs, so the
+    // screen looks the same in every language and nothing is cut; the rows follow below them.
+    const juce::Font font (kGoOnlineFontHeight);
+    const auto heightOf = [&font] (const juce::StringArray& versions, int atLeast)
+    {
+        return KTextExtent::KgetLabelHeight (font, versions, kGoOnlineTextWidth, atLeast);
+    };
+    juce::StringArray backupTexts = KUtility::KgetLocalizedMessageTextVersions (457);
+    backupTexts.addArray (KUtility::KgetLocalizedMessageTextVersions (458));
+
+    int top = 10;
     setUpGoOnlineLabel (introLabel, KUtility::KgetLocalizedMessageText (287), juce::Justification::centred, kGoOnlineBlack, kGoOnlineFontHeight);
-    introLabel.setBounds (50, 10, 750, 55);
+    introLabel.setBounds (50, top, kGoOnlineTextWidth, heightOf (KUtility::KgetLocalizedMessageTextVersions (287), 55));
+    top = introLabel.getBottom() + 10;
     setUpGoOnlineLabel (danteHintLabel, KUtility::KgetLocalizedMessageText (410), juce::Justification::centred, kGoOnlineGrey, kGoOnlineFontHeight);
-    danteHintLabel.setBounds (50, 75, 750, 20);
+    danteHintLabel.setBounds (50, top, kGoOnlineTextWidth, heightOf (KUtility::KgetLocalizedMessageTextVersions (410), 20));
+    top = danteHintLabel.getBottom() + 5;
     setUpGoOnlineLabel (skipDanteCaption, KUtility::KgetLocalizedText (850), juce::Justification::centredRight, kIssueColour, kGoOnlineFontHeight);
-    skipDanteCaption.setBounds (50, 100, 720, 20);
-    skipDanteBox.setBounds (770, 100, 30, 20);
+    skipDanteCaption.setBounds (50, top, 720, 20);
+    skipDanteBox.setBounds (770, top, 30, 20);
     skipDanteBox.addListener (this);
+    top += 30;
     setUpGoOnlineLabel (backupLabel, KUtility::KgetLocalizedMessageText (410), juce::Justification::centredLeft, kGoOnlineGrey, kGoOnlineFontHeight);
-    backupLabel.setBounds (50, 130, 750, 20);
+    backupLabel.setBounds (50, top, kGoOnlineTextWidth, heightOf (backupTexts, 20));
+    const int headersTop = backupLabel.getBottom() + 5;
+    firstRowTop = headersTop + kGoOnlineHeaderHeight + 10;
+
+    const juce::Font rowFont (kGoOnlineRowFontHeight);
+    mappedWidth = KTextExtent::KgetLabelWidth (rowFont, KUtility::KgetLocalizedTextVersions (732), mappedWidth);
+    remarkWidth = KTextExtent::KgetLabelWidth (rowFont, goOnlineRemarkVersions(), remarkWidth);
+    const int statusLeft = KgetStatusColumnLeft();
 
     for (auto* c : { (juce::Component*) &introLabel, (juce::Component*) &danteHintLabel, (juce::Component*) &skipDanteCaption,
                      (juce::Component*) &skipDanteBox, (juce::Component*) &backupLabel })
         addAndMakeVisible (c);
 
     struct Header { int textRow, left, width; };
-    for (const auto& h : { Header { 730, 50, 150 }, Header { 731, 200, 150 }, Header { 726, 350, 70 },
-                           Header { 727, 420, 100 }, Header { 728, 520, 330 } })
+    for (const auto& h : { Header { 730, 50, 150 }, Header { 731, 200, mappedWidth }, Header { 726, statusLeft, 70 },
+                           Header { 727, statusLeft + 70, 100 }, Header { 728, statusLeft + 170, remarkWidth } })
     {
         auto* header = headers.add (std::make_unique<juce::Label>());
         setUpGoOnlineLabel (*header, KUtility::KgetLocalizedText (h.textRow), juce::Justification::centredLeft, kGoOnlineBlack, kGoOnlineFontHeight);
         header->setColour (juce::Label::backgroundColourId, juce::Colour (kGoOnlineGrey));
-        header->setBounds (h.left, 155, h.width, 60);
+        header->setBounds (h.left, headersTop, h.width, kGoOnlineHeaderHeight);
         addAndMakeVisible (header);
     }
 
-    setSize (kGoOnlineScreenWidth, 50);
+    setSize (kgetScreenWidth(), 50);
+}
+
+int KConsoleGoOnlineScreen::kgetScreenWidth() const
+{
+    return KgetStatusColumnLeft() + 170 + remarkWidth;
 }
 
 KConsoleGoOnlineScreen::~KConsoleGoOnlineScreen()
@@ -210,7 +261,7 @@ void KConsoleGoOnlineScreen::KbuildDeviceRows()
     juce::String backupText = backupStatus;
     juce::String issueText;
     bool issue = false;
-    int y = kFirstRowTop;
+    int y = firstRowTop;
 
     for (int i = 0; i < deviceCount; ++i)
     {
@@ -224,17 +275,17 @@ void KConsoleGoOnlineScreen::KbuildDeviceRows()
             setUpGoOnlineLabel (*mappedLabel, textAt (mappedNames, i), juce::Justification::centredLeft, kRowTextColour, kGoOnlineRowFontHeight);
         else
             setUpGoOnlineLabel (*mappedLabel, KUtility::KgetLocalizedText (732), juce::Justification::centredLeft, kIssueColour, kGoOnlineRowFontHeight);
-        mappedLabel->setBounds (200, y, 150, 20);
+        mappedLabel->setBounds (200, y, mappedWidth, 20);
         addAndMakeVisible (mappedLabel);
 
         auto* box = loadBoxes.add (std::make_unique<juce::ToggleButton>());
-        box->setBounds (430, y, 100, 20);
+        box->setBounds (KgetStatusColumnLeft() + 80, y, 100, 20);
         box->addListener (this);
         addAndMakeVisible (box);
 
         auto* remark = remarkLabels.add (std::make_unique<juce::Label>());
         setUpGoOnlineLabel (*remark, {}, juce::Justification::centredLeft, kRowTextColour, kGoOnlineRowFontHeight);
-        remark->setBounds (520, y, 330, 20);
+        remark->setBounds (KgetStatusColumnLeft() + 170, y, remarkWidth, 20);
         addAndMakeVisible (remark);
 
         y += kRowHeight;
@@ -255,7 +306,7 @@ void KConsoleGoOnlineScreen::KbuildDeviceRows()
         KUtility::KshowWarningOkCancelBox (issueText + KUtility::KgetLocalizedMessageText (372));
 
     updateBackupLine (backupText);
-    setSize (kGoOnlineScreenWidth, y);
+    setSize (kgetScreenWidth(), y);
 }
 
 void KConsoleGoOnlineScreen::KupdateDeviceRow (int row)
@@ -355,17 +406,17 @@ void KConsoleGoOnlineScreen::paint (juce::Graphics& g)
     g.setFont (juce::Font (13.0f));
     for (int i = 0; i < deviceCount; ++i)
     {
-        const int y = 227 + kRowHeight * i;
+        const int y = firstRowTop + 2 + kRowHeight * i;
         if (kindAt (i) == kConnectOnly)
         {
             g.setColour (juce::Colour (kGoOnlineBlack));
-            g.drawText (KUtility::KgetLocalizedText (60), 355, y, 70, 20, juce::Justification::centredLeft);
+            g.drawText (KUtility::KgetLocalizedText (60), KgetStatusColumnLeft() + 5, y, 70, 20, juce::Justification::centredLeft);
         }
         else
         {
             const bool isOnline = flagAt (online, i);
             g.setColour (juce::Colour (isOnline ? kGoOnlineOnColour : kIssueColour));
-            g.drawText (KUtility::KgetLocalizedText (isOnline ? 25 : 26), 362, y, 26, 13, juce::Justification::centred);
+            g.drawText (KUtility::KgetLocalizedText (isOnline ? 25 : 26), KgetStatusColumnLeft() + 12, y, 26, 13, juce::Justification::centred);
         }
     }
 }
@@ -379,12 +430,16 @@ KConsoleGoOnlineDialog::KConsoleGoOnlineDialog()
 
     okButton.setButtonText (KUtility::KgetLocalizedText (79));
     cancelButton.setButtonText (KUtility::KgetLocalizedText (80));
+    juce::StringArray buttonTexts = KUtility::KgetLocalizedTextVersions (79);
+    buttonTexts.addArray (KUtility::KgetLocalizedTextVersions (80));
+    buttonWidth = KTextExtent::KgetTextButtonWidth (okButton, kGoOnlineButtonHeight, buttonTexts, kGoOnlineButtonWidth);
     for (auto* button : { &okButton, &cancelButton })
     {
         button->addListener (this);
         addAndMakeVisible (button);
     }
-    setSize (900, 490);
+    // Wide enough for the screen where its columns grew for their texts.
+    setSize (juce::jmax (900, goOnlineScreen()->getWidth() + kGoOnlineScreenMargin), 490);
 }
 
 KConsoleGoOnlineDialog::~KConsoleGoOnlineDialog()
@@ -444,8 +499,9 @@ void KConsoleGoOnlineDialog::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    okButton.setBounds ((w - 4 - 210) / 2, h - 44, 70, 30);
-    cancelButton.setBounds ((w - 4 + 70) / 2, h - 44, 70, 30);
+    // Centred 70 pixels either side of the middle, however wide their texts make them.
+    okButton.setBounds ((w - 4) / 2 - 70 - buttonWidth / 2, h - 44, buttonWidth, kGoOnlineButtonHeight);
+    cancelButton.setBounds ((w - 4) / 2 + 70 - buttonWidth / 2, h - 44, buttonWidth, kGoOnlineButtonHeight);
     if (auto* scroll = KgetScrollWindow())
         scroll->setBounds (0, 0, w - 4, h - 54);
 }

@@ -26,7 +26,6 @@ public:
     static constexpr juce::uint32 kConnectRemarkColour = 0xff808080;
     static constexpr juce::uint32 kIssueColour = 0xffff0000;
     static constexpr juce::uint32 kRowTextColour = 0xff555555;
-    static constexpr int kFirstRowTop = 225;
     static constexpr int kRowHeight = 25;
 
     KConsoleGoOnlineScreen();
@@ -56,6 +55,14 @@ public:
     void KdropCallerLists();
 
     int KgetDeviceCount() const noexcept { return deviceCount; }
+
+    /** Where the first device row stands: under the texts above it, which take the room their
+        longest translation needs (225 when every text fits its place on the original layout). */
+    int KgetFirstRowTop() const noexcept { return firstRowTop; }
+
+    /** Where the online state column starts (350 on the original layout); the load boxes and
+        remarks follow it at their distances. */
+    int KgetStatusColumnLeft() const noexcept { return 200 + mappedWidth; }
     bool KholdsCallerLists() const noexcept { return names != nullptr; }
 
     juce::Label& KgetBackupLabel() noexcept { return backupLabel; }
@@ -76,6 +83,7 @@ private:
     /** Sets the box and remark of row r by its kind; the backup text follows a ticked backup
         target. */
     void applyLoadKind (int row, juce::String& backupText);
+    int kgetScreenWidth() const;
     void updateBackupLine (const juce::String& backupText);
 
     juce::Label introLabel;
@@ -88,6 +96,11 @@ private:
     juce::OwnedArray<juce::Label> mappedLabels;
     juce::OwnedArray<juce::ToggleButton> loadBoxes;
     juce::OwnedArray<juce::Label> remarkLabels;
+    int firstRowTop = 0;
+    // The columns that hold translated texts are as wide as their longest translation; the
+    // columns right of the mapped devices move along.
+    int mappedWidth = 150;
+    int remarkWidth = 330;
     int deviceCount = 0;
     juce::StringArray* names = nullptr;
     juce::Array<bool>* mapped = nullptr;
@@ -147,6 +160,8 @@ private:
 
     juce::TextButton okButton;
     juce::TextButton cancelButton;
+    // As wide as the longest translation of either button's text (70 at least).
+    int buttonWidth = 70;
 
     friend struct std::default_delete<KConsoleGoOnlineDialog>;
     JUCE_DECLARE_NON_COPYABLE (KConsoleGoOnlineDialog)

@@ -8,6 +8,7 @@
 #include "ui/dialogs/KConsoleNewPresetDialog.h"
 #include "ui/dialogs/KConsolePresetDetailDialog.h"
 #include "ui/widgets/KAsyncDialog.h"
+#include "ui/widgets/KTextExtent.h"
 
 #include <memory>
 
@@ -19,7 +20,8 @@ namespace
         return instance;
     }
 
-    constexpr int kManagerScreenWidth = 650;
+    constexpr int kRowLabelRight = 120;
+    constexpr int kRowButtonHeight = 17;
     constexpr int kManagerScreenHeight = 5050;
     constexpr int kFirstLargePresetID = 70;
 
@@ -28,13 +30,23 @@ namespace
         KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (messageRow));
     }
 
+    // The heading "Mute During Apply" stands over the toggles (430 to 510 where it fits).
+    constexpr int kMuteColumnCentre = 470;
+
+    /** "Preset 1 :" to "Preset 200 :" (a fixed text, the same in every language). */
+    juce::String presetLabelText (int row)
+    {
+        return "Preset " + juce::String (row + 1) + " :";
+    }
+
     juce::String presetCaption (int id, const juce::String& name)
     {
         return "(" + juce::String (id + 1) + ") - " + name;
     }
 }
 
-KConsolePresetManagerScreen::KRowView::KRowView()
+KConsolePresetManagerScreen::KRowView::KRowView (const KRowLayout& rowLayout)
+    : layout (rowLayout)
 {
     label.setJustificationType (juce::Justification::centredRight);
     label.setFont (juce::Font (15.0f));
@@ -54,16 +66,30 @@ KConsolePresetManagerScreen::KRowView::KRowView()
 
 void KConsolePresetManagerScreen::KRowView::resized()
 {
-    label.setBounds (50, 0, 70, 20);
+    label.setBounds (layout.labelLeft, 0, layout.labelWidth, 20);
     nameEditor.setBounds (125, 0, 300, 20);
     muteToggle.setBounds (460, 0, 30, 20);
-    detailsButton.setBounds (495, 0, 40, 17);
-    copyButton.setBounds (538, 0, 40, 17);
-    deleteButton.setBounds (581, 0, 40, 17);
+    detailsButton.setBounds (KRowLayout::kDetailsLeft, 0, layout.detailsWidth, kRowButtonHeight);
+    copyButton.setBounds (layout.KgetCopyLeft(), 0, layout.copyWidth, kRowButtonHeight);
+    deleteButton.setBounds (layout.KgetDeleteLeft(), 0, layout.deleteWidth, kRowButtonHeight);
 }
 
 KConsolePresetManagerScreen::KConsolePresetManagerScreen()
 {
+    // The label ends where the Part ends it (at 120) and grows to the left for the widest
+    // number; each button takes the width of its longest translation.
+    const juce::Font rowFont (15.0f);
+    rowLayout.labelWidth = KTextExtent::KgetLabelWidth (rowFont, { presetLabelText (kNumRows - 1) }, rowLayout.labelWidth);
+    rowLayout.labelLeft = kRowLabelRight - rowLayout.labelWidth;
+    juce::TextButton probe;
+    const auto buttonWidth = [&probe] (int textRow)
+    {
+        return KTextExtent::KgetTextButtonWidth (probe, kRowButtonHeight, KUtility::KgetLocalizedTextVersions (textRow), 40);
+    };
+    rowLayout.detailsWidth = buttonWidth (552);
+    rowLayout.copyWidth = buttonWidth (306);
+    rowLayout.deleteWidth = buttonWidth (89);
+
     for (auto* heading : { &nameHeading, &muteHeading })
     {
         heading->setJustificationType (juce::Justification::centred);
@@ -73,9 +99,13 @@ KConsolePresetManagerScreen::KConsolePresetManagerScreen()
     }
     nameHeading.setText (KUtility::KgetLocalizedText (304), juce::dontSendNotification);
     muteHeading.setText (KUtility::KgetLocalizedText (305), juce::dontSendNotification);
-    nameHeading.setBounds (125, 10, 300, 20);
-    muteHeading.setBounds (430, 10, 80, 20);
-    setSize (kManagerScreenWidth, kManagerScreenHeight);
+    // The mute heading stands centred over the column of toggles, as wide as its longest
+    // translation; the name heading gives way to it.
+    const int muteWidth = KTextExtent::KgetLabelWidth (juce::Font (15.0f), KUtility::KgetLocalizedTextVersions (305), 80);
+    const int muteLeft = kMuteColumnCentre - muteWidth / 2;
+    muteHeading.setBounds (muteLeft, 10, muteWidth, 20);
+    nameHeading.setBounds (125, 10, juce::jmin (300, muteLeft - 125), 20);
+    setSize (rowLayout.KgetScreenWidth(), kManagerScreenHeight);
     KshowRowsInView (0, 400);
 }
 
@@ -296,7 +326,7 @@ void KConsolePresetManagerScreen::applyState (KRowView& view)
         return;
 
     const auto& state = rows[(size_t) view.row];
-    view.label.setText ("Preset " + juce::String (view.row + 1) + " :", juce::dontSendNotification);
+    view.label.setText (presetLabelText (view.row), juce::dontSendNotification);
     view.label.setColour (juce::Label::textColourId, state.exists ? juce::Colours::black : juce::Colour (kEmptyLabelColour));
     if (view.nameEditor.getText() != state.name)
         view.nameEditor.setText (state.name, false);
@@ -327,7 +357,7 @@ void KConsolePresetManagerScreen::KshowRowsInView (int top, int height)
     {
         if (i >= rowViews.size())
         {
-            auto* made = rowViews.add (std::make_unique<KRowView>());
+            auto* made = rowViews.add (std::make_unique<KRowView> (rowLayout));
             made->nameEditor.addListener (this);
             for (auto* button : std::initializer_list<juce::Button*> { &made->muteToggle, &made->detailsButton, &made->copyButton, &made->deleteButton })
                 button->addListener (this);
@@ -340,7 +370,7 @@ void KConsolePresetManagerScreen::KshowRowsInView (int top, int height)
         if (view->row != row && view->nameEditor.hasKeyboardFocus (false))
             view->nameEditor.giveAwayKeyboardFocus();
         view->row = row;
-        view->setBounds (0, kFirstRowTop + kRowHeight * row, kManagerScreenWidth, 20);
+        view->setBounds (0, kFirstRowTop + kRowHeight * row, rowLayout.KgetScreenWidth(), 20);
         view->setVisible (true);
         applyState (*view);
     }
@@ -409,7 +439,8 @@ KConsolePresetManagerDialog::KConsolePresetManagerDialog()
     doneButton.setButtonText (KUtility::KgetLocalizedText (219));
     doneButton.addListener (this);
     addAndMakeVisible (doneButton);
-    setSize (670, 400);
+    // 20 pixels wider than the screen, whose buttons may have grown for their texts.
+    setSize (screen->KgetRowLayout().KgetScreenWidth() + 20, 400);
 }
 
 KConsolePresetManagerDialog::~KConsolePresetManagerDialog()

@@ -36,11 +36,27 @@ public:
         bool copyEnabled = false;
     };
 
+    /** Where a row's components stand: the Part's places, with the label and the buttons as
+        wide as their texts need in every language (the buttons then move right). */
+    struct KRowLayout
+    {
+        int labelLeft = 50, labelWidth = 70;
+        int detailsWidth = 40, copyWidth = 40, deleteWidth = 40;
+        int KgetCopyLeft() const noexcept { return kDetailsLeft + detailsWidth + kButtonGap; }
+        int KgetDeleteLeft() const noexcept { return KgetCopyLeft() + copyWidth + kButtonGap; }
+        int KgetScreenWidth() const noexcept { return KgetDeleteLeft() + deleteWidth + 29; }
+
+        static constexpr int kDetailsLeft = 495;
+        static constexpr int kButtonGap = 3;
+    };
+
     /** The components of one row in view. */
     struct KRowView : public juce::Component
     {
-        KRowView();
+        explicit KRowView (const KRowLayout& layout);
         void resized() override;
+
+        const KRowLayout& layout;
 
         int row = -1;
         juce::Label label;
@@ -71,6 +87,7 @@ public:
     const KRowState& KgetRowState (int row) const { return rows[(size_t) juce::jlimit (0, kNumRows - 1, row)]; }
     /** The components showing the slot, or null when it is out of view. */
     KRowView* KgetRowView (int row) const;
+    const KRowLayout& KgetRowLayout() const noexcept { return rowLayout; }
     int KgetNumRowViews() const noexcept { return rowViews.size(); }
     int KgetPendingCopySource() const noexcept { return pendingCopySource; }
 
@@ -98,6 +115,7 @@ private:
     int pendingCopySource = -1;
     juce::Label nameHeading, muteHeading;
     std::array<KRowState, kNumRows> rows;
+    KRowLayout rowLayout;
     juce::OwnedArray<KRowView> rowViews;
 
     JUCE_DECLARE_NON_COPYABLE (KConsolePresetManagerScreen)

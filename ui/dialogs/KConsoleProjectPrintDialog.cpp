@@ -10,6 +10,7 @@
 #include "project/KSchematicContainer.h"
 #include "ui/editors/KDocumentEditor.h"
 #include "ui/widgets/KScrollWindow.h"
+#include "ui/widgets/KTextExtent.h"
 
 namespace
 {
@@ -47,10 +48,24 @@ namespace
         return text;
     }
 
+    constexpr float kCaptionFontHeight = 15.0f;
+    constexpr int kFieldHeight = 20;
+
+    /** The versions of the rows, in every language. */
+    juce::StringArray printTextVersions (std::initializer_list<int> rows)
+    {
+        juce::StringArray versions;
+        for (const int row : rows)
+            versions.addArray (KUtility::KgetLocalizedTextVersions (row));
+        return versions;
+    }
+
     void setCaption (juce::Label& label, const juce::String& text, bool grey)
     {
         label.setText (text, juce::dontSendNotification);
-        label.setFont (juce::Font (15.0f));
+        label.setFont (juce::Font (kCaptionFontHeight));
+        // A text wider than its label is wrapped, never squeezed.
+        label.setMinimumHorizontalScale (1.0f);
         label.setColour (juce::Label::textColourId, grey ? juce::Colour (kGreyText, kGreyText, kGreyText)
                                                          : juce::Colour (KBaseDialog::kCaptionColour));
         label.setInterceptsMouseClicks (false, false);
@@ -76,6 +91,12 @@ KConsoleProjectPrintScreen::KConsoleProjectPrintScreen()
 
     exportButton.setButtonText (KUtility::KgetLocalizedText (591));
     exportButton.addListener (this);
+
+    captionWidth = KTextExtent::KgetLabelWidth (juce::Font (kCaptionFontHeight), printTextVersions ({ 617, 587 }), captionWidth);
+    for (auto* combo : { &formatCombo, &saveModeCombo })
+        combo->setSize (combo->getWidth(), kFieldHeight);
+    fieldWidth = juce::jmax (KTextExtent::KgetComboBoxWidth (formatCombo, kFieldHeight, printTextVersions ({ 590, 593 }), 0),
+                             KTextExtent::KgetComboBoxWidth (saveModeCombo, kFieldHeight, printTextVersions ({ 588, 589 }), 0));
 
     for (auto* control : std::initializer_list<juce::Component*> { &formatCaption, &saveModeCaption, &explanation, &drawingCaption,
                                                                    &formatCombo, &saveModeCombo, &exportButton })
@@ -151,10 +172,19 @@ void KConsoleProjectPrintScreen::kactivate (KProjectContainer* newProject)
 
     exportButton.setEnabled (KisAnyDrawingSelected());
     formatTop = 10;
-    drawingTop = 150;
     resized();
+    setSize (getWidth(), kgetListedHeight());
+}
+
+int KConsoleProjectPrintScreen::KgetNaturalWidth() const
+{
+    return 75 + captionWidth + fieldWidth + 70;
+}
+
+int KConsoleProjectPrintScreen::kgetListedHeight() const
+{
     const int lastTop = drawingButtons.isEmpty() ? drawingTop : drawingButtons.getLast()->getY();
-    setSize (getWidth(), lastTop + 50);
+    return lastTop + 50;
 }
 
 void KConsoleProjectPrintScreen::KcollectDrawingContainers (KBaseContainer* container)
@@ -322,7 +352,7 @@ void KConsoleProjectPrintScreen::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (KBaseDialog::kBackgroundColour));
     const int width = getWidth();
     const struct { int top; int height; const char* title; } sections[] = {
-        { formatTop, 130, "Format Setting" },
+        { formatTop, formatHeight, "Format Setting" },
         { drawingTop, 40 * (drawingButtons.size() + 1), "Drawing Selection" },
     };
     for (const auto& section : sections)
@@ -337,16 +367,31 @@ void KConsoleProjectPrintScreen::paint (juce::Graphics& g)
 
 void KConsoleProjectPrintScreen::resized()
 {
+    // The fields start after the widest caption and end 70 pixels short of the right edge; the
+    // explanation takes the lines its longest translation needs at that width, and what lies
+    // below it moves down by as much.
     const int width = getWidth();
-    formatCaption.setBounds (75, formatTop + 20, 120, 20);
-    formatCombo.setBounds (195, formatTop + 20, width - 265, 20);
-    saveModeCaption.setBounds (75, formatTop + 45, 120, 20);
-    saveModeCombo.setBounds (195, formatTop + 45, width - 265, 20);
-    explanation.setBounds (195, formatTop + 70, width - 265, 20);
-    exportButton.setBounds ((width - 200) / 2, formatTop + 95, 200, 30);
+    const int fieldLeft = 75 + captionWidth;
+    const int shownFieldWidth = juce::jmax (1, width - 70 - fieldLeft);
+    const int explanationHeight = KTextExtent::KgetLabelHeight (juce::Font (kCaptionFontHeight), printTextVersions ({ 619, 620 }),
+                                                                shownFieldWidth, 20);
+    const int below = explanationHeight - 20;
+    formatHeight = 130 + below;
+    drawingTop = formatTop + formatHeight + 10;
+
+    formatCaption.setBounds (75, formatTop + 20, captionWidth, 20);
+    formatCombo.setBounds (fieldLeft, formatTop + 20, shownFieldWidth, kFieldHeight);
+    saveModeCaption.setBounds (75, formatTop + 45, captionWidth, 20);
+    saveModeCombo.setBounds (fieldLeft, formatTop + 45, shownFieldWidth, kFieldHeight);
+    explanation.setBounds (fieldLeft, formatTop + 70, shownFieldWidth, explanationHeight);
+    exportButton.setBounds ((width - 200) / 2, formatTop + 95 + below, 200, 30);
     drawingCaption.setBounds (75, drawingTop + 20, 450, 20);
     for (int i = 0; i < drawingButtons.size(); ++i)
         drawingButtons.getUnchecked (i)->setBounds (75, drawingTop + 45 + 40 * i, 450, 30);
+
+    // A narrower screen wraps the explanation further: the list keeps its last box in sight.
+    if (! drawingButtons.isEmpty() && getHeight() < kgetListedHeight())
+        setSize (width, kgetListedHeight());
 }
 
 //==============================================================================
@@ -361,7 +406,8 @@ KConsoleProjectPrintDialog::KConsoleProjectPrintDialog()
     okButton.addListener (this);
     addAndMakeVisible (*scrollWindow);
     addAndMakeVisible (okButton);
-    setSize (700, 580);
+    // Wide enough for the screen's choices in every language (700 where they fit in that).
+    setSize (juce::jmax (700, screen->KgetNaturalWidth() + 24), 580);
 }
 
 KConsoleProjectPrintDialog::~KConsoleProjectPrintDialog()

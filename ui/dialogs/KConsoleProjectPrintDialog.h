@@ -52,6 +52,10 @@ public:
     juce::TextButton& KgetExportButton() noexcept { return exportButton; }
     juce::Label& KgetSaveModeCaption() noexcept { return saveModeCaption; }
     juce::Label& KgetExplanation() noexcept { return explanation; }
+    juce::Label& KgetDrawingCaption() noexcept { return drawingCaption; }
+
+    /** The width at which the captions and the choices of every language read whole. */
+    int KgetNaturalWidth() const;
 
     void comboBoxChanged (juce::ComboBox* combo) override;
     void buttonClicked (juce::Button* button) override;
@@ -61,6 +65,8 @@ public:
 private:
     void kactivate (KProjectContainer* newProject);
     void kclear();
+    /** The height that shows every listed drawing: 50 pixels past the last box's top. */
+    int kgetListedHeight() const;
     /** Existing targets, each quoted on a line of its own; true when the user lets them be
         replaced (or none exists). */
     bool kmayReplace (const juce::String& folderPath, const juce::StringArray& fileNames) const;
@@ -75,6 +81,12 @@ private:
     KProjectContainer* project = nullptr;
     int formatTop = 10;
     int drawingTop = 150;
+    // The captions' width and the height of the format section: as much as the longest
+    // translation of their texts needs.
+    int captionWidth = 120;
+    int formatHeight = 130;
+    // The width the choices need in every language (the fields are wider where there is room).
+    int fieldWidth = 0;
 
     JUCE_DECLARE_NON_COPYABLE (KConsoleProjectPrintScreen)
 };

@@ -445,16 +445,19 @@ void KComponentSelectionDisplay::kaddEntry (KTreeBranchItem* root, const KObject
     // The tree shows the name meant for the user; the search copy keeps the code name, which
     // is what a search for a model or module code finds.
     const auto& description = definition.KgetDescription();
-    auto leaf = makeLeaf (description.isNotEmpty() ? description : definition.KgetName());
+    const auto& shownText = description.isNotEmpty() ? description : definition.KgetName();
+    auto leaf = makeLeaf (shownText);
     KsetDriverEntryState (*leaf);
     parent->addSubItem (leaf.release());
 
     if (makeSearchCopy && searchList != nullptr)
     {
-        // The maker's name in the search copy lets a search find all of a maker's entries.
+        // The maker's name in the search copy lets a search find all of a maker's entries; what
+        // the tree shows finds it too, since that is what the user has read.
         const auto* made = dynamic_cast<const KManufacturerDefinition*> (&definition);
         const auto& manufacturer = made != nullptr ? made->KgetManufacturer() : juce::String();
         auto copy = makeLeaf (manufacturer.isNotEmpty() ? manufacturer + " - " + definition.KgetName() : definition.KgetName());
+        copy->KsetAlsoFoundBy (shownText);
         KsetDriverEntryState (*copy);
         searchList->add (copy.release());
     }
@@ -603,7 +606,7 @@ void KComponentSelectionDisplay::KsearchComponents (const juce::String& text)
         return;
 
     for (auto* leaf : *currentList)
-        if (leaf->KgetText().containsIgnoreCase (text))
+        if (leaf->KisFoundBy (text))
             searchRoot->addSubItem (leaf);
     PaletteOrder order;
     searchRoot->sortSubItems (order);

@@ -31,6 +31,10 @@ void KBaseInputTextBox::KsetValueText (const juce::String& text)
         acceptedText = text;
         shownText = text;
         editor.setText (text, true);
+        // A value wider than the box reads from its start, as a name is read; the caret of
+        // someone typing in the box stays where it is.
+        if (! editor.hasKeyboardFocus (true))
+            editor.setCaretPosition (0);
     }
 }
 

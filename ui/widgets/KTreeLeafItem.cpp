@@ -21,6 +21,11 @@ void KTreeLeafItem::KsetColours (juce::Colour newTextColour, juce::Colour newIna
     inactiveColour = newInactiveColour;
 }
 
+bool KTreeLeafItem::KisFoundBy (const juce::String& searchText) const
+{
+    return text.containsIgnoreCase (searchText) || (alsoFoundBy.isNotEmpty() && alsoFoundBy.containsIgnoreCase (searchText));
+}
+
 void KTreeLeafItem::paintItem (juce::Graphics& g, int width, int height)
 {
     if (isSelected())

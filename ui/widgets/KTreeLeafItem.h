@@ -22,6 +22,13 @@ public:
     void KsetText (const juce::String& newText) { text = newText; }
     const juce::String& KgetText() const noexcept { return text; }
 
+    /** A further text that a search finds the leaf by, besides the text it shows: a palette
+        keeps its search copies under their codes, and the user searches by what the tree shows. */
+    void KsetAlsoFoundBy (const juce::String& otherText) { alsoFoundBy = otherText; }
+
+    /** Whether the text it shows, or the further text, contains the search text (ignoring case). */
+    bool KisFoundBy (const juce::String& searchText) const;
+
     /** What the leaf stands for, handed back with every report and drag (not owned). */
     void KsetTag (juce::pointer_sized_int newTag) noexcept { tag = newTag; }
     juce::pointer_sized_int KgetTag() const noexcept { return tag; }
@@ -48,6 +55,7 @@ public:
 
 private:
     juce::String text;
+    juce::String alsoFoundBy;
     juce::Colour textColour { 0xffffffff };
     juce::Colour inactiveColour { 0xff808080 };
     int tooltipIndex;

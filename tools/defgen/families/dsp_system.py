@@ -16,7 +16,7 @@ switches of the CPU module (LIMIT) feed the compile's phantom-power estimate.
 from catalog import SYSTEM_MODULE_DEFINITIONS as IDS, SYSTEM_MODULE_NAMES as NAMES
 from families.dsp_rows import (AUDIO, AUDIO_IMAGE, BOTH, CALVORIA, CONTROL, DANTE_IMAGE, LOGIC, LOGIC_IMAGE,
                                NETWORK_IMAGE, PEMBRA, PER_INPUT, PHYSICAL, Module, Work, inline, points)
-from parameters import (ACTION, ANALOG_BOARD, BINARY, CHANNEL, MEMORY_DSP, MODULE, PRESET_RECALL, Parameter, choice,
+from parameters import (ACTION, ANALOG_BOARD, CHANNEL, MODULE, PRESET_RECALL, choice,
                         enable, gain, indicator, integer, level, meter, milliseconds, mute, polarity, switch)
 
 SIGNALS = "SIGNALS"
@@ -60,10 +60,6 @@ def system(def_id, name, desc, parameters, families, hidden=True, supported=()):
 
 
 CARD_AUDIO, CARD_LOGIC, CARD_CONTROL = PHYSICAL[AUDIO], PHYSICAL[LOGIC], PHYSICAL[CONTROL]
-
-
-def serial(number, name):
-    return Parameter(number, name, BINARY, "", modtype=MEMORY_DSP, policy=CHANNEL, no_preset=True)
 
 
 def preset_recall(number=0):
@@ -226,11 +222,12 @@ ROWS = [
                              gain(4, "USB Volume", -1000, 0, 0, CHANNEL, ANALOG_BOARD).with_flags(usb_ctl_param=True)]
            + hardware_channels(inputs=True, outputs=True, logic=True, control=True, serial=True, usb=True),
            CALVORIA),
+    # Parameters 3 to 6 are the serial port's byte streams, which the control-logic document's
+    # hidden module of the same name describes: described here too, the value-type cache of the
+    # DSP proxies met each of them twice.
     system(IDS["pembra_hardware"], NAMES["pembra_hardware"], "Pembra Device Hardware Component",
            preamplifier() + [switch(2, "Logic Output", "Open", "Closed", ANALOG_BOARD, CHANNEL,
                                     hw_logic_out_param=True, third_toggle=True),
-                             serial(3, "Serial Input Binary"), serial(4, "Serial Input Comparison Binary"),
-                             serial(5, "Logic Trigger Serial Output Binary"), serial(6, "Serial Output Binary"),
                              gain(7, "USB Volume", -1000, 0, 0, CHANNEL, ANALOG_BOARD).with_flags(usb_ctl_param=True)]
            + hardware_channels(inputs=True, outputs=True, logic=True, control=True, serial=True, usb=True),
            PEMBRA),

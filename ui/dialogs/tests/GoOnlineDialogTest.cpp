@@ -131,13 +131,20 @@ TEST_F (GoOnlineDialog, EachRowShowsItsBoxAndRemarkByKindMappingOnlineStateAndLo
         EXPECT_EQ (c.ticked, box->getToggleState());
         EXPECT_EQ (c.remarkRow < 0 ? juce::String() : goOnlineText (c.remarkRow), screen->KgetRemarkLabel (i)->getText());
         EXPECT_EQ (juce::Colour (c.remarkColour), screen->KgetRemarkLabel (i)->findColour (juce::Label::textColourId));
-        EXPECT_EQ (juce::Rectangle<int> (430, 225 + 25 * i, 100, 20), box->getBounds());
+        EXPECT_EQ (juce::Rectangle<int> (screen->KgetStatusColumnLeft() + 80, screen->KgetFirstRowTop() + 25 * i, 100, 20), box->getBounds());
+        EXPECT_EQ (juce::Point<int> (screen->KgetStatusColumnLeft() + 170, box->getY()), screen->KgetRemarkLabel (i)->getPosition());
 
         auto* mappedLabel = screen->KgetMappedLabel (i);
         EXPECT_EQ (c.mapped ? "Physical Device " + juce::String (i) : juce::String ("Device Not Mapped."), mappedLabel->getText());
         EXPECT_EQ (juce::Colour (c.mapped ? 0xff555555 : red), mappedLabel->findColour (juce::Label::textColourId));
     }
-    EXPECT_EQ (juce::Rectangle<int> (0, 0, 850, 225 + 25 * (int) std::size (cases)), screen->getBounds());
+    // The rows start under the texts above them and end with the remarks, where the Part has
+    // them or further where translated texts need the room.
+    EXPECT_GE (screen->KgetFirstRowTop(), 225);
+    EXPECT_GE (screen->KgetStatusColumnLeft(), 350);
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, screen->KgetRemarkLabel (0)->getRight(), screen->KgetFirstRowTop() + 25 * (int) std::size (cases)),
+               screen->getBounds());
+    EXPECT_GE (screen->getWidth(), 850);
     // The two kind 4 rows gave one warning.
     EXPECT_EQ (1u, answers.KgetRequests().size());
 }
@@ -276,7 +283,8 @@ TEST_F (GoOnlineDialog, AProjectWithoutDevicesShowsTheHeaderOnly)
     GoOnlineLists lists;
     lists.backupPossible = true;
     lists.activate();
-    EXPECT_EQ (juce::Rectangle<int> (0, 0, 850, 225), screen->getBounds());
+    EXPECT_EQ (screen->KgetFirstRowTop(), screen->getHeight());
+    EXPECT_GE (screen->getWidth(), 850);
     EXPECT_EQ (KUtility::KgetLocalizedMessageText (457), screen->KgetBackupLabel().getText());
 }
 
@@ -363,10 +371,18 @@ TEST_F (GoOnlineDialog, TheSkipDanteBoxShowsTheSettingAtEveryActivation)
 
 TEST_F (GoOnlineDialog, TheButtonsAndScrollWindowFollowTheDialogsSize)
 {
-    EXPECT_EQ (juce::Rectangle<int> (0, 0, 900, 490), dialog->getLocalBounds());
+    // At least the Part's 900 by 490, and as wide as the screen's columns need.
+    EXPECT_EQ (490, dialog->getHeight());
+    EXPECT_EQ (juce::jmax (900, screen->getWidth() + 50), dialog->getWidth());
     dialog->setSize (700, 400);
-    EXPECT_EQ (juce::Rectangle<int> (243, 356, 70, 30), dialog->KgetOkButton().getBounds());
-    EXPECT_EQ (juce::Rectangle<int> (383, 356, 70, 30), dialog->KgetCancelButton().getBounds());
+    // The buttons keep their middles 70 pixels either side of the dialog's.
+    auto& ok = dialog->KgetOkButton();
+    auto& cancel = dialog->KgetCancelButton();
+    EXPECT_EQ (juce::Point<int> (278, 371), ok.getBounds().getCentre());
+    EXPECT_EQ (juce::Point<int> (418, 371), cancel.getBounds().getCentre());
+    EXPECT_EQ (30, ok.getHeight());
+    EXPECT_GE (ok.getWidth(), 70);
+    EXPECT_EQ (ok.getWidth(), cancel.getWidth());
     EXPECT_EQ (juce::Rectangle<int> (0, 0, 696, 346), KConsoleGoOnlineDialog::KgetScrollWindow()->getBounds());
 }
 

@@ -87,7 +87,12 @@ TEST_F (PresetManager, ExistingPresetsShowTheirNamesAndEmptySlotsAreGreyedWithou
     EXPECT_EQ ("Preset 5 :", view->label.getText());
     EXPECT_EQ ("Scene 5", view->nameEditor.getText());
     EXPECT_TRUE (view->copyButton.isEnabled());
-    EXPECT_EQ (juce::Rectangle<int> (0, 135, 650, 20), view->getBounds());
+    // The row is the screen's width: the Part's 650, or more where the buttons' texts need it.
+    EXPECT_EQ (juce::Rectangle<int> (0, 135, screen().getWidth(), 20), view->getBounds());
+    EXPECT_GE (screen().getWidth(), 650);
+    EXPECT_EQ (view->copyButton.getX(), view->detailsButton.getRight() + 3);
+    EXPECT_EQ (view->deleteButton.getX(), view->copyButton.getRight() + 3);
+    EXPECT_EQ (screen().getWidth(), view->deleteButton.getRight() + 29);
     auto* empty = screen().KgetRowView (2);
     ASSERT_NE (nullptr, empty);
     EXPECT_FALSE (empty->nameEditor.isEnabled());

@@ -108,7 +108,8 @@ TEST_F (ProjectPrintDialog, ListsTheProjectAndEachProcessorSchematicOnly)
     EXPECT_EQ (baseNames, screen->KgetFileBaseNames());
     for (int i = 0; i < screen->KgetNumDrawings(); ++i)
         EXPECT_NE (static_cast<KBaseContainer*> (site.KgetControlSchematic()), screen->KgetDrawingContainer (i));
-    EXPECT_EQ (195 + 40 * (screen->KgetNumDrawings() - 1) + 50, screen->getHeight());
+    // 50 pixels past the last box, which stands 40 pixels below the one before it.
+    EXPECT_EQ (screen->KgetDrawingButton (0).getY() + 40 * (screen->KgetNumDrawings() - 1) + 50, screen->getHeight());
 
     KProjectContainer empty;
     empty.KsetName ("Bare");
@@ -265,7 +266,13 @@ TEST_F (ProjectPrintDialog, OkClearsTheListAndTheDialogLaysOutItsWindow)
     dialog->setSize (800, 600);
     EXPECT_EQ (776, screen->getWidth());
     EXPECT_EQ (juce::Rectangle<int> (363, 561, 70, 30), dialog->KgetOkButton().getBounds());
-    EXPECT_EQ (juce::Rectangle<int> (75, 195, 450, 30), screen->KgetDrawingButton (0).getBounds());
+    // The drawing list starts under the format section, whose explanation takes the lines
+    // its longest translation needs: at least where the Part puts it.
+    const auto firstBox = screen->KgetDrawingButton (0).getBounds();
+    EXPECT_EQ (juce::Rectangle<int> (75, screen->KgetDrawingCaption().getY() + 25, 450, 30), firstBox);
+    EXPECT_GE (firstBox.getY(), 195);
+    EXPECT_GT (screen->KgetDrawingCaption().getY(), screen->KgetExportButton().getBottom());
+    EXPECT_GT (screen->KgetExportButton().getY(), screen->KgetExplanation().getBottom());
     dialog->setSize (700, 580);
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! screen->KgetSaveModeCombo().isVisible(); }, 30000));
     KTest::KwriteSnapshot (*dialog, "project-print-dialog");

@@ -592,6 +592,51 @@ TEST_F (Palette, LeavesShowTheDescriptionAndTheSearchFindsTheCodeName)
     }
 }
 
+// The search finds an entry by what its leaf shows as well as by its maker and code; the
+// results keep the maker and the code.
+TEST_F (Palette, TheSearchFindsAnEntryByTheTextItsLeafShows)
+{
+    const FixtureEntry described[] = {
+        { K_LIBRARY_DSP, R"(ID="3201" NAME="Comp___0" DESC="Compressor" CAT1="DYNAMICS" CAT2="" MANUFACTURER="Kelvan")" },
+        { K_LIBRARY_DSP, R"(ID="3202" NAME="SCComp_0" DESC="Compressor with Side Chain" CAT1="DYNAMICS" CAT2="" MANUFACTURER="Kelvan")" },
+        { K_LIBRARY_DSP, R"(ID="3203" NAME="VOICEM_0" DESC="Voice Clarity Processor" CAT1="CONFERENCING" CAT2="" MANUFACTURER="Kelvan")" },
+        { K_LIBRARY_SYSTEM_COMPONENT, R"(ID="2201" NAME="ARROW_0" DESC="Arrow" CAT1="DRAWING_ELEMENTS" CAT2="")" },
+        { K_LIBRARY_PEMBRA_DEVICE, R"(ID="1201" NAME="QO-4080" DESC="Qo 4x8 processor" CAT1="PEMBRA" CAT2="PROCESSOR" MANUFACTURER="Kelvan")" },
+    };
+    std::vector<std::unique_ptr<KTest::KScopedDefinition>> scopes;
+    for (const auto& entry : described)
+        scopes.push_back (std::make_unique<KTest::KScopedDefinition> (
+            entry.library, KTest::KloadDefinition (std::make_unique<KDragableDefinition>(), juce::String ("<DEFINITION ") + entry.attributes + "/>")));
+
+    struct Case
+    {
+        int mode;
+        const char* text;
+        juce::StringArray found;
+    };
+    const Case cases[] = {
+        { KComponentSelectionDisplay::kModeDSPSchematic, "Compressor", { "Kelvan - Comp___0", "Kelvan - SCComp_0" } },
+        { KComponentSelectionDisplay::kModeDSPSchematic, "side chain", { "Kelvan - SCComp_0" } },
+        { KComponentSelectionDisplay::kModeDSPSchematic, "clarity", { "Kelvan - VOICEM_0" } },
+        { KComponentSelectionDisplay::kModeDSPSchematic, "arrow", { "ARROW_0" } },
+        { KComponentSelectionDisplay::kModeProject, "4x8", { "Kelvan - QO-4080" } },
+        // What it found before still finds the same: the maker, the code, a part of either.
+        { KComponentSelectionDisplay::kModeDSPSchematic, "comp", { "Kelvan - Comp___0", "Kelvan - SCComp_0" } },
+        { KComponentSelectionDisplay::kModeDSPSchematic, "kelvan - voice", { "Kelvan - VOICEM_0" } },
+        { KComponentSelectionDisplay::kModeProject, "qo-40", { "Kelvan - QO-4080" } },
+    };
+    KComponentSelectionDisplay palette;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        palette.KsetPaletteMode (c.mode);
+        setSearchText (palette, c.text);
+        auto found = searchResults (palette);
+        found.sort (true);
+        EXPECT_EQ (c.found, found);
+    }
+}
+
 TEST_F (Palette, PresetBranchesFollowTheProjectPresets)
 {
     KTest::KScopedCoreObjects coreObjects;
@@ -787,6 +832,13 @@ TEST (PaletteOfTheCompiledInLibraries, ProjectAndSchematicSetsShowTheShippedDefi
             ASSERT_NE (nullptr, leaf);
             EXPECT_EQ (juce::String (c.text), leaf->KgetText());
         }
+
+        // A search for what a leaf shows finds it.
+        palette.KsetPaletteMode (KComponentSelectionDisplay::kModeDSPSchematic);
+        setSearchText (palette, "Compressor");
+        EXPECT_TRUE (searchResults (palette).contains ("Kelvan - Comp___0")) << searchResults (palette).joinIntoString (", ");
+        setSearchText (palette, "Voice Clarity");
+        EXPECT_EQ (juce::StringArray ("Kelvan - VOICEM_0"), searchResults (palette));
     }
     manager.KclearAllLibraries();
 }

@@ -359,6 +359,34 @@ TEST_F (PropertyTextBoxes, AKeystrokeIntoTheMarkerStripsItAndKeepsWhatWasTyped)
     EXPECT_EQ ("<-->", box.KgetShownText()) << "Escape still goes back to the marker";
 }
 
+// A value wider than its box, set from outside (a long module type in the inspector), reads
+// from its start, whether the box can be edited or not.
+TEST_F (PropertyTextBoxes, AValueWiderThanTheBoxShowsItsStart)
+{
+    const juce::String longValue ("Adaptive Feedback Suppressor with Notch Filters");
+    for (auto kind : { TextBoxKind::string, TextBoxKind::multiline })
+    {
+        for (bool enabled : { true, false })
+        {
+            SCOPED_TRACE (juce::String (textBoxKindName (kind)) + (enabled ? " enabled" : " read-only"));
+            auto box = makeTextBox (kind);
+            TextBoxPanel panel (*box);
+            box->KsetBounds (10, 10, 90, 20);
+            box->KsetEnabled (enabled);
+            setTextBoxValue (*box, "Short");
+            setTextBoxValue (*box, longValue);
+
+            auto& editor = box->KgetEditor();
+            ASSERT_EQ (longValue, editor.getText());
+            ASSERT_GT (editor.getFont().getStringWidthFloat (longValue), (float) editor.getWidth()) << "the value must not fit";
+            // The first character stands inside the box, where the text starts.
+            const auto first = editor.getTextBounds ({ 0, 1 }).getBounds();
+            EXPECT_TRUE (editor.getLocalBounds().contains (first)) << first.toString();
+            EXPECT_EQ (0, editor.getTextIndexAt (first.getX(), first.getCentreY()));
+        }
+    }
+}
+
 TEST_F (PropertyTextBoxes, ATextBoxStartsEditableAndColoursItsStateAndPlacesItsEditor)
 {
     for (auto kind : { TextBoxKind::string, TextBoxKind::multiline, TextBoxKind::int32, TextBoxKind::int64 })
