@@ -236,13 +236,13 @@ TEST_F (PageControlBinding, ACtrlDragOfAModuleControlOntoThePageBindsANewControl
     {
         const char* parameter;
         bool byLabel;           // the slider's value label, else the view itself
-        juce::Point<int> press; // in the part
+        juce::Point<int> press; // in the part; the label's own centre when null
         juce::Point<int> dropAt;
         juce::Point<int> placedAt;
     };
     const Case cases[] = {
-        { "Gain", true, { 120, 10 }, { 47, 303 }, { 40, 300 } },
-        { "Gain", false, { 120, 3 }, { 57, 353 }, { 50, 350 } },
+        { "Gain", true, {}, { 47, 303 }, { 40, 300 } },
+        { "Gain", false, { 1, 1 }, { 57, 353 }, { 50, 350 } },
         { "Mute", false, { 50, 10 }, { 47, 403 }, { 40, 400 } },
     };
 
@@ -261,7 +261,7 @@ TEST_F (PageControlBinding, ACtrlDragOfAModuleControlOntoThePageBindsANewControl
         const auto valueBefore = source->KgetControl()->KgetCurrentValue();
 
         const int before = page.KgetNumChildren();
-        ctrlDrag (*source, *part, c.press, *pageEditor, c.dropAt);
+        ctrlDrag (*source, *part, c.press.isOrigin() ? part->getLocalBounds().getCentre() : c.press, *pageEditor, c.dropAt);
 
         ASSERT_EQ (before + 1, page.KgetNumChildren()) << "the page takes the dropped control";
         auto* added = dynamic_cast<KControlBaseComponent*> (page.KgetChild (before));
@@ -290,7 +290,7 @@ TEST_F (PageControlBinding, AValueOfTheBoundPageControlReachesTheModule)
     ASSERT_NE (nullptr, gain->KgetValueLabel());
 
     const int before = page.KgetNumChildren();
-    ctrlDrag (*gain, *gain->KgetValueLabel(), { 120, 10 }, *pageEditor, { 47, 303 });
+    ctrlDrag (*gain, *gain->KgetValueLabel(), gain->KgetValueLabel()->getLocalBounds().getCentre(), *pageEditor, { 47, 303 });
     ASSERT_EQ (before + 1, page.KgetNumChildren());
     auto* bound = dynamic_cast<KControlBaseComponent*> (page.KgetChild (before));
     ASSERT_NE (nullptr, bound);
