@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/KPopupMenuParent.h"
 #include "ui/widgets/KWindowEventQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,6 +38,8 @@ private:
     KWindowEventQueueWatcher eventQueueWatcher;
     KQoConsole* console = nullptr; // owned as the window's content component
     bool quitConfirmed = false;
+    // The menus opened from this window open inside it, where its raise leaves them open.
+    KMenuHost menuHost { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KQoConsoleWindow)
 };

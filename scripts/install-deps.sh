@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   juce-modules-source libcurl4-gnutls-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
-  libxinerama-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev
+  libxinerama-dev libxcursor-dev libxtst-dev libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth libxml2-utils lua5.4 socat python3-ezdxf python3-openpyxl nodejs
   openbox  # a window manager for the tests of how dialogs stack over the main window

@@ -10,6 +10,7 @@
 #include "foundation/KEditionLookups.h"
 #include "foundation/KSystemSettings.h"
 #include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
 #include "model/KNamedComponent.h"
 #include "model/KSizableComponent.h"
 #include "project/KSchematicContainer.h"
@@ -22,6 +23,7 @@
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KUserInput.h"
+#include "tests/support/KWindowManagerSession.h"
 #include "ui/canvas/KGUIComponent.h"
 #include "ui/dialogs/KAboutDialog.h"
 #include "ui/dialogs/KConsolePreferenceDialog.h"
@@ -30,6 +32,9 @@
 #include "ui/widgets/tests/TitleBarOverlaps.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 // The menu bar as a person who starts the console for the first time meets it: every command
 // of the console is reached by clicks on the real bar and its menus.
@@ -576,4 +581,157 @@ TEST_F (ConsoleMenuBar, SnapshotOfTheMainWindowWithItsMenusOpen)
     ASSERT_TRUE (KTest::KopenBarMenu (bar(), "Project"));
     EXPECT_TRUE (KTest::KwriteSnapshotWithMenus (*window, KTest::KgetOpenMenus(), "ConsoleMenuBarProject").existsAsFile());
     KTest::KdismissMenus();
+}
+
+namespace
+{
+    constexpr int kMenuManagerTimeoutMs = 20000;
+    // How long a menu is watched once the window manager has raised and focused its window: a
+    // menu that the restack closed went within a turn or two of the message loop.
+    constexpr int kMenuWatchAfterRaiseMs = 500;
+
+    void* menuManagerNativeOf (juce::Component& window)
+    {
+        auto* peer = window.getPeer();
+        return peer != nullptr ? peer->getNativeHandle() : nullptr;
+    }
+
+    /** The console of ConsoleMenuBar at its start size under a real window manager, beside
+        the window of another program, which takes the focus from it as the user works there.
+        The framework's windows are managed only by a window manager that ran before the
+        program reached the display: these tests run in the child run that
+        ConsoleMenus.StayOpenUnderAWindowManager starts under one, and are skipped anywhere
+        else. */
+    class ConsoleMenusUnderManager : public ConsoleMenuBar
+    {
+    protected:
+        void SetUp() override
+        {
+            if (! manager.KgetProblem().isEmpty())
+                GTEST_SKIP() << "runs in ConsoleMenus.StayOpenUnderAWindowManager: " << manager.KgetProblem();
+            ConsoleMenuBar::SetUp();
+            if (! started || HasFatalFailure())
+                return;
+
+            window->setFullScreen (false);
+            window->setBounds (60, 60, 800, 600);
+            other = std::make_unique<KTest::KOtherProgramWindow> (900, 500, 320, 200);
+        }
+
+        void TearDown() override
+        {
+            other.reset();
+            ConsoleMenuBar::TearDown();
+        }
+
+        /** The other program's window comes to the front with the focus: the console is
+            inactive. */
+        bool activateOther() { return other->KactivateAbove (menuManagerNativeOf (*window)); }
+
+        /** A person's click on the component of the console, at the middle of its area, and
+            the menu it opens, once it has stood through its first moments. */
+        bool clickToOpenMenu (juce::Component& component, juce::Rectangle<int> area)
+        {
+            int x = 0, y = 0;
+            if (! KTest::KgetScreenOrigin (menuManagerNativeOf (*window), x, y))
+                return false;
+            const auto point = juce::Point<int> (x, y) + window->getLocalPoint (&component, area.getCentre());
+            return KTest::KopenMenuWith ([point] { KTest::KclickOnScreen (point.x, point.y); });
+        }
+
+        /** After a click on the inactive console the window manager raises and focuses it; the
+            menu the click opened is still open a while after that. */
+        bool menuStaysOpenWhileTheConsoleIsActivated()
+        {
+            const bool activated = KTest::KpumpMessagesUntil ([this] {
+                return KTest::KhasInputFocus (menuManagerNativeOf (*window)) && juce::Process::isForegroundProcess();
+            }, kMenuManagerTimeoutMs);
+            const auto watchEnd = juce::Time::getMillisecondCounter() + kMenuWatchAfterRaiseMs;
+            KTest::KpumpMessagesUntil ([watchEnd] {
+                return KTest::KgetOpenMenus().isEmpty() || juce::Time::getMillisecondCounter() > watchEnd;
+            }, kMenuWatchAfterRaiseMs * 4);
+            EXPECT_TRUE (activated) << "the window manager activates the console on the click";
+            return ! KTest::KgetOpenMenus().isEmpty();
+        }
+
+        /** The project title bar's preset selector, once a project is open. */
+        juce::ComboBox* presetSelector() const
+        {
+            auto* panel = console().kgetProjectEditorPanel();
+            auto* bar = panel != nullptr ? panel->KgetTitleBar() : nullptr;
+            return bar != nullptr ? dynamic_cast<juce::ComboBox*> (bar->findChildWithID ("presetSelector")) : nullptr;
+        }
+
+        KTest::KWindowManagerSession manager { false };
+        std::unique_ptr<KTest::KOtherProgramWindow> other;
+    };
+}
+
+// The click that activates the console opens the menu it is on, and the menu stays open for a
+// choice, inside the window: a menu of the bar, clicked through the window (the console then
+// asks the window manager to raise it) or by a person through the window manager, and the list
+// of an option box, long enough that it scrolls inside the window at the start size. Before, a
+// menu was a window of its own, which the framework closed when the window manager restacked
+// the console after the menu opened.
+TEST_F (ConsoleMenusUnderManager, AMenuOpenedByTheClickThatActivatesTheConsoleStaysOpenForAChoice)
+{
+    constexpr int kPresets = 40;
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> click; // true when a menu opened and stayed through its first moments
+        const char* item;
+        std::function<bool()> chosen;
+    };
+    const Case cases[] = {
+        { "the File menu of the bar, clicked through the window", [this] { return KTest::KclickBarMenu (bar(), "File"); },
+          "New Project", [this] { return console().kgetProject() != nullptr; } },
+        { "the File menu of the bar, clicked by a person",
+          [this] {
+              // Saved work closes without a question.
+              if (auto* project = console().kgetProject())
+                  project->KsetModifiedWithChildren (false);
+              return clickToOpenMenu (bar(), KTest::KgetBarMenuArea (bar(), "File"));
+          },
+          "Close Project", [this] { return console().kgetProject() == nullptr; } },
+        { "the project's preset selector, clicked by a person", // a list of 40 scenes
+          [this] {
+              if (console().kgetProject() == nullptr)
+                  console().kcreateNewProject();
+              auto* selector = presetSelector();
+              auto* presets = console().kgetProject() != nullptr ? console().kgetProject()->KgetProjectPresetContainer() : nullptr;
+              if (selector == nullptr || presets == nullptr)
+                  return false;
+              for (int i = 0; i < kPresets; ++i)
+                  if (! presets->KaddProjectPresetData ((juce::uint16) i, "Scene " + juce::String (i + 1), false))
+                      return false;
+              return clickToOpenMenu (*selector, selector->getLocalBounds());
+          },
+          "(12) - Scene 12", [this] { return presetSelector() != nullptr && presetSelector()->getSelectedId() == 12; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (activateOther()) << "the other program's window takes the focus";
+        ASSERT_TRUE (c.click()) << "the click opens the menu";
+        ASSERT_TRUE (menuStaysOpenWhileTheConsoleIsActivated());
+
+        auto* menu = KTest::KgetOpenMenus().getLast();
+        EXPECT_TRUE (window->getScreenBounds().contains (menu->getScreenBounds()))
+            << menu->getScreenBounds().toString() << " in " << window->getScreenBounds().toString();
+        ASSERT_TRUE (KTest::KchooseMenuItem (c.item));
+        EXPECT_TRUE (KTest::KpumpMessagesUntil (c.chosen));
+    }
+}
+
+// Under a window manager the click that raises the console must not close the menu it opens.
+TEST (ConsoleMenus, StayOpenUnderAWindowManager)
+{
+    KTest::KWindowManagerSession manager (true);
+    if (! manager.KgetProblem().isEmpty())
+        GTEST_SKIP() << "needs a window manager: " << manager.KgetProblem();
+
+    juce::String output;
+    EXPECT_TRUE (manager.KrunTestsUnderIt ("ConsoleMenusUnderManager.*", output)) << output;
 }

@@ -63,6 +63,14 @@ namespace KTest
             return items;
         }
 
+        juce::Component* barItemNamed (juce::MenuBarComponent& bar, const juce::String& name)
+        {
+            for (auto* item : barItems (bar))
+                if (itemText (*item) == name)
+                    return item;
+            return nullptr;
+        }
+
         juce::Component* findItem (juce::Component& window, const juce::String& text)
         {
             for (auto* child : window.getChildren())
@@ -97,11 +105,22 @@ namespace KTest
 
     juce::Array<juce::Component*> KgetOpenMenus()
     {
+        // A menu is a window of its own, or lies inside the window it was opened from.
+        const auto isMenu = [] (juce::Component& c) { return c.getName() == kMenuWindowName && c.isVisible(); };
         juce::Array<juce::Component*> menus;
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* component = desktop.getComponent (i); component->getName() == kMenuWindowName && component->isVisible())
-                menus.add (component);
+        {
+            auto* window = desktop.getComponent (i);
+            if (isMenu (*window))
+            {
+                menus.add (window);
+                continue;
+            }
+            for (auto* child : window->getChildren())
+                if (isMenu (*child))
+                    menus.add (child);
+        }
         return menus;
     }
 
@@ -131,13 +150,47 @@ namespace KTest
         return names;
     }
 
+    bool KopenMenuWith (const std::function<void()>& click)
+    {
+        const int before = KgetOpenMenus().size();
+        click();
+        if (! KpumpMessagesUntil ([before] { return KgetOpenMenus().size() > before; }, kMenuOpenTimeoutMs))
+            return false;
+        noteOpenMenus();
+
+        // A menu that the raise of its window closes goes at once; one that stood through its
+        // guard time stays.
+        juce::Component::SafePointer<juce::Component> opened (lastMenu());
+        const auto guardEnd = firstSeenMs (opened.getComponent()) + kMenuGuardMs;
+        KpumpMessagesUntil ([guardEnd] { return juce::Time::getMillisecondCounter() > guardEnd; }, (int) kMenuGuardMs * 2);
+        return opened != nullptr && opened->isVisible();
+    }
+
+    bool KclickToOpenMenu (juce::Component& component, juce::Point<int> position)
+    {
+        juce::Component::SafePointer<juce::Component> target (&component);
+        return KopenMenuWith ([&target, position] {
+            moveSystemPointer (target->localPointToGlobal (position));
+            if (target != nullptr)
+                Kclick (*target, position);
+        });
+    }
+
+    juce::Rectangle<int> KgetBarMenuArea (juce::MenuBarComponent& bar, const juce::String& name)
+    {
+        auto* nameItem = barItemNamed (bar, name);
+        return nameItem != nullptr ? bar.getLocalArea (nameItem, nameItem->getLocalBounds()) : juce::Rectangle<int>();
+    }
+
+    bool KclickBarMenu (juce::MenuBarComponent& bar, const juce::String& name)
+    {
+        const auto area = KgetBarMenuArea (bar, name);
+        return ! area.isEmpty() && KclickToOpenMenu (bar, area.getCentre());
+    }
+
     bool KopenBarMenu (juce::MenuBarComponent& bar, const juce::String& name)
     {
-        juce::Component* nameItem = nullptr;
-        for (auto* item : barItems (bar))
-            if (itemText (*item) == name)
-                nameItem = item;
-        if (nameItem == nullptr)
+        if (barItemNamed (bar, name) == nullptr)
             return false;
 
         // A menu closes itself while its window is not the one in front.
@@ -148,25 +201,11 @@ namespace KTest
                 return peer->isFocused() && juce::Process::isForegroundProcess();
             });
 
-        const auto centre = bar.getLocalPoint (nameItem, nameItem->getLocalBounds().getCentre());
+        // A display without a window manager may tell a window of its raise only after the
+        // click opened the menu, which closes a menu in a window of its own: clicked again.
         for (int attempt = 0; attempt < kBarMenuAttempts; ++attempt)
-        {
-            const int before = KgetOpenMenus().size();
-            moveSystemPointer (bar.localPointToGlobal (centre));
-            Kclick (bar, centre);
-            if (! KpumpMessagesUntil ([before] { return KgetOpenMenus().size() > before; }, kMenuOpenTimeoutMs))
-                continue;
-            noteOpenMenus();
-
-            // The click raises the bar's window; a display without a window manager tells the
-            // window so only after the menu opened, and the menu closes as for a moved window.
-            // Once it has stood through its guard time it stays.
-            juce::Component::SafePointer<juce::Component> opened (lastMenu());
-            const auto guardEnd = firstSeenMs (opened.getComponent()) + kMenuGuardMs;
-            KpumpMessagesUntil ([guardEnd] { return juce::Time::getMillisecondCounter() > guardEnd; }, (int) kMenuGuardMs * 2);
-            if (opened != nullptr)
+            if (KclickBarMenu (bar, name))
                 return true;
-        }
         return false;
     }
 

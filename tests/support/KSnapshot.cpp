@@ -39,8 +39,9 @@ namespace KTest
         auto image = window.createComponentSnapshot (window.getLocalBounds());
         {
             juce::Graphics g (image);
+            // A menu inside the window is in its picture already.
             for (auto* menu : menus)
-                if (menu != nullptr && menu->getWidth() > 0 && menu->getHeight() > 0)
+                if (menu != nullptr && ! window.isParentOf (menu) && menu->getWidth() > 0 && menu->getHeight() > 0)
                     g.drawImageAt (menu->createComponentSnapshot (menu->getLocalBounds()),
                                    window.getLocalPoint (nullptr, menu->getScreenPosition()).x,
                                    window.getLocalPoint (nullptr, menu->getScreenPosition()).y);

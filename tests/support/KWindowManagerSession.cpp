@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdlib>
 
@@ -161,6 +162,105 @@ namespace KTest
         // A window manager that died leaves the property naming a window that is gone.
         XWindowAttributes attributes;
         return XGetWindowAttributes (d, wmWindow, &attributes) != 0;
+    }
+
+    KOtherProgramWindow::KOtherProgramWindow (int x, int y, int width, int height)
+    {
+        auto* d = display();
+        if (d == nullptr)
+            return;
+
+        const auto screen = DefaultScreen (d);
+        window = XCreateSimpleWindow (d, RootWindow (d, screen), x, y, (unsigned int) width, (unsigned int) height, 0,
+                                      BlackPixel (d, screen), WhitePixel (d, screen));
+        XStoreName (d, window, "Other Program");
+        // Placed where asked, not where the window manager would choose.
+        XSizeHints size {};
+        size.flags = USPosition | USSize;
+        size.x = x;
+        size.y = y;
+        size.width = width;
+        size.height = height;
+        XSetWMNormalHints (d, window, &size);
+        XWMHints hints {};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints (d, window, &hints);
+        XMapWindow (d, window);
+        XFlush (d);
+    }
+
+    KOtherProgramWindow::~KOtherProgramWindow()
+    {
+        if (window != 0 && display() != nullptr)
+        {
+            XDestroyWindow (display(), window);
+            XFlush (display());
+        }
+    }
+
+    bool KOtherProgramWindow::KactivateAbove (void* other)
+    {
+        constexpr int kActivateTimeoutMs = 20000;
+        constexpr juce::uint32 kRequestIntervalMs = 250;
+        auto* d = display();
+        if (d == nullptr || window == 0)
+            return false;
+
+        // Asked as a pager asks, which a window manager does not refuse as focus stealing; asked
+        // again while it is not done, as a request that comes before the window manager took
+        // the new window over is dropped.
+        const auto request = [d, self = window] {
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = self;
+            event.xclient.message_type = XInternAtom (d, "_NET_ACTIVE_WINDOW", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = 2;
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent (d, DefaultRootWindow (d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+            XFlush (d);
+        };
+
+        auto* self = reinterpret_cast<void*> (window);
+        juce::uint32 lastRequestMs = 0;
+        return KpumpMessagesUntil ([&] {
+            // Events of its own are not wanted: the queue is emptied as it fills.
+            while (XPending (d) > 0)
+            {
+                XEvent ignored;
+                XNextEvent (d, &ignored);
+            }
+            if (KisWindowViewable (self) && KhasInputFocus (self) && KisStackedAbove (self, other))
+                return true;
+            if (juce::Time::getMillisecondCounter() - lastRequestMs >= kRequestIntervalMs)
+            {
+                request();
+                lastRequestMs = juce::Time::getMillisecondCounter();
+            }
+            return false;
+        }, kActivateTimeoutMs);
+    }
+
+    bool KgetScreenOrigin (void* window, int& x, int& y)
+    {
+        auto* d = display();
+        ::Window child = 0;
+        return d != nullptr && XTranslateCoordinates (d, asWindow (window), DefaultRootWindow (d), 0, 0, &x, &y, &child) != 0;
+    }
+
+    bool KclickOnScreen (int x, int y)
+    {
+        auto* d = display();
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (d == nullptr || ! XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor))
+            return false;
+
+        XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent (d, 1, True, CurrentTime);
+        XTestFakeButtonEvent (d, 1, False, CurrentTime);
+        XFlush (d);
+        return true;
     }
 
     void* KgetTransientFor (void* window)

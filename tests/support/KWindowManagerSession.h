@@ -43,6 +43,36 @@ namespace KTest
         JUCE_DECLARE_NON_COPYABLE (KWindowManagerSession)
     };
 
+    /** A plain window of another client of the display, as the window of another program that
+        the user turns to: the window manager frames it where it is asked to lie and, once
+        activated, gives it the focus, and the program's own windows go inactive. Made on the
+        helper's connection to the display; gone with this object. */
+    class KOtherProgramWindow
+    {
+    public:
+        KOtherProgramWindow (int x, int y, int width, int height);
+        ~KOtherProgramWindow();
+
+        /** Asks the window manager to raise and focus it, and waits (at most 20 s) until it
+            has the focus and lies above the given window; false when it did not. */
+        bool KactivateAbove (void* window);
+
+    private:
+        unsigned long window = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (KOtherProgramWindow)
+    };
+
+    /** Where the display has the window's top left corner on the screen (the framework's own
+        idea of it can lag behind the window manager's moves); false when it cannot tell. */
+    bool KgetScreenOrigin (void* window, int& x, int& y);
+
+    /** A click of the first button at the point of the screen, made by the display's test
+        extension as a person's click is: the window manager sees it first (and raises and
+        focuses the window under it, as it does for a person), then the window under the
+        point. False when the display has no such extension. */
+    bool KclickOnScreen (int x, int y);
+
     /** The window that the window's WM_TRANSIENT_FOR names; null when it names none. */
     void* KgetTransientFor (void* window);
 

@@ -1,6 +1,7 @@
 #include "ui/editors/KEditorListTable.h"
 
 #include "foundation/KLocalizedText.h"
+#include "ui/widgets/KPopupMenuParent.h"
 
 namespace
 {
@@ -9,10 +10,10 @@ namespace
 
     /** Dark text on light cells, and a choice-box font small enough for a year in a 60-pixel
         column. */
-    class ListTableLook : public juce::LookAndFeel_V4
+    class ListTableLook : public KMenusInWindowLook<juce::LookAndFeel_V4>
     {
     public:
-        ListTableLook() : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::getLightColourScheme()) {}
+        ListTableLook() : KMenusInWindowLook (juce::LookAndFeel_V4::getLightColourScheme()) {}
 
         juce::Font getComboBoxFont (juce::ComboBox& box) override { return juce::Font (juce::jmin (13.0f, (float) box.getHeight() * 0.85f)); }
 

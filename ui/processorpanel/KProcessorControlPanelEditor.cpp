@@ -1,6 +1,7 @@
 #include "ui/processorpanel/KProcessorControlPanelEditor.h"
 
 #include "ui/canvas/KGUIComponent.h"
+#include "ui/widgets/KPopupMenuParent.h"
 
 namespace
 {
@@ -83,7 +84,7 @@ KProcessorControlPanelEditor::~KProcessorControlPanelEditor()
 
 void KProcessorControlPanelEditor::KsetupLookAndFeel()
 {
-    auto made = std::make_unique<juce::LookAndFeel_V4> (juce::LookAndFeel_V4::ColourScheme (
+    auto made = std::make_unique<KMenusInWindowLook<juce::LookAndFeel_V4>> (juce::LookAndFeel_V4::ColourScheme (
         juce::Colour (0xFF505050), juce::Colour (0xFF424242), juce::Colour (0xFF606060), juce::Colour (0xFFA6A6A6),
         juce::Colour (0xFFFFFFFF), juce::Colour (0xFF21BA90), juce::Colour (0xFF000000), juce::Colour (0xFFFFFFFF),
         juce::Colour (0xFFFFFFFF)));

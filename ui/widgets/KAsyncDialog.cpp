@@ -3,6 +3,7 @@
 #include "foundation/KLogger.h"
 #include "ui/widgets/KDialogOwner.h"
 #include "ui/widgets/KLookAndFeel.h"
+#include "ui/widgets/KPopupMenuParent.h"
 
 namespace
 {
@@ -58,6 +59,8 @@ namespace
         }
 
         const bool escapeAllowed;
+        // The option lists of the dialog open inside it, where its raise leaves them open.
+        KMenuHost menuHost { *this };
 
         JUCE_DECLARE_NON_COPYABLE (AsyncDialogWindow)
     };

@@ -2,6 +2,7 @@
 
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
+#include "ui/widgets/KPopupMenuParent.h"
 
 #include <algorithm>
 
@@ -162,6 +163,11 @@ juce::Typeface::Ptr KLookAndFeel::getTypefaceForFont (const juce::Font& font)
             return typeface;
 
     return juce::LookAndFeel_V3::getTypefaceForFont (font);
+}
+
+juce::Component* KLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    return KUtility::KgetPopupMenuParent (options);
 }
 
 juce::Font KLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)

@@ -86,6 +86,9 @@ public:
         names its family; as the application's look-and-feel it answers for every font. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
+    /** A menu opens inside the console window it is opened from (KUtility::KgetPopupMenuParent). */
+    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
+
 private:
     /** Makes an installed typeface the default sans-serif one; false when a collection face
         cannot be loaded. */

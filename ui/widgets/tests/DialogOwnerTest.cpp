@@ -1,12 +1,16 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KMenuInput.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
+#include "tests/support/KUserInput.h"
 #include "tests/support/KWindowManagerSession.h"
 #include "ui/widgets/KAlertDialogHandler.h"
 #include "ui/widgets/KAsyncDialog.h"
 #include "ui/widgets/KDialogOwner.h"
+#include "ui/widgets/KLookAndFeel.h"
+#include "ui/widgets/KWindowEventQueue.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -89,6 +93,31 @@ namespace
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::lightsteelblue); }
     };
 
+    /** A small dialog in the console's look with an option box of more choices than the
+        dialog is high. */
+    class OwnedChoiceScreen : public juce::Component
+    {
+    public:
+        static constexpr int kChoices = 30;
+
+        OwnedChoiceScreen()
+        {
+            setLookAndFeel (&look);
+            for (int i = 1; i <= kChoices; ++i)
+                choices.addItem ("Format " + juce::String (i), i);
+            choices.setSelectedId (1, juce::dontSendNotification);
+            addAndMakeVisible (choices);
+            setSize (320, 180);
+        }
+
+        ~OwnedChoiceScreen() override { setLookAndFeel (nullptr); }
+
+        void resized() override { choices.setBounds (20, 20, 200, 24); }
+
+        KLookAndFeel look;
+        juce::ComboBox choices;
+    };
+
     /** A console window under a real window manager, with the real boxes installed. The
         framework's windows are managed only by a window manager that ran before the program
         reached the display: these tests run in a child run of this program, which
@@ -127,6 +156,9 @@ namespace
         KTest::KScopedProcessStateReset stateReset;
         KTest::KWindowManagerSession manager { false };
         KAlertDialogHandler handler;
+        // As the console's main window keeps one: events the framework read into its queue
+        // meanwhile (a person's click among them) are handled at once.
+        const KWindowEventQueueWatcher eventQueueWatcher;
         std::unique_ptr<juce::DocumentWindow> mainWindow;
     };
 }
@@ -190,6 +222,89 @@ TEST_F (DialogOwnerUnderManager, ABoxOpenedFromADialogStaysInFrontOfThatDialog)
 
     dialog->exitModalState (0);
     EXPECT_TRUE (closed());
+}
+
+// A person's click on an option box of a dialog opens its list, which stays open for a choice
+// while the window manager raises the dialog and restacks the full-screen main window under it
+// on that click, and lies inside the dialog. Before, the list was a window of its own, which
+// the framework closed when a window under it was restacked.
+TEST_F (DialogOwnerUnderManager, AnOptionListOfADialogStaysOpenForAChoice)
+{
+    constexpr int kWatchAfterClickMs = 500;
+    struct Case
+    {
+        const char* what;
+        bool turnedAway; // the user worked in another program meanwhile
+        int choice;
+    };
+    const Case cases[] = {
+        { "the dialog as it opened, with the focus", false, 3 },
+        { "the dialog after the user turned to another program", true, 5 },
+    };
+
+    // As the console's main window is.
+    mainWindow->setResizable (true, false);
+    mainWindow->setFullScreen (true);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] {
+        // The window manager keeps its frame round the window.
+        return mainWindow->getScreenBounds().getWidth() >= juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth() * 9 / 10;
+    }, kOwnedShowTimeoutMs));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OwnedChoiceScreen content;
+        KUtility::KlaunchAsyncDialog (&content, "Export Drawings", false, true, 0);
+        juce::Component::SafePointer<juce::Component> dialog (content.getTopLevelComponent());
+        ASSERT_NE (dialog.getComponent(), &content);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return KTest::KhasInputFocus (ownedNativeOf (*dialog)); }, kOwnedShowTimeoutMs));
+        std::unique_ptr<KTest::KOtherProgramWindow> other;
+        if (c.turnedAway)
+        {
+            other = std::make_unique<KTest::KOtherProgramWindow> (1200, 760, 320, 200);
+            ASSERT_TRUE (other->KactivateAbove (ownedNativeOf (*dialog)));
+        }
+
+        int x = 0, y = 0;
+        ASSERT_TRUE (KTest::KgetScreenOrigin (ownedNativeOf (*dialog), x, y));
+        const auto centre = juce::Point<int> (x, y) + dialog->getLocalPoint (&content.choices, content.choices.getLocalBounds().getCentre());
+        ASSERT_TRUE (KTest::KopenMenuWith ([centre] { ASSERT_TRUE (KTest::KclickOnScreen (centre.x, centre.y)); }));
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return KTest::KhasInputFocus (ownedNativeOf (*dialog)); }, kOwnedShowTimeoutMs))
+            << "the window manager activates the dialog on the click";
+        const auto watchEnd = juce::Time::getMillisecondCounter() + kWatchAfterClickMs;
+        KTest::KpumpMessagesUntil ([watchEnd] {
+            return KTest::KgetOpenMenus().isEmpty() || juce::Time::getMillisecondCounter() > watchEnd;
+        }, kWatchAfterClickMs * 4);
+        ASSERT_EQ (1, KTest::KgetOpenMenus().size()) << "the list stays open";
+
+        auto* list = KTest::KgetOpenMenus().getFirst();
+        EXPECT_TRUE (dialog->getScreenBounds().contains (list->getScreenBounds()))
+            << list->getScreenBounds().toString() << " in " << dialog->getScreenBounds().toString();
+        ASSERT_TRUE (KTest::KchooseMenuItem ("Format " + juce::String (c.choice)));
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&content, &c] { return content.choices.getSelectedId() == c.choice; }));
+
+        dialog->exitModalState (0);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog == nullptr; }, kOwnedShowTimeoutMs));
+    }
+}
+
+// A dialog closed from its title bar while its list is open goes with the list (a window
+// that went with a child it does not own trips the framework's check) and blocks nothing
+// after.
+TEST_F (DialogOwnerUnderManager, ADialogClosedWithItsListOpenTakesTheListAlong)
+{
+    OwnedChoiceScreen content;
+    KUtility::KlaunchAsyncDialog (&content, "Export Drawings", false, true, 0);
+    juce::Component::SafePointer<juce::Component> dialog (content.getTopLevelComponent());
+    ASSERT_NE (dialog.getComponent(), &content);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return KTest::KhasInputFocus (ownedNativeOf (*dialog)); }, kOwnedShowTimeoutMs));
+    ASSERT_TRUE (KTest::KclickToOpenMenu (content.choices, content.choices.getLocalBounds().getCentre()));
+
+    dialog->userTriedToCloseWindow();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog == nullptr && KTest::KgetOpenMenus().isEmpty(); }, kOwnedShowTimeoutMs));
+    EXPECT_EQ (nullptr, juce::Component::getCurrentlyModalComponent());
+    EXPECT_FALSE (mainWindow->isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_EQ (1, content.choices.getSelectedId()) << "nothing was chosen";
 }
 
 // Under a window manager a box tied to no window may open behind the main window, where the
