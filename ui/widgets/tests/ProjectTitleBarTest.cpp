@@ -1,7 +1,9 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KSystemSettings.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KRepaintProbe.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/widgets/KLookAndFeel.h"
@@ -332,6 +334,57 @@ TEST_F (ProjectTitleBar, OnlineAndDesignModesChangeButtonLabelAndPanel)
         bar->KsetOnlineMode (c.online);
         EXPECT_EQ (c.online, bar->KisOnline());
         expectModeBarLook (*bar, c.look, panelPoint);
+    }
+}
+
+// The legend "-   Zoom   +" under the slider shows whenever the slider does, in design mode as
+// online. The bar painted it only at its next whole repaint: a project opened in design mode
+// showed the slider without it, and after the first trip online the legend seemed left over.
+TEST_F (ProjectTitleBar, TheZoomLegendComesAndGoesWithTheSliderInEitherMode)
+{
+    const KTest::KOnDesktop shown (*bar);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return bar->isShowing(); }));
+    KTest::KRepaintProbe probe (*bar);
+    // The window's first picture, which the display asks for once it shows the window.
+    ASSERT_TRUE (probe.KwaitUntilRepainted (bar->getScreenBounds()));
+    // Under the slider at the right end: 175 from the right edge, 100 wide, below the slider's
+    // upper part.
+    const auto legend = bar->localAreaToGlobal (juce::Rectangle<int> (1000 - 175, 13, 100, 15));
+    // The display paints every area asked for so far in one go: once a last small area was
+    // painted, nothing asked for before it is still waiting.
+    const auto paintEverythingAskedFor = [this, &probe] {
+        const juce::Rectangle<int> marker (0, 0, 1, 1);
+        probe.Kforget();
+        bar->repaint (marker);
+        const bool painted = probe.KwaitUntilRepainted (bar->localAreaToGlobal (marker));
+        probe.Kforget();
+        return painted;
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool online;
+        bool show;
+    };
+    const Case cases[] = {
+        { "shown in design mode", false, true },
+        { "hidden in design mode", false, false },
+        { "shown online", true, true },
+        { "hidden online", true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        bar->KsetOnlineMode (c.online);
+        ASSERT_TRUE (paintEverythingAskedFor());
+
+        if (c.show)
+            bar->KshowZoomSlider();
+        else
+            bar->KhideZoomSlider();
+        EXPECT_TRUE (probe.KwaitUntilRepainted (legend)) << "painted: " << probe.KgetPainted().toString();
+        EXPECT_EQ (c.show, bar->KisZoomSliderShown());
     }
 }
 
