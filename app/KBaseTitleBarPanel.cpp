@@ -171,6 +171,7 @@ void KBaseTitleBarPanel::ksetUp()
 
     if (titleBar != nullptr)
     {
+        designTitleColour = titleBar->KgetBackgroundColour();
         titleBar->KaddListener (this);
         addAndMakeVisible (*titleBar);
     }
@@ -480,7 +481,7 @@ void KBaseTitleBarPanel::KsetOnlineMode (int newOnline, juce::uint32 low, juce::
     deviceType = type;
     if (titleBar != nullptr)
     {
-        titleBar->KsetBackgroundColour (juce::Colour (online != 0 ? kOnlineTitleColour : kOfflineTitleColour));
+        titleBar->KsetBackgroundColour (online != 0 ? juce::Colour (kOnlineTitleColour) : designTitleColour);
         titleBar->repaint();
     }
 }

@@ -189,6 +189,30 @@ namespace
         }
         KProjectTitleBar& titleBar() const { return *panel->KgetProjectTitleBar(); }
 
+        /** Online and back to design mode: through the load dialog's Ok and, once loaded, back
+            by the mode button with the read-back question answered Discard; or through the
+            load dialog's Cancel. What to look at while online runs then. True when the project
+            ends offline as planned. */
+        bool goOnlineAndBack (bool loaded, const std::function<void()>& whileOnline = {})
+        {
+            if (loaded)
+            {
+                if (! goOnlineAndLoad())
+                    return false;
+                if (whileOnline)
+                    whileOnline();
+                answerer.KaddAnswer (1); // Discard
+                panel->KmodeButtonPressed();
+            }
+            else
+            {
+                if (! pressModeUntilLoadDialog())
+                    return false;
+                answerLoadDialog (KConsoleGoOnlineDialog::KgetInstance()->KgetCancelButton());
+            }
+            return ! panel->KisOnline();
+        }
+
         /** The mode button, then the messages until the load dialog is up (or the switch gave up). */
         bool pressModeUntilLoadDialog()
         {
@@ -446,18 +470,7 @@ TEST_F (ProjectPanelOnSampleSite, LeavingOnlineModeGivesTheSidePanelsTheShownDis
         panel->KpanelCloseHandler (panel->KgetChildEditorPanel (schematicID));
         project()->KsetModifiedWithChildren (false);
 
-        if (c.loaded)
-        {
-            ASSERT_TRUE (goOnlineAndLoad());
-            answerer.KaddAnswer (1); // Discard
-            panel->KmodeButtonPressed();
-        }
-        else
-        {
-            ASSERT_TRUE (pressModeUntilLoadDialog());
-            answerLoadDialog (KConsoleGoOnlineDialog::KgetInstance()->KgetCancelButton());
-        }
-        ASSERT_FALSE (panel->KisOnline());
+        ASSERT_TRUE (goOnlineAndBack (c.loaded));
 
         EXPECT_EQ (KComponentSelectionDisplay::kModeProject, paletteDisplay.KgetPaletteMode());
         EXPECT_EQ (paletteDisplay.KgetManufacturerTree(), paletteDisplay.KgetTreeView().getRootItem());
@@ -469,6 +482,41 @@ TEST_F (ProjectPanelOnSampleSite, LeavingOnlineModeGivesTheSidePanelsTheShownDis
 
         // A device from the palette, dragged onto the overview at once, is placed.
         dropAPaletteDeviceOnTheOverview();
+    }
+}
+
+// Back in design mode the project's title bar looks as it did in design mode before: its dark
+// background, on which the zoom legend under the slider does not stand out. Before, leaving
+// online mode gave it the lighter colour of the other panels' bars, on which "-   Zoom   +"
+// stayed readable, as if left over from online mode.
+TEST_F (ProjectPanelOnSampleSite, BackInDesignModeTheTitleBarLooksAsBeforeTheProjectWentOnline)
+{
+    // Under the zoom slider at the bar's right end.
+    const auto legendPoint = [this] { return juce::Point<int> (titleBar().getWidth() - 175 + 50, 20); };
+    const auto legendPixel = [this, &legendPoint] {
+        return titleBar().createComponentSnapshot (titleBar().getLocalBounds()).getPixelAt (legendPoint().x, legendPoint().y);
+    };
+    ASSERT_TRUE (titleBar().KisZoomSliderShown());
+    const auto designBackground = titleBar().KgetBackgroundColour();
+    const auto designLegend = legendPixel();
+    EXPECT_EQ (designBackground, designLegend) << "the legend does not stand out in design mode";
+
+    struct Case
+    {
+        const char* name;
+        bool loaded; ///< online through the load dialog's Ok, back by the mode button
+    };
+    for (const Case& c : { Case { "back from online", true }, Case { "load dialog cancelled", false } })
+    {
+        SCOPED_TRACE (c.name);
+        project()->KsetModifiedWithChildren (false);
+        ASSERT_TRUE (goOnlineAndBack (c.loaded, [this] {
+            EXPECT_EQ (juce::Colour (KBaseTitleBarPanel::kOnlineTitleColour), titleBar().KgetBackgroundColour());
+        }));
+
+        EXPECT_EQ (designBackground, titleBar().KgetBackgroundColour());
+        EXPECT_EQ (designLegend, legendPixel());
+        EXPECT_TRUE (titleBar().KisZoomSliderShown());
     }
 }
 
