@@ -461,11 +461,11 @@ void KProjectEditorPanel::KonlineModeChanged (bool isOnline)
         palette->KsetOnlineMode (mode);
     if (auto* inspector = KObjectPropertyPanel::KfindInstance())
         inspector->KsetOnlineMode (mode);
-    // No child panel is active any more: back in design mode the palette and the inspector
-    // serve the display the panel shows, as when it was entered, and not what a child panel
-    // gave them before the project went online.
-    if (auto* shown = KgetEditor(); shown != nullptr && ! isOnline)
-        shown->KupdateObjectPropertyDisplay (shown->KisEditable());
+    // No child panel is active any more and no panel keeps a selection: the palette and the
+    // inspector serve the display the panel shows with nothing selected, as when it was
+    // entered, and not what a child panel gave them before; online nothing is edited there.
+    if (auto* shown = KgetEditor())
+        shown->KupdateObjectPropertyDisplay (! isOnline && shown->KisEditable());
     if (auto* bar = KgetTitleBar())
         bar->repaint();
     // The console refuses to quit and closes nothing while the project is online, from the

@@ -271,6 +271,25 @@ namespace
             return { -1, -1 };
         }
 
+        /** Clicks the first view of the editor that the user sees at its middle (the host on
+            the desktop), as the engineer selects it; null when none is in sight. */
+        KGUISizableComponent* clickAViewInSight (KBaseEditor& editor)
+        {
+            for (int i = 0; i < editor.getNumChildComponents(); ++i)
+                if (auto* view = dynamic_cast<KGUISizableComponent*> (editor.getChildComponent (i)))
+                {
+                    const auto centre = host.getLocalPoint (view, view->getLocalBounds().getCentre());
+                    auto* hit = host.getComponentAt (centre);
+                    if (hit == view || view->isParentOf (hit))
+                    {
+                        KTest::Kclick (host, centre);
+                        KTest::KdeliverMessages();
+                        return view;
+                    }
+                }
+            return nullptr;
+        }
+
         /** Drags a device that needs no card dialog from the palette onto the project overview,
             checks that the project placed it and undoes it. */
         void dropAPaletteDeviceOnTheOverview()
@@ -520,6 +539,78 @@ TEST_F (ProjectPanelOnSampleSite, BackInDesignModeTheTitleBarLooksAsBeforeThePro
     }
 }
 
+// Going online clears the selection of every panel, and the inspector, under the notice that
+// covers it online, shows what it shows with nothing selected: the project's own properties,
+// which nobody edits online. Before, it kept the last selected view (a module of a schematic,
+// a device of the overview) with its boxes ready for edits, and went on holding views that a
+// panel closed while online deletes.
+TEST_F (ProjectPanelOnSampleSite, GoingOnlineLeavesTheInspectorWithTheProjectNotTheLastSelection)
+{
+    constexpr int kDocumentTitleProperty = 156;
+    auto& display = inspector->KgetPropertyDisplay();
+    auto* schematic = site.KgetSchematic();
+    ASSERT_NE (nullptr, schematic);
+    const auto schematicID = dynamic_cast<KComponent*> (schematic)->KgetComponentID();
+    KTest::KOnDesktop shown (host, 0, 40);
+
+    struct Case
+    {
+        const char* name;
+        bool inSchematic; ///< a module of the processor's schematic, else a device of the overview
+        bool loaded;      ///< online through the load dialog's Ok, else still at the dialog
+    };
+    const Case cases[] = {
+        { "a module of the schematic, at the load dialog", true, false },
+        { "a device of the overview, at the load dialog", false, false },
+        { "a module of the schematic, loaded", true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KBaseEditor* editor = projectEditor;
+        if (c.inSchematic)
+        {
+            panel->KeditContainerRequest (schematicID, 0, schematic, 0);
+            auto* child = dynamic_cast<KEditorPanel*> (panel->KgetChildEditorPanel (schematicID));
+            ASSERT_TRUE (child != nullptr && child->KgetEditor() != nullptr);
+            editor = child->KgetEditor();
+        }
+        auto* selected = clickAViewInSight (*editor);
+        ASSERT_NE (nullptr, selected);
+        ASSERT_TRUE (editor->KgetSelectedComponents().contains (selected));
+        ASSERT_FALSE (display.KisPropertyShown (kDocumentTitleProperty)) << "the inspector shows the selected view";
+        project()->KsetModifiedWithChildren (false);
+
+        ASSERT_TRUE (pressModeUntilLoadDialog());
+        if (c.loaded)
+        {
+            answerLoadDialog (KConsoleGoOnlineDialog::KgetInstance()->KgetOkButton());
+            ASSERT_TRUE (panel->KisOnline());
+        }
+        EXPECT_TRUE (editor->KgetSelectedComponents().isEmpty());
+        EXPECT_TRUE (display.KisPropertyShown (kDocumentTitleProperty));
+        auto* titleBox = display.KgetPropertyBox (kDocumentTitleProperty);
+        ASSERT_TRUE (titleBox != nullptr && titleBox->KgetComponent() != nullptr);
+        EXPECT_FALSE (titleBox->KgetComponent()->isEnabled()) << "nothing is edited online";
+        if (c.loaded)
+            KTest::KwriteSnapshot (host, "project-panel-online-inspector");
+
+        // Back in design mode for the next case.
+        if (c.loaded)
+        {
+            answerer.KaddAnswer (1); // Discard
+            panel->KmodeButtonPressed();
+        }
+        else
+        {
+            answerLoadDialog (KConsoleGoOnlineDialog::KgetInstance()->KgetCancelButton());
+        }
+        ASSERT_FALSE (panel->KisOnline());
+        if (c.inSchematic)
+            panel->KpanelCloseHandler (panel->KgetChildEditorPanel (schematicID));
+    }
+}
+
 // Closing a child panel with its X hands the side panels on when they served that panel: the
 // panel that shows again gives them its display, as when it was entered, so over the project
 // overview the palette offers devices again, the inspector the project's own properties, and
@@ -560,23 +651,9 @@ TEST_F (ProjectPanelOnSampleSite, ClosingAChildPanelGivesTheSidePanelsTheShownDi
     auto* foyer = open (processors[1]);
     ASSERT_TRUE (hall != nullptr && hall->KgetEditor() != nullptr && foyer != nullptr && foyer != hall);
     // The engineer clicks a module of the hall's schematic where it can be seen.
-    KGUISizableComponent* module = nullptr;
-    juce::Point<int> where;
     auto* hallEditor = hall->KgetEditor();
-    for (int i = 0; i < hallEditor->getNumChildComponents() && module == nullptr; ++i)
-        if (auto* view = dynamic_cast<KGUISizableComponent*> (hallEditor->getChildComponent (i)))
-        {
-            const auto centre = host.getLocalPoint (view, view->getLocalBounds().getCentre());
-            auto* hit = host.getComponentAt (centre);
-            if (hit == view || view->isParentOf (hit))
-            {
-                module = view;
-                where = centre;
-            }
-        }
+    auto* module = clickAViewInSight (*hallEditor);
     ASSERT_NE (nullptr, module) << "no module of the hall's schematic is in sight";
-    KTest::Kclick (host, where);
-    KTest::KdeliverMessages();
     ASSERT_TRUE (hallEditor->KgetSelectedComponents().contains (module));
     ASSERT_EQ (KComponentSelectionDisplay::kModeDSPSchematic, paletteDisplay.KgetPaletteMode());
     ASSERT_TRUE (display.KisPropertyShown (kNameProperty));
