@@ -155,7 +155,13 @@ juce::Colour KControlSliderThumb::KgetDragTint (int dragDivisor) noexcept
 //==============================================================================
 bool KControlSliderThumb::kforwardsCtrlGesture (const juce::MouseEvent& event, int kind)
 {
-    if (! event.mods.isCtrlDown())
+    // A gesture is what its press made it, wherever the user lets go of Ctrl or presses it.
+    if (kind == kForwardedPress)
+        ctrlGesture = event.mods.isCtrlDown();
+    const bool forwarded = ctrlGesture;
+    if (kind == kForwardedRelease)
+        ctrlGesture = false;
+    if (! forwarded)
         return false;
     auto* sizable = dynamic_cast<KGUISizableComponent*> (owner);
     if (sizable == nullptr)
@@ -187,7 +193,7 @@ void KControlSliderThumb::mouseDown (const juce::MouseEvent& event)
 
     if (owner == nullptr)
         return;
-    if (kforwardsCtrlGesture (event, 1))
+    if (kforwardsCtrlGesture (event, kForwardedPress))
         return;
     if (locked || ! event.mods.isLeftButtonDown())
         return;
@@ -205,7 +211,7 @@ void KControlSliderThumb::mouseDown (const juce::MouseEvent& event)
 
 void KControlSliderThumb::mouseDrag (const juce::MouseEvent& event)
 {
-    if (kforwardsCtrlGesture (event, 3))
+    if (kforwardsCtrlGesture (event, kForwardedDrag))
         return;
     if (locked || ! event.mods.isLeftButtonDown() || ! dragging)
         return;
@@ -230,7 +236,7 @@ void KControlSliderThumb::KmouseFilterEventCallback (int kind, int a, int b, int
 
 void KControlSliderThumb::mouseUp (const juce::MouseEvent& event)
 {
-    if (kforwardsCtrlGesture (event, 0))
+    if (kforwardsCtrlGesture (event, kForwardedRelease))
     {
         divisor = normalDragDivisor;
         return;

@@ -98,6 +98,12 @@ public:
 private:
     void kapplyTypeCursor();
     void kapplyStopCursor();
+    // The kinds of KGUISizableComponent::KforwardMouseEvent a Ctrl-gesture hands on.
+    static constexpr int kForwardedRelease = 0;
+    static constexpr int kForwardedPress = 1;
+    static constexpr int kForwardedDrag = 3;
+    /** Hands a press, drag or release of a Ctrl-gesture to the owning view; false for a
+        gesture of the thumb's own (a press without Ctrl and what follows it). */
     bool kforwardsCtrlGesture (const juce::MouseEvent& event, int kind);
     void kperformAction (int action, double dx, double dy, int multiplier);
     void kleaveFilter();
@@ -114,6 +120,7 @@ private:
     int thumbHeight = 0;
     float proportion = 0.0f;
     bool dragging = false;
+    bool ctrlGesture = false; // the gesture began with Ctrl held
     bool firstDrag = false;
     bool highlighted = false;
     bool inFilter = false;

@@ -77,6 +77,14 @@ juce::Colour KGUIControlComponent::KgetNamedColour (const juce::String& name, ju
 }
 
 //==============================================================================
+juce::MouseEvent KGUIControlComponent::KasCtrlGesture (const juce::MouseEvent& event)
+{
+    return { event.source, event.position, event.mods.withFlags (juce::ModifierKeys::ctrlModifier), event.pressure,
+             event.orientation, event.rotation, event.tiltX, event.tiltY, event.eventComponent, event.originalComponent,
+             event.eventTime, event.mouseDownPosition, event.mouseDownTime, event.getNumberOfClicks(),
+             event.mouseWasDraggedSinceMouseDown() };
+}
+
 void KGUIControlComponent::kobtainControlValues()
 {
     if (control == nullptr)

@@ -162,7 +162,14 @@ protected:
         view's reads and writes for the 3rd-party dialog); anything else goes to the model. */
     bool ksetPropertyOrOpenDetailConfig (int propertyNumber, const juce::var& value, bool reads, bool writes);
 
+    /** The event with Ctrl held: a gesture that began as a Ctrl-gesture stays one until its
+        release, wherever the user lets go of Ctrl. */
+    static juce::MouseEvent KasCtrlGesture (const juce::MouseEvent& event);
+
     double lastShownValue = kNoValueShown;
+    // A press on the view's label was passed on to the view as a Ctrl-gesture; its drag and
+    // release follow it there.
+    bool labelCtrlGesture = false;
     int labelHeight = 0;
     bool locked = false;
     juce::int32 effectiveMaximum = 0;

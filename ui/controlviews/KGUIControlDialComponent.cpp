@@ -6,6 +6,7 @@
 #include "ui/controlviews/KControlThumbMath.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -848,13 +849,15 @@ void KGUIControlDialComponent::comboBoxChanged (juce::ComboBox* box)
 
 void KGUIControlDialComponent::KlabelMouseDown (const juce::MouseEvent& event)
 {
-    if (! locked && event.mods.isCtrlDown())
+    labelCtrlGesture = ! locked && event.mods.isCtrlDown();
+    if (labelCtrlGesture)
         mouseDown (event.getEventRelativeTo (this));
 }
 
 void KGUIControlDialComponent::KlabelMouseUp (const juce::MouseEvent& event)
 {
-    if (! locked && event.mods.isCtrlDown())
+    // Also when Ctrl was let go before the button: the view's drag ends only here.
+    if (std::exchange (labelCtrlGesture, false) && ! locked)
         KforwardMouseEvent (0, event.getEventRelativeTo (this));
 }
 
@@ -862,8 +865,8 @@ void KGUIControlDialComponent::KlabelMouseDrag (const juce::MouseEvent& event)
 {
     // The Ctrl-gesture the label passed on at its press goes on as the view's own drag: a
     // live control starts its drag-and-drop onto a page from here.
-    if (! locked && event.mods.isCtrlDown())
-        mouseDrag (event.getEventRelativeTo (this));
+    if (labelCtrlGesture && ! locked)
+        mouseDrag (KasCtrlGesture (event).getEventRelativeTo (this));
 }
 
 void KGUIControlDialComponent::KliveMouseDown (const juce::MouseEvent& event)

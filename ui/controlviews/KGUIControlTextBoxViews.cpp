@@ -8,6 +8,8 @@
 #include "pages/KControlTextBoxComponent.h"
 #include "ui/controlviews/KCTLTextBoxConversions.h"
 
+#include <utility>
+
 namespace
 {
     /** The warning of a refused entry; nothing for an entry refused without a message. */
@@ -88,20 +90,22 @@ void KGUIControlTextViewBase::editorShown (juce::Label*, juce::TextEditor& edito
 
 void KGUIControlTextViewBase::KlabelMouseDown (const juce::MouseEvent& event)
 {
-    if (event.mods.isCtrlDown() && (! locked || kpassesLockedPress()))
+    labelCtrlGesture = event.mods.isCtrlDown() && (! locked || kpassesLockedPress());
+    if (labelCtrlGesture)
         mouseDown (event.getEventRelativeTo (this));
 }
 
 void KGUIControlTextViewBase::KlabelMouseUp (const juce::MouseEvent& event)
 {
-    if (event.mods.isCtrlDown() && ! locked)
-        mouseUp (event.getEventRelativeTo (this));
+    // Also when Ctrl was let go before the button: the view's drag ends only here.
+    if (std::exchange (labelCtrlGesture, false) && ! locked)
+        mouseUp (KasCtrlGesture (event).getEventRelativeTo (this));
 }
 
 void KGUIControlTextViewBase::KlabelMouseDrag (const juce::MouseEvent& event)
 {
-    if (event.mods.isCtrlDown() && ! locked)
-        mouseDrag (event.getEventRelativeTo (this));
+    if (labelCtrlGesture && ! locked)
+        mouseDrag (KasCtrlGesture (event).getEventRelativeTo (this));
 }
 
 //==============================================================================

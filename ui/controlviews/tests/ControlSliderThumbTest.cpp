@@ -282,6 +282,59 @@ TEST_F (ControlSliderThumb, CtrlGesturesAndLockedThumbsNeverChangeTheValue)
     EXPECT_EQ (0, KMouseMoveEventFilter::KgetInstance()->KgetNumListeners());
 }
 
+// A gesture is what its press made it, whenever Ctrl is let go or pressed on the way: a
+// Ctrl-gesture goes to the editor from its press to its release, a value drag changes the value
+// to its end. Before, the thumb looked at Ctrl at every event: a Ctrl-drag whose Ctrl was let go
+// first ended as a value drag that never began (the editor's drag was never told its end), and
+// Ctrl pressed during a value drag handed the rest to the editor, leaving the value drag open.
+TEST_F (ControlSliderThumb, AGestureIsWhatItsPressMadeIt)
+{
+    KTest::KOnDesktop shown (owner);
+    const auto ctrlLeft = sliderThumbLeft.withFlags (juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys ctrlUp (juce::ModifierKeys::ctrlModifier);
+
+    struct Case
+    {
+        const char* what;
+        juce::ModifierKeys press, drag, laterDrag, release;
+        juce::Array<int> forwarded;
+        bool changesValue;
+    };
+    const Case cases[] = {
+        { "Ctrl let go before the button", ctrlLeft, ctrlLeft, sliderThumbLeft, {}, { 1, 3, 3, 0 }, false },
+        { "Ctrl pressed during a value drag", sliderThumbLeft, sliderThumbLeft, ctrlLeft, ctrlUp, {}, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto thumb = makeThumb (9);
+        startFreshClickCount();
+        owner.actions.clear();
+        owner.forwarded.clear();
+        KTest::KmouseDown (*thumb, { 30, 30 }, c.press);
+        KTest::KmouseDrag (*thumb, { 30, 20 }, c.drag);
+        KTest::KmouseDrag (*thumb, { 30, 10 }, c.laterDrag);
+        KTest::KmouseUp (*thumb, { 30, 10 }, c.release);
+
+        juce::StringArray kinds;
+        for (const int kind : owner.forwarded)
+            kinds.add (juce::String (kind));
+        EXPECT_EQ (c.forwarded, owner.forwarded) << "forwarded kinds: " << kinds.joinIntoString (", ");
+        if (c.changesValue)
+        {
+            ASSERT_FALSE (owner.actions.isEmpty());
+            EXPECT_TRUE (owner.actions[0].startsWith ("press 9")) << owner.actions.joinIntoString (", ");
+            EXPECT_EQ ("release 9", owner.actions[owner.actions.size() - 1]) << owner.actions.joinIntoString (", ");
+        }
+        else
+        {
+            EXPECT_TRUE (owner.actions.isEmpty()) << owner.actions.joinIntoString (", ");
+        }
+        EXPECT_FALSE (thumb->KisDragging());
+        EXPECT_EQ (0, KMouseMoveEventFilter::KgetInstance()->KgetNumListeners());
+    }
+}
+
 TEST_F (ControlSliderThumb, EveryTypeDrawsItsGrip)
 {
     owner.setSize (620, 80);

@@ -280,3 +280,89 @@ TEST_F (ControlView, ACtrlDragOnALiveControlsLabelCarriesTheControlOffItsPage)
         view.reset();
     }
 }
+
+// A Ctrl-gesture stays one from its press to its release, wherever Ctrl is let go: a person
+// often lets go of Ctrl before the mouse button. The release still ends the control's drag off
+// its page (the editor hears its end, the next Ctrl-drag starts its own) and changes no value.
+// Before, a release without Ctrl was not passed on from a label (the control's drag stayed
+// marked active and the next Ctrl-drag did nothing), and a slider's handle took it as the end
+// of a value drag that had never begun.
+TEST_F (ControlView, ACtrlDragWhoseCtrlIsLetGoBeforeTheButtonStillEndsAsOne)
+{
+    const juce::ModifierKeys ctrlDrag (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys plainDrag (juce::ModifierKeys::leftButtonModifier);
+    KControlDialComponent slider;
+    slider.KobjectInitialize();
+    slider.KsetDialType (2);
+    KControlTextBoxComponent textBox;
+    textBox.KobjectInitialize();
+
+    enum class Part
+    {
+        valueLabel,
+        handle,
+        textBoxLabel
+    };
+    struct Case
+    {
+        const char* name;
+        KControlBaseComponent& control;
+        Part part;
+    };
+    const Case cases[] = {
+        { "slider's value label", slider, Part::valueLabel },
+        { "slider's handle", slider, Part::handle },
+        { "text box's label", textBox, Part::textBoxLabel },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (KControlViewsTest::KbindOnline (c.control, kLevel, 60, 120));
+        std::unique_ptr<KGUIControlComponent> view;
+        juce::Component* part = nullptr;
+        if (c.part == Part::textBoxLabel)
+        {
+            auto made = KmakeViewOf<KGUIControlTextBoxComponent> (c.control, 1);
+            part = &made->KgetLabel();
+            view = std::move (made);
+        }
+        else
+        {
+            auto made = KmakeViewOf<KGUIControlDialComponent> (c.control, 1);
+            part = c.part == Part::valueLabel ? (juce::Component*) made->KgetValueLabel() : (juce::Component*) made->KgetMainThumb();
+            view = std::move (made);
+        }
+        ASSERT_NE (nullptr, part);
+        KTest::KOnDesktop shown (page);
+        auto& container = KGUIDragableComponent::KgetDragContainerFor (*view);
+        const auto press = part->getLocalBounds().getCentre();
+        const auto dragEnded = [&container] {
+            return KTest::KpumpMessagesUntil ([&container] { return ! container.isDragAndDropActive(); }, 20000);
+        };
+
+        // Ctrl let go while the control is on its way, then the button.
+        display.calls.clear();
+        recording.writes.clear();
+        KTest::KmouseDown (*part, press, ctrlDrag);
+        KTest::KmouseDrag (*part, press + juce::Point<int> (8, 6), ctrlDrag);
+        KTest::KmouseDrag (*part, press + juce::Point<int> (30, 20), ctrlDrag);
+        ASSERT_TRUE (container.isDragAndDropActive()) << "the control is on its way";
+        KTest::KmouseDrag (*part, press + juce::Point<int> (40, 24), plainDrag);
+        KTest::KmouseUp (*part, press + juce::Point<int> (40, 24), {});
+        EXPECT_TRUE (display.calls.contains ("dragEnd")) << display.joined();
+        EXPECT_FALSE (gComponentDragActive) << "the gesture is over";
+        EXPECT_TRUE (dragEnded());
+        EXPECT_TRUE (recording.writes.empty()) << "the gesture never changes the value";
+
+        // The next Ctrl-drag carries the control off again.
+        KTest::KmouseDown (*part, press, ctrlDrag);
+        KTest::KmouseDrag (*part, press + juce::Point<int> (8, 6), ctrlDrag);
+        KTest::KmouseDrag (*part, press + juce::Point<int> (30, 20), ctrlDrag);
+        EXPECT_TRUE (container.isDragAndDropActive()) << "a second gesture starts its own drag";
+        KTest::KmouseUp (*part, press + juce::Point<int> (30, 20), juce::ModifierKeys::ctrlModifier);
+        EXPECT_TRUE (dragEnded());
+        EXPECT_TRUE (recording.writes.empty());
+        view.reset();
+    }
+}
