@@ -1,3 +1,4 @@
+#include "app/KControlPanel.h"
 #include "app/KEditorPanel.h"
 #include "app/KProjectEditorPanel.h"
 #include "app/KQoConsole.h"
@@ -22,6 +23,8 @@
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KDragAndDropData.h"
 #include "ui/canvas/KGUIIO.h"
+#include "ui/canvas/KGUISizableComponent.h"
+#include "ui/canvas/KGUIThumb.h"
 #include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
@@ -145,6 +148,32 @@ namespace
             return nullptr;
         }
 
+        /** Drags the control-logic block of that description from the palette onto the
+            editor at the point and answers the block placed, or null. */
+        KConnectivityComponent* dropBlock (KBaseEditor& editor, const juce::String& description, juce::Point<int> at)
+        {
+            auto* leaf = configurationLeaf (paletteTree().getRootItem(), [&description] (const KDragAndDropData& data)
+            {
+                const auto* definition = static_cast<const KObjectDefinition*> (data.dragPayload);
+                return data.dragKind == KComponentSelectionDisplay::kDragKindControlLogic && definition != nullptr
+                       && definition->KgetDescription() == description;
+            });
+            EXPECT_NE (nullptr, leaf) << "the palette offers no " << description;
+            return leaf != nullptr ? dynamic_cast<KConnectivityComponent*> (dropFromPalette (*leaf, editor, at)) : nullptr;
+        }
+
+        /** Places a processor and opens the project's control schematic from its button:
+            the panel in front that shows it, or null. */
+        KEditorPanel* openControlSchematic()
+        {
+            auto* view = placeProcessor();
+            if (view == nullptr)
+                return nullptr;
+            KTest::Kclick (view->KgetControllerButton(), view->KgetControllerButton().getLocalBounds().getCentre());
+            auto* opened = frontPanel (configurationControllerKey);
+            return opened != nullptr && dynamic_cast<KControlSchematicEditor*> (opened->KgetEditor()) != nullptr ? opened : nullptr;
+        }
+
         /** The child panel of the key when it shows, in front of every other child panel. */
         KEditorPanel* frontPanel (juce::uint32 key) const
         {
@@ -245,13 +274,9 @@ TEST_F (ProcessorConfigurations, EveryButtonAndEntryOpensTheConfigurationItNames
 
 TEST_F (ProcessorConfigurations, TheControlSchematicOpenedFromAProcessorKeepsThePlacedAndLinkedBlocks)
 {
-    auto* view = placeProcessor();
-    ASSERT_NE (nullptr, view);
-    KTest::Kclick (view->KgetControllerButton(), view->KgetControllerButton().getLocalBounds().getCentre());
-    auto* opened = frontPanel (configurationControllerKey);
+    auto* opened = openControlSchematic();
     ASSERT_NE (nullptr, opened);
-    auto* editor = dynamic_cast<KControlSchematicEditor*> (opened->KgetEditor());
-    ASSERT_NE (nullptr, editor);
+    auto* editor = opened->KgetEditor();
     auto& schematic = *project()->KgetControlSchematic();
     const int blocksBefore = schematic.KgetNumChildren();
 
@@ -260,16 +285,7 @@ TEST_F (ProcessorConfigurations, TheControlSchematicOpenedFromAProcessorKeepsThe
     const char* const blockNames[] = { "Logic AND", "Logic NOT" };
     for (int i = 0; i < 2; ++i)
     {
-        auto* leaf = configurationLeaf (paletteTree().getRootItem(),
-                                        [name = juce::String (blockNames[i])] (const KDragAndDropData& data)
-                                        {
-                                            const auto* definition =
-                                                static_cast<const KObjectDefinition*> (data.dragPayload);
-                                            return data.dragKind == KComponentSelectionDisplay::kDragKindControlLogic &&
-                                                   definition != nullptr && definition->KgetDescription() == name;
-                                        });
-        ASSERT_NE (nullptr, leaf) << "the palette offers no " << blockNames[i];
-        blocks[i] = dynamic_cast<KConnectivityComponent*> (dropFromPalette (*leaf, *editor, { 30 + 180 * i, 270 }));
+        blocks[i] = dropBlock (*editor, blockNames[i], { 30 + 180 * i, 270 });
         ASSERT_NE (nullptr, blocks[i]);
     }
     ASSERT_LT (0, blocks[0]->KgetNumOutputPoints());
@@ -308,4 +324,33 @@ TEST_F (ProcessorConfigurations, TheControlSchematicOpenedFromAProcessorKeepsThe
     EXPECT_EQ (second->KgetComponentID(), link->KgetDestinationComponentID());
     EXPECT_EQ (0, link->KgetDestinationIndex());
     EXPECT_EQ (second->KgetInputPoint (0), link->KgetDestinationIOPoint());
+}
+
+// A block dropped from the palette opens its panel on the first double-click the user gives
+// it, right after the drop, without moving the mouse: the drop puts the block's corner on the
+// grid just above and left of the pointer, so the pointer rests on the corner's resize handle.
+TEST_F (ProcessorConfigurations, ADoubleClickRightAfterAPaletteDropOpensTheBlocksPanel)
+{
+    auto* opened = openControlSchematic();
+    ASSERT_NE (nullptr, opened);
+    auto* editor = opened->KgetEditor();
+
+    const juce::Point<int> dropAt { 34, 274 };
+    auto* block = dropBlock (*editor, "Logic AND", dropAt);
+    ASSERT_NE (nullptr, block);
+    ASSERT_EQ (juce::Point<int> (30, 270), juce::Point<int> (block->KgetX(), block->KgetY()));
+    KGUISizableComponent* blockView = nullptr;
+    for (int i = 0; i < editor->KgetNumChildren() && blockView == nullptr; ++i)
+        if (auto* child = dynamic_cast<KGUISizableComponent*> (editor->KgetChild (i)); child != nullptr && child->KgetDataModel() == block)
+            blockView = child;
+    ASSERT_NE (nullptr, blockView);
+    const auto where = window->getLocalPoint (editor, dropAt);
+    ASSERT_NE (nullptr, blockView->KgetThumb (0));
+    ASSERT_EQ (blockView->KgetThumb (0), window->getComponentAt (where)) << "the pointer rests off the block's handle";
+
+    KTest::KdoubleClick (*window, where);
+    KTest::KdeliverMessages();
+    auto* blockPanel = opened->KgetModuleControlPanel (block->KgetComponentID());
+    ASSERT_NE (nullptr, blockPanel) << "the double-click opened no panel";
+    EXPECT_TRUE (blockPanel->isShowing());
 }
