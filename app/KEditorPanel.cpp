@@ -217,6 +217,13 @@ void KEditorPanel::KupdateChildSubscriptions()
         panel->KupdateSubscription();
 }
 
+void KEditorPanel::KsetActive (bool isActive)
+{
+    KBaseTitleBarPanel::KsetActive (isActive);
+    if (isActive && editor != nullptr && KisShownInChain())
+        editor->KupdateObjectPropertyDisplay (editor->KisEditable());
+}
+
 void KEditorPanel::KsetActivePanel (KBaseTitleBarPanel* panel)
 {
     KBaseTitleBarPanel::KsetActivePanel (panel);
@@ -391,13 +398,33 @@ void KEditorPanel::KpanelCloseHandler (juce::Component* panel)
         child->KhidePanel();
         if (openChildCount > 0)
             --openChildCount;
-        // The side panels served a display the child held: this panel's display, which shows
-        // again, gives them its palette and inspector, as when it was entered. A display in
-        // another open child keeps them.
+        // The side panels served a display the child held: the panel that is now in front
+        // gives them its palette and inspector, as when it was entered. A display in another
+        // open child keeps them.
         auto* inspector = KObjectPropertyPanel::KfindInstance();
-        if (editor != nullptr && inspector != nullptr && inspector->KservesDisplayIn (*child))
+        if (inspector == nullptr || ! inspector->KservesDisplayIn (*child))
+            return;
+        if (auto* front = kgetFrontChildEditorPanel())
+            front->KsetActive (true);
+        else if (editor != nullptr)
             editor->KupdateObjectPropertyDisplay (editor->KisEditable());
     }
+}
+
+KEditorPanel* KEditorPanel::kgetFrontChildEditorPanel() const
+{
+    auto* holder = KgetContentHolder();
+    if (holder == nullptr)
+        return nullptr;
+    // The holder's last children are drawn in front; a module or device panel in front keeps
+    // the side panels with this panel's own display, whose module it shows.
+    for (int i = holder->getNumChildComponents(); --i >= 0;)
+        if (auto* child = dynamic_cast<KBaseTitleBarPanel*> (holder->getChildComponent (i)); child != nullptr && child->isVisible())
+        {
+            auto* shown = dynamic_cast<KEditorPanel*> (child);
+            return shown != nullptr && shown->KgetEditor() != nullptr ? shown : nullptr;
+        }
+    return nullptr;
 }
 
 void KEditorPanel::KpanelActivationRequest (juce::Component* panel)

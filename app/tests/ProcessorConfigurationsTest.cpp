@@ -326,6 +326,72 @@ TEST_F (ProcessorConfigurations, TheControlSchematicOpenedFromAProcessorKeepsThe
     EXPECT_EQ (second->KgetInputPoint (0), link->KgetDestinationIOPoint());
 }
 
+// The palette and the inspector serve the panel the user looks at: a configuration panel
+// brought to the front again by its button takes them back from the one opened last, and
+// closing the panel in front hands them to the one that shows in front after it.
+TEST_F (ProcessorConfigurations, TheSidePanelsServeThePanelInFront)
+{
+    auto* view = placeProcessor();
+    ASSERT_NE (nullptr, view);
+    auto* inspector = KObjectPropertyPanel::KfindInstance();
+    ASSERT_NE (nullptr, inspector);
+    auto& palette = KComponentSelectionPanel::KfindInstance()->KgetPalette();
+    const auto canKey = (juce::uint32) (1 << 16) | (juce::uint32) processor->KgetComponentID();
+    // A CAN bus controller with a panel to edit, as the engineer adds it.
+    ASSERT_NE (nullptr, processor->KgetCANController()->KcreateSpecificChild ("CAN_K1_xml", "Lobby Panel", 0));
+
+    struct Configuration
+    {
+        const char* name;
+        juce::Button& button;
+        juce::uint32 key;
+        int paletteMode = KComponentSelectionDisplay::kModeNone; // as the panel set it when it opened
+    };
+    Configuration configurations[] = {
+        { "controller", view->KgetControllerButton(), configurationControllerKey },
+        { "scheduler", view->KgetSchedulerButton(), configurationScheduleKey },
+        { "CAN bus controller", view->KgetCANButton(), canKey },
+    };
+    const auto press = [] (juce::Button& button)
+    {
+        KTest::Kclick (button, button.getLocalBounds().getCentre());
+        KTest::KdeliverMessages();
+    };
+    const auto expectServed = [inspector, &palette, this] (const Configuration& c)
+    {
+        SCOPED_TRACE (c.name);
+        auto* front = frontPanel (c.key);
+        ASSERT_NE (nullptr, front) << "not in front";
+        EXPECT_TRUE (inspector->KservesDisplayIn (*front));
+        EXPECT_EQ (c.paletteMode, palette.KgetPaletteMode());
+    };
+    for (auto& c : configurations)
+    {
+        press (c.button);
+        c.paletteMode = palette.KgetPaletteMode();
+        expectServed (c);
+    }
+    EXPECT_NE (configurations[0].paletteMode, configurations[1].paletteMode);
+
+    // Each comes to the front in turn; the controller ends in front, the CAN bus controller
+    // right behind it.
+    for (int i : { 0, 1, 2, 0 })
+    {
+        press (configurations[i].button);
+        expectServed (configurations[i]);
+    }
+    KTest::KwriteSnapshot (*window, "configuration-panels-in-turn");
+
+    auto* controller = frontPanel (configurations[0].key);
+    ASSERT_NE (nullptr, controller);
+    auto* close = controller->KgetTitleBar()->KgetButton (KTitleBar::kCloseButton);
+    ASSERT_TRUE (close != nullptr && close->isShowing());
+    KTest::Kclick (*close, close->getLocalBounds().getCentre());
+    KTest::KdeliverMessages();
+    ASSERT_FALSE (controller->isVisible());
+    expectServed (configurations[2]);
+}
+
 // A block dropped from the palette opens its panel on the first double-click the user gives
 // it, right after the drop, without moving the mouse: the drop puts the block's corner on the
 // grid just above and left of the pointer, so the pointer rests on the corner's resize handle.
