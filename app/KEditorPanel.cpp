@@ -8,12 +8,14 @@
 #include "project/KExpandableControlPanelContainer.h"
 
 #include "devices/KBaseDevice.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KNamedComponent.h"
 #include "model/KSizableComponent.h"
 #include "project/KBaseContainer.h"
+#include "project/KCANControllerContainer.h"
 #include "project/KContainerEditingAttributes.h"
 #include "project/KControlSchematicContainer.h"
 #include "project/KNamedContainer.h"
@@ -38,6 +40,16 @@ namespace
     constexpr int kControlSchematicEditorPanel = 4;
 
     constexpr int kAutoScrollStep = 20;
+    constexpr int kTextCANBusController = 867;
+
+    /** A CAN bus controller keeps only the default name of a container: its panel is named
+        as the button that opens it, with the processor it belongs to. */
+    juce::String kcanControllerTitle (const KBaseObject& controller)
+    {
+        const auto& title = KUtility::KgetLocalizedText (kTextCANBusController);
+        auto* processor = dynamic_cast<const KNamedComponent*> (controller.KgetParent());
+        return processor != nullptr ? title + " : " + processor->KgetName() : title;
+    }
 
     /** One axis of the auto scroll: the new view start for a drag at position (already scaled). */
     int kautoScrollAxis (int viewStart, int viewSize, int contentSize, double position)
@@ -473,6 +485,8 @@ void KEditorPanel::KeditContainerRequest (juce::uint16 componentID, int index, K
         panel->KsetTitle ("Project Schedule Editor");
     else if (dynamic_cast<KControlSchematicContainer*> (object) != nullptr)
         panel->KsetTitle ("Project Controller Editor");
+    else if (dynamic_cast<KCANControllerContainer*> (object) != nullptr)
+        panel->KsetTitle (kcanControllerTitle (*object));
     else if (auto* named = dynamic_cast<KNamedComponent*> (object))
         panel->KsetTitle (named->KgetName());
 

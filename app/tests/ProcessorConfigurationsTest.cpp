@@ -8,6 +8,7 @@
 #include "definitions/KObjectDefinition.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "foundation/KLocalizedText.h"
 #include "model/KNamedComponent.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KConnectivityComponent.h"
@@ -220,6 +221,7 @@ TEST_F (ProcessorConfigurations, EveryButtonAndEntryOpensTheConfigurationItNames
         std::function<void()> gesture;
         juce::uint32 key;
         KBaseObject* opens;
+        juce::String title;
     };
     auto click = [] (juce::Button& button)
     { return [&button] { KTest::Kclick (button, button.getLocalBounds().getCentre()); }; };
@@ -247,27 +249,36 @@ TEST_F (ProcessorConfigurations, EveryButtonAndEntryOpensTheConfigurationItNames
     KTest::KdeliverMessages();
     EXPECT_EQ (panels, panel()->KgetContentHolder()->getNumChildComponents());
 
+    // Each panel's title says what it edits: the CAN bus controller (a container named by
+    // default only) by the button's text and its processor's name.
+    const auto canTitle = KUtility::KgetLocalizedText (867) + " : " + processor->KgetName();
     const Case cases[] = {
         { "scheduler entry", choose (KPembraDSPDeviceGUIComponent::kPopupScheduler, 35), configurationScheduleKey,
-          schedule },
+          schedule, "Project Schedule Editor" },
         { "controller entry", choose (KPembraDSPDeviceGUIComponent::kPopupController, 36), configurationControllerKey,
-          controls },
+          controls, "Project Controller Editor" },
         { "CAN bus button", click (view->KgetCANButton()), canKey,
-          dynamic_cast<KBaseObject*> (processor->KgetCANController()) },
+          dynamic_cast<KBaseObject*> (processor->KgetCANController()), canTitle },
         // The button's own menu is modal; its choice is what it hands on.
         { "Tapview choice", [view] { view->KperformTapviewChoice (1); }, controlDevice.KgetComponentID(),
-          &controlDevice },
+          &controlDevice, controlDevice.KgetName() },
         // Open already, but covered: each comes to the front again.
-        { "scheduler button", click (view->KgetSchedulerButton()), configurationScheduleKey, schedule },
-        { "controller button", click (view->KgetControllerButton()), configurationControllerKey, controls },
+        { "scheduler button", click (view->KgetSchedulerButton()), configurationScheduleKey, schedule,
+          "Project Schedule Editor" },
+        { "controller button", click (view->KgetControllerButton()), configurationControllerKey, controls,
+          "Project Controller Editor" },
+        { "CAN bus button again", click (view->KgetCANButton()), canKey,
+          dynamic_cast<KBaseObject*> (processor->KgetCANController()), canTitle },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         c.gesture();
         KTest::KdeliverMessages();
-        EXPECT_NE (nullptr, frontPanel (c.key));
+        auto* front = frontPanel (c.key);
+        ASSERT_NE (nullptr, front);
         EXPECT_EQ (c.opens, dynamic_cast<KBaseObject*> (panel()->KgetChildContainer (c.key)));
+        EXPECT_EQ (c.title, front->KgetTitleBar()->KgetTitle());
     }
     KTest::KwriteSnapshot (*window, "processor-configurations-opened");
 }
