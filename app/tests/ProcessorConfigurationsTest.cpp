@@ -242,12 +242,23 @@ TEST_F (ProcessorConfigurations, EveryButtonAndEntryOpensTheConfigurationItNames
     };
     auto* schedule = dynamic_cast<KBaseObject*> (project()->KgetProjectScheduleContainer());
     auto* controls = dynamic_cast<KBaseObject*> (project()->KgetControlSchematic());
-    // The project keeps no web-interface document: its entry and button open nothing.
+    // The project keeps no web-interface document: its entry and button open nothing, and
+    // each tells the user, under the button's text, what the option does.
     const int panels = panel()->KgetContentHolder()->getNumChildComponents();
-    choose (KPembraDSPDeviceGUIComponent::kPopupWebInterface, 34)();
-    click (view->KgetWebButton())();
-    KTest::KdeliverMessages();
-    EXPECT_EQ (panels, panel()->KgetContentHolder()->getNumChildComponents());
+    const std::function<void()> webGestures[] = { choose (KPembraDSPDeviceGUIComponent::kPopupWebInterface, 34),
+                                                  click (view->KgetWebButton()) };
+    for (const auto& gesture : webGestures)
+    {
+        answerer.emplace();
+        gesture();
+        KTest::KdeliverMessages();
+        ASSERT_EQ (1u, answerer->KgetRequests().size());
+        const auto& box = answerer->KgetRequests().front();
+        EXPECT_EQ (KDialogKind::information, box.kind);
+        EXPECT_EQ (KUtility::KgetLocalizedText (718), box.title);
+        EXPECT_EQ (KUtility::KgetLocalizedMessageText (510), box.message);
+        EXPECT_EQ (panels, panel()->KgetContentHolder()->getNumChildComponents());
+    }
 
     // Each panel's title says what it edits: the CAN bus controller (a container named by
     // default only) by the button's text and its processor's name.

@@ -77,7 +77,8 @@ namespace
             { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts,
               { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } },
               { 0, 176, 265, 266, 267, 268, 569 } },
-            // 505 to 509 hold texts the console added to the empty rows at the end.
+            // 505 to 509 hold texts the console added to the empty rows at the end, 510 one it
+            // appended.
             { "message", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, KUtility::kNumMessageTexts,
               { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 } },
               { 0, 8, 12, 100 } },
@@ -206,6 +207,8 @@ TEST_F (LocalizedTextTables, DialogMessagesInEnglish)
         { 473, "Number of characters in control object label is over display limit of : " },
         { 501, "Are you sure to clear the Preset data from the remote Panel?" },
         { 509, " objects of this project could not be read and were left out." },
+        { 510, "This processor is the project's master web interface: the project web interface is loaded to this "
+               "device, which takes over this function for the project. There is nothing more to set here." },
     });
 }
 
