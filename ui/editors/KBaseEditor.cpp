@@ -54,6 +54,8 @@ namespace
     constexpr int kTextUndo = 526;
     constexpr int kMessageNotAllPasted = 159;
     constexpr int kMessageLinksNotRebuilt = 160;
+    constexpr int kTextProjectWebInterface = 718;
+    constexpr int kMessageWebInterfaceMaster = 515;
 
     KEditorPropertyPanel* propertyPanel = nullptr;
 
@@ -327,12 +329,11 @@ void KBaseEditor::KguiComponentOpenEditorRequestHandler (KBaseObject* object, in
 
 void KBaseEditor::KguiComponentEditProjectConfigurationRequestHandler (KBaseObject* object, int kind)
 {
+    // The project keeps no web-interface document to open: the user is told what the option
+    // does, so that the button does not seem dead.
     if (kind == kWebInterfaceConfiguration)
-    {
-        KUtility::KwriteLog (K_LOG_DEBUG, "KBaseEditor::KguiComponentEditProjectConfigurationRequestHandler: "
-                                          "No editor for the project web interface");
-        return;
-    }
+        return KUtility::KshowInformationBox (KUtility::KgetLocalizedText (kTextProjectWebInterface),
+                                              KUtility::KgetLocalizedMessageText (kMessageWebInterfaceMaster));
     KguiComponentOpenEditorRequestHandler (object, kind);
 }
 
