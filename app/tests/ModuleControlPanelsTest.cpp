@@ -560,15 +560,7 @@ TEST_F (ModuleControlPanels, ValuesTypedIntoABlockPanelAreSavedAndCompiled)
 
         // A double-click opens the box's editor; the text typed and Enter enter it.
         auto& label = box->KgetLabel();
-        KTest::KdoubleClick (label, label.getLocalBounds().getCentre());
-        auto* editor = label.getCurrentTextEditor();
-        ASSERT_NE (nullptr, editor);
-        ASSERT_TRUE (KTest::KtakeFocus (*editor));
-        editor->selectAll();
-        for (auto c : juce::String (t.text))
-            KTest::KpressKey (*editor, juce::KeyPress (0, juce::ModifierKeys(), c));
-        KTest::KpressKey (*editor, juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&label] { return label.getCurrentTextEditor() == nullptr; }, 10000));
+        ASSERT_TRUE (KTest::KtypeIntoLabel (label, t.text));
         EXPECT_EQ (juce::String (t.text), label.getText());
 
         juce::var held;
