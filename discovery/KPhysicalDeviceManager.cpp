@@ -11,6 +11,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KRefusedFiles.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KXmlEnvelope.h"
@@ -800,13 +801,15 @@ bool KPhysicalDeviceManager::KreadDeviceListXML()
 
     // The framework's own file parser would follow a document type declaration elsewhere and
     // loops on some processing instructions: the file is read through the outside-XML road.
-    const auto root = KUtility::KparseOutsideXMLFile (file);
+    juce::String parseError;
+    const auto root = KUtility::KparseOutsideXMLFile (file, &parseError);
     if (root == nullptr)
     {
         // Kept for a look, and out of the way of the next write.
-        KUtility::KwriteLogText (K_LOG_ERROR, "KPhysicalDeviceManager::KreadDeviceListXML: cannot parse device list file; kept as "
-                                              + juce::String (kKnownDeviceFileName) + ".bad");
-        file.moveFileTo (file.getSiblingFile (juce::String (kKnownDeviceFileName) + ".bad"));
+        const auto reason = parseError.isNotEmpty() ? parseError : juce::String ("it cannot be read");
+        KUtility::KkeepRefusedFile (file, "KPhysicalDeviceManager::KreadDeviceListXML: Cannot parse device list file "
+                                              + file.getFullPathName() + " (" + reason + ")",
+                                    "no device is read from it");
         return true;
     }
 

@@ -167,8 +167,9 @@ public:
     juce::MemoryBlock KgetDeviceListXML();
 
     /** Reads the known-device file and hands every readable record to its family's proxy
-        manager as an offline device. A file that does not parse is logged, kept as
-        "Devices.xml.bad" and not read. Always true. */
+        manager as an offline device. A file that does not parse is not read: it is kept
+        aside as "Devices.xml.refused" (numbered after the first, never over an earlier kept
+        copy) with one log line that says why. Always true. */
     bool KreadDeviceListXML();
 
     /** What the reader hands on: one call per readable element of a known-device document,

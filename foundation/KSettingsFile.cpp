@@ -4,15 +4,12 @@
 #include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KRefusedFiles.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlEnvelope.h"
 #include "foundation/KXmlNames.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <unistd.h>
 
 namespace
 {
@@ -54,50 +51,13 @@ namespace
         return e.hasAttribute (name) ? KUtility::KparseLeadingInteger (e.getStringAttribute (name)) : ifAbsent;
     }
 
-    // Kept copies of refused settings files are numbered after the first; past this many the
-    // file is refused without a further copy.
-    constexpr int kMaxKeptRefusedFiles = 100;
-
-    juce::File refusedCopyName (const juce::File& file, int number)
-    {
-        return file.getSiblingFile (file.getFileName() + KXmlNames::kRefusedSuffix + (number > 1 ? "-" + juce::String (number) : juce::String()));
-    }
-
     /** A settings file that was refused is moved aside under a name that says so, before the
-        next save writes the defaults in its place: the user's preferences may still be read
-        from it by hand. An earlier kept copy is never replaced (a hard link takes no name that
-        is in use). One log line either way. */
+        next save writes the defaults in its place. */
     void keepRefusedSettingsFile (const juce::File& file, const juce::String& reason)
     {
-        const juce::String refused = "KUtility::KloadSystemSettings: The settings file " + file.getFullPathName()
-                                   + " was refused (" + reason + ")";
-        if (! file.existsAsFile())
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, refused + "; the defaults apply");
-            return;
-        }
-
-        const auto from = file.getFullPathName().toStdString();
-        for (int number = 1; number <= kMaxKeptRefusedFiles; ++number)
-        {
-            const auto kept = refusedCopyName (file, number);
-            const auto to = kept.getFullPathName().toStdString();
-            const bool linked = ::link (from.c_str(), to.c_str()) == 0;
-            if (! linked && errno == EEXIST)
-                continue;
-
-            // A file system without hard links: a rename, where no file is in the way.
-            if (linked)
-                file.deleteFile();
-            if (linked || (! kept.exists() && std::rename (from.c_str(), to.c_str()) == 0))
-            {
-                KUtility::KwriteLogText (K_LOG_ERROR, refused + "; kept as " + kept.getFileName() + ", the defaults apply");
-                return;
-            }
-            break;
-        }
-
-        KUtility::KwriteLogText (K_LOG_ERROR, refused + " and could not be kept; the defaults apply");
+        KUtility::KkeepRefusedFile (file, "KUtility::KloadSystemSettings: The settings file " + file.getFullPathName()
+                                              + " was refused (" + reason + ")",
+                                    "the defaults apply");
     }
 
     /** A text of the settings file, cut to the length of a one-line text. */

@@ -52,7 +52,8 @@ namespace KXmlNames
 
     // --- settings file ---
     inline constexpr const char* kSettingsFileName = "Settings.xml";
-    /** Added to the name of a settings file that was refused at start-up, to keep it. */
+    /** Added to the name of a file that its reader refused (the settings file, the known-device
+        file), to keep it. */
     inline constexpr const char* kRefusedSuffix = ".refused";
     inline constexpr const char* kSystemSettings = "SYSTEM_SETTINGS";
     inline constexpr const char* kLanguage = "LANGUAGE";

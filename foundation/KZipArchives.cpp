@@ -104,6 +104,47 @@ namespace
         return true;
     }
 
+    // A link inside the folder, on the way to the file or in its place, would lead the write
+    // elsewhere.
+    bool leadsThroughLink (const juce::File& folder, const juce::File& file)
+    {
+        for (auto f = file; f != folder && f.isAChildOf (folder); f = f.getParentDirectory())
+            if (f.isSymbolicLink())
+                return true;
+        return false;
+    }
+
+    // One checked entry into its file. The file goes through the safe save: the framework's
+    // own unpacking does not look at its writes, so an entry the disk cut short counted as
+    // unpacked, and the file it replaced was deleted first.
+    bool unpackEntry (juce::ZipFile& zip, int index, const juce::File& folder)
+    {
+        const auto* entry = zip.getEntry (index);
+        const auto path = unpackPathOf (*entry);
+        if (path.isEmpty())
+            return true; // as the framework, which skips entries without a name
+
+        const auto file = folder.getChildFile (path);
+        if (path.endsWithChar ('/'))
+            return file.createDirectory().wasOk();
+
+        if (leadsThroughLink (folder, file) || ! file.getParentDirectory().createDirectory().wasOk())
+            return false;
+
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+        if (in == nullptr)
+            return false;
+
+        const auto size = entry->uncompressedSize;
+        const bool written = KUtility::KsaveFileSafely (file, [&in, size] (juce::OutputStream& out)
+        {
+            return out.writeFromInputStream (*in, -1) == size && in->isExhausted();
+        });
+
+        // Dated as the entry, as the framework dates what it unpacks.
+        return written && file.setLastModificationTime (entry->fileTime);
+    }
+
     bool readEntryInto (juce::ZipFile& zip, int index, juce::MemoryBlock& output)
     {
         // A stored entry's stream is as long as its compressed size, so the directory's
@@ -177,7 +218,10 @@ bool KUtility::KunzipMemoryToFolder (const void* data, juce::uint32 size, const 
         if (! isSafeToUnpack (zip, targetFolder))
             return false;
 
-        return zip.uncompressTo (targetFolder, true).wasOk();
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            if (! unpackEntry (zip, i, targetFolder))
+                return false;
+        return true;
     }
     catch (...)
     {

@@ -23,7 +23,9 @@ namespace KUtility
         entries, when an entry's data cannot be read whole, or when an entry would land
         outside the target folder (an absolute path, a ".." part), is a symbolic link or
         claims more than kMaxZipEntrySize bytes.
-        A write that fails part-way leaves the entries unpacked before it. */
+        Each file is saved whole or not at all (KsaveFileSafely): a write that the disk refuses
+        fails the unpack and leaves the file it would replace as it was, and the entries
+        unpacked before it. */
     bool KunzipMemoryToFolder (const void* data, juce::uint32 size, const juce::File& targetFolder);
 
     /** True when the bytes are an archive with at least one entry in its directory. */
@@ -50,8 +52,8 @@ namespace KUtility
     /** Writes a new archive at archivePath (an absolute path) holding the file alone, under
         its own name without folders, deflated at level 9 with the file's modification time.
         A file already at archivePath is replaced. False, creating nothing, when the file to
-        add does not exist; false when the archive cannot be opened or written (a partial
-        archive may then remain). */
+        add does not exist; false when the archive cannot be written whole, and a file at
+        archivePath then stays as it was. */
     bool KzipSingleFile (const juce::String& archivePath, const juce::File& fileToAdd);
 
     /** As KzipSingleFile, but the entry is named "zipFile.zip" whatever the file is called. */

@@ -2,6 +2,7 @@
 
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlNames.h"
@@ -16,6 +17,14 @@ namespace
     constexpr int schedulerEditorObjectID = 220015;
     constexpr int schedulerErrorCode = 2;
     constexpr const char* schedulerErrorText = "\nError generating config file.";
+    constexpr const char* schedulerCannotCreateLog
+        = "KProjectScheduleContainer::KcompileScheduler: Cannot create config files. Scheduler NOT saved!";
+
+    void schedulerFail (int& errorCode, juce::String& errorText)
+    {
+        errorCode = schedulerErrorCode;
+        errorText << schedulerErrorText;
+    }
 
     juce::String schedulerFileHead()
     {
@@ -52,43 +61,51 @@ bool KProjectScheduleContainer::KcompileScheduler (juce::String& digest, int& er
     // root; that is no place for it.
     const auto& folder = KUtility::KgetSystemSettings().appDataFolder;
     const auto file = folder.isNotEmpty() ? juce::File (folder).getChildFile (KProjectXml::kSchedulerFileName) : juce::File();
-
-    std::unique_ptr<juce::FileOutputStream> stream;
-    if (file != juce::File() && ! file.isDirectory())
+    if (file == juce::File() || file.isDirectory())
     {
-        if (file.existsAsFile())
-            file.deleteFile();
-
-        stream = file.createOutputStream();
-    }
-
-    if (stream == nullptr || ! stream->openedOk())
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KProjectScheduleContainer::KcompileScheduler: Cannot create config files. Scheduler NOT saved!");
+        KUtility::KwriteLog (K_LOG_ERROR, schedulerCannotCreateLog);
         return false;
     }
 
-    bool written = KUtility::KwriteStringToStream (*stream, schedulerFileHead());
+    // The whole text first: an entry that cannot be written fails the compile before the
+    // file of the last compile is touched.
+    juce::MemoryOutputStream text;
+    bool written = KUtility::KwriteStringToStream (text, schedulerFileHead());
     for (int i = 0; written && i < KgetNumChildren(); ++i)
         if (auto* entry = dynamic_cast<KProjectScheduleComponent*> (KgetChild (i)))
-            written = entry->KwriteScheduleText (*stream);
+            written = entry->KwriteScheduleText (text);
 
     written = written
-           && KUtility::KwriteStringToStream (*stream, juce::String ("</") + KProjectXml::SCHEDULE_LIST + ">\n</" + KXmlNames::kRoot + ">");
-
-    // Bytes still buffered count: a write that fails on the flush fails the file too.
-    stream->flush();
-    written = written && stream->getStatus().wasOk();
-    stream.reset();
-
+           && KUtility::KwriteStringToStream (text, juce::String ("</") + KProjectXml::SCHEDULE_LIST + ">\n</" + KXmlNames::kRoot + ">");
     if (! written)
     {
-        errorCode = schedulerErrorCode;
-        errorText << schedulerErrorText;
+        schedulerFail (errorCode, errorText);
         return false;
     }
 
-    digest = KUtility::KgetFileMD5Text (file);
+    // An upload sends this file: it replaces the last compile's file whole or not at all, so
+    // that a disk that fills part-way never leaves a cut schedule in its place.
+    bool opened = false;
+    const bool saved = KUtility::KsaveFileSafely (file, [&text, &opened] (juce::OutputStream& stream)
+    {
+        opened = true;
+        return stream.write (text.getData(), text.getDataSize());
+    });
+
+    if (! saved)
+    {
+        if (! opened)
+        {
+            KUtility::KwriteLog (K_LOG_ERROR, schedulerCannotCreateLog);
+            return false;
+        }
+
+        KUtility::KwriteLog (K_LOG_ERROR, "KProjectScheduleContainer::KcompileScheduler: Cannot schedule config files. Data NOT saved!");
+        schedulerFail (errorCode, errorText);
+        return false;
+    }
+
+    digest = KUtility::KgetMD5Text (text.getData(), (juce::uint32) text.getDataSize());
     return true;
 }
 

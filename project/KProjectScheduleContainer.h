@@ -28,13 +28,14 @@ public:
     /** The whole SCHEDULER element with its entries; false at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
-    /** Writes "systemScheduler.conf" into the application data folder, replacing a file of
-        that name, and sets the digest to the MD5 text of what was written (empty until then).
-        Fails, logged, when the folder is not set, the name is a folder or the file cannot be
-        opened. A failed write (an entry whose type has no text, for one) sets the error code
-        to 2, appends "\nError generating config file." to the error text and may leave a
-        partial file. Written in place, not through a temporary file: the device reads it
-        only after a complete compile. */
+    /** Writes "systemScheduler.conf" into the application data folder through the safe save,
+        replacing a file of that name, and sets the digest to the MD5 text of what was written
+        (empty until then). Fails, logged, when the folder is not set, the name is a folder or
+        no file can be made there. An entry that cannot be written (its type has no text, for
+        one) or a write the disk refuses sets the error code to 2 and appends "\nError
+        generating config file." to the error text. On every failure the file of the last
+        compile is left as it was: an upload, which stops at a failed compile, never finds a
+        cut file. */
     bool KcompileScheduler (juce::String& digest, int& errorCode, juce::String& errorText);
 
     /** Inserts every entry, in child order, into the list sorted by name (case-sensitive) or

@@ -17,6 +17,8 @@
 #include "model/KNamedComponent.h"
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
+#include "project/KProjectScheduleComponent.h"
+#include "project/KProjectScheduleContainer.h"
 #include "project/KSchematicContainer.h"
 #include "proxies/KDeviceProxy.h"
 #include "tests/support/KProcessState.h"
@@ -95,7 +97,8 @@ namespace
 // part-way (a file-size limit makes the operating system refuse the rest): each reports the
 // failure and leaves the file it was replacing byte for byte, with no temporary file behind.
 // Before, the presets, the preset slots and the control design export reported success over
-// a cut file, and the panel push file was copied by a copy that deleted the old file first.
+// a cut file, the panel push file was copied by a copy that deleted the old file first, and
+// the scheduler file was written in place.
 TEST_F (FullDiskSaves, EverySaveIntoAFullDiskFailsAndKeepsTheOldFile)
 {
     ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
@@ -113,6 +116,16 @@ TEST_F (FullDiskSaves, EverySaveIntoAFullDiskFailsAndKeepsTheOldFile)
     auto control = KObjectFactory::KcreateObjectAs<KPembraControlDevice> (701003, &project, nullptr);
     ASSERT_NE (nullptr, control);
     ASSERT_NE (nullptr, control->KcreateDefaultChild());
+
+    auto* schedules = project.KgetProjectScheduleContainer();
+    ASSERT_NE (nullptr, schedules);
+    for (int i = 0; i < 40; ++i)
+    {
+        auto entry = KObjectFactory::KcreateObjectAs<KProjectScheduleComponent> (78103, schedules, nullptr);
+        ASSERT_NE (nullptr, entry);
+        entry->KsetScheduleType (KProjectScheduleComponent::kDaily);
+        schedules->KaddChild (entry.release());
+    }
 
     auto* presets = KControlDSPData::KgetInstance();
     ASSERT_NE (nullptr, presets->KgetConfiguration());
@@ -164,6 +177,20 @@ TEST_F (FullDiskSaves, EverySaveIntoAFullDiskFailsAndKeepsTheOldFile)
               const KCalvoriaPanelSupport::KDeviceFileFormat format { "FullDiskSaves::panel: ", K_XML_TYPE_CONTROL_PANEL, 0, 0, 0 };
               return KCalvoriaPanelSupport::KwriteDeviceFile (*panel, KCalvoriaPanelSupport::KgetPushTempFile (kFullDiskDevice, "PanelDevice.xml"),
                                                               format);
+          } },
+        // The records name no entry: each round recalls another preset (of one digit).
+        { "scheduler file", [&] { return appData().getChildFile ("systemScheduler.conf"); },
+          [&]
+          {
+              for (int i = 0; i < schedules->KgetNumChildren(); ++i)
+                  if (auto* entry = dynamic_cast<KProjectScheduleComponent*> (schedules->KgetChild (i)))
+                      entry->KsetPresetID ((juce::uint16) (round + 1));
+          },
+          [&]
+          {
+              juce::String digest, errorText;
+              int errorCode = 0;
+              return schedules->KcompileScheduler (digest, errorCode, errorText);
           } },
         { "settings", [&] { return appData().getChildFile ("Settings.xml"); },
           [&] { KUtility::KgetSystemSettings().recentProjects[0] = numbered ("/sites/Site") + juce::String::repeatedString ("r", 300); },

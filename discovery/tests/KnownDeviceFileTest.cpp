@@ -279,29 +279,44 @@ TEST_F (KnownDeviceFile, TheReaderHandsOnEveryReadableRecordOfItsFamiliesAndSkip
     EXPECT_TRUE (recorder.lines.isEmpty());
 }
 
+// Each refused file is kept under a name of its own: a later refusal never writes over a
+// copy kept before (the copy was once "Devices.xml.bad", replaced at every refusal).
 TEST_F (KnownDeviceFile, AFileThatDoesNotParseIsKeptAsideAndNothingIsRead)
 {
-    const juce::String contents[] = {
-        "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"",
+    struct Case { const char* what; juce::String content; const char* keptAs; };
+    const Case cases[] = {
+        { "cut short", "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"", "Devices.xml.refused" },
         // The framework's parser would loop on a processing instruction followed by text.
-        "<?xml version=\"1.0\"?><KELVAN><DEVICES><?xml version=\"1.0\"?>x<DEVICE_VARLINK ID=\"4\"/></DEVICES></KELVAN>",
+        { "a processing instruction inside",
+          "<?xml version=\"1.0\"?><KELVAN><DEVICES><?xml version=\"1.0\"?>x<DEVICE_VARLINK ID=\"4\"/></DEVICES></KELVAN>",
+          "Devices.xml.refused-2" },
         // It would read up to the damage, and recurse once per level.
-        "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"/></DEVICES></KELV",
-        "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"/></DEVICES>" + KTest::KdeeplyNestedElements(),
+        { "an end tag cut short", "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"/></DEVICES></KELV", "Devices.xml.refused-3" },
+        { "nested too deep", "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"/></DEVICES>" + KTest::KdeeplyNestedElements(),
+          "Devices.xml.refused-4" },
     };
 
-    for (const auto& content : contents)
+    const auto folder = log.KgetAppData().KgetAppDataFolder();
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (content.substring (0, 80));
-        const auto before = log.KcountLines ("Devices.xml.bad");
-        ASSERT_TRUE (target().replaceWithText (content));
+        SCOPED_TRACE (c.what);
+        const auto before = log.KcountLines ("KPhysicalDeviceManager::KreadDeviceListXML: Cannot parse device list file");
+        ASSERT_TRUE (target().replaceWithText (c.content));
         EXPECT_TRUE (manager->KreadDeviceListXML());
 
         EXPECT_FALSE (target().exists());
-        EXPECT_EQ (content, target().getSiblingFile ("Devices.xml.bad").loadFileAsString());
-        EXPECT_EQ (before + 1, log.KcountLines ("Devices.xml.bad"));
+        EXPECT_EQ (c.content, folder.getChildFile (c.keptAs).loadFileAsString());
+        EXPECT_EQ (before + 1, log.KcountLines ("KPhysicalDeviceManager::KreadDeviceListXML: Cannot parse device list file"));
+        EXPECT_TRUE (log.Kcontains (juce::String ("; kept as ") + c.keptAs + ", "));
         EXPECT_EQ (nullptr, KVarlinkDeviceProxyManager::KgetInstance()->kgetDeviceProxy (4));
         KVarlinkDeviceProxyManager::KdeleteInstance();
+    }
+
+    // Every copy kept before is still there as it was.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.keptAs);
+        EXPECT_EQ (c.content, folder.getChildFile (c.keptAs).loadFileAsString());
     }
 
     // An empty file is not read and stays.

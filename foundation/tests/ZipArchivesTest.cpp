@@ -247,6 +247,36 @@ TEST_F (ZipArchives, UnpackCreatesFoldersAndOverwrites)
     EXPECT_EQ ("<workbook/>", target.getChildFile ("xl/workbook.xml").loadFileAsString());
 }
 
+// The framework's unpacking does not look at its writes: an entry that the disk cut short
+// was reported as unpacked, and the file it replaced was deleted first.
+TEST_F (ZipArchives, AnUnpackIntoAFullDiskFailsAndKeepsTheFileItWouldReplace)
+{
+    const auto big = juce::String::repeatedString ("0123456789", 500);
+    const auto archive = makeArchive ({ { "small.txt", "fits" }, { "docs/big.txt", big } });
+
+    // Half-way through the entry, and at its very last byte.
+    for (const juce::int64 allowed : { (juce::int64) big.length() / 2, (juce::int64) big.length() - 1 })
+    {
+        SCOPED_TRACE (allowed);
+        const auto old = makeFile ("target/docs/big.txt", "the old file");
+
+        bool unpacked = true;
+        {
+            const KTest::KScopedFileSizeLimit limit (allowed);
+            unpacked = KUtility::KunzipMemoryToFolder (archive.getData(), (juce::uint32) archive.getSize(), target);
+        }
+
+        EXPECT_FALSE (unpacked);
+        EXPECT_EQ ("the old file", old.loadFileAsString());
+        EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (old.getParentDirectory()));
+    }
+
+    // Without the limit the same archive unpacks whole.
+    ASSERT_TRUE (KUtility::KunzipMemoryToFolder (archive.getData(), (juce::uint32) archive.getSize(), target));
+    EXPECT_EQ (big, target.getChildFile ("docs/big.txt").loadFileAsString());
+    EXPECT_EQ ("fits", target.getChildFile ("small.txt").loadFileAsString());
+}
+
 TEST_F (ZipArchives, NamedEntryIsExactAndTheFirstOfEqualNames)
 {
     const auto archive = makeArchive ({ { "xl/Sheet.xml", "first" }, { "xl/Sheet.xml", "second" }, { "other", "o" } });

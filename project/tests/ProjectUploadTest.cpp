@@ -9,7 +9,9 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KZipArchives.h"
+#include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
+#include "project/KProjectScheduleComponent.h"
 #include "project/KProjectScheduleContainer.h"
 #include "project/tests/KProjectDeviceFixture.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
@@ -206,6 +208,33 @@ TEST_F (ProjectUploadTest, TheFirstFailingCompileEndsTheUploadWithTheDevicesComp
     EXPECT_EQ (1, lists.receivesBackup.size());
     EXPECT_EQ (2u, compiled.errorCode);
     EXPECT_EQ ("cannot compile Broken", compiled.errorText);
+    EXPECT_FALSE (appFile ("ProjectControlSchematic.xml").existsAsFile());
+}
+
+// A scheduler file that cannot be written ends the upload before the control schematic, and
+// the file of the last upload stays whole: no unit is sent the records before the entry that
+// failed as its whole schedule.
+TEST_F (ProjectUploadTest, AFailingSchedulerFileEndsTheUploadAndTheLastFileStays)
+{
+    place<UploadPlain> (0, "First");
+    auto* schedules = project->KgetProjectScheduleContainer();
+    ASSERT_NE (nullptr, schedules);
+    for (const int type : { (int) KProjectScheduleComponent::kDaily, 7 }) // 7 has no type text
+    {
+        auto entry = KObjectFactory::KcreateObjectAs<KProjectScheduleComponent> (78103, schedules, nullptr);
+        ASSERT_NE (nullptr, entry);
+        entry->KsetScheduleType (type);
+        schedules->KaddChild (entry.release());
+    }
+
+    const juce::String lastUpload ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n<SCHEDULE_LIST>\n</SCHEDULE_LIST>\n</KELVAN>");
+    ASSERT_TRUE (appFile ("systemScheduler.conf").replaceWithText (lastUpload, false, false, nullptr));
+
+    const auto compiled = compile();
+    EXPECT_FALSE (compiled.ok);
+    EXPECT_EQ (2u, compiled.errorCode);
+    EXPECT_EQ ("\nError generating config file.", compiled.errorText);
+    EXPECT_EQ (lastUpload, appFile ("systemScheduler.conf").loadFileAsString());
     EXPECT_FALSE (appFile ("ProjectControlSchematic.xml").existsAsFile());
 }
 

@@ -261,17 +261,60 @@ TEST_F (ScheduleTest, SchedulerFileIsWrittenByteForByteWithItsDigest)
 TEST_F (ScheduleTest, SchedulerFileFailures)
 {
     KProjectFileTest::ScopedTimeZone zone ("UTC");
-    addEntry ("Good", 1, scheduleTestJan31, scheduleTestDec31, 1);
-    addEntry ("Bad", 2, scheduleTestJan31, scheduleTestDec31, 7);
 
-    // An entry without a type text fails the file with code 2, after the records before it.
-    juce::String digest ("stale"), errorText ("Scheduler:");
+    // An entry without a type text, or a disk that fills part-way, fails the file with code 2,
+    // and the file of the last compile is left as it was, or no file where there was none: an
+    // upload must not send the records before the failure as the whole schedule.
+    struct Case { const char* what; bool badEntry; bool hadFile; bool diskFills; const char* logLine; };
+    const Case cases[] = {
+        { "an entry without a type text, over the last file", true, true, false,
+          "KProjectScheduleComponent::KwriteScheduleText: Invalid schedule type:7" },
+        { "an entry without a type text, without a file", true, false, false,
+          "KProjectScheduleComponent::KwriteScheduleText: Invalid schedule type:7" },
+        { "a disk that fills part-way", false, true, true,
+          "KProjectScheduleContainer::KcompileScheduler: Cannot schedule config files. Data NOT saved!" },
+    };
+
+    juce::String digest, errorText;
     int errorCode = 0;
-    EXPECT_FALSE (scheduler->KcompileScheduler (digest, errorCode, errorText));
-    EXPECT_EQ (2, errorCode);
-    EXPECT_EQ ("Scheduler:\nError generating config file.", errorText);
-    EXPECT_TRUE (digest.isEmpty());
-    EXPECT_TRUE (schedulerFile().loadFileAsString().contains ("PRESET=\"1\""));
+    const juce::String previous ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n<SCHEDULE_LIST>\n</SCHEDULE_LIST>\n</KELVAN>");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        scheduler->KremoveAllChildren();
+        for (int i = 0; i < 200; ++i)
+            addEntry ("Good " + juce::String (i), 1, scheduleTestJan31, scheduleTestDec31, 1);
+        if (c.badEntry)
+            addEntry ("Bad", 2, scheduleTestJan31, scheduleTestDec31, 7);
+
+        if (c.hadFile)
+            ASSERT_TRUE (schedulerFile().replaceWithText (previous, false, false, nullptr));
+        else
+            ASSERT_TRUE (schedulerFile().deleteFile());
+
+        digest = "stale";
+        errorText = "Scheduler:";
+        errorCode = 0;
+        const int linesBefore = log.KcountLines (c.logLine);
+        {
+            // Room for the log's next lines, not for the schedule's 200 records.
+            std::unique_ptr<KTest::KScopedFileSizeLimit> limit;
+            if (c.diskFills)
+                limit = std::make_unique<KTest::KScopedFileSizeLimit> (log.KgetLogFile().getSize() + 4096);
+            EXPECT_FALSE (scheduler->KcompileScheduler (digest, errorCode, errorText));
+        }
+
+        EXPECT_EQ (2, errorCode);
+        EXPECT_EQ ("Scheduler:\nError generating config file.", errorText);
+        EXPECT_TRUE (digest.isEmpty());
+        EXPECT_EQ (linesBefore + 1, log.KcountLines (c.logLine));
+        EXPECT_EQ (c.hadFile, schedulerFile().existsAsFile());
+        if (c.hadFile)
+        {
+            EXPECT_EQ (previous, schedulerFile().loadFileAsString());
+        }
+        EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (schedulerFile().getParentDirectory()));
+    }
 
     // A folder of the file's name, or no application data folder, leaves no file to write.
     scheduler->KremoveAllChildren();

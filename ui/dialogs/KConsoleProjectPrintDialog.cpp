@@ -48,7 +48,7 @@ namespace
         return text;
     }
 
-    constexpr float kCaptionFontHeight = 15.0f;
+    constexpr float kPrintCaptionFontHeight = 15.0f;
     constexpr int kFieldHeight = 20;
 
     /** The versions of the rows, in every language. */
@@ -63,7 +63,7 @@ namespace
     void setCaption (juce::Label& label, const juce::String& text, bool grey)
     {
         label.setText (text, juce::dontSendNotification);
-        label.setFont (juce::Font (kCaptionFontHeight));
+        label.setFont (juce::Font (kPrintCaptionFontHeight));
         // A text wider than its label is wrapped, never squeezed.
         label.setMinimumHorizontalScale (1.0f);
         label.setColour (juce::Label::textColourId, grey ? juce::Colour (kGreyText, kGreyText, kGreyText)
@@ -92,7 +92,7 @@ KConsoleProjectPrintScreen::KConsoleProjectPrintScreen()
     exportButton.setButtonText (KUtility::KgetLocalizedText (591));
     exportButton.addListener (this);
 
-    captionWidth = KTextExtent::KgetLabelWidth (juce::Font (kCaptionFontHeight), printTextVersions ({ 617, 587 }), captionWidth);
+    captionWidth = KTextExtent::KgetLabelWidth (juce::Font (kPrintCaptionFontHeight), printTextVersions ({ 617, 587 }), captionWidth);
     for (auto* combo : { &formatCombo, &saveModeCombo })
         combo->setSize (combo->getWidth(), kFieldHeight);
     fieldWidth = juce::jmax (KTextExtent::KgetComboBoxWidth (formatCombo, kFieldHeight, printTextVersions ({ 590, 593 }), 0),
@@ -373,7 +373,7 @@ void KConsoleProjectPrintScreen::resized()
     const int width = getWidth();
     const int fieldLeft = 75 + captionWidth;
     const int shownFieldWidth = juce::jmax (1, width - 70 - fieldLeft);
-    const int explanationHeight = KTextExtent::KgetLabelHeight (juce::Font (kCaptionFontHeight), printTextVersions ({ 619, 620 }),
+    const int explanationHeight = KTextExtent::KgetLabelHeight (juce::Font (kPrintCaptionFontHeight), printTextVersions ({ 619, 620 }),
                                                                 shownFieldWidth, 20);
     const int below = explanationHeight - 20;
     formatHeight = 130 + below;
