@@ -64,6 +64,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // The live pages that the editor panel opens for modules and devices, built from the
@@ -359,6 +360,48 @@ TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
     EXPECT_EQ (juce::StringArray ({ "AFB____0", "CINVERT0" }), withoutParameters);
 }
 
+// The processors' hardware modules, which the palette does not offer, open their panels too:
+// every setting of the module has a control there (one without could not be set), each shows
+// a value the module holds and each option box its choices whole.
+TEST_F (ModuleControlPanels, EveryHardwareModuleShowsEachOfItsSettings)
+{
+    const KTest::KScopedInterfaceLanguage english (0);
+    struct Case
+    {
+        int objectID;
+        const char* snapshot; // nullptr: none taken
+    };
+    const Case cases[] = { { 65531, "module_panel_pembra_hardware" }, { 65530, nullptr }, { 65528, nullptr } };
+    juce::uint16 id = 400;
+    for (const auto& c : cases)
+    {
+        auto* module = makeModule (c.objectID, 4, "Hardware");
+        ASSERT_NE (nullptr, module);
+        const auto* definition = dynamic_cast<const KDSPModuleDefinition*> (module->KgetDefinition());
+        ASSERT_NE (nullptr, definition);
+        SCOPED_TRACE (definition->KgetName().toStdString());
+
+        top->KeditDSPParameterRequest (id, module);
+        auto* panel = top->KgetModuleControlPanel (id);
+        ASSERT_NE (nullptr, panel);
+        std::set<int> shown, settings;
+        for (auto* view : modulePanelsControlViews (*panel->KgetDisplay()))
+            shown.insert (view->KgetControl()->KgetFirstDSPParameterID()->KgetParameterNumber());
+        for (auto number : definition->KgetParameterNumberList())
+            settings.insert (number);
+        EXPECT_EQ (settings, shown);
+        EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*panel->KgetDisplay(), *module));
+        EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
+        if (c.snapshot != nullptr)
+        {
+            panel->KsetPanelBounds (10, 10, 760, 800);
+            KTest::KwriteSnapshot (*panel, c.snapshot);
+        }
+        top->KremoveModuleControlPanel (id++);
+    }
+    EXPECT_TRUE (dialogs.KgetRequests().empty()) << dialogs.KgetRequests().front().message;
+}
+
 // Every block the control schematic's palette offers, and the three IO blocks that a page
 // control dropped on it makes, opens its property panel offline showing the block's own values:
 // none answers that it cannot be located, every control is bound to a value the block holds,
@@ -517,15 +560,7 @@ TEST_F (ModuleControlPanels, ValuesTypedIntoABlockPanelAreSavedAndCompiled)
 
         // A double-click opens the box's editor; the text typed and Enter enter it.
         auto& label = box->KgetLabel();
-        KTest::KdoubleClick (label, label.getLocalBounds().getCentre());
-        auto* editor = label.getCurrentTextEditor();
-        ASSERT_NE (nullptr, editor);
-        ASSERT_TRUE (KTest::KtakeFocus (*editor));
-        editor->selectAll();
-        for (auto c : juce::String (t.text))
-            KTest::KpressKey (*editor, juce::KeyPress (0, juce::ModifierKeys(), c));
-        KTest::KpressKey (*editor, juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&label] { return label.getCurrentTextEditor() == nullptr; }, 10000));
+        ASSERT_TRUE (KTest::KtypeIntoLabel (label, t.text));
         EXPECT_EQ (juce::String (t.text), label.getText());
 
         juce::var held;
