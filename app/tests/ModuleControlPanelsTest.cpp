@@ -56,6 +56,7 @@
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/processorpanel/KProcessorControlPanel.h"
+#include "ui/widgets/KTitleBar.h"
 #include "ui/widgets/KTreeLeafItem.h"
 
 #include <gtest/gtest.h>
@@ -1116,4 +1117,61 @@ TEST_F (ModuleControlPanels, ThirdPartyDevicesShowTheirProtocolsPages)
         KTest::KwriteSnapshot (*panel, row.snapshot);
         top->KcloseDeviceControlPanel (id);
     }
+}
+
+// Every panel that shows a zoom slider lays its title bar out again when it shows the slider:
+// the project's panel, a schematic, a module's page and a device's page each show their title
+// from the left edge with the slider after it and before the buttons. The slider stayed where
+// the bar made it, over the start of the title, unless the panel happened to change size after:
+// the project's panel never did, and a page opened in a project as narrow as at the console's
+// start size took the whole area and kept the size it was made at.
+TEST_F (ModuleControlPanels, TheZoomSliderOfEveryPanelStandsBetweenTheTitleAndTheButtons)
+{
+    const auto sliderProblems = [] (KBaseTitleBarPanel* panel)
+    {
+        juce::StringArray found;
+        auto* bar = panel != nullptr ? panel->KgetTitleBar() : nullptr;
+        auto* slider = bar != nullptr ? bar->KgetZoomSlider() : nullptr;
+        if (slider == nullptr || ! slider->isVisible())
+            return juce::StringArray ("no slider shows");
+        const auto title = bar->KgetTitleArea();
+        if (title.isEmpty())
+            found.add ("the title has no room");
+        if (slider->getX() < title.getRight())
+            found.add ("the slider " + slider->getBounds().toString() + " lies over the title " + title.toString());
+        for (int id = 0; id < KTitleBar::kNumButtons; ++id)
+            if (auto* button = bar->KgetButton (id); button != nullptr && button->isVisible()
+                                                     && slider->getBounds().intersects (button->getBounds()))
+                found.add ("the slider lies over button " + juce::String (id));
+        return found;
+    };
+    EXPECT_TRUE (sliderProblems (top.get()).isEmpty()) << "the project's panel: " << sliderProblems (top.get()).joinIntoString ("; ");
+
+    top->KsetPanelBounds (0, 0, 290, 520);
+    auto* schematic = site.KgetSchematic();
+    const auto schematicID = dynamic_cast<KComponent*> (schematic)->KgetComponentID();
+    top->KeditContainerRequest (schematicID, 0, schematic, 0);
+    ASSERT_NE (nullptr, openEqualiser (41, 2));
+    const auto* definition = KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName ("GENERIC-DANTE-2X2");
+    ASSERT_NE (nullptr, definition);
+    auto dante = KObjectFactory::KcreateObjectAs<KDanteDevice> (definition->KgetID(), site.KgetProject(), nullptr);
+    ASSERT_NE (nullptr, dante);
+    ASSERT_NE (nullptr, dante->KcreateDefaultChild());
+    top->KeditDeviceControlContainerRequest (42, dante.get());
+
+    const struct
+    {
+        const char* name;
+        KBaseTitleBarPanel* panel;
+    } cases[] = {
+        { "the schematic's panel", top->KgetChildEditorPanel (schematicID) },
+        { "the module's page", top->KgetModuleControlPanel (41) },
+        { "the device's page", top->KgetDeviceControlPanel (42) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto found = sliderProblems (c.panel);
+        EXPECT_TRUE (found.isEmpty()) << c.name << ": " << found.joinIntoString ("; ");
+    }
+    top->KcloseDeviceControlPanel (42);
 }
