@@ -44,6 +44,7 @@
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/canvas/KGUISizableComponent.h"
 #include "ui/controlviews/KCTLTextBoxConversions.h"
 #include "ui/controlviews/KControlComboBox.h"
 #include "ui/controlviews/KGUIControlComponent.h"
@@ -180,6 +181,45 @@ namespace
         for (auto* label : labels)
             texts.add (label->KgetLabelText());
         return texts;
+    }
+
+    constexpr int panelLayoutPageObjectID = 130021;
+    // Enough channels, outputs and bands that the copies of each repeating item meet the
+    // items beside and below them.
+    constexpr int panelLayoutCopies = 3;
+
+    /** An item of a shown page: what it is and where its view lies on the page. */
+    struct PanelLayoutItem
+    {
+        juce::String kind;
+        juce::Rectangle<int> bounds;
+    };
+
+    /** The items of the display in the bounds their views take: a view is never smaller than
+        its kind allows, whatever size the document gives it. */
+    std::vector<PanelLayoutItem> panelLayoutItems (KControlDisplay& display)
+    {
+        std::vector<PanelLayoutItem> items;
+        for (int i = 0; i < display.KgetNumChildren(); ++i)
+            if (auto* view = dynamic_cast<KGUISizableComponent*> (display.KgetChild (i)->KasGUIComponent()))
+            {
+                auto* model = dynamic_cast<KBaseObject*> (view->KgetDataModel());
+                items.push_back ({ model != nullptr ? juce::String (model->KgetObjectID()) : juce::String ("no model"),
+                                   view->getBounds() });
+            }
+        return items;
+    }
+
+    /** Every pair of items that lie over each other, as "first / second". */
+    juce::StringArray panelLayoutOverlaps (const std::vector<PanelLayoutItem>& items)
+    {
+        juce::StringArray overlaps;
+        for (size_t a = 0; a < items.size(); ++a)
+            for (size_t b = a + 1; b < items.size(); ++b)
+                if (items[a].bounds.intersects (items[b].bounds))
+                    overlaps.add (items[a].kind + " at " + items[a].bounds.toString() + " / " + items[b].kind + " at "
+                                  + items[b].bounds.toString());
+        return overlaps;
     }
 
     /** A device that hands out two control pages made from module templates. */
@@ -1115,5 +1155,36 @@ TEST_F (ModuleControlPanels, ThirdPartyDevicesShowTheirProtocolsPages)
         EXPECT_GT (modulePanelsControlViews (*panel->KgetPage (0)).size(), 3u);
         KTest::KwriteSnapshot (*panel, row.snapshot);
         top->KcloseDeviceControlPanel (id);
+    }
+}
+
+// Every compiled-in panel document, expanded as a module's page is, shows each of its items
+// clear of every other: a view that its kind makes taller than the document's box (a dial, a
+// meter) must not reach into the row below. No document stacks items on purpose (no caption
+// lies on its control, no frame groups controls), so any two items that meet are a fault.
+TEST_F (ModuleControlPanels, NoTwoItemsOfACompiledInPanelOverlap)
+{
+    const KTest::KScopedInterfaceLanguage english (0);
+    const auto files = juce::File (CONSOLE_EMBEDDED_PANELS_DIR).findChildFiles (juce::File::findFiles, false, "*.xml");
+    ASSERT_GT (files.size(), 200);
+    for (const auto& file : files)
+    {
+        const auto name = KUtility::KgetResourceNameFromFileName (file.getFileName());
+        SCOPED_TRACE (name.toStdString());
+        ASSERT_TRUE (KUtility::KhasNamedResource (name)) << "not compiled in";
+        auto page = KObjectFactory::KcreateObjectAs<KExpandableControlPanelContainer> (panelLayoutPageObjectID, nullptr, nullptr);
+        ASSERT_NE (nullptr, page);
+        ASSERT_TRUE (page->KloadContainerXMLFromResource (name));
+        page->KexpandMultiChannelControlElements (panelLayoutCopies, panelLayoutCopies, panelLayoutCopies, 0, nullptr, nullptr,
+                                                  -1, -1, {});
+        auto made = page->KcreateControlDisplay (top->KgetEditor());
+        auto* display = dynamic_cast<KControlDisplay*> (made.get());
+        ASSERT_NE (nullptr, display);
+        display->KinstantiateContainerGUIComponent();
+        const auto items = panelLayoutItems (*display);
+        EXPECT_GT (items.size(), 0u);
+        EXPECT_EQ (juce::StringArray(), panelLayoutOverlaps (items));
+        // The display shows the page: it goes first.
+        made.reset();
     }
 }

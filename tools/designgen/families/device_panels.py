@@ -26,7 +26,7 @@ import re
 
 from xmlform import GenerationError, attributes, document
 from families.module_pages import (CAPTION_WIDTH, CAPTION_X, GAP, LAMP, METER, NARROW, ROW_HEIGHT, ROW_PITCH, SLIDER,
-                                   WIDE, ExpandablePage, Parameter, colours, control_class, style)
+                                   WIDE, ExpandablePage, Parameter, colours, control_class, control_height, style)
 
 FOLDER = "panels"
 # Property panels are control-panel documents.
@@ -99,11 +99,11 @@ class _Panel(ExpandablePage):
 
     def control(self, module_name, parameter, x, y, width, repeat):
         kind = parameter.kind(repeat is not None)
-        height = ROW_HEIGHT
+        height = control_height(kind)
         if kind == LAMP:
             width = height = ROW_HEIGHT
         extra = style(kind, parameter) + ([("NON_CONTROLLABLE", "TRUE")] if parameter.meter else [])
-        extra += repeat(width) if repeat else []
+        extra += repeat(width, height) if repeat else []
         pairs = [("CH", 0), ("MOD_DEF_NAME", module_name), ("MOD_TYPE", parameter.module_type),
                  ("CHNL_ID", 0 if repeat else 255), ("AUX_ID", 0), ("PARAM_ID", parameter.id)]
         self.item(control_class(kind), x, y, width, height, parameter.name, extra,
@@ -114,10 +114,11 @@ class _Panel(ExpandablePage):
             parameter = self.parameter(module_name, name)
             if parameter.section != "module":
                 raise GenerationError("%s of %s is set per channel, not once" % (name, module_name))
-            self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", name)
+            height = control_height(parameter.kind(False))
+            self.caption(name, height)
             width = WIDE if parameter.kind(False) in (SLIDER, METER) else parameter.width(False, NARROW)
             self.control(module_name, parameter, CONTROL_X, self.y, width, None)
-            self.y += ROW_PITCH
+            self.next_row(height)
 
     def channels_across(self, module_name, names):
         """A row of channel marks, then one row per parameter repeated to the right, every row
@@ -125,34 +126,37 @@ class _Panel(ExpandablePage):
         parameters = [self.channel_parameter(module_name, name) for name in names]
         cell = max([self.cell] + [p.width(True, self.cell) for p in parameters])
 
-        def across(width):
+        def across(width, height=ROW_HEIGHT):
             return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", cell + GAP - width)]
 
         self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", "Channel")
         self.label(CONTROL_X, self.y, cell, "Channel", "#o", across(cell))
         self.y += ROW_PITCH
         for name, parameter in zip(names, parameters):
-            self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", name)
+            height = control_height(parameter.kind(True))
+            self.caption(name, height)
             self.control(module_name, parameter, CONTROL_X, self.y, cell, across)
-            self.y += ROW_PITCH
+            self.next_row(height)
 
     def channels_down(self, module_name, names):
         """A row of captions, then one column per parameter repeated downwards, each column as
-        wide as its control needs."""
-        def down(width):
-            return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"), ("MULTI_Y_OFFSET", ROW_PITCH - ROW_HEIGHT)]
-
+        wide as its control needs; every column repeats at the pitch of the tallest control."""
         parameters = [self.channel_parameter(module_name, name) for name in names]
+        row_pitch = max(control_height(p.kind(True)) for p in parameters) + GAP
+
+        def down(width, height=ROW_HEIGHT):
+            return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"), ("MULTI_Y_OFFSET", row_pitch - height)]
+
         widths = [p.width(True, self.cell) for p in parameters]
         lefts = [CAPTION_X + self.cell + GAP + sum(w + GAP for w in widths[:i]) for i in range(len(widths))]
         self.label(CAPTION_X, self.y, self.cell, "Caption", "Channel")
         for name, left, width in zip(names, lefts, widths):
             self.label(left, self.y, width, "Caption", name)
         self.y += ROW_PITCH
-        self.label(CAPTION_X, self.y, self.cell, "Channel", "#o", down(self.cell))
+        self.label(CAPTION_X, self.y + (row_pitch - GAP - ROW_HEIGHT) // 2, self.cell, "Channel", "#o", down(self.cell))
         for parameter, left, width in zip(parameters, lefts, widths):
             self.control(module_name, parameter, left, self.y, width, down)
-        self.y += ROW_PITCH
+        self.y += row_pitch
 
     def channel_parameter(self, module_name, name):
         parameter = self.parameter(module_name, name)
@@ -162,9 +166,10 @@ class _Panel(ExpandablePage):
 
     def system_load(self):
         # The figure comes from the processor's own report, not from a module parameter.
-        self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", "System Load")
-        self.item(METER, CONTROL_X, self.y, WIDE, ROW_HEIGHT, "System Load", [("NON_CONTROLLABLE", "TRUE")])
-        self.y += ROW_PITCH
+        height = control_height(METER)
+        self.caption("System Load", height)
+        self.item(METER, CONTROL_X, self.y, WIDE, height, "System Load", [("NON_CONTROLLABLE", "TRUE")])
+        self.next_row(height)
 
     def section(self, heading, module_name, names, repeated):
         self.heading(heading)
