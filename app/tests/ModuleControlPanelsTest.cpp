@@ -4,6 +4,7 @@
 #include "app/KMultiPageControlPanel.h"
 #include "app/tests/KProjectWorkspace.h"
 #include "compiler/images/KDSPPembraNetlist.h"
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "ctl/KCTLCompilableComponent.h"
 #include "definitions/KConnectivityObjectDefinition.h"
@@ -11,6 +12,7 @@
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KParameterDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KBaseDevice.h"
 #include "devices/KDanteDevice.h"
 #include "foundation/KLogger.h"
@@ -1187,4 +1189,73 @@ TEST_F (ModuleControlPanels, NoTwoItemsOfACompiledInPanelOverlap)
         // The display shows the page: it goes first.
         made.reset();
     }
+}
+
+// Every IO card that a processor from the palette carries opens its page on a double-click in
+// the processor's schematic, as a placed processor is given it: each control shows a value that
+// the processor's hardware module holds for the card's channel (counted from the card's first
+// channel), none is bound to the card, which holds no values. A card whose settings the
+// hardware module does not keep shows its title.
+TEST_F (ModuleControlPanels, EveryCardOfAPaletteProcessorOpensItsPageWithItsChannelsValues)
+{
+    const KTest::KScopedInterfaceLanguage english (0);
+    KComponentSelectionDisplay palette;
+    palette.KsetPaletteMode (KComponentSelectionDisplay::kModeProject);
+    auto* editor = top->KgetEditor();
+    std::set<int> cardKinds;
+    int controls = 0;
+    for (auto* leaf : *palette.KgetCurrentEntryList())
+    {
+        const auto* definition = reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag());
+        if (dynamic_cast<const KPembraDeviceDefinition*> (definition) == nullptr)
+            continue;
+        auto* device = dynamic_cast<KBaseDevice*> (KBaseObject::KcreateObject (definition->KgetID(), site.KgetProject(), nullptr));
+        ASSERT_NE (nullptr, device) << definition->KgetName();
+        // As the project editor takes a processor dropped from the palette.
+        ASSERT_TRUE (editor->KdropOrPasteComponentToContainer (dynamic_cast<KBaseObject*> (device)));
+        for (int s = 0; s < device->KgetNumChildren(); ++s)
+        {
+            auto* schematic = dynamic_cast<KSchematicContainer*> (device->KgetChild (s));
+            if (schematic == nullptr)
+                continue;
+            juce::String model;
+            KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+            schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
+            for (int c = 0; c < schematic->KgetNumChildren(); ++c)
+            {
+                auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic->KgetChild (c));
+                if (card == nullptr)
+                    continue;
+                SCOPED_TRACE ((definition->KgetName() + ": " + card->KgetName()).toStdString());
+                cardKinds.insert (card->KgetObjectID());
+                KGUIModuleConnectivityComponent view (card);
+                editor->KguiComponentDoubleClickRequestHandler (&view);
+                // The request names the view's component ID.
+                auto* panel = top->KgetModuleControlPanel (view.KgetComponentID());
+                ASSERT_NE (nullptr, panel);
+                EXPECT_EQ (card->KgetName(), panel->KgetTitleBar()->KgetTitle());
+                for (auto* control : modulePanelsControlViews (*panel->KgetDisplay()))
+                {
+                    auto* identifier = control->KgetControl()->KgetFirstDSPParameterID();
+                    ASSERT_NE (nullptr, identifier);
+                    SCOPED_TRACE ((int) identifier->KgetParameterNumber());
+                    auto* bound = control->KgetControl()->KgetAttachedModule();
+                    ASSERT_NE (nullptr, bound);
+                    EXPECT_EQ (dynamic_cast<KBaseObject*> (hardware), dynamic_cast<KBaseObject*> (bound));
+                    juce::var held;
+                    EXPECT_TRUE (bound->KgetCurrentValue (identifier->KgetParameterAddress(), held));
+                    const int channel = identifier->KgetChannel();
+                    EXPECT_TRUE (channel == 255 || (channel >= card->KgetCardChannelOffset()
+                                                    && channel < card->KgetCardChannelOffset() + card->KgetPointsPerCard()))
+                        << "channel " << channel;
+                    ++controls;
+                }
+                EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
+                top->KremoveModuleControlPanel (view.KgetComponentID());
+            }
+        }
+    }
+    EXPECT_TRUE (dialogs.KgetRequests().empty()) << dialogs.KgetRequests().front().message;
+    EXPECT_EQ (1u, cardKinds.count (65527)) << "no palette processor carries an analog input card";
+    EXPECT_GT (controls, 0);
 }

@@ -14,6 +14,8 @@ parameter name, so a renamed parameter stops the generator instead of leaving a 
   adds the clock source of the system component.
 - "PembraDeviceResource" is the same page for the first family's hardware component;
 - "DeviceResource" is the device-resource page: a system-load meter;
+- an IO card's page ("Kelvan_<card module NAME>.xml") shows the card's settings in the first
+  family's hardware component, per channel of the card and for the card as a whole;
 - a system panel shows the system component's settings, grouped;
 - "SystemPresetPanel" shows the presets of the first family's CPU component;
 - a CPU panel shows the presets and settings of the CPU component.
@@ -64,6 +66,37 @@ FIXED_PANELS = {
     "Calvoria_CPU": ("Processor", CPU_SECTIONS, 0, False),
     "SystemPresetPanel": ("System Presets", PRESET_SECTIONS, 0, False),
 }
+# The IO cards' pages, by the card module's NAME: the settings that the processor's hardware
+# module keeps for the card's channels, one column per channel of the card (the page is
+# expanded from the card's first channel on), and those of the card's hardware as a whole.
+# The hardware module numbers a card's channels from its slot, as the card hands them out.
+# Cards whose settings live elsewhere (Dante, the network cards, the action trigger) keep the
+# title page of a module without parameters.
+LOGIC_OUTPUTS = (("Outputs", PEMBRA_HARDWARE, ("Logic Output Mode", "Logic Output"), True),
+                 ("Output Settings", PEMBRA_HARDWARE, ("Logic Output Pulse Width",), False))
+SERIAL_PORT = (("Serial Port", PEMBRA_HARDWARE, ("Serial Interface", "Serial Baud Rate", "Serial Data Format",
+                                                 "Serial Flow Control", "Serial Input Message Gap",
+                                                 "Serial Output Message Spacing"), False),)
+CARD_PANELS = {
+    "ACardIn0": (("Inputs", PEMBRA_HARDWARE, ("Input Type", "Input Sensitivity", "Preamplifier Gain", "Input Level",
+                                              "Input Clip"), True),),
+    "ACardOu0": (("Outputs", PEMBRA_HARDWARE, ("Output Reference Level", "Output Trim", "Output Mute", "Output Level"),
+                  True),),
+    "AES_CIn0": (("Inputs", PEMBRA_HARDWARE, ("Input Level", "Input Clip"), True),),
+    "AES_COu0": (("Outputs", PEMBRA_HARDWARE, ("Output Trim", "Output Mute", "Output Level"), True),),
+    "USB_CIn0": (("Inputs", PEMBRA_HARDWARE, ("USB Volume", "USB Mute"), True),),
+    "LCardIn0": (("Inputs", PEMBRA_HARDWARE, ("Logic Input State",), True),
+                 ("Input Settings", PEMBRA_HARDWARE, ("Logic Input Debounce",), False)),
+    "LCardOu0": LOGIC_OUTPUTS,
+    # The relays are driven as the logic outputs are.
+    "RCardOu0": LOGIC_OUTPUTS,
+    "CCardIn0": (("Inputs", PEMBRA_HARDWARE, ("Control Input Low Calibration", "Control Input High Calibration",
+                                              "Control Input Value"), True),),
+    # Both halves of the serial card are the one port.
+    "SerIn__0": SERIAL_PORT,
+    "SerOut_0": SERIAL_PORT,
+}
+CARD_CELL = 60
 DEVICE_RESOURCE = "DeviceResource"
 # The hardware panels of the second family, by the channels they are drawn for.
 HARDWARE_PANEL = re.compile(r"^Calvoria_(\d*)(D?)HW$")
@@ -222,8 +255,20 @@ def _page(library, name):
     return None
 
 
+def card_page(library, card_name):
+    """(comment, page text) of a card's page."""
+    title = library.module_named(card_name).get("DESC")
+    panel = _Panel(library, title, CARD_CELL, False)
+    for heading, module_name, parameter_names, repeated in CARD_PANELS[card_name]:
+        panel.section(heading, module_name, parameter_names, repeated)
+    return "The page of the %s: its settings in the processor's hardware module" % title, panel.text()
+
+
 def documents(library):
     made = []
+    for name in sorted(CARD_PANELS):
+        comment, text = card_page(library, name)
+        made.append((FOLDER, file_name(name), document(PANEL_XML_TYPE, comment, text)))
     for name in sorted(set(library.panel_names())):
         page = _page(library, name)
         if page is None:

@@ -344,9 +344,15 @@ def named_pages(library):
 
 
 def documents(library):
+    # An IO card's page shows its settings in the processor's hardware module: the device
+    # panels write it (imported here, as they build on this module).
+    from families.device_panels import CARD_PANELS
+
     made = []
     for element, aw in library.all_modules():
         module = Module(element, aw)
+        if module.name in CARD_PANELS:
+            continue
         if module.parameters:
             comment = "The control page of the %s module for one channel, expanded to the module's channels" % module.title
         else:
