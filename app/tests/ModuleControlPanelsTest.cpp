@@ -1256,6 +1256,8 @@ TEST_F (ModuleControlPanels, EveryCardOfAPaletteProcessorOpensItsPageWithItsChan
         }
     }
     EXPECT_TRUE (dialogs.KgetRequests().empty()) << dialogs.KgetRequests().front().message;
+    // The palette's processors carry analog input and output cards and the action trigger.
     EXPECT_EQ (1u, cardKinds.count (65527)) << "no palette processor carries an analog input card";
+    EXPECT_EQ (1u, cardKinds.count (65526)) << "no palette processor carries an analog output card";
     EXPECT_GT (controls, 0);
 }

@@ -160,6 +160,7 @@ class _Panel(ExpandablePage):
         cell = max([self.cell] + [p.width(True, self.cell) for p in parameters])
 
         def across(width, height=ROW_HEIGHT):
+            # Copies step to the right: a control's height does not change their step.
             return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", cell + GAP - width)]
 
         self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", "Channel")

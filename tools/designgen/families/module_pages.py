@@ -13,8 +13,9 @@ A value of two states (on and off, or two named settings such as a knee "Hard" o
 toggle button, an action of the device (a reset, a start) a momentary button, a list of choices
 an option dial, a meter a meter (a state meter a lamp) that only shows, any other value a slider
 (a value dial where it repeats). A control is as tall as its view draws it (a dial 30 pixels, a
-meter 40, everything else a row of 20), and each row as tall as its control, with its caption level
-with the control's middle, so that no view reaches into the next row. Each dial names its style (DIAL_TYPE) and each button its style
+meter 40, everything else a row of 20), and each row as tall as its control, with its caption
+level with the control's middle, so that no view reaches into the next row. Each dial names its
+style (DIAL_TYPE) and each button its style
 (BUTTON_TYPE), so that it shows the module's value and a click changes it: a button without a
 style loads as none and does nothing. A button is flat and names the state it shows (the value's
 own texts, such as "Active" and "Bypassed", else "Off" and "On"); an on/off value is red while on
@@ -276,6 +277,7 @@ class _Page(ExpandablePage):
         cell = max([CELL] + [p.width(True, CELL) for p in parameters])
 
         def across(width, height=ROW_HEIGHT):
+            # Copies step to the right: a control's height does not change their step.
             return [(flag, "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", cell + GAP - width)]
 
         self.heading(heading)
