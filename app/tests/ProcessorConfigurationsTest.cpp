@@ -32,6 +32,7 @@
 #include "ui/canvas/KGUISizableComponent.h"
 #include "ui/canvas/KGUIThumb.h"
 #include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
+#include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KControlDisplay.h"
@@ -51,6 +52,7 @@ namespace
     constexpr int configurationControlModel = 701012;   // a control device that carries a Tapview design
     constexpr juce::uint32 configurationScheduleKey = 65535;
     constexpr juce::uint32 configurationControllerKey = 65534;
+    constexpr int configurationInputTypeParameter = 1; // the hardware module's line or microphone input
 
     /** The first palette leaf below the item whose drag passes the test. */
     KTreeLeafItem* configurationLeaf (juce::TreeViewItem* item,
@@ -475,8 +477,11 @@ TEST_F (ProcessorConfigurations, ADoubleClickOnAnInputCardShowsItsChannelsHardwa
     KDSPPhysicalIOCardComponent* card = nullptr;
     for (int i = 0; i < editor->KgetNumChildren() && cardView == nullptr; ++i)
         if (auto* child = dynamic_cast<KGUISizableComponent*> (editor->KgetChild (i)))
-            if (auto* found = dynamic_cast<KDSPPhysicalIOCardComponent*> (child->KgetDataModel()); found != nullptr && found->KgetObjectID() == 65527)
-                cardView = child, card = found;
+        {
+            card = dynamic_cast<KDSPPhysicalIOCardComponent*> (child->KgetDataModel());
+            if (card != nullptr && card->KgetObjectID() == 65527)
+                cardView = child;
+        }
     ASSERT_NE (nullptr, cardView) << "the schematic shows no analog input card";
     KTest::KdoubleClick (*cardView, cardView->getLocalBounds().getCentre());
     KTest::KdeliverMessages();
@@ -488,11 +493,14 @@ TEST_F (ProcessorConfigurations, ADoubleClickOnAnInputCardShowsItsChannelsHardwa
     EXPECT_EQ (card->KgetName(), cardPanel->KgetTitleBar()->KgetTitle());
     const auto views = KWorkspaceTest::KcontrolViewsOf (*cardPanel->KgetDisplay());
     std::set<int> channels;
+    KGUIControlComponent* firstInputType = nullptr;
     for (auto* control : views)
     {
         auto* identifier = control->KgetControl()->KgetFirstDSPParameterID();
         ASSERT_NE (nullptr, identifier);
-        SCOPED_TRACE (identifier->KgetParameterNumber());
+        SCOPED_TRACE ((int) identifier->KgetParameterNumber());
+        if (identifier->KgetParameterNumber() == configurationInputTypeParameter && identifier->KgetChannel() == card->KgetCardChannelOffset())
+            firstInputType = control;
         EXPECT_EQ (dynamic_cast<KBaseObject*> (hardware), dynamic_cast<KBaseObject*> (control->KgetControl()->KgetAttachedModule()));
         juce::var held;
         EXPECT_TRUE (control->KgetControl()->KgetAttachedModule() != nullptr
@@ -505,5 +513,19 @@ TEST_F (ProcessorConfigurations, ADoubleClickOnAnInputCardShowsItsChannelsHardwa
     for (int k = 0; k < card->KgetPointsPerCard(); ++k)
         cardChannels.insert (card->KgetCardChannelOffset() + k);
     EXPECT_EQ (cardChannels, channels);
+
+    // A click on the first channel's input type switches the hardware module's value from
+    // line to microphone.
+    ASSERT_NE (nullptr, firstInputType);
+    ASSERT_TRUE (firstInputType->isShowing());
+    auto& module = *firstInputType->KgetControl()->KgetAttachedModule();
+    const auto address = firstInputType->KgetControl()->KgetFirstDSPParameterID()->KgetParameterAddress();
+    juce::var before, after;
+    ASSERT_TRUE (module.KgetCurrentValue (address, before));
+    KTest::Kclick (*firstInputType, firstInputType->getLocalBounds().getCentre());
+    KTest::KdeliverMessages();
+    ASSERT_TRUE (module.KgetCurrentValue (address, after));
+    EXPECT_EQ (0, (int) before);
+    EXPECT_EQ (1, (int) after);
     KTest::KwriteSnapshot (*window, "processor-analog-input-card-panel");
 }
