@@ -5,6 +5,10 @@
 #include "app/KSidePanels.h"
 #include "app/tests/KConsoleFixture.h"
 #include "app/tests/KPaletteLeaf.h"
+#include "app/tests/KProjectWorkspace.h"
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
+#include "dsp/KDSPParameterID.h"
+#include "pages/KControlBaseComponent.h"
 #include "definitions/KObjectDefinition.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
@@ -18,6 +22,7 @@
 #include "project/KControlSchematicContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectScheduleContainer.h"
+#include "project/KSchematicContainer.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
@@ -27,12 +32,16 @@
 #include "ui/canvas/KGUISizableComponent.h"
 #include "ui/canvas/KGUIThumb.h"
 #include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
+#include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
+#include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KControlSchematicEditor.h"
 #include "ui/widgets/KTreeLeafItem.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 // A processor placed on the project overview opens the project-wide configurations that it
 // carries from its buttons and popup entries, and the control schematic opened so takes
@@ -43,6 +52,7 @@ namespace
     constexpr int configurationControlModel = 701012;   // a control device that carries a Tapview design
     constexpr juce::uint32 configurationScheduleKey = 65535;
     constexpr juce::uint32 configurationControllerKey = 65534;
+    constexpr int configurationInputTypeParameter = 1; // the hardware module's line or microphone input
 
     /** The first palette leaf below the item whose drag passes the test. */
     KTreeLeafItem* configurationLeaf (juce::TreeViewItem* item,
@@ -441,4 +451,81 @@ TEST_F (ProcessorConfigurations, ADoubleClickRightAfterAPaletteDropOpensTheBlock
     auto* blockPanel = opened->KgetModuleControlPanel (block->KgetComponentID());
     ASSERT_NE (nullptr, blockPanel) << "the double-click opened no panel";
     EXPECT_TRUE (blockPanel->isShowing());
+}
+
+// The analog input card of a processor placed from the palette opens, on a double-click in its
+// schematic, a page of the card's channels with the settings the processor's hardware module
+// keeps for them: each control shows the hardware module's value of its channel, counted from
+// the card's first channel. It opened a page with the card's title alone.
+TEST_F (ProcessorConfigurations, ADoubleClickOnAnInputCardShowsItsChannelsHardwareSettings)
+{
+    auto* view = placeProcessor();
+    ASSERT_NE (nullptr, view);
+    KTest::KdoubleClick (*view, view->getLocalBounds().getCentre());
+    KTest::KdeliverMessages();
+    auto* schematicPanel = frontPanel (processor->KgetComponentID());
+    ASSERT_NE (nullptr, schematicPanel) << "the processor's schematic did not open";
+    auto* editor = schematicPanel->KgetEditor();
+    auto* schematic = dynamic_cast<KSchematicContainer*> (editor->KgetBoundContainer());
+    ASSERT_NE (nullptr, schematic);
+    juce::String model;
+    KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+    schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
+    ASSERT_NE (nullptr, hardware);
+
+    KGUISizableComponent* cardView = nullptr;
+    KDSPPhysicalIOCardComponent* card = nullptr;
+    for (int i = 0; i < editor->KgetNumChildren() && cardView == nullptr; ++i)
+        if (auto* child = dynamic_cast<KGUISizableComponent*> (editor->KgetChild (i)))
+        {
+            card = dynamic_cast<KDSPPhysicalIOCardComponent*> (child->KgetDataModel());
+            if (card != nullptr && card->KgetObjectID() == 65527)
+                cardView = child;
+        }
+    ASSERT_NE (nullptr, cardView) << "the schematic shows no analog input card";
+    KTest::KdoubleClick (*cardView, cardView->getLocalBounds().getCentre());
+    KTest::KdeliverMessages();
+    EXPECT_TRUE (answerer->KgetRequests().empty()) << answerer->KgetRequests().front().message;
+
+    auto* cardPanel = schematicPanel->KgetModuleControlPanel (card->KgetComponentID());
+    ASSERT_NE (nullptr, cardPanel) << "the double-click opened no panel";
+    EXPECT_TRUE (cardPanel->isShowing());
+    EXPECT_EQ (card->KgetName(), cardPanel->KgetTitleBar()->KgetTitle());
+    const auto views = KWorkspaceTest::KcontrolViewsOf (*cardPanel->KgetDisplay());
+    std::set<int> channels;
+    KGUIControlComponent* firstInputType = nullptr;
+    for (auto* control : views)
+    {
+        auto* identifier = control->KgetControl()->KgetFirstDSPParameterID();
+        ASSERT_NE (nullptr, identifier);
+        SCOPED_TRACE ((int) identifier->KgetParameterNumber());
+        if (identifier->KgetParameterNumber() == configurationInputTypeParameter && identifier->KgetChannel() == card->KgetCardChannelOffset())
+            firstInputType = control;
+        EXPECT_EQ (dynamic_cast<KBaseObject*> (hardware), dynamic_cast<KBaseObject*> (control->KgetControl()->KgetAttachedModule()));
+        juce::var held;
+        EXPECT_TRUE (control->KgetControl()->KgetAttachedModule() != nullptr
+                     && control->KgetControl()->KgetAttachedModule()->KgetCurrentValue (identifier->KgetParameterAddress(), held));
+        channels.insert (identifier->KgetChannel());
+    }
+    // Five settings of each of the card's channels, the channels from the card's first on.
+    EXPECT_EQ ((size_t) (5 * card->KgetPointsPerCard()), views.size());
+    std::set<int> cardChannels;
+    for (int k = 0; k < card->KgetPointsPerCard(); ++k)
+        cardChannels.insert (card->KgetCardChannelOffset() + k);
+    EXPECT_EQ (cardChannels, channels);
+
+    // A click on the first channel's input type switches the hardware module's value from
+    // line to microphone.
+    ASSERT_NE (nullptr, firstInputType);
+    ASSERT_TRUE (firstInputType->isShowing());
+    auto& module = *firstInputType->KgetControl()->KgetAttachedModule();
+    const auto address = firstInputType->KgetControl()->KgetFirstDSPParameterID()->KgetParameterAddress();
+    juce::var before, after;
+    ASSERT_TRUE (module.KgetCurrentValue (address, before));
+    KTest::Kclick (*firstInputType, firstInputType->getLocalBounds().getCentre());
+    KTest::KdeliverMessages();
+    ASSERT_TRUE (module.KgetCurrentValue (address, after));
+    EXPECT_EQ (0, (int) before);
+    EXPECT_EQ (1, (int) after);
+    KTest::KwriteSnapshot (*window, "processor-analog-input-card-panel");
 }

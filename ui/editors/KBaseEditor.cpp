@@ -269,11 +269,14 @@ void KBaseEditor::KguiComponentDoubleClickRequestHandler (KGUIComponent* view)
         return knotifyEditorListeners ([&] (KEditorListener& l) { l.KeditContainerRequest (id, 0, model, 0); });
     }
 
-    // The card's preamp panel shows the card's own channels: its slot and how many it has.
+    // The card's preamp panel shows the card's own channels: its slot and how many it has. Its
+    // page is named by the card's module definition, as every module's is; the card's own name
+    // ("Analog Input Card S1") names no page.
     if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (model); card != nullptr && card->KhasPreampParts())
         return knotifyEditorListeners ([&] (KEditorListener& l)
         {
-            l.KeditDSPMicPreParameterRequest (id, card->KgetName(), component, card->KgetSlot(), card->KgetPointsPerCard());
+            l.KeditDSPMicPreParameterRequest (id, card->KgetModuleDefinitionName(), component, card->KgetSlot(),
+                                              card->KgetPointsPerCard());
         });
     if (dynamic_cast<KDSPModuleComponent*> (model) != nullptr)
         return knotifyEditorListeners ([&] (KEditorListener& l) { l.KeditDSPParameterRequest (id, component); });
