@@ -89,7 +89,8 @@ namespace
             // The framework fades the drag's picture out on the desktop after the drop.
             EXPECT_TRUE (KTest::KpumpMessagesUntil ([this, desktop]
             {
-                return ! isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktop;
+                auto& screen = juce::Desktop::getInstance();
+                return ! isDragAndDropActive() && ! screen.getAnimator().isAnimating() && screen.getNumComponents() <= desktop;
             }, 20000));
             leaf.data = nullptr;
         }
