@@ -441,6 +441,9 @@ void KBaseTitleBarPanel::KshowPanel()
 {
     if (! hidden)
         return;
+    // The owner may have been scrolled or made smaller while the panel was hidden: it comes
+    // back in the part in view, as it opened.
+    KupdateArea();
     setVisible (true);
     hidden = false;
     KsetActive (true);

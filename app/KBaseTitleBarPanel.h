@@ -91,7 +91,7 @@ public:
 
     // --- panel operations, in their fixed order ---
 
-    /** Shows a hidden panel and makes it the active one. */
+    /** Shows a hidden panel, fitted to what its owner shows now, and makes it the active one. */
     virtual void KshowPanel();
     /** Hides a shown panel, restoring it first when maximised. */
     virtual void KhidePanel();

@@ -61,8 +61,9 @@ void KControlPanel::KsetDisplay (KControlDisplay* newDisplay)
     display->KaddSelectableDisplayListener (this);
     if (auto* bar = KgetTitleBar())
     {
-        // A run-time page zooms through the panel's slider.
+        // A run-time page zooms through the panel's slider, placed beside the title.
         bar->KshowZoomSlider();
+        bar->KlayoutTitleBar();
     }
     if (auto* holder = KgetContentHolder())
         holder->addAndMakeVisible (*display);

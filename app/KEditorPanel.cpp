@@ -8,12 +8,14 @@
 #include "project/KExpandableControlPanelContainer.h"
 
 #include "devices/KBaseDevice.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KNamedComponent.h"
 #include "model/KSizableComponent.h"
 #include "project/KBaseContainer.h"
+#include "project/KCANControllerContainer.h"
 #include "project/KContainerEditingAttributes.h"
 #include "project/KControlSchematicContainer.h"
 #include "project/KNamedContainer.h"
@@ -38,6 +40,16 @@ namespace
     constexpr int kControlSchematicEditorPanel = 4;
 
     constexpr int kAutoScrollStep = 20;
+    constexpr int kTextCANBusController = 867;
+
+    /** A CAN bus controller keeps only the default name of a container: its panel is named
+        as the button that opens it, with the processor it belongs to. */
+    juce::String kcanControllerTitle (const KBaseObject& controller)
+    {
+        const auto& title = KUtility::KgetLocalizedText (kTextCANBusController);
+        auto* processor = dynamic_cast<const KNamedComponent*> (controller.KgetParent());
+        return processor != nullptr ? title + " : " + processor->KgetName() : title;
+    }
 
     /** One axis of the auto scroll: the new view start for a drag at position (already scaled). */
     int kautoScrollAxis (int viewStart, int viewSize, int contentSize, double position)
@@ -123,6 +135,8 @@ void KEditorPanel::kbindEditor (KBaseEditor* newEditor)
                 bar->KshowZoomSlider();
             else
                 bar->KhideZoomSlider();
+            // The bar places a slider only when laid out; one made now would lie over the title.
+            bar->KlayoutTitleBar();
         }
     }
 
@@ -215,6 +229,13 @@ void KEditorPanel::KupdateChildSubscriptions()
         panel->KupdateSubscription();
     for (auto& [id, panel] : deviceControlPanels)
         panel->KupdateSubscription();
+}
+
+void KEditorPanel::KsetActive (bool isActive)
+{
+    KBaseTitleBarPanel::KsetActive (isActive);
+    if (isActive && editor != nullptr && KisShownInChain())
+        editor->KupdateObjectPropertyDisplay (editor->KisEditable());
 }
 
 void KEditorPanel::KsetActivePanel (KBaseTitleBarPanel* panel)
@@ -392,13 +413,33 @@ void KEditorPanel::KpanelCloseHandler (juce::Component* panel)
         child->KhidePanel();
         if (openChildCount > 0)
             --openChildCount;
-        // The side panels served a display the child held: this panel's display, which shows
-        // again, gives them its palette and inspector, as when it was entered. A display in
-        // another open child keeps them.
+        // The side panels served a display the child held: the panel that is now in front
+        // gives them its palette and inspector, as when it was entered. A display in another
+        // open child keeps them.
         auto* inspector = KObjectPropertyPanel::KfindInstance();
-        if (editor != nullptr && inspector != nullptr && inspector->KservesDisplayIn (*child))
+        if (inspector == nullptr || ! inspector->KservesDisplayIn (*child))
+            return;
+        if (auto* front = kgetFrontChildEditorPanel())
+            front->KsetActive (true);
+        else if (editor != nullptr)
             editor->KupdateObjectPropertyDisplay (editor->KisEditable());
     }
+}
+
+KEditorPanel* KEditorPanel::kgetFrontChildEditorPanel() const
+{
+    auto* holder = KgetContentHolder();
+    if (holder == nullptr)
+        return nullptr;
+    // The holder's last children are drawn in front; a module or device panel in front keeps
+    // the side panels with this panel's own display, whose module it shows.
+    for (int i = holder->getNumChildComponents(); --i >= 0;)
+        if (auto* child = dynamic_cast<KBaseTitleBarPanel*> (holder->getChildComponent (i)); child != nullptr && child->isVisible())
+        {
+            auto* shown = dynamic_cast<KEditorPanel*> (child);
+            return shown != nullptr && shown->KgetEditor() != nullptr ? shown : nullptr;
+        }
+    return nullptr;
 }
 
 void KEditorPanel::KpanelActivationRequest (juce::Component* panel)
@@ -447,6 +488,8 @@ void KEditorPanel::KeditContainerRequest (juce::uint16 componentID, int index, K
         panel->KsetTitle ("Project Schedule Editor");
     else if (dynamic_cast<KControlSchematicContainer*> (object) != nullptr)
         panel->KsetTitle ("Project Controller Editor");
+    else if (dynamic_cast<KCANControllerContainer*> (object) != nullptr)
+        panel->KsetTitle (kcanControllerTitle (*object));
     else if (auto* named = dynamic_cast<KNamedComponent*> (object))
         panel->KsetTitle (named->KgetName());
 

@@ -37,6 +37,9 @@ public:
     void KtitleButtonActionHandler (int buttonID) override;
     void KshowPanel() override;
     void KhidePanel() override;
+    /** The base's highlight and bring to front; a panel that becomes active while shown gives
+        the side panels its editor's selection and palette, as the panel the user works in. */
+    void KsetActive (bool isActive) override;
     void KsetActivePanel (KBaseTitleBarPanel* panel) override;
     void KmarkPresetMembers (juce::uint16 presetNumber) override;
     void KmarkThirdPartyControlMembers() override;
@@ -83,7 +86,9 @@ public:
     // --- children ---
 
     void KpanelSaveRequest (juce::Component*) override {}
-    /** Hides the child (it stays in its table) and lowers the open count. */
+    /** Hides the child (it stays in its table) and lowers the open count. When the side
+        panels served the closed child, the panel now in front takes them: the front-most
+        child editor panel still shown, else this panel's editor. */
     void KpanelCloseHandler (juce::Component* panel) override;
     void KpanelActivationRequest (juce::Component* panel) override;
     void KpanelPresetNotification (juce::uint16 presetNumber) override;
@@ -162,6 +167,9 @@ protected:
     void kdetachEditor();
 
 private:
+    /** The child panel drawn in front of the others still shown, when it is an editor panel
+        with an editor; null otherwise. */
+    KEditorPanel* kgetFrontChildEditorPanel() const;
     /** Removes and deletes the child editor panel of the key; false when there is none. */
     bool kremoveChildEditorPanel (juce::uint32 key);
     /** The online values a child panel of the container takes; withDSPType gives a control

@@ -407,12 +407,17 @@ void KEditorPanel::KeditDSPMicPreParameterRequest (juce::uint16 componentID, con
         return kreportMissingModule ("KEditorPanel::KeditDSPMicPreParameterRequest: Cannot edit DSP component.");
     // The pre-amplifier page always shows the card's current channels: it is made anew.
     KremoveModuleControlPanel (componentID);
-    const auto title = dynamic_cast<KDSPPhysicalIOCardComponent*> (card) != nullptr ? kname (card)
-                                                                                    : juce::String ("Mic/Line Pre Control Panel");
+    auto* physicalCard = dynamic_cast<KDSPPhysicalIOCardComponent*> (card);
+    const auto title = physicalCard != nullptr ? kname (card) : juce::String ("Mic/Line Pre Control Panel");
+    // A card's settings are kept by the processor's hardware, system and CPU components: the
+    // page's controls find theirs among them by module name, on the card's channels.
+    juce::Array<KComponent*> modules { card };
+    if (physicalCard != nullptr)
+        modules.addArray (physicalCard->KgetLinkedComponents());
     kopenModuleControlPanel (componentID, card, title, [&] (int left, int top)
     {
         // Never remembers its layout: it opens at its page size and scale 1.0.
-        return kmakeModuleControlPanel (componentID, left, top, templateName, { card }, nullptr, false);
+        return kmakeModuleControlPanel (componentID, left, top, templateName, modules, nullptr, false);
     });
 }
 

@@ -1,5 +1,5 @@
 #include "bench/KBench.h"
-#include "ui/canvas/KLinkRoute.h"
+#include "model/io/KLinkRoute.h"
 
 #include <memory>
 #include <set>

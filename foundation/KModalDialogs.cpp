@@ -132,6 +132,13 @@ namespace KUtility
         ask (makeRequest (KDialogKind::information, kTextApplicationInformation, { kTextOk }, message));
     }
 
+    void KshowInformationBox (const juce::String& title, const juce::String& message)
+    {
+        auto request = makeRequest (KDialogKind::information, kTextApplicationInformation, { kTextOk }, message);
+        request.title = title;
+        ask (request);
+    }
+
     bool KshowTextInputBox (const juce::String& title, const juce::String& message, juce::String& text, bool password)
     {
         auto request = makeRequest (KDialogKind::textInput, kTextPleaseSelect, { kTextOk, kTextCancel }, message);

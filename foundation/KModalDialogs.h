@@ -82,6 +82,10 @@ namespace KUtility
     /** "Application Information" with Ok; does not wait. */
     void KshowInformationBox (const juce::String& message);
 
+    /** The same box under the caller's title (what the user pressed, for a box that answers
+        a button); does not wait. */
+    void KshowInformationBox (const juce::String& title, const juce::String& message);
+
     /** A text field with Ok and Cancel: true for Ok with the entered text in text; otherwise
         false and text unchanged. */
     bool KshowTextInputBox (const juce::String& title, const juce::String& message, juce::String& text, bool password);

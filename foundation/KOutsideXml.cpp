@@ -285,7 +285,7 @@ namespace KUtility
         // not UTF-8, a zero byte) is read as the decoder reads it.
         const auto text = KdecodeOutsideText (data, bytes.getSize());
         const auto size = text.getNumBytesAsUTF8();
-        if (size == bytes.getSize() && std::memcmp (text.toRawUTF8(), data, size) == 0)
+        if (size == bytes.getSize() && (size == 0 || std::memcmp (text.toRawUTF8(), data, size) == 0))
             return nullptr;
         return KbuildOutsideXMLTree (text.toRawUTF8(), size, refusal);
     }

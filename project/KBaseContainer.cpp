@@ -11,6 +11,7 @@
 #include "model/KSizableComponent.h"
 #include "model/KObjectXmlNames.h"
 #include "model/io/KConnectionAccess.h"
+#include "model/io/KLinkDrawing.h"
 #include "pages/KControlBaseComponent.h"
 #include "project/KContainerEditingAttributes.h"
 
@@ -771,7 +772,9 @@ bool KBaseContainer::KexportChildrenDXF (juce::OutputStream& stream, juce::Point
 
     // Every child is drawn whatever its index: a gap (a file read with one, an order not yet
     // compacted) must not leave the children after it out of the drawing.
-    for (auto* child : KgetChildrenInDisplayOrder())
+    const auto children = KgetChildrenInDisplayOrder();
+    const KLinkDrawing::KScopedPageRoutes routes (children);
+    for (auto* child : children)
     {
         if (auto* childContainer = dynamic_cast<KBaseContainer*> (child); childContainer != nullptr && childContainer->KisDrawingPage())
             continue;

@@ -117,7 +117,7 @@ bool KProjectContainer::KsaveProjectXML (const juce::File& target)
         return false;
 
     KUtility::KbackupProjectFile (target);
-    kremapDeviceReferences();
+    kremapDeviceReferences (kbuildDeviceTables());
 
     const auto writeContent = [this] (juce::OutputStream& stream) { return KsaveXML (stream, 1, 0, 0); };
     const char* failure = nullptr;
@@ -204,9 +204,8 @@ bool KProjectContainer::kdecideSave()
     return KUtility::KshowOkCancelBox (message);
 }
 
-void KProjectContainer::kremapDeviceReferences()
+void KProjectContainer::kremapDeviceReferences (const DeviceTables& tables)
 {
-    const auto tables = kbuildDeviceTables();
     for (int i = 0; i < KgetNumChildren(); ++i)
         if (auto* device = dynamic_cast<KBaseDevice*> (KgetChild (i)); device != nullptr && dynamic_cast<KComponent*> (KgetChild (i)) != nullptr)
             device->KremapControlParameterDevices (tables.deviceIDs, tables.dspDeviceIDs, tables.dspTypes, tables.protocols);

@@ -325,7 +325,6 @@ public:
 private:
     /** The decision after the device checks; false ends the save. */
     bool kdecideSave();
-    void kremapDeviceReferences();
     /** The object whose reading failed the last load, as the user is told of it. */
     juce::String kobjectRefusedByLoad() const;
 
@@ -336,6 +335,9 @@ private:
         KProtocolDescriptionTable protocols;
     };
     DeviceTables kbuildDeviceTables();
+    /** Hands the tables to every device, whose control pages re-point their parameters to the
+        devices as mapped now. */
+    void kremapDeviceReferences (const DeviceTables& tables);
 
     /** The children that are DSP devices of the project's three kinds, in child order. */
     juce::Array<KDSPBaseDevice*> kgetProjectDSPDevices();

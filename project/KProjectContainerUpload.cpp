@@ -139,6 +139,10 @@ bool KProjectContainer::KcompileProjectForUpload (KProjectUploadLists& lists, ju
                                                   juce::uint32& errorCode, juce::String& errorText)
 {
     const auto tables = kbuildDeviceTables();
+    // The pages go live with the project: each addresses the devices as mapped now, also when
+    // its own device is mapped to no unit and so compiles nothing, and also when the save
+    // before the load (which re-points them too) was not made.
+    kremapDeviceReferences (tables);
 
     for (const bool controlPass : { true, false })
         for (int i = 0; i < KgetNumChildren(); ++i)

@@ -127,13 +127,9 @@ juce::Array<KComponent*> KSchematicContainer::kgetSystemComponents() const
 
 void KSchematicContainer::klinkCardModules()
 {
-    auto* hardware = dynamic_cast<KCompilableComponent*> (hardwareComponent.get());
-    auto* system = dynamic_cast<KCompilableComponent*> (systemComponent.get());
-    auto* cpu = dynamic_cast<KCompilableComponent*> (cpuComponent.get());
-
     for (int i = 0; i < KgetNumChildren(); ++i)
         if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (KgetChild (i)))
-            card->KsetLinkedComponents (hardware, system, cpu);
+            card->KsetLinkedComponents (hardwareComponent.get(), systemComponent.get(), cpuComponent.get());
 }
 
 void KSchematicContainer::kgrowToContent()

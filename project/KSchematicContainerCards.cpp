@@ -156,9 +156,7 @@ bool KSchematicContainer::kplaceCardModule (int cardObjectID, int slot, int poin
 
     card->KsetCardSlotAndPoints (slot, pointsPerCard);
     card->KsetComponentPosition (position.x, position.y);
-    card->KsetLinkedComponents (dynamic_cast<KCompilableComponent*> (hardwareComponent.get()),
-                                dynamic_cast<KCompilableComponent*> (systemComponent.get()),
-                                dynamic_cast<KCompilableComponent*> (cpuComponent.get()));
+    card->KsetLinkedComponents (hardwareComponent.get(), systemComponent.get(), cpuComponent.get());
     card->KsetOwnerComponent (this);
     KaddChild (std::move (card));
     return true;

@@ -2,16 +2,21 @@
 #include "app/KBaseTitleBarPanel.h"
 #include "app/KControlPanel.h"
 #include "app/KEditorPanel.h"
+#include "app/KMultiPageControlPanel.h"
 #include "app/KProjectEditorPanel.h"
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/tests/KConsoleFixture.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "definitions/KObjectDefinition.h"
 #include "devices/KBaseDevice.h"
+#include "devices/KDanteDevice.h"
 #include "foundation/KEditionLookups.h"
 #include "foundation/KSystemSettings.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "model/KNamedComponent.h"
+#include "model/KObjectFactory.h"
 #include "model/KSizableComponent.h"
 #include "project/KSchematicContainer.h"
 #include "tests/support/KAlertInput.h"
@@ -479,6 +484,85 @@ TEST_F (ConsoleMenuBar, AtTheStartSizeAModulePanelOpenedLowInTheSchematicIsWholl
         EXPECT_TRUE (KTest::KwriteSnapshot (*window, juce::String ("ConsoleStartSizeModulePanelLow") + (c.maximised ? "Maximised" : ""))
                          .existsAsFile());
         schematicPanel->KcloseModuleControlPanel (moduleID);
+    }
+}
+
+// At the start size a panel closed and opened again after the user has scrolled the project,
+// so that the place where it stood lies partly out of view, opens wholly in sight: a Dante
+// device's page came back where it had stood, the start of its title bar out of view to the
+// left. The processor's schematic, which came back in sight already, keeps to the same rule.
+TEST_F (ConsoleMenuBar, AtTheStartSizeAPanelOpenedAgainAfterAScrollIsWhollyInSight)
+{
+    ASSERT_EQ (800, console().getWidth()) << "the width the console starts with";
+    openSampleProject();
+    auto* project = console().kgetProject();
+    auto* projectPanel = console().kgetProjectEditorPanel();
+    ASSERT_TRUE (project != nullptr && projectPanel != nullptr && projectPanel->KgetEditor() != nullptr);
+    auto* schematic = KTest::KfindSampleSchematic (*project);
+    ASSERT_NE (nullptr, schematic);
+    auto* processor = dynamic_cast<KComponent*> (dynamic_cast<KBaseObject*> (schematic)->KgetParent());
+    ASSERT_NE (nullptr, processor);
+
+    // A Dante device placed below the touch panel, as a drop from the palette places it.
+    const auto* definition = KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName ("GENERIC-DANTE-2X2");
+    ASSERT_NE (nullptr, definition);
+    auto made = KObjectFactory::KcreateObjectAs<KDanteDevice> (definition->KgetID(), project, nullptr);
+    ASSERT_NE (nullptr, made);
+    ASSERT_NE (nullptr, made->KcreateDefaultChild());
+    made->KsetComponentPosition (40, 400);
+    auto* dante = dynamic_cast<KComponent*> (static_cast<KBaseContainer*> (project)->KaddChild (std::unique_ptr<KBaseObject> (made.release())));
+    ASSERT_NE (nullptr, dante);
+
+    struct Case
+    {
+        const char* name;
+        KComponent* model;
+        std::function<KBaseTitleBarPanel*()> panel;
+        const char* snapshot;
+    };
+    const Case cases[] = {
+        { "the processor's schematic", processor,
+          [&] { return projectPanel->KgetChildEditorPanel (processor->KgetComponentID()); }, "ConsoleStartSizeSchematicOpenedAgain" },
+        { "the Dante device's page", dante,
+          [&]() -> KBaseTitleBarPanel* { return projectPanel->KgetDeviceControlPanel (dante->KgetComponentID()); },
+          "ConsoleStartSizeDantePageOpenedAgain" },
+    };
+    auto& view = *projectPanel->KgetScrollWindow();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* sizable = dynamic_cast<KSizableComponent*> (c.model);
+        ASSERT_NE (nullptr, sizable);
+        const auto shows = [&] { return c.panel() != nullptr && c.panel()->isShowing(); };
+        view.setViewPosition (juce::jmax (0, sizable->KgetX() - 10), juce::jmax (0, sizable->KgetY() - 10));
+        auto* modelView = menuBarViewOf (*projectPanel->KgetEditor(), dynamic_cast<KBaseObject*> (c.model));
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return modelView != nullptr && modelView->isShowing(); }));
+
+        KTest::KdoubleClick (*modelView, { modelView->getWidth() / 2, 8 });
+        ASSERT_TRUE (KTest::KpumpMessagesUntil (shows));
+        const auto opened = c.panel()->getBoundsInParent();
+        auto* close = c.panel()->KgetTitleBar()->KgetButton (KTitleBar::kCloseButton);
+        ASSERT_NE (nullptr, close);
+        KTest::Kclick (*close, close->getLocalBounds().getCentre());
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! shows(); }));
+
+        // The user scrolls right: the place where the panel stood now starts left of the view,
+        // while the right part of the item stays in view for the next double-click.
+        view.setViewPosition (view.getViewPositionX() + 100, view.getViewPositionY());
+        ASSERT_LT (opened.getX(), view.getViewPositionX()) << "the panel's old place lies partly out of view";
+        const juce::Point<int> inSight { modelView->getWidth() - 30, 8 };
+        ASSERT_TRUE (view.getViewArea().contains (modelView->getBoundsInParent().getPosition() + inSight));
+
+        KTest::KdoubleClick (*modelView, inSight);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil (shows));
+        const auto hidden = menuBarCutOrCovered (*window, *c.panel());
+        EXPECT_TRUE (hidden.isEmpty()) << c.panel()->getBounds().toString() << " in " << view.getViewArea().toString() << ":\n"
+                                       << hidden.joinIntoString ("\n");
+        EXPECT_TRUE (menuBarHiddenCorners (*window, *c.panel()->KgetTitleBar()->KgetButton (KTitleBar::kCloseButton)).isEmpty())
+            << "the close button is where a click reaches it";
+        KTest::KwriteSnapshot (*window, c.snapshot);
+        KTest::Kclick (*close, close->getLocalBounds().getCentre());
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! shows(); }));
     }
 }
 

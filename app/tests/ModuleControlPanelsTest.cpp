@@ -4,6 +4,7 @@
 #include "app/KMultiPageControlPanel.h"
 #include "app/tests/KProjectWorkspace.h"
 #include "compiler/images/KDSPPembraNetlist.h"
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "ctl/KCTLCompilableComponent.h"
 #include "definitions/KConnectivityObjectDefinition.h"
@@ -11,6 +12,7 @@
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KObjectDefinition.h"
 #include "definitions/KParameterDefinition.h"
+#include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KBaseDevice.h"
 #include "devices/KDanteDevice.h"
 #include "foundation/KLogger.h"
@@ -44,6 +46,7 @@
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/canvas/KGUISizableComponent.h"
 #include "ui/controlviews/KCTLTextBoxConversions.h"
 #include "ui/controlviews/KControlComboBox.h"
 #include "ui/controlviews/KGUIControlComponent.h"
@@ -56,6 +59,7 @@
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/processorpanel/KProcessorControlPanel.h"
+#include "ui/widgets/KTitleBar.h"
 #include "ui/widgets/KTreeLeafItem.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +68,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // The live pages that the editor panel opens for modules and devices, built from the
@@ -179,6 +184,45 @@ namespace
         for (auto* label : labels)
             texts.add (label->KgetLabelText());
         return texts;
+    }
+
+    constexpr int panelLayoutPageObjectID = 130021;
+    // Enough channels, outputs and bands that the copies of each repeating item meet the
+    // items beside and below them.
+    constexpr int panelLayoutCopies = 3;
+
+    /** An item of a shown page: what it is and where its view lies on the page. */
+    struct PanelLayoutItem
+    {
+        juce::String kind;
+        juce::Rectangle<int> bounds;
+    };
+
+    /** The items of the display in the bounds their views take: a view is never smaller than
+        its kind allows, whatever size the document gives it. */
+    std::vector<PanelLayoutItem> panelLayoutItems (KControlDisplay& display)
+    {
+        std::vector<PanelLayoutItem> items;
+        for (int i = 0; i < display.KgetNumChildren(); ++i)
+            if (auto* view = dynamic_cast<KGUISizableComponent*> (display.KgetChild (i)->KasGUIComponent()))
+            {
+                auto* model = dynamic_cast<KBaseObject*> (view->KgetDataModel());
+                items.push_back ({ model != nullptr ? juce::String (model->KgetObjectID()) : juce::String ("no model"),
+                                   view->getBounds() });
+            }
+        return items;
+    }
+
+    /** Every pair of items that lie over each other, as "first / second". */
+    juce::StringArray panelLayoutOverlaps (const std::vector<PanelLayoutItem>& items)
+    {
+        juce::StringArray overlaps;
+        for (size_t a = 0; a < items.size(); ++a)
+            for (size_t b = a + 1; b < items.size(); ++b)
+                if (items[a].bounds.intersects (items[b].bounds))
+                    overlaps.add (items[a].kind + " at " + items[a].bounds.toString() + " / " + items[b].kind + " at "
+                                  + items[b].bounds.toString());
+        return overlaps;
     }
 
     /** A device that hands out two control pages made from module templates. */
@@ -359,6 +403,48 @@ TEST_F (ModuleControlPanels, EveryModuleThePaletteOffersOpensItsPanel)
     EXPECT_EQ (juce::StringArray ({ "AFB____0", "CINVERT0" }), withoutParameters);
 }
 
+// The processors' hardware modules, which the palette does not offer, open their panels too:
+// every setting of the module has a control there (one without could not be set), each shows
+// a value the module holds and each option box its choices whole.
+TEST_F (ModuleControlPanels, EveryHardwareModuleShowsEachOfItsSettings)
+{
+    const KTest::KScopedInterfaceLanguage english (0);
+    struct Case
+    {
+        int objectID;
+        const char* snapshot; // nullptr: none taken
+    };
+    const Case cases[] = { { 65531, "module_panel_pembra_hardware" }, { 65530, nullptr }, { 65528, nullptr } };
+    juce::uint16 id = 400;
+    for (const auto& c : cases)
+    {
+        auto* module = makeModule (c.objectID, 4, "Hardware");
+        ASSERT_NE (nullptr, module);
+        const auto* definition = dynamic_cast<const KDSPModuleDefinition*> (module->KgetDefinition());
+        ASSERT_NE (nullptr, definition);
+        SCOPED_TRACE (definition->KgetName().toStdString());
+
+        top->KeditDSPParameterRequest (id, module);
+        auto* panel = top->KgetModuleControlPanel (id);
+        ASSERT_NE (nullptr, panel);
+        std::set<int> shown, settings;
+        for (auto* view : modulePanelsControlViews (*panel->KgetDisplay()))
+            shown.insert (view->KgetControl()->KgetFirstDSPParameterID()->KgetParameterNumber());
+        for (auto number : definition->KgetParameterNumberList())
+            settings.insert (number);
+        EXPECT_EQ (settings, shown);
+        EXPECT_EQ (juce::StringArray(), modulePanelsControlsWithoutValue (*panel->KgetDisplay(), *module));
+        EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
+        if (c.snapshot != nullptr)
+        {
+            panel->KsetPanelBounds (10, 10, 760, 800);
+            KTest::KwriteSnapshot (*panel, c.snapshot);
+        }
+        top->KremoveModuleControlPanel (id++);
+    }
+    EXPECT_TRUE (dialogs.KgetRequests().empty()) << dialogs.KgetRequests().front().message;
+}
+
 // Every block the control schematic's palette offers, and the three IO blocks that a page
 // control dropped on it makes, opens its property panel offline showing the block's own values:
 // none answers that it cannot be located, every control is bound to a value the block holds,
@@ -517,15 +603,7 @@ TEST_F (ModuleControlPanels, ValuesTypedIntoABlockPanelAreSavedAndCompiled)
 
         // A double-click opens the box's editor; the text typed and Enter enter it.
         auto& label = box->KgetLabel();
-        KTest::KdoubleClick (label, label.getLocalBounds().getCentre());
-        auto* editor = label.getCurrentTextEditor();
-        ASSERT_NE (nullptr, editor);
-        ASSERT_TRUE (KTest::KtakeFocus (*editor));
-        editor->selectAll();
-        for (auto c : juce::String (t.text))
-            KTest::KpressKey (*editor, juce::KeyPress (0, juce::ModifierKeys(), c));
-        KTest::KpressKey (*editor, juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&label] { return label.getCurrentTextEditor() == nullptr; }, 10000));
+        ASSERT_TRUE (KTest::KtypeIntoLabel (label, t.text));
         EXPECT_EQ (juce::String (t.text), label.getText());
 
         juce::var held;
@@ -1081,4 +1159,163 @@ TEST_F (ModuleControlPanels, ThirdPartyDevicesShowTheirProtocolsPages)
         KTest::KwriteSnapshot (*panel, row.snapshot);
         top->KcloseDeviceControlPanel (id);
     }
+}
+
+// Every panel that shows a zoom slider lays its title bar out again when it shows the slider:
+// the project's panel, a schematic, a module's page and a device's page each show their title
+// from the left edge with the slider after it and before the buttons. The slider stayed where
+// the bar made it, over the start of the title, unless the panel happened to change size after:
+// the project's panel never did, and a page opened in a project as narrow as at the console's
+// start size took the whole area and kept the size it was made at.
+TEST_F (ModuleControlPanels, TheZoomSliderOfEveryPanelStandsBetweenTheTitleAndTheButtons)
+{
+    const auto sliderProblems = [] (KBaseTitleBarPanel* panel)
+    {
+        juce::StringArray found;
+        auto* bar = panel != nullptr ? panel->KgetTitleBar() : nullptr;
+        auto* slider = bar != nullptr ? bar->KgetZoomSlider() : nullptr;
+        if (slider == nullptr || ! slider->isVisible())
+            return juce::StringArray ("no slider shows");
+        const auto title = bar->KgetTitleArea();
+        if (title.isEmpty())
+            found.add ("the title has no room");
+        if (slider->getX() < title.getRight())
+            found.add ("the slider " + slider->getBounds().toString() + " lies over the title " + title.toString());
+        for (int id = 0; id < KTitleBar::kNumButtons; ++id)
+            if (auto* button = bar->KgetButton (id); button != nullptr && button->isVisible()
+                                                     && slider->getBounds().intersects (button->getBounds()))
+                found.add ("the slider lies over button " + juce::String (id));
+        return found;
+    };
+    EXPECT_TRUE (sliderProblems (top.get()).isEmpty()) << "the project's panel: " << sliderProblems (top.get()).joinIntoString ("; ");
+
+    top->KsetPanelBounds (0, 0, 290, 520);
+    auto* schematic = site.KgetSchematic();
+    const auto schematicID = dynamic_cast<KComponent*> (schematic)->KgetComponentID();
+    top->KeditContainerRequest (schematicID, 0, schematic, 0);
+    ASSERT_NE (nullptr, openEqualiser (41, 2));
+    const auto* definition = KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName ("GENERIC-DANTE-2X2");
+    ASSERT_NE (nullptr, definition);
+    auto dante = KObjectFactory::KcreateObjectAs<KDanteDevice> (definition->KgetID(), site.KgetProject(), nullptr);
+    ASSERT_NE (nullptr, dante);
+    ASSERT_NE (nullptr, dante->KcreateDefaultChild());
+    top->KeditDeviceControlContainerRequest (42, dante.get());
+
+    const struct
+    {
+        const char* name;
+        KBaseTitleBarPanel* panel;
+    } cases[] = {
+        { "the schematic's panel", top->KgetChildEditorPanel (schematicID) },
+        { "the module's page", top->KgetModuleControlPanel (41) },
+        { "the device's page", top->KgetDeviceControlPanel (42) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto found = sliderProblems (c.panel);
+        EXPECT_TRUE (found.isEmpty()) << c.name << ": " << found.joinIntoString ("; ");
+    }
+    top->KcloseDeviceControlPanel (42);
+}
+
+// Every compiled-in panel document, expanded as a module's page is, shows each of its items
+// clear of every other: a view that its kind makes taller than the document's box (a dial, a
+// meter) must not reach into the row below. No document stacks items on purpose (no caption
+// lies on its control, no frame groups controls), so any two items that meet are a fault.
+TEST_F (ModuleControlPanels, NoTwoItemsOfACompiledInPanelOverlap)
+{
+    const KTest::KScopedInterfaceLanguage english (0);
+    const auto files = juce::File (CONSOLE_EMBEDDED_PANELS_DIR).findChildFiles (juce::File::findFiles, false, "*.xml");
+    ASSERT_GT (files.size(), 200);
+    for (const auto& file : files)
+    {
+        const auto name = KUtility::KgetResourceNameFromFileName (file.getFileName());
+        SCOPED_TRACE (name.toStdString());
+        ASSERT_TRUE (KUtility::KhasNamedResource (name)) << "not compiled in";
+        auto page = KObjectFactory::KcreateObjectAs<KExpandableControlPanelContainer> (panelLayoutPageObjectID, nullptr, nullptr);
+        ASSERT_NE (nullptr, page);
+        ASSERT_TRUE (page->KloadContainerXMLFromResource (name));
+        page->KexpandMultiChannelControlElements (panelLayoutCopies, panelLayoutCopies, panelLayoutCopies, 0, nullptr, nullptr,
+                                                  -1, -1, {});
+        auto made = page->KcreateControlDisplay (top->KgetEditor());
+        auto* display = dynamic_cast<KControlDisplay*> (made.get());
+        ASSERT_NE (nullptr, display);
+        display->KinstantiateContainerGUIComponent();
+        const auto items = panelLayoutItems (*display);
+        EXPECT_GT (items.size(), 0u);
+        EXPECT_EQ (juce::StringArray(), panelLayoutOverlaps (items));
+        // The display shows the page: it goes first.
+        made.reset();
+    }
+}
+
+// Every IO card that a processor from the palette carries opens its page on a double-click in
+// the processor's schematic, as a placed processor is given it: each control shows a value that
+// the processor's hardware module holds for the card's channel (counted from the card's first
+// channel), none is bound to the card, which holds no values. A card whose settings the
+// hardware module does not keep shows its title.
+TEST_F (ModuleControlPanels, EveryCardOfAPaletteProcessorOpensItsPageWithItsChannelsValues)
+{
+    const KTest::KScopedInterfaceLanguage english (0);
+    KComponentSelectionDisplay palette;
+    palette.KsetPaletteMode (KComponentSelectionDisplay::kModeProject);
+    auto* editor = top->KgetEditor();
+    std::set<int> cardKinds;
+    int controls = 0;
+    for (auto* leaf : *palette.KgetCurrentEntryList())
+    {
+        const auto* definition = reinterpret_cast<const KObjectDefinition*> (leaf->KgetTag());
+        if (dynamic_cast<const KPembraDeviceDefinition*> (definition) == nullptr)
+            continue;
+        auto* device = dynamic_cast<KBaseDevice*> (KBaseObject::KcreateObject (definition->KgetID(), site.KgetProject(), nullptr));
+        ASSERT_NE (nullptr, device) << definition->KgetName();
+        // As the project editor takes a processor dropped from the palette.
+        ASSERT_TRUE (editor->KdropOrPasteComponentToContainer (dynamic_cast<KBaseObject*> (device)));
+        for (int s = 0; s < device->KgetNumChildren(); ++s)
+        {
+            auto* schematic = dynamic_cast<KSchematicContainer*> (device->KgetChild (s));
+            if (schematic == nullptr)
+                continue;
+            juce::String model;
+            KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+            schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
+            for (int c = 0; c < schematic->KgetNumChildren(); ++c)
+            {
+                auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic->KgetChild (c));
+                if (card == nullptr)
+                    continue;
+                SCOPED_TRACE ((definition->KgetName() + ": " + card->KgetName()).toStdString());
+                cardKinds.insert (card->KgetObjectID());
+                KGUIModuleConnectivityComponent view (card);
+                editor->KguiComponentDoubleClickRequestHandler (&view);
+                // The request names the view's component ID.
+                auto* panel = top->KgetModuleControlPanel (view.KgetComponentID());
+                ASSERT_NE (nullptr, panel);
+                EXPECT_EQ (card->KgetName(), panel->KgetTitleBar()->KgetTitle());
+                for (auto* control : modulePanelsControlViews (*panel->KgetDisplay()))
+                {
+                    auto* identifier = control->KgetControl()->KgetFirstDSPParameterID();
+                    ASSERT_NE (nullptr, identifier);
+                    SCOPED_TRACE ((int) identifier->KgetParameterNumber());
+                    auto* bound = control->KgetControl()->KgetAttachedModule();
+                    ASSERT_NE (nullptr, bound);
+                    EXPECT_EQ (dynamic_cast<KBaseObject*> (hardware), dynamic_cast<KBaseObject*> (bound));
+                    juce::var held;
+                    EXPECT_TRUE (bound->KgetCurrentValue (identifier->KgetParameterAddress(), held));
+                    const int channel = identifier->KgetChannel();
+                    EXPECT_TRUE (channel == 255 || (channel >= card->KgetCardChannelOffset()
+                                                    && channel < card->KgetCardChannelOffset() + card->KgetPointsPerCard()))
+                        << "channel " << channel;
+                    ++controls;
+                }
+                EXPECT_EQ (juce::StringArray(), modulePanelsCutChoices (*panel->KgetDisplay()));
+                top->KremoveModuleControlPanel (view.KgetComponentID());
+            }
+        }
+    }
+    EXPECT_TRUE (dialogs.KgetRequests().empty()) << dialogs.KgetRequests().front().message;
+    // The palette's processors carry analog input and output cards and the action trigger.
+    EXPECT_EQ (1u, cardKinds.count (65527)) << "no palette processor carries an analog input card";
+    EXPECT_EQ (1u, cardKinds.count (65526)) << "no palette processor carries an analog output card";
+    EXPECT_GT (controls, 0);
 }

@@ -84,21 +84,6 @@ namespace
         }
     }
 
-    /** Types the text into the label's editor, opened by a double-click, and presses Enter. */
-    void pageBindingTypeInto (juce::Label& label, const juce::String& text)
-    {
-        KTest::KdoubleClick (label, label.getLocalBounds().getCentre());
-        auto* editor = label.getCurrentTextEditor();
-        ASSERT_NE (nullptr, editor) << "a double-click opens the value's editor";
-        ASSERT_TRUE (KTest::KtakeFocus (*editor));
-        editor->selectAll();
-        for (auto c : text)
-            KTest::KpressKey (*editor, juce::KeyPress (0, juce::ModifierKeys(), c));
-        KTest::KpressKey (*editor, juce::KeyPress (juce::KeyPress::returnKey));
-        // The editor hears Enter through a posted message.
-        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&label] { return label.getCurrentTextEditor() == nullptr; }, 10000));
-    }
-
     class PageControlBinding : public ::testing::Test
     {
     protected:
@@ -311,7 +296,7 @@ TEST_F (PageControlBinding, AValueOfTheBoundPageControlReachesTheModule)
     ASSERT_NE (nullptr, boundView);
     ASSERT_NE (nullptr, boundView->KgetValueLabel());
     recording.writes.clear();
-    pageBindingTypeInto (*boundView->KgetValueLabel(), "-6");
+    ASSERT_TRUE (KTest::KtypeIntoLabel (*boundView->KgetValueLabel(), "-6")) << "a double-click opens the value's editor";
 
     ASSERT_EQ (1u, recording.writes.size()) << "one write for the typed value";
     EXPECT_EQ (proxy, recording.writes.front().proxy) << "the module's own parameter";

@@ -1,12 +1,18 @@
+#include "app/KControlPanel.h"
 #include "app/KEditorPanel.h"
 #include "app/KProjectEditorPanel.h"
 #include "app/KQoConsole.h"
 #include "app/KSidePanels.h"
 #include "app/tests/KConsoleFixture.h"
 #include "app/tests/KPaletteLeaf.h"
+#include "app/tests/KProjectWorkspace.h"
+#include "compiler/modules/KDSPPhysicalIOCardComponent.h"
+#include "dsp/KDSPParameterID.h"
+#include "pages/KControlBaseComponent.h"
 #include "definitions/KObjectDefinition.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "foundation/KLocalizedText.h"
 #include "model/KNamedComponent.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KConnectivityComponent.h"
@@ -16,19 +22,26 @@
 #include "project/KControlSchematicContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectScheduleContainer.h"
+#include "project/KSchematicContainer.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KDragAndDropData.h"
 #include "ui/canvas/KGUIIO.h"
+#include "ui/canvas/KGUISizableComponent.h"
+#include "ui/canvas/KGUIThumb.h"
 #include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
+#include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
+#include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KControlSchematicEditor.h"
 #include "ui/widgets/KTreeLeafItem.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 // A processor placed on the project overview opens the project-wide configurations that it
 // carries from its buttons and popup entries, and the control schematic opened so takes
@@ -39,6 +52,7 @@ namespace
     constexpr int configurationControlModel = 701012;   // a control device that carries a Tapview design
     constexpr juce::uint32 configurationScheduleKey = 65535;
     constexpr juce::uint32 configurationControllerKey = 65534;
+    constexpr int configurationInputTypeParameter = 1; // the hardware module's line or microphone input
 
     /** The first palette leaf below the item whose drag passes the test. */
     KTreeLeafItem* configurationLeaf (juce::TreeViewItem* item,
@@ -145,6 +159,32 @@ namespace
             return nullptr;
         }
 
+        /** Drags the control-logic block of that description from the palette onto the
+            editor at the point and answers the block placed, or null. */
+        KConnectivityComponent* dropBlock (KBaseEditor& editor, const juce::String& description, juce::Point<int> at)
+        {
+            auto* leaf = configurationLeaf (paletteTree().getRootItem(), [&description] (const KDragAndDropData& data)
+            {
+                const auto* definition = static_cast<const KObjectDefinition*> (data.dragPayload);
+                return data.dragKind == KComponentSelectionDisplay::kDragKindControlLogic && definition != nullptr
+                       && definition->KgetDescription() == description;
+            });
+            EXPECT_NE (nullptr, leaf) << "the palette offers no " << description;
+            return leaf != nullptr ? dynamic_cast<KConnectivityComponent*> (dropFromPalette (*leaf, editor, at)) : nullptr;
+        }
+
+        /** Places a processor and opens the project's control schematic from its button:
+            the panel in front that shows it, or null. */
+        KEditorPanel* openControlSchematic()
+        {
+            auto* view = placeProcessor();
+            if (view == nullptr)
+                return nullptr;
+            KTest::Kclick (view->KgetControllerButton(), view->KgetControllerButton().getLocalBounds().getCentre());
+            auto* opened = frontPanel (configurationControllerKey);
+            return opened != nullptr && dynamic_cast<KControlSchematicEditor*> (opened->KgetEditor()) != nullptr ? opened : nullptr;
+        }
+
         /** The child panel of the key when it shows, in front of every other child panel. */
         KEditorPanel* frontPanel (juce::uint32 key) const
         {
@@ -191,6 +231,7 @@ TEST_F (ProcessorConfigurations, EveryButtonAndEntryOpensTheConfigurationItNames
         std::function<void()> gesture;
         juce::uint32 key;
         KBaseObject* opens;
+        juce::String title;
     };
     auto click = [] (juce::Button& button)
     { return [&button] { KTest::Kclick (button, button.getLocalBounds().getCentre()); }; };
@@ -211,47 +252,63 @@ TEST_F (ProcessorConfigurations, EveryButtonAndEntryOpensTheConfigurationItNames
     };
     auto* schedule = dynamic_cast<KBaseObject*> (project()->KgetProjectScheduleContainer());
     auto* controls = dynamic_cast<KBaseObject*> (project()->KgetControlSchematic());
-    // The project keeps no web-interface document: its entry and button open nothing.
+    // The project keeps no web-interface document: its entry and button open nothing, and
+    // each tells the user, under the button's text, what the option does.
     const int panels = panel()->KgetContentHolder()->getNumChildComponents();
-    choose (KPembraDSPDeviceGUIComponent::kPopupWebInterface, 34)();
-    click (view->KgetWebButton())();
-    KTest::KdeliverMessages();
-    EXPECT_EQ (panels, panel()->KgetContentHolder()->getNumChildComponents());
+    const std::function<void()> webGestures[] = { choose (KPembraDSPDeviceGUIComponent::kPopupWebInterface, 34),
+                                                  click (view->KgetWebButton()) };
+    for (const auto& gesture : webGestures)
+    {
+        answerer.emplace();
+        gesture();
+        KTest::KdeliverMessages();
+        ASSERT_EQ (1u, answerer->KgetRequests().size());
+        const auto& box = answerer->KgetRequests().front();
+        EXPECT_EQ (KDialogKind::information, box.kind);
+        EXPECT_EQ (KUtility::KgetLocalizedText (718), box.title);
+        EXPECT_EQ (KUtility::KgetLocalizedMessageText (515), box.message);
+        EXPECT_EQ (panels, panel()->KgetContentHolder()->getNumChildComponents());
+    }
 
+    // Each panel's title says what it edits: the CAN bus controller (a container named by
+    // default only) by the button's text and its processor's name.
+    const auto canTitle = KUtility::KgetLocalizedText (867) + " : " + processor->KgetName();
     const Case cases[] = {
         { "scheduler entry", choose (KPembraDSPDeviceGUIComponent::kPopupScheduler, 35), configurationScheduleKey,
-          schedule },
+          schedule, "Project Schedule Editor" },
         { "controller entry", choose (KPembraDSPDeviceGUIComponent::kPopupController, 36), configurationControllerKey,
-          controls },
+          controls, "Project Controller Editor" },
         { "CAN bus button", click (view->KgetCANButton()), canKey,
-          dynamic_cast<KBaseObject*> (processor->KgetCANController()) },
+          dynamic_cast<KBaseObject*> (processor->KgetCANController()), canTitle },
         // The button's own menu is modal; its choice is what it hands on.
         { "Tapview choice", [view] { view->KperformTapviewChoice (1); }, controlDevice.KgetComponentID(),
-          &controlDevice },
+          &controlDevice, controlDevice.KgetName() },
         // Open already, but covered: each comes to the front again.
-        { "scheduler button", click (view->KgetSchedulerButton()), configurationScheduleKey, schedule },
-        { "controller button", click (view->KgetControllerButton()), configurationControllerKey, controls },
+        { "scheduler button", click (view->KgetSchedulerButton()), configurationScheduleKey, schedule,
+          "Project Schedule Editor" },
+        { "controller button", click (view->KgetControllerButton()), configurationControllerKey, controls,
+          "Project Controller Editor" },
+        { "CAN bus button again", click (view->KgetCANButton()), canKey,
+          dynamic_cast<KBaseObject*> (processor->KgetCANController()), canTitle },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         c.gesture();
         KTest::KdeliverMessages();
-        EXPECT_NE (nullptr, frontPanel (c.key));
+        auto* front = frontPanel (c.key);
+        ASSERT_NE (nullptr, front);
         EXPECT_EQ (c.opens, dynamic_cast<KBaseObject*> (panel()->KgetChildContainer (c.key)));
+        EXPECT_EQ (c.title, front->KgetTitleBar()->KgetTitle());
     }
     KTest::KwriteSnapshot (*window, "processor-configurations-opened");
 }
 
 TEST_F (ProcessorConfigurations, TheControlSchematicOpenedFromAProcessorKeepsThePlacedAndLinkedBlocks)
 {
-    auto* view = placeProcessor();
-    ASSERT_NE (nullptr, view);
-    KTest::Kclick (view->KgetControllerButton(), view->KgetControllerButton().getLocalBounds().getCentre());
-    auto* opened = frontPanel (configurationControllerKey);
+    auto* opened = openControlSchematic();
     ASSERT_NE (nullptr, opened);
-    auto* editor = dynamic_cast<KControlSchematicEditor*> (opened->KgetEditor());
-    ASSERT_NE (nullptr, editor);
+    auto* editor = opened->KgetEditor();
     auto& schematic = *project()->KgetControlSchematic();
     const int blocksBefore = schematic.KgetNumChildren();
 
@@ -260,16 +317,7 @@ TEST_F (ProcessorConfigurations, TheControlSchematicOpenedFromAProcessorKeepsThe
     const char* const blockNames[] = { "Logic AND", "Logic NOT" };
     for (int i = 0; i < 2; ++i)
     {
-        auto* leaf = configurationLeaf (paletteTree().getRootItem(),
-                                        [name = juce::String (blockNames[i])] (const KDragAndDropData& data)
-                                        {
-                                            const auto* definition =
-                                                static_cast<const KObjectDefinition*> (data.dragPayload);
-                                            return data.dragKind == KComponentSelectionDisplay::kDragKindControlLogic &&
-                                                   definition != nullptr && definition->KgetDescription() == name;
-                                        });
-        ASSERT_NE (nullptr, leaf) << "the palette offers no " << blockNames[i];
-        blocks[i] = dynamic_cast<KConnectivityComponent*> (dropFromPalette (*leaf, *editor, { 30 + 180 * i, 270 }));
+        blocks[i] = dropBlock (*editor, blockNames[i], { 30 + 180 * i, 270 });
         ASSERT_NE (nullptr, blocks[i]);
     }
     ASSERT_LT (0, blocks[0]->KgetNumOutputPoints());
@@ -308,4 +356,176 @@ TEST_F (ProcessorConfigurations, TheControlSchematicOpenedFromAProcessorKeepsThe
     EXPECT_EQ (second->KgetComponentID(), link->KgetDestinationComponentID());
     EXPECT_EQ (0, link->KgetDestinationIndex());
     EXPECT_EQ (second->KgetInputPoint (0), link->KgetDestinationIOPoint());
+}
+
+// The palette and the inspector serve the panel the user looks at: a configuration panel
+// brought to the front again by its button takes them back from the one opened last, and
+// closing the panel in front hands them to the one that shows in front after it.
+TEST_F (ProcessorConfigurations, TheSidePanelsServeThePanelInFront)
+{
+    auto* view = placeProcessor();
+    ASSERT_NE (nullptr, view);
+    auto* inspector = KObjectPropertyPanel::KfindInstance();
+    ASSERT_NE (nullptr, inspector);
+    auto& palette = KComponentSelectionPanel::KfindInstance()->KgetPalette();
+    const auto canKey = (juce::uint32) (1 << 16) | (juce::uint32) processor->KgetComponentID();
+    // A CAN bus controller with a panel to edit, as the engineer adds it.
+    ASSERT_NE (nullptr, processor->KgetCANController()->KcreateSpecificChild ("CAN_K1_xml", "Lobby Panel", 0));
+
+    struct Configuration
+    {
+        const char* name;
+        juce::Button& button;
+        juce::uint32 key;
+        int paletteMode = KComponentSelectionDisplay::kModeNone; // as the panel set it when it opened
+    };
+    Configuration configurations[] = {
+        { "controller", view->KgetControllerButton(), configurationControllerKey },
+        { "scheduler", view->KgetSchedulerButton(), configurationScheduleKey },
+        { "CAN bus controller", view->KgetCANButton(), canKey },
+    };
+    const auto press = [] (juce::Button& button)
+    {
+        KTest::Kclick (button, button.getLocalBounds().getCentre());
+        KTest::KdeliverMessages();
+    };
+    const auto expectServed = [inspector, &palette, this] (const Configuration& c)
+    {
+        SCOPED_TRACE (c.name);
+        auto* front = frontPanel (c.key);
+        ASSERT_NE (nullptr, front) << "not in front";
+        EXPECT_TRUE (inspector->KservesDisplayIn (*front));
+        EXPECT_EQ (c.paletteMode, palette.KgetPaletteMode());
+    };
+    for (auto& c : configurations)
+    {
+        press (c.button);
+        c.paletteMode = palette.KgetPaletteMode();
+        expectServed (c);
+    }
+    EXPECT_NE (configurations[0].paletteMode, configurations[1].paletteMode);
+
+    // Each comes to the front in turn; the controller ends in front, the CAN bus controller
+    // right behind it.
+    for (int i : { 0, 1, 2, 0 })
+    {
+        press (configurations[i].button);
+        expectServed (configurations[i]);
+    }
+    KTest::KwriteSnapshot (*window, "configuration-panels-in-turn");
+
+    auto* controller = frontPanel (configurations[0].key);
+    ASSERT_NE (nullptr, controller);
+    auto* close = controller->KgetTitleBar()->KgetButton (KTitleBar::kCloseButton);
+    ASSERT_TRUE (close != nullptr && close->isShowing());
+    KTest::Kclick (*close, close->getLocalBounds().getCentre());
+    KTest::KdeliverMessages();
+    ASSERT_FALSE (controller->isVisible());
+    expectServed (configurations[2]);
+}
+
+// A block dropped from the palette opens its panel on the first double-click the user gives
+// it, right after the drop, without moving the mouse: the drop puts the block's corner on the
+// grid just above and left of the pointer, so the pointer rests on the corner's resize handle.
+TEST_F (ProcessorConfigurations, ADoubleClickRightAfterAPaletteDropOpensTheBlocksPanel)
+{
+    auto* opened = openControlSchematic();
+    ASSERT_NE (nullptr, opened);
+    auto* editor = opened->KgetEditor();
+
+    const juce::Point<int> dropAt { 34, 274 };
+    auto* block = dropBlock (*editor, "Logic AND", dropAt);
+    ASSERT_NE (nullptr, block);
+    ASSERT_EQ (juce::Point<int> (30, 270), juce::Point<int> (block->KgetX(), block->KgetY()));
+    KGUISizableComponent* blockView = nullptr;
+    for (int i = 0; i < editor->KgetNumChildren() && blockView == nullptr; ++i)
+        if (auto* child = dynamic_cast<KGUISizableComponent*> (editor->KgetChild (i)); child != nullptr && child->KgetDataModel() == block)
+            blockView = child;
+    ASSERT_NE (nullptr, blockView);
+    const auto where = window->getLocalPoint (editor, dropAt);
+    ASSERT_NE (nullptr, blockView->KgetThumb (0));
+    ASSERT_EQ (blockView->KgetThumb (0), window->getComponentAt (where)) << "the pointer rests off the block's handle";
+
+    KTest::KdoubleClick (*window, where);
+    KTest::KdeliverMessages();
+    auto* blockPanel = opened->KgetModuleControlPanel (block->KgetComponentID());
+    ASSERT_NE (nullptr, blockPanel) << "the double-click opened no panel";
+    EXPECT_TRUE (blockPanel->isShowing());
+}
+
+// The analog input card of a processor placed from the palette opens, on a double-click in its
+// schematic, a page of the card's channels with the settings the processor's hardware module
+// keeps for them: each control shows the hardware module's value of its channel, counted from
+// the card's first channel. It opened a page with the card's title alone.
+TEST_F (ProcessorConfigurations, ADoubleClickOnAnInputCardShowsItsChannelsHardwareSettings)
+{
+    auto* view = placeProcessor();
+    ASSERT_NE (nullptr, view);
+    KTest::KdoubleClick (*view, view->getLocalBounds().getCentre());
+    KTest::KdeliverMessages();
+    auto* schematicPanel = frontPanel (processor->KgetComponentID());
+    ASSERT_NE (nullptr, schematicPanel) << "the processor's schematic did not open";
+    auto* editor = schematicPanel->KgetEditor();
+    auto* schematic = dynamic_cast<KSchematicContainer*> (editor->KgetBoundContainer());
+    ASSERT_NE (nullptr, schematic);
+    juce::String model;
+    KComponent *ioModule = nullptr, *hardware = nullptr, *system = nullptr, *cpu = nullptr;
+    schematic->KgetSystemComponents (model, ioModule, hardware, system, cpu);
+    ASSERT_NE (nullptr, hardware);
+
+    KGUISizableComponent* cardView = nullptr;
+    KDSPPhysicalIOCardComponent* card = nullptr;
+    for (int i = 0; i < editor->KgetNumChildren() && cardView == nullptr; ++i)
+        if (auto* child = dynamic_cast<KGUISizableComponent*> (editor->KgetChild (i)))
+        {
+            card = dynamic_cast<KDSPPhysicalIOCardComponent*> (child->KgetDataModel());
+            if (card != nullptr && card->KgetObjectID() == 65527)
+                cardView = child;
+        }
+    ASSERT_NE (nullptr, cardView) << "the schematic shows no analog input card";
+    KTest::KdoubleClick (*cardView, cardView->getLocalBounds().getCentre());
+    KTest::KdeliverMessages();
+    EXPECT_TRUE (answerer->KgetRequests().empty()) << answerer->KgetRequests().front().message;
+
+    auto* cardPanel = schematicPanel->KgetModuleControlPanel (card->KgetComponentID());
+    ASSERT_NE (nullptr, cardPanel) << "the double-click opened no panel";
+    EXPECT_TRUE (cardPanel->isShowing());
+    EXPECT_EQ (card->KgetName(), cardPanel->KgetTitleBar()->KgetTitle());
+    const auto views = KWorkspaceTest::KcontrolViewsOf (*cardPanel->KgetDisplay());
+    std::set<int> channels;
+    KGUIControlComponent* firstInputType = nullptr;
+    for (auto* control : views)
+    {
+        auto* identifier = control->KgetControl()->KgetFirstDSPParameterID();
+        ASSERT_NE (nullptr, identifier);
+        SCOPED_TRACE ((int) identifier->KgetParameterNumber());
+        if (identifier->KgetParameterNumber() == configurationInputTypeParameter && identifier->KgetChannel() == card->KgetCardChannelOffset())
+            firstInputType = control;
+        EXPECT_EQ (dynamic_cast<KBaseObject*> (hardware), dynamic_cast<KBaseObject*> (control->KgetControl()->KgetAttachedModule()));
+        juce::var held;
+        EXPECT_TRUE (control->KgetControl()->KgetAttachedModule() != nullptr
+                     && control->KgetControl()->KgetAttachedModule()->KgetCurrentValue (identifier->KgetParameterAddress(), held));
+        channels.insert (identifier->KgetChannel());
+    }
+    // Five settings of each of the card's channels, the channels from the card's first on.
+    EXPECT_EQ ((size_t) (5 * card->KgetPointsPerCard()), views.size());
+    std::set<int> cardChannels;
+    for (int k = 0; k < card->KgetPointsPerCard(); ++k)
+        cardChannels.insert (card->KgetCardChannelOffset() + k);
+    EXPECT_EQ (cardChannels, channels);
+
+    // A click on the first channel's input type switches the hardware module's value from
+    // line to microphone.
+    ASSERT_NE (nullptr, firstInputType);
+    ASSERT_TRUE (firstInputType->isShowing());
+    auto& module = *firstInputType->KgetControl()->KgetAttachedModule();
+    const auto address = firstInputType->KgetControl()->KgetFirstDSPParameterID()->KgetParameterAddress();
+    juce::var before, after;
+    ASSERT_TRUE (module.KgetCurrentValue (address, before));
+    KTest::Kclick (*firstInputType, firstInputType->getLocalBounds().getCentre());
+    KTest::KdeliverMessages();
+    ASSERT_TRUE (module.KgetCurrentValue (address, after));
+    EXPECT_EQ (0, (int) before);
+    EXPECT_EQ (1, (int) after);
+    KTest::KwriteSnapshot (*window, "processor-analog-input-card-panel");
 }

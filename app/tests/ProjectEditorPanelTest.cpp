@@ -3,8 +3,11 @@
 #include "app/KSidePanels.h"
 #include "app/tests/KPaletteLeaf.h"
 #include "app/tests/KPanelRequestRecorder.h"
+#include "app/tests/KProjectWorkspace.h"
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KBaseDevice.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "foundation/KAppFolders.h"
 #include "model/KNamedComponent.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
@@ -12,8 +15,10 @@
 #include "project/KDocumentContainer.h"
 #include "project/KProjectContainer.h"
 #include "net/KTCPClient.h"
+#include "pages/KControlBaseComponent.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KSchematicContainer.h"
+#include "proxies/tests/KDSPRecordingProxy.h"
 #include "services/K3rdPartyService.h"
 #include "foundation/KLocalizedText.h"
 #include "tests/support/KInterfaceLanguage.h"
@@ -30,7 +35,9 @@
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
 #include "ui/canvas/KGUISizableComponent.h"
+#include "ui/controlviews/KGUIControlDialComponent.h"
 #include "ui/dialogs/KConsoleGoOnlineDialog.h"
+#include "ui/editors/KControlPanelEditor.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KEditorRegistration.h"
@@ -1069,4 +1076,133 @@ TEST_F (ProjectPanelOnSampleSite, ADeviceThatFailsToCompileStopsTheRoadWithResul
     const auto& warning = answerer.KgetRequests().back();
     EXPECT_TRUE (warning.message.contains ("Error Setting Project ONLINE")) << warning.message;
     EXPECT_TRUE (warning.message.endsWith ("refused")) << warning.message;
+}
+
+namespace
+{
+    /** The project's owner as the console is when the panel asks it to save before a load:
+        the save goes through (into a copy beside the site, which stays as committed), or the
+        engineer gives it up in the file box and nothing is written. */
+    class SavingOwner : public KPanelListener
+    {
+    public:
+        SavingOwner (KProjectContainer& projectToSave, bool savesIt) : project (projectToSave), saves (savesIt) {}
+
+        void KpanelSaveRequest (juce::Component*) override
+        {
+            if (! saves)
+                return;
+            const auto copy = KUtility::KgetAppDataFile ("SavedBeforeLoading.pjxml");
+            if (project.KsaveProjectXML (copy))
+                project.KsetModified (false);
+        }
+        void KpanelCloseHandler (juce::Component*) override {}
+        void KpanelActivationRequest (juce::Component*) override {}
+        void KpanelPresetNotification (juce::uint16) override {}
+
+    private:
+        KProjectContainer& project;
+        const bool saves;
+    };
+}
+
+// A touch page's control drives a module of a processor; the engineer maps the processor to
+// another unit and goes online. Whether the project is saved on the way or not, and though
+// the touch panel itself is mapped to no unit, the control writes to the parameter on the unit
+// the processor is mapped to now, not to the proxy of the unit it addressed before.
+TEST_F (ProjectPanelOnSampleSite, APageControlWritesToTheUnitItsProcessorIsMappedToNow)
+{
+    constexpr juce::uint64 formerUnit = 0x021122330001ull;
+    constexpr juce::uint64 mappedUnit = 0x021122330002ull;
+
+    KControlViews::KregisterConstructors();
+    auto* schematic = site.KgetSchematic();
+    auto* processor = dynamic_cast<KBaseDevice*> (schematic->KgetParent());
+    ASSERT_NE (nullptr, processor);
+    auto* levels = dynamic_cast<KComponent*> (schematic->KgetChildByID (7));
+    ASSERT_TRUE (levels != nullptr && levels->KgetDefinition() != nullptr);
+    auto* touchPage = site.KgetTouchPage();
+    auto* touchPanel = dynamic_cast<KBaseDevice*> (dynamic_cast<KBaseObject*> (touchPage)->KgetParent());
+    ASSERT_NE (nullptr, touchPanel);
+    auto* volume = dynamic_cast<KControlBaseComponent*> (touchPage->KgetChild (1));
+    ASSERT_NE (nullptr, volume);
+
+    // The engineer maps the processor to a unit found on the network, which is then switched
+    // off: the mapping stays, nothing is loaded into it.
+    {
+        juce::OwnedArray<KDeviceProxy> unitProxies;
+        unitProxies.add (new KDeviceTest::FakeProxy (mappedUnit));
+        ASSERT_TRUE (KPhysicalDeviceManager::KgetInstance()->KaddDevice (
+            mappedUnit, std::make_unique<KCalvoriaDSPPhysicalDevice> (unitProxies.getFirst())));
+        ASSERT_TRUE (processor->KmapPhysicalDevice (mappedUnit));
+        KPhysicalDeviceManager::KgetInstance()->kremoveDevice (mappedUnit);
+    }
+    ASSERT_EQ (mappedUnit, processor->KgetMappedDeviceID());
+    ASSERT_EQ (0u, touchPanel->KgetMappedDeviceID());
+
+    // The volume dial drives the levels module's gain, bound while the processor was mapped to
+    // the unit before.
+    auto identifier = std::make_unique<KDSPKelvanParameterID>();
+    identifier->KsetDevicePermID (processor->KgetDeviceComponentID());
+    identifier->KsetModuleID (levels->KgetComponentID());
+    identifier->KsetModuleDefinitionName (levels->KgetDefinition()->KgetName());
+    identifier->KsetModuleType (0);
+    identifier->KsetChannel (0xff);
+    identifier->KsetParameterNumber (0);
+    identifier->KupdateParameterKey();
+    auto* bound = identifier.get();
+    ASSERT_TRUE (volume->KaddDSPParameterID (std::move (identifier)));
+
+    panel->KeditContainerRequest (touchPanel->KgetDeviceComponentID(), 0, dynamic_cast<KBaseObject*> (touchPanel), 0);
+    auto* pagePanel = dynamic_cast<KEditorPanel*> (panel->KgetChildEditorPanel (touchPanel->KgetDeviceComponentID()));
+    ASSERT_NE (nullptr, pagePanel);
+    auto* pageEditor = dynamic_cast<KControlPanelEditor*> (pagePanel->KgetEditor());
+    ASSERT_NE (nullptr, pageEditor);
+    const KTest::KOnDesktop shown (host, 0, 0);
+
+    struct Case
+    {
+        const char* name;
+        bool saved;
+    };
+    for (const Case& c : { Case { "saved before the load", true }, Case { "the save given up in the file box", false } })
+    {
+        SCOPED_TRACE (c.name);
+        KTest::KScopedDSPRecordingProxies recording;
+        bound->KsetDevicePhysicalID (formerUnit);
+        project()->KsetModified (true);
+        SavingOwner owner (*project(), c.saved);
+        panel->KaddPanelListener (&owner);
+
+        // Yes to the save before loading, then Ok in the load dialog.
+        answerer.KaddAnswer (0);
+        ASSERT_TRUE (goOnlineAndLoad());
+        panel->KremovePanelListener (&owner);
+        EXPECT_EQ (c.saved, ! project()->KisModified());
+
+        // The unit answers; the engineer types a gain into the dial's value box.
+        ASSERT_EQ (1, volume->KgetDSPProxies().size());
+        auto* proxy = dynamic_cast<KTest::KDSPRecordingProxy*> (volume->KgetDSPProxies().getFirst());
+        ASSERT_NE (nullptr, proxy);
+        proxy->kmarkValueReceived();
+        proxy->KsetOnlineFlag (true);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([volume] { return volume->KisEnabled(); }, 10000));
+        KGUIControlDialComponent* dial = nullptr;
+        for (auto* shown : KWorkspaceTest::KcontrolViewsOf (*pageEditor))
+            if (shown->KgetControl() == volume)
+                dial = dynamic_cast<KGUIControlDialComponent*> (shown);
+        ASSERT_TRUE (dial != nullptr && dial->KgetValueLabel() != nullptr);
+        recording.writes.clear();
+        ASSERT_TRUE (KTest::KtypeIntoLabel (*dial->KgetValueLabel(), "-6"));
+
+        ASSERT_EQ (1u, recording.writes.size());
+        EXPECT_EQ (mappedUnit, recording.writes.front().deviceID) << "written to the proxy of the unit mapped now";
+        EXPECT_EQ (-60, (int) recording.writes.front().value);
+
+        // Back to design, Discard: the control gives its proxy back before the proxies go.
+        answerer.KaddAnswer (1);
+        panel->KmodeButtonPressed();
+        ASSERT_FALSE (panel->KisOnline());
+    }
+    KPhysicalDeviceManager::KdeleteInstance();
 }

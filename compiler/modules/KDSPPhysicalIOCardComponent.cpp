@@ -179,7 +179,7 @@ juce::uint32 KDSPPhysicalIOCardComponent::KgetSignalSourceFlag() const
     return KModulePointLabels::KgetSignalSourceFlag (*this);
 }
 
-void KDSPPhysicalIOCardComponent::KsetLinkedComponents (KCompilableComponent* hardware, KCompilableComponent* system, KCompilableComponent* cpu)
+void KDSPPhysicalIOCardComponent::KsetLinkedComponents (KComponent* hardware, KComponent* system, KComponent* cpu)
 {
     linkedHardware = hardware;
     linkedSystem = system;
@@ -221,7 +221,16 @@ void KDSPPhysicalIOCardComponent::kresetSlotChannels (KCompilableComponent* comp
 
 bool KDSPPhysicalIOCardComponent::KhasPreampParts() const
 {
-    return kgetLinkedHardware() != nullptr && kgetLinkedSystem() != nullptr && kgetLinkedCPU() != nullptr;
+    return linkedHardware != nullptr && linkedSystem != nullptr && linkedCPU != nullptr;
+}
+
+juce::Array<KComponent*> KDSPPhysicalIOCardComponent::KgetLinkedComponents() const
+{
+    juce::Array<KComponent*> linked;
+    for (auto* component : { linkedHardware.get(), linkedSystem.get(), linkedCPU.get() })
+        if (component != nullptr)
+            linked.add (component);
+    return linked;
 }
 
 KCompilableComponent* KDSPPhysicalIOCardComponent::kgetLinkedHardware() const

@@ -82,12 +82,16 @@ public:
     static bool KisInputCardType (int objectID) noexcept;
 
     /** The schematic's hardware, system and CPU components, whose channel parameters the card
-        resets; not owned, forgotten when they are destroyed. */
-    void KsetLinkedComponents (KCompilableComponent* hardware, KCompilableComponent* system, KCompilableComponent* cpu);
+        resets and its panel shows; not owned, forgotten when they are destroyed. A component
+        that holds no values (a processor's plain system or CPU box) is linked all the same. */
+    void KsetLinkedComponents (KComponent* hardware, KComponent* system, KComponent* cpu);
 
     /** Whether the card is still linked to all three of those components, which the
         microphone-preamp panel of the card edits together. */
     bool KhasPreampParts() const;
+
+    /** The linked components that still exist, in the order hardware, system, CPU. */
+    juce::Array<KComponent*> KgetLinkedComponents() const;
 
     int KgetPointKind() const noexcept { return pointKind; }
     int KgetSlot() const noexcept { return slot; }

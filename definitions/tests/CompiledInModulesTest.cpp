@@ -284,9 +284,7 @@ TEST_F (CompiledInModulesTest, DocumentsKeepTheirParameterCountsLimitsAndNames)
     };
 
     const Limits documents[] = {
-        // 619 less the four serial-port streams of the hardware module, which the control-logic
-        // document describes.
-        { K_LIBRARY_DSP, 615, 32, 79, 151, { 65530, 65531, 65532, 65533, 65534, 66000 } },
+        { K_LIBRARY_DSP, 619, 32, 79, 151, { 65530, 65531, 65532, 65533, 65534, 66000 } },
         { K_LIBRARY_CTL, 197, 8, 127, 60, { 850000 } },
     };
 

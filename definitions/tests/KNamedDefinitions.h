@@ -220,6 +220,8 @@ namespace KTest
         // The processor's serial port: its byte streams are described by the control-logic
         // document alone.
         { K_LIBRARY_CTL, kSharedModuleName, { 3, 4, 5, 6 }, 0, K_DUPLICATE_CHANNEL, 4 },
+        // Its line (interface, handshake, message gap and spacing), set on the hardware board.
+        { K_LIBRARY_DSP, kSharedModuleName, { 25, 26, 27, 28 }, 2, K_DUPLICATE_MODULE, 0 },
     };
 
     // Object IDs whose objects take their definition from these documents (modules, blocks,

@@ -68,27 +68,41 @@ namespace
         return "Kelvan_" + module.getStringAttribute ("NAME") + "_xml";
     }
 
+    // The IO cards hold no values: the page of each of these shows the settings that the
+    // processor's hardware module keeps for the card's channels, repeated by the card's
+    // channels (its points, inputs for an output card, outputs for an input card).
+    const juce::StringArray modulePagesCards { "ACardIn0", "ACardOu0", "AES_CIn0", "AES_COu0", "USB_CIn0", "LCardIn0",
+                                               "LCardOu0", "RCardOu0", "CCardIn0", "SerIn__0", "SerOut_0" };
+    const juce::String modulePagesHardware ("PEMANLG0");
+
     /** Where a parameter is addressed: (channel, aux) for the first family's modules, (offset, 0)
         for AW modules. */
     using ModulePagesAddress = std::pair<int, int>;
     using ModulePagesAddresses = std::multiset<ModulePagesAddress>;
 
     /** The addresses of every parameter of the module that an expansion to numInputs inputs,
-        numOutputs outputs and numBands bands must show, each once, by parameter. */
+        numOutputs outputs and numBands bands must show, each once, by parameter; only those
+        parameters that shown names when it is not null (a card's page shows some of the
+        hardware module's), whose channels are then the card's. */
     std::map<juce::String, ModulePagesAddresses> modulePagesExpected (const ModulePagesModule& module, int numInputs,
-                                                                      int numOutputs, int numBands)
+                                                                      int numOutputs, int numBands,
+                                                                      const std::set<juce::String>* shown = nullptr)
     {
         const auto& element = *module.element;
         const auto* io = element.getChildByName ("IO");
         bool hasInputs = module.document->aw || io == nullptr;
         for (int i = 0; io != nullptr && i < io->getNumAttributes(); ++i)
             hasInputs = hasInputs || io->getAttributeName (i).endsWith ("_IN");
-        const int channels = hasInputs ? numInputs : numOutputs;
+        int channels = hasInputs ? numInputs : numOutputs;
+        if (shown != nullptr)
+            channels = numOutputs != 0 ? numOutputs : numInputs;
         const int auxes = element.getBoolAttribute ("IS_MULTI_FREQUENCY") ? numBands : numOutputs;
 
         std::map<juce::String, ModulePagesAddresses> expected;
         for (auto* parameter : element.getChildWithTagNameIterator (module.document->parameterTag))
         {
+            if (shown != nullptr && shown->count (parameter->getStringAttribute ("ID")) == 0)
+                continue;
             const auto policy = parameter->getStringAttribute ("DUPLICATE_POLICY");
             const auto key = module.document->aw ? parameter->getStringAttribute ("HANDLE") : parameter->getStringAttribute ("ID");
             auto& addresses = expected[key];
@@ -152,7 +166,7 @@ namespace
 // the definition documents.
 TEST_F (ModulePageTemplatesTest, EveryModuleHasItsPageAModuleWithoutParametersItsTitle)
 {
-    int pages = 0, titleOnly = 0;
+    int pages = 0, titleOnly = 0, cardPages = 0;
     for (const auto& module : modulePagesModules())
     {
         const auto name = module.element->getStringAttribute ("NAME");
@@ -166,6 +180,20 @@ TEST_F (ModulePageTemplatesTest, EveryModuleHasItsPageAModuleWithoutParametersIt
         ASSERT_NE (nullptr, page);
         ASSERT_TRUE (page->KloadContainerXMLFromResource (modulePagesResource (*module.element)));
         EXPECT_EQ (module.element->getStringAttribute ("DESC"), page->KgetName());
+        if (modulePagesCards.contains (name))
+        {
+            // Each control of a card's page is the hardware module's.
+            int controls = 0;
+            for (int i = 0; i < page->KgetNumChildren(); ++i)
+                if (auto* control = dynamic_cast<KControlBaseComponent*> (page->KgetChild (i)))
+                {
+                    EXPECT_EQ (modulePagesHardware, control->KgetFirstDSPParameterID()->KgetModuleDefinitionName());
+                    ++controls;
+                }
+            EXPECT_GT (controls, 0);
+            ++cardPages;
+            continue;
+        }
         ASSERT_EQ (1, page->KgetNumChildren());
         auto* title = dynamic_cast<KDrawingLabelComponent*> (page->KgetChild (0));
         ASSERT_NE (nullptr, title);
@@ -173,8 +201,10 @@ TEST_F (ModulePageTemplatesTest, EveryModuleHasItsPageAModuleWithoutParametersIt
         ++titleOnly;
     }
     EXPECT_GT (pages, 140);
-    // The control inverter, the feedback between cores and the card modules.
-    EXPECT_GE (titleOnly, 21);
+    // The control inverter, the feedback between cores and the cards whose settings the
+    // hardware module does not keep (Dante, the network cards, the action trigger).
+    EXPECT_GE (titleOnly, 10);
+    EXPECT_EQ (modulePagesCards.size(), cardPages);
 }
 
 // No shipped document leaves a channel, output or band mark in a label's text, where nothing
@@ -216,22 +246,32 @@ TEST_F (ModulePageTemplatesTest, EveryPageExpandsToEachParameterAtEachOfItsAddre
     };
     const Counts countCases[] = { { 1, 1, 1 }, { 2, 3, 2 }, { 8, 8, 8 } };
 
+    const auto modules = modulePagesModules();
+    const ModulePagesModule* hardware = nullptr;
+    for (const auto& module : modules)
+        if (module.element->getStringAttribute ("NAME") == modulePagesHardware && ! module.document->aw)
+            hardware = &module;
+    ASSERT_NE (nullptr, hardware);
+
     int checked = 0;
-    for (const auto& module : modulePagesModules())
+    for (const auto& pageOf : modules)
     {
-        if (! KUtility::KhasNamedResource (modulePagesResource (*module.element)))
+        if (! KUtility::KhasNamedResource (modulePagesResource (*pageOf.element)))
             continue;
+        // A card's page shows the hardware module's parameters of the card's channels.
+        const bool card = modulePagesCards.contains (pageOf.element->getStringAttribute ("NAME"));
+        const auto& module = card ? *hardware : pageOf;
         const auto name = module.element->getStringAttribute ("NAME");
         const auto meters = modulePagesMeters (module);
         for (const auto& counts : countCases)
         {
-            SCOPED_TRACE ((name + " " + juce::String (counts.inputs) + "/" + juce::String (counts.outputs) + "/"
+            SCOPED_TRACE ((pageOf.element->getStringAttribute ("NAME") + " " + juce::String (counts.inputs) + "/" + juce::String (counts.outputs) + "/"
                            + juce::String (counts.bands)).toStdString());
             KTest::KLogCapture log (1);
             auto page = KObjectFactory::KcreateObjectAs<KExpandableControlPanelContainer> (modulePagesPageID, nullptr, nullptr);
             ASSERT_NE (nullptr, page);
-            ASSERT_TRUE (page->KloadContainerXMLFromResource (modulePagesResource (*module.element)));
-            EXPECT_EQ (module.element->getStringAttribute ("DESC"), page->KgetName());
+            ASSERT_TRUE (page->KloadContainerXMLFromResource (modulePagesResource (*pageOf.element)));
+            EXPECT_EQ (pageOf.element->getStringAttribute ("DESC"), page->KgetName());
             EXPECT_TRUE (page->KexpandMultiChannelControlElements (counts.inputs, counts.outputs, counts.bands, 0, nullptr,
                                                                    nullptr, -1, -1, {}));
 
@@ -272,7 +312,15 @@ TEST_F (ModulePageTemplatesTest, EveryPageExpandsToEachParameterAtEachOfItsAddre
                 shown[key].insert ({ (int) vendor->KgetChannel(), (int) vendor->KgetAux() });
                 EXPECT_EQ (meters.count (key) == 1, control->KisNonControllable()) << "parameter " << key;
             }
-            EXPECT_EQ (modulePagesExpected (module, counts.inputs, counts.outputs, counts.bands), shown);
+            std::set<juce::String> shownParameters;
+            for (const auto& entry : shown)
+                shownParameters.insert (entry.first);
+            if (card)
+            {
+                EXPECT_FALSE (shownParameters.empty());
+            }
+            EXPECT_EQ (modulePagesExpected (module, counts.inputs, counts.outputs, counts.bands, card ? &shownParameters : nullptr),
+                       shown);
 
             // The page holds its content.
             EXPECT_GE (page->KgetContainerWidth(), right);

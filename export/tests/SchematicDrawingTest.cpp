@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,6 +64,35 @@ namespace
         return vertices;
     }
 
+    /** The canvas rows of a module view's points: the first 35 below its top, each 10 high. */
+    constexpr int schematicDrawingFirstPointTop = 35;
+    constexpr int schematicDrawingPointPitch = 10;
+
+    /** Whether the page position lies at the canvas point of a module's point: within a grid
+        step of the module's left edge (an input) or right edge (an output), and in the
+        point's own row. */
+    bool schematicDrawingAtPoint (std::pair<int, int> vertex, const KSizableComponent& module, bool input, int index,
+                                  int left, int top)
+    {
+        const int x = vertex.first - left;
+        const int y = top - vertex.second;
+        const int edge = input ? module.KgetX() : module.KgetX() + module.KgetWidth();
+        const int rowTop = module.KgetY() + schematicDrawingFirstPointTop + schematicDrawingPointPitch * index;
+        return std::abs (x - edge) <= 10 && rowTop <= y && y <= rowTop + schematicDrawingPointPitch;
+    }
+
+    /** A wire as the schematic view routes it: every segment horizontal or vertical, the first
+        and the last horizontal, out of its source and into its destination. */
+    bool schematicDrawingIsRouted (const SchematicDrawingVertices& wire)
+    {
+        if (wire.size() < 2 || wire[0].second != wire[1].second || wire[wire.size() - 2].second != wire.back().second)
+            return false;
+        for (size_t i = 1; i < wire.size(); ++i)
+            if (wire[i - 1].first != wire[i].first && wire[i - 1].second != wire[i].second)
+                return false;
+        return true;
+    }
+
     class SchematicDrawing : public ::testing::Test
     {
     protected:
@@ -75,6 +107,28 @@ TEST_F (SchematicDrawing, TheSampleProcessorsDrawingHoldsEveryModuleAndLinkAtIts
     using Figures = KTest::KSampleSiteFigures;
     auto* schematic = site.KgetSchematic();
     ASSERT_NE (nullptr, schematic) << site.KgetFailure();
+
+    // The committed site, as a default design, keeps no route for its links: the schematic
+    // view routes them when it first shows them. One link is given a route of its own here,
+    // as a file saved after the schematic was shown carries.
+    std::vector<KLink*> allLinks;
+    for (int i = 0; i < schematic->KgetNumChildren(); ++i)
+        if (auto* component = dynamic_cast<KConnectivityComponent*> (schematic->KgetChild (i)))
+            for (int p = 0; p < component->KgetNumOutputPoints(); ++p)
+                if (auto* point = component->KgetOutputPoint (p))
+                    for (auto* link : point->KgetOutputLinks())
+                        allLinks.push_back (link);
+    ASSERT_FALSE (allLinks.empty());
+    for (auto* link : allLinks)
+        ASSERT_EQ (0, link->KgetRouteType()) << "the sample site's links keep no route";
+    auto* kept = allLinks.front();
+    kept->KsetLinkType (2);
+    kept->KsetStartPoint (600, 500);
+    kept->KsetBendPoint (0, 700, 500);
+    kept->KsetBendPoint (1, 700, 530);
+    kept->KsetEndPoint (800, 530);
+    schematic->KsetModifiedWithChildren (false);
+
     const auto drawing = folder.KgetFolder().getChildFile ("Hall Processor.dxf");
     ASSERT_TRUE (KProjectContainer::KsaveDXF ({ schematic }, drawing.getFullPathName()));
     auto polylines = schematicDrawingPolylines (drawing.loadFileAsString());
@@ -95,18 +149,43 @@ TEST_F (SchematicDrawing, TheSampleProcessorsDrawingHoldsEveryModuleAndLinkAtIts
                                                             module->KgetHeight())];
         EXPECT_LE (1, outlines--) << "no outline of the module";
 
-        if (auto* component = dynamic_cast<KConnectivityComponent*> (module))
-            for (int p = 0; p < component->KgetNumOutputPoints(); ++p)
-                if (auto* point = component->KgetOutputPoint (p))
-                    for (const auto* linkList : { &point->KgetOutputLinks(), &point->KgetInOutSourceLinks() })
-                        for (auto* link : *linkList)
-                        {
-                            ++links;
-                            EXPECT_LE (1, polylines[schematicDrawingWire (*link, left, top)]--) << "no wire of a link of point " << p;
-                        }
+        auto* component = dynamic_cast<KConnectivityComponent*> (module);
+        for (int p = 0; component != nullptr && p < component->KgetNumOutputPoints(); ++p)
+        {
+            auto* point = component->KgetOutputPoint (p);
+            if (point == nullptr)
+                continue;
+            for (auto* link : point->KgetOutputLinks())
+            {
+                SCOPED_TRACE ("link of point " + std::to_string (p));
+                ++links;
+                if (link == kept)
+                {
+                    EXPECT_LE (1, polylines[schematicDrawingWire (*link, left, top)]--) << "not drawn as it keeps it";
+                    continue;
+                }
+                // Its wire runs from its source point to its destination point.
+                auto* destination = link->KgetDestinationComponent();
+                ASSERT_NE (nullptr, destination);
+                const auto wire = std::find_if (polylines.begin(), polylines.end(), [&] (const auto& drawn) {
+                    const auto& vertices = drawn.first;
+                    return drawn.second > 0 && schematicDrawingIsRouted (vertices)
+                           && schematicDrawingAtPoint (vertices.front(), *module, false, p, left, top)
+                           && schematicDrawingAtPoint (vertices.back(), *destination, true, link->KgetDestinationIndex(),
+                                                       left, top);
+                });
+                ASSERT_NE (polylines.end(), wire) << "no wire from its source point to its destination point";
+                --wire->second;
+            }
+        }
     }
     EXPECT_EQ (Figures::schematicModules, modules);
     EXPECT_EQ (Figures::audioLinks + Figures::logicLinks + Figures::controlLinks, links);
+
+    // The drawing changes nothing of the design.
+    EXPECT_FALSE (schematic->KisModified());
+    for (auto* link : allLinks)
+        EXPECT_EQ (link == kept ? 2 : 0, link->KgetRouteType());
 
     juce::StringArray description;
     juce::String diagnostics;

@@ -39,7 +39,7 @@ namespace
 
     const Table kTables[] = {
         { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1015, "*** Unknown ***" },
-        { "messages", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 515, "*** Unknown Message ***" },
+        { "messages", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 516, "*** Unknown Message ***" },
         { "status", KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, "*** Unknown Message ***" },
     };
 }
@@ -64,7 +64,7 @@ TEST_F (LocalizedText, RowsOutsideATableGiveItsUnknownText)
 TEST_F (LocalizedText, TableSizesAreFixed)
 {
     EXPECT_EQ (1015, KUtility::kNumInterfaceTexts);
-    EXPECT_EQ (515, KUtility::kNumMessageTexts);
+    EXPECT_EQ (516, KUtility::kNumMessageTexts);
     EXPECT_EQ (231, KUtility::kNumShortTexts);
 }
 
@@ -156,7 +156,7 @@ TEST_F (LocalizedText, LookupsReturnTheStoredObject)
     EXPECT_EQ (&KUtility::KgetLocalizedText (5000), &KUtility::KgetLocalizedText (KUtility::kNumInterfaceTexts));
 
     // The message and status tables keep separate unknown texts of equal content.
-    EXPECT_NE (&KUtility::KgetLocalizedMessageText (515), &KUtility::KgetLocalizedShortText (231));
+    EXPECT_NE (&KUtility::KgetLocalizedMessageText (KUtility::kNumMessageTexts), &KUtility::KgetLocalizedShortText (231));
 }
 
 TEST_F (LocalizedText, PreferenceChangeWaitsForTheNextStart)

@@ -11,6 +11,7 @@
 #include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
 #include "model/io/KConnectivityComponent.h"
+#include "model/io/KLinkDrawing.h"
 
 namespace
 {
@@ -282,10 +283,22 @@ bool KLink::KexportDXFColoured (juce::OutputStream& stream, juce::Point<int>&, c
     juce::Array<juce::Point<int>> vertices;
     auto addVertex = [&] (int x, int y) { vertices.add ({ x + context.originX, context.originY - y }); };
 
-    addVertex (startX, startY);
-    for (int i = 0; i < juce::jmin (bendCount, kMaxBendPoints); ++i)
-        addVertex (bendX[(size_t) i], bendY[(size_t) i]);
-    addVertex (endX, endY);
+    // A link that keeps no route of its own is drawn as the schematic view shows it, from its
+    // source point to its destination point, when the page being drawn worked that out.
+    if (const auto* drawn = KLinkDrawing::KfindPageRoute (*this))
+    {
+        addVertex (drawn->start.x, drawn->start.y);
+        for (int i = 0; i < juce::jmin (drawn->bendCount, kMaxBendPoints); ++i)
+            addVertex (drawn->bends[(size_t) i].x, drawn->bends[(size_t) i].y);
+        addVertex (drawn->end.x, drawn->end.y);
+    }
+    else
+    {
+        addVertex (startX, startY);
+        for (int i = 0; i < juce::jmin (bendCount, kMaxBendPoints); ++i)
+            addVertex (bendX[(size_t) i], bendY[(size_t) i]);
+        addVertex (endX, endY);
+    }
 
     return KUtility::KwriteDXFPolyline (stream, handleCounter, vertices, colour);
 }

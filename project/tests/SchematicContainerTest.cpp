@@ -510,3 +510,33 @@ TEST_F (SchematicContainerTest, KindMaskAndEditors)
     EXPECT_EQ (nullptr, schematic.KcreateObjectEditorForChild (nullptr, &stranger));
     EXPECT_TRUE (world.log.Kcontains ("KSchematicContainer->KcreateObjectEditorForChild: Child not found!"));
 }
+
+// A card loaded with its schematic, or placed in a slot later, is linked to the processor's
+// hardware, system and CPU components, also where the system and CPU components are plain
+// system boxes that hold no values, as a processor's are: the card's page edits its channels
+// in them.
+TEST_F (SchematicContainerTest, CardsAreLinkedToTheProcessorsThreeSystemComponents)
+{
+    const juce::String processorComponents =
+        "<CPU_COMP><COMPONENT DEF_ID=\"65532\" COMP_ID=\"1\" NAME=\"CPU\"/></CPU_COMP>"
+        "<HW_COMP><COMPONENT DEF_ID=\"65531\" COMP_ID=\"2\" NAME=\"Hardware\"/></HW_COMP>"
+        "<SYS_COMP><COMPONENT DEF_ID=\"65533\" COMP_ID=\"3\" NAME=\"System\"/></SYS_COMP>";
+    KSchematicTest::load (schematic, KSchematicTest::schematicElement ("DSP_TYPE=\"1\"",
+                                                  "<COMPONENT DEF_ID=\"65527\" COMP_ID=\"7\" NAME=\"Card\" Slot=\"1\" PointsPerCard=\"2\"/>"
+                                                      + processorComponents));
+    ASSERT_TRUE (schematic.KreplaceCardModuleToSchematic (65526, 2, 4));
+    const juce::Array<KComponent*> expected { schematic.KgetHardwareComponent(), schematic.KgetSystemComponent(),
+                                              schematic.KgetCPUComponent() };
+    ASSERT_FALSE (expected.contains (nullptr));
+
+    int cards = 0;
+    for (int i = 0; i < schematic.KgetNumChildren(); ++i)
+        if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (schematic.KgetChild (i)))
+        {
+            SCOPED_TRACE (card->KgetObjectID());
+            EXPECT_TRUE (card->KhasPreampParts());
+            EXPECT_EQ (expected, card->KgetLinkedComponents());
+            ++cards;
+        }
+    EXPECT_EQ (2, cards);
+}

@@ -114,6 +114,19 @@ namespace KTest
         return peerOf (component).handleKeyPress (key);
     }
 
+    bool KtypeIntoLabel (juce::Label& label, const juce::String& text)
+    {
+        KdoubleClick (label, label.getLocalBounds().getCentre());
+        auto* editor = label.getCurrentTextEditor();
+        if (editor == nullptr || ! KtakeFocus (*editor))
+            return false;
+        editor->selectAll();
+        for (auto c : text)
+            KpressKey (*editor, juce::KeyPress (0, juce::ModifierKeys(), c));
+        KpressKey (*editor, juce::KeyPress (juce::KeyPress::returnKey));
+        return KpumpMessagesUntil ([&label] { return label.getCurrentTextEditor() == nullptr; }, 10000);
+    }
+
     void KcloseWindow (juce::Component& component)
     {
         peerOf (component).handleUserClosingWindow();

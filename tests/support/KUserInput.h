@@ -61,6 +61,11 @@ namespace KTest
         and up its parents, and an unused Tab moves the focus, as a typed key does. */
     bool KpressKey (juce::Component& component, const juce::KeyPress& key);
 
+    /** The user double-clicks the label to open its editor, types the text over what it
+        holds and presses Enter. False when the editor does not open, take the keyboard focus
+        or close again (the editor hears Enter through a posted message). */
+    bool KtypeIntoLabel (juce::Label& label, const juce::String& text);
+
     /** The user closes the window that holds the component (its title-bar close button or the
         window manager's close). */
     void KcloseWindow (juce::Component& component);

@@ -85,6 +85,9 @@ namespace KTest
                 KEditorCopyBuffer::KclearCopyBuffer();
                 KEditorPanels::KsetPropertyPanel (nullptr);
                 KUtility::KsetMainWindow (nullptr);
+                // A drag image dropped on another window fades out through a stand-in window
+                // of its own for a moment after the drop.
+                juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
             });
     }
 }

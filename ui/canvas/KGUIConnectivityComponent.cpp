@@ -7,9 +7,9 @@
 #include "model/cards/KCardConnectivityComponent.h"
 #include "model/cards/KDeviceIOCard.h"
 #include "model/io/KConnectivityComponent.h"
+#include "model/io/KConnectivityLayout.h"
 #include "model/io/KIO.h"
 #include "ui/canvas/KCanvasResources.h"
-#include "ui/canvas/KConnectivityLayout.h"
 #include "ui/canvas/KGUIIO.h"
 #include "ui/canvas/KGUILink.h"
 #include "ui/widgets/KLookAndFeel.h"
@@ -411,8 +411,10 @@ bool KGUIConnectivityComponent::KgetInputPointContainerPosition (int index, int&
                                                   + juce::String (index));
         return false;
     }
-    left = getX() + point->KgetPointLeft();
-    top = getY() + point->KgetPointTop() + 10;
+    const auto end = KConnectivityLayout::KgetLinkEnd ({ getX() + point->KgetPointLeft(), getY() + point->KgetPointTop() },
+                                                       point->KgetPointWidth(), true);
+    left = end.x;
+    top = end.y;
     return true;
 }
 
@@ -425,8 +427,10 @@ bool KGUIConnectivityComponent::KgetOutputPointContainerPosition (int index, int
                                                   + juce::String (index));
         return false;
     }
-    left = getX() + point->KgetPointLeft() + point->KgetPointWidth() + 8;
-    top = getY() + point->KgetPointTop() + 10;
+    const auto end = KConnectivityLayout::KgetLinkEnd ({ getX() + point->KgetPointLeft(), getY() + point->KgetPointTop() },
+                                                       point->KgetPointWidth(), false);
+    left = end.x;
+    top = end.y;
     return true;
 }
 

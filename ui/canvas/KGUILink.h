@@ -1,10 +1,10 @@
 #pragma once
 
+#include "model/io/KLinkRoute.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KGUIComponent.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
 #include "ui/canvas/KGUIThumb.h"
-#include "ui/canvas/KLinkRoute.h"
 
 #include <array>
 #include <memory>

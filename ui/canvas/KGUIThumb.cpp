@@ -65,3 +65,11 @@ void KGUIThumb::mouseUp (const juce::MouseEvent& event)
     if (event.mods.isLeftButtonDown() && ! event.mods.isRightButtonDown() && owner != nullptr)
         owner->KperformThumbAction (kind, 1, 0.0, 0.0, userValue);
 }
+
+void KGUIThumb::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    // The handle lies on its view's corner, where the pointer rests after a drop that snapped
+    // the view to the grid: a double-click there is one on the view.
+    if (auto* view = dynamic_cast<juce::Component*> (owner))
+        view->mouseDoubleClick (event.getEventRelativeTo (view));
+}

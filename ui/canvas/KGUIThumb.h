@@ -6,7 +6,8 @@ class KGUIComponent;
 
 /** The small square handle that resizes a sizable view (and bends a link). It lives among the
     display's children and reports presses, drags and releases of the left button to its
-    owner as thumb actions 0, 2 and 1. Message thread. */
+    owner as thumb actions 0, 2 and 1; a double-click goes to its owner as one on the owner.
+    Message thread. */
 class KGUIThumb : public juce::DrawableRectangle
 {
 public:
@@ -25,6 +26,7 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
 
     static constexpr int kThumbSize = 8;
 

@@ -54,6 +54,8 @@ namespace
     constexpr int kTextUndo = 526;
     constexpr int kMessageNotAllPasted = 159;
     constexpr int kMessageLinksNotRebuilt = 160;
+    constexpr int kTextProjectWebInterface = 718;
+    constexpr int kMessageWebInterfaceMaster = 515;
 
     KEditorPropertyPanel* propertyPanel = nullptr;
 
@@ -267,11 +269,14 @@ void KBaseEditor::KguiComponentDoubleClickRequestHandler (KGUIComponent* view)
         return knotifyEditorListeners ([&] (KEditorListener& l) { l.KeditContainerRequest (id, 0, model, 0); });
     }
 
-    // The card's preamp panel shows the card's own channels: its slot and how many it has.
+    // The card's preamp panel shows the card's own channels: its slot and how many it has. Its
+    // page is named by the card's module definition, as every module's is; the card's own name
+    // ("Analog Input Card S1") names no page.
     if (auto* card = dynamic_cast<KDSPPhysicalIOCardComponent*> (model); card != nullptr && card->KhasPreampParts())
         return knotifyEditorListeners ([&] (KEditorListener& l)
         {
-            l.KeditDSPMicPreParameterRequest (id, card->KgetName(), component, card->KgetSlot(), card->KgetPointsPerCard());
+            l.KeditDSPMicPreParameterRequest (id, card->KgetModuleDefinitionName(), component, card->KgetSlot(),
+                                              card->KgetPointsPerCard());
         });
     if (dynamic_cast<KDSPModuleComponent*> (model) != nullptr)
         return knotifyEditorListeners ([&] (KEditorListener& l) { l.KeditDSPParameterRequest (id, component); });
@@ -327,12 +332,11 @@ void KBaseEditor::KguiComponentOpenEditorRequestHandler (KBaseObject* object, in
 
 void KBaseEditor::KguiComponentEditProjectConfigurationRequestHandler (KBaseObject* object, int kind)
 {
+    // The project keeps no web-interface document to open: the user is told what the option
+    // does, so that the button does not seem dead.
     if (kind == kWebInterfaceConfiguration)
-    {
-        KUtility::KwriteLog (K_LOG_DEBUG, "KBaseEditor::KguiComponentEditProjectConfigurationRequestHandler: "
-                                          "No editor for the project web interface");
-        return;
-    }
+        return KUtility::KshowInformationBox (KUtility::KgetLocalizedText (kTextProjectWebInterface),
+                                              KUtility::KgetLocalizedMessageText (kMessageWebInterfaceMaster));
     KguiComponentOpenEditorRequestHandler (object, kind);
 }
 

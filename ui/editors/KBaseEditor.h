@@ -75,7 +75,8 @@ public:
     void KguiComponentOpenEditorRequestHandler (KBaseObject* object, int kind) override;
     /** A device view's project configuration opens as the opening by kind of the same number
         (scheduler, control schematic, a control device's design, CAN bus controller); the
-        project keeps no web-interface document, so that request opens nothing. */
+        project keeps no web-interface document, so that request opens nothing and an
+        information box under the button's text says what the option does. */
     void KguiComponentEditProjectConfigurationRequestHandler (KBaseObject* object, int kind) override;
     void KguiComponentActionRequestHandler (KGUIComponent* view) override;
     void KguiComponentStateQueryHandler (KGUIComponent* view, bool& answer) override;

@@ -116,6 +116,19 @@ def hardware_channels(inputs=False, outputs=False, logic=False, control=False, s
     return rows
 
 
+def serial_line():
+    """What the second family's serial port needs beyond its speed and data format: the line
+    it drives, its handshake, and how its byte streams are cut into messages. A received
+    message ends after the input gap of silence and reaches the control logic whole; sent
+    messages keep at least the output spacing between them, for equipment that needs a pause.
+    Numbers 3 to 6 stay free: the control-logic document's module of the same name gives them
+    to the port's byte streams."""
+    return [choice(25, "Serial Interface", ("RS-232", "RS-485"), modtype=ANALOG_BOARD),
+            choice(26, "Serial Flow Control", ("None", "RTS/CTS", "XON/XOFF"), modtype=ANALOG_BOARD),
+            milliseconds(27, "Serial Input Message Gap", 1, 1000, 20, precision=0, modtype=ANALOG_BOARD),
+            milliseconds(28, "Serial Output Message Spacing", 0, 1000, 0, precision=0, modtype=ANALOG_BOARD)]
+
+
 def action_triggers():
     """One action trigger per channel of the CPU module: the netlist's trigger table."""
     return [switch(7, "Trigger Enable", "Disabled", "Enabled", PRESET_RECALL, CHANNEL, no_preset=True),
@@ -229,7 +242,8 @@ ROWS = [
            preamplifier() + [switch(2, "Logic Output", "Open", "Closed", ANALOG_BOARD, CHANNEL,
                                     hw_logic_out_param=True, third_toggle=True),
                              gain(7, "USB Volume", -1000, 0, 0, CHANNEL, ANALOG_BOARD).with_flags(usb_ctl_param=True)]
-           + hardware_channels(inputs=True, outputs=True, logic=True, control=True, serial=True, usb=True),
+           + hardware_channels(inputs=True, outputs=True, logic=True, control=True, serial=True, usb=True)
+           + serial_line(),
            PEMBRA),
     system(IDS["pembra_cpu"], NAMES["pembra_cpu"], "Pembra Device CPU Component",
            # The compile counts the switched-on phantom-power channels by the LIMIT parameter's

@@ -65,10 +65,12 @@ DEVICES = (
     (701038, "JOV-IO-BT", "Wall IO unit with Bluetooth", "HIDDEN", "NETWORK_ENDPOINT", "device_mirt_bt_png",
      DSP_FLAGS, dict(JOV_IO_UNIT, MASTER_IO_CARD="MASTER_MIRT_BT", CHILD="MIRT_BT.xml")),
     # The compact processor of the Qo line, on the family's text protocol: placed on a site,
-    # given its schematic and compiled like any processor of the first family.
+    # given its schematic and compiled like any processor of the first family. Its hardware
+    # numbers a card's channels from the card's slot, as the card hands them out: the 8-channel
+    # output card in slot 2 takes channels 8 to 15.
     (701010, "QO-4080", "Qo 4x8 processor", FAMILY_PEMBRA, "PROCESSOR", "device_pembra_png", DSP_FLAGS, dict(
         PROCESSOR_PANELS, MASTER_IO_CARD="MASTER_QO_4080", PROCESSOR="QO_DSP", CHILD="Qo4080.xml", CONF_MAP="TRUE",
-        NUM_IN="4", NUM_OUT="8", MAX_HW_CHNL="12", MAX_SYS_CHNL="16", MAX_CPU_CHNL="16", MAX_ANALOG_IN="4",
+        NUM_IN="4", NUM_OUT="8", MAX_HW_CHNL="16", MAX_SYS_CHNL="16", MAX_CPU_CHNL="16", MAX_ANALOG_IN="4",
         MAX_ANALOG_OUT="8", DSP_D_TYPE="1", FWTYPE="Pembra_zfw")),
     (701200, "Orvel6_AMP", "Orvel 6 amplifier", "HIDDEN", "AMPLIFIER", "device_pembra_png", DSP_FLAGS, ORVEL_AMPLIFIER),
     (701201, "Orvel7_AMP", "Orvel 7 amplifier", "HIDDEN", "AMPLIFIER", "device_pembra_png", DSP_FLAGS, ORVEL_AMPLIFIER),

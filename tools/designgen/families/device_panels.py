@@ -14,6 +14,8 @@ parameter name, so a renamed parameter stops the generator instead of leaving a 
   adds the clock source of the system component.
 - "PembraDeviceResource" is the same page for the first family's hardware component;
 - "DeviceResource" is the device-resource page: a system-load meter;
+- an IO card's page ("Kelvan_<card module NAME>.xml") shows the card's settings in the first
+  family's hardware component, per channel of the card and for the card as a whole;
 - a system panel shows the system component's settings, grouped;
 - "SystemPresetPanel" shows the presets of the first family's CPU component;
 - a CPU panel shows the presets and settings of the CPU component.
@@ -26,7 +28,7 @@ import re
 
 from xmlform import GenerationError, attributes, document
 from families.module_pages import (CAPTION_WIDTH, CAPTION_X, GAP, LAMP, METER, NARROW, ROW_HEIGHT, ROW_PITCH, SLIDER,
-                                   WIDE, ExpandablePage, Parameter, colours, control_class, style)
+                                   WIDE, ExpandablePage, Parameter, colours, control_class, control_height, style)
 
 FOLDER = "panels"
 # Property panels are control-panel documents.
@@ -64,6 +66,37 @@ FIXED_PANELS = {
     "Calvoria_CPU": ("Processor", CPU_SECTIONS, 0, False),
     "SystemPresetPanel": ("System Presets", PRESET_SECTIONS, 0, False),
 }
+# The IO cards' pages, by the card module's NAME: the settings that the processor's hardware
+# module keeps for the card's channels, one column per channel of the card (the page is
+# expanded from the card's first channel on), and those of the card's hardware as a whole.
+# The hardware module numbers a card's channels from its slot, as the card hands them out.
+# Cards whose settings live elsewhere (Dante, the network cards, the action trigger) keep the
+# title page of a module without parameters.
+LOGIC_OUTPUTS = (("Outputs", PEMBRA_HARDWARE, ("Logic Output Mode", "Logic Output"), True),
+                 ("Output Settings", PEMBRA_HARDWARE, ("Logic Output Pulse Width",), False))
+SERIAL_PORT = (("Serial Port", PEMBRA_HARDWARE, ("Serial Interface", "Serial Baud Rate", "Serial Data Format",
+                                                 "Serial Flow Control", "Serial Input Message Gap",
+                                                 "Serial Output Message Spacing"), False),)
+CARD_PANELS = {
+    "ACardIn0": (("Inputs", PEMBRA_HARDWARE, ("Input Type", "Input Sensitivity", "Preamplifier Gain", "Input Level",
+                                              "Input Clip"), True),),
+    "ACardOu0": (("Outputs", PEMBRA_HARDWARE, ("Output Reference Level", "Output Trim", "Output Mute", "Output Level"),
+                  True),),
+    "AES_CIn0": (("Inputs", PEMBRA_HARDWARE, ("Input Level", "Input Clip"), True),),
+    "AES_COu0": (("Outputs", PEMBRA_HARDWARE, ("Output Trim", "Output Mute", "Output Level"), True),),
+    "USB_CIn0": (("Inputs", PEMBRA_HARDWARE, ("USB Volume", "USB Mute"), True),),
+    "LCardIn0": (("Inputs", PEMBRA_HARDWARE, ("Logic Input State",), True),
+                 ("Input Settings", PEMBRA_HARDWARE, ("Logic Input Debounce",), False)),
+    "LCardOu0": LOGIC_OUTPUTS,
+    # The relays are driven as the logic outputs are.
+    "RCardOu0": LOGIC_OUTPUTS,
+    "CCardIn0": (("Inputs", PEMBRA_HARDWARE, ("Control Input Low Calibration", "Control Input High Calibration",
+                                              "Control Input Value"), True),),
+    # Both halves of the serial card are the one port.
+    "SerIn__0": SERIAL_PORT,
+    "SerOut_0": SERIAL_PORT,
+}
+CARD_CELL = 60
 DEVICE_RESOURCE = "DeviceResource"
 # The hardware panels of the second family, by the channels they are drawn for.
 HARDWARE_PANEL = re.compile(r"^Calvoria_(\d*)(D?)HW$")
@@ -99,11 +132,11 @@ class _Panel(ExpandablePage):
 
     def control(self, module_name, parameter, x, y, width, repeat):
         kind = parameter.kind(repeat is not None)
-        height = ROW_HEIGHT
+        height = control_height(kind)
         if kind == LAMP:
             width = height = ROW_HEIGHT
         extra = style(kind, parameter) + ([("NON_CONTROLLABLE", "TRUE")] if parameter.meter else [])
-        extra += repeat(width) if repeat else []
+        extra += repeat(width, height) if repeat else []
         pairs = [("CH", 0), ("MOD_DEF_NAME", module_name), ("MOD_TYPE", parameter.module_type),
                  ("CHNL_ID", 0 if repeat else 255), ("AUX_ID", 0), ("PARAM_ID", parameter.id)]
         self.item(control_class(kind), x, y, width, height, parameter.name, extra,
@@ -114,10 +147,11 @@ class _Panel(ExpandablePage):
             parameter = self.parameter(module_name, name)
             if parameter.section != "module":
                 raise GenerationError("%s of %s is set per channel, not once" % (name, module_name))
-            self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", name)
+            height = control_height(parameter.kind(False))
+            self.caption(name, height)
             width = WIDE if parameter.kind(False) in (SLIDER, METER) else parameter.width(False, NARROW)
             self.control(module_name, parameter, CONTROL_X, self.y, width, None)
-            self.y += ROW_PITCH
+            self.next_row(height)
 
     def channels_across(self, module_name, names):
         """A row of channel marks, then one row per parameter repeated to the right, every row
@@ -125,34 +159,38 @@ class _Panel(ExpandablePage):
         parameters = [self.channel_parameter(module_name, name) for name in names]
         cell = max([self.cell] + [p.width(True, self.cell) for p in parameters])
 
-        def across(width):
+        def across(width, height=ROW_HEIGHT):
+            # Copies step to the right: a control's height does not change their step.
             return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", cell + GAP - width)]
 
         self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", "Channel")
         self.label(CONTROL_X, self.y, cell, "Channel", "#o", across(cell))
         self.y += ROW_PITCH
         for name, parameter in zip(names, parameters):
-            self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", name)
+            height = control_height(parameter.kind(True))
+            self.caption(name, height)
             self.control(module_name, parameter, CONTROL_X, self.y, cell, across)
-            self.y += ROW_PITCH
+            self.next_row(height)
 
     def channels_down(self, module_name, names):
         """A row of captions, then one column per parameter repeated downwards, each column as
-        wide as its control needs."""
-        def down(width):
-            return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"), ("MULTI_Y_OFFSET", ROW_PITCH - ROW_HEIGHT)]
-
+        wide as its control needs; every column repeats at the pitch of the tallest control."""
         parameters = [self.channel_parameter(module_name, name) for name in names]
+        row_pitch = max(control_height(p.kind(True)) for p in parameters) + GAP
+
+        def down(width, height=ROW_HEIGHT):
+            return [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"), ("MULTI_Y_OFFSET", row_pitch - height)]
+
         widths = [p.width(True, self.cell) for p in parameters]
         lefts = [CAPTION_X + self.cell + GAP + sum(w + GAP for w in widths[:i]) for i in range(len(widths))]
         self.label(CAPTION_X, self.y, self.cell, "Caption", "Channel")
         for name, left, width in zip(names, lefts, widths):
             self.label(left, self.y, width, "Caption", name)
         self.y += ROW_PITCH
-        self.label(CAPTION_X, self.y, self.cell, "Channel", "#o", down(self.cell))
+        self.label(CAPTION_X, self.y + (row_pitch - GAP - ROW_HEIGHT) // 2, self.cell, "Channel", "#o", down(self.cell))
         for parameter, left, width in zip(parameters, lefts, widths):
             self.control(module_name, parameter, left, self.y, width, down)
-        self.y += ROW_PITCH
+        self.y += row_pitch
 
     def channel_parameter(self, module_name, name):
         parameter = self.parameter(module_name, name)
@@ -162,9 +200,10 @@ class _Panel(ExpandablePage):
 
     def system_load(self):
         # The figure comes from the processor's own report, not from a module parameter.
-        self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", "System Load")
-        self.item(METER, CONTROL_X, self.y, WIDE, ROW_HEIGHT, "System Load", [("NON_CONTROLLABLE", "TRUE")])
-        self.y += ROW_PITCH
+        height = control_height(METER)
+        self.caption("System Load", height)
+        self.item(METER, CONTROL_X, self.y, WIDE, height, "System Load", [("NON_CONTROLLABLE", "TRUE")])
+        self.next_row(height)
 
     def section(self, heading, module_name, names, repeated):
         self.heading(heading)
@@ -217,8 +256,20 @@ def _page(library, name):
     return None
 
 
+def card_page(library, card_name):
+    """(comment, page text) of a card's page."""
+    title = library.module_named(card_name).get("DESC")
+    panel = _Panel(library, title, CARD_CELL, False)
+    for heading, module_name, parameter_names, repeated in CARD_PANELS[card_name]:
+        panel.section(heading, module_name, parameter_names, repeated)
+    return "The page of the %s: its settings in the processor's hardware module" % title, panel.text()
+
+
 def documents(library):
     made = []
+    for name in sorted(CARD_PANELS):
+        comment, text = card_page(library, name)
+        made.append((FOLDER, file_name(name), document(PANEL_XML_TYPE, comment, text)))
     for name in sorted(set(library.panel_names())):
         page = _page(library, name)
         if page is None:

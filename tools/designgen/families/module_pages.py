@@ -12,7 +12,10 @@ The page is made from the module's parameters alone, on a 10-pixel grid, in four
 A value of two states (on and off, or two named settings such as a knee "Hard" or "Soft") is a
 toggle button, an action of the device (a reset, a start) a momentary button, a list of choices
 an option dial, a meter a meter (a state meter a lamp) that only shows, any other value a slider
-(a value dial where it repeats). Each dial names its style (DIAL_TYPE) and each button its style
+(a value dial where it repeats). A control is as tall as its view draws it (a dial 30 pixels, a
+meter 40, everything else a row of 20), and each row as tall as its control, with its caption
+level with the control's middle, so that no view reaches into the next row. Each dial names its
+style (DIAL_TYPE) and each button its style
 (BUTTON_TYPE), so that it shows the module's value and a click changes it: a button without a
 style loads as none and does nothing. A button is flat and names the state it shows (the value's
 own texts, such as "Active" and "Bypassed", else "Off" and "On"); an on/off value is red while on
@@ -47,6 +50,10 @@ BUTTON_ON_COLOUR, BUTTON_OFF_COLOUR = "red", "grey"
 
 GAP = 10
 ROW_HEIGHT, ROW_PITCH = 20, 30
+# The least height the view of a kind draws, whatever the document gives it: a dial at least
+# 30 pixels, a meter 40. A box written smaller grows to it on the page, over the row below, so
+# a control is written at this height and its row is as tall as its tallest control.
+LEAST_HEIGHTS = {SLIDER: 30, VALUE_DIAL: 30, OPTION_DIAL: 30, METER: 40}
 CAPTION_X, CAPTION_WIDTH = 10, 210
 CONTROL_X = CAPTION_X + CAPTION_WIDTH + GAP
 WIDE, NARROW, CELL = 240, 120, 60
@@ -147,6 +154,11 @@ class Module:
         self.multi_band = element.get("IS_MULTI_FREQUENCY") == "TRUE"
 
 
+def control_height(kind):
+    """The height a control of that kind is written at: what its view draws at least."""
+    return LEAST_HEIGHTS.get(kind, ROW_HEIGHT)
+
+
 def style(kind, parameter):
     """The style attributes of a control of that kind: a dial's DIAL_TYPE, a button's
     BUTTON_TYPE with its labels and off colour."""
@@ -202,6 +214,14 @@ class ExpandablePage:
         self.label(CAPTION_X, self.y, WIDE + CAPTION_WIDTH + GAP, "Heading", text)
         self.y += ROW_PITCH
 
+    def caption(self, text, height):
+        """A row's caption, level with the middle of the row's controls of that height."""
+        self.label(CAPTION_X, self.y + (height - ROW_HEIGHT) // 2, CAPTION_WIDTH, "Caption", text)
+
+    def next_row(self, height):
+        """Moves below a row of that height, a gap apart."""
+        self.y += height + GAP
+
     def envelope(self, title, min_height):
         """The page element holding the items, sized to them."""
         width, height = self.right + GAP, max(min_height, self.y + GAP)
@@ -228,7 +248,7 @@ class _Page(ExpandablePage):
 
     def control(self, parameter, x, y, width, repeat, channel, use_aux=False):
         kind = parameter.kind(bool(repeat))
-        height = ROW_HEIGHT
+        height = control_height(kind)
         if kind == LAMP:
             width = height = ROW_HEIGHT
         extra = style(kind, parameter)
@@ -240,22 +260,24 @@ class _Page(ExpandablePage):
             extra += [("TEXT_VT", 4), ("HEX_CONV", 1)]
         if use_aux:
             extra.append(("USE_AUX", "TRUE"))
-        extra += repeat(width) if repeat else []
+        extra += repeat(width, height) if repeat else []
         self.item(control_class(kind), x, y, width, height, parameter.name, extra, self.binding(parameter, channel),
                   colours(kind, parameter))
 
     def module_rows(self, parameters):
         for parameter in parameters:
-            self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", parameter.name)
+            height = control_height(parameter.kind(False))
+            self.caption(parameter.name, height)
             width = WIDE if parameter.kind(False) in (SLIDER, METER) else parameter.width(False, NARROW)
             self.control(parameter, CONTROL_X, self.y, width, None, 255)
-            self.y += ROW_PITCH
+            self.next_row(height)
 
     def repeated_rows(self, heading, mark, flag, parameters, use_aux):
         """Rows that repeat to the right, every row at the pitch of the section's widest cell."""
         cell = max([CELL] + [p.width(True, CELL) for p in parameters])
 
-        def across(width):
+        def across(width, height=ROW_HEIGHT):
+            # Copies step to the right: a control's height does not change their step.
             return [(flag, "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", cell + GAP - width)]
 
         self.heading(heading)
@@ -263,30 +285,33 @@ class _Page(ExpandablePage):
         self.label(CONTROL_X, self.y, cell, heading[:-1], mark, across(cell))
         self.y += ROW_PITCH
         for parameter in parameters:
-            self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Caption", parameter.name)
+            height = control_height(parameter.kind(True))
+            self.caption(parameter.name, height)
             self.control(parameter, CONTROL_X, self.y, cell, across, 255 if use_aux else 0, use_aux)
-            self.y += ROW_PITCH
+            self.next_row(height)
 
     def crosspoints(self, parameters):
         """Inputs down, outputs across; a crosspoint's parameters side by side in its cell."""
         widths = [p.width(True, CELL) for p in parameters]
         cell_pitch = sum(w + GAP for w in widths)
+        # Every control of a crosspoint repeats downwards at the pitch of the tallest.
+        row_pitch = max(control_height(p.kind(True)) for p in parameters) + GAP
 
-        def down_and_across(width):
+        def down_and_across(width, height):
             return [("PER_INPUT", "TRUE"), ("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"),
-                    ("MULTI_X_OFFSET", cell_pitch - width), ("MULTI_Y_OFFSET", ROW_PITCH - ROW_HEIGHT)]
+                    ("MULTI_X_OFFSET", cell_pitch - width), ("MULTI_Y_OFFSET", row_pitch - height)]
 
         self.heading("Crosspoints")
         self.label(CONTROL_X, self.y, cell_pitch - GAP, "Output", "#o",
                    [("PER_OUTPUT", "TRUE"), ("CHANNEL_DIRECTION", "Horizontal"), ("MULTI_X_OFFSET", GAP)])
         self.y += ROW_PITCH
-        self.label(CAPTION_X, self.y, CAPTION_WIDTH, "Input", "#i",
-                   [("PER_INPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"), ("MULTI_Y_OFFSET", ROW_PITCH - ROW_HEIGHT)])
+        self.label(CAPTION_X, self.y + (row_pitch - GAP - ROW_HEIGHT) // 2, CAPTION_WIDTH, "Input", "#i",
+                   [("PER_INPUT", "TRUE"), ("CHANNEL_DIRECTION", "Vertical"), ("MULTI_Y_OFFSET", row_pitch - ROW_HEIGHT)])
         x = CONTROL_X
         for parameter, width in zip(parameters, widths):
             self.control(parameter, x, self.y, width, down_and_across, 0, True)
             x += width + GAP
-        self.y += ROW_PITCH
+        self.y += row_pitch
 
     def text(self):
         if not self.module.parameters:
@@ -321,9 +346,15 @@ def named_pages(library):
 
 
 def documents(library):
+    # An IO card's page shows its settings in the processor's hardware module: the device
+    # panels write it (imported here, as they build on this module).
+    from families.device_panels import CARD_PANELS
+
     made = []
     for element, aw in library.all_modules():
         module = Module(element, aw)
+        if module.name in CARD_PANELS:
+            continue
         if module.parameters:
             comment = "The control page of the %s module for one channel, expanded to the module's channels" % module.title
         else:

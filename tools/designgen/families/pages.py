@@ -8,6 +8,7 @@ panel (CONTROLLER_ID) counts from 1 in reading order.
 """
 
 from xmlform import COLOURS, GenerationError, attributes, document
+from families.module_pages import control_height
 
 FOLDER = "pages"
 PANEL_XML_TYPE = 6
@@ -113,7 +114,8 @@ GALLENTA_TRIM_STYLE, GALLENTA_SLIDER_STYLE = 4, 3
 
 
 def _gallenta_page():
-    width, height = 560, 300
+    width, height = 560, 360
+    dial_height = control_height(GALLENTA_SLIDER)
     items, number = [], 0
 
     def add(def_id, x, y, w, h, name, extra=(), binding=None):
@@ -142,15 +144,17 @@ def _gallenta_page():
             ("InputMeter", "value", k))
     caption(10, 160, 110, "Output trim")
     for k in range(GALLENTA_CHANNELS):
-        add(GALLENTA_VALUE_DIAL, 130 + 50 * k, 160, 40, 20, "Output trim %d" % (k + 1),
+        add(GALLENTA_VALUE_DIAL, 130 + 50 * k, 160, 40, dial_height, "Output trim %d" % (k + 1),
             [("DIAL_TYPE", GALLENTA_TRIM_STYLE)], ("OutputScaler", "trimGain", k))
     for row, (label, module, handle) in enumerate((("Bass", "Tone", "lowGain"), ("Middle", "Tone", "midGain"),
                                                   ("Treble", "Tone", "highGain"),
                                                   ("Master gain", "OutputScaler", "masterGain"))):
-        y = 190 + 25 * row
-        caption(10, y, 110, label)
-        add(GALLENTA_SLIDER, 130, y, 240, 20, label, [("DIAL_TYPE", GALLENTA_SLIDER_STYLE)], (module, handle, 0))
-    if 190 + 25 * 4 > height:
+        # Rows as tall as the slider draws, a gap apart, below the trims.
+        y = 160 + (dial_height + 10) * (row + 1)
+        caption(10, y + (dial_height - 20) // 2, 110, label)
+        add(GALLENTA_SLIDER, 130, y, 240, dial_height, label, [("DIAL_TYPE", GALLENTA_SLIDER_STYLE)],
+            (module, handle, 0))
+    if 160 + (dial_height + 10) * 5 > height:
         raise GenerationError("the Gallenta page does not fit")
     attrs = [("DEF_ID", EXPANDABLE_PAGE), ("DEF_NAME", "PEMBRA_EXPANABLE_PANEL"), ("COMP_ID", 0),
              ("NAME", GALLENTA_PAGE[1]), ("X", 0), ("Y", 0), ("WIDTH", width), ("HEIGHT", height)] + list(COLOURS)

@@ -89,7 +89,8 @@ namespace
             // The framework fades the drag's picture out on the desktop after the drop.
             EXPECT_TRUE (KTest::KpumpMessagesUntil ([this, desktop]
             {
-                return ! isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktop;
+                auto& screen = juce::Desktop::getInstance();
+                return ! isDragAndDropActive() && ! screen.getAnimator().isAnimating() && screen.getNumComponents() <= desktop;
             }, 20000));
             leaf.data = nullptr;
         }
@@ -478,22 +479,30 @@ TEST_F (SampleSiteEditor, CardModulesWithTheirPreampPartsOpenThePreampPanel)
     SiteEditorListener listener;
     editor->KaddEditorListener (&listener);
 
-    // Modules of the site stand in for the hardware, system and CPU components a card edits.
+    // Modules of the site stand in for the hardware, system and CPU components a card edits;
+    // a processor's own system and CPU components are plain system boxes that hold no values.
     auto* lowCut = moduleNamed (schematic, "Low Cut");
     ASSERT_NE (nullptr, lowCut);
-    std::vector<std::unique_ptr<KCompilableComponent>> parts;
+    std::vector<std::unique_ptr<KComponent>> parts;
     for (int i = 0; i < 3; ++i)
     {
-        parts.push_back (KObjectFactory::KcreateObjectAs<KCompilableComponent> (lowCut->KgetDefinition()->KgetID(), nullptr, nullptr));
+        parts.push_back (KObjectFactory::KcreateObjectAs<KComponent> (lowCut->KgetDefinition()->KgetID(), nullptr, nullptr));
         ASSERT_NE (nullptr, parts.back());
     }
+    std::vector<std::unique_ptr<KComponent>> processorParts;
+    for (int objectID : { 65531, 65533, 65532 })
+    {
+        processorParts.push_back (KObjectFactory::KcreateObjectAs<KComponent> (objectID, nullptr, nullptr));
+        ASSERT_NE (nullptr, processorParts.back());
+    }
 
-    struct Case { int objectID; int linkedParts; bool preampPanel; };
+    struct Case { int objectID; int linkedParts; bool processorsOwn; bool preampPanel; };
     const Case cases[] = {
-        { 65526, 3, true },  // an analogue input card
-        { 65520, 3, true },  // the trigger card is a card too
-        { 65526, 2, false }, // without its CPU component: the module panel, as for any module
-        { 65526, 0, false },
+        { 65526, 3, false, true },  // an analogue card
+        { 65520, 3, false, true },  // the trigger card is a card too
+        { 65527, 3, true, true },   // linked to a processor's hardware, system and CPU components
+        { 65526, 2, false, false }, // without its CPU component: the module panel, as for any module
+        { 65526, 0, false, false },
     };
     for (const auto& c : cases)
     {
@@ -501,8 +510,9 @@ TEST_F (SampleSiteEditor, CardModulesWithTheirPreampPartsOpenThePreampPanel)
         auto card = KObjectFactory::KcreateObjectAs<KDSPPhysicalIOCardComponent> (c.objectID, nullptr, nullptr);
         ASSERT_NE (nullptr, card);
         card->KsetCardSlotAndPoints (3, 4);
-        card->KsetLinkedComponents (c.linkedParts > 0 ? parts[0].get() : nullptr, c.linkedParts > 1 ? parts[1].get() : nullptr,
-                                    c.linkedParts > 2 ? parts[2].get() : nullptr);
+        const auto& linked = c.processorsOwn ? processorParts : parts;
+        card->KsetLinkedComponents (c.linkedParts > 0 ? linked[0].get() : nullptr, c.linkedParts > 1 ? linked[1].get() : nullptr,
+                                    c.linkedParts > 2 ? linked[2].get() : nullptr);
         KGUIModuleConnectivityComponent view (card.get());
         listener.calls.clear();
         listener.cards.clear();
@@ -511,7 +521,8 @@ TEST_F (SampleSiteEditor, CardModulesWithTheirPreampPartsOpenThePreampPanel)
         const juce::String id (view.KgetComponentID());
         if (c.preampPanel)
         {
-            EXPECT_EQ (juce::StringArray ("mic pre " + id + " " + card->KgetName() + " 3 4"), listener.calls);
+            // The card's page is named by its module definition, as every module's is.
+            EXPECT_EQ (juce::StringArray ("mic pre " + id + " " + card->KgetModuleDefinitionName() + " 3 4"), listener.calls);
             ASSERT_EQ (1, listener.cards.size());
             EXPECT_EQ (card.get(), listener.cards[0]);
         }

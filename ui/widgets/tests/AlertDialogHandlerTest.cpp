@@ -100,18 +100,33 @@ TEST_F (AlertDialogHandler, TextInputShowsBulletsForAPasswordAndReturnsWhatWasTy
 
 TEST_F (AlertDialogHandler, InformationBoxReturnsAtOnceAndStaysOpen)
 {
-    KUtility::KshowInformationBox ("Saved.");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> show;
+        const char* title;
+    };
+    const Case cases[] = {
+        { "plain", [] { KUtility::KshowInformationBox ("Saved."); }, "Application Information" },
+        { "titled", [] { KUtility::KshowInformationBox ("Project Web Interface", "Nothing more to set here."); },
+          "Project Web Interface" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.show();
 
-    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    ASSERT_NE (nullptr, alert);
-    EXPECT_EQ ("Application Information", alert->getName());
-    EXPECT_EQ (juce::MessageBoxIconType::InfoIcon, alert->getAlertType());
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (nullptr, alert);
+        EXPECT_EQ (juce::String (c.title), alert->getName());
+        EXPECT_EQ (juce::MessageBoxIconType::InfoIcon, alert->getAlertType());
 
-    // Closed as the user would, so that no window outlives the test.
-    alert->triggerButtonClick ("Ok");
-    for (int i = 0; i < 50 && juce::Component::getCurrentlyModalComponent() != nullptr; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    EXPECT_EQ (nullptr, juce::Component::getCurrentlyModalComponent());
+        // Closed as the user would, so that no window outlives the test.
+        alert->triggerButtonClick ("Ok");
+        for (int i = 0; i < 50 && juce::Component::getCurrentlyModalComponent() != nullptr; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_EQ (nullptr, juce::Component::getCurrentlyModalComponent());
+    }
 }
 
 TEST_F (AlertDialogHandler, TheSaveChooserWritesTheFiltersExtensionAndAsksOnlyAboutThatFile)

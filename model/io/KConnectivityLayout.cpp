@@ -1,4 +1,4 @@
-#include "ui/canvas/KConnectivityLayout.h"
+#include "model/io/KConnectivityLayout.h"
 
 #include <algorithm>
 
@@ -50,6 +50,11 @@ namespace KConnectivityLayout
             case 5: return input ? KPlacement { { 0, topInset }, { 0, pitch } } : KPlacement { { leftInset, 0 }, { pitch, 0 } };
             default: return {};
         }
+    }
+
+    juce::Point<int> KgetLinkEnd (juce::Point<int> corner, int pointWidth, bool inputSide) noexcept
+    {
+        return { inputSide ? corner.x : corner.x + pointWidth + 8, corner.y + 10 };
     }
 
     int KgetPointIndexAt (int coordinate, int inset, int count) noexcept

@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 /** The geometry of a connectivity view as plain functions of its numbers, so that the view,
-    the card view and the tests share one rule. Sides: 0 nowhere, 1 a row along the top, 2 a
+    the card view, the drawing of a page and the tests share one rule. Sides: 0 nowhere, 1 a row along the top, 2 a
     row along the bottom, 3 a column at the left edge, 4 a column at the right edge, 5 full
     width rows (inputs) or full height columns (outputs). */
 namespace KConnectivityLayout
@@ -39,6 +39,11 @@ namespace KConnectivityLayout
     };
     KPlacement KgetPlacement (int side, bool input, int width, int height, int leftInset, int topInset,
                               juce::Point<int> pointSize, int pitch) noexcept;
+
+    /** Where a link meets a point whose top-left corner lies at corner (in the coordinates the
+        caller uses): 10 below the corner, at its left edge for a point of the input side
+        (inputs and in-out points) and 8 past its right edge for an output. */
+    juce::Point<int> KgetLinkEnd (juce::Point<int> corner, int pointWidth, bool inputSide) noexcept;
 
     /** The cell of 13 pixels, counted from the inset, that holds the coordinate; -1 before the
         inset or past count cells. The coordinate at the far edge gives count, which no point

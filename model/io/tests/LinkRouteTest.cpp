@@ -1,4 +1,4 @@
-#include "ui/canvas/KLinkRoute.h"
+#include "model/io/KLinkRoute.h"
 
 #include <gtest/gtest.h>
 

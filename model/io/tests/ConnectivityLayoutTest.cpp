@@ -1,4 +1,4 @@
-#include "ui/canvas/KConnectivityLayout.h"
+#include "model/io/KConnectivityLayout.h"
 
 #include <gtest/gtest.h>
 
