@@ -1,5 +1,6 @@
 #include "dsp/KControlDSPData.h"
 #include "foundation/KDeviceLinkTable.h"
+#include "net/KNetworkTimerManager.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KProxyProcessorPool.h"
 #include "tests/support/KExpectedAssertion.h"
@@ -58,6 +59,8 @@ int main (int argc, char** argv)
     KDSPProxyManager::KdeleteInstance();
     KControlDSPData::KdeleteInstance();
     KDeviceLinkTable::KdeleteInstance();
+    // The network tick that a test's connection started, with its watchdog thread.
+    KNetworkTimerManager::KdeleteInstance();
 
     KTest::KremoveAssertionHook();
     return result;
