@@ -132,11 +132,13 @@ namespace
         return windowsAnyLanguage.isNotEmpty() ? windowsAnyLanguage : macintosh;
     }
 
-    /** The name table of the face whose table directory starts at the offset. */
-    bool readNameTable (juce::InputStream& in, juce::uint32 faceOffset, juce::MemoryBlock& table)
+    /** The name table of the face whose table directory starts at the offset. A face's bytes
+        lie after the collection's header and face table (firstFaceByte): a face read from
+        them would change when a face is moved first. */
+    bool readNameTable (juce::InputStream& in, juce::uint32 faceOffset, juce::int64 firstFaceByte, juce::MemoryBlock& table)
     {
         juce::MemoryBlock header;
-        if (! readAt (in, faceOffset, kFaceHeaderSize, header))
+        if (faceOffset < firstFaceByte || ! readAt (in, faceOffset, kFaceHeaderSize, header))
             return false;
 
         const int numTables = be16 (header, 4);
@@ -153,8 +155,9 @@ namespace
             if (be32 (records, record) != kNameTableTag)
                 continue;
 
+            const auto offset = be32 (records, record + 8);
             const auto length = be32 (records, record + 12);
-            return length <= kMaxNameTableSize && readAt (in, be32 (records, record + 8), length, table);
+            return offset >= firstFaceByte && length <= kMaxNameTableSize && readAt (in, offset, length, table);
         }
 
         return false;
@@ -186,10 +189,11 @@ namespace KFontCollections
         if (numFaces == 0 || ! readAt (collection, kCollectionHeaderSize, (juce::int64) numFaces * kFaceOffsetSize, offsets))
             return faces;
 
+        const auto firstFaceByte = (juce::int64) kCollectionHeaderSize + (juce::int64) numFaces * kFaceOffsetSize;
         for (juce::uint32 i = 0; i < numFaces; ++i)
         {
             juce::MemoryBlock names;
-            if (! readNameTable (collection, be32 (offsets, (size_t) i * kFaceOffsetSize), names))
+            if (! readNameTable (collection, be32 (offsets, (size_t) i * kFaceOffsetSize), firstFaceByte, names))
                 continue;
 
             KFace face;

@@ -297,6 +297,28 @@ TEST_F (FontCollections, MovingAFaceFirstOpensTheCollectionAtIt)
     EXPECT_EQ ("Second", faces[1].family);
 }
 
+TEST_F (FontCollections, AFaceLaidOverTheCollectionsOwnHeaderIsLeftOut)
+{
+    // Face 1 starts at byte 0, so its table directory is the collection's header and its one
+    // table record begins with face 0's offset, here the bytes "name". Read so, it would have a
+    // name until face 1 is moved first, which writes over that record.
+    const auto nameTable = [&]
+    {
+        const auto face = makeNameOnlyFace ({ windowsName (1, "Overlaid") }, 0);
+        return juce::MemoryBlock (static_cast<const char*> (face.getData()) + 28, face.getSize() - 28);
+    }();
+    juce::MemoryBlock collection (28, true);
+    putBE32 (collection, 0, 0x74746366);
+    putBE32 (collection, 4, 0x00010000); // one table for the face read from byte 0
+    putBE32 (collection, 8, 2);
+    putBE32 (collection, 12, 0x6e616d65);
+    putBE32 (collection, 16, 0);
+    putBE32 (collection, 20, 28);
+    putBE32 (collection, 24, (juce::uint32) nameTable.getSize());
+    collection.append (nameTable.getData(), nameTable.getSize());
+    EXPECT_TRUE (readFaces (collection).empty());
+}
+
 TEST_F (FontCollections, AFaceLoadsAsATypefaceAndTheRegularStyleRepresentsItsFamily)
 {
     KTest::KTemporaryFolder temp;
