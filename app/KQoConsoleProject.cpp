@@ -237,10 +237,10 @@ void KQoConsole::ksetUpProjectEditorPanel (const juce::String& title, bool isNew
     else
         projectEditorPanel->khideSaveButton();
 
+    // The editor filled the inspector with the project's own properties as it was set: they
+    // stay, as the inspector shows them whenever nothing is selected.
     if (componentSelectionPanel != nullptr)
         componentSelectionPanel->KsetPresetContainer (project->KgetProjectPresetContainer());
-    if (objectPropertyPanel != nullptr)
-        objectPropertyPanel->KgetPropertyDisplay().KshowComponentProperties (nullptr, {}, false, false);
 
     kshowProjectView();
 }

@@ -710,6 +710,43 @@ TEST_F (ProjectLifecycle, OpeningTheSampleSiteAndANewProjectLogNoErrorOrWarning)
     }
 }
 
+// A project just made or opened, with nothing selected yet, shows its own properties in the
+// inspector, ready for edits, as it does whenever its selection is cleared. Before, the inspector
+// stayed empty until the first click on the canvas.
+TEST_F (ProjectLifecycle, ANewOrOpenedProjectShowsItsOwnPropertiesInTheInspector)
+{
+    constexpr int kDocumentTitleProperty = 156;
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> open;
+    };
+    const Case cases[] = {
+        { "a new project", [this] { return console().kcreateNewProject(); } },
+        { "the sample site", [this] { return console().kloadProject (writeProject ("Sample Site.pjxml", kLifecycleCurrentHeader).getFullPathName()); } },
+        { "another new project after it", [this] { return console().kcreateNewProject(); } },
+    };
+    auto* inspector = KObjectPropertyPanel::KfindInstance();
+    ASSERT_NE (nullptr, inspector);
+    auto& display = inspector->KgetPropertyDisplay();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (console().kgetProject() != nullptr)
+        {
+            console().kgetProject()->KsetModifiedWithChildren (false);
+            ASSERT_TRUE (console().kcloseProject());
+        }
+        ASSERT_TRUE (c.open());
+        KTest::KhandlePostedMessages();
+        ASSERT_TRUE (inspector->isShowing());
+        EXPECT_TRUE (display.KisPropertyShown (kDocumentTitleProperty));
+        auto* titleBox = display.KgetPropertyBox (kDocumentTitleProperty);
+        ASSERT_TRUE (titleBox != nullptr && titleBox->KgetComponent() != nullptr);
+        EXPECT_TRUE (titleBox->KgetComponent()->isEnabled());
+    }
+}
+
 TEST_F (ProjectLifecycle, AModuleRenamedInTheInspectorIsSavedAndReopenedFromTheRecentList)
 {
     const auto file = writeProject ("Sample Site.pjxml", kLifecycleCurrentHeader);
