@@ -720,7 +720,10 @@ namespace
             if (! KTest::KgetScreenOrigin (menuManagerNativeOf (*window), x, y))
                 return false;
             const auto point = juce::Point<int> (x, y) + window->getLocalPoint (&component, area.getCentre());
-            return KTest::KopenMenuWith ([point] { KTest::KclickOnScreen (point.x, point.y); });
+            juce::Component::SafePointer<juce::Component> target (&component);
+            return KTest::KopenMenuWith ([point, target] {
+                KTest::KclickOnScreen (point.x, point.y, [target] { return target != nullptr && KTest::KisPointerSeenOver (*target); });
+            });
         }
 
         /** After a click on the inactive console the window manager raises and focuses it; the

@@ -88,6 +88,12 @@ namespace KTest
         KmouseUp (component, position, mods);
     }
 
+    bool KisPointerSeenOver (juce::Component& component)
+    {
+        auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+        return under != nullptr && (under == &component || component.isParentOf (under));
+    }
+
     void KdoubleClick (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
     {
         // Both clicks carry the first one's time, so that a slow machine cannot take them apart.

@@ -43,6 +43,11 @@ namespace KTest
     void Kclick (juce::Component& component, juce::Point<int> position,
                  juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
 
+    /** True once the framework has been told that the pointer lies over the component (or
+        one inside it): a press of the display's own goes to the component under the last
+        move the framework was told of. */
+    bool KisPointerSeenOver (juce::Component& component);
+
     /** Two clicks at the point that make a double-click however long the machine takes
         between them. */
     void KdoubleClick (juce::Component& component, juce::Point<int> position,

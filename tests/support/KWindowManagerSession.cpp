@@ -249,14 +249,26 @@ namespace KTest
         return d != nullptr && XTranslateCoordinates (d, asWindow (window), DefaultRootWindow (d), 0, 0, &x, &y, &child) != 0;
     }
 
-    bool KclickOnScreen (int x, int y)
+    bool KclickOnScreen (int x, int y, const std::function<bool()>& pointerSeen)
     {
         auto* d = display();
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (d == nullptr || ! XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor))
             return false;
 
+        constexpr int kPointerMoveTimeoutMs = 5000;
         XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+        XFlush (d);
+        const bool arrived = KpumpMessagesUntil ([d, x, y, &pointerSeen] {
+            ::Window root = 0, child = 0;
+            int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+            unsigned int buttons = 0;
+            return XQueryPointer (d, DefaultRootWindow (d), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons) != 0
+                && rootX == x && rootY == y && (pointerSeen == nullptr || pointerSeen());
+        }, kPointerMoveTimeoutMs);
+        if (! arrived)
+            return false;
+
         XTestFakeButtonEvent (d, 1, True, CurrentTime);
         XTestFakeButtonEvent (d, 1, False, CurrentTime);
         XFlush (d);

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 /** A window manager on the display of the window suites, and what it did with the windows,
@@ -70,8 +71,13 @@ namespace KTest
     /** A click of the first button at the point of the screen, made by the display's test
         extension as a person's click is: the window manager sees it first (and raises and
         focuses the window under it, as it does for a person), then the window under the
-        point. False when the display has no such extension. */
-    bool KclickOnScreen (int x, int y);
+        point. The pointer goes there first, and the button is pressed only once the display
+        tells that it is there and the program has seen it arrive (pointerSeen, when given):
+        the framework hands a press to the component under the last move it was told of, and
+        a move made while the window manager held the pointer reached nobody, so the press
+        went to where the pointer had been before. False when the display has no such
+        extension or the pointer was not seen there in 5 s. */
+    bool KclickOnScreen (int x, int y, const std::function<bool()>& pointerSeen = {});
 
     /** The window that the window's WM_TRANSIENT_FOR names; null when it names none. */
     void* KgetTransientFor (void* window);

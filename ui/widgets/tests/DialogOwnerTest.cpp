@@ -268,7 +268,9 @@ TEST_F (DialogOwnerUnderManager, AnOptionListOfADialogStaysOpenForAChoice)
         int x = 0, y = 0;
         ASSERT_TRUE (KTest::KgetScreenOrigin (ownedNativeOf (*dialog), x, y));
         const auto centre = juce::Point<int> (x, y) + dialog->getLocalPoint (&content.choices, content.choices.getLocalBounds().getCentre());
-        ASSERT_TRUE (KTest::KopenMenuWith ([centre] { ASSERT_TRUE (KTest::KclickOnScreen (centre.x, centre.y)); }));
+        ASSERT_TRUE (KTest::KopenMenuWith ([centre, &content] {
+            ASSERT_TRUE (KTest::KclickOnScreen (centre.x, centre.y, [&content] { return KTest::KisPointerSeenOver (content.choices); }));
+        }));
         EXPECT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return KTest::KhasInputFocus (ownedNativeOf (*dialog)); }, kOwnedShowTimeoutMs))
             << "the window manager activates the dialog on the click";
         const auto watchEnd = juce::Time::getMillisecondCounter() + kWatchAfterClickMs;
