@@ -63,7 +63,6 @@ void KControlPanel::KsetDisplay (KControlDisplay* newDisplay)
     {
         // A run-time page zooms through the panel's slider, placed beside the title.
         bar->KshowZoomSlider();
-        bar->KlayoutTitleBar();
     }
     if (auto* holder = KgetContentHolder())
         holder->addAndMakeVisible (*display);

@@ -135,8 +135,6 @@ void KEditorPanel::kbindEditor (KBaseEditor* newEditor)
                 bar->KshowZoomSlider();
             else
                 bar->KhideZoomSlider();
-            // The bar places a slider only when laid out; one made now would lie over the title.
-            bar->KlayoutTitleBar();
         }
     }
 

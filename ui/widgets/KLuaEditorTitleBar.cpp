@@ -83,18 +83,6 @@ void KLuaEditorTitleBar::KhideButton (int buttonID)
     resized();
 }
 
-void KLuaEditorTitleBar::KshowZoomSlider()
-{
-    KTitleBar::KshowZoomSlider();
-    repaint();
-}
-
-void KLuaEditorTitleBar::KhideZoomSlider()
-{
-    KTitleBar::KhideZoomSlider();
-    repaint();
-}
-
 void KLuaEditorTitleBar::resized()
 {
     const int w = getWidth();

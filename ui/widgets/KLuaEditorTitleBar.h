@@ -26,10 +26,6 @@ public:
     void KshowButton (int buttonID) override;
     void KhideButton (int buttonID) override;
 
-    /** As the plain bar, then repaint for the caption under the slider. */
-    void KshowZoomSlider() override;
-    void KhideZoomSlider() override;
-
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseDrag (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override {}

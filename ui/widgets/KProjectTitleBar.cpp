@@ -87,20 +87,6 @@ KProjectTitleBar::~KProjectTitleBar()
     presetSelector.removeListener (this);
 }
 
-void KProjectTitleBar::KshowZoomSlider()
-{
-    KTitleBar::KshowZoomSlider();
-    resized();
-    repaint();
-}
-
-void KProjectTitleBar::KhideZoomSlider()
-{
-    KTitleBar::KhideZoomSlider();
-    resized();
-    repaint();
-}
-
 juce::ImageButton* KProjectTitleBar::memberButton (int buttonID) const
 {
     switch (buttonID)

@@ -61,11 +61,6 @@ public:
     void KshowButton (int buttonID) override;
     void KhideButton (int buttonID) override;
 
-    /** As the plain bar's, then the bar is laid out again (the centre row gives way to a
-        shown slider) and repainted: the legend under the slider is the bar's own painting. */
-    void KshowZoomSlider() override;
-    void KhideZoomSlider() override;
-
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseDrag (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override {}

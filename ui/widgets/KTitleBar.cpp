@@ -144,6 +144,7 @@ void KTitleBar::KshowZoomSlider()
     {
         zoomShown = true;
         zoomSlider->setVisible (true);
+        kplaceZoomSlider();
         return;
     }
 
@@ -156,6 +157,7 @@ void KTitleBar::KshowZoomSlider()
     addAndMakeVisible (*zoomSlider);
     zoomValue = kMaximumZoom;
     zoomShown = true;
+    kplaceZoomSlider();
 }
 
 void KTitleBar::KhideZoomSlider()
@@ -164,7 +166,16 @@ void KTitleBar::KhideZoomSlider()
     {
         zoomShown = false;
         zoomSlider->setVisible (false);
+        kplaceZoomSlider();
     }
+}
+
+void KTitleBar::kplaceZoomSlider()
+{
+    // The title (and a bar's legend under the slider) give way to the slider or take its room
+    // back: laid out and drawn again at once.
+    resized();
+    repaint();
 }
 
 juce::Button* KTitleBar::KgetButton (int buttonID) const

@@ -100,9 +100,10 @@ public:
     /** Hides the button of the ID; it is kept for the next show. */
     virtual void KhideButton (int buttonID);
 
-    /** Makes the zoom slider on first use (at 1.0) and shows it. */
-    virtual void KshowZoomSlider();
-    virtual void KhideZoomSlider();
+    /** Makes the zoom slider on first use (at 1.0) and shows it; both lay the bar out again
+        and repaint it. */
+    void KshowZoomSlider();
+    void KhideZoomSlider();
 
     /** Places the buttons and the slider again after the panel changed the set. */
     void KlayoutTitleBar() { resized(); }
@@ -146,6 +147,8 @@ protected:
     static juce::Rectangle<int> KgetDerivedZoomCaptionBounds (int width, int v);
 
 private:
+    void kplaceZoomSlider();
+
     juce::String title;
     KListenerList<KTitleBarListener> listeners;
     juce::Colour backgroundColour { kDefaultBackgroundColour };
