@@ -74,8 +74,8 @@ namespace KTest
         point. The pointer goes there first, and the button is pressed only once the display
         tells that it is there and the program has seen it arrive (pointerSeen, when given):
         the framework hands a press to the component under the last move it was told of, and
-        a move made while the window manager held the pointer reached nobody, so the press
-        went to where the pointer had been before. False when the display has no such
+        at times it was told of the press before the move (most likely while the window
+        manager held the pointer), so the press went to where the pointer had been before. False when the display has no such
         extension or the pointer was not seen there in 5 s. */
     bool KclickOnScreen (int x, int y, const std::function<bool()>& pointerSeen = {});
 
