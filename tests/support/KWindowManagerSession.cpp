@@ -201,19 +201,24 @@ namespace KTest
 
     bool KOtherProgramWindow::KactivateAbove (void* other)
     {
+        return window != 0 && KactivateWindow (reinterpret_cast<void*> (window), other);
+    }
+
+    bool KactivateWindow (void* window, void* above)
+    {
         constexpr int kActivateTimeoutMs = 20000;
         constexpr juce::uint32 kRequestIntervalMs = 250;
         auto* d = display();
-        if (d == nullptr || window == 0)
+        if (d == nullptr || window == nullptr)
             return false;
 
         // Asked as a pager asks, which a window manager does not refuse as focus stealing; asked
         // again while it is not done, as a request that comes before the window manager took
         // the new window over is dropped.
-        const auto request = [d, self = window] {
+        const auto request = [d, target = asWindow (window)] {
             XEvent event {};
             event.xclient.type = ClientMessage;
-            event.xclient.window = self;
+            event.xclient.window = target;
             event.xclient.message_type = XInternAtom (d, "_NET_ACTIVE_WINDOW", False);
             event.xclient.format = 32;
             event.xclient.data.l[0] = 2;
@@ -222,16 +227,15 @@ namespace KTest
             XFlush (d);
         };
 
-        auto* self = reinterpret_cast<void*> (window);
         juce::uint32 lastRequestMs = 0;
         return KpumpMessagesUntil ([&] {
-            // Events of its own are not wanted: the queue is emptied as it fills.
+            // Events of the helper's own connection are not wanted: the queue is emptied as it fills.
             while (XPending (d) > 0)
             {
                 XEvent ignored;
                 XNextEvent (d, &ignored);
             }
-            if (KisWindowViewable (self) && KhasInputFocus (self) && KisStackedAbove (self, other))
+            if (KisWindowViewable (window) && KhasInputFocus (window) && (above == nullptr || KisStackedAbove (window, above)))
                 return true;
             if (juce::Time::getMillisecondCounter() - lastRequestMs >= kRequestIntervalMs)
             {

@@ -64,6 +64,13 @@ namespace KTest
         JUCE_DECLARE_NON_COPYABLE (KOtherProgramWindow)
     };
 
+    /** Asks the window manager to raise and focus the window, as a pager or a person's click
+        on it would, and waits (at most 20 s) until it is shown with the focus (and lies above
+        the other window, when one is given); false when it did not. A window manager may
+        leave a new window without the focus (it guards against focus stealing by when the
+        window came), so a test that needs an active window asks for it. */
+    bool KactivateWindow (void* window, void* above = nullptr);
+
     /** Where the display has the window's top left corner on the screen (the framework's own
         idea of it can lag behind the window manager's moves); false when it cannot tell. */
     bool KgetScreenOrigin (void* window, int& x, int& y);

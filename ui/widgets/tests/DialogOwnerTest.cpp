@@ -138,8 +138,10 @@ namespace
             mainWindow->centreWithSize (800, 600);
             mainWindow->setVisible (true);
             KUtility::KsetMainWindow (mainWindow.get());
-            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return KTest::KhasInputFocus (ownedNativeOf (*mainWindow)); }, kOwnedShowTimeoutMs))
-                << "the window manager gives the main window the focus";
+            // As a person starts the console and works in it: whether the window manager
+            // focuses a new window on its own depends on when it came.
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ownedNativeOf (*mainWindow) != nullptr; }));
+            ASSERT_TRUE (KTest::KactivateWindow (ownedNativeOf (*mainWindow))) << "the window manager activates the main window";
         }
 
         void TearDown() override
