@@ -82,8 +82,9 @@ namespace KTest
         tells that it is there and the program has seen it arrive (pointerSeen, when given):
         the framework hands a press to the component under the last move it was told of, and
         at times it was told of the press before the move (most likely while the window
-        manager held the pointer), so the press went to where the pointer had been before. False when the display has no such
-        extension or the pointer was not seen there in 5 s. */
+        manager held the pointer), so the press went to where the pointer had been before.
+        False when the display has no such extension or the pointer was not seen there in
+        5 s. */
     bool KclickOnScreen (int x, int y, const std::function<bool()>& pointerSeen = {});
 
     /** The window that the window's WM_TRANSIENT_FOR names; null when it names none. */

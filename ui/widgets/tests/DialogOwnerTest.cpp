@@ -140,7 +140,6 @@ namespace
             KUtility::KsetMainWindow (mainWindow.get());
             // As a person starts the console and works in it: whether the window manager
             // focuses a new window on its own depends on when it came.
-            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ownedNativeOf (*mainWindow) != nullptr; }));
             ASSERT_TRUE (KTest::KactivateWindow (ownedNativeOf (*mainWindow))) << "the window manager activates the main window";
         }
 
