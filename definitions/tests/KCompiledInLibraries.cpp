@@ -20,9 +20,11 @@ namespace KTest
             { "KelvanCTLComponentConf_xml", K_LIBRARY_CTL, 60, 800000, 850000 },
             { "KelvanSystemComponentConf_xml", K_LIBRARY_SYSTEM_COMPONENT, 72, 70000, 78000 },
             { "KelvanCalvoriaDeviceComponentConf_xml", K_LIBRARY_CALVORIA_DEVICE, 214, 200000, 200238 },
-            // Ten models and the compact text-protocol processor (701010) that the schematic
-            // templates name: no other device document is open to it, and a site compiles for it.
-            { "KelvanPembraDeviceComponentConf_xml", K_LIBRARY_PEMBRA_DEVICE, 11, 701010, 702222 },
+            // Ten models, the compact text-protocol processor (701010) that the schematic
+            // templates name (no other device document is open to it, and a site compiles for
+            // it) and the card frame (701034) whose slots and Dante option card the engineer
+            // chooses: no other document holds a card-configurable processor.
+            { "KelvanPembraDeviceComponentConf_xml", K_LIBRARY_PEMBRA_DEVICE, 12, 701010, 702222 },
             { "Kelvan3rdPartyDeviceConf_xml", K_LIBRARY_PEMBRA_DEVICE, 246, 900001, 1004400 },
             { "Kelvan3rdPartyControlComponentConf_xml", K_LIBRARY_THIRD_PARTY_CONTROL, 4, 115000, 115003 },
             { "KelvanGenericControlComponentConf_xml", K_LIBRARY_GENERIC_CONTROL, 7, 116000, 116006 },

@@ -272,7 +272,6 @@ namespace
         { "ModifiedIcon_png", Absence::noReader },
         { "NotApply_png", Absence::noReader },
         { "PembraProject_png", Absence::noReader },
-        { "Pembra_1U_Schematic_xml", Absence::noReader },
         { "PrintButton_png", Absence::noReader },
         { "Qo8080_xml", Absence::noReader },
         { "Ready_png", Absence::noReader },
@@ -321,6 +320,6 @@ TEST (ResourceCatalogue, EveryEntryIsCompiledInOrAbsentForItsReason)
 TEST (ResourceCatalogue, CountsOfTheTable)
 {
     const int present = (int) std::size (kCatalogue) - (int) std::size (kAbsences);
-    EXPECT_EQ (426, present);
+    EXPECT_EQ (427, present);
     EXPECT_EQ (present + kResourcesOfOurOwnNames, kNumResources);
 }

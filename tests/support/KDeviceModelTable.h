@@ -27,6 +27,7 @@ namespace KTest
         { "T4", 0x6024, 702200, "Pembra" },
         { "T2", 0x3022, 702210, "Pembra" },
         { "PEMBRA_CONTROL", 0x3016, 702222, "Calvoria" },
+        { "QO-3232", 0x5020, 701034, "Pembra" },
         { "CALVORIA-0202", 0x2020, 200000, "Calvoria" },
         { "CALVORIA-0202-N", 0x2020, 200001, "Calvoria" },
         { "CALVORIA-0202-ND", 0x2020, 200002, "Calvoria" },

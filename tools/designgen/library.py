@@ -50,6 +50,7 @@ class Model:
         self.logic_outputs = _number(element, "NUM_LOG_OUT")
         self.master_card = element.get("MASTER_IO_CARD", "")
         self.hardcoded_cards = [int(t) for t in element.get("IOCARD_HARDCODE", "").split()]
+        self.card_configurable = element.get("IOCARD_CONFIGURABLE") == "TRUE"
 
 
 class Processor:

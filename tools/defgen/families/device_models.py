@@ -72,8 +72,9 @@ VIRTUAL_MODELS = (
 # firmware (CPU, analog, panel), carries the hardware card table). The two card-based
 # processors have no device definition of their own in the documents (their project devices
 # are built without one); their table still names the board of every card code they report.
+# The Qo card frame is built on the LX: it reports the LX's code and its cards by its table.
 FIRST_FAMILY_MODELS = (
-    (245000, 0x5020, "PEMBRA-LX", "Pembra LX card-based processor", "pembra_dsp", (), ("6.0.2", "", ""), True),
+    (245000, 0x5020, "PEMBRA-LX", "Pembra LX card-based processor", "pembra_dsp", ("QO-3232",), ("6.0.2", "", ""), True),
     (245001, 0x5021, "PEMBRA-NE3", "Pembra NE3 card-based processor", "pembra_dsp", (), ("4.1.3", "", ""), True),
     (245002, 0x6024, "T4", "T4 processor", "vostra", ("T4",), ("4.2.0", "", ""), False),
     (245003, 0x6120, "FENNA", "Fenna wall IO panel", "fenna", (), ("2.0.1", "", ""), False),

@@ -23,9 +23,11 @@ DSP_FLAGS = ("CHECK_SCHEMATIC", "CHECK_CLOCK", "NEED_INIT", "CLEAR_DATA", "EXPOR
 CONTROLLER_FLAGS = ("CHECK_CLOCK", "SCHEDULER", "CONTROLLER", "CAN", "FWUPGRADE", "SET_NET", "NET_TEST", "SET_NAME",
                     "SET_PASS", "REMOTE_RST", "PEMBRA_CTL")
 
-# The attributes of the device table, in the order the definitions are read.
+# The attributes of the device table, in the order the definitions are read: each slot's fixed
+# card and the further boards it takes come slot by slot.
+SLOT_ATTRIBUTES = tuple(name for n in range(24) for name in ("IOCARD_%d" % n, "SLOT_TYPE_%d" % n))
 ATTRIBUTE_ORDER = (
-    "IOCARD_CONFIGURABLE", "IOCARD_MAX", "MASTER_IO_CARD", "SLOT_TYPE", "IOCARD_0", "SLOT_TYPE_0", "BOOT_ID",
+    "IOCARD_CONFIGURABLE", "IOCARD_MAX", "MASTER_IO_CARD", "SLOT_TYPE") + SLOT_ATTRIBUTES + ("BOOT_ID",
     "PHYSICAL_MODEL", "BASE_NAME", "CONF_MAP", "CTL_MAP", "CTL_DRIVER_TYPE", "CTL_PCOL", "DANTE_OPTION_AVAILABLE",
     "DANTE_DEFAULT_TYPE", "DANTE", "DANTE_TYPE", "IOCARD_HARDCODE", "PROCESSOR", "INSTALL_ONLY",
     "NETWORK_GPIO_AVAILABLE", "NETWORK_LOGIC_TYPE", "NETWORK_VOLTAGE_TYPE", "SERIES_MODEL", "CHILD",
@@ -40,6 +42,12 @@ ATTRIBUTE_ORDER = (
 
 PROCESSOR_PANELS = {"HW_PANEL_NAME": "PembraDeviceResource", "SYS_PANEL_NAME": "SystemPresetPanel",
                     "CPU_PANEL_NAME": "DeviceResource"}
+
+# Boards of the Qo card frame's slots: audio cards in every slot, control cards in the last two.
+QO_CARD_FRAME_AUDIO_CARDS = ("CARD_AIN_2 CARD_AOUT_2 CARD_AIN_4 CARD_AOUT_4 CARD_AIN_8 CARD_AOUT_8 CARD_AIN_4_AEC "
+                             "CARD_AES_IN_4 CARD_AES_OUT_4 CARD_USB_IN_2 CARD_USB_OUT_2")
+QO_CARD_FRAME_CONTROL_CARDS = ("CARD_LOGIC_IN_8 CARD_LOGIC_OUT_8 CARD_RELAY_OUT_4 CARD_CONTROL_IN_8 CARD_SERIAL "
+                               "CARD_TRIGGER_OUT_8")
 
 # Fixed processors of the T line and the amplifiers built on the T2.
 T2_PROCESSOR = dict(
@@ -91,6 +99,20 @@ DEVICES = (
                         "NETWORK_GPIO_AVAILABLE": "TRUE", "NETWORK_LOGIC_TYPE": "CARD_NET_LOGIC_16",
                         "NETWORK_VOLTAGE_TYPE": "CARD_NET_VOLTAGE_16", "NUM_LOG_IN": "8", "NUM_LOG_OUT": "8",
                         "DSP_D_TYPE": "1", "FWTYPE": "Pembra_zfw"}),
+    # The card frame of the Qo line: the engineer fits its eight slots and its Dante option card,
+    # in the project or later in the inspector, within 32 analog (audio card) channels a side.
+    # Built on the LX main board and DSP, it reports the LX's hardware code and card codes, so
+    # every board it takes has a card code (a unit can report it). The last two slots also take
+    # the control cards.
+    (701034, "QO-3232", "Qo 32x32 card-frame processor", FAMILY_PEMBRA, "PROCESSOR", "device_pembra_png", DSP_FLAGS,
+     dict(PROCESSOR_PANELS, IOCARD_CONFIGURABLE="TRUE", IOCARD_MAX="8", MASTER_IO_CARD="MASTER_PEMBRA_LX",
+          SLOT_TYPE=QO_CARD_FRAME_AUDIO_CARDS, SLOT_TYPE_6=QO_CARD_FRAME_CONTROL_CARDS,
+          SLOT_TYPE_7=QO_CARD_FRAME_CONTROL_CARDS, CONF_MAP="TRUE",
+          DANTE_OPTION_AVAILABLE="TRUE", DANTE_TYPE="CARD_DANTE_64_48K CARD_DANTE_32_96K CARD_DANTE_16",
+          PROCESSOR="PEMBRA_LX2_DSP", CHILD="Pembra_1U_Schematic.xml", NUM_IN="32", NUM_OUT="32", NUM_NET_IN="64",
+          NUM_NET_OUT="64", NUM_LOG_IN="4", NUM_LOG_OUT="4", MAX_HW_MIC_PRE_CHNL="64", MAX_HW_LOGIC_OUT_CHNL="64",
+          MAX_HW_CHNL="64", MAX_SYS_CHNL="64", MAX_CPU_CHNL="16", MAX_ANALOG_IN="32", MAX_ANALOG_OUT="32",
+          MAX_PHANTOM="32", DSP_D_TYPE="1", FWTYPE="Pembra_zfw")),
 )
 
 

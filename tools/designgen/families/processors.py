@@ -12,7 +12,9 @@ models that name it; a larger model uses the first channels and adds the rest):
   its definition, else one analog input and one analog output card of its channel counts),
   then its logic cards; the cards feed the input module, which runs through a level and a
   four-band parametric equaliser to the output module, which feeds the output cards. The
-  device adds its Dante, network and preset-trigger cards itself.
+  device adds its Dante, network and preset-trigger cards itself. The slots of a model whose
+  cards the engineer chooses start empty: the device puts each chosen card into the design,
+  and the input and output modules take the model's channel counts, for the cards to feed.
 - Every design ends with the system components of its processor (CPU, hardware, system, and
   the second core's system component on a two-core processor).
 Documents written by hand stay as they are (HAND_WRITTEN).
@@ -109,8 +111,11 @@ def _cards(library, model, counts):
 def pembra_design(library, processor, models, inputs=None, outputs=None, extra=()):
     counts = _Counts(models) if models else None
     design = Design(library, DESIGN_NAME, 1, processor)
+    chosen_cards = bool(models) and all(m.card_configurable for m in models)
     if counts is None:
         inputs_cards = [(ANALOG_IN_CARD, inputs), (ANALOG_OUT_CARD, outputs)]
+    elif chosen_cards:
+        inputs_cards = []
     else:
         # The model whose definition places its cards decides the slots.
         with_cards = [m for m in models if m.hardcoded_cards] or models
@@ -132,8 +137,8 @@ def pembra_design(library, processor, models, inputs=None, outputs=None, extra=(
             sources.append(card)
         elif card_id == ANALOG_OUT_CARD:
             sinks.append(card)
-    total_in = sum(c.channels for c in sources)
-    total_out = sum(c.channels for c in sinks)
+    total_in = counts.inputs if chosen_cards else sum(c.channels for c in sources)
+    total_out = counts.outputs if chosen_cards else sum(c.channels for c in sinks)
     channels = min(total_in, total_out)
     entry = design.add(PEMBRA_INPUT, "Inputs", total_in, COLUMNS[1], 40)
     levels = design.add(LEVEL, "Input Levels", channels, COLUMNS[2], 40)
