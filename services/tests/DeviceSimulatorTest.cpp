@@ -113,6 +113,30 @@ TEST (TextDeviceSimulator, SendsItsHeartBeatAndAnswersKeepAliveAndDeviceInformat
                device.KgetRequests());
 }
 
+// A unit with cards reports their types after its identity, the Dante card first and the slots
+// in their order; an empty slot is not reported.
+TEST (TextDeviceSimulator, ReportsItsFittedCardsInTheInformationReply)
+{
+    auto identity = simTextIdentity();
+    identity.slotCardTypes = { { 8, 15 }, { 3, 0 }, { 1, 7 } };
+    identity.danteCardType = 18;
+    KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+    KTest::KPembraDeviceSimulator device ("127.0.0.1", console.KgetPort(), identity);
+    ASSERT_TRUE (device.KisRunning());
+
+    KTest::KTcpTestPeer connection (19150, device.KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+    const auto request = simGoldenBytes ("ConsoleDevInfoRequest.frame");
+    ASSERT_TRUE (connection.Ksend (request.data(), (int) request.size()));
+
+    auto expected = simGoldenBytes ("SimDevInfoReply.frame");
+    ASSERT_EQ ('\r', expected.back());
+    expected.pop_back();
+    expected += std::string (";/Dev/CardID/Dante:18") + '\0' + ";/Dev/CardID/1:7" + '\0' + ";/Dev/CardID/8:15" + '\0' + "\r";
+    EXPECT_EQ (expected, simText (connection.Kreceive ((int) expected.size())));
+    EXPECT_EQ (0u, connection.Kreceive (1, 100).getSize());
+}
+
 // A test sees a request arrive and then sets how the next one is answered: the request seen
 // keeps the answer set before it, however long the device takes to come to it (here its
 // observer holds it).

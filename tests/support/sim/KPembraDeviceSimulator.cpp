@@ -131,6 +131,11 @@ namespace KTest
                               { "/Sys/CtrlPort", std::to_string (identity.controlPort) },
                               { "/Sys/UpdatePort", std::to_string (identity.updatePort) },
                               { "/Sys/Version", identity.version.toStdString() } };
+        if (identity.danteCardType != 0)
+            segments.push_back ({ "/Dev/CardID/Dante", std::to_string (identity.danteCardType) });
+        for (const auto& [slot, type] : identity.slotCardTypes)
+            if (type != 0)
+                segments.push_back ({ "/Dev/CardID/" + std::to_string (slot), std::to_string (type) });
         segments.insert (segments.end(), identity.extraInfo.begin(), identity.extraInfo.end());
         return KbuildFrame ("Ok", segments, true);
     }

@@ -50,6 +50,11 @@ namespace KTest
             int status = 0;
             int controlPort = 19150;
             int updatePort = 19151;
+            /** The card types its hardware codes for the cards fitted in its slots, by slot
+                number (1 to 24), and for its Dante card: the information reply reports each
+                that is not 0, the Dante card first ("/Dev/CardID/Dante", "/Dev/CardID/<n>"). */
+            std::map<int, int> slotCardTypes;
+            int danteCardType = 0;
             /** Appended to the information reply, as text segments. */
             std::vector<std::pair<std::string, std::string>> extraInfo;
         };
