@@ -54,30 +54,6 @@ namespace
     constexpr juce::uint32 configurationControllerKey = 65534;
     constexpr int configurationInputTypeParameter = 1; // the hardware module's line or microphone input
 
-    /** The first palette leaf below the item whose drag passes the test. */
-    KTreeLeafItem* configurationLeaf (juce::TreeViewItem* item,
-                                      const std::function<bool (const KDragAndDropData&)>& takes)
-    {
-        if (item == nullptr)
-            return nullptr;
-        if (auto* leaf = dynamic_cast<KTreeLeafItem*> (item))
-        {
-            const auto description = leaf->getDragSourceDescription(); // holds the drag data
-            const auto* data = KDragAndDropData::KfromDescription (description);
-            return data != nullptr && takes (*data) ? leaf : nullptr;
-        }
-        for (int i = 0; i < item->getNumSubItems(); ++i)
-            if (auto* found = configurationLeaf (item->getSubItem (i), takes))
-                return found;
-        return nullptr;
-    }
-
-    int configurationDefinitionID (const KDragAndDropData& data)
-    {
-        const auto* definition = static_cast<const KObjectDefinition*> (data.dragPayload);
-        return definition != nullptr ? definition->KgetID() : 0;
-    }
-
     /** The view of a point among the component's descendants. */
     KGUIIO* configurationPointView (juce::Component& component, const KIO* point)
     {
@@ -121,33 +97,21 @@ namespace
         KProjectContainer* project() const { return console().kgetProject(); }
         KProjectEditorPanel* panel() const { return console().kgetProjectEditorPanel(); }
         KBaseEditor& projectEditor() const { return *panel()->KgetEditor(); }
-        static juce::TreeView& paletteTree()
-        {
-            return KComponentSelectionPanel::KfindInstance()->KgetPalette().KgetTreeView();
-        }
+        static juce::TreeView& paletteTree() { return KTest::KgetPaletteTree(); }
 
         /** Drags the palette leaf onto the editor at the point (the editor's coordinates) and
             answers what the editor's container has more, or null. */
         KBaseObject* dropFromPalette (KTreeLeafItem& leaf, KBaseEditor& editor, juce::Point<int> at)
         {
-            auto& tree = paletteTree();
-            if (! KTest::KshowPaletteLeaf (tree, leaf))
-                return nullptr;
-            auto* container = editor.KgetBoundContainer();
-            const int before = container->KgetNumChildren();
-            const auto from = window->getLocalPoint (&tree, leaf.getItemPosition (true).getCentre());
-            KTest::Kdrag (*window, from, window->getLocalPoint (&editor, at), 8);
-            auto& palette = KComponentSelectionPanel::KfindInstance()->KgetPalette();
-            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&palette] { return ! palette.isDragAndDropActive(); }, 20000));
-            return container->KgetNumChildren() == before + 1 ? container->KgetChild (before) : nullptr;
+            return KTest::KdropPaletteLeaf (*window, leaf, editor, at);
         }
 
         /** Places the processor from the palette on the overview and answers its view. */
         KPembraDSPDeviceGUIComponent* placeProcessor()
         {
             auto* leaf =
-                configurationLeaf (paletteTree().getRootItem(), [] (const KDragAndDropData& data)
-                                   { return configurationDefinitionID (data) == configurationProcessorModel; });
+                KTest::KfindPaletteLeaf (paletteTree().getRootItem(), [] (const KDragAndDropData& data)
+                                         { return KTest::KgetDraggedDefinitionID (data) == configurationProcessorModel; });
             EXPECT_NE (nullptr, leaf);
             processor = leaf != nullptr
                             ? dynamic_cast<KPembraDSPDevice*> (dropFromPalette (*leaf, projectEditor(), { 700, 500 }))
@@ -163,7 +127,7 @@ namespace
             editor at the point and answers the block placed, or null. */
         KConnectivityComponent* dropBlock (KBaseEditor& editor, const juce::String& description, juce::Point<int> at)
         {
-            auto* leaf = configurationLeaf (paletteTree().getRootItem(), [&description] (const KDragAndDropData& data)
+            auto* leaf = KTest::KfindPaletteLeaf (paletteTree().getRootItem(), [&description] (const KDragAndDropData& data)
             {
                 const auto* definition = static_cast<const KObjectDefinition*> (data.dragPayload);
                 return data.dragKind == KComponentSelectionDisplay::kDragKindControlLogic && definition != nullptr

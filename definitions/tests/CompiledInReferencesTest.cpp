@@ -42,7 +42,7 @@ namespace
         { "Orvel9_AMP", 300017, true }, { "Orvel8_AMP", 300017, true },
         { "JOV-IO-BT", 300013, true }, { "RELVA-AMP", 300013, true },
         { "JOV-IO-XLR", 300013, false }, { "JOV-IO-USB", 300013, false },
-        { "PEMBRA_CONTROL", 300009, true },
+        { "PEMBRA_CONTROL", 300009, true }, { "QO-3232", 300007, true },
     };
 
     const auto& kNamedBootIDs = KTest::kNamedBootIDs;
@@ -343,6 +343,67 @@ TEST_F (CompiledInReferencesTest, CardBasedDevicesFindTheirModelsProcessorsAndBo
         }
         expectGenericControlNamesAProtocol (device->KgetControlDriverType(), protocol);
     }
+}
+
+// A model whose cards the engineer chooses offers, at every sample rate, only boards that its
+// units can report (its device model has a card code for each): the mapping compares what a
+// unit reports with the design slot by slot, and a board without a code would always differ.
+TEST_F (CompiledInReferencesTest, CardConfigurableModelsOfferOnlyBoardsTheirUnitsCanReport)
+{
+    int configurable = 0;
+    for (const auto* device : definitionsOf<KPembraDeviceDefinition> (K_LIBRARY_PEMBRA_DEVICE))
+    {
+        if (! device->KisIOCardConfigurable() && ! device->KisDanteOptionAvailable())
+            continue;
+        SCOPED_TRACE (device->KgetName().toStdString());
+        ++configurable;
+        std::set<int> reportable;
+        for (int code = 1; code <= 22; ++code)
+            reportable.insert (device->KgetIOBoardDefinitionID (code));
+
+        const auto expectReportable = [this, &reportable] (const KCardOptions& options)
+        {
+            for (const auto& name : options.names)
+            {
+                if (name.isEmpty())
+                    continue;
+                const auto* offered = board (name);
+                ASSERT_NE (nullptr, offered) << name;
+                EXPECT_EQ (1u, reportable.count (offered->KgetID())) << name << " has no card code";
+            }
+        };
+        for (int rate = 0; rate < 3; ++rate)
+        {
+            for (int slot = 0; slot < device->KgetIOCardMax(); ++slot)
+                expectReportable (device->KgetSlotOptions (slot, rate));
+            expectReportable (device->KgetDanteOptions (rate));
+        }
+        EXPECT_TRUE (device->KgetMaxAnalogIn() > 0 && device->KgetMaxAnalogOut() > 0);
+    }
+    EXPECT_GE (configurable, 1) << "no shipped model lets the engineer choose its cards";
+}
+
+// The card frame the palette offers: the Dante option card of each sample rate its processor
+// runs, and control cards in its last two slots only.
+TEST_F (CompiledInReferencesTest, TheCardFrameOffersADanteCardAtEachSampleRateOfItsProcessor)
+{
+    const auto* frame = dynamic_cast<const KPembraDeviceDefinition*> (manager().KgetDefinitionByName ("QO-3232"));
+    ASSERT_NE (nullptr, frame);
+    EXPECT_FALSE (frame->KisHidden());
+    EXPECT_EQ ("KelvanDeviceTreeItem", frame->KgetDragType());
+    EXPECT_EQ (1, frame->KgetDSPDeviceType());
+    EXPECT_TRUE (frame->KisDanteOptionAvailable());
+    EXPECT_EQ (juce::Array<int> ({ 0, 1, 2 }), frame->KgetSampleRates());
+
+    const juce::StringArray dante[] = { { "", "CARD_DANTE_64_48K", "CARD_DANTE_16" },
+                                        { "", "CARD_DANTE_32_96K", "CARD_DANTE_16" },
+                                        { "", "CARD_DANTE_16" } };
+    for (int rate = 0; rate < 3; ++rate)
+        EXPECT_EQ (dante[rate], frame->KgetDanteOptions (rate).names) << "rate " << rate;
+
+    ASSERT_EQ (8, frame->KgetIOCardMax());
+    for (int slot = 0; slot < 8; ++slot)
+        EXPECT_EQ (slot >= 6, frame->KgetSlotOptions (slot, 0).names.contains ("CARD_SERIAL")) << "slot " << slot;
 }
 
 // The data the palette's filters read: the devices driven by an official Lua driver, the ones
