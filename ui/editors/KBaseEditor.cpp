@@ -198,7 +198,7 @@ bool KBaseEditor::KsetPropertyData (int propertyNumber, const juce::var& value)
 void KBaseEditor::KupdateObjectPropertyDisplay (bool isEditable)
 {
     auto* panel = KEditorPanels::KgetPropertyPanel();
-    if (panel == nullptr)
+    if (panel == nullptr || ! servesSidePanels)
         return;
 
     juce::Array<KBaseObject*> objects;

@@ -39,8 +39,13 @@ public:
     void KperformDisplayPopupAction (int actionID) override;
 
     /** Hands the selection (or the editor itself when nothing is selected) to the property
-        inspector and the container's palette mode to the palette. */
+        inspector and the container's palette mode to the palette; an editor that serves no
+        side panels hands over nothing. */
     void KupdateObjectPropertyDisplay (bool editable);
+    /** An editor that only draws its container into a picture (the drawing export) serves no
+        side panels: they stay with the editors the user sees. On by default. */
+    void KsetServesSidePanels (bool serves) noexcept { servesSidePanels = serves; }
+    bool KservesSidePanels() const noexcept { return servesSidePanels; }
     void KdeleteSelection();
     void KcopySelection();
     void KpasteCopyBuffer();
@@ -157,6 +162,7 @@ private:
     KProjectContainer* projectContainer = nullptr;
     bool editMode = true;
     bool zoomSlider = false;
+    bool servesSidePanels = true;
     KListenerList<KEditorListener> editorListeners;
     juce::OwnedArray<KGUIRectangle> outlines;
     juce::Array<juce::Rectangle<int>> outlineStarts;
