@@ -5,7 +5,9 @@
 #include "ui/editors/KSelectableDisplay.h"
 
 #include <functional>
+#include <memory>
 
+class KFocusClaim;
 class KObjectDefinition;
 class KProjectContainer;
 class KUndoableContainer;
@@ -49,6 +51,11 @@ public:
     void KdeleteSelection();
     void KcopySelection();
     void KpasteCopyBuffer();
+
+    /** Takes the keyboard focus after a gesture that ended outside the editor's own mouse
+        handling (a drop), and keeps it through the window getting its focus back from the
+        drag (KFocusClaim). Nothing while the editor does not show. */
+    void KtakeKeyboardFocus();
 
     void KaddEditorListener (KEditorListener* listener);
     void KremoveEditorListener (KEditorListener* listener);
@@ -174,6 +181,7 @@ private:
     int areaWidth = 0, areaHeight = 0;
     int dragState = 0;
     bool containerUpdating = false;
+    std::unique_ptr<KFocusClaim> focusClaim;
 
     JUCE_DECLARE_NON_COPYABLE (KBaseEditor)
 };
