@@ -3,8 +3,7 @@
 #include "app/KProjectEditorPanel.h"
 #include "app/KQoConsole.h"
 #include "app/KSidePanels.h"
-#include "app/tests/KConsoleFixture.h"
-#include "app/tests/KPaletteLeaf.h"
+#include "app/tests/KSiteConsole.h"
 #include "app/tests/KProjectWorkspace.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "dsp/KDSPParameterID.h"
@@ -48,7 +47,6 @@
 // blocks and links that a save keeps.
 namespace
 {
-    constexpr int configurationProcessorModel = 701010; // a processor model with scheduler, controller and CAN
     constexpr int configurationControlModel = 701012;   // a control device that carries a Tapview design
     constexpr juce::uint32 configurationScheduleKey = 65535;
     constexpr juce::uint32 configurationControllerKey = 65534;
@@ -67,62 +65,10 @@ namespace
         return nullptr;
     }
 
-    /** An offline console that has opened the sample site from the user's folder. */
-    class ProcessorConfigurations : public KTest::KConsoleFixture
+    /** The sample site open in the console. */
+    class ProcessorConfigurations : public KTest::KSiteConsole
     {
     protected:
-        void SetUp() override
-        {
-            KConsoleFixture::SetUp();
-            if (! started)
-                return;
-            startOffline();
-            startConsole();
-            window->setBounds (0, 0, 1600, 1000);
-            ASSERT_TRUE (KTest::KgetSampleSiteFile().copyFileTo (siteFile()));
-            answerer->KaddAnswer (0, siteFile().getFullPathName());
-            ASSERT_TRUE (console().kopenProject());
-            ASSERT_NE (nullptr, panel());
-            answerer.emplace();
-        }
-
-        void TearDown() override
-        {
-            if (window != nullptr && project() != nullptr)
-                project()->KsetModifiedWithChildren (false);
-            KConsoleFixture::TearDown();
-        }
-
-        juce::File siteFile() const { return folder.KgetFolder().getChildFile ("Sample Site.pjxml"); }
-        KProjectContainer* project() const { return console().kgetProject(); }
-        KProjectEditorPanel* panel() const { return console().kgetProjectEditorPanel(); }
-        KBaseEditor& projectEditor() const { return *panel()->KgetEditor(); }
-        static juce::TreeView& paletteTree() { return KTest::KgetPaletteTree(); }
-
-        /** Drags the palette leaf onto the editor at the point (the editor's coordinates) and
-            answers what the editor's container has more, or null. */
-        KBaseObject* dropFromPalette (KTreeLeafItem& leaf, KBaseEditor& editor, juce::Point<int> at)
-        {
-            return KTest::KdropPaletteLeaf (*window, leaf, editor, at);
-        }
-
-        /** Places the processor from the palette on the overview and answers its view. */
-        KPembraDSPDeviceGUIComponent* placeProcessor()
-        {
-            auto* leaf =
-                KTest::KfindPaletteLeaf (paletteTree().getRootItem(), [] (const KDragAndDropData& data)
-                                         { return KTest::KgetDraggedDefinitionID (data) == configurationProcessorModel; });
-            EXPECT_NE (nullptr, leaf);
-            processor = leaf != nullptr
-                            ? dynamic_cast<KPembraDSPDevice*> (dropFromPalette (*leaf, projectEditor(), { 700, 500 }))
-                            : nullptr;
-            for (auto* child : projectEditor().getChildren())
-                if (auto* view = dynamic_cast<KPembraDSPDeviceGUIComponent*> (child);
-                    view != nullptr && view->KgetDataModel() == processor)
-                    return view;
-            return nullptr;
-        }
-
         /** Drags the control-logic block of that description from the palette onto the
             editor at the point and answers the block placed, or null. */
         KConnectivityComponent* dropBlock (KBaseEditor& editor, const juce::String& description, juce::Point<int> at)
@@ -148,22 +94,6 @@ namespace
             auto* opened = frontPanel (configurationControllerKey);
             return opened != nullptr && dynamic_cast<KControlSchematicEditor*> (opened->KgetEditor()) != nullptr ? opened : nullptr;
         }
-
-        /** The child panel of the key when it shows, in front of every other child panel. */
-        KEditorPanel* frontPanel (juce::uint32 key) const
-        {
-            auto* child = dynamic_cast<KEditorPanel*> (panel()->KgetChildEditorPanel (key));
-            if (child == nullptr || ! child->isShowing())
-                return nullptr;
-            const auto& siblings = child->getParentComponent()->getChildren();
-            for (int i = siblings.indexOf (child) + 1; i < siblings.size(); ++i)
-                if (dynamic_cast<KBaseTitleBarPanel*> (siblings[i]) != nullptr && siblings[i]->isVisible())
-                    return nullptr;
-            return child;
-        }
-
-        KTest::KTemporaryFolder folder;
-        KPembraDSPDevice* processor = nullptr;
     };
 }
 

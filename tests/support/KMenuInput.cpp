@@ -166,13 +166,13 @@ namespace KTest
         return opened != nullptr && opened->isVisible();
     }
 
-    bool KclickToOpenMenu (juce::Component& component, juce::Point<int> position)
+    bool KclickToOpenMenu (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
     {
         juce::Component::SafePointer<juce::Component> target (&component);
-        return KopenMenuWith ([&target, position] {
+        return KopenMenuWith ([&target, position, mods] {
             moveSystemPointer (target->localPointToGlobal (position));
             if (target != nullptr)
-                Kclick (*target, position);
+                Kclick (*target, position, mods);
         });
     }
 

@@ -31,11 +31,12 @@ namespace KTest
     bool KopenMenuWith (const std::function<void()>& click);
 
     /** Clicks the component once at the position (its local one), as a person does to open
-        a menu (an option box's list, a button's menu), with the window as it is (active or
-        not), and waits until a new popup shows and has stood through the time in which a menu
-        ignores the release of the click that opened it; false when none opened or it did not
-        stay open. */
-    bool KclickToOpenMenu (juce::Component& component, juce::Point<int> position);
+        a menu (an option box's list, a button's menu; with the right button, a view's popup,
+        which opens where the pointer is), with the window as it is (active or not), and waits
+        until a new popup shows and has stood through the time in which a menu ignores the
+        release of the click that opened it; false when none opened or it did not stay open. */
+    bool KclickToOpenMenu (juce::Component& component, juce::Point<int> position,
+                           juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
 
     /** Where the bar shows the menu's name, in the bar's coordinates; empty when the bar lists
         no such menu. */

@@ -3,12 +3,15 @@
 
 #include "tests/support/KNetTestSupport.h"
 
+#include <juce_events/juce_events.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace KTest
 {
@@ -253,30 +256,68 @@ namespace KTest
         return d != nullptr && XTranslateCoordinates (d, asWindow (window), DefaultRootWindow (d), 0, 0, &x, &y, &child) != 0;
     }
 
+    namespace
+    {
+        bool hasTestExtension (::Display* d)
+        {
+            int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+            return d != nullptr && XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor);
+        }
+
+        /** Moves the pointer there and waits until the display tells it is there and the
+            condition (when given) holds. */
+        bool movePointer (::Display* d, int x, int y, const std::function<bool()>& pointerSeen)
+        {
+            constexpr int kPointerMoveTimeoutMs = 5000;
+            XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+            XFlush (d);
+            return KpumpMessagesUntil ([d, x, y, &pointerSeen] {
+                ::Window root = 0, child = 0;
+                int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+                unsigned int buttons = 0;
+                return XQueryPointer (d, DefaultRootWindow (d), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons) != 0
+                    && rootX == x && rootY == y && (pointerSeen == nullptr || pointerSeen());
+            }, kPointerMoveTimeoutMs);
+        }
+
+        /** Runs the message loop until what was posted before the call has been handled. */
+        void handlePosted()
+        {
+            auto handled = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([handled] { *handled = true; });
+            KpumpMessagesUntil ([handled] { return *handled; });
+        }
+    }
+
     bool KclickOnScreen (int x, int y, const std::function<bool()>& pointerSeen)
     {
         auto* d = display();
-        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        if (d == nullptr || ! XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor))
-            return false;
-
-        constexpr int kPointerMoveTimeoutMs = 5000;
-        XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
-        XFlush (d);
-        const bool arrived = KpumpMessagesUntil ([d, x, y, &pointerSeen] {
-            ::Window root = 0, child = 0;
-            int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-            unsigned int buttons = 0;
-            return XQueryPointer (d, DefaultRootWindow (d), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons) != 0
-                && rootX == x && rootY == y && (pointerSeen == nullptr || pointerSeen());
-        }, kPointerMoveTimeoutMs);
-        if (! arrived)
+        if (! hasTestExtension (d) || ! movePointer (d, x, y, pointerSeen))
             return false;
 
         XTestFakeButtonEvent (d, 1, True, CurrentTime);
         XTestFakeButtonEvent (d, 1, False, CurrentTime);
         XFlush (d);
         return true;
+    }
+
+    bool KdragOnScreen (int fromX, int fromY, int toX, int toY, int steps, const std::function<bool()>& pointerSeen)
+    {
+        auto* d = display();
+        if (! hasTestExtension (d) || ! movePointer (d, fromX, fromY, pointerSeen))
+            return false;
+
+        XTestFakeButtonEvent (d, 1, True, CurrentTime);
+        XFlush (d);
+        bool arrived = true;
+        for (int step = 1; step <= steps && arrived; ++step)
+        {
+            arrived = movePointer (d, fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps, {});
+            handlePosted();
+        }
+        XTestFakeButtonEvent (d, 1, False, CurrentTime);
+        XFlush (d);
+        return arrived;
     }
 
     void* KgetTransientFor (void* window)

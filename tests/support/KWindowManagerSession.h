@@ -87,6 +87,14 @@ namespace KTest
         5 s. */
     bool KclickOnScreen (int x, int y, const std::function<bool()>& pointerSeen = {});
 
+    /** A drag with the first button from one point of the screen to another, made by the
+        display's test extension as a person's is: the pointer goes to the start (and the
+        press waits for it as KclickOnScreen's does), the button goes down, the pointer moves
+        there in the steps, each once the display tells that it has arrived and the program
+        has handled what it was sent, and the button comes up at the end. False when the
+        display has no such extension or the pointer did not arrive. */
+    bool KdragOnScreen (int fromX, int fromY, int toX, int toY, int steps, const std::function<bool()>& pointerSeen = {});
+
     /** The window that the window's WM_TRANSIENT_FOR names; null when it names none. */
     void* KgetTransientFor (void* window);
 

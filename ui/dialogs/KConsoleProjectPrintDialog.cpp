@@ -264,9 +264,10 @@ bool KConsoleProjectPrintScreen::KwriteDrawingJPEG (KBaseContainer& container, c
     if (target.isDirectory())
         return false;
 
-    // A fresh editor per drawing keeps only one drawing's views alive at a time. It is never
-    // handed to the property panel: it goes right after the snapshot.
+    // A fresh editor per drawing keeps only one drawing's views alive at a time. It serves no
+    // side panels: it goes right after the snapshot, and they stay on what the user sees.
     auto editor = std::make_unique<KDocumentEditor> (&container);
+    editor->KsetServesSidePanels (false);
     editor->KinstantiateContainerGUIComponent();
     editor->KsetPageFrame (true);
     const auto image = editor->createComponentSnapshot ({ 0, 0, container.KgetContainerWidth(), container.KgetContainerHeight() },

@@ -37,6 +37,7 @@
 #include "ui/canvas/KGUISizableComponent.h"
 #include "ui/editors/KEditorCopyBuffer.h"
 #include "ui/editors/KEditorPropertyPanel.h"
+#include "ui/widgets/KFocusClaim.h"
 
 #include <algorithm>
 
@@ -121,6 +122,7 @@ KBaseEditor::KBaseEditor (KBaseContainer* container) : KSelectableDisplay (conta
 
 KBaseEditor::~KBaseEditor()
 {
+    focusClaim.reset();
     if (auto* filter = KMouseMoveEventFilter::KgetInstanceWithoutCreating())
         filter->KremoveListener (this);
     for (auto* outline : outlines)
@@ -198,7 +200,7 @@ bool KBaseEditor::KsetPropertyData (int propertyNumber, const juce::var& value)
 void KBaseEditor::KupdateObjectPropertyDisplay (bool isEditable)
 {
     auto* panel = KEditorPanels::KgetPropertyPanel();
-    if (panel == nullptr)
+    if (panel == nullptr || ! servesSidePanels)
         return;
 
     juce::Array<KBaseObject*> objects;
@@ -1017,7 +1019,11 @@ KBaseObject* KBaseEditor::kplaceDroppedObject (std::unique_ptr<KBaseObject> obje
 
     KguiSelectOnAddRequestHandler (false);
     KupdateObjectPropertyDisplay (editMode);
-    if (isShowing())
-        grabKeyboardFocus();
+    KtakeKeyboardFocus();
     return placed;
+}
+
+void KBaseEditor::KtakeKeyboardFocus()
+{
+    focusClaim = std::make_unique<KFocusClaim> (*this);
 }

@@ -5,7 +5,9 @@
 #include "ui/editors/KSelectableDisplay.h"
 
 #include <functional>
+#include <memory>
 
+class KFocusClaim;
 class KObjectDefinition;
 class KProjectContainer;
 class KUndoableContainer;
@@ -39,11 +41,21 @@ public:
     void KperformDisplayPopupAction (int actionID) override;
 
     /** Hands the selection (or the editor itself when nothing is selected) to the property
-        inspector and the container's palette mode to the palette. */
+        inspector and the container's palette mode to the palette; an editor that serves no
+        side panels hands over nothing. */
     void KupdateObjectPropertyDisplay (bool editable);
+    /** An editor that only draws its container into a picture (the drawing export) serves no
+        side panels: they stay with the editors the user sees. On by default. */
+    void KsetServesSidePanels (bool serves) noexcept { servesSidePanels = serves; }
+    bool KservesSidePanels() const noexcept { return servesSidePanels; }
     void KdeleteSelection();
     void KcopySelection();
     void KpasteCopyBuffer();
+
+    /** Takes the keyboard focus after a gesture that ended outside the editor's own mouse
+        handling (a drop), and keeps it through the window getting its focus back from the
+        drag (KFocusClaim). Nothing while the editor does not show. */
+    void KtakeKeyboardFocus();
 
     void KaddEditorListener (KEditorListener* listener);
     void KremoveEditorListener (KEditorListener* listener);
@@ -157,6 +169,7 @@ private:
     KProjectContainer* projectContainer = nullptr;
     bool editMode = true;
     bool zoomSlider = false;
+    bool servesSidePanels = true;
     KListenerList<KEditorListener> editorListeners;
     juce::OwnedArray<KGUIRectangle> outlines;
     juce::Array<juce::Rectangle<int>> outlineStarts;
@@ -168,6 +181,7 @@ private:
     int areaWidth = 0, areaHeight = 0;
     int dragState = 0;
     bool containerUpdating = false;
+    std::unique_ptr<KFocusClaim> focusClaim;
 
     JUCE_DECLARE_NON_COPYABLE (KBaseEditor)
 };

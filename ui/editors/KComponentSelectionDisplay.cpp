@@ -738,14 +738,24 @@ void KComponentSelectionDisplay::KsetProjectPresetContainer (KProjectPresetConta
 {
     if (presetContainer == container)
         return;
+    presetWatch.Kclear();
     if (presetContainer != nullptr)
         presetContainer->KremovePresetContainerListener (this);
     presetContainer = container;
     if (presetContainer != nullptr)
     {
         presetContainer->KaddPresetContainerListener (this);
+        presetWatch.Kwatch (presetContainer);
         KpresetsChanged (presetContainer);
     }
+}
+
+void KComponentSelectionDisplay::kpresetContainerDeleted()
+{
+    // The container is being taken apart: its listener list goes with it, and the entries
+    // that point to its presets go now.
+    presetContainer = nullptr;
+    KpresetsChanged (nullptr);
 }
 
 void KComponentSelectionDisplay::KpresetsChanged (KComponent* changed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/KProjectPresetContainerListener.h"
+#include "ui/editors/KDeletionWatch.h"
 #include "ui/widgets/KTreeItemListener.h"
 
 #include <array>
@@ -20,8 +21,8 @@ class KTreeLeafItem;
     The open branches of five trees are kept in the settings.
 
     One palette lives for the whole run. Definitions must outlive it (the process-wide
-    libraries do); the preset container is not owned and must be detached (or outlive the
-    palette). Message thread only. */
+    libraries do); the preset container is not owned: a deleted one leaves the palette
+    unbound, with no preset entries. Message thread only. */
 class KComponentSelectionDisplay : public KProjectPresetContainerListener,
                                    public KTreeItemListener,
                                    public juce::Component,
@@ -88,7 +89,7 @@ public:
     void KsaveTreeStates();
 
     /** The project's presets feed the preset branches; the palette listens to the container
-        until another (or null) is set. */
+        until another (or null) is set or the container is deleted. */
     void KsetProjectPresetContainer (KProjectPresetContainer* container);
 
     /** Adds the leaves of one library under the root, grouped by the two categories. A leaf
@@ -175,6 +176,7 @@ private:
                     const juce::String& primary, const juce::String& secondary,
                     bool makeSearchCopy, juce::OwnedArray<KTreeLeafItem>* searchList);
     void kclearSearchRoot();
+    void kpresetContainerDeleted();
     void kclearProjectEntryLists();
     void kshowSearchRoot();
     static bool kisOrganisationEdition();
@@ -207,6 +209,9 @@ private:
     std::unique_ptr<juce::TextEditor> searchBox;
     std::unique_ptr<juce::TextButton> manufacturerButton;
     std::unique_ptr<juce::TextButton> typeButton;
+    // Unbinds the palette from a preset container that is deleted while bound (its preset
+    // entries point into it).
+    KDeletionWatch presetWatch { [this] { kpresetContainerDeleted(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KComponentSelectionDisplay)
 };

@@ -271,8 +271,7 @@ void KControlPanelEditor::kfinishDrop()
 {
     KguiSelectOnAddRequestHandler (false);
     KupdateObjectPropertyDisplay (KisEditMode());
-    if (isShowing())
-        grabKeyboardFocus();
+    KtakeKeyboardFocus();
 }
 
 void KControlPanelEditor::kplaceNewObject (std::unique_ptr<KBaseObject> object, juce::Point<int> at)

@@ -330,8 +330,33 @@ void KObjectPropertyDisplay::kshow (Selection kind, KBaseContainer* newContainer
         case Selection::object: shownObject = object; break;
     }
 
+    ++showing;
+    shownWatch.Kclear();
+    for (auto* shown : objects)
+        shownWatch.Kwatch (shown);
+    shownWatch.Kwatch (object);
+    shownWatch.Kwatch (newContainer);
+
     kclearMarks();
     kreadSelection();
+    KrebuildPropertyBoxes();
+}
+
+void KObjectPropertyDisplay::kforgetShown()
+{
+    ++showing;
+    shownWatch.Kclear();
+    selectedComponents.clear();
+    selectedLinks.clear();
+    selectedIOPoints.clear();
+    shownObject = nullptr;
+    container = nullptr;
+    undoContainer = nullptr;
+    // Off screen (what went was deleted under a hidden view) a box that hides cannot hand its
+    // focus to the inspector: it lets it go first.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && ! isShowing() && isParentOf (focused))
+        focused->giveAwayKeyboardFocus();
+    kclearMarks();
     KrebuildPropertyBoxes();
 }
 
@@ -569,31 +594,42 @@ void KObjectPropertyDisplay::kwriteObject (KBaseObject* object, int propertyID, 
     if (object == nullptr)
         return;
 
+    const int writtenShowing = showing;
     object->KsetPropertyData (propertyID, value);
-    kreadObject (object);
+    // A write that replaced or deleted what is shown leaves nothing here to read back.
+    if (showing == writtenShowing)
+        kreadObject (object);
 }
 
 void KObjectPropertyDisplay::KpropertyValueChanged (int propertyID, const juce::var& value)
 {
-    if (undoContainer != nullptr)
-        undoContainer->KbeginUndoGroup();
+    // What the edit writes to may be replaced or deleted by a write (an object that rebuilds
+    // its views, a container that goes): the edit then ends there.
+    const int editedShowing = showing;
+    const auto stillShown = [this, editedShowing] { return showing == editedShowing; };
+    auto* undo = undoContainer;
+
+    if (undo != nullptr)
+        undo->KbeginUndoGroup();
 
     kclearMarks();
 
-    const auto writeAll = [&] (const juce::Array<KBaseObject*>& objects, bool recordOwner)
+    const auto writeAll = [&] (const juce::Array<KBaseObject*> objects, bool recordOwner)
     {
         for (auto* object : objects)
         {
+            if (! stillShown())
+                return;
             if (object == nullptr)
                 continue;
 
-            if (undoContainer != nullptr)
+            if (undo != nullptr)
             {
                 auto* model = modelOf (object);
                 if (recordOwner && model != nullptr)
                     model = holderOf (*model);
                 if (model != nullptr)
-                    undoContainer->KpushUndoBuffer (KUndoRecorder::kObjectModified, model);
+                    undo->KpushUndoBuffer (KUndoRecorder::kObjectModified, model);
             }
 
             kwriteObject (object, propertyID, value);
@@ -611,8 +647,9 @@ void KObjectPropertyDisplay::KpropertyValueChanged (int propertyID, const juce::
     else
         kwriteObject (dynamic_cast<KBaseObject*> (container), propertyID, value);
 
-    if (undoContainer != nullptr)
-        undoContainer->KendUndoGroup();
+    // The group is closed on the container as long as the inspector still knows it alive.
+    if (undo != nullptr && undo == undoContainer)
+        undo->KendUndoGroup();
 
     KrebuildPropertyBoxes();
 }

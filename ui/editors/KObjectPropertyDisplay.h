@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KObjectPropertyList.h"
+#include "ui/editors/KDeletionWatch.h"
 #include "ui/editors/KPropertyKinds.h"
 #include "ui/widgets/KBaseActionButton.h"
 #include "ui/widgets/KBaseActionList.h"
@@ -23,8 +24,9 @@ class KUndoableContainer;
     selected object in selection order, as one undo group when the editor's container keeps
     undo, and all properties are read back afterwards, so a value an object refused shows its
     stored value again. All 214 boxes and 211 labels are made once; a showing only hides,
-    shows, fills and places them. The selected objects and the container are not owned: the
-    editor shows another selection before it deletes them. Message thread only. */
+    shows, fills and places them. The selected objects, the editor and the container are not
+    owned: when one of them is deleted, the inspector forgets them all and shows nothing until
+    it is given another selection. Message thread only. */
 class KObjectPropertyDisplay : public juce::Component,
                                public KPropertyInputBoxListener
 {
@@ -102,6 +104,8 @@ private:
     void kshow (Selection kind, KBaseContainer* container, const juce::Array<KBaseObject*>& objects,
                 KBaseObject* object, bool editFlag, bool editableFlag);
     void kclearMarks();
+    /** Drops the shown objects and the container and shows nothing (one of them is going). */
+    void kforgetShown();
     void kreadSelection();
     void kreadObject (KBaseObject* object);
     void kwriteObject (KBaseObject* object, int propertyID, const juce::var& value);
@@ -148,6 +152,10 @@ private:
     KUndoableContainer* undoContainer = nullptr;
     bool editFlag = false;
     bool editableFlag = false;
+    // Counts the showings, so that an edit notices when what it writes to was replaced or went.
+    int showing = 0;
+    // Last: it stops watching before anything it would reset is gone.
+    KDeletionWatch shownWatch { [this] { kforgetShown(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KObjectPropertyDisplay)
 };

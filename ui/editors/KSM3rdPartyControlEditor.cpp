@@ -341,6 +341,5 @@ void KSM3rdPartyControlEditor::itemDropped (const SourceDetails& details)
 
     KguiSelectOnAddRequestHandler (false);
     KupdateObjectPropertyDisplay (KisEditable());
-    if (isShowing())
-        grabKeyboardFocus();
+    KtakeKeyboardFocus();
 }

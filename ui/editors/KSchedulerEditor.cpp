@@ -481,4 +481,5 @@ void KSchedulerEditor::itemDropped (const SourceDetails& details)
     KguiSelectOnAddRequestHandler (false);
     KupdateObjectPropertyDisplay (KisEditMode());
     repaint();
+    KtakeKeyboardFocus();
 }

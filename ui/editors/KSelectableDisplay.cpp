@@ -14,7 +14,6 @@
 #include "ui/canvas/KGUILink.h"
 #include "ui/canvas/KGUINamedComponent.h"
 #include "ui/canvas/KGUISizableComponent.h"
-#include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
 
 #include <algorithm>
 #include <vector>
@@ -531,6 +530,8 @@ void KSelectableDisplay::KguiCopyValueToPresetRequestHandler (int presetNumber)
 
 void KSelectableDisplay::KguiRemovePresetRequestHandler (int presetNumber)
 {
+    // The same views as for storing: a device view whose model takes no part in presets logs
+    // and removes nothing.
     const auto preset = (juce::uint16) presetNumber;
     for (auto* view : juce::Array<KGUISizableComponent*> (selectedComponents))
     {
@@ -538,8 +539,8 @@ void KSelectableDisplay::KguiRemovePresetRequestHandler (int presetNumber)
             module->KremovePreset (preset);
         else if (auto* control = dynamic_cast<KGUIControlComponent*> (view))
             control->KremovePreset (preset);
-        else if (dynamic_cast<KCalvoriaDSPDeviceGUIComponent*> (view) != nullptr || dynamic_cast<KPembraDSPDeviceGUIComponent*> (view) != nullptr)
-            static_cast<KCalvoriaDeviceGUIComponent*> (view)->KremovePreset (presetNumber);
+        else if (auto* device = dynamic_cast<KCalvoriaDeviceGUIComponent*> (view))
+            device->KremovePreset (presetNumber);
     }
     knotify ([this] (KSelectableDisplayListener& l) { l.KselectableDisplayContentChanged (this); });
 }

@@ -170,6 +170,12 @@ juce::Component* KLookAndFeel::getParentComponentForMenuOptions (const juce::Pop
     return KUtility::KgetPopupMenuParent (options);
 }
 
+void KLookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
+{
+    juce::LookAndFeel_V3::preparePopupMenuWindow (menuWindow);
+    KUtility::KkeepFocusOffHostedMenu (menuWindow);
+}
+
 juce::Font KLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
     // The scaled height is cut to whole pixels before its share is taken.

@@ -88,6 +88,8 @@ public:
 
     /** A menu opens inside the console window it is opened from (KUtility::KgetPopupMenuParent). */
     juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
+    /** Such a menu does not take the window's keyboard focus (KUtility::KkeepFocusOffHostedMenu). */
+    void preparePopupMenuWindow (juce::Component& menuWindow) override;
 
 private:
     /** Makes an installed typeface the default sans-serif one; false when a collection face

@@ -1,5 +1,7 @@
 #include "ui/widgets/KPopupMenuParent.h"
 
+#include <functional>
+
 namespace
 {
     // The framework names the component of every popup menu so.
@@ -25,6 +27,23 @@ namespace KUtility
         if (window == nullptr || ! window->isShowing() || ! window->getProperties()[kMenuHostProperty])
             return nullptr;
         return window;
+    }
+
+    void KkeepFocusOffHostedMenu (juce::Component& menuWindow)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+
+        if (menuWindow.getParentComponent() == nullptr)
+            return;
+        // The framework keeps the menu itself from taking the focus, not its items; they are
+        // made before the menu is prepared.
+        const std::function<void (juce::Component&)> keepOff = [&keepOff] (juce::Component& component)
+        {
+            component.setMouseClickGrabsKeyboardFocus (false);
+            for (auto* child : component.getChildren())
+                keepOff (*child);
+        };
+        keepOff (menuWindow);
     }
 }
 

@@ -18,6 +18,13 @@ namespace KUtility
         or without one that of the component under its target point) when that window hosts
         menus (KMenuHost) and shows; null (a window of its own) otherwise. */
     juce::Component* KgetPopupMenuParent (const juce::PopupMenu::Options& options);
+
+    /** Keeps a menu that opened inside a window (the look-and-feels call it for every menu
+        they prepare) from taking the keyboard focus: a click on an item would hand the focus
+        to the window, and the component that had it (the editor whose popup command was
+        chosen) would no longer hear its keys. A menu in a window of its own takes no keys
+        anyway and is left as it is. */
+    void KkeepFocusOffHostedMenu (juce::Component& menuWindow);
 }
 
 /** Makes a top-level window the home of the menus opened from it while this lives; a member
@@ -47,5 +54,11 @@ public:
     juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override
     {
         return KUtility::KgetPopupMenuParent (options);
+    }
+
+    void preparePopupMenuWindow (juce::Component& menuWindow) override
+    {
+        LookAndFeelBase::preparePopupMenuWindow (menuWindow);
+        KUtility::KkeepFocusOffHostedMenu (menuWindow);
     }
 };

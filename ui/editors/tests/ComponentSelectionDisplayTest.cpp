@@ -673,6 +673,35 @@ TEST_F (Palette, PresetBranchesFollowTheProjectPresets)
     palette.KsetProjectPresetContainer (nullptr);
 }
 
+// A project that goes while the palette is bound to its presets (whoever deletes it) takes
+// its preset entries with it: no entry drags a preset that is gone, and binding the palette
+// anew does not touch the deleted container.
+TEST_F (Palette, PresetEntriesGoWithTheirDeletedContainer)
+{
+    KTest::KScopedCoreObjects coreObjects;
+    KComponentSelectionDisplay palette;
+    auto presets = std::make_unique<KProjectPresetContainer>();
+    ASSERT_TRUE (presets->KaddProjectPresetData (2, "Night", false));
+    palette.KsetProjectPresetContainer (presets.get());
+    auto* scheduler = palette.KgetModeTree (KComponentSelectionDisplay::kModeScheduler);
+    ASSERT_EQ (juce::String ("Project Presets{Night}"), describe (scheduler));
+
+    presets.reset();
+    EXPECT_EQ (juce::String ("Project Presets{No Preset Defined}"), describe (scheduler));
+    auto* placeholder = dynamic_cast<KTreeLeafItem*> (scheduler->getSubItem (0));
+    ASSERT_NE (nullptr, placeholder);
+    const auto description = placeholder->getDragSourceDescription();
+    auto* data = KDragAndDropData::KfromDescription (description);
+    ASSERT_NE (nullptr, data);
+    EXPECT_EQ (0, data->dragKind) << "the placeholder drags nothing an editor takes";
+
+    KProjectPresetContainer next;
+    ASSERT_TRUE (next.KaddProjectPresetData (0, "Morning", false));
+    palette.KsetProjectPresetContainer (&next);
+    EXPECT_EQ (juce::String ("Project Presets{Morning}"), describe (scheduler));
+    palette.KsetProjectPresetContainer (nullptr);
+}
+
 namespace
 {
     /** A drop target that accepts every drag and keeps what the last drop carried. */
