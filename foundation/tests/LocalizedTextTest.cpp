@@ -39,7 +39,7 @@ namespace
 
     const Table kTables[] = {
         { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1015, "*** Unknown ***" },
-        { "messages", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 516, "*** Unknown Message ***" },
+        { "messages", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 517, "*** Unknown Message ***" },
         { "status", KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, "*** Unknown Message ***" },
     };
 }

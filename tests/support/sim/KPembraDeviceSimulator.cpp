@@ -615,6 +615,14 @@ namespace KTest
             return false; // answered as every command is
         }
 
+        if (word == "Run")
+        {
+            for (const auto& segment : segments)
+                if (segment.first == "/Dev/NetlistRun")
+                    krunLoadedNetlist();
+            return false; // answered as every command is
+        }
+
         if (word == "Set" || word == "SetStr")
         {
             {
@@ -792,6 +800,42 @@ namespace KTest
             return true;
         }
         return false;
+    }
+
+    void KPembraDeviceSimulator::krunLoadedNetlist()
+    {
+        // A netlist image: one 8192-byte block per DSP core, the 4096-byte Perm ID and Dynamic
+        // ID sections, the 16384-byte action-trigger table, then the parameter text, records
+        // "target:value" (a text value ends in a zero byte) closed by CR, or by ';' when
+        // another follows. A design starts from these initial values.
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        const auto netlist = images.find ("/Dev/Netlist");
+        const size_t textAt = (size_t) std::max (1, identity.dspCores) * 8192 + 24576;
+        if (netlist == images.end() || netlist->second.size() <= textAt)
+            return;
+
+        for (auto it = values.begin(); it != values.end();)
+        {
+            const auto prefix = it->first.substr (0, 5);
+            it = prefix == "/DSP/" || prefix == "/CTL/" || prefix == "/D_B/" ? values.erase (it) : std::next (it);
+        }
+
+        const auto& image = netlist->second;
+        size_t at = textAt;
+        while (at < image.size() && image[at] == '/')
+        {
+            const auto colon = image.find (':', at);
+            const auto end = image.find_first_of (std::string (";") + kTextSimCR, colon == std::string::npos ? image.size() : colon);
+            if (colon == std::string::npos || end == std::string::npos)
+                break;
+            auto value = image.substr (colon + 1, end - colon - 1);
+            if (! value.empty() && value.back() == '\0')
+                value.pop_back();
+            values[image.substr (at, colon - at)] = value;
+            if (image[end] == kTextSimCR)
+                break;
+            at = end + 1;
+        }
     }
 
     std::string KPembraDeviceSimulator::kcurrentValueRecords() const

@@ -28,7 +28,9 @@ namespace KTest
         every period after KstartHeartBeats), and on the control port it reports it answers
         "KeepAlive" with its update port and status and "DevInfo" with its identity;
         "Set", "SetStr", "Upload", "ProjectGroup", "Run" and "Reset" with "Ok", "Error" or busy as set; value and file
-        requests from its tables (see below); other requests are recorded and not answered. Every request frame is recorded; scripted faults change
+        requests from its tables (see below); "Run /Dev/NetlistRun" starts the loaded
+        netlist's design, whose parameters then hold the netlist's initial values; other
+        requests are recorded and not answered. Every request frame is recorded; scripted faults change
         the next answers.
 
         On the update port it keeps each connection's subscriptions ("Subscribe" and
@@ -48,6 +50,9 @@ namespace KTest
             juce::String subnetMask = "255.255.255.255";
             bool dhcp = false;
             int status = 0;
+            /** The DSP cores of its model: the netlist's parameter text follows one block of
+                each. */
+            int dspCores = 1;
             int controlPort = 19150;
             int updatePort = 19151;
             /** Appended to the information reply, as text segments. */
@@ -242,6 +247,9 @@ namespace KTest
         bool kdescribeImage (const std::string& target, std::string& value) const;
         std::vector<std::pair<std::string, std::string>> klayOutReply (std::vector<std::pair<std::string, std::string>> segments) const;
         std::string kcurrentValueRecords() const; ///< with the state lock held
+        /** "Run /Dev/NetlistRun": the loaded netlist's design runs, its parameters at the
+            initial values the netlist carries, in place of the values of the design before. */
+        void krunLoadedNetlist();
         void kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& values);
         juce::String kipText() const;
         bool krefusesTarget (const std::string& request) const;
