@@ -9,6 +9,7 @@
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "devices/KBaseDevice.h"
 #include "discovery/KPhysicalDevice.h"
+#include "dsp/KDSPKelvanParameterID.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLogger.h"
 #include "model/KNamedComponent.h"
@@ -24,6 +25,8 @@
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 #include "tests/support/sim/KPembraDeviceSimulator.h"
 #include "tests/support/sim/KSimulatorSupport.h"
+#include "ui/controlviews/KControlSliderThumb.h"
+#include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
 #include "ui/devicetiles/KNVDeviceGUIComponent.h"
 #include "ui/dialogs/KConsoleGoOnlineDialog.h"
@@ -278,6 +281,60 @@ namespace
 
         static bool loadDialogShown() { return KConsoleGoOnlineDialog::KgetInstance()->isShowing(); }
 
+        /** Opens the processor's schematic as the user does, with a double-click on the
+            processor in the project; the schematic's panel, or null. */
+        KEditorPanel* openSchematicOf (KBaseDevice& processor)
+        {
+            auto* view = liveViewOf (*projectPanel().KgetEditor(), dynamic_cast<KBaseObject*> (&processor));
+            if (view == nullptr || ! view->isShowing())
+                return nullptr;
+            KTest::KdoubleClick (*view, { view->getWidth() / 2, 8 });
+            KEditorPanel* panel = nullptr;
+            const auto key = dynamic_cast<KComponent&> (processor).KgetComponentID();
+            KTest::KpumpMessagesUntil ([&] {
+                panel = dynamic_cast<KEditorPanel*> (projectPanel().KgetChildEditorPanel (key));
+                return panel != nullptr && panel->isShowing();
+            });
+            if (panel != nullptr)
+                panel->KsetPanelBounds (0, 0, 1300, 850);
+            return panel;
+        }
+
+        /** Opens each module's panel with a double-click on the module until one shows a
+            fader the user can take hold of: that fader's view, or null. */
+        KGUIControlDialComponent* openAFader (KEditorPanel& schematicPanel, KSchematicContainer& schematic)
+        {
+            for (int i = 0; i < schematic.KgetNumChildren(); ++i)
+            {
+                auto* module = dynamic_cast<KDSPCompilableComponent*> (schematic.KgetChild (i));
+                auto* view = module != nullptr ? liveViewOf (*schematicPanel.KgetEditor(), module) : nullptr;
+                if (view == nullptr || ! view->isShowing())
+                    continue;
+                KTest::KdoubleClick (*view, view->getLocalBounds().getCentre());
+                KControlPanel* panel = nullptr;
+                KTest::KpumpMessagesUntil ([&] {
+                    panel = schematicPanel.KgetModuleControlPanel (module->KgetComponentID());
+                    return panel != nullptr && panel->isShowing();
+                });
+                auto* display = panel != nullptr ? panel->KgetDisplay() : nullptr;
+                for (int c = 0; display != nullptr && c < display->KgetNumChildren(); ++c)
+                    if (auto* dial = dynamic_cast<KGUIControlDialComponent*> (display->KgetChild (c)->KasGUIComponent()))
+                        if (auto* thumb = dial->KgetMainThumb(); thumb != nullptr && thumb->isShowing()
+                                                                && dynamic_cast<KDSPKelvanParameterID*> (dial->KgetControl()->KgetFirstDSPParameterID()) != nullptr)
+                            return dial;
+            }
+            return nullptr;
+        }
+
+        /** Whether the unit was asked to set the target (to any value). */
+        static bool wasSet (const Text& unit, const juce::String& target)
+        {
+            for (const auto& request : unit.KgetRequests())
+                if (Text::KcommandWordOf (request) == "Set" && request.find (" " + target.toStdString() + ":") != std::string::npos)
+                    return true;
+            return false;
+        }
+
         KTest::KLogCapture log { K_LOG_ERROR };
         KTest::KServiceTestNetwork network { KTest::kLoopbackBroadcastAddress };
         std::vector<std::unique_ptr<Text>> textUnits;
@@ -350,6 +407,59 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
         return Text::KcommandWordOf (r) == "Upload" && r.find ("/Dev/Netlist") != std::string::npos;
     })) << "the processor's netlist was uploaded";
     KTest::KwriteSnapshot (*window, "live-online");
+
+    // Online, a fader of one of the processor's module panels, dragged with the mouse,
+    // reaches the unit as a parameter write.
+    auto* processor = devices.at ("Stage Rack");
+    auto* schematicPanel = openSchematicOf (*processor);
+    ASSERT_NE (nullptr, schematicPanel);
+    auto* schematic = dynamic_cast<KSchematicContainer*> (dynamic_cast<KEditorPanel*> (schematicPanel)->KgetEditor()->KgetBoundContainer());
+    ASSERT_NE (nullptr, schematic);
+    auto* fader = openAFader (*schematicPanel, *schematic);
+    ASSERT_NE (nullptr, fader) << "a module panel with a fader";
+    auto* control = fader->KgetControl();
+    const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([control] { return control->KisEnabled(); }, kLiveWaitMs))
+        << "the fader is live once the unit's current value came: " << target;
+    KTest::KwriteSnapshot (*window, "live-module-panel");
+
+    auto* thumb = fader->KgetMainThumb();
+    const auto grip = thumb->getLocalBounds().getCentre();
+    const int before = control->KgetRawValue();
+    const auto initial = processorUnit.KgetValue (target.toStdString());
+    KTest::KmouseDown (*thumb, grip);
+    KTest::KmouseDrag (*thumb, grip + juce::Point<int> (1, -1));
+    KTest::KmouseDrag (*thumb, grip + juce::Point<int> (40, -40));
+    KTest::KmouseUp (*thumb, grip + juce::Point<int> (40, -40));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return wasSet (processorUnit, target); }, kLiveWaitMs))
+        << target << " moved from " << before << " to " << control->KgetRawValue() << "\n" << requestsOf (processorUnit);
+
+    ASSERT_NE (before, control->KgetRawValue());
+    ASSERT_NE (initial, processorUnit.KgetValue (target.toStdString())) << "the unit holds the value written";
+
+    // A value the unit reports shows on the panel: an indicator of the same module, which
+    // the panel subscribed to on the unit, as the unit's own state changes.
+    KGUIControlComponent* indicator = nullptr;
+    juce::String indicatorTarget;
+    const auto subscribed = processorUnit.KgetSubscriptions();
+    auto& panelDisplay = *fader->getParentComponent();
+    for (int c = 0; indicator == nullptr && c < panelDisplay.getNumChildComponents(); ++c)
+        if (auto* view = dynamic_cast<KGUIControlComponent*> (panelDisplay.getChildComponent (c)))
+            if (auto* id = dynamic_cast<KDSPKelvanParameterID*> (view->KgetControl()->KgetFirstDSPParameterID()))
+                if (std::find (subscribed.begin(), subscribed.end(), id->KgetTargetPath().toStdString()) != subscribed.end())
+                {
+                    indicator = view;
+                    indicatorTarget = id->KgetTargetPath();
+                }
+    ASSERT_NE (nullptr, indicator) << "a control of the module that the unit reports on its own";
+    const auto shown = [indicator] { return indicator->KgetControl()->KgetRawValue(); };
+    for (const char* state : { "1", "0" })
+    {
+        processorUnit.KchangeValue (indicatorTarget.toStdString(), state);
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return shown() == juce::String (state).getIntValue(); }, kLiveWaitMs))
+            << indicatorTarget << " at " << state << " shows " << shown();
+    }
+    KTest::KwriteSnapshot (*window, "live-module-panel-moved");
 
     // Back to design mode, the run-time values discarded.
     answerer->KaddAnswer (1);

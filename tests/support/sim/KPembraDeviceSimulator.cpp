@@ -457,6 +457,12 @@ namespace KTest
         values[target] = value;
     }
 
+    void KPembraDeviceSimulator::KchangeValue (const std::string& target, const std::string& value)
+    {
+        KsetValue (target, value);
+        kpushToSubscribers ("Update", { { target, value } });
+    }
+
     std::string KPembraDeviceSimulator::KgetValue (const std::string& target) const
     {
         const std::lock_guard<std::mutex> lock (stateMutex);

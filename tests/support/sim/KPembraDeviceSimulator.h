@@ -124,6 +124,10 @@ namespace KTest
         void KsetValue (const std::string& target, const std::string& value);
         std::string KgetValue (const std::string& target) const;
 
+        /** A numeric value that changed on the unit itself (its front panel, a meter): kept,
+            and pushed at once as "Update" on every update connection subscribed to it. */
+        void KchangeValue (const std::string& target, const std::string& value);
+
         /** The file store: "GetFileInfo" answers the size and the hash text, "DeleteFile"
             removes a file ("Error" when there is none), "DownloadFile" and "UploadFile" move
             the chunk that the target's "[offset end size]" names, its data stuffed for the
