@@ -178,6 +178,16 @@ namespace
             return names.joinIntoString (", ");
         }
 
+        /** The error lines logged so far, but for the cache files a first start lacks. */
+        juce::String loggedFailures() const
+        {
+            juce::StringArray lines;
+            for (const auto& line : log.KgetMessages())
+                if (! line.containsIgnoreCase ("cache"))
+                    lines.add (line);
+            return lines.joinIntoString ("\n");
+        }
+
         /** What a text unit was asked, one line per request: its command word and target. */
         static juce::String requestsOf (const Text& unit)
         {
@@ -397,7 +407,7 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
     auto& ok = KConsoleGoOnlineDialog::KgetInstance()->KgetOkButton();
     KTest::Kclick (ok, ok.getLocalBounds().getCentre());
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return projectPanel().KgetOnlineSwitch().KisOnlineReady(); }, kLiveWaitMs))
-        << askedSoFar() << "\n" << requestsOf (*textUnits[0]) << "\n" << requestsOf (*textUnits[2]);
+        << askedSoFar() << "\n" << requestsOf (*textUnits[0]) << "\n" << loggedFailures();
     EXPECT_TRUE (projectPanel().KisOnline());
 
     // The processor's design reached its unit.
