@@ -64,7 +64,7 @@ TEST_F (LocalizedText, RowsOutsideATableGiveItsUnknownText)
 TEST_F (LocalizedText, TableSizesAreFixed)
 {
     EXPECT_EQ (1015, KUtility::kNumInterfaceTexts);
-    EXPECT_EQ (516, KUtility::kNumMessageTexts);
+    EXPECT_EQ (517, KUtility::kNumMessageTexts);
     EXPECT_EQ (231, KUtility::kNumShortTexts);
 }
 
