@@ -6,6 +6,7 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/tests/KConsoleFixture.h"
+#include "app/tests/KProjectWorkspace.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "devices/KBaseDevice.h"
 #include "discovery/KPhysicalDevice.h"
@@ -63,11 +64,14 @@ namespace
         const char* model;
         const char* name;
         juce::uint64 id;
+        const char* firmware = nullptr; ///< null: the simulator's own
     };
 
+    // The wall unit runs its model's current firmware: an older one would refuse the load, as
+    // it should.
     const LiveUnit kTextUnits[] = { { "QO-4080", "Stage Rack", 0x001DC1000A01ull },
                                     { "T4", "Lobby T4", 0x001DC1000A02ull },
-                                    { "JOV-IO-BT", "Bar Wall IO", 0x001DC1000A03ull } };
+                                    { "JOV-IO-BT", "Bar Wall IO", 0x001DC1000A03ull, "2.1.3" } };
     const LiveUnit kBinaryUnits[] = { { "CALVORIA-0202", "Foyer Calvoria", 0x001DC1000B01ull },
                                       { "CALPANEL-TOUCH7", "Foyer Touch", 0x001DC1000B02ull } };
 
@@ -79,15 +83,6 @@ namespace
         return bytes.joinIntoString ("-");
     }
 
-    /** The view of a model on an editor's canvas; null when it shows none. */
-    juce::Component* liveViewOf (KBaseEditor& editor, const KBaseObject* model)
-    {
-        for (int i = 0; i < editor.KgetNumChildren(); ++i)
-            if (auto* view = editor.KgetChild (i)->KasGUIComponent(); view != nullptr && view->KgetDataModel() == model)
-                return dynamic_cast<juce::Component*> (view);
-        return nullptr;
-    }
-
     class LiveSide : public KTest::KConsoleFixture
     {
     protected:
@@ -97,7 +92,8 @@ namespace
             if (! started)
                 return;
 
-            // The console's broadcasts reach every simulated unit, as on a network.
+            // A reply merely late on a loaded machine must not end a load, and a first read that
+            // fails is tried again soon.
             auto& net = network.KgetContext().settings;
             net.replyBudgetMs = 20000;
             net.connectWaitMs = 5000;
@@ -111,10 +107,8 @@ namespace
                 identity.mac = liveMACText (unit.id);
                 identity.model = unit.model;
                 identity.name = unit.name;
-                // The wall unit's firmware is its model's current one: an older one would
-                // refuse the load, as it should.
-                if (juce::String (unit.model) == "JOV-IO-BT")
-                    identity.version = "2.1.3";
+                if (unit.firmware != nullptr)
+                    identity.version = unit.firmware;
                 textUnits.push_back (std::make_unique<Text> ("127.0.0.1", net.textProtocolDiscoveryPort, identity));
             }
             for (const auto& unit : kBinaryUnits)
@@ -295,7 +289,7 @@ namespace
             processor in the project; the schematic's panel, or null. */
         KEditorPanel* openSchematicOf (KBaseDevice& processor)
         {
-            auto* view = liveViewOf (*projectPanel().KgetEditor(), dynamic_cast<KBaseObject*> (&processor));
+            auto* view = KWorkspaceTest::KviewOf (*projectPanel().KgetEditor(), dynamic_cast<KBaseObject*> (&processor));
             if (view == nullptr || ! view->isShowing())
                 return nullptr;
             KTest::KdoubleClick (*view, { view->getWidth() / 2, 8 });
@@ -317,7 +311,7 @@ namespace
             for (int i = 0; i < schematic.KgetNumChildren(); ++i)
             {
                 auto* module = dynamic_cast<KDSPCompilableComponent*> (schematic.KgetChild (i));
-                auto* view = module != nullptr ? liveViewOf (*schematicPanel.KgetEditor(), module) : nullptr;
+                auto* view = module != nullptr ? KWorkspaceTest::KviewOf (*schematicPanel.KgetEditor(), module) : nullptr;
                 if (view == nullptr || ! view->isShowing())
                     continue;
                 KTest::KdoubleClick (*view, view->getLocalBounds().getCentre());
@@ -346,6 +340,7 @@ namespace
         }
 
         KTest::KLogCapture log { K_LOG_ERROR };
+        // The console's broadcasts reach every simulated unit, as on a network.
         KTest::KServiceTestNetwork network { KTest::kLoopbackBroadcastAddress };
         std::vector<std::unique_ptr<Text>> textUnits;
         std::vector<std::unique_ptr<Binary>> binaryUnits;

@@ -813,18 +813,13 @@ namespace KTest
         // A netlist image: one 8192-byte block per DSP core, the 4096-byte Perm ID and Dynamic
         // ID sections, the 16384-byte action-trigger table, then the parameter text, records
         // "target:value" (a text value ends in a zero byte) closed by CR, or by ';' when
-        // another follows. A design starts from these initial values.
+        // another follows. A design starts from these initial values; a value set on the
+        // unit by its test stands for what the unit holds, and stays.
         const std::lock_guard<std::mutex> lock (stateMutex);
         const auto netlist = images.find ("/Dev/Netlist");
         const size_t textAt = (size_t) std::max (1, identity.dspCores) * 8192 + 24576;
         if (netlist == images.end() || netlist->second.size() <= textAt)
             return;
-
-        for (auto it = values.begin(); it != values.end();)
-        {
-            const auto prefix = it->first.substr (0, 5);
-            it = prefix == "/DSP/" || prefix == "/CTL/" || prefix == "/D_B/" ? values.erase (it) : std::next (it);
-        }
 
         const auto& image = netlist->second;
         size_t at = textAt;
@@ -837,7 +832,7 @@ namespace KTest
             auto value = image.substr (colon + 1, end - colon - 1);
             if (! value.empty() && value.back() == '\0')
                 value.pop_back();
-            values[image.substr (at, colon - at)] = value;
+            values.emplace (image.substr (at, colon - at), value);
             if (image[end] == kTextSimCR)
                 break;
             at = end + 1;

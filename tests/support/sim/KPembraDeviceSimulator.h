@@ -29,7 +29,8 @@ namespace KTest
         "KeepAlive" with its update port and status and "DevInfo" with its identity;
         "Set", "SetStr", "Upload", "ProjectGroup", "Run" and "Reset" with "Ok", "Error" or busy as set; value and file
         requests from its tables (see below); "Run /Dev/NetlistRun" starts the loaded
-        netlist's design, whose parameters then hold the netlist's initial values; other
+        netlist's design, whose parameters it holds no value for yet take the netlist's
+        initial values; other
         requests are recorded and not answered. Every request frame is recorded; scripted faults change
         the next answers.
 
@@ -251,8 +252,8 @@ namespace KTest
         bool kdescribeImage (const std::string& target, std::string& value) const;
         std::vector<std::pair<std::string, std::string>> klayOutReply (std::vector<std::pair<std::string, std::string>> segments) const;
         std::string kcurrentValueRecords() const; ///< with the state lock held
-        /** "Run /Dev/NetlistRun": the loaded netlist's design runs, its parameters at the
-            initial values the netlist carries, in place of the values of the design before. */
+        /** "Run /Dev/NetlistRun": the loaded netlist's design runs; its parameters that the
+            unit holds no value for yet take the initial values the netlist carries. */
         void krunLoadedNetlist();
         void kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& values);
         juce::String kipText() const;
