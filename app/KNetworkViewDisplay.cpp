@@ -60,8 +60,9 @@ KNetworkViewDisplay::KNetworkViewDisplay()
 
 KNetworkViewDisplay::~KNetworkViewDisplay()
 {
-    // The manager outlives the display: it must never call a display that is gone.
-    if (auto* manager = KPhysicalDeviceManager::KgetInstance())
+    // The manager must never call a display that is gone; one already deleted (the services'
+    // stop at exit deletes it) is not made again only to be left.
+    if (auto* manager = KPhysicalDeviceManager::KfindInstance())
     {
         manager->KremoveDeviceListener (this);
         manager->KremoveRemovalListener (this);

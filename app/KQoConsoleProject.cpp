@@ -274,6 +274,7 @@ bool KQoConsole::knewProject (const juce::Array<juce::uint64>& deviceIDs, juce::
 
     auto* manager = KPhysicalDeviceManager::KfindInstance();
     int placed = 0;
+    juce::StringArray leftOut;
     for (const auto deviceID : deviceIDs)
     {
         auto* found = manager != nullptr ? manager->KgetPhysicalDevice (deviceID) : nullptr;
@@ -281,7 +282,11 @@ bool KQoConsole::knewProject (const juce::Array<juce::uint64>& deviceIDs, juce::
             continue;
         auto device = makeProjectDevice (*found, *project, errorText);
         if (device == nullptr)
+        {
+            // The user picked it: a device that silently does not appear looks like a fault.
+            leftOut.add ("    " + found->KgetDeviceName() + " (" + found->KgetModelName() + ")\n");
             continue;
+        }
         if (auto* sizable = dynamic_cast<KSizableComponent*> (device.get()))
             sizable->KsetComponentPosition (kFirstDeviceX + kDeviceStepX * placed, kDeviceRowY);
         ++placed;
@@ -291,6 +296,9 @@ bool KQoConsole::knewProject (const juce::Array<juce::uint64>& deviceIDs, juce::
             container->KcreateDefaultChild();
         takeSchematicSetting (*found, *added);
     }
+
+    if (! leftOut.isEmpty())
+        errorText << KUtility::KgetLocalizedMessageText (kMessageDevicesLeftOut) << leftOut.joinIntoString ({});
 
     ksetUpProjectEditorPanel (KUtility::KgetLocalizedText (kTextNewProjectTitle), true);
     project->KsetModified (true);

@@ -78,6 +78,15 @@ KPhysicalDevice::KPhysicalDevice (KDeviceProxy* deviceProxy)
         proxy->addActionListener (this);
 }
 
+void KPhysicalDevice::KobjectInitialize()
+{
+    KNamedComponent::KobjectInitialize();
+
+    // A name that came with the proxy's first record sends no "name changed" message.
+    if (const auto reported = KgetDeviceName(); reported.isNotEmpty())
+        KsetName (reported);
+}
+
 KPhysicalDevice::~KPhysicalDevice()
 {
     statusListeners.Kcall ([this] (KPhysicalDeviceStatusListener& l) { l.KdeviceDestroyed (this); });

@@ -36,6 +36,11 @@ public:
         anything else is taken down, then stops listening to both proxies. */
     ~KPhysicalDevice() override;
 
+    /** The component's start values, then the name the proxy's device reported, when it
+        reported one: the name bar shows it from the device's first report on, not only
+        after a later report changes it. */
+    void KobjectInitialize() override;
+
     /** The proxies' action messages arrive here on the message thread. */
     void actionListenerCallback (const juce::String& message) override;
 

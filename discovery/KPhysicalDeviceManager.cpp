@@ -254,18 +254,26 @@ KPhysicalDeviceManager::~KPhysicalDeviceManager()
 //==============================================================================
 void KPhysicalDeviceManager::KstartListening (const KNetworkContext& context)
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
     for (auto* manager : physicalManagerProxyManagers())
     {
         manager->KaddProxyListener (this);
         manager->KaddProxyRemovalListener (this);
     }
 
+    const bool wasListening = listening;
+    if (wasListening)
+        if (auto* timer = timerContext.KfindTimerManager())
+            timer->KremoveTimerListener (this);
+
     timerContext = context;
     if (auto* timer = timerContext.KgetTimerManager())
         timer->KaddTimerListener (this);
     listening = true;
 
-    KreadDeviceListXML();
+    if (! wasListening)
+        KreadDeviceListXML();
 }
 
 void KPhysicalDeviceManager::KstopListening()

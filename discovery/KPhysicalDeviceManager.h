@@ -69,7 +69,9 @@ public:
 
     /** Joins both listener lists of the Dante (made when missing), Calvoria, Pembra, Varlink
         and Gallenta proxy managers and the context's network timer, then reads the
-        known-device file. Message thread. */
+        known-device file. A manager that listens already (the services started again) only
+        moves to the context's timer: its devices stay as they are, and the file is not read
+        again, which would mark every remembered device offline. Message thread. */
     void KstartListening (const KNetworkContext& context = {});
 
     /** Empties the announcement queue, leaves the proxy managers' lists and the timer, and

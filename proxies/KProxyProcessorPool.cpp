@@ -13,7 +13,8 @@ namespace
     // finds no pool rather than a new one that nobody releases.
     struct ProxyPoolSlot
     {
-        std::once_flag made;
+        std::mutex mutex;
+        bool made = false; ///< made, or released before its first use
         std::atomic<KProxyProcessorPool*> instance { nullptr };
     };
 
@@ -71,7 +72,15 @@ KProxyProcessorPool::~KProxyProcessorPool()
 KProxyProcessorPool* KProxyProcessorPool::KgetInstance()
 {
     auto& slot = proxyPoolSlot();
-    std::call_once (slot.made, [&slot] { slot.instance = new KProxyProcessorPool(); });
+    if (auto* instance = slot.instance.load())
+        return instance;
+
+    const std::lock_guard<std::mutex> guard (slot.mutex);
+    if (! slot.made)
+    {
+        slot.made = true;
+        slot.instance = new KProxyProcessorPool();
+    }
     return slot.instance.load();
 }
 
@@ -84,9 +93,21 @@ void KProxyProcessorPool::KreleaseInstance()
 {
     auto& slot = proxyPoolSlot();
 
-    // A pool released before its first use is never made afterwards either.
-    std::call_once (slot.made, [] {});
-    std::unique_ptr<KProxyProcessorPool> released (slot.instance.exchange (nullptr));
+    std::unique_ptr<KProxyProcessorPool> released;
+    {
+        // A pool released before its first use is never made afterwards either.
+        const std::lock_guard<std::mutex> guard (slot.mutex);
+        slot.made = true;
+        released.reset (slot.instance.exchange (nullptr));
+    }
+}
+
+void KProxyProcessorPool::KresetReleasedInstanceForTests()
+{
+    auto& slot = proxyPoolSlot();
+    const std::lock_guard<std::mutex> guard (slot.mutex);
+    if (slot.instance.load() == nullptr)
+        slot.made = false;
 }
 
 void KProxyProcessorPool::kjoinTimer()

@@ -47,6 +47,11 @@ public:
         after the proxies are gone. */
     static void KreleaseInstance();
 
+    /** Lets the next KgetInstance make a pool again after KreleaseInstance: for a test
+        process, whose next test starts a console of its own after an earlier one closed.
+        Nothing when a pool exists. */
+    static void KresetReleasedInstanceForTests();
+
     /** A processor from the free list, or a new one, marked busy and listed as handed out.
         The caller sets its command and starts it exactly once. Never null. */
     KProxyProcessor* KgetProxyProcessor();

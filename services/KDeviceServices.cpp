@@ -115,6 +115,49 @@ namespace
         each (KGallentaService::KgetInstance());
         each (KPembra3rdPartyControlService::KgetInstance());
     }
+
+    /** Stops, in order, the third DSP platform's thread and the Calvoria, Pembra, adapter,
+        3rd-party and generic-protocol services (servers, threads and clients; nothing happens
+        for what is not running), then takes the managers off the services' listeners. The
+        managers, their proxies and the discovered devices stay as they are. */
+    void servicesStopTransport()
+    {
+        // Its scans call the proxy managers: it stops before they leave its listeners.
+        KGallentaService::KgetInstance().KstopServiceThread();
+
+        auto& calvoria = KCalvoriaService::KgetInstance();
+        calvoria.KstopUDPServers();
+        calvoria.KstopServiceThread();
+        calvoria.KstopClients();
+
+        auto& pembra = KPembraService::KgetInstance();
+        pembra.KstopUDPServer();
+        pembra.KstopServiceThread();
+        pembra.KsetStarted (false);
+        pembra.KstopTCPClients();
+
+        auto& varlink = KVarlinkService::KgetInstance();
+        varlink.KstopUDPServer();
+        varlink.KstopServiceThread();
+        varlink.KstopUDPClient();
+
+        auto& thirdParty = K3rdPartyService::KgetInstance();
+        thirdParty.KstopServiceThread();
+        thirdParty.KstopClients();
+
+        auto& generic = KGenericDSPService::KgetInstance();
+        generic.KsetStopRequest (true);
+        generic.KstopAllGenericProtocolProcessing();
+        generic.KstopServiceThread();
+        generic.KstopClients();
+
+        KGallentaService::KgetInstance().KreleaseAdvertisedServiceList();
+
+        // The servers' delivery threads and the client connections walk the services'
+        // listener lists without a lock: the managers leave those lists only once the threads
+        // that walk them have ended.
+        servicesRemoveProxyManagers();
+    }
 }
 
 namespace KDeviceServices
@@ -134,9 +177,10 @@ namespace KDeviceServices
             return false;
         }
 
-        // A second start first takes the first one down: no thread may read the context
-        // while it changes.
-        KstopDeviceServices();
+        // A second start first takes the running services down: no thread may read the
+        // context while it changes. The managers stay: the views signed on to them before
+        // the services ran, and must keep hearing of the devices found from now on.
+        servicesStopTransport();
         servicesForEach ([&] (KDeviceService& service) { service.KsetNetworkContext (context); });
 
         juce::Array<int> failedPorts;
@@ -188,42 +232,8 @@ namespace KDeviceServices
 
     void KstopDeviceServices()
     {
-        // Its scans call the proxy managers: it stops before they leave its listeners.
-        KGallentaService::KgetInstance().KstopServiceThread();
-
-        auto& calvoria = KCalvoriaService::KgetInstance();
-        calvoria.KstopUDPServers();
-        calvoria.KstopServiceThread();
-        calvoria.KstopClients();
-
-        auto& pembra = KPembraService::KgetInstance();
-        pembra.KstopUDPServer();
-        pembra.KstopServiceThread();
-        pembra.KsetStarted (false);
-        pembra.KstopTCPClients();
-
-        auto& varlink = KVarlinkService::KgetInstance();
-        varlink.KstopUDPServer();
-        varlink.KstopServiceThread();
-        varlink.KstopUDPClient();
-
-        auto& thirdParty = K3rdPartyService::KgetInstance();
-        thirdParty.KstopServiceThread();
-        thirdParty.KstopClients();
-
-        auto& generic = KGenericDSPService::KgetInstance();
-        generic.KsetStopRequest (true);
-        generic.KstopAllGenericProtocolProcessing();
-        generic.KstopServiceThread();
-        generic.KstopClients();
-
+        servicesStopTransport();
         KPembra3rdPartyControlService::KgetInstance().KstopControlServer();
-        KGallentaService::KgetInstance().KreleaseAdvertisedServiceList();
-
-        // The servers' delivery threads and the client connections walk the services'
-        // listener lists without a lock: the managers leave those lists only once the threads
-        // that walk them have ended.
-        servicesRemoveProxyManagers();
 
         // The discovered devices listen to the proxies: they go first.
         if (auto* discovered = KPhysicalDeviceManager::KfindInstance())

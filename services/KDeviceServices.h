@@ -19,8 +19,10 @@ namespace KDeviceServices
         and starts that service's thread, which scans again at its period. A family whose
         ports could not all be bound gets one warning box listing them; the start goes on
         whatever the answer. The system device of the settings is the console's identity; a
-        start without one starts nothing. A second start replaces every object of the first.
-        True when the services were started. */
+        start without one starts nothing. A second start first stops the running services
+        and starts them again with the new context; the proxy managers and the
+        discovered-device manager made before it (the views sign on to them before the services
+        run) stay, with their listeners and devices. True when the services were started. */
     bool KstartDeviceServices (const KNetworkContext& context = {});
 
     /** Stops the third DSP platform's thread, takes the proxy managers off their services,

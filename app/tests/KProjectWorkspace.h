@@ -65,6 +65,16 @@ namespace KWorkspaceTest
         return top;
     }
 
+    /** The view of a model on a display's canvas (an editor's), as a component; null when
+        it shows none. */
+    inline juce::Component* KviewOf (KSelectableDisplay& display, const KBaseObject* model)
+    {
+        for (int i = 0; i < display.KgetNumChildren(); ++i)
+            if (auto* view = display.KgetChild (i)->KasGUIComponent(); view != nullptr && view->KgetDataModel() == model)
+                return dynamic_cast<juce::Component*> (view);
+        return nullptr;
+    }
+
     /** The views of a display that show a control, in child order. */
     inline std::vector<KGUIControlComponent*> KcontrolViewsOf (KSelectableDisplay& display)
     {

@@ -4,6 +4,7 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/tests/KConsoleFixture.h"
+#include "app/tests/KProjectWorkspace.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "dsp/KDSPParameterID.h"
 #include "model/KObjectFactory.h"
@@ -35,15 +36,6 @@
 namespace
 {
     constexpr int gesturesFeedbackSuppressorID = 71;   // its "Clear Filters" is an action
-
-    /** The view of a model on an editor's canvas; null when it shows none. */
-    juce::Component* gesturesViewOf (KBaseEditor& editor, const KBaseObject* model)
-    {
-        for (int i = 0; i < editor.KgetNumChildren(); ++i)
-            if (auto* view = editor.KgetChild (i)->KasGUIComponent(); view != nullptr && view->KgetDataModel() == model)
-                return dynamic_cast<juce::Component*> (view);
-        return nullptr;
-    }
 
     /** The module of that name on the schematic. */
     KDSPCompilableComponent* gesturesModuleNamed (const KSchematicContainer& schematic, const juce::String& name)
@@ -126,7 +118,7 @@ namespace
             auto* projectPanel = console().kgetProjectEditorPanel();
             ASSERT_NE (nullptr, projectPanel);
             KTest::KhandlePostedMessages();   // the overview lays its views out
-            auto* processorView = gesturesViewOf (*projectPanel->KgetEditor(), processor);
+            auto* processorView = KWorkspaceTest::KviewOf (*projectPanel->KgetEditor(), processor);
             ASSERT_TRUE (processorView != nullptr && processorView->isShowing());
             KTest::KdoubleClick (*processorView, { processorView->getWidth() / 2, 8 });
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] {
@@ -142,7 +134,7 @@ namespace
         {
             auto* module = gesturesModuleNamed (*schematic, moduleName);
             EXPECT_NE (nullptr, module) << moduleName;
-            auto* moduleView = module != nullptr ? gesturesViewOf (*schematicPanel->KgetEditor(), module) : nullptr;
+            auto* moduleView = module != nullptr ? KWorkspaceTest::KviewOf (*schematicPanel->KgetEditor(), module) : nullptr;
             EXPECT_NE (nullptr, moduleView) << moduleName;
             if (moduleView == nullptr)
                 return nullptr;

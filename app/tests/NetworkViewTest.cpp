@@ -919,18 +919,17 @@ namespace
             KreleaseCanvasResources();
         }
 
-        /** Starts the services with the platform's service waking at that period, then shows
-            the network view, as the console does. */
+        /** Shows the network view, then starts the services with the platform's service
+            waking at that period, in the console's order: the display signs on to the
+            discovered-device manager before the services run. */
         bool start (int periodMs)
         {
-            network.KgetContext().settings.gallentaServicePeriodMs = periodMs;
-            if (! KDeviceServices::KstartDeviceServices (network.KgetContext()))
-                return false;
             panel = std::make_unique<KNetworkViewPanel>();
             host.addAndMakeVisible (*panel);
             panel->setBounds (host.getLocalBounds());
             panel->KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
-            return true;
+            network.KgetContext().settings.gallentaServicePeriodMs = periodMs;
+            return KDeviceServices::KstartDeviceServices (network.KgetContext());
         }
 
         void advertise()

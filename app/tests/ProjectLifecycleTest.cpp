@@ -558,7 +558,12 @@ TEST_F (ProjectLifecycle, DevicesFoundOnTheNetworkBecomeAProjectInARow)
 
     console().KnewProjectFromDevicesRequest (selected);
 
-    EXPECT_TRUE (answerer->KgetRequests().empty());
+    // The two found devices that the project cannot stand for are named, with their models;
+    // the one no longer on the network is not.
+    ASSERT_EQ (1u, answerer->KgetRequests().size());
+    EXPECT_EQ ("These selected devices were left out of the new project: the project has no device of their family and model "
+               "to stand for them.\n\n    Other Platform (" + processorModel + ")\n    Console Unit (" + consoleModel + ")\n",
+               answerer->KgetRequests()[0].message);
     auto* project = console().kgetProject();
     ASSERT_NE (nullptr, project);
     EXPECT_TRUE (project->KisModified());
@@ -593,9 +598,9 @@ TEST_F (ProjectLifecycle, DevicesFoundOnTheNetworkBecomeAProjectInARow)
 
     // A second request while the project is open is refused.
     console().KnewProjectFromDevicesRequest (selected);
-    ASSERT_EQ (1u, answerer->KgetRequests().size());
+    ASSERT_EQ (2u, answerer->KgetRequests().size());
     EXPECT_EQ ("A project file is currently open. Please save and close the current project before creating a new one.",
-               answerer->KgetRequests()[0].message);
+               answerer->KgetRequests()[1].message);
     EXPECT_EQ (project, console().kgetProject());
 
     project->KsetModifiedWithChildren (false);

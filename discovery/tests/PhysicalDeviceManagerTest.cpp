@@ -417,6 +417,40 @@ TEST_F (PhysicalDeviceManagerWiring, EveryAnnouncedProxyBecomesTheRightDeviceOrA
     }
 }
 
+// A unit of the binary protocol reports its name once, with its first information: the name
+// bar of its tile must show it from then on, not the component's placeholder.
+TEST_F (PhysicalDeviceManagerWiring, ADeviceCarriesTheNameOfItsProxysFirstReport)
+{
+    struct Case
+    {
+        const char* name;
+        ManagerStep step;
+        const char* reported; ///< the name in the record when the proxy is announced
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "binary-protocol panel", { ManagerProxyKind::calvoriaMini, 0x30, kManagerHostMAC }, "Foyer Panel", "Foyer Panel" },
+        { "text-protocol processor", { ManagerProxyKind::pembraProcessor, 0x10, kManagerHostDanteMAC }, "Stage Rack", "Stage Rack" },
+        { "adapter", { ManagerProxyKind::adapter, 0x60 }, "Bar Serial", "Bar Serial" },
+        { "a heartbeat alone names nothing yet", { ManagerProxyKind::pembraProcessor, 0x11, "00-1D-C1-FF-FF-FE" }, "", "Name" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* proxy = makeProxy (c.step);
+        ASSERT_NE (nullptr, proxy);
+        proxy->KgetDeviceIDRecord()->KsetName (c.reported);
+        manager->KproxyAddedHandler (proxy);
+        deliverMessages();
+
+        auto* device = manager->KgetPhysicalDevice (c.step.id);
+        ASSERT_NE (nullptr, device);
+        EXPECT_EQ (juce::String (c.shown), device->KgetName());
+    }
+    EXPECT_EQ ("", log.KgetText());
+}
+
 TEST_F (PhysicalDeviceManagerWiring, UpdatesAreToldOnTheCallingThreadAndAdditionsLaterOnTheMessageThread)
 {
     runStep ({ ManagerProxyKind::danteModule, 0x20, kManagerHostDanteMAC });

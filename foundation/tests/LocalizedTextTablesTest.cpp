@@ -77,7 +77,7 @@ namespace
             { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts,
               { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } },
               { 0, 176, 265, 266, 267, 268, 569 } },
-            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 515 rows it
+            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 516 rows it
             // appended.
             { "message", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, KUtility::kNumMessageTexts,
               { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 } },
@@ -214,6 +214,8 @@ TEST_F (LocalizedTextTables, DialogMessagesInEnglish)
         { 514, "An object of the project is missing or cannot be read: " },
         { 515, "This processor is the project's master web interface: the project web interface is loaded to this "
                "device, which takes over this function for the project. There is nothing more to set here." },
+        { 516, "These selected devices were left out of the new project: the project has no device of their family and "
+               "model to stand for them.\n\n" },
     });
 }
 

@@ -1,5 +1,7 @@
 #include "discovery/KCalvoriaDeviceID.h"
 #include "discovery/KPembraDeviceID.h"
+#include "discovery/KPhysicalDevice.h"
+#include "discovery/KPhysicalDeviceListener.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "discovery/KVarlinkPhysicalDevice.h"
 #include "foundation/KLogger.h"
@@ -23,6 +25,8 @@
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
+#include "tests/support/sim/KVarlinkAdapterSimulator.h"
+#include "proxies/KVarlinkDeviceProxyManager.h"
 
 #include <gtest/gtest.h>
 
@@ -541,5 +545,64 @@ TEST_F (DeviceServicesTest, DiscoveredDevicesComeBackWithTheServicesAndGoBeforeT
     KDeviceServices::KstopDeviceServices();
     EXPECT_EQ (nullptr, KPhysicalDeviceManager::KfindInstance());
     EXPECT_TRUE (known.loadFileAsString().contains ("<DEVICE_VARLINK ID=\"2944896204801\"")) << "written back at the stop";
+    EXPECT_EQ ("", log.KgetText());
+}
+
+// The network view signs on to the discovered-device manager before the services start, and
+// a later restart (another network interface) must not cut it off: the manager it signed on
+// to is the one the services feed, before and after the restart.
+TEST_F (DeviceServicesTest, TheDiscoveredDevicesReachTheListenersThatSignedOnBeforeTheStartAndAfterARestart)
+{
+    struct Recorder : KPhysicalDeviceListener
+    {
+        void KphysicalDeviceAdded (KPhysicalDevice* device) override { added.push_back (device->KgetDeviceID()); }
+        void KphysicalDeviceRemoved (KPhysicalDevice* device) override { removed.push_back (device->KgetDeviceID()); }
+        void KphysicalDeviceUpdated (KPhysicalDevice*) override {}
+        bool wasAdded (juce::uint64 id) const { return std::find (added.begin(), added.end(), id) != added.end(); }
+        std::vector<juce::uint64> added, removed;
+    } recorder;
+
+    const KTest::KScopedCoreObjects coreObjects;
+    using Adapter = KTest::KVarlinkAdapterSimulator;
+    const auto idOf = [] (const Adapter::MAC& mac) { return KUtility::KconvertMACBytesToInt64 (mac.data()); };
+    const Adapter::MAC firstMAC { 0x02, 0xAD, 0xA9, 0x7E, 0x00, 0x41 }, laterMAC { 0x02, 0xAD, 0xA9, 0x7E, 0x00, 0x42 };
+    Adapter first (firstMAC, net().adapterPort), later (laterMAC, net().adapterPort);
+    ASSERT_TRUE (first.KisRunning() && later.KisRunning());
+    const juce::uint64 remembered = 2944896204801ull;
+    ASSERT_TRUE (log.KgetAppData().KgetAppDataFolder().getChildFile ("Devices.xml").replaceWithText (
+        "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"2944896204801\" NAME=\"ETH-232\" MODEL_NAME=\"ETH-232\"/></DEVICES></KELVAN>"));
+
+    // Signed on as the network view does when the console makes it, before the services run.
+    auto* manager = KPhysicalDeviceManager::KgetInstance();
+    manager->KaddDeviceListener (&recorder);
+    manager->KaddRemovalListener (&recorder);
+
+    // The adapter's discovery goes to the broadcast address: the first adapter's own.
+    net().broadcastAddress = first.KgetAddress();
+    ASSERT_TRUE (start());
+    EXPECT_EQ (manager, KPhysicalDeviceManager::KfindInstance()) << "the start keeps the manager the views signed on to";
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return recorder.wasAdded (remembered) && recorder.wasAdded (idOf (firstMAC)); }))
+        << "the remembered and the found adapter reach the listener";
+    auto* found = manager->KgetPhysicalDevice (idOf (firstMAC));
+    ASSERT_NE (nullptr, found);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return found->KisDeviceOnline(); }));
+    const auto* adapters = KVarlinkDeviceProxyManager::KgetInstance();
+
+    // Started again on another network, whose broadcast reaches the other adapter.
+    net().broadcastAddress = later.KgetAddress();
+    ASSERT_TRUE (start());
+    EXPECT_EQ (manager, KPhysicalDeviceManager::KfindInstance());
+    EXPECT_EQ (adapters, KVarlinkDeviceProxyManager::KgetInstance()) << "the proxy managers stay too";
+    EXPECT_EQ (found, manager->KgetPhysicalDevice (idOf (firstMAC))) << "the devices found stay";
+    EXPECT_TRUE (found->KisDeviceOnline()) << "the known-device file is not read again over the devices found";
+    EXPECT_TRUE (manager->KisListening (&recorder));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return recorder.wasAdded (idOf (laterMAC)); }))
+        << "a device found after the restart reaches the same listener";
+    EXPECT_EQ (3u, recorder.added.size()) << "each device told once";
+    EXPECT_TRUE (recorder.removed.empty());
+
+    manager->KremoveDeviceListener (&recorder);
+    manager->KremoveRemovalListener (&recorder);
+    KDeviceServices::KstopDeviceServices();
     EXPECT_EQ ("", log.KgetText());
 }

@@ -452,3 +452,45 @@ TEST (TextDeviceSimulator, ServesTheRecordsOfItsParametersAsItsCurrentValues)
     const auto expected = "\x1b" "Ok /Dev/CurrentValue:" + KTest::KPembraDeviceSimulator::KstuffBinary (records) + "\r";
     EXPECT_EQ (expected, simText (connection.Kreceive ((int) expected.size())));
 }
+
+// A unit that runs a loaded netlist holds a value for each of the design's parameters: those
+// it held stay, the others take the initial values the netlist's parameter text carries
+// (after one core block, the two ID sections and the action-trigger table). A value that
+// changes on the unit goes at once to the update connections subscribed to it.
+TEST (TextDeviceSimulator, ARunNetlistGivesItsParametersTheirValuesAndOwnChangesReachSubscribers)
+{
+    KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+    KTest::KPembraDeviceSimulator device ("127.0.0.1", console.KgetPort(), simTextIdentity());
+    ASSERT_TRUE (device.KisRunning());
+    device.KsetValue ("/DSP/Gain/1", "-12");
+
+    KTest::KTcpTestPeer connection (19150, device.KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+    const auto command = [&connection] (const std::string& frame)
+    {
+        ASSERT_TRUE (connection.Ksend (frame.data(), (int) frame.size()));
+        const std::string ok ("\x1bOk \r");
+        EXPECT_EQ (ok, simText (connection.Kreceive ((int) ok.size())));
+    };
+
+    // A run without a loaded netlist changes nothing.
+    command ("\x1bRun /Dev/NetlistRun:1\r");
+    EXPECT_EQ (std::string ("/DSP/Gain/1:-12\r"), device.KgetCurrentValueRecords());
+
+    std::string netlist (8192 + 24576, '\xFF');
+    netlist += std::string ("/DSP/Gain/1:-6;/DSP/Gain/2:3;/CTL/Mode:auto\0\r", 45);
+    command ("\x1bUpload /Dev/Netlist:" + KTest::KPembraDeviceSimulator::KstuffBinary (netlist) + "\r");
+    command ("\x1bRun /Dev/NetlistRun:1\r");
+    EXPECT_EQ (std::string ("/CTL/Mode:auto\0;/DSP/Gain/1:-12;/DSP/Gain/2:3\r", 46), device.KgetCurrentValueRecords());
+
+    KTest::KTcpTestPeer updates (19151, device.KgetAddress());
+    ASSERT_TRUE (updates.KisConnected());
+    const std::string subscribe ("\x1bSubscribe /DSP/Gain/2:\r");
+    ASSERT_TRUE (updates.Ksend (subscribe.data(), (int) subscribe.size()));
+    ASSERT_TRUE (device.KwaitForUpdatePortRequests (1));
+    device.KchangeValue ("/DSP/Gain/1", "0"); // not subscribed: nothing goes out
+    device.KchangeValue ("/DSP/Gain/2", "-4");
+    const std::string update ("\x1bUpdate /DSP/Gain/2:-4\r");
+    EXPECT_EQ (update, simText (updates.Kreceive ((int) update.size())));
+    EXPECT_EQ ("-4", device.KgetValue ("/DSP/Gain/2"));
+}

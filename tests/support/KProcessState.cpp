@@ -207,9 +207,11 @@ namespace KTest
         for (auto it = extensions().rbegin(); it != extensions().rend(); ++it)
             it->reset();
 
-        // Commands still running may use anything below.
+        // Commands still running may use anything below. A console that closed released the
+        // pool for good; the next test's console needs one again.
         if (auto* pool = KProxyProcessorPool::KfindInstance())
             pool->KreleaseProcessors (10000);
+        KProxyProcessorPool::KresetReleasedInstanceForTests();
 
         // Before the settings: the services hold their system device.
         KDeviceServices::KresetDeviceServices();

@@ -13,6 +13,9 @@
 //   targets=N                text devices hold the values of N targets "/DSP/PEMX/3/9/<i>/0/1"
 //   emptyDesign=1            binary devices run no design (their netlist and schematic
 //                            information says so) rather than announce one they cannot serve
+//   site=1                   in place of numbered units: a small mixed site (a QO-4080, a T4
+//                            and a JOV-IO-BT on the text protocol, a CALVORIA-0202 and a
+//                            CALPANEL-TOUCH7 on the binary protocol), each with its own name
 // It prints "ready" once every device is bound, then one line "first <id> <ns>" per device
 // with the steady clock's nanoseconds when its first heartbeat left, then "announced".
 
@@ -50,7 +53,8 @@ int main (int argc, char* argv[])
 {
     std::map<std::string, int> options { { "text", 0 }, { "binary", 0 }, { "textPort", 19153 }, { "binaryInfoPort", 10002 },
                                          { "binaryDevicePort", 10002 }, { "binaryCommandPort", 10001 }, { "heartbeatMs", 1000 },
-                                         { "seconds", 10 }, { "echo", 0 }, { "targets", 0 }, { "emptyDesign", 0 } };
+                                         { "seconds", 10 }, { "echo", 0 }, { "targets", 0 }, { "emptyDesign", 0 },
+                                         { "site", 0 } };
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument (argv[i]);
@@ -63,6 +67,17 @@ int main (int argc, char* argv[])
         options[argument.substr (0, equals)] = std::atoi (argument.c_str() + equals + 1);
     }
 
+    // The site's units: model, name and firmware (empty: the simulator's own).
+    struct SiteUnit { const char* model; const char* name; const char* version; };
+    const std::vector<SiteUnit> siteTexts { { "QO-4080", "Stage Rack", "" }, { "T4", "Lobby T4", "" }, { "JOV-IO-BT", "Bar Wall IO", "2.1.3" } };
+    const std::vector<SiteUnit> siteBinaries { { "CALVORIA-0202", "Foyer Calvoria", "" }, { "CALPANEL-TOUCH7", "Foyer Touch", "" } };
+    const bool site = options["site"] != 0;
+    if (site)
+    {
+        options["text"] = (int) siteTexts.size();
+        options["binary"] = (int) siteBinaries.size();
+    }
+
     int index = 0;
     std::vector<std::unique_ptr<Text>> texts;
     std::vector<juce::uint64> textIDs;
@@ -71,8 +86,10 @@ int main (int argc, char* argv[])
         Text::Identity identity;
         identity.mac = juce::String::formatted ("00-1D-C1-10-%02X-%02X", (index >> 8) & 0xFF, index & 0xFF);
         textIDs.push_back (simHostIDOf ({ 0x00, 0x1D, 0xC1, 0x10, (juce::uint8) ((index >> 8) & 0xFF), (juce::uint8) (index & 0xFF) }));
-        identity.model = "T4";
-        identity.name = "Text unit " + juce::String (i + 1);
+        identity.model = site ? siteTexts[(size_t) i].model : "T4";
+        identity.name = site ? juce::String (siteTexts[(size_t) i].name) : "Text unit " + juce::String (i + 1);
+        if (site && juce::String (siteTexts[(size_t) i].version).isNotEmpty())
+            identity.version = siteTexts[(size_t) i].version;
         texts.push_back (std::make_unique<Text> ("127.0.0.1", options["textPort"], identity));
         for (int t = 0; t < options["targets"]; ++t)
             texts.back()->KsetValue ("/DSP/PEMX/3/9/" + std::to_string (t) + "/0/1", "0");
@@ -84,8 +101,8 @@ int main (int argc, char* argv[])
     {
         Binary::Identity identity;
         identity.mac = { 0x00, 0x1D, 0xC1, 0x20, (juce::uint8) ((index >> 8) & 0xFF), (juce::uint8) (index & 0xFF) };
-        identity.model = "CALVORIA-0202";
-        identity.name = "Binary unit " + std::to_string (i + 1);
+        identity.model = site ? siteBinaries[(size_t) i].model : "CALVORIA-0202";
+        identity.name = site ? siteBinaries[(size_t) i].name : "Binary unit " + std::to_string (i + 1);
         binaryMACs.push_back (identity.mac);
         binaries.push_back (std::make_unique<Binary> (identity, Binary::Ports { options["binaryDevicePort"], options["binaryCommandPort"],
                                                                                 options["binaryInfoPort"], true }));

@@ -462,6 +462,12 @@ namespace KTest
         values[target] = value;
     }
 
+    void KPembraDeviceSimulator::KchangeValue (const std::string& target, const std::string& value)
+    {
+        KsetValue (target, value);
+        kpushToSubscribers ("Update", { { target, value } });
+    }
+
     std::string KPembraDeviceSimulator::KgetValue (const std::string& target) const
     {
         const std::lock_guard<std::mutex> lock (stateMutex);
@@ -617,6 +623,14 @@ namespace KTest
                 const std::lock_guard<std::mutex> lock (stateMutex);
                 images[segments[0].first] = raw;
             }
+            return false; // answered as every command is
+        }
+
+        if (word == "Run")
+        {
+            for (const auto& segment : segments)
+                if (segment.first == "/Dev/NetlistRun")
+                    krunLoadedNetlist();
             return false; // answered as every command is
         }
 
@@ -797,6 +811,37 @@ namespace KTest
             return true;
         }
         return false;
+    }
+
+    void KPembraDeviceSimulator::krunLoadedNetlist()
+    {
+        // A netlist image: one 8192-byte block per DSP core, the 4096-byte Perm ID and Dynamic
+        // ID sections, the 16384-byte action-trigger table, then the parameter text, records
+        // "target:value" (a text value ends in a zero byte) closed by CR, or by ';' when
+        // another follows. A design starts from these initial values; a value set on the
+        // unit by its test stands for what the unit holds, and stays.
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        const auto netlist = images.find ("/Dev/Netlist");
+        const size_t textAt = (size_t) std::max (1, identity.dspCores) * 8192 + 24576;
+        if (netlist == images.end() || netlist->second.size() <= textAt)
+            return;
+
+        const auto& image = netlist->second;
+        size_t at = textAt;
+        while (at < image.size() && image[at] == '/')
+        {
+            const auto colon = image.find (':', at);
+            const auto end = image.find_first_of (std::string (";") + kTextSimCR, colon == std::string::npos ? image.size() : colon);
+            if (colon == std::string::npos || end == std::string::npos)
+                break;
+            auto value = image.substr (colon + 1, end - colon - 1);
+            if (! value.empty() && value.back() == '\0')
+                value.pop_back();
+            values.emplace (image.substr (at, colon - at), value);
+            if (image[end] == kTextSimCR)
+                break;
+            at = end + 1;
+        }
     }
 
     std::string KPembraDeviceSimulator::kcurrentValueRecords() const

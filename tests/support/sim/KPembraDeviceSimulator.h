@@ -28,7 +28,10 @@ namespace KTest
         every period after KstartHeartBeats), and on the control port it reports it answers
         "KeepAlive" with its update port and status and "DevInfo" with its identity;
         "Set", "SetStr", "Upload", "ProjectGroup", "Run" and "Reset" with "Ok", "Error" or busy as set; value and file
-        requests from its tables (see below); other requests are recorded and not answered. Every request frame is recorded; scripted faults change
+        requests from its tables (see below); "Run /Dev/NetlistRun" starts the loaded
+        netlist's design, whose parameters it holds no value for yet take the netlist's
+        initial values; other
+        requests are recorded and not answered. Every request frame is recorded; scripted faults change
         the next answers.
 
         On the update port it keeps each connection's subscriptions ("Subscribe" and
@@ -48,6 +51,9 @@ namespace KTest
             juce::String subnetMask = "255.255.255.255";
             bool dhcp = false;
             int status = 0;
+            /** The DSP cores of its model: the netlist's parameter text follows one block of
+                each. */
+            int dspCores = 1;
             int controlPort = 19150;
             int updatePort = 19151;
             /** The card types its hardware codes for the cards fitted in its slots, by slot
@@ -123,6 +129,10 @@ namespace KTest
             the target. */
         void KsetValue (const std::string& target, const std::string& value);
         std::string KgetValue (const std::string& target) const;
+
+        /** A numeric value that changed on the unit itself (its front panel, a meter): kept,
+            and pushed at once as "Update" on every update connection subscribed to it. */
+        void KchangeValue (const std::string& target, const std::string& value);
 
         /** The file store: "GetFileInfo" answers the size and the hash text, "DeleteFile"
             removes a file ("Error" when there is none), "DownloadFile" and "UploadFile" move
@@ -247,6 +257,9 @@ namespace KTest
         bool kdescribeImage (const std::string& target, std::string& value) const;
         std::vector<std::pair<std::string, std::string>> klayOutReply (std::vector<std::pair<std::string, std::string>> segments) const;
         std::string kcurrentValueRecords() const; ///< with the state lock held
+        /** "Run /Dev/NetlistRun": the loaded netlist's design runs; its parameters that the
+            unit holds no value for yet take the initial values the netlist carries. */
+        void krunLoadedNetlist();
         void kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& values);
         juce::String kipText() const;
         bool krefusesTarget (const std::string& request) const;

@@ -1,0 +1,474 @@
+#include "app/KControlPanel.h"
+#include "app/KEditorPanel.h"
+#include "app/KNetworkViewDisplay.h"
+#include "app/KNetworkViewPanel.h"
+#include "app/KProjectEditorPanel.h"
+#include "app/KQoConsole.h"
+#include "app/KQoConsoleWindow.h"
+#include "app/tests/KConsoleFixture.h"
+#include "app/tests/KProjectWorkspace.h"
+#include "compiler/modules/KDSPCompilableComponent.h"
+#include "devices/KBaseDevice.h"
+#include "discovery/KPhysicalDevice.h"
+#include "dsp/KDSPKelvanParameterID.h"
+#include "discovery/KPhysicalDeviceManager.h"
+#include "foundation/KLogger.h"
+#include "model/KNamedComponent.h"
+#include "pages/KControlBaseComponent.h"
+#include "project/KProjectContainer.h"
+#include "project/KSchematicContainer.h"
+#include "proxies/KDeviceProxy.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KServiceTestNetwork.h"
+#include "tests/support/KSnapshot.h"
+#include "tests/support/KUserInput.h"
+#include "tests/support/sim/KCalvoriaDeviceSimulator.h"
+#include "tests/support/sim/KPembraDeviceSimulator.h"
+#include "tests/support/sim/KSimulatorSupport.h"
+#include "ui/controlviews/KControlSliderThumb.h"
+#include "ui/controlviews/KGUIControlComponent.h"
+#include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/devicetiles/KNVDeviceGUIComponent.h"
+#include "ui/dialogs/KConsoleGoOnlineDialog.h"
+#include "ui/editors/KBaseEditor.h"
+#include "ui/editors/KControlDisplay.h"
+#include "ui/widgets/KProjectTitleBar.h"
+#include "ui/widgets/KTitleBar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+// The live side as a user meets it: the console started as it starts, simulated units of both
+// protocols on the loopback network, their tiles, a project made from the selected tiles,
+// loaded to the units, a module's fader moved online, and back to design mode.
+namespace
+{
+    using Binary = KTest::KCalvoriaDeviceSimulator;
+    using Text = KTest::KPembraDeviceSimulator;
+
+    // Long enough for a loaded machine under the sanitizers; nothing here is meant to run out.
+    constexpr int kLiveWaitMs = 60000;
+
+    // A tile shows the reported name within this of the unit's first heartbeat.
+    constexpr double kTileDueMs = 5000.0;
+
+    constexpr int kTextHeartBeatMs = 250;
+
+    struct LiveUnit
+    {
+        const char* model;
+        const char* name;
+        juce::uint64 id;
+        const char* firmware = nullptr; ///< null: the simulator's own
+    };
+
+    // The wall unit runs its model's current firmware: an older one would refuse the load, as
+    // it should.
+    const LiveUnit kTextUnits[] = { { "QO-4080", "Stage Rack", 0x001DC1000A01ull },
+                                    { "T4", "Lobby T4", 0x001DC1000A02ull },
+                                    { "JOV-IO-BT", "Bar Wall IO", 0x001DC1000A03ull, "2.1.3" } };
+    const LiveUnit kBinaryUnits[] = { { "CALVORIA-0202", "Foyer Calvoria", 0x001DC1000B01ull },
+                                      { "CALPANEL-TOUCH7", "Foyer Touch", 0x001DC1000B02ull } };
+
+    juce::String liveMACText (juce::uint64 id)
+    {
+        juce::StringArray bytes;
+        for (int shift = 40; shift >= 0; shift -= 8)
+            bytes.add (juce::String::toHexString ((int) ((id >> shift) & 0xFF)).paddedLeft ('0', 2).toUpperCase());
+        return bytes.joinIntoString ("-");
+    }
+
+    class LiveSide : public KTest::KConsoleFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            KConsoleFixture::SetUp();
+            if (! started)
+                return;
+
+            // A reply merely late on a loaded machine must not end a load, and a first read that
+            // fails is tried again soon.
+            auto& net = network.KgetContext().settings;
+            net.replyBudgetMs = 20000;
+            net.connectWaitMs = 5000;
+            net.pembraOnlineReadRetryWaitMs = 100;
+            net.calvoriaOnlineReadRetryWaitMs = 100;
+            useAddresses ({ "127.0.0.1" }, network.KgetContext());
+
+            for (const auto& unit : kTextUnits)
+            {
+                Text::Identity identity;
+                identity.mac = liveMACText (unit.id);
+                identity.model = unit.model;
+                identity.name = unit.name;
+                if (unit.firmware != nullptr)
+                    identity.version = unit.firmware;
+                textUnits.push_back (std::make_unique<Text> ("127.0.0.1", net.textProtocolDiscoveryPort, identity));
+            }
+            for (const auto& unit : kBinaryUnits)
+            {
+                Binary::Identity identity;
+                for (int b = 0; b < 6; ++b)
+                    identity.mac[(size_t) b] = (juce::uint8) (unit.id >> (40 - 8 * b));
+                identity.model = unit.model;
+                identity.name = unit.name;
+                binaryUnits.push_back (std::make_unique<Binary> (identity, Binary::Ports { net.binaryProtocolDeviceUDPPort,
+                                                                                           net.binaryProtocolCommandPort,
+                                                                                           net.binaryProtocolInfoPort, true }));
+            }
+        }
+
+        void TearDown() override
+        {
+            if (window != nullptr && console().kgetProject() != nullptr)
+                console().kgetProject()->KsetModifiedWithChildren (false);
+            for (auto& unit : textUnits)
+                unit->KstopHeartBeats();
+            KConsoleFixture::TearDown();
+        }
+
+        bool unitsRunning() const
+        {
+            for (const auto& unit : textUnits)
+                if (! unit->KisRunning())
+                    return false;
+            for (const auto& unit : binaryUnits)
+                if (! unit->KisRunning())
+                    return false;
+            return true;
+        }
+
+        KNetworkViewDisplay& display() const { return *console().kgetNetworkViewPanel()->KgetNetworkViewDisplay(); }
+
+        /** The tile of the device, or null. */
+        KNVDeviceGUIComponent* tileOf (juce::uint64 id) const
+        {
+            for (int i = 0; i < display().KgetNumChildren(); ++i)
+                if (auto* tile = dynamic_cast<KNVDeviceGUIComponent*> (display().KgetChild (i)))
+                    if (auto* device = tile->KgetPhysicalDevice(); device != nullptr && device->KgetDeviceID() == id)
+                        return tile;
+            return nullptr;
+        }
+
+        /** The name the tile's name bar shows: that of its model, the discovered device. */
+        juce::String nameOnTile (juce::uint64 id) const
+        {
+            auto* tile = tileOf (id);
+            auto* device = tile != nullptr ? tile->KgetPhysicalDevice() : nullptr;
+            return device != nullptr ? device->KgetName() : juce::String();
+        }
+
+        juce::String shownNames() const
+        {
+            juce::StringArray names;
+            for (const auto& unit : everyUnit())
+                names.add (juce::String (unit.model) + ": " + (tileOf (unit.id) != nullptr ? "\"" + nameOnTile (unit.id) + "\"" : "no tile"));
+            return names.joinIntoString (", ");
+        }
+
+        /** The error lines logged so far, but for the cache files a first start lacks. */
+        juce::String loggedFailures() const
+        {
+            juce::StringArray lines;
+            for (const auto& line : log.KgetMessages())
+                if (! line.containsIgnoreCase ("cache"))
+                    lines.add (line);
+            return lines.joinIntoString ("\n");
+        }
+
+        /** What a text unit was asked, one line per request: its command word and target. */
+        static juce::String requestsOf (const Text& unit)
+        {
+            juce::StringArray lines;
+            for (const auto& request : unit.KgetRequests())
+                lines.add (juce::String (request.substr (1, std::min<size_t> (60, request.size() - 1))).upToFirstOccurrenceOf ("\r", false, false)
+                               .replaceCharacter ('\0', ' '));
+            return lines.joinIntoString ("\n");
+        }
+
+        static std::vector<LiveUnit> everyUnit()
+        {
+            std::vector<LiveUnit> units (std::begin (kTextUnits), std::end (kTextUnits));
+            units.insert (units.end(), std::begin (kBinaryUnits), std::end (kBinaryUnits));
+            return units;
+        }
+
+        /** The units start beating and each one's tile is waited for: every tile must show the
+            unit's name within the due time of its first heartbeat (the binary-protocol units
+            answer the console's discovery broadcast at its start). */
+        void seeEveryTile()
+        {
+            const auto firstBeat = juce::Time::getMillisecondCounterHiRes();
+            for (auto& unit : textUnits)
+                unit->KstartHeartBeats (kTextHeartBeatMs);
+
+            std::map<juce::uint64, double> namedAt;
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] {
+                for (const auto& unit : everyUnit())
+                    if (namedAt.count (unit.id) == 0 && nameOnTile (unit.id) == unit.name)
+                        namedAt[unit.id] = juce::Time::getMillisecondCounterHiRes();
+                return namedAt.size() == everyUnit().size();
+            }, kLiveWaitMs)) << shownNames();
+            for (const auto& unit : everyUnit())
+            {
+                SCOPED_TRACE (unit.model);
+                EXPECT_LT (namedAt[unit.id] - firstBeat, kTileDueMs);
+                auto* tile = tileOf (unit.id);
+                ASSERT_NE (nullptr, tile);
+                EXPECT_TRUE (tile->isShowing());
+            }
+        }
+
+        /** A point of the tile where the tile itself, not one of its buttons or marks, takes
+            the click. */
+        static juce::Point<int> bareSpotOf (juce::Component& tile)
+        {
+            for (int y = 4; y < tile.getHeight(); y += 6)
+                for (int x = 4; x < tile.getWidth(); x += 6)
+                    if (tile.getComponentAt (x, y) == &tile)
+                        return { x, y };
+            return tile.getLocalBounds().getCentre();
+        }
+
+        juce::String askedSoFar() const
+        {
+            juce::StringArray asked;
+            for (const auto& request : answerer->KgetRequests())
+                asked.add (request.title + ": " + request.message);
+            return asked.joinIntoString ("\n");
+        }
+
+        /** Clicks the first tile and Ctrl-clicks every other, as a user selects them all. */
+        void selectEveryTile()
+        {
+            bool first = true;
+            for (const auto& unit : everyUnit())
+            {
+                auto* tile = tileOf (unit.id);
+                ASSERT_NE (nullptr, tile);
+                KTest::Kclick (*tile, bareSpotOf (*tile), first ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
+                                      : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+                first = false;
+            }
+            juce::Array<juce::uint64> selected;
+            display().KgetSelectedDeviceIDs (selected);
+            ASSERT_EQ ((int) everyUnit().size(), selected.size());
+        }
+
+        /** The project's devices by the name they were given. */
+        std::map<juce::String, KBaseDevice*> projectDevices() const
+        {
+            std::map<juce::String, KBaseDevice*> devices;
+            auto* project = console().kgetProject();
+            for (int i = 0; project != nullptr && i < project->KgetNumChildren(); ++i)
+                if (auto* device = dynamic_cast<KBaseDevice*> (project->KgetChild (i)))
+                    if (auto* named = dynamic_cast<KNamedComponent*> (device))
+                        devices[named->KgetName()] = device;
+            return devices;
+        }
+
+        KProjectEditorPanel& projectPanel() const { return *console().kgetProjectEditorPanel(); }
+
+        void clickModeButton()
+        {
+            auto* button = dynamic_cast<juce::Button*> (projectPanel().KgetProjectTitleBar()->findChildWithID ("mode"));
+            ASSERT_NE (nullptr, button);
+            ASSERT_TRUE (button->isShowing());
+            KTest::Kclick (*button, button->getLocalBounds().getCentre());
+        }
+
+        static bool loadDialogShown() { return KConsoleGoOnlineDialog::KgetInstance()->isShowing(); }
+
+        /** Opens the processor's schematic as the user does, with a double-click on the
+            processor in the project; the schematic's panel, or null. */
+        KEditorPanel* openSchematicOf (KBaseDevice& processor)
+        {
+            auto* view = KWorkspaceTest::KviewOf (*projectPanel().KgetEditor(), dynamic_cast<KBaseObject*> (&processor));
+            if (view == nullptr || ! view->isShowing())
+                return nullptr;
+            KTest::KdoubleClick (*view, { view->getWidth() / 2, 8 });
+            KEditorPanel* panel = nullptr;
+            const auto key = dynamic_cast<KComponent&> (processor).KgetComponentID();
+            KTest::KpumpMessagesUntil ([&] {
+                panel = dynamic_cast<KEditorPanel*> (projectPanel().KgetChildEditorPanel (key));
+                return panel != nullptr && panel->isShowing();
+            });
+            if (panel != nullptr)
+                panel->KsetPanelBounds (0, 0, 1300, 850);
+            return panel;
+        }
+
+        /** Opens each module's panel with a double-click on the module until one shows a
+            fader the user can take hold of: that fader's view, or null. */
+        KGUIControlDialComponent* openAFader (KEditorPanel& schematicPanel, KSchematicContainer& schematic)
+        {
+            for (int i = 0; i < schematic.KgetNumChildren(); ++i)
+            {
+                auto* module = dynamic_cast<KDSPCompilableComponent*> (schematic.KgetChild (i));
+                auto* view = module != nullptr ? KWorkspaceTest::KviewOf (*schematicPanel.KgetEditor(), module) : nullptr;
+                if (view == nullptr || ! view->isShowing())
+                    continue;
+                KTest::KdoubleClick (*view, view->getLocalBounds().getCentre());
+                KControlPanel* panel = nullptr;
+                KTest::KpumpMessagesUntil ([&] {
+                    panel = schematicPanel.KgetModuleControlPanel (module->KgetComponentID());
+                    return panel != nullptr && panel->isShowing();
+                });
+                auto* display = panel != nullptr ? panel->KgetDisplay() : nullptr;
+                for (int c = 0; display != nullptr && c < display->KgetNumChildren(); ++c)
+                    if (auto* dial = dynamic_cast<KGUIControlDialComponent*> (display->KgetChild (c)->KasGUIComponent()))
+                        if (auto* thumb = dial->KgetMainThumb(); thumb != nullptr && thumb->isShowing()
+                                                                && dynamic_cast<KDSPKelvanParameterID*> (dial->KgetControl()->KgetFirstDSPParameterID()) != nullptr)
+                            return dial;
+            }
+            return nullptr;
+        }
+
+        /** Whether the unit was asked to set the target (to any value). */
+        static bool wasSet (const Text& unit, const juce::String& target)
+        {
+            for (const auto& request : unit.KgetRequests())
+                if (Text::KcommandWordOf (request) == "Set" && request.find (" " + target.toStdString() + ":") != std::string::npos)
+                    return true;
+            return false;
+        }
+
+        KTest::KLogCapture log { K_LOG_ERROR };
+        // The console's broadcasts reach every simulated unit, as on a network.
+        KTest::KServiceTestNetwork network { KTest::kLoopbackBroadcastAddress };
+        std::vector<std::unique_ptr<Text>> textUnits;
+        std::vector<std::unique_ptr<Binary>> binaryUnits;
+    };
+}
+
+TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
+{
+    ASSERT_TRUE (unitsRunning());
+    startConsole();
+    window->setSize (1600, 1000);
+    ASSERT_EQ (KQoConsole::kViewNetwork, console().kgetViewMode());
+
+    // Every unit's tile, with its name.
+    seeEveryTile();
+    KTest::KwriteSnapshot (*window, "live-network-view-tiles");
+
+    // New Project from every tile: the project holds a device for each unit it can stand for,
+    // named and mapped as the unit, and the user is told which were left out.
+    selectEveryTile();
+    ASSERT_TRUE (console().kgetNetworkViewPanel()->KgetNewProjectButton().isEnabled());
+    auto& newProject = console().kgetNetworkViewPanel()->KgetNewProjectButton();
+    KTest::Kclick (newProject, newProject.getLocalBounds().getCentre());
+    ASSERT_NE (nullptr, console().kgetProject());
+    EXPECT_EQ (KQoConsole::kViewProject, console().kgetViewMode());
+
+    const auto devices = projectDevices();
+    juce::StringArray leftOut;
+    for (const auto& unit : everyUnit())
+    {
+        SCOPED_TRACE (unit.name);
+        const auto placed = devices.find (unit.name);
+        if (placed == devices.end())
+        {
+            leftOut.add (juce::String ("    ") + unit.name + " (" + unit.model + ")");
+            continue;
+        }
+        EXPECT_EQ (unit.id, placed->second->KgetMappedDeviceID());
+    }
+    // The project's devices stand for the first family's units; a T4 is not one of its
+    // processors here, and the second family's units have no project device of that family.
+    EXPECT_EQ (juce::StringArray ({ "    Lobby T4 (T4)", "    Foyer Calvoria (CALVORIA-0202)", "    Foyer Touch (CALPANEL-TOUCH7)" }),
+               leftOut);
+    ASSERT_EQ (1u, answerer->KgetRequests().size());
+    EXPECT_EQ ("These selected devices were left out of the new project: the project has no device of their family and model "
+               "to stand for them.\n\n" + leftOut.joinIntoString ("\n") + "\n",
+               answerer->KgetRequests()[0].message);
+    KTest::KwriteSnapshot (*window, "live-new-project");
+
+    // Load Design: the mode button asks to save the new project first, then the load dialog
+    // opens; its Ok loads the units, which the panel watches until every one is online.
+    const auto saved = log.KgetAppData().KgetHome().getChildFile ("Live Site.pjxml");
+    answerer->KaddAnswer (0);                           // save the new changes
+    answerer->KaddAnswer (0, saved.getFullPathName());  // as this file
+    clickModeButton();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return loadDialogShown(); }, kLiveWaitMs)) << askedSoFar();
+    EXPECT_TRUE (saved.existsAsFile());
+    KTest::KwriteSnapshot (*KConsoleGoOnlineDialog::KgetInstance(), "live-load-dialog");
+    auto& ok = KConsoleGoOnlineDialog::KgetInstance()->KgetOkButton();
+    KTest::Kclick (ok, ok.getLocalBounds().getCentre());
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return projectPanel().KgetOnlineSwitch().KisOnlineReady(); }, kLiveWaitMs))
+        << askedSoFar() << "\n" << requestsOf (*textUnits[0]) << "\n" << loggedFailures();
+    EXPECT_TRUE (projectPanel().KisOnline());
+
+    // The processor's design reached its unit.
+    auto& processorUnit = *textUnits[0];
+    const auto requests = processorUnit.KgetRequests();
+    EXPECT_TRUE (std::any_of (requests.begin(), requests.end(), [] (const std::string& r) {
+        return Text::KcommandWordOf (r) == "Upload" && r.find ("/Dev/Netlist") != std::string::npos;
+    })) << "the processor's netlist was uploaded";
+    KTest::KwriteSnapshot (*window, "live-online");
+
+    // Online, a fader of one of the processor's module panels, dragged with the mouse,
+    // reaches the unit as a parameter write.
+    auto* processor = devices.at ("Stage Rack");
+    auto* schematicPanel = openSchematicOf (*processor);
+    ASSERT_NE (nullptr, schematicPanel);
+    auto* schematic = dynamic_cast<KSchematicContainer*> (dynamic_cast<KEditorPanel*> (schematicPanel)->KgetEditor()->KgetBoundContainer());
+    ASSERT_NE (nullptr, schematic);
+    auto* fader = openAFader (*schematicPanel, *schematic);
+    ASSERT_NE (nullptr, fader) << "a module panel with a fader";
+    auto* control = fader->KgetControl();
+    const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([control] { return control->KisEnabled(); }, kLiveWaitMs))
+        << "the fader is live once the unit's current value came: " << target;
+    KTest::KwriteSnapshot (*window, "live-module-panel");
+
+    auto* thumb = fader->KgetMainThumb();
+    const auto grip = thumb->getLocalBounds().getCentre();
+    const int before = control->KgetRawValue();
+    const auto initial = processorUnit.KgetValue (target.toStdString());
+    KTest::KmouseDown (*thumb, grip);
+    KTest::KmouseDrag (*thumb, grip + juce::Point<int> (1, -1));
+    KTest::KmouseDrag (*thumb, grip + juce::Point<int> (40, -40));
+    KTest::KmouseUp (*thumb, grip + juce::Point<int> (40, -40));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return wasSet (processorUnit, target); }, kLiveWaitMs))
+        << target << " moved from " << before << " to " << control->KgetRawValue() << "\n" << requestsOf (processorUnit);
+
+    ASSERT_NE (before, control->KgetRawValue());
+    ASSERT_NE (initial, processorUnit.KgetValue (target.toStdString())) << "the unit holds the value written";
+
+    // A value the unit reports shows on the panel: an indicator of the same module, which
+    // the panel subscribed to on the unit, as the unit's own state changes.
+    KGUIControlComponent* indicator = nullptr;
+    juce::String indicatorTarget;
+    const auto subscribed = processorUnit.KgetSubscriptions();
+    auto& panelDisplay = *fader->getParentComponent();
+    for (int c = 0; indicator == nullptr && c < panelDisplay.getNumChildComponents(); ++c)
+        if (auto* view = dynamic_cast<KGUIControlComponent*> (panelDisplay.getChildComponent (c)))
+            if (auto* id = dynamic_cast<KDSPKelvanParameterID*> (view->KgetControl()->KgetFirstDSPParameterID()))
+                if (std::find (subscribed.begin(), subscribed.end(), id->KgetTargetPath().toStdString()) != subscribed.end())
+                {
+                    indicator = view;
+                    indicatorTarget = id->KgetTargetPath();
+                }
+    ASSERT_NE (nullptr, indicator) << "a control of the module that the unit reports on its own";
+    const auto shown = [indicator] { return indicator->KgetControl()->KgetRawValue(); };
+    for (const char* state : { "1", "0" })
+    {
+        processorUnit.KchangeValue (indicatorTarget.toStdString(), state);
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return shown() == juce::String (state).getIntValue(); }, kLiveWaitMs))
+            << indicatorTarget << " at " << state << " shows " << shown();
+    }
+    KTest::KwriteSnapshot (*window, "live-module-panel-moved");
+
+    // Back to design mode, the run-time values discarded.
+    answerer->KaddAnswer (1);
+    clickModeButton();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! projectPanel().KisOnline(); }, kLiveWaitMs));
+    EXPECT_FALSE (projectPanel().KgetProjectTitleBar()->KisOnline());
+}
