@@ -5,6 +5,7 @@
 #include "definitions/KParameterDefinition.h"
 #include "devices/KBaseDevice.h"
 #include "dsp/KDSPParameterID.h"
+#include "foundation/KLogger.h"
 #include "model/KNamedComponent.h"
 #include "pages/KControlBaseComponent.h"
 #include "project/KProjectContainer.h"
