@@ -345,6 +345,14 @@ bool KCalvoriaPhysicalDevice::KrequestRTClock()
     return calvoriaProxyOf (*this) != nullptr && krunRemoteCommand (KCalvoriaDeviceProxy::kClockSyncCommand);
 }
 
+bool KCalvoriaPhysicalDevice::KrequestRTClockThenReset()
+{
+    auto* family = calvoriaProxyOf (*this);
+    return family != nullptr
+        && family->KprocessRemoteCommandsInOrder (KBaseProxy::kQueuedMode, { { KCalvoriaDeviceProxy::kClockSyncCommand, {} },
+                                                                             { KCalvoriaDeviceProxy::kResetCommand, {} } });
+}
+
 //==============================================================================
 std::optional<KIPv4Bytes> KCalvoriaPhysicalDevice::KgetDNSAddress() const
 {

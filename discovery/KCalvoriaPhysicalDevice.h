@@ -91,6 +91,11 @@ public:
     bool KrequestSimpleCPUCommand();
     bool KrequestRTClock();
 
+    /** The clock set (code 25) and then the reset (code 0), run one after the other on one
+        processor thread: the device takes a new clock only at its next start, so a reset that
+        overtook the clock set would restart it with its old clock. */
+    bool KrequestRTClockThenReset();
+
     // --- accessors ---
 
     /** DNS_IP of the proxy's record; null without a proxy of the family. */
