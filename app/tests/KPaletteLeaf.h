@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
