@@ -28,7 +28,9 @@ namespace
     // Dialog message rows of the firmware work.
     constexpr int kCalvoriaOfflineRow = 210;
     constexpr int kCalvoriaLoadErrorRow = 214;
+    constexpr int kCalvoriaNoFirmwareImageRow = 298;
     constexpr int kCalvoriaNotSupportedRow = 327;
+    constexpr int kCalvoriaUnreadableFileRow = 395;
 
     // The boot ID of images built for any device of the family; USB type 1 re-stamps them.
     constexpr juce::uint16 kCalvoriaGeneralBootID = 0x4040;
@@ -173,6 +175,27 @@ void KCalvoriaPhysicalDevice::ksetFirmwareImage (KKelvanFirmware* image)
     firmwareImage = image;
 }
 
+bool KCalvoriaPhysicalDevice::krefuseFirmware (int row, juce::String& message)
+{
+    ksetFirmwareImage (nullptr);
+    message = kmessage (row);
+    return false;
+}
+
+bool KCalvoriaPhysicalDevice::krefuseFirmwareFile (const juce::File& file, const juce::String& loadMessage, juce::String& message)
+{
+    if (loadMessage.isNotEmpty())
+    {
+        ksetFirmwareImage (nullptr);
+        message = loadMessage;
+        return false;
+    }
+
+    // The readers say nothing when the bytes cannot be read or hold no image they know.
+    const bool readable = juce::FileInputStream (file).openedOk();
+    return krefuseFirmware (readable ? kCalvoriaNoFirmwareImageRow : kCalvoriaUnreadableFileRow, message);
+}
+
 bool KCalvoriaPhysicalDevice::ksendFirmwareImage (int code, juce::String& message)
 {
     if (krunRemoteCommand (code, { juce::var (firmwareImage.get()) }))
@@ -197,16 +220,16 @@ bool KCalvoriaPhysicalDevice::KloadDeviceFirmware (int kind, int, const juce::Fi
         return false;
 
     ksetFirmwareImage (new KKelvanFirmware());
-    if (! firmwareImage->KloadFirmwareFile (kind, file, message))
-    {
-        ksetFirmwareImage (nullptr);
-        return false;
-    }
+    juce::String loadMessage;
+    if (! firmwareImage->KloadFirmwareFile (kind, file, loadMessage))
+        return krefuseFirmwareFile (file, loadMessage, message);
 
     if (kind == KCalvoriaDeviceProxy::kFirmwareImageKind)
     {
         const auto bootID = KgetBootID();
-        if (bootID == 0 || ! firmwareImage->KvalidateFirmwareType (bootID, 0, message))
+        if (bootID == 0)
+            return krefuseFirmware (kCalvoriaLoadErrorRow, message);
+        if (! firmwareImage->KvalidateFirmwareType (bootID, 0, message))
         {
             ksetFirmwareImage (nullptr);
             return false;
@@ -232,11 +255,11 @@ bool KCalvoriaPhysicalDevice::KloadDeviceUSBFirmware (int type, const juce::Stri
 
     ksetFirmwareImage (new KKelvanFirmware());
     const auto bootID = KgetBootID();
-    if (bootID == 0 || ! firmwareImage->KloadFirmwareFile (KCalvoriaDeviceProxy::kFirmwareImageKind, file, message))
-    {
-        ksetFirmwareImage (nullptr);
-        return false;
-    }
+    if (bootID == 0)
+        return krefuseFirmware (kCalvoriaLoadErrorRow, message);
+    juce::String loadMessage;
+    if (! firmwareImage->KloadFirmwareFile (KCalvoriaDeviceProxy::kFirmwareImageKind, file, loadMessage))
+        return krefuseFirmwareFile (file, loadMessage, message);
 
     firmwareImage->KsetFirmwareName (name);
 
@@ -343,6 +366,14 @@ bool KCalvoriaPhysicalDevice::KrequestSimpleCPUCommand()
 bool KCalvoriaPhysicalDevice::KrequestRTClock()
 {
     return calvoriaProxyOf (*this) != nullptr && krunRemoteCommand (KCalvoriaDeviceProxy::kClockSyncCommand);
+}
+
+bool KCalvoriaPhysicalDevice::KrequestRTClockThenReset()
+{
+    auto* family = calvoriaProxyOf (*this);
+    return family != nullptr
+        && family->KprocessRemoteCommandsInOrder (KBaseProxy::kQueuedMode, { { KCalvoriaDeviceProxy::kClockSyncCommand, {} },
+                                                                             { KCalvoriaDeviceProxy::kResetCommand, {} } });
 }
 
 //==============================================================================

@@ -56,7 +56,9 @@ public:
     /** Loads a firmware image of the kind from the file, tests it and hands it to the proxy
         for a network upload (remote command 23). Needs an online proxy of the family (else
         message 210); a kind-1 image must carry the device's boot ID. A failed load or test
-        drops the image; a command that cannot start gives message 214. */
+        drops the image and names its reason (the firmware operations of the devices answer
+        false without a message only without a proxy of the family); a command that cannot
+        start gives message 214. */
     virtual bool KloadDeviceFirmware (int kind, int upgradeType, const juce::File& file, juce::String& message);
 
     /** Network recovery: not offered by the family (message 327, false). */
@@ -90,6 +92,11 @@ public:
     bool KrequestNetworkTestReset();
     bool KrequestSimpleCPUCommand();
     bool KrequestRTClock();
+
+    /** The clock set (code 25) and then the reset (code 0), run one after the other on one
+        processor thread: the device takes a new clock only at its next start, so a reset that
+        overtook the clock set would restart it with its old clock. */
+    bool KrequestRTClockThenReset();
 
     // --- accessors ---
 
@@ -141,6 +148,15 @@ protected:
 
     /** Hands the stored image over as remote command code; message 214 when it cannot start. */
     bool ksendFirmwareImage (int code, juce::String& message);
+
+    /** A refused firmware operation: drops the stored image, the message becomes the row's
+        text, false. */
+    bool krefuseFirmware (int row, juce::String& message);
+
+    /** A firmware file that an image reader refused: drops the stored image and answers false
+        with the reader's message, or, when it gave none, 395 for a file that cannot be read
+        and 298 for one that holds no firmware image the reader knows. */
+    bool krefuseFirmwareFile (const juce::File& file, const juce::String& loadMessage, juce::String& message);
 
     /** True when the proxy is online; otherwise message 210 and false. */
     bool kcheckOnline (juce::String& message) const;

@@ -42,7 +42,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraControlPhysicalDevice)
 };
 
-/** A discovered Tapview touch panel; it takes panel application packages (kind 3) only. */
+/** A discovered Tapview touch panel; it takes panel application packages (kind 3) only
+    (another kind: message 327). */
 class KTapviewPhysicalDevice : public KPembraPhysicalDevice
 {
 public:

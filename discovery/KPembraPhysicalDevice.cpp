@@ -25,6 +25,7 @@ namespace
     constexpr int kPembraComponentRefusedRow = 441;
     constexpr int kPembraFirmwareTooOldRow = 442;
     constexpr int kPembraMainBoardTooOldRow = 443;
+    constexpr int kPembraNotSupportedRow = 327;
 
     constexpr int kPembraKind = KKelvanFirmware::kPembraFirmwareKind;
     constexpr int kHollinRecoveryKind = 5;
@@ -102,16 +103,16 @@ bool KPembraPhysicalDevice::kloadPembraFirmware (int kind, const juce::File& fil
     KPembraFirmware::Ptr image (new KPembraFirmware());
     ksetFirmwareImage (image.get());
 
-    if (! image->KloadFirmwareFile (kind, file, message))
-    {
-        ksetFirmwareImage (nullptr);
-        return false;
-    }
+    juce::String loadMessage;
+    if (! image->KloadFirmwareFile (kind, file, loadMessage))
+        return krefuseFirmwareFile (file, loadMessage, message);
 
     if (kind == kPembraKind)
     {
         const auto bootID = KgetBootID();
-        if (bootID == 0 || ! image->KvalidateFirmwareType (bootID, 0, message))
+        if (bootID == 0)
+            return krefuseFirmware (kPembraLoadErrorRow, message);
+        if (! image->KvalidateFirmwareType (bootID, 0, message))
         {
             ksetFirmwareImage (nullptr);
             return false;
@@ -134,20 +135,23 @@ bool KPembraPhysicalDevice::kloadFirmwarePackage (bool hasProxyOfClass, int kind
     KPembraFirmware::Ptr image (new KPembraFirmware());
     ksetFirmwareImage (image.get());
 
-    if (kind == kPembraKind && image->KreadPackageVersions (bootID, file, message))
-    {
-        // A package that cannot be loaded whole is not sent half loaded.
-        if (! image->KloadFirmwarePackage (bootID, kPembraKind, upgradeType, file))
-        {
-            ksetFirmwareImage (nullptr);
-            return pembraLoadFailed ({}, message);
-        }
+    // These devices take packages only: a file that is none leaves nothing to send, and the
+    // device would refuse the empty image after the upgrade had been reported as started.
+    juce::String versionsMessage;
+    if (kind != kPembraKind || ! image->KreadPackageVersions (bootID, file, versionsMessage))
+        return krefuseFirmwareFile (file, versionsMessage, message);
 
-        if (! image->KvalidateFirmwareType (bootID, 0, message))
-        {
-            ksetFirmwareImage (nullptr);
-            return false;
-        }
+    // A package that cannot be loaded whole is not sent half loaded.
+    if (! image->KloadFirmwarePackage (bootID, kPembraKind, upgradeType, file))
+    {
+        ksetFirmwareImage (nullptr);
+        return pembraLoadFailed ({}, message);
+    }
+
+    if (! image->KvalidateFirmwareType (bootID, 0, message))
+    {
+        ksetFirmwareImage (nullptr);
+        return false;
     }
 
     return ksendFirmwareImage (KCalvoriaDeviceProxy::kFirmwareLoadCommand, message);
@@ -256,7 +260,10 @@ int KPembraDSPPhysicalDevice::KgetViewObjectID() { return 410008; }
 bool KPembraDSPPhysicalDevice::KloadDeviceFirmware (int kind, int upgradeType, const juce::File& file, juce::String& message)
 {
     if (kind != kPembraKind)
+    {
+        message = pembraMessage (kPembraNotSupportedRow);
         return false;
+    }
 
     auto* proxy = dynamic_cast<KPembraDSPDeviceProxy*> (KgetProxy());
     const auto bootID = KgetBootID();
@@ -283,7 +290,8 @@ bool KPembraDSPPhysicalDevice::KloadDeviceFirmware (int kind, int upgradeType, c
     {
         case kPackageUpgrade:
         {
-            if (image->KreadPackageVersions (bootID, file, message))
+            juce::String versionsMessage;
+            if (image->KreadPackageVersions (bootID, file, versionsMessage))
             {
                 if (! image->KloadFirmwarePackage (bootID, kPembraKind, kPackageUpgrade, file))
                 {
@@ -291,9 +299,13 @@ bool KPembraDSPPhysicalDevice::KloadDeviceFirmware (int kind, int upgradeType, c
                     return pembraLoadFailed ({}, message);
                 }
             }
-            else if (! image->KloadFirmwareFile (kPembraKind, file, message))
+            else
             {
-                return drop();
+                // No package: the file is taken as a single image, and what that finds is the
+                // reason the user needs (a device without packages always gets here).
+                juce::String loadMessage;
+                if (! image->KloadFirmwareFile (kPembraKind, file, loadMessage))
+                    return krefuseFirmwareFile (file, loadMessage, message);
             }
 
             if (! image->KvalidateFirmwareType (bootID, 0, message))
@@ -305,10 +317,7 @@ bool KPembraDSPPhysicalDevice::KloadDeviceFirmware (int kind, int upgradeType, c
         {
             juce::String loadMessage;
             if (! image->KloadFirmwareFile (kPembraKind, file, loadMessage))
-            {
-                ksetFirmwareImage (nullptr);
-                return pembraLoadFailed (loadMessage, message);
-            }
+                return krefuseFirmwareFile (file, loadMessage, message);
 
             if (! image->KvalidateFirmwareType (bootID, 0, message))
                 return drop();
@@ -330,7 +339,7 @@ bool KPembraDSPPhysicalDevice::KloadDeviceFirmware (int kind, int upgradeType, c
 
             if (file.getFullPathName().isEmpty() || file.isDirectory() || ! file.existsAsFile()
                 || ! image->KloadIOCardFile (upgradeType, file))
-                return drop();
+                return krefuseFirmwareFile (file, {}, message);
             break;
         }
 
@@ -409,11 +418,12 @@ bool KTapviewPhysicalDevice::KloadDeviceFirmware (int kind, int, const juce::Fil
     KKelvanFirmware::Ptr image (new KKelvanFirmware());
     ksetFirmwareImage (image.get());
 
-    if (kind != kTapviewPackageKind || ! image->KloadFirmwareFile (kTapviewPackageKind, file, message))
-    {
-        ksetFirmwareImage (nullptr);
-        return false;
-    }
+    if (kind != kTapviewPackageKind)
+        return krefuseFirmware (kPembraNotSupportedRow, message);
+
+    juce::String loadMessage;
+    if (! image->KloadFirmwareFile (kTapviewPackageKind, file, loadMessage))
+        return krefuseFirmwareFile (file, loadMessage, message);
 
     return ksendFirmwareImage (KCalvoriaDeviceProxy::kFirmwareLoadCommand, message);
 }

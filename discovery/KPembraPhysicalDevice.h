@@ -20,7 +20,8 @@ public:
     bool KrequestRemoteDeviceQuery() override;
 
     /** A Pembra image (kind 4 tested against the device's boot ID) or another kind loaded as
-        is, sent with command 23. Needs an online proxy of the family (else message 210). */
+        is, sent with command 23. Needs an online proxy of the family (else message 210); a
+        refused file names its reason. */
     bool KloadDeviceFirmware (int kind, int upgradeType, const juce::File& file, juce::String& message) override;
 
     /** Network recovery of kind 4 (Pembra) or 5 (Hollin): the file must carry the device's
@@ -49,7 +50,9 @@ protected:
     /** The Pembra form of the firmware load, which the wall controllers share. */
     bool kloadPembraFirmware (int kind, const juce::File& file, juce::String& message);
 
-    /** The package form of the wall-panel I/O devices, on a proxy of the class they need. */
+    /** The package form of the wall-panel I/O devices, on a proxy of the class they need: a
+        kind-4 package only; any other file is refused with the reason the package reader
+        found (298 when it found none), since there would be nothing to send. */
     bool kloadFirmwarePackage (bool hasProxyOfClass, int kind, int upgradeType, const juce::File& file, juce::String& message);
 
 private:
@@ -65,11 +68,13 @@ public:
 
     int KgetViewObjectID() override;
 
-    /** Only kind 4. By upgrade type: 2 a package or a single image, 1 a single image (each
-        tested against the device's boot ID), 0 and 3 a component image (refused, with
-        messages 441 to 443, while the device's firmware or main board is too old for it),
-        7 a raw image; any other type loads nothing. A load that fails drops the image and
-        answers false with its message (214 when it gave none). Then command 23. */
+    /** Only kind 4 (another: message 327). By upgrade type: 2 a package or a single image,
+        1 a single image (each tested against the device's boot ID), 0 and 3 a component image
+        (refused, with messages 441 to 443, while the device's firmware or main board is too
+        old for it), 7 a raw image; any other type loads nothing. A load that fails drops the
+        image and answers false with its message: the reader's, else 298 (no firmware image),
+        395 (the file cannot be read) or, for a package that cannot be loaded whole, 214.
+        Then command 23. */
     bool KloadDeviceFirmware (int kind, int upgradeType, const juce::File& file, juce::String& message) override;
 
     /** Queues the load of a compiled design on the proxy: remote command 14 when force is

@@ -283,6 +283,11 @@ struct KNetworkSettings
         already running, before it counts as failed. */
     int onlineCheckWaitLimitMs = 120000;
 
+    /** The ticks after which a device's UDP test that got no answer has failed, and after
+        which a message of the UDP statistic without an answer counts as lost. */
+    int udpTestReplyTicks = 61;
+    int udpStatisticsReplyTicks = 4;
+
     //==============================================================================
     // Fixed ports
 

@@ -4,6 +4,8 @@
 #include "proxies/KProxyProcessor.h"
 #include "proxies/KProxyProcessorPool.h"
 
+#include <algorithm>
+
 KBaseProxy::KBaseProxy()
 {
     // The action broadcaster makes its weak-reference anchor on the first message sent, which
@@ -38,14 +40,29 @@ void KBaseProxy::KendRemoteCommand()
 
 bool KBaseProxy::KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values)
 {
-    if (values.size() > kMaxCommandValues)
+    return KprocessRemoteCommandsInOrder (mode, { { code, values } });
+}
+
+bool KBaseProxy::KprocessRemoteCommandsInOrder (int mode, const std::vector<KRemoteCommand>& commands)
+{
+    jassert (! commands.empty()); // an empty run has nothing to order
+    if (commands.empty())
+        return false;
+
+    const auto tooMany = [] (const KRemoteCommand& command) { return command.values.size() > kMaxCommandValues; };
+    if (std::any_of (commands.begin(), commands.end(), tooMany))
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KBaseProxy->KprocessRemoteCommand: Too many command arguments! command operation aborted!");
         return false;
     }
 
     if (mode == kDirectMode)
-        return KperformRemoteCommand (code, values);
+    {
+        bool allSucceeded = true;
+        for (const auto& command : commands)
+            allSucceeded = KperformRemoteCommand (command.code, command.values) && allSucceeded;
+        return allSucceeded;
+    }
 
     if (mode != kQueuedMode)
     {
@@ -57,7 +74,7 @@ bool KBaseProxy::KprocessRemoteCommand (int mode, int code, const juce::Array<ju
     auto* processor = pool != nullptr ? pool->KgetProxyProcessor() : nullptr;
     if (processor != nullptr)
     {
-        processor->KsetRemoteCommand (this, code, values);
+        processor->KsetRemoteCommands (this, commands);
         if (processor->KstartRemoteCommand())
             return true;
     }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 /** The root of every proxy: an object of the object model that tells its listeners what
     happened through a change broadcaster and one-letter action messages, keeps an online flag
@@ -37,6 +38,13 @@ public:
     /** Number of action messages: "a" to "z", then "A" to "P". */
     static constexpr int kNumActionMessages = 42;
 
+    /** One remote command: its code and its values. */
+    struct KRemoteCommand
+    {
+        int code = 0;
+        juce::Array<juce::var> values;
+    };
+
     KBaseProxy();
     ~KBaseProxy() override;
 
@@ -46,8 +54,8 @@ public:
     /** Proxies are not cloned: logged, the clone is left as it is. */
     void KobjectClone (KBaseObject* clone, bool flag) override;
 
-    /** Called on the processor thread just before a queued command runs, and just after it
-        returned. Nothing here. */
+    /** Called on the processor thread just before a queued command (or the first of a queued
+        run) runs, and just after it (the last) returned. Nothing here. */
     virtual void KbeginRemoteCommand();
     virtual void KendRemoteCommand();
 
@@ -57,6 +65,15 @@ public:
         (the pool is gone or cannot start a thread), any other mode or more than eight values:
         logged, false. Any thread. */
     virtual bool KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values);
+
+    /** Runs the commands one after the other, each only once the one before has returned,
+        whatever it answered: for work whose order the device depends on, which two commands
+        queued separately do not keep (each gets a processor thread of its own). Mode 1 runs
+        them on the caller's thread and answers whether every one succeeded; mode 0 hands them
+        all to one processor thread and answers whether it started, as KprocessRemoteCommand
+        does. Refused as a whole, logged, false: a command with more than eight values, any
+        other mode, or no processor; an empty list is a caller's mistake (false). Any thread. */
+    virtual bool KprocessRemoteCommandsInOrder (int mode, const std::vector<KRemoteCommand>& commands);
 
     /** Runs a command synchronously on the calling thread and answers whether it succeeded;
         here every code is unknown: logged, false. */

@@ -291,19 +291,20 @@ void KCalvoriaDeviceProxy::KnetworkTimerCallback()
 
     // The reply arrives on the service's thread: each step below takes effect only when no
     // reply has cleared the pending count in between.
+    const auto& settings = kgetNetworkSettings();
     int pending = udpTestPending.load();
     if (pending != -1 && udpTestPending.compare_exchange_strong (pending, pending + 1))
     {
         int counted = pending + 1;
         if (! udpTestRepeat.load())
         {
-            if (pending >= kSingleTestTicks && udpTestPending.compare_exchange_strong (counted, -1))
+            if (pending >= settings.udpTestReplyTicks && udpTestPending.compare_exchange_strong (counted, -1))
             {
                 udpTestState = kTestFailed;
                 KsendProxyActionMessage (calvoriaUdpTestChanged);
             }
         }
-        else if (pending >= kStatisticsTestTicks && udpTestPending.compare_exchange_strong (counted, -1))
+        else if (pending >= settings.udpStatisticsReplyTicks && udpTestPending.compare_exchange_strong (counted, -1))
         {
             ++udpTestFailedCount;
             ++udpTestBuckets[kNumUdpBuckets - 1];

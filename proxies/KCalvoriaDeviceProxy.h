@@ -86,11 +86,6 @@ public:
     static constexpr int kNumUdpBuckets = 13;
     static constexpr std::array<int, kNumUdpBuckets> kUdpBucketLimits { 1, 2, 3, 5, 10, 20, 30, 50, 100, 500, 1000, 2000, 3000 };
 
-    /** Ticks after which an unanswered single test fails, and a statistics message counts as
-        lost. */
-    static constexpr int kSingleTestTicks = 61;
-    static constexpr int kStatisticsTestTicks = 4;
-
     /** UDP test states and connection-test states. */
     static constexpr int kTestIdle = 0;
     static constexpr int kTestSent = 1;

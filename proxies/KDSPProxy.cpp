@@ -178,6 +178,13 @@ bool KDSPProxy::KprocessRemoteCommand (int, int, const juce::Array<juce::var>&)
     return false;
 }
 
+bool KDSPProxy::KprocessRemoteCommandsInOrder (int, const std::vector<KRemoteCommand>&)
+{
+    // The reference that a queued command of this proxy carries is taken only by its own queue.
+    KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxy->KprocessRemoteCommand: DSPProxy does not support this calling method!");
+    return false;
+}
+
 bool KDSPProxy::KperformRemoteCommand (int code, const juce::Array<juce::var>& values)
 {
     if (! values.isEmpty())

@@ -80,6 +80,7 @@ public:
 
     /** DSP proxies queue only their own writes and reads: logged, false. */
     bool KprocessRemoteCommand (int mode, int code, const juce::Array<juce::var>& values) override;
+    bool KprocessRemoteCommandsInOrder (int mode, const std::vector<KRemoteCommand>& commands) override;
 
     /** Without values, 100 runs kDSPWrite and 101 kDSPRead, and both answer true whatever the
         transfer did; any other code is logged and false. With values, the base answers. */

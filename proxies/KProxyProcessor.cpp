@@ -19,14 +19,18 @@ KProxyProcessor::~KProxyProcessor()
 
 void KProxyProcessor::KsetRemoteCommand (KBaseProxy* target, int code, const juce::Array<juce::var>& commandValues)
 {
+    KsetRemoteCommands (target, { { code, commandValues } });
+}
+
+void KProxyProcessor::KsetRemoteCommands (KBaseProxy* target, std::vector<KBaseProxy::KRemoteCommand> run)
+{
     jassert (! isThreadRunning()); // set a command only on a processor fresh from the pool
 
     if (std::exchange (holdsProxy, false))
         proxy->kreleaseCommandHold();
 
     proxy = target;
-    commandCode = code;
-    values = commandValues;
+    commands = std::move (run);
 
     if (proxy != nullptr)
     {
@@ -101,11 +105,14 @@ void KProxyProcessor::run()
 
         proxy->KbeginRemoteCommand();
 
-        if (values.size() <= KBaseProxy::kMaxCommandValues)
-            proxy->KperformRemoteCommand (commandCode, juce::Array<juce::var> (values));
-        else
-            KUtility::KwriteLogText (K_LOG_ERROR, "KProxyProcessor->run: Invalid number of argument :" + juce::String (values.size())
-                                                      + " Operation Skipped");
+        for (const auto& command : commands)
+        {
+            if (command.values.size() <= KBaseProxy::kMaxCommandValues)
+                proxy->KperformRemoteCommand (command.code, juce::Array<juce::var> (command.values));
+            else
+                KUtility::KwriteLogText (K_LOG_ERROR, "KProxyProcessor->run: Invalid number of argument :" + juce::String (command.values.size())
+                                                          + " Operation Skipped");
+        }
 
         proxy->KendRemoteCommand();
 

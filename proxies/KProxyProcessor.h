@@ -1,5 +1,7 @@
 #pragma once
 
+#include "proxies/KBaseProxy.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <memory>
 #include <mutex>
 
-class KBaseProxy;
 class KProxyProcessor;
 
 /** How many processors of a pool run their command at once: a processor started while the
@@ -25,8 +26,8 @@ struct KProxyProcessorGate
     bool closed = false;                    // the pool has gone: nothing more starts
 };
 
-/** A "Proxy_Processor" thread that carries one remote command (proxy, code, values) and runs
-    it once per start. Processors are handed out and taken back by KProxyProcessorPool, which
+/** A "Proxy_Processor" thread that carries one remote command (proxy, code, values), or a run
+    of them for one proxy, and runs it once per start. Processors are handed out and taken back by KProxyProcessorPool, which
     owns them; a processor is reused for later commands.
 
     The caller that got it from the pool sets the command and starts it exactly once; a
@@ -46,6 +47,10 @@ public:
         thread is started, on the thread that got the processor. */
     void KsetRemoteCommand (KBaseProxy* proxy, int code, const juce::Array<juce::var>& values);
 
+    /** As KsetRemoteCommand, for a run of commands that the thread carries out in their order,
+        each after the one before has returned. */
+    void KsetRemoteCommands (KBaseProxy* proxy, std::vector<KBaseProxy::KRemoteCommand> commands);
+
     /** Starts the thread for the command set, or, while its pool already runs as many
         commands as it may, queues it to start as soon as one of them ends. False when the
         thread cannot start: the proxy's hold is released and the processor is left for the
@@ -60,8 +65,9 @@ public:
         pool lets it go): gives up the proxy's hold and is idle. */
     void kgiveUpStart();
 
-    /** The thread: begin, the command (its result is not used), end, on the proxy; more than
-        eight values are logged and not run, begin and end are still called. */
+    /** The thread: begin, the commands in order (their results are not used), end, on the
+        proxy; a command of more than eight values is logged and not run, the others and begin
+        and end are still called. */
     void run() override;
 
     /** The proxy of the command set; null before any. */
@@ -82,8 +88,7 @@ public:
 
 private:
     KBaseProxy* proxy = nullptr;
-    int commandCode = 0;
-    juce::Array<juce::var> values;
+    std::vector<KBaseProxy::KRemoteCommand> commands;
 
     // Set with a command and handed to the thread when it runs (or given up when it cannot
     // start), so that the hold is released exactly once.

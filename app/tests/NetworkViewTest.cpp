@@ -339,6 +339,13 @@ namespace
             return true;
         }
 
+        bool KprocessRemoteCommandsInOrder (int, const std::vector<KRemoteCommand>& run) override
+        {
+            for (const auto& command : run)
+                commands.add (command.code);
+            return true;
+        }
+
         juce::Array<int> commands;
     };
 }

@@ -151,9 +151,71 @@ TEST_F (PhysicalDeviceFirmwareTest, OfflineDevicesAndWrongKindsAreRefused)
     juce::String message = "untouched";
     EXPECT_FALSE (tapviewDevice.KloadDeviceFirmware (4, 0, anyFile, message));
     EXPECT_EQ (nullptr, tapviewDevice.KgetFirmwareImage());
-    EXPECT_EQ ("untouched", message);
+    EXPECT_EQ (loadRow (327), message) << "a refusal names its reason";
     EXPECT_TRUE (tapviewDevice.KloadDeviceFirmware (3, 0, anyFile, message));
     EXPECT_EQ (std::vector<int> { 23 }, tapview.Kcodes());
+}
+
+// A file that holds no firmware the device takes is refused in every form with the reason:
+// the reader's message, else row 298 (no firmware image), or row 327 for a kind the device does
+// not take; nothing is kept and nothing is sent. A wall-panel device, which takes packages
+// only, no longer hands over an image with nothing loaded into it.
+TEST_F (PhysicalDeviceFirmwareTest, AFileWithoutFirmwareIsRefusedWithItsReason)
+{
+    const auto notes = file ("notes.zip");
+    ASSERT_TRUE (notes.replaceWithText ("meeting notes"));
+    const auto empty = file ("empty.zip");
+    ASSERT_TRUE (empty.create());
+    batch.Kadd ({ "image", file ("single.img").getFullPathName(), "0x6120", "c0ffee", "be", "0" });
+    batch.Kadd ({ "zip", file ("single.zip").getFullPathName(), "image.bin", file ("single.img").getFullPathName() });
+    batch.Krun();
+
+    const auto* calvoriaModel = definitionWithBootID ("0x4a21");
+    const auto* processorModel = definitionWithBootID ("0x3017"); // no firmware packages
+    const auto* panelModel = definitionWithBootID ("0x6120");
+    LoadRecorder<KCalvoriaDeviceProxy> calvoria (std::make_unique<KCalvoriaDeviceID>(), calvoriaModel, true);
+    LoadRecorder<KPembraDeviceProxy> control (loadPembraRecord ("4.2.0", "6.0"), processorModel, true);
+    LoadRecorder<KPembraDSPDeviceProxy> processor (loadPembraRecord ("4.2.0", "6.0"), processorModel, true);
+    LoadRecorder<KJovFennaDeviceProxy> panel (loadPembraRecord ("4.2.0", "6.0"), panelModel, true);
+    KCalvoriaPhysicalDevice calvoriaDevice (&calvoria);
+    KBrastelPhysicalDevice controlDevice (&control);
+    KPembraDSPPhysicalDevice processorDevice (&processor);
+    KJovFennaPhysicalDevice panelDevice (&panel);
+
+    struct Case
+    {
+        const char* name;
+        KCalvoriaPhysicalDevice& device;
+        int kind;
+        int upgradeType;
+        juce::File file;
+        juce::String message;
+    };
+    const Case cases[] = {
+        { "image with a text trailer", calvoriaDevice, 1, 1, notes, loadRow (213) + "0->0xes" },
+        { "image of no bytes", calvoriaDevice, 1, 1, empty, loadRow (211) },
+        { "wall controller, text", controlDevice, 4, 1, notes, loadRow (298) },
+        { "processor, package or image, text", processorDevice, 4, 2, notes, loadRow (298) },
+        { "processor, single image, empty", processorDevice, 4, 1, empty, loadRow (298) },
+        { "processor, another kind", processorDevice, 1, 2, notes, loadRow (327) },
+        { "wall panel, text", panelDevice, 4, 2, notes, loadRow (451) },
+        { "wall panel, an image that is no package", panelDevice, 4, 2, file ("single.zip"), loadRow (451) },
+        { "wall panel, another kind", panelDevice, 1, 2, notes, loadRow (298) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String message;
+        EXPECT_FALSE (c.device.KloadDeviceFirmware (c.kind, c.upgradeType, c.file, message));
+        EXPECT_EQ (c.message, message);
+        EXPECT_EQ (nullptr, c.device.KgetFirmwareImage());
+    }
+    for (auto* proxy : std::initializer_list<KDeviceProxy*> { &calvoria, &control, &processor, &panel })
+        EXPECT_TRUE (proxy->KwaitForCommandsToEnd (30000));
+    EXPECT_TRUE (calvoria.Kcodes().empty());
+    EXPECT_TRUE (control.Kcodes().empty());
+    EXPECT_TRUE (processor.Kcodes().empty());
+    EXPECT_TRUE (panel.Kcodes().empty()) << "no empty image is handed over";
 }
 
 // A component image is refused while the device's firmware is older than 4.1.0 or its main
@@ -196,8 +258,9 @@ TEST_F (PhysicalDeviceFirmwareTest, ProcessorComponentImageNeedsBothVersionGates
     }
 }
 
-// A single image or package that does not load is not sent: the load's message, or row 214
-// when it gave none, the image dropped. A valid image of the device's boot ID is sent.
+// A single image or package that does not load is not sent: the load's message, or row 298
+// (no firmware image) when it gave none, the image dropped. A valid image of the device's boot
+// ID is sent.
 TEST_F (PhysicalDeviceFirmwareTest, ProcessorSendsOnlyImagesThatLoaded)
 {
     const auto* definition = definitionWithBootID ("0x5020");
@@ -218,8 +281,8 @@ TEST_F (PhysicalDeviceFirmwareTest, ProcessorSendsOnlyImagesThatLoaded)
         juce::String message;
     };
     const juce::String untouched ("untouched");
-    for (const auto& c : { Case { "single, no archive", 1, notZip, false, loadRow (214) },
-                           Case { "package or single, no archive", 2, notZip, false, {} },
+    for (const auto& c : { Case { "single, no archive", 1, notZip, false, loadRow (298) },
+                           Case { "package or single, no archive", 2, notZip, false, loadRow (298) },
                            Case { "single, foreign boot ID", 1, file ("foreign.zip"), false, loadRow (213) + "5020->6024" },
                            Case { "single, twin boot ID", 1, file ("good.zip"), true, untouched },
                            Case { "missing file", 1, file ("missing.zip"), false, "File not found : " + file ("missing.zip").getFullPathName() } })

@@ -204,3 +204,84 @@ TEST (BaseProxy, QueuedCommandsAreRefusedOnceThePoolIsReleased)
 {
     KTest::KexpectTrueInOwnProcess (baseProxyReleasedPoolRefusesQueuedCommands);
 }
+
+// A run of commands keeps its order: queued, the run goes to one processor thread, which runs
+// each command once the one before has returned (a refused one included), between one begin
+// and one end; direct, it runs on the caller's thread and answers whether every command
+// succeeded. A run with a command the proxy refuses before any processor (a ninth value, an
+// unknown mode) runs none of its commands.
+TEST (BaseProxy, ARunOfCommandsKeepsItsOrder)
+{
+    const std::vector<KBaseProxy::KRemoteCommand> run { { 17, { "clock" } }, { 55, {} }, { 17, { "reset" } } };
+    const std::vector<int> codes { 17, 55, 17 };
+
+    const auto codesOf = [] (const std::vector<KTest::KRecordedCommand>& commands)
+    {
+        std::vector<int> recorded;
+        for (const auto& command : commands)
+            recorded.push_back (command.code);
+        return recorded;
+    };
+
+    {
+        SCOPED_TRACE ("queued");
+        KTest::KLogCapture log (K_LOG_ERROR);
+        KTest::KCommandRecordingProxy proxy;
+        proxy.KholdCommands();
+        ASSERT_TRUE (proxy.KprocessRemoteCommandsInOrder (KBaseProxy::kQueuedMode, run));
+        ASSERT_TRUE (proxy.KwaitForCommandStart());
+        EXPECT_EQ (1, proxy.KgetCommandCount()) << "one processor carries the whole run";
+        EXPECT_TRUE (proxy.KgetCommands().empty());
+
+        proxy.KreleaseCommands();
+        ASSERT_TRUE (proxy.KwaitForCommandsToEnd (5000));
+        const auto commands = proxy.KgetCommands();
+        EXPECT_EQ (codes, codesOf (commands));
+        ASSERT_EQ (3u, commands.size());
+        EXPECT_EQ ("clock", commands[0].values[0].toString());
+        EXPECT_EQ ("reset", commands[2].values[0].toString());
+        for (const auto& command : commands)
+            EXPECT_EQ ("Proxy_Processor", command.threadName);
+        EXPECT_EQ (1, proxy.begins.load());
+        EXPECT_EQ (1, proxy.ends.load());
+    }
+    {
+        SCOPED_TRACE ("direct");
+        KTest::KLogCapture log (K_LOG_ERROR);
+        KTest::KCommandRecordingProxy proxy;
+        EXPECT_FALSE (proxy.KprocessRemoteCommandsInOrder (KBaseProxy::kDirectMode, run)) << "the unknown code fails the run";
+        EXPECT_EQ (codes, codesOf (proxy.KgetCommands())) << "and the command after it still runs";
+        EXPECT_TRUE (proxy.KprocessRemoteCommandsInOrder (KBaseProxy::kDirectMode, { { 17, {} }, { 17, {} } }));
+        EXPECT_EQ (0, proxy.begins.load());
+    }
+
+    juce::Array<juce::var> nine;
+    for (int i = 0; i < 9; ++i)
+        nine.add (i);
+    const struct
+    {
+        const char* what;
+        int mode;
+        std::vector<KBaseProxy::KRemoteCommand> commands;
+        const char* line;
+    } refusals[] = {
+        { "a ninth value in the last command", KBaseProxy::kQueuedMode, { { 17, {} }, { 17, nine } },
+          "KBaseProxy->KprocessRemoteCommand: Too many command arguments! command operation aborted!" },
+        { "a ninth value, direct", KBaseProxy::kDirectMode, { { 17, nine }, { 17, {} } },
+          "KBaseProxy->KprocessRemoteCommand: Too many command arguments! command operation aborted!" },
+        { "an unknown mode", 2, { { 17, {} }, { 17, {} } },
+          "KBaseProxy->KprocessRemoteCommand: Invalid proxy command mode! command operation aborted!" },
+    };
+    for (const auto& c : refusals)
+    {
+        SCOPED_TRACE (c.what);
+        KTest::KLogCapture log (K_LOG_ERROR);
+        KTest::KCommandRecordingProxy proxy;
+        const int processorsBefore = baseProxyPooledProcessors();
+        EXPECT_FALSE (proxy.KprocessRemoteCommandsInOrder (c.mode, c.commands));
+        ASSERT_TRUE (proxy.KwaitForCommandsToEnd (5000));
+        EXPECT_TRUE (proxy.KgetCommands().empty());
+        EXPECT_EQ (processorsBefore, baseProxyPooledProcessors());
+        EXPECT_EQ (juce::StringArray (c.line), log.KgetMessages());
+    }
+}

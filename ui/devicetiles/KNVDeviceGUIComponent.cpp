@@ -689,8 +689,7 @@ void KNVDeviceGUIComponent::KupdateDeviceClock()
     if (! hold.KgoOn (KUtility::KshowOkCancelBox (message)))
         return;
 
-    calvoria->KrequestRTClock();
-    calvoria->KrequestRemoteReset();
+    calvoria->KrequestRTClockThenReset();
 }
 
 void KNVDeviceGUIComponent::KsetSerialPortLister (KSerialPortLister lister)

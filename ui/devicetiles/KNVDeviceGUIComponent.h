@@ -91,8 +91,8 @@ public:
     virtual void KupdateFlagWord (juce::uint32 word);
 
     /** After the user asked to set every device's clock: for an online processor whose model
-        checks its clock and whose clock is out of step, asks and then sets the clock and
-        resets the device. */
+        checks its clock and whose clock is out of step, asks, then sets the clock and after
+        that resets the device. */
     void KupdateDeviceClock();
 
     // --- receivers of the tile's requests (not owned, no duplicates) ---

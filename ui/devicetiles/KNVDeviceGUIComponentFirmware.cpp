@@ -112,8 +112,10 @@ void KNVDeviceGUIComponent::krunFirmwareUpdate (const juce::String& logName, boo
     if (file == juce::File())
         return;
 
+    // The device takes the model's firmware type as the image kind it reads, and the flow's
+    // firmware kind as the upgrade it asks for.
     juce::String error;
-    if (! processor->KloadDeviceFirmware (kKindMain, type, file, error))
+    if (! processor->KloadDeviceFirmware (type, kKindMain, file, error))
         KUtility::KshowWarningOkCancelBox (error);
     else if (type == kFirmwareTypeActivateOnPanel)
         KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kMessageActivateOnPanel));
@@ -137,7 +139,7 @@ void KNVDeviceGUIComponent::krunPembraFirmwareUpdate (int kind, const juce::Stri
 
     const int type = kgetFirmwareType();
     juce::String error;
-    if (! processor->KloadDeviceFirmware (kind, type, file, error))
+    if (! processor->KloadDeviceFirmware (type, kind, file, error))
         KUtility::KshowWarningOkCancelBox (error);
     else if (type == kFirmwareTypeActivateOnPanel)
         KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kMessageActivateOnPanel));

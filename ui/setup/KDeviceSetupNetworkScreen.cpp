@@ -500,6 +500,18 @@ void KDeviceSetupNetworkScreen::kpaintStatistic (juce::Graphics& g, juce::Rectan
     g.drawText (networkText (769), box.getX() - 130, box.getBottom() + 2, 125, 15, juce::Justification::centredRight);
 }
 
+juce::String KDeviceSetupNetworkScreen::KgetTCPTestLine() const
+{
+    const auto* proxy = calvoria ? kgetCalvoriaProxy() : nullptr;
+    return KgetTestStateText (proxy != nullptr ? proxy->KgetCPUCommandState() : 0, proxy != nullptr);
+}
+
+juce::String KDeviceSetupNetworkScreen::KgetUDPTestLine() const
+{
+    const auto* proxy = calvoria ? kgetCalvoriaProxy() : nullptr;
+    return KgetTestStateText (proxy != nullptr ? proxy->KgetUdpTestState() : 0, proxy != nullptr);
+}
+
 void KDeviceSetupNetworkScreen::paint (juce::Graphics& g)
 {
     using namespace KSetupScreenLook;
@@ -519,12 +531,8 @@ void KDeviceSetupNetworkScreen::paint (juce::Graphics& g)
     {
         KdrawSectionFrame (g, { 50, testTop, w - 100, 240 });
         KdrawSectionTitle (g, networkText (230), { 55, testTop + 2, 400, 15 });
-        const bool available = calvoria && kgetCalvoriaProxy() != nullptr;
-        const auto* proxy = kgetCalvoriaProxy();
-        KdrawCaption (g, KgetTestStateText (proxy != nullptr ? proxy->KgetCPUCommandState() : 0, available),
-                      tcpButton.getBounds().translated (tcpButton.getWidth() + 10, 0).withWidth (w - 370));
-        KdrawCaption (g, KgetTestStateText (proxy != nullptr ? proxy->KgetUdpTestState() : 0, available),
-                      udpButton.getBounds().translated (udpButton.getWidth() + 10, 0).withWidth (w - 370));
+        KdrawCaption (g, KgetTCPTestLine(), tcpButton.getBounds().translated (tcpButton.getWidth() + 10, 0).withWidth (w - 370));
+        KdrawCaption (g, KgetUDPTestLine(), udpButton.getBounds().translated (udpButton.getWidth() + 10, 0).withWidth (w - 370));
         kpaintStatistic (g, { 215, testTop + 110, w - 295, 100 });
     }
 }

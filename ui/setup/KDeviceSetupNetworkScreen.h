@@ -72,6 +72,10 @@ public:
     void timerCallback() override;
     void KmodalDialogResultCallback (int callbackID, int result) override;
 
+    /** The result lines drawn right of the TCP and UDP test buttons. */
+    juce::String KgetTCPTestLine() const;
+    juce::String KgetUDPTestLine() const;
+
     bool KisCalvoriaDevice() const noexcept { return calvoria; }
     bool KisMainFamilyDevice() const noexcept { return mainFamily; }
     bool KisEditing() const noexcept { return editing; }

@@ -22,6 +22,8 @@ namespace KTest
 
         constexpr int kBinarySimInfoRequest = 0x000E;
         constexpr int kBinarySimInfoAnswer = 0x800E;
+        constexpr int kBinarySimUdpTest = 0x0037;
+        constexpr int kBinarySimUdpTestAnswer = 0x8037;
 
         // The information block: 1030 bytes from the command words on.
         constexpr size_t kBinarySimInfoLength = 1030;
@@ -284,6 +286,12 @@ namespace KTest
         return frames;
     }
 
+    void KCalvoriaDeviceSimulator::KsetRequestObserver (std::function<void (const Bytes&)> observer)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        requestObserver = std::move (observer);
+    }
+
     void KCalvoriaDeviceSimulator::KsetResultCode (juce::uint8 code, int busyCount)
     {
         const std::lock_guard<std::mutex> guard (mutex);
@@ -323,16 +331,21 @@ namespace KTest
                 datagrams.push_back (frame);
             }
 
-            if (KcpuCommandOf (frame) != kBinarySimInfoRequest)
+            const int command = KcpuCommandOf (frame);
+            if (command != kBinarySimInfoRequest && command != kBinarySimUdpTest)
                 continue;
 
             MAC console {};
             std::memcpy (console.data(), frame.data() + 5, 6);
             const auto source = from->KgetLastSourceAddress();
+            const auto answer = command == kBinarySimInfoRequest
+                                  ? KdeviceInfoFrame (console)
+                                  : KbuildFrame (2, identity.mac, console, kBinarySimCPU, 0,
+                                                 { (juce::uint8) (kBinarySimUdpTestAnswer >> 8), (juce::uint8) kBinarySimUdpTestAnswer, 0, 0, 0, 0 });
 
             int delayMs = 0;
             const auto fault = faults.Knext (delayMs);
-            KplaySimulatorAnswer (binarySimText (KdeviceInfoFrame (console)), fault, delayMs, kBinarySimChecksumAt,
+            KplaySimulatorAnswer (binarySimText (answer), fault, delayMs, kBinarySimChecksumAt,
                                   [this, &source] (const std::string& answer)
                                   { return datagramSocket.KsendTo (source, ports.consoleInfoPort, answer.data(), (int) answer.size()); },
                                   [] {}, kSimDatagramOversize);
@@ -344,6 +357,14 @@ namespace KTest
         const Bytes frame (request.begin(), request.end());
         if (! KisValidFrame (frame))
             return;
+
+        std::function<void (const Bytes&)> observer;
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            observer = requestObserver;
+        }
+        if (observer)
+            observer (frame);
 
         juce::uint8 code = 0;
         {

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <atomic>
 #include <memory>
@@ -23,8 +24,8 @@ namespace KTest
         payload starts with three big-endian words (command, second, third).
 
         On its datagram port (10002 by default) it records every datagram and answers a
-        device-information request (CPU 0x000E) with its 0x800E block, sent to the requester's
-        address at the console's information port. On its request port (10001 by default) it
+        device-information request (CPU 0x000E) with its 0x800E block and a UDP test (0x0037)
+        with 0x8037, each sent to the requester's address at the console's information port. On its request port (10001 by default) it
         answers every CPU request with the same three words and a result code that the test
         sets, busy (0x14) first as many times as asked. Scripted faults change the next
         answers. */
@@ -73,6 +74,10 @@ namespace KTest
 
         /** Every request frame received on the request port, in order. */
         std::vector<Bytes> KgetRequests() const;
+
+        /** Called with every whole request frame of the request port as it arrives, before it
+            is answered, on the port's thread (a pause there holds the answer back). */
+        void KsetRequestObserver (std::function<void (const Bytes&)> observer);
 
         /** The result code of the next answers, after busy answers to the next busyCount. */
         void KsetResultCode (juce::uint8 code, int busyCount = 0);
@@ -148,8 +153,10 @@ namespace KTest
 
         struct Queries
         {
-            ImageInfo netlist { 2500, "netlisthash" };
-            ImageInfo schematic { 512, "schematichash" };
+            /// A unit holds no design (size all ones, no hash) until one is loaded or a test
+            /// describes one: a unit never announces a design that it cannot serve.
+            ImageInfo netlist { 0xFFFFFFFFu, {} };
+            ImageInfo schematic { 0xFFFFFFFFu, {} };
             std::string clock = "2026-12-14 09:30:00";
             bool ntp = true;
             std::string timeZone = "Europe/Berlin";
@@ -249,6 +256,7 @@ namespace KTest
         std::map<std::pair<int, int>, size_t> imageSegments;
         std::map<int, size_t> servedByteChanges;
         std::map<int, juce::uint8> commandResults;
+        std::function<void (const Bytes&)> requestObserver;
 
         Bytes kanswerQuery (const Bytes& frame, int command, const MAC& requester, juce::uint8 code);
         Bytes kanswerMultiRead (const Bytes& frame, const MAC& requester, juce::uint8 code);

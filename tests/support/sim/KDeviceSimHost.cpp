@@ -12,7 +12,9 @@
 //                            push a written value to its subscribers in any case)
 //   targets=N                text devices hold the values of N targets "/DSP/PEMX/3/9/<i>/0/1"
 //   emptyDesign=1            binary devices run no design (their netlist and schematic
-//                            information says so) rather than announce one they cannot serve
+//                            information says so), as they do without it
+//   udpTests=1               text devices hear the console's broadcasts and answer its UDP
+//                            tests (a listening socket and thread each)
 //   site=1                   in place of numbered units: a small mixed site (a QO-4080, a T4
 //                            and a JOV-IO-BT on the text protocol, a CALVORIA-0202 and a
 //                            CALPANEL-TOUCH7 on the binary protocol), each with its own name
@@ -54,7 +56,7 @@ int main (int argc, char* argv[])
     std::map<std::string, int> options { { "text", 0 }, { "binary", 0 }, { "textPort", 19153 }, { "binaryInfoPort", 10002 },
                                          { "binaryDevicePort", 10002 }, { "binaryCommandPort", 10001 }, { "heartbeatMs", 1000 },
                                          { "seconds", 10 }, { "echo", 0 }, { "targets", 0 }, { "emptyDesign", 0 },
-                                         { "site", 0 } };
+                                         { "udpTests", 0 }, { "site", 0 } };
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument (argv[i]);
@@ -93,6 +95,8 @@ int main (int argc, char* argv[])
         texts.push_back (std::make_unique<Text> ("127.0.0.1", options["textPort"], identity));
         for (int t = 0; t < options["targets"]; ++t)
             texts.back()->KsetValue ("/DSP/PEMX/3/9/" + std::to_string (t) + "/0/1", "0");
+        if (options["udpTests"] != 0 && ! texts.back()->KanswerUdpTests())
+            return 1;
     }
 
     std::vector<std::unique_ptr<Binary>> binaries;

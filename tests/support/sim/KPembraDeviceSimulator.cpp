@@ -1,5 +1,7 @@
 #include "tests/support/sim/KPembraDeviceSimulator.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +51,9 @@ namespace KTest
     {
         KstopHeartBeats();
         KstopMeters();
+        hearingUdpTests = false;
+        if (udpTestThread.joinable())
+            udpTestThread.join();
 
         // The servers' threads answer from the tables below, which are destroyed before the
         // servers would be: end the threads first.
@@ -388,6 +393,66 @@ namespace KTest
             return std::sscanf (target.c_str() + bracket + 1, "%lld %lld %lld", &offset, &end, &size) == 3 && offset >= 0
                 && end >= offset && size >= end;
         }
+    }
+
+    bool KPembraDeviceSimulator::KanswerUdpTests()
+    {
+        if (hearingUdpTests)
+            return true;
+        udpTestListeners.clear();
+        udpTestListeners.push_back (std::make_unique<KUdpTestPeer> (true, consolePort, kLoopbackBroadcastAddress));
+        if (! udpTestListeners.front()->KisBound())
+            return false;
+
+        // A console that broadcasts to every network (255.255.255.255) reaches the unit too,
+        // where the system lets a socket take that address.
+        auto limited = std::make_unique<KUdpTestPeer> (true, consolePort, "255.255.255.255");
+        if (limited->KisBound())
+            udpTestListeners.push_back (std::move (limited));
+
+        hearingUdpTests = true;
+        udpTestThread = std::thread ([this]
+        {
+            while (hearingUdpTests)
+            {
+                std::vector<pollfd> waits;
+                for (const auto& listener : udpTestListeners)
+                    waits.push_back ({ listener->KgetHandle(), POLLIN, 0 });
+                if (::poll (waits.data(), (nfds_t) waits.size(), 50) <= 0)
+                    continue;
+                for (size_t i = 0; i < waits.size(); ++i)
+                    if ((waits[i].revents & POLLIN) != 0)
+                        if (const auto datagram = udpTestListeners[i]->Kreceive (0))
+                            kanswerUdpTest (std::string (static_cast<const char*> (datagram->data.getData()), datagram->data.getSize()));
+            }
+        });
+        return true;
+    }
+
+    void KPembraDeviceSimulator::kanswerUdpTest (const std::string& frame)
+    {
+        if (KcommandWordOf (frame) != "Run")
+            return;
+
+        // Text values end in a zero byte; a frame without one carries numbers.
+        const auto kind = frame.find ('\0') != std::string::npos ? TextSimKind::text : TextSimKind::numeric;
+        std::string asker;
+        bool toMe = false, isTest = false;
+        for (const auto& [target, value] : textSimSegmentsOf (frame, kind))
+        {
+            if (target == "/Int/SrcMac")
+                asker = value;
+            else if (target == "/Int/DestMac")
+                toMe = juce::String (value).equalsIgnoreCase (identity.mac);
+            else if (target == "/Int/UdpTest")
+                isTest = true;
+        }
+        if (! toMe || ! isTest)
+            return;
+
+        ++udpTestsHeard;
+        if (! udpTestsUnanswered)
+            KsendToConsole (KudpTestResponseFrame (asker));
     }
 
     std::string KPembraDeviceSimulator::KstuffBinary (const std::string& raw)

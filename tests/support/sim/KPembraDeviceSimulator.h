@@ -210,6 +210,21 @@ namespace KTest
         bool KlistenForBroadcasts (int port);
         std::string KreceiveBroadcast (int timeoutMs = 2000);
 
+        /** From now on hears what is broadcast to the console's port on the loopback network,
+            as a unit hears the broadcasts of its network, and answers a UDP test addressed to
+            it ("Run" with its MAC in "/Int/DestMac" and "/Int/UdpTest"): "Run" with its own MAC
+            in "/Int/SrcMac", the asker's in "/Int/DestMac" and "/Int/UdpTestResp", sent to the
+            console's port. It also hears 255.255.255.255 where the system allows. False when
+            the port could not be bound on the loopback network's broadcast address. */
+        bool KanswerUdpTests();
+
+        /** While on, the UDP tests addressed to the device are heard and left unanswered: a
+            unit whose answers do not reach the console. */
+        void KsetUdpTestsUnanswered (bool unanswered) { udpTestsUnanswered = unanswered; }
+
+        /** The UDP tests addressed to the device that it heard. */
+        int KgetUdpTestCount() const noexcept { return udpTestsHeard.load(); }
+
         /** The address the last broadcast KreceiveBroadcast gave came from: the local
             interface a console's UDP test went out of. */
         juce::String KgetLastBroadcastSource() const
@@ -261,6 +276,7 @@ namespace KTest
             unit holds no value for yet take the initial values the netlist carries. */
         void krunLoadedNetlist();
         void kpushToSubscribers (const std::string& word, const std::vector<std::pair<std::string, std::string>>& values);
+        void kanswerUdpTest (const std::string& frame);
         juce::String kipText() const;
         bool krefusesTarget (const std::string& request) const;
 
@@ -302,6 +318,12 @@ namespace KTest
 
         std::atomic<bool> beating { false };
         std::thread heartBeatThread;
+
+        std::vector<std::unique_ptr<KUdpTestPeer>> udpTestListeners; ///< the console's port on the broadcast addresses
+        std::atomic<bool> hearingUdpTests { false };
+        std::atomic<bool> udpTestsUnanswered { false };
+        std::atomic<int> udpTestsHeard { 0 };
+        std::thread udpTestThread;
 
         JUCE_DECLARE_NON_COPYABLE (KPembraDeviceSimulator)
     };

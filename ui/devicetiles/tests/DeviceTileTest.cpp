@@ -317,6 +317,12 @@ TEST_P (DeviceTileClockTest, OutOfStepClockIsSetOnlyAfterTheUserAgrees)
         EXPECT_TRUE (message.endsWith ("Are you sure you want to proceed?")) << message;
     }
     EXPECT_EQ (world.proxy->remoteCommands, c.commands);
+    // Both in one run that keeps their order: a reset that overtook the clock set would
+    // restart the device with its old clock.
+    if (! c.commands.empty())
+    {
+        EXPECT_EQ (world.proxy->orderedRuns, std::vector<std::vector<int>> { c.commands });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Conditions, DeviceTileClockTest, testing::Values (

@@ -42,9 +42,22 @@ namespace KTileTest
             return true;
         }
 
+        /** Records the commands of an ordered run, in their order, as one run. */
+        bool KprocessRemoteCommandsInOrder (int, const std::vector<KRemoteCommand>& commands) override
+        {
+            orderedRuns.push_back ({});
+            for (const auto& command : commands)
+            {
+                remoteCommands.push_back (command.code);
+                orderedRuns.back().push_back (command.code);
+            }
+            return true;
+        }
+
         bool KisRemoteDevice() const override { return remote; }
 
         std::vector<int> remoteCommands;
+        std::vector<std::vector<int>> orderedRuns; ///< the codes of each run handed over to keep its order
         bool remote = false; ///< the device is reached across subnets
     };
 

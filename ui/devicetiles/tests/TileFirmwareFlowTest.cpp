@@ -84,9 +84,11 @@ TEST_P (TileFirmwareUpdateTest, FirmwareTypeChoosesFilterOrRefuses)
     {
         ASSERT_EQ (flow.world.device->calls.size(), 1u);
         const auto& call = flow.world.device->calls[0];
+        // The model's firmware type is the kind of image the device reads; the flow asks for
+        // the main firmware (upgrade 1).
         EXPECT_EQ (call.operation, "load");
-        EXPECT_EQ (call.first, 1);
-        EXPECT_EQ (call.second, c.loadedType);
+        EXPECT_EQ (call.first, c.loadedType);
+        EXPECT_EQ (call.second, 1);
         EXPECT_EQ (call.path, flow.image.getFullPathName());
     }
     if (c.logLine != nullptr)
@@ -147,9 +149,10 @@ TEST (TileFirmwareFlowTest, ProcessorKindsChooseTheirFilterAndConfirmOnlyTheMain
             expected.add (confirmOf (207));
         expected.add (c.filter);
         EXPECT_EQ (flow.asked(), expected);
+        // The processor reads a Pembra image (the model's firmware type 4) for the item's upgrade.
         ASSERT_EQ (flow.world.device->calls.size(), 1u);
-        EXPECT_EQ (flow.world.device->calls[0].first, c.kind);
-        EXPECT_EQ (flow.world.device->calls[0].second, 4);
+        EXPECT_EQ (flow.world.device->calls[0].first, 4);
+        EXPECT_EQ (flow.world.device->calls[0].second, c.kind);
     }
 }
 
@@ -273,8 +276,18 @@ TEST_P (FamilyTileFirmwareItemTest, EachItemStartsItsFlowWithItsKind)
 
     EXPECT_EQ (flow.asked().joinIntoString ("|"), (c.confirmRow != 0 ? confirmOf (c.confirmRow) + "|" : juce::String()) + c.asked);
     ASSERT_EQ (flow.world.device->calls.size(), 1u);
-    EXPECT_EQ (flow.world.device->calls[0].operation, c.operation);
-    EXPECT_EQ (flow.world.device->calls[0].first, c.kind);
+    const auto& call = flow.world.device->calls[0];
+    EXPECT_EQ (call.operation, c.operation);
+    if (call.operation == "load")
+    {
+        // A load reads an image of the model's firmware type and asks for the item's upgrade.
+        EXPECT_EQ (call.first, c.firmwareType);
+        EXPECT_EQ (call.second, c.kind);
+    }
+    else
+    {
+        EXPECT_EQ (call.first, c.kind);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Items, FamilyTileFirmwareItemTest, testing::Values (
