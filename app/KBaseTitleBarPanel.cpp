@@ -171,7 +171,6 @@ void KBaseTitleBarPanel::ksetUp()
 
     if (titleBar != nullptr)
     {
-        designTitleColour = titleBar->KgetBackgroundColour();
         titleBar->KaddListener (this);
         addAndMakeVisible (*titleBar);
     }
@@ -484,7 +483,7 @@ void KBaseTitleBarPanel::KsetOnlineMode (int newOnline, juce::uint32 low, juce::
     deviceType = type;
     if (titleBar != nullptr)
     {
-        titleBar->KsetBackgroundColour (online != 0 ? juce::Colour (kOnlineTitleColour) : designTitleColour);
+        titleBar->KsetBackgroundColour (juce::Colour (online != 0 ? kOnlineTitleColour : kOfflineTitleColour));
         titleBar->repaint();
     }
 }

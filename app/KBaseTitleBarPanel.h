@@ -100,9 +100,8 @@ public:
     virtual void KsetActivePanel (KBaseTitleBarPanel* panel);
     virtual void KmarkPresetMembers (juce::uint16) {}
     virtual void KmarkThirdPartyControlMembers() {}
-    /** Stores the online values and colours the title bar: the online colour while online,
-        else the colour the bar had in design mode from the start (the offline colour of the
-        plain bars; the project and driver bars keep their own dark background). */
+    /** Stores the online values and colours the title bar: the shared online colour while
+        online, the shared offline colour otherwise. */
     virtual void KsetOnlineMode (int online, juce::uint32 deviceIDLow, juce::uint32 deviceIDHigh, int deviceType);
     virtual void KrefreshThirdPartyControls() {}
     /** The shown object's layout changed; the editor panels mark it modified. */
@@ -212,7 +211,6 @@ private:
     std::unique_ptr<juce::Component> contentHolder;
     std::unique_ptr<KScrollWindow> scrollWindow;
     std::unique_ptr<KTitleBar> titleBar;
-    juce::Colour designTitleColour { kOfflineTitleColour };
     KBaseTitleBarPanel* const ownerPanel;
     int online = 0;
     juce::uint32 deviceIDLow = 0;

@@ -381,7 +381,9 @@ void KProjectTitleBar::paint (juce::Graphics& g)
 
     g.drawText (KgetPresetCaption(), presetCaptionArea, juce::Justification::centredRight, true);
 
-    if (KisZoomSliderShown())
+    // The legend under the slider is drawn on the online colour only: in design mode the bar
+    // takes the offline colour, on which it would read as a leftover of online mode.
+    if (KisZoomSliderShown() && online)
         g.drawText (KUtility::KgetLocalizedText (kZoomCaptionRow), KgetDerivedZoomCaptionBounds (w, v), juce::Justification::centred, true);
 }
 

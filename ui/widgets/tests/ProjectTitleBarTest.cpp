@@ -337,9 +337,10 @@ TEST_F (ProjectTitleBar, OnlineAndDesignModesChangeButtonLabelAndPanel)
     }
 }
 
-// The legend "-   Zoom   +" under the slider shows whenever the slider does, in design mode as
-// online. The bar painted it only at its next whole repaint: a project opened in design mode
-// showed the slider without it, and after the first trip online the legend seemed left over.
+// The area under the slider, where the legend "-   Zoom   +" stands online, is painted again
+// whenever the slider comes or goes, in design mode as online. The bar painted it only at its
+// next whole repaint: online the slider showed without its legend, or a legend stayed behind
+// after its slider had gone.
 TEST_F (ProjectTitleBar, TheZoomLegendComesAndGoesWithTheSliderInEitherMode)
 {
     const KTest::KOnDesktop shown (*bar);
