@@ -86,6 +86,19 @@ namespace KPanelGeometry
         return bounds;
     }
 
+    juce::Point<int> KcoverView (juce::Point<int> content, juce::Point<int> window, int scrollBarThickness)
+    {
+        // A scroll bar that the content needs in one direction takes room from the other,
+        // which may then need its own: the second round settles it.
+        juce::Point<int> visible = window;
+        for (int round = 0; round < 2; ++round)
+        {
+            visible.x = window.x - (content.y > visible.y ? scrollBarThickness : 0);
+            visible.y = window.y - (content.x > visible.x ? scrollBarThickness : 0);
+        }
+        return { juce::jmax (content.x, visible.x), juce::jmax (content.y, visible.y) };
+    }
+
     bool KisValidTile (int count, int position)
     {
         // Position 0 has no tile of its own: it would lie on top of position 1.

@@ -44,6 +44,12 @@ namespace KPanelGeometry
         never above or left of the area's start. */
     juce::Rectangle<int> KkeepInside (juce::Rectangle<int> bounds, juce::Rectangle<int> area);
 
+    /** The size of a scroll window's content that holds content of the given size and
+        reaches at least to the window's edges, less the scroll bars that the content needs:
+        the child panels placed in the part in view are then never cut off by the content's
+        own edge where the window is the larger. */
+    juce::Point<int> KcoverView (juce::Point<int> content, juce::Point<int> window, int scrollBarThickness);
+
     /** Whether a tiling of count panels (2, 3 or 4) has the place position (1 ... count). */
     bool KisValidTile (int count, int position);
 

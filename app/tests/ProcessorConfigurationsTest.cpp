@@ -5,6 +5,7 @@
 #include "app/KSidePanels.h"
 #include "app/tests/KConsoleFixture.h"
 #include "app/tests/KPaletteLeaf.h"
+#include "app/tests/KPanelSight.h"
 #include "app/tests/KProjectWorkspace.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "dsp/KDSPParameterID.h"
@@ -22,6 +23,7 @@
 #include "project/KControlSchematicContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectScheduleContainer.h"
+#include "project/KExpandableControlPanelContainer.h"
 #include "project/KSchematicContainer.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KSnapshot.h"
@@ -32,15 +34,19 @@
 #include "ui/canvas/KGUISizableComponent.h"
 #include "ui/canvas/KGUIThumb.h"
 #include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
+#include "ui/controlviews/KGUIControlButtonComponent.h"
 #include "ui/controlviews/KGUIControlComponent.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KControlSchematicEditor.h"
+#include "ui/widgets/KTitleBar.h"
 #include "ui/widgets/KTreeLeafItem.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 // A processor placed on the project overview opens the project-wide configurations that it
@@ -528,4 +534,135 @@ TEST_F (ProcessorConfigurations, ADoubleClickOnAnInputCardShowsItsChannelsHardwa
     EXPECT_EQ (0, (int) before);
     EXPECT_EQ (1, (int) after);
     KTest::KwriteSnapshot (*window, "processor-analog-input-card-panel");
+}
+
+// A block's panel opens whole and in sight in the control schematic of a new project, in the
+// schematic's panel as it first opens and maximised. A new project's control schematic is
+// smaller than a maximised panel shows, and the canvas that holds the block panels ended where
+// the schematic does: a panel opened near that edge was cut off there, its title-bar buttons
+// with it.
+TEST_F (ProcessorConfigurations, ABlockPanelOpensWholeAndInSightInANewProjectsControlSchematic)
+{
+    project()->KsetModifiedWithChildren (false);
+    ASSERT_TRUE (console().kcreateNewProject());
+    auto* opened = openControlSchematic();
+    ASSERT_NE (nullptr, opened);
+
+    struct Case
+    {
+        const char* name;
+        bool maximised;
+        const char* block;
+        juce::Point<int> dropAt; // on the schematic
+    };
+    const Case cases[] = {
+        { "the schematic's panel as it opened", false, "Logic Timer", { 234, 254 } },
+        { "the schematic's panel maximised", true, "Numeric Data Persistent Storage", { 554, 394 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.maximised)
+        {
+            auto* maximise = opened->KgetTitleBar()->KgetButton (KTitleBar::kMaximizeButton);
+            ASSERT_NE (nullptr, maximise);
+            KTest::Kclick (*maximise, maximise->getLocalBounds().getCentre());
+            ASSERT_TRUE (opened->KisMaximised());
+            ASSERT_LT (opened->KgetEditor()->getWidth(), opened->KgetScrollWindow()->getWidth())
+                << "the schematic is narrower than the panel shows";
+        }
+        auto* editor = opened->KgetEditor();
+        auto* block = dropBlock (*editor, c.block, c.dropAt);
+        ASSERT_NE (nullptr, block);
+        juce::Component* blockView = nullptr;
+        for (int i = 0; i < editor->KgetNumChildren() && blockView == nullptr; ++i)
+            if (auto* child = dynamic_cast<KGUISizableComponent*> (editor->KgetChild (i)); child != nullptr && child->KgetDataModel() == block)
+                blockView = child;
+        ASSERT_TRUE (blockView != nullptr && blockView->isShowing());
+
+        KTest::KdoubleClick (*blockView, blockView->getLocalBounds().getCentre());
+        KTest::KdeliverMessages();
+        auto* blockPanel = opened->KgetModuleControlPanel (block->KgetComponentID());
+        ASSERT_TRUE (blockPanel != nullptr && blockPanel->isShowing()) << "the double-click opened no panel";
+        const auto cut = KWorkspaceTest::KfindCutOrCovered (*window, *blockPanel);
+        EXPECT_TRUE (cut.isEmpty()) << blockPanel->getBounds().toString() << " in "
+                                    << opened->KgetScrollWindow()->getViewArea().toString() << ":\n" << cut.joinIntoString ("\n");
+        int buttons = 0;
+        const auto hidden = KWorkspaceTest::KfindHiddenTitleButtons (*window, *blockPanel, buttons);
+        EXPECT_TRUE (hidden.isEmpty()) << hidden.joinIntoString ("\n");
+        EXPECT_GE (buttons, 2) << "close and maximise";
+        if (c.maximised)
+        {
+            // Room enough: the page whole, with the panel's border and title bar.
+            auto* page = opened->KgetModulePage (block->KgetComponentID());
+            ASSERT_NE (nullptr, page);
+            EXPECT_EQ (juce::Rectangle<int> (page->KgetContainerWidth() + 4, page->KgetContainerHeight() + 27),
+                       blockPanel->getLocalBounds());
+        }
+        KTest::KwriteSnapshot (*window, juce::String ("block-panel-in-new-project") + (c.maximised ? "-maximised" : ""));
+    }
+}
+
+// The stored values of the logic and numeric store blocks are state that the unit keeps in
+// flash as the block runs: their panels show them, and a click or typing on them changes
+// nothing, as on the byte-stream store's panel.
+TEST_F (ProcessorConfigurations, TheStoreBlocksPanelsShowTheirStoredValuesReadOnly)
+{
+    auto* opened = openControlSchematic();
+    ASSERT_NE (nullptr, opened);
+    auto* editor = opened->KgetEditor();
+    constexpr int kStoredValue = 2, kStoredModuleType = 5;
+
+    struct Case
+    {
+        const char* block;
+        juce::var stored;
+        const char* shown;
+        std::function<void (KGUIControlComponent&)> gesture;
+    };
+    const Case cases[] = {
+        { "Logic Data Persistent Storage", juce::var (1), "on",
+          [] (KGUIControlComponent& view) { KTest::Kclick (view, view.getLocalBounds().getCentre()); } },
+        { "Numeric Data Persistent Storage", juce::var (2.5), "2.5",
+          [] (KGUIControlComponent& view) {
+              auto* box = dynamic_cast<KGUIControlCTLTextBoxComponent*> (&view);
+              ASSERT_NE (nullptr, box);
+              KTest::KtypeIntoLabel (box->KgetLabel(), "7");
+          } },
+    };
+    int x = 34;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.block);
+        auto* block = dynamic_cast<KCompilableComponent*> (dropBlock (*editor, c.block, { x, 274 }));
+        x += 180;
+        ASSERT_NE (nullptr, block);
+        ASSERT_TRUE (block->KsetCurrentValueByKeyBytes (kStoredModuleType, 0, 0, kStoredValue, c.stored));
+        opened->KeditCTLParameterRequest (block->KgetComponentID(), block);
+        auto* blockPanel = opened->KgetModuleControlPanel (block->KgetComponentID());
+        ASSERT_TRUE (blockPanel != nullptr && blockPanel->isShowing());
+        KTest::KhandlePostedMessages();
+
+        KGUIControlComponent* storedView = nullptr;
+        for (auto* view : KWorkspaceTest::KcontrolViewsOf (*blockPanel->KgetDisplay()))
+            if (view->KgetControl()->KgetFirstDSPParameterID()->KgetParameterNumber() == kStoredValue)
+                storedView = view;
+        ASSERT_TRUE (storedView != nullptr && storedView->isShowing());
+        const auto shown = [storedView] {
+            if (auto* button = dynamic_cast<KGUIControlButtonComponent*> (storedView))
+                return juce::String (button->KisOn() ? "on" : "off");
+            auto* box = dynamic_cast<KGUIControlCTLTextBoxComponent*> (storedView);
+            return box != nullptr ? box->KgetLabel().getText() : juce::String();
+        };
+        EXPECT_EQ (juce::String (c.shown), shown());
+
+        c.gesture (*storedView);
+        KTest::KdeliverMessages();
+        juce::var held;
+        ASSERT_TRUE (block->KgetCurrentValueByKeyBytes (kStoredModuleType, 0, 0, kStoredValue, held));
+        EXPECT_EQ (c.stored, held) << "the block's stored value";
+        EXPECT_EQ (juce::String (c.shown), shown());
+        KTest::KwriteSnapshot (*blockPanel, juce::String ("store-block-panel-") + c.block);
+        opened->KremoveModuleControlPanel (block->KgetComponentID());
+    }
 }
