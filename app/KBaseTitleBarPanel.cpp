@@ -223,6 +223,12 @@ juce::Point<int> KBaseTitleBarPanel::kgetAreaOrigin() const
     return {};
 }
 
+int KBaseTitleBarPanel::KgetTitleBarHeight() const
+{
+    const int styleHeight = KPanelGeometry::KtitleBarHeightOfStyle (titleBarStyle);
+    return titleBar != nullptr ? titleBar->KgetHeightForWidth (getWidth() - 4, styleHeight) : styleHeight;
+}
+
 double KBaseTitleBarPanel::KgetZoom() const
 {
     return titleBar != nullptr ? titleBar->KgetZoomValue() : 1.0;

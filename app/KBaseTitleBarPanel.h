@@ -152,7 +152,9 @@ public:
     bool KisActive() const noexcept { return active; }
     bool KisMovable() const noexcept { return movable; }
     bool KisDragging() const noexcept { return dragging; }
-    int KgetTitleBarHeight() const noexcept { return KPanelGeometry::KtitleBarHeightOfStyle (titleBarStyle); }
+    /** The height of the title bar's style, or more where the bar stacks its items at the
+        panel's width (the project's bar, narrow). */
+    int KgetTitleBarHeight() const;
     /** The title bar's zoom value, 1.0 without title bar. */
     double KgetZoom() const;
     /** The area size when maximised, the tile size when tiled, the normal size otherwise. */

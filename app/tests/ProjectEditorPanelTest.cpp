@@ -72,8 +72,10 @@ TEST (ProjectEditorPanel, ModeButtonCoversThePanelAndSidePanelsUntilTheGoOnlineE
     EXPECT_TRUE (panel.KisOnline()) << "online while it prepares";
     EXPECT_EQ (&panel, panel.KgetBusyLabel().getParentComponent());
     EXPECT_EQ (&panel, panel.KgetProgressBar().getParentComponent());
-    EXPECT_EQ (juce::Rectangle<int> (0, 33, 800, 567), panel.KgetBusyLabel().getBounds());
-    EXPECT_EQ (juce::Rectangle<int> (2, 30, 796, 15), panel.KgetProgressBar().getBounds());
+    // Under the title bar, which takes a row or more by the panel's width.
+    const int titleHeight = panel.KgetTitleBarHeight();
+    EXPECT_EQ (juce::Rectangle<int> (0, titleHeight + 3, 800, 600 - titleHeight - 3), panel.KgetBusyLabel().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (2, titleHeight, 796, 15), panel.KgetProgressBar().getBounds());
     EXPECT_EQ (1, palette->KgetOnlineMode());
     EXPECT_EQ (1, inspector->KgetOnlineMode());
     KTest::KwriteSnapshot (panel, "project-panel-going-online");
