@@ -1,5 +1,6 @@
 #include "app/KControlPanel.h"
 #include "app/KEditorPanel.h"
+#include "app/KMultiPageEditorPanel.h"
 #include "app/KProjectEditorPanel.h"
 #include "app/KQoConsole.h"
 #include "app/KSidePanels.h"
@@ -25,6 +26,7 @@
 #include "project/KProjectScheduleContainer.h"
 #include "project/KExpandableControlPanelContainer.h"
 #include "project/KSchematicContainer.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
@@ -41,7 +43,11 @@
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KControlSchematicEditor.h"
+#include "ui/editors/KPageSelectionDisplay.h"
+#include "ui/editors/KSchedulerEditor.h"
+#include "ui/widgets/KProjectTitleBar.h"
 #include "ui/widgets/KTitleBar.h"
+#include "ui/widgets/tests/TitleBarOverlaps.h"
 #include "ui/widgets/KTreeLeafItem.h"
 
 #include <gtest/gtest.h>
@@ -664,5 +670,76 @@ TEST_F (ProcessorConfigurations, TheStoreBlocksPanelsShowTheirStoredValuesReadOn
         EXPECT_EQ (juce::String (c.shown), shown());
         KTest::KwriteSnapshot (*blockPanel, juce::String ("store-block-panel-") + c.block);
         opened->KremoveModuleControlPanel (block->KgetComponentID());
+    }
+}
+
+// At the console's start size, in English and in German (its longest texts), every text that
+// a user reads to work the project reads whole: the project title bar's mode, name and preset
+// selector, the CAN bus controller's buttons and the scheduler's column headings. The bar
+// showed "D..." and "No Pr...", the controller's third button "Sett..." and the scheduler's
+// preset column "Pres...". The project is opened again in each language, as after a restart
+// with it chosen.
+TEST_F (ProcessorConfigurations, AtTheStartSizeTheProjectBarAndTheConfigurationsReadWhole)
+{
+    ASSERT_NE (nullptr, placeProcessor());
+    const auto processorID = processor->KgetComponentID();
+    ASSERT_TRUE (console().ksaveProject());
+
+    for (const auto& [language, name] : { std::pair<int, const char*> { 0, "english" }, { 3, "german" } })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (console().kcloseProject());
+        const KTest::KScopedInterfaceLanguage shownIn (language);
+        window->setBounds (0, 0, 800, 600);
+        ASSERT_TRUE (console().kloadProject (siteFile().getFullPathName()));
+        KTest::KhandlePostedMessages();
+        ASSERT_LE (console().getWidth(), 800);
+
+        auto* bar = dynamic_cast<KProjectTitleBar*> (panel()->KgetTitleBar());
+        ASSERT_NE (nullptr, bar);
+        EXPECT_EQ (juce::StringArray(), projectBarOverlaps (*bar));
+        EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (*bar));
+        EXPECT_EQ (juce::StringArray(), projectBarCutPaintedTexts (*bar));
+        for (const char* unsqueezed : { "modeLabel", "presetSelector" })
+            if (auto* item = bar->findChildWithID (unsqueezed))
+            {
+                EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (*item, KTest::KTextFit::unsqueezed));
+            }
+        KTest::KwriteSnapshot (*window, juce::String ("start-size-project-") + name);
+
+        // The processor's buttons, in view as the user scrolls to them.
+        processor = nullptr;
+        KPembraDSPDeviceGUIComponent* view = nullptr;
+        for (auto* child : projectEditor().getChildren())
+            if (auto* shown = dynamic_cast<KPembraDSPDeviceGUIComponent*> (child);
+                shown != nullptr && shown->KgetDataModel() != nullptr && dynamic_cast<KComponent*> (shown->KgetDataModel())->KgetComponentID() == processorID)
+                view = shown;
+        ASSERT_NE (nullptr, view);
+        processor = dynamic_cast<KPembraDSPDevice*> (view->KgetDataModel());
+        panel()->KgetScrollWindow()->setViewPosition (view->getPosition() - juce::Point<int> (10, 10));
+        KTest::KhandlePostedMessages();
+
+        KTest::Kclick (view->KgetCANButton(), view->KgetCANButton().getLocalBounds().getCentre());
+        auto* can = dynamic_cast<KMultiPageEditorPanel*> (frontPanel ((juce::uint32) (1 << 16) | (juce::uint32) processorID));
+        ASSERT_NE (nullptr, can) << "the CAN bus controller did not open";
+        EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (can->KgetPageList()));
+        KTest::KwriteSnapshot (*window, juce::String ("start-size-can-controller-") + name);
+        // Closed, it uncovers the processor's buttons again.
+        auto* close = can->KgetTitleBar()->KgetButton (KTitleBar::kCloseButton);
+        ASSERT_NE (nullptr, close);
+        KTest::Kclick (*close, close->getLocalBounds().getCentre());
+        KTest::KdeliverMessages();
+
+        panel()->KgetScrollWindow()->setViewPosition (view->getPosition() - juce::Point<int> (10, 10));
+        KTest::Kclick (view->KgetSchedulerButton(), view->KgetSchedulerButton().getLocalBounds().getCentre());
+        auto* scheduler = frontPanel (configurationScheduleKey);
+        ASSERT_NE (nullptr, scheduler) << "the scheduler did not open";
+        auto* schedulerEditor = dynamic_cast<KSchedulerEditor*> (scheduler->KgetEditor());
+        ASSERT_NE (nullptr, schedulerEditor);
+        EXPECT_EQ (juce::StringArray(),
+                   KTest::KfindClippedTexts (schedulerEditor->KgetTable().KgetTableBox().getHeader(), KTest::KTextFit::unsqueezed));
+        KTest::KwriteSnapshot (*window, juce::String ("start-size-scheduler-") + name);
+
+        project()->KsetModifiedWithChildren (false);
     }
 }
