@@ -24,6 +24,7 @@
 #include "tests/support/KFileChooserInput.h"
 #include "tests/support/KMenuInput.h"
 #include "tests/support/KNetTestSupport.h"
+#include "tests/support/KRepaintProbe.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
@@ -777,4 +778,57 @@ TEST (ConsoleMenus, StayOpenUnderAWindowManager)
 
     juce::String output;
     EXPECT_TRUE (manager.KrunTestsUnderIt ("ConsoleMenusUnderManager.*", output)) << output;
+}
+
+// At the start size, each step of a zoom out of a schematic, by its slider or by Ctrl and the
+// wheel, in its panel as opened or maximised, scrolled to its far corner or not, paints again
+// all of the view that showed the canvas before and after the step: no part of the view keeps
+// the picture of the larger canvas. (That the grid itself shows at the zoomed size, every line
+// in its place, the display's own tests check.)
+TEST_F (ConsoleMenuBar, EachStepOfAZoomOutPaintsTheSchematicsViewAgain)
+{
+    auto* opened = openSampleSchematic();
+    ASSERT_NE (nullptr, opened);
+    struct Case { const char* name; bool maximised; bool scrolled; bool wheel; };
+    for (const auto& c : { Case { "as opened, slider", false, false, false }, Case { "maximised, slider", true, false, false },
+                           Case { "as opened, scrolled, wheel", false, true, true }, Case { "maximised, scrolled, wheel", true, true, true } })
+    {
+        SCOPED_TRACE (c.name);
+        if (c.maximised)
+            opened->KmaximisePanel();
+        else
+            opened->KrestorePanel();
+        opened->KsetZoom (1.0f);
+        KTest::KpumpMessagesUntil ([] { return false; }, 100);
+        auto& view = *opened->KgetScrollWindow();
+        if (c.scrolled)
+            view.setViewPosition (100000, 100000);
+        KTest::KpumpMessagesUntil ([] { return false; }, 100);
+        // The part of the view that shows the canvas, less its scroll bars, on the screen.
+        const auto shownArea = [&view] { return view.localAreaToGlobal (juce::Rectangle<int> (view.getViewWidth(), view.getViewHeight())); };
+        KTest::KRepaintProbe probe (console());
+        ASSERT_TRUE (probe.KwaitUntilRepainted (console().getScreenBounds()));
+
+        for (int step = 0; step < 8; ++step)
+        {
+            const auto before = shownArea();
+            probe.Kforget();
+            if (c.wheel)
+            {
+                for (int notch = 0; notch < 8; ++notch)
+                    KTest::KmouseWheel (view, view.getLocalBounds().getCentre(), -0.5f, juce::ModifierKeys::ctrlModifier);
+            }
+            else
+            {
+                auto* slider = opened->KgetTitleBar()->KgetZoomSlider();
+                ASSERT_TRUE (slider != nullptr && slider->isShowing());
+                slider->setValue (slider->getValue() - 0.08, juce::sendNotificationSync);
+            }
+            const auto changed = before.getUnion (shownArea());
+            EXPECT_TRUE (probe.KwaitUntilRepainted (changed)) << step << ": painted " << probe.KgetPainted().toString() << " of "
+                                                              << probe.getLocalArea (nullptr, changed).toString() << " at " << opened->KgetZoom();
+        }
+        EXPECT_LT (opened->KgetZoom(), 0.5);
+        KTest::KwriteSnapshot (*window, juce::String ("zoomed-out-schematic-") + juce::String (c.name).replace (", ", "-").replace (" ", "-"));
+    }
 }
