@@ -732,10 +732,10 @@ void KSelectableDisplay::kfillWithTile (juce::Graphics& g, const juce::Image& ti
     // behind. The tile is drawn on the screen's pixels at the zoomed size instead.
     const int width = juce::jmax (2, juce::roundToInt ((float) tile.getWidth() * scale));
     const int height = juce::jmax (2, juce::roundToInt ((float) tile.getHeight() * scale));
-    if (zoomedTileSource != &tile || zoomedTile.getWidth() != width || zoomedTile.getHeight() != height)
+    if (zoomedTileSource != tile || zoomedTile.getWidth() != width || zoomedTile.getHeight() != height)
     {
         zoomedTile = KmakeZoomedTile (tile, width, height);
-        zoomedTileSource = &tile;
+        zoomedTileSource = tile;
     }
     const juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform::scale (1.0f / scale));

@@ -203,8 +203,7 @@ private:
     bool tiledBackground = false;
     bool darkTileChoice = false;
     // The tile at the size the zoom draws it, made again when the zoom or the tile changes.
-    juce::Image zoomedTile;
-    const juce::Image* zoomedTileSource = nullptr;
+    juce::Image zoomedTile, zoomedTileSource;
     bool customBackground = false;
     juce::Colour backgroundColour { 0x00000000 };
     bool rubberBandRule = true;
