@@ -273,7 +273,7 @@ bool KProjectTitleBar::kfitsOneRow (int w) const
 {
     // The single row places by shares of the width: it serves while the mode's label, the
     // selector (past the mute button) and the project's name each get what they need there.
-    const int v = (int) (w * 0.18);
+    const int v = layoutShareOf (w);
     const bool withModeButton = modeButton.getParentComponent() == this;
     const int selectorLeft = w - v - 10 - kselectorNeed (false);
     const int muteRight = (w + kProjectBarModeWidth) / 2 + 5 + kProjectBarMuteSize;

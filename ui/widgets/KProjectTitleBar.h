@@ -87,7 +87,9 @@ private:
     /** The member image button reporting the ID, or null. */
     juce::ImageButton* memberButton (int buttonID) const;
     int memberButtonID (const juce::Button* button) const;
-    int layoutShare() const noexcept { return (int) (getWidth() * 0.18); }
+    /** The share of a width that the single row's layout measures by (v). */
+    static int layoutShareOf (int width) noexcept { return (int) (width * 0.18); }
+    int layoutShare() const noexcept { return layoutShareOf (getWidth()); }
     bool isShownChild (const juce::Component* c) const;
 
     /** The widths the mode's label and the preset selector need for their texts (the
